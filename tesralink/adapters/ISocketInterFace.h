@@ -1,0 +1,110 @@
+// The one interface through which the library reaches a device: an adapter
+// per device family (the maker's devices, ONVIF, Hikvision, Dahua), each a
+// process-wide singleton that the vendor factory hands out by vendor type.
+// Handles are the log-in handles ConnectDevice returned (0 or below: not
+// logged in) and the stream handles of ConnectChanel and the playback calls.
+#pragma once
+
+#include "TesraLink.h"
+
+#include <QMutex>
+
+#include <cstdint>
+#include <map>
+
+struct RecordQueryCondition;   // record search request of the playback module
+struct RecordFileEntry;        // one recorded file of the playback module
+
+// Stream data of one stream handle: (stream handle, data type, buffer, size, user).
+typedef int (*StreamDataCallback)(int streamHandle, int dataType, const unsigned char *buffer, int size, void *user);
+// Device message (type 0): (log-in handle, client alarm type, kind, data, length, user).
+typedef void (*DeviceMessageCallback)(int loginHandle, int alarmType, int kind, const char *data, int length, void *user);
+// Connection lost (type 1): (0, log-in handle, user).
+typedef void (*DisconnectCallback)(int reserved, int loginHandle, void *user);
+// Connection state (type 2): (SDK value, 1, SDK value, user).
+typedef void (*ConnectStateCallback)(int value, int kind, int value2, void *user);
+// Record search results: (request id, records, count or status, user).
+typedef void (*RecordQueryCallback)(int requestId, const void *records, int count, void *user);
+// Playback and download position: (stream handle, done, total, user).
+typedef void (*PlayPositionCallback)(int streamHandle, int64_t done, int64_t total, void *user);
+// Talk audio from the device: (talk handle, data, size, user).
+typedef void (*TalkDataCallback)(int talkHandle, const char *data, int size, void *user);
+
+class ISocketInterFace
+{
+public:
+    virtual ~ISocketInterFace() = default;
+
+    virtual int ConnectDeviceEx(Tesra_DeviceInfo device, Tesra_DeviceInfo *target) = 0;
+    virtual int ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *target) = 0;
+    virtual int DisconnectDevice(int loginHandle) = 0;
+    virtual int ConnectChanel(int loginHandle, int channel, int stream, uintptr_t hwnd, int *sdkError,
+                              StreamDataCallback callback, void *user) = 0;
+    virtual int DisconnectChanel(int streamHandle, int loginHandle, int channel, int reserved) = 0;
+    virtual int Reserved1(int, int, int, int, int, int, int, int, int) = 0;
+    virtual int GetDevConfig(int loginHandle, const char *deviceKey, int command, int channel, char *buffer, int size,
+                             int *returned, int rawResult) = 0;
+    virtual int SetDevConfig(int loginHandle, const char *deviceKey, int command, int channel, const char *buffer,
+                             int size, int rawResult) = 0;
+    virtual bool Reserved2(int, int, int, int, int, int, int) = 0;
+    virtual int MakeKeyFrame(int loginHandle, int channel, int stream) = 0;
+    // `params`: four 32-bit words; preset (17-19) and tour (26, 27) commands
+    // write the device's record into `reply`.
+    virtual bool PTZControl(int loginHandle, int command, int channel, const int32_t *params, char *reply,
+                            int replyLength, int wait) = 0;
+    virtual int StartTalk(int loginHandle, int reserved, TalkDataCallback callback, void *user) = 0;
+    virtual int StartChannelTalk(int loginHandle, int channel, int reserved, TalkDataCallback callback,
+                                 void *user) = 0;
+    virtual int StopTalk(int talkHandle, int reserved) = 0;
+    virtual int SendTalkData(int talkHandle, const char *data, int length) = 0;
+    virtual int FindFile(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user) = 0;
+    virtual int PlaybackByRecordFile(int loginHandle, int channel, const RecordFileEntry *file,
+                                     PlayPositionCallback position, StreamDataCallback data, void *user,
+                                     int reserved) = 0;
+    virtual int DownloadByTime(int loginHandle, int channel, int64_t begin, int64_t end, char *nameOut,
+                               const char *localPath, PlayPositionCallback position, int reserved, void *user)
+    {
+        return -1;
+    }
+    virtual int DownLoadByRecordFile(int loginHandle, int channel, const RecordFileEntry *file, const char *localPath,
+                                     PlayPositionCallback position, void *user) = 0;
+    virtual int PlaybackByTime(int loginHandle, int channel, int64_t begin, int64_t end, PlayPositionCallback position,
+                               StreamDataCallback data, void *user, int stream, int reserved) = 0;
+    virtual bool PausePlayback(int streamHandle, int, int, bool pause) = 0;
+    virtual bool StopPlayback(int streamHandle, int, int) = 0;
+    virtual bool StopDownload(int downloadHandle, int, int) = 0;
+    // A time within the span being played or downloaded.
+    virtual int64_t Reserved3(int streamHandle) = 0;
+    virtual bool SeekPlayback(int streamHandle, int timeOffset, int byteOffset, int, int) = 0;
+    virtual bool FastPlayback(int streamHandle, int reserved, int speed) { return false; }
+    virtual bool SlowPlayback(int streamHandle, int reserved, int speed) { return false; }
+    virtual bool SearchDevice(Tesra_LanDeviceInfo *records, int capacity, int *count, int waitMs) = 0;
+    virtual bool SearchDevice_V2(Tesra_LanDeviceInfo *records, int capacity, int *found, int waitMs, int mode)
+    {
+        return false;
+    }
+    virtual bool SyncTime(int loginHandle) = 0;
+    // `request`: a 720-byte LAN record with credentials.
+    virtual int ModifyIPWithoutLogin(void *request) = 0;
+    virtual bool SetupAlarmChan(int loginHandle, bool open) = 0;
+    virtual int SendDevCommand(int loginHandle, const void *condition, char *result, int size, int reserved) = 0;
+    virtual int RebootDevice(int loginHandle) = 0;
+    virtual int ClearDevLog(int loginHandle) = 0;
+    virtual void SetRecordQueryCallback(RecordQueryCallback callback) = 0;
+    // The search condition is followed by the result callback's user value.
+    virtual int GetNetPicture(const RecordQueryCondition &condition, void *user) = 0;
+    // type 0 device message, 1 connection lost, 2 connection state.
+    virtual int SetCallback(int type, void *callback, void *user) = 0;
+
+    // The stream-callback map, shared by every adapter.
+    int AddStreamCallback(int streamHandle, StreamDataCallback callback, void *user);
+    int RemoveStreamCallback(int streamHandle);
+    int FindStreamCallback(int streamHandle, StreamDataCallback *callback, void **user);
+    // Hands SDK stream data to the callback registered for the handle; the
+    // map's lock is not held while the callback runs.
+    void OnStreamData(int streamHandle, int dataType, const unsigned char *buffer, int size);
+
+private:
+    QMutex m_streamMutex;
+    std::map<int, std::pair<StreamDataCallback, void *>> m_streams;
+};

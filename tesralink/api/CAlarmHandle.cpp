@@ -1,0 +1,87 @@
+#include "CAlarmHandle.h"
+
+#include "CMessageCenter.h"
+#include "modules/CMyThread.h"
+
+#include <QMutexLocker>
+
+CAlarmHandle *CAlarmHandle::s_instance = nullptr;
+
+namespace {
+QMutex g_instanceMutex;
+}
+
+CAlarmHandle *CAlarmHandle::Instance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    if (!s_instance) {
+        s_instance = new CAlarmHandle;
+        s_instance->StartThread(QThread::InheritPriority);
+    }
+    return s_instance;
+}
+
+void CAlarmHandle::UnInstance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+CAlarmHandle::~CAlarmHandle()
+{
+    StopThread(-1);
+}
+
+void CAlarmHandle::PushEvent(const LogicMsg &message)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_queue.push_back(message);
+}
+
+void CAlarmHandle::StartThread(int priority)
+{
+    m_stop = false;
+    start(static_cast<QThread::Priority>(priority));
+}
+
+bool CAlarmHandle::StopThread(int ms)
+{
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_queue.clear();
+        m_stop = true;
+    }
+    return wait(ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms));
+}
+
+void CAlarmHandle::run()
+{
+    while (!m_stop) {
+        LogicMsg alarm;
+        bool taken = false;
+        {
+            QMutexLocker lock(&m_queueMutex);
+            if (!m_queue.empty()) {
+                alarm = m_queue.front();
+                m_queue.pop_front();
+                taken = true;
+            }
+        }
+        if (!taken) {
+            CMyThread::sleepMs(10);
+            continue;
+        }
+        if (alarm.Id() != 2)
+            continue;
+        LogicMsg note;
+        note.Id() = 5;
+        note.Kind() = LOGIC_MSG_NOTIFY;
+        note.DeviceId() = alarm.DeviceId();
+        note.At(16) = alarm.At(16);
+        note.At(20) = alarm.At(20);
+        note.At(48) = alarm.At(48);
+        note.At(52) = alarm.At(24);
+        CMessageCenter::Instance()->PushIncoming(note);
+    }
+}

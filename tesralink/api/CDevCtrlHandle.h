@@ -1,0 +1,22 @@
+// The device-control handle: talk, PTZ, reboot, clock and log-clearing requests
+// of the exports and the results the device-control module reports.
+#pragma once
+
+#include "LogicMsg.h"
+
+class CDevCtrlHandle
+{
+public:
+    static CDevCtrlHandle *Instance();
+    static void UnInstance();
+
+    // Answers to this handle's requests, with the kept request, on the dispatcher thread.
+    void OnAnswer(const LogicMsg &answer, const LogicMsg &request);
+    // Notifications for this handle, on the dispatcher thread.
+    void OnNotify(const LogicMsg &message);
+
+private:
+    CDevCtrlHandle() = default;
+    ~CDevCtrlHandle() = default;
+    static CDevCtrlHandle *s_instance;
+};

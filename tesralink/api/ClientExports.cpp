@@ -1,0 +1,139 @@
+// The library's start, shut-down, callback registration and the exports that
+// only answer a fixed value.
+#include "CAppThread.h"
+#include "CConfigureHandle.h"
+#include "CDataCenter.h"
+#include "CMessageCenter.h"
+#include "TesraLink.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
+
+int Tesra_Client_Init(intptr_t, Tesra_MessageCallback callback, intptr_t user, int clientType)
+{
+    CMessageCenter::Instance()->SetCallback(callback, user);
+    if (!CAppThread::Current()) {
+        qDebug() << "Tesra_Client_Init";
+        CAppThread::SetCurrent(new CAppThread);
+    }
+    CDataCenter::Instance()->SetClientType(clientType);
+    return 0;
+}
+
+int Tesra_Client_UnInit(void)
+{
+    // A LAN search still running holds up the shut-down for 10 s at most.
+    QElapsedTimer waited;
+    waited.start();
+    while (CConfigureHandle *configure = CConfigureHandle::Peek()) {
+        if (configure->IsSearchIdle() || waited.elapsed() >= 10000)
+            break;
+        QThread::msleep(10);
+    }
+    if (CAppThread *dispatcher = CAppThread::Current()) {
+        dispatcher->Stop();
+        CAppThread::SetCurrent(nullptr);
+        delete dispatcher;
+    }
+    // The message centre was released with the dispatcher: this makes a fresh,
+    // empty one, so the library can be initialised again.
+    CMessageCenter::Instance()->SetCallback(nullptr, 0);
+    return 0;
+}
+
+int Tesra_Client_RegisterAllCallback(int type, int index, void *callback, intptr_t user)
+{
+    CDataCenter::Instance()->RegisterCallback(type, index, callback, user);
+    return 1;
+}
+
+int Tesra_Client_GetVendorCap(void)
+{
+    return 0x01 | 0x02 | 0x04 | 0x08 | 0x80;
+}
+
+int Tesra_Client_GetPlatformCap(void)
+{
+    return 0x01 | 0x02;
+}
+
+int Tesra_Client_RemoveGroupByName(const char *)
+{
+    return 0;
+}
+
+int Tesra_Client_GetCloudDeviceList(void *, int *)
+{
+    return TESRA_CLIENT_ERROR_NOT_SUPPORT;
+}
+
+int Tesra_Client_StartAlarmLink(int)
+{
+    return 1;
+}
+
+int Tesra_Client_StopAlarmLink(void)
+{
+    return 1;
+}
+
+int Tesra_Client_UploadAlarm(int, int)
+{
+    return 1;
+}
+
+int Tesra_Client_SaveCaptureInfo(void *)
+{
+    return TESRA_CLIENT_ERROR_NOT_SUPPORT;
+}
+
+int Tesra_Client_QueryCaptureInfo(int, int, int, int, int, int)
+{
+    return TESRA_CLIENT_ERROR_NOT_SUPPORT;
+}
+
+int Tesra_Client_QureyLocalRecordByWnd(int, int64_t, int64_t, int, Tesra_RecordInfo *, int *)
+{
+    return 0;
+}
+
+int Tesra_Client_QureyDeviceRecordByWnd(int, int64_t, int64_t, int, Tesra_RecordInfo *, int *)
+{
+    return 0;
+}
+
+int Tesra_Client_QureyDeviceRecordByChannel(int, int, int64_t, int64_t, int, Tesra_RecordInfo *records, int *count)
+{
+    return (records && count) ? 0 : TESRA_CLIENT_ERROR_INVALID_PARAM;
+}
+
+int Tesra_Client_AddDeviceToUser(const char *, int)
+{
+    return TESRA_CLIENT_ERROR_NOT_SUPPORT;
+}
+
+int Tesra_Client_RemoveDeviceFromUser(const char *, int)
+{
+    return TESRA_CLIENT_ERROR_NOT_SUPPORT;
+}
+
+int Tesra_Client_GetAlarmArmConfig(int, int, int, int)
+{
+    return 0;
+}
+
+int Tesra_Client_SetAlarmArmConfig(int, int, int, int)
+{
+    return 0;
+}
+
+int Tesra_Client_TestIP(const char *)
+{
+    return 0;
+}
+
+int Tesra_Client_WriteLocalLogInfo(Tesra_LogInfo)
+{
+    return 0;
+}

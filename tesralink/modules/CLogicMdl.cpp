@@ -1,0 +1,204 @@
+#include "CLogicMdl.h"
+
+#include "CAlarmMdl.h"
+#include "CConfigureMdl.h"
+#include "CDevControlMdl.h"
+#include "CLoginDeviceMdl.h"
+#include "CMonitorMdl.h"
+#include "CPlayBackMdl.h"
+#include "CRecordMdl.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace {
+
+void StepLine(const char *text)
+{
+    qDebug().noquote() << text << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz "));
+}
+
+template <typename T> void SafeDelete(T *&p)
+{
+    delete p;
+    p = nullptr;
+}
+
+} // namespace
+
+CLogicMdl::CLogicMdl()
+    : CProcessBase(this, true)
+{
+    m_monitorMdl = new CMonitorMdl(this);
+    m_logDevMdl = new CLoginDeviceMdl(this);
+    m_cfgMdl = new CConfigureMdl(this);
+    m_devCtrlMdl = new CDevControlMdl(this);
+    m_playbackMdl = new CPlayBackMdl(this);
+    m_recordMdl = new CRecordMdl(this);
+    m_alarmMdl = new CAlarmMdl;
+
+    m_monitorMdl->StartThread(QThread::InheritPriority);
+    m_logDevMdl->StartThread(QThread::InheritPriority);
+    m_cfgMdl->StartThread(QThread::InheritPriority);
+    m_devCtrlMdl->StartThread(QThread::InheritPriority);
+    m_playbackMdl->StartThread(QThread::InheritPriority);
+    StartThread(QThread::InheritPriority);
+}
+
+CLogicMdl::~CLogicMdl()
+{
+    StepLine("StopThread() before");
+    StopThread(-1);
+    StepLine("StopAllThread() before");
+    StopAllThread();
+    StepLine("SAFE_DELETE(m_monitorMdl) before");
+    SafeDelete(m_monitorMdl);
+    StepLine("SAFE_DELETE(m_logDevMdl) before");
+    SafeDelete(m_logDevMdl);
+    StepLine("SAFE_DELETE(m_cfgMdl) before");
+    SafeDelete(m_cfgMdl);
+    StepLine("SAFE_DELETE(m_devCtrlMdl) before");
+    SafeDelete(m_devCtrlMdl);
+    StepLine("SAFE_DELETE(m_playbackMdl) before");
+    SafeDelete(m_playbackMdl);
+    StepLine("SAFE_DELETE(m_alarmMdl) before");
+    SafeDelete(m_alarmMdl);
+    SafeDelete(m_recordMdl);
+}
+
+int CLogicMdl::DestinationOf(int id)
+{
+    if (id >= 152 && id <= 199)
+        return MODULE_MONITOR;
+    if (id >= 202 && id <= 249)
+        return MODULE_LOGIN;
+    if (id >= 252 && id <= 349)
+        return MODULE_CONFIGURE;
+    if (id >= 352 && id <= 399)
+        return MODULE_DEVCTRL;
+    if (id >= 402 && id <= 499)
+        return MODULE_PLAYBACK;
+    return MODULE_ROUTER;
+}
+
+void CLogicMdl::Post(const LogicMsg &message)
+{
+    LogicQueueMsg queued;
+    queued.msg = message;
+    queued.source = MODULE_DISPATCHER;
+    queued.dest = DestinationOf(message.Id());
+    PushMessage(this, queued);
+}
+
+void CLogicMdl::SetOutCallback(LogicOutCallback callback, intptr_t user)
+{
+    QMutexLocker lock(&m_callbackMutex);
+    m_outCallback = callback;
+    m_outUser = user;
+}
+
+void CLogicMdl::StopAllThread()
+{
+    StepLine("m_recordMdl->stopRecordThread() before");
+    if (m_recordMdl)
+        m_recordMdl->stopRecordThread();
+    StepLine("m_monitorMdl->StopThread() before");
+    if (m_monitorMdl)
+        m_monitorMdl->StopThread(-1);
+    StepLine(" m_logDevMdl->StopThread before");
+    if (m_logDevMdl)
+        m_logDevMdl->StopThread(-1);
+    StepLine("m_cfgMdl->StopThread() before");
+    if (m_cfgMdl)
+        m_cfgMdl->StopThread(-1);
+    StepLine("m_devCtrlMdl->StopThread() before");
+    if (m_devCtrlMdl)
+        m_devCtrlMdl->StopThread(-1);
+    StepLine("  m_playbackMdl->StopThread() before");
+    if (m_playbackMdl)
+        m_playbackMdl->StopThread(-1);
+    StepLine("  m_playbackMdl->StopThread() after");
+}
+
+CProcessBase *CLogicMdl::Module(int number) const
+{
+    switch (number) {
+    case MODULE_MONITOR:
+        return m_monitorMdl;
+    case MODULE_DEVCTRL:
+        return m_devCtrlMdl;
+    case MODULE_PLAYBACK:
+        return m_playbackMdl;
+    case MODULE_CONFIGURE:
+        return m_cfgMdl;
+    case MODULE_LOGIN:
+        return m_logDevMdl;
+    default:
+        return nullptr;
+    }
+}
+
+int CLogicMdl::OnRoute(const LogicQueueMsg &message)
+{
+    switch (message.dest) {
+    case MODULE_MONITOR:
+    case MODULE_DEVCTRL:
+    case MODULE_PLAYBACK:
+    case MODULE_CONFIGURE:
+    case MODULE_LOGIN:
+        PushMessage(Module(message.dest), message);
+        return 0;
+    case MODULE_DISPATCHER: {
+        QMutexLocker lock(&m_callbackMutex);
+        if (m_outCallback)
+            m_outCallback(&message, m_outUser);
+        return 0;
+    }
+    default:
+        break;
+    }
+    // Addressed to the router itself: handled by kind. Requests get no answer,
+    // and the router keeps no requests, so answers are dropped.
+    switch (message.msg.Kind()) {
+    case LOGIC_MSG_REQUEST:
+        OnRequest(message);
+        break;
+    case LOGIC_MSG_ANSWER: {
+        LogicQueueMsg kept;
+        if (TakeRequest(message.msg.RequestId(), &kept) == 0)
+            OnAnswer(message, kept);
+        break;
+    }
+    case LOGIC_MSG_NOTIFY:
+        OnNotify(message);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int CLogicMdl::OnNotify(const LogicQueueMsg &message)
+{
+    switch (message.msg.Id()) {
+    case 101: {
+        // A device went offline: the live-view and device-control modules
+        // close what they hold open for it.
+        LogicQueueMsg note;
+        note.msg.Id() = 181;
+        note.msg.Kind() = LOGIC_MSG_NOTIFY;
+        note.msg.DeviceId() = message.msg.DeviceId();
+        note.source = MODULE_ROUTER;
+        note.dest = MODULE_MONITOR;
+        PushMessage(m_monitorMdl, note);
+        note.msg.Id() = 354;
+        note.dest = MODULE_DEVCTRL;
+        PushMessage(m_devCtrlMdl, note);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}

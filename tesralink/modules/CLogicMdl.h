@@ -1,0 +1,57 @@
+// The router: owns the module threads and routes every message between them.
+// Messages from the dispatcher get their destination from their id range;
+// messages for the dispatcher (destination 6) leave through the outgoing
+// callback. Deleting the router stops and deletes every module.
+#pragma once
+
+#include "CProcessBase.h"
+
+#include <QMutex>
+
+class CMonitorMdl;
+class CLoginDeviceMdl;
+class CConfigureMdl;
+class CDevControlMdl;
+class CPlayBackMdl;
+class CRecordMdl;
+class CAlarmMdl;
+
+// Called on the router thread for every message addressed to the dispatcher.
+typedef int (*LogicOutCallback)(const LogicQueueMsg *message, intptr_t user);
+
+class CLogicMdl : public CProcessBase
+{
+public:
+    CLogicMdl();
+    ~CLogicMdl() override;
+
+    // Destination module of a message the dispatcher posts, by its id.
+    static int DestinationOf(int msgId);
+
+    // Takes a message from the dispatcher: source 6, destination by id.
+    void Post(const LogicMsg &message);
+    void SetOutCallback(LogicOutCallback callback, intptr_t user);
+
+    void StopAllThread();
+
+    // The module of a module number (1, 2, 3, 4, 7), or null.
+    CProcessBase *Module(int number) const;
+    CRecordMdl *RecordModule() const { return m_recordMdl; }
+
+protected:
+    int OnRoute(const LogicQueueMsg &message) override;
+    int OnNotify(const LogicQueueMsg &message) override;
+
+private:
+    CMonitorMdl *m_monitorMdl = nullptr;
+    CLoginDeviceMdl *m_logDevMdl = nullptr;
+    CConfigureMdl *m_cfgMdl = nullptr;
+    CDevControlMdl *m_devCtrlMdl = nullptr;
+    CPlayBackMdl *m_playbackMdl = nullptr;
+    CRecordMdl *m_recordMdl = nullptr;
+    CAlarmMdl *m_alarmMdl = nullptr;
+
+    QMutex m_callbackMutex;
+    LogicOutCallback m_outCallback = nullptr;
+    intptr_t m_outUser = 0;
+};

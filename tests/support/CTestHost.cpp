@@ -1,0 +1,123 @@
+#include "CTestHost.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <dirent.h>
+
+void CEventRecorder::Callback(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+                              intptr_t v6, intptr_t user)
+{
+    auto *self = reinterpret_cast<CEventRecorder *>(user);
+    if (!self)
+        return;
+    TestEvent e;
+    e.type = type;
+    e.subType = subType;
+    e.v[0] = v1;
+    e.v[1] = v2;
+    e.v[2] = v3;
+    e.v[3] = v4;
+    e.v[4] = v5;
+    e.v[5] = v6;
+    e.user = user;
+    e.thread = std::this_thread::get_id();
+    self->Record(e);
+}
+
+void CEventRecorder::Record(const TestEvent &event)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(event);
+    }
+    m_changed.notify_all();
+}
+
+std::vector<TestEvent> CEventRecorder::Events() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_events;
+}
+
+void CEventRecorder::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_events.clear();
+}
+
+size_t CEventRecorder::Count() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_events.size();
+}
+
+bool CEventRecorder::WaitFor(const std::function<bool(const TestEvent &)> &match, std::chrono::milliseconds timeout,
+                             TestEvent *found) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    bool ok = m_changed.wait_for(lock, timeout, [&] {
+        for (const TestEvent &e : m_events) {
+            if (match(e)) {
+                if (found)
+                    *found = e;
+                return true;
+            }
+        }
+        return false;
+    });
+    return ok;
+}
+
+bool CEventRecorder::WaitFor(int type, int subType, std::chrono::milliseconds timeout, TestEvent *found) const
+{
+    return WaitFor([=](const TestEvent &e) { return e.type == type && e.subType == subType; }, timeout, found);
+}
+
+CTempHome::CTempHome()
+{
+    m_hadPrevious = qEnvironmentVariableIsSet("TESRA_HOME");
+    m_previous = qgetenv("TESRA_HOME");
+    qputenv("TESRA_HOME", QDir::toNativeSeparators(m_dir.path()).toUtf8());
+}
+
+CTempHome::~CTempHome()
+{
+    if (m_hadPrevious)
+        qputenv("TESRA_HOME", m_previous);
+    else
+        qunsetenv("TESRA_HOME");
+}
+
+void EnsureTestApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "tesra-test";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv); // lives until the process ends
+}
+
+std::unique_ptr<QWidget> MakeTestWindow(int width, int height)
+{
+    EnsureTestApplication();
+    auto w = std::make_unique<QWidget>();
+    w->resize(width, height);
+    return w;
+}
+
+int ProcessThreadCount()
+{
+    int count = 0;
+    if (DIR *d = opendir("/proc/self/task")) {
+        while (dirent *entry = readdir(d)) {
+            if (entry->d_name[0] != '.')
+                ++count;
+        }
+        closedir(d);
+    }
+    return count;
+}

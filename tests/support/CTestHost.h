@@ -1,0 +1,75 @@
+// Plays the host program in tests: a temporary application folder, an event
+// recorder that notes the thread each event came on, and offscreen windows.
+#pragma once
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// One call of the host's event callback.
+struct TestEvent {
+    int type = 0;
+    int subType = 0;
+    intptr_t v[6] = {0, 0, 0, 0, 0, 0};
+    intptr_t user = 0;
+    std::thread::id thread;
+};
+
+// Thread-safe recorder of event callbacks. Pass `CEventRecorder::Callback`
+// with the recorder's address as user value.
+class CEventRecorder
+{
+public:
+    static void Callback(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+                         intptr_t v6, intptr_t user);
+    intptr_t UserValue() { return reinterpret_cast<intptr_t>(this); }
+
+    void Record(const TestEvent &event);
+    std::vector<TestEvent> Events() const;
+    void Clear();
+    size_t Count() const;
+
+    // Waits until an event matches, or the time runs out; returns the first match.
+    bool WaitFor(const std::function<bool(const TestEvent &)> &match, std::chrono::milliseconds timeout,
+                 TestEvent *found = nullptr) const;
+    bool WaitFor(int type, int subType, std::chrono::milliseconds timeout, TestEvent *found = nullptr) const;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::vector<TestEvent> m_events;
+};
+
+// A fresh application folder for one test: TESRA_HOME points at it while the
+// object lives and is restored afterwards.
+class CTempHome
+{
+public:
+    CTempHome();
+    ~CTempHome();
+    QString Path() const { return m_dir.path(); }
+    QString FilePath(const QString &relative) const { return m_dir.filePath(relative); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    bool m_hadPrevious = false;
+};
+
+// Makes sure a QApplication exists (offscreen) for tests that need widgets.
+void EnsureTestApplication();
+
+// An offscreen window the library can draw into; its handle is the widget's address.
+std::unique_ptr<QWidget> MakeTestWindow(int width = 320, int height = 240);
+inline uintptr_t WindowHandle(QWidget *w) { return reinterpret_cast<uintptr_t>(w); }
+
+// Number of threads of this process, from /proc.
+int ProcessThreadCount();

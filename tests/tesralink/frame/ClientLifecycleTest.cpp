@@ -1,0 +1,280 @@
+#include "CTestHost.h"
+#include "TesraLink.h"
+#include "api/CAppThread.h"
+#include "api/CConfigureHandle.h"
+#include "api/CDataCenter.h"
+#include "api/CMessageCenter.h"
+#include "modules/CLogicMdl.h"
+#include "modules/CMyThread.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Library : ::testing::Test {
+    CTempHome home;
+    CEventRecorder events;
+    void SetUp() override { Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0); }
+    void TearDown() override { Tesra_Client_UnInit(); }
+
+    static CLogicMdl *Router() { return CMessageCenter::Instance()->LogicMdl(); }
+    // Sends a notification to the dispatcher the way a module does.
+    static void NotifyFromModule(int module, const LogicMsg &m)
+    {
+        LogicQueueMsg q;
+        q.msg = m;
+        q.source = module;
+        q.dest = MODULE_DISPATCHER;
+        Router()->Module(module)->PostMessage(q);
+    }
+    static LogicMsg Note(int id)
+    {
+        LogicMsg m;
+        m.Id() = id;
+        m.Kind() = LOGIC_MSG_NOTIFY;
+        return m;
+    }
+};
+
+TEST_F(Library, ModuleNotificationReachesTheHostOnTheDispatcherThread)
+{
+    LogicMsg m = Note(31);
+    m.DeviceId() = 17;
+    m.At(16) = 2;
+    m.At(20) = 70;
+    m.At(24) = 1;
+    NotifyFromModule(MODULE_MONITOR, m);
+    TestEvent e;
+    ASSERT_TRUE(events.WaitFor(3, 19, 3s, &e));
+    EXPECT_EQ(e.v[0], 17);
+    EXPECT_EQ(e.v[1], 2);
+    EXPECT_EQ(e.v[2], 70);
+    EXPECT_EQ(e.v[3], 1);
+    EXPECT_EQ(e.v[4], 0);
+    EXPECT_EQ(e.v[5], 0);
+    EXPECT_EQ(e.user, events.UserValue());
+    EXPECT_NE(e.thread, std::this_thread::get_id());
+
+    // Every event the dispatcher raises comes from the same thread.
+    NotifyFromModule(MODULE_CONFIGURE, Note(30));
+    ASSERT_TRUE(events.WaitFor(3, 18, 3s));
+    for (const TestEvent &ev : events.Events())
+        EXPECT_EQ(ev.thread, e.thread);
+}
+
+TEST_F(Library, DispatcherEventTable)
+{
+    struct Case {
+        int id;
+        int at16, at20, at24, at28, at48, result;
+        int type, subType;
+        intptr_t v[6];
+    } cases[] = {
+        {30, 1, 2, 3, 0, 0, 0, 3, 18, {5, 1, 2, 3, 0, 0}},
+        {32, 1, 2, 3, 0, 0, 0, 3, 20, {5, 1, 2, 0, 0, 0}},
+        {33, 1, 3, 4, 5, 6, 0, 4, 10, {5, 1, 3, 4, 5, 6}},
+        {38, 0, 0, 0, 0, 9, 0, 2, 4, {5, 9, 0, 0, 0, 0}},
+        {402, 0, 0, 0, 0, 2, -1, 1, 12, {5, 2, -1, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        events.Clear();
+        LogicMsg m = Note(c.id);
+        m.DeviceId() = 5;
+        m.At(16) = c.at16;
+        m.At(20) = c.at20;
+        m.At(24) = c.at24;
+        m.At(28) = c.at28;
+        m.At(48) = c.at48;
+        m.Result() = c.result;
+        CMessageCenter::Instance()->PushIncoming(m);
+        TestEvent e;
+        ASSERT_TRUE(events.WaitFor(c.type, c.subType, 3s, &e)) << c.id;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(e.v[i], c.v[i]) << "id " << c.id << " value " << i;
+    }
+}
+
+TEST_F(Library, SearchResultCarriesItsRecordOnlyWhileTheCallbackRuns)
+{
+    static Tesra_RecordInfo copied;
+    std::memset(&copied, 0, sizeof copied);
+    Tesra_Client_UnInit();
+    Tesra_Client_Init(
+        0,
+        [](int type, int sub, intptr_t, intptr_t, intptr_t, intptr_t record, intptr_t, intptr_t, intptr_t) {
+            if (type == 1 && sub == 12 && record)
+                std::memcpy(&copied, reinterpret_cast<const void *>(record), sizeof copied);
+        },
+        0, 0);
+    LogicMsg m = Note(402);
+    m.DeviceId() = 3;
+    m.Result() = 1;
+    Tesra_RecordInfo record{};
+    record.Channel = 4;
+    std::strcpy(record.FileName, "ch04_0001.h264");
+    std::memcpy(m.Payload(), &record, sizeof record);
+    CMessageCenter::Instance()->PushIncoming(m);
+    for (int i = 0; i < 300 && copied.Channel != 4; ++i)
+        CMyThread::sleepMs(10);
+    EXPECT_EQ(copied.Channel, 4);
+    EXPECT_STREQ(copied.FileName, "ch04_0001.h264");
+}
+
+TEST_F(Library, AlarmsTravelInOrderThroughTheAlarmHandle)
+{
+    for (int i = 0; i < 2; ++i) {
+        LogicMsg alarm = Note(2);
+        alarm.DeviceId() = 8;
+        alarm.At(16) = i;        // channel
+        alarm.At(20) = 2;        // motion
+        alarm.At(24) = 0;        // status ends
+        alarm.At(48) = 1700000000 + i;
+        NotifyFromModule(MODULE_LOGIN, alarm);
+    }
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 8 && e.v[1] == 1; }, 3s));
+    std::vector<TestEvent> alarms;
+    for (const TestEvent &e : events.Events())
+        if (e.type == 8)
+            alarms.push_back(e);
+    ASSERT_EQ(alarms.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(alarms[i].subType, 2);
+        EXPECT_EQ(alarms[i].v[0], 8);
+        EXPECT_EQ(alarms[i].v[1], i);
+        EXPECT_EQ(alarms[i].v[2], 1700000000 + i);
+        EXPECT_EQ(alarms[i].v[3], 0);
+    }
+}
+
+TEST_F(Library, RequestsWaitInThePendingTableUntilTheirAnswer)
+{
+    LogicMsg request;
+    request.Id() = 300;
+    request.Kind() = LOGIC_MSG_REQUEST;
+    EXPECT_EQ(CAppThread::Post(request), 0);
+    EXPECT_GT(request.RequestId(), 0);
+    EXPECT_EQ(CMessageCenter::Instance()->PendingCount(), 1u);
+
+    // The configuration module leaves it unanswered; an answer with id 300
+    // has no handle, but its kept request is removed all the same.
+    LogicMsg answer = request;
+    answer.Kind() = LOGIC_MSG_ANSWER;
+    CMessageCenter::Instance()->PushIncoming(answer);
+    for (int i = 0; i < 300 && CMessageCenter::Instance()->PendingCount() > 0; ++i)
+        CMyThread::sleepMs(10);
+    EXPECT_EQ(CMessageCenter::Instance()->PendingCount(), 0u);
+}
+
+TEST_F(Library, SecondInitKeepsOneDispatcherAndReplacesTheRest)
+{
+    CAppThread *first = CAppThread::Current();
+    ASSERT_NE(first, nullptr);
+    CEventRecorder other;
+    Tesra_Client_Init(0, &CEventRecorder::Callback, other.UserValue(), 1);
+    EXPECT_EQ(CAppThread::Current(), first);
+    EXPECT_EQ(CDataCenter::Instance()->GetClientType(), 1);
+    CMessageCenter::Instance()->NotifyUser(7, 0);
+    EXPECT_EQ(other.Count(), 1u);
+    EXPECT_EQ(events.Count(), 0u);
+}
+
+TEST_F(Library, NoEventsAfterUnInit)
+{
+    Tesra_Client_UnInit();
+    EXPECT_EQ(CAppThread::Current(), nullptr);
+    CMessageCenter::Instance()->NotifyUser(7, 0);
+    EXPECT_EQ(events.Count(), 0u);
+    // A new start works as the first did.
+    Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0);
+    NotifyFromModule(MODULE_PLAYBACK, Note(32));
+    EXPECT_TRUE(events.WaitFor(3, 20, 3s));
+}
+
+TEST_F(Library, UnInitWaitsForARunningLanSearch)
+{
+    CConfigureHandle::Instance()->SetSearchIdle(false);
+    std::thread search([] {
+        std::this_thread::sleep_for(300ms);
+        CConfigureHandle::Instance()->SetSearchIdle(true);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    Tesra_Client_UnInit();
+    EXPECT_GE(timer.elapsed(), 290);
+    search.join();
+}
+
+TEST_F(Library, DrawCallbacksAreKeptPerWindowGroup)
+{
+    auto draw = [](int, void *, uintptr_t, int, int, int, int, intptr_t) {};
+    Tesra_DrawCallback cb = draw;
+    EXPECT_EQ(Tesra_Client_RegisterAllCallback(0, 2, reinterpret_cast<void *>(cb), 77), 1);
+    Tesra_DrawCallback got = nullptr;
+    intptr_t user = 0;
+    EXPECT_TRUE(CDataCenter::Instance()->GetDrawCallback(2, &got, &user));
+    EXPECT_EQ(got, cb);
+    EXPECT_EQ(user, 77);
+    EXPECT_FALSE(CDataCenter::Instance()->GetDrawCallback(1, &got, &user));
+
+    EXPECT_EQ(Tesra_Client_RegisterAllCallback(5, 1, reinterpret_cast<void *>(cb), 99), 1);
+    EXPECT_FALSE(CDataCenter::Instance()->GetDrawCallback(1, &got, &user));
+    EXPECT_TRUE(CDataCenter::Instance()->GetDrawCallback(2, &got, &user));
+    EXPECT_EQ(user, 77);
+}
+
+TEST(FixedExports, AnswerTheirFixedValues)
+{
+    Tesra_RecordInfo records[2];
+    int count = 2;
+    Tesra_LogInfo log{};
+    const std::pair<int, int> table[] = {
+        {Tesra_Client_GetVendorCap(), 143},
+        {Tesra_Client_GetPlatformCap(), 3},
+        {Tesra_Client_RemoveGroupByName("g"), 0},
+        {Tesra_Client_GetCloudDeviceList(records, &count), -25},
+        {Tesra_Client_StartAlarmLink(1), 1},
+        {Tesra_Client_StopAlarmLink(), 1},
+        {Tesra_Client_UploadAlarm(1, 2), 1},
+        {Tesra_Client_SaveCaptureInfo(nullptr), -25},
+        {Tesra_Client_QueryCaptureInfo(1, 2, 3, 4, 5, 6), -25},
+        {Tesra_Client_QureyLocalRecordByWnd(0, 0, 100, 0, records, &count), 0},
+        {Tesra_Client_QureyDeviceRecordByWnd(0, 0, 100, 0, records, &count), 0},
+        {Tesra_Client_QureyDeviceRecordByChannel(1, 0, 0, 100, 0, records, &count), 0},
+        {Tesra_Client_QureyDeviceRecordByChannel(1, 0, 0, 100, 0, records, nullptr), -1},
+        {Tesra_Client_QureyDeviceRecordByChannel(1, 0, 0, 100, 0, nullptr, &count), -1},
+        {Tesra_Client_AddDeviceToUser("u", 1), -25},
+        {Tesra_Client_RemoveDeviceFromUser("u", 1), -25},
+        {Tesra_Client_GetAlarmArmConfig(1, 2, 3, 4), 0},
+        {Tesra_Client_SetAlarmArmConfig(1, 2, 3, 4), 0},
+        {Tesra_Client_TestIP("127.0.0.1"), 0},
+        {Tesra_Client_WriteLocalLogInfo(log), 0},
+    };
+    int row = 0;
+    for (auto [got, want] : table)
+        EXPECT_EQ(got, want) << "row " << row++;
+    EXPECT_EQ(count, 2); // nothing written
+}
+
+TEST(Lifecycle, InitAndUnInitLeaveNoThreadBehind)
+{
+    CTempHome home;
+    CEventRecorder events;
+    Tesra_Client_UnInit(); // no former init: returns at once
+    const int before = ProcessThreadCount();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
+        EXPECT_GT(ProcessThreadCount(), before);
+        EXPECT_EQ(Tesra_Client_UnInit(), 0);
+        EXPECT_EQ(ProcessThreadCount(), before) << "round " << i;
+    }
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+#include "modules/CLogicMdl.h"
+#include "modules/CMyThread.h"
+#include "modules/CProcessBase.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Records what reaches it; with the router flag every message is a route.
+class Recorder : public CProcessBase
+{
+public:
+    explicit Recorder(CProcessBase *parent = nullptr, bool router = true)
+        : CProcessBase(parent, router)
+    {
+    }
+    std::vector<LogicQueueMsg> routed, answers;
+    int requestResult = 0;
+    std::atomic<bool> block{false};
+    std::atomic<bool> inHandler{false};
+
+protected:
+    int OnRoute(const LogicQueueMsg &m) override
+    {
+        routed.push_back(m);
+        return 1;
+    }
+    int OnRequest(const LogicQueueMsg &) override
+    {
+        inHandler = true;
+        while (block)
+            CMyThread::sleepMs(5);
+        return requestResult;
+    }
+    int OnAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &) override
+    {
+        answers.push_back(answer);
+        return 0;
+    }
+};
+
+LogicQueueMsg Request(int id)
+{
+    LogicQueueMsg q;
+    q.msg.Id() = id;
+    q.msg.Kind() = LOGIC_MSG_REQUEST;
+    q.msg.RequestId() = 41;
+    q.msg.At(16) = 3;
+    q.msg.KeepId() = 99;
+    std::strcpy(q.msg.Payload(), "payload stays");
+    q.source = MODULE_DISPATCHER;
+    q.dest = MODULE_MONITOR;
+    return q;
+}
+
+TEST(ProcessBase, HandlerResultBecomesAnAutomaticAnswer)
+{
+    struct Case {
+        int result;
+        bool answered;
+    } cases[] = {{-1, true}, {1, true}, {0, false}};
+    for (const Case &c : cases) {
+        Recorder parent;
+        Recorder module(&parent, false);
+        module.requestResult = c.result;
+        CProcessBase::PushMessage(&module, Request(170));
+        EXPECT_EQ(module.ProcessOne(), 0);
+        parent.ProcessOne();
+        ASSERT_EQ(parent.routed.size(), c.answered ? 1u : 0u) << c.result;
+        if (!c.answered)
+            continue;
+        const LogicQueueMsg &a = parent.routed[0];
+        EXPECT_EQ(a.msg.Kind(), LOGIC_MSG_ANSWER);
+        EXPECT_EQ(a.msg.Result(), c.result);
+        EXPECT_EQ(a.msg.RequestId(), 41);
+        EXPECT_EQ(a.msg.KeepId(), 99);
+        EXPECT_STREQ(a.msg.Payload(), "payload stays");
+        EXPECT_EQ(a.source, MODULE_MONITOR);
+        EXPECT_EQ(a.dest, MODULE_DISPATCHER);
+    }
+}
+
+TEST(ProcessBase, RouterNeverAnswersByItself)
+{
+    Recorder parent;
+    Recorder router(&parent, true);
+    CProcessBase::PushMessage(&router, Request(170));
+    router.ProcessOne();
+    EXPECT_EQ(router.routed.size(), 1u);
+    EXPECT_EQ(parent.QueuedCount(), 0u);
+}
+
+TEST(ProcessBase, AnAnswerIsMatchedOnceToItsKeptRequest)
+{
+    Recorder target;
+    Recorder module(&target, false);
+    LogicQueueMsg request = Request(202);
+    EXPECT_EQ(module.PostMessage(request), 0);
+    ASSERT_EQ(target.QueuedCount(), 1u);
+    target.ProcessOne();
+    const int id = target.routed[0].msg.RequestId();
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(module.KeptRequestCount(), 1u);
+
+    LogicQueueMsg answer;
+    CProcessBase::MakeAnswer(target.routed[0], &answer, 1);
+    CProcessBase::PushMessage(&module, answer);
+    CProcessBase::PushMessage(&module, answer);
+    module.ProcessOne();
+    module.ProcessOne();
+    EXPECT_EQ(module.answers.size(), 1u);
+    EXPECT_EQ(module.KeptRequestCount(), 0u);
+}
+
+TEST(ProcessBase, PostWithoutTargetOrParentIsRefused)
+{
+    Recorder orphan(nullptr, false);
+    EXPECT_EQ(orphan.PostMessage(Request(170)), -1);
+    EXPECT_EQ(orphan.KeptRequestCount(), 0u);
+}
+
+TEST(ProcessBase, SecondKeptMapHandsOutRisingIds)
+{
+    Recorder module(nullptr, false);
+    const int a = module.KeepRequest2(Request(1));
+    const int b = module.KeepRequest2(Request(2));
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    LogicQueueMsg out;
+    EXPECT_EQ(module.TakeRequest2(b, &out), 0);
+    EXPECT_EQ(out.msg.Id(), 2);
+    EXPECT_EQ(module.TakeRequest2(b, &out), -1);
+}
+
+TEST(ProcessBase, StopGivesUpOnABlockedHandlerAfterItsTimeOut)
+{
+    Recorder parent;
+    Recorder module(&parent, false);
+    module.block = true;
+    CProcessBase::PushMessage(&module, Request(170));
+    module.StartThread(QThread::InheritPriority);
+    while (!module.inHandler)
+        CMyThread::sleepMs(1);
+    QElapsedTimer timer;
+    timer.start();
+    module.StopThread(200);
+    EXPECT_GE(timer.elapsed(), 190);
+    EXPECT_TRUE(module.isRunning());
+    module.block = false; // the destructor waits for the handler to return
+}
+
+TEST(MyThread, RunWithoutCallbackEndsAtOnce)
+{
+    CMyThread thread;
+    thread.start();
+    EXPECT_TRUE(thread.wait(2000));
+}
+
+TEST(LogicMdl, DestinationsFollowTheIdRanges)
+{
+    const std::pair<int, int> table[] = {
+        {150, MODULE_ROUTER},     {152, MODULE_MONITOR},  {199, MODULE_MONITOR},    {200, MODULE_ROUTER},
+        {202, MODULE_LOGIN},      {249, MODULE_LOGIN},    {250, MODULE_ROUTER},     {252, MODULE_CONFIGURE},
+        {349, MODULE_CONFIGURE},  {350, MODULE_ROUTER},   {352, MODULE_DEVCTRL},    {399, MODULE_DEVCTRL},
+        {400, MODULE_ROUTER},     {402, MODULE_PLAYBACK}, {499, MODULE_PLAYBACK},   {500, MODULE_ROUTER},
+        {101, MODULE_ROUTER},     {120, MODULE_ROUTER},   {701, MODULE_ROUTER},
+    };
+    for (auto [id, dest] : table)
+        EXPECT_EQ(CLogicMdl::DestinationOf(id), dest) << id;
+}
+
+// Waits until the router thread has routed everything queued to it.
+void Drain(CLogicMdl &router)
+{
+    for (int i = 0; i < 500 && router.QueuedCount() > 0; ++i)
+        CMyThread::sleepMs(2);
+    CMyThread::sleepMs(20);
+}
+
+TEST(LogicMdl, RequestsReachTheModuleOfTheirRange)
+{
+    CLogicMdl router;
+    router.StopAllThread(); // modules keep what they are given
+    const std::pair<int, int> posts[] = {{170, MODULE_MONITOR},   {202, MODULE_LOGIN},   {300, MODULE_CONFIGURE},
+                                         {352, MODULE_DEVCTRL},   {402, MODULE_PLAYBACK}};
+    for (auto [id, dest] : posts) {
+        LogicMsg m;
+        m.Id() = id;
+        m.Kind() = LOGIC_MSG_REQUEST;
+        router.Post(m);
+    }
+    Drain(router);
+    for (auto [id, dest] : posts)
+        EXPECT_EQ(router.Module(dest)->QueuedCount(), 1u) << id;
+}
+
+TEST(LogicMdl, DeviceOfflineNoticeFansOutToMonitorAndDeviceControl)
+{
+    CLogicMdl router;
+    router.StopAllThread();
+    LogicMsg m;
+    m.Id() = 101;
+    m.Kind() = LOGIC_MSG_NOTIFY;
+    m.DeviceId() = 7;
+    m.At(16) = 55; // not copied
+    router.Post(m);
+    Drain(router);
+
+    struct Expect {
+        int module;
+        int id;
+    } expects[] = {{MODULE_MONITOR, 181}, {MODULE_DEVCTRL, 354}};
+    for (const Expect &e : expects) {
+        CProcessBase *module = router.Module(e.module);
+        ASSERT_EQ(module->QueuedCount(), 1u);
+        LogicQueueMsg q;
+        ASSERT_EQ(module->TakeQueued(&q), 0);
+        EXPECT_EQ(q.msg.Id(), e.id);
+        EXPECT_EQ(q.msg.Kind(), LOGIC_MSG_NOTIFY);
+        EXPECT_EQ(q.msg.DeviceId(), 7);
+        EXPECT_EQ(q.msg.At(16), 0);
+        EXPECT_EQ(q.dest, e.module);
+    }
+    EXPECT_EQ(router.Module(MODULE_LOGIN)->QueuedCount(), 0u);
+}
+
+TEST(LogicMdl, MessagesForTheDispatcherLeaveThroughTheOutgoingCallback)
+{
+    static std::vector<LogicQueueMsg> received;
+    received.clear();
+    CLogicMdl router;
+    router.SetOutCallback(
+        [](const LogicQueueMsg *m, intptr_t user) {
+            if (user == 42)
+                received.push_back(*m);
+            return 0;
+        },
+        42);
+    LogicQueueMsg note;
+    note.msg.Id() = 30;
+    note.msg.Kind() = LOGIC_MSG_NOTIFY;
+    note.msg.DeviceId() = 9;
+    std::strcpy(note.msg.Payload(), "unchanged");
+    note.source = MODULE_CONFIGURE;
+    note.dest = MODULE_DISPATCHER;
+    router.Module(MODULE_CONFIGURE)->PostMessage(note);
+    Drain(router);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].msg.DeviceId(), 9);
+    EXPECT_STREQ(received[0].msg.Payload(), "unchanged");
+}
+
+} // namespace
