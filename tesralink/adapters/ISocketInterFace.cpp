@@ -5,7 +5,7 @@
 int ISocketInterFace::AddStreamCallback(int streamHandle, StreamDataCallback callback, void *user)
 {
     QMutexLocker lock(&m_streamMutex);
-    m_streams[streamHandle] = {callback, user};
+    m_streams[streamHandle] = { callback, user };
     return 0;
 }
 

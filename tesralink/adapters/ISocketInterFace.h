@@ -12,13 +12,14 @@
 #include <cstdint>
 #include <map>
 
-struct RecordQueryCondition;   // record search request of the playback module
-struct RecordFileEntry;        // one recorded file of the playback module
+struct RecordQueryCondition; // record search request of the playback module
+struct RecordFileEntry; // one recorded file of the playback module
 
 // Stream data of one stream handle: (stream handle, data type, buffer, size, user).
 typedef int (*StreamDataCallback)(int streamHandle, int dataType, const unsigned char *buffer, int size, void *user);
 // Device message (type 0): (log-in handle, client alarm type, kind, data, length, user).
-typedef void (*DeviceMessageCallback)(int loginHandle, int alarmType, int kind, const char *data, int length, void *user);
+typedef void (*DeviceMessageCallback)(
+    int loginHandle, int alarmType, int kind, const char *data, int length, void *user);
 // Connection lost (type 1): (0, log-in handle, user).
 typedef void (*DisconnectCallback)(int reserved, int loginHandle, void *user);
 // Connection state (type 2): (SDK value, 1, SDK value, user).
@@ -39,37 +40,42 @@ public:
     virtual int ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *target) = 0;
     virtual int DisconnectDevice(int loginHandle) = 0;
     virtual int ConnectChanel(int loginHandle, int channel, int stream, uintptr_t hwnd, int *sdkError,
-                              StreamDataCallback callback, void *user) = 0;
+        StreamDataCallback callback, void *user)
+        = 0;
     virtual int DisconnectChanel(int streamHandle, int loginHandle, int channel, int reserved) = 0;
     virtual int Reserved1(int, int, int, int, int, int, int, int, int) = 0;
     virtual int GetDevConfig(int loginHandle, const char *deviceKey, int command, int channel, char *buffer, int size,
-                             int *returned, int rawResult) = 0;
-    virtual int SetDevConfig(int loginHandle, const char *deviceKey, int command, int channel, const char *buffer,
-                             int size, int rawResult) = 0;
+        int *returned, int rawResult)
+        = 0;
+    virtual int SetDevConfig(
+        int loginHandle, const char *deviceKey, int command, int channel, const char *buffer, int size, int rawResult)
+        = 0;
     virtual bool Reserved2(int, int, int, int, int, int, int) = 0;
     virtual int MakeKeyFrame(int loginHandle, int channel, int stream) = 0;
     // `params`: four 32-bit words; preset (17-19) and tour (26, 27) commands
     // write the device's record into `reply`.
-    virtual bool PTZControl(int loginHandle, int command, int channel, const int32_t *params, char *reply,
-                            int replyLength, int wait) = 0;
+    virtual bool PTZControl(
+        int loginHandle, int command, int channel, const int32_t *params, char *reply, int replyLength, int wait)
+        = 0;
     virtual int StartTalk(int loginHandle, int reserved, TalkDataCallback callback, void *user) = 0;
-    virtual int StartChannelTalk(int loginHandle, int channel, int reserved, TalkDataCallback callback,
-                                 void *user) = 0;
+    virtual int StartChannelTalk(int loginHandle, int channel, int reserved, TalkDataCallback callback, void *user) = 0;
     virtual int StopTalk(int talkHandle, int reserved) = 0;
     virtual int SendTalkData(int talkHandle, const char *data, int length) = 0;
     virtual int FindFile(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user) = 0;
     virtual int PlaybackByRecordFile(int loginHandle, int channel, const RecordFileEntry *file,
-                                     PlayPositionCallback position, StreamDataCallback data, void *user,
-                                     int reserved) = 0;
+        PlayPositionCallback position, StreamDataCallback data, void *user, int reserved)
+        = 0;
     virtual int DownloadByTime(int loginHandle, int channel, int64_t begin, int64_t end, char *nameOut,
-                               const char *localPath, PlayPositionCallback position, int reserved, void *user)
+        const char *localPath, PlayPositionCallback position, int reserved, void *user)
     {
         return -1;
     }
     virtual int DownLoadByRecordFile(int loginHandle, int channel, const RecordFileEntry *file, const char *localPath,
-                                     PlayPositionCallback position, void *user) = 0;
+        PlayPositionCallback position, void *user)
+        = 0;
     virtual int PlaybackByTime(int loginHandle, int channel, int64_t begin, int64_t end, PlayPositionCallback position,
-                               StreamDataCallback data, void *user, int stream, int reserved) = 0;
+        StreamDataCallback data, void *user, int stream, int reserved)
+        = 0;
     virtual bool PausePlayback(int streamHandle, int, int, bool pause) = 0;
     virtual bool StopPlayback(int streamHandle, int, int) = 0;
     virtual bool StopDownload(int downloadHandle, int, int) = 0;

@@ -3,29 +3,26 @@
 #include "CMessageCenter.h"
 #include "modules/CMyThread.h"
 
+#include "CSingletonHolder.h"
+
 #include <QMutexLocker>
 
-CAlarmHandle *CAlarmHandle::s_instance = nullptr;
-
 namespace {
-QMutex g_instanceMutex;
+CSingletonHolder<CAlarmHandle> g_holder;
 }
 
 CAlarmHandle *CAlarmHandle::Instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!s_instance) {
-        s_instance = new CAlarmHandle;
-        s_instance->StartThread(QThread::InheritPriority);
-    }
-    return s_instance;
+    return g_holder.Get([] {
+        auto *handle = new CAlarmHandle;
+        handle->StartThread(QThread::InheritPriority);
+        return handle;
+    });
 }
 
 void CAlarmHandle::UnInstance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    delete s_instance;
-    s_instance = nullptr;
+    g_holder.Release();
 }
 
 CAlarmHandle::~CAlarmHandle()

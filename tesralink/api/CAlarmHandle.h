@@ -12,6 +12,8 @@
 #include <atomic>
 #include <deque>
 
+template <typename T> class CSingletonHolder;
+
 class CAlarmHandle : public QThread
 {
 public:
@@ -29,12 +31,11 @@ protected:
     void run() override;
 
 private:
+    friend class CSingletonHolder<CAlarmHandle>;
     CAlarmHandle() = default;
     ~CAlarmHandle() override;
 
-    static CAlarmHandle *s_instance;
-
     QMutex m_queueMutex;
     std::deque<LogicMsg> m_queue;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
 };

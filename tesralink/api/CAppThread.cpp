@@ -15,7 +15,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<CAppThread *> g_current{nullptr};
+std::atomic<CAppThread *> g_current { nullptr };
 }
 
 CAppThread *CAppThread::Current()
@@ -41,19 +41,26 @@ CAppThread::~CAppThread()
     if (isRunning())
         Stop();
     CMessageCenter::UnInstance();
-    qDebug() << "CMonitorHandle::UnInstance" << "before";
+    qDebug() << "CMonitorHandle::UnInstance"
+             << "before";
     CMonitorHandle::UnInstance();
-    qDebug() << "CPlaybackHandle::UnInstance" << "before";
+    qDebug() << "CPlaybackHandle::UnInstance"
+             << "before";
     CPlaybackHandle::UnInstance();
-    qDebug() << "CAlarmHandle::UnInstance" << "before";
+    qDebug() << "CAlarmHandle::UnInstance"
+             << "before";
     CAlarmHandle::UnInstance();
-    qDebug() << "CConfigureHandle::UnInstance" << "before";
+    qDebug() << "CConfigureHandle::UnInstance"
+             << "before";
     CConfigureHandle::UnInstance();
     CDevCtrlHandle::UnInstance();
-    qDebug() << "CDataCenter::UnInstance" << "before";
+    qDebug() << "CDataCenter::UnInstance"
+             << "before";
     CDataCenter::UnInstance();
-    qDebug() << "CDataCenter::UnInstance" << "after";
-    qDebug() << "~CAppThread" << "after";
+    qDebug() << "CDataCenter::UnInstance"
+             << "after";
+    qDebug() << "~CAppThread"
+             << "after";
 }
 
 int CAppThread::Post(LogicMsg &message)

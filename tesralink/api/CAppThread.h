@@ -39,5 +39,5 @@ private:
     void DispatchAnswer(const LogicMsg &answer);
     void DispatchNotify(const LogicMsg &message);
 
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
 };

@@ -1,47 +1,30 @@
 #include "CConfigureHandle.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
-CConfigureHandle *CConfigureHandle::s_instance = nullptr;
+#include "CSingletonHolder.h"
 
 namespace {
-QMutex g_instanceMutex;
+CSingletonHolder<CConfigureHandle> g_holder;
 }
 
 CConfigureHandle *CConfigureHandle::Instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!s_instance)
-        s_instance = new CConfigureHandle;
-    return s_instance;
+    return g_holder.Get([] { return new CConfigureHandle; });
 }
 
 CConfigureHandle *CConfigureHandle::Peek()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    return s_instance;
+    return g_holder.Peek();
 }
 
 void CConfigureHandle::UnInstance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    delete s_instance;
-    s_instance = nullptr;
+    g_holder.Release();
 }
 
-void CConfigureHandle::OnAnswer(const LogicMsg &, const LogicMsg &)
-{
-}
+void CConfigureHandle::OnAnswer(const LogicMsg &, const LogicMsg &) { }
 
-void CConfigureHandle::OnNotify(const LogicMsg &)
-{
-}
+void CConfigureHandle::OnNotify(const LogicMsg &) { }
 
-void CConfigureHandle::OnDeviceNotify(int)
-{
-}
+void CConfigureHandle::OnDeviceNotify(int) { }
 
-void CConfigureHandle::NextBatchUpgrade()
-{
-}
+void CConfigureHandle::NextBatchUpgrade() { }

@@ -4,6 +4,8 @@
 
 #include "LogicMsg.h"
 
+template <typename T> class CSingletonHolder;
+
 #include <atomic>
 
 class CConfigureHandle
@@ -28,8 +30,8 @@ public:
     void SetSearchIdle(bool idle) { m_searchIdle = idle; }
 
 private:
+    friend class CSingletonHolder<CConfigureHandle>;
     CConfigureHandle() = default;
     ~CConfigureHandle() = default;
-    static CConfigureHandle *s_instance;
-    std::atomic<bool> m_searchIdle{true};
+    std::atomic<bool> m_searchIdle { true };
 };

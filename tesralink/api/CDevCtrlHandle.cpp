@@ -1,34 +1,21 @@
 #include "CDevCtrlHandle.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
-CDevCtrlHandle *CDevCtrlHandle::s_instance = nullptr;
+#include "CSingletonHolder.h"
 
 namespace {
-QMutex g_instanceMutex;
+CSingletonHolder<CDevCtrlHandle> g_holder;
 }
 
 CDevCtrlHandle *CDevCtrlHandle::Instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!s_instance)
-        s_instance = new CDevCtrlHandle;
-    return s_instance;
+    return g_holder.Get([] { return new CDevCtrlHandle; });
 }
 
 void CDevCtrlHandle::UnInstance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    delete s_instance;
-    s_instance = nullptr;
+    g_holder.Release();
 }
 
-void CDevCtrlHandle::OnAnswer(const LogicMsg &, const LogicMsg &)
-{
-}
+void CDevCtrlHandle::OnAnswer(const LogicMsg &, const LogicMsg &) { }
 
-void CDevCtrlHandle::OnNotify(const LogicMsg &)
-{
-}
-
+void CDevCtrlHandle::OnNotify(const LogicMsg &) { }

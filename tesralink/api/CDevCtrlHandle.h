@@ -4,6 +4,8 @@
 
 #include "LogicMsg.h"
 
+template <typename T> class CSingletonHolder;
+
 class CDevCtrlHandle
 {
 public:
@@ -16,7 +18,7 @@ public:
     void OnNotify(const LogicMsg &message);
 
 private:
+    friend class CSingletonHolder<CDevCtrlHandle>;
     CDevCtrlHandle() = default;
     ~CDevCtrlHandle() = default;
-    static CDevCtrlHandle *s_instance;
 };

@@ -2,31 +2,22 @@
 
 #include "modules/CLogicMdl.h"
 
+#include "CSingletonHolder.h"
+
 #include <QMutexLocker>
 
-CMessageCenter *CMessageCenter::s_instance = nullptr;
-
 namespace {
-QMutex g_instanceMutex;
+CSingletonHolder<CMessageCenter> g_holder;
 }
 
 CMessageCenter *CMessageCenter::Instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!s_instance)
-        s_instance = new CMessageCenter;
-    return s_instance;
+    return g_holder.Get([] { return new CMessageCenter; });
 }
 
 void CMessageCenter::UnInstance()
 {
-    CMessageCenter *old = nullptr;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        old = s_instance;
-        s_instance = nullptr;
-    }
-    delete old;
+    g_holder.Release();
 }
 
 CMessageCenter::CMessageCenter()
@@ -55,8 +46,8 @@ void CMessageCenter::SetCallback(Tesra_MessageCallback callback, intptr_t user)
     m_user = user;
 }
 
-void CMessageCenter::NotifyUser(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
-                                intptr_t v5, intptr_t v6)
+void CMessageCenter::NotifyUser(
+    int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6)
 {
     Tesra_MessageCallback callback;
     intptr_t user;
@@ -194,8 +185,8 @@ CPlayWndInfo *CMessageCenter::FindWndByChannel(int deviceId, int channel)
     QMutexLocker lock(&m_wndMutex);
     for (auto &entry : m_liveWnds) {
         CPlayWndInfo *slot = entry.second.get();
-        if (slot->GetPlayState() == CPlayWndInfo::STATE_PLAYING && slot->GetPlayKind() == CPlayWndInfo::KIND_LIVE &&
-            slot->GetDeviceID() == deviceId && slot->GetChannel() == channel)
+        if (slot->GetPlayState() == CPlayWndInfo::STATE_PLAYING && slot->GetPlayKind() == CPlayWndInfo::KIND_LIVE
+            && slot->GetDeviceID() == deviceId && slot->GetChannel() == channel)
             return slot;
     }
     return nullptr;

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CLogicMdl;
+template <typename T> class CSingletonHolder;
 
 class CMessageCenter
 {
@@ -25,7 +26,7 @@ public:
     // Calls the host's event callback, when one is set, on the calling thread
     // and without any lock held.
     void NotifyUser(int type, int subType, intptr_t v1 = 0, intptr_t v2 = 0, intptr_t v3 = 0, intptr_t v4 = 0,
-                    intptr_t v5 = 0, intptr_t v6 = 0);
+        intptr_t v5 = 0, intptr_t v6 = 0);
 
     // Incoming table: messages for the dispatcher, taken lowest number first.
     uint32_t PushIncoming(const LogicMsg &message);
@@ -62,6 +63,7 @@ public:
     void SetTalkDevice(int deviceId) { m_talkDevice = deviceId; }
 
 private:
+    friend class CSingletonHolder<CMessageCenter>;
     CMessageCenter();
     ~CMessageCenter();
     CMessageCenter(const CMessageCenter &) = delete;
@@ -70,15 +72,13 @@ private:
     using SlotMap = std::map<int, std::unique_ptr<CPlayWndInfo>>;
     static CPlayWndInfo *SetWnd(SlotMap &map, uintptr_t hwnd, int wnd);
 
-    static CMessageCenter *s_instance;
-
     mutable QMutex m_callbackMutex;
     Tesra_MessageCallback m_callback = nullptr;
     intptr_t m_user = 0;
 
     mutable QMutex m_incomingMutex;
     std::map<uint32_t, LogicMsg> m_incoming;
-    std::atomic<uint32_t> m_incomingCounter{0};
+    std::atomic<uint32_t> m_incomingCounter { 0 };
 
     mutable QMutex m_pendingMutex;
     std::map<int32_t, LogicMsg> m_pending;
@@ -94,6 +94,6 @@ private:
     std::unique_ptr<CPlayWndInfo> m_extraWnds[9];
     SlotMap::iterator m_cursor;
 
-    std::atomic<int> m_tourFlag{0};
-    std::atomic<int> m_talkDevice{0};
+    std::atomic<int> m_tourFlag { 0 };
+    std::atomic<int> m_talkDevice { 0 };
 };

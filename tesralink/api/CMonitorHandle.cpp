@@ -1,34 +1,21 @@
 #include "CMonitorHandle.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
-CMonitorHandle *CMonitorHandle::s_instance = nullptr;
+#include "CSingletonHolder.h"
 
 namespace {
-QMutex g_instanceMutex;
+CSingletonHolder<CMonitorHandle> g_holder;
 }
 
 CMonitorHandle *CMonitorHandle::Instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!s_instance)
-        s_instance = new CMonitorHandle;
-    return s_instance;
+    return g_holder.Get([] { return new CMonitorHandle; });
 }
 
 void CMonitorHandle::UnInstance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    delete s_instance;
-    s_instance = nullptr;
+    g_holder.Release();
 }
 
-void CMonitorHandle::OnAnswer(const LogicMsg &, const LogicMsg &)
-{
-}
+void CMonitorHandle::OnAnswer(const LogicMsg &, const LogicMsg &) { }
 
-void CMonitorHandle::OnNotify(const LogicMsg &)
-{
-}
-
+void CMonitorHandle::OnNotify(const LogicMsg &) { }

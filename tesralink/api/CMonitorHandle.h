@@ -4,6 +4,8 @@
 
 #include "LogicMsg.h"
 
+template <typename T> class CSingletonHolder;
+
 class CMonitorHandle
 {
 public:
@@ -16,7 +18,7 @@ public:
     void OnNotify(const LogicMsg &message);
 
 private:
+    friend class CSingletonHolder<CMonitorHandle>;
     CMonitorHandle() = default;
     ~CMonitorHandle() = default;
-    static CMonitorHandle *s_instance;
 };

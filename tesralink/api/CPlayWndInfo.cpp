@@ -8,33 +8,16 @@ CPlayWndInfo::CPlayWndInfo(int wndNo)
     Reset();
 }
 
+CPlayWndInfo::CPlayWndInfo(int wndNo, Blank)
+    : m_wndNo(wndNo)
+{ }
+
 void CPlayWndInfo::Reset()
 {
-    m_playState = STATE_IDLE;
-    m_playKind = KIND_NONE;
-    m_openRequest = 0;
-    m_streamType = 0;
-    m_reconnect = false;
-    m_monitorValue = 0;
-    m_deviceId = 0;
-    m_channel = 0;
-    m_speed = 1024;
-    m_fileValue[0] = 0;
-    m_fileValue[1] = 0;
-    m_handleValue = 0;
-    m_sessionId = 0;
-    m_playHandle = 0;
-    for (auto &v : m_playValue)
-        v = 0;
-    m_byTime = false;
-    m_fileEnd = false;
-    m_manualRecord = false;
-    m_sound = false;
-    m_handleValue2 = 0;
+    // The members' initial values are the reset state.
+    static const CPlayWndInfo blank(0, Blank {});
+    CopyPlayFields(blank);
     m_resetTime = static_cast<int64_t>(std::time(nullptr));
-    m_openTime = 0;
-    m_extra[0] = 0;
-    m_extra[1] = 0;
 }
 
 void CPlayWndInfo::CopyPlayFields(const CPlayWndInfo &o)

@@ -81,28 +81,34 @@ public:
     void SetExtra(int i, int value) { m_extra[i & 1] = value; }
 
 private:
-    std::atomic<uintptr_t> m_hWnd{0};
-    std::atomic<int> m_wndNo{0};
-    std::atomic<int> m_playState{0};
-    std::atomic<int> m_playKind{0};
-    std::atomic<int> m_openRequest{0};
-    std::atomic<int> m_streamType{0};
-    std::atomic<bool> m_reconnect{false};
-    std::atomic<int> m_monitorValue{0};
-    std::atomic<int> m_deviceId{0};
-    std::atomic<int> m_channel{0};
-    std::atomic<int> m_speed{1024};
-    std::atomic<int> m_fileValue[2] = {{0}, {0}};
-    std::atomic<int> m_handleValue{0};
-    std::atomic<int> m_sessionId{0};
-    std::atomic<int> m_playHandle{0};
-    std::atomic<int> m_playValue[3] = {{0}, {0}, {0}};
-    std::atomic<bool> m_byTime{false};
-    std::atomic<bool> m_fileEnd{false};
-    std::atomic<bool> m_manualRecord{false};
-    std::atomic<bool> m_sound{false};
-    std::atomic<int> m_handleValue2{0};
-    std::atomic<int64_t> m_resetTime{0};
-    std::atomic<int64_t> m_openTime{0};
-    std::atomic<int> m_extra[2] = {{0}, {0}};
+    // A slot in the reset state, without reading the clock.
+    struct Blank
+    {
+    };
+    CPlayWndInfo(int wndNo, Blank);
+
+    std::atomic<uintptr_t> m_hWnd { 0 };
+    std::atomic<int> m_wndNo { 0 };
+    std::atomic<int> m_playState { 0 };
+    std::atomic<int> m_playKind { 0 };
+    std::atomic<int> m_openRequest { 0 };
+    std::atomic<int> m_streamType { 0 };
+    std::atomic<bool> m_reconnect { false };
+    std::atomic<int> m_monitorValue { 0 };
+    std::atomic<int> m_deviceId { 0 };
+    std::atomic<int> m_channel { 0 };
+    std::atomic<int> m_speed { 1024 };
+    std::atomic<int> m_fileValue[2] = { { 0 }, { 0 } };
+    std::atomic<int> m_handleValue { 0 };
+    std::atomic<int> m_sessionId { 0 };
+    std::atomic<int> m_playHandle { 0 };
+    std::atomic<int> m_playValue[3] = { { 0 }, { 0 }, { 0 } };
+    std::atomic<bool> m_byTime { false };
+    std::atomic<bool> m_fileEnd { false };
+    std::atomic<bool> m_manualRecord { false };
+    std::atomic<bool> m_sound { false };
+    std::atomic<int> m_handleValue2 { 0 };
+    std::atomic<int64_t> m_resetTime { 0 };
+    std::atomic<int64_t> m_openTime { 0 };
+    std::atomic<int> m_extra[2] = { { 0 }, { 0 } };
 };

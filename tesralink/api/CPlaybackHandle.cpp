@@ -1,37 +1,23 @@
 #include "CPlaybackHandle.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
-CPlaybackHandle *CPlaybackHandle::s_instance = nullptr;
+#include "CSingletonHolder.h"
 
 namespace {
-QMutex g_instanceMutex;
+CSingletonHolder<CPlaybackHandle> g_holder;
 }
 
 CPlaybackHandle *CPlaybackHandle::Instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!s_instance)
-        s_instance = new CPlaybackHandle;
-    return s_instance;
+    return g_holder.Get([] { return new CPlaybackHandle; });
 }
 
 void CPlaybackHandle::UnInstance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    delete s_instance;
-    s_instance = nullptr;
+    g_holder.Release();
 }
 
-void CPlaybackHandle::OnAnswer(const LogicMsg &, const LogicMsg &)
-{
-}
+void CPlaybackHandle::OnAnswer(const LogicMsg &, const LogicMsg &) { }
 
-void CPlaybackHandle::OnNotify(const LogicMsg &)
-{
-}
+void CPlaybackHandle::OnNotify(const LogicMsg &) { }
 
-void CPlaybackHandle::OnLocalRecordStop(const LogicMsg &)
-{
-}
+void CPlaybackHandle::OnLocalRecordStop(const LogicMsg &) { }

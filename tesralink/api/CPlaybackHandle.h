@@ -4,6 +4,8 @@
 
 #include "LogicMsg.h"
 
+template <typename T> class CSingletonHolder;
+
 class CPlaybackHandle
 {
 public:
@@ -19,7 +21,7 @@ public:
     void OnLocalRecordStop(const LogicMsg &message);
 
 private:
+    friend class CSingletonHolder<CPlaybackHandle>;
     CPlaybackHandle() = default;
     ~CPlaybackHandle() = default;
-    static CPlaybackHandle *s_instance;
 };

@@ -26,7 +26,8 @@ enum LogicModule {
     MODULE_LOGIN = 7,
 };
 
-struct LogicMsg {
+struct LogicMsg
+{
     static constexpr int kBodySize = 576;
     static constexpr int kPayloadOffset = 60;
     static constexpr int kPayloadSize = 512;
@@ -66,7 +67,8 @@ static_assert(LogicMsg::kPayloadOffset + LogicMsg::kPayloadSize + 4 == 576, "pay
 
 // The queue form the module threads use: the message with its source and
 // destination module numbers.
-struct LogicQueueMsg {
+struct LogicQueueMsg
+{
     LogicMsg msg;
     int32_t source = 0;
     int32_t dest = 0;

@@ -2,8 +2,7 @@
 
 CConfigureMdl::CConfigureMdl(CProcessBase *parent)
     : CProcessBase(parent, false)
-{
-}
+{ }
 
 CConfigureMdl::~CConfigureMdl()
 {

@@ -2,8 +2,7 @@
 
 CDevControlMdl::CDevControlMdl(CProcessBase *parent)
     : CProcessBase(parent, false)
-{
-}
+{ }
 
 CDevControlMdl::~CDevControlMdl()
 {

@@ -158,24 +158,10 @@ int CLogicMdl::OnRoute(const LogicQueueMsg &message)
     default:
         break;
     }
-    // Addressed to the router itself: handled by kind. Requests get no answer,
-    // and the router keeps no requests, so answers are dropped.
-    switch (message.msg.Kind()) {
-    case LOGIC_MSG_REQUEST:
-        OnRequest(message);
-        break;
-    case LOGIC_MSG_ANSWER: {
-        LogicQueueMsg kept;
-        if (TakeRequest(message.msg.RequestId(), &kept) == 0)
-            OnAnswer(message, kept);
-        break;
-    }
-    case LOGIC_MSG_NOTIFY:
-        OnNotify(message);
-        break;
-    default:
-        break;
-    }
+    // Addressed to the router itself: handled by kind. Its request handler
+    // does nothing and returns 0, so no answer goes out; it keeps no requests,
+    // so answers are dropped.
+    HandleByKind(message);
     return 0;
 }
 

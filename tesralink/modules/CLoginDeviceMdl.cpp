@@ -2,8 +2,7 @@
 
 CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase *parent)
     : CProcessBase(parent, false)
-{
-}
+{ }
 
 CLoginDeviceMdl::~CLoginDeviceMdl()
 {

@@ -2,8 +2,7 @@
 
 CMonitorMdl::CMonitorMdl(CProcessBase *parent)
     : CProcessBase(parent, false)
-{
-}
+{ }
 
 CMonitorMdl::~CMonitorMdl()
 {

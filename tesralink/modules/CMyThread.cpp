@@ -2,8 +2,7 @@
 
 CMyThread::CMyThread(QObject *parent)
     : QThread(parent)
-{
-}
+{ }
 
 CMyThread::~CMyThread()
 {

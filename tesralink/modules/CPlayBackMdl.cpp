@@ -2,8 +2,7 @@
 
 CPlayBackMdl::CPlayBackMdl(CProcessBase *parent)
     : CProcessBase(parent, false)
-{
-}
+{ }
 
 CPlayBackMdl::~CPlayBackMdl()
 {

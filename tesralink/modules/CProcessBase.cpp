@@ -7,8 +7,7 @@
 CProcessBase::CProcessBase(CProcessBase *parent, bool router)
     : m_parent(parent)
     , m_router(router)
-{
-}
+{ }
 
 CProcessBase::~CProcessBase()
 {
@@ -170,6 +169,12 @@ int CProcessBase::ProcessOne()
         OnRoute(message);
         return 0;
     }
+    HandleByKind(message);
+    return 0;
+}
+
+void CProcessBase::HandleByKind(const LogicQueueMsg &message)
+{
     switch (message.msg.Kind()) {
     case LOGIC_MSG_REQUEST: {
         const int result = OnRequest(message);
@@ -192,7 +197,6 @@ int CProcessBase::ProcessOne()
     default:
         break;
     }
-    return 0;
 }
 
 void CProcessBase::run()

@@ -56,12 +56,16 @@ public:
 protected:
     void run() override;
 
+    // Hands a message to the handler of its kind; a request with a non-zero
+    // result is answered to the parent at once.
+    void HandleByKind(const LogicQueueMsg &message);
+
     virtual int OnRoute(const LogicQueueMsg &message);
     virtual int OnRequest(const LogicQueueMsg &message);
     virtual int OnNotify(const LogicQueueMsg &message);
     virtual int OnAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &request);
 
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
 
 private:
     void Enqueue(const LogicQueueMsg &message);
@@ -74,9 +78,9 @@ private:
 
     mutable QMutex m_keptMutex;
     std::map<int32_t, LogicQueueMsg> m_kept;
-    std::atomic<int32_t> m_requestCounter{0};
+    std::atomic<int32_t> m_requestCounter { 0 };
 
     mutable QMutex m_kept2Mutex;
     std::map<int32_t, LogicQueueMsg> m_kept2;
-    std::atomic<int32_t> m_keepCounter{0};
+    std::atomic<int32_t> m_keepCounter { 0 };
 };

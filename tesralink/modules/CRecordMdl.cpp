@@ -44,6 +44,4 @@ void CRecordMdl::RecordWorker(void *user)
     }
 }
 
-void CRecordMdl::RecordPass(int)
-{
-}
+void CRecordMdl::RecordPass(int) { }

@@ -25,5 +25,5 @@ private:
     virtual void RecordPass(int pass);
 
     CMyThread *m_recordThread = nullptr;
-    std::atomic<bool> m_stopRecord{true};
+    std::atomic<bool> m_stopRecord { true };
 };

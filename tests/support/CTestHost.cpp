@@ -5,8 +5,8 @@
 
 #include <dirent.h>
 
-void CEventRecorder::Callback(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
-                              intptr_t v6, intptr_t user)
+void CEventRecorder::Callback(
+    int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6, intptr_t user)
 {
     auto *self = reinterpret_cast<CEventRecorder *>(user);
     if (!self)
@@ -52,8 +52,8 @@ size_t CEventRecorder::Count() const
     return m_events.size();
 }
 
-bool CEventRecorder::WaitFor(const std::function<bool(const TestEvent &)> &match, std::chrono::milliseconds timeout,
-                             TestEvent *found) const
+bool CEventRecorder::WaitFor(
+    const std::function<bool(const TestEvent &)> &match, std::chrono::milliseconds timeout, TestEvent *found) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     bool ok = m_changed.wait_for(lock, timeout, [&] {
@@ -97,7 +97,7 @@ void EnsureTestApplication()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "tesra-test";
-    static char *argv[] = {name, nullptr};
+    static char *argv[] = { name, nullptr };
     new QApplication(argc, argv); // lives until the process ends
 }
 

@@ -15,10 +15,11 @@
 #include <vector>
 
 // One call of the host's event callback.
-struct TestEvent {
+struct TestEvent
+{
     int type = 0;
     int subType = 0;
-    intptr_t v[6] = {0, 0, 0, 0, 0, 0};
+    intptr_t v[6] = { 0, 0, 0, 0, 0, 0 };
     intptr_t user = 0;
     std::thread::id thread;
 };
@@ -29,7 +30,7 @@ class CEventRecorder
 {
 public:
     static void Callback(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
-                         intptr_t v6, intptr_t user);
+        intptr_t v6, intptr_t user);
     intptr_t UserValue() { return reinterpret_cast<intptr_t>(this); }
 
     void Record(const TestEvent &event);
@@ -39,7 +40,7 @@ public:
 
     // Waits until an event matches, or the time runs out; returns the first match.
     bool WaitFor(const std::function<bool(const TestEvent &)> &match, std::chrono::milliseconds timeout,
-                 TestEvent *found = nullptr) const;
+        TestEvent *found = nullptr) const;
     bool WaitFor(int type, int subType, std::chrono::milliseconds timeout, TestEvent *found = nullptr) const;
 
 private:
@@ -69,7 +70,10 @@ void EnsureTestApplication();
 
 // An offscreen window the library can draw into; its handle is the widget's address.
 std::unique_ptr<QWidget> MakeTestWindow(int width = 320, int height = 240);
-inline uintptr_t WindowHandle(QWidget *w) { return reinterpret_cast<uintptr_t>(w); }
+inline uintptr_t WindowHandle(QWidget *w)
+{
+    return reinterpret_cast<uintptr_t>(w);
+}
 
 // Number of threads of this process, from /proc.
 int ProcessThreadCount();

@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Library : ::testing::Test {
+struct Library : ::testing::Test
+{
     CTempHome home;
     CEventRecorder events;
     void SetUp() override { Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0); }
@@ -72,17 +73,18 @@ TEST_F(Library, ModuleNotificationReachesTheHostOnTheDispatcherThread)
 
 TEST_F(Library, DispatcherEventTable)
 {
-    struct Case {
+    struct Case
+    {
         int id;
         int at16, at20, at24, at28, at48, result;
         int type, subType;
         intptr_t v[6];
     } cases[] = {
-        {30, 1, 2, 3, 0, 0, 0, 3, 18, {5, 1, 2, 3, 0, 0}},
-        {32, 1, 2, 3, 0, 0, 0, 3, 20, {5, 1, 2, 0, 0, 0}},
-        {33, 1, 3, 4, 5, 6, 0, 4, 10, {5, 1, 3, 4, 5, 6}},
-        {38, 0, 0, 0, 0, 9, 0, 2, 4, {5, 9, 0, 0, 0, 0}},
-        {402, 0, 0, 0, 0, 2, -1, 1, 12, {5, 2, -1, 0, 0, 0}},
+        { 30, 1, 2, 3, 0, 0, 0, 3, 18, { 5, 1, 2, 3, 0, 0 } },
+        { 32, 1, 2, 3, 0, 0, 0, 3, 20, { 5, 1, 2, 0, 0, 0 } },
+        { 33, 1, 3, 4, 5, 6, 0, 4, 10, { 5, 1, 3, 4, 5, 6 } },
+        { 38, 0, 0, 0, 0, 9, 0, 2, 4, { 5, 9, 0, 0, 0, 0 } },
+        { 402, 0, 0, 0, 0, 2, -1, 1, 12, { 5, 2, -1, 0, 0, 0 } },
     };
     for (const Case &c : cases) {
         events.Clear();
@@ -117,7 +119,7 @@ TEST_F(Library, SearchResultCarriesItsRecordOnlyWhileTheCallbackRuns)
     LogicMsg m = Note(402);
     m.DeviceId() = 3;
     m.Result() = 1;
-    Tesra_RecordInfo record{};
+    Tesra_RecordInfo record {};
     record.Channel = 4;
     std::strcpy(record.FileName, "ch04_0001.h264");
     std::memcpy(m.Payload(), &record, sizeof record);
@@ -133,9 +135,9 @@ TEST_F(Library, AlarmsTravelInOrderThroughTheAlarmHandle)
     for (int i = 0; i < 2; ++i) {
         LogicMsg alarm = Note(2);
         alarm.DeviceId() = 8;
-        alarm.At(16) = i;        // channel
-        alarm.At(20) = 2;        // motion
-        alarm.At(24) = 0;        // status ends
+        alarm.At(16) = i; // channel
+        alarm.At(20) = 2; // motion
+        alarm.At(24) = 0; // status ends
         alarm.At(48) = 1700000000 + i;
         NotifyFromModule(MODULE_LOGIN, alarm);
     }
@@ -234,28 +236,28 @@ TEST(FixedExports, AnswerTheirFixedValues)
 {
     Tesra_RecordInfo records[2];
     int count = 2;
-    Tesra_LogInfo log{};
+    Tesra_LogInfo log {};
     const std::pair<int, int> table[] = {
-        {Tesra_Client_GetVendorCap(), 143},
-        {Tesra_Client_GetPlatformCap(), 3},
-        {Tesra_Client_RemoveGroupByName("g"), 0},
-        {Tesra_Client_GetCloudDeviceList(records, &count), -25},
-        {Tesra_Client_StartAlarmLink(1), 1},
-        {Tesra_Client_StopAlarmLink(), 1},
-        {Tesra_Client_UploadAlarm(1, 2), 1},
-        {Tesra_Client_SaveCaptureInfo(nullptr), -25},
-        {Tesra_Client_QueryCaptureInfo(1, 2, 3, 4, 5, 6), -25},
-        {Tesra_Client_QureyLocalRecordByWnd(0, 0, 100, 0, records, &count), 0},
-        {Tesra_Client_QureyDeviceRecordByWnd(0, 0, 100, 0, records, &count), 0},
-        {Tesra_Client_QureyDeviceRecordByChannel(1, 0, 0, 100, 0, records, &count), 0},
-        {Tesra_Client_QureyDeviceRecordByChannel(1, 0, 0, 100, 0, records, nullptr), -1},
-        {Tesra_Client_QureyDeviceRecordByChannel(1, 0, 0, 100, 0, nullptr, &count), -1},
-        {Tesra_Client_AddDeviceToUser("u", 1), -25},
-        {Tesra_Client_RemoveDeviceFromUser("u", 1), -25},
-        {Tesra_Client_GetAlarmArmConfig(1, 2, 3, 4), 0},
-        {Tesra_Client_SetAlarmArmConfig(1, 2, 3, 4), 0},
-        {Tesra_Client_TestIP("127.0.0.1"), 0},
-        {Tesra_Client_WriteLocalLogInfo(log), 0},
+        { Tesra_Client_GetVendorCap(), 143 },
+        { Tesra_Client_GetPlatformCap(), 3 },
+        { Tesra_Client_RemoveGroupByName("g"), 0 },
+        { Tesra_Client_GetCloudDeviceList(records, &count), -25 },
+        { Tesra_Client_StartAlarmLink(1), 1 },
+        { Tesra_Client_StopAlarmLink(), 1 },
+        { Tesra_Client_UploadAlarm(1, 2), 1 },
+        { Tesra_Client_SaveCaptureInfo(nullptr), -25 },
+        { Tesra_Client_QueryCaptureInfo(1, 2, 3, 4, 5, 6), -25 },
+        { Tesra_Client_QureyLocalRecordByWnd(0, 0, 100, 0, records, &count), 0 },
+        { Tesra_Client_QureyDeviceRecordByWnd(0, 0, 100, 0, records, &count), 0 },
+        { Tesra_Client_QureyDeviceRecordByChannel(1, 0, 0, 100, 0, records, &count), 0 },
+        { Tesra_Client_QureyDeviceRecordByChannel(1, 0, 0, 100, 0, records, nullptr), -1 },
+        { Tesra_Client_QureyDeviceRecordByChannel(1, 0, 0, 100, 0, nullptr, &count), -1 },
+        { Tesra_Client_AddDeviceToUser("u", 1), -25 },
+        { Tesra_Client_RemoveDeviceFromUser("u", 1), -25 },
+        { Tesra_Client_GetAlarmArmConfig(1, 2, 3, 4), 0 },
+        { Tesra_Client_SetAlarmArmConfig(1, 2, 3, 4), 0 },
+        { Tesra_Client_TestIP("127.0.0.1"), 0 },
+        { Tesra_Client_WriteLocalLogInfo(log), 0 },
     };
     int row = 0;
     for (auto [got, want] : table)

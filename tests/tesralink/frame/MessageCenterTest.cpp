@@ -7,7 +7,8 @@
 
 namespace {
 
-struct FreshCenter : ::testing::Test {
+struct FreshCenter : ::testing::Test
+{
     void SetUp() override { CMessageCenter::UnInstance(); }
     void TearDown() override { CMessageCenter::UnInstance(); }
     CMessageCenter *center() { return CMessageCenter::Instance(); }
@@ -44,7 +45,7 @@ TEST_F(FreshCenter, IncomingIsTakenInPushOrderAcrossThreads)
     }
     for (auto &p : pushers)
         p.join();
-    int last[5] = {-1, -1, -1, -1, -1};
+    int last[5] = { -1, -1, -1, -1, -1 };
     LogicMsg m;
     int taken = 0;
     while (center()->TakeIncoming(&m) == 0) {
@@ -73,7 +74,7 @@ TEST_F(FreshCenter, PendingRequestsGetRisingIdsAndAreTakenOnce)
 
 TEST_F(FreshCenter, WindowSlotsExistFromTheStart)
 {
-    for (int wnd : {0, 63, 64, 255})
+    for (int wnd : { 0, 63, 64, 255 })
         ASSERT_NE(center()->GetWndInfo(wnd), nullptr) << wnd;
     EXPECT_EQ(center()->GetWndInfo(256), nullptr);
     EXPECT_EQ(center()->GetWndInfo(-1), nullptr);
@@ -118,10 +119,8 @@ TEST_F(FreshCenter, ReleasedCentreComesBackEmpty)
 {
     center()->SetLiveWnd(0x1234, 5);
     int calls = 0;
-    center()->SetCallback(
-        [](int, int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t user) {
-            ++*reinterpret_cast<int *>(user);
-        },
+    center()->SetCallback([](int, int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                              intptr_t user) { ++*reinterpret_cast<int *>(user); },
         reinterpret_cast<intptr_t>(&calls));
     center()->NotifyUser(1, 1);
     EXPECT_EQ(calls, 1);

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct PlayWndExports : ::testing::Test {
+struct PlayWndExports : ::testing::Test
+{
     void SetUp() override { CMessageCenter::UnInstance(); }
     void TearDown() override { CMessageCenter::UnInstance(); }
 };

@@ -18,12 +18,11 @@ class Recorder : public CProcessBase
 public:
     explicit Recorder(CProcessBase *parent = nullptr, bool router = true)
         : CProcessBase(parent, router)
-    {
-    }
+    { }
     std::vector<LogicQueueMsg> routed, answers;
     int requestResult = 0;
-    std::atomic<bool> block{false};
-    std::atomic<bool> inHandler{false};
+    std::atomic<bool> block { false };
+    std::atomic<bool> inHandler { false };
 
 protected:
     int OnRoute(const LogicQueueMsg &m) override
@@ -61,10 +60,11 @@ LogicQueueMsg Request(int id)
 
 TEST(ProcessBase, HandlerResultBecomesAnAutomaticAnswer)
 {
-    struct Case {
+    struct Case
+    {
         int result;
         bool answered;
-    } cases[] = {{-1, true}, {1, true}, {0, false}};
+    } cases[] = { { -1, true }, { 1, true }, { 0, false } };
     for (const Case &c : cases) {
         Recorder parent;
         Recorder module(&parent, false);
@@ -165,11 +165,25 @@ TEST(MyThread, RunWithoutCallbackEndsAtOnce)
 TEST(LogicMdl, DestinationsFollowTheIdRanges)
 {
     const std::pair<int, int> table[] = {
-        {150, MODULE_ROUTER},     {152, MODULE_MONITOR},  {199, MODULE_MONITOR},    {200, MODULE_ROUTER},
-        {202, MODULE_LOGIN},      {249, MODULE_LOGIN},    {250, MODULE_ROUTER},     {252, MODULE_CONFIGURE},
-        {349, MODULE_CONFIGURE},  {350, MODULE_ROUTER},   {352, MODULE_DEVCTRL},    {399, MODULE_DEVCTRL},
-        {400, MODULE_ROUTER},     {402, MODULE_PLAYBACK}, {499, MODULE_PLAYBACK},   {500, MODULE_ROUTER},
-        {101, MODULE_ROUTER},     {120, MODULE_ROUTER},   {701, MODULE_ROUTER},
+        { 150, MODULE_ROUTER },
+        { 152, MODULE_MONITOR },
+        { 199, MODULE_MONITOR },
+        { 200, MODULE_ROUTER },
+        { 202, MODULE_LOGIN },
+        { 249, MODULE_LOGIN },
+        { 250, MODULE_ROUTER },
+        { 252, MODULE_CONFIGURE },
+        { 349, MODULE_CONFIGURE },
+        { 350, MODULE_ROUTER },
+        { 352, MODULE_DEVCTRL },
+        { 399, MODULE_DEVCTRL },
+        { 400, MODULE_ROUTER },
+        { 402, MODULE_PLAYBACK },
+        { 499, MODULE_PLAYBACK },
+        { 500, MODULE_ROUTER },
+        { 101, MODULE_ROUTER },
+        { 120, MODULE_ROUTER },
+        { 701, MODULE_ROUTER },
     };
     for (auto [id, dest] : table)
         EXPECT_EQ(CLogicMdl::DestinationOf(id), dest) << id;
@@ -187,8 +201,8 @@ TEST(LogicMdl, RequestsReachTheModuleOfTheirRange)
 {
     CLogicMdl router;
     router.StopAllThread(); // modules keep what they are given
-    const std::pair<int, int> posts[] = {{170, MODULE_MONITOR},   {202, MODULE_LOGIN},   {300, MODULE_CONFIGURE},
-                                         {352, MODULE_DEVCTRL},   {402, MODULE_PLAYBACK}};
+    const std::pair<int, int> posts[] = { { 170, MODULE_MONITOR }, { 202, MODULE_LOGIN }, { 300, MODULE_CONFIGURE },
+        { 352, MODULE_DEVCTRL }, { 402, MODULE_PLAYBACK } };
     for (auto [id, dest] : posts) {
         LogicMsg m;
         m.Id() = id;
@@ -212,10 +226,11 @@ TEST(LogicMdl, DeviceOfflineNoticeFansOutToMonitorAndDeviceControl)
     router.Post(m);
     Drain(router);
 
-    struct Expect {
+    struct Expect
+    {
         int module;
         int id;
-    } expects[] = {{MODULE_MONITOR, 181}, {MODULE_DEVCTRL, 354}};
+    } expects[] = { { MODULE_MONITOR, 181 }, { MODULE_DEVCTRL, 354 } };
     for (const Expect &e : expects) {
         CProcessBase *module = router.Module(e.module);
         ASSERT_EQ(module->QueuedCount(), 1u);
