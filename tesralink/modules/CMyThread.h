@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <atomic>
+
 typedef void (*MyThreadCallback)(void *user);
 
 class CMyThread : public QThread
@@ -20,6 +22,6 @@ protected:
     void run() override;
 
 private:
-    MyThreadCallback m_callback = nullptr;
-    void *m_user = nullptr;
+    std::atomic<MyThreadCallback> m_callback{nullptr};
+    std::atomic<void *> m_user{nullptr};
 };

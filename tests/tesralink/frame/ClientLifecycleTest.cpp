@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -106,12 +107,18 @@ TEST_F(Library, DispatcherEventTable)
 
 TEST_F(Library, SearchResultCarriesItsRecordOnlyWhileTheCallbackRuns)
 {
+    static std::mutex copiedMutex;
     static Tesra_RecordInfo copied;
     std::memset(&copied, 0, sizeof copied);
+    auto copiedChannel = [] {
+        std::lock_guard<std::mutex> lock(copiedMutex);
+        return copied.Channel;
+    };
     Tesra_Client_UnInit();
     Tesra_Client_Init(
         0,
         [](int type, int sub, intptr_t, intptr_t, intptr_t, intptr_t record, intptr_t, intptr_t, intptr_t) {
+            std::lock_guard<std::mutex> lock(copiedMutex);
             if (type == 1 && sub == 12 && record)
                 std::memcpy(&copied, reinterpret_cast<const void *>(record), sizeof copied);
         },
@@ -124,8 +131,9 @@ TEST_F(Library, SearchResultCarriesItsRecordOnlyWhileTheCallbackRuns)
     std::strcpy(record.FileName, "ch04_0001.h264");
     std::memcpy(m.Payload(), &record, sizeof record);
     CMessageCenter::Instance()->PushIncoming(m);
-    for (int i = 0; i < 300 && copied.Channel != 4; ++i)
+    for (int i = 0; i < 300 && copiedChannel() != 4; ++i)
         CMyThread::sleepMs(10);
+    std::lock_guard<std::mutex> lock(copiedMutex);
     EXPECT_EQ(copied.Channel, 4);
     EXPECT_STREQ(copied.FileName, "ch04_0001.h264");
 }
