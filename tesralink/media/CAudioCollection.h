@@ -1,0 +1,51 @@
+// Microphone capture through the toolkit's audio input, as a second way
+// beside the maker player's capture. The captured PCM (8000 samples per second,
+// mono, 16-bit signed little-endian, whatever the arguments ask) goes through
+// the audio sink QMyIODevice to the callback given at open.
+//
+// Open and close are signals connected to the slots with blocking queued
+// connections, so they run on the thread that owns this object; never call the
+// wrappers from that thread itself, they would wait for themselves.
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+
+class QAudioSource;
+class QMyIODevice;
+
+class CAudioCollection : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CAudioCollection(QObject *parent = nullptr);
+    ~CAudioCollection() override;
+
+    static CAudioCollection *Instance();
+    static void UnInstance();
+
+    // Blocking wrappers around the two slots; true when capture started or stopped.
+    bool OpenAudioRecord(
+        void *callback, long bitsPerSample, long samplesPerSec, long length, long reserved, intptr_t user);
+    bool CloseAudioRecord();
+
+Q_SIGNALS:
+    void sig_OpenAudioRecord(void *pCallBack, long nBitsPerSample, long nSamplesPerSec, long nLength, long nReserved,
+        intptr_t nUser, bool *ret);
+    void sig_CloseAudioRecord(bool *ret);
+
+public Q_SLOTS:
+    // Nothing happens (ret false) while capture runs, or when the default input
+    // cannot deliver the format.
+    void slot_OpenAudioRecord(void *pCallBack, long nBitsPerSample, long nSamplesPerSec, long nLength, long nReserved,
+        intptr_t nUser, bool *ret);
+    void slot_CloseAudioRecord(bool *ret);
+    void slot_ReadBuffer();
+
+private:
+    QMyIODevice *m_device = nullptr;
+    QAudioSource *m_input = nullptr;
+    bool m_running = false;
+};

@@ -1,0 +1,137 @@
+// One live stream of one device channel shown in one window: joins the
+// device's adapter, which delivers the stream, to the window's decode channel,
+// which decodes, draws and records it, and reports results to the host as
+// events of type 3.
+//
+// The live-view module creates, keeps and deletes the sessions and calls them
+// only under its session mutex, on its own thread; the stream data handler runs
+// on the adapter's stream thread and touches only the decode channel and the
+// last picture size.
+//
+// Record states, one per pair of start and stop operations:
+//   RECORD_WINDOW   startAviRecord / stopAviRecord: the operator's manual
+//                   recording (the player records into "<root>/<window + 1>")
+//   RECORD_CHANNEL  StartChannelDataRecord / StopChannelDataRecord
+//   RECORD_MANUAL   StartRecord / StopRecord: the plan recording of the record
+//                   settings, "<root>/Ch<channel + 1>_<device name>"
+//   RECORD_MOTION   StartMotionRecord / StopMotionRecord, below "<root>/Motion"
+//   RECORD_ALARM    StartAlarmRecord / StopAlarmRecord, below "<root>/Alarm",
+//                   and the device-alarm recording of makeRecordDir /
+//                   StopDevAlarmRecord; the state's origin says which one runs,
+//                   and each stop ends only its own.
+//
+// Traps: the stream handle is 0 and the decoder index -1 while not connected;
+// every operation that needs the decode channel answers false then.
+// ConnectChannel and DisconnectChannel reach the device and can block.
+#pragma once
+
+#include "media/SessionRecordState.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CDecodeChannel;
+
+class CRealPlaySession
+{
+public:
+    enum RecordKind { RECORD_WINDOW = 0, RECORD_CHANNEL, RECORD_MANUAL, RECORD_MOTION, RECORD_ALARM, RECORD_KINDS };
+
+    // Stream type 1 when the device logs in by serial number, else 0.
+    CRealPlaySession(int deviceId, int channel, int wndNo);
+    // Disconnects first when a stream handle is held.
+    ~CRealPlaySession();
+    CRealPlaySession(const CRealPlaySession &) = delete;
+    CRealPlaySession &operator=(const CRealPlaySession &) = delete;
+
+    // Prepares the decode channel of `decoderIndex` on the window and connects
+    // the stream through the device's adapter. Windows 320 to 447 use the
+    // device's second or third log-in, made first when missing. Events (3, 27),
+    // (3, 28) or (3, 29); none on the recording-only path of the schedule program.
+    bool ConnectChannel(uintptr_t hwnd, int decoderIndex);
+    // Closes the stream and the decode channel and clears the connection state.
+    // 0, or -100 when the adapter reported a failure (the decoder side is closed anyway).
+    int DisconnectChannel(uintptr_t hwnd, int reserved, int value);
+    // For a caller with its own log-in to one of the maker's devices (the alarm
+    // video window thread): the window's slot gives the window handle; no events.
+    bool ConnectChannel(int wndNo, int channel, int loginHandle, int streamType);
+    int DisconnectChannel(int loginHandle, int wndNo);
+
+    // Moves an opened decode channel to another host window.
+    bool SetWindow(uintptr_t hwnd);
+    // Kept for the next ConnectChannel.
+    void setDecodeMode(bool flag);
+    bool SetColor(int brightness, int contrast, int saturation, int hue);
+    // Creates the folder part of the path (up to the last "/" or "\") first.
+    bool CapturePicture(const QString &path);
+    bool OpenSound();
+    bool CloseSound();
+
+    bool StartRecord(int value, const QString &rootPath);
+    bool StopRecord();
+    // Asks the decode channel and keeps the answer as the RECORD_MANUAL flag.
+    bool isRecording();
+    bool StartMotionRecord(int value, const QString &rootPath);
+    bool StopMotionRecord();
+    bool isMotionRecording();
+    bool StartAlarmRecord(int value, const QString &rootPath);
+    bool StopAlarmRecord();
+    bool isAlarmRecording();
+    // Device-alarm recording into "<folder>/Ch<channel + 1>_<device name>/<fileName>"
+    // with the given start and end; runs in the alarm kind (origin device alarm).
+    bool makeRecordDir(int value, const QString &folder, const QString &fileName, int64_t startTime, int64_t endTime);
+    bool StopDevAlarmRecord();
+
+    bool StartChannelDataRecord(int value, const QString &rootPath, const QString &fileName, int value2, int value3);
+    bool StopChannelDataRecord();
+    bool startAviRecord(int value, const QString &rootPath);
+    bool stopAviRecord();
+
+    // The decode channel's manual record path, or null without a decode channel.
+    const char *GetRecordPath() const;
+
+    // Points in the 8192 x 8192 space; a and b are carried unchanged.
+    bool SetDisplayRegion(uintptr_t hwnd, int x1, int y1, int x2, int y2, int a, int b, bool enable);
+    bool SetOverlay(int value1, int value2, int value3, int value4, int value5);
+    // Host volume 0 to 10; reads back 1 to 10.
+    bool SetVolume(int volume);
+    bool GetVolume(int *volume);
+    bool SetFishEye(bool enable);
+    bool SetFluency(int level);
+    bool Reserved3(int value1, int value2, int value3);
+
+    int GetDeviceID() const { return m_deviceId; }
+    int GetChannel() const { return m_channel; }
+    int GetWndNo() const { return m_wndNo; }
+    void SetWndNo(int wndNo) { m_wndNo = wndNo; }
+    int GetStreamType() const { return m_streamType; }
+    void SetStreamType(int streamType) { m_streamType = streamType; }
+    int GetStreamHandle() const { return m_streamHandle; }
+    void SetStreamHandle(int streamHandle) { m_streamHandle = streamHandle; }
+    int GetDecoderIndex() const { return m_decoderIndex; }
+    SessionRecordState &GetRecordState(RecordKind kind) { return m_records[kind]; }
+    const SessionRecordState &GetRecordState(RecordKind kind) const { return m_records[kind]; }
+
+private:
+    // The adapter's data callback: feeds the decode channel and raises (3, 7)
+    // when the picture size changes.
+    static int OnStreamData(int streamHandle, int dataType, const unsigned char *buffer, int size, void *user);
+    CDecodeChannel *Channel() const;
+
+    int m_ownLoginHandle = 0; // kept by the second ConnectChannel
+    int m_deviceId = 0;
+    int m_channel = 0;
+    bool m_started = false;
+    int m_wndNo = 0;
+    int m_loginHandle = 0; // the log-in the stream runs on
+    int m_streamHandle = 0;
+    int m_streamType = 0;
+    int m_decoderIndex = -1;
+    bool m_soundOn = false;
+    SessionRecordState m_records[RECORD_KINDS];
+    int m_channelRecordValues[2] = { 0, 0 }; // kept by StartChannelDataRecord
+    int m_lastWidth = 0;
+    int m_lastHeight = 0;
+    bool m_decodeMode = false;
+};
