@@ -1,0 +1,387 @@
+#include "CIniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+
+namespace {
+
+const int kLockWaitMs = 5000;
+const int kStaleLockMs = 30000;
+
+bool NeedsQuotes(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    if (value.front().isSpace() || value.back().isSpace())
+        return true;
+    for (QChar c : value) {
+        if (c.unicode() < 0x20 || c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char(';')
+            || c == QLatin1Char('#') || c == QLatin1Char('\\'))
+            return true;
+    }
+    return false;
+}
+
+QString Quote(const QString &value)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : value) {
+        switch (c.unicode()) {
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+// Reads a quoted item starting at raw[pos] == '"'; pos ends after the closing
+// quote (or at the end when it is missing).
+QString ReadQuoted(const QString &raw, int &pos)
+{
+    QString out;
+    ++pos;
+    while (pos < raw.size()) {
+        QChar c = raw.at(pos++);
+        if (c == QLatin1Char('"'))
+            return out;
+        if (c == QLatin1Char('\\') && pos < raw.size()) {
+            QChar e = raw.at(pos++);
+            switch (e.unicode()) {
+            case 'n':
+                out += QLatin1Char('\n');
+                break;
+            case 'r':
+                out += QLatin1Char('\r');
+                break;
+            case 't':
+                out += QLatin1Char('\t');
+                break;
+            default:
+                out += e;
+            }
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString ReadFile(const QString &path, bool *ok)
+{
+    QFile file(path);
+    *ok = true;
+    if (!file.exists())
+        return QString();
+    if (!file.open(QIODevice::ReadOnly)) {
+        *ok = false;
+        return QString();
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+CIniFile::CIniFile(const QString &path)
+    : m_path(path)
+{
+    Reload();
+}
+
+bool CIniFile::Reload()
+{
+    bool ok = false;
+    const QString text = ReadFile(m_path, &ok);
+    m_lines = Parse(text);
+    return ok;
+}
+
+void CIniFile::SplitKey(const QString &key, QString *section, QString *name)
+{
+    const int slash = key.indexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        *section = QStringLiteral("General");
+        *name = key;
+    } else {
+        *section = key.left(slash);
+        *name = key.mid(slash + 1);
+    }
+}
+
+QList<CIniFile::Line> CIniFile::Parse(const QString &text)
+{
+    QList<Line> lines;
+    QString section = QStringLiteral("general");
+    const QStringList raw = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < raw.size(); ++i) {
+        QString t = raw.at(i);
+        if (t.endsWith(QLatin1Char('\r')))
+            t.chop(1);
+        // The split leaves an empty tail after the last line feed.
+        if (i == raw.size() - 1 && t.isEmpty())
+            break;
+        Line line;
+        line.text = t;
+        const QString trimmed = t.trimmed();
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+            section = trimmed.mid(1, trimmed.size() - 2).trimmed().toLower();
+            line.header = true;
+            line.section = section;
+        } else if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char(';'))
+            && !trimmed.startsWith(QLatin1Char('#'))) {
+            const int eq = t.indexOf(QLatin1Char('='));
+            if (eq > 0) {
+                line.section = section;
+                line.key = t.left(eq).trimmed().toLower();
+                line.value = t.mid(eq + 1).trimmed();
+            }
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+const CIniFile::Line *CIniFile::Find(const QString &key) const
+{
+    QString section, name;
+    SplitKey(key, &section, &name);
+    section = section.toLower();
+    name = name.toLower();
+    for (const Line &line : m_lines) {
+        if (!line.key.isEmpty() && line.key == name && line.section == section)
+            return &line;
+    }
+    return nullptr;
+}
+
+QString CIniFile::Unquote(const QString &raw)
+{
+    if (!raw.startsWith(QLatin1Char('"')))
+        return raw;
+    int pos = 0;
+    const QString value = ReadQuoted(raw, pos);
+    // A quoted first item followed by more text is a list: keep the text.
+    if (!raw.mid(pos).trimmed().isEmpty())
+        return raw;
+    return value;
+}
+
+QStringList CIniFile::SplitList(const QString &raw)
+{
+    QStringList items;
+    if (raw.trimmed().isEmpty())
+        return items;
+    int pos = 0;
+    while (pos <= raw.size()) {
+        while (pos < raw.size() && raw.at(pos).isSpace())
+            ++pos;
+        QString item;
+        if (pos < raw.size() && raw.at(pos) == QLatin1Char('"')) {
+            item = ReadQuoted(raw, pos);
+            const int comma = raw.indexOf(QLatin1Char(','), pos);
+            pos = comma < 0 ? raw.size() : comma;
+        } else {
+            const int comma = raw.indexOf(QLatin1Char(','), pos);
+            const int end = comma < 0 ? raw.size() : comma;
+            item = raw.mid(pos, end - pos).trimmed();
+            pos = end;
+        }
+        items.append(item);
+        if (pos >= raw.size())
+            break;
+        ++pos; // past the comma
+    }
+    return items;
+}
+
+bool CIniFile::Contains(const QString &key) const
+{
+    return Find(key) != nullptr;
+}
+
+QString CIniFile::String(const QString &key, const QString &defaultValue) const
+{
+    const Line *line = Find(key);
+    return line ? Unquote(line->value) : defaultValue;
+}
+
+int CIniFile::Int(const QString &key, int defaultValue) const
+{
+    const Line *line = Find(key);
+    if (!line)
+        return defaultValue;
+    bool ok = false;
+    const int v = Unquote(line->value).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+bool CIniFile::Bool(const QString &key, bool defaultValue) const
+{
+    const Line *line = Find(key);
+    if (!line)
+        return defaultValue;
+    const QString v = Unquote(line->value).trimmed().toLower();
+    return !(v.isEmpty() || v == QLatin1String("false") || v == QLatin1String("0"));
+}
+
+QStringList CIniFile::StringList(const QString &key, const QStringList &defaultValue) const
+{
+    const Line *line = Find(key);
+    return line ? SplitList(line->value) : defaultValue;
+}
+
+QString CIniFile::FormatString(const QString &value)
+{
+    return NeedsQuotes(value) ? Quote(value) : value;
+}
+
+QString CIniFile::FormatList(const QStringList &value)
+{
+    QStringList items;
+    for (const QString &item : value)
+        items.append(NeedsQuotes(item) || item.isEmpty() ? Quote(item) : item);
+    return items.join(QLatin1String(", "));
+}
+
+bool CIniFile::SetString(const QString &key, const QString &value)
+{
+    return SetRaw({ qMakePair(key, FormatString(value)) });
+}
+
+bool CIniFile::SetInt(const QString &key, int value)
+{
+    return SetRaw({ qMakePair(key, QString::number(value)) });
+}
+
+bool CIniFile::SetBool(const QString &key, bool value)
+{
+    return SetRaw({ qMakePair(key, value ? QStringLiteral("true") : QStringLiteral("false")) });
+}
+
+bool CIniFile::SetStringList(const QString &key, const QStringList &value)
+{
+    return SetRaw({ qMakePair(key, FormatList(value)) });
+}
+
+bool CIniFile::Remove(const QString &key)
+{
+    return Write({}, { key });
+}
+
+bool CIniFile::SetRaw(const QList<QPair<QString, QString>> &entries)
+{
+    return Write(entries, {});
+}
+
+void CIniFile::Apply(QList<Line> &lines, const QString &key, const QString *value)
+{
+    QString sectionName, name;
+    SplitKey(key, &sectionName, &name);
+    const QString section = sectionName.toLower();
+    const QString lname = name.toLower();
+
+    bool replaced = false;
+    int lastOfSection = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        Line &line = lines[i];
+        if (line.section != section)
+            continue;
+        if (line.header || !line.key.isEmpty())
+            lastOfSection = i;
+        if (line.key != lname)
+            continue;
+        if (value && !replaced) {
+            line.text = name + QLatin1Char('=') + *value;
+            line.value = *value;
+            replaced = true;
+        } else {
+            // Spellings that differ only in case are one key: keep one line.
+            lines.removeAt(i);
+            --i;
+            lastOfSection = i;
+        }
+    }
+    if (!value || replaced)
+        return;
+
+    Line line;
+    line.section = section;
+    line.key = lname;
+    line.value = *value;
+    line.text = name + QLatin1Char('=') + *value;
+    if (lastOfSection >= 0) {
+        lines.insert(lastOfSection + 1, line);
+        return;
+    }
+    if (!lines.isEmpty() && !lines.last().text.trimmed().isEmpty()) {
+        Line blank;
+        blank.section = lines.last().section;
+        lines.append(blank);
+    }
+    Line header;
+    header.header = true;
+    header.section = section;
+    header.text = QLatin1Char('[') + sectionName + QLatin1Char(']');
+    lines.append(header);
+    lines.append(line);
+}
+
+bool CIniFile::Write(const QList<QPair<QString, QString>> &entries, const QStringList &removals)
+{
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+
+    QLockFile lock(m_path + QLatin1String(".lock"));
+    lock.setStaleLockTime(kStaleLockMs);
+    if (!lock.tryLock(kLockWaitMs))
+        return false;
+
+    // Another program may have changed the file since we read it.
+    bool ok = false;
+    const QString current = ReadFile(m_path, &ok);
+    if (!ok)
+        return false;
+    QList<Line> lines = Parse(current);
+    for (const auto &entry : entries) {
+        // A value never spans lines: a line feed would start a new key.
+        QString value = entry.second;
+        value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        Apply(lines, entry.first, &value);
+    }
+    for (const QString &key : removals)
+        Apply(lines, key, nullptr);
+
+    QString text;
+    for (const Line &line : lines) {
+        text += line.text;
+        text += QLatin1Char('\n');
+    }
+    QSaveFile file(m_path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    m_lines = lines;
+    return true;
+}

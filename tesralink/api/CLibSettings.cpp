@@ -1,0 +1,120 @@
+#include "CLibSettings.h"
+
+#include "platform/CAppFolder.h"
+#include "platform/CIniFile.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+namespace {
+
+struct KeySetting
+{
+    const char *name;
+    const char *defaultHex;
+};
+
+const KeySetting kKeys[] = {
+    { "Security/DevicePasswordKey", "5465737261446576" },
+    { "Security/SecondPasswordKey", "5465737261416C74" },
+    { "Security/UserPasswordKey", "5465737261557372" },
+};
+
+const char *const kCloudKeys[3] = { "Cloud/AppId", "Cloud/AppKey", "Cloud/AppSecret" };
+const char *const kCloudDefaults[3] = {
+    "6f1c2a9d4b7e4c01a3d58e7b92c4f610",
+    "b83e51d07a2c4e9f8d16c3a5e0f7294b",
+    "2d9a7c4e1f6b48a3905ce8d1b7a3f562",
+};
+
+bool IsHex(const QString &text, int digits)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]*$"));
+    return text.size() == digits && hex.match(text).hasMatch();
+}
+
+QMutex g_cacheMutex;
+
+} // namespace
+
+QString CLibSettings::AppConfigPath()
+{
+    return CAppFolder::FilePath(QStringLiteral("config.ini"));
+}
+
+QString CLibSettings::ConfigPathIn(const QString &folder)
+{
+    return folder + QStringLiteral("/config.ini");
+}
+
+CIniFile CLibSettings::AppConfig()
+{
+    // Password keys are read for every stored password: keep the parsed file
+    // while its path, size and time stay the same.
+    static QString s_path;
+    static qint64 s_size = -2;
+    static QDateTime s_modified;
+    static CIniFile *s_file = nullptr;
+
+    const QString path = AppConfigPath();
+    const QFileInfo info(path);
+    const qint64 size = info.exists() ? info.size() : -1;
+    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+    QMutexLocker lock(&g_cacheMutex);
+    if (!s_file || s_path != path || s_size != size || s_modified != modified) {
+        delete s_file;
+        s_file = new CIniFile(path);
+        s_path = path;
+        s_size = size;
+        s_modified = modified;
+    }
+    return *s_file;
+}
+
+bool CLibSettings::AutoConnectDevice()
+{
+    return AppConfig().Bool(QStringLiteral("Local/autoConnectDevice"), true);
+}
+
+bool CLibSettings::AutoSyncSystemTime()
+{
+    return AppConfig().Bool(QStringLiteral("Local/AutoSyncSystemTime"), true);
+}
+
+int CLibSettings::RecordFormat()
+{
+    return AppConfig().Int(QStringLiteral("Local/RecordFormat"), 0);
+}
+
+QString CLibSettings::Language()
+{
+    return AppConfig().String(QStringLiteral("Local/language"), QLocale::system().name());
+}
+
+QByteArray CLibSettings::Key(CipherKey which)
+{
+    const KeySetting &setting = kKeys[which];
+    QString hex = AppConfig().String(QString::fromLatin1(setting.name));
+    if (!IsHex(hex, 16))
+        hex = QString::fromLatin1(setting.defaultHex);
+    return QByteArray::fromHex(hex.toLatin1());
+}
+
+QString CLibSettings::DefaultAdminPassword()
+{
+    return AppConfig().String(QStringLiteral("Security/DefaultAdminPassword"), QStringLiteral("quast"));
+}
+
+QByteArray CLibSettings::CloudIdentity(int index)
+{
+    if (index < 0 || index > 2)
+        return QByteArray();
+    const QString value = AppConfig().String(QString::fromLatin1(kCloudKeys[index]));
+    if (IsHex(value, 32))
+        return value.toLower().toLatin1();
+    return QByteArray(kCloudDefaults[index]);
+}

@@ -1,0 +1,48 @@
+// The library's own keys of config.ini, read through the case-insensitive INI
+// layer. The application file is config.ini in the application folder; the
+// user file is config.ini in the logged-in user's folder (CDataCenter).
+//
+// The built-in secrets (password keys, the first administrator's password,
+// the cloud application identity) are settings too, with fixed defaults.
+// Their values are never written to any log.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class CIniFile;
+
+class CLibSettings
+{
+public:
+    // "/config.ini" of the application folder, and of any other folder.
+    static QString AppConfigPath();
+    static QString ConfigPathIn(const QString &folder);
+
+    // Local/autoConnectDevice, default true.
+    static bool AutoConnectDevice();
+    // Local/AutoSyncSystemTime, default true.
+    static bool AutoSyncSystemTime();
+    // Local/RecordFormat, default 0 (AVI).
+    static int RecordFormat();
+    // Local/language, default the system locale's name.
+    static QString Language();
+
+    enum CipherKey {
+        DevicePasswordKey, // stored device passwords
+        SecondPasswordKey, // the key a false key flag selects
+        UserPasswordKey // client user passwords in users.db
+    };
+    // The 8 key bytes: Security/<name> as 16 hexadecimal digits, else the default.
+    static QByteArray Key(CipherKey which);
+    // Security/DefaultAdminPassword: the password of the administrator made on
+    // the first run.
+    static QString DefaultAdminPassword();
+    // Cloud/AppId, Cloud/AppKey, Cloud/AppSecret (index 0..2): 32 lower-case
+    // hexadecimal digits each.
+    static QByteArray CloudIdentity(int index);
+
+private:
+    // The application file as last read; read again when it changed on disk.
+    static CIniFile AppConfig();
+};

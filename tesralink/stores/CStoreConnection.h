@@ -1,0 +1,43 @@
+// The SQLite connection of one store. Qt refuses to use a connection on any
+// thread but the one that opened it, and the stores are called from the host's
+// threads, the loader and the module threads; so each thread gets its own
+// connection to the same file, named "<name>#<store>@<thread>", opened on the
+// thread's first statement. A thread's connection is removed when the thread
+// ends or when the store is destroyed, whichever comes first.
+//
+// Statements of one store are serialised through StatementLock() so that two
+// connections never wait on each other's write lock.
+#pragma once
+
+#include <QRecursiveMutex>
+#include <QSqlDatabase>
+#include <QString>
+
+class CStoreConnection
+{
+public:
+    CStoreConnection(const QString &name, const QString &path);
+    ~CStoreConnection();
+
+    // Opens the calling thread's connection; on failure returns false and the
+    // driver's error text. Every later Database() call of a failed store gives
+    // a connection whose statements fail.
+    bool Open(QString *error);
+    QSqlDatabase Database();
+    bool IsOpen() const { return m_opened; }
+    QString Path() const { return m_path; }
+    QRecursiveMutex &StatementLock() { return m_statementLock; }
+
+private:
+    CStoreConnection(const CStoreConnection &) = delete;
+    CStoreConnection &operator=(const CStoreConnection &) = delete;
+
+    QString ThreadConnectionName() const;
+
+    QString m_name;
+    QString m_path;
+    QString m_prefix;
+    bool m_opened = false;
+    bool m_tried = false;
+    QRecursiveMutex m_statementLock;
+};

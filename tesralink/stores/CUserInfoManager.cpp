@@ -1,0 +1,422 @@
+#include "CUserInfoManager.h"
+
+#include "CStoreConnection.h"
+#include "api/CLibSettings.h"
+#include "api/CMessageCenter.h"
+#include "api/DevicePassword.h"
+#include "api/TextHelpers.h"
+#include "platform/CAppFolder.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+QMutex g_instanceMutex;
+CUserInfoManager *g_instance = nullptr;
+
+const qint64 kCursorEnd = LLONG_MAX;
+
+const char *const kCreateUsers = "CREATE TABLE Users (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL "
+                                 "UNIQUE,Password VARCHAR(64),Type INTEGER NOT NULL,Right INTEGER NOT NULL)";
+
+QString UsersFolder()
+{
+    return CAppFolder::FilePath(QStringLiteral("data/users"));
+}
+
+// The enciphered form of a password field; false for a password that would
+// not fit the field again when read back.
+bool EncipherField(const char *field, size_t size, QString *hex)
+{
+    const QByteArray plain = fieldBytes(field, size);
+    if (static_cast<size_t>(plain.size()) >= size)
+        return false;
+    char buffer[256] = {};
+    if (!encryptPassword(plain.constData(), buffer, sizeof(buffer)))
+        return false;
+    *hex = QString::fromLatin1(buffer);
+    return true;
+}
+
+} // namespace
+
+CUserInfoManager *CUserInfoManager::Instance()
+{
+    CUserInfoManager *store = nullptr;
+    QByteArray openError;
+    {
+        QMutexLocker lock(&g_instanceMutex);
+        if (!g_instance) {
+            g_instance = new CUserInfoManager;
+            openError = g_instance->m_openError.toUtf8();
+        }
+        store = g_instance;
+    }
+    if (!openError.isEmpty())
+        CMessageCenter::Instance()->NotifyUser(7, 0, 0, 0, 0, 0, 0, reinterpret_cast<intptr_t>(openError.constData()));
+    return store;
+}
+
+void CUserInfoManager::UnInstance()
+{
+    CUserInfoManager *old = nullptr;
+    {
+        QMutexLocker lock(&g_instanceMutex);
+        old = g_instance;
+        g_instance = nullptr;
+    }
+    delete old;
+}
+
+CUserInfoManager *CUserInfoManager::Peek()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    return g_instance;
+}
+
+bool CUserInfoManager::isSafeUserName(const QByteArray &name)
+{
+    if (name.isEmpty() || name.size() > 63 || name.startsWith('.') || name.contains("..") || name.contains('/')
+        || name.contains('\\'))
+        return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            return false;
+    }
+    // Names are UTF-8 text: a malformed sequence is no name.
+    return QString::fromUtf8(name).toUtf8() == name;
+}
+
+CUserInfoManager::CUserInfoManager()
+    : m_cursor(kCursorEnd)
+{
+    const QString folder = UsersFolder();
+    QDir().mkpath(folder);
+    m_connection = std::make_unique<CStoreConnection>(
+        QStringLiteral("users"), QStringLiteral("%1/users.db").arg(QFileInfo(folder).absoluteFilePath()));
+    QString error;
+    if (!m_connection->Open(&error)) {
+        m_openError = error;
+        return;
+    }
+    createUserTable();
+}
+
+CUserInfoManager::~CUserInfoManager()
+{
+    {
+        QMutexLocker lock(&m_userLock);
+        m_users.clear();
+        m_oldUsers.clear();
+    }
+    m_connection.reset();
+}
+
+QSqlDatabase CUserInfoManager::Db()
+{
+    return m_connection->Database();
+}
+
+void CUserInfoManager::createUserTable()
+{
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    if (!q.exec(QString::fromLatin1(kCreateUsers))) {
+        // The table is there already: the administrator was made in its first run.
+        qDebug() << q.lastError().text();
+        return;
+    }
+    if (!q.exec(QStringLiteral("SELECT * FROM Users WHERE Type=0")) || q.next())
+        return;
+    const QByteArray password = CLibSettings::DefaultAdminPassword().toUtf8();
+    char hex[256] = {};
+    if (!encryptPassword(password.constData(), hex, sizeof(hex)))
+        return;
+    QSqlQuery insert(Db());
+    insert.prepare(QStringLiteral("INSERT INTO Users (Name, Password, Type, Right)VALUES('admin',?, 0, 65535)"));
+    insert.addBindValue(QString::fromLatin1(hex));
+    insert.exec();
+}
+
+bool CUserInfoManager::NameBelongsToOther(const QString &name, int id)
+{
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("SELECT ID FROM Users WHERE Name=? AND ID<>?"));
+    q.addBindValue(name);
+    q.addBindValue(id);
+    return q.exec() && q.next();
+}
+
+int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
+{
+    if (!record)
+        return 0;
+    const QByteArray name = fieldBytes(record->Name, sizeof(record->Name));
+    QString hex;
+    if (!isSafeUserName(name) || !EncipherField(record->Password, sizeof(record->Password), &hex))
+        return 0;
+    int id = 0;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("INSERT INTO Users (Name, Password, Type, Right)VALUES(?,?,?,?)"));
+        q.addBindValue(QString::fromUtf8(name));
+        q.addBindValue(hex);
+        q.addBindValue(record->Type);
+        q.addBindValue(record->Right);
+        if (!q.exec())
+            return 0;
+        bool ok = false;
+        id = q.lastInsertId().toInt(&ok);
+        if (!ok || id <= 0)
+            return 0;
+    }
+    auto copy = std::make_unique<Tesra_UserInfo>(*record);
+    copy->ID = id;
+    copy->AccountType = 0;
+    QMutexLocker lock(&m_userLock);
+    auto &slot = m_users[id];
+    if (slot)
+        m_oldUsers.push_back(std::move(slot));
+    slot = std::move(copy);
+    return id;
+}
+
+int CUserInfoManager::UpdateUser(int id, const Tesra_UserInfo *record)
+{
+    if (!record)
+        return -1;
+    const QByteArray name = fieldBytes(record->Name, sizeof(record->Name));
+    QString hex;
+    if (!isSafeUserName(name) || !EncipherField(record->Password, sizeof(record->Password), &hex))
+        return -1;
+    const QString nameText = QString::fromUtf8(name);
+    // Decided here, not from the driver's wording of the UNIQUE failure.
+    if (NameBelongsToOther(nameText, id))
+        return -2;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("UPDATE Users SET Name=?,Password=?, Right=? WHERE ID=?"));
+        q.addBindValue(nameText);
+        q.addBindValue(hex);
+        q.addBindValue(record->Right);
+        q.addBindValue(id);
+        if (!q.exec()) {
+            qDebug() << "---->>>>> UpdateUser :" << nameText << q.lastError().text();
+            return NameBelongsToOther(nameText, id) ? -2 : -1;
+        }
+        // No row of that id: nothing was updated.
+        if (q.numRowsAffected() == 0)
+            return -1;
+    }
+    QMutexLocker lock(&m_userLock);
+    auto it = m_users.find(id);
+    if (it != m_users.end()) {
+        std::memcpy(it->second->Name, record->Name, sizeof(record->Name));
+        std::memcpy(it->second->Password, record->Password, sizeof(record->Password));
+        it->second->Right = record->Right;
+        return 1;
+    }
+    auto copy = std::make_unique<Tesra_UserInfo>(*record);
+    copy->ID = id;
+    copy->AccountType = 0;
+    copy->Type = 1;
+    m_users[id] = std::move(copy);
+    return 0;
+}
+
+void CUserInfoManager::DropUser(std::map<int, std::unique_ptr<Tesra_UserInfo>>::iterator it)
+{
+    RemoveUserFolder(fieldBytes(it->second->Name, sizeof(it->second->Name)));
+    m_oldUsers.push_back(std::move(it->second));
+    m_users.erase(it);
+}
+
+bool CUserInfoManager::deleteUserByName(const QByteArray &name)
+{
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("DELETE From Users WHERE name=?"));
+        q.addBindValue(QString::fromUtf8(name));
+        if (!q.exec())
+            return false;
+    }
+    QMutexLocker lock(&m_userLock);
+    for (auto it = m_users.begin(); it != m_users.end(); ++it) {
+        if (fieldBytes(it->second->Name, sizeof(it->second->Name)) == name) {
+            DropUser(it);
+            break;
+        }
+    }
+    return true;
+}
+
+bool CUserInfoManager::deleteUserById(int id)
+{
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("DELETE From Users WHERE ID=?"));
+        q.addBindValue(id);
+        if (!q.exec())
+            return false;
+    }
+    QMutexLocker lock(&m_userLock);
+    auto it = m_users.find(id);
+    if (it != m_users.end())
+        DropUser(it);
+    return true;
+}
+
+void CUserInfoManager::RemoveUserFolder(const QByteArray &name)
+{
+    if (!isSafeUserName(name))
+        return;
+    const QString users = UsersFolder();
+    const QString folder = users + QLatin1Char('/') + QString::fromUtf8(name);
+    const QFileInfo info(folder);
+    if (info.isSymLink()) {
+        QFile::remove(folder);
+        return;
+    }
+    if (!info.isDir())
+        return;
+    // Only a folder whose parent really is data/users.
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (parent.isEmpty() || parent != QFileInfo(users).canonicalFilePath())
+        return;
+    removeFolder(folder);
+    QDir().rmdir(folder);
+}
+
+bool CUserInfoManager::removeFolder(const QString &path)
+{
+    const QFileInfo self(path);
+    if (self.isSymLink() || !self.isDir())
+        return false;
+    const QFileInfoList entries
+        = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const QString child = path + QLatin1Char('/') + entry.fileName();
+        if (entry.isSymLink() || !entry.isDir()) {
+            QFile::remove(child);
+        } else {
+            removeFolder(child);
+            QDir().rmdir(child);
+        }
+    }
+    return true;
+}
+
+Tesra_UserInfo *CUserInfoManager::getUserByName(const QByteArray &name)
+{
+    QMutexLocker lock(&m_userLock);
+    for (auto &entry : m_users) {
+        if (fieldBytes(entry.second->Name, sizeof(entry.second->Name)) == name)
+            return entry.second.get();
+    }
+    return nullptr;
+}
+
+Tesra_UserInfo *CUserInfoManager::getUserById(int id)
+{
+    QMutexLocker lock(&m_userLock);
+    auto it = m_users.find(id);
+    return it == m_users.end() ? nullptr : it->second.get();
+}
+
+Tesra_UserInfo *CUserInfoManager::getFirstUser()
+{
+    QMutexLocker lock(&m_userLock);
+    if (m_users.empty()) {
+        m_cursor = kCursorEnd;
+        return nullptr;
+    }
+    m_cursor = m_users.begin()->first;
+    return m_users.begin()->second.get();
+}
+
+Tesra_UserInfo *CUserInfoManager::getNextUser()
+{
+    QMutexLocker lock(&m_userLock);
+    if (m_cursor == kCursorEnd)
+        return nullptr;
+    auto it = m_users.upper_bound(static_cast<int>(m_cursor));
+    if (it == m_users.end()) {
+        m_cursor = kCursorEnd;
+        return nullptr;
+    }
+    m_cursor = it->first;
+    return it->second.get();
+}
+
+int CUserInfoManager::userCount()
+{
+    QMutexLocker lock(&m_userLock);
+    return static_cast<int>(m_users.size());
+}
+
+bool CUserInfoManager::readAllUsers()
+{
+    std::vector<std::unique_ptr<Tesra_UserInfo>> rows;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        if (!q.exec(QStringLiteral("SELECT * FROM Users")))
+            return false;
+        while (q.next()) {
+            auto user = std::make_unique<Tesra_UserInfo>();
+            std::memset(user.get(), 0, sizeof(Tesra_UserInfo));
+            user->ID = q.value(0).toInt();
+            copyTextField(user->Name, sizeof(user->Name), q.value(1).toString());
+            // The whole column: a password comes back as long as it was set.
+            decryptPassword(q.value(2).toString().toLatin1().constData(), user->Password, sizeof(user->Password));
+            user->Type = q.value(3).toInt();
+            user->Right = q.value(4).toInt();
+            user->AccountType = 0;
+            rows.push_back(std::move(user));
+        }
+    }
+    QMutexLocker lock(&m_userLock);
+    for (auto &entry : m_users)
+        m_oldUsers.push_back(std::move(entry.second));
+    m_users.clear();
+    for (auto &user : rows) {
+        auto &slot = m_users[user->ID];
+        if (!slot)
+            slot = std::move(user);
+    }
+    return true;
+}
+
+int CUserInfoManager::checkUserPassword(const QByteArray &name, const QByteArray &password)
+{
+    QMutexLocker lock(&m_userLock);
+    const Tesra_UserInfo *user = getUserByName(name);
+    if (!user)
+        return -8;
+    return fieldBytes(user->Password, sizeof(user->Password)) == password ? 1 : -7;
+}
+
+int CUserInfoManager::checkUserRight(const QByteArray &name, int bits)
+{
+    QMutexLocker lock(&m_userLock);
+    const Tesra_UserInfo *user = getUserByName(name);
+    if (!user)
+        return -8;
+    return static_cast<int>(static_cast<int16_t>(bits)) & user->Right;
+}

@@ -1,0 +1,78 @@
+// The users store: the client's own user accounts in the table Users of
+// "data/users/users.db" under the application folder, and the in-memory user
+// table that the log-in and the user exports read. The first run creates the
+// administrator "admin" (all rights) with the password of the setting
+// Security/DefaultAdminPassword.
+//
+// User names become folder names (data/users/<name>): a name with "/", "\",
+// "..", a leading "." or a control character is refused, and a user's folder
+// is only removed when it lies inside data/users.
+//
+// Lookups return the stored record; a record taken out of the table stays
+// allocated until the store is destroyed.
+#pragma once
+
+#include "TesraLink.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class CStoreConnection;
+
+class CUserInfoManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static CUserInfoManager *Instance();
+    static void UnInstance();
+    static CUserInfoManager *Peek();
+
+    // Whether a name may be a user's name (and so a folder name).
+    static bool isSafeUserName(const QByteArray &name);
+
+    // The new user's id, 0 on failure (a name in use or not allowed among them).
+    int insertUser(const Tesra_UserInfo *record);
+    // 1 updated, 0 updated in the database but not in memory, -1 failed, -2 the
+    // new name belongs to another user.
+    int UpdateUser(int id, const Tesra_UserInfo *record);
+    bool deleteUserByName(const QByteArray &name);
+    bool deleteUserById(int id);
+    Tesra_UserInfo *getUserByName(const QByteArray &name);
+    Tesra_UserInfo *getUserById(int id);
+    Tesra_UserInfo *getFirstUser();
+    Tesra_UserInfo *getNextUser();
+    int userCount();
+    bool readAllUsers();
+    // -8 no such user, -7 another password, 1 equal.
+    int checkUserPassword(const QByteArray &name, const QByteArray &password);
+    // -8 no such user, else the bits (as a signed 16-bit value) AND the user's Right.
+    int checkUserRight(const QByteArray &name, int bits);
+    // Empties a folder (links are removed, never followed); false when missing.
+    static bool removeFolder(const QString &path);
+
+private:
+    CUserInfoManager();
+    ~CUserInfoManager() override;
+
+    void createUserTable();
+    QSqlDatabase Db();
+    bool NameBelongsToOther(const QString &name, int id);
+    // Removes data/users/<name> when it is a folder inside data/users.
+    static void RemoveUserFolder(const QByteArray &name);
+    void DropUser(std::map<int, std::unique_ptr<Tesra_UserInfo>>::iterator it);
+
+    QString m_openError;
+    std::map<int, std::unique_ptr<Tesra_UserInfo>> m_users;
+    QRecursiveMutex m_userLock;
+    std::vector<std::unique_ptr<Tesra_UserInfo>> m_oldUsers;
+    qint64 m_cursor;
+    std::unique_ptr<CStoreConnection> m_connection;
+};

@@ -1,0 +1,139 @@
+#include "CTestHost.h"
+#include "api/G711.h"
+#include "api/Md5Hex.h"
+#include "api/PathHelpers.h"
+#include "api/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <cstring>
+#include <vector>
+
+TEST(Md5Hex, Forms)
+{
+    struct Case
+    {
+        const char *text;
+        int form;
+        const char *hex;
+    } cases[] = {
+        { "abc", 0, "3cd24fb0d6963f7d" },
+        { "abc", 1, "3CD24FB0D6963F7D" },
+        { "abc", 2, "900150983cd24fb0d6963f7d28e17f72" },
+        { "abc", 3, "900150983CD24FB0D6963F7D28E17F72" },
+        { "", 2, "d41d8cd98f00b204e9800998ecf8427e" },
+        { "", 0, "8f00b204e9800998" },
+    };
+    for (const Case &c : cases) {
+        char out[40];
+        std::memset(out, 'z', sizeof(out));
+        md5Hex(out, c.text, c.form);
+        EXPECT_STREQ(out, c.hex) << c.text << " form " << c.form;
+    }
+    for (int form : { 4, -1 }) {
+        char out[40];
+        std::memset(out, 'z', sizeof(out));
+        md5Hex(out, "abc", form);
+        EXPECT_EQ(out[0], 'z');
+        EXPECT_EQ(out[39], 'z');
+    }
+}
+
+TEST(G711, Encoders)
+{
+    const std::vector<int16_t> samples = { 0, -1, 1, 1000, -1000, 32767, -32768, -32767, 4, 3 };
+    std::vector<uint8_t> alaw(samples.size()), mulaw(samples.size());
+    int count = 0;
+    EXPECT_EQ(encodeG711(samples.data(), alaw.data(), static_cast<int>(samples.size() * 2), &count), 1);
+    EXPECT_EQ(count, static_cast<int>(samples.size()));
+    EXPECT_EQ(encodeG711Alt(samples.data(), mulaw.data(), static_cast<int>(samples.size() * 2), &count), 1);
+
+    // ITU-T G.711 codes of these samples.
+    const std::vector<uint8_t> expectA = { 0xD5, 0x55, 0xD5, 0xFA, 0x7A, 0xAA, 0x2A, 0x2A, 0xD5, 0xD5 };
+    const std::vector<uint8_t> expectMu = { 0xFF, 0x7F, 0xFF, 0xCE, 0x4E, 0x80, 0x00, 0x00, 0xFE, 0xFF };
+    EXPECT_EQ(alaw, expectA);
+    EXPECT_EQ(mulaw, expectMu);
+
+    // An odd length drops the last byte.
+    uint8_t out[4] = { 0x11, 0x11, 0x11, 0x11 };
+    EXPECT_EQ(encodeG711(samples.data(), out, 5, &count), 1);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(out[2], 0x11);
+    EXPECT_EQ(encodeG711Alt(samples.data(), out, 3, &count), 1);
+    EXPECT_EQ(count, 1);
+}
+
+TEST(PathHelpers, MakeFolderChain)
+{
+    CTempHome home;
+    const QString base = home.Path();
+    ASSERT_TRUE(QDir().mkpath(base + "/a"));
+    EXPECT_TRUE(makeFolderChain((base + "/a/b/c").toUtf8().constData()));
+    EXPECT_TRUE(QDir(base + "/a/b/c").exists());
+    EXPECT_TRUE(makeFolderChain((base + "\\x\\y\\").toUtf8().constData()));
+    EXPECT_TRUE(QDir(base + "/x/y").exists());
+    EXPECT_TRUE(makeFolderChain((base + "/Überwachung/Bilder").toUtf8().constData()));
+    EXPECT_TRUE(QDir(base + "/Überwachung/Bilder").exists());
+
+    // A file in the way, and a path past the buffer, fail.
+    QFile file(base + "/file");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(makeFolderChain((base + "/file/sub").toUtf8().constData()));
+    const QByteArray tooLong = (base + "/" + QString(499, 'l')).toUtf8();
+    EXPECT_FALSE(makeFolderChain(tooLong.constData()));
+    EXPECT_FALSE(makeFolderChain(nullptr));
+}
+
+TEST(PathHelpers, TextBeforeColon)
+{
+    EXPECT_EQ(textBeforeColon("D:/Records/x.avi"), "D");
+    EXPECT_EQ(textBeforeColon("/mnt/disk/x.avi"), "");
+    EXPECT_EQ(textBeforeColon(":x"), "");
+    EXPECT_EQ(textBeforeColon("a:b:c"), "a");
+}
+
+TEST(TextHelpers, Utf8ToLocal8Bit)
+{
+    struct Case
+    {
+        QByteArray in;
+        QByteArray out;
+    } cases[] = {
+        { "plain ASCII 123", "plain ASCII 123" },
+        { "a\x80"
+          "b",
+            "ab" },
+        { "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9" },
+        { "x\xE7\x9B\xA3", "x\xE7\x9B\xA3" },
+        { "cut\xE7\x9B", "cut" },
+        { "\xFF\xFEok", "ok" },
+        { "\xC0\x80z", "z" },
+        { "\xF0\x9F\x93\xB7 cam", "\xF0\x9F\x93\xB7 cam" },
+    };
+    for (const Case &c : cases) {
+        char out[256];
+        std::memset(out, 'q', sizeof(out));
+        utf8ToLocal8Bit(c.in.constData(), out, sizeof(out));
+        EXPECT_EQ(QByteArray(out), c.out) << c.in.toHex().constData();
+    }
+    // A full buffer ends before a character that does not fit.
+    const QByteArray longText = QByteArray(254, 'a') + "\xC3\xA9";
+    char out[256];
+    utf8ToLocal8Bit(longText.constData(), out, sizeof(out));
+    EXPECT_EQ(std::strlen(out), 254u);
+}
+
+TEST(TextHelpers, FieldsAreCutOnCharacterBoundaries)
+{
+    char field[8];
+    copyTextField(field, sizeof(field), QByteArray("abcdef\xC3\xA9"));
+    EXPECT_STREQ(field, "abcdef");
+    copyTextField(field, sizeof(field), QByteArray("ab"));
+    EXPECT_EQ(QByteArray(field, 8), QByteArray("ab\0\0\0\0\0\0", 8));
+    const char full[4] = { 'w', 'x', 'y', 'z' };
+    EXPECT_EQ(fieldBytes(full, sizeof(full)), "wxyz");
+}

@@ -1,0 +1,96 @@
+#include "CTestHost.h"
+#include "api/CWriteLogThread.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <thread>
+
+namespace {
+
+const QByteArray kBanner = "--------------------->Vistrel Error Info Start<----------------------";
+
+// Waits until the file holds at least `lines` CRLF-ended lines.
+QByteArray WaitForLines(const QString &path, int lines)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray data;
+    while (timer.elapsed() < 5000) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            data = f.readAll();
+        if (data.count("\r\n") >= lines)
+            break;
+        QThread::msleep(20);
+    }
+    return data;
+}
+
+} // namespace
+
+TEST(WriteLog, FileNameBannerAndLines)
+{
+    CTempHome home;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    CWriteLogThread *writer = CWriteLogThread::Instance();
+    const QFileInfo file(writer->FileName());
+    EXPECT_EQ(QDir(file.absolutePath()), QDir(home.FilePath("ErrorLog")));
+    const QRegularExpression pattern("^Vistrel_Error_Log_(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})\\.txt$");
+    const auto match = pattern.match(file.fileName());
+    ASSERT_TRUE(match.hasMatch()) << file.fileName().toStdString();
+    const QDateTime stamp = QDateTime::fromString(match.captured(1), "yyyy_MM_dd_hh_mm_ss");
+    EXPECT_GE(stamp, before.addSecs(-1));
+    EXPECT_LE(stamp, QDateTime::currentDateTime().addSecs(1));
+
+    // The banner is there even when nothing else is written.
+    EXPECT_EQ(WaitForLines(file.filePath(), 1), kBanner + "\r\n");
+
+    // Lines from two threads: each whole, each ended by CR LF.
+    std::thread a([writer] {
+        for (int i = 0; i < 5; ++i)
+            writer->WriteLog(QStringLiteral("a%1 Überwachung").arg(i));
+    });
+    std::thread b([writer] {
+        for (int i = 0; i < 5; ++i)
+            writer->WriteLog(QStringLiteral("b%1").arg(i));
+    });
+    a.join();
+    b.join();
+    const QByteArray data = WaitForLines(file.filePath(), 11);
+    QList<QByteArray> lines = data.split('\n');
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_TRUE(lines.takeLast().isEmpty());
+    EXPECT_EQ(lines.first(), kBanner + "\r");
+    int a0 = -1, a4 = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].endsWith('\r'));
+        if (lines[i] == QString("a0 Überwachung\r").toUtf8())
+            a0 = i;
+        if (lines[i] == QString("a4 Überwachung\r").toUtf8())
+            a4 = i;
+    }
+    EXPECT_GT(a0, 0);
+    EXPECT_GT(a4, a0) << "one caller's lines keep their order";
+
+    QElapsedTimer timer;
+    timer.start();
+    CWriteLogThread::UnInstance();
+    EXPECT_LT(timer.elapsed(), 2000) << "the stop request wakes the writer";
+}
+
+TEST(WriteLog, ErrorLogFolderIsCreated)
+{
+    CTempHome home;
+    ASSERT_FALSE(QDir(home.FilePath("ErrorLog")).exists());
+    CWriteLogThread::Instance();
+    EXPECT_TRUE(QDir(home.FilePath("ErrorLog")).exists());
+    CWriteLogThread::UnInstance();
+}
