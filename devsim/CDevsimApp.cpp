@@ -1,0 +1,223 @@
+#include "CDevsimApp.h"
+
+#include "CControlServer.h"
+#include "CDiscoveryResponder.h"
+#include "CSimDevice.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = { -1, -1 };
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    const ssize_t written = write(g_signalPipe[1], &byte, 1);
+    (void)written;
+}
+
+// Control values may come as numbers or as texts (from the command line).
+int IntOf(const QJsonObject &request, const char *key, int fallback, bool *present = nullptr)
+{
+    const QJsonValue value = request.value(QLatin1String(key));
+    if (present) {
+        *present = !value.isUndefined();
+    }
+    if (value.isDouble()) {
+        return value.toInt(fallback);
+    }
+    bool ok = false;
+    const int number = value.toString().toInt(&ok);
+    return ok ? number : fallback;
+}
+
+QString TextOf(const QJsonObject &request, const char *key)
+{
+    const QJsonValue value = request.value(QLatin1String(key));
+    return value.isDouble() ? QString::number(value.toInt()) : value.toString();
+}
+
+QJsonObject Fail(const QString &error)
+{
+    return QJsonObject { { "ok", false }, { "error", error } };
+}
+
+} // namespace
+
+CDevsimApp::CDevsimApp(const CDevsimConfig &config, bool verbose, QObject *parent)
+    : QObject(parent)
+    , m_config(config)
+    , m_verbose(verbose)
+{ }
+
+CDevsimApp::~CDevsimApp()
+{
+    Stop();
+}
+
+bool CDevsimApp::Start(QString &error)
+{
+    if (!m_config.Validate(error)) {
+        return false;
+    }
+    for (int i = 0; i < m_config.devices.size(); ++i) {
+        auto *device = new CSimDevice(i, m_config.devices[i], m_verbose, this);
+        m_devices.push_back(device);
+        if (!device->Start(error)) {
+            return false;
+        }
+    }
+    m_discovery = new CDiscoveryResponder(m_devices, this);
+    if (!m_discovery->Start(static_cast<quint16>(m_config.discoveryPort), error)) {
+        return false;
+    }
+    m_control = new CControlServer([this](const QJsonObject &request) { return HandleControl(request); }, this);
+    if (!m_control->Start(static_cast<quint16>(m_config.controlPort), error)) {
+        return false;
+    }
+    printf("devsim control 127.0.0.1 %u\n", m_control->Port());
+    printf("devsim discovery 127.0.0.1 %u\n", m_discovery->Port());
+    for (CSimDevice *device : m_devices) {
+        printf("devsim device %d %s %s %u\n", device->Index(),
+            qPrintable(device->Spec().serial.isEmpty() ? QStringLiteral("-") : device->Spec().serial),
+            qPrintable(device->Address()), device->Port());
+    }
+    printf("devsim ready\n");
+    fflush(stdout);
+    return true;
+}
+
+void CDevsimApp::Stop()
+{
+    for (CSimDevice *device : m_devices) {
+        device->Stop();
+    }
+}
+
+CSimDevice *CDevsimApp::FindDevice(const QJsonObject &request, QString &error) const
+{
+    const QString id = TextOf(request, "device");
+    if (id.isEmpty()) {
+        if (m_devices.size() == 1) {
+            return m_devices.first();
+        }
+        error = QStringLiteral("no device named");
+        return nullptr;
+    }
+    for (CSimDevice *device : m_devices) {
+        if (device->Matches(id)) {
+            return device;
+        }
+    }
+    error = QStringLiteral("no device %1").arg(id);
+    return nullptr;
+}
+
+QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
+{
+    const QString command = request.value("cmd").toString();
+    if (command == QLatin1String("list")) {
+        QJsonArray devices;
+        for (CSimDevice *device : m_devices) {
+            devices.append(device->Describe());
+        }
+        return QJsonObject { { "ok", true }, { "devices", devices },
+            { "discoveryPort", m_discovery ? m_discovery->Port() : 0 } };
+    }
+    if (command == QLatin1String("quit")) {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return QJsonObject { { "ok", true } };
+    }
+    QString error;
+    CSimDevice *device = FindDevice(request, error);
+    if (!device) {
+        return Fail(command.isEmpty() ? QStringLiteral("no command") : error);
+    }
+    if (command == QLatin1String("alarm")) {
+        const int channel = IntOf(request, "channel", 0);
+        const int delivered = device->InjectAlarm(
+            channel, IntOf(request, "event", 1), IntOf(request, "status", 1), TextOf(request, "text"));
+        return QJsonObject { { "ok", true }, { "delivered", delivered } };
+    }
+    if (command == QLatin1String("drop")) {
+        device->Drop();
+        return QJsonObject { { "ok", true } };
+    }
+    if (command == QLatin1String("restore")) {
+        if (!device->Restore(error)) {
+            return Fail(error);
+        }
+        return QJsonObject { { "ok", true }, { "port", device->Port() } };
+    }
+    if (command == QLatin1String("reboot")) {
+        device->Reboot(IntOf(request, "ms", device->Spec().rebootMs));
+        return QJsonObject { { "ok", true } };
+    }
+    if (command == QLatin1String("next")) {
+        CSimDevice::Fault fault;
+        fault.match = TextOf(request, "match");
+        bool present = false;
+        const int ret = IntOf(request, "ret", 0, &present);
+        if (present) {
+            fault.ret = ret;
+        }
+        const int code = IntOf(request, "error", 0, &present);
+        if (present) {
+            fault.error = code;
+        }
+        fault.silent = IntOf(request, "silent", 0) != 0 || request.value("silent").toBool(false);
+        fault.count = std::max(1, IntOf(request, "count", 1));
+        if (!fault.ret && !fault.error && !fault.silent) {
+            return Fail(QStringLiteral("next needs ret, error or silent"));
+        }
+        device->AddFault(fault);
+        return QJsonObject { { "ok", true } };
+    }
+    if (command == QLatin1String("received")) {
+        return QJsonObject { { "ok", true }, { "entries", device->Received(TextOf(request, "kind")) } };
+    }
+    if (command == QLatin1String("clear")) {
+        device->ClearReceived();
+        return QJsonObject { { "ok", true } };
+    }
+    if (command == QLatin1String("json")) {
+        return QJsonObject { { "ok", true }, { "value", device->JsonConfig(TextOf(request, "name")) } };
+    }
+    if (command == QLatin1String("binary")) {
+        const QByteArray data = device->BinaryConfig(IntOf(request, "command", -1), IntOf(request, "channel", -1));
+        return QJsonObject { { "ok", true }, { "hex", QString::fromLatin1(data.toHex()) } };
+    }
+    return Fail(QStringLiteral("unknown command %1").arg(command));
+}
+
+bool CDevsimApp::InstallSignalHandlers(QObject *parent)
+{
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return false;
+    }
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
+        char byte = 0;
+        while (read(g_signalPipe[0], &byte, 1) > 0) { }
+        QCoreApplication::quit();
+    });
+    struct sigaction action
+    {
+    };
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    return true;
+}

@@ -1,0 +1,39 @@
+// The simulator program: builds the devices, the discovery responder and the
+// control interface, prints where they listen, carries out control commands
+// and ends cleanly on SIGTERM or SIGINT.
+#pragma once
+
+#include "CDevsimConfig.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QVector>
+
+class CControlServer;
+class CDiscoveryResponder;
+class CSimDevice;
+
+class CDevsimApp : public QObject
+{
+public:
+    CDevsimApp(const CDevsimConfig &config, bool verbose, QObject *parent = nullptr);
+    ~CDevsimApp() override;
+
+    // Starts every service and prints the port lines; false with a reason.
+    bool Start(QString &error);
+    void Stop();
+
+    QJsonObject HandleControl(const QJsonObject &request);
+
+    // Routes SIGTERM and SIGINT into the event loop (quit).
+    static bool InstallSignalHandlers(QObject *parent);
+
+private:
+    CSimDevice *FindDevice(const QJsonObject &request, QString &error) const;
+
+    CDevsimConfig m_config;
+    bool m_verbose;
+    QVector<CSimDevice *> m_devices;
+    CDiscoveryResponder *m_discovery = nullptr;
+    CControlServer *m_control = nullptr;
+};

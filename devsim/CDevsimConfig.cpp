@@ -1,0 +1,326 @@
+#include "CDevsimConfig.h"
+
+#include "CWireSocket.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+namespace {
+
+QString DefaultAddress(int index)
+{
+    return QString::fromStdString(CWireSocket::FormatIpv4(0x7F000002u + static_cast<uint32_t>(index)));
+}
+
+QJsonObject DefaultAbilities()
+{
+    return QJsonObject {
+        { "EncodeFunction", QJsonObject { { "DoubleStream", true }, { "SnapStream", true } } },
+        { "AlarmFunction",
+            QJsonObject { { "MotionDetect", true }, { "BlindDetect", true }, { "LossDetect", true },
+                { "AlarmConfig", true }, { "StorageNotExist", true }, { "StorageLowSpace", true },
+                { "StorageFailure", true } } },
+        { "NetServerFunction", QJsonObject { { "NetDHCP", true }, { "NetDNS", true }, { "NetNTP", true } } },
+        { "PreviewFunction", QJsonObject { { "Tour", true } } },
+        { "OtherFunction", QJsonObject { { "SupportDeviceInfoNew", true }, { "SupportTimeZone", true } } },
+    };
+}
+
+QByteArray ReadBytes(const QJsonObject &object, QString &error)
+{
+    if (object.contains("hex")) {
+        const QString hex = object.value("hex").toString().remove(' ');
+        const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+        if (bytes.size() * 2 != hex.size()) {
+            error = QStringLiteral("bad hex data");
+        }
+        return bytes;
+    }
+    if (object.contains("base64")) {
+        auto result = QByteArray::fromBase64Encoding(
+            object.value("base64").toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!result) {
+            error = QStringLiteral("bad base64 data");
+        }
+        return *result;
+    }
+    const int size = object.value("size").toInt(0);
+    if (size < 0 || size > 16 * 1024 * 1024) {
+        error = QStringLiteral("bad size");
+        return QByteArray();
+    }
+    return QByteArray(size, '\0');
+}
+
+QDateTime ReadTime(const QJsonValue &value)
+{
+    const QDateTime time = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return time.isValid() ? time : QDateTime::currentDateTime();
+}
+
+bool ReadDevice(const QJsonObject &o, int index, SimDeviceSpec &d, QString &error)
+{
+    d = CDevsimConfig::DefaultDevice(index);
+    d.vendor = o.value("vendor").toInt(d.vendor);
+    d.serial = o.value("serial").toString(d.serial);
+    d.uuid = o.value("uuid").toString(d.uuid);
+    d.mac = o.value("mac").toString(d.mac);
+    d.name = o.value("name").toString(d.name);
+    d.address = o.value("address").toString(d.address);
+    d.port = o.value("port").toInt(d.port);
+    d.deviceType = o.value("deviceType").toInt(d.deviceType);
+    d.deviceKind = o.value("deviceKind").toInt(d.deviceKind);
+    if (o.contains("users")) {
+        d.users.clear();
+        for (const QJsonValue &u : o.value("users").toArray()) {
+            const QJsonObject user = u.toObject();
+            d.users.push_back({ user.value("name").toString(), user.value("password").toString(),
+                user.value("locked").toBool(false) });
+        }
+    }
+    d.analogChannels = o.value("analogChannels").toInt(d.analogChannels);
+    d.digitalChannels = o.value("digitalChannels").toInt(d.digitalChannels);
+    d.alarmInputs = o.value("alarmInputs").toInt(d.alarmInputs);
+    d.alarmOutputs = o.value("alarmOutputs").toInt(d.alarmOutputs);
+    d.audioInputs = o.value("audioInputs").toInt(d.audioInputs);
+    d.talkInputs = o.value("talkInputs").toInt(d.talkInputs);
+    d.talkOutputs = o.value("talkOutputs").toInt(d.talkOutputs);
+    const QJsonObject versions = o.value("versions").toObject();
+    d.softwareVersion = versions.value("software").toString(d.softwareVersion);
+    d.hardwareVersion = versions.value("hardware").toString(d.hardwareVersion);
+    d.encryptVersion = versions.value("encrypt").toString(d.encryptVersion);
+    if (versions.contains("build")) {
+        d.buildTime = ReadTime(versions.value("build"));
+    }
+    d.model = versions.value("info").toString(o.value("model").toString(d.model));
+    if (o.contains("abilities")) {
+        d.abilities = o.value("abilities").toObject();
+    }
+    d.json = o.value("json").toObject();
+    for (const QJsonValue &c : o.value("configs").toArray()) {
+        const QJsonObject config = c.toObject();
+        SimBinaryConfig entry;
+        entry.command = config.value("command").toInt(-1);
+        entry.channel = config.value("channel").toInt(-1);
+        entry.data = ReadBytes(config, error);
+        if (!error.isEmpty() || entry.command < 0) {
+            error = QStringLiteral("device %1: config %2: %3")
+                        .arg(index)
+                        .arg(entry.command)
+                        .arg(error.isEmpty() ? QStringLiteral("no command") : error);
+            return false;
+        }
+        d.configs.push_back(entry);
+    }
+    const QJsonObject info = o.value("deviceInfo").toObject();
+    for (auto it = info.begin(); it != info.end(); ++it) {
+        d.deviceInfo[it.key().toInt()] = ReadBytes(it.value().toObject(), error);
+        if (!error.isEmpty()) {
+            error = QStringLiteral("device %1: deviceInfo %2: %3").arg(index).arg(it.key(), error);
+            return false;
+        }
+    }
+    const QJsonObject lan = o.value("lan").toObject();
+    d.mask = lan.value("mask").toString(d.mask);
+    d.gateway = lan.value("gateway").toString(d.gateway);
+    d.lanModel = lan.value("model").toString(d.lanModel);
+    d.pid = lan.value("pid").toString(d.pid);
+    d.brand = lan.value("brand").toString(d.brand);
+    d.shortVersion = lan.value("shortVersion").toString(d.shortVersion);
+    d.productType = lan.value("productType").toString(d.productType);
+    d.cloudDomain = lan.value("cloudDomain").toString(d.cloudDomain);
+    d.cloudKey = lan.value("cloudKey").toString(d.cloudKey);
+    d.httpPort = lan.value("httpPort").toInt(d.httpPort);
+    d.sslPort = lan.value("sslPort").toInt(d.sslPort);
+    d.udpPort = lan.value("udpPort").toInt(d.udpPort);
+    d.maxConnections = lan.value("maxConnections").toInt(d.maxConnections);
+    for (const QJsonValue &l : o.value("log").toArray()) {
+        const QJsonObject entry = l.toObject();
+        d.log.push_back(
+            { entry.value("type").toString(), entry.value("text").toString(), ReadTime(entry.value("time")) });
+    }
+    for (const QJsonValue &a : o.value("alarms").toArray()) {
+        const QJsonObject alarm = a.toObject();
+        SimAlarmTimer timer;
+        timer.channel = alarm.value("channel").toInt(0);
+        timer.event = alarm.value("event").toInt(1);
+        timer.status = alarm.value("status").toInt(1);
+        timer.everyMs = alarm.value("everyMs").toInt(10000);
+        d.alarms.push_back(timer);
+    }
+    d.rebootMs = o.value("rebootMs").toInt(d.rebootMs);
+    d.safety = o.value("safety").toObject();
+    return true;
+}
+
+} // namespace
+
+SimDeviceSpec CDevsimConfig::DefaultDevice(int index)
+{
+    SimDeviceSpec d;
+    d.serial = QStringLiteral("SIM%1").arg(index + 1, 12, 10, QLatin1Char('0'));
+    d.uuid = QStringLiteral("uuid-sim-%1").arg(index + 1, 4, 10, QLatin1Char('0'));
+    d.mac = QStringLiteral("02:00:00:00:%1:%2")
+                .arg((index >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+                .arg(index & 0xFF, 2, 16, QLatin1Char('0'));
+    d.name = QStringLiteral("Device%1").arg(index + 1);
+    d.address = DefaultAddress(index);
+    d.users.push_back({ QStringLiteral("admin"), QString(), false });
+    d.softwareVersion = QStringLiteral("V1.0.0.0.00000.0.0");
+    d.hardwareVersion = QStringLiteral("SIM-HW-1");
+    d.encryptVersion = QStringLiteral("V1.0");
+    d.buildTime = QDateTime(QDate(2024, 1, 1), QTime(12, 0, 0));
+    d.model = QStringLiteral("SIM-NVR");
+    d.abilities = DefaultAbilities();
+    d.lanModel = QStringLiteral("SIM-NVR");
+    d.pid = QStringLiteral("SIMPID0001");
+    return d;
+}
+
+bool CDevsimConfig::LoadFile(const QString &path, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!document.isObject()) {
+        error = QStringLiteral("%1: not a JSON object (%2 at %3)")
+                    .arg(path, parseError.errorString())
+                    .arg(parseError.offset);
+        return false;
+    }
+    return LoadJson(document.object(), error);
+}
+
+bool CDevsimConfig::LoadJson(const QJsonObject &root, QString &error)
+{
+    discoveryPort = root.value("discoveryPort").toInt(discoveryPort);
+    controlPort = root.value("controlPort").toInt(controlPort);
+    devices.clear();
+    const QJsonArray list = root.value("devices").toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        SimDeviceSpec device;
+        if (!ReadDevice(list.at(i).toObject(), i, device, error)) {
+            return false;
+        }
+        devices.push_back(device);
+    }
+    return true;
+}
+
+bool CDevsimConfig::Validate(QString &error) const
+{
+    auto portOk = [](int port) { return port >= 0 && port <= 65535; };
+    if (!portOk(discoveryPort) || !portOk(controlPort)) {
+        error = QStringLiteral("bad service port");
+        return false;
+    }
+    QSet<QString> serials;
+    for (int i = 0; i < devices.size(); ++i) {
+        const SimDeviceSpec &d = devices[i];
+        uint32_t address = 0;
+        if (!CWireSocket::ParseIpv4(d.address.toStdString(), address) || !CWireSocket::IsLoopback(address)) {
+            error = QStringLiteral("device %1: address %2 is not a 127.x.y.z address").arg(i).arg(d.address);
+            return false;
+        }
+        if (!portOk(d.port)) {
+            error = QStringLiteral("device %1: bad port %2").arg(i).arg(d.port);
+            return false;
+        }
+        if (d.analogChannels < 0 || d.digitalChannels < 0 || d.alarmInputs < 0 || d.alarmOutputs < 0
+            || d.analogChannels + d.digitalChannels > 1024) {
+            error = QStringLiteral("device %1: bad channel or alarm counts").arg(i);
+            return false;
+        }
+        if (d.users.isEmpty()) {
+            error = QStringLiteral("device %1: no user accounts").arg(i);
+            return false;
+        }
+        if (!d.serial.isEmpty() && serials.contains(d.serial)) {
+            error = QStringLiteral("device %1: serial %2 used twice").arg(i).arg(d.serial);
+            return false;
+        }
+        serials.insert(d.serial);
+    }
+    return true;
+}
+
+QString CDevsimConfig::HelpText()
+{
+    return QStringLiteral(
+        "Usage: devsim [options]\n"
+        "       devsim ctl [--host H] [--port P] <command> [key=value ...]\n"
+        "\n"
+        "Plays devices of the maker on loopback addresses (127.0.0.2 upward), each on\n"
+        "its own ports, with a LAN discovery responder and a control interface.\n"
+        "\n"
+        "Options:\n"
+        "  --config FILE        device description (JSON, below)\n"
+        "  --devices N          N default devices (when no --config; default 1)\n"
+        "  --channels N         analog channels of default devices (default 4)\n"
+        "  --digital N          digital channels of default devices (default 0)\n"
+        "  --user NAME          user of default devices (default admin)\n"
+        "  --password TEXT      its password (default empty)\n"
+        "  --port P             device port (default 34567; 0 a free port)\n"
+        "  --discovery-port P   discovery responder on 127.0.0.1 (default 34569)\n"
+        "  --control-port P     control interface on 127.0.0.1 (default 34580)\n"
+        "  --free-ports         every port 0: the system picks free ones\n"
+        "  --verbose            log requests to standard error\n"
+        "  --help               this text\n"
+        "\n"
+        "At start it prints one line per service, then \"devsim ready\":\n"
+        "  devsim control 127.0.0.1 PORT\n"
+        "  devsim discovery 127.0.0.1 PORT\n"
+        "  devsim device INDEX SERIAL ADDRESS PORT\n"
+        "SIGTERM or SIGINT stop it cleanly (\"devsim stopped\").\n"
+        "\n"
+        "Control commands (devsim ctl, or one JSON object per line on the control port,\n"
+        "e.g. {\"cmd\":\"alarm\",\"device\":0,\"channel\":1,\"event\":4}); a device is named by\n"
+        "index, serial, MAC or address:\n"
+        "  list                                  devices and their state\n"
+        "  alarm device= channel= event= status= text=   push an alarm (status 1 start, 0 stop)\n"
+        "  drop device=      restore device=     take a device off the network and back\n"
+        "  reboot device= [ms=]                  reboot (connections drop, device returns)\n"
+        "  next device= [match=] [ret=] [error=] [silent=1] [count=]\n"
+        "                                        the next matching request answers \"Ret\" ret\n"
+        "                                        (JSON), fails with SDK error, or is not answered;\n"
+        "                                        match: a request kind or a JSON name\n"
+        "  received device= [kind=]              what the device received (kinds: login, logout,\n"
+        "                                        getConfig, setConfig, devInfo, jsonGet, jsonSet,\n"
+        "                                        jsonRequest, noLoginGet, noLoginSet, setTime, ptz,\n"
+        "                                        control, logQuery, alarmListen, upload, netConfig)\n"
+        "  clear device=                         forget what was received\n"
+        "  json device= name=                    the stored named configuration\n"
+        "  binary device= command= [channel=]    the stored numbered configuration (hex)\n"
+        "  quit                                  stop the simulator\n"
+        "\n"
+        "Configuration file:\n"
+        "{ \"discoveryPort\": 34569, \"controlPort\": 34580,\n"
+        "  \"devices\": [ {\n"
+        "    \"vendor\": 0, \"serial\": \"...\", \"uuid\": \"...\", \"mac\": \"02:00:00:00:00:01\",\n"
+        "    \"name\": \"...\", \"address\": \"127.0.0.2\", \"port\": 34567, \"deviceType\": 2,\n"
+        "    \"deviceKind\": 0,\n"
+        "    \"users\": [ { \"name\": \"admin\", \"password\": \"\", \"locked\": false } ],\n"
+        "    \"analogChannels\": 4, \"digitalChannels\": 0, \"alarmInputs\": 4, \"alarmOutputs\": 1,\n"
+        "    \"versions\": { \"software\": \"...\", \"hardware\": \"...\", \"encrypt\": \"...\",\n"
+        "                  \"build\": \"2024-01-01 12:00:00\", \"info\": \"model text\" },\n"
+        "    \"abilities\": { \"OtherFunction\": { \"SupportNetDetect\": true } },\n"
+        "    \"json\": { \"General.General\": { ... } },\n"
+        "    \"configs\": [ { \"command\": 18, \"channel\": -1, \"hex\": \"...\" | \"base64\": \"...\" | \"size\": 192 "
+        "} ],\n"
+        "    \"deviceInfo\": { \"2\": { \"hex\": \"...\" } },\n"
+        "    \"lan\": { \"mask\": \"255.0.0.0\", \"gateway\": \"127.0.0.1\", \"model\": \"\", \"pid\": \"\",\n"
+        "             \"brand\": \"\", \"shortVersion\": \"\", \"productType\": \"\", \"cloudDomain\": \"\",\n"
+        "             \"cloudKey\": \"\", \"httpPort\": 80, \"sslPort\": 8443, \"udpPort\": 34568 },\n"
+        "    \"log\": [ { \"type\": \"LogIn\", \"text\": \"admin,Network\", \"time\": \"2024-01-01 08:00:00\" } ],\n"
+        "    \"alarms\": [ { \"channel\": 0, \"event\": 4, \"status\": 1, \"everyMs\": 10000 } ],\n"
+        "    \"rebootMs\": 1000,\n"
+        "    \"safety\": { \"questions\": [\"q1\", \"q2\"], \"answers\": [\"a1\", \"a2\"],\n"
+        "                \"verifyCode\": \"...\", \"qrCode\": \"...\" }\n"
+        "  } ] }\n");
+}

@@ -1,0 +1,75 @@
+#include "CSimConnection.h"
+
+#include "CWireFrame.h"
+
+#include <QTcpSocket>
+
+CSimConnection::CSimConnection(QTcpSocket *socket, uint32_t sessionId, FrameHandler handler, QObject *parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_sessionId(sessionId)
+    , m_handler(std::move(handler))
+{
+    m_socket->setParent(this);
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] { OnReadyRead(); });
+}
+
+void CSimConnection::OnReadyRead()
+{
+    const QByteArray data = m_socket->readAll();
+    m_buffer.insert(m_buffer.end(), data.begin(), data.end());
+    wire::WireHeader header;
+    std::vector<uint8_t> payload;
+    for (;;) {
+        const CWireFrame::ParseResult result = CWireFrame::Extract(m_buffer, header, payload);
+        if (result == CWireFrame::ParseNeedMore) {
+            return;
+        }
+        if (result == CWireFrame::ParseBad) {
+            Abort();
+            return;
+        }
+        m_handler(this, header, payload);
+        if (!IsOpen()) {
+            return;
+        }
+    }
+}
+
+void CSimConnection::Send(uint16_t type, uint16_t flags, uint32_t seq, const std::vector<uint8_t> &payload)
+{
+    if (!IsOpen()) {
+        return;
+    }
+    wire::WireHeader header;
+    header.type = type;
+    header.flags = flags;
+    header.seq = seq;
+    const std::vector<uint8_t> frame = CWireFrame::Encode(header, payload);
+    m_socket->write(reinterpret_cast<const char *>(frame.data()), static_cast<qint64>(frame.size()));
+}
+
+void CSimConnection::Answer(const wire::WireHeader &request, const std::vector<uint8_t> &payload)
+{
+    Send(request.type, wire::FlagAnswer, request.seq, payload);
+}
+
+void CSimConnection::Abort(bool flushFirst)
+{
+    if (flushFirst && IsOpen()) {
+        m_socket->flush();
+        m_socket->disconnectFromHost();
+        return;
+    }
+    m_socket->abort();
+}
+
+bool CSimConnection::IsOpen() const
+{
+    return m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+QString CSimConnection::Peer() const
+{
+    return QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
+}

@@ -1,0 +1,1245 @@
+#include "CSimDevice.h"
+
+#include "CSimConnection.h"
+#include "CWireAuth.h"
+#include "CWireReader.h"
+#include "CWireSocket.h"
+#include "CWireWriter.h"
+#include "Ravok.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kRetOk = 100;
+constexpr int kRetError = 101; // malformed request
+constexpr int kRetUnknown = 102; // unknown name
+constexpr int kMaxJournal = 10000;
+constexpr int kMaxLog = 4096;
+constexpr int kLogPage = 128;
+constexpr qint64 kNetNonceLifeMs = 30000;
+constexpr qint64 kResetWindowMs = 60000;
+
+template <size_t N> void PutText(char (&field)[N], const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    // Cut on a character boundary so the field never ends in half a sequence.
+    int size = static_cast<int>(std::min<size_t>(N - 1, static_cast<size_t>(bytes.size())));
+    while (size > 0 && size < bytes.size() && (static_cast<uint8_t>(bytes[size]) & 0xC0) == 0x80) {
+        --size;
+    }
+    memset(field, 0, N);
+    memcpy(field, bytes.constData(), static_cast<size_t>(size));
+}
+
+template <size_t N> QString GetText(const char (&field)[N])
+{
+    return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, N)));
+}
+
+void PutIpv4(uint8_t (&field)[4], const QString &text)
+{
+    uint32_t address = 0;
+    CWireSocket::ParseIpv4(text.toStdString(), address);
+    field[0] = static_cast<uint8_t>(address >> 24);
+    field[1] = static_cast<uint8_t>(address >> 16);
+    field[2] = static_cast<uint8_t>(address >> 8);
+    field[3] = static_cast<uint8_t>(address);
+}
+
+QString Ipv4Text(const uint8_t (&field)[4])
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(field[0]).arg(field[1]).arg(field[2]).arg(field[3]);
+}
+
+Ravok_Time ToTime(const QDateTime &time)
+{
+    Ravok_Time t {};
+    t.Year = time.date().year();
+    t.Month = time.date().month();
+    t.Day = time.date().day();
+    t.WeekDay = time.date().dayOfWeek() % 7;
+    t.Hour = time.time().hour();
+    t.Minute = time.time().minute();
+    t.Second = time.time().second();
+    return t;
+}
+
+QDateTime FromTime(const Ravok_Time &t, Qt::TimeSpec setup)
+{
+    return QDateTime(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second), setup);
+}
+
+QString NormalMac(const QString &mac)
+{
+    QString result;
+    for (const QChar c : mac) {
+        if (c.isLetterOrNumber()) {
+            result += c.toLower();
+        }
+    }
+    return result;
+}
+
+// The category of a log type word, as the client classifies them.
+int LogCategory(const QString &type)
+{
+    static const QMap<QString, int> categories = {
+        { "ShutDown", 1 },
+        { "TimeChanged", 1 },
+        { "ModifyTime", 1 },
+        { "RecoverTime", 1 },
+        { "NTP", 1 },
+        { "ClearLog", 1 },
+        { "Reboot", 1 },
+        { "Upgrade", 1 },
+        { "Update", 1 },
+        { "SetTime", 1 },
+        { "NatServer", 1 },
+        { "SaveSystemState", 1 },
+        { "SaveConfig", 2 },
+        { "SetDriverType", 3 },
+        { "ClearDriver", 3 },
+        { "DiskOver", 3 },
+        { "DiskChanged", 3 },
+        { "StorageDeviceError", 3 },
+        { "EventStart", 4 },
+        { "EventStop", 4 },
+        { "EventLatch", 4 },
+        { "Record", 5 },
+        { "AccountRestore", 6 },
+        { "LogIn", 6 },
+        { "Login", 6 },
+        { "LogOut", 6 },
+        { "Logout", 6 },
+        { "AddUser", 6 },
+        { "ModifyUser", 6 },
+        { "DeleteUser", 6 },
+        { "ModifyPassword", 6 },
+        { "AddGroup", 6 },
+        { "DeleteGroup", 6 },
+        { "ModifyGroup", 6 },
+        { "FileAccessError", 7 },
+        { "FileSearch", 7 },
+        { "FileAccess", 7 },
+    };
+    return categories.value(type, 8);
+}
+
+QString EventWord(int event)
+{
+    switch (event) {
+    case 1:
+    case 2:
+    case 3:
+        return QStringLiteral("LocalAlarm");
+    case 4:
+        return QStringLiteral("MotionDetect");
+    case 5:
+        return QStringLiteral("LossDetect");
+    case 6:
+        return QStringLiteral("BlindDetect");
+    case 11:
+        return QStringLiteral("StorageFailure");
+    case 12:
+        return QStringLiteral("StorageLowSpace");
+    case 25:
+        return QStringLiteral("VideoAnalyze");
+    case 39:
+        return QStringLiteral("HumanDetect");
+    case 40:
+        return QStringLiteral("FaceDetection");
+    default:
+        return QStringLiteral("Event%1").arg(event);
+    }
+}
+
+QString KindOf(uint16_t type)
+{
+    switch (type) {
+    case wire::MsgLogin:
+        return QStringLiteral("login");
+    case wire::MsgLogout:
+        return QStringLiteral("logout");
+    case wire::MsgGetConfig:
+        return QStringLiteral("getConfig");
+    case wire::MsgSetConfig:
+        return QStringLiteral("setConfig");
+    case wire::MsgGetDevInfo:
+        return QStringLiteral("devInfo");
+    case wire::MsgJsonGet:
+        return QStringLiteral("jsonGet");
+    case wire::MsgJsonSet:
+        return QStringLiteral("jsonSet");
+    case wire::MsgJsonRequest:
+        return QStringLiteral("jsonRequest");
+    case wire::MsgNoLoginJsonGet:
+        return QStringLiteral("noLoginGet");
+    case wire::MsgNoLoginJsonSet:
+        return QStringLiteral("noLoginSet");
+    case wire::MsgSetTime:
+        return QStringLiteral("setTime");
+    case wire::MsgPtz:
+        return QStringLiteral("ptz");
+    case wire::MsgDevControl:
+        return QStringLiteral("control");
+    case wire::MsgLogQuery:
+        return QStringLiteral("logQuery");
+    case wire::MsgAlarmListen:
+        return QStringLiteral("alarmListen");
+    case wire::MsgUploadData:
+        return QStringLiteral("upload");
+    default:
+        return QStringLiteral("other");
+    }
+}
+
+bool IsSecretKey(const QString &key)
+{
+    const QString lower = key.toLower();
+    return lower.contains(QLatin1String("password")) || lower.contains(QLatin1String("passwd"))
+        || lower.contains(QLatin1String("pwd"));
+}
+
+QJsonValue RedactSecrets(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            it.value() = IsSecretKey(it.key()) ? QJsonValue(QStringLiteral("***")) : RedactSecrets(it.value());
+        }
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (int i = 0; i < array.size(); ++i) {
+            array[i] = RedactSecrets(array[i]);
+        }
+        return array;
+    }
+    return value;
+}
+
+// What the journal keeps of a JSON text: passwords never show in it.
+QString RedactText(const QString &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (document.isNull()) {
+        return IsSecretKey(text) ? QStringLiteral("***") : text;
+    }
+    const QJsonValue clean
+        = RedactSecrets(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
+    const QJsonDocument redacted = clean.isObject() ? QJsonDocument(clean.toObject()) : QJsonDocument(clean.toArray());
+    return redacted == document ? text : QString::fromUtf8(redacted.toJson(QJsonDocument::Compact));
+}
+
+// The SDK result of a JSON write for the device's "Ret".
+int SetResult(int ret)
+{
+    switch (ret) {
+    case kRetOk:
+        return 1;
+    case kRetUnknown:
+        return wire::ErrNotSupported;
+    case 603:
+        return wire::ErrRebootNeeded;
+    default:
+        return -ret;
+    }
+}
+
+} // namespace
+
+CSimDevice::CSimDevice(int index, const SimDeviceSpec &setup, bool verbose, QObject *parent)
+    : QObject(parent)
+    , m_index(index)
+    , m_spec(setup)
+    , m_verbose(verbose)
+{
+    for (int i = 0; i < TotalChannels(); ++i) {
+        const bool digital = i >= m_spec.analogChannels;
+        m_channels.push_back(
+            std::make_unique<CSimChannel>(i, digital, QStringLiteral("CH%1").arg(i + 1, 2, 10, QLatin1Char('0'))));
+    }
+    for (auto it = m_spec.json.begin(); it != m_spec.json.end(); ++it) {
+        m_json[it.key()] = it.value();
+    }
+    m_json[QStringLiteral("SystemFunction")] = m_spec.abilities;
+    for (const SimBinaryConfig &config : m_spec.configs) {
+        m_binary[qMakePair(config.command, config.channel)] = config.data;
+    }
+    for (const SimLogSeed &seed : m_spec.log) {
+        m_log.push_back({ seed.type, seed.text, seed.time });
+    }
+    m_upTime.start();
+    for (const SimAlarmTimer &alarm : m_spec.alarms) {
+        auto *timer = new QTimer(this);
+        timer->setInterval(std::max(50, alarm.everyMs));
+        connect(timer, &QTimer::timeout, this,
+            [this, alarm] { InjectAlarm(alarm.channel, alarm.event, alarm.status, QString()); });
+        timer->start();
+    }
+}
+
+CSimDevice::~CSimDevice()
+{
+    Stop();
+}
+
+bool CSimDevice::Listen(const QString &address, quint16 port, QString &error)
+{
+    auto *server = new QTcpServer(this);
+    if (!server->listen(QHostAddress(address), port)) {
+        error = QStringLiteral("device %1: cannot listen on %2:%3: %4")
+                    .arg(m_index)
+                    .arg(address)
+                    .arg(port)
+                    .arg(server->errorString());
+        delete server;
+        return false;
+    }
+    connect(server, &QTcpServer::newConnection, this, [this] { OnNewConnection(); });
+    if (m_server) {
+        m_server->close();
+        m_server->deleteLater();
+    }
+    m_server = server;
+    m_port = server->serverPort();
+    return true;
+}
+
+bool CSimDevice::Start(QString &error)
+{
+    return Listen(m_spec.address, static_cast<quint16>(m_spec.port), error);
+}
+
+void CSimDevice::CloseLinks(bool flushFirst)
+{
+    const auto links = m_links;
+    m_links.clear();
+    for (const QPointer<CSimConnection> &link : links) {
+        if (link) {
+            link->Abort(flushFirst);
+            link->deleteLater();
+        }
+    }
+}
+
+void CSimDevice::Stop(bool flushFirst)
+{
+    CloseLinks(flushFirst);
+    if (m_server) {
+        m_server->close();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+}
+
+bool CSimDevice::Matches(const QString &id) const
+{
+    bool isNumber = false;
+    const int number = id.toInt(&isNumber);
+    if (isNumber && number == m_index) {
+        return true;
+    }
+    return (!m_spec.serial.isEmpty() && id == m_spec.serial) || id == m_spec.address
+        || (!id.isEmpty() && NormalMac(id) == NormalMac(m_spec.mac)) || (!m_spec.uuid.isEmpty() && id == m_spec.uuid);
+}
+
+bool CSimDevice::MatchesMac(const QString &mac) const
+{
+    return !mac.isEmpty() && NormalMac(mac) == NormalMac(m_spec.mac);
+}
+
+bool CSimDevice::IsMakerFamily() const
+{
+    return m_spec.vendor == 0 || m_spec.vendor == 8 || m_spec.vendor == 9 || m_spec.vendor == 10;
+}
+
+QJsonObject CSimDevice::Describe() const
+{
+    int listening = 0;
+    for (const QPointer<CSimConnection> &link : m_links) {
+        listening += link && link->alarmListen ? 1 : 0;
+    }
+    return QJsonObject {
+        { "index", m_index },
+        { "vendor", m_spec.vendor },
+        { "serial", m_spec.serial },
+        { "uuid", m_spec.uuid },
+        { "mac", m_spec.mac },
+        { "name", m_spec.name },
+        { "address", m_spec.address },
+        { "port", m_port },
+        { "online", Online() },
+        { "links", static_cast<int>(m_links.size()) },
+        { "alarmListeners", listening },
+        { "analogChannels", m_spec.analogChannels },
+        { "digitalChannels", m_spec.digitalChannels },
+    };
+}
+
+void CSimDevice::OnNewConnection()
+{
+    while (m_server && m_server->hasPendingConnections()) {
+        QTcpSocket *socket = m_server->nextPendingConnection();
+        auto *link = new CSimConnection(
+            socket, m_nextSession++,
+            [this](CSimConnection *l, const wire::WireHeader &h, const std::vector<uint8_t> &p) { OnFrame(l, h, p); },
+            this);
+        m_links.push_back(link);
+        connect(socket, &QTcpSocket::disconnected, this, [this, link] {
+            m_links.removeAll(link);
+            link->deleteLater();
+        });
+    }
+}
+
+void CSimDevice::OnFrame(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload)
+{
+    if (header.flags & (wire::FlagAnswer | wire::FlagPush)) {
+        return;
+    }
+    if (m_verbose) {
+        fprintf(stderr, "devsim: device %d: %s from %s\n", m_index, qPrintable(KindOf(header.type)),
+            qPrintable(link->Peer()));
+    }
+    CWireReader in(payload);
+    CWireWriter out;
+    bool answer = true;
+    switch (header.type) {
+    case wire::MsgHello:
+        answer = HandleHello(link, in, out);
+        break;
+    case wire::MsgLogin:
+        answer = HandleLogin(link, header, in, out);
+        break;
+    case wire::MsgKeepAlive:
+        out.PutI32(1);
+        break;
+    default:
+        if (header.type == wire::MsgNoLoginJsonGet || header.type == wire::MsgNoLoginJsonSet) {
+            if (link->purpose != wire::PurposeNoLogin) {
+                out.PutI32(wire::ErrNoRight);
+                break;
+            }
+        } else if (!link->loggedIn) {
+            out.PutI32(wire::ErrNoRight);
+            break;
+        }
+        {
+            QString jsonName;
+            if (header.type == wire::MsgJsonGet || header.type == wire::MsgJsonSet
+                || header.type == wire::MsgJsonRequest || header.type == wire::MsgNoLoginJsonGet
+                || header.type == wire::MsgNoLoginJsonSet) {
+                CWireReader peek(payload);
+                std::string name;
+                peek.GetText(name);
+                jsonName = QString::fromStdString(name);
+            }
+            const bool isJson = !jsonName.isEmpty();
+            std::optional<Fault> fault = TakeFault(KindOf(header.type), jsonName, isJson);
+            if (fault && fault->silent) {
+                Journal(KindOf(header.type), header, QJsonObject { { "unanswered", true }, { "name", jsonName } });
+                return;
+            }
+            if (fault && fault->error) {
+                Journal(KindOf(header.type), header, QJsonObject { { "failed", *fault->error }, { "name", jsonName } });
+                out.PutI32(*fault->error);
+                break;
+            }
+            if (fault && fault->ret) {
+                // Answer the device's refusal in place of the real work.
+                const uint32_t session = link->SessionId();
+                const int ret = *fault->ret;
+                Journal(KindOf(header.type), header, QJsonObject { { "ret", ret }, { "name", jsonName } });
+                const QJsonObject reply = JsonAnswer(jsonName, ret, QJsonValue(), session);
+                const bool isRead = header.type == wire::MsgJsonGet || header.type == wire::MsgNoLoginJsonGet
+                    || header.type == wire::MsgJsonRequest;
+                out.PutI32(isRead ? 1 : SetResult(ret));
+                out.PutText(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString());
+                break;
+            }
+        }
+        HandleRequest(link, header, in, out);
+        break;
+    }
+    if (answer) {
+        link->Answer(header, out.Data());
+    }
+}
+
+std::optional<CSimDevice::Fault> CSimDevice::TakeFault(const QString &kind, const QString &jsonName, bool json)
+{
+    for (int i = 0; i < m_faults.size(); ++i) {
+        Fault &fault = m_faults[i];
+        const bool matches = fault.match.isEmpty() || fault.match == kind || (json && fault.match == jsonName);
+        // A "Ret" only makes sense in a JSON answer.
+        if (!matches || (fault.ret && !json)) {
+            continue;
+        }
+        Fault taken = fault;
+        if (--fault.count <= 0) {
+            m_faults.removeAt(i);
+        }
+        return taken;
+    }
+    return std::nullopt;
+}
+
+bool CSimDevice::HandleHello(CSimConnection *link, CWireReader &in, CWireWriter &out)
+{
+    uint32_t version = 0;
+    uint8_t encrypt = 0;
+    in.GetU32(version);
+    in.GetU8(encrypt);
+    const int32_t purpose = in.I32Or(wire::PurposeLogin);
+    if (!in.Ok() || version < 1 || (purpose != wire::PurposeLogin && purpose != wire::PurposeNoLogin)) {
+        out.PutI32(wire::ErrParam);
+        return true;
+    }
+    link->purpose = purpose;
+    link->nonce = CWireAuth::MakeNonce();
+    out.PutI32(1).PutBytes(link->nonce.data(), link->nonce.size()).PutText(m_spec.serial.toStdString());
+    return true;
+}
+
+const SimUser *CSimDevice::FindUser(const QString &name) const
+{
+    for (const SimUser &user : m_spec.users) {
+        if (user.name == name) {
+            return &user;
+        }
+    }
+    return nullptr;
+}
+
+bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    std::string userName;
+    std::vector<uint8_t> proof;
+    in.GetText(userName);
+    in.GetBytes(proof);
+    const QString name = QString::fromStdString(userName);
+    int result = 1;
+    if (!in.Ok() || link->purpose != wire::PurposeLogin || link->nonce.empty()) {
+        result = wire::ErrParam;
+    } else if (std::optional<Fault> fault = TakeFault(QStringLiteral("login"), QString(), false)) {
+        if (fault->silent) {
+            Journal(QStringLiteral("login"), header, QJsonObject { { "user", name }, { "unanswered", true } });
+            return false;
+        }
+        result = fault->error.value_or(wire::ErrNoRight);
+    } else if (const SimUser *user = FindUser(name)) {
+        if (user->locked) {
+            result = wire::ErrUserLocked;
+        } else if (!CWireAuth::SameProof(
+                       proof, CWireAuth::LoginProof(user->password.toStdString(), link->nonce, userName))) {
+            result = wire::ErrPassword;
+        }
+    } else {
+        result = wire::ErrNoUser;
+    }
+    // A nonce serves one attempt.
+    link->nonce.clear();
+    Journal(QStringLiteral("login"), header, QJsonObject { { "user", name }, { "result", result } });
+    out.PutI32(result);
+    if (result < 0) {
+        return true;
+    }
+    link->loggedIn = true;
+    link->user = name;
+    AddLog(QStringLiteral("LogIn"), QStringLiteral("%1,Network").arg(name));
+    const std::vector<uint8_t> info = InfoRecord();
+    out.PutBytes(info.data(), info.size()).PutI32(static_cast<int32_t>(link->SessionId()));
+    return true;
+}
+
+std::vector<uint8_t> CSimDevice::InfoRecord() const
+{
+    Ravok_DeviceInfo info {};
+    PutText(info.SoftWareVersion, m_spec.softwareVersion);
+    PutText(info.HardWareVersion, m_spec.hardwareVersion);
+    PutText(info.EncryptVersion, m_spec.encryptVersion);
+    const Ravok_Time build = ToTime(m_spec.buildTime);
+    memcpy(info.BuildTime, &build, sizeof(build));
+    info.BuildTime[7] = 0;
+    PutText(info.SerialNo, m_spec.serial);
+    info.ChannelNum = m_spec.analogChannels;
+    info.AudioInChannel = m_spec.audioInputs;
+    info.AlarmInPortNum = m_spec.alarmInputs;
+    info.AlarmOutPortNum = m_spec.alarmOutputs;
+    info.TalkInChannel = m_spec.talkInputs;
+    info.TalkOutChannel = m_spec.talkOutputs;
+    info.VideoOutChannel = 1;
+    info.DigChannel = m_spec.digitalChannels;
+    info.DeviceRunTime = static_cast<int32_t>(m_upTime.elapsed() / 60000);
+    info.DeviceType = m_spec.deviceType;
+    PutText(info.DeviceModel, m_spec.model);
+    PutText(info.UUID, m_spec.uuid);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(&info);
+    return std::vector<uint8_t>(bytes, bytes + sizeof(info));
+}
+
+void CSimDevice::HandleRequest(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    switch (header.type) {
+    case wire::MsgLogout:
+        Journal(QStringLiteral("logout"), header, QJsonObject { { "user", link->user } });
+        AddLog(QStringLiteral("LogOut"), QStringLiteral("%1,Network").arg(link->user));
+        link->loggedIn = false;
+        link->alarmListen = false;
+        out.PutI32(1);
+        break;
+    case wire::MsgGetConfig:
+        HandleGetConfig(header, in, out);
+        break;
+    case wire::MsgSetConfig:
+        HandleSetConfig(link, header, in, out);
+        break;
+    case wire::MsgGetDevInfo:
+        HandleDevInfo(header, in, out);
+        break;
+    case wire::MsgJsonGet:
+    case wire::MsgJsonSet:
+    case wire::MsgJsonRequest:
+        HandleJson(link, header, in, out);
+        break;
+    case wire::MsgNoLoginJsonGet:
+    case wire::MsgNoLoginJsonSet:
+        HandleNoLogin(header, in, out);
+        break;
+    case wire::MsgSetTime: {
+        std::vector<uint8_t> record;
+        in.GetBytes(record);
+        if (!in.Ok() || record.size() < sizeof(Ravok_Time)) {
+            out.PutI32(wire::ErrParam);
+            break;
+        }
+        Ravok_Time time;
+        memcpy(&time, record.data(), sizeof(time));
+        const QDateTime local = FromTime(time, Qt::UTC);
+        if (!local.isValid()) {
+            out.PutI32(wire::ErrParam);
+            break;
+        }
+        SetClockFromLocal(local);
+        Journal(QStringLiteral("setTime"), header,
+            QJsonObject { { "time", local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) }, { "dst", time.IsDst } });
+        AddLog(QStringLiteral("SetTime"), local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        out.PutI32(1);
+        break;
+    }
+    case wire::MsgPtz:
+        HandlePtz(header, in, out);
+        break;
+    case wire::MsgDevControl:
+    case wire::MsgAlarmListen:
+    case wire::MsgUploadData:
+        HandleControl(link, header, in, out);
+        break;
+    case wire::MsgLogQuery:
+        HandleLogQuery(header, in, out);
+        break;
+    default:
+        Journal(QStringLiteral("other"), header, QJsonObject { { "type", header.type } });
+        out.PutI32(wire::ErrNotSupported);
+        break;
+    }
+}
+
+void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    int32_t command = 0;
+    int32_t channel = 0;
+    uint32_t capacity = 0;
+    in.GetI32(command);
+    in.GetI32(channel);
+    in.GetU32(capacity);
+    Journal(QStringLiteral("getConfig"), header, QJsonObject { { "command", command }, { "channel", channel } });
+    if (!in.Ok()) {
+        out.PutI32(wire::ErrParam);
+        return;
+    }
+    auto it = m_binary.find(qMakePair(command, channel));
+    if (it == m_binary.end()) {
+        it = m_binary.find(qMakePair(command, -1));
+    }
+    if (it == m_binary.end()) {
+        out.PutI32(wire::ErrNotSupported);
+        return;
+    }
+    QByteArray record = it.value();
+    if (static_cast<uint32_t>(record.size()) > capacity) {
+        out.PutI32(wire::ErrParam);
+        return;
+    }
+    // The general time record reads the device clock.
+    if (command == 18 && record.size() >= 28) {
+        const Ravok_Time now = ToTime(LocalNow());
+        memcpy(record.data(), &now, 28);
+    }
+    out.PutI32(1).PutBytes(record.constData(), static_cast<size_t>(record.size()));
+}
+
+void CSimDevice::HandleSetConfig(
+    CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    int32_t command = 0;
+    int32_t channel = 0;
+    std::vector<uint8_t> record;
+    in.GetI32(command);
+    in.GetI32(channel);
+    in.GetBytes(record);
+    if (!in.Ok()) {
+        out.PutI32(wire::ErrParam);
+        return;
+    }
+    const QByteArray data(reinterpret_cast<const char *>(record.data()), static_cast<qsizetype>(record.size()));
+    Journal(QStringLiteral("setConfig"), header,
+        QJsonObject { { "command", command }, { "channel", channel }, { "size", static_cast<int>(data.size()) },
+            { "hex", QString::fromLatin1(data.toHex()) } });
+    if (command == 244 && record.size() >= sizeof(Ravok_Time)) {
+        // Clock set in UTC.
+        Ravok_Time time;
+        memcpy(&time, record.data(), sizeof(time));
+        const QDateTime utc = FromTime(time, Qt::UTC);
+        if (!utc.isValid()) {
+            out.PutI32(wire::ErrParam);
+            return;
+        }
+        SetClockFromUtc(utc);
+        AddLog(QStringLiteral("SetTime"), LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        out.PutI32(1);
+        return;
+    }
+    m_binary[qMakePair(command, channel)] = data;
+    AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
+    out.PutI32(1);
+}
+
+void CSimDevice::HandleDevInfo(const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    int32_t kind = 0;
+    uint32_t capacity = 0;
+    in.GetI32(kind);
+    in.GetU32(capacity);
+    Journal(QStringLiteral("devInfo"), header, QJsonObject { { "infoKind", kind } });
+    QByteArray record;
+    if (kind == 1) {
+        const std::vector<uint8_t> info = InfoRecord();
+        record = QByteArray(reinterpret_cast<const char *>(info.data()), static_cast<qsizetype>(info.size()));
+    } else if (m_spec.deviceInfo.contains(kind)) {
+        record = m_spec.deviceInfo.value(kind);
+    } else {
+        out.PutI32(wire::ErrNotSupported);
+        return;
+    }
+    if (!in.Ok() || static_cast<uint32_t>(record.size()) > capacity) {
+        out.PutI32(wire::ErrParam);
+        return;
+    }
+    out.PutI32(1).PutBytes(record.constData(), static_cast<size_t>(record.size()));
+}
+
+QJsonObject CSimDevice::JsonAnswer(const QString &name, int ret, const QJsonValue &payload, uint32_t sessionId) const
+{
+    QJsonObject answer { { "Name", name }, { "Ret", ret },
+        { "SessionID", QStringLiteral("0x%1").arg(QString::number(sessionId, 16).rightJustified(8, '0').toUpper()) } };
+    if (ret == kRetOk && !payload.isUndefined()) {
+        answer.insert(name, payload);
+    }
+    return answer;
+}
+
+std::optional<QJsonValue> CSimDevice::LookupJson(const QString &name) const
+{
+    auto it = m_json.find(name);
+    if (it != m_json.end()) {
+        return it.value();
+    }
+    if (name == QLatin1String("OPTimeQuery")) {
+        return QJsonValue(LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
+    // "Object@Member" reads one member of a stored object.
+    const int at = name.indexOf('@');
+    if (at > 0) {
+        auto base = m_json.find(name.left(at));
+        const QString member = name.mid(at + 1);
+        if (base != m_json.end() && base.value().isObject() && base.value().toObject().contains(member)) {
+            return base.value().toObject().value(member);
+        }
+    }
+    return std::nullopt;
+}
+
+bool CSimDevice::StoreJson(const QString &name, int channel, const QString &text)
+{
+    QJsonParseError error;
+    // Payloads may be objects, arrays or bare values.
+    const QJsonDocument document = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
+        return false;
+    }
+    QJsonValue value = document.array().at(0);
+    // Accept the wrapped form {"Name": name, name: payload} too.
+    if (value.isObject() && value.toObject().value("Name").toString() == name && value.toObject().contains(name)) {
+        value = value.toObject().value(name);
+    }
+    auto it = m_json.find(name);
+    if (it != m_json.end() && it.value().isArray() && !value.isArray() && channel >= 0
+        && channel < it.value().toArray().size()) {
+        QJsonArray array = it.value().toArray();
+        array[channel] = value;
+        it.value() = array;
+        return true;
+    }
+    m_json[name] = value;
+    return true;
+}
+
+void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    std::string name;
+    int32_t commandId = 0;
+    int32_t channel = 0;
+    std::string text;
+    in.GetText(name);
+    in.GetI32(commandId);
+    in.GetI32(channel);
+    if (header.type != wire::MsgJsonGet) {
+        in.GetText(text);
+    }
+    const QString jsonName = QString::fromStdString(name);
+    const QString payload = QString::fromStdString(text);
+    QJsonObject fields { { "name", jsonName }, { "commandId", commandId }, { "channel", channel } };
+    if (header.type != wire::MsgJsonGet) {
+        fields.insert("text", RedactText(payload));
+    }
+    Journal(KindOf(header.type), header, fields);
+    if (!in.Ok() || jsonName.isEmpty()) {
+        out.PutI32(wire::ErrParam);
+        return;
+    }
+
+    const bool write = header.type == wire::MsgJsonSet
+        || (header.type == wire::MsgJsonRequest && !payload.trimmed().isEmpty() && payload.trimmed() != "{}");
+    int ret = kRetOk;
+    if (write) {
+        if (StoreJson(jsonName, channel, payload)) {
+            AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:%2").arg(link->user, jsonName));
+        } else {
+            ret = kRetError;
+        }
+    }
+    std::optional<QJsonValue> value = LookupJson(jsonName);
+    if (!value && ret == kRetOk) {
+        ret = kRetUnknown;
+    }
+    const QJsonObject answer = JsonAnswer(jsonName, ret, value.value_or(QJsonValue()), link->SessionId());
+    const std::string answerText = QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
+    out.PutI32(header.type == wire::MsgJsonSet ? SetResult(ret) : 1).PutText(answerText);
+}
+
+void CSimDevice::HandleNoLogin(const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    std::string nameText;
+    std::string text;
+    in.GetText(nameText);
+    if (header.type == wire::MsgNoLoginJsonSet) {
+        in.GetText(text);
+    }
+    const QString name = QString::fromStdString(nameText);
+    const QJsonArray questions = m_spec.safety.value("questions").toArray();
+    const QString qrCode = m_spec.safety.value("qrCode").toString();
+    QJsonObject fields { { "name", name } };
+    QJsonValue payload;
+    int ret = kRetOk;
+    if (header.type == wire::MsgNoLoginJsonGet) {
+        if (name == QLatin1String("GetSafetyAbility")) {
+            payload = QJsonObject { { "Question", questions.isEmpty() ? 0 : 1 },
+                { "VerifyQRCode", qrCode.isEmpty() ? 0 : 1 }, { "SetResetUser", 0 } };
+        } else if (name == QLatin1String("GetSafetyQuestion")) {
+            payload = QJsonObject { { "Question", questions } };
+        } else if (name == QLatin1String("GetVerifyQRCode") || name == QLatin1String("GetAppQRCode")
+            || name == QLatin1String("GetIOSAppQRCode")) {
+            const QString member = name.mid(3);
+            payload = QJsonObject { { member,
+                QJsonObject { { "size", static_cast<int>(qrCode.toUtf8().size()) }, { "code", qrCode } } } };
+        } else {
+            ret = kRetUnknown;
+        }
+    } else {
+        // Password reset: a right answer or code opens a short window in which
+        // one new password may be set. The new password is never journalled.
+        const QJsonObject request = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+        const QString user = request.value("UserName").toString(m_spec.users.first().name);
+        fields.insert("user", user);
+        if (name == QLatin1String("CheckSafetyAnswer")) {
+            const QJsonArray answers = request.value("Answer").toArray();
+            const QJsonArray expected = m_spec.safety.value("answers").toArray();
+            ret = !expected.isEmpty() && answers == expected ? kRetOk : 206;
+        } else if (name == QLatin1String("CheckVerifyCode")) {
+            const QString expected = m_spec.safety.value("verifyCode").toString();
+            ret = !expected.isEmpty() && request.value("VerifyCode").toString() == expected ? kRetOk : 206;
+        } else if (name == QLatin1String("SetNewPassword")) {
+            ret = 206;
+            if (m_resetWindow.isValid() && m_resetWindow.elapsed() < kResetWindowMs && user == m_resetUser) {
+                for (SimUser &account : m_spec.users) {
+                    if (account.name == user) {
+                        account.password = request.value("NewPassword").toString();
+                        ret = kRetOk;
+                    }
+                }
+                m_resetWindow.invalidate();
+                AddLog(QStringLiteral("ModifyPassword"), user);
+            }
+        } else {
+            ret = kRetUnknown;
+        }
+        if (ret == kRetOk && name != QLatin1String("SetNewPassword")) {
+            m_resetWindow.start();
+            m_resetUser = user;
+        }
+    }
+    fields.insert("ret", ret);
+    Journal(KindOf(header.type), header, fields);
+    if (!in.Ok()) {
+        out.PutI32(wire::ErrParam);
+        return;
+    }
+    const QJsonObject answer = JsonAnswer(name, ret, payload, 0);
+    out.PutI32(1).PutText(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString());
+}
+
+void CSimDevice::HandlePtz(const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    int32_t form = 0, channel = 0, command = 0, v1 = 0, v2 = 0, v3 = 0, stop = 0;
+    in.GetI32(form);
+    in.GetI32(channel);
+    in.GetI32(command);
+    in.GetI32(v1);
+    in.GetI32(v2);
+    in.GetI32(v3);
+    in.GetI32(stop);
+    static const char *forms[] = { "simple", "values", "extended" };
+    const bool valid = in.Ok() && form >= 0 && form <= 2 && channel >= 0 && channel < TotalChannels();
+    Journal(QStringLiteral("ptz"), header,
+        QJsonObject { { "form", valid ? forms[form] : "invalid" }, { "channel", channel }, { "command", command },
+            { "values", QJsonArray { v1, v2, v3 } }, { "stop", stop } });
+    out.PutI32(valid ? 1 : wire::ErrParam);
+}
+
+void CSimDevice::HandleControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    if (header.type == wire::MsgAlarmListen) {
+        const int32_t on = in.I32Or(0);
+        link->alarmListen = on != 0;
+        Journal(QStringLiteral("alarmListen"), header, QJsonObject { { "on", on != 0 } });
+        out.PutI32(1);
+        return;
+    }
+    if (header.type == wire::MsgUploadData) {
+        int32_t on = 0, kind = 0, v1 = 0, v2 = 0;
+        std::string text;
+        in.GetI32(on);
+        in.GetI32(kind);
+        in.GetI32(v1);
+        in.GetI32(v2);
+        in.GetText(text);
+        Journal(QStringLiteral("upload"), header,
+            QJsonObject { { "on", on != 0 }, { "uploadKind", kind }, { "values", QJsonArray { v1, v2 } },
+                { "text", QString::fromStdString(text) } });
+        out.PutI32(in.Ok() ? 1 : wire::ErrParam);
+        return;
+    }
+    const int32_t kind = in.I32Or(-1);
+    Journal(QStringLiteral("control"), header, QJsonObject { { "control", kind } });
+    if (kind == RAVOK_CTRL_REBOOT) {
+        AddLog(QStringLiteral("Reboot"), QStringLiteral("%1,Network").arg(link->user));
+        out.PutI32(1);
+        // Answer first, then go down.
+        QTimer::singleShot(0, this, [this] { Reboot(m_spec.rebootMs); });
+    } else if (kind == RAVOK_CTRL_CLEAR_LOG) {
+        m_log.clear();
+        AddLog(QStringLiteral("ClearLog"), QStringLiteral("%1,Network").arg(link->user));
+        out.PutI32(1);
+    } else {
+        out.PutI32(wire::ErrNotSupported);
+    }
+}
+
+void CSimDevice::HandleLogQuery(const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    std::vector<uint8_t> bytes;
+    in.GetBytes(bytes);
+    if (!in.Ok() || bytes.size() < sizeof(Ravok_LogQuery)) {
+        out.PutI32(wire::ErrParam);
+        return;
+    }
+    Ravok_LogQuery query;
+    memcpy(&query, bytes.data(), sizeof(query));
+    Journal(
+        QStringLiteral("logQuery"), header, QJsonObject { { "logType", query.Type }, { "position", query.Position } });
+    const QDateTime begin = query.Begin.Year ? FromTime(query.Begin, Qt::LocalTime) : QDateTime();
+    const QDateTime end = query.End.Year ? FromTime(query.End, Qt::LocalTime) : QDateTime();
+    Ravok_LogReply reply {};
+    for (int i = std::max(0, query.Position); i < m_log.size() && reply.Count < kLogPage; ++i) {
+        const LogEntry &entry = m_log[i];
+        if ((query.Type != 0 && LogCategory(entry.type) != query.Type) || (begin.isValid() && entry.time < begin)
+            || (end.isValid() && entry.time > end)) {
+            continue;
+        }
+        Ravok_LogEntry &slot = reply.Entries[reply.Count++];
+        PutText(slot.Type, entry.type);
+        PutText(slot.Text, entry.text);
+        slot.Time = ToTime(entry.time);
+        slot.Time.WeekDay = 0;
+        slot.Position = i;
+    }
+    const size_t size = 4 + static_cast<size_t>(reply.Count) * sizeof(Ravok_LogEntry);
+    out.PutI32(1).PutBytes(&reply, size);
+}
+
+void CSimDevice::Journal(const QString &kind, const wire::WireHeader &header, QJsonObject fields)
+{
+    fields.insert("kind", kind);
+    fields.insert("wait", static_cast<int>(header.wait));
+    if (m_received.size() >= kMaxJournal) {
+        m_received.removeFirst();
+    }
+    m_received.append(fields);
+}
+
+void CSimDevice::AddLog(const QString &type, const QString &text)
+{
+    if (m_log.size() >= kMaxLog) {
+        m_log.removeFirst();
+    }
+    m_log.push_back({ type, text, LocalNow() });
+}
+
+int CSimDevice::ZoneMinutes() const
+{
+    const QByteArray zone = m_binary.value(qMakePair(165, -1));
+    if (zone.size() < 4) {
+        return 0;
+    }
+    int32_t minutes = 0;
+    memcpy(&minutes, zone.constData(), 4);
+    return minutes;
+}
+
+QDateTime CSimDevice::LocalNow() const
+{
+    // The zone holds minutes west of UTC, as the client computes them.
+    const qint64 utc = QDateTime::currentSecsSinceEpoch() + m_clockOffset;
+    QDateTime local = QDateTime::fromSecsSinceEpoch(utc - ZoneMinutes() * 60, Qt::UTC);
+    local.setTimeSpec(Qt::LocalTime);
+    return local;
+}
+
+void CSimDevice::SetClockFromLocal(const QDateTime &local)
+{
+    QDateTime asUtc = local;
+    asUtc.setTimeSpec(Qt::UTC);
+    m_clockOffset = asUtc.toSecsSinceEpoch() + ZoneMinutes() * 60 - QDateTime::currentSecsSinceEpoch();
+}
+
+void CSimDevice::SetClockFromUtc(const QDateTime &utc)
+{
+    m_clockOffset = utc.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch();
+}
+
+int CSimDevice::InjectAlarm(int channel, int event, int status, const QString &text)
+{
+    Ravok_AlarmInfo alarm {};
+    const Ravok_Time now = ToTime(LocalNow());
+    alarm.Channel = channel;
+    alarm.Event = event;
+    alarm.Status = status;
+    alarm.Year = now.Year;
+    alarm.Month = now.Month;
+    alarm.Day = now.Day;
+    alarm.WeekDay = now.WeekDay;
+    alarm.Hour = now.Hour;
+    alarm.Minute = now.Minute;
+    alarm.Second = now.Second;
+    alarm.Serial = ++m_alarmSerial;
+    PutText(alarm.Text, text.isEmpty() ? EventWord(event) : text);
+    AddLog(status ? QStringLiteral("EventStart") : QStringLiteral("EventStop"),
+        QStringLiteral("%1 %2").arg(EventWord(event)).arg(channel + 1));
+    CWireWriter push;
+    push.PutI32(RAVOK_MSG_ALARM).PutBytes(&alarm, sizeof(alarm));
+    int delivered = 0;
+    for (const QPointer<CSimConnection> &link : m_links) {
+        if (link && link->loggedIn && link->alarmListen && link->IsOpen()) {
+            link->Send(wire::MsgAlarm, wire::FlagPush, 0, push.Data());
+            ++delivered;
+        }
+    }
+    return delivered;
+}
+
+void CSimDevice::Drop()
+{
+    m_rebooting = false;
+    Stop();
+}
+
+bool CSimDevice::Restore(QString &error)
+{
+    if (m_server) {
+        return true;
+    }
+    m_rebooting = false;
+    return Listen(m_spec.address, m_port, error);
+}
+
+void CSimDevice::Reboot(int ms)
+{
+    Stop(true);
+    m_rebooting = true;
+    QTimer::singleShot(std::max(0, ms), this, [this] {
+        if (!m_rebooting) {
+            return; // restored or dropped by hand meanwhile
+        }
+        QString error;
+        m_upTime.restart();
+        if (!Restore(error)) {
+            fprintf(stderr, "devsim: %s\n", qPrintable(error));
+        }
+    });
+}
+
+void CSimDevice::AddFault(const Fault &fault)
+{
+    m_faults.push_back(fault);
+}
+
+QJsonArray CSimDevice::Received(const QString &kind) const
+{
+    if (kind.isEmpty()) {
+        return m_received;
+    }
+    QJsonArray filtered;
+    for (const QJsonValue &entry : m_received) {
+        if (entry.toObject().value("kind").toString() == kind) {
+            filtered.append(entry);
+        }
+    }
+    return filtered;
+}
+
+void CSimDevice::ClearReceived()
+{
+    m_received = QJsonArray();
+}
+
+QJsonValue CSimDevice::JsonConfig(const QString &name) const
+{
+    return LookupJson(name).value_or(QJsonValue());
+}
+
+QByteArray CSimDevice::BinaryConfig(int command, int channel) const
+{
+    return m_binary.value(qMakePair(command, channel));
+}
+
+std::vector<uint8_t> CSimDevice::LanEntry() const
+{
+    Ravok_LanDevice entry {};
+    PutText(entry.HostName, m_spec.name);
+    PutIpv4(entry.HostIP, m_spec.address);
+    PutIpv4(entry.Submask, m_spec.mask);
+    PutIpv4(entry.Gateway, m_spec.gateway);
+    PutText(entry.Model, m_spec.lanModel);
+    PutText(entry.Pid, m_spec.pid);
+    PutText(entry.Brand, m_spec.brand);
+    PutText(entry.ShortVersion, m_spec.shortVersion);
+    PutText(entry.ProductType, m_spec.productType);
+    entry.HttpPort = m_spec.httpPort;
+    entry.TcpPort = m_port;
+    entry.SslPort = m_spec.sslPort;
+    entry.UdpPort = m_spec.udpPort;
+    entry.MaxConn = m_spec.maxConnections;
+    PutText(entry.MAC, m_spec.mac);
+    PutText(entry.SerialNo, m_spec.serial);
+    entry.DeviceKind = m_spec.deviceKind;
+    PutText(entry.CloudDomain, m_spec.cloudDomain);
+    PutText(entry.CloudKey, m_spec.cloudKey);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(&entry);
+    return std::vector<uint8_t>(bytes, bytes + sizeof(entry));
+}
+
+std::vector<uint8_t> CSimDevice::NetChallenge()
+{
+    m_netNonce = CWireAuth::MakeNonce();
+    m_netNonceAge.start();
+    return m_netNonce;
+}
+
+int CSimDevice::NetConfig(
+    const std::vector<uint8_t> &record, const std::string &user, const std::vector<uint8_t> &proof)
+{
+    const wire::WireHeader none;
+    if (record.size() != sizeof(Ravok_NetConfig) || m_netNonce.empty() || !m_netNonceAge.isValid()
+        || m_netNonceAge.elapsed() > kNetNonceLifeMs) {
+        Journal(QStringLiteral("netConfig"), none, QJsonObject { { "result", wire::ErrParam } });
+        return wire::ErrParam;
+    }
+    const std::vector<uint8_t> nonce = m_netNonce;
+    m_netNonce.clear(); // one attempt per challenge
+    Ravok_NetConfig config;
+    memcpy(&config, record.data(), sizeof(config));
+    const QString newAddress = Ipv4Text(config.HostIP);
+    QJsonObject fields { { "user", QString::fromStdString(user) }, { "address", newAddress },
+        { "port", config.TcpPort }, { "mask", Ipv4Text(config.Submask) }, { "gateway", Ipv4Text(config.Gateway) },
+        { "localMac", GetText(config.LocalMAC) }, { "value", config.Value } };
+    int result = 1;
+    const SimUser *account = FindUser(QString::fromStdString(user));
+    uint32_t address = 0;
+    if (!account) {
+        result = wire::ErrNoUser;
+    } else if (!CWireAuth::SameProof(proof,
+                   CWireAuth::NetConfigProof(account->password.toStdString(), nonce,
+                       GetText(config.DeviceMAC).toStdString(), user, record))) {
+        result = wire::ErrPassword;
+    } else if (account->locked) {
+        result = wire::ErrUserLocked;
+    } else if (!CWireSocket::ParseIpv4(newAddress.toStdString(), address) || !CWireSocket::IsLoopback(address)
+        || config.TcpPort < 0 || config.TcpPort > 65535) {
+        // Simulated devices live on loopback only.
+        result = wire::ErrParam;
+    } else {
+        const quint16 port = config.TcpPort > 0 ? static_cast<quint16>(config.TcpPort) : m_port;
+        if (newAddress != m_spec.address || port != m_port) {
+            QString error;
+            CloseLinks();
+            if (!Listen(newAddress, port, error)) {
+                result = wire::ErrNetRefused;
+            } else {
+                m_spec.address = newAddress;
+            }
+        }
+        if (result > 0) {
+            m_spec.mask = Ipv4Text(config.Submask);
+            m_spec.gateway = Ipv4Text(config.Gateway);
+            if (config.HttpPort > 0) {
+                m_spec.httpPort = config.HttpPort;
+            }
+            AddLog(
+                QStringLiteral("SaveConfig"), QStringLiteral("%1:NetWork.NetCommon").arg(QString::fromStdString(user)));
+        }
+    }
+    fields.insert("result", result);
+    Journal(QStringLiteral("netConfig"), none, fields);
+    return result;
+}

@@ -1,0 +1,131 @@
+// devsim: plays devices of the maker on loopback addresses for tests and for
+// running the programs without hardware.
+#include "CCtlClient.h"
+#include "CDevsimApp.h"
+#include "CDevsimConfig.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+bool IntArgument(const QStringList &args, int &i, int &value, int low, int high)
+{
+    if (i + 1 >= args.size()) {
+        return false;
+    }
+    bool ok = false;
+    value = args[++i].toInt(&ok);
+    return ok && value >= low && value <= high;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        args << QString::fromLocal8Bit(argv[i]);
+    }
+    if (!args.isEmpty() && args.first() == QLatin1String("ctl")) {
+        return CCtlClient::Run(args.mid(1));
+    }
+
+    QString configPath;
+    int deviceCount = 1;
+    int channels = 4;
+    int digital = 0;
+    QString user = QStringLiteral("admin");
+    QString password;
+    int port = -1;
+    int discoveryPort = -1;
+    int controlPort = -1;
+    bool freePorts = false;
+    bool verbose = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        bool ok = true;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            printf("%s", qPrintable(CDevsimConfig::HelpText()));
+            return 0;
+        } else if (a == QLatin1String("--config") && i + 1 < args.size()) {
+            configPath = args[++i];
+        } else if (a == QLatin1String("--devices")) {
+            ok = IntArgument(args, i, deviceCount, 0, 250);
+        } else if (a == QLatin1String("--channels")) {
+            ok = IntArgument(args, i, channels, 0, 1024);
+        } else if (a == QLatin1String("--digital")) {
+            ok = IntArgument(args, i, digital, 0, 1024);
+        } else if (a == QLatin1String("--user") && i + 1 < args.size()) {
+            user = args[++i];
+        } else if (a == QLatin1String("--password") && i + 1 < args.size()) {
+            password = args[++i];
+        } else if (a == QLatin1String("--port")) {
+            ok = IntArgument(args, i, port, 0, 65535);
+        } else if (a == QLatin1String("--discovery-port")) {
+            ok = IntArgument(args, i, discoveryPort, 0, 65535);
+        } else if (a == QLatin1String("--control-port")) {
+            ok = IntArgument(args, i, controlPort, 0, 65535);
+        } else if (a == QLatin1String("--free-ports")) {
+            freePorts = true;
+        } else if (a == QLatin1String("--verbose")) {
+            verbose = true;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            fprintf(stderr, "devsim: bad argument %s (see devsim --help)\n", qPrintable(a));
+            return 2;
+        }
+    }
+
+    QCoreApplication app(argc, argv);
+    CDevsimConfig config;
+    QString error;
+    if (!configPath.isEmpty()) {
+        if (!config.LoadFile(configPath, error)) {
+            fprintf(stderr, "devsim: %s\n", qPrintable(error));
+            return 2;
+        }
+    } else {
+        for (int i = 0; i < deviceCount; ++i) {
+            SimDeviceSpec device = CDevsimConfig::DefaultDevice(i);
+            device.analogChannels = channels;
+            device.digitalChannels = digital;
+            device.users = { { user, password, false } };
+            config.devices.push_back(device);
+        }
+    }
+    if (port >= 0) {
+        for (SimDeviceSpec &device : config.devices) {
+            device.port = port;
+        }
+    }
+    if (discoveryPort >= 0) {
+        config.discoveryPort = discoveryPort;
+    }
+    if (controlPort >= 0) {
+        config.controlPort = controlPort;
+    }
+    if (freePorts) {
+        config.discoveryPort = 0;
+        config.controlPort = 0;
+        for (SimDeviceSpec &device : config.devices) {
+            device.port = 0;
+        }
+    }
+
+    CDevsimApp::InstallSignalHandlers(&app);
+    CDevsimApp simulator(config, verbose);
+    if (!simulator.Start(error)) {
+        fprintf(stderr, "devsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    const int result = app.exec();
+    simulator.Stop();
+    printf("devsim stopped\n");
+    fflush(stdout);
+    return result;
+}

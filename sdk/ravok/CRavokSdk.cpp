@@ -1,0 +1,344 @@
+#include "CRavokSdk.h"
+
+#include "CWireSocket.h"
+#include "CWireWriter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+thread_local int t_lastError = 0;
+
+constexpr int kDirectoryWaitMs = 3000;
+
+} // namespace
+
+CRavokSdk *CRavokSdk::Instance()
+{
+    static CRavokSdk sdk;
+    return &sdk;
+}
+
+void CRavokSdk::UnInstance()
+{
+    Instance()->Cleanup();
+}
+
+void CRavokSdk::SetLastError(int code)
+{
+    t_lastError = code;
+}
+
+int CRavokSdk::LastError()
+{
+    return t_lastError;
+}
+
+void CRavokSdk::Init(Ravok_DisconnectCallback callback, intptr_t user)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_disconnectCallback = callback;
+    m_disconnectUser = user;
+}
+
+void CRavokSdk::Cleanup()
+{
+    std::map<int, std::shared_ptr<CRavokSession>> sessions;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        sessions.swap(m_sessions);
+        m_disconnectCallback = nullptr;
+        m_disconnectUser = 0;
+        m_messageCallback = nullptr;
+        m_messageUser = 0;
+        m_stateCallback = nullptr;
+        m_stateUser = 0;
+    }
+    for (auto &entry : sessions) {
+        entry.second->Close(true);
+    }
+}
+
+void CRavokSdk::SetAppInfo(const void *info, int size)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto *bytes = static_cast<const uint8_t *>(info);
+    m_appInfo.assign(bytes, bytes + size);
+}
+
+void CRavokSdk::SetP2PServer(const std::string &address)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_p2pServer = address;
+}
+
+void CRavokSdk::SetSkipP2P(bool skip)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_skipP2P = skip;
+}
+
+void CRavokSdk::SetEncrypt(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_encrypt = on;
+}
+
+void CRavokSdk::SetMessageCallback(Ravok_MessageCallback callback, intptr_t user)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_messageCallback = callback;
+    m_messageUser = user;
+}
+
+void CRavokSdk::SetConnectStateCallback(Ravok_ConnectStateCallback callback, intptr_t user)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_stateCallback = callback;
+    m_stateUser = user;
+}
+
+void CRavokSdk::SetConnectTime(int waitMs, int tries)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_connectWaitMs = waitMs > 0 ? waitMs : 5000;
+    m_connectTries = tries > 0 ? tries : 1;
+}
+
+void CRavokSdk::SetDiscoveryList(const std::string &list)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_discoveryList = list;
+}
+
+std::vector<CRavokDiscovery::Target> CRavokSdk::DiscoveryTargets() const
+{
+    std::string list;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        list = m_discoveryList;
+    }
+    if (list.empty()) {
+        const char *env = std::getenv("TESRA_DISCOVERY");
+        list = env && *env ? env : "127.0.0.1:" + std::to_string(wire::kDefaultDiscoveryPort);
+    }
+    return CRavokDiscovery::ParseList(list);
+}
+
+int CRavokSdk::ResolveTarget(
+    const std::string &address, int port, int connectType, uint32_t &ip, uint16_t &tcpPort, Ravok_DeviceInfo *info)
+{
+    if (connectType == RAVOK_CONNECT_CLOUD_SN || connectType == RAVOK_CONNECT_UUID) {
+        std::vector<CRavokDiscovery::Target> targets;
+        bool skip = false;
+        std::string server;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            skip = m_skipP2P;
+            server = m_p2pServer;
+        }
+        if (skip) {
+            strncpy(info->CloudErrorCode, "directory disabled", sizeof(info->CloudErrorCode) - 1);
+            return wire::ErrOffline;
+        }
+        targets = server.empty() ? DiscoveryTargets() : CRavokDiscovery::ParseList(server);
+        const int rc = CRavokDiscovery::Lookup(
+            targets, address, connectType == RAVOK_CONNECT_UUID ? 1 : 0, kDirectoryWaitMs, ip, tcpPort);
+        if (rc != 0) {
+            strncpy(info->CloudErrorCode, "device not registered", sizeof(info->CloudErrorCode) - 1);
+        }
+        return rc;
+    }
+    std::string host = address;
+    uint16_t hostPort = 0;
+    if (address.find(':') != std::string::npos) {
+        if (!CWireSocket::SplitHostPort(address, host, hostPort)) {
+            return wire::ErrParam;
+        }
+    } else {
+        if (port <= 0 || port > 65535) {
+            return wire::ErrParam;
+        }
+        hostPort = static_cast<uint16_t>(port);
+    }
+    if (!CWireSocket::ResolveLoopback(host, ip)) {
+        return wire::ErrOffline;
+    }
+    tcpPort = hostPort;
+    return 0;
+}
+
+int CRavokSdk::Login(const std::string &address, int port, const std::string &user, const std::string &password,
+    Ravok_DeviceInfo *info, int connectType)
+{
+    if (!info || address.empty()) {
+        return wire::ErrParam;
+    }
+    memset(info, 0, sizeof(*info));
+    uint32_t ip = 0;
+    uint16_t tcpPort = 0;
+    int rc = ResolveTarget(address, port, connectType, ip, tcpPort, info);
+    if (rc != 0) {
+        return rc;
+    }
+    int waitMs = 0;
+    int tries = 0;
+    bool encrypt = true;
+    int handle = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        waitMs = m_connectWaitMs;
+        tries = m_connectTries;
+        encrypt = m_encrypt;
+        handle = m_nextHandle;
+        m_nextHandle = m_nextHandle == INT_MAX ? 1 : m_nextHandle + 1;
+    }
+    auto session = std::make_shared<CRavokSession>(handle, ip, tcpPort, this);
+    std::vector<uint8_t> record;
+    rc = session->Open(waitMs, tries, encrypt, wire::PurposeLogin, user, password, &record);
+    if (rc != 0) {
+        return rc;
+    }
+    memcpy(info, record.data(), std::min(record.size(), sizeof(*info)));
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_sessions[handle] = session;
+    }
+    session->Start();
+    return handle;
+}
+
+int CRavokSdk::Logout(int handle)
+{
+    std::shared_ptr<CRavokSession> session;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_sessions.find(handle);
+        if (it == m_sessions.end()) {
+            return wire::ErrParam;
+        }
+        session = it->second;
+        m_sessions.erase(it);
+    }
+    session->Close(true);
+    return 0;
+}
+
+std::shared_ptr<CRavokSession> CRavokSdk::Find(int handle)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_sessions.find(handle);
+    return it == m_sessions.end() ? nullptr : it->second;
+}
+
+int CRavokSdk::Call(int handle, uint16_t type, const std::vector<uint8_t> &payload, int waitMs,
+    std::vector<uint8_t> &answer, int32_t &result)
+{
+    result = 0;
+    std::shared_ptr<CRavokSession> session = Find(handle);
+    if (!session) {
+        return wire::ErrOffline;
+    }
+    const int rc = session->Request(type, payload, waitMs, answer);
+    if (rc != 0) {
+        return rc;
+    }
+    CWireReader reader(answer);
+    if (!reader.GetI32(result)) {
+        return wire::ErrOffline;
+    }
+    answer.erase(answer.begin(), answer.begin() + 4);
+    return result < 0 ? result : 0;
+}
+
+int CRavokSdk::CallNoLogin(const std::string &address, int port, uint16_t type, const std::vector<uint8_t> &payload,
+    int waitMs, std::vector<uint8_t> &answer, int32_t &result)
+{
+    result = 0;
+    Ravok_DeviceInfo unused;
+    uint32_t ip = 0;
+    uint16_t tcpPort = 0;
+    int rc = ResolveTarget(address, port, RAVOK_CONNECT_TCP, ip, tcpPort, &unused);
+    if (rc != 0) {
+        return rc;
+    }
+    bool encrypt = true;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        encrypt = m_encrypt;
+    }
+    auto session = std::make_shared<CRavokSession>(0, ip, tcpPort, nullptr);
+    rc = session->Open(
+        waitMs > 0 ? waitMs : 5000, 1, encrypt, wire::PurposeNoLogin, std::string(), std::string(), nullptr);
+    if (rc == 0) {
+        session->Start();
+        rc = session->Request(type, payload, waitMs, answer);
+    }
+    session->Close(false);
+    if (rc != 0) {
+        return rc;
+    }
+    CWireReader reader(answer);
+    if (!reader.GetI32(result)) {
+        return wire::ErrOffline;
+    }
+    answer.erase(answer.begin(), answer.begin() + 4);
+    return result < 0 ? result : 0;
+}
+
+void CRavokSdk::OnPush(int handle, const wire::WireHeader &header, const std::vector<uint8_t> &payload)
+{
+    CWireReader reader(payload);
+    if (header.type == wire::MsgAlarm) {
+        int32_t msgType = 0;
+        std::vector<uint8_t> record;
+        reader.GetI32(msgType);
+        reader.GetBytes(record);
+        Ravok_MessageCallback callback = nullptr;
+        intptr_t user = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            callback = m_messageCallback;
+            user = m_messageUser;
+        }
+        if (reader.Ok() && callback) {
+            callback(
+                handle, reinterpret_cast<char *>(record.data()), static_cast<int>(record.size()), user, msgType, 0);
+        }
+    } else if (header.type == wire::MsgNotice) {
+        int32_t state = 0;
+        int32_t value = 0;
+        reader.GetI32(state);
+        reader.GetI32(value);
+        Ravok_ConnectStateCallback callback = nullptr;
+        intptr_t user = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            callback = m_stateCallback;
+            user = m_stateUser;
+        }
+        if (reader.Ok() && callback) {
+            callback(handle, state, value, user);
+        }
+    }
+}
+
+void CRavokSdk::OnLost(int handle, const std::string &address, int port)
+{
+    Ravok_DisconnectCallback callback = nullptr;
+    intptr_t user = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_sessions.find(handle) == m_sessions.end()) {
+            return; // logged out meanwhile
+        }
+        callback = m_disconnectCallback;
+        user = m_disconnectUser;
+    }
+    if (callback) {
+        callback(handle, address.c_str(), port, user);
+    }
+}

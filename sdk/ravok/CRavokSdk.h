@@ -1,0 +1,78 @@
+// State of the SDK stand-in: settings, callbacks and the table of log-ins.
+// One object per process; the C functions of Ravok.h are thin wrappers.
+#pragma once
+
+#include "CRavokDiscovery.h"
+#include "CRavokSession.h"
+#include "CWireReader.h"
+#include "Ravok.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CRavokSdk : public CRavokSession::Listener
+{
+public:
+    static CRavokSdk *Instance();
+    // Closes every log-in and forgets the callbacks; the object itself stays
+    // for threads that may still be unwinding.
+    static void UnInstance();
+
+    static void SetLastError(int code);
+    static int LastError();
+
+    void Init(Ravok_DisconnectCallback callback, intptr_t user);
+    void Cleanup();
+    void SetAppInfo(const void *info, int size);
+    void SetP2PServer(const std::string &address);
+    void SetSkipP2P(bool skip);
+    void SetEncrypt(bool on);
+    void SetMessageCallback(Ravok_MessageCallback callback, intptr_t user);
+    void SetConnectStateCallback(Ravok_ConnectStateCallback callback, intptr_t user);
+    void SetConnectTime(int waitMs, int tries);
+    void SetDiscoveryList(const std::string &list);
+    std::vector<CRavokDiscovery::Target> DiscoveryTargets() const;
+
+    // Handle > 0 or an SDK error; info zeroed and filled.
+    int Login(const std::string &address, int port, const std::string &user, const std::string &password,
+        Ravok_DeviceInfo *info, int connectType);
+    int Logout(int handle);
+
+    // One request on a log-in. 0 with the answer's result and a reader
+    // positioned after it, or an SDK error (also for a negative result).
+    int Call(int handle, uint16_t type, const std::vector<uint8_t> &payload, int waitMs, std::vector<uint8_t> &answer,
+        int32_t &result);
+
+    // One request on a short connection without log-in.
+    int CallNoLogin(const std::string &address, int port, uint16_t type, const std::vector<uint8_t> &payload,
+        int waitMs, std::vector<uint8_t> &answer, int32_t &result);
+
+    void OnPush(int handle, const wire::WireHeader &header, const std::vector<uint8_t> &payload) override;
+    void OnLost(int handle, const std::string &address, int port) override;
+
+private:
+    CRavokSdk() = default;
+    std::shared_ptr<CRavokSession> Find(int handle);
+    int ResolveTarget(
+        const std::string &address, int port, int connectType, uint32_t &ip, uint16_t &tcpPort, Ravok_DeviceInfo *info);
+
+    mutable std::mutex m_lock;
+    Ravok_DisconnectCallback m_disconnectCallback = nullptr;
+    intptr_t m_disconnectUser = 0;
+    Ravok_MessageCallback m_messageCallback = nullptr;
+    intptr_t m_messageUser = 0;
+    Ravok_ConnectStateCallback m_stateCallback = nullptr;
+    intptr_t m_stateUser = 0;
+    int m_connectWaitMs = 5000;
+    int m_connectTries = 1;
+    bool m_encrypt = true;
+    bool m_skipP2P = false;
+    std::string m_p2pServer;
+    std::string m_discoveryList; // empty: environment or default
+    std::vector<uint8_t> m_appInfo;
+    int m_nextHandle = 1;
+    std::map<int, std::shared_ptr<CRavokSession>> m_sessions;
+};

@@ -1,0 +1,230 @@
+#include "CRavokSession.h"
+
+#include "CWireAuth.h"
+#include "CWireFrame.h"
+#include "CWireReader.h"
+#include "CWireSocket.h"
+#include "CWireWriter.h"
+
+#include <chrono>
+#include <sys/socket.h>
+
+namespace {
+
+constexpr int kDefaultWaitMs = 5000;
+constexpr auto kKeepAliveEvery = std::chrono::seconds(5);
+constexpr auto kLostAfterSilence = std::chrono::seconds(20);
+constexpr int kPollMs = 200;
+
+} // namespace
+
+CRavokSession::CRavokSession(int handle, uint32_t address, uint16_t port, Listener *listener)
+    : m_handle(handle)
+    , m_address(address)
+    , m_port(port)
+    , m_listener(listener)
+{ }
+
+CRavokSession::~CRavokSession()
+{
+    Close(false);
+}
+
+std::string CRavokSession::AddressText() const
+{
+    return CWireSocket::FormatIpv4(m_address);
+}
+
+bool CRavokSession::Send(uint16_t type, uint32_t seq, const std::vector<uint8_t> &payload, int waitMs)
+{
+    wire::WireHeader header;
+    header.type = type;
+    header.seq = seq;
+    header.wait = static_cast<uint32_t>(waitMs < 0 ? 0 : waitMs);
+    std::lock_guard<std::mutex> lock(m_sendLock);
+    return m_fd >= 0 && CWireSocket::SendFrame(m_fd, header, payload, waitMs > 0 ? waitMs : kDefaultWaitMs);
+}
+
+int CRavokSession::Open(int connectWaitMs, int tries, bool encrypt, int purpose, const std::string &user,
+    const std::string &password, std::vector<uint8_t> *info)
+{
+    if (connectWaitMs <= 0) {
+        connectWaitMs = kDefaultWaitMs;
+    }
+    for (int attempt = 0; attempt < (tries < 1 ? 1 : tries) && m_fd < 0; ++attempt) {
+        m_fd = CWireSocket::ConnectTcp(m_address, m_port, connectWaitMs);
+    }
+    if (m_fd < 0) {
+        return wire::ErrOffline;
+    }
+
+    wire::WireHeader header;
+    std::vector<uint8_t> answer;
+    CWireWriter hello;
+    hello.PutU32(wire::kProtocolVersion).PutU8(encrypt ? 1 : 0).PutI32(purpose);
+    const uint32_t helloSeq = ++m_seq;
+    if (!Send(wire::MsgHello, helloSeq, hello.Data(), connectWaitMs)) {
+        return wire::ErrOffline;
+    }
+    if (!CWireSocket::ReadFrame(m_fd, m_buffer, header, answer, connectWaitMs) || header.type != wire::MsgHello
+        || header.seq != helloSeq) {
+        return wire::ErrTimeout;
+    }
+    CWireReader helloAnswer(answer);
+    int32_t result = 0;
+    std::vector<uint8_t> nonce;
+    if (!helloAnswer.GetI32(result)) {
+        return wire::ErrOffline;
+    }
+    if (result < 0) {
+        return result;
+    }
+    if (!helloAnswer.GetBytes(nonce)) {
+        return wire::ErrOffline;
+    }
+
+    if (purpose == wire::PurposeLogin) {
+        CWireWriter login;
+        login.PutText(user).PutBytes(CWireAuth::LoginProof(password, nonce, user).data(), wire::kProofSize);
+        const uint32_t loginSeq = ++m_seq;
+        if (!Send(wire::MsgLogin, loginSeq, login.Data(), connectWaitMs)) {
+            return wire::ErrOffline;
+        }
+        if (!CWireSocket::ReadFrame(m_fd, m_buffer, header, answer, connectWaitMs) || header.type != wire::MsgLogin
+            || header.seq != loginSeq) {
+            return wire::ErrTimeout;
+        }
+        CWireReader loginAnswer(answer);
+        std::vector<uint8_t> record;
+        if (!loginAnswer.GetI32(result)) {
+            return wire::ErrOffline;
+        }
+        if (result < 0) {
+            return result;
+        }
+        if (!loginAnswer.GetBytes(record)) {
+            return wire::ErrOffline;
+        }
+        if (info) {
+            *info = std::move(record);
+        }
+    }
+    m_alive = true;
+    return 0;
+}
+
+void CRavokSession::Start()
+{
+    m_reader = std::thread([self = shared_from_this()] { self->ReaderLoop(); });
+}
+
+int CRavokSession::Request(uint16_t type, const std::vector<uint8_t> &payload, int waitMs, std::vector<uint8_t> &answer)
+{
+    if (!m_alive) {
+        return wire::ErrOffline;
+    }
+    if (waitMs <= 0) {
+        waitMs = kDefaultWaitMs;
+    }
+    const uint32_t seq = ++m_seq;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        m_pending[seq] = Pending();
+    }
+    if (!Send(type, seq, payload, waitMs)) {
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        m_pending.erase(seq);
+        return wire::ErrOffline;
+    }
+    std::unique_lock<std::mutex> lock(m_pendingLock);
+    m_answered.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return m_pending[seq].done || !m_alive; });
+    Pending entry = std::move(m_pending[seq]);
+    m_pending.erase(seq);
+    if (entry.done) {
+        answer = std::move(entry.payload);
+        return 0;
+    }
+    return m_alive ? wire::ErrTimeout : wire::ErrOffline;
+}
+
+void CRavokSession::ReaderLoop()
+{
+    auto lastReceived = std::chrono::steady_clock::now();
+    auto lastKeepAlive = lastReceived;
+    bool lost = false;
+    while (!m_closing) {
+        const int n = CWireSocket::ReadSome(m_fd, m_buffer, kPollMs);
+        const auto now = std::chrono::steady_clock::now();
+        if (n < 0) {
+            lost = true;
+            break;
+        }
+        if (n > 0) {
+            lastReceived = now;
+        }
+        wire::WireHeader header;
+        std::vector<uint8_t> payload;
+        CWireFrame::ParseResult parsed;
+        while ((parsed = CWireFrame::Extract(m_buffer, header, payload)) == CWireFrame::ParseFrame) {
+            if (header.flags & wire::FlagAnswer) {
+                std::lock_guard<std::mutex> lock(m_pendingLock);
+                auto it = m_pending.find(header.seq);
+                if (it != m_pending.end()) {
+                    it->second.done = true;
+                    it->second.payload = std::move(payload);
+                    m_answered.notify_all();
+                }
+            } else if ((header.flags & wire::FlagPush) && m_listener) {
+                m_listener->OnPush(m_handle, header, payload);
+            }
+        }
+        if (parsed == CWireFrame::ParseBad || now - lastReceived > kLostAfterSilence) {
+            lost = true;
+            break;
+        }
+        if (now - lastKeepAlive >= kKeepAliveEvery) {
+            lastKeepAlive = now;
+            // Its answer matches no request and is dropped; it only keeps traffic flowing.
+            Send(wire::MsgKeepAlive, 0, {}, kDefaultWaitMs);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        m_alive = false;
+        m_answered.notify_all();
+    }
+    if (lost && !m_closing && m_listener) {
+        m_listener->OnLost(m_handle, AddressText(), m_port);
+    }
+}
+
+void CRavokSession::Close(bool sendLogout)
+{
+    if (m_closing.exchange(true)) {
+        if (m_reader.joinable() && m_reader.get_id() != std::this_thread::get_id()) {
+            m_reader.join();
+        }
+        return;
+    }
+    if (sendLogout && m_alive) {
+        Send(wire::MsgLogout, ++m_seq, {}, 1000);
+    }
+    if (m_fd >= 0) {
+        shutdown(m_fd, SHUT_RDWR);
+    }
+    if (m_reader.joinable()) {
+        if (m_reader.get_id() == std::this_thread::get_id()) {
+            m_reader.detach();
+        } else {
+            m_reader.join();
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        m_alive = false;
+        m_answered.notify_all();
+    }
+    std::lock_guard<std::mutex> lock(m_sendLock);
+    CWireSocket::Close(m_fd);
+    m_fd = -1;
+}

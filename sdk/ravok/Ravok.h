@@ -1,0 +1,338 @@
+/*
+ * Ravok: the maker's device SDK (our stand-in). Plain C functions that reach
+ * the maker's devices over the device protocol of sdk/wire. Only loopback
+ * devices (127.0.0.0/8) can be reached; any other address fails at once with
+ * RAVOK_ERR_OFFLINE.
+ *
+ * Conventions
+ * - A log-in handle is a positive int (a table index, never a pointer).
+ * - Calls that fail set the calling thread's last error (Ravok_GetLastError);
+ *   successful calls set it to 0.
+ * - User values of callbacks are pointer-sized (intptr_t).
+ * - Callbacks run on the SDK's own threads (one reader thread per log-in),
+ *   except the LAN search callback, which runs on the searching thread. A
+ *   callback may call back into the SDK, Ravok_Logout included.
+ * - Waits are in ms; a wait of 0 or below means the default of 5000 ms.
+ * - Records are little-endian, packed, with the sizes and offsets below.
+ */
+#ifndef RAVOK_H
+#define RAVOK_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(RAVOK_BUILD)
+#define RAVOK_API __attribute__((visibility("default")))
+#else
+#define RAVOK_API
+#endif
+
+/* Error codes (the maker's numbering). */
+#define RAVOK_OK 0
+#define RAVOK_ERR_NOT_SUPPORTED (-10000) /* command or name unknown to the device */
+#define RAVOK_ERR_PARAM (-10002) /* bad argument, unknown handle, buffer too small */
+#define RAVOK_ERR_TIMEOUT (-10005) /* no answer within the wait */
+#define RAVOK_ERR_NO_RIGHT (-11300) /* the device refused the operation */
+#define RAVOK_ERR_PASSWORD (-11301) /* wrong password */
+#define RAVOK_ERR_NO_USER (-11302) /* no such user */
+#define RAVOK_ERR_USER_LOCKED (-11303)
+#define RAVOK_ERR_BLACKLIST (-11304)
+#define RAVOK_ERR_OFFLINE (-11307) /* not reachable, connection lost or refused */
+#define RAVOK_ERR_REBOOT_NEEDED (-11400) /* done; takes effect after a reboot */
+#define RAVOK_ERR_NET_REFUSED (-11404) /* network change refused */
+
+/* Connect types of Ravok_Login. */
+#define RAVOK_CONNECT_TCP 0 /* address or host name, or "host:port" */
+#define RAVOK_CONNECT_CLOUD_SN 2 /* the address is a device serial number */
+#define RAVOK_CONNECT_UUID 6 /* the address is a device UUID */
+
+/* Message types of the message callback. */
+#define RAVOK_MSG_ALARM 1 /* buffer: one Ravok_AlarmInfo */
+#define RAVOK_MSG_DEVICE 2 /* other device messages (none sent yet) */
+
+/* Device control kinds. */
+#define RAVOK_CTRL_REBOOT 0
+#define RAVOK_CTRL_CLEAR_LOG 1
+
+/* Device information kinds of Ravok_GetDevInfo. */
+#define RAVOK_DEVINFO_LOGIN 1 /* the 832-byte Ravok_DeviceInfo */
+#define RAVOK_DEVINFO_STATUS 2 /* the device's stored status record */
+#define RAVOK_DEVINFO_EXTENDED 7 /* the device's stored extended record */
+
+#pragma pack(push, 1)
+
+/* Log-in information record, filled by Ravok_Login (832 bytes). */
+typedef struct Ravok_DeviceInfo
+{
+    char SoftWareVersion[64]; /* 0 */
+    char HardWareVersion[64]; /* 64 */
+    char EncryptVersion[64]; /* 128 */
+    int32_t BuildTime[8]; /* 192: year, month, day, weekday, hour, minute, second, 0 */
+    char SerialNo[64]; /* 224 */
+    int32_t ChannelNum; /* 288: analog channels */
+    int32_t AudioInChannel; /* 292 */
+    int32_t AlarmInPortNum; /* 296 */
+    int32_t AlarmOutPortNum; /* 300 */
+    int32_t TalkInChannel; /* 304 */
+    int32_t TalkOutChannel; /* 308 */
+    int32_t ExtraChannel; /* 312 */
+    int32_t CombineSwitch; /* 316 */
+    int32_t VideoOutChannel; /* 320 */
+    int32_t DigChannel; /* 324: digital channels */
+    int32_t DeviceRunTime; /* 328: minutes since the device started */
+    int32_t DeviceType; /* 332 */
+    char DeviceModel[64]; /* 336: the device information text */
+    char UUID[44]; /* 400 */
+    char CloudErrorCode[64]; /* 444: text, set when a cloud log-in fails */
+    char Reserved[324]; /* 508 */
+} Ravok_DeviceInfo;
+
+/* LAN search entry (536 bytes). Texts the Parts copy by position carry the
+ * values named here; the simulator fills them from its device settings. */
+typedef struct Ravok_LanDevice
+{
+    char HostName[64]; /* 0 */
+    uint8_t HostIP[4]; /* 64: a.b.c.d as four bytes, a first */
+    uint8_t Submask[4]; /* 68 */
+    uint8_t Gateway[4]; /* 72 */
+    char Model[32]; /* 76 */
+    char Pid[40]; /* 108: product id; empty on devices that skip the extended search */
+    char Brand[8]; /* 148 */
+    char ShortVersion[10]; /* 156 */
+    char ProductType[42]; /* 166 */
+    int32_t HttpPort; /* 208 */
+    int32_t TcpPort; /* 212 */
+    int32_t SslPort; /* 216 */
+    int32_t UdpPort; /* 220 */
+    int32_t MaxBps; /* 224 */
+    int32_t Reserved1; /* 228 */
+    int32_t MonMode; /* 232 */
+    int32_t MaxConn; /* 236 */
+    uint8_t UseHSDownLoad; /* 240 */
+    char MAC[32]; /* 241 */
+    char SerialNo[32]; /* 273 */
+    char Reserved2[7]; /* 305 */
+    int32_t DeviceKind; /* 312 */
+    char CloudDomain[128]; /* 316 */
+    char CloudKey[32]; /* 444 */
+    char Reserved3[60]; /* 476 */
+} Ravok_LanDevice;
+
+/* Alarm record delivered with RAVOK_MSG_ALARM (172 bytes). */
+typedef struct Ravok_AlarmInfo
+{
+    int32_t Channel; /* 0 */
+    int32_t Event; /* 4: the device's event code */
+    int32_t Status; /* 8: 1 started, 0 stopped */
+    int32_t Year; /* 12: device local time of the alarm */
+    int32_t Month; /* 16 */
+    int32_t Day; /* 20 */
+    int32_t WeekDay; /* 24: 0 Sunday */
+    int32_t Hour; /* 28 */
+    int32_t Minute; /* 32 */
+    int32_t Second; /* 36 */
+    int32_t Serial; /* 40: alarm number on the device */
+    char Text[128]; /* 44: description */
+} Ravok_AlarmInfo;
+
+/* Network change without log-in (Ravok_SetConfigOverNet, 400 bytes). The
+ * password is used for the proof only and is never sent. */
+typedef struct Ravok_NetConfig
+{
+    char HostName[64]; /* 0 */
+    uint8_t HostIP[4]; /* 64 */
+    uint8_t Submask[4]; /* 68 */
+    uint8_t Gateway[4]; /* 72 */
+    int32_t HttpPort; /* 76 */
+    int32_t TcpPort; /* 80 */
+    int32_t SslPort; /* 84 */
+    int32_t UdpPort; /* 88 */
+    int32_t MaxBps; /* 92 */
+    int32_t Reserved1; /* 96 */
+    int32_t MonMode; /* 100 */
+    int32_t Reserved2; /* 104 */
+    uint8_t UseHSDownLoad; /* 108 */
+    char DeviceMAC[32]; /* 109: selects the device */
+    char UserName[64]; /* 141 */
+    char Password[64]; /* 205 */
+    char LocalMAC[32]; /* 269: the PC interface's MAC */
+    char Reserved3[3]; /* 301 */
+    int32_t Value; /* 304 */
+    char Reserved4[92]; /* 308 */
+} Ravok_NetConfig;
+
+/* Date and time as eight 32-bit words. */
+typedef struct Ravok_Time
+{
+    int32_t Year;
+    int32_t Month;
+    int32_t Day;
+    int32_t WeekDay;
+    int32_t Hour;
+    int32_t Minute;
+    int32_t Second;
+    int32_t IsDst; /* set time: daylight saving flag; else reserved */
+} Ravok_Time;
+
+/* Device log query condition (72 bytes). */
+typedef struct Ravok_LogQuery
+{
+    int32_t Type; /* 0 all, else the category of the type words (1 system, 2 config, 3 storage,
+                     4 alarm, 5 record, 6 account, 7 file) */
+    int32_t Position; /* first entry position to return */
+    Ravok_Time Begin; /* 8 */
+    Ravok_Time End; /* 40: a zero year means no limit */
+} Ravok_LogQuery;
+
+typedef struct Ravok_LogEntry
+{
+    char Type[24]; /* 0: the type word */
+    char Text[100]; /* 24 */
+    Ravok_Time Time; /* 124 */
+    int32_t Position; /* 156 */
+} Ravok_LogEntry;
+
+/* Device log reply (20484 bytes): a page of up to 128 entries. */
+typedef struct Ravok_LogReply
+{
+    int32_t Count;
+    Ravok_LogEntry Entries[128];
+} Ravok_LogReply;
+
+/* Extended PTZ block: three values and the stop flag widened to 32 bits. */
+typedef struct Ravok_PtzBlock
+{
+    int32_t Value1;
+    int32_t Value2;
+    int32_t Value3;
+    int32_t Stop;
+} Ravok_PtzBlock;
+
+#pragma pack(pop)
+
+/* Callbacks. */
+typedef void (*Ravok_DisconnectCallback)(int loginHandle, const char *address, int port, intptr_t user);
+/* Returns non-zero when the message was taken. reserved is always 0. */
+typedef int (*Ravok_MessageCallback)(
+    int loginHandle, char *buffer, int length, intptr_t user, int msgType, int reserved);
+/* (log-in handle, state 1 = a sub-connection of the log-in was lost, value: its channel, user). */
+typedef void (*Ravok_ConnectStateCallback)(int loginHandle, int state, int value, intptr_t user);
+/* LAN search with callback: one call per answering device. */
+typedef void (*Ravok_SearchCallback)(Ravok_LanDevice *entry, intptr_t user);
+
+/* Start and end; Ravok_Init may be called again to replace the callback. */
+RAVOK_API int Ravok_Init(Ravok_DisconnectCallback callback, intptr_t user);
+RAVOK_API void Ravok_Cleanup(void);
+/* 196-byte application information; kept for the cloud directory. */
+RAVOK_API int Ravok_InitAppInfo(const void *info, int size);
+/* Directory ("P2P") server "host[:port]" for cloud log-ins; reserved must be 0. */
+RAVOK_API int Ravok_SetP2PServer(const char *address, int reserved);
+/* Non-zero: no directory look-ups (cloud log-ins then fail with RAVOK_ERR_OFFLINE). */
+RAVOK_API int Ravok_SetSkipP2P(int skip);
+/* Asks devices for encrypted sessions; the flag travels in the hello. */
+RAVOK_API int Ravok_SetEncrypt(int on);
+RAVOK_API int Ravok_SetMessCallBack(Ravok_MessageCallback callback, intptr_t user);
+RAVOK_API int Ravok_SetConnectStateCallBack(Ravok_ConnectStateCallback callback, intptr_t user);
+/* Connect time-out per attempt and number of attempts. */
+RAVOK_API int Ravok_SetConnectTime(int waitMs, int tries);
+RAVOK_API int Ravok_GetLastError(void);
+/* Discovery addresses for LAN search, network change and the default
+ * directory: "127.0.0.1:34569,127.0.0.1:40000". A null or empty list returns
+ * to the environment variable TESRA_DISCOVERY, or else 127.0.0.1:34569. */
+RAVOK_API int Ravok_SetDiscoveryAddresses(const char *list);
+
+/* Log-in: handle > 0, or a negative error (also in *error). info must hold
+ * 832 bytes. For RAVOK_CONNECT_TCP the address may be "host:port" (port is
+ * then ignored); cloud serial and UUID log-ins ask the directory. */
+RAVOK_API int Ravok_Login(const char *address, int port, const char *user, const char *password, Ravok_DeviceInfo *info,
+    int *error, int connectType);
+RAVOK_API int Ravok_Logout(int loginHandle);
+
+/* Numbered configuration: > 0 success, *length the record's size. */
+RAVOK_API int Ravok_GetDevConfig(
+    int loginHandle, int command, int channel, void *buffer, int size, int *length, int waitMs);
+/* The same with the channel before the command. */
+RAVOK_API int Ravok_GetDevConfigByChannel(
+    int loginHandle, int channel, int command, void *buffer, int size, int *length, int waitMs);
+RAVOK_API int Ravok_SetDevConfig(int loginHandle, int command, int channel, const void *buffer, int size, int waitMs);
+/* Device information of a kind (RAVOK_DEVINFO_*) into a sized buffer: 1 or 0. */
+RAVOK_API int Ravok_GetDevInfo(int loginHandle, void *buffer, int size, int kind, int waitMs);
+
+/* Named JSON. The answer is one JSON object with "Name", "Ret" (100 success),
+ * "SessionID" and the payload under the name. Gets return 1 on success (the
+ * device's "Ret" is in the text), sets 1 when the device answered "Ret" 100.
+ * Answers longer than the buffer fail with RAVOK_ERR_PARAM. */
+RAVOK_API int Ravok_GetDevConfig_JsonV2(
+    int loginHandle, const char *name, int commandId, int channel, char *buffer, int size, int *length, int waitMs);
+/* Without a command id (the device's default id for reads, 1042). */
+RAVOK_API int Ravok_GetDevConfig_Json(
+    int loginHandle, const char *name, int channel, char *buffer, int size, int *length, int waitMs);
+RAVOK_API int Ravok_SetDevConfig_Json(
+    int loginHandle, const char *name, int commandId, int channel, const char *text, int length, int waitMs);
+/* Request with answer: the answer's length in bytes (>= 0) or an error. The
+ * answer buffer is sized here too (answerSize), unlike the original form. */
+RAVOK_API int Ravok_DevConfig_JsonRequest(int loginHandle, const char *name, int commandId, int channel,
+    const char *text, int length, char *answer, int answerSize, int waitMs);
+/* The same with a length out-value: > 0 on success. */
+RAVOK_API int Ravok_DevConfig_JsonRequestEx(int loginHandle, const char *name, int commandId, int channel,
+    const char *text, int length, char *answer, int answerSize, int *answerLength, int waitMs);
+/* Without log-in, addressed by device address and port: > 0 on success.
+ * Devices answer only their password-reset family of names this way. */
+RAVOK_API int Ravok_GetDevConfig_JsonNoLogin(
+    const char *address, int port, const char *name, char *buffer, int size, int *length, int waitMs);
+RAVOK_API int Ravok_SetDevConfig_JsonNoLogin(const char *address, int port, const char *name, const char *text,
+    char *answer, int answerSize, int *answerLength, int waitMs);
+
+/* Network change without log-in: command 20, sub-command 254, a
+ * Ravok_NetConfig of 400 bytes. 1 on success or a negative error. */
+RAVOK_API int Ravok_SetConfigOverNet(int command, int subCommand, const void *record, int size, int waitMs);
+
+/* LAN search: fills whole 536-byte entries, *returned the bytes written. 1 when
+ * the search ran (also when nothing answered), 0 on failure. The search ends
+ * when every discovery address has answered, or when the wait runs out. */
+RAVOK_API int Ravok_SearchDevice(char *buffer, int bufferSize, int *returned, int waitMs);
+/* The same, calling back once per device on the calling thread. */
+RAVOK_API int Ravok_SearchDeviceEx(Ravok_SearchCallback callback, intptr_t user, int waitMs);
+
+/* PTZ: simple (commands 0-13: move and lens), with three values, extended. 1 or 0. */
+RAVOK_API int Ravok_PTZControl(int loginHandle, int channel, int command, int stop, int speed);
+RAVOK_API int Ravok_PTZControlEx(
+    int loginHandle, int channel, int command, int value1, int value2, int value3, int stop);
+RAVOK_API int Ravok_PTZControlExtend(int loginHandle, int channel, const Ravok_PtzBlock *block);
+
+/* Sets the device clock from a Ravok_Time (local time and daylight flag). 1 or 0. */
+RAVOK_API int Ravok_SetDevTime(int loginHandle, const Ravok_Time *time, int reserved);
+
+/* Alarm channel: after the start the device pushes its alarms to the message
+ * callback. 1 or 0. */
+RAVOK_API int Ravok_SetupAlarmChan(int loginHandle);
+RAVOK_API int Ravok_CloseAlarmChan(int loginHandle);
+
+/* Reboot (RAVOK_CTRL_REBOOT) or clear the device log (RAVOK_CTRL_CLEAR_LOG). 1 or 0. */
+RAVOK_API int Ravok_ControlDevice(int loginHandle, int kind, int waitMs);
+
+/* Device log page into a Ravok_LogReply (size at least 20484). 1 or 0. */
+RAVOK_API int Ravok_FindDevLog(int loginHandle, const Ravok_LogQuery *query, void *reply, int size, int waitMs);
+
+/* Data upload from the device: start (kind, two values, a name) and stop. 1 or 0. */
+RAVOK_API int Ravok_StartUploadData(int loginHandle, int kind, int value1, int value2, const char *text);
+RAVOK_API int Ravok_StopUploadData(int loginHandle, int kind, const char *text);
+
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+static_assert(sizeof(Ravok_DeviceInfo) == 832, "Ravok_DeviceInfo size");
+static_assert(sizeof(Ravok_LanDevice) == 536, "Ravok_LanDevice size");
+static_assert(sizeof(Ravok_AlarmInfo) == 172, "Ravok_AlarmInfo size");
+static_assert(sizeof(Ravok_NetConfig) == 400, "Ravok_NetConfig size");
+static_assert(sizeof(Ravok_LogQuery) == 72, "Ravok_LogQuery size");
+static_assert(sizeof(Ravok_LogEntry) == 160, "Ravok_LogEntry size");
+static_assert(sizeof(Ravok_LogReply) == 20484, "Ravok_LogReply size");
+#endif
+
+#endif /* RAVOK_H */

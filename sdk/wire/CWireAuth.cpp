@@ -1,0 +1,79 @@
+#include "CWireAuth.h"
+
+#include "WireProtocol.h"
+
+#include <QByteArray>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+
+namespace {
+
+QByteArray Bytes(const std::string &text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QByteArray Bytes(const std::vector<uint8_t> &data)
+{
+    return QByteArray(reinterpret_cast<const char *>(data.data()), static_cast<qsizetype>(data.size()));
+}
+
+std::vector<uint8_t> Vector(const QByteArray &data)
+{
+    return std::vector<uint8_t>(data.begin(), data.end());
+}
+
+// Length-prefixed parts keep "ab"+"c" and "a"+"bc" apart.
+void AddPart(QMessageAuthenticationCode &mac, const QByteArray &part)
+{
+    const quint32 size = static_cast<quint32>(part.size());
+    const char prefix[4] = { static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
+        static_cast<char>(size >> 24) };
+    mac.addData(prefix, 4);
+    mac.addData(part);
+}
+
+} // namespace
+
+std::vector<uint8_t> CWireAuth::MakeNonce()
+{
+    std::vector<uint8_t> nonce(wire::kNonceSize);
+    for (auto &byte : nonce) {
+        byte = static_cast<uint8_t>(QRandomGenerator::system()->bounded(256));
+    }
+    return nonce;
+}
+
+std::vector<uint8_t> CWireAuth::LoginProof(
+    const std::string &password, const std::vector<uint8_t> &nonce, const std::string &user)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, Bytes(password));
+    AddPart(mac, "login");
+    AddPart(mac, Bytes(nonce));
+    AddPart(mac, Bytes(user));
+    return Vector(mac.result());
+}
+
+std::vector<uint8_t> CWireAuth::NetConfigProof(const std::string &password, const std::vector<uint8_t> &nonce,
+    const std::string &macText, const std::string &user, const std::vector<uint8_t> &record)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, Bytes(password));
+    AddPart(mac, "netconfig");
+    AddPart(mac, Bytes(nonce));
+    AddPart(mac, Bytes(macText));
+    AddPart(mac, Bytes(user));
+    AddPart(mac, Bytes(record));
+    return Vector(mac.result());
+}
+
+bool CWireAuth::SameProof(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    uint8_t diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        diff |= static_cast<uint8_t>(a[i] ^ b[i]);
+    }
+    return diff == 0;
+}

@@ -1,0 +1,181 @@
+// The device protocol shared by our vendor SDK stand-ins and the device
+// simulator. One small framed protocol over TCP (sessions with a device) and
+// UDP (LAN search, directory look-up, network change without log-in).
+//
+// Frame: a 24-byte header, little-endian, followed by `length` payload bytes.
+//
+//   offset size field
+//   0      4    magic   "TWR1" (0x31525754)
+//   4      2    type    message type (ranges below)
+//   6      2    flags   bit 0 answer, bit 1 push (device-initiated, no answer)
+//   8      4    seq     request number chosen by the requester; an answer
+//                       carries the number of its request; 0 for pushes
+//   12     4    stream  stream id for stream-data frames, else 0
+//   16     4    wait    the requester's wait in ms (devices record it; 0 none)
+//   20     4    length  payload size, at most kMaxPayload
+//
+// A UDP datagram carries exactly one frame.
+//
+// Payloads are written with CWireWriter and read with CWireReader: a fixed
+// sequence of fields per message type, each field one of
+//   i32 / u32 (4 bytes), i64 (8 bytes), u8 (1 byte),
+//   bytes / text (u32 length followed by that many bytes, no terminator).
+// Every answer payload starts with an i32 result: 1 (or above) success, or a
+// negative SDK error code. Fields added later go at the end of a payload, so
+// older readers that stop early keep working.
+//
+// Message-type ranges:
+//   0x0001-0x00FF session (hello, log-in, log-out, keep-alive)
+//   0x0100-0x01FF configuration (numbered, device information, named JSON, time)
+//   0x0200-0x02FF device control (PTZ, reboot, log, alarm channel, data upload)
+//   0x0300-0x03FF device pushes (alarms, notices)
+//   0x0400-0x04FF live streams (reserved)
+//   0x0500-0x05FF record search, playback, download, pictures (reserved)
+//   0x0600-0x06FF talk (reserved)
+//   0x0700-0x07FF file transfer and upgrade (reserved)
+//   0x0800        stream data: media bytes of the stream in the header's
+//                 `stream`; payload i32 data type, then the raw bytes
+//   0x0F00-0x0FFF datagram messages (UDP)
+//   0x1000-0x7FFF other vendors' stand-ins (reserved)
+//
+// Log-in is a challenge and response: Hello answers a random nonce, Login
+// sends HMAC-SHA256(key = password, "login" | nonce | user) (see CWireAuth).
+// No password crosses the wire.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wire {
+
+constexpr uint32_t kMagic = 0x31525754; // "TWR1"
+constexpr size_t kHeaderSize = 24;
+constexpr uint32_t kMaxPayload = 16u * 1024u * 1024u;
+constexpr uint32_t kProtocolVersion = 1;
+constexpr size_t kNonceSize = 32;
+constexpr size_t kProofSize = 32;
+
+// Default ports of a simulated device and of the simulator's services.
+constexpr uint16_t kDefaultDevicePort = 34567;
+constexpr uint16_t kDefaultDiscoveryPort = 34569;
+constexpr uint16_t kDefaultControlPort = 34580;
+
+enum Flags : uint16_t {
+    FlagAnswer = 0x0001,
+    FlagPush = 0x0002,
+};
+
+enum MsgType : uint16_t {
+    // Session.
+    // Hello      req: u32 version, u8 encrypt, i32 purpose (0 log-in, 1 request without log-in)
+    //            ans: i32 result, bytes nonce, text serial
+    // Login      req: text user, bytes proof     ans: i32 result, bytes info (832), i32 session id
+    // Logout     req: -                          ans: i32 result
+    // KeepAlive  req: -                          ans: i32 result
+    MsgHello = 0x0001,
+    MsgLogin = 0x0002,
+    MsgLogout = 0x0003,
+    MsgKeepAlive = 0x0004,
+
+    // Configuration.
+    // GetConfig      req: i32 command, i32 channel, u32 capacity    ans: i32 result, bytes record
+    // SetConfig      req: i32 command, i32 channel, bytes record    ans: i32 result
+    // GetDevInfo     req: i32 kind, u32 capacity                    ans: i32 result, bytes record
+    // JsonGet        req: text name, i32 command id, i32 channel    ans: i32 result, text answer
+    // JsonSet        req: text name, i32 command id, i32 channel, text payload
+    //                ans: i32 result, text answer
+    // JsonRequest    as JsonSet; the answer text is what the caller wants
+    // NoLoginJsonGet req: text name                                 ans: i32 result, text answer
+    // NoLoginJsonSet req: text name, text payload                   ans: i32 result, text answer
+    // SetTime        req: bytes time record (32)                    ans: i32 result
+    MsgGetConfig = 0x0101,
+    MsgSetConfig = 0x0102,
+    MsgGetDevInfo = 0x0103,
+    MsgJsonGet = 0x0110,
+    MsgJsonSet = 0x0111,
+    MsgJsonRequest = 0x0112,
+    MsgNoLoginJsonGet = 0x0113,
+    MsgNoLoginJsonSet = 0x0114,
+    MsgSetTime = 0x0120,
+
+    // Device control.
+    // Ptz          req: i32 form (0 simple, 1 with values, 2 extended), i32 channel, i32 command,
+    //                   i32 value1, i32 value2, i32 value3, i32 stop      ans: i32 result
+    // DevControl   req: i32 kind (0 reboot, 1 clear log)                  ans: i32 result
+    // LogQuery     req: bytes condition (72)                             ans: i32 result, bytes reply
+    // AlarmListen  req: i32 on                                            ans: i32 result
+    // UploadData   req: i32 on, i32 kind, i32 value1, i32 value2, text    ans: i32 result
+    MsgPtz = 0x0201,
+    MsgDevControl = 0x0202,
+    MsgLogQuery = 0x0203,
+    MsgAlarmListen = 0x0210,
+    MsgUploadData = 0x0220,
+
+    // Pushes from the device (FlagPush).
+    // Alarm   i32 message type (1 alarm), bytes alarm record (172)
+    // Notice  i32 state, i32 value
+    MsgAlarm = 0x0301,
+    MsgNotice = 0x0302,
+
+    // Reserved ranges for later work.
+    MsgLiveFirst = 0x0400,
+    MsgLiveLast = 0x04FF,
+    MsgPlaybackFirst = 0x0500,
+    MsgPlaybackLast = 0x05FF,
+    MsgTalkFirst = 0x0600,
+    MsgTalkLast = 0x06FF,
+    MsgFileFirst = 0x0700,
+    MsgFileLast = 0x07FF,
+    MsgStreamData = 0x0800,
+
+    // Datagrams.
+    // Probe            req: i32 vendor family (-1 all, 0 the maker's)   ans: bytes LAN entry (536), one per device
+    // ProbeDone        ans to Probe after the last entry: i32 count
+    // DirectoryLookup  req: text id, i32 kind (0 serial, 1 UUID)        ans: i32 result, text address, u32 port
+    // NetChallenge     req: text device MAC                            ans: i32 result, bytes nonce
+    // NetConfig        req: text device MAC, bytes record (400, password bytes zero), text user, bytes proof
+    //                  ans: i32 result
+    MsgProbe = 0x0F01,
+    MsgProbeDone = 0x0F02,
+    MsgDirectoryLookup = 0x0F03,
+    MsgNetChallenge = 0x0F04,
+    MsgNetConfig = 0x0F05,
+
+    MsgOtherVendorFirst = 0x1000,
+    MsgOtherVendorLast = 0x7FFF,
+};
+
+// SDK error codes that devices and the SDK report (the maker's numbering).
+enum Error : int32_t {
+    ErrNone = 0,
+    ErrNotSupported = -10000, // the device does not know the command or name
+    ErrParam = -10002, // bad argument, unknown handle, buffer too small
+    ErrTimeout = -10005, // no answer within the wait
+    ErrNoRight = -11300, // the device refused the operation
+    ErrPassword = -11301, // wrong password
+    ErrNoUser = -11302, // no such user
+    ErrUserLocked = -11303,
+    ErrBlackList = -11304,
+    ErrOffline = -11307, // not connected, connection lost or refused
+    ErrRebootNeeded = -11400, // done; takes effect after the device reboots
+    ErrNetRefused = -11404, // network change refused
+};
+
+// Hello purposes.
+enum HelloPurpose : int32_t {
+    PurposeLogin = 0,
+    PurposeNoLogin = 1,
+};
+
+struct WireHeader
+{
+    uint32_t magic = kMagic;
+    uint16_t type = 0;
+    uint16_t flags = 0;
+    uint32_t seq = 0;
+    uint32_t stream = 0;
+    uint32_t wait = 0;
+    uint32_t length = 0;
+};
+
+} // namespace wire

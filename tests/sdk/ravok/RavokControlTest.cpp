@@ -1,0 +1,160 @@
+// PTZ, device control, log, time, upload and the network change without log-in.
+#include "CRavokTestBase.h"
+
+#include <QJsonArray>
+
+#include <cstring>
+
+class RavokControlTest : public CRavokTestBase
+{
+protected:
+    // The device log as (type word, text) pairs.
+    std::vector<std::pair<std::string, std::string>> Log(int handle, int type = 0)
+    {
+        Ravok_LogQuery query {};
+        query.Type = type;
+        Ravok_LogReply reply;
+        EXPECT_EQ(Ravok_FindDevLog(handle, &query, &reply, sizeof(reply), 4000), 1);
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (int i = 0; i < reply.Count; ++i) {
+            entries.emplace_back(reply.Entries[i].Type, reply.Entries[i].Text);
+        }
+        return entries;
+    }
+};
+
+TEST_F(RavokControlTest, PtzFormsAreRecordedByTheDevice)
+{
+    const int handle = Login(0);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(Ravok_PTZControl(handle, 1, 3, 0, 5), 1);
+    EXPECT_EQ(Ravok_PTZControlEx(handle, 2, 17, 4, 2, 3, 0), 1);
+    const Ravok_PtzBlock block { 10, 20, 30, 1 };
+    EXPECT_EQ(Ravok_PTZControlExtend(handle, 3, &block), 1);
+    EXPECT_EQ(Ravok_PTZControl(handle, 4, 3, 0, 5), 0); // device 0 has channels 0-3
+    EXPECT_EQ(Ravok_GetLastError(), RAVOK_ERR_PARAM);
+
+    const QJsonArray ptz = m_sim.Received(0, "ptz");
+    ASSERT_EQ(ptz.size(), 4);
+    struct Expected
+    {
+        const char *form;
+        int channel;
+        int command;
+        QJsonArray values;
+        int stop;
+    } expected[] = {
+        { "simple", 1, 3, { 5, 0, 0 }, 0 },
+        { "values", 2, 17, { 4, 2, 3 }, 0 },
+        { "extended", 3, 31, { 10, 20, 30 }, 1 },
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject entry = ptz[i].toObject();
+        EXPECT_EQ(entry.value("form").toString(), expected[i].form);
+        EXPECT_EQ(entry.value("channel").toInt(), expected[i].channel);
+        EXPECT_EQ(entry.value("command").toInt(), expected[i].command);
+        EXPECT_EQ(entry.value("values").toArray(), expected[i].values);
+        EXPECT_EQ(entry.value("stop").toInt(), expected[i].stop);
+    }
+}
+
+TEST_F(RavokControlTest, RebootDropsTheLinkAndTheDeviceComesBack)
+{
+    CDisconnectRecorder recorder;
+    Ravok_Init(&CDisconnectRecorder::Callback, reinterpret_cast<intptr_t>(&recorder));
+    const int handle = Login(1);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(Ravok_ControlDevice(handle, RAVOK_CTRL_REBOOT, 4000), 1);
+    ASSERT_TRUE(recorder.WaitFor(handle, std::chrono::seconds(5)));
+
+    int again = 0;
+    for (int i = 0; i < 50 && again <= 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        again = Login(1);
+    }
+    ASSERT_GT(again, 0);
+    const auto log = Log(again, 1);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().first, "Reboot");
+}
+
+TEST_F(RavokControlTest, ClearLogLeavesOnlyItsOwnEntry)
+{
+    const int handle = Login(0);
+    ASSERT_GT(handle, 0);
+    EXPECT_FALSE(Log(handle, 6).empty()); // the log-in itself
+    EXPECT_EQ(Ravok_ControlDevice(handle, RAVOK_CTRL_CLEAR_LOG, 4000), 1);
+    const auto log = Log(handle);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].first, "ClearLog");
+    EXPECT_EQ(Ravok_ControlDevice(handle, 7, 4000), 0);
+    EXPECT_EQ(Ravok_GetLastError(), RAVOK_ERR_NOT_SUPPORTED);
+}
+
+TEST_F(RavokControlTest, SetTimeMovesTheDeviceClock)
+{
+    const int handle = Login(0);
+    ASSERT_GT(handle, 0);
+    const Ravok_Time time { 2021, 3, 4, 4, 5, 6, 7, 0 };
+    EXPECT_EQ(Ravok_SetDevTime(handle, &time, 0), 1);
+    int32_t record[48] = {};
+    int length = 0;
+    ASSERT_GT(Ravok_GetDevConfig(handle, 18, -1, record, sizeof(record), &length, 3000), 0);
+    EXPECT_EQ(length, 192);
+    EXPECT_EQ(record[0], 2021);
+    EXPECT_EQ(record[1], 3);
+    EXPECT_EQ(record[2], 4);
+    EXPECT_EQ(record[4], 5);
+    EXPECT_EQ(record[5], 6);
+    EXPECT_LE(record[6] - 7, 2); // seconds run on
+}
+
+TEST_F(RavokControlTest, UploadStartAndStopAreRecorded)
+{
+    const int handle = Login(0);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(Ravok_StartUploadData(handle, 8, 3, 4, "traffic"), 1);
+    EXPECT_EQ(Ravok_StopUploadData(handle, 8, "traffic"), 1);
+    const QJsonArray upload = m_sim.Received(0, "upload");
+    ASSERT_EQ(upload.size(), 2);
+    EXPECT_TRUE(upload[0].toObject().value("on").toBool());
+    EXPECT_EQ(upload[0].toObject().value("values").toArray(), (QJsonArray { 3, 4 }));
+    EXPECT_EQ(upload[0].toObject().value("text").toString(), "traffic");
+    EXPECT_FALSE(upload[1].toObject().value("on").toBool());
+}
+
+TEST_F(RavokControlTest, NetworkChangeMovesTheDeviceAfterCheckingThePassword)
+{
+    const CDevsimFixture::Device &device = m_sim.Devices()[2];
+    Ravok_NetConfig config {};
+    strcpy(config.HostName, "Cam2");
+    const uint8_t newAddress[4] = { 127, 0, 0, 19 };
+    memcpy(config.HostIP, newAddress, 4);
+    const uint8_t mask[4] = { 255, 0, 0, 0 };
+    memcpy(config.Submask, mask, 4);
+    config.TcpPort = 0; // keep the port
+    strcpy(config.DeviceMAC, "02:AA:00:00:00:03");
+    strcpy(config.UserName, "admin");
+    strcpy(config.Password, "wrong");
+    EXPECT_EQ(Ravok_SetConfigOverNet(20, 254, &config, sizeof(config), 3000), RAVOK_ERR_PASSWORD);
+
+    strcpy(config.Password, Password(2).c_str());
+    EXPECT_EQ(Ravok_SetConfigOverNet(20, 254, &config, sizeof(config), 3000), 1);
+    Ravok_DeviceInfo info;
+    int error = 0;
+    EXPECT_GT(Ravok_Login("127.0.0.19", device.port, "admin", Password(2).c_str(), &info, &error, RAVOK_CONNECT_TCP), 0)
+        << error;
+    EXPECT_EQ(Ravok_Login(
+                  device.address.c_str(), device.port, "admin", Password(2).c_str(), &info, &error, RAVOK_CONNECT_TCP),
+        RAVOK_ERR_OFFLINE);
+
+    // A MAC that no device owns goes unanswered; other commands are not known.
+    strcpy(config.DeviceMAC, "02:ff:ff:ff:ff:ff");
+    EXPECT_EQ(Ravok_SetConfigOverNet(20, 254, &config, sizeof(config), 300), RAVOK_ERR_TIMEOUT);
+    EXPECT_EQ(Ravok_SetConfigOverNet(21, 254, &config, sizeof(config), 300), RAVOK_ERR_NOT_SUPPORTED);
+
+    const QByteArray journal = QJsonDocument(m_sim.Received(2, "netConfig")).toJson();
+    EXPECT_TRUE(journal.contains("127.0.0.19"));
+    EXPECT_FALSE(journal.contains("wrong"));
+    EXPECT_FALSE(journal.contains(QByteArray::fromStdString(Password(2))));
+}
