@@ -179,6 +179,9 @@ void CAppThread::DispatchNotify(const LogicMsg &m)
     case 7:
         CPlaybackHandle::Instance()->OnNotify(m);
         break;
+    case 8:
+        CDataCenter::Instance()->SaveDevice(m.DeviceId());
+        break;
     case 13:
         // The volume level of a channel: the window that plays it with sound
         // is found, but hosts get no event for it.

@@ -1,5 +1,8 @@
 #include "CPlayWndInfo.h"
 
+#include "CDataCenter.h"
+#include "TextHelpers.h"
+
 #include <ctime>
 
 CPlayWndInfo::CPlayWndInfo(int wndNo)
@@ -47,4 +50,13 @@ void CPlayWndInfo::CopyPlayFields(const CPlayWndInfo &o)
     m_openTime = o.m_openTime.load();
     m_extra[0] = o.m_extra[0].load();
     m_extra[1] = o.m_extra[1].load();
+}
+
+int CPlayWndInfo::GetDeviceName(char *out, size_t size) const
+{
+    Tesra_DeviceInfo device;
+    if (!out || size == 0 || !CDataCenter::Instance()->CopyDeviceInfo(m_deviceId.load(), &device))
+        return 0;
+    utf8ToLocal8Bit(device.Name, out, size);
+    return 1;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 class CPlayWndInfo
@@ -24,6 +25,9 @@ public:
     void Reset();
     // Copies the play fields (3 to 24) of another slot; handle and number stay.
     void CopyPlayFields(const CPlayWndInfo &other);
+    // The name of the slot's device as local 8-bit text (at most size - 1
+    // bytes); 1 when the device exists, 0 otherwise (out then stays as it is).
+    int GetDeviceName(char *out, size_t size) const;
 
     uintptr_t GetHwnd() const { return m_hWnd.load(); }
     void SetHwnd(uintptr_t hwnd) { m_hWnd = hwnd; }

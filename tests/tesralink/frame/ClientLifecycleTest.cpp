@@ -4,8 +4,10 @@
 #include "api/CConfigureHandle.h"
 #include "api/CDataCenter.h"
 #include "api/CMessageCenter.h"
+#include "api/TextHelpers.h"
 #include "modules/CLogicMdl.h"
 #include "modules/CMyThread.h"
+#include "stores/CDeviceInfoManager.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +240,42 @@ TEST_F(Library, DrawCallbacksAreKeptPerWindowGroup)
     EXPECT_FALSE(CDataCenter::Instance()->GetDrawCallback(1, &got, &user));
     EXPECT_TRUE(CDataCenter::Instance()->GetDrawCallback(2, &got, &user));
     EXPECT_EQ(user, 77);
+}
+
+TEST_F(Library, DeviceNotificationSavesTheRecordAndSlotsNameTheirDevice)
+{
+    Tesra_UserInfo user{};
+    copyTextField(user.Name, sizeof user.Name, QByteArray("alice"));
+    user.Type = 1;
+    ASSERT_TRUE(CDataCenter::Instance()->SetLoginedUser(user));
+    Tesra_DeviceInfo d;
+    Tesra_InitDeviceInfo(&d);
+    copyTextField(d.Name, sizeof d.Name, QByteArray("Hof – Tor"));
+    ASSERT_TRUE(CDeviceInfoManager::Instance()->insertDevice(&d, true));
+
+    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(4);
+    char name[64] = "untouched";
+    slot->SetDeviceID(d.DeviceID + 100);
+    EXPECT_EQ(slot->GetDeviceName(name, sizeof name), 0);
+    EXPECT_STREQ(name, "untouched");
+    slot->SetDeviceID(d.DeviceID);
+    EXPECT_EQ(slot->GetDeviceName(name, sizeof name), 1);
+    EXPECT_STREQ(name, "Hof – Tor");
+
+    // A module changed the record in memory; notification 8 writes it back.
+    copyTextField(CDataCenter::Instance()->GetDeviceInfo(d.DeviceID)->Name, 64, QByteArray("renamed"));
+    LogicMsg note = Note(8);
+    note.DeviceId() = d.DeviceID;
+    CMessageCenter::Instance()->PushIncoming(note);
+    for (int i = 0; i < 300 && CMessageCenter::Instance()->IncomingCount() > 0; ++i)
+        CMyThread::sleepMs(10);
+    // Shutting down lets the dispatcher finish the message in hand and
+    // releases the stores; the user's store then shows what was saved.
+    Tesra_Client_UnInit();
+    ASSERT_TRUE(CDataCenter::Instance()->SetLoginedUser(user));
+    ASSERT_TRUE(CDeviceInfoManager::Instance()->readAllDevices());
+    ASSERT_NE(CDataCenter::Instance()->GetDeviceInfo(d.DeviceID), nullptr);
+    EXPECT_STREQ(CDataCenter::Instance()->GetDeviceInfo(d.DeviceID)->Name, "renamed");
 }
 
 TEST(FixedExports, AnswerTheirFixedValues)
