@@ -321,7 +321,13 @@ TEST(Lifecycle, InitAndUnInitLeaveNoThreadBehind)
         EXPECT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
         EXPECT_GT(ProcessThreadCount(), before);
         EXPECT_EQ(Tesra_Client_UnInit(), 0);
-        EXPECT_EQ(ProcessThreadCount(), before) << "round " << i;
+        // A joined thread leaves /proc a moment after it has ended.
+        int after = ProcessThreadCount();
+        for (int wait = 0; wait < 200 && after > before; ++wait) {
+            CMyThread::sleepMs(10);
+            after = ProcessThreadCount();
+        }
+        EXPECT_EQ(after, before) << "round " << i;
     }
 }
 
