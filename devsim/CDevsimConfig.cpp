@@ -54,6 +54,67 @@ QByteArray ReadBytes(const QJsonObject &object, QString &error)
     return QByteArray(size, '\0');
 }
 
+bool ReadStream(const QJsonValue &value, SimStreamSpec &spec)
+{
+    if (value.isUndefined()) {
+        return true;
+    }
+    if (!value.isObject()) {
+        return false;
+    }
+    const QJsonObject o = value.toObject();
+    spec.width = o.value("width").toInt(spec.width);
+    spec.height = o.value("height").toInt(spec.height);
+    spec.frameRate = o.value("frameRate").toInt(spec.frameRate);
+    spec.bitRateKbps = o.value("bitRate").toInt(spec.bitRateKbps);
+    spec.keyFrameInterval = o.value("keyFrameInterval").toInt(spec.keyFrameInterval);
+    return true;
+}
+
+// A "channels" entry: {"channel": n, "codec": "h264"|"h265", "audio": bool,
+// "fisheye": bool, "main": {...}, "sub": {...}}.
+bool ReadChannelMedia(const QJsonObject &o, int &channel, SimChannelMedia &media, QString &error)
+{
+    const QJsonValue number = o.value("channel");
+    if (!number.isDouble() || number.toDouble() != number.toInt()) {
+        error = QStringLiteral("a channels entry needs its \"channel\" number");
+        return false;
+    }
+    channel = number.toInt();
+    const QString codec = o.value("codec").toString(QStringLiteral("h264")).toLower();
+    if (codec != QLatin1String("h264") && codec != QLatin1String("h265")) {
+        error = QStringLiteral("channel %1: codec must be h264 or h265").arg(channel);
+        return false;
+    }
+    media.h265 = codec == QLatin1String("h265");
+    media.audio = o.value("audio").toBool(media.audio);
+    media.fisheye = o.value("fisheye").toBool(media.fisheye);
+    if (!ReadStream(o.value("main"), media.main) || !ReadStream(o.value("sub"), media.sub)) {
+        error = QStringLiteral("channel %1: main and sub must be objects").arg(channel);
+        return false;
+    }
+    return true;
+}
+
+// What the encoders accept; sizes even for 4:2:0.
+QString CheckStream(const SimStreamSpec &spec)
+{
+    if (spec.width < 16 || spec.height < 16 || spec.width > 8192 || spec.height > 8192 || spec.width % 2
+        || spec.height % 2) {
+        return QStringLiteral("picture size must be even and between 16 and 8192");
+    }
+    if (spec.frameRate < 1 || spec.frameRate > 120) {
+        return QStringLiteral("frame rate must be 1 to 120");
+    }
+    if (spec.bitRateKbps < 16 || spec.bitRateKbps > 100000) {
+        return QStringLiteral("bit rate must be 16 to 100000 kbit/s");
+    }
+    if (spec.keyFrameInterval < 0 || spec.keyFrameInterval > 10000) {
+        return QStringLiteral("key-frame interval must be 1 to 10000 frames");
+    }
+    return QString();
+}
+
 QDateTime ReadTime(const QJsonValue &value)
 {
     const QDateTime time = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -152,6 +213,15 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceSpec &d, QString &erro
     }
     d.rebootMs = o.value("rebootMs").toInt(d.rebootMs);
     d.safety = o.value("safety").toObject();
+    for (const QJsonValue &c : o.value("channels").toArray()) {
+        int channel = 0;
+        SimChannelMedia media;
+        if (!ReadChannelMedia(c.toObject(), channel, media, error)) {
+            error = QStringLiteral("device %1: %2").arg(index).arg(error);
+            return false;
+        }
+        d.media[channel] = media;
+    }
     return true;
 }
 
@@ -246,6 +316,23 @@ bool CDevsimConfig::Validate(QString &error) const
             return false;
         }
         serials.insert(d.serial);
+        for (auto it = d.media.begin(); it != d.media.end(); ++it) {
+            if (it.key() < 0 || it.key() >= d.analogChannels + d.digitalChannels) {
+                error = QStringLiteral("device %1: no channel %2 to set up").arg(i).arg(it.key());
+                return false;
+            }
+            for (const SimStreamSpec *spec : { &it.value().main, &it.value().sub }) {
+                const QString problem = CheckStream(*spec);
+                if (!problem.isEmpty()) {
+                    error = QStringLiteral("device %1: channel %2 %3 stream: %4")
+                                .arg(i)
+                                .arg(it.key())
+                                .arg(spec == &it.value().main ? QStringLiteral("main") : QStringLiteral("sub"))
+                                .arg(problem);
+                    return false;
+                }
+            }
+        }
     }
     return true;
 }
@@ -293,7 +380,8 @@ QString CDevsimConfig::HelpText()
         "  received device= [kind=]              what the device received (kinds: login, logout,\n"
         "                                        getConfig, setConfig, devInfo, jsonGet, jsonSet,\n"
         "                                        jsonRequest, noLoginGet, noLoginSet, setTime, ptz,\n"
-        "                                        control, logQuery, alarmListen, upload, netConfig)\n"
+        "                                        control, logQuery, alarmListen, upload, netConfig,\n"
+        "                                        liveOpen, liveAttach, keyFrame)\n"
         "  clear device=                         forget what was received\n"
         "  json device= name=                    the stored named configuration\n"
         "  binary device= command= [channel=]    the stored numbered configuration (hex)\n"
@@ -321,6 +409,17 @@ QString CDevsimConfig::HelpText()
         "    \"alarms\": [ { \"channel\": 0, \"event\": 4, \"status\": 1, \"everyMs\": 10000 } ],\n"
         "    \"rebootMs\": 1000,\n"
         "    \"safety\": { \"questions\": [\"q1\", \"q2\"], \"answers\": [\"a1\", \"a2\"],\n"
-        "                \"verifyCode\": \"...\", \"qrCode\": \"...\" }\n"
-        "  } ] }\n");
+        "                \"verifyCode\": \"...\", \"qrCode\": \"...\" },\n"
+        "    \"channels\": [ { \"channel\": 0, \"codec\": \"h264\", \"audio\": true, \"fisheye\": false,\n"
+        "      \"main\": { \"width\": 640, \"height\": 360, \"frameRate\": 25, \"bitRate\": 512,\n"
+        "                \"keyFrameInterval\": 50 },\n"
+        "      \"sub\": { \"width\": 320, \"height\": 180, \"frameRate\": 15, \"bitRate\": 128,\n"
+        "               \"keyFrameInterval\": 30 } } ]\n"
+        "  } ] }\n"
+        "\n"
+        "Live streams: every channel has a main and a sub stream, a moving test pattern\n"
+        "with the device clock burnt in, encoded while someone watches (codec h264 or\n"
+        "h265; bitRate in kbit/s; keyFrameInterval in frames, default two seconds' worth;\n"
+        "A-law audio when audio is on; fisheye information frames before every key\n"
+        "frame when fisheye is on). Channels not listed use the values shown above.\n");
 }

@@ -40,6 +40,29 @@ struct SimAlarmTimer
     int everyMs = 10000;
 };
 
+// One live stream of a channel: picture size, pace, bit rate and key-frame
+// interval in frames (0: two seconds' worth).
+struct SimStreamSpec
+{
+    int width = 640;
+    int height = 360;
+    int frameRate = 25;
+    int bitRateKbps = 512;
+    int keyFrameInterval = 0;
+
+    int KeyFrameFrames() const { return keyFrameInterval > 0 ? keyFrameInterval : 2 * frameRate; }
+};
+
+// What a channel streams. Channels without an entry use these defaults.
+struct SimChannelMedia
+{
+    bool h265 = false; // else H.264
+    SimStreamSpec main;
+    SimStreamSpec sub { 320, 180, 15, 128, 0 };
+    bool audio = true; // G.711 A-law in both streams
+    bool fisheye = false; // information frames before every key frame
+};
+
 struct SimDeviceSpec
 {
     int vendor = 0;
@@ -86,6 +109,9 @@ struct SimDeviceSpec
     QVector<SimAlarmTimer> alarms;
     int rebootMs = 1000;
     QJsonObject safety; // password reset without log-in
+    QMap<int, SimChannelMedia> media; // by channel, counted from 0
+
+    SimChannelMedia MediaOf(int channel) const { return media.value(channel, SimChannelMedia()); }
 };
 
 class CDevsimConfig

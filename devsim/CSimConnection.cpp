@@ -49,6 +49,29 @@ void CSimConnection::Send(uint16_t type, uint16_t flags, uint32_t seq, const std
     m_socket->write(reinterpret_cast<const char *>(frame.data()), static_cast<qint64>(frame.size()));
 }
 
+void CSimConnection::SendStream(uint32_t streamId, int32_t dataType, const std::vector<uint8_t> &bytes)
+{
+    if (!IsOpen()) {
+        return;
+    }
+    wire::WireHeader header;
+    header.type = wire::MsgStreamData;
+    header.flags = wire::FlagPush;
+    header.stream = streamId;
+    std::vector<uint8_t> payload(4 + bytes.size());
+    for (int i = 0; i < 4; ++i) {
+        payload[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(dataType) >> (8 * i));
+    }
+    std::copy(bytes.begin(), bytes.end(), payload.begin() + 4);
+    const std::vector<uint8_t> frame = CWireFrame::Encode(header, payload);
+    m_socket->write(reinterpret_cast<const char *>(frame.data()), static_cast<qint64>(frame.size()));
+}
+
+qint64 CSimConnection::PendingBytes() const
+{
+    return m_socket->bytesToWrite();
+}
+
 void CSimConnection::Answer(const wire::WireHeader &request, const std::vector<uint8_t> &payload)
 {
     Send(request.type, wire::FlagAnswer, request.seq, payload);

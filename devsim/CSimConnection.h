@@ -1,5 +1,6 @@
 // One TCP connection to a simulated device: frame parsing and the per-link
-// state (hello nonce, logged-in user, alarm listening).
+// state (hello nonce, logged-in user, alarm listening). A live stream
+// connection carries stream-data frames once attached.
 #pragma once
 
 #include "WireProtocol.h"
@@ -22,6 +23,10 @@ public:
 
     void Send(uint16_t type, uint16_t flags, uint32_t seq, const std::vector<uint8_t> &payload);
     void Answer(const wire::WireHeader &request, const std::vector<uint8_t> &payload);
+    // One stream-data frame: the data type, then the bytes.
+    void SendStream(uint32_t streamId, int32_t dataType, const std::vector<uint8_t> &bytes);
+    // Bytes written but not yet taken by the peer's socket.
+    qint64 PendingBytes() const;
     // Drops the link at once (as when a device vanishes from the network);
     // with flushFirst the answers already written still leave (a reboot).
     void Abort(bool flushFirst = false);

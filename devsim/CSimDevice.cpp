@@ -1,6 +1,7 @@
 #include "CSimDevice.h"
 
 #include "CSimConnection.h"
+#include "CSimLiveService.h"
 #include "CWireAuth.h"
 #include "CWireReader.h"
 #include "CWireSocket.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -196,6 +198,12 @@ QString KindOf(uint16_t type)
         return QStringLiteral("alarmListen");
     case wire::MsgUploadData:
         return QStringLiteral("upload");
+    case wire::MsgLiveOpen:
+        return QStringLiteral("liveOpen");
+    case wire::MsgLiveAttach:
+        return QStringLiteral("liveAttach");
+    case wire::MsgLiveKeyFrame:
+        return QStringLiteral("keyFrame");
     default:
         return QStringLiteral("other");
     }
@@ -279,6 +287,25 @@ CSimDevice::CSimDevice(int index, const SimDeviceSpec &setup, bool verbose, QObj
         m_log.push_back({ seed.type, seed.text, seed.time });
     }
     m_upTime.start();
+    m_clockShare = std::make_shared<std::atomic<qint64>>(0);
+    ShareClock();
+    const std::shared_ptr<std::atomic<qint64>> clock = m_clockShare;
+    m_live = new CSimLiveService(
+        m_spec.media, &m_channels,
+        [clock] {
+            const std::time_t now = std::time(nullptr) + static_cast<std::time_t>(clock->load());
+            std::tm parts {};
+            gmtime_r(&now, &parts);
+            privateframe::FrameTime time;
+            time.year = parts.tm_year + 1900;
+            time.month = parts.tm_mon + 1;
+            time.day = parts.tm_mday;
+            time.hour = parts.tm_hour;
+            time.minute = parts.tm_min;
+            time.second = parts.tm_sec;
+            return time;
+        },
+        m_verbose, this);
     for (const SimAlarmTimer &alarm : m_spec.alarms) {
         auto *timer = new QTimer(this);
         timer->setInterval(std::max(50, alarm.everyMs));
@@ -291,6 +318,9 @@ CSimDevice::CSimDevice(int index, const SimDeviceSpec &setup, bool verbose, QObj
 CSimDevice::~CSimDevice()
 {
     Stop();
+    // Its encoder threads end before the channels they paint for go.
+    delete m_live;
+    m_live = nullptr;
 }
 
 bool CSimDevice::Listen(const QString &address, quint16 port, QString &error)
@@ -335,6 +365,9 @@ void CSimDevice::CloseLinks(bool flushFirst)
 void CSimDevice::Stop(bool flushFirst)
 {
     CloseLinks(flushFirst);
+    if (m_live) {
+        m_live->Reset();
+    }
     if (m_server) {
         m_server->close();
         m_server->deleteLater();
@@ -381,6 +414,7 @@ QJsonObject CSimDevice::Describe() const
         { "online", Online() },
         { "links", static_cast<int>(m_links.size()) },
         { "alarmListeners", listening },
+        { "liveViewers", m_live ? m_live->ViewerCount() : 0 },
         { "analogChannels", m_spec.analogChannels },
         { "digitalChannels", m_spec.digitalChannels },
     };
@@ -397,6 +431,9 @@ void CSimDevice::OnNewConnection()
         m_links.push_back(link);
         connect(socket, &QTcpSocket::disconnected, this, [this, link] {
             m_links.removeAll(link);
+            if (m_live) {
+                m_live->LinkClosed(link);
+            }
             link->deleteLater();
         });
     }
@@ -423,6 +460,9 @@ void CSimDevice::OnFrame(CSimConnection *link, const wire::WireHeader &header, c
         break;
     case wire::MsgKeepAlive:
         out.PutI32(1);
+        break;
+    case wire::MsgLiveAttach:
+        answer = HandleLiveAttach(link, header, in, out);
         break;
     default:
         if (header.type == wire::MsgNoLoginJsonGet || header.type == wire::MsgNoLoginJsonSet) {
@@ -501,7 +541,8 @@ bool CSimDevice::HandleHello(CSimConnection *link, CWireReader &in, CWireWriter 
     in.GetU32(version);
     in.GetU8(encrypt);
     const int32_t purpose = in.I32Or(wire::PurposeLogin);
-    if (!in.Ok() || version < 1 || (purpose != wire::PurposeLogin && purpose != wire::PurposeNoLogin)) {
+    if (!in.Ok() || version < 1
+        || (purpose != wire::PurposeLogin && purpose != wire::PurposeNoLogin && purpose != wire::PurposeStream)) {
         out.PutI32(wire::ErrParam);
         return true;
     }
@@ -596,6 +637,7 @@ void CSimDevice::HandleRequest(CSimConnection *link, const wire::WireHeader &hea
         AddLog(QStringLiteral("LogOut"), QStringLiteral("%1,Network").arg(link->user));
         link->loggedIn = false;
         link->alarmListen = false;
+        m_live->EndLogin(link->SessionId());
         out.PutI32(1);
         break;
     case wire::MsgGetConfig:
@@ -647,6 +689,10 @@ void CSimDevice::HandleRequest(CSimConnection *link, const wire::WireHeader &hea
         break;
     case wire::MsgLogQuery:
         HandleLogQuery(header, in, out);
+        break;
+    case wire::MsgLiveOpen:
+    case wire::MsgLiveKeyFrame:
+        HandleLive(link, header, in, out);
         break;
     default:
         Journal(QStringLiteral("other"), header, QJsonObject { { "type", header.type } });
@@ -721,6 +767,7 @@ void CSimDevice::HandleSetConfig(
         return;
     }
     m_binary[qMakePair(command, channel)] = data;
+    ShareClock(); // the time zone may have changed
     AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
     out.PutI32(1);
 }
@@ -1008,6 +1055,57 @@ void CSimDevice::HandleLogQuery(const wire::WireHeader &header, CWireReader &in,
     out.PutI32(1).PutBytes(&reply, size);
 }
 
+void CSimDevice::HandleLive(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    int32_t channel = 0;
+    int32_t stream = 0;
+    in.GetI32(channel);
+    in.GetI32(stream);
+    if (!in.Ok()) {
+        out.PutI32(wire::ErrParam);
+        return;
+    }
+    QJsonObject fields { { "channel", channel }, { "stream", stream } };
+    if (header.type == wire::MsgLiveKeyFrame) {
+        const int result = m_live->RequestKeyFrame(channel, stream);
+        fields.insert("result", result);
+        Journal(QStringLiteral("keyFrame"), header, fields);
+        out.PutI32(result);
+        return;
+    }
+    uint32_t streamId = 0;
+    std::vector<uint8_t> ticket;
+    const int result = m_live->Open(link, channel, stream, streamId, ticket);
+    fields.insert("result", result);
+    Journal(QStringLiteral("liveOpen"), header, fields);
+    out.PutI32(result);
+    if (result > 0) {
+        out.PutU32(streamId).PutBytes(ticket.data(), ticket.size());
+    }
+}
+
+bool CSimDevice::HandleLiveAttach(
+    CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    uint32_t streamId = 0;
+    std::vector<uint8_t> proof;
+    in.GetU32(streamId);
+    in.GetBytes(proof);
+    int channel = -1;
+    int stream = -1;
+    const int result = in.Ok() ? m_live->Attach(link, streamId, proof, channel, stream) : wire::ErrParam;
+    Journal(QStringLiteral("liveAttach"), header,
+        QJsonObject { { "channel", channel }, { "stream", stream }, { "result", result } });
+    out.PutI32(result);
+    if (result < 0) {
+        // A stream connection that failed its proof gets nothing more.
+        link->Answer(header, out.Data());
+        link->Abort(true);
+        return false;
+    }
+    return true;
+}
+
 void CSimDevice::Journal(const QString &kind, const wire::WireHeader &header, QJsonObject fields)
 {
     fields.insert("kind", kind);
@@ -1051,11 +1149,19 @@ void CSimDevice::SetClockFromLocal(const QDateTime &local)
     QDateTime asUtc = local;
     asUtc.setTimeSpec(Qt::UTC);
     m_clockOffset = asUtc.toSecsSinceEpoch() + ZoneMinutes() * 60 - QDateTime::currentSecsSinceEpoch();
+    ShareClock();
 }
 
 void CSimDevice::SetClockFromUtc(const QDateTime &utc)
 {
     m_clockOffset = utc.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch();
+    ShareClock();
+}
+
+void CSimDevice::ShareClock()
+{
+    // Local wall fields are those of UTC shifted as LocalNow() shifts them.
+    m_clockShare->store(m_clockOffset - ZoneMinutes() * 60);
 }
 
 int CSimDevice::InjectAlarm(int channel, int event, int status, const QString &text)

@@ -1,8 +1,9 @@
 // One simulated device of the maker: it listens on its own loopback address,
 // logs users in by challenge and response, keeps its named JSON and numbered
 // configurations, its log, clock and channels, records what it receives and
-// pushes alarms to the links that listen. The control interface can drop,
-// restore and reboot it and arm faults for the next requests.
+// pushes alarms to the links that listen, and streams its channels live
+// (CSimLiveService). The control interface can drop, restore and reboot it and
+// arm faults for the next requests.
 #pragma once
 
 #include "CDevsimConfig.h"
@@ -19,12 +20,14 @@
 #include <QPair>
 #include <QPointer>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class CSimConnection;
+class CSimLiveService;
 class CWireReader;
 class CWireWriter;
 class QTcpServer;
@@ -96,6 +99,8 @@ private:
     void HandlePtz(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleLogQuery(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
+    void HandleLive(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
+    bool HandleLiveAttach(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
 
     std::optional<Fault> TakeFault(const QString &kind, const QString &jsonName, bool json);
     void Journal(const QString &kind, const wire::WireHeader &header, QJsonObject fields);
@@ -111,6 +116,8 @@ private:
     int ZoneMinutes() const;
     void SetClockFromLocal(const QDateTime &local);
     void SetClockFromUtc(const QDateTime &utc);
+    // Publishes the clock to the encoder threads, which burn it into the picture.
+    void ShareClock();
     int TotalChannels() const { return m_spec.analogChannels + m_spec.digitalChannels; }
 
     int m_index;
@@ -134,4 +141,7 @@ private:
     QElapsedTimer m_resetWindow; // password reset allowed while valid and young
     QString m_resetUser;
     bool m_rebooting = false;
+    // Device local wall time minus real UTC, seconds, for the encoder threads.
+    std::shared_ptr<std::atomic<qint64>> m_clockShare;
+    CSimLiveService *m_live = nullptr;
 };

@@ -7,6 +7,10 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <cstdio>
 
 namespace {
@@ -81,6 +85,8 @@ int main(int argc, char *argv[])
         }
     }
 
+    // The encoders' information lines would drown the port lines.
+    av_log_set_level(AV_LOG_ERROR);
     QCoreApplication app(argc, argv);
     CDevsimConfig config;
     QString error;

@@ -47,15 +47,20 @@ void CRavokSdk::Init(Ravok_DisconnectCallback callback, intptr_t user)
 void CRavokSdk::Cleanup()
 {
     std::map<int, std::shared_ptr<CRavokSession>> sessions;
+    std::map<int, std::shared_ptr<CRavokStream>> streams;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         sessions.swap(m_sessions);
+        streams.swap(m_streams);
         m_disconnectCallback = nullptr;
         m_disconnectUser = 0;
         m_messageCallback = nullptr;
         m_messageUser = 0;
         m_stateCallback = nullptr;
         m_stateUser = 0;
+    }
+    for (auto &entry : streams) {
+        entry.second->Close();
     }
     for (auto &entry : sessions) {
         entry.second->Close(true);
@@ -214,6 +219,7 @@ int CRavokSdk::Login(const std::string &address, int port, const std::string &us
 int CRavokSdk::Logout(int handle)
 {
     std::shared_ptr<CRavokSession> session;
+    std::vector<std::shared_ptr<CRavokStream>> streams;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         auto it = m_sessions.find(handle);
@@ -222,8 +228,105 @@ int CRavokSdk::Logout(int handle)
         }
         session = it->second;
         m_sessions.erase(it);
+        for (auto stream = m_streams.begin(); stream != m_streams.end();) {
+            if (stream->second->LoginHandle() == handle) {
+                streams.push_back(stream->second);
+                stream = m_streams.erase(stream);
+            } else {
+                ++stream;
+            }
+        }
+    }
+    // No data callback runs once the log-out returns.
+    for (const auto &stream : streams) {
+        stream->Close();
     }
     session->Close(true);
+    return 0;
+}
+
+int CRavokSdk::RealPlay(int loginHandle, int channel, int stream)
+{
+    if (channel < 0 || stream < 0 || stream > 1) {
+        return wire::ErrParam;
+    }
+    std::shared_ptr<CRavokSession> session = Find(loginHandle);
+    if (!session) {
+        return wire::ErrParam;
+    }
+    CWireWriter request;
+    request.PutI32(channel).PutI32(stream);
+    std::vector<uint8_t> answer;
+    int32_t result = 0;
+    int rc = Call(loginHandle, wire::MsgLiveOpen, request.Data(), 0, answer, result);
+    if (rc != 0) {
+        return rc;
+    }
+    CWireReader reader(answer);
+    uint32_t streamId = 0;
+    std::vector<uint8_t> ticket;
+    reader.GetU32(streamId);
+    reader.GetBytes(ticket);
+    if (!reader.Ok() || ticket.size() != wire::kTicketSize) {
+        return wire::ErrOffline;
+    }
+    int waitMs = 0;
+    int handle = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        waitMs = m_connectWaitMs;
+        handle = m_nextStream;
+        m_nextStream = m_nextStream == INT_MAX ? 1 : m_nextStream + 1;
+    }
+    auto live = std::make_shared<CRavokStream>(handle, loginHandle, channel, stream, this);
+    rc = live->Open(session->Address(), session->Port(), streamId, ticket, waitMs);
+    if (rc != 0) {
+        return rc;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_sessions.find(loginHandle) == m_sessions.end()) {
+            rc = wire::ErrOffline; // logged out meanwhile
+        } else {
+            m_streams[handle] = live;
+        }
+    }
+    if (rc != 0) {
+        live->Close();
+        return rc;
+    }
+    live->Start();
+    return handle;
+}
+
+int CRavokSdk::SetRealDataCallback(int streamHandle, Ravok_RealDataCallback callback, intptr_t user)
+{
+    std::shared_ptr<CRavokStream> live;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_streams.find(streamHandle);
+        if (it == m_streams.end()) {
+            return wire::ErrParam;
+        }
+        live = it->second;
+    }
+    live->SetCallback(callback, user);
+    return 0;
+}
+
+int CRavokSdk::StopRealPlay(int streamHandle)
+{
+    std::shared_ptr<CRavokStream> live;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_streams.find(streamHandle);
+        if (it == m_streams.end()) {
+            return wire::ErrParam;
+        }
+        live = it->second;
+        m_streams.erase(it);
+    }
+    live->Close();
     return 0;
 }
 
@@ -323,6 +426,23 @@ void CRavokSdk::OnPush(int handle, const wire::WireHeader &header, const std::ve
         if (reader.Ok() && callback) {
             callback(handle, state, value, user);
         }
+    }
+}
+
+void CRavokSdk::OnStreamLost(int streamHandle, int loginHandle, int channel)
+{
+    Ravok_ConnectStateCallback callback = nullptr;
+    intptr_t user = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_streams.find(streamHandle) == m_streams.end()) {
+            return; // stopped meanwhile
+        }
+        callback = m_stateCallback;
+        user = m_stateUser;
+    }
+    if (callback) {
+        callback(loginHandle, RAVOK_STATE_STREAM_LOST, channel, user);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "CRavokDiscovery.h"
 #include "CRavokSession.h"
+#include "CRavokStream.h"
 #include "CWireReader.h"
 #include "Ravok.h"
 
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class CRavokSdk : public CRavokSession::Listener
+class CRavokSdk : public CRavokSession::Listener, public CRavokStream::Listener
 {
 public:
     static CRavokSdk *Instance();
@@ -39,7 +40,13 @@ public:
     // Handle > 0 or an SDK error; info zeroed and filled.
     int Login(const std::string &address, int port, const std::string &user, const std::string &password,
         Ravok_DeviceInfo *info, int connectType);
+    // Ends the log-in's live streams first.
     int Logout(int handle);
+
+    // Live streams: a stream handle > 0 or an SDK error.
+    int RealPlay(int loginHandle, int channel, int stream);
+    int SetRealDataCallback(int streamHandle, Ravok_RealDataCallback callback, intptr_t user);
+    int StopRealPlay(int streamHandle);
 
     // One request on a log-in. 0 with the answer's result and a reader
     // positioned after it, or an SDK error (also for a negative result).
@@ -52,6 +59,7 @@ public:
 
     void OnPush(int handle, const wire::WireHeader &header, const std::vector<uint8_t> &payload) override;
     void OnLost(int handle, const std::string &address, int port) override;
+    void OnStreamLost(int streamHandle, int loginHandle, int channel) override;
 
 private:
     CRavokSdk() = default;
@@ -75,4 +83,6 @@ private:
     std::vector<uint8_t> m_appInfo;
     int m_nextHandle = 1;
     std::map<int, std::shared_ptr<CRavokSession>> m_sessions;
+    int m_nextStream = 1;
+    std::map<int, std::shared_ptr<CRavokStream>> m_streams;
 };

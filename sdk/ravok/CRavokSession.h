@@ -50,6 +50,7 @@ public:
     bool Alive() const { return m_alive; }
     int Handle() const { return m_handle; }
     std::string AddressText() const;
+    uint32_t Address() const { return m_address; }
     uint16_t Port() const { return m_port; }
 
 private:

@@ -9,9 +9,10 @@
  * - Calls that fail set the calling thread's last error (Ravok_GetLastError);
  *   successful calls set it to 0.
  * - User values of callbacks are pointer-sized (intptr_t).
- * - Callbacks run on the SDK's own threads (one reader thread per log-in),
- *   except the LAN search callback, which runs on the searching thread. A
- *   callback may call back into the SDK, Ravok_Logout included.
+ * - Callbacks run on the SDK's own threads (one reader thread per log-in and
+ *   one per live stream), except the LAN search callback, which runs on the
+ *   searching thread. A callback may call back into the SDK, Ravok_Logout
+ *   included.
  * - Waits are in ms; a wait of 0 or below means the default of 5000 ms.
  * - Records are little-endian, packed, with the sizes and offsets below.
  */
@@ -52,6 +53,16 @@ extern "C" {
 /* Message types of the message callback. */
 #define RAVOK_MSG_ALARM 1 /* buffer: one Ravok_AlarmInfo */
 #define RAVOK_MSG_DEVICE 2 /* other device messages (none sent yet) */
+
+/* States of the connection-state callback. */
+#define RAVOK_STATE_STREAM_LOST 1 /* a live stream's connection was lost; value: its channel */
+
+/* Streams of Ravok_ClientInfo. */
+#define RAVOK_STREAM_MAIN 0
+#define RAVOK_STREAM_SUB 1
+
+/* Data types of the real-play data callback. */
+#define RAVOK_DATA_FRAME 0 /* one whole private-format frame, head first */
 
 /* Device control kinds. */
 #define RAVOK_CTRL_REBOOT 0
@@ -202,6 +213,14 @@ typedef struct Ravok_LogReply
     Ravok_LogEntry Entries[128];
 } Ravok_LogReply;
 
+/* Real-play request (20 bytes). */
+typedef struct Ravok_ClientInfo
+{
+    int32_t Channel; /* 0: counted from 0 */
+    int32_t Stream; /* 4: RAVOK_STREAM_MAIN or RAVOK_STREAM_SUB */
+    int32_t Reserved[3]; /* 8: 0 */
+} Ravok_ClientInfo;
+
 /* Extended PTZ block: three values and the stop flag widened to 32 bits. */
 typedef struct Ravok_PtzBlock
 {
@@ -220,6 +239,9 @@ typedef int (*Ravok_MessageCallback)(
     int loginHandle, char *buffer, int length, intptr_t user, int msgType, int reserved);
 /* (log-in handle, state 1 = a sub-connection of the log-in was lost, value: its channel, user). */
 typedef void (*Ravok_ConnectStateCallback)(int loginHandle, int state, int value, intptr_t user);
+/* Live stream data: (stream handle, RAVOK_DATA_*, bytes, their count, user).
+ * The bytes are valid during the call only. The result is not used. */
+typedef int (*Ravok_RealDataCallback)(int streamHandle, int dataType, unsigned char *buffer, int size, intptr_t user);
 /* LAN search with callback: one call per answering device. */
 typedef void (*Ravok_SearchCallback)(Ravok_LanDevice *entry, intptr_t user);
 
@@ -250,6 +272,26 @@ RAVOK_API int Ravok_SetDiscoveryAddresses(const char *list);
 RAVOK_API int Ravok_Login(const char *address, int port, const char *user, const char *password, Ravok_DeviceInfo *info,
     int *error, int connectType);
 RAVOK_API int Ravok_Logout(int loginHandle);
+
+/* Live streams. Ravok_RealPlay starts a channel's main or sub stream on a
+ * connection of its own: the stream handle (> 0), or 0 with the reason in the
+ * last error. The device starts every stream with a key frame, and frames
+ * that arrive before a data callback is set wait for it, so nothing is lost
+ * between the start and Ravok_SetRealDataCallBack. The callback gets one
+ * whole private-format frame a call, on the stream's own thread; a null
+ * callback removes it. Once Ravok_SetRealDataCallBack or Ravok_StopRealPlay
+ * returns, the callback they replaced or stopped does not run again (when
+ * called from inside that callback, it still finishes its own call). A lost
+ * stream connection is reported to the connection-state callback with
+ * RAVOK_STATE_STREAM_LOST and the channel; Ravok_StopRealPlay still frees
+ * the handle. Ravok_Logout stops the log-in's streams. The other three
+ * calls return 1 or 0. */
+RAVOK_API int Ravok_RealPlay(int loginHandle, const Ravok_ClientInfo *info);
+RAVOK_API int Ravok_SetRealDataCallBack(int streamHandle, Ravok_RealDataCallback callback, intptr_t user);
+RAVOK_API int Ravok_StopRealPlay(int streamHandle);
+/* The next video frame of that channel's stream is a key frame (IDR with
+ * parameter sets), for every viewer of the stream. 1 or 0. */
+RAVOK_API int Ravok_MakeKeyFrame(int loginHandle, int channel, int stream);
 
 /* Numbered configuration: > 0 success, *length the record's size. */
 RAVOK_API int Ravok_GetDevConfig(
@@ -327,6 +369,7 @@ RAVOK_API int Ravok_StopUploadData(int loginHandle, int kind, const char *text);
 
 #ifdef __cplusplus
 static_assert(sizeof(Ravok_DeviceInfo) == 832, "Ravok_DeviceInfo size");
+static_assert(sizeof(Ravok_ClientInfo) == 20, "Ravok_ClientInfo size");
 static_assert(sizeof(Ravok_LanDevice) == 536, "Ravok_LanDevice size");
 static_assert(sizeof(Ravok_AlarmInfo) == 172, "Ravok_AlarmInfo size");
 static_assert(sizeof(Ravok_NetConfig) == 400, "Ravok_NetConfig size");

@@ -197,6 +197,36 @@ RAVOK_API int Ravok_Logout(int loginHandle)
     return Bool(Sdk()->Logout(loginHandle));
 }
 
+RAVOK_API int Ravok_RealPlay(int loginHandle, const Ravok_ClientInfo *info)
+{
+    if (!info) {
+        CRavokSdk::SetLastError(RAVOK_ERR_PARAM);
+        return 0;
+    }
+    const int rc = Sdk()->RealPlay(loginHandle, info->Channel, info->Stream);
+    CRavokSdk::SetLastError(rc > 0 ? 0 : rc);
+    return rc > 0 ? rc : 0;
+}
+
+RAVOK_API int Ravok_SetRealDataCallBack(int streamHandle, Ravok_RealDataCallback callback, intptr_t user)
+{
+    return Bool(Sdk()->SetRealDataCallback(streamHandle, callback, user));
+}
+
+RAVOK_API int Ravok_StopRealPlay(int streamHandle)
+{
+    return Bool(Sdk()->StopRealPlay(streamHandle));
+}
+
+RAVOK_API int Ravok_MakeKeyFrame(int loginHandle, int channel, int stream)
+{
+    CWireWriter request;
+    request.PutI32(channel).PutI32(stream);
+    std::vector<uint8_t> reply;
+    int32_t result = 0;
+    return Bool(Sdk()->Call(loginHandle, wire::MsgLiveKeyFrame, request.Data(), 0, reply, result));
+}
+
 RAVOK_API int Ravok_GetDevConfig(
     int loginHandle, int command, int channel, void *buffer, int size, int *length, int waitMs)
 {

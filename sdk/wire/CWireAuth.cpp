@@ -66,6 +66,18 @@ std::vector<uint8_t> CWireAuth::NetConfigProof(const std::string &password, cons
     return Vector(mac.result());
 }
 
+std::vector<uint8_t> CWireAuth::StreamProof(
+    const std::vector<uint8_t> &ticket, const std::vector<uint8_t> &nonce, uint32_t streamId)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, Bytes(ticket));
+    const char id[4] = { static_cast<char>(streamId), static_cast<char>(streamId >> 8),
+        static_cast<char>(streamId >> 16), static_cast<char>(streamId >> 24) };
+    AddPart(mac, "stream");
+    AddPart(mac, Bytes(nonce));
+    AddPart(mac, QByteArray(id, 4));
+    return Vector(mac.result());
+}
+
 bool CWireAuth::SameProof(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
 {
     if (a.size() != b.size()) {

@@ -23,6 +23,11 @@ public:
     static std::vector<uint8_t> NetConfigProof(const std::string &password, const std::vector<uint8_t> &nonce,
         const std::string &mac, const std::string &user, const std::vector<uint8_t> &record);
 
+    // HMAC-SHA256(key = ticket, "stream" | nonce | stream id as 4 bytes LE):
+    // attaches a stream connection to the stream its log-in opened.
+    static std::vector<uint8_t> StreamProof(
+        const std::vector<uint8_t> &ticket, const std::vector<uint8_t> &nonce, uint32_t streamId);
+
     // Compares two proofs in constant time.
     static bool SameProof(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
 };

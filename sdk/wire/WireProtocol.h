@@ -29,7 +29,7 @@
 //   0x0100-0x01FF configuration (numbered, device information, named JSON, time)
 //   0x0200-0x02FF device control (PTZ, reboot, log, alarm channel, data upload)
 //   0x0300-0x03FF device pushes (alarms, notices)
-//   0x0400-0x04FF live streams (reserved)
+//   0x0400-0x04FF live streams (see below)
 //   0x0500-0x05FF record search, playback, download, pictures (reserved)
 //   0x0600-0x06FF talk (reserved)
 //   0x0700-0x07FF file transfer and upgrade (reserved)
@@ -41,6 +41,26 @@
 // Log-in is a challenge and response: Hello answers a random nonce, Login
 // sends HMAC-SHA256(key = password, "login" | nonce | user) (see CWireAuth).
 // No password crosses the wire.
+//
+// Live streams travel on connections of their own, so that video never
+// delays the answers on the log-in connection:
+//   1. on the log-in connection LiveOpen (channel, stream) answers a stream
+//      id and a one-use ticket (random, valid for 10 s, bound to that log-in);
+//   2. the client opens a new TCP connection, says Hello with purpose
+//      PurposeStream and sends LiveAttach with the stream id and
+//      HMAC-SHA256(key = ticket, "stream" | nonce | stream id), so the ticket
+//      itself is not replayed on the new connection;
+//   3. the device then pushes the stream as StreamData frames (header
+//      `stream` = the stream id, FlagPush): i32 data type (0: one whole
+//      private-format frame, head first) followed by the frame's bytes. A new
+//      viewer's first frame is a key frame (after the information frames of a
+//      fisheye channel); a viewer that cannot keep up loses frames up to the
+//      next key frame.
+// Closing the stream connection stops the stream. The device closes it when
+// the log-in that opened it logs out or loses its connection, and when the
+// stream cannot be encoded. LiveKeyFrame on the log-in connection makes the
+// next video frame of that stream a key frame (IDR with parameter sets) for
+// every viewer.
 #pragma once
 
 #include <cstddef>
@@ -67,7 +87,8 @@ enum Flags : uint16_t {
 
 enum MsgType : uint16_t {
     // Session.
-    // Hello      req: u32 version, u8 encrypt, i32 purpose (0 log-in, 1 request without log-in)
+    // Hello      req: u32 version, u8 encrypt, i32 purpose (0 log-in, 1 request without log-in,
+    //                 2 live stream)
     //            ans: i32 result, bytes nonce, text serial
     // Login      req: text user, bytes proof     ans: i32 result, bytes info (832), i32 session id
     // Logout     req: -                          ans: i32 result
@@ -117,9 +138,18 @@ enum MsgType : uint16_t {
     MsgAlarm = 0x0301,
     MsgNotice = 0x0302,
 
-    // Reserved ranges for later work.
+    // Live streams (see above).
+    // LiveOpen      req: i32 channel, i32 stream (0 main, 1 sub)
+    //               ans: i32 result, u32 stream id, bytes ticket (32)
+    // LiveAttach    req: u32 stream id, bytes proof     ans: i32 result
+    // LiveKeyFrame  req: i32 channel, i32 stream          ans: i32 result
     MsgLiveFirst = 0x0400,
+    MsgLiveOpen = 0x0401,
+    MsgLiveAttach = 0x0402,
+    MsgLiveKeyFrame = 0x0403,
     MsgLiveLast = 0x04FF,
+
+    // Reserved ranges for later work.
     MsgPlaybackFirst = 0x0500,
     MsgPlaybackLast = 0x05FF,
     MsgTalkFirst = 0x0600,
@@ -165,7 +195,15 @@ enum Error : int32_t {
 enum HelloPurpose : int32_t {
     PurposeLogin = 0,
     PurposeNoLogin = 1,
+    PurposeStream = 2, // a live stream connection (LiveAttach)
 };
+
+// Data types of StreamData frames.
+enum StreamDataType : int32_t {
+    StreamDataFrame = 0, // one whole private-format frame, head first
+};
+
+constexpr size_t kTicketSize = 32;
 
 struct WireHeader
 {

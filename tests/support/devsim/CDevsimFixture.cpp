@@ -289,6 +289,17 @@ QJsonArray CDevsimFixture::Received(int device, const std::string &kind)
         .toArray();
 }
 
+int CDevsimFixture::LiveViewers(int device)
+{
+    const QJsonArray devices = Control(QJsonObject { { "cmd", "list" } }).value("devices").toArray();
+    for (const QJsonValue &entry : devices) {
+        if (entry.toObject().value("index").toInt(-1) == device) {
+            return entry.toObject().value("liveViewers").toInt(-1);
+        }
+    }
+    return -1;
+}
+
 bool CDevsimFixture::ClearReceived(int device)
 {
     return Control(QJsonObject { { "cmd", "clear" }, { "device", device } }).value("ok").toBool();

@@ -59,6 +59,8 @@ public:
     bool SetNextError(int device, int error, const std::string &match = std::string());
     bool SetNextSilent(int device, const std::string &match = std::string());
     QJsonArray Received(int device, const std::string &kind = std::string());
+    // Stream connections the device is sending live video to; -1 when unknown.
+    int LiveViewers(int device);
     bool ClearReceived(int device);
 
 private:

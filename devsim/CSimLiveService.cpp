@@ -1,0 +1,294 @@
+#include "CSimLiveService.h"
+
+#include "CSimChannel.h"
+#include "CSimConnection.h"
+#include "CSimLiveStream.h"
+#include "CSimVideoEncoder.h"
+#include "CWireAuth.h"
+#include "WireProtocol.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 kTicketLifeMs = 10000;
+constexpr size_t kMaxTickets = 256;
+// Bytes a viewer may have waiting in its send buffer before it loses frames.
+constexpr qint64 kMaxPendingBytes = 4 * 1024 * 1024;
+
+} // namespace
+
+CSimLiveService::CSimLiveService(const QMap<int, SimChannelMedia> &media,
+    const std::vector<std::unique_ptr<CSimChannel>> *channels, DeviceClock clock, bool verbose, QObject *parent)
+    : QObject(parent)
+    , m_media(media)
+    , m_channels(channels)
+    , m_clock(std::move(clock))
+    , m_verbose(verbose)
+{ }
+
+CSimLiveService::~CSimLiveService()
+{
+    // Ends the encoder threads first; frames they posted meanwhile are
+    // dropped with this object.
+    for (auto &entry : m_live) {
+        entry.second.pump.reset();
+    }
+}
+
+bool CSimLiveService::ValidStream(int channel, int stream) const
+{
+    return channel >= 0 && static_cast<size_t>(channel) < m_channels->size() && stream >= 0
+        && stream < CSimChannel::kStreamCount;
+}
+
+void CSimLiveService::ExpireTickets()
+{
+    for (auto it = m_tickets.begin(); it != m_tickets.end();) {
+        it = it->second.age.elapsed() > kTicketLifeMs ? m_tickets.erase(it) : std::next(it);
+    }
+}
+
+int CSimLiveService::Open(
+    CSimConnection *link, int channel, int stream, uint32_t &streamId, std::vector<uint8_t> &ticket)
+{
+    if (!ValidStream(channel, stream)) {
+        return wire::ErrParam;
+    }
+    const SimChannelMedia media = m_media.value(channel);
+    if (!CSimVideoEncoder::IsAvailable(media.h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264)) {
+        return wire::ErrNotSupported;
+    }
+    auto live = m_live.find(Key(channel, stream));
+    if (live != m_live.end() && live->second.pump && live->second.pump->Failed()) {
+        return wire::ErrNotSupported;
+    }
+    ExpireTickets();
+    if (m_tickets.size() >= kMaxTickets) {
+        return wire::ErrNoRight;
+    }
+    streamId = m_nextStreamId++;
+    if (m_nextStreamId == 0) {
+        m_nextStreamId = 1;
+    }
+    Ticket entry;
+    entry.secret = CWireAuth::MakeNonce(); // as random as a nonce, and as long as a ticket
+    static_assert(wire::kNonceSize == wire::kTicketSize, "tickets are made as nonces");
+    entry.channel = channel;
+    entry.stream = stream;
+    entry.owner = link->SessionId();
+    entry.age.start();
+    ticket = entry.secret;
+    m_tickets[streamId] = std::move(entry);
+    return 1;
+}
+
+CSimLiveService::Live &CSimLiveService::LiveOf(const Key &key)
+{
+    Live &live = m_live[key];
+    if (!live.pump) {
+        const SimChannelMedia media = m_media.value(key.first);
+        const SimStreamSpec &spec = key.second == 0 ? media.main : media.sub;
+        SimStreamConfig config;
+        config.channel = key.first;
+        config.stream = key.second;
+        config.codec = media.h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264;
+        config.width = spec.width;
+        config.height = spec.height;
+        config.frameRate = spec.frameRate;
+        config.bitRateKbps = spec.bitRateKbps;
+        config.keyFrameInterval = spec.KeyFrameFrames();
+        config.audio = media.audio;
+        config.fisheye = media.fisheye;
+        config.clock = m_clock;
+        live.pump = std::make_unique<CSimLiveStream>(
+            config,
+            [this, key](std::vector<SimFrame> &&frames) {
+                auto batch = std::make_shared<std::vector<SimFrame>>(std::move(frames));
+                QMetaObject::invokeMethod(
+                    this, [this, key, batch] { Deliver(key, *batch); }, Qt::QueuedConnection);
+            },
+            [this, key](const std::string &error) {
+                QMetaObject::invokeMethod(
+                    this, [this, key, error] { Failed(key, error); }, Qt::QueuedConnection);
+            });
+        (*m_channels)[static_cast<size_t>(key.first)]->SetStreamSource(key.second, live.pump->Source());
+    }
+    return live;
+}
+
+int CSimLiveService::Attach(
+    CSimConnection *link, uint32_t streamId, const std::vector<uint8_t> &proof, int &channel, int &stream)
+{
+    const std::vector<uint8_t> nonce = link->nonce;
+    link->nonce.clear(); // one attempt per hello
+    if (link->purpose != wire::PurposeStream || nonce.empty()) {
+        return wire::ErrParam;
+    }
+    ExpireTickets();
+    auto it = m_tickets.find(streamId);
+    if (it == m_tickets.end()) {
+        return wire::ErrNoRight;
+    }
+    const Ticket ticket = std::move(it->second);
+    m_tickets.erase(it);
+    if (!CWireAuth::SameProof(proof, CWireAuth::StreamProof(ticket.secret, nonce, streamId))) {
+        return wire::ErrNoRight;
+    }
+    channel = ticket.channel;
+    stream = ticket.stream;
+    Live &live = LiveOf(Key(channel, stream));
+    if (live.pump->Failed()) {
+        return wire::ErrNotSupported;
+    }
+    Viewer viewer;
+    viewer.link = link;
+    viewer.streamId = streamId;
+    viewer.owner = ticket.owner;
+    live.viewers.push_back(viewer);
+    // The new viewer starts at a key frame; do not make it wait a whole interval.
+    live.pump->RequestKeyFrame();
+    live.pump->SetWatched(true);
+    if (m_verbose) {
+        fprintf(stderr, "devsim: %s watches channel %d %s stream\n", qPrintable(link->Peer()), channel + 1,
+            stream == 0 ? "main" : "sub");
+    }
+    return 1;
+}
+
+int CSimLiveService::RequestKeyFrame(int channel, int stream)
+{
+    if (!ValidStream(channel, stream)) {
+        return wire::ErrParam;
+    }
+    auto it = m_live.find(Key(channel, stream));
+    if (it != m_live.end() && it->second.pump) {
+        it->second.pump->RequestKeyFrame();
+    }
+    return 1;
+}
+
+void CSimLiveService::Deliver(const Key &key, const std::vector<SimFrame> &frames)
+{
+    auto it = m_live.find(key);
+    if (it == m_live.end()) {
+        return;
+    }
+    bool closed = false;
+    for (Viewer &viewer : it->second.viewers) {
+        CSimConnection *link = viewer.link.data();
+        if (!link || !link->IsOpen()) {
+            closed = true;
+            continue;
+        }
+        for (const SimFrame &frame : frames) {
+            const bool backlog = link->PendingBytes() > kMaxPendingBytes;
+            if (viewer.waitKey) {
+                // Information frames go right before their key frame.
+                const bool startsPicture = frame.kind == privateframe::KindKey || frame.kind == privateframe::KindInfo;
+                if (!startsPicture || backlog) {
+                    continue;
+                }
+                viewer.waitKey = false;
+            } else if (backlog) {
+                viewer.waitKey = true;
+                continue;
+            }
+            link->SendStream(viewer.streamId, wire::StreamDataFrame, frame.bytes);
+        }
+    }
+    if (closed) {
+        Prune();
+    }
+}
+
+void CSimLiveService::Failed(const Key &key, const std::string &error)
+{
+    fprintf(stderr, "devsim: channel %d %s stream cannot be encoded: %s\n", key.first + 1,
+        key.second == 0 ? "main" : "sub", error.c_str());
+    auto it = m_live.find(key);
+    if (it == m_live.end()) {
+        return;
+    }
+    const std::vector<Viewer> viewers = std::move(it->second.viewers);
+    it->second.viewers.clear();
+    for (const Viewer &viewer : viewers) {
+        if (viewer.link) {
+            viewer.link->Abort();
+        }
+    }
+}
+
+void CSimLiveService::Prune()
+{
+    for (auto &entry : m_live) {
+        std::vector<Viewer> &viewers = entry.second.viewers;
+        for (auto it = viewers.begin(); it != viewers.end();) {
+            it = !it->link || !it->link->IsOpen() ? viewers.erase(it) : std::next(it);
+        }
+        if (viewers.empty() && entry.second.pump) {
+            entry.second.pump->SetWatched(false);
+        }
+    }
+}
+
+void CSimLiveService::EndLogin(uint32_t sessionId)
+{
+    for (auto it = m_tickets.begin(); it != m_tickets.end();) {
+        it = it->second.owner == sessionId ? m_tickets.erase(it) : std::next(it);
+    }
+    std::vector<QPointer<CSimConnection>> ended;
+    for (auto &entry : m_live) {
+        for (Viewer &viewer : entry.second.viewers) {
+            if (viewer.owner == sessionId) {
+                ended.push_back(viewer.link);
+                viewer.link.clear();
+            }
+        }
+    }
+    Prune();
+    for (const QPointer<CSimConnection> &link : ended) {
+        if (link) {
+            // Frames already written still leave; then the client sees the end.
+            link->Abort(true);
+        }
+    }
+}
+
+void CSimLiveService::LinkClosed(CSimConnection *link)
+{
+    for (auto &entry : m_live) {
+        for (Viewer &viewer : entry.second.viewers) {
+            if (viewer.link == link) {
+                viewer.link.clear();
+            }
+        }
+    }
+    if (link->loggedIn) {
+        EndLogin(link->SessionId());
+    } else {
+        Prune();
+    }
+}
+
+void CSimLiveService::Reset()
+{
+    m_tickets.clear();
+    for (auto &entry : m_live) {
+        entry.second.viewers.clear();
+        if (entry.second.pump) {
+            entry.second.pump->SetWatched(false);
+        }
+    }
+}
+
+int CSimLiveService::ViewerCount() const
+{
+    int count = 0;
+    for (const auto &entry : m_live) {
+        for (const Viewer &viewer : entry.second.viewers) {
+            count += viewer.link && viewer.link->IsOpen() ? 1 : 0;
+        }
+    }
+    return count;
+}

@@ -1,0 +1,101 @@
+// The live streams of one simulated device: hands out stream tickets to
+// logged-in links, attaches stream connections that prove a ticket, keeps one
+// shared encoder (CSimLiveStream) per channel and stream while anyone watches
+// and sends its frames to every viewer. A viewer starts at a key frame, and
+// one that cannot keep up loses frames up to the next key frame rather than
+// making the device buffer without end. A log-out or a lost log-in link ends
+// the streams that log-in opened.
+//
+// Lives on the device's thread; the encoders run on threads of their own and
+// post their frames here.
+#pragma once
+
+#include "CDevsimConfig.h"
+#include "PrivateFrame.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CSimChannel;
+class CSimConnection;
+class CSimLiveStream;
+struct SimFrame;
+
+class CSimLiveService : public QObject
+{
+public:
+    using DeviceClock = std::function<privateframe::FrameTime()>;
+
+    // The clock is called on the encoder threads. The channels stay owned by
+    // the device and must outlive the service.
+    CSimLiveService(const QMap<int, SimChannelMedia> &media, const std::vector<std::unique_ptr<CSimChannel>> *channels,
+        DeviceClock clock, bool verbose, QObject *parent);
+    ~CSimLiveService() override;
+
+    // LiveOpen from a logged-in link: 1 with a stream id and a ticket, or an SDK error.
+    int Open(CSimConnection *link, int channel, int stream, uint32_t &streamId, std::vector<uint8_t> &ticket);
+    // LiveAttach on a stream link: 1 and the link receives the stream, or an
+    // SDK error. A ticket serves one attempt.
+    int Attach(CSimConnection *link, uint32_t streamId, const std::vector<uint8_t> &proof, int &channel, int &stream);
+    // LiveKeyFrame: 1 or an SDK error.
+    int RequestKeyFrame(int channel, int stream);
+
+    // The log-in of this link session ended: its tickets go and the stream
+    // links it opened are closed.
+    void EndLogin(uint32_t sessionId);
+    // A link closed: as a viewer it stops watching; as a log-in its streams end.
+    void LinkClosed(CSimConnection *link);
+    // The device went off the network: every ticket goes (the links are closed
+    // by the device).
+    void Reset();
+
+    int ViewerCount() const;
+
+private:
+    struct Ticket
+    {
+        std::vector<uint8_t> secret;
+        int channel = 0;
+        int stream = 0;
+        uint32_t owner = 0;
+        QElapsedTimer age;
+    };
+    struct Viewer
+    {
+        QPointer<CSimConnection> link;
+        uint32_t streamId = 0;
+        uint32_t owner = 0;
+        bool waitKey = true;
+    };
+    struct Live
+    {
+        std::unique_ptr<CSimLiveStream> pump;
+        std::vector<Viewer> viewers;
+    };
+    using Key = std::pair<int, int>;
+
+    bool ValidStream(int channel, int stream) const;
+    Live &LiveOf(const Key &key);
+    void Deliver(const Key &key, const std::vector<SimFrame> &frames);
+    void Failed(const Key &key, const std::string &error);
+    // Drops closed viewers and pauses streams nobody watches.
+    void Prune();
+    void ExpireTickets();
+
+    QMap<int, SimChannelMedia> m_media;
+    const std::vector<std::unique_ptr<CSimChannel>> *m_channels;
+    DeviceClock m_clock;
+    bool m_verbose;
+    uint32_t m_nextStreamId = 1;
+    std::map<uint32_t, Ticket> m_tickets;
+    std::map<Key, Live> m_live;
+};
