@@ -1,14 +1,29 @@
 #include "CDataCenter.h"
 
+#include "CAlarmSettings.h"
 #include "CLibSettings.h"
 #include "CMessageCenter.h"
+#include "CRecordSettingsStore.h"
 #include "CWriteLogThread.h"
 #include "TextHelpers.h"
 #include "modules/CMyThread.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
+#include "stores/CAiFaceInfoManager.h"
+#include "stores/CAlarmManager.h"
 #include "stores/CDeviceInfoManager.h"
+#include "stores/CSkedraManager.h"
+#include "stores/CStorageManager.h"
+#include "stores/CTourInfoManager.h"
 #include "stores/CUserInfoManager.h"
+#include "stores/CViewProjectInfoManager.h"
+#include "stores/CXmlAlarmLinkManager.h"
+#include "stores/CXmlBackUpManager.h"
+#include "stores/CXmlBackupPeriodTimeManager.h"
+#include "stores/CXmlDrivesInfo.h"
+#include "stores/CXmlUserInfo.h"
+#include "stores/CXmlUserList.h"
+#include "stores/XMLMonitorScheme.h"
 
 #include <QDir>
 #include <QMutexLocker>
@@ -82,6 +97,13 @@ QString CDataCenter::UserFolder()
 
 CDataCenter::CDataCenter()
     : m_language(QStringLiteral("SimpChinese"))
+    , m_alarmLinks(std::make_unique<CXmlAlarmLinkManager>())
+    , m_backup(std::make_unique<CXmlBackUpManager>())
+    , m_backupPeriods(std::make_unique<CXmlBackupPeriodTimeManager>())
+    , m_monitorScheme(std::make_unique<XMLMonitorScheme>())
+    , m_drives(std::make_unique<CXmlDrivesInfo>())
+    , m_xmlUserInfo(std::make_unique<CXmlUserInfo>())
+    , m_xmlUserList(std::make_unique<CXmlUserList>())
     , m_loader(std::make_unique<CMyThread>())
 {
     std::memset(&m_user, 0, sizeof(m_user));
@@ -117,8 +139,11 @@ CDataCenter::~CDataCenter()
     if (!StopLoad())
         m_loader->wait(); // the load uses the stores released below
     CWriteLogThread::UnInstance();
-    CDeviceInfoManager::UnInstance();
+    ReleaseStores();
     CUserInfoManager::UnInstance();
+    // The library is shutting down: the in-memory settings go with it.
+    CAlarmSettings::UnInstance();
+    CRecordSettingsStore::UnInstance();
     std::memset(m_globalBlock, 0, sizeof(m_globalBlock));
     // Nobody is logged in any more: a store made later finds no folder.
     QMutexLocker lock(&g_sessionMutex);
@@ -614,6 +639,15 @@ void CDataCenter::RemoveDeviceState(int deviceId)
 {
     CDeviceInfoManager::Instance()->deleteDevice(deviceId);
     ClearDeviceLoginState(deviceId);
+    CSkedraManager::Instance()->removeSkedraDeviceById(deviceId);
+    CAlarmManager::Instance()->deleteAlarmsOfDevice(deviceId);
+    {
+        // Its rows are gone: a holder left behind would keep a later device
+        // of the same id from getting rows of its own.
+        CAlarmSettings *alarms = CAlarmSettings::Instance();
+        QMutexLocker lock(&alarms->Mutex());
+        alarms->RemoveDevice(deviceId);
+    }
     QMutexLocker lock(&m_openChannelMutex);
     for (auto it = m_openChannels.begin(); it != m_openChannels.end();) {
         if (KeyIsOfDevice(it.key(), deviceId))
@@ -679,9 +713,35 @@ bool CDataCenter::SetLoginedUser(const Tesra_UserInfo &user)
     return true;
 }
 
-void CDataCenter::ReleaseUserStores()
+void CDataCenter::ReleaseStores()
 {
     CDeviceInfoManager::UnInstance();
+    CAlarmManager::UnInstance();
+    CViewProjectInfoManager::UnInstance();
+    CSkedraManager::UnInstance();
+    CStorageManager::UnInstance();
+    CTourInfoManager::UnInstance();
+    CAiFaceInfoManager::UnInstance();
+}
+
+void CDataCenter::ReleaseUserStores()
+{
+    ReleaseStores();
+    // What the former user's files put into memory is not the new user's.
+    {
+        CAlarmSettings *alarms = CAlarmSettings::Instance();
+        QMutexLocker lock(&alarms->Mutex());
+        alarms->Clear();
+    }
+    {
+        CRecordSettingsStore *records = CRecordSettingsStore::Instance();
+        QMutexLocker lock(&records->SettingsMutex());
+        records->ResetPlans();
+    }
+    QMutexLocker lock(&m_alarmLinkMutex);
+    m_alarmLinks = std::make_unique<CXmlAlarmLinkManager>();
+    m_backup = std::make_unique<CXmlBackUpManager>();
+    m_backupPeriods = std::make_unique<CXmlBackupPeriodTimeManager>();
 }
 
 int CDataCenter::GetUserPower(int bit) const
@@ -754,13 +814,41 @@ void CDataCenter::LoadAll()
     // Opened before the list lock: a store that fails to open raises its
     // event, and the host may answer it with a device-list call.
     CDeviceInfoManager *devices = CDeviceInfoManager::Instance();
+    CSkedraManager *schedule = CSkedraManager::Instance();
+    CViewProjectInfoManager *views = CViewProjectInfoManager::Instance();
+    CTourInfoManager *tours = CTourInfoManager::Instance();
+    CStorageManager *storage = CStorageManager::Instance();
+    CAlarmManager *alarms = CAlarmManager::Instance();
     {
         QMutexLocker lock(&m_deviceListMutex);
         devices->readAllGroups();
+        schedule->readAllDevices();
+        schedule->readAllTimes();
         AutoConnectDevices();
+        views->readAllViewProjects();
+        tours->readAllTourProjects();
+        tours->readAllTourGroups();
+        LoadXmlStores();
         LoadSettings();
+        storage->readAllPlans();
+        alarms->readAllAlarms();
     }
     CMessageCenter::Instance()->NotifyUser(3, 21, -1, -1, -1, 0, 0, 0);
+}
+
+void CDataCenter::LoadXmlStores()
+{
+    const QString folder = UserFolder();
+    if (folder.isEmpty())
+        return;
+    // A missing or broken file leaves the store as it is; nothing to report.
+    const QByteArray alarmLink = (folder + QStringLiteral("/alarmlink.xml")).toUtf8();
+    const QByteArray backup = (folder + QStringLiteral("/backup.xml")).toUtf8();
+    const QByteArray backupPeriod = (folder + QStringLiteral("/backupPeriod.xml")).toUtf8();
+    QMutexLocker lock(&m_alarmLinkMutex);
+    m_alarmLinks->LoadFromFile(alarmLink.constData());
+    m_backup->LoadFromFile(backup.constData());
+    m_backupPeriods->LoadFromFile(backupPeriod.constData());
 }
 
 void CDataCenter::AutoConnectDevices()
@@ -796,6 +884,17 @@ void CDataCenter::LoadSettings()
     fallback(capture, "/pictures");
     fallback(download, "/downloads");
     fallback(alarm, "/AlarmRecord");
+
+    std::list<std::string> disks;
+    for (const QString &disk : ini.StringList(QStringLiteral("Record/Disks"))) {
+        if (!disk.isEmpty())
+            disks.push_back(disk.toStdString());
+    }
+    CRecordSettingsStore *records = CRecordSettingsStore::Instance();
+    records->SetRecordSettings(ini.Int(QStringLiteral("Record/LeaveSpace"), 0),
+        ini.Int(QStringLiteral("Record/PackageTime"), 30), ini.Bool(QStringLiteral("Record/IsCover"), false), disks);
+    records->LoadConfig();
+
     const QString language = CLibSettings::Language();
 
     QMutexLocker lock(&m_pathMutex);

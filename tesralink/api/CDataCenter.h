@@ -23,6 +23,13 @@
 #include <memory>
 
 class CMyThread;
+class CXmlAlarmLinkManager;
+class CXmlBackUpManager;
+class CXmlBackupPeriodTimeManager;
+class CXmlDrivesInfo;
+class CXmlUserInfo;
+class CXmlUserList;
+class XMLMonitorScheme;
 
 class CDataCenter
 {
@@ -186,6 +193,18 @@ public:
     bool GetAutoModifyIP() const;
     void SetAutoModifyIP(bool on);
 
+    // ---- XML-backed records of the logged-in user, created and destroyed
+    // with this object. Take AlarmLinkMutex() around every use of the
+    // alarm-link store; the others are used by one caller at a time.
+    QMutex &AlarmLinkMutex() { return m_alarmLinkMutex; }
+    CXmlAlarmLinkManager *AlarmLinks() { return m_alarmLinks.get(); }
+    CXmlBackUpManager *BackupSettings() { return m_backup.get(); }
+    CXmlBackupPeriodTimeManager *BackupPeriods() { return m_backupPeriods.get(); }
+    XMLMonitorScheme *MonitorScheme() { return m_monitorScheme.get(); }
+    CXmlDrivesInfo *DrivesInfo() { return m_drives.get(); }
+    CXmlUserInfo *XmlUserInfo() { return m_xmlUserInfo.get(); }
+    CXmlUserList *XmlUserList() { return m_xmlUserList.get(); }
+
     // The 196-byte cloud application identity: three 64-byte texts of 32
     // lower-case hexadecimal digits, then the 32-bit value 1.
     static const int kGlobalBlockSize = 196;
@@ -199,8 +218,13 @@ private:
 
     static void LoaderEntry(void *user);
     static bool KeyIsOfDevice(const QString &key, int deviceId);
-    // Releases the stores of the former user's folder.
+    // Releases the stores of the former user's folder and empties what was
+    // loaded from it into memory.
     void ReleaseUserStores();
+    // Releases every per-user store, in the order of the teardown.
+    static void ReleaseStores();
+    // Loads the user's alarm-link and backup files (start-up load step 5).
+    void LoadXmlStores();
 
     using PtzRecord = std::array<uint8_t, kPtzRecordSize>;
 
@@ -254,6 +278,15 @@ private:
     std::atomic<bool> m_autoModifyIP { false };
     std::atomic<int> m_fluencyLevel { 4 };
     std::atomic<int> m_openGLSupport { -1 };
+
+    QMutex m_alarmLinkMutex;
+    std::unique_ptr<CXmlAlarmLinkManager> m_alarmLinks;
+    std::unique_ptr<CXmlBackUpManager> m_backup;
+    std::unique_ptr<CXmlBackupPeriodTimeManager> m_backupPeriods;
+    std::unique_ptr<XMLMonitorScheme> m_monitorScheme;
+    std::unique_ptr<CXmlDrivesInfo> m_drives;
+    std::unique_ptr<CXmlUserInfo> m_xmlUserInfo;
+    std::unique_ptr<CXmlUserList> m_xmlUserList;
 
     std::unique_ptr<CMyThread> m_loader;
     uint8_t m_globalBlock[kGlobalBlockSize];

@@ -276,6 +276,7 @@ TEST_F(Library, DeviceNotificationSavesTheRecordAndSlotsNameTheirDevice)
     ASSERT_TRUE(CDeviceInfoManager::Instance()->readAllDevices());
     ASSERT_NE(CDataCenter::Instance()->GetDeviceInfo(d.DeviceID), nullptr);
     EXPECT_STREQ(CDataCenter::Instance()->GetDeviceInfo(d.DeviceID)->Name, "renamed");
+    CDataCenter::UnInstance(); // created again above, after the library's shut-down
 }
 
 TEST(FixedExports, AnswerTheirFixedValues)
@@ -316,6 +317,9 @@ TEST(Lifecycle, InitAndUnInitLeaveNoThreadBehind)
     CTempHome home;
     CEventRecorder events;
     Tesra_Client_UnInit(); // no former init: returns at once
+    // One round first, so whatever earlier tests left is released.
+    Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0);
+    Tesra_Client_UnInit();
     const int before = ProcessThreadCount();
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);

@@ -1,0 +1,204 @@
+#include "CAiFaceInfoManager.h"
+
+#include "CStoreConnection.h"
+#include "api/CDataCenter.h"
+#include "api/CMessageCenter.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <cstring>
+
+namespace {
+
+QMutex g_instanceMutex;
+CAiFaceInfoManager *g_instance = nullptr;
+
+const int kFaceWords = 167;
+
+// The 167 value column names in record order.
+QStringList ValueColumns()
+{
+    QStringList names { "CV_Rect_left", "CV_Rect_top", "CV_Rect_right", "CV_Rect_bottom", "CV_Rect_score",
+        "points_count", "yaw", "pitch", "roll", "eye_dist", "FaceID", "CV_Attribute_glasses", "CV_Attribute_male",
+        "CV_Attribute_smiling", "CV_Attribute_hat", "CV_Attribute_age", "CV_Attribute_glasses_count",
+        "CV_Attribute_male_count" };
+    for (int n = 1; n <= 6; ++n) {
+        names << QStringLiteral("CV_Pointf_points_array_X_%1").arg(n);
+        names << QStringLiteral("CV_Pointf_points_array_Y_%1").arg(n);
+    }
+    for (int n = 1; n <= 68; ++n) {
+        names << QStringLiteral("CV_Pointf_points_wholearray_X_%1").arg(n);
+        names << QStringLiteral("CV_Pointf_points_wholearray_Y_%1").arg(n);
+    }
+    names << QStringLiteral("score");
+    return names;
+}
+
+// Words 4 and 18 to 166 are floats, the others integers.
+bool IsFloatWord(int word)
+{
+    return word == 4 || word >= 18;
+}
+
+QString CreateStatement(const QString &table)
+{
+    const QStringList names = ValueColumns();
+    QString columns;
+    for (int i = 0; i < names.size(); ++i) {
+        columns
+            += names.at(i) + (IsFloatWord(i) ? QLatin1String(" FLOAT NOT NULL") : QLatin1String(" INTEGER NOT NULL"));
+        if (i + 1 < names.size())
+            columns += QLatin1Char(',');
+    }
+    return QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT,%2)").arg(table, columns);
+}
+
+} // namespace
+
+CAiFaceInfoManager *CAiFaceInfoManager::Instance()
+{
+    CAiFaceInfoManager *store = nullptr;
+    QByteArray openError;
+    {
+        QMutexLocker lock(&g_instanceMutex);
+        if (!g_instance) {
+            g_instance = new CAiFaceInfoManager(CDataCenter::UserFolder());
+            openError = g_instance->m_openError.toUtf8();
+            g_instance->start(QThread::InheritPriority);
+        }
+        store = g_instance;
+    }
+    if (!openError.isEmpty())
+        CMessageCenter::Instance()->NotifyUser(7, 0, 0, 0, 0, 0, 0, reinterpret_cast<intptr_t>(openError.constData()));
+    return store;
+}
+
+void CAiFaceInfoManager::UnInstance()
+{
+    CAiFaceInfoManager *old = nullptr;
+    {
+        QMutexLocker lock(&g_instanceMutex);
+        old = g_instance;
+        g_instance = nullptr;
+    }
+    delete old;
+}
+
+QString CAiFaceInfoManager::TableName(const QDate &day)
+{
+    return QStringLiteral("aifce_%1_%2_%3").arg(day.year()).arg(day.month()).arg(day.day());
+}
+
+CAiFaceInfoManager::CAiFaceInfoManager(const QString &folder)
+{
+    const QString path = folder.isEmpty() ? QString() : folder + QStringLiteral("/aiface.db");
+    m_connection = std::make_unique<CStoreConnection>(QStringLiteral("aiface"), path);
+    QString error;
+    if (!m_connection->Open(&error)) {
+        m_openError = error;
+        return;
+    }
+    QMutexLocker sql(&m_connection->StatementLock());
+    CreateDayTable(QDate::currentDate());
+}
+
+CAiFaceInfoManager::~CAiFaceInfoManager()
+{
+    stopThread();
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_queue.clear(); // results still queued are dropped
+    }
+    m_connection.reset();
+}
+
+void CAiFaceInfoManager::stopThread()
+{
+    m_stop = true;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_queued.wakeAll();
+    }
+    // A row being written finishes within the database's busy time-out.
+    if (!wait(2000))
+        wait();
+}
+
+void CAiFaceInfoManager::CreateDayTable(const QDate &day)
+{
+    const QString table = TableName(day);
+    if (table == m_dayTable)
+        return;
+    QSqlQuery q(m_connection->Database());
+    // Fails when the table exists from earlier the same day; it is kept.
+    q.exec(CreateStatement(table));
+    m_dayTable = table;
+}
+
+bool CAiFaceInfoManager::enqueueAiFaceInfo(const Tesra_AIFaceInfo_CV_Face *face)
+{
+    if (!face)
+        return true;
+    QMutexLocker lock(&m_queueMutex);
+    m_queue.push_back(std::make_unique<Tesra_AIFaceInfo_CV_Face>(*face));
+    m_queued.wakeAll();
+    return true;
+}
+
+int CAiFaceInfoManager::queuedCount()
+{
+    QMutexLocker lock(&m_queueMutex);
+    return static_cast<int>(m_queue.size());
+}
+
+bool CAiFaceInfoManager::insertAiFaceInfo(const Tesra_AIFaceInfo_CV_Face *face, const QDate &day)
+{
+    if (!face)
+        return true;
+    uint32_t words[kFaceWords];
+    std::memcpy(words, face, sizeof(words));
+    const QStringList names = ValueColumns();
+    QString placeholders;
+    for (int i = 0; i < kFaceWords; ++i)
+        placeholders += i ? QLatin1String(",?") : QLatin1String("?");
+
+    QMutexLocker sql(&m_connection->StatementLock());
+    if (m_connection->IsOpen())
+        CreateDayTable(day);
+    QSqlQuery q(m_connection->Database());
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2)VALUES(%3)")
+                  .arg(TableName(day), names.join(QLatin1Char(',')), placeholders));
+    for (int i = 0; i < kFaceWords; ++i) {
+        if (IsFloatWord(i)) {
+            float value = 0;
+            std::memcpy(&value, &words[i], sizeof(value));
+            q.addBindValue(static_cast<double>(value));
+        } else {
+            q.addBindValue(static_cast<int32_t>(words[i]));
+        }
+    }
+    if (!q.exec())
+        qDebug() << "CAiFaceInfoManager::insertAiFaceInfo" << q.lastError().text();
+    return true;
+}
+
+void CAiFaceInfoManager::run()
+{
+    while (!m_stop) {
+        std::unique_ptr<Tesra_AIFaceInfo_CV_Face> face;
+        {
+            QMutexLocker lock(&m_queueMutex);
+            if (m_queue.empty()) {
+                m_queued.wait(&m_queueMutex, 200);
+                continue;
+            }
+            face = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        insertAiFaceInfo(face.get());
+    }
+}

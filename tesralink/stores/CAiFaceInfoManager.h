@@ -1,0 +1,58 @@
+// The face record store: each queued face-detection result becomes one row of
+// the table of its day ("aifce_<year>_<month>_<day>") in "aiface.db" of the
+// user's folder. Results are queued by any thread and written by the store's
+// own thread; the table of a day is created when the store opens and when
+// the first result of a new day is written.
+#pragma once
+
+#include "AiFaceInfo.h"
+
+#include <QDate>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <list>
+#include <memory>
+
+class CStoreConnection;
+
+class CAiFaceInfoManager : public QThread
+{
+    Q_OBJECT
+
+public:
+    static CAiFaceInfoManager *Instance();
+    static void UnInstance();
+
+    static QString TableName(const QDate &day);
+
+    // Queues a copy; always true.
+    bool enqueueAiFaceInfo(const Tesra_AIFaceInfo_CV_Face *face);
+    // Writes one row into the table of the day; always true (a failure is
+    // written to the debug output).
+    bool insertAiFaceInfo(const Tesra_AIFaceInfo_CV_Face *face, const QDate &day = QDate::currentDate());
+    int queuedCount();
+    void stopThread();
+
+protected:
+    void run() override;
+
+private:
+    explicit CAiFaceInfoManager(const QString &folder);
+    ~CAiFaceInfoManager() override;
+
+    // Creates the table of the day unless this store made it already; the
+    // caller holds the statement lock.
+    void CreateDayTable(const QDate &day);
+
+    std::atomic<bool> m_stop { false };
+    std::list<std::unique_ptr<Tesra_AIFaceInfo_CV_Face>> m_queue;
+    QMutex m_queueMutex;
+    QWaitCondition m_queued;
+    QString m_dayTable;
+    QString m_openError;
+    std::unique_ptr<CStoreConnection> m_connection;
+};

@@ -1,0 +1,745 @@
+#include "CSkedraManager.h"
+
+#include "CStoreConnection.h"
+#include "api/CDataCenter.h"
+#include "api/CLibSettings.h"
+#include "api/CMessageCenter.h"
+#include "api/CWriteLogThread.h"
+#include "api/DevicePassword.h"
+#include "api/TextHelpers.h"
+#include "modules/CMyThread.h"
+#include "platform/CIniFile.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QMutex g_instanceMutex;
+CSkedraManager *g_instance = nullptr;
+
+const char *const kCreateDevices
+    = "CREATE TABLE Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,DeviceID  INTEGER NOT NULL,Name VARCHAR(64) NOT "
+      "NULL,Address VARCHAR(64),Port INTEGER NOT NULL,CloudID VARCHAR(64),MAC VARCHAR(32),UserName VARCHAR(64) NOT "
+      "NULL,Password VARCHAR(64),RecordChannel INTEGER NOT NULL,ChannelName VARCHAR(64),StreamType INTEGER,DeviceType "
+      "INTEGER,LoginType INTEGER NOT NULL,VendorType INTEGER,RecordLen INTEGER,AlarmRecordLen INTEGER)";
+
+const char *const kCreateTime
+    = "CREATE TABLE Time (ID INTEGER PRIMARY KEY AUTOINCREMENT,DeviceID  INTEGER NOT NULL,Channel  INTEGER NOT "
+      "NULL,WeekDay INTEGER NOT NULL,PeriodNum INTEGER NOT NULL,RecordType_0 INTEGER NOT NULL,StartTime_0 INTEGER NOT "
+      "NULL,EndTime_0 INTEGER NOT NULL,RecordType_1 INTEGER NOT NULL,StartTime_1 INTEGER NOT NULL,EndTime_1 INTEGER "
+      "NOT NULL,RecordType_2 INTEGER NOT NULL,StartTime_2 INTEGER NOT NULL,EndTime_2 INTEGER NOT NULL,RecordType_3 "
+      "INTEGER NOT NULL,StartTime_3 INTEGER NOT NULL,EndTime_3 INTEGER NOT NULL,RecordType_4 INTEGER NOT "
+      "NULL,StartTime_4 INTEGER NOT NULL,EndTime_4 INTEGER NOT NULL,RecordType_5 INTEGER NOT NULL,StartTime_5 INTEGER "
+      "NOT NULL,EndTime_5 INTEGER NOT NULL)";
+
+const char *const kSlotSelectFailed = "database insert device failed, select* from devices";
+
+void WriteLog(const QString &text)
+{
+    CWriteLogThread::Instance()->WriteLog(text);
+}
+
+int ClientType()
+{
+    return CDataCenter::Instance()->GetClientType();
+}
+
+// The enciphered form of the slot's password as it is stored.
+QString StoredPassword(const Tesra_SkedraDeviceInfo &slot)
+{
+    const QByteArray plain = fieldBytes(slot.Password, sizeof(slot.Password));
+    char hex[256] = {};
+    if (!encryptDevicePassword(plain.constData(), hex, sizeof(hex), true))
+        return QString();
+    return QString::fromLatin1(hex);
+}
+
+void BindSlotFields(QSqlQuery &q, const Tesra_SkedraDeviceInfo &slot, const QString &password)
+{
+    q.bindValue(QStringLiteral(":dev"), slot.DeviceID);
+    q.bindValue(QStringLiteral(":name"), fieldText(slot.Name, sizeof(slot.Name)));
+    q.bindValue(QStringLiteral(":addr"), fieldText(slot.Address, sizeof(slot.Address)));
+    q.bindValue(QStringLiteral(":port"), slot.Port);
+    q.bindValue(QStringLiteral(":cloud"), fieldText(slot.CloudID, sizeof(slot.CloudID)));
+    q.bindValue(QStringLiteral(":mac"), fieldText(slot.MAC, sizeof(slot.MAC)));
+    q.bindValue(QStringLiteral(":user"), fieldText(slot.UserName, sizeof(slot.UserName)));
+    q.bindValue(QStringLiteral(":pass"), password);
+    q.bindValue(QStringLiteral(":ch"), slot.RecordChannel);
+    q.bindValue(QStringLiteral(":chname"), fieldText(slot.ChannelName, sizeof(slot.ChannelName)));
+    q.bindValue(QStringLiteral(":stream"), slot.StreamType);
+    q.bindValue(QStringLiteral(":devtype"), slot.DeviceType);
+    q.bindValue(QStringLiteral(":login"), slot.LoginType);
+    q.bindValue(QStringLiteral(":vendor"), slot.VendorType);
+    q.bindValue(QStringLiteral(":len"), slot.RecordLen);
+    q.bindValue(QStringLiteral(":alarmlen"), slot.AlarmRecordLen);
+}
+
+} // namespace
+
+CSkedraManager *CSkedraManager::Instance()
+{
+    CSkedraManager *store = nullptr;
+    QByteArray openError;
+    {
+        QMutexLocker lock(&g_instanceMutex);
+        if (!g_instance) {
+            g_instance = new CSkedraManager(CDataCenter::UserFolder());
+            openError = g_instance->m_openError.toUtf8();
+        }
+        store = g_instance;
+    }
+    // Raised outside the lock: the host may call back into the library.
+    if (!openError.isEmpty())
+        CMessageCenter::Instance()->NotifyUser(7, 0, 0, 0, 0, 0, 0, reinterpret_cast<intptr_t>(openError.constData()));
+    return store;
+}
+
+void CSkedraManager::UnInstance()
+{
+    CSkedraManager *old = nullptr;
+    {
+        QMutexLocker lock(&g_instanceMutex);
+        old = g_instance;
+        g_instance = nullptr;
+    }
+    delete old;
+}
+
+CSkedraManager *CSkedraManager::Peek()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    return g_instance;
+}
+
+CSkedraManager::CSkedraManager(const QString &folder)
+    : m_checkThread(std::make_unique<CMyThread>())
+{
+    m_checkThread->SetCallback(&CSkedraManager::CheckEntry, this);
+    const QString path = folder.isEmpty() ? QString() : folder + QStringLiteral("/skedra.db");
+    m_connection = std::make_unique<CStoreConnection>(QStringLiteral("skedra"), path);
+    QString error;
+    if (!m_connection->Open(&error)) {
+        m_openError = error;
+        WriteLog(QStringLiteral("database skedra open failed, last error = %1").arg(error));
+        return;
+    }
+    createTable(0);
+    createTable(1);
+}
+
+CSkedraManager::~CSkedraManager()
+{
+    stopThread();
+    waitCheck();
+    m_checkThread->wait();
+    {
+        QMutexLocker lock(&m_deviceMutex);
+        m_devices.clear();
+    }
+    {
+        QMutexLocker lock(&m_timeMutex);
+        m_times.clear();
+    }
+    m_connection.reset();
+}
+
+QSqlDatabase CSkedraManager::Db()
+{
+    return m_connection->Database();
+}
+
+QString CSkedraManager::TimeKey(int deviceId, int channel)
+{
+    return QStringLiteral("%1:%2").arg(deviceId).arg(channel);
+}
+
+void CSkedraManager::createTable(int type)
+{
+    if (CDataCenter::AccountKind() != 0) {
+        WriteLog(QStringLiteral("Create skedra table failed, account type is not Account_Local"));
+        return;
+    }
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    // Fails on an existing file, whose table is there already.
+    if (type == 0)
+        q.exec(QString::fromLatin1(kCreateDevices));
+    else if (type == 1)
+        q.exec(QString::fromLatin1(kCreateTime));
+}
+
+// ---------------------------------------------------------------- slots
+
+void CSkedraManager::SlotFromRow(const QSqlQuery &q, Tesra_SkedraDeviceInfo *s)
+{
+    std::memset(s, 0, sizeof(*s));
+    s->ID = q.value(0).toInt();
+    s->DeviceID = q.value(1).toInt();
+    copyTextField(s->Name, sizeof(s->Name), q.value(2).toString());
+    copyTextField(s->Address, sizeof(s->Address), q.value(3).toString());
+    s->Port = q.value(4).toInt();
+    copyTextField(s->CloudID, sizeof(s->CloudID), q.value(5).toString());
+    copyTextField(s->MAC, sizeof(s->MAC), q.value(6).toString());
+    copyTextField(s->UserName, sizeof(s->UserName), q.value(7).toString());
+    copyTextField(s->Password, sizeof(s->Password), q.value(8).toString());
+    s->RecordChannel = q.value(9).toInt();
+    copyTextField(s->ChannelName, sizeof(s->ChannelName), q.value(10).toString());
+    s->StreamType = q.value(11).toInt();
+    s->DeviceType = q.value(12).toInt();
+    s->LoginType = q.value(13).toInt();
+    s->VendorType = q.value(14).toInt();
+    s->RecordLen = q.value(15).toInt();
+    s->AlarmRecordLen = q.value(16).toInt();
+}
+
+int CSkedraManager::addSkedraDevice(Tesra_SkedraDeviceInfo *slot)
+{
+    if (!slot)
+        return 0;
+    const QString password = StoredPassword(*slot);
+    bool exists = false;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("SELECT * FROM Devices where ID=?"));
+        q.addBindValue(slot->ID);
+        if (!q.exec()) {
+            WriteLog(QString::fromLatin1(kSlotSelectFailed));
+            qDebug() << q.lastError().text();
+            return 0;
+        }
+        exists = q.next();
+    }
+    if (exists) {
+        if (slot->DeviceID < 1 || slot->RecordChannel < 0)
+            qDebug() << "----->>>>> removeSkedra before" << slot->ID << "----->>>>> removeSkedra after" << slot->ID;
+        else
+            qDebug() << "----->>>>> No do" << slot->ID;
+        return updateSkedraDevice(slot);
+    }
+    int id = 0;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral(
+            "INSERT INTO Devices (DeviceID,Name, Address, Port,CloudID,MAC,UserName,Password,RecordChannel, "
+            "ChannelName,StreamType,DeviceType,LoginType,VendorType,RecordLen,AlarmRecordLen) "
+            "VALUES(:dev,:name,:addr,:port,:cloud,:mac,:user,:pass,:ch,:chname,:stream,:devtype,:login,:vendor,:len,"
+            ":alarmlen)"));
+        BindSlotFields(q, *slot, password);
+        const bool ok = q.exec();
+        WriteLog(QStringLiteral("database insert device, result = %1").arg(ok ? 1 : 0));
+        if (!ok)
+            return 1;
+        // The new row's own id, also when another slot names the same channel.
+        id = q.lastInsertId().toInt();
+    }
+    if (id <= 0) {
+        WriteLog(QStringLiteral("database insert device failed, select* from devices, device name = %1 ,deviceid=%2 "
+                                ",channel=%3")
+                     .arg(fieldText(slot->Name, sizeof(slot->Name)))
+                     .arg(slot->DeviceID)
+                     .arg(slot->RecordChannel));
+        return 1;
+    }
+    slot->ID = id;
+    auto copy = std::make_unique<Tesra_SkedraDeviceInfo>(*slot);
+    copyTextField(copy->Password, sizeof(copy->Password), password);
+    QMutexLocker lock(&m_deviceMutex);
+    m_devices[id] = std::move(copy);
+    return 1;
+}
+
+int CSkedraManager::updateSkedraDevice(const Tesra_SkedraDeviceInfo *slot)
+{
+    if (!slot)
+        return 1;
+    const QString password = StoredPassword(*slot);
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral(
+            "UPDATE Devices SET Name=:name,Address=:addr,Port=:port,CloudID=:cloud,MAC=:mac,UserName=:user,Password="
+            ":pass, ChannelName=:chname, StreamType=:stream,DeviceType=:devtype,LoginType=:login, "
+            "VendorType=:vendor,RecordLen=:len,AlarmRecordLen=:alarmlen,DeviceID=:dev, RecordChannel=:ch WHERE "
+            "ID=:id"));
+        BindSlotFields(q, *slot, password);
+        q.bindValue(QStringLiteral(":id"), slot->ID);
+        if (!q.exec()) {
+            qDebug() << q.lastError().text();
+            WriteLog(QString::fromLatin1(kSlotSelectFailed));
+            return 1;
+        }
+    }
+    auto copy = std::make_unique<Tesra_SkedraDeviceInfo>(*slot);
+    copyTextField(copy->Password, sizeof(copy->Password), password);
+    QMutexLocker lock(&m_deviceMutex);
+    m_devices[slot->ID] = std::move(copy);
+    return 1;
+}
+
+int CSkedraManager::removeSkedraDevice(const Tesra_SkedraDeviceInfo *slot)
+{
+    if (!slot)
+        return 1;
+    {
+        QMutexLocker lock(&m_deviceMutex);
+        for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
+            const Tesra_SkedraDeviceInfo &s = *it->second;
+            if (s.ID == slot->ID && s.DeviceID == slot->DeviceID && s.RecordChannel == slot->RecordChannel) {
+                m_devices.erase(it);
+                break;
+            }
+        }
+    }
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("DELETE From Devices WHERE DeviceID=? AND RecordChannel=? "));
+    q.addBindValue(slot->DeviceID);
+    q.addBindValue(slot->RecordChannel);
+    q.exec();
+    return 1;
+}
+
+int CSkedraManager::removeSkedraDeviceById(int deviceId)
+{
+    struct Used
+    {
+        int id;
+        int channel;
+    };
+    std::vector<Used> used;
+    {
+        QMutexLocker lock(&m_deviceMutex);
+        for (const auto &entry : m_devices) {
+            if (entry.second->DeviceID == deviceId)
+                used.push_back({ entry.first, entry.second->RecordChannel });
+        }
+    }
+    for (const Used &u : used) {
+        Tesra_SkedraDeviceInfo cleared;
+        std::memset(&cleared, 0, sizeof(cleared));
+        cleared.ID = u.id;
+        cleared.DeviceID = -1;
+        cleared.RecordChannel = -1;
+        addSkedraDevice(&cleared);
+        SkedraWeekInfo week;
+        std::memset(&week, 0, sizeof(week));
+        week.DeviceID = deviceId;
+        week.Channel = u.channel;
+        removeSkedraTime(&week);
+    }
+    readAllDevices();
+    return 1;
+}
+
+int CSkedraManager::readAllDevices()
+{
+    const int clientType = ClientType();
+    const char *typeWord = clientType == 0 ? "TesraClientType_Vistrel" : "TesraClientType_Skedra";
+    if (clientType != 0 && clientType != 1) {
+        QMutexLocker lock(&m_deviceMutex);
+        m_devices.clear();
+        return 1;
+    }
+    qDebug() << "CSkedraManager::readAllDevices" << typeWord << "Begin";
+    std::map<int, std::unique_ptr<Tesra_SkedraDeviceInfo>> rows;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        if (!q.exec(QStringLiteral("SELECT * FROM Devices"))) {
+            WriteLog(QString::fromLatin1(kSlotSelectFailed));
+            // The slots in memory are kept: the file could not be read.
+            return 1;
+        }
+        int taken = 0;
+        while (taken < kMaxSlots && q.next()) {
+            auto slot = std::make_unique<Tesra_SkedraDeviceInfo>();
+            SlotFromRow(q, slot.get());
+            if (clientType == 1)
+                qDebug() << "CSkedraManager::readAllDevices" << typeWord
+                         << fieldText(slot->Address, sizeof(slot->Address)) << slot->DeviceID << slot->RecordChannel;
+            rows[slot->ID] = std::move(slot);
+            ++taken;
+        }
+    }
+    QMutexLocker lock(&m_deviceMutex);
+    m_devices.swap(rows);
+    return 1;
+}
+
+int CSkedraManager::getAllDevices(Tesra_SkedraDeviceInfo *out, int count)
+{
+    if (!out)
+        return 0;
+    const int limit = count > 0 && count < kMaxSlots ? count : kMaxSlots;
+    QMutexLocker lock(&m_deviceMutex);
+    int copied = 0;
+    for (const auto &entry : m_devices) {
+        if (copied >= limit)
+            break;
+        if (entry.second->DeviceID > 0)
+            out[copied++] = *entry.second;
+    }
+    return copied;
+}
+
+int CSkedraManager::getDevice(int deviceId, int mode)
+{
+    if (mode == DatabaseMode) {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("SELECT * FROM Devices WHERE DeviceID=?"));
+        q.addBindValue(deviceId);
+        if (!q.exec()) {
+            WriteLog(QString::fromLatin1(kSlotSelectFailed));
+            return 0;
+        }
+        return q.next() ? 1 : 0;
+    }
+    if (mode == MemoryMode) {
+        QMutexLocker lock(&m_deviceMutex);
+        for (const auto &entry : m_devices) {
+            if (entry.second->DeviceID == deviceId)
+                return 1;
+        }
+    }
+    return 0;
+}
+
+int CSkedraManager::getDeviceChannel(int deviceId, int channel, int mode)
+{
+    if (mode == DatabaseMode) {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("SELECT * FROM Devices WHERE DeviceID=? AND RecordChannel=?"));
+        q.addBindValue(deviceId);
+        q.addBindValue(channel);
+        if (!q.exec()) {
+            WriteLog(QString::fromLatin1(kSlotSelectFailed));
+            return 0;
+        }
+        return q.next() ? q.value(0).toInt() : 0;
+    }
+    if (mode == MemoryMode) {
+        QMutexLocker lock(&m_deviceMutex);
+        for (const auto &entry : m_devices) {
+            if (entry.second->DeviceID == deviceId && entry.second->RecordChannel == channel)
+                return entry.first;
+        }
+    }
+    return 0;
+}
+
+int CSkedraManager::getChannelStream(int deviceId, int channel)
+{
+    int stream = 0;
+    QMutexLocker lock(&m_deviceMutex);
+    for (const auto &entry : m_devices) {
+        if (entry.second->DeviceID == deviceId && entry.second->RecordChannel == channel)
+            stream = entry.second->StreamType;
+    }
+    return stream > 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- weeks
+
+void CSkedraManager::DayFromRow(const QSqlQuery &q, SkedraDayInfo *day)
+{
+    day->PeriodNum = q.value(4).toInt();
+    for (int n = 0; n < 6; ++n) {
+        day->Period[n].RecordType = q.value(5 + 3 * n).toInt();
+        day->Period[n].StartTime = q.value(6 + 3 * n).toInt();
+        day->Period[n].EndTime = q.value(7 + 3 * n).toInt();
+    }
+}
+
+int CSkedraManager::addSkedraTime(const SkedraWeekInfo *week)
+{
+    if (!week)
+        return 1;
+    for (int d = 0; d < 7; ++d) {
+        bool exists = false;
+        {
+            QMutexLocker sql(&m_connection->StatementLock());
+            QSqlQuery q(Db());
+            q.prepare(QStringLiteral("SELECT* FROM Time WHERE DeviceID=? AND Channel=? AND WeekDay=?"));
+            q.addBindValue(week->DeviceID);
+            q.addBindValue(week->Channel);
+            q.addBindValue(d);
+            if (q.exec())
+                exists = q.next();
+            else
+                qDebug() << q.lastError().text();
+        }
+        if (exists) {
+            updateSkedraTime(week, d);
+            continue;
+        }
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral(
+            "INSERT INTO Time (DeviceID,Channel,WeekDay, PeriodNum, "
+            "RecordType_0,StartTime_0,EndTime_0,RecordType_1,StartTime_1,EndTime_1,RecordType_2,StartTime_2,EndTime_2,"
+            "RecordType_3,StartTime_3,EndTime_3,RecordType_4,StartTime_4,EndTime_4,RecordType_5,StartTime_5,EndTime_5) "
+            "VALUES(?,?,?,?, ?,?, ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        const SkedraDayInfo &day = week->Day[d];
+        q.addBindValue(week->DeviceID);
+        q.addBindValue(week->Channel);
+        q.addBindValue(d);
+        q.addBindValue(day.PeriodNum);
+        for (const Tesra_SkedraPeriod &p : day.Period) {
+            q.addBindValue(p.RecordType);
+            q.addBindValue(p.StartTime);
+            q.addBindValue(p.EndTime);
+        }
+        const bool ok = q.exec();
+        WriteLog(QStringLiteral("database insert device, result = %1").arg(ok ? 1 : 0));
+    }
+    return 1;
+}
+
+bool CSkedraManager::RunTimeUpdate(const SkedraWeekInfo &week, int d)
+{
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral(
+        "UPDATE Time SET PeriodNum=?, "
+        "RecordType_0=?,StartTime_0=?,EndTime_0=?,RecordType_1=?,StartTime_1=?,EndTime_1=?,RecordType_2=?,StartTime_2="
+        "?,EndTime_2=?,RecordType_3=?,StartTime_3=?,EndTime_3=?,RecordType_4=?,StartTime_4=?,EndTime_4=?,RecordType_5="
+        "?,StartTime_5=?,EndTime_5=? WHERE DeviceID=? AND Channel=? AND WeekDay=?"));
+    const SkedraDayInfo &day = week.Day[d];
+    q.addBindValue(day.PeriodNum);
+    for (const Tesra_SkedraPeriod &p : day.Period) {
+        q.addBindValue(p.RecordType);
+        q.addBindValue(p.StartTime);
+        q.addBindValue(p.EndTime);
+    }
+    q.addBindValue(week.DeviceID);
+    q.addBindValue(week.Channel);
+    q.addBindValue(d);
+    if (q.exec())
+        return true;
+    qDebug() << q.lastError().text();
+    return false;
+}
+
+int CSkedraManager::updateSkedraTime(const SkedraWeekInfo *week, int day)
+{
+    if (!week || day < -1 || day > 6)
+        return 0;
+    bool ok = true;
+    if (day == -1) {
+        for (int d = 0; d < 7; ++d)
+            ok = RunTimeUpdate(*week, d);
+    } else {
+        ok = RunTimeUpdate(*week, day);
+    }
+    if (!ok)
+        WriteLog(QStringLiteral("database insert Time, result = 0"));
+    return 1;
+}
+
+int CSkedraManager::removeSkedraTime(const SkedraWeekInfo *week)
+{
+    if (!week)
+        return 1;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("DELETE From Time WHERE DeviceID=? AND Channel=?"));
+        q.addBindValue(week->DeviceID);
+        q.addBindValue(week->Channel);
+        if (!q.exec())
+            return 1; // the rows are still there: so is the week in memory
+    }
+    // Gone from memory too, so the recording by it stops.
+    QMutexLocker lock(&m_timeMutex);
+    m_times.erase(TimeKey(week->DeviceID, week->Channel));
+    return 1;
+}
+
+int CSkedraManager::readAllTimes()
+{
+    std::map<QString, std::unique_ptr<SkedraWeekInfo>> weeks;
+    int loaded = 0;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        if (!q.exec(QStringLiteral("SELECT * FROM Time")))
+            return 0;
+        while (q.next()) {
+            const int deviceId = q.value(1).toInt();
+            const int channel = q.value(2).toInt();
+            const int weekDay = q.value(3).toInt();
+            if (weekDay < 0 || weekDay > 6)
+                continue;
+            auto &week = weeks[TimeKey(deviceId, channel)];
+            if (!week) {
+                week = std::make_unique<SkedraWeekInfo>();
+                std::memset(week.get(), 0, sizeof(SkedraWeekInfo));
+            }
+            week->DeviceID = deviceId;
+            week->Channel = channel;
+            DayFromRow(q, &week->Day[weekDay]);
+            ++loaded;
+        }
+    }
+    // The file is the truth: weeks deleted from it leave memory as well.
+    QMutexLocker lock(&m_timeMutex);
+    m_times.swap(weeks);
+    return loaded > 0 ? 1 : 0;
+}
+
+int CSkedraManager::getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel, int mode)
+{
+    if (!out)
+        return 0;
+    if (mode == DatabaseMode) {
+        int result = 0;
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        for (int d = 0; d < 7; ++d) {
+            q.prepare(QStringLiteral("SELECT * FROM Time WHERE DeviceID=? AND Channel=? AND WeekDay=?"));
+            q.addBindValue(deviceId);
+            q.addBindValue(channel);
+            q.addBindValue(d);
+            if (!q.exec()) {
+                result = 0;
+                continue;
+            }
+            if (q.next()) {
+                out->DeviceID = deviceId;
+                out->Channel = channel;
+                DayFromRow(q, &out->Day[d]);
+                result = 1;
+            }
+        }
+        return result;
+    }
+    if (mode == MemoryMode) {
+        QMutexLocker lock(&m_timeMutex);
+        auto it = m_times.find(TimeKey(deviceId, channel));
+        if (it != m_times.end()) {
+            *out = *it->second;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- handshake
+
+int CSkedraManager::readSkedraType()
+{
+    return CIniFile(CLibSettings::AppConfigPath()).Int(QStringLiteral("Skedra/SkedraType"), 0);
+}
+
+void CSkedraManager::writeSkedraType(int value)
+{
+    CIniFile(CLibSettings::AppConfigPath()).SetInt(QStringLiteral("Skedra/SkedraType"), value);
+}
+
+void CSkedraManager::checkSkedraType()
+{
+    const int clientType = ClientType();
+    const int value = readSkedraType();
+    if (clientType == 1) {
+        if (value == 1) {
+            readAllDevices();
+            writeSkedraType(4);
+        } else if (value == 3) {
+            readAllTimes();
+            writeSkedraType(4);
+        } else if (value == 4) {
+            writeSkedraType(0);
+        }
+    } else if (clientType == 0) {
+        if (value < 0 || value > 3)
+            writeSkedraType(0);
+    }
+}
+
+void CSkedraManager::CheckEntry(void *user)
+{
+    static_cast<CSkedraManager *>(user)->checkSkedraType();
+}
+
+void CSkedraManager::startCheck()
+{
+    // A pass still running finishes first; the check is short.
+    m_checkThread->wait();
+    m_checkThread->start(QThread::InheritPriority);
+}
+
+void CSkedraManager::waitCheck()
+{
+    if (!m_checkThread->wait(1000))
+        m_checkThread->quit();
+}
+
+void CSkedraManager::stopThread()
+{
+    m_stop = true;
+    // A statement under way finishes within the database's busy time-out.
+    if (!wait(2000))
+        wait();
+}
+
+void CSkedraManager::queueDevice(const Tesra_SkedraDeviceInfo &slot)
+{
+    QMutexLocker lock(&m_deviceQueueMutex);
+    m_deviceQueue.push_back(slot);
+}
+
+void CSkedraManager::queueTime(const SkedraWeekInfo &week)
+{
+    QMutexLocker lock(&m_timeQueueMutex);
+    m_timeQueue.push_back(week);
+}
+
+void CSkedraManager::run()
+{
+    while (!m_stop) {
+        const int value = readSkedraType();
+        bool haveDevice = false;
+        Tesra_SkedraDeviceInfo slot;
+        if (value == 0) {
+            QMutexLocker lock(&m_deviceQueueMutex);
+            if (!m_deviceQueue.empty()) {
+                slot = m_deviceQueue.front();
+                m_deviceQueue.pop_front();
+                haveDevice = true;
+            }
+        }
+        if (haveDevice) {
+            addSkedraDevice(&slot);
+            if (slot.ID == kMaxSlots)
+                writeSkedraType(1);
+            continue;
+        }
+        bool haveWeek = false;
+        SkedraWeekInfo week;
+        if (value == 0) {
+            QMutexLocker lock(&m_timeQueueMutex);
+            if (!m_timeQueue.empty()) {
+                week = m_timeQueue.front();
+                m_timeQueue.pop_front();
+                haveWeek = true;
+            }
+        }
+        if (!haveWeek) {
+            CMyThread::sleepMs(200);
+            continue;
+        }
+        addSkedraTime(&week);
+        writeSkedraType(3);
+    }
+}

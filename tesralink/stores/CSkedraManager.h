@@ -1,0 +1,108 @@
+// The schedule store: the recording slots (up to 36 device channels with the
+// connection data, stream and record lengths to use) and the recording week
+// of each device channel, in "skedra.db" of the user's folder, with copies in
+// memory for the workers that ask many times a minute (mode 1; mode 0 asks
+// the database).
+//
+// Passwords are stored enciphered (device-password key, upper-case hex) and
+// handed back in that form; the in-memory slots hold the same text.
+//
+// The two programs share the file: the reload handshake of the application's
+// config.ini key Skedra/SkedraType (0 idle, 1 slots written, 3 weeks
+// written, 4 reloaded) tells the schedule program to read the tables again.
+#pragma once
+
+#include "SkedraWeekInfo.h"
+#include "TesraLink.h"
+
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <list>
+#include <map>
+#include <memory>
+
+class CMyThread;
+class CStoreConnection;
+class QSqlQuery;
+
+class CSkedraManager : public QThread
+{
+    Q_OBJECT
+
+public:
+    enum Mode { DatabaseMode = 0, MemoryMode = 1 };
+    static const int kMaxSlots = 36;
+
+    static CSkedraManager *Instance();
+    static void UnInstance();
+    static CSkedraManager *Peek();
+
+    // A slot whose ID names a row updates it; any other is inserted and gets
+    // the new row's id. 0 when the lookup failed, else 1.
+    int addSkedraDevice(Tesra_SkedraDeviceInfo *slot);
+    int updateSkedraDevice(const Tesra_SkedraDeviceInfo *slot);
+    int removeSkedraDevice(const Tesra_SkedraDeviceInfo *slot);
+    // Clears every slot of the device (DeviceID and RecordChannel -1) and
+    // deletes the weeks of its channels.
+    int removeSkedraDeviceById(int deviceId);
+    int readAllDevices();
+    // Copies the slots in use (DeviceID above 0) in ID order: at most 36, and
+    // at most count when count is above 0.
+    int getAllDevices(Tesra_SkedraDeviceInfo *out, int count);
+    int getDevice(int deviceId, int mode);
+    // The slot's ID, or 0.
+    int getDeviceChannel(int deviceId, int channel, int mode);
+    int getChannelStream(int deviceId, int channel);
+
+    int addSkedraTime(const SkedraWeekInfo *week);
+    // day -1 updates all seven days; 0 for a day outside -1..6.
+    int updateSkedraTime(const SkedraWeekInfo *week, int day);
+    // Deletes the week of the device channel from the file and from memory.
+    int removeSkedraTime(const SkedraWeekInfo *week);
+    // Replaces the weeks in memory by those of the file; 1 when a row was read.
+    int readAllTimes();
+    int getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel, int mode);
+    void createTable(int type);
+
+    // The reload handshake.
+    static int readSkedraType();
+    static void writeSkedraType(int value);
+    void checkSkedraType();
+    void startCheck();
+    void waitCheck();
+    void stopThread();
+    // Work for the writer loop (run()).
+    void queueDevice(const Tesra_SkedraDeviceInfo &slot);
+    void queueTime(const SkedraWeekInfo &week);
+
+protected:
+    void run() override;
+
+private:
+    explicit CSkedraManager(const QString &folder);
+    ~CSkedraManager() override;
+
+    QSqlDatabase Db();
+    static QString TimeKey(int deviceId, int channel);
+    static void SlotFromRow(const QSqlQuery &row, Tesra_SkedraDeviceInfo *slot);
+    static void DayFromRow(const QSqlQuery &row, SkedraDayInfo *day);
+    bool RunTimeUpdate(const SkedraWeekInfo &week, int day);
+    static void CheckEntry(void *user);
+
+    QString m_openError;
+    std::unique_ptr<CStoreConnection> m_connection;
+    std::list<Tesra_SkedraDeviceInfo> m_deviceQueue;
+    QMutex m_deviceQueueMutex;
+    std::list<SkedraWeekInfo> m_timeQueue;
+    QMutex m_timeQueueMutex;
+    std::map<int, std::unique_ptr<Tesra_SkedraDeviceInfo>> m_devices;
+    QMutex m_deviceMutex;
+    std::map<QString, std::unique_ptr<SkedraWeekInfo>> m_times;
+    QMutex m_timeMutex;
+    std::unique_ptr<CMyThread> m_checkThread;
+    std::atomic<bool> m_stop { false };
+};

@@ -1,0 +1,506 @@
+#include "CStorageManager.h"
+
+#include "CStoreConnection.h"
+#include "api/CDataCenter.h"
+#include "api/CMessageCenter.h"
+#include "api/CRecordSettingsStore.h"
+#include "api/TextHelpers.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QMutex g_instanceMutex;
+CStorageManager *g_instance = nullptr;
+
+const char *const kCreateRecordTable
+    = "CREATE TABLE %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT,Wnd INTEGER NOT NULL,DevID INTEGER NOT NULL, Channel "
+      "INTEGER NOT NULL, Date INTEGER NOT NULL,StartTime INTEGER NOT NULL, EndTime INTEGER NOT NULL, Type INTEGER NOT "
+      "NULL, FileSize INTEGER NOT NULL, FileDriver VARCHAR(256) NOT NULL,FilePath VARCHAR(256) NOT NULL,Provider "
+      "INTEGER NOT NULL)";
+
+const char *const kCreatePlan
+    = "CREATE TABLE Plan (Wnd INTEGER PRIMARY KEY AUTOINCREMENT,Enable INTEGER NOT NULL,DaysOfWeek INTEGER NOT NULL, "
+      "Begin INTEGER NOT NULL, End INTEGER NOT NULL, bDaysWeek INTEGER NOT NULL, bMon INTEGER NOT NULL, bTue INTEGER "
+      "NOT NULL, bWedn INTEGER NOT NULL, bThur INTEGER NOT NULL, bFri INTEGER NOT NULL, bSat INTEGER NOT NULL, bSun "
+      "INTEGER NOT NULL)";
+
+const char *const kRecordSuffixes[] = { "avi", "h264", "h265" };
+
+QString CleanFolder(const QString &path)
+{
+    QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
+        clean.chop(1);
+    return clean;
+}
+
+bool IsInside(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    if (folder == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+void BindPlan(QSqlQuery &q, const Tesra_WndRecordSchedule &p)
+{
+    q.bindValue(QStringLiteral(":wnd"), p.Wnd);
+    q.bindValue(QStringLiteral(":enable"), static_cast<int>(p.Enable));
+    q.bindValue(QStringLiteral(":days"), static_cast<int>(p.DaysOfWeek));
+    q.bindValue(QStringLiteral(":begin"), p.Begin);
+    q.bindValue(QStringLiteral(":end"), p.End);
+    q.bindValue(QStringLiteral(":every"), static_cast<int>(p.bDaysWeek));
+    q.bindValue(QStringLiteral(":mon"), static_cast<int>(p.bMon));
+    q.bindValue(QStringLiteral(":tue"), static_cast<int>(p.bTue));
+    q.bindValue(QStringLiteral(":wed"), static_cast<int>(p.bWedn));
+    q.bindValue(QStringLiteral(":thu"), static_cast<int>(p.bThur));
+    q.bindValue(QStringLiteral(":fri"), static_cast<int>(p.bFri));
+    q.bindValue(QStringLiteral(":sat"), static_cast<int>(p.bSat));
+    q.bindValue(QStringLiteral(":sun"), static_cast<int>(p.bSun));
+}
+
+} // namespace
+
+CStorageManager *CStorageManager::Instance()
+{
+    CStorageManager *store = nullptr;
+    QByteArray openError;
+    {
+        QMutexLocker lock(&g_instanceMutex);
+        if (!g_instance) {
+            g_instance = new CStorageManager(CDataCenter::UserFolder());
+            openError = g_instance->m_openError.toUtf8();
+        }
+        store = g_instance;
+    }
+    // Raised outside the lock: the host may call back into the library.
+    if (!openError.isEmpty())
+        CMessageCenter::Instance()->NotifyUser(7, 0, 0, 0, 0, 0, 0, reinterpret_cast<intptr_t>(openError.constData()));
+    return store;
+}
+
+void CStorageManager::UnInstance()
+{
+    CStorageManager *old = nullptr;
+    {
+        QMutexLocker lock(&g_instanceMutex);
+        old = g_instance;
+        g_instance = nullptr;
+    }
+    delete old;
+}
+
+CStorageManager *CStorageManager::Peek()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    return g_instance;
+}
+
+CStorageManager::CStorageManager(const QString &folder)
+{
+    const QString path = folder.isEmpty() ? QString() : folder + QStringLiteral("/storage.db");
+    m_connection = std::make_unique<CStoreConnection>(QStringLiteral("storage"), path);
+    QString error;
+    if (!m_connection->Open(&error)) {
+        m_openError = error;
+        return;
+    }
+    createTable(0);
+    createTable(2);
+}
+
+CStorageManager::~CStorageManager()
+{
+    m_connection.reset();
+}
+
+QSqlDatabase CStorageManager::Db()
+{
+    return m_connection->Database();
+}
+
+void CStorageManager::createTable(int type)
+{
+    QString statement;
+    if (type == 0)
+        statement = QString::fromLatin1(kCreateRecordTable).arg(QStringLiteral("ManualRecord"));
+    else if (type == 1)
+        statement = QString::fromLatin1(kCreateRecordTable).arg(QStringLiteral("TimeRecord"));
+    else if (type == 2)
+        statement = QString::fromLatin1(kCreatePlan);
+    else
+        return;
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    // Fails on an existing file, whose table is there already.
+    q.exec(statement);
+}
+
+// ---------------------------------------------------------------- disks
+
+QStringList CStorageManager::DiskFolders(const std::list<std::string> &disks)
+{
+    QStringList folders;
+    for (const std::string &disk : disks) {
+        const QString folder = CleanFolder(QString::fromStdString(disk));
+        if (!disk.empty() && !folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
+QStringList CStorageManager::ConfiguredDisks()
+{
+    CRecordSettingsStore *settings = CRecordSettingsStore::Instance();
+    QStringList disks = DiskFolders(settings->Disks());
+    for (const QString &disk : DiskFolders(settings->ScheduleDisks())) {
+        if (!disks.contains(disk))
+            disks.append(disk);
+    }
+    return disks;
+}
+
+QString CStorageManager::diskOfPath(const QString &path, const QStringList &disks)
+{
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    QString best;
+    for (const QString &disk : disks) {
+        const QString folder = CleanFolder(disk);
+        if (IsInside(clean, folder) && folder.size() > best.size())
+            best = folder;
+    }
+    return best;
+}
+
+bool CStorageManager::IsRemovableRecording(const QString &path, const QStringList &disks)
+{
+    const QFileInfo info(path);
+    // The row's path itself must be the file: no link is followed.
+    if (info.isSymLink() || !info.isFile())
+        return false;
+    bool recording = false;
+    for (const char *suffix : kRecordSuffixes)
+        recording = recording || info.suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+    if (!recording)
+        return false;
+    // Where the file really is, folder links resolved, must be inside a disk.
+    const QString real = info.canonicalFilePath();
+    for (const QString &disk : disks) {
+        const QString realDisk = QFileInfo(disk).canonicalFilePath();
+        if (!realDisk.isEmpty() && real != realDisk && IsInside(real, CleanFolder(realDisk)))
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- index
+
+void CStorageManager::EntryFromRow(const QSqlQuery &q, RecordFileEntry *e)
+{
+    *e = RecordFileEntry();
+    e->wndNo = static_cast<uint8_t>(q.value(1).toInt());
+    e->deviceId = q.value(2).toInt();
+    e->channel = static_cast<uint8_t>(q.value(3).toInt());
+    e->beginTime = static_cast<uint32_t>(q.value(5).toLongLong());
+    e->endTime = static_cast<uint32_t>(q.value(6).toLongLong());
+    e->recordType = static_cast<uint8_t>(q.value(7).toInt());
+    e->fileSize = static_cast<uint32_t>(q.value(8).toLongLong());
+    copyTextField(e->fileName, sizeof(e->fileName), q.value(10).toString());
+    e->vendorType = q.value(11).toInt();
+}
+
+bool CStorageManager::insertRecord(const RecordFileEntry *entry)
+{
+    if (!entry)
+        return false;
+    const QString path = fieldText(entry->fileName, sizeof(entry->fileName));
+    const QString disk = diskOfPath(path, ConfiguredDisks());
+    const QDate date = QDateTime::fromSecsSinceEpoch(entry->beginTime).date();
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("INSERT INTO ManualRecord "
+                             "(Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,FileDriver,FilePath,Provider)"
+                             "VALUES(?,?,?,?,?,?,?,?,?,?,?)"));
+    q.addBindValue(static_cast<int>(entry->wndNo));
+    q.addBindValue(entry->deviceId);
+    q.addBindValue(static_cast<int>(entry->channel));
+    q.addBindValue(date.year() * 10000 + date.month() * 100 + date.day());
+    q.addBindValue(static_cast<qint64>(entry->beginTime));
+    q.addBindValue(static_cast<qint64>(entry->endTime));
+    q.addBindValue(static_cast<int>(entry->recordType));
+    q.addBindValue(static_cast<qint64>(entry->fileSize));
+    // Never NULL: the column is NOT NULL, and no disk is the empty text.
+    q.addBindValue(disk.isEmpty() ? QStringLiteral("") : disk);
+    q.addBindValue(path);
+    q.addBindValue(entry->vendorType);
+    if (!q.exec()) {
+        qDebug() << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+int CStorageManager::QueryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText)
+{
+    if (!q.exec())
+        return 0;
+    while (q.next()) {
+        RecordFileEntry entry;
+        EntryFromRow(q, &entry);
+        const QString path = q.value(10).toString();
+        qDebug() << debugText << path;
+        if (QFileInfo::exists(path))
+            list->push_back(entry);
+    }
+    return static_cast<int>(list->size());
+}
+
+int CStorageManager::queryRecordsOfChannel(
+    int deviceId, int channel, int64_t begin, int64_t end, std::list<RecordFileEntry> *list, int type)
+{
+    if (!list)
+        return 0;
+    QMutexLocker lock(&m_mutex);
+    list->clear();
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    if (type != 0)
+        q.prepare(QStringLiteral("SELECT * FROM ManualRecord WHERE DevID==? AND Channel== ? AND StartTime<=? AND "
+                                 "EndTime>=? AND Type == ?"));
+    else
+        q.prepare(QStringLiteral(
+            "SELECT * FROM ManualRecord WHERE DevID==? AND Channel== ? AND StartTime<=? AND EndTime>=?"));
+    q.addBindValue(deviceId);
+    q.addBindValue(channel);
+    q.addBindValue(static_cast<qint64>(end));
+    q.addBindValue(static_cast<qint64>(begin));
+    if (type != 0)
+        q.addBindValue(type);
+    return QueryRecords(q, list, "Record Search ");
+}
+
+int CStorageManager::queryRecordsOfWindow(int wnd, int64_t begin, int64_t end, std::list<RecordFileEntry> *list)
+{
+    if (!list)
+        return 0;
+    QMutexLocker lock(&m_mutex);
+    list->clear();
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("SELECT * FROM ManualRecord WHERE Wnd==? AND StartTime<=? AND EndTime>=?"));
+    q.addBindValue(wnd);
+    q.addBindValue(static_cast<qint64>(end));
+    q.addBindValue(static_cast<qint64>(begin));
+    return QueryRecords(q, list, "Record Search  2");
+}
+
+bool CStorageManager::queryRecordSpan(int deviceId, int channel, int64_t start, int64_t *begin, int64_t *end)
+{
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("SELECT StartTime,EndTime FROM ManualRecord WHERE DevID == ? AND Channel == ? AND "
+                             "StartTime == ? AND EndTime > ?"));
+    q.addBindValue(deviceId);
+    q.addBindValue(channel);
+    q.addBindValue(static_cast<qint64>(start));
+    q.addBindValue(static_cast<qint64>(start));
+    if (!q.exec() || !q.next())
+        return false;
+    if (begin)
+        *begin = q.value(0).toLongLong();
+    if (end)
+        *end = q.value(1).toLongLong();
+    return true;
+}
+
+int CStorageManager::SelectOldest(const QStringList &disks, std::list<RecordFileEntry> *list, QStringList *paths)
+{
+    // No disk: nothing may be overwritten.
+    if (disks.isEmpty())
+        return 0;
+    QStringList alternatives;
+    for (int i = 0; i < disks.size(); ++i)
+        alternatives.append(QStringLiteral("FileDriver = ?"));
+    // The schedule program overwrites every recording but the manual ones,
+    // the main program only its manual ones.
+    const bool schedule = CDataCenter::Instance()->GetClientType() == 1;
+    const QString sqlText
+        = QStringLiteral("select * from ManualRecord Where (%1) and Type %2 4 order by ID limit 0,10")
+              .arg(alternatives.join(QLatin1String(" or ")), schedule ? QStringLiteral("<>") : QStringLiteral("="));
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    q.prepare(sqlText);
+    for (const QString &disk : disks)
+        q.addBindValue(disk);
+    if (!q.exec())
+        return 0;
+    int count = 0;
+    while (q.next()) {
+        if (list) {
+            RecordFileEntry entry;
+            EntryFromRow(q, &entry);
+            list->push_back(entry);
+        }
+        if (paths)
+            paths->append(q.value(10).toString());
+        ++count;
+    }
+    return count;
+}
+
+int CStorageManager::queryOldestRecords(std::list<RecordFileEntry> *list, const std::list<std::string> &disks)
+{
+    return SelectOldest(DiskFolders(disks), list, nullptr);
+}
+
+int CStorageManager::deleteRecordByPath(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("DELETE From ManualRecord WHERE FilePath=?"));
+    q.addBindValue(path);
+    q.exec();
+    return 1;
+}
+
+void CStorageManager::RemoveFile()
+{
+    const int clientType = CDataCenter::Instance()->GetClientType();
+    const QStringList disks = DiskFolders(CRecordSettingsStore::Instance()->RecordingDisks(clientType));
+    QStringList paths;
+    SelectOldest(disks, nullptr, &paths);
+    for (const QString &path : qAsConst(paths)) {
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink()) {
+            qDebug() << "RemoveFile()"
+                     << "Files is not Exists." << path;
+            deleteRecordByPath(path);
+            continue;
+        }
+        if (!IsRemovableRecording(path, disks)) {
+            // Not a recording of these disks: the file stays, and so that the
+            // next step is not stuck on it, its row goes.
+            qDebug() << "RemoveFile()"
+                     << "Not a recording file of the disks, kept." << path;
+            deleteRecordByPath(path);
+            continue;
+        }
+        if (QFile::remove(path)) {
+            qDebug() << "RemoveFile()"
+                     << "Files is Exists." << path;
+            deleteRecordByPath(path);
+        }
+        // A file that could not be deleted keeps its row for the next step.
+    }
+}
+
+// ---------------------------------------------------------------- plans
+
+void CStorageManager::PlanFromRow(const QSqlQuery &q, Tesra_WndRecordSchedule *p)
+{
+    p->Wnd = q.value(0).toInt();
+    p->Enable = q.value(1).toLongLong() != 0;
+    p->DaysOfWeek = 1; // the stored value is not used by anything
+    p->Begin = static_cast<int32_t>(q.value(3).toLongLong());
+    p->End = static_cast<int32_t>(q.value(4).toLongLong());
+    p->bDaysWeek = q.value(5).toLongLong() != 0;
+    p->bMon = q.value(6).toLongLong() != 0;
+    p->bTue = q.value(7).toLongLong() != 0;
+    p->bWedn = q.value(8).toLongLong() != 0;
+    p->bThur = q.value(9).toLongLong() != 0;
+    p->bFri = q.value(10).toLongLong() != 0;
+    p->bSat = q.value(11).toLongLong() != 0;
+    p->bSun = q.value(12).toLongLong() != 0;
+}
+
+bool CStorageManager::insertPlan(const Tesra_WndRecordSchedule *plan)
+{
+    if (!plan)
+        return false;
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral(
+        "INSERT INTO Plan (Wnd,Enable,DaysOfWeek,Begin,End,bDaysWeek,bMon,bTue,bWedn,bThur,bFri,bSat,bSun)"
+        "VALUES(:wnd,:enable,:days,:begin,:end,:every,:mon,:tue,:wed,:thu,:fri,:sat,:sun)"));
+    BindPlan(q, *plan);
+    return q.exec();
+}
+
+bool CStorageManager::updatePlan(const Tesra_WndRecordSchedule *plan)
+{
+    if (!plan)
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = false;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("UPDATE Plan SET "
+                                 "Enable=:enable,DaysOfWeek=:days,Begin=:begin,End=:end,bDaysWeek=:every,bMon=:mon,"
+                                 "bTue=:tue,bWedn=:wed,bThur=:thu,bFri=:fri,bSat=:sat,bSun=:sun WHERE Wnd=:wnd"));
+        BindPlan(q, *plan);
+        ok = q.exec();
+        // A plan kept in memory only (made while it was off) has no row yet.
+        if (ok && q.numRowsAffected() == 0)
+            ok = insertPlan(plan);
+    }
+    qDebug() << "updatePlan after   ==" << timer.elapsed();
+    return ok;
+}
+
+bool CStorageManager::readAllPlans()
+{
+    std::vector<Tesra_WndRecordSchedule> rows;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(Db());
+        if (!q.exec(QStringLiteral("SELECT * FROM Plan")))
+            return false;
+        while (q.next()) {
+            Tesra_WndRecordSchedule plan;
+            std::memset(&plan, 0, sizeof(plan));
+            PlanFromRow(q, &plan);
+            rows.push_back(plan);
+        }
+    }
+    CRecordSettingsStore *settings = CRecordSettingsStore::Instance();
+    QMutexLocker lock(&settings->SettingsMutex());
+    for (const Tesra_WndRecordSchedule &row : rows) {
+        WndPlanEntry *entry = settings->FindOrAddPlan(row.Wnd);
+        const int32_t unused = entry->plan.Unused;
+        entry->plan = row;
+        entry->plan.Unused = unused;
+    }
+    return true;
+}
+
+bool CStorageManager::getPlan(int wnd, Tesra_WndRecordSchedule *plan)
+{
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    q.prepare(QStringLiteral("SELECT * FROM Plan WHERE Wnd=?"));
+    q.addBindValue(wnd);
+    const bool ok = q.exec();
+    if (ok && plan && q.next())
+        PlanFromRow(q, plan);
+    return ok;
+}

@@ -1,0 +1,87 @@
+// The local recording index and the window recording plans of the logged-in
+// user, in "storage.db" of the user's folder.
+//
+// ManualRecord holds one row per closed recording file. Its FileDriver column
+// holds the recording disk (a folder) that is the longest prefix of the
+// file's path, among the disks of the record settings; a file on no such
+// disk gets an empty FileDriver and is never overwritten.
+//
+// RemoveFile, the overwrite step, deletes at most the ten oldest indexed files
+// of the recording disks, and only regular recording files (.avi, .h264,
+// .h265) whose real location is inside one of those disks: it never follows a
+// link and never deletes a path just because a row names it.
+//
+// Plan holds each window's recording plan; readAllPlans fills the plans of
+// CRecordSettingsStore.
+#pragma once
+
+#include "TesraLink.h"
+#include "media/RecordFileEntry.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+class CStoreConnection;
+class QSqlQuery;
+
+class CStorageManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static CStorageManager *Instance();
+    static void UnInstance();
+    static CStorageManager *Peek();
+
+    // The disk folder that is the longest prefix of the path (whole path
+    // components only), or the empty text.
+    static QString diskOfPath(const QString &path, const QStringList &disks);
+
+    bool insertRecord(const RecordFileEntry *entry);
+    // The files of the channel that overlap [begin, end] (both edges count)
+    // and still exist; type 0 for any type. Returns the number listed.
+    int queryRecordsOfChannel(
+        int deviceId, int channel, int64_t begin, int64_t end, std::list<RecordFileEntry> *list, int type);
+    int queryRecordsOfWindow(int wnd, int64_t begin, int64_t end, std::list<RecordFileEntry> *list);
+    bool queryRecordSpan(int deviceId, int channel, int64_t start, int64_t *begin, int64_t *end);
+    // The ten oldest rows of the disks that this client type may overwrite
+    // (manual files for the main program, all others for the schedule program).
+    int queryOldestRecords(std::list<RecordFileEntry> *list, const std::list<std::string> &disks);
+    int deleteRecordByPath(const QString &path);
+    void RemoveFile();
+    // 0 ManualRecord, 1 TimeRecord, 2 Plan.
+    void createTable(int type);
+
+    bool insertPlan(const Tesra_WndRecordSchedule *plan);
+    // Writes the window's plan; a window without a row gets one, so a plan
+    // first kept in memory only is stored once it changes.
+    bool updatePlan(const Tesra_WndRecordSchedule *plan);
+    bool readAllPlans();
+    bool getPlan(int wnd, Tesra_WndRecordSchedule *plan);
+
+private:
+    explicit CStorageManager(const QString &folder);
+    ~CStorageManager() override;
+
+    QSqlDatabase Db();
+    static QStringList DiskFolders(const std::list<std::string> &disks);
+    static QStringList ConfiguredDisks();
+    static void EntryFromRow(const QSqlQuery &row, RecordFileEntry *entry);
+    static void PlanFromRow(const QSqlQuery &row, Tesra_WndRecordSchedule *plan);
+    // Rows of the oldest-first overwrite selection: entries and full paths.
+    int SelectOldest(const QStringList &disks, std::list<RecordFileEntry> *list, QStringList *paths);
+    static bool IsRemovableRecording(const QString &path, const QStringList &disks);
+    int QueryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText);
+
+    QMutex m_mutex;
+    QString m_openError;
+    std::unique_ptr<CStoreConnection> m_connection;
+};

@@ -1,0 +1,81 @@
+#include "CXmlBackupPeriodTimeManager.h"
+
+#include "XmlHelpers.h"
+
+#include <cstring>
+#include <tinyxml.h>
+
+int CXmlBackupPeriodTimeManager::LoadFromFile(const char *path)
+{
+    if (!path)
+        return XmlNoPath;
+    DeleteAllWeeks();
+    // Kept whole or not at all: a path cut to the field would name another file.
+    m_hasPath = std::strlen(path) < sizeof(m_path);
+    xmlCopyText(m_path, sizeof(m_path), m_hasPath ? path : "");
+    TiXmlDocument doc;
+    if (!xmlLoadFile(&doc, path))
+        return XmlFileFailed;
+    const TiXmlElement *root = doc.FirstChildElement("BackupManager");
+    if (!root)
+        return XmlNoRoot;
+    const TiXmlElement *weeks = root->FirstChildElement("Weeks");
+    if (!weeks)
+        return XmlOk;
+    for (const TiXmlElement *w = weeks->FirstChildElement("Week"); w; w = w->NextSiblingElement("Week")) {
+        CXmlBackupWeek *week = AddWeek(xmlToInt(w->Attribute("WeekNo")));
+        int index = 0;
+        for (const TiXmlElement *p = w->FirstChildElement("Period"); p; p = p->NextSiblingElement("Period")) {
+            week->AddPeriod(index++, xmlToInt(p->Attribute("Status")), xmlToInt(p->Attribute("StartTime")),
+                xmlToInt(p->Attribute("EndTime")));
+        }
+    }
+    return XmlOk;
+}
+
+int CXmlBackupPeriodTimeManager::SaveToFile()
+{
+    if (!m_hasPath)
+        return XmlNoPath;
+    TiXmlDocument doc;
+    xmlStartDocument(&doc);
+    auto *root = new TiXmlElement("BackupManager");
+    doc.LinkEndChild(root);
+    if (!m_weeks.empty()) {
+        auto *weeks = new TiXmlElement("Weeks");
+        for (const auto &week : m_weeks) {
+            auto *w = new TiXmlElement("Week");
+            xmlSetInt(w, "WeekNo", week->WeekNo);
+            for (CXmlBackupPeriod *p = week->GetFirstPeriod(); p; p = week->GetNextPeriod()) {
+                auto *e = new TiXmlElement("Period");
+                xmlSetInt(e, "Status", p->Status);
+                xmlSetInt(e, "StartTime", p->StartTime);
+                xmlSetInt(e, "EndTime", p->EndTime);
+                w->LinkEndChild(e);
+            }
+            weeks->LinkEndChild(w);
+        }
+        root->LinkEndChild(weeks);
+    }
+    return xmlSaveFile(doc, m_path) ? XmlOk : XmlFileFailed;
+}
+
+CXmlBackupWeek *CXmlBackupPeriodTimeManager::AddWeek(int weekNo)
+{
+    m_weeks.push_back(std::make_unique<CXmlBackupWeek>(weekNo));
+    return m_weeks.back().get();
+}
+
+CXmlBackupWeek *CXmlBackupPeriodTimeManager::FindWeek(int weekNo) const
+{
+    for (const auto &week : m_weeks) {
+        if (week->WeekNo == weekNo)
+            return week.get();
+    }
+    return nullptr;
+}
+
+void CXmlBackupPeriodTimeManager::DeleteAllWeeks()
+{
+    m_weeks.clear();
+}

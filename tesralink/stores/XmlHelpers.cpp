@@ -1,0 +1,69 @@
+#include "XmlHelpers.h"
+
+#include "api/TextHelpers.h"
+
+#include <QByteArray>
+#include <QSaveFile>
+
+#include <cstdint>
+#include <cstdlib>
+
+bool xmlLoadFile(TiXmlDocument *doc, const char *path)
+{
+    return path && doc->LoadFile(path, TIXML_ENCODING_UTF8);
+}
+
+void xmlStartDocument(TiXmlDocument *doc)
+{
+    doc->Clear();
+    doc->LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+}
+
+bool xmlSaveFile(const TiXmlDocument &doc, const char *path)
+{
+    if (!path)
+        return false;
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    QSaveFile file(QString::fromUtf8(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+int xmlToInt(const char *text)
+{
+    if (!text)
+        return 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    return static_cast<int>(static_cast<uint32_t>(value));
+}
+
+bool xmlIntAttribute(const TiXmlElement *element, const char *name, int *value)
+{
+    const char *text = element->Attribute(name);
+    if (!text)
+        return false;
+    *value = xmlToInt(text);
+    return true;
+}
+
+void xmlSetInt(TiXmlElement *element, const char *name, int value)
+{
+    element->SetAttribute(name, QByteArray::number(value).constData());
+}
+
+void xmlSetUnsigned(TiXmlElement *element, const char *name, int value)
+{
+    element->SetAttribute(name, QByteArray::number(static_cast<uint32_t>(value)).constData());
+}
+
+void xmlCopyText(char *field, size_t size, const char *text)
+{
+    copyTextField(field, size, QByteArray(text ? text : ""));
+}

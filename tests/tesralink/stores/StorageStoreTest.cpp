@@ -1,0 +1,249 @@
+#include "StoreFixture.h"
+#include "api/CRecordSettingsStore.h"
+#include "stores/CStorageManager.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+
+#include <unistd.h>
+
+namespace {
+
+struct StorageStore : StoreTest
+{
+    QString DbFile() const { return home.FilePath("data/users/alice/storage.db"); }
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        LogIn("alice");
+    }
+    static CStorageManager *Storage() { return CStorageManager::Instance(); }
+
+    QString Disk(const QString &name) const { return home.FilePath("disks/" + name); }
+    static void UseDisks(const QStringList &disks)
+    {
+        std::list<std::string> list;
+        for (const QString &d : disks)
+            list.push_back(d.toStdString());
+        CRecordSettingsStore::Instance()->SetRecordSettings(0, 30, true, list);
+        CRecordSettingsStore::Instance()->SetScheduleDisks(list);
+    }
+    static bool Touch(const QString &path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("frames") == 6;
+    }
+    static RecordFileEntry Entry(
+        const QString &path, int type, uint32_t begin = 1000, uint32_t end = 2000, int deviceId = 3, int channel = 1)
+    {
+        RecordFileEntry e;
+        e.deviceId = deviceId;
+        e.channel = static_cast<uint8_t>(channel);
+        e.wndNo = 5;
+        e.recordType = static_cast<uint8_t>(type);
+        e.beginTime = begin;
+        e.endTime = end;
+        e.fileSize = 2048;
+        e.vendorType = 8;
+        copyTextField(e.fileName, sizeof(e.fileName), path);
+        return e;
+    }
+    std::list<RecordFileEntry> Search(int64_t begin, int64_t end, int type = 0)
+    {
+        std::list<RecordFileEntry> list;
+        Storage()->queryRecordsOfChannel(3, 1, begin, end, &list, type);
+        return list;
+    }
+};
+
+} // namespace
+
+TEST_F(StorageStore, DiskOfAPathIsTheLongestFolderPrefix)
+{
+    const QStringList disks { "/mnt/rec", "/mnt/rec/fast/", "/mnt/data" };
+    struct Case
+    {
+        const char *path;
+        const char *disk;
+    } cases[] = {
+        { "/mnt/rec/a.avi", "/mnt/rec" },
+        { "/mnt/rec/fast/x/b.h264", "/mnt/rec/fast" },
+        { "/mnt/recordings/c.avi", "" }, // a prefix of the text, not of the folder
+        { "/mnt/rec/../data/d.avi", "/mnt/data" },
+        { "relative/e.avi", "" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CStorageManager::diskOfPath(c.path, disks), c.disk) << c.path;
+    EXPECT_EQ(CStorageManager::diskOfPath("/anything/f.avi", { "/" }), "/");
+}
+
+TEST_F(StorageStore, RecordsAreIndexedAndFoundByOverlap)
+{
+    UseDisks({ Disk("d") });
+    const QString path = Disk("d") + "/2024/rec 'one'.avi";
+    ASSERT_TRUE(Touch(path));
+    // 10:00:00 to 10:10:00 local time.
+    const QDateTime start(QDate(2024, 5, 7), QTime(10, 0, 0));
+    const auto begin = static_cast<uint32_t>(start.toSecsSinceEpoch());
+    RecordFileEntry e = Entry(path, 4, begin, begin + 600);
+    ASSERT_TRUE(Storage()->insertRecord(&e));
+    const auto rows = Rows(DbFile(),
+        "SELECT Wnd, DevID, Channel, Date, Type, FileSize, FileDriver, FilePath, "
+        "Provider FROM ManualRecord");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], (QStringList { "5", "3", "1", "20240507", "4", "2048", Disk("d"), path, "8" }));
+
+    // Both edges count.
+    EXPECT_EQ(Search(begin + 600, begin + 3600).size(), 1u);
+    EXPECT_EQ(Search(begin - 3600, begin).size(), 1u);
+    EXPECT_EQ(Search(begin + 601, begin + 3600).size(), 0u);
+    const RecordFileEntry found = Search(begin, begin).front();
+    EXPECT_EQ(std::memcmp(&found, &e, sizeof(e)), 0);
+    // Type 2 finds only motion files.
+    EXPECT_EQ(Search(begin, begin, 2).size(), 0u);
+    EXPECT_EQ(Search(begin, begin, 4).size(), 1u);
+
+    int64_t spanBegin = 0;
+    int64_t spanEnd = 0;
+    EXPECT_TRUE(Storage()->queryRecordSpan(3, 1, begin, &spanBegin, &spanEnd));
+    EXPECT_EQ(spanBegin, begin);
+    EXPECT_EQ(spanEnd, begin + 600);
+    RecordFileEntry empty = Entry(path, 4, 5000, 5000);
+    ASSERT_TRUE(Storage()->insertRecord(&empty));
+    EXPECT_FALSE(Storage()->queryRecordSpan(3, 1, 5000, &spanBegin, &spanEnd));
+
+    // A file gone from disk is left out; its row stays.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(Search(begin, begin).size(), 0u);
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "2");
+
+    std::list<RecordFileEntry> byWindow;
+    EXPECT_EQ(Storage()->queryRecordsOfWindow(5, 0, 100000, &byWindow), 0);
+}
+
+// The overwrite removes exactly the ten oldest files this program may
+// overwrite on its disks, and nothing else.
+TEST_F(StorageStore, OverwriteRemovesTheOldestMatchingFiles)
+{
+    UseDisks({ Disk("d"), Disk("e") });
+    std::vector<QString> manual;
+    for (int i = 0; i < 11; ++i) {
+        const QString path = Disk(i % 2 ? "e" : "d") + QString("/ch1/manual%1.h264").arg(i);
+        ASSERT_TRUE(Touch(path));
+        RecordFileEntry e = Entry(path, 4, 1000 + i);
+        ASSERT_TRUE(Storage()->insertRecord(&e));
+        manual.push_back(path);
+        if (i == 3) {
+            // Rows the main program must leave alone: a motion file on the
+            // disk, and a manual file on no recording disk.
+            const QString motion = Disk("d") + "/ch1/motion.h264";
+            const QString elsewhere = home.FilePath("other/manual.h264");
+            ASSERT_TRUE(Touch(motion));
+            ASSERT_TRUE(Touch(elsewhere));
+            RecordFileEntry m = Entry(motion, 2);
+            RecordFileEntry o = Entry(elsewhere, 4);
+            ASSERT_TRUE(Storage()->insertRecord(&m));
+            ASSERT_TRUE(Storage()->insertRecord(&o));
+        }
+    }
+    Storage()->RemoveFile();
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(QFile::exists(manual[i]), i == 10) << i;
+    EXPECT_TRUE(QFile::exists(Disk("d") + "/ch1/motion.h264"));
+    EXPECT_TRUE(QFile::exists(home.FilePath("other/manual.h264")));
+    EXPECT_EQ(Rows(DbFile(), "SELECT FilePath FROM ManualRecord ORDER BY ID"),
+        (QList<QStringList> {
+            { Disk("d") + "/ch1/motion.h264" }, { home.FilePath("other/manual.h264") }, { manual[10] } }));
+
+    // The schedule program overwrites everything but manual files.
+    CDataCenter::Instance()->SetClientType(1);
+    Storage()->RemoveFile();
+    EXPECT_FALSE(QFile::exists(Disk("d") + "/ch1/motion.h264"));
+    EXPECT_TRUE(QFile::exists(manual[10]));
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "2");
+    CDataCenter::Instance()->SetClientType(0);
+
+    // No disk: nothing is chosen.
+    UseDisks({});
+    Storage()->RemoveFile();
+    EXPECT_TRUE(QFile::exists(manual[10]));
+}
+
+// A row is no reason to delete: links, folders, non-recordings and files
+// outside the disks stay where they are.
+TEST_F(StorageStore, OverwriteNeverDeletesWhatIsNoRecordingOfTheDisks)
+{
+    UseDisks({ Disk("d") });
+    ASSERT_TRUE(QDir().mkpath(Disk("d")));
+    const QString secret = home.FilePath("secret/keep.h264");
+    ASSERT_TRUE(Touch(secret));
+    const QString config = Disk("d") + "/config.ini";
+    ASSERT_TRUE(Touch(config));
+    const QString link = Disk("d") + "/link.h264";
+    ASSERT_EQ(symlink(secret.toUtf8().constData(), link.toUtf8().constData()), 0);
+    const QString folderLink = Disk("d") + "/out";
+    ASSERT_EQ(symlink(home.FilePath("secret").toUtf8().constData(), folderLink.toUtf8().constData()), 0);
+    const QString folder = Disk("d") + "/folder.avi";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString gone = Disk("d") + "/gone.avi";
+    for (const QString &path : { link, folderLink + "/keep.h264", config, folder, gone }) {
+        RecordFileEntry e = Entry(path, 4);
+        ASSERT_TRUE(Storage()->insertRecord(&e));
+    }
+    Storage()->RemoveFile();
+    EXPECT_TRUE(QFile::exists(secret));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFile::exists(config));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    // Their rows go, so the next step is not stuck on them.
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "0");
+}
+
+TEST_F(StorageStore, PlansRoundTripIntoTheRecordSettings)
+{
+    Tesra_WndRecordSchedule plan;
+    CRecordSettingsStore::InitPlan(&plan, 7);
+    plan.Enable = 2;
+    plan.DaysOfWeek = 5;
+    plan.Begin = 3600;
+    plan.End = 7200;
+    plan.bDaysWeek = 0;
+    plan.bTue = 0;
+    ASSERT_TRUE(Storage()->insertPlan(&plan));
+    EXPECT_FALSE(Storage()->insertPlan(&plan)); // the window has its row
+    Tesra_WndRecordSchedule zero;
+    CRecordSettingsStore::InitPlan(&zero, 0);
+    ASSERT_TRUE(Storage()->insertPlan(&zero));
+
+    ASSERT_TRUE(Storage()->readAllPlans());
+    CRecordSettingsStore *settings = CRecordSettingsStore::Instance();
+    QMutexLocker lock(&settings->SettingsMutex());
+    EXPECT_EQ(settings->PlanCount(), 2);
+    const WndPlanEntry *entry = settings->FindPlan(7);
+    ASSERT_NE(entry, nullptr);
+    Tesra_WndRecordSchedule expected = plan;
+    expected.Enable = 1;
+    expected.DaysOfWeek = 1;
+    EXPECT_EQ(std::memcmp(&entry->plan, &expected, 24), 0);
+
+    Tesra_WndRecordSchedule read;
+    std::memset(&read, 0, sizeof(read));
+    EXPECT_TRUE(Storage()->getPlan(7, &read));
+    EXPECT_EQ(std::memcmp(&read, &expected, 24), 0);
+}
+
+// A plan first kept in memory only (made while off) is stored once it changes.
+TEST_F(StorageStore, AnUpdatedPlanWithoutARowIsStored)
+{
+    Tesra_WndRecordSchedule plan;
+    CRecordSettingsStore::InitPlan(&plan, 3);
+    plan.Enable = 1;
+    ASSERT_TRUE(Storage()->updatePlan(&plan));
+    EXPECT_EQ(Rows(DbFile(), "SELECT Wnd, Enable FROM Plan"), (QList<QStringList> { { "3", "1" } }));
+    plan.End = 100;
+    ASSERT_TRUE(Storage()->updatePlan(&plan));
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*), max(End) FROM Plan")[0], (QStringList { "1", "100" }));
+}
