@@ -90,6 +90,25 @@ int CopyText(const std::string &text, char *buffer, int size, int *length)
     return 0;
 }
 
+// Copies the record of an answer into the caller's buffer: RAVOK_ERR_OFFLINE
+// when the answer holds none, RAVOK_ERR_PARAM when it does not fit.
+int CopyRecord(const std::vector<uint8_t> &reply, void *buffer, int size, int *length)
+{
+    CWireReader reader(reply);
+    std::vector<uint8_t> record;
+    if (!reader.GetBytes(record)) {
+        return RAVOK_ERR_OFFLINE;
+    }
+    if (record.size() > static_cast<size_t>(size)) {
+        return RAVOK_ERR_PARAM;
+    }
+    memcpy(buffer, record.data(), record.size());
+    if (length) {
+        *length = static_cast<int>(record.size());
+    }
+    return 0;
+}
+
 int JsonExchange(int handle, uint16_t type, const char *name, int commandId, int channel, const char *text, int length,
     int waitMs, std::string &answer, int32_t &result)
 {
@@ -242,18 +261,7 @@ RAVOK_API int Ravok_GetDevConfig(
     int32_t result = 0;
     int rc = Sdk()->Call(loginHandle, wire::MsgGetConfig, request.Data(), waitMs, reply, result);
     if (rc == 0) {
-        CWireReader reader(reply);
-        std::vector<uint8_t> record;
-        if (!reader.GetBytes(record)) {
-            rc = RAVOK_ERR_OFFLINE;
-        } else if (record.size() > static_cast<size_t>(size)) {
-            rc = RAVOK_ERR_PARAM;
-        } else {
-            memcpy(buffer, record.data(), record.size());
-            if (length) {
-                *length = static_cast<int>(record.size());
-            }
-        }
+        rc = CopyRecord(reply, buffer, size, length);
     }
     return Code(rc, result);
 }
@@ -288,15 +296,7 @@ RAVOK_API int Ravok_GetDevInfo(int loginHandle, void *buffer, int size, int kind
     int32_t result = 0;
     int rc = Sdk()->Call(loginHandle, wire::MsgGetDevInfo, request.Data(), waitMs, reply, result);
     if (rc == 0) {
-        CWireReader reader(reply);
-        std::vector<uint8_t> record;
-        if (!reader.GetBytes(record)) {
-            rc = RAVOK_ERR_OFFLINE;
-        } else if (record.size() > static_cast<size_t>(size)) {
-            rc = RAVOK_ERR_PARAM;
-        } else {
-            memcpy(buffer, record.data(), record.size());
-        }
+        rc = CopyRecord(reply, buffer, size, nullptr);
     }
     return Bool(rc);
 }

@@ -945,6 +945,11 @@ QString CDataCenter::GetCapturePath() const
 
 void CDataCenter::SetCapturePath(const QString &path)
 {
+    SetSavedPath(&CDataCenter::m_capturePath, path);
+}
+
+void CDataCenter::SetSavedPath(QString CDataCenter::*member, const QString &path)
+{
     bool loaded = false;
     {
         QMutexLocker lock(&m_pathMutex);
@@ -955,7 +960,7 @@ void CDataCenter::SetCapturePath(const QString &path)
         LoadSettings();
     {
         QMutexLocker lock(&m_pathMutex);
-        m_capturePath = path;
+        this->*member = path;
     }
     SavePaths();
 }
@@ -993,18 +998,7 @@ QString CDataCenter::GetDownloadPath() const
 
 void CDataCenter::SetDownloadPath(const QString &path)
 {
-    bool loaded = false;
-    {
-        QMutexLocker lock(&m_pathMutex);
-        loaded = m_settingsLoaded;
-    }
-    if (!loaded)
-        LoadSettings();
-    {
-        QMutexLocker lock(&m_pathMutex);
-        m_downloadPath = path;
-    }
-    SavePaths();
+    SetSavedPath(&CDataCenter::m_downloadPath, path);
 }
 
 int CDataCenter::GetFluencyLevel() const

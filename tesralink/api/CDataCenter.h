@@ -211,6 +211,8 @@ public:
     void CopyGlobalBlock(void *out) const;
 
 private:
+    // Sets one of the saved paths (loading the others first) and saves all four.
+    void SetSavedPath(QString CDataCenter::*member, const QString &path);
     CDataCenter();
     ~CDataCenter();
     CDataCenter(const CDataCenter &) = delete;
