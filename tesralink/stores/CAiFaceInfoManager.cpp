@@ -1,8 +1,8 @@
 #include "CAiFaceInfoManager.h"
 
 #include "CStoreConnection.h"
+#include "CStoreHolder.h"
 #include "api/CDataCenter.h"
-#include "api/CMessageCenter.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -14,8 +14,7 @@
 
 namespace {
 
-QMutex g_instanceMutex;
-CAiFaceInfoManager *g_instance = nullptr;
+using Holder = CStoreHolder<CAiFaceInfoManager>;
 
 const int kFaceWords = 167;
 
@@ -61,31 +60,16 @@ QString CreateStatement(const QString &table)
 
 CAiFaceInfoManager *CAiFaceInfoManager::Instance()
 {
-    CAiFaceInfoManager *store = nullptr;
-    QByteArray openError;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        if (!g_instance) {
-            g_instance = new CAiFaceInfoManager(CDataCenter::UserFolder());
-            openError = g_instance->m_openError.toUtf8();
-            g_instance->start(QThread::InheritPriority);
-        }
-        store = g_instance;
-    }
-    if (!openError.isEmpty())
-        CMessageCenter::Instance()->NotifyUser(7, 0, 0, 0, 0, 0, 0, reinterpret_cast<intptr_t>(openError.constData()));
-    return store;
+    return Holder::Instance([] {
+        auto *store = new CAiFaceInfoManager(CDataCenter::UserFolder());
+        store->start(QThread::InheritPriority);
+        return store;
+    });
 }
 
 void CAiFaceInfoManager::UnInstance()
 {
-    CAiFaceInfoManager *old = nullptr;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        old = g_instance;
-        g_instance = nullptr;
-    }
-    delete old;
+    Holder::UnInstance();
 }
 
 QString CAiFaceInfoManager::TableName(const QDate &day)
@@ -94,14 +78,10 @@ QString CAiFaceInfoManager::TableName(const QDate &day)
 }
 
 CAiFaceInfoManager::CAiFaceInfoManager(const QString &folder)
+    : m_connection(CStoreConnection::InFolder(QStringLiteral("aiface"), folder, "aiface.db"))
 {
-    const QString path = folder.isEmpty() ? QString() : folder + QStringLiteral("/aiface.db");
-    m_connection = std::make_unique<CStoreConnection>(QStringLiteral("aiface"), path);
-    QString error;
-    if (!m_connection->Open(&error)) {
-        m_openError = error;
+    if (!m_connection->Open(&m_openError))
         return;
-    }
     QMutexLocker sql(&m_connection->StatementLock());
     CreateDayTable(QDate::currentDate());
 }

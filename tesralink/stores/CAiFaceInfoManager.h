@@ -18,10 +18,14 @@
 #include <memory>
 
 class CStoreConnection;
+template <typename T> class CSingletonHolder;
+template <typename T> class CStoreHolder;
 
 class CAiFaceInfoManager : public QThread
 {
     Q_OBJECT
+    friend class CSingletonHolder<CAiFaceInfoManager>;
+    friend class CStoreHolder<CAiFaceInfoManager>;
 
 public:
     static CAiFaceInfoManager *Instance();

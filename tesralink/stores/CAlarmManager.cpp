@@ -1,9 +1,9 @@
 #include "CAlarmManager.h"
 
 #include "CStoreConnection.h"
+#include "CStoreHolder.h"
 #include "api/CAlarmSettings.h"
 #include "api/CDataCenter.h"
-#include "api/CMessageCenter.h"
 #include "api/TextHelpers.h"
 
 #include <QMutex>
@@ -15,8 +15,7 @@
 
 namespace {
 
-QMutex g_instanceMutex;
-CAlarmManager *g_instance = nullptr;
+using Holder = CStoreHolder<CAlarmManager>;
 
 const char *const kCreateAlarm
     = "CREATE TABLE Alarm (ID INTEGER PRIMARY KEY AUTOINCREMENT,DevID INTEGER NOT NULL,Channel INTEGER NOT "
@@ -44,47 +43,19 @@ const char *const kUpdateAlarm
 
 CAlarmManager *CAlarmManager::Instance()
 {
-    CAlarmManager *store = nullptr;
-    QByteArray openError;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        if (!g_instance) {
-            g_instance = new CAlarmManager(CDataCenter::UserFolder());
-            openError = g_instance->m_openError.toUtf8();
-        }
-        store = g_instance;
-    }
-    // Raised outside the lock: the host may call back into the library.
-    if (!openError.isEmpty())
-        CMessageCenter::Instance()->NotifyUser(7, 0, 0, 0, 0, 0, 0, reinterpret_cast<intptr_t>(openError.constData()));
-    return store;
+    return Holder::Instance([] { return new CAlarmManager(CDataCenter::UserFolder()); });
 }
 
 void CAlarmManager::UnInstance()
 {
-    CAlarmManager *old = nullptr;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        old = g_instance;
-        g_instance = nullptr;
-    }
-    delete old;
+    Holder::UnInstance();
 }
 
 CAlarmManager::CAlarmManager(const QString &folder)
+    : m_connection(CStoreConnection::InFolder(QStringLiteral("alarmSetting"), folder, "alarmSetting.db"))
 {
-    // No user folder (nobody logged in): never fall back to a file at the root.
-    const QString path = folder.isEmpty() ? QString() : folder + QStringLiteral("/alarmSetting.db");
-    m_connection = std::make_unique<CStoreConnection>(QStringLiteral("alarmSetting"), path);
-    QString error;
-    if (!m_connection->Open(&error)) {
-        m_openError = error;
-        return;
-    }
-    QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
-    // Fails on an existing file, whose table is there already.
-    q.exec(QString::fromLatin1(kCreateAlarm));
+    if (m_connection->Open(&m_openError))
+        m_connection->ExecAll({ kCreateAlarm });
 }
 
 CAlarmManager::~CAlarmManager() = default;

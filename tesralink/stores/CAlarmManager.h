@@ -13,11 +13,15 @@
 #include <memory>
 
 class CStoreConnection;
+template <typename T> class CSingletonHolder;
+template <typename T> class CStoreHolder;
 class QSqlQuery;
 
 class CAlarmManager : public QObject
 {
     Q_OBJECT
+    friend class CSingletonHolder<CAlarmManager>;
+    friend class CStoreHolder<CAlarmManager>;
 
 public:
     static CAlarmManager *Instance();

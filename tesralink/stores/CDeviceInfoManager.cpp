@@ -1,10 +1,11 @@
 #include "CDeviceInfoManager.h"
 
 #include "CDeviceStatusTable.h"
+#include "CGroupTable.h"
 #include "CStoreConnection.h"
+#include "CStoreHolder.h"
 #include "DeviceInfoRecord.h"
 #include "api/CDataCenter.h"
-#include "api/CMessageCenter.h"
 #include "api/CWriteLogThread.h"
 #include "api/DevicePassword.h"
 #include "api/TextHelpers.h"
@@ -22,15 +23,12 @@
 #include <QSqlRecord>
 
 #include <cctype>
-#include <climits>
 #include <cstring>
 
 namespace {
 
-QMutex g_instanceMutex;
-CDeviceInfoManager *g_instance = nullptr;
-
-const qint64 kCursorEnd = LLONG_MAX;
+using Holder = CStoreHolder<CDeviceInfoManager>;
+using Groups = CGroupTable<Tesra_DeviceGroupInfo>;
 
 const char *const kCreateDevices
     = "CREATE TABLE Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,GroupID INTEGER NOT NULL,Name VARCHAR(64) NOT "
@@ -297,44 +295,25 @@ private:
 
 CDeviceInfoManager *CDeviceInfoManager::Instance()
 {
-    CDeviceInfoManager *store = nullptr;
-    QByteArray openError;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        if (!g_instance) {
-            g_instance = new CDeviceInfoManager(CDataCenter::UserFolder(), CDataCenter::AccountKind());
-            openError = g_instance->m_openError.toUtf8();
-        }
-        store = g_instance;
-    }
-    // Raised outside the lock: the host may call back into the library.
-    if (!openError.isEmpty())
-        CMessageCenter::Instance()->NotifyUser(7, 0, 0, 0, 0, 0, 0, reinterpret_cast<intptr_t>(openError.constData()));
-    return store;
+    return Holder::Instance(
+        [] { return new CDeviceInfoManager(CDataCenter::UserFolder(), CDataCenter::AccountKind()); });
 }
 
 void CDeviceInfoManager::UnInstance()
 {
-    CDeviceInfoManager *old = nullptr;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        old = g_instance;
-        g_instance = nullptr;
-    }
-    delete old;
+    Holder::UnInstance();
 }
 
 CDeviceInfoManager *CDeviceInfoManager::Peek()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    return g_instance;
+    return Holder::Peek();
 }
 
 CDeviceInfoManager::CDeviceInfoManager(const QString &folder, int accountKind)
     : m_folder(folder)
     , m_createdAccountKind(accountKind)
-    , m_deviceCursor(kCursorEnd)
-    , m_groupCursor(kCursorEnd)
+    , m_deviceCursor(kStoreCursorEnd)
+    , m_groups(std::make_unique<Groups>())
 {
     CreateTable();
 }
@@ -355,30 +334,21 @@ CDeviceInfoManager::~CDeviceInfoManager()
         m_devices.clear();
         m_oldDevices.clear();
     }
-    {
-        QMutexLocker lock(&m_groupLock);
-        m_groups.clear();
-        m_oldGroups.clear();
-    }
     m_connection.reset();
 }
 
 void CDeviceInfoManager::CreateTable()
 {
     if (m_createdAccountKind == 1) {
-        QMutexLocker lock(&m_groupLock);
-        m_groups.clear();
+        QMutexLocker lock(&m_groups->Lock());
+        m_groups->RemoveAll();
         PutDefaultGroup();
         return;
     }
-    // No user folder (nobody logged in): never fall back to a file at the root.
-    const QString path = m_folder.isEmpty() ? QString() : QStringLiteral("%1/devices.db").arg(m_folder);
-    qDebug() << "CDeviceInfoManager::CreateTable  TablePath:" << path;
-    m_connection = std::make_unique<CStoreConnection>(QStringLiteral("devices"), path);
-    QString error;
-    if (!m_connection->Open(&error)) {
-        m_openError = error;
-        WriteLog(QStringLiteral("database devices open failed, last error = %1").arg(error));
+    m_connection = CStoreConnection::InFolder(QStringLiteral("devices"), m_folder, "devices.db");
+    qDebug() << "CDeviceInfoManager::CreateTable  TablePath:" << m_connection->Path();
+    if (!m_connection->Open(&m_openError)) {
+        WriteLog(QStringLiteral("database devices open failed, last error = %1").arg(m_openError));
         return;
     }
     createDeviceTables();
@@ -390,11 +360,7 @@ void CDeviceInfoManager::createDeviceTables()
         WriteLog(QStringLiteral("Create devices table failed, account type is not Account_Local"));
         return;
     }
-    QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
-    // An existing table stays as it is; the statement's failure is expected.
-    q.exec(QString::fromLatin1(kCreateDevices));
-    q.exec(QString::fromLatin1(kCreateGroups));
+    m_connection->ExecAll({ kCreateDevices, kCreateGroups });
 }
 
 QSqlDatabase CDeviceInfoManager::Db()
@@ -414,10 +380,10 @@ bool CDeviceInfoManager::IsCloud() const
 
 void CDeviceInfoManager::PutDefaultGroup()
 {
-    auto group = std::make_unique<Tesra_DeviceGroupInfo>();
-    std::memset(group.get(), 0, sizeof(*group));
-    copyTextField(group->Name, sizeof(group->Name), QByteArray("Default Group"));
-    m_groups[0] = std::move(group);
+    Tesra_DeviceGroupInfo group;
+    std::memset(&group, 0, sizeof(group));
+    copyTextField(group.Name, sizeof(group.Name), QByteArray("Default Group"));
+    m_groups->Put(0, group);
 }
 
 // ---------------------------------------------------------------- writes
@@ -558,33 +524,16 @@ bool CDeviceInfoManager::insertGroup(Tesra_DeviceGroupInfo *group)
     if (!group)
         return false;
     if (IsCloud()) {
-        QMutexLocker lock(&m_groupLock);
-        group->ID = m_groups.empty() ? 1 : m_groups.rbegin()->first + 1;
-        auto copy = std::make_unique<Tesra_DeviceGroupInfo>(*group);
-        m_groups[group->ID] = std::move(copy);
+        QMutexLocker lock(&m_groups->Lock());
+        group->ID = m_groups->NextKey();
+        m_groups->Put(group->ID, *group);
         return true;
     }
-    if (!m_connection)
-        return false;
     int id = 0;
-    {
-        QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
-        q.prepare(QStringLiteral("INSERT INTO Groups (Name)VALUES(?)"));
-        q.addBindValue(fieldText(group->Name, sizeof(group->Name)));
-        if (!q.exec())
-            return false;
-        bool ok = false;
-        id = q.lastInsertId().toInt(&ok);
-        if (!ok || id <= 0)
-            return false;
-    }
+    if (!m_connection || !Groups::InsertRow(m_connection.get(), *group, &id))
+        return false;
     group->ID = id;
-    QMutexLocker lock(&m_groupLock);
-    auto &slot = m_groups[id];
-    if (slot)
-        m_oldGroups.push_back(std::move(slot));
-    slot = std::make_unique<Tesra_DeviceGroupInfo>(*group);
+    m_groups->Put(id, *group);
     return true;
 }
 
@@ -594,11 +543,9 @@ bool CDeviceInfoManager::updateGroup(int id, const Tesra_DeviceGroupInfo *group)
         return false;
     Tesra_DeviceGroupInfo copy;
     {
-        QMutexLocker lock(&m_groupLock);
-        auto it = m_groups.find(id);
-        if (it == m_groups.end())
+        QMutexLocker lock(&m_groups->Lock());
+        if (!m_groups->Assign(id, *group))
             return false;
-        *it->second = *group;
         copy = *group;
     }
     if (IsCloud())
@@ -607,33 +554,17 @@ bool CDeviceInfoManager::updateGroup(int id, const Tesra_DeviceGroupInfo *group)
         return false;
     QElapsedTimer timer;
     timer.start();
-    QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
-    q.prepare(QStringLiteral("UPDATE Groups SET Name=? WHERE ID=?"));
-    q.addBindValue(fieldText(copy.Name, sizeof(copy.Name)));
-    q.addBindValue(id);
-    const bool ok = q.exec();
+    const bool ok = Groups::UpdateRow(m_connection.get(), id, copy);
     qDebug() << "updateGroup after" << timer.elapsed();
     return ok;
 }
 
 bool CDeviceInfoManager::deleteGroup(int id)
 {
-    {
-        QMutexLocker lock(&m_groupLock);
-        auto it = m_groups.find(id);
-        if (it == m_groups.end())
-            return false;
-        m_oldGroups.push_back(std::move(it->second));
-        m_groups.erase(it);
-    }
-    if (!IsCloud() && m_connection) {
-        QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
-        q.prepare(QStringLiteral("DELETE From Groups WHERE ID=?"));
-        q.addBindValue(id);
-        q.exec();
-    }
+    if (!m_groups->Remove(id))
+        return false;
+    if (!IsCloud() && m_connection)
+        Groups::DeleteRow(m_connection.get(), id);
     return true;
 }
 
@@ -641,34 +572,13 @@ bool CDeviceInfoManager::deleteGroup(int id)
 
 bool CDeviceInfoManager::readAllGroups()
 {
-    std::vector<std::unique_ptr<Tesra_DeviceGroupInfo>> rows;
-    bool ok = false;
-    if (m_connection) {
-        QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
-        ok = q.exec(QStringLiteral("SELECT * FROM Groups"));
-        while (ok && q.next()) {
-            auto group = std::make_unique<Tesra_DeviceGroupInfo>();
-            std::memset(group.get(), 0, sizeof(*group));
-            group->ID = q.value(0).toInt();
-            copyTextField(group->Name, sizeof(group->Name), q.value(1).toString());
-            rows.push_back(std::move(group));
-        }
-    }
-    if (!ok) {
-        WriteLog(QStringLiteral("read all groups from db failed, select* from groups err"));
+    Groups::Rows rows;
+    if (!Groups::ReadRows(m_connection.get(), &rows))
         return false;
-    }
-    QMutexLocker lock(&m_groupLock);
-    for (auto &entry : m_groups)
-        m_oldGroups.push_back(std::move(entry.second));
-    m_groups.clear();
+    QMutexLocker lock(&m_groups->Lock());
+    m_groups->RemoveAll();
     PutDefaultGroup();
-    for (auto &group : rows) {
-        auto &slot = m_groups[group->ID];
-        if (!slot)
-            slot = std::move(group);
-    }
+    m_groups->AddNew(rows);
     return true;
 }
 
@@ -737,14 +647,7 @@ int CDeviceInfoManager::readGroupById(int id, Tesra_DeviceGroupInfo *group)
         return -1;
     if (IsCloud() || !m_connection)
         return 0;
-    QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
-    q.prepare(QStringLiteral("SELECT * FROM Groups WHERE ID=?"));
-    q.addBindValue(id);
-    if (q.exec() && q.next()) {
-        group->ID = id;
-        copyTextField(group->Name, sizeof(group->Name), q.value(1).toString());
-    }
+    Groups::ReadRow(m_connection.get(), id, group);
     return 1;
 }
 
@@ -895,75 +798,38 @@ Tesra_DeviceInfo *CDeviceInfoManager::getFirstDevice()
 {
     WriteLog(QStringLiteral("Get first device info, device count = %1").arg(deviceCount()));
     QMutexLocker lock(&m_deviceLock);
-    if (m_devices.empty()) {
-        m_deviceCursor = kCursorEnd;
-        return nullptr;
-    }
-    m_deviceCursor = m_devices.begin()->first;
-    return m_devices.begin()->second.get();
+    return storeCursorFirst(m_devices, m_deviceCursor);
 }
 
 Tesra_DeviceInfo *CDeviceInfoManager::getNextDevice()
 {
     QMutexLocker lock(&m_deviceLock);
-    if (m_deviceCursor == kCursorEnd)
-        return nullptr;
-    auto it = m_devices.upper_bound(static_cast<int>(m_deviceCursor));
-    if (it == m_devices.end()) {
-        m_deviceCursor = kCursorEnd;
-        return nullptr;
-    }
-    m_deviceCursor = it->first;
-    return it->second.get();
+    return storeCursorNext(m_devices, m_deviceCursor);
 }
 
 Tesra_DeviceGroupInfo *CDeviceInfoManager::getGroupById(int id)
 {
-    QMutexLocker lock(&m_groupLock);
-    auto it = m_groups.find(id);
-    return it == m_groups.end() ? nullptr : it->second.get();
+    return m_groups->Find(id);
 }
 
 Tesra_DeviceGroupInfo *CDeviceInfoManager::getGroupByName(const QString &name)
 {
-    QMutexLocker lock(&m_groupLock);
-    Tesra_DeviceGroupInfo *found = nullptr;
-    for (auto &entry : m_groups) {
-        if (fieldText(entry.second->Name, sizeof(entry.second->Name)) == name)
-            found = entry.second.get();
-    }
-    return found;
+    return m_groups->FindByName(name);
 }
 
 Tesra_DeviceGroupInfo *CDeviceInfoManager::getFirstGroup()
 {
-    QMutexLocker lock(&m_groupLock);
-    if (m_groups.empty()) {
-        m_groupCursor = kCursorEnd;
-        return nullptr;
-    }
-    m_groupCursor = m_groups.begin()->first;
-    return m_groups.begin()->second.get();
+    return m_groups->First();
 }
 
 Tesra_DeviceGroupInfo *CDeviceInfoManager::getNextGroup()
 {
-    QMutexLocker lock(&m_groupLock);
-    if (m_groupCursor == kCursorEnd)
-        return nullptr;
-    auto it = m_groups.upper_bound(static_cast<int>(m_groupCursor));
-    if (it == m_groups.end()) {
-        m_groupCursor = kCursorEnd;
-        return nullptr;
-    }
-    m_groupCursor = it->first;
-    return it->second.get();
+    return m_groups->Next();
 }
 
 int CDeviceInfoManager::groupCount()
 {
-    QMutexLocker lock(&m_groupLock);
-    return static_cast<int>(m_groups.size());
+    return m_groups->Count();
 }
 
 // ---------------------------------------------------------------- backup

@@ -28,10 +28,15 @@
 #include <vector>
 
 class CStoreConnection;
+template <typename T> class CGroupTable;
+template <typename T> class CSingletonHolder;
+template <typename T> class CStoreHolder;
 
 class CDeviceInfoManager : public QObject
 {
     Q_OBJECT
+    friend class CSingletonHolder<CDeviceInfoManager>;
+    friend class CStoreHolder<CDeviceInfoManager>;
 
 public:
     static CDeviceInfoManager *Instance();
@@ -108,14 +113,11 @@ private:
 
     std::map<int, std::unique_ptr<Tesra_DeviceInfo>> m_devices;
     QRecursiveMutex m_deviceLock;
-    std::map<int, std::unique_ptr<Tesra_DeviceGroupInfo>> m_groups;
-    QRecursiveMutex m_groupLock;
-    // Records out of the tables that holders may still read.
+    // Records out of the table that holders may still read.
     std::vector<std::unique_ptr<Tesra_DeviceInfo>> m_oldDevices;
-    std::vector<std::unique_ptr<Tesra_DeviceGroupInfo>> m_oldGroups;
     // The id last handed out by a walk; the next step takes the next higher id.
     qint64 m_deviceCursor;
-    qint64 m_groupCursor;
+    std::unique_ptr<CGroupTable<Tesra_DeviceGroupInfo>> m_groups;
 
     std::unique_ptr<CStoreConnection> m_connection;
 };

@@ -1,9 +1,9 @@
 #include "CSkedraManager.h"
 
 #include "CStoreConnection.h"
+#include "CStoreHolder.h"
 #include "api/CDataCenter.h"
 #include "api/CLibSettings.h"
-#include "api/CMessageCenter.h"
 #include "api/CWriteLogThread.h"
 #include "api/DevicePassword.h"
 #include "api/TextHelpers.h"
@@ -21,8 +21,7 @@
 
 namespace {
 
-QMutex g_instanceMutex;
-CSkedraManager *g_instance = nullptr;
+using Holder = CStoreHolder<CSkedraManager>;
 
 const char *const kCreateDevices
     = "CREATE TABLE Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,DeviceID  INTEGER NOT NULL,Name VARCHAR(64) NOT "
@@ -85,49 +84,26 @@ void BindSlotFields(QSqlQuery &q, const Tesra_SkedraDeviceInfo &slot, const QStr
 
 CSkedraManager *CSkedraManager::Instance()
 {
-    CSkedraManager *store = nullptr;
-    QByteArray openError;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        if (!g_instance) {
-            g_instance = new CSkedraManager(CDataCenter::UserFolder());
-            openError = g_instance->m_openError.toUtf8();
-        }
-        store = g_instance;
-    }
-    // Raised outside the lock: the host may call back into the library.
-    if (!openError.isEmpty())
-        CMessageCenter::Instance()->NotifyUser(7, 0, 0, 0, 0, 0, 0, reinterpret_cast<intptr_t>(openError.constData()));
-    return store;
+    return Holder::Instance([] { return new CSkedraManager(CDataCenter::UserFolder()); });
 }
 
 void CSkedraManager::UnInstance()
 {
-    CSkedraManager *old = nullptr;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        old = g_instance;
-        g_instance = nullptr;
-    }
-    delete old;
+    Holder::UnInstance();
 }
 
 CSkedraManager *CSkedraManager::Peek()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    return g_instance;
+    return Holder::Peek();
 }
 
 CSkedraManager::CSkedraManager(const QString &folder)
     : m_checkThread(std::make_unique<CMyThread>())
 {
     m_checkThread->SetCallback(&CSkedraManager::CheckEntry, this);
-    const QString path = folder.isEmpty() ? QString() : folder + QStringLiteral("/skedra.db");
-    m_connection = std::make_unique<CStoreConnection>(QStringLiteral("skedra"), path);
-    QString error;
-    if (!m_connection->Open(&error)) {
-        m_openError = error;
-        WriteLog(QStringLiteral("database skedra open failed, last error = %1").arg(error));
+    m_connection = CStoreConnection::InFolder(QStringLiteral("skedra"), folder, "skedra.db");
+    if (!m_connection->Open(&m_openError)) {
+        WriteLog(QStringLiteral("database skedra open failed, last error = %1").arg(m_openError));
         return;
     }
     createTable(0);

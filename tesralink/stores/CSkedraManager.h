@@ -27,11 +27,15 @@
 
 class CMyThread;
 class CStoreConnection;
+template <typename T> class CSingletonHolder;
+template <typename T> class CStoreHolder;
 class QSqlQuery;
 
 class CSkedraManager : public QThread
 {
     Q_OBJECT
+    friend class CSingletonHolder<CSkedraManager>;
+    friend class CStoreHolder<CSkedraManager>;
 
 public:
     enum Mode { DatabaseMode = 0, MemoryMode = 1 };

@@ -1,8 +1,8 @@
 #include "CStorageManager.h"
 
 #include "CStoreConnection.h"
+#include "CStoreHolder.h"
 #include "api/CDataCenter.h"
-#include "api/CMessageCenter.h"
 #include "api/CRecordSettingsStore.h"
 #include "api/TextHelpers.h"
 
@@ -22,8 +22,7 @@
 
 namespace {
 
-QMutex g_instanceMutex;
-CStorageManager *g_instance = nullptr;
+using Holder = CStoreHolder<CStorageManager>;
 
 const char *const kCreateRecordTable
     = "CREATE TABLE %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT,Wnd INTEGER NOT NULL,DevID INTEGER NOT NULL, Channel "
@@ -77,48 +76,24 @@ void BindPlan(QSqlQuery &q, const Tesra_WndRecordSchedule &p)
 
 CStorageManager *CStorageManager::Instance()
 {
-    CStorageManager *store = nullptr;
-    QByteArray openError;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        if (!g_instance) {
-            g_instance = new CStorageManager(CDataCenter::UserFolder());
-            openError = g_instance->m_openError.toUtf8();
-        }
-        store = g_instance;
-    }
-    // Raised outside the lock: the host may call back into the library.
-    if (!openError.isEmpty())
-        CMessageCenter::Instance()->NotifyUser(7, 0, 0, 0, 0, 0, 0, reinterpret_cast<intptr_t>(openError.constData()));
-    return store;
+    return Holder::Instance([] { return new CStorageManager(CDataCenter::UserFolder()); });
 }
 
 void CStorageManager::UnInstance()
 {
-    CStorageManager *old = nullptr;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        old = g_instance;
-        g_instance = nullptr;
-    }
-    delete old;
+    Holder::UnInstance();
 }
 
 CStorageManager *CStorageManager::Peek()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    return g_instance;
+    return Holder::Peek();
 }
 
 CStorageManager::CStorageManager(const QString &folder)
+    : m_connection(CStoreConnection::InFolder(QStringLiteral("storage"), folder, "storage.db"))
 {
-    const QString path = folder.isEmpty() ? QString() : folder + QStringLiteral("/storage.db");
-    m_connection = std::make_unique<CStoreConnection>(QStringLiteral("storage"), path);
-    QString error;
-    if (!m_connection->Open(&error)) {
-        m_openError = error;
+    if (!m_connection->Open(&m_openError))
         return;
-    }
     createTable(0);
     createTable(2);
 }

@@ -30,11 +30,15 @@
 #include <string>
 
 class CStoreConnection;
+template <typename T> class CSingletonHolder;
+template <typename T> class CStoreHolder;
 class QSqlQuery;
 
 class CStorageManager : public QObject
 {
     Q_OBJECT
+    friend class CSingletonHolder<CStorageManager>;
+    friend class CStoreHolder<CStorageManager>;
 
 public:
     static CStorageManager *Instance();

@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QThread>
 
@@ -71,6 +72,21 @@ CStoreConnection::~CStoreConnection()
     }
     for (const QString &name : mine)
         RemoveConnection(name);
+}
+
+std::unique_ptr<CStoreConnection> CStoreConnection::InFolder(
+    const QString &name, const QString &folder, const char *file)
+{
+    const QString path = folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(file);
+    return std::make_unique<CStoreConnection>(name, path);
+}
+
+void CStoreConnection::ExecAll(std::initializer_list<const char *> statements)
+{
+    QMutexLocker sql(&m_statementLock);
+    QSqlQuery q(Database());
+    for (const char *statement : statements)
+        q.exec(QString::fromLatin1(statement));
 }
 
 QString CStoreConnection::ThreadConnectionName() const

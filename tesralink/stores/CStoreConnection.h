@@ -13,17 +13,27 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <initializer_list>
+#include <memory>
+
 class CStoreConnection
 {
 public:
     CStoreConnection(const QString &name, const QString &path);
     ~CStoreConnection();
 
+    // The connection to "<folder>/<file>". Without a folder (nobody logged
+    // in) it has no file: never one at the root.
+    static std::unique_ptr<CStoreConnection> InFolder(const QString &name, const QString &folder, const char *file);
+
     // Opens the calling thread's connection; on failure returns false and the
     // driver's error text. Every later Database() call of a failed store gives
     // a connection whose statements fail.
     bool Open(QString *error);
     QSqlDatabase Database();
+    // Runs statements whose failure is expected and ignored, such as a CREATE
+    // TABLE on a file that has its tables already.
+    void ExecAll(std::initializer_list<const char *> statements);
     bool IsOpen() const { return m_opened; }
     QString Path() const { return m_path; }
     QRecursiveMutex &StatementLock() { return m_statementLock; }

@@ -12,19 +12,22 @@
 #include "TesraLink.h"
 
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QSqlDatabase>
 #include <QString>
 
-#include <map>
 #include <memory>
-#include <vector>
 
 class CStoreConnection;
+template <typename T> class CGroupTable;
+template <typename T> class CRecordTable;
+template <typename T> class CSingletonHolder;
+template <typename T> class CStoreHolder;
 
 class CTourInfoManager : public QObject
 {
     Q_OBJECT
+    friend class CSingletonHolder<CTourInfoManager>;
+    friend class CStoreHolder<CTourInfoManager>;
 
 public:
     static CTourInfoManager *Instance();
@@ -66,14 +69,8 @@ private:
     // Writes the 64 window rows and the project row in one transaction.
     bool WriteProjectRows(int tourIndex, const Tesra_ProjectInfo &project, bool insert);
 
-    std::map<int, std::unique_ptr<Tesra_ProjectInfo>> m_projects;
-    QRecursiveMutex m_projectMutex;
-    std::map<int, std::unique_ptr<Tesra_TourGroupInfo>> m_groups;
-    QRecursiveMutex m_groupMutex;
-    std::vector<std::unique_ptr<Tesra_ProjectInfo>> m_oldProjects;
-    std::vector<std::unique_ptr<Tesra_TourGroupInfo>> m_oldGroups;
-    qint64 m_projectCursor;
-    qint64 m_groupCursor;
+    std::unique_ptr<CRecordTable<Tesra_ProjectInfo>> m_projects;
+    std::unique_ptr<CGroupTable<Tesra_TourGroupInfo>> m_groups;
     QString m_openError;
     std::unique_ptr<CStoreConnection> m_connection;
 };

@@ -1,8 +1,9 @@
 #include "CUserInfoManager.h"
 
 #include "CStoreConnection.h"
+#include "CStoreHolder.h"
+#include "StoreCursor.h"
 #include "api/CLibSettings.h"
-#include "api/CMessageCenter.h"
 #include "api/DevicePassword.h"
 #include "api/TextHelpers.h"
 #include "platform/CAppFolder.h"
@@ -16,15 +17,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <climits>
 #include <cstring>
 
 namespace {
 
-QMutex g_instanceMutex;
-CUserInfoManager *g_instance = nullptr;
-
-const qint64 kCursorEnd = LLONG_MAX;
+using Holder = CStoreHolder<CUserInfoManager>;
 
 const char *const kCreateUsers = "CREATE TABLE Users (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL "
                                  "UNIQUE,Password VARCHAR(64),Type INTEGER NOT NULL,Right INTEGER NOT NULL)";
@@ -52,36 +49,17 @@ bool EncipherField(const char *field, size_t size, QString *hex)
 
 CUserInfoManager *CUserInfoManager::Instance()
 {
-    CUserInfoManager *store = nullptr;
-    QByteArray openError;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        if (!g_instance) {
-            g_instance = new CUserInfoManager;
-            openError = g_instance->m_openError.toUtf8();
-        }
-        store = g_instance;
-    }
-    if (!openError.isEmpty())
-        CMessageCenter::Instance()->NotifyUser(7, 0, 0, 0, 0, 0, 0, reinterpret_cast<intptr_t>(openError.constData()));
-    return store;
+    return Holder::Instance([] { return new CUserInfoManager; });
 }
 
 void CUserInfoManager::UnInstance()
 {
-    CUserInfoManager *old = nullptr;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        old = g_instance;
-        g_instance = nullptr;
-    }
-    delete old;
+    Holder::UnInstance();
 }
 
 CUserInfoManager *CUserInfoManager::Peek()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    return g_instance;
+    return Holder::Peek();
 }
 
 bool CUserInfoManager::isSafeUserName(const QByteArray &name)
@@ -99,18 +77,14 @@ bool CUserInfoManager::isSafeUserName(const QByteArray &name)
 }
 
 CUserInfoManager::CUserInfoManager()
-    : m_cursor(kCursorEnd)
+    : m_cursor(kStoreCursorEnd)
 {
     const QString folder = UsersFolder();
     QDir().mkpath(folder);
     m_connection = std::make_unique<CStoreConnection>(
         QStringLiteral("users"), QStringLiteral("%1/users.db").arg(QFileInfo(folder).absoluteFilePath()));
-    QString error;
-    if (!m_connection->Open(&error)) {
-        m_openError = error;
-        return;
-    }
-    createUserTable();
+    if (m_connection->Open(&m_openError))
+        createUserTable();
 }
 
 CUserInfoManager::~CUserInfoManager()
@@ -342,26 +316,13 @@ Tesra_UserInfo *CUserInfoManager::getUserById(int id)
 Tesra_UserInfo *CUserInfoManager::getFirstUser()
 {
     QMutexLocker lock(&m_userLock);
-    if (m_users.empty()) {
-        m_cursor = kCursorEnd;
-        return nullptr;
-    }
-    m_cursor = m_users.begin()->first;
-    return m_users.begin()->second.get();
+    return storeCursorFirst(m_users, m_cursor);
 }
 
 Tesra_UserInfo *CUserInfoManager::getNextUser()
 {
     QMutexLocker lock(&m_userLock);
-    if (m_cursor == kCursorEnd)
-        return nullptr;
-    auto it = m_users.upper_bound(static_cast<int>(m_cursor));
-    if (it == m_users.end()) {
-        m_cursor = kCursorEnd;
-        return nullptr;
-    }
-    m_cursor = it->first;
-    return it->second.get();
+    return storeCursorNext(m_users, m_cursor);
 }
 
 int CUserInfoManager::userCount()

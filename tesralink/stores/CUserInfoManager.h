@@ -25,10 +25,14 @@
 #include <vector>
 
 class CStoreConnection;
+template <typename T> class CSingletonHolder;
+template <typename T> class CStoreHolder;
 
 class CUserInfoManager : public QObject
 {
     Q_OBJECT
+    friend class CSingletonHolder<CUserInfoManager>;
+    friend class CStoreHolder<CUserInfoManager>;
 
 public:
     static CUserInfoManager *Instance();

@@ -11,19 +11,21 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QSqlDatabase>
 #include <QString>
 
-#include <map>
 #include <memory>
-#include <vector>
 
 class CStoreConnection;
+template <typename T> class CRecordTable;
+template <typename T> class CSingletonHolder;
+template <typename T> class CStoreHolder;
 
 class CViewProjectInfoManager : public QObject
 {
     Q_OBJECT
+    friend class CSingletonHolder<CViewProjectInfoManager>;
+    friend class CStoreHolder<CViewProjectInfoManager>;
 
 public:
     static CViewProjectInfoManager *Instance();
@@ -52,10 +54,7 @@ private:
     QSqlDatabase Db();
     bool WriteProjectRows(int projectId, const Tesra_ViewProjectInfo &project, bool insert);
 
-    std::map<int, std::unique_ptr<Tesra_ViewProjectInfo>> m_projects;
-    QRecursiveMutex m_projectMutex;
-    std::vector<std::unique_ptr<Tesra_ViewProjectInfo>> m_oldProjects;
-    qint64 m_cursor;
+    std::unique_ptr<CRecordTable<Tesra_ViewProjectInfo>> m_projects;
     QString m_openError;
     std::unique_ptr<CStoreConnection> m_connection;
 };

@@ -106,9 +106,7 @@ int CXmlAlarmLinkManager::ReadDocument(const TiXmlDocument &doc)
 
 int CXmlAlarmLinkManager::WriteDocument(TiXmlDocument *doc)
 {
-    xmlStartDocument(doc);
-    auto *root = new TiXmlElement("AlarmLink");
-    doc->LinkEndChild(root);
+    auto *root = xmlStartDocument(doc, "AlarmLink");
     auto *globals = new TiXmlElement("AlarmSet");
     for (const KindName &k : kKinds) {
         const CXmlAlarmGlobalSet *set = FindGlobalSet(k.kind);

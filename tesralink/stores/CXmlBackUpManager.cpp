@@ -2,7 +2,6 @@
 
 #include "XmlHelpers.h"
 
-#include <cstring>
 #include <tinyxml.h>
 
 int CXmlBackUpManager::LoadFromFile(const char *path)
@@ -12,9 +11,7 @@ int CXmlBackUpManager::LoadFromFile(const char *path)
     m_channels.clear();
     m_disks.clear();
     m_channelCursor = m_diskCursor = 0;
-    // Kept whole or not at all: a path cut to the field would name another file.
-    m_hasPath = std::strlen(path) < sizeof(m_path);
-    xmlCopyText(m_path, sizeof(m_path), m_hasPath ? path : "");
+    m_hasPath = xmlKeepPath(m_path, sizeof(m_path), path);
     TiXmlDocument doc;
     if (!xmlLoadFile(&doc, path))
         return XmlFileFailed;
@@ -53,9 +50,7 @@ int CXmlBackUpManager::SaveToFile()
     if (!m_hasPath)
         return XmlNoPath;
     TiXmlDocument doc;
-    xmlStartDocument(&doc);
-    auto *root = new TiXmlElement("BackupManager");
-    doc.LinkEndChild(root);
+    auto *root = xmlStartDocument(&doc, "BackupManager");
     auto *main = new TiXmlElement("Maininfo");
     main->SetAttribute("Name", m_name);
     xmlSetInt(main, "PacketTime", PacketTime);

@@ -2,7 +2,6 @@
 
 #include "XmlHelpers.h"
 
-#include <cstring>
 #include <tinyxml.h>
 
 int CXmlBackupPeriodTimeManager::LoadFromFile(const char *path)
@@ -10,9 +9,7 @@ int CXmlBackupPeriodTimeManager::LoadFromFile(const char *path)
     if (!path)
         return XmlNoPath;
     DeleteAllWeeks();
-    // Kept whole or not at all: a path cut to the field would name another file.
-    m_hasPath = std::strlen(path) < sizeof(m_path);
-    xmlCopyText(m_path, sizeof(m_path), m_hasPath ? path : "");
+    m_hasPath = xmlKeepPath(m_path, sizeof(m_path), path);
     TiXmlDocument doc;
     if (!xmlLoadFile(&doc, path))
         return XmlFileFailed;
@@ -38,9 +35,7 @@ int CXmlBackupPeriodTimeManager::SaveToFile()
     if (!m_hasPath)
         return XmlNoPath;
     TiXmlDocument doc;
-    xmlStartDocument(&doc);
-    auto *root = new TiXmlElement("BackupManager");
-    doc.LinkEndChild(root);
+    auto *root = xmlStartDocument(&doc, "BackupManager");
     if (!m_weeks.empty()) {
         auto *weeks = new TiXmlElement("Weeks");
         for (const auto &week : m_weeks) {

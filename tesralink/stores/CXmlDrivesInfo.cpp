@@ -30,9 +30,7 @@ int CXmlDrivesInfo::SaveToFile(const char *path) const
     if (!path)
         return XmlNoPath;
     TiXmlDocument doc;
-    xmlStartDocument(&doc);
-    auto *root = new TiXmlElement("DrivesInfo");
-    doc.LinkEndChild(root);
+    auto *root = xmlStartDocument(&doc, "DrivesInfo");
     for (const QString &drive : m_paths) {
         auto *d = new TiXmlElement("Drive");
         d->SetAttribute("FilePath", drive.toUtf8().constData());

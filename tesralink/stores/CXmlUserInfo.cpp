@@ -63,9 +63,7 @@ int CXmlUserInfo::SaveToFile(const char *path) const
     if (UserPassword[0] && !encryptPassword(UserPassword, hex, sizeof(hex)))
         return XmlFileFailed;
     TiXmlDocument doc;
-    xmlStartDocument(&doc);
-    auto *root = new TiXmlElement("Userinfo");
-    doc.LinkEndChild(root);
+    auto *root = xmlStartDocument(&doc, "Userinfo");
     root->SetAttribute("UserName", UserName);
     root->SetAttribute("PicturePath", PicturePath);
     root->SetAttribute("UserPhone", UserPhone);

@@ -40,9 +40,7 @@ int CXmlUserList::SaveToFile(const char *path) const
     if (!path)
         return XmlNoPath;
     TiXmlDocument doc;
-    xmlStartDocument(&doc);
-    auto *root = new TiXmlElement("Userinfo");
-    doc.LinkEndChild(root);
+    auto *root = xmlStartDocument(&doc, "Userinfo");
     auto *global = new TiXmlElement("GlobalID");
     xmlSetUnsigned(global, "ID", GlobalID);
     root->LinkEndChild(global);

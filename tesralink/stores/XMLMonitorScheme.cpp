@@ -25,9 +25,7 @@ int XMLMonitorScheme::LoadFromFile(const char *path)
     }
     DeleteAllProjects();
     DeleteAllTasks();
-    // Kept whole or not at all: a path cut to the field would name another file.
-    m_hasPath = std::strlen(path) < sizeof(m_path);
-    xmlCopyText(m_path, sizeof(m_path), m_hasPath ? path : "");
+    m_hasPath = xmlKeepPath(m_path, sizeof(m_path), path);
     TiXmlDocument doc;
     if (!xmlLoadFile(&doc, path)) {
         SetError("Load File Failed");
@@ -111,9 +109,7 @@ int XMLMonitorScheme::SaveToFile()
         return XmlNoPath;
     }
     TiXmlDocument doc;
-    xmlStartDocument(&doc);
-    auto *root = new TiXmlElement("MonitorScheme");
-    doc.LinkEndChild(root);
+    auto *root = xmlStartDocument(&doc, "MonitorScheme");
     if (!m_tasks.empty()) {
         auto *tasks = new TiXmlElement("Tasks");
         xmlSetInt(tasks, "idCreator", m_idCreator);

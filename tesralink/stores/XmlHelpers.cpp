@@ -7,16 +7,20 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 bool xmlLoadFile(TiXmlDocument *doc, const char *path)
 {
     return path && doc->LoadFile(path, TIXML_ENCODING_UTF8);
 }
 
-void xmlStartDocument(TiXmlDocument *doc)
+TiXmlElement *xmlStartDocument(TiXmlDocument *doc, const char *rootName)
 {
     doc->Clear();
     doc->LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    auto *root = new TiXmlElement(rootName);
+    doc->LinkEndChild(root);
+    return root;
 }
 
 bool xmlSaveFile(const TiXmlDocument &doc, const char *path)
@@ -61,6 +65,13 @@ void xmlSetInt(TiXmlElement *element, const char *name, int value)
 void xmlSetUnsigned(TiXmlElement *element, const char *name, int value)
 {
     element->SetAttribute(name, QByteArray::number(static_cast<uint32_t>(value)).constData());
+}
+
+bool xmlKeepPath(char *field, size_t size, const char *path)
+{
+    const bool kept = std::strlen(path) < size;
+    xmlCopyText(field, size, kept ? path : "");
+    return kept;
 }
 
 void xmlCopyText(char *field, size_t size, const char *text)

@@ -18,8 +18,9 @@ enum XmlResult {
 
 // Parses the file into doc; false when it cannot be read or parsed.
 bool xmlLoadFile(TiXmlDocument *doc, const char *path);
-// A new document holding only the declaration.
-void xmlStartDocument(TiXmlDocument *doc);
+// Makes doc a new document of the declaration and an empty root element,
+// which it returns.
+TiXmlElement *xmlStartDocument(TiXmlDocument *doc, const char *rootName);
 bool xmlSaveFile(const TiXmlDocument &doc, const char *path);
 
 // A decimal attribute text as a 32-bit value: non-numeric text reads as 0, a
@@ -29,6 +30,11 @@ int xmlToInt(const char *text);
 bool xmlIntAttribute(const TiXmlElement *element, const char *name, int *value);
 void xmlSetInt(TiXmlElement *element, const char *name, int value);
 void xmlSetUnsigned(TiXmlElement *element, const char *name, int value);
+
+// Remembers the path of a load for the later save: kept whole or not at all,
+// since a path cut to the field would name another file. False when it is
+// too long (the field is then cleared).
+bool xmlKeepPath(char *field, size_t size, const char *path);
 
 // Copies a UTF-8 text into a fixed field, cut before a character that would
 // not fit; null reads as the empty text.
