@@ -7,4 +7,6 @@ CConfigureMdl::CConfigureMdl(CProcessBase *parent)
 CConfigureMdl::~CConfigureMdl()
 {
     StopThread(-1);
+    // A handler that overran the stop time-out still uses this object: wait for it.
+    wait();
 }

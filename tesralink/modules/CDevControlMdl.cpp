@@ -7,4 +7,6 @@ CDevControlMdl::CDevControlMdl(CProcessBase *parent)
 CDevControlMdl::~CDevControlMdl()
 {
     StopThread(-1);
+    // A handler that overran the stop time-out still uses this object: wait for it.
+    wait();
 }

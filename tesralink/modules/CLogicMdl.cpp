@@ -50,6 +50,7 @@ CLogicMdl::~CLogicMdl()
 {
     StepLine("StopThread() before");
     StopThread(-1);
+    wait(); // the modules below must outlive any routing still under way
     StepLine("StopAllThread() before");
     StopAllThread();
     StepLine("SAFE_DELETE(m_monitorMdl) before");

@@ -7,4 +7,6 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase *parent)
 CLoginDeviceMdl::~CLoginDeviceMdl()
 {
     StopThread(-1);
+    // A handler that overran the stop time-out still uses this object: wait for it.
+    wait();
 }

@@ -7,4 +7,6 @@ CMonitorMdl::CMonitorMdl(CProcessBase *parent)
 CMonitorMdl::~CMonitorMdl()
 {
     StopThread(-1);
+    // A handler that overran the stop time-out still uses this object: wait for it.
+    wait();
 }

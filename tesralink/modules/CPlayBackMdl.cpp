@@ -7,4 +7,6 @@ CPlayBackMdl::CPlayBackMdl(CProcessBase *parent)
 CPlayBackMdl::~CPlayBackMdl()
 {
     StopThread(-1);
+    // A handler that overran the stop time-out still uses this object: wait for it.
+    wait();
 }

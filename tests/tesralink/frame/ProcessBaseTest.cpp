@@ -18,7 +18,14 @@ class Recorder : public CProcessBase
 public:
     explicit Recorder(CProcessBase *parent = nullptr, bool router = true)
         : CProcessBase(parent, router)
-    { }
+    {
+    }
+    ~Recorder() override
+    {
+        // The handler must be done before this object's members go.
+        block = false;
+        wait();
+    }
     std::vector<LogicQueueMsg> routed, answers;
     int requestResult = 0;
     std::atomic<bool> block { false };
