@@ -54,7 +54,7 @@ QByteArray ReadBytes(const QJsonObject &object, QString &error)
     return QByteArray(size, '\0');
 }
 
-bool ReadStream(const QJsonValue &value, SimStreamSpec &spec)
+bool ReadStream(const QJsonValue &value, SimStreamSpec &setup)
 {
     if (value.isUndefined()) {
         return true;
@@ -63,11 +63,11 @@ bool ReadStream(const QJsonValue &value, SimStreamSpec &spec)
         return false;
     }
     const QJsonObject o = value.toObject();
-    spec.width = o.value("width").toInt(spec.width);
-    spec.height = o.value("height").toInt(spec.height);
-    spec.frameRate = o.value("frameRate").toInt(spec.frameRate);
-    spec.bitRateKbps = o.value("bitRate").toInt(spec.bitRateKbps);
-    spec.keyFrameInterval = o.value("keyFrameInterval").toInt(spec.keyFrameInterval);
+    setup.width = o.value("width").toInt(setup.width);
+    setup.height = o.value("height").toInt(setup.height);
+    setup.frameRate = o.value("frameRate").toInt(setup.frameRate);
+    setup.bitRateKbps = o.value("bitRate").toInt(setup.bitRateKbps);
+    setup.keyFrameInterval = o.value("keyFrameInterval").toInt(setup.keyFrameInterval);
     return true;
 }
 
@@ -97,19 +97,19 @@ bool ReadChannelMedia(const QJsonObject &o, int &channel, SimChannelMedia &media
 }
 
 // What the encoders accept; sizes even for 4:2:0.
-QString CheckStream(const SimStreamSpec &spec)
+QString CheckStream(const SimStreamSpec &setup)
 {
-    if (spec.width < 16 || spec.height < 16 || spec.width > 8192 || spec.height > 8192 || spec.width % 2
-        || spec.height % 2) {
+    if (setup.width < 16 || setup.height < 16 || setup.width > 8192 || setup.height > 8192 || setup.width % 2
+        || setup.height % 2) {
         return QStringLiteral("picture size must be even and between 16 and 8192");
     }
-    if (spec.frameRate < 1 || spec.frameRate > 120) {
+    if (setup.frameRate < 1 || setup.frameRate > 120) {
         return QStringLiteral("frame rate must be 1 to 120");
     }
-    if (spec.bitRateKbps < 16 || spec.bitRateKbps > 100000) {
+    if (setup.bitRateKbps < 16 || setup.bitRateKbps > 100000) {
         return QStringLiteral("bit rate must be 16 to 100000 kbit/s");
     }
-    if (spec.keyFrameInterval < 0 || spec.keyFrameInterval > 10000) {
+    if (setup.keyFrameInterval < 0 || setup.keyFrameInterval > 10000) {
         return QStringLiteral("key-frame interval must be 1 to 10000 frames");
     }
     return QString();
@@ -321,13 +321,13 @@ bool CDevsimConfig::Validate(QString &error) const
                 error = QStringLiteral("device %1: no channel %2 to set up").arg(i).arg(it.key());
                 return false;
             }
-            for (const SimStreamSpec *spec : { &it.value().main, &it.value().sub }) {
-                const QString problem = CheckStream(*spec);
+            for (const SimStreamSpec *setup : { &it.value().main, &it.value().sub }) {
+                const QString problem = CheckStream(*setup);
                 if (!problem.isEmpty()) {
                     error = QStringLiteral("device %1: channel %2 %3 stream: %4")
                                 .arg(i)
                                 .arg(it.key())
-                                .arg(spec == &it.value().main ? QStringLiteral("main") : QStringLiteral("sub"))
+                                .arg(setup == &it.value().main ? QStringLiteral("main") : QStringLiteral("sub"))
                                 .arg(problem);
                     return false;
                 }

@@ -88,16 +88,16 @@ CSimLiveService::Live &CSimLiveService::LiveOf(const Key &key)
     Live &live = m_live[key];
     if (!live.pump) {
         const SimChannelMedia media = m_media.value(key.first);
-        const SimStreamSpec &spec = key.second == 0 ? media.main : media.sub;
+        const SimStreamSpec &setup = key.second == 0 ? media.main : media.sub;
         SimStreamConfig config;
         config.channel = key.first;
         config.stream = key.second;
         config.codec = media.h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264;
-        config.width = spec.width;
-        config.height = spec.height;
-        config.frameRate = spec.frameRate;
-        config.bitRateKbps = spec.bitRateKbps;
-        config.keyFrameInterval = spec.KeyFrameFrames();
+        config.width = setup.width;
+        config.height = setup.height;
+        config.frameRate = setup.frameRate;
+        config.bitRateKbps = setup.bitRateKbps;
+        config.keyFrameInterval = setup.KeyFrameFrames();
         config.audio = media.audio;
         config.fisheye = media.fisheye;
         config.clock = m_clock;
