@@ -8,18 +8,6 @@ using namespace privateframe;
 
 namespace {
 
-FrameTime Time(int year, int month, int day, int hour, int minute, int second)
-{
-    FrameTime time;
-    time.year = year;
-    time.month = month;
-    time.day = day;
-    time.hour = hour;
-    time.minute = minute;
-    time.second = second;
-    return time;
-}
-
 FrameHead KeyHead(int encode, int rate, int width, int height, const FrameTime &time, uint32_t length)
 {
     FrameHead head;
@@ -55,7 +43,8 @@ void ExpectSameTime(const FrameTime &expected, const FrameTime &actual)
 // The two heads whose bytes the format's own examples give.
 TEST(PrivateFrameHead, WritesTheDocumentedBytes)
 {
-    const std::vector<uint8_t> key = Written(KeyHead(EncodeH264, 25, 1920, 1080, Time(2024, 3, 5, 14, 7, 9), 1000));
+    const std::vector<uint8_t> key
+        = Written(KeyHead(EncodeH264, 25, 1920, 1080, FrameTime { 2024, 3, 5, 14, 7, 9 }, 1000));
     const std::vector<uint8_t> expectedKey
         = { 0x00, 0x00, 0x01, 0xFC, 0x02, 0x19, 0xF0, 0x87, 0xC9, 0xE1, 0xCA, 0x60, 0xE8, 0x03, 0x00, 0x00 };
     EXPECT_EQ(expectedKey, key);
@@ -90,22 +79,24 @@ TEST(PrivateFrameHead, KeyFramesRoundTrip)
         int height;
     };
     const Case cases[] = {
-        { "h264 1080p", KeyHead(EncodeH264, 25, 1920, 1080, Time(2024, 3, 5, 14, 7, 9), 1000), 1920, 1080 },
-        { "h265 360p", KeyHead(EncodeH265, 30, 640, 360, Time(2000, 1, 1, 0, 0, 0), 0), 640, 360 },
-        { "widest exact", KeyHead(EncodeH265, 255, 2040, 2040, Time(2063, 12, 31, 23, 59, 59), 7), 2040, 2040 },
-        { "year end", KeyHead(EncodeH264, 25, 704, 576, Time(2023, 12, 31, 23, 59, 59), 1), 704, 576 },
-        { "year start", KeyHead(EncodeH264, 25, 704, 576, Time(2024, 1, 1, 0, 0, 0), 1), 704, 576 },
-        { "leap day", KeyHead(EncodeH264, 12, 352, 288, Time(2028, 2, 29, 12, 30, 45), 65536), 352, 288 },
-        { "jpeg picture", KeyHead(EncodeJpeg, 0, 1280, 720, Time(2030, 6, 15, 8, 0, 1), 4321), 1280, 720 },
+        { "h264 1080p", KeyHead(EncodeH264, 25, 1920, 1080, FrameTime { 2024, 3, 5, 14, 7, 9 }, 1000), 1920, 1080 },
+        { "h265 360p", KeyHead(EncodeH265, 30, 640, 360, FrameTime { 2000, 1, 1, 0, 0, 0 }, 0), 640, 360 },
+        { "widest exact", KeyHead(EncodeH265, 255, 2040, 2040, FrameTime { 2063, 12, 31, 23, 59, 59 }, 7), 2040, 2040 },
+        { "year end", KeyHead(EncodeH264, 25, 704, 576, FrameTime { 2023, 12, 31, 23, 59, 59 }, 1), 704, 576 },
+        { "year start", KeyHead(EncodeH264, 25, 704, 576, FrameTime { 2024, 1, 1, 0, 0, 0 }, 1), 704, 576 },
+        { "leap day", KeyHead(EncodeH264, 12, 352, 288, FrameTime { 2028, 2, 29, 12, 30, 45 }, 65536), 352, 288 },
+        { "jpeg picture", KeyHead(EncodeJpeg, 0, 1280, 720, FrameTime { 2030, 6, 15, 8, 0, 1 }, 4321), 1280, 720 },
         // Sizes that are no multiple of 8 come back truncated to one.
-        { "odd size", KeyHead(EncodeH264, 25, 1283, 725, Time(2024, 3, 5, 14, 7, 9), 10), 1280, 720 },
+        { "odd size", KeyHead(EncodeH264, 25, 1283, 725, FrameTime { 2024, 3, 5, 14, 7, 9 }, 10), 1280, 720 },
         // width / 8 = 256 spills its bit 8 into bit 0 of the height byte:
         // the reader sees width 0 and height / 8 = 136 | 1.
-        { "width 2048", KeyHead(EncodeH264, 25, 2048, 1088, Time(2024, 3, 5, 14, 7, 9), 10), 0, 1088 + 8 },
+        { "width 2048", KeyHead(EncodeH264, 25, 2048, 1088, FrameTime { 2024, 3, 5, 14, 7, 9 }, 10), 0, 1088 + 8 },
         // 2560 x 1440: width / 8 = 0x140, height / 8 = 0xB4: the height byte reads 0xB5.
-        { "width 2560", KeyHead(EncodeH264, 25, 2560, 1440, Time(2024, 3, 5, 14, 7, 9), 10), 0x40 * 8, 0xB5 * 8 },
+        { "width 2560", KeyHead(EncodeH264, 25, 2560, 1440, FrameTime { 2024, 3, 5, 14, 7, 9 }, 10), 0x40 * 8,
+            0xB5 * 8 },
         // 3840 x 2160: height / 8 = 0x10E loses its bit 8; width's 0x1E0 spills bit 0.
-        { "width 3840", KeyHead(EncodeH265, 25, 3840, 2160, Time(2024, 3, 5, 14, 7, 9), 10), 0xE0 * 8, 0x0F * 8 },
+        { "width 3840", KeyHead(EncodeH265, 25, 3840, 2160, FrameTime { 2024, 3, 5, 14, 7, 9 }, 10), 0xE0 * 8,
+            0x0F * 8 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +185,7 @@ TEST(PrivateFrameHead, WriterRefusesWhatItsFieldsCannotCarry)
 
 TEST(PrivateFrameHead, ReaderTellsPartialHeadsFromNonHeads)
 {
-    const std::vector<uint8_t> key = Written(KeyHead(EncodeH264, 25, 640, 360, Time(2024, 1, 1, 0, 0, 0), 5));
+    const std::vector<uint8_t> key = Written(KeyHead(EncodeH264, 25, 640, 360, FrameTime { 2024, 1, 1, 0, 0, 0 }, 5));
     FrameHead read;
     for (size_t size = 0; size < key.size(); ++size) {
         SCOPED_TRACE(size);

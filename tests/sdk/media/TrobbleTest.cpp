@@ -20,18 +20,6 @@ struct Built
     int subType;
 };
 
-FrameTime Time(int year, int month, int day, int hour, int minute, int second)
-{
-    FrameTime time;
-    time.year = year;
-    time.month = month;
-    time.day = day;
-    time.hour = hour;
-    time.minute = minute;
-    time.second = second;
-    return time;
-}
-
 std::vector<uint8_t> Payload(size_t size, uint8_t nal, uint8_t fill)
 {
     std::vector<uint8_t> payload(size, fill);
@@ -159,10 +147,10 @@ std::vector<uint8_t> Join(const std::vector<std::vector<uint8_t>> &parts)
 
 TEST_F(TrobbleReader, SplitsFramesPushedInOddPieces)
 {
-    const FrameTime keyTime = Time(2023, 12, 31, 23, 59, 59);
+    const FrameTime keyTime = FrameTime { 2023, 12, 31, 23, 59, 59 };
     const std::vector<Built> frames = { Info(TROBBLE_INFO_FISHEYE, 40), Key(EncodeH264, keyTime, 3000, 0x11),
         P(700, 0x22), Audio(320, 0xD5), Info(TROBBLE_INFO_RECTS, 64), P(1, 0x33), P(0, 0),
-        Key(EncodeH264, Time(2024, 1, 1, 0, 0, 0), 5000, 0x44), P(90000, 0x55), Audio(320, 0x54) };
+        Key(EncodeH264, FrameTime { 2024, 1, 1, 0, 0, 0 }, 5000, 0x44), P(90000, 0x55), Audio(320, 0x54) };
     std::vector<std::vector<uint8_t>> parts;
     for (const Built &frame : frames)
         parts.push_back(frame.bytes);
@@ -226,12 +214,12 @@ TEST_F(TrobbleReader, SkipsGarbageBetweenFrames)
     const std::vector<uint8_t> fakeInfo = { 0x00, 0x00, 0x01, 0xF9, 0x05, 0x00, 0x04, 0x00 };
     const std::vector<uint8_t> partial = { 0x00, 0x00, 0x01 };
 
-    const Built key1 = Key(EncodeH264, Time(2024, 5, 6, 7, 8, 9), 2000, 0x11);
+    const Built key1 = Key(EncodeH264, FrameTime { 2024, 5, 6, 7, 8, 9 }, 2000, 0x11);
     const Built p1 = P(500, 0x22);
     const Built audio = Audio(320, 0xD5);
     const Built p2 = P(400, 0x33);
     const Built info = Info(TROBBLE_INFO_FISHEYE, 40);
-    const Built key2 = Key(EncodeH264, Time(2024, 5, 6, 7, 8, 11), 2500, 0x44);
+    const Built key2 = Key(EncodeH264, FrameTime { 2024, 5, 6, 7, 8, 11 }, 2500, 0x44);
     const Built p3 = P(300, 0x55);
 
     // (A fake head right after a whole frame cannot be told from a real one;
@@ -258,7 +246,7 @@ TEST_F(TrobbleReader, SkipsGarbageBetweenFrames)
 TEST_F(TrobbleReader, H265StreamJoinedMidwayReportsItsEncodeTypeFromTheKeyFrame)
 {
     const std::vector<uint8_t> stream = Join({ P(100, 1).bytes, Audio(320, 2).bytes,
-        Key(EncodeH265, Time(2024, 2, 29, 23, 0, 0), 900, 3).bytes, P(100, 4).bytes });
+        Key(EncodeH265, FrameTime { 2024, 2, 29, 23, 0, 0 }, 900, 3).bytes, P(100, 4).bytes });
     const std::vector<Taken> taken = Split(stream, { 5 });
     ASSERT_EQ(4u, taken.size());
     EXPECT_EQ(TROBBLE_ENCODE_UNKNOWN, taken[0].info.nEncodeType);
@@ -271,8 +259,8 @@ TEST_F(TrobbleReader, H265StreamJoinedMidwayReportsItsEncodeTypeFromTheKeyFrame)
 
 TEST_F(TrobbleReader, ReadsPicturesWithTheirTimes)
 {
-    const Built first = Picture(Time(2024, 12, 31, 23, 59, 58), 5000, 0x10);
-    const Built second = Picture(Time(2025, 1, 1, 0, 0, 2), 700, 0x20);
+    const Built first = Picture(FrameTime { 2024, 12, 31, 23, 59, 58 }, 5000, 0x10);
+    const Built second = Picture(FrameTime { 2025, 1, 1, 0, 0, 2 }, 700, 0x20);
     const std::vector<uint8_t> stream = Join({ first.bytes, P(50, 1).bytes, second.bytes });
 
     // The frame input is separate: stream bytes there do not reach the pictures.
@@ -328,7 +316,7 @@ TEST_F(TrobbleReader, RefusesBadCallsAndOverfilling)
 
     // A key frame that claims 8 MiB keeps the reader waiting; it holds at
     // most about twice that and then refuses more.
-    const Built big = Key(EncodeH264, Time(2024, 1, 1, 0, 0, 0), kMaxFrameLength, 0x01);
+    const Built big = Key(EncodeH264, FrameTime { 2024, 1, 1, 0, 0, 0 }, kMaxFrameLength, 0x01);
     const std::vector<uint8_t> chunk(1 << 20, 0x01);
     ASSERT_EQ(1, Trobble_InputData(m_reader, big.bytes.data(), 1 << 20));
     int accepted = 1;
