@@ -14,9 +14,6 @@ public:
     // Appends the next `samples` A-law bytes of the tone.
     void Next(size_t samples, std::vector<uint8_t> &out);
 
-    // The G.711 A-law code of one 16-bit linear sample.
-    static uint8_t Encode(int16_t sample);
-
 private:
     double m_step; // radians per sample
     double m_amplitude; // of full scale

@@ -1,6 +1,6 @@
 #include "DevicePassword.h"
 
-#include "CBlowfish.h"
+#include "platform/CBlowfish.h"
 #include "CLibSettings.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 #include "CAlawTone.h"
+#include "platform/G711.h"
 #include "CSimStreamSource.h"
 #include "CTestPatternPainter.h"
 #include "Trobble.h"
@@ -302,16 +303,16 @@ TEST(SimStreamSource, RefusesSettingsItCannotEncode)
 // The tone decodes (with libavcodec's own A-law decoder) to a 1 kHz sine.
 TEST(SimStreamSource, AudioIsAnAlawTone)
 {
-    EXPECT_EQ(0xD5, CAlawTone::Encode(0));
-    EXPECT_EQ(0x55, CAlawTone::Encode(-1));
-    EXPECT_EQ(0xAA, CAlawTone::Encode(32767));
-    EXPECT_EQ(0x2A, CAlawTone::Encode(-32768));
+    EXPECT_EQ(0xD5, g711ALawEncode(0));
+    EXPECT_EQ(0x55, g711ALawEncode(-1));
+    EXPECT_EQ(0xAA, g711ALawEncode(32767));
+    EXPECT_EQ(0x2A, g711ALawEncode(-32768));
 
     // Every sample value comes back within its segment's quantisation step.
     {
         std::vector<uint8_t> codes;
         for (int sample = -32768; sample <= 32767; ++sample)
-            codes.push_back(CAlawTone::Encode(int16_t(sample)));
+            codes.push_back(g711ALawEncode(int16_t(sample)));
         Decoder ramp(AV_CODEC_ID_PCM_ALAW);
         ASSERT_TRUE(ramp.IsOpen());
         ramp.Decode(codes.data(), int(codes.size()));

@@ -1,5 +1,5 @@
 #include "CTestHost.h"
-#include "api/CBlowfish.h"
+#include "platform/CBlowfish.h"
 #include "api/DevicePassword.h"
 #include "platform/CIniFile.h"
 

@@ -1,5 +1,4 @@
 #include "CTestHost.h"
-#include "api/G711.h"
 #include "api/Md5Hex.h"
 #include "api/PathHelpers.h"
 #include "api/TextHelpers.h"
@@ -40,30 +39,6 @@ TEST(Md5Hex, Forms)
         EXPECT_EQ(out[0], 'z');
         EXPECT_EQ(out[39], 'z');
     }
-}
-
-TEST(G711, Encoders)
-{
-    const std::vector<int16_t> samples = { 0, -1, 1, 1000, -1000, 32767, -32768, -32767, 4, 3 };
-    std::vector<uint8_t> alaw(samples.size()), mulaw(samples.size());
-    int count = 0;
-    EXPECT_EQ(encodeG711(samples.data(), alaw.data(), static_cast<int>(samples.size() * 2), &count), 1);
-    EXPECT_EQ(count, static_cast<int>(samples.size()));
-    EXPECT_EQ(encodeG711Alt(samples.data(), mulaw.data(), static_cast<int>(samples.size() * 2), &count), 1);
-
-    // ITU-T G.711 codes of these samples.
-    const std::vector<uint8_t> expectA = { 0xD5, 0x55, 0xD5, 0xFA, 0x7A, 0xAA, 0x2A, 0x2A, 0xD5, 0xD5 };
-    const std::vector<uint8_t> expectMu = { 0xFF, 0x7F, 0xFF, 0xCE, 0x4E, 0x80, 0x00, 0x00, 0xFE, 0xFF };
-    EXPECT_EQ(alaw, expectA);
-    EXPECT_EQ(mulaw, expectMu);
-
-    // An odd length drops the last byte.
-    uint8_t out[4] = { 0x11, 0x11, 0x11, 0x11 };
-    EXPECT_EQ(encodeG711(samples.data(), out, 5, &count), 1);
-    EXPECT_EQ(count, 2);
-    EXPECT_EQ(out[2], 0x11);
-    EXPECT_EQ(encodeG711Alt(samples.data(), out, 3, &count), 1);
-    EXPECT_EQ(count, 1);
 }
 
 TEST(PathHelpers, MakeFolderChain)

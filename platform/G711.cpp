@@ -69,15 +69,42 @@ int Magnitude(int16_t x)
 
 } // namespace
 
+uint8_t g711ALawEncode(int16_t sample)
+{
+    const uint8_t code = ALawTable()[static_cast<size_t>(Magnitude(sample) >> 4)];
+    return sample >= 0 ? code : static_cast<uint8_t>(code & 0x7F);
+}
+
+uint8_t g711MuLawEncode(int16_t sample)
+{
+    const int m = Magnitude(sample);
+    const uint8_t mask = sample >= 0 ? 0xFF : 0x7F;
+    return m < 4 ? mask : static_cast<uint8_t>(MuLawTable()[static_cast<size_t>((m - 4) >> 3)] & mask);
+}
+
+int16_t g711ALawDecode(uint8_t code)
+{
+    const int value = code ^ 0x55;
+    const int segment = (value >> 4) & 0x07;
+    int magnitude = ((value & 0x0F) << 4) + 8;
+    if (segment > 0)
+        magnitude = (magnitude + 0x100) << (segment - 1);
+    return static_cast<int16_t>((value & 0x80) ? magnitude : -magnitude);
+}
+
+int16_t g711MuLawDecode(uint8_t code)
+{
+    const int value = ~code & 0xFF;
+    const int exponent = (value >> 4) & 0x07;
+    const int magnitude = ((((value & 0x0F) << 3) + 0x84) << exponent) - 0x84;
+    return static_cast<int16_t>((value & 0x80) ? -magnitude : magnitude);
+}
+
 int encodeG711(const int16_t *samples, uint8_t *out, int length, int *count)
 {
     const int n = length > 0 ? length / 2 : 0;
-    const auto &table = ALawTable();
-    for (int i = 0; i < n; ++i) {
-        const int16_t x = samples[i];
-        const uint8_t code = table[static_cast<size_t>(Magnitude(x) >> 4)];
-        out[i] = x >= 0 ? code : static_cast<uint8_t>(code & 0x7F);
-    }
+    for (int i = 0; i < n; ++i)
+        out[i] = g711ALawEncode(samples[i]);
     if (count)
         *count = n;
     return 1;
@@ -86,13 +113,8 @@ int encodeG711(const int16_t *samples, uint8_t *out, int length, int *count)
 int encodeG711Alt(const int16_t *samples, uint8_t *out, int length, int *count)
 {
     const int n = length > 0 ? length / 2 : 0;
-    const auto &table = MuLawTable();
-    for (int i = 0; i < n; ++i) {
-        const int16_t x = samples[i];
-        const int m = Magnitude(x);
-        const uint8_t mask = x >= 0 ? 0xFF : 0x7F;
-        out[i] = m < 4 ? mask : static_cast<uint8_t>(table[static_cast<size_t>((m - 4) >> 3)] & mask);
-    }
+    for (int i = 0; i < n; ++i)
+        out[i] = g711MuLawEncode(samples[i]);
     if (count)
         *count = n;
     return 1;
