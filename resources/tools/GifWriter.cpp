@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -11,14 +13,63 @@ namespace {
 const int kTransparent = 0;
 const int kMinCodeSize = 8;
 
-// Index 0 is transparent; 1..216 the colour cube.
-int cubeIndex(QRgb pixel)
+// Index 0 is transparent; the others hold the frames' most frequent colours
+// (all of them when there are at most 255).
+class Palette
 {
-    if (qAlpha(pixel) < 128)
-        return kTransparent;
-    auto level = [](int v) { return (v * 5 + 127) / 255; };
-    return 1 + level(qRed(pixel)) * 36 + level(qGreen(pixel)) * 6 + level(qBlue(pixel));
-}
+public:
+    explicit Palette(const QList<QImage> &frames)
+    {
+        std::unordered_map<QRgb, int> counts;
+        for (const QImage &frame : frames) {
+            for (int y = 0; y < frame.height(); ++y) {
+                const QRgb *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+                for (int x = 0; x < frame.width(); ++x) {
+                    if (qAlpha(line[x]) >= 128)
+                        ++counts[line[x] & 0xFFFFFF];
+                }
+            }
+        }
+        std::vector<std::pair<int, QRgb>> byCount;
+        for (const auto &entry : counts)
+            byCount.emplace_back(entry.second, entry.first);
+        std::sort(byCount.begin(), byCount.end(),
+            [](const auto &a, const auto &b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+        m_colors.push_back(0);
+        for (size_t i = 0; i < byCount.size() && m_colors.size() < 256; ++i)
+            m_colors.push_back(byCount[i].second);
+        m_colors.resize(256, 0);
+    }
+
+    QRgb Color(int index) const { return m_colors[static_cast<size_t>(index)]; }
+
+    int Index(QRgb pixel)
+    {
+        if (qAlpha(pixel) < 128)
+            return kTransparent;
+        const QRgb rgb = pixel & 0xFFFFFF;
+        const auto cached = m_lookup.find(rgb);
+        if (cached != m_lookup.end())
+            return cached->second;
+        int best = 1;
+        int bestDistance = INT_MAX;
+        for (int i = 1; i < 256; ++i) {
+            const QRgb c = m_colors[static_cast<size_t>(i)];
+            const int dr = qRed(c) - qRed(rgb), dg = qGreen(c) - qGreen(rgb), db = qBlue(c) - qBlue(rgb);
+            const int distance = dr * dr + dg * dg + db * db;
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = i;
+            }
+        }
+        m_lookup[rgb] = best;
+        return best;
+    }
+
+private:
+    std::vector<QRgb> m_colors;
+    std::unordered_map<QRgb, int> m_lookup;
+};
 
 class BitWriter
 {
@@ -99,6 +150,10 @@ bool GifWriter::Write(const QString &path, const QList<QImage> &frames, int dela
         return false;
     const int w = frames.first().width();
     const int h = frames.first().height();
+    QList<QImage> images;
+    for (const QImage &source : frames)
+        images.append(source.convertToFormat(QImage::Format_ARGB32).scaled(w, h));
+    Palette palette(images);
     QByteArray out("GIF89a");
     putWord(out, w);
     putWord(out, h);
@@ -106,23 +161,16 @@ bool GifWriter::Write(const QString &path, const QList<QImage> &frames, int dela
     out.append('\0');
     out.append('\0');
     for (int i = 0; i < 256; ++i) {
-        int r = 0, g = 0, b = 0;
-        if (i >= 1 && i <= 216) {
-            const int c = i - 1;
-            r = c / 36 * 51;
-            g = c / 6 % 6 * 51;
-            b = c % 6 * 51;
-        }
-        out.append(static_cast<char>(r));
-        out.append(static_cast<char>(g));
-        out.append(static_cast<char>(b));
+        const QRgb c = palette.Color(i);
+        out.append(static_cast<char>(qRed(c)));
+        out.append(static_cast<char>(qGreen(c)));
+        out.append(static_cast<char>(qBlue(c)));
     }
     out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16);
     putWord(out, 0); // loop for ever
     out.append('\0');
 
-    for (const QImage &source : frames) {
-        const QImage frame = source.convertToFormat(QImage::Format_ARGB32).scaled(w, h);
+    for (const QImage &frame : images) {
         out.append("\x21\xF9\x04", 3);
         out.append(static_cast<char>((2 << 2) | 1)); // restore to background, transparent index set
         putWord(out, delayCs);
@@ -140,7 +188,7 @@ bool GifWriter::Write(const QString &path, const QList<QImage> &frames, int dela
         for (int y = 0; y < h; ++y) {
             const QRgb *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
             for (int x = 0; x < w; ++x)
-                pixels.push_back(static_cast<uint8_t>(cubeIndex(line[x])));
+                pixels.push_back(static_cast<uint8_t>(palette.Index(line[x])));
         }
         const std::vector<uint8_t> data = lzw(pixels);
         for (size_t pos = 0; pos < data.size(); pos += 255) {

@@ -1,6 +1,7 @@
 // A small animated GIF89a writer for the generated skin animations: frames of
-// equal size, a 6x6x6 colour cube plus one transparent index, endless loop.
-// Pixels with alpha below 128 become transparent.
+// equal size, one global palette of the most frequent colours plus one
+// transparent index, endless loop. Pixels with alpha below 128 become
+// transparent.
 #pragma once
 
 #include <QImage>

@@ -651,7 +651,7 @@ const Art kArts[] = {
     { "logos/logo.png", 480, 270, 270, [](QPainter &p) { splash(p, QColor(38, 46, 58), QColor(20, 24, 30)); } },
     { "logos/logoout.png", 480, 270, 270, [](QPainter &p) { splash(p, QColor(30, 34, 42), QColor(14, 16, 20)); } },
     { "logos/logo_top_login.png", 300, 70, 70, [](QPainter &p) { logoTop(p, 70); } },
-    { "logos/logo_top_main.png", 190, 75, 75, [](QPainter &p) { logoTop(p, 75); } },
+    { "logos/logo_top_main.png", 230, 75, 75, [](QPainter &p) { logoTop(p, 75); } },
 };
 
 bool save(const QImage &image, const QString &path)

@@ -57,7 +57,9 @@ QImage imageSheet(const QString &skinRoot)
             QImage image;
             if (file.endsWith(".gif")) {
                 QMovie movie(file);
-                movie.jumpToFrame(3);
+                movie.jumpToFrame(0);
+                for (int i = 0; i < 3; ++i)
+                    movie.jumpToNextFrame();
                 image = movie.currentImage();
             } else {
                 image.load(file);
