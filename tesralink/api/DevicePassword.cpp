@@ -1,49 +1,26 @@
 #include "DevicePassword.h"
 
-#include "platform/CBlowfish.h"
 #include "CLibSettings.h"
+#include "platform/CPasswordCipher.h"
 
 #include <cstring>
 
 namespace {
 
-bool EncryptHex(const QByteArray &plainIn, QByteArray *out, CLibSettings::CipherKey which)
+bool EncryptHex(const QByteArray &plain, QByteArray *out, CLibSettings::CipherKey which)
 {
     if (!out)
         return false;
-    // A C text ends at its first zero byte.
-    const int nul = plainIn.indexOf('\0');
-    const QByteArray plain = nul >= 0 ? plainIn.left(nul) : plainIn;
-    const int padded = (plain.size() & ~7) + 8;
-    QByteArray block(padded, '\0');
-    std::memcpy(block.data(), plain.constData(), static_cast<size_t>(plain.size()));
-
-    const QByteArray key = CLibSettings::Key(which);
-    const CBlowfish cipher(reinterpret_cast<const uint8_t *>(key.constData()), static_cast<size_t>(key.size()));
-    if (!cipher.Encrypt(reinterpret_cast<uint8_t *>(block.data()), static_cast<size_t>(block.size())))
-        return false;
-    *out = block.toHex().toUpper();
-    block.fill('\0');
+    *out = CPasswordCipher(CLibSettings::Key(which)).Encipher(plain);
     return true;
 }
 
 bool DecryptHex(const QByteArray &hex, QByteArray *out, CLibSettings::CipherKey which)
 {
-    if (!out || hex.isEmpty() || hex.size() % 16)
+    // The stores never keep an empty cipher text: refuse it.
+    if (!out || hex.isEmpty())
         return false;
-    for (char c : hex) {
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-    }
-    QByteArray block = QByteArray::fromHex(hex);
-    const QByteArray key = CLibSettings::Key(which);
-    const CBlowfish cipher(reinterpret_cast<const uint8_t *>(key.constData()), static_cast<size_t>(key.size()));
-    if (!cipher.Decrypt(reinterpret_cast<uint8_t *>(block.data()), static_cast<size_t>(block.size())))
-        return false;
-    const int nul = block.indexOf('\0');
-    *out = nul >= 0 ? block.left(nul) : block;
-    block.fill('\0');
-    return true;
+    return CPasswordCipher(CLibSettings::Key(which)).Decipher(hex, out);
 }
 
 bool CopyOut(const QByteArray &text, char *out, size_t outSize)
