@@ -1,0 +1,179 @@
+#include "CAudioCapture.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSource>
+#include <QIODevice>
+#include <QMediaDevices>
+
+#include <chrono>
+
+namespace playcore {
+
+CAudioCapture &CAudioCapture::Instance()
+{
+    static CAudioCapture instance;
+    return instance;
+}
+
+void CAudioCapture::SetFakeSource(CaptureSourceCallback source, intptr_t user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fake = source;
+    m_fakeUser = user;
+}
+
+bool CAudioCapture::IsRunning()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_running;
+}
+
+void CAudioCapture::JoinEnded()
+{
+    // A fake thread that was told to stop from its own callback ends by itself.
+    if (m_fakeThread.joinable() && m_fakeThread.get_id() != std::this_thread::get_id())
+        m_fakeThread.join();
+}
+
+PlayError CAudioCapture::Start(CaptureCallback callback, int bits, int rate, int length, intptr_t user)
+{
+    if (!callback || bits != 16 || rate < 8000 || rate > 48000 || length <= 0 || length > 65536 || (length & 1))
+        return ErrBadArgument;
+    CaptureSourceCallback fake = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_running)
+            return ErrBusy;
+        JoinEnded();
+        m_running = true;
+        m_stop = false;
+        m_callback = callback;
+        m_user = user;
+        m_length = length;
+        m_rate = rate;
+        fake = m_fake;
+    }
+
+    if (fake) {
+        m_fakeThread = std::thread(&CAudioCapture::RunFake, this);
+        return ErrNone;
+    }
+
+    bool started = false;
+    const bool called = m_thread.Call([this, rate, &started]() {
+        const QAudioDevice device = QMediaDevices::defaultAudioInput();
+        QAudioFormat format;
+        format.setSampleRate(rate);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        if (device.isNull() || !device.isFormatSupported(format))
+            return;
+        m_source = new QAudioSource(device, format, m_thread.Context());
+        m_io = m_source->start();
+        if (!m_io) {
+            delete m_source;
+            m_source = nullptr;
+            return;
+        }
+        m_pending.clear();
+        QIODevice *io = m_io;
+        QObject::connect(io, &QIODevice::readyRead, m_thread.Context(), [this, io]() {
+            if (m_io != io)
+                return;
+            const QByteArray bytes = io->readAll();
+            Deliver(bytes.constData(), bytes.size());
+        });
+        started = true;
+    });
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!called || !started) {
+        m_running = false;
+        return ErrOpenFile; // no input device
+    }
+    m_usingDevice = true;
+    return ErrNone;
+}
+
+void CAudioCapture::Deliver(const char *data, int64_t size)
+{
+    CaptureCallback callback = nullptr;
+    intptr_t user = 0;
+    int length = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_running || m_stop)
+            return;
+        callback = m_callback;
+        user = m_user;
+        length = m_length;
+    }
+    m_pending.insert(m_pending.end(), data, data + size);
+    size_t used = 0;
+    while (m_pending.size() - used >= size_t(length)) {
+        callback(m_pending.data() + used, length, user);
+        used += size_t(length);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stop)
+            break;
+    }
+    m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(used));
+}
+
+void CAudioCapture::RunFake()
+{
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto period = std::chrono::microseconds(int64_t(m_length) * 1000000 / (int64_t(m_rate) * 2));
+    auto due = Clock::now() + period;
+    std::vector<char> block(static_cast<size_t>(m_length));
+    while (!m_stop) {
+        if (m_wake.wait_until(lock, due, [this]() { return m_stop; }))
+            break;
+        due += period;
+        const CaptureSourceCallback fake = m_fake;
+        const intptr_t fakeUser = m_fakeUser;
+        lock.unlock();
+        const int got = fake ? fake(block.data(), int(block.size()), fakeUser) : 0;
+        if (got > 0)
+            Deliver(block.data(), got > int(block.size()) ? int64_t(block.size()) : int64_t(got));
+        lock.lock();
+    }
+}
+
+bool CAudioCapture::Stop()
+{
+    bool device = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_running)
+            return false;
+        m_stop = true;
+        m_running = false;
+        device = m_usingDevice;
+        m_usingDevice = false;
+    }
+    m_wake.notify_all();
+    JoinEnded();
+    if (device) {
+        m_thread.Call([this]() {
+            if (!m_source)
+                return;
+            m_source->stop();
+            // Later: Stop may run inside the source's own readyRead.
+            m_source->deleteLater();
+            m_source = nullptr;
+            m_io = nullptr;
+            m_pending.clear();
+        });
+    }
+    return true;
+}
+
+void CAudioCapture::Shutdown()
+{
+    Stop();
+    m_thread.Stop();
+}
+
+} // namespace playcore
