@@ -146,7 +146,8 @@ bool CAnnexBSplitter::Next(Unit &unit)
             }
             m_codec = codec;
             m_started = true;
-            m_begin = at;
+            // A zero byte right before 00 00 01 is part of a four-byte start code.
+            m_begin = (at > m_begin && m_buffer[at - 1] == 0) ? at - 1 : at;
             bool key = false;
             const NalClass first = Classify(m_buffer.data() + at + 3, size - at - 3, key);
             m_unitHasSlice = first == NalFirstSlice || first == NalSlice;

@@ -4,7 +4,7 @@
 #include "CAnnexBSplitter.h"
 #include "CAvFileSource.h"
 #include "CPrivateFileSource.h"
-#include "CPrivateFrameHead.h"
+#include "CPrivateFrameSplitter.h"
 
 #include <cstdio>
 
@@ -12,16 +12,18 @@ namespace playcore {
 
 namespace {
 
-// Whether the file starts with a private frame head (allowing for a short
-// stretch of other bytes before it).
+// Whether the bytes hold the maker's private frames: two whole frames in a
+// row, or one that fills them. A recording cut from a stream may begin in
+// the middle of a frame, so the first head can lie well inside.
 bool LooksPrivate(const uint8_t *data, size_t size)
 {
-    for (size_t at = 0; at + 4 <= size && at < 64; ++at) {
-        privateframe::FrameHead head;
-        if (CPrivateFrameHead::Read(data + at, size - at, head) == CPrivateFrameHead::ReadHead)
-            return true;
-    }
-    return false;
+    CPrivateFrameSplitter splitter;
+    splitter.Push(data, size);
+    CPrivateFrameSplitter::Frame frame;
+    int frames = 0;
+    while (frames < 2 && splitter.Next(frame))
+        ++frames;
+    return frames == 2 || (frames == 1 && splitter.Buffered() == 0);
 }
 
 } // namespace
@@ -47,21 +49,22 @@ std::unique_ptr<CFileSource> CFileSource::Open(const std::string &path, PlayErro
         error = ErrOpenFile;
         return nullptr;
     }
-    uint8_t head[4096];
-    const size_t got = std::fread(head, 1, sizeof head, probe);
+    // Enough for the rest of a large key frame the file may begin inside.
+    std::vector<uint8_t> head(1u << 20);
+    const size_t got = std::fread(head.data(), 1, head.size(), probe);
     std::fclose(probe);
     if (got == 0) {
         error = ErrFileFormat;
         return nullptr;
     }
 
-    if (LooksPrivate(head, got)) {
+    if (LooksPrivate(head.data(), got)) {
         auto source = std::make_unique<CPrivateFileSource>();
         if (source->Open(path, error))
             return source;
         return nullptr;
     }
-    if (CAnnexBSplitter::LooksLikeAnnexB(head, got)) {
+    if (CAnnexBSplitter::LooksLikeAnnexB(head.data(), got)) {
         auto source = std::make_unique<CAnnexBFileSource>();
         if (source->Open(path, error))
             return source;

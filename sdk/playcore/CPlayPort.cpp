@@ -89,10 +89,7 @@ bool CPlayPort::OpenStream(const uint8_t *header, int headerSize, int bufferSize
     }
     m_parser = IStreamParser::Create(m_format);
     m_inputVideoCount = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_statsMutex);
-        m_stats = PlayStatistics {};
-    }
+    ResetStatistics();
     return Report(ErrNone);
 }
 
@@ -177,6 +174,7 @@ bool CPlayPort::InputData(const uint8_t *data, int length)
     }
 
     int64_t dropped = 0;
+    int refused = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (auto &frame : frames) {
         if (m_inputGeneration != generation || m_source != Source::Stream) {
@@ -191,10 +189,16 @@ bool CPlayPort::InputData(const uint8_t *data, int length)
         }
         const size_t size = frame->Size();
         if (mode == ModeFile) {
+            // Back-pressure only while a play thread empties the buffer.
             while (!m_queue.empty() && m_queuedBytes + size > m_bufferSize && m_inputGeneration == generation
-                && m_source == Source::Stream)
+                && m_source == Source::Stream && m_playing)
                 m_room.wait(lock);
             if (m_inputGeneration != generation || m_source != Source::Stream) {
+                Recycle(std::move(frame));
+                continue;
+            }
+            if (!m_queue.empty() && m_queuedBytes + size > m_bufferSize) {
+                ++refused; // full and nobody playing
                 Recycle(std::move(frame));
                 continue;
             }
@@ -232,7 +236,7 @@ bool CPlayPort::InputData(const uint8_t *data, int length)
         std::lock_guard<std::mutex> statsLock(m_statsMutex);
         m_stats.droppedFrames += dropped;
     }
-    return Report(ErrNone);
+    return Report(refused ? ErrBufferFull : ErrNone);
 }
 
 bool CPlayPort::CloseStream()
@@ -288,10 +292,7 @@ bool CPlayPort::OpenFile(const char *path)
         indexed = m_fileIndexCallback;
         indexedUser = m_fileIndexUser;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_statsMutex);
-        m_stats = PlayStatistics {};
-    }
+    ResetStatistics();
     if (indexed)
         indexed(m_port, indexedUser);
     return Report(ErrNone);
@@ -368,6 +369,7 @@ void CPlayPort::StopLocked(std::unique_lock<std::mutex> &lock)
         return;
     m_playing = false;
     m_stop = true;
+    ++m_inputGeneration; // feeders waiting for room give up
     m_wake.notify_all();
     m_room.notify_all();
     std::shared_ptr<SoundRing> ring = std::move(m_ring);
@@ -901,6 +903,22 @@ void CPlayPort::RollSecond(Clock::time_point now)
     m_secondStart = now;
     m_secondBytes = 0;
     m_secondFrames = 0;
+}
+
+void CPlayPort::ResetStatistics()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_statsMutex);
+        m_stats = PlayStatistics {};
+    }
+    {
+        // A new stream or file has no picture until its first one is decoded.
+        std::lock_guard<std::mutex> lock(m_pictureMutex);
+        av_frame_unref(m_lastPicture);
+        m_pictureWidth = 0;
+        m_pictureHeight = 0;
+    }
+    m_display.ResetCounters();
 }
 
 void CPlayPort::CountInput(int64_t bytes)

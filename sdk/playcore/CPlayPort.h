@@ -14,8 +14,10 @@
 //
 // Traps:
 // - InputData on a playback stream (open mode 1) applies back-pressure: while
-//   the stream buffer is full (a paused or slow playback) it blocks the caller
-//   until there is room, or until Stop, CloseStream or ResetBuffer(1). A live
+//   the port plays and the stream buffer is full (a paused or slow playback)
+//   it blocks the caller until there is room, or until Stop, CloseStream or
+//   ResetBuffer(1) (the frames of that call are then dropped). Not playing, a
+//   full buffer refuses the frames (ErrBufferFull). A live
 //   stream (mode 0) never blocks: it drops the oldest frames up to a key frame.
 // - One thread at a time should feed a stream.
 // - Annex B streams hold each picture back until the next one starts.
@@ -159,6 +161,7 @@ private:
     std::unique_ptr<MediaFrame> TakeFrame(); // under m_mutex
     void Recycle(std::unique_ptr<MediaFrame> frame); // under m_mutex
     void CountInput(int64_t bytes);
+    void ResetStatistics();
     void RollSecond(Clock::time_point now); // under m_statsMutex
 
     const int m_port;

@@ -219,6 +219,14 @@ void CVideoDisplay::DropPending()
     }
 }
 
+void CVideoDisplay::ResetCounters()
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->painted = 0;
+    m_shared->dropped = 0;
+    m_shared->paintedSize = QSize();
+}
+
 int64_t CVideoDisplay::Painted() const
 {
     std::lock_guard<std::mutex> lock(m_shared->mutex);

@@ -51,6 +51,7 @@ public:
     // Drops the picture waiting to be painted.
     void DropPending();
 
+    void ResetCounters();
     int64_t Painted() const;
     QSize PaintedSize() const;
     int64_t Dropped() const;

@@ -78,7 +78,10 @@ extern "C" {
 
 /* PLIMSOR_SetStreamOpenMode */
 #define PLIMSOR_STREAM_REALTIME 0 /* live: shown as soon as decoded, never blocks the feeder */
-#define PLIMSOR_STREAM_FILE 1 /* playback: paced, speed steps; PLIMSOR_InputData blocks while the buffer is full */
+/* playback: paced, speed steps; while playing, PLIMSOR_InputData blocks as long as the
+ * buffer is full (Stop, CloseStream and ResetBuffer let it go); not playing, a full
+ * buffer refuses the data with PLIMSOR_ERR_BUF_OVER */
+#define PLIMSOR_STREAM_FILE 1
 
 /* PLIMSOR_SetDecodeMode */
 #define PLIMSOR_DECODE_NORMAL 1
