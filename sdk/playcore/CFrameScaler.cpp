@@ -108,7 +108,7 @@ bool CFrameScaler::Scale(
         || m_dstSize != dst || m_highQuality != highQuality) {
         sws_freeContext(m_context);
         m_context = sws_getContext(area.width(), area.height(), AVPixelFormat(picture->format), dst.width(),
-            dst.height(), AV_PIX_FMT_BGRA, highQuality ? SWS_BICUBIC : SWS_BILINEAR, nullptr, nullptr, nullptr);
+            dst.height(), AV_PIX_FMT_BGRA, highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
         if (!m_context)
             return false;
         m_srcWidth = area.width();
