@@ -348,6 +348,8 @@ bool CPlayPort::Play(uintptr_t hwnd)
     if (m_source == Source::File && m_fileEnded) {
         m_seekTarget = 0; // played to its end before: from the start again
         m_fileEnded = false;
+    } else if (m_source == Source::File && m_seekTarget < 0 && m_shownIndex >= 0) {
+        m_seekTarget = m_shownIndex; // stopped on the way: on from the picture shown
     }
     lock.unlock();
     if (hwnd)
@@ -955,6 +957,11 @@ bool CPlayPort::GetStatistics(PlayStatistics *out)
 
 void CPlayPort::Run()
 {
+    // Whatever the decoder held belongs to an earlier play: start at a key frame.
+    m_decoder.Flush();
+    m_meta.clear();
+    m_waitKeyDecode = true;
+    m_lastKeyIndex = -1;
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         if (m_resetDecoder) {
