@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "CRateReporter.h"
+
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -200,26 +202,7 @@ void PlayerDecode(benchmark::State &state, StreamCase c)
     PLIMSOR_SetDrawCallBack(port, nullptr, 0);
 }
 
-class RateReporter : public benchmark::ConsoleReporter
-{
-public:
-    RateReporter()
-        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
-    {
-    }
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const auto found = run.counters.find("items_per_second");
-            if (!run.error_occurred && found != run.counters.end())
-                rates[run.run_name.function_name] = found->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
-
-void Summary(const RateReporter &reporter, const StreamCase &c)
+void Summary(const CRateReporter &reporter, const StreamCase &c)
 {
     const auto ours = reporter.rates.find(std::string("PlayerDecode/") + c.name);
     const auto bare = reporter.rates.find(std::string("BareDecode/") + c.name);
@@ -245,7 +228,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RateReporter reporter;
+    CRateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const StreamCase &c : kCases)
         Summary(reporter, c);

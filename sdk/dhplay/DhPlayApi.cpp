@@ -10,6 +10,8 @@
 
 using namespace playcore;
 
+static_assert(
+    DHPLAY_PIC_JPEG == CPlayPort::kPictureJpeg && DHPLAY_PIC_BMP == CPlayPort::kPictureBmp, "picture formats");
 static_assert(std::is_same<DHPLAY_FileCallBack, FileCallback>::value, "file callback");
 static_assert(sizeof(DHPLAY_STATISTICS) == sizeof(PlayStatistics), "statistics record");
 static_assert(DHPLAY_ERR_MEMORY == ErrMemory && DHPLAY_ERR_PORT == ErrBadPort, "error numbers");
@@ -156,30 +158,14 @@ int DHPLAY_SetDisplayRegion(int nPort, int nRegionNum, const DHPLAY_RECT *pSrcRe
 
 int DHPLAY_SetColor(int nPort, int nRegionNum, int nBrightness, int nContrast, int nSaturation, int nHue)
 {
-    return OnPort(nPort, [&](CPlayPort &p) {
-        if (nRegionNum != 0)
-            return p.Report(ErrBadArgument);
-        ColorAdjust color;
-        color.brightness = nBrightness;
-        color.contrast = nContrast;
-        color.saturation = nSaturation;
-        color.hue = nHue;
-        return p.SetColor(color);
-    });
+    return OnPort(
+        nPort, [&](CPlayPort &p) { return p.SetColorValues(nRegionNum, nBrightness, nContrast, nSaturation, nHue); });
 }
 
 int DHPLAY_GetColor(int nPort, int nRegionNum, int *pBrightness, int *pContrast, int *pSaturation, int *pHue)
 {
-    return OnPort(nPort, [&](CPlayPort &p) {
-        if (nRegionNum != 0 || !pBrightness || !pContrast || !pSaturation || !pHue)
-            return p.Report(ErrBadArgument);
-        const ColorAdjust color = p.Color();
-        *pBrightness = color.brightness;
-        *pContrast = color.contrast;
-        *pSaturation = color.saturation;
-        *pHue = color.hue;
-        return true;
-    });
+    return OnPort(
+        nPort, [&](CPlayPort &p) { return p.GetColorValues(nRegionNum, pBrightness, pContrast, pSaturation, pHue); });
 }
 
 int DHPLAY_GetPictureSize(int nPort, int *pWidth, int *pHeight)
@@ -189,11 +175,7 @@ int DHPLAY_GetPictureSize(int nPort, int *pWidth, int *pHeight)
 
 int DHPLAY_CapturePicture(int nPort, const char *sFileName, int nFormat)
 {
-    return OnPort(nPort, [&](CPlayPort &p) {
-        if (nFormat != DHPLAY_PIC_BMP && nFormat != DHPLAY_PIC_JPEG)
-            return p.Report(ErrBadArgument);
-        return p.CapturePicture(sFileName, nFormat == DHPLAY_PIC_JPEG ? PictureFormat::Jpeg : PictureFormat::Bmp);
-    });
+    return OnPort(nPort, [&](CPlayPort &p) { return p.CapturePicture(sFileName, nFormat); });
 }
 
 int DHPLAY_GetStatistics(int nPort, DHPLAY_STATISTICS *pStat)

@@ -226,58 +226,52 @@ int CFaskelRenderer::SetPicture(const unsigned char *yuv, int size, int width, i
     return FASKEL_OK;
 }
 
-int CFaskelRenderer::Type()
+int CFaskelRenderer::Read(const int &setting)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_type;
+    return setting;
+}
+
+int CFaskelRenderer::Change(int &setting, int value, int lowest, int highest)
+{
+    if (value < lowest || value > highest)
+        return FASKEL_ERR_PARAM;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (value != setting) {
+        setting = value;
+        ResetView(); // a new way of looking starts from its default view
+    }
+    return FASKEL_OK;
+}
+
+int CFaskelRenderer::Type()
+{
+    return Read(m_type);
 }
 
 int CFaskelRenderer::SetType(int type)
 {
-    if (type != FASKEL_TYPE_FISHEYE && type != FASKEL_TYPE_PANORAMIC)
-        return FASKEL_ERR_PARAM;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (type != m_type) {
-        m_type = type;
-        ResetView();
-    }
-    return FASKEL_OK;
+    return Change(m_type, type, FASKEL_TYPE_FISHEYE, FASKEL_TYPE_PANORAMIC);
 }
 
 int CFaskelRenderer::Mount()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_mount;
+    return Read(m_mount);
 }
 
 int CFaskelRenderer::SetMount(int mount)
 {
-    if (mount < FASKEL_MOUNT_CEILING || mount > FASKEL_MOUNT_DESKTOP)
-        return FASKEL_ERR_PARAM;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (mount != m_mount) {
-        m_mount = mount;
-        ResetView();
-    }
-    return FASKEL_OK;
+    return Change(m_mount, mount, FASKEL_MOUNT_CEILING, FASKEL_MOUNT_DESKTOP);
 }
 
 int CFaskelRenderer::Shape()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_shape;
+    return Read(m_shape);
 }
 
 int CFaskelRenderer::SetShape(int shape)
 {
-    if (shape < FASKEL_SHAPE_ORIGINAL || shape > FASKEL_SHAPE_QUAD)
-        return FASKEL_ERR_PARAM;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (shape != m_shape) {
-        m_shape = shape;
-        ResetView();
-    }
-    return FASKEL_OK;
+    return Change(m_shape, shape, FASKEL_SHAPE_ORIGINAL, FASKEL_SHAPE_QUAD);
 }
 
 int CFaskelRenderer::SetLens(int centerX, int centerY, int radiusX, int radiusY, int rotation)
@@ -333,6 +327,19 @@ void CFaskelRenderer::Clamp()
     m_turn = std::fmod(m_turn, 2 * kPi);
 }
 
+void CFaskelRenderer::MoveView(double dx, double dy)
+{
+    if (m_type == FASKEL_TYPE_PANORAMIC || m_shape == FASKEL_SHAPE_ORIGINAL) {
+        m_source.translate(-dx / m_width * m_source.width(), -dy / m_height * m_source.height());
+    } else if (m_shape == FASKEL_SHAPE_PANORAMA || m_shape == FASKEL_SHAPE_DOUBLE_PANORAMA) {
+        m_turn -= float(dx / m_width * 2 * kPi);
+    } else {
+        m_pan -= float(dx / m_width * m_fov * m_width / m_height);
+        m_tilt += float(dy / m_height * m_fov);
+    }
+    Clamp();
+}
+
 int CFaskelRenderer::TouchDown(float x, float y)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -359,18 +366,8 @@ int CFaskelRenderer::TouchMove(float x, float y)
         m_touch = QPointF(x, y);
         return FASKEL_OK;
     }
-    const double dx = x - m_touch.x();
-    const double dy = y - m_touch.y();
+    MoveView(x - m_touch.x(), y - m_touch.y());
     m_touch = QPointF(x, y);
-    if (m_type == FASKEL_TYPE_PANORAMIC || m_shape == FASKEL_SHAPE_ORIGINAL) {
-        m_source.translate(-dx / m_width * m_source.width(), -dy / m_height * m_source.height());
-    } else if (m_shape == FASKEL_SHAPE_PANORAMA || m_shape == FASKEL_SHAPE_DOUBLE_PANORAMA) {
-        m_turn -= float(dx / m_width * 2 * kPi);
-    } else {
-        m_pan -= float(dx / m_width * m_fov * m_width / m_height);
-        m_tilt += float(dy / m_height * m_fov);
-    }
-    Clamp();
     return FASKEL_OK;
 }
 
@@ -415,21 +412,11 @@ void CFaskelRenderer::Advance(Clock::time_point now)
     }
     const double dt = std::min(0.1, std::chrono::duration<double>(now - m_lastDraw).count());
     m_lastDraw = now;
-    const double dx = m_fling.x() * dt;
-    const double dy = m_fling.y() * dt;
-    if (m_type == FASKEL_TYPE_PANORAMIC || m_shape == FASKEL_SHAPE_ORIGINAL) {
-        m_source.translate(-dx / m_width * m_source.width(), -dy / m_height * m_source.height());
-    } else if (m_shape == FASKEL_SHAPE_PANORAMA || m_shape == FASKEL_SHAPE_DOUBLE_PANORAMA) {
-        m_turn -= float(dx / m_width * 2 * kPi);
-    } else {
-        m_pan -= float(dx / m_width * m_fov * m_width / m_height);
-        m_tilt += float(dy / m_height * m_fov);
-    }
+    MoveView(m_fling.x() * dt, m_fling.y() * dt);
     // The motion dies away within about a second.
     m_fling *= std::exp(-3.0 * dt);
     if (std::abs(m_fling.x()) < 5 && std::abs(m_fling.y()) < 5)
         m_fling = QPointF();
-    Clamp();
 }
 
 // ---------------------------------------------------------------- drawing

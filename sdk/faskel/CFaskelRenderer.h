@@ -65,7 +65,12 @@ private:
 
     CFaskelRenderer() = default;
     ~CFaskelRenderer() = default;
+    int Read(const int &setting);
+    // Sets one of type, mount and shape; a change resets the view.
+    int Change(int &setting, int value, int lowest, int highest);
     void ResetView(); // under m_mutex
+    // A drag or fling by (dx, dy) pixels, as the shape takes it; under m_mutex.
+    void MoveView(double dx, double dy);
     void Clamp(); // under m_mutex
     void Advance(Clock::time_point now); // under m_mutex: fling motion
     std::vector<Tile> Layout() const; // under m_mutex

@@ -118,6 +118,26 @@ bool CAviMuxer::Start(const MediaFrame &key)
     return true;
 }
 
+bool CAviMuxer::WritePacket(
+    int stream, const uint8_t *data, size_t size, int64_t pts, int64_t duration, bool key, AVRational timeBase)
+{
+    // The packet only points at the bytes: they outlive the call.
+    m_packet->data = const_cast<uint8_t *>(data);
+    m_packet->size = int(size);
+    m_packet->stream_index = stream;
+    m_packet->pts = pts;
+    m_packet->dts = pts;
+    m_packet->duration = duration;
+    m_packet->flags = key ? AV_PKT_FLAG_KEY : 0;
+    av_packet_rescale_ts(m_packet, timeBase, m_format->streams[stream]->time_base);
+    const int result = av_write_frame(m_format, m_packet);
+    m_packet->data = nullptr;
+    m_packet->size = 0;
+    if (result < 0)
+        m_failed = true;
+    return result >= 0;
+}
+
 bool CAviMuxer::WriteVideo(const MediaFrame &frame)
 {
     if (!m_format || m_failed)
@@ -132,21 +152,10 @@ bool CAviMuxer::WriteVideo(const MediaFrame &frame)
             return false;
         }
     }
-    m_packet->data = const_cast<uint8_t *>(frame.Data());
-    m_packet->size = int(frame.Size());
-    m_packet->stream_index = 0;
-    m_packet->pts = m_videoCount;
-    m_packet->dts = m_videoCount;
-    m_packet->duration = 1;
-    m_packet->flags = frame.key ? AV_PKT_FLAG_KEY : 0;
-    av_packet_rescale_ts(m_packet, AVRational { 1, m_frameRate }, m_format->streams[0]->time_base);
+    const bool written
+        = WritePacket(0, frame.Data(), frame.Size(), m_videoCount, 1, frame.key, AVRational { 1, m_frameRate });
     ++m_videoCount;
-    const int result = av_write_frame(m_format, m_packet);
-    m_packet->data = nullptr;
-    m_packet->size = 0;
-    if (result < 0)
-        m_failed = true;
-    return result >= 0;
+    return written;
 }
 
 bool CAviMuxer::WriteAudio(const MediaFrame &frame)
@@ -171,21 +180,9 @@ bool CAviMuxer::WriteAudio(const MediaFrame &frame)
     } else if (frame.codec != FrameCodec::Alaw) {
         return true;
     }
-    m_packet->data = const_cast<uint8_t *>(data);
-    m_packet->size = int(samples);
-    m_packet->stream_index = 1;
-    m_packet->pts = m_audioSamples;
-    m_packet->dts = m_audioSamples;
-    m_packet->duration = int64_t(samples);
-    m_packet->flags = AV_PKT_FLAG_KEY;
-    av_packet_rescale_ts(m_packet, AVRational { 1, 8000 }, m_format->streams[1]->time_base);
+    const bool written = WritePacket(1, data, samples, m_audioSamples, int64_t(samples), true, AVRational { 1, 8000 });
     m_audioSamples += int64_t(samples);
-    const int result = av_write_frame(m_format, m_packet);
-    m_packet->data = nullptr;
-    m_packet->size = 0;
-    if (result < 0)
-        m_failed = true;
-    return result >= 0;
+    return written;
 }
 
 bool CAviMuxer::Close()

@@ -13,6 +13,7 @@
 
 struct AVFormatContext;
 struct AVPacket;
+struct AVRational;
 
 namespace playcore {
 
@@ -37,6 +38,8 @@ public:
 
 private:
     bool Start(const MediaFrame &key);
+    bool WritePacket(
+        int stream, const uint8_t *data, size_t size, int64_t pts, int64_t duration, bool key, AVRational timeBase);
 
     AVFormatContext *m_format = nullptr;
     AVPacket *m_packet = nullptr;

@@ -420,29 +420,26 @@ bool CPlayPort::Pause(bool pause)
 
 bool CPlayPort::Fast()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_playing)
-        return Report(ErrOrder);
-    if (m_source == Source::Stream && m_openMode == ModeRealTime)
-        return Report(ErrNotSupported);
-    if (m_speed >= kSpeedMax)
-        return Report(ErrOrder);
-    ++m_speed;
-    m_nextDue = Clock::now();
-    m_wake.notify_all();
-    return Report(ErrNone);
+    return StepSpeed(1);
 }
 
 bool CPlayPort::Slow()
+{
+    return StepSpeed(-1);
+}
+
+bool CPlayPort::StepSpeed(int step)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_playing)
         return Report(ErrOrder);
     if (m_source == Source::Stream && m_openMode == ModeRealTime)
         return Report(ErrNotSupported);
-    if (m_speed <= kSpeedMin)
+    const int speed = m_speed + step;
+    if (speed < kSpeedMin || speed > kSpeedMax)
         return Report(ErrOrder);
-    --m_speed;
+    m_speed = speed;
+    m_nextDue = Clock::now();
     m_wake.notify_all();
     return Report(ErrNone);
 }
@@ -687,6 +684,13 @@ bool CPlayPort::CapturePicture(const char *path, PictureFormat format)
     return Report(written ? ErrNone : ErrWriteFile);
 }
 
+bool CPlayPort::CapturePicture(const char *path, int format)
+{
+    if (format != kPictureBmp && format != kPictureJpeg)
+        return Report(ErrBadArgument);
+    return CapturePicture(path, format == kPictureJpeg ? PictureFormat::Jpeg : PictureFormat::Bmp);
+}
+
 bool CPlayPort::GetBmp(uint8_t *buffer, int size, int *length)
 {
     if (!buffer || !length || size <= 0)
@@ -730,6 +734,30 @@ bool CPlayPort::SetColor(const ColorAdjust &color)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_color = color;
     return Report(ErrNone);
+}
+
+bool CPlayPort::SetColorValues(int region, int brightness, int contrast, int saturation, int hue)
+{
+    if (region != 0)
+        return Report(ErrBadArgument);
+    ColorAdjust color;
+    color.brightness = brightness;
+    color.contrast = contrast;
+    color.saturation = saturation;
+    color.hue = hue;
+    return SetColor(color);
+}
+
+bool CPlayPort::GetColorValues(int region, int *brightness, int *contrast, int *saturation, int *hue)
+{
+    if (region != 0 || !brightness || !contrast || !saturation || !hue)
+        return Report(ErrBadArgument);
+    const ColorAdjust color = Color();
+    *brightness = color.brightness;
+    *contrast = color.contrast;
+    *saturation = color.saturation;
+    *hue = color.hue;
+    return true;
 }
 
 ColorAdjust CPlayPort::Color()

@@ -58,6 +58,9 @@ public:
     static constexpr int kSpeedMin = -3; // 1/8
     static constexpr int kSpeedMax = 3; // 8x
     static constexpr int kMaxVolume = 0xFFFF;
+    // Picture formats as the players number them.
+    static constexpr int kPictureBmp = 0;
+    static constexpr int kPictureJpeg = 1;
 
     CPlayPort(int port, StreamFormat format);
     ~CPlayPort();
@@ -111,6 +114,7 @@ public:
     // Pictures.
     bool GetPictureSize(int *width, int *height);
     bool CapturePicture(const char *path, PictureFormat format);
+    bool CapturePicture(const char *path, int format); // kPictureBmp or kPictureJpeg
     // The current picture as a BMP file's bytes; `length` gets the size.
     bool GetBmp(uint8_t *buffer, int size, int *length);
 
@@ -119,6 +123,9 @@ public:
     bool SetDisplayRegion(const QRectF &region, bool enable);
     bool SetColor(const ColorAdjust &color);
     ColorAdjust Color();
+    // The players' colour calls: region 0 only; null outputs are refused.
+    bool SetColorValues(int region, int brightness, int contrast, int saturation, int hue);
+    bool GetColorValues(int region, int *brightness, int *contrast, int *saturation, int *hue);
     bool SetPicQuality(bool high);
     bool SetDisplayBuf(int frames);
     bool SetDecodeMode(int mode); // 1 every frame, 2 key frames only
@@ -145,6 +152,7 @@ private:
         File,
     };
 
+    bool StepSpeed(int step);
     void Run(); // the play thread
     bool Process(MediaFrame &frame);
     void HandlePicture(AVFrame *picture);

@@ -11,6 +11,8 @@
 
 using namespace playcore;
 
+static_assert(
+    PLIMSOR_PIC_JPEG == CPlayPort::kPictureJpeg && PLIMSOR_PIC_BMP == CPlayPort::kPictureBmp, "picture formats");
 static_assert(std::is_same<PLIMSOR_DrawCallBack, DrawCallback>::value, "draw callback");
 static_assert(std::is_same<PLIMSOR_DecodeCallBack, DecodeCallback>::value, "decode callback");
 static_assert(std::is_same<PLIMSOR_InfoFrameCallBack, InfoCallback>::value, "information callback");
@@ -205,30 +207,14 @@ int PLIMSOR_SetDisplayRegion(int nPort, int nRegionNum, const PLIMSOR_RECT *pSrc
 
 int PLIMSOR_SetColor(int nPort, int nRegionNum, int nBrightness, int nContrast, int nSaturation, int nHue)
 {
-    return OnPort(nPort, [&](CPlayPort &p) {
-        if (nRegionNum != 0)
-            return p.Report(ErrBadArgument);
-        ColorAdjust color;
-        color.brightness = nBrightness;
-        color.contrast = nContrast;
-        color.saturation = nSaturation;
-        color.hue = nHue;
-        return p.SetColor(color);
-    });
+    return OnPort(
+        nPort, [&](CPlayPort &p) { return p.SetColorValues(nRegionNum, nBrightness, nContrast, nSaturation, nHue); });
 }
 
 int PLIMSOR_GetColor(int nPort, int nRegionNum, int *pBrightness, int *pContrast, int *pSaturation, int *pHue)
 {
-    return OnPort(nPort, [&](CPlayPort &p) {
-        if (nRegionNum != 0 || !pBrightness || !pContrast || !pSaturation || !pHue)
-            return p.Report(ErrBadArgument);
-        const ColorAdjust color = p.Color();
-        *pBrightness = color.brightness;
-        *pContrast = color.contrast;
-        *pSaturation = color.saturation;
-        *pHue = color.hue;
-        return true;
-    });
+    return OnPort(
+        nPort, [&](CPlayPort &p) { return p.GetColorValues(nRegionNum, pBrightness, pContrast, pSaturation, pHue); });
 }
 
 int PLIMSOR_SetDrawCallBack(int nPort, PLIMSOR_DrawCallBack pCallBack, intptr_t nUser)
@@ -253,11 +239,7 @@ int PLIMSOR_GetPictureSize(int nPort, int *pWidth, int *pHeight)
 
 int PLIMSOR_CapturePicture(int nPort, const char *sFileName, int nFormat)
 {
-    return OnPort(nPort, [&](CPlayPort &p) {
-        if (nFormat != PLIMSOR_PIC_BMP && nFormat != PLIMSOR_PIC_JPEG)
-            return p.Report(ErrBadArgument);
-        return p.CapturePicture(sFileName, nFormat == PLIMSOR_PIC_JPEG ? PictureFormat::Jpeg : PictureFormat::Bmp);
-    });
+    return OnPort(nPort, [&](CPlayPort &p) { return p.CapturePicture(sFileName, nFormat); });
 }
 
 int PLIMSOR_GetStatistics(int nPort, PLIMSOR_STATISTICS *pStat)
