@@ -29,39 +29,52 @@ bool CAudioCapture::IsRunning()
     return m_running;
 }
 
-void CAudioCapture::JoinEnded()
+std::thread CAudioCapture::TakeFakeThread()
 {
-    // A fake thread that was told to stop from its own callback ends by itself.
-    if (m_fakeThread.joinable() && m_fakeThread.get_id() != std::this_thread::get_id())
-        m_fakeThread.join();
+    std::thread thread = std::move(m_fakeThread);
+    // A capture stopped or restarted from its own callback: its thread ends by itself.
+    if (thread.joinable() && thread.get_id() == std::this_thread::get_id())
+        thread.detach();
+    return thread;
 }
 
 PlayError CAudioCapture::Start(CaptureCallback callback, int bits, int rate, int length, intptr_t user)
 {
     if (!callback || bits != 16 || rate < 8000 || rate > 48000 || length <= 0 || length > 65536 || (length & 1))
         return ErrBadArgument;
-    CaptureSourceCallback fake = nullptr;
+    std::thread previous;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_running)
             return ErrBusy;
-        JoinEnded();
+        previous = TakeFakeThread();
+    }
+    if (previous.joinable())
+        previous.join();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_running)
+            return ErrBusy;
         m_running = true;
-        m_stop = false;
+        ++m_generation;
         m_callback = callback;
         m_user = user;
         m_length = length;
         m_rate = rate;
-        fake = m_fake;
-    }
-
-    if (fake) {
-        m_fakeThread = std::thread(&CAudioCapture::RunFake, this);
-        return ErrNone;
+        if (m_fake) {
+            // Started under the lock, which its first step takes.
+            m_fakeThread = std::thread(&CAudioCapture::RunFake, this, m_generation);
+            return ErrNone;
+        }
     }
 
     bool started = false;
-    const bool called = m_thread.Call([this, rate, &started]() {
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        generation = m_generation;
+    }
+    const bool called = m_thread.Call([this, rate, generation, &started]() {
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
         QAudioFormat format;
         format.setSampleRate(rate);
@@ -78,11 +91,11 @@ PlayError CAudioCapture::Start(CaptureCallback callback, int bits, int rate, int
         }
         m_pending.clear();
         QIODevice *io = m_io;
-        QObject::connect(io, &QIODevice::readyRead, m_thread.Context(), [this, io]() {
+        QObject::connect(io, &QIODevice::readyRead, m_thread.Context(), [this, io, generation]() {
             if (m_io != io)
                 return;
             const QByteArray bytes = io->readAll();
-            Deliver(bytes.constData(), bytes.size());
+            Deliver(bytes.constData(), bytes.size(), generation);
         });
         started = true;
     });
@@ -95,14 +108,14 @@ PlayError CAudioCapture::Start(CaptureCallback callback, int bits, int rate, int
     return ErrNone;
 }
 
-void CAudioCapture::Deliver(const char *data, int64_t size)
+void CAudioCapture::Deliver(const char *data, int64_t size, uint64_t generation)
 {
     CaptureCallback callback = nullptr;
     intptr_t user = 0;
     int length = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_running || m_stop)
+        if (m_generation != generation)
             return;
         callback = m_callback;
         user = m_user;
@@ -114,21 +127,22 @@ void CAudioCapture::Deliver(const char *data, int64_t size)
         callback(m_pending.data() + used, length, user);
         used += size_t(length);
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stop)
-            break;
+        if (m_generation != generation)
+            return; // stopped from the callback: what is left goes with it
     }
     m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(used));
 }
 
-void CAudioCapture::RunFake()
+void CAudioCapture::RunFake(uint64_t generation)
 {
     using Clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto period = std::chrono::microseconds(int64_t(m_length) * 1000000 / (int64_t(m_rate) * 2));
     auto due = Clock::now() + period;
     std::vector<char> block(static_cast<size_t>(m_length));
-    while (!m_stop) {
-        if (m_wake.wait_until(lock, due, [this]() { return m_stop; }))
+    auto ended = [this, generation]() { return m_generation != generation; };
+    while (!ended()) {
+        if (m_wake.wait_until(lock, due, ended))
             break;
         due += period;
         const CaptureSourceCallback fake = m_fake;
@@ -136,7 +150,7 @@ void CAudioCapture::RunFake()
         lock.unlock();
         const int got = fake ? fake(block.data(), int(block.size()), fakeUser) : 0;
         if (got > 0)
-            Deliver(block.data(), got > int(block.size()) ? int64_t(block.size()) : int64_t(got));
+            Deliver(block.data(), got > int(block.size()) ? int64_t(block.size()) : int64_t(got), generation);
         lock.lock();
     }
 }
@@ -144,17 +158,20 @@ void CAudioCapture::RunFake()
 bool CAudioCapture::Stop()
 {
     bool device = false;
+    std::thread fake;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_running)
             return false;
-        m_stop = true;
+        ++m_generation;
         m_running = false;
         device = m_usingDevice;
         m_usingDevice = false;
+        fake = TakeFakeThread();
     }
     m_wake.notify_all();
-    JoinEnded();
+    if (fake.joinable())
+        fake.join();
     if (device) {
         m_thread.Call([this]() {
             if (!m_source)
@@ -173,6 +190,13 @@ bool CAudioCapture::Stop()
 void CAudioCapture::Shutdown()
 {
     Stop();
+    std::thread fake;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        fake = TakeFakeThread();
+    }
+    if (fake.joinable())
+        fake.join();
     m_thread.Stop();
 }
 

@@ -46,14 +46,16 @@ public:
 
 private:
     CAudioCapture() = default;
-    void RunFake(); // the fake source's thread
-    void Deliver(const char *data, int64_t size); // capture thread: cut into blocks
-    void JoinEnded();
+    void RunFake(uint64_t generation); // the fake source's thread
+    // Capture thread: cuts into blocks; nothing once the capture of `generation` has ended.
+    void Deliver(const char *data, int64_t size, uint64_t generation);
+    // Under m_mutex: the fake source's thread for joining (detached when it is this thread).
+    std::thread TakeFakeThread();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_running = false;
-    bool m_stop = false;
+    uint64_t m_generation = 0; // grows with every start and stop
     bool m_usingDevice = false;
     CaptureCallback m_callback = nullptr;
     intptr_t m_user = 0;

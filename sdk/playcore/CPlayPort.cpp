@@ -1002,8 +1002,13 @@ void CPlayPort::Run()
             continue;
         }
         if (m_source == Source::File && m_seekTarget >= 0) {
-            const int64_t target = m_seekTarget;
+            // The target moves to m_discardUntil in the same step, so the
+            // position and a further step back never see the seek as done.
+            const int64_t target = std::max<int64_t>(0, std::min(m_seekTarget, m_file->VideoCount() - 1));
             m_seekTarget = -1;
+            m_discardUntil = target;
+            m_fileEnded = false;
+            m_nextDue = Clock::now();
             lock.unlock();
             SeekFile(target);
             lock.lock();
@@ -1150,17 +1155,10 @@ bool CPlayPort::Process(MediaFrame &frame)
 
 void CPlayPort::SeekFile(int64_t target)
 {
-    const int64_t total = m_file->VideoCount();
-    target = std::max<int64_t>(0, std::min(target, total - 1));
-    const int64_t key = m_file->KeyAtOrBefore(target);
-    m_file->SeekToVideo(key);
+    m_file->SeekToVideo(m_file->KeyAtOrBefore(target));
     m_decoder.Flush();
     m_meta.clear();
     m_waitKeyDecode = true;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_discardUntil = target;
-    m_fileEnded = false;
-    m_nextDue = Clock::now();
 }
 
 void CPlayPort::FinishFile()

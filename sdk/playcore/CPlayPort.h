@@ -159,7 +159,7 @@ private:
     bool WaitToShow(std::unique_lock<std::mutex> &lock, bool &showNow);
     void Show(AVFrame *picture);
     void PlaySound(const MediaFrame &frame);
-    void SeekFile(int64_t target);
+    void SeekFile(int64_t target); // the play thread, with m_discardUntil already at the target
     void FinishFile();
     int DecodeThreads() const; // under m_mutex
     int FrameRateFor(const MediaFrame &frame) const;

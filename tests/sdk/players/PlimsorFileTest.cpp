@@ -186,14 +186,24 @@ TEST_F(PlimsorFile, PauseStepPositionAndSpeed)
     EXPECT_EQ(held + 1, ShownIndex()); // still paused
 
     // Back from a key frame: the picture before it needs the previous key frame.
+    const int64_t before = Shown(m_port);
     ASSERT_EQ(1, PLIMSOR_SetPlayPos(m_port, 30.0f / 49));
     EXPECT_TRUE(WaitIndex(30));
+    EXPECT_TRUE(PumpUntil([&]() { return Shown(m_port) == before + 1; }, 3s));
     ASSERT_EQ(1, PLIMSOR_OneByOneBack(m_port));
-    EXPECT_TRUE(WaitIndex(29));
-    PumpFor(100ms); // the position says 29 from the start of the seek
-    const int64_t shownAt29 = Shown(m_port);
+    EXPECT_TRUE(WaitIndex(29)); // the position says 29 from the start of the seek
+    // Exactly one more picture, 29, and then nothing while paused.
+    EXPECT_TRUE(PumpUntil([&]() { return Shown(m_port) == before + 2; }, 3s));
     PumpFor(200ms);
-    EXPECT_EQ(shownAt29, Shown(m_port));
+    EXPECT_EQ(before + 2, Shown(m_port));
+    EXPECT_EQ(29, ShownIndex());
+
+    // A step back at once after a jump goes back from where the jump lands.
+    ASSERT_EQ(1, PLIMSOR_SetPlayPos(m_port, 40.0f / 49));
+    ASSERT_EQ(1, PLIMSOR_OneByOneBack(m_port));
+    EXPECT_TRUE(PumpUntil([&]() { return Shown(m_port) == before + 3; }, 3s));
+    PumpFor(100ms);
+    EXPECT_EQ(39, ShownIndex());
 
     // Resume at eight times: the rest of the file goes by in well under a second.
     ASSERT_EQ(1, PLIMSOR_SetPlayPos(m_port, 0.0f));
