@@ -767,6 +767,15 @@ ColorAdjust CPlayPort::Color()
     return m_color;
 }
 
+bool CPlayPort::SetSetting(int &setting, int value, int lowest, int highest)
+{
+    if (value < lowest || value > highest)
+        return Report(ErrBadArgument);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    setting = value;
+    return Report(ErrNone);
+}
+
 bool CPlayPort::SetPicQuality(bool high)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -776,29 +785,17 @@ bool CPlayPort::SetPicQuality(bool high)
 
 bool CPlayPort::SetDisplayBuf(int frames)
 {
-    if (frames < 1 || frames > 50)
-        return Report(ErrBadArgument);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_displayBuf = frames;
-    return Report(ErrNone);
+    return SetSetting(m_displayBuf, frames, 1, 50);
 }
 
 bool CPlayPort::SetDecodeMode(int mode)
 {
-    if (mode != 1 && mode != 2)
-        return Report(ErrBadArgument);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_decodeMode = mode;
-    return Report(ErrNone);
+    return SetSetting(m_decodeMode, mode, 1, 2);
 }
 
 bool CPlayPort::SetFluency(int level)
 {
-    if (level < 1 || level > 7)
-        return Report(ErrBadArgument);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_fluency = level;
-    return Report(ErrNone);
+    return SetSetting(m_fluency, level, 1, 7);
 }
 
 bool CPlayPort::SetParam(int param, int value)
@@ -851,11 +848,7 @@ bool CPlayPort::SoundOff()
 
 bool CPlayPort::SetVolume(int volume)
 {
-    if (volume < 0 || volume > kMaxVolume)
-        return Report(ErrBadArgument);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_volume = volume;
-    return Report(ErrNone);
+    return SetSetting(m_volume, volume, 0, kMaxVolume);
 }
 
 int CPlayPort::Volume()

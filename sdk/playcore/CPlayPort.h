@@ -153,6 +153,8 @@ private:
     };
 
     bool StepSpeed(int step);
+    // One of the port's int settings, refused outside [lowest, highest].
+    bool SetSetting(int &setting, int value, int lowest, int highest);
     void Run(); // the play thread
     bool Process(MediaFrame &frame);
     void HandlePicture(AVFrame *picture);
