@@ -5,6 +5,8 @@
 #include "CSimStreamSource.h"
 #include "CTestPatternPainter.h"
 
+#include "CRateReporter.h"
+
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -164,26 +166,7 @@ void BareEncode(benchmark::State &state, const char *encoderName)
     avcodec_free_context(&context);
 }
 
-// Keeps the frames-per-second figures of each run for the summary.
-class RateReporter : public benchmark::ConsoleReporter
-{
-public:
-    RateReporter()
-        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
-    { }
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const auto found = run.counters.find("items_per_second");
-            if (!run.error_occurred && found != run.counters.end())
-                rates[run.run_name.function_name] = found->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
-
-void Summary(const RateReporter &reporter, const char *codec)
+void Summary(const CRateReporter &reporter, const char *codec)
 {
     const auto sim = reporter.rates.find(std::string("SimStream/") + codec);
     const auto bare = reporter.rates.find(std::string("BareEncode/") + codec);
@@ -210,7 +193,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RateReporter reporter;
+    CRateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     Summary(reporter, "H264");

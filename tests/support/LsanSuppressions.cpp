@@ -2,5 +2,6 @@
 // builds of the test programs; not ours to fix.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libfontconfig\n";
+    return "leak:libfontconfig\n"
+           "leak:libx265.so\n";
 }
