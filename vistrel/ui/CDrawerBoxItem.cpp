@@ -57,5 +57,5 @@ void CDrawerBoxItem::paintEvent(QPaintEvent *)
     painter.drawLine(r.bottomLeft(), r.bottomRight());
 
     style()->drawItemText(&painter, QRect(r.left() + 18, r.top(), r.width() - 22, r.height()),
-        static_cast<int>(m_titleAlignment), palette(), isEnabled(), text());
+        static_cast<int>(m_titleAlignment), palette(), isEnabled(), text(), QPalette::ButtonText);
 }

@@ -1,6 +1,7 @@
 #include "CMyIpAddrEdit.h"
 
 #include "CMyIpPartLineEdit.h"
+#include "ScaledPixels.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -84,8 +85,11 @@ void CMyIpAddrEdit::resizeEvent(QResizeEvent *event)
     for (int i = 0; i < 3; ++i)
         m_parts[i]->setGeometry(i * q, 0, q, h);
     m_parts[3]->setGeometry(3 * q, 0, w - 3 * q, h);
+    // The dots are 6 x scale wide: a fixed 6 pixels would clip the dot of
+    // a larger interface font.
+    const int dot = scaledPixels(6);
     for (int i = 0; i < 3; ++i)
-        m_dots[i]->setGeometry((i + 1) * q - 3, 1, 6, h - 2);
+        m_dots[i]->setGeometry((i + 1) * q - dot / 2, 1, dot, h - 2);
 }
 
 void CMyIpAddrEdit::textchangedslot(const QString &)

@@ -9,6 +9,8 @@
 #include <QTimerEvent>
 #include <QToolButton>
 
+#include <algorithm>
+
 CWaitingWidget::CWaitingWidget(int seconds, const QString &message, QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint)
     , m_seconds(seconds)
@@ -20,7 +22,7 @@ CWaitingWidget::CWaitingWidget(int seconds, const QString &message, QWidget *par
     grid->setContentsMargins(11, 11, 11, 11);
     m_labelTimer = new QLabel(QStringLiteral("10(s)"), this);
     m_labelTimer->setObjectName(QStringLiteral("labelTimer"));
-    m_labelTimer->setMaximumWidth(90);
+    m_labelTimer->setMaximumWidth(scaledPixels(90));
     grid->addWidget(m_labelTimer, 0, 2);
     m_labelContent = new QLabel(this);
     m_labelContent->setObjectName(QStringLiteral("labelContent"));
@@ -48,6 +50,16 @@ CWaitingWidget::CWaitingWidget(int seconds, const QString &message, QWidget *par
     m_cancel->setObjectName(QStringLiteral("CommonToolButton"));
 
     showCounter();
+    // A message that wraps (a longer translation, a wider font) gets the
+    // lines it needs: the label and the dialog grow by the difference.
+    const int timerWidth = std::min(m_labelTimer->sizeHint().width(), m_labelTimer->maximumWidth());
+    const int textWidth = width() - 22 - grid->horizontalSpacing() - timerWidth;
+    const int needed = m_labelContent->heightForWidth(textWidth);
+    if (needed > m_labelContent->height()) {
+        const int extra = needed - m_labelContent->height();
+        m_labelContent->setFixedHeight(needed);
+        setFixedHeight(height() + extra);
+    }
 
     // Centred on the whole area of its screen (origin included).
     if (const QScreen *s = screen()) {

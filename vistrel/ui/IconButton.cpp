@@ -31,7 +31,8 @@ void IconButton::paintEvent(QPaintEvent *)
         mode = QIcon::Disabled;
     else if (isDown())
         mode = QIcon::Selected;
-    const QPixmap pixmap = icon().pixmap(QSize(16, 16), mode, QIcon::Off);
+    // The icon size is 16 x 16 times the interface scale.
+    const QPixmap pixmap = icon().pixmap(iconSize(), mode, QIcon::Off);
     QRect target(QPoint(0, 0), pixmap.deviceIndependentSize().toSize());
     target.moveCenter(rect().center());
     painter.setOpacity(m_fader);

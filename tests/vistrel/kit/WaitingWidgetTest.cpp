@@ -20,7 +20,7 @@ void Tick(CWaitingWidget &dialog)
 TEST(WaitingWidget, CountsDownThenTimesOut)
 {
     CSkinTestHome home(true);
-    CWaitingWidget dialog(3, "Please wait for the program to automatically add nearby devices");
+    CWaitingWidget dialog(3, "Please wait");
     EXPECT_EQ(dialog.size(), QSize(500, 80));
     EXPECT_EQ(dialog.cancelButton()->size(), QSize(75, 25));
     EXPECT_EQ(dialog.cancelButton()->objectName(), "CommonToolButton");
@@ -50,6 +50,16 @@ TEST(WaitingWidget, CountsDownThenTimesOut)
     for (int i = 0; i < 3; ++i)
         Tick(dialog);
     EXPECT_EQ(timeout.count(), 2);
+}
+
+TEST(WaitingWidget, LongMessagesGetTheirLines)
+{
+    CSkinTestHome home(true);
+    const QString message = QString("Please wait for the program to automatically add nearby devices. ").repeated(3);
+    CWaitingWidget dialog(3, message);
+    EXPECT_EQ(dialog.width(), 500);
+    EXPECT_GT(dialog.height(), 80);
+    EXPECT_GE(dialog.contentLabel()->height(), 3 * dialog.contentLabel()->fontMetrics().lineSpacing());
 }
 
 TEST(WaitingWidget, ZeroSecondsEndsAtTheFirstTick)
