@@ -22,6 +22,8 @@ public:
     // Loads the button images of the folder and centres the title.
     void setSkinPath(const QString &folder);
 
+    using CTitleBar::onMaxNormal;
+
 public Q_SLOTS:
     void onMinimal() override;
     void onMaxNormal(bool checked) override;

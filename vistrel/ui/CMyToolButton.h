@@ -38,7 +38,6 @@ protected:
 private:
     void useImage(const QPixmap &image);
 
-    int m_paintMode = 1;
     QPointer<QWidget> m_page;
     QMetaObject::Connection m_pageConnection;
     QMap<int, QVariant> m_itemData;

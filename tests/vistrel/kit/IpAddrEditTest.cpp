@@ -159,3 +159,17 @@ TEST_F(IpAddrEditTest, GeometryAndEnabling)
 }
 
 } // namespace
+
+namespace {
+
+TEST(IpAddrEdit, DotsGrowWithTheInterfaceScale)
+{
+    CSkinTestHome home(true, ScaleConfig(4)); // scale 2
+    CMyIpAddrEdit edit;
+    edit.resize(400, 50);
+    edit.show();
+    EXPECT_EQ(edit.dot(0)->geometry(), QRect(100 - 6, 1, 12, 48));
+    EXPECT_EQ(edit.dot(2)->geometry(), QRect(300 - 6, 1, 12, 48));
+}
+
+} // namespace
