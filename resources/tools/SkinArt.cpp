@@ -243,6 +243,11 @@ void drawCross(QPainter &p, const QColor &color, qreal width, qreal inset)
     line(p, color, width, { { 24 - inset, inset }, { inset, 24 - inset } });
 }
 
+void drawCheck(QPainter &p)
+{
+    line(p, Qt::white, 3.2, { { 5, 12.5 }, { 10, 17.5 }, { 19, 7 } });
+}
+
 void drawMin(QPainter &p)
 {
     line(p, kLight, 2, { { 6, 17 }, { 18, 17 } });
@@ -621,6 +626,7 @@ const Art kArts[] = {
     { "icons/information.png", 32, 32, 24, drawInformation },
     { "icons/warning.png", 32, 32, 24, drawWarning },
     { "icons/question.png", 32, 32, 24, drawQuestion },
+    { "icons/check.png", 13, 13, 24, drawCheck },
     { "icons/sys_cls.png", 20, 20, 24, [](QPainter &p) { drawCross(p, kLight, 2.2, 6.5); } },
     { "buttons/sys_cls.png", 24, 24, 24, [](QPainter &p) { drawCross(p, kLight, 2, 6.5); } },
     { "buttons/sys_min.png", 24, 24, 24, drawMin },
@@ -741,7 +747,8 @@ int writeBuiltin(const QString &outFolder)
     empty.fill(Qt::transparent);
     if (!save(empty, outFolder + QStringLiteral("/empty.png")))
         return 1;
-    const QImage clear = render(16, 16, 24, [](QPainter &p) {
+    // Drawn at twice the 16-pixel size so that larger interface scales stay sharp.
+    const QImage clear = render(32, 32, 24, [](QPainter &p) {
         disc(p, QPointF(12, 12), 9, kDim);
         drawCross(p, kDark, 2.4, 8.2);
     });

@@ -305,43 +305,49 @@ QIcon emptyIcon()
     return QIcon(QStringLiteral(":/Resources/images/empty.png"));
 }
 
+QPixmap shadowedIconPixmap(
+    const QIcon &icon, const QSize &size, QIcon::Mode mode, int radius, const QColor &color, const QPoint &offset)
+{
+    const int r = std::max(0, radius);
+    const QString cacheKey
+        = QStringLiteral("icon %0 %1 %2").arg(icon.cacheKey()).arg(static_cast<int>(mode)).arg(size.height());
+    QPixmap cached;
+    if (QPixmapCache::find(cacheKey, &cached))
+        return cached;
+    QPixmap pixmap = icon.pixmap(size);
+    cached = QPixmap(pixmap.size() + QSize(2 * r, 2 * r));
+    cached.fill(Qt::transparent);
+    if (mode == QIcon::Disabled)
+        pixmap = QPixmap::fromImage(greyed(pixmap.toImage()));
+
+    QImage shadow(pixmap.width() + 2 * r, pixmap.height() + 2 * r + 1, QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter p(&shadow);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawPixmap(r, r, pixmap);
+    }
+    shadow = blurredAlpha(shadow, r);
+    {
+        QPainter p(&shadow);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(shadow.rect(), color);
+        p.fillRect(shadow.rect(), color);
+    }
+    QPainter p(&cached);
+    p.drawImage(cached.rect(), shadow);
+    p.drawPixmap(QPoint(r, r) + offset, pixmap);
+    p.end();
+    QPixmapCache::insert(cacheKey, cached);
+    return cached;
+}
+
 void tintedIcon(const QIcon &icon, const QRect &rect, QPainter *painter, QIcon::Mode mode, int radius,
     const QColor &color, const QPoint &offset)
 {
     if (!painter || icon.isNull() || rect.isEmpty())
         return;
-    const int r = std::max(0, radius);
-    const QString cacheKey
-        = QStringLiteral("icon %0 %1 %2").arg(icon.cacheKey()).arg(static_cast<int>(mode)).arg(rect.height());
-    QPixmap cached;
-    if (!QPixmapCache::find(cacheKey, &cached)) {
-        QPixmap pixmap = icon.pixmap(rect.size());
-        cached = QPixmap(pixmap.size() + QSize(2 * r, 2 * r));
-        cached.fill(Qt::transparent);
-        if (mode == QIcon::Disabled)
-            pixmap = QPixmap::fromImage(greyed(pixmap.toImage()));
-
-        QImage shadow(pixmap.width() + 2 * r, pixmap.height() + 2 * r + 1, QImage::Format_ARGB32_Premultiplied);
-        shadow.fill(Qt::transparent);
-        {
-            QPainter p(&shadow);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawPixmap(r, r, pixmap);
-        }
-        shadow = blurredAlpha(shadow, r);
-        {
-            QPainter p(&shadow);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(shadow.rect(), color);
-            p.fillRect(shadow.rect(), color);
-        }
-        QPainter p(&cached);
-        p.drawImage(cached.rect(), shadow);
-        p.drawPixmap(QPoint(r, r) + offset, pixmap);
-        p.end();
-        QPixmapCache::insert(cacheKey, cached);
-    }
-    painter->drawPixmap(rect, cached);
+    painter->drawPixmap(rect, shadowedIconPixmap(icon, rect.size(), mode, radius, color, offset));
 }
 
 void resetSkin()

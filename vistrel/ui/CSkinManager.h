@@ -34,8 +34,10 @@
 #include <QString>
 
 class QPainter;
+class QPixmap;
 class QPoint;
 class QRect;
+class QSize;
 
 // Index constants for the most used colours.
 enum SkinColorIndex {
@@ -105,6 +107,11 @@ QIcon emptyIcon();
 // Draws an icon with a blurred shadow of the given colour (radius in pixels),
 // greyed when mode is QIcon::Disabled; the result is cached per icon, mode
 // and height.
+// The picture tintedIcon draws: the icon's pixmap at the size with its
+// blurred shadow around it (radius pixels on every side), the icon shifted by
+// offset. Cached per icon, mode and height.
+QPixmap shadowedIconPixmap(
+    const QIcon &icon, const QSize &size, QIcon::Mode mode, int radius, const QColor &color, const QPoint &offset);
 void tintedIcon(const QIcon &icon, const QRect &rect, QPainter *painter, QIcon::Mode mode, int radius,
     const QColor &color, const QPoint &offset);
 
