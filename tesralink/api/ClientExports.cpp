@@ -1,9 +1,9 @@
 // The library's start, shut-down, callback registration and the exports that
 // only answer a fixed value.
-#include "CAppThread.h"
-#include "CConfigureHandle.h"
-#include "CDataCenter.h"
-#include "CMessageCenter.h"
+#include "core/CAppThread.h"
+#include "core/CConfigureHandle.h"
+#include "core/CDataCenter.h"
+#include "core/CMessageCenter.h"
 #include "TesraLink.h"
 
 #include <QDebug>

@@ -1,5 +1,5 @@
 // Exports that register window handles and read window slots.
-#include "CMessageCenter.h"
+#include "core/CMessageCenter.h"
 #include "TesraLink.h"
 
 int Tesra_Client_CreatePlayWindow(int wnd, uintptr_t hwnd, int kind)

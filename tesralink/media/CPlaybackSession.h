@@ -15,7 +15,7 @@
 // it. The destructor waits for the worker without a limit.
 #pragma once
 
-#include "media/RecordFileEntry.h"
+#include "stores/RecordFileEntry.h"
 #include "media/SessionRecordState.h"
 
 #include <QString>

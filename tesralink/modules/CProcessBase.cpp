@@ -1,6 +1,6 @@
 #include "CProcessBase.h"
 
-#include "CMyThread.h"
+#include "util/CMyThread.h"
 
 #include <QMutexLocker>
 

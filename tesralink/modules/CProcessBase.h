@@ -5,7 +5,7 @@
 // keeps while it waits for something else.
 #pragma once
 
-#include "api/LogicMsg.h"
+#include "LogicMsg.h"
 
 #include <QMutex>
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "CRecordMdl.h"
 
-#include "CMyThread.h"
+#include "util/CMyThread.h"
 
 CRecordMdl::CRecordMdl(CProcessBase *parent)
     : CProcessBase(parent, false)

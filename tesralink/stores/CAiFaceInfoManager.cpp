@@ -2,7 +2,7 @@
 
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "api/CDataCenter.h"
+#include "core/CDataCenter.h"
 
 #include <QDebug>
 #include <QMutexLocker>

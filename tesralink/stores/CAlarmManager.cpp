@@ -2,9 +2,9 @@
 
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "api/CAlarmSettings.h"
-#include "api/CDataCenter.h"
-#include "api/TextHelpers.h"
+#include "CAlarmSettings.h"
+#include "core/CDataCenter.h"
+#include "util/TextHelpers.h"
 
 #include <QMutex>
 #include <QMutexLocker>

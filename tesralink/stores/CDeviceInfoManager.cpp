@@ -5,10 +5,10 @@
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
 #include "DeviceInfoRecord.h"
-#include "api/CDataCenter.h"
-#include "api/CWriteLogThread.h"
-#include "api/DevicePassword.h"
-#include "api/TextHelpers.h"
+#include "core/CDataCenter.h"
+#include "util/CWriteLogThread.h"
+#include "util/DevicePassword.h"
+#include "util/TextHelpers.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

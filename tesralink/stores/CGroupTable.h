@@ -6,8 +6,8 @@
 
 #include "CRecordTable.h"
 #include "CStoreConnection.h"
-#include "api/CWriteLogThread.h"
-#include "api/TextHelpers.h"
+#include "util/CWriteLogThread.h"
+#include "util/TextHelpers.h"
 
 #include <QMutexLocker>
 #include <QSqlQuery>

@@ -2,12 +2,12 @@
 
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "api/CDataCenter.h"
-#include "api/CLibSettings.h"
-#include "api/CWriteLogThread.h"
-#include "api/DevicePassword.h"
-#include "api/TextHelpers.h"
-#include "modules/CMyThread.h"
+#include "core/CDataCenter.h"
+#include "util/CLibSettings.h"
+#include "util/CWriteLogThread.h"
+#include "util/DevicePassword.h"
+#include "util/TextHelpers.h"
+#include "util/CMyThread.h"
 #include "platform/CIniFile.h"
 
 #include <QDebug>

@@ -2,9 +2,9 @@
 
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "api/CDataCenter.h"
-#include "api/CRecordSettingsStore.h"
-#include "api/TextHelpers.h"
+#include "core/CDataCenter.h"
+#include "CRecordSettingsStore.h"
+#include "util/TextHelpers.h"
 
 #include <QDateTime>
 #include <QDebug>

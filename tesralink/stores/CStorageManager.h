@@ -16,7 +16,7 @@
 #pragma once
 
 #include "TesraLink.h"
-#include "media/RecordFileEntry.h"
+#include "RecordFileEntry.h"
 
 #include <QMutex>
 #include <QObject>

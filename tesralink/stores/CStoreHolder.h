@@ -7,8 +7,8 @@
 // store's own source only, so each store has exactly one instance.
 #pragma once
 
-#include "api/CMessageCenter.h"
-#include "api/CSingletonHolder.h"
+#include "core/CMessageCenter.h"
+#include "util/CSingletonHolder.h"
 
 #include <QByteArray>
 

@@ -4,8 +4,8 @@
 #include "CProjectWindowRows.h"
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "api/CDataCenter.h"
-#include "api/TextHelpers.h"
+#include "core/CDataCenter.h"
+#include "util/TextHelpers.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -3,9 +3,9 @@
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
 #include "StoreCursor.h"
-#include "api/CLibSettings.h"
-#include "api/DevicePassword.h"
-#include "api/TextHelpers.h"
+#include "util/CLibSettings.h"
+#include "util/DevicePassword.h"
+#include "util/TextHelpers.h"
 #include "platform/CAppFolder.h"
 
 #include <QDebug>

@@ -4,9 +4,9 @@
 #include "CRecordTable.h"
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "api/CDataCenter.h"
-#include "api/CMessageCenter.h"
-#include "api/TextHelpers.h"
+#include "core/CDataCenter.h"
+#include "core/CMessageCenter.h"
+#include "util/TextHelpers.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,12 +1,12 @@
 #include "CTestHost.h"
 #include "TesraLink.h"
-#include "api/CAppThread.h"
-#include "api/CConfigureHandle.h"
-#include "api/CDataCenter.h"
-#include "api/CMessageCenter.h"
-#include "api/TextHelpers.h"
+#include "core/CAppThread.h"
+#include "core/CConfigureHandle.h"
+#include "core/CDataCenter.h"
+#include "core/CMessageCenter.h"
+#include "util/TextHelpers.h"
 #include "modules/CLogicMdl.h"
-#include "modules/CMyThread.h"
+#include "util/CMyThread.h"
 #include "stores/CDeviceInfoManager.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "api/CMessageCenter.h"
+#include "core/CMessageCenter.h"
 
 #include <gtest/gtest.h>
 

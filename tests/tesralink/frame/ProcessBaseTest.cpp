@@ -1,5 +1,5 @@
 #include "modules/CLogicMdl.h"
-#include "modules/CMyThread.h"
+#include "util/CMyThread.h"
 #include "modules/CProcessBase.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "CTestHost.h"
 #include "platform/CBlowfish.h"
-#include "api/DevicePassword.h"
+#include "util/DevicePassword.h"
 #include "platform/CIniFile.h"
 
 #include <gtest/gtest.h>

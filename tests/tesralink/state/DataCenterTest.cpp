@@ -1,7 +1,7 @@
 #include "CTestHost.h"
-#include "api/CDataCenter.h"
-#include "api/CMessageCenter.h"
-#include "api/TextHelpers.h"
+#include "core/CDataCenter.h"
+#include "core/CMessageCenter.h"
+#include "util/TextHelpers.h"
 #include "platform/CIniFile.h"
 #include "stores/CDeviceInfoManager.h"
 

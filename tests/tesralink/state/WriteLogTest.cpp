@@ -1,5 +1,5 @@
 #include "CTestHost.h"
-#include "api/CWriteLogThread.h"
+#include "util/CWriteLogThread.h"
 
 #include <gtest/gtest.h>
 

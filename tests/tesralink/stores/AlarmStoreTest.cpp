@@ -1,5 +1,5 @@
 #include "StoreFixture.h"
-#include "api/CAlarmSettings.h"
+#include "stores/CAlarmSettings.h"
 #include "stores/CAlarmManager.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "StoreFixture.h"
-#include "api/DevicePassword.h"
+#include "util/DevicePassword.h"
 #include "stores/CDeviceStatusTable.h"
 #include "stores/DeviceInfoRecord.h"
 

@@ -1,5 +1,5 @@
 #include "StoreFixture.h"
-#include "api/CRecordSettingsStore.h"
+#include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 
 #include <QDateTime>

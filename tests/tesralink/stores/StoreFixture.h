@@ -3,9 +3,9 @@
 #pragma once
 
 #include "CTestHost.h"
-#include "api/CDataCenter.h"
-#include "api/CMessageCenter.h"
-#include "api/TextHelpers.h"
+#include "core/CDataCenter.h"
+#include "core/CMessageCenter.h"
+#include "util/TextHelpers.h"
 #include "stores/CDeviceInfoManager.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "StoreFixture.h"
-#include "api/DevicePassword.h"
+#include "util/DevicePassword.h"
 #include "platform/CIniFile.h"
 #include "stores/CUserInfoManager.h"
 

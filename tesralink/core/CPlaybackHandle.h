@@ -2,7 +2,7 @@
 // exports, their answers and progress notifications.
 #pragma once
 
-#include "LogicMsg.h"
+#include "modules/LogicMsg.h"
 
 template <typename T> class CSingletonHolder;
 

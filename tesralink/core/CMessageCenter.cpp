@@ -2,7 +2,7 @@
 
 #include "modules/CLogicMdl.h"
 
-#include "CSingletonHolder.h"
+#include "util/CSingletonHolder.h"
 
 #include <QMutexLocker>
 

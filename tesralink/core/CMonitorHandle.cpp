@@ -1,6 +1,6 @@
 #include "CMonitorHandle.h"
 
-#include "CSingletonHolder.h"
+#include "util/CSingletonHolder.h"
 
 namespace {
 CSingletonHolder<CMonitorHandle> g_holder;

@@ -1,6 +1,6 @@
 #include "CPlaybackHandle.h"
 
-#include "CSingletonHolder.h"
+#include "util/CSingletonHolder.h"
 
 namespace {
 CSingletonHolder<CPlaybackHandle> g_holder;

@@ -1,7 +1,7 @@
 #include "CRecordSettingsStore.h"
 
-#include "CDataCenter.h"
-#include "CLibSettings.h"
+#include "core/CDataCenter.h"
+#include "util/CLibSettings.h"
 #include "platform/CIniFile.h"
 
 #include <QMutexLocker>

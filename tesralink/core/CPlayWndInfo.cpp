@@ -1,7 +1,7 @@
 #include "CPlayWndInfo.h"
 
 #include "CDataCenter.h"
-#include "TextHelpers.h"
+#include "util/TextHelpers.h"
 
 #include <ctime>
 

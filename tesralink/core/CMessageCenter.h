@@ -4,7 +4,7 @@
 #pragma once
 
 #include "CPlayWndInfo.h"
-#include "LogicMsg.h"
+#include "modules/LogicMsg.h"
 #include "TesraLink.h"
 
 #include <QMutex>

@@ -1,9 +1,9 @@
 #include "CAlarmHandle.h"
 
 #include "CMessageCenter.h"
-#include "modules/CMyThread.h"
+#include "util/CMyThread.h"
 
-#include "CSingletonHolder.h"
+#include "util/CSingletonHolder.h"
 
 #include <QMutexLocker>
 

@@ -1,6 +1,6 @@
 #include "CDevCtrlHandle.h"
 
-#include "CSingletonHolder.h"
+#include "util/CSingletonHolder.h"
 
 namespace {
 CSingletonHolder<CDevCtrlHandle> g_holder;

@@ -1,15 +1,15 @@
-// The device-control handle: talk, PTZ, reboot, clock and log-clearing requests
-// of the exports and the results the device-control module reports.
+// The live-view handle: builds the live-view requests of the exports and turns
+// their answers and the live-view notifications into window state and events.
 #pragma once
 
-#include "LogicMsg.h"
+#include "modules/LogicMsg.h"
 
 template <typename T> class CSingletonHolder;
 
-class CDevCtrlHandle
+class CMonitorHandle
 {
 public:
-    static CDevCtrlHandle *Instance();
+    static CMonitorHandle *Instance();
     static void UnInstance();
 
     // Answers to this handle's requests, with the kept request, on the dispatcher thread.
@@ -18,7 +18,7 @@ public:
     void OnNotify(const LogicMsg &message);
 
 private:
-    friend class CSingletonHolder<CDevCtrlHandle>;
-    CDevCtrlHandle() = default;
-    ~CDevCtrlHandle() = default;
+    friend class CSingletonHolder<CMonitorHandle>;
+    CMonitorHandle() = default;
+    ~CMonitorHandle() = default;
 };

@@ -2,7 +2,7 @@
 // upgrades requested by the exports, and the results the configuration module reports.
 #pragma once
 
-#include "LogicMsg.h"
+#include "modules/LogicMsg.h"
 
 template <typename T> class CSingletonHolder;
 

@@ -8,7 +8,7 @@
 #include "CMonitorHandle.h"
 #include "CPlaybackHandle.h"
 #include "modules/CLogicMdl.h"
-#include "modules/CMyThread.h"
+#include "util/CMyThread.h"
 
 #include <QDebug>
 

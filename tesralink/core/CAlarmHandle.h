@@ -4,7 +4,7 @@
 // event. Alarm handling thus never holds up the dispatcher.
 #pragma once
 
-#include "LogicMsg.h"
+#include "modules/LogicMsg.h"
 
 #include <QMutex>
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "CConfigureHandle.h"
 
-#include "CSingletonHolder.h"
+#include "util/CSingletonHolder.h"
 
 namespace {
 CSingletonHolder<CConfigureHandle> g_holder;

@@ -5,7 +5,7 @@
 // it into a call of the host's event callback.
 #pragma once
 
-#include "LogicMsg.h"
+#include "modules/LogicMsg.h"
 
 #include <QThread>
 
