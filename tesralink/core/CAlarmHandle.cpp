@@ -1,8 +1,6 @@
 #include "CAlarmHandle.h"
 
 #include "CMessageCenter.h"
-#include "util/CMyThread.h"
-
 #include "util/CSingletonHolder.h"
 
 #include <QMutexLocker>
@@ -11,13 +9,18 @@ namespace {
 CSingletonHolder<CAlarmHandle> g_holder;
 }
 
-CAlarmHandle *CAlarmHandle::Instance()
+std::shared_ptr<CAlarmHandle> CAlarmHandle::Instance()
 {
     return g_holder.Get([] {
         auto *handle = new CAlarmHandle;
         handle->StartThread(QThread::InheritPriority);
         return handle;
     });
+}
+
+std::shared_ptr<CAlarmHandle> CAlarmHandle::Peek()
+{
+    return g_holder.Peek();
 }
 
 void CAlarmHandle::UnInstance()
@@ -34,11 +37,15 @@ void CAlarmHandle::PushEvent(const LogicMsg &message)
 {
     QMutexLocker lock(&m_queueMutex);
     m_queue.push_back(message);
+    m_queued.wakeAll();
 }
 
 void CAlarmHandle::StartThread(int priority)
 {
-    m_stop = false;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_stop = false;
+    }
     start(static_cast<QThread::Priority>(priority));
 }
 
@@ -48,29 +55,24 @@ bool CAlarmHandle::StopThread(int ms)
         QMutexLocker lock(&m_queueMutex);
         m_queue.clear();
         m_stop = true;
+        m_queued.wakeAll();
     }
     return wait(ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms));
 }
 
 void CAlarmHandle::run()
 {
+    QMutexLocker lock(&m_queueMutex);
     while (!m_stop) {
-        LogicMsg alarm;
-        bool taken = false;
-        {
-            QMutexLocker lock(&m_queueMutex);
-            if (!m_queue.empty()) {
-                alarm = m_queue.front();
-                m_queue.pop_front();
-                taken = true;
-            }
-        }
-        if (!taken) {
-            CMyThread::sleepMs(10);
+        if (m_queue.empty()) {
+            m_queued.wait(&m_queueMutex);
             continue;
         }
+        const LogicMsg alarm = m_queue.front();
+        m_queue.pop_front();
         if (alarm.Id() != 2)
             continue;
+        lock.unlock();
         LogicMsg note;
         note.Id() = 5;
         note.Kind() = LOGIC_MSG_NOTIFY;
@@ -80,5 +82,6 @@ void CAlarmHandle::run()
         note.At(48) = alarm.At(48);
         note.At(52) = alarm.At(24);
         CMessageCenter::Instance()->PushIncoming(note);
+        lock.relock();
     }
 }

@@ -1,16 +1,18 @@
 // The last stage of a device alarm inside the library. The dispatcher appends
 // each alarm notification (2) to this handle's queue; the handle's own thread
-// turns it into message 5 for the dispatcher, which raises the host's alarm
-// event. Alarm handling thus never holds up the dispatcher.
+// waits for them and turns each into message 5 for the dispatcher, which
+// raises the host's alarm event. Alarm handling thus never holds up the
+// dispatcher.
 #pragma once
 
 #include "modules/LogicMsg.h"
 
 #include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 
-#include <atomic>
 #include <deque>
+#include <memory>
 
 template <typename T> class CSingletonHolder;
 
@@ -18,7 +20,8 @@ class CAlarmHandle : public QThread
 {
 public:
     // Created, with its thread started, on first use.
-    static CAlarmHandle *Instance();
+    static std::shared_ptr<CAlarmHandle> Instance();
+    static std::shared_ptr<CAlarmHandle> Peek();
     static void UnInstance();
 
     void PushEvent(const LogicMsg &message);
@@ -36,6 +39,7 @@ private:
     ~CAlarmHandle() override;
 
     QMutex m_queueMutex;
+    QWaitCondition m_queued;
     std::deque<LogicMsg> m_queue;
-    std::atomic<bool> m_stop { false };
+    bool m_stop = false; // guarded by m_queueMutex
 };

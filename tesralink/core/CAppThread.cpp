@@ -8,7 +8,6 @@
 #include "CMonitorHandle.h"
 #include "CPlaybackHandle.h"
 #include "modules/CLogicMdl.h"
-#include "util/CMyThread.h"
 
 #include <QDebug>
 
@@ -29,8 +28,9 @@ void CAppThread::SetCurrent(CAppThread *thread)
 }
 
 CAppThread::CAppThread()
+    : m_center(CMessageCenter::Instance())
 {
-    CLogicMdl *router = CMessageCenter::Instance()->GetLogicMdl();
+    CLogicMdl *router = m_center->GetLogicMdl();
     router->SetOutCallback(&CAppThread::OnModuleMessage, reinterpret_cast<intptr_t>(this));
     m_stop = false;
     start(QThread::InheritPriority);
@@ -40,6 +40,17 @@ CAppThread::~CAppThread()
 {
     if (isRunning())
         Stop();
+    // The threads that feed the dispatcher or raise events end first, here,
+    // so that none of them uses what is released below, and none is left to
+    // end up destroying its own thread by letting go last.
+    if (const auto alarms = CAlarmHandle::Peek())
+        alarms->StopThread(-1);
+    if (const auto data = CDataCenter::Peek()) {
+        // Never the loader thread itself: the host cannot shut down from
+        // inside the load's events.
+        while (!data->StopLoad()) { }
+    }
+    m_center->ShutDownRouter();
     CMessageCenter::UnInstance();
     qDebug() << "CMonitorHandle::UnInstance"
              << "before";
@@ -65,37 +76,36 @@ CAppThread::~CAppThread()
 
 int CAppThread::Post(LogicMsg &message)
 {
-    CMessageCenter *center = CMessageCenter::Instance();
-    if (!center)
+    const auto center = CMessageCenter::Instance();
+    CLogicMdl *router = center->LogicMdl();
+    if (!router)
         return 0;
     if (message.Kind() == LOGIC_MSG_REQUEST)
         center->AddPendingRequest(&message);
-    center->GetLogicMdl()->Post(message);
+    router->Post(message);
     return 0;
 }
 
 int CAppThread::OnModuleMessage(const LogicQueueMsg *message, intptr_t user)
 {
     if (user && message)
-        CMessageCenter::Instance()->PushIncoming(message->msg);
+        reinterpret_cast<CAppThread *>(user)->m_center->PushIncoming(message->msg);
     return 0;
 }
 
 void CAppThread::Stop()
 {
     m_stop = true;
+    m_center->WakeIncoming();
     wait();
 }
 
 void CAppThread::run()
 {
-    CMessageCenter *center = CMessageCenter::Instance();
-    while (!m_stop) {
-        LogicMsg message;
-        if (center->TakeIncoming(&message) == 0)
-            Dispatch(message);
-        else
-            CMyThread::sleepMs(10);
+    LogicMsg message;
+    while (m_center->WaitIncoming(&message, m_stop) == 0) {
+        Dispatch(message);
+        message.Clear();
     }
 }
 
@@ -156,7 +166,7 @@ void CAppThread::DispatchAnswer(const LogicMsg &answer)
 
 void CAppThread::DispatchNotify(const LogicMsg &m)
 {
-    CMessageCenter *center = CMessageCenter::Instance();
+    CMessageCenter *center = m_center.get();
     // The payload address is only valid while the callback runs.
     const intptr_t payload = reinterpret_cast<intptr_t>(m.Payload());
     switch (m.Id()) {

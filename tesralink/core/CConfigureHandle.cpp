@@ -2,16 +2,18 @@
 
 #include "util/CSingletonHolder.h"
 
+#include <QMutexLocker>
+
 namespace {
 CSingletonHolder<CConfigureHandle> g_holder;
 }
 
-CConfigureHandle *CConfigureHandle::Instance()
+std::shared_ptr<CConfigureHandle> CConfigureHandle::Instance()
 {
     return g_holder.Get([] { return new CConfigureHandle; });
 }
 
-CConfigureHandle *CConfigureHandle::Peek()
+std::shared_ptr<CConfigureHandle> CConfigureHandle::Peek()
 {
     return g_holder.Peek();
 }
@@ -28,3 +30,28 @@ void CConfigureHandle::OnNotify(const LogicMsg &) { }
 void CConfigureHandle::OnDeviceNotify(int) { }
 
 void CConfigureHandle::NextBatchUpgrade() { }
+
+bool CConfigureHandle::IsSearchIdle() const
+{
+    QMutexLocker lock(&m_searchMutex);
+    return m_searchIdle;
+}
+
+void CConfigureHandle::SetSearchIdle(bool idle)
+{
+    QMutexLocker lock(&m_searchMutex);
+    m_searchIdle = idle;
+    if (idle)
+        m_searchEnded.wakeAll();
+}
+
+bool CConfigureHandle::WaitSearchIdle(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    QMutexLocker lock(&m_searchMutex);
+    while (!m_searchIdle) {
+        if (!m_searchEnded.wait(&m_searchMutex, deadline))
+            break;
+    }
+    return m_searchIdle;
+}

@@ -4,17 +4,20 @@
 
 #include "modules/LogicMsg.h"
 
-template <typename T> class CSingletonHolder;
+#include <QMutex>
+#include <QWaitCondition>
 
-#include <atomic>
+#include <memory>
+
+template <typename T> class CSingletonHolder;
 
 class CConfigureHandle
 {
 public:
-    static CConfigureHandle *Instance();
+    static std::shared_ptr<CConfigureHandle> Instance();
     static void UnInstance();
     // The instance when one exists; never creates it.
-    static CConfigureHandle *Peek();
+    static std::shared_ptr<CConfigureHandle> Peek();
 
     // Answers to this handle's requests, with the kept request, on the dispatcher thread.
     void OnAnswer(const LogicMsg &answer, const LogicMsg &request);
@@ -26,12 +29,17 @@ public:
     // The next device of a running batch upgrade.
     void NextBatchUpgrade();
     // False while a LAN device search runs; the library's shut-down waits for it.
-    bool IsSearchIdle() const { return m_searchIdle.load(); }
-    void SetSearchIdle(bool idle) { m_searchIdle = idle; }
+    bool IsSearchIdle() const;
+    void SetSearchIdle(bool idle);
+    // Waits up to `ms` for a running search to end; true when none runs.
+    bool WaitSearchIdle(int ms);
 
 private:
     friend class CSingletonHolder<CConfigureHandle>;
     CConfigureHandle() = default;
     ~CConfigureHandle() = default;
-    std::atomic<bool> m_searchIdle { true };
+
+    mutable QMutex m_searchMutex;
+    QWaitCondition m_searchEnded;
+    bool m_searchIdle = true; // guarded by m_searchMutex
 };

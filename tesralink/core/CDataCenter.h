@@ -1,15 +1,24 @@
-// The library's one global state object: the logged-in user and his folder,
-// the caches the modules share, the settings, and the entry points to the
-// stores. Created on first use, released by the dispatcher's teardown.
+// The library's one global state object: the logged-in user and the store
+// session of his folder, the caches the modules share, the settings, and the
+// entry points to the stores. Created on first use, released by the
+// dispatcher's teardown; shared, so a caller keeps it alive while it uses it.
 //
-// Device pointers it hands out point into the device store's table: they stay
-// readable until the store is released (when another user logs in, or at
-// teardown); copy the record (CopyDeviceInfo) to keep it across a lock or a
-// thread. Every cache has its own mutex and no call holds two of them.
-// Events are raised with no lock of this object held.
+// Records it hands out are shared copies: each reads as the record was when
+// it was looked up, whole, for as long as its holder keeps it, also across a
+// change of user (the stores themselves are shared the same way). Changes go
+// through the stores (ModifyDevice, SaveDevice, the update calls).
+//
+// Every cache has its own mutex and no call holds two of them; no event is
+// raised with a lock of this object held, so the host may call back into the
+// library from any event.
 #pragma once
 
+#include "CLanDeviceCache.h"
+#include "CPathSettings.h"
+#include "CPtzCache.h"
 #include "TesraLink.h"
+#include "stores/CDeviceInfoManager.h"
+#include "stores/CUserInfoManager.h"
 
 #include <QMap>
 #include <QMutex>
@@ -18,11 +27,13 @@
 
 #include <array>
 #include <atomic>
-#include <list>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
-class CMyThread;
+class CStoreSession;
+class CUserDataLoader;
 class CXmlAlarmLinkManager;
 class CXmlBackUpManager;
 class CXmlBackupPeriodTimeManager;
@@ -30,16 +41,18 @@ class CXmlDrivesInfo;
 class CXmlUserInfo;
 class CXmlUserList;
 class XMLMonitorScheme;
+template <typename T> class CSingletonHolder;
 
 class CDataCenter
 {
 public:
-    static CDataCenter *Instance();
+    static std::shared_ptr<CDataCenter> Instance();
+    // The instance when one exists; never creates it.
+    static std::shared_ptr<CDataCenter> Peek();
     static void UnInstance();
 
     // The account kind (0 local, 1 cloud) and the folder of the logged-in
-    // user, library-wide: the stores read them when they are created and
-    // before each write, without creating this object.
+    // user, from the store session current now.
     static int AccountKind();
     static QString UserFolder();
 
@@ -55,37 +68,45 @@ public:
     // when none is registered for it.
     bool GetDrawCallback(int group, Tesra_DrawCallback *callback, intptr_t *user) const;
 
-    // ---- devices (the device store's table; null when not found)
-    Tesra_DeviceInfo *GetDeviceInfo(int deviceId);
-    Tesra_DeviceInfo *GetDeviceByName(const QString &name);
-    Tesra_DeviceInfo *GetDeviceByIP(const QString &address);
-    Tesra_DeviceInfo *GetDeviceByAddressAndPort(const QString &address, int port);
+    // ---- devices: the record as it is now, null when not found
+    DeviceInfoPtr GetDeviceInfo(int deviceId);
+    DeviceInfoPtr GetDeviceByName(const QString &name);
+    DeviceInfoPtr GetDeviceByIP(const QString &address);
+    DeviceInfoPtr GetDeviceByAddressAndPort(const QString &address, int port);
     // "<serial>_<MAC>", fewer than 39 characters.
-    Tesra_DeviceInfo *GetDeviceByID(const QString &idText);
-    Tesra_DeviceInfo *GetDeviceByCloudID(const QString &cloudId);
+    DeviceInfoPtr GetDeviceByID(const QString &idText);
+    DeviceInfoPtr GetDeviceByCloudID(const QString &cloudId);
     // A maker device (vendor type 0, 8, 9 or 10) with this log-in handle.
-    Tesra_DeviceInfo *GetDeviceByLoginID(int handle);
-    Tesra_DeviceInfo *GetType7DeviceByLoginID(int handle);
-    Tesra_DeviceInfo *GetDeviceByLoginHandle(int handle);
+    DeviceInfoPtr GetDeviceByLoginID(int handle);
+    DeviceInfoPtr GetType7DeviceByLoginID(int handle);
+    DeviceInfoPtr GetDeviceByLoginHandle(int handle);
     // The device whose upgrade log-in handle equals the value.
-    Tesra_DeviceInfo *GetDeviceByHandle2(int handle);
-    Tesra_DeviceInfo *GetDeviceAt(int position);
+    DeviceInfoPtr GetDeviceByHandle2(int handle);
+    DeviceInfoPtr GetDeviceAt(int position);
     // One shared cursor: only one walk at a time.
-    Tesra_DeviceInfo *GetFirstDevice();
-    Tesra_DeviceInfo *GetNextDevice();
+    DeviceInfoPtr GetFirstDevice();
+    DeviceInfoPtr GetNextDevice();
     int GetDeviceCount();
-    // A consistent copy of the device; false when it is unknown.
+    // A copy of the device; false when it is unknown.
     bool CopyDeviceInfo(int deviceId, Tesra_DeviceInfo *out);
+    // Changes run-time fields of the device's record in memory as one step
+    // (see CDeviceInfoManager::modifyDevice); false when it is unknown.
+    bool ModifyDevice(int deviceId, const std::function<void(Tesra_DeviceInfo &)> &change);
     // Writes the in-memory record of the device back to its store.
     bool SaveDevice(int deviceId);
+    // The whole device table, once a running load has filled it (the device
+    // list exports).
+    std::vector<DeviceInfoPtr> GetDeviceList();
 
     // ---- groups and the device list backup
-    Tesra_DeviceGroupInfo *GetGroupInfo(int groupId);
+    DeviceGroupPtr GetGroupInfo(int groupId);
     // The last group in id order with this name.
-    Tesra_DeviceGroupInfo *GetGroupByName(const QString &name);
-    Tesra_DeviceGroupInfo *GetFirstGroup();
-    Tesra_DeviceGroupInfo *GetNextGroup();
+    DeviceGroupPtr GetGroupByName(const QString &name);
+    DeviceGroupPtr GetFirstGroup();
+    DeviceGroupPtr GetNextGroup();
     int GetGroupCount();
+    // The whole group table, once a running load has filled it.
+    std::vector<DeviceGroupPtr> GetGroupList();
     bool InsertGroup(Tesra_DeviceGroupInfo *group);
     bool UpdateGroup(int groupId, const Tesra_DeviceGroupInfo *group);
     bool DeleteGroup(int groupId);
@@ -109,30 +130,33 @@ public:
     uint8_t GetChannelRecordFlag(const QString &key) const;
     int SetChannelRecordFlag(const QString &key, uint8_t flag);
 
-    // ---- PTZ caches, keyed "%1:%2". Records are 68 bytes; byte 1 of a preset
-    // is its number, byte 1 of a tour point names its preset.
-    static const int kPtzRecordSize = 68;
-    // Copies the cached preset into out (when not null); false when none.
-    bool FindPtzPreset(const QString &key, int preset, void *out) const;
-    void SetPtzPreset(const QString &key, const void *record);
-    void RemovePtzPreset(const QString &key, int preset);
-    void RemovePresetFromTours(const QString &key, int preset);
-    void AddTourPoint(const QString &key, int tour, const void *point);
-    // position -1: the first point naming the preset; else the point at the
-    // position when it names the preset.
-    void RemoveTourPoint(const QString &key, int tour, int preset, int position);
-    void ClearTour(const QString &key, int tour);
-    // Number of points of a tour (0 when there is none).
-    int GetTourPointCount(const QString &key, int tour) const;
-    int GetChannelPtzState(const QString &key, int out[4]) const;
-    int SetChannelPtzState(const QString &key, const int values[4]);
+    // ---- PTZ caches, keyed "%1:%2" (CPtzCache)
+    static const int kPtzRecordSize = CPtzCache::kRecordSize;
+    bool FindPtzPreset(const QString &key, int preset, void *out) const { return m_ptz.FindPreset(key, preset, out); }
+    void SetPtzPreset(const QString &key, const void *record) { m_ptz.SetPreset(key, record); }
+    void RemovePtzPreset(const QString &key, int preset) { m_ptz.RemovePreset(key, preset); }
+    void RemovePresetFromTours(const QString &key, int preset) { m_ptz.RemovePresetFromTours(key, preset); }
+    void AddTourPoint(const QString &key, int tour, const void *point) { m_ptz.AddTourPoint(key, tour, point); }
+    void RemoveTourPoint(const QString &key, int tour, int preset, int position)
+    {
+        m_ptz.RemoveTourPoint(key, tour, preset, position);
+    }
+    void ClearTour(const QString &key, int tour) { m_ptz.ClearTour(key, tour); }
+    int GetTourPointCount(const QString &key, int tour) const { return m_ptz.TourPointCount(key, tour); }
+    int GetChannelPtzState(const QString &key, int out[4]) const { return m_ptz.GetChannelState(key, out); }
+    int SetChannelPtzState(const QString &key, const int values[4]) { return m_ptz.SetChannelState(key, values); }
 
-    // ---- LAN search results, keyed by ID text. 1 found, 0 not, -1 null out.
-    int FindLanDevice(const QString &idText, Tesra_LanDeviceInfo *out) const;
-    int FindLanDeviceByIP(const QString &address, Tesra_LanDeviceInfo *out) const;
-    int TakeLanDeviceByIP(const QString &address, Tesra_LanDeviceInfo *out);
+    // ---- LAN search results, keyed by ID text (CLanDeviceCache)
+    int FindLanDevice(const QString &idText, Tesra_LanDeviceInfo *out) const { return m_lan.Find(idText, out); }
+    int FindLanDeviceByIP(const QString &address, Tesra_LanDeviceInfo *out) const
+    {
+        return m_lan.FindByIP(address, out);
+    }
+    int TakeLanDeviceByIP(const QString &address, Tesra_LanDeviceInfo *out) { return m_lan.TakeByIP(address, out); }
+    // Keeps the result; a known device of the same vendor type found at a
+    // new address moves there (saved, event (1, 1)).
     void UpdateLanDevice(const QString &key, const Tesra_LanDeviceInfo &record);
-    int CountDevicesAtAddress(const Tesra_LanDeviceInfo &record) const;
+    int CountDevicesAtAddress(const Tesra_LanDeviceInfo &record) const { return m_lan.CountAtAddress(record); }
 
     // ---- removal
     // Drops the device from the device store and every cache of this object.
@@ -146,20 +170,24 @@ public:
     // ---- the logged-in user
     void getLoginedUser(Tesra_UserInfo *out) const;
     // Makes the record the logged-in user and sets the user folder (created
-    // when missing). A user of another folder first releases the former
-    // user's stores, so they are opened on the new folder. False, changing
-    // nothing, for a name that cannot be a folder name.
+    // when missing). A user of another folder gets a new store session: the
+    // former user's stores are let go (they end with their last holder) and
+    // the next use opens them on the new folder. False, changing nothing,
+    // for a name that cannot be a folder name.
     bool SetLoginedUser(const Tesra_UserInfo &user);
     int GetUserPower(int bit) const;
     QString GetUserFolder() const { return UserFolder(); }
 
     // ---- users (the user store)
-    Tesra_UserInfo *GetUserByName(const QByteArray &name);
-    Tesra_UserInfo *GetFirstUser();
-    Tesra_UserInfo *GetNextUser();
+    UserInfoPtr GetUserByName(const QByteArray &name);
+    UserInfoPtr GetFirstUser();
+    UserInfoPtr GetNextUser();
     int InsertUser(const Tesra_UserInfo *user);
     int UpdateUser(int userId, const Tesra_UserInfo *user);
-    bool DeleteUserByName(const QByteArray &name);
+    // 1 deleted (with his folder), 0 failed, TESRA_CLIENT_ERROR_USER_LOGGED_IN
+    // for the logged-in user of a local account, whose folder and open
+    // stores stay.
+    int DeleteUserByName(const QByteArray &name);
 
     // ---- start-up load after a log-in, on the loader thread
     void StartLoad();
@@ -168,23 +196,22 @@ public:
     void LoadAll();
     void AutoConnectDevices();
     bool IsLoading() const;
-    // Held by the whole load and by the exports that walk the device or group table.
-    QMutex &DeviceListMutex() { return m_deviceListMutex; }
 
     // ---- settings and paths
     void LoadSettings();
     void SavePaths();
     bool GetAutoSyncSystemTime() const;
     int GetRecordFormat() const;
-    QString GetLanguage() const;
-    QString GetCapturePath() const;
-    void SetCapturePath(const QString &path);
-    QString GetRecordPath() const;
-    void SetRecordPath(const QString &path);
-    QString GetAlarmRecordPath() const;
-    void SetAlarmRecordPath(const QString &path);
-    QString GetDownloadPath() const;
-    void SetDownloadPath(const QString &path);
+    QString GetLanguage() const { return m_paths.Language(); }
+    QString GetCapturePath() const { return m_paths.Get(CPathSettings::Capture); }
+    void SetCapturePath(const QString &path) { SetSavedPath(CPathSettings::Capture, path); }
+    QString GetRecordPath() const { return m_paths.Get(CPathSettings::Record); }
+    // Kept until the next load; written by the next SavePaths.
+    void SetRecordPath(const QString &path) { m_paths.Set(CPathSettings::Record, path); }
+    QString GetAlarmRecordPath() const { return m_paths.Get(CPathSettings::AlarmRecord); }
+    void SetAlarmRecordPath(const QString &path) { m_paths.Set(CPathSettings::AlarmRecord, path); }
+    QString GetDownloadPath() const { return m_paths.Get(CPathSettings::Download); }
+    void SetDownloadPath(const QString &path) { SetSavedPath(CPathSettings::Download, path); }
     int GetFluencyLevel() const;
     void SetFluencyLevel(int level);
     // -1 until tested, then 1 supported or 0.
@@ -193,13 +220,13 @@ public:
     bool GetAutoModifyIP() const;
     void SetAutoModifyIP(bool on);
 
-    // ---- XML-backed records of the logged-in user, created and destroyed
-    // with this object. Take AlarmLinkMutex() around every use of the
-    // alarm-link store; the others are used by one caller at a time.
+    // ---- XML-backed records of the logged-in user. The alarm-link and
+    // backup stores are replaced at a change of user: take AlarmLinkMutex()
+    // around every use of them. The others are used by one caller at a time.
     QMutex &AlarmLinkMutex() { return m_alarmLinkMutex; }
-    CXmlAlarmLinkManager *AlarmLinks() { return m_alarmLinks.get(); }
-    CXmlBackUpManager *BackupSettings() { return m_backup.get(); }
-    CXmlBackupPeriodTimeManager *BackupPeriods() { return m_backupPeriods.get(); }
+    std::shared_ptr<CXmlAlarmLinkManager> AlarmLinks();
+    std::shared_ptr<CXmlBackUpManager> BackupSettings();
+    std::shared_ptr<CXmlBackupPeriodTimeManager> BackupPeriods();
     XMLMonitorScheme *MonitorScheme() { return m_monitorScheme.get(); }
     CXmlDrivesInfo *DrivesInfo() { return m_drives.get(); }
     CXmlUserInfo *XmlUserInfo() { return m_xmlUserInfo.get(); }
@@ -211,39 +238,44 @@ public:
     void CopyGlobalBlock(void *out) const;
 
 private:
-    // Sets one of the saved paths (loading the others first) and saves all four.
-    void SetSavedPath(QString CDataCenter::*member, const QString &path);
+    friend class CSingletonHolder<CDataCenter>;
     CDataCenter();
     ~CDataCenter();
     CDataCenter(const CDataCenter &) = delete;
     CDataCenter &operator=(const CDataCenter &) = delete;
 
-    static void LoaderEntry(void *user);
+    // The host's event callback, for the store sessions.
+    static void RaiseEvent(
+        int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6);
+    // Sets one of the saved paths (loading the others first) and saves all four.
+    void SetSavedPath(CPathSettings::Path which, const QString &path);
     static bool KeyIsOfDevice(const QString &key, int deviceId);
-    // Releases the stores of the former user's folder and empties what was
-    // loaded from it into memory.
+    // Lets go of the former user's stores and empties what was loaded from
+    // his folder into memory.
     void ReleaseUserStores();
-    // Releases every per-user store, in the order of the teardown.
+    // Lets go of every per-user store, in the order of the teardown.
     static void ReleaseStores();
     // Loads the user's alarm-link and backup files (start-up load step 5).
     void LoadXmlStores();
+    // The folder whose config.ini holds the paths: the user's, else the
+    // application folder.
+    static QString SettingsFolder();
 
-    using PtzRecord = std::array<uint8_t, kPtzRecordSize>;
-
-    static CDataCenter *s_instance;
+    // Serialises changes of the logged-in user and the removal of users.
+    QMutex m_loginMutex;
 
     mutable QMutex m_callbackMutex;
     void *m_drawCallback[4] = { nullptr, nullptr, nullptr, nullptr };
     intptr_t m_drawUser[4] = { 0, 0, 0, 0 };
     void *m_typeCallback[2] = { nullptr, nullptr };
-    int m_clientType = 0;
+    std::atomic<int> m_clientType { 0 };
 
     QSemaphore m_removeSemaphore { 0 };
     std::atomic<int> m_removeResult { -1 };
 
-    mutable QMutex m_lanMutex;
-    QMap<QString, Tesra_LanDeviceInfo> m_lanDevices;
-    QMap<QString, Tesra_LanDeviceInfo> m_lanDevicesToTake;
+    CLanDeviceCache m_lan;
+    CPtzCache m_ptz;
+    CPathSettings m_paths;
 
     mutable QMutex m_stateMutex;
     std::map<int, int> m_loginStates;
@@ -254,42 +286,24 @@ private:
     mutable QMutex m_recordFlagMutex;
     QMap<QString, uint8_t> m_recordFlags;
 
-    mutable QMutex m_presetMutex;
-    QMap<QString, std::list<PtzRecord>> m_presets;
-
-    mutable QMutex m_tourMutex;
-    QMap<QString, std::map<int, std::list<PtzRecord>>> m_tours;
-
-    mutable QMutex m_ptzStateMutex;
-    QMap<QString, std::array<int, 4>> m_ptzStates;
-
     mutable QMutex m_userMutex;
     Tesra_UserInfo m_user;
 
-    mutable QMutex m_pathMutex;
-    QString m_language;
-    QString m_capturePath;
-    QString m_recordPath;
-    QString m_alarmRecordPath;
-    QString m_downloadPath;
-    // Paths are saved only once they were loaded for the current folder, so
-    // an early teardown never blanks a user's saved paths.
-    bool m_settingsLoaded = false;
-
-    QMutex m_deviceListMutex;
     std::atomic<bool> m_autoModifyIP { false };
     std::atomic<int> m_fluencyLevel { 4 };
     std::atomic<int> m_openGLSupport { -1 };
 
     QMutex m_alarmLinkMutex;
-    std::unique_ptr<CXmlAlarmLinkManager> m_alarmLinks;
-    std::unique_ptr<CXmlBackUpManager> m_backup;
-    std::unique_ptr<CXmlBackupPeriodTimeManager> m_backupPeriods;
+    // Guards the three pointers below; their use is guarded by m_alarmLinkMutex.
+    mutable QMutex m_xmlMutex;
+    std::shared_ptr<CXmlAlarmLinkManager> m_alarmLinks;
+    std::shared_ptr<CXmlBackUpManager> m_backup;
+    std::shared_ptr<CXmlBackupPeriodTimeManager> m_backupPeriods;
     std::unique_ptr<XMLMonitorScheme> m_monitorScheme;
     std::unique_ptr<CXmlDrivesInfo> m_drives;
     std::unique_ptr<CXmlUserInfo> m_xmlUserInfo;
     std::unique_ptr<CXmlUserList> m_xmlUserList;
 
-    std::unique_ptr<CMyThread> m_loader;
+    std::unique_ptr<CUserDataLoader> m_loader;
     uint8_t m_globalBlock[kGlobalBlockSize];
 };

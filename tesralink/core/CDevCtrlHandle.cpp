@@ -6,7 +6,7 @@ namespace {
 CSingletonHolder<CDevCtrlHandle> g_holder;
 }
 
-CDevCtrlHandle *CDevCtrlHandle::Instance()
+std::shared_ptr<CDevCtrlHandle> CDevCtrlHandle::Instance()
 {
     return g_holder.Get([] { return new CDevCtrlHandle; });
 }

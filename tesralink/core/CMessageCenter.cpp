@@ -1,7 +1,7 @@
 #include "CMessageCenter.h"
 
 #include "modules/CLogicMdl.h"
-
+#include "util/CCallbackScope.h"
 #include "util/CSingletonHolder.h"
 
 #include <QMutexLocker>
@@ -10,9 +10,14 @@ namespace {
 CSingletonHolder<CMessageCenter> g_holder;
 }
 
-CMessageCenter *CMessageCenter::Instance()
+std::shared_ptr<CMessageCenter> CMessageCenter::Instance()
 {
     return g_holder.Get([] { return new CMessageCenter; });
+}
+
+std::shared_ptr<CMessageCenter> CMessageCenter::Peek()
+{
+    return g_holder.Peek();
 }
 
 void CMessageCenter::UnInstance()
@@ -33,10 +38,16 @@ CMessageCenter::CMessageCenter()
 
 CMessageCenter::~CMessageCenter()
 {
+    // Normally shut down already; a centre used without the dispatcher (its
+    // router made by a test) stops it here.
+    ShutDownRouter();
+}
+
+void CMessageCenter::ShutDownRouter()
+{
     // The router goes first: it stops and deletes every module thread, so
     // nothing pushes into the tables while they are freed.
-    delete m_logicMdl;
-    m_logicMdl = nullptr;
+    delete m_logicMdl.exchange(nullptr);
 }
 
 void CMessageCenter::SetCallback(Tesra_MessageCallback callback, intptr_t user)
@@ -56,8 +67,10 @@ void CMessageCenter::NotifyUser(
         callback = m_callback;
         user = m_user;
     }
-    if (callback)
-        callback(type, subType, v1, v2, v3, v4, v5, v6, user);
+    if (!callback)
+        return;
+    CCallbackScope scope;
+    callback(type, subType, v1, v2, v3, v4, v5, v6, user);
 }
 
 uint32_t CMessageCenter::PushIncoming(const LogicMsg &message)
@@ -67,6 +80,7 @@ uint32_t CMessageCenter::PushIncoming(const LogicMsg &message)
     const uint32_t seq = ++m_incomingCounter;
     QMutexLocker lock(&m_incomingMutex);
     m_incoming.emplace(seq, message);
+    m_incomingReady.wakeAll();
     return seq;
 }
 
@@ -79,6 +93,28 @@ int CMessageCenter::TakeIncoming(LogicMsg *out)
     *out = it->second;
     m_incoming.erase(it);
     return 0;
+}
+
+int CMessageCenter::WaitIncoming(LogicMsg *out, const std::atomic<bool> &stop)
+{
+    QMutexLocker lock(&m_incomingMutex);
+    for (;;) {
+        if (stop)
+            return -1;
+        if (!m_incoming.empty())
+            break;
+        m_incomingReady.wait(&m_incomingMutex);
+    }
+    auto it = m_incoming.begin();
+    *out = it->second;
+    m_incoming.erase(it);
+    return 0;
+}
+
+void CMessageCenter::WakeIncoming()
+{
+    QMutexLocker lock(&m_incomingMutex);
+    m_incomingReady.wakeAll();
 }
 
 size_t CMessageCenter::IncomingCount() const
@@ -114,10 +150,9 @@ size_t CMessageCenter::PendingCount() const
 
 CLogicMdl *CMessageCenter::GetLogicMdl()
 {
-    // First called from the dispatcher's construction, before any other thread can.
-    if (!m_logicMdl)
+    if (!m_logicMdl.load())
         m_logicMdl = new CLogicMdl;
-    return m_logicMdl;
+    return m_logicMdl.load();
 }
 
 CPlayWndInfo *CMessageCenter::SetWnd(SlotMap &map, uintptr_t hwnd, int wnd)

@@ -1,13 +1,18 @@
 // What the dispatcher and the handles share: the host's event callback, the
 // table of messages waiting for the dispatcher, the table of requests waiting
 // for their answers, the window slots and the router, which it owns.
+//
+// The centre is shared: a caller keeps it (and its window slots) alive while
+// it uses it. The router's threads are stopped by ShutDownRouter on the
+// thread that shuts the library down, never by whoever lets go last.
 #pragma once
 
 #include "CPlayWndInfo.h"
-#include "modules/LogicMsg.h"
 #include "TesraLink.h"
+#include "modules/LogicMsg.h"
 
 #include <QMutex>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <map>
@@ -19,18 +24,23 @@ template <typename T> class CSingletonHolder;
 class CMessageCenter
 {
 public:
-    static CMessageCenter *Instance();
+    static std::shared_ptr<CMessageCenter> Instance();
+    static std::shared_ptr<CMessageCenter> Peek();
     static void UnInstance();
 
     void SetCallback(Tesra_MessageCallback callback, intptr_t user);
     // Calls the host's event callback, when one is set, on the calling thread
-    // and without any lock held.
+    // and without any lock held, inside a CCallbackScope.
     void NotifyUser(int type, int subType, intptr_t v1 = 0, intptr_t v2 = 0, intptr_t v3 = 0, intptr_t v4 = 0,
         intptr_t v5 = 0, intptr_t v6 = 0);
 
     // Incoming table: messages for the dispatcher, taken lowest number first.
     uint32_t PushIncoming(const LogicMsg &message);
     int TakeIncoming(LogicMsg *out);
+    // Waits until a message can be taken (0) or `stop` is set (-1).
+    int WaitIncoming(LogicMsg *out, const std::atomic<bool> &stop);
+    // Wakes WaitIncoming so it looks at its stop flag.
+    void WakeIncoming();
     size_t IncomingCount() const;
 
     // Pending table: requests posted through the dispatcher, by request id.
@@ -38,9 +48,14 @@ public:
     int TakePendingRequest(int requestId, LogicMsg *out);
     size_t PendingCount() const;
 
-    // The router, created (with its module threads) on first use.
+    // The router, created (with its module threads) on first use: by the
+    // dispatcher's construction, before any other thread can ask.
     CLogicMdl *GetLogicMdl();
-    CLogicMdl *LogicMdl() const { return m_logicMdl; }
+    // The router when it exists; never creates it.
+    CLogicMdl *LogicMdl() const { return m_logicMdl.load(); }
+    // Stops and deletes the router and its module threads, on the calling
+    // thread (the library's shut-down).
+    void ShutDownRouter();
 
     // Window slots. Slots are never removed while the centre lives.
     CPlayWndInfo *GetWndInfo(int wnd);
@@ -77,6 +92,7 @@ private:
     intptr_t m_user = 0;
 
     mutable QMutex m_incomingMutex;
+    QWaitCondition m_incomingReady;
     std::map<uint32_t, LogicMsg> m_incoming;
     std::atomic<uint32_t> m_incomingCounter { 0 };
 
@@ -84,7 +100,7 @@ private:
     std::map<int32_t, LogicMsg> m_pending;
     int32_t m_pendingCounter = 0;
 
-    CLogicMdl *m_logicMdl = nullptr;
+    std::atomic<CLogicMdl *> m_logicMdl { nullptr };
 
     // Guards the shape of the slot maps (a slot appears when a host registers
     // a new window); the slots' fields are read and written without it.

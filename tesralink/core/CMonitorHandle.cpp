@@ -6,7 +6,7 @@ namespace {
 CSingletonHolder<CMonitorHandle> g_holder;
 }
 
-CMonitorHandle *CMonitorHandle::Instance()
+std::shared_ptr<CMonitorHandle> CMonitorHandle::Instance()
 {
     return g_holder.Get([] { return new CMonitorHandle; });
 }

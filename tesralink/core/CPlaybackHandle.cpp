@@ -6,7 +6,7 @@ namespace {
 CSingletonHolder<CPlaybackHandle> g_holder;
 }
 
-CPlaybackHandle *CPlaybackHandle::Instance()
+std::shared_ptr<CPlaybackHandle> CPlaybackHandle::Instance()
 {
     return g_holder.Get([] { return new CPlaybackHandle; });
 }

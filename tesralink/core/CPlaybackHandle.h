@@ -4,12 +4,14 @@
 
 #include "modules/LogicMsg.h"
 
+#include <memory>
+
 template <typename T> class CSingletonHolder;
 
 class CPlaybackHandle
 {
 public:
-    static CPlaybackHandle *Instance();
+    static std::shared_ptr<CPlaybackHandle> Instance();
     static void UnInstance();
 
     // Answers to this handle's requests, with the kept request, on the dispatcher thread.

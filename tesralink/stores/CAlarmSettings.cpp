@@ -1,15 +1,12 @@
 #include "CAlarmSettings.h"
 
-#include <QMutexLocker>
+#include "util/CSingletonHolder.h"
 
 #include <cstring>
 
 namespace {
-
-QMutex g_instanceMutex;
-CAlarmSettings *g_instance = nullptr;
-
-} // namespace
+CSingletonHolder<CAlarmSettings> g_holder;
+}
 
 AlarmSettingsHolder::AlarmSettingsHolder(int deviceId, int channel)
 {
@@ -18,23 +15,14 @@ AlarmSettingsHolder::AlarmSettingsHolder(int deviceId, int channel)
     info.Channel = channel;
 }
 
-CAlarmSettings *CAlarmSettings::Instance()
+std::shared_ptr<CAlarmSettings> CAlarmSettings::Instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CAlarmSettings;
-    return g_instance;
+    return g_holder.Get([] { return new CAlarmSettings; });
 }
 
 void CAlarmSettings::UnInstance()
 {
-    CAlarmSettings *old = nullptr;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        old = g_instance;
-        g_instance = nullptr;
-    }
-    delete old;
+    g_holder.Release();
 }
 
 void CAlarmSettings::InitAlarmSettings(Tesra_AlarmSettingsInfo *info)
@@ -51,34 +39,30 @@ void CAlarmSettings::InitAlarmSettings(Tesra_AlarmSettingsInfo *info)
     }
 }
 
-AlarmSettingsHolder *CAlarmSettings::Find(int deviceId, int channel) const
+AlarmSettingsHolderPtr CAlarmSettings::Find(int deviceId, int channel) const
 {
     auto it = m_holders.find({ deviceId, channel });
-    return it == m_holders.end() ? nullptr : it->second.get();
+    return it == m_holders.end() ? AlarmSettingsHolderPtr() : it->second;
 }
 
-AlarmSettingsHolder *CAlarmSettings::FindOrAdd(int deviceId, int channel, bool *added)
+AlarmSettingsHolderPtr CAlarmSettings::FindOrAdd(int deviceId, int channel, bool *added)
 {
     auto &slot = m_holders[{ deviceId, channel }];
     if (added)
         *added = !slot;
     if (!slot)
-        slot = std::make_unique<AlarmSettingsHolder>(deviceId, channel);
-    return slot.get();
+        slot = std::make_shared<AlarmSettingsHolder>(deviceId, channel);
+    return slot;
 }
 
 void CAlarmSettings::RemoveDevice(int deviceId)
 {
     auto it = m_holders.lower_bound({ deviceId, INT32_MIN });
-    while (it != m_holders.end() && it->first.first == deviceId) {
-        m_oldHolders.push_back(std::move(it->second));
+    while (it != m_holders.end() && it->first.first == deviceId)
         it = m_holders.erase(it);
-    }
 }
 
 void CAlarmSettings::Clear()
 {
-    for (auto &entry : m_holders)
-        m_oldHolders.push_back(std::move(entry.second));
     m_holders.clear();
 }

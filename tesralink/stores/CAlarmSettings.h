@@ -3,10 +3,10 @@
 //
 // Holders are keyed by the (device, channel) pair, so channels from 100 up
 // never share a holder with another device's channels. Lookups and creation
-// happen under Mutex(); the holder's fields are then read and written through
-// the pointer. A holder taken out of the table (its device was removed) stays
-// allocated until this object is destroyed, so a pointer handed out earlier
-// never dangles.
+// happen under Mutex(); the holder's fields are then read and written under
+// the holder's own mutex. Holders are shared: one taken out of the table (its
+// device was removed, another user logged in) stays with whoever still holds
+// it and goes with its last holder.
 #pragma once
 
 #include "TesraLink.h"
@@ -16,7 +16,8 @@
 #include <map>
 #include <memory>
 #include <utility>
-#include <vector>
+
+template <typename T> class CSingletonHolder;
 
 // One channel's settings followed by a lock of their own.
 struct AlarmSettingsHolder
@@ -27,10 +28,12 @@ struct AlarmSettingsHolder
     QMutex mutex;
 };
 
+using AlarmSettingsHolderPtr = std::shared_ptr<AlarmSettingsHolder>;
+
 class CAlarmSettings
 {
 public:
-    static CAlarmSettings *Instance();
+    static std::shared_ptr<CAlarmSettings> Instance();
     static void UnInstance();
 
     // The values of a new record: block i has Type i, Sound 1, ShowTime 20,
@@ -40,20 +43,20 @@ public:
     QMutex &Mutex() { return m_mutex; }
 
     // The calls below expect Mutex() to be held.
-    AlarmSettingsHolder *Find(int deviceId, int channel) const;
+    AlarmSettingsHolderPtr Find(int deviceId, int channel) const;
     // The holder of the channel, made with the defaults when there is none.
-    AlarmSettingsHolder *FindOrAdd(int deviceId, int channel, bool *added = nullptr);
+    AlarmSettingsHolderPtr FindOrAdd(int deviceId, int channel, bool *added = nullptr);
     void RemoveDevice(int deviceId);
     void Clear();
     int Count() const { return static_cast<int>(m_holders.size()); }
 
 private:
+    friend class CSingletonHolder<CAlarmSettings>;
     CAlarmSettings() = default;
     ~CAlarmSettings() = default;
     CAlarmSettings(const CAlarmSettings &) = delete;
     CAlarmSettings &operator=(const CAlarmSettings &) = delete;
 
     QMutex m_mutex;
-    std::map<std::pair<int, int>, std::unique_ptr<AlarmSettingsHolder>> m_holders;
-    std::vector<std::unique_ptr<AlarmSettingsHolder>> m_oldHolders;
+    std::map<std::pair<int, int>, AlarmSettingsHolderPtr> m_holders;
 };

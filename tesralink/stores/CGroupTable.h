@@ -20,10 +20,11 @@
 template <typename T> class CGroupTable : public CRecordTable<T>
 {
 public:
+    using typename CRecordTable<T>::Ptr;
     using typename CRecordTable<T>::Rows;
 
     // The last group in id order with this name, or null.
-    T *FindByName(const QString &name)
+    Ptr FindByName(const QString &name)
     {
         return this->FindLast([&](const T &group) { return fieldText(group.Name, sizeof(group.Name)) == name; });
     }

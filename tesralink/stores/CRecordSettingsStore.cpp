@@ -1,8 +1,9 @@
 #include "CRecordSettingsStore.h"
 
-#include "core/CDataCenter.h"
-#include "util/CLibSettings.h"
+#include "CStoreSession.h"
 #include "platform/CIniFile.h"
+#include "util/CLibSettings.h"
+#include "util/CSingletonHolder.h"
 
 #include <QMutexLocker>
 #include <QStringList>
@@ -10,34 +11,22 @@
 #include <cstring>
 
 namespace {
-
-QMutex g_instanceMutex;
-CRecordSettingsStore *g_instance = nullptr;
-
-} // namespace
+CSingletonHolder<CRecordSettingsStore> g_holder;
+}
 
 WndPlanEntry::WndPlanEntry(int wnd)
 {
     CRecordSettingsStore::InitPlan(&plan, wnd);
 }
 
-CRecordSettingsStore *CRecordSettingsStore::Instance()
+std::shared_ptr<CRecordSettingsStore> CRecordSettingsStore::Instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CRecordSettingsStore;
-    return g_instance;
+    return g_holder.Get([] { return new CRecordSettingsStore; });
 }
 
 void CRecordSettingsStore::UnInstance()
 {
-    CRecordSettingsStore *old = nullptr;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        old = g_instance;
-        g_instance = nullptr;
-    }
-    delete old;
+    g_holder.Release();
 }
 
 void CRecordSettingsStore::InitPlan(Tesra_WndRecordSchedule *plan, int wnd)
@@ -110,9 +99,10 @@ bool CRecordSettingsStore::Cover() const
 
 void CRecordSettingsStore::LoadConfig()
 {
-    if (CDataCenter::Instance()->GetClientType() != 1)
+    const std::shared_ptr<CStoreSession> session = CStoreSession::Current();
+    if (session->ClientType() != 1)
         return;
-    const QString folder = CDataCenter::UserFolder();
+    const QString folder = session->UserFolder();
     if (folder.isEmpty())
         return;
     const CIniFile ini(CLibSettings::ConfigPathIn(folder));

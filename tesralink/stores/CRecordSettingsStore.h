@@ -27,10 +27,12 @@ struct WndPlanEntry
     QMutex mutex;
 };
 
+template <typename T> class CSingletonHolder;
+
 class CRecordSettingsStore
 {
 public:
-    static CRecordSettingsStore *Instance();
+    static std::shared_ptr<CRecordSettingsStore> Instance();
     static void UnInstance();
 
     // Window wnd, Enable 0, DaysOfWeek 1, Begin 0, End 86399, every day flag 1.
@@ -54,9 +56,10 @@ public:
     int PackageTime() const;
     bool Cover() const;
 
-    // The schedule program's settings (client type 1): Skedra/DiskReserveSpace,
-    // FilePacketTime, OverWrite, AlarmRecordDelayTime and DiskNo of the user's
-    // config.ini. Nothing for another client type.
+    // The schedule program's settings (client type 1 of the current store
+    // session): Skedra/DiskReserveSpace, FilePacketTime, OverWrite,
+    // AlarmRecordDelayTime and DiskNo of the user's config.ini. Nothing for
+    // another client type.
     void LoadConfig();
     std::list<std::string> ScheduleDisks() const;
     void SetScheduleDisks(const std::list<std::string> &disks);
@@ -66,6 +69,7 @@ public:
     std::list<std::string> RecordingDisks(int clientType) const;
 
 private:
+    friend class CSingletonHolder<CRecordSettingsStore>;
     CRecordSettingsStore() = default;
     ~CRecordSettingsStore() = default;
     CRecordSettingsStore(const CRecordSettingsStore &) = delete;

@@ -2,13 +2,13 @@
 
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "core/CDataCenter.h"
+#include "CStoreSession.h"
+#include "platform/CIniFile.h"
 #include "util/CLibSettings.h"
+#include "util/CMyThread.h"
 #include "util/CWriteLogThread.h"
 #include "util/DevicePassword.h"
 #include "util/TextHelpers.h"
-#include "util/CMyThread.h"
-#include "platform/CIniFile.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -45,10 +45,9 @@ void WriteLog(const QString &text)
     CWriteLogThread::Instance()->WriteLog(text);
 }
 
-int ClientType()
-{
-    return CDataCenter::Instance()->GetClientType();
-}
+// The schedule program answers through the application's config.ini, which
+// nothing signals: while it has not taken a change, look again this often.
+const unsigned long kHandshakePollMs = 200;
 
 // The enciphered form of the slot's password as it is stored.
 QString StoredPassword(const Tesra_SkedraDeviceInfo &slot)
@@ -82,9 +81,9 @@ void BindSlotFields(QSqlQuery &q, const Tesra_SkedraDeviceInfo &slot, const QStr
 
 } // namespace
 
-CSkedraManager *CSkedraManager::Instance()
+std::shared_ptr<CSkedraManager> CSkedraManager::Instance()
 {
-    return Holder::Instance([] { return new CSkedraManager(CDataCenter::UserFolder()); });
+    return Holder::Instance([](std::shared_ptr<CStoreSession> session) { return new CSkedraManager(session); });
 }
 
 void CSkedraManager::UnInstance()
@@ -92,16 +91,17 @@ void CSkedraManager::UnInstance()
     Holder::UnInstance();
 }
 
-CSkedraManager *CSkedraManager::Peek()
+std::shared_ptr<CSkedraManager> CSkedraManager::Peek()
 {
     return Holder::Peek();
 }
 
-CSkedraManager::CSkedraManager(const QString &folder)
-    : m_checkThread(std::make_unique<CMyThread>())
+CSkedraManager::CSkedraManager(std::shared_ptr<CStoreSession> session)
+    : m_session(std::move(session))
+    , m_checkThread(std::make_unique<CMyThread>())
 {
     m_checkThread->SetCallback(&CSkedraManager::CheckEntry, this);
-    m_connection = CStoreConnection::InFolder(QStringLiteral("skedra"), folder, "skedra.db");
+    m_connection = CStoreConnection::InFolder(QStringLiteral("skedra"), m_session->UserFolder(), "skedra.db");
     if (!m_connection->Open(&m_openError)) {
         WriteLog(QStringLiteral("database skedra open failed, last error = %1").arg(m_openError));
         return;
@@ -138,7 +138,7 @@ QString CSkedraManager::TimeKey(int deviceId, int channel)
 
 void CSkedraManager::createTable(int type)
 {
-    if (CDataCenter::AccountKind() != 0) {
+    if (m_session->AccountKind() != 0) {
         WriteLog(QStringLiteral("Create skedra table failed, account type is not Account_Local"));
         return;
     }
@@ -318,7 +318,7 @@ int CSkedraManager::removeSkedraDeviceById(int deviceId)
 
 int CSkedraManager::readAllDevices()
 {
-    const int clientType = ClientType();
+    const int clientType = m_session->ClientType();
     const char *typeWord = clientType == 0 ? "TesraClientType_Vistrel" : "TesraClientType_Skedra";
     if (clientType != 0 && clientType != 1) {
         QMutexLocker lock(&m_deviceMutex);
@@ -625,7 +625,7 @@ void CSkedraManager::writeSkedraType(int value)
 
 void CSkedraManager::checkSkedraType()
 {
-    const int clientType = ClientType();
+    const int clientType = m_session->ClientType();
     const int value = readSkedraType();
     if (clientType == 1) {
         if (value == 1) {
@@ -655,67 +655,73 @@ void CSkedraManager::startCheck()
     m_checkThread->start(QThread::InheritPriority);
 }
 
-void CSkedraManager::waitCheck()
+bool CSkedraManager::waitCheck()
 {
-    if (!m_checkThread->wait(1000))
-        m_checkThread->quit();
+    return m_checkThread->wait(1000);
 }
 
 void CSkedraManager::stopThread()
 {
-    m_stop = true;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_stop = true;
+        m_queued.wakeAll();
+    }
     // A statement under way finishes within the database's busy time-out.
-    if (!wait(2000))
-        wait();
+    wait();
 }
 
 void CSkedraManager::queueDevice(const Tesra_SkedraDeviceInfo &slot)
 {
-    QMutexLocker lock(&m_deviceQueueMutex);
+    QMutexLocker lock(&m_queueMutex);
     m_deviceQueue.push_back(slot);
+    m_queued.wakeAll();
 }
 
 void CSkedraManager::queueTime(const SkedraWeekInfo &week)
 {
-    QMutexLocker lock(&m_timeQueueMutex);
+    QMutexLocker lock(&m_queueMutex);
     m_timeQueue.push_back(week);
+    m_queued.wakeAll();
+}
+
+bool CSkedraManager::writeQueued(QMutexLocker<QMutex> &lock)
+{
+    if (!m_deviceQueue.empty()) {
+        Tesra_SkedraDeviceInfo slot = m_deviceQueue.front();
+        m_deviceQueue.pop_front();
+        lock.unlock();
+        addSkedraDevice(&slot);
+        if (slot.ID == kMaxSlots)
+            writeSkedraType(1);
+    } else if (!m_timeQueue.empty()) {
+        SkedraWeekInfo week = m_timeQueue.front();
+        m_timeQueue.pop_front();
+        lock.unlock();
+        addSkedraTime(&week);
+        writeSkedraType(3);
+    } else {
+        return false;
+    }
+    lock.relock();
+    return true;
 }
 
 void CSkedraManager::run()
 {
+    QMutexLocker lock(&m_queueMutex);
     while (!m_stop) {
-        const int value = readSkedraType();
-        bool haveDevice = false;
-        Tesra_SkedraDeviceInfo slot;
-        if (value == 0) {
-            QMutexLocker lock(&m_deviceQueueMutex);
-            if (!m_deviceQueue.empty()) {
-                slot = m_deviceQueue.front();
-                m_deviceQueue.pop_front();
-                haveDevice = true;
-            }
-        }
-        if (haveDevice) {
-            addSkedraDevice(&slot);
-            if (slot.ID == kMaxSlots)
-                writeSkedraType(1);
+        if (m_deviceQueue.empty() && m_timeQueue.empty()) {
+            m_queued.wait(&m_queueMutex);
             continue;
         }
-        bool haveWeek = false;
-        SkedraWeekInfo week;
-        if (value == 0) {
-            QMutexLocker lock(&m_timeQueueMutex);
-            if (!m_timeQueue.empty()) {
-                week = m_timeQueue.front();
-                m_timeQueue.pop_front();
-                haveWeek = true;
-            }
-        }
-        if (!haveWeek) {
-            CMyThread::sleepMs(200);
+        lock.unlock();
+        const bool taken = readSkedraType() == 0;
+        lock.relock();
+        if (!taken) {
+            m_queued.wait(&m_queueMutex, kHandshakePollMs);
             continue;
         }
-        addSkedraTime(&week);
-        writeSkedraType(3);
+        writeQueued(lock);
     }
 }

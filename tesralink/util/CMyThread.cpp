@@ -7,11 +7,8 @@ CMyThread::CMyThread(QObject *parent)
 CMyThread::~CMyThread()
 {
     m_callback = nullptr;
-    if (isRunning()) {
-        quit();
-        // The callback's owner has set its stop flag; never destroy a running thread.
-        wait();
-    }
+    // The callback's owner has set its stop flag; never destroy a running thread.
+    wait();
 }
 
 void CMyThread::SetCallback(MyThreadCallback callback, void *user)

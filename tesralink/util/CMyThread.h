@@ -1,6 +1,7 @@
 // A thread that runs one stored callback once with its user value and ends.
 // The callback holds its own loop and its own stop test; owners stop it
-// through that flag before they destroy the thread object.
+// through that flag before they destroy the thread object. It runs no event
+// loop: quit() and exit() mean nothing to it.
 #pragma once
 
 #include <QThread>

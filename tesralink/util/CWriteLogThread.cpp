@@ -1,8 +1,10 @@
 #include "CWriteLogThread.h"
 
+#include "CSingletonHolder.h"
 #include "platform/CAppFolder.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
@@ -11,29 +13,18 @@
 #include <unistd.h>
 
 namespace {
-QMutex g_instanceMutex;
-CWriteLogThread *g_instance = nullptr;
-const unsigned long kIdleMs = 1000;
+CSingletonHolder<CWriteLogThread> g_holder;
 const unsigned long kStopWaitMs = 10000;
 } // namespace
 
-CWriteLogThread *CWriteLogThread::Instance()
+std::shared_ptr<CWriteLogThread> CWriteLogThread::Instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CWriteLogThread;
-    return g_instance;
+    return g_holder.Get([] { return new CWriteLogThread; });
 }
 
 void CWriteLogThread::UnInstance()
 {
-    CWriteLogThread *old = nullptr;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        old = g_instance;
-        g_instance = nullptr;
-    }
-    delete old;
+    g_holder.Release();
 }
 
 CWriteLogThread::CWriteLogThread()
@@ -53,8 +44,10 @@ CWriteLogThread::~CWriteLogThread()
         m_stop = true;
         m_wake.wakeAll();
     }
+    // The writer empties the queue before it ends; a disk that hangs holds
+    // up the shut-down, but the thread is never left running.
     if (!wait(kStopWaitMs)) {
-        quit();
+        qWarning() << "CWriteLogThread: the error log writer is slow to finish";
         wait();
     }
     // The thread has finished its run but may still be on its way out of the
@@ -74,29 +67,32 @@ void CWriteLogThread::WriteLog(const QString &text)
 void CWriteLogThread::run()
 {
     m_tid = static_cast<int>(syscall(SYS_gettid));
+    QMutexLocker lock(&m_mutex);
     for (;;) {
-        QString text;
-        {
-            QMutexLocker lock(&m_mutex);
+        if (m_queue.isEmpty()) {
             if (m_stop)
                 return;
-            if (m_queue.isEmpty()) {
-                // A new line or the stop request ends the wait early.
-                m_wake.wait(&m_mutex, kIdleMs);
-                continue;
-            }
-            text = m_queue.takeFirst();
+            // Only a new line or the stop request ends the wait.
+            m_wake.wait(&m_mutex);
+            continue;
         }
-        AppendToFile(text);
+        QStringList lines;
+        lines.swap(m_queue);
+        lock.unlock();
+        AppendToFile(lines);
+        lock.relock();
     }
 }
 
-void CWriteLogThread::AppendToFile(const QString &text)
+void CWriteLogThread::AppendToFile(const QStringList &lines)
 {
-    // Opened per line, so a crash loses only what is still queued.
+    // Opened per batch, so a crash loses only what is still queued.
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
         return;
-    file.write((text + QStringLiteral("\r\n")).toUtf8());
+    QByteArray data;
+    for (const QString &line : lines)
+        data += (line + QStringLiteral("\r\n")).toUtf8();
+    file.write(data);
     file.close();
 }

@@ -263,7 +263,8 @@ TEST_F(Library, DeviceNotificationSavesTheRecordAndSlotsNameTheirDevice)
     EXPECT_STREQ(name, "Hof – Tor");
 
     // A module changed the record in memory; notification 8 writes it back.
-    copyTextField(CDataCenter::Instance()->GetDeviceInfo(d.DeviceID)->Name, 64, QByteArray("renamed"));
+    ASSERT_TRUE(CDataCenter::Instance()->ModifyDevice(
+        d.DeviceID, [](Tesra_DeviceInfo &r) { copyTextField(r.Name, sizeof r.Name, QByteArray("renamed")); }));
     LogicMsg note = Note(8);
     note.DeviceId() = d.DeviceID;
     CMessageCenter::Instance()->PushIncoming(note);

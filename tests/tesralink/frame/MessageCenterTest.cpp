@@ -11,7 +11,7 @@ struct FreshCenter : ::testing::Test
 {
     void SetUp() override { CMessageCenter::UnInstance(); }
     void TearDown() override { CMessageCenter::UnInstance(); }
-    CMessageCenter *center() { return CMessageCenter::Instance(); }
+    std::shared_ptr<CMessageCenter> center() { return CMessageCenter::Instance(); }
 };
 
 LogicMsg Message(int id, int value = 0)

@@ -30,7 +30,7 @@ TEST_F(StoreTest, FacesGoToTheTableOfTheirDay)
 {
     LogIn("alice");
     const QString file = home.FilePath("data/users/alice/aiface.db");
-    CAiFaceInfoManager *faces = CAiFaceInfoManager::Instance();
+    const auto faces = CAiFaceInfoManager::Instance();
     const QString today = CAiFaceInfoManager::TableName(QDate::currentDate());
     EXPECT_EQ(CAiFaceInfoManager::TableName(QDate(2024, 5, 7)), "aifce_2024_5_7");
 

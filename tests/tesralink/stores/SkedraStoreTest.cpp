@@ -15,7 +15,7 @@ struct SkedraStore : StoreTest
         StoreTest::SetUp();
         LogIn("alice");
     }
-    static CSkedraManager *Schedule() { return CSkedraManager::Instance(); }
+    static std::shared_ptr<CSkedraManager> Schedule() { return CSkedraManager::Instance(); }
 
     static Tesra_SkedraDeviceInfo Slot(int id, int deviceId, int channel)
     {

@@ -140,7 +140,7 @@ TEST_F(StoreTest, AStoreThatCannotOpenRaisesTheOpenEvent)
     LogIn("alice");
     // A folder where the file should be makes the open fail.
     ASSERT_TRUE(QDir().mkpath(home.FilePath("data/users/alice/tour.db")));
-    CTourInfoManager *tours = CTourInfoManager::Instance();
+    const auto tours = CTourInfoManager::Instance();
     TestEvent event;
     ASSERT_TRUE(events.WaitFor(7, 0, std::chrono::milliseconds(0), &event));
     EXPECT_EQ(events.Count(), 1u);

@@ -19,7 +19,7 @@ struct StorageStore : StoreTest
         StoreTest::SetUp();
         LogIn("alice");
     }
-    static CStorageManager *Storage() { return CStorageManager::Instance(); }
+    static std::shared_ptr<CStorageManager> Storage() { return CStorageManager::Instance(); }
 
     QString Disk(const QString &name) const { return home.FilePath("disks/" + name); }
     static void UseDisks(const QStringList &disks)
@@ -149,7 +149,7 @@ TEST_F(StorageStore, OverwriteRemovesTheOldestMatchingFiles)
             ASSERT_TRUE(Storage()->insertRecord(&o));
         }
     }
-    Storage()->RemoveFile();
+    Storage()->removeFile();
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(QFile::exists(manual[i]), i == 10) << i;
     EXPECT_TRUE(QFile::exists(Disk("d") + "/ch1/motion.h264"));
@@ -160,7 +160,7 @@ TEST_F(StorageStore, OverwriteRemovesTheOldestMatchingFiles)
 
     // The schedule program overwrites everything but manual files.
     CDataCenter::Instance()->SetClientType(1);
-    Storage()->RemoveFile();
+    Storage()->removeFile();
     EXPECT_FALSE(QFile::exists(Disk("d") + "/ch1/motion.h264"));
     EXPECT_TRUE(QFile::exists(manual[10]));
     EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "2");
@@ -168,7 +168,7 @@ TEST_F(StorageStore, OverwriteRemovesTheOldestMatchingFiles)
 
     // No disk: nothing is chosen.
     UseDisks({});
-    Storage()->RemoveFile();
+    Storage()->removeFile();
     EXPECT_TRUE(QFile::exists(manual[10]));
 }
 
@@ -193,7 +193,7 @@ TEST_F(StorageStore, OverwriteNeverDeletesWhatIsNoRecordingOfTheDisks)
         RecordFileEntry e = Entry(path, 4);
         ASSERT_TRUE(Storage()->insertRecord(&e));
     }
-    Storage()->RemoveFile();
+    Storage()->removeFile();
     EXPECT_TRUE(QFile::exists(secret));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFile::exists(config));
@@ -219,10 +219,10 @@ TEST_F(StorageStore, PlansRoundTripIntoTheRecordSettings)
     ASSERT_TRUE(Storage()->insertPlan(&zero));
 
     ASSERT_TRUE(Storage()->readAllPlans());
-    CRecordSettingsStore *settings = CRecordSettingsStore::Instance();
+    const auto settings = CRecordSettingsStore::Instance();
     QMutexLocker lock(&settings->SettingsMutex());
     EXPECT_EQ(settings->PlanCount(), 2);
-    const WndPlanEntry *entry = settings->FindPlan(7);
+    const auto entry = settings->FindPlan(7);
     ASSERT_NE(entry, nullptr);
     Tesra_WndRecordSchedule expected = plan;
     expected.Enable = 1;

@@ -48,7 +48,7 @@ struct StoreTest : ::testing::Test
     {
         ASSERT_TRUE(CDataCenter::Instance()->SetLoginedUser(User(name, accountKind)));
     }
-    static CDeviceInfoManager *Devices() { return CDeviceInfoManager::Instance(); }
+    static std::shared_ptr<CDeviceInfoManager> Devices() { return CDeviceInfoManager::Instance(); }
 
     static Tesra_DeviceInfo Device(const QByteArray &name, const QByteArray &address = "127.0.0.2")
     {
