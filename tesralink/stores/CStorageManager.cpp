@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -37,6 +38,9 @@ const char *const kCreatePlan
       "INTEGER NOT NULL)";
 
 const char *const kRecordSuffixes[] = { "avi", "h264", "h265" };
+
+// Files one overwrite step deletes at most.
+const int kFilesPerOverwrite = 10;
 
 QString CleanFolder(const QString &path)
 {
@@ -357,34 +361,63 @@ int CStorageManager::deleteRecordByPath(const QString &path)
     return 1;
 }
 
+int CStorageManager::keepFileOfRecord(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE ManualRecord SET FileDriver='' WHERE FilePath=?"));
+    q.addBindValue(path);
+    q.exec();
+    return 1;
+}
+
 void CStorageManager::removeFile()
 {
     const int clientType = m_session->ClientType();
     const QStringList disks = diskFolders(CRecordSettingsStore::Instance()->RecordingDisks(clientType));
+    // Every row looked at leaves the selection (deleted, or kept off it), so
+    // files that cannot go never hold up the next oldest ones. A row whose
+    // statement failed would come back: each path is looked at once a step.
+    int removed = 0;
+    QSet<QString> seen;
     QStringList paths;
-    selectOldest(disks, nullptr, &paths);
-    for (const QString &path : qAsConst(paths)) {
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink()) {
-            qDebug() << "RemoveFile()"
-                     << "Files is not Exists." << path;
-            deleteRecordByPath(path);
-            continue;
+    while (removed < kFilesPerOverwrite && selectOldest(disks, nullptr, &paths) > 0) {
+        bool fresh = false;
+        for (const QString &path : qAsConst(paths)) {
+            if (removed >= kFilesPerOverwrite)
+                break;
+            if (seen.contains(path))
+                continue;
+            seen.insert(path);
+            fresh = true;
+            const QFileInfo info(path);
+            if (!info.exists() && !info.isSymLink()) {
+                qDebug() << "RemoveFile()"
+                         << "Files is not Exists." << path;
+                deleteRecordByPath(path);
+            } else if (!isRemovableRecording(path, disks)) {
+                // Not a recording of these disks: the file stays, and so that
+                // the next step is not stuck on it, its row goes.
+                qDebug() << "RemoveFile()"
+                         << "Not a recording file of the disks, kept." << path;
+                deleteRecordByPath(path);
+            } else if (QFile::remove(path)) {
+                qDebug() << "RemoveFile()"
+                         << "Files is Exists." << path;
+                deleteRecordByPath(path);
+                ++removed;
+            } else {
+                // The file stays (it is read-only, in use, or its disk is):
+                // its row stays for search and playback, off the overwrite.
+                qDebug() << "RemoveFile()"
+                         << "File cannot be deleted, kept." << path;
+                keepFileOfRecord(path);
+            }
         }
-        if (!isRemovableRecording(path, disks)) {
-            // Not a recording of these disks: the file stays, and so that the
-            // next step is not stuck on it, its row goes.
-            qDebug() << "RemoveFile()"
-                     << "Not a recording file of the disks, kept." << path;
-            deleteRecordByPath(path);
-            continue;
-        }
-        if (QFile::remove(path)) {
-            qDebug() << "RemoveFile()"
-                     << "Files is Exists." << path;
-            deleteRecordByPath(path);
-        }
-        // A file that could not be deleted keeps its row for the next step.
+        paths.clear();
+        if (!fresh)
+            break;
     }
 }
 

@@ -9,7 +9,9 @@
 // removeFile, the overwrite step, deletes at most the ten oldest indexed files
 // of the recording disks, and only regular recording files (.avi, .h264,
 // .h265) whose real location is inside one of those disks: it never follows a
-// link and never deletes a path just because a row names it.
+// link and never deletes a path just because a row names it. A file that
+// cannot be deleted is passed over for the next oldest: its row stays, with
+// an empty FileDriver, so it is never chosen again.
 //
 // Plan holds each window's recording plan; readAllPlans fills the plans of
 // CRecordSettingsStore.
@@ -61,6 +63,8 @@ public:
     // (manual files for the main program, all others for the schedule program).
     int queryOldestRecords(std::list<RecordFileEntry> *list, const std::list<std::string> &disks);
     int deleteRecordByPath(const QString &path);
+    // Keeps the file of the row off every later overwrite (empty FileDriver).
+    int keepFileOfRecord(const QString &path);
     void removeFile();
     // 0 ManualRecord, 1 TimeRecord, 2 Plan.
     void createTable(int type);

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QMutexLocker>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -200,6 +203,98 @@ TEST_F(StorageStore, OverwriteNeverDeletesWhatIsNoRecordingOfTheDisks)
     EXPECT_TRUE(QFileInfo(folder).isDir());
     // Their rows go, so the next step is not stuck on them.
     EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "0");
+}
+
+// Files this process cannot delete: immutable as root, in a folder without
+// write permission otherwise. Undone when the object goes.
+class CUndeletable
+{
+public:
+    explicit CUndeletable(const QString &folder)
+        : m_folder(folder)
+    { }
+    ~CUndeletable()
+    {
+        for (const QString &path : m_immutable)
+            SetImmutable(path, false);
+        if (!m_immutable.isEmpty() || geteuid() == 0)
+            return;
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Locks every file of the folder; false when the file system lets it
+    // delete them all the same.
+    bool LockAll()
+    {
+        const QStringList names = QDir(m_folder).entryList(QDir::Files);
+        if (geteuid() == 0) {
+            for (const QString &name : names) {
+                const QString path = m_folder + "/" + name;
+                if (!SetImmutable(path, true))
+                    return false;
+                m_immutable.append(path);
+            }
+        } else if (!QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner)) {
+            return false;
+        }
+        return !names.isEmpty() && !QFile::remove(m_folder + "/" + names.first());
+    }
+
+private:
+    static bool SetImmutable(const QString &path, bool on)
+    {
+        const int fd = open(path.toUtf8().constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return ok;
+    }
+
+    QString m_folder;
+    QStringList m_immutable;
+};
+
+// A disk full of files that cannot go must not stop the overwrite: they are
+// passed over, their rows marked so they are not chosen again, and the next
+// oldest files go.
+TEST_F(StorageStore, OverwritePassesOverFilesThatCannotBeDeleted)
+{
+    UseDisks({ Disk("d") });
+    QStringList locked, free;
+    uint32_t begin = 1000;
+    for (int i = 0; i < 12; ++i) {
+        locked.append(Disk("d") + QString("/locked/%1.h264").arg(i));
+        ASSERT_TRUE(Touch(locked.last()));
+        RecordFileEntry e = Entry(locked.last(), 4, begin, begin + 10);
+        begin += 10;
+        ASSERT_TRUE(Storage()->insertRecord(&e));
+    }
+    for (int i = 0; i < 5; ++i) {
+        free.append(Disk("d") + QString("/free/%1.h264").arg(i));
+        ASSERT_TRUE(Touch(free.last()));
+        RecordFileEntry e = Entry(free.last(), 4, begin, begin + 10);
+        begin += 10;
+        ASSERT_TRUE(Storage()->insertRecord(&e));
+    }
+    CUndeletable undeletable(Disk("d") + "/locked");
+    if (!undeletable.LockAll())
+        GTEST_SKIP() << "this file system lets every file be deleted";
+
+    Storage()->removeFile();
+    for (const QString &path : free)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString &path : locked)
+        EXPECT_TRUE(QFile::exists(path));
+    // The rows of the files that stay are kept for search and playback, but
+    // never chosen for overwriting again.
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "12");
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord WHERE FileDriver = ''")[0][0], "12");
+    std::list<RecordFileEntry> oldest;
+    EXPECT_EQ(Storage()->queryOldestRecords(&oldest, { Disk("d").toStdString() }), 0);
+    EXPECT_EQ(Search(0, 100000).size(), 12u);
 }
 
 TEST_F(StorageStore, PlansRoundTripIntoTheRecordSettings)
