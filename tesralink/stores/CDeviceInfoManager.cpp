@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -23,6 +24,8 @@
 #include <QSqlRecord>
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -105,24 +108,46 @@ QString TextLiteral(const QString &text)
     return out;
 }
 
-QString ValueLiteral(const QVariant &value, const QMetaType &type)
+// A real as a literal that reads back as a real: always with a point or an
+// exponent, the shortest digits that give the same double.
+QString RealLiteral(double value)
+{
+    if (!std::isfinite(value))
+        return value < 0 ? QStringLiteral("-9e999") : QStringLiteral("9e999");
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QLatin1String(".0");
+    return text;
+}
+
+// A value written by its own type: SQLite keeps whatever a column is given,
+// so a column's declared type says nothing about the value in a row.
+QString ValueLiteral(const QVariant &value)
 {
     if (value.isNull())
         return QStringLiteral("null");
-    if (type.id() == QMetaType::QByteArray)
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
         return QStringLiteral("E'%1'").arg(QString::fromLatin1(value.toByteArray().toHex()));
-    if (type.id() == QMetaType::QString)
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return RealLiteral(value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return QString::number(value.toLongLong());
+    default:
         return TextLiteral(value.toString());
-    static const QRegularExpression integer(QStringLiteral("^-?[0-9]+$"));
-    const QString text = value.toString();
-    // SQLite keeps whatever a column is given: a non-number goes as text.
-    return integer.match(text).hasMatch() ? text : TextLiteral(text);
+    }
 }
 
 // Reads one line the export writes:
 //   insert into Devices(<columns>) values(<values>);
-// Values are integers, null, E'<lower-case hex>' or texts ('..' joined by ||
-// with char(n) terms). Anything else refuses the line.
+// Values are integers, reals (with a point or an exponent), null,
+// E'<lower-case hex>' (bytes, also none) or texts ('..' joined by || with
+// char(n) terms). Anything else refuses the line.
 class CBackupLineParser
 {
 public:
@@ -247,12 +272,13 @@ private:
         if (c == QLatin1Char('E') && m_pos + 1 < m_s.size() && m_s.at(m_pos + 1) == QLatin1Char('\'')) {
             ++m_pos;
             QString hex;
-            if (!Quoted(&hex) || hex.isEmpty())
+            if (!Quoted(&hex))
                 return false;
-            static const QRegularExpression lowerHex(QStringLiteral("^(?:[0-9a-f]{2})+$"));
+            static const QRegularExpression lowerHex(QStringLiteral("^(?:[0-9a-f]{2})*$"));
             if (!lowerHex.match(hex).hasMatch())
                 return false;
-            *v = QByteArray::fromHex(hex.toLatin1());
+            // No bytes are still bytes, not a NULL.
+            *v = hex.isEmpty() ? QByteArray("", 0) : QByteArray::fromHex(hex.toLatin1());
             return true;
         }
         if (c == QLatin1Char('\'') || c == QLatin1Char('c') || c == QLatin1Char('C')) {
@@ -275,14 +301,48 @@ private:
         const int start = m_pos;
         if (m_s.at(m_pos) == QLatin1Char('-'))
             ++m_pos;
-        while (m_pos < m_s.size() && m_s.at(m_pos).isDigit() && m_s.at(m_pos).unicode() < 0x80)
+        Digits();
+        bool real = false;
+        if (m_pos < m_s.size() && m_s.at(m_pos) == QLatin1Char('.')) {
             ++m_pos;
+            real = Digits() > 0;
+            if (!real)
+                return false;
+        }
+        if (m_pos < m_s.size() && (m_s.at(m_pos) == QLatin1Char('e') || m_s.at(m_pos) == QLatin1Char('E'))) {
+            ++m_pos;
+            if (m_pos < m_s.size() && (m_s.at(m_pos) == QLatin1Char('+') || m_s.at(m_pos) == QLatin1Char('-')))
+                ++m_pos;
+            if (Digits() == 0)
+                return false;
+            real = true;
+        }
+        const QString number = m_s.mid(start, m_pos - start);
+        if (real) {
+            // strtod, not toDouble: an exponent past the range is an infinity.
+            const QByteArray text = number.toLatin1();
+            char *end = nullptr;
+            const double d = std::strtod(text.constData(), &end);
+            if (end != text.constData() + text.size())
+                return false;
+            *v = d;
+            return true;
+        }
         bool ok = false;
-        const qlonglong n = m_s.mid(start, m_pos - start).toLongLong(&ok);
+        const qlonglong n = number.toLongLong(&ok);
         if (!ok)
             return false;
         *v = n;
         return true;
+    }
+
+    // Skips the ASCII digits at the position; how many there were.
+    int Digits()
+    {
+        const int start = m_pos;
+        while (m_pos < m_s.size() && m_s.at(m_pos).isDigit() && m_s.at(m_pos).unicode() < 0x80)
+            ++m_pos;
+        return m_pos - start;
     }
 
     QString m_s;
@@ -910,7 +970,7 @@ int CDeviceInfoManager::exportDevicesDB(const QString &folder)
                 for (int i = 0; i < columns.count(); ++i) {
                     const QString close = i + 1 < columns.count() ? QStringLiteral(",") : QStringLiteral(")");
                     head += columns.fieldName(i) + close;
-                    values += ValueLiteral(q.value(i), columns.field(i).metaType()) + close;
+                    values += ValueLiteral(q.value(i)) + close;
                 }
                 lines.append(QStringLiteral("%1 %2;").arg(head, values));
             }
