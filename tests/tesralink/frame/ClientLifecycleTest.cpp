@@ -11,8 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -213,14 +212,14 @@ TEST_F(Library, NoEventsAfterUnInit)
 TEST_F(Library, UnInitWaitsForARunningLanSearch)
 {
     CConfigureHandle::Instance()->SetSearchIdle(false);
-    std::thread search([] {
+    std::atomic<bool> searched { false };
+    std::thread search([&] {
         std::this_thread::sleep_for(300ms);
+        searched = true;
         CConfigureHandle::Instance()->SetSearchIdle(true);
     });
-    QElapsedTimer timer;
-    timer.start();
     Tesra_Client_UnInit();
-    EXPECT_GE(timer.elapsed(), 290);
+    EXPECT_TRUE(searched) << "the shut-down went on while the search ran";
     search.join();
 }
 

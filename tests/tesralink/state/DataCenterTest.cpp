@@ -374,8 +374,7 @@ TEST_F(DataCenter, HostReadsWhileTheUserChanges)
     stop = true;
     reader.join();
     EXPECT_GT(seen.load(), 0);
-    while (!Center()->StopLoad()) {
-    }
+    while (!Center()->StopLoad()) { }
     EXPECT_EQ(Center()->GetDeviceCount(), 10);
     EXPECT_NE(Center()->GetDeviceByName("alice3"), nullptr);
 }
