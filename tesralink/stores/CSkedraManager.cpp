@@ -38,6 +38,16 @@ const char *const kCreateTime
       "NULL,StartTime_4 INTEGER NOT NULL,EndTime_4 INTEGER NOT NULL,RecordType_5 INTEGER NOT NULL,StartTime_5 INTEGER "
       "NOT NULL,EndTime_5 INTEGER NOT NULL)";
 
+const char *const kInsertSlot
+    = "INSERT INTO Devices (DeviceID,Name, Address, Port,CloudID,MAC,UserName,Password,RecordChannel, "
+      "ChannelName,StreamType,DeviceType,LoginType,VendorType,RecordLen,AlarmRecordLen) "
+      "VALUES(:dev,:name,:addr,:port,:cloud,:mac,:user,:pass,:ch,:chname,:stream,:devtype,:login,:vendor,:len,"
+      ":alarmlen)";
+const char *const kUpdateSlot
+    = "UPDATE Devices SET Name=:name,Address=:addr,Port=:port,CloudID=:cloud,MAC=:mac,UserName=:user,Password="
+      ":pass, ChannelName=:chname, StreamType=:stream,DeviceType=:devtype,LoginType=:login, "
+      "VendorType=:vendor,RecordLen=:len,AlarmRecordLen=:alarmlen,DeviceID=:dev, RecordChannel=:ch WHERE ID=:id";
+
 const char *const kSlotSelectFailed = "database insert device failed, select* from devices";
 
 void WriteLog(const QString &text)
@@ -201,22 +211,10 @@ int CSkedraManager::addSkedraDevice(Tesra_SkedraDeviceInfo *slot)
         return updateSkedraDevice(slot);
     }
     int id = 0;
-    {
-        QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
-        q.prepare(QStringLiteral(
-            "INSERT INTO Devices (DeviceID,Name, Address, Port,CloudID,MAC,UserName,Password,RecordChannel, "
-            "ChannelName,StreamType,DeviceType,LoginType,VendorType,RecordLen,AlarmRecordLen) "
-            "VALUES(:dev,:name,:addr,:port,:cloud,:mac,:user,:pass,:ch,:chname,:stream,:devtype,:login,:vendor,:len,"
-            ":alarmlen)"));
-        BindSlotFields(q, *slot, password);
-        const bool ok = q.exec();
-        WriteLog(QStringLiteral("database insert device, result = %1").arg(ok ? 1 : 0));
-        if (!ok)
-            return 1;
-        // The new row's own id, also when another slot names the same channel.
-        id = q.lastInsertId().toInt();
-    }
+    const bool ok = writeSlotRow(*slot, password, true, &id);
+    WriteLog(QStringLiteral("database insert device, result = %1").arg(ok ? 1 : 0));
+    if (!ok)
+        return 1;
     if (id <= 0) {
         WriteLog(QStringLiteral("database insert device failed, select* from devices, device name = %1 ,deviceid=%2 "
                                 ",channel=%3")
@@ -226,10 +224,7 @@ int CSkedraManager::addSkedraDevice(Tesra_SkedraDeviceInfo *slot)
         return 1;
     }
     slot->ID = id;
-    auto copy = std::make_unique<Tesra_SkedraDeviceInfo>(*slot);
-    copyTextField(copy->Password, sizeof(copy->Password), password);
-    QMutexLocker lock(&m_deviceMutex);
-    m_devices[id] = std::move(copy);
+    keepSlot(*slot, password);
     return 1;
 }
 
@@ -238,27 +233,38 @@ int CSkedraManager::updateSkedraDevice(const Tesra_SkedraDeviceInfo *slot)
     if (!slot)
         return 1;
     const QString password = StoredPassword(*slot);
-    {
-        QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
-        q.prepare(QStringLiteral(
-            "UPDATE Devices SET Name=:name,Address=:addr,Port=:port,CloudID=:cloud,MAC=:mac,UserName=:user,Password="
-            ":pass, ChannelName=:chname, StreamType=:stream,DeviceType=:devtype,LoginType=:login, "
-            "VendorType=:vendor,RecordLen=:len,AlarmRecordLen=:alarmlen,DeviceID=:dev, RecordChannel=:ch WHERE "
-            "ID=:id"));
-        BindSlotFields(q, *slot, password);
-        q.bindValue(QStringLiteral(":id"), slot->ID);
-        if (!q.exec()) {
-            qDebug() << q.lastError().text();
-            WriteLog(QString::fromLatin1(kSlotSelectFailed));
-            return 1;
-        }
+    if (!writeSlotRow(*slot, password, false, nullptr)) {
+        WriteLog(QString::fromLatin1(kSlotSelectFailed));
+        return 1;
     }
-    auto copy = std::make_unique<Tesra_SkedraDeviceInfo>(*slot);
+    keepSlot(*slot, password);
+    return 1;
+}
+
+bool CSkedraManager::writeSlotRow(const Tesra_SkedraDeviceInfo &slot, const QString &password, bool insert, int *newId)
+{
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(Db());
+    q.prepare(QString::fromLatin1(insert ? kInsertSlot : kUpdateSlot));
+    BindSlotFields(q, slot, password);
+    if (!insert)
+        q.bindValue(QStringLiteral(":id"), slot.ID);
+    if (!q.exec()) {
+        qDebug() << q.lastError().text();
+        return false;
+    }
+    // The new row's own id, also when another slot names the same channel.
+    if (newId)
+        *newId = q.lastInsertId().toInt();
+    return true;
+}
+
+void CSkedraManager::keepSlot(const Tesra_SkedraDeviceInfo &slot, const QString &password)
+{
+    auto copy = std::make_unique<Tesra_SkedraDeviceInfo>(slot);
     copyTextField(copy->Password, sizeof(copy->Password), password);
     QMutexLocker lock(&m_deviceMutex);
-    m_devices[slot->ID] = std::move(copy);
-    return 1;
+    m_devices[slot.ID] = std::move(copy);
 }
 
 int CSkedraManager::removeSkedraDevice(const Tesra_SkedraDeviceInfo *slot)

@@ -102,6 +102,10 @@ private:
     static void SlotFromRow(const QSqlQuery &row, Tesra_SkedraDeviceInfo *slot);
     static void DayFromRow(const QSqlQuery &row, SkedraDayInfo *day);
     bool RunTimeUpdate(const SkedraWeekInfo &week, int day);
+    // Inserts (new id in *newId) or updates the slot's row.
+    bool writeSlotRow(const Tesra_SkedraDeviceInfo &slot, const QString &password, bool insert, int *newId);
+    // Keeps the slot in memory with its stored password.
+    void keepSlot(const Tesra_SkedraDeviceInfo &slot, const QString &password);
     static void CheckEntry(void *user);
 
     std::shared_ptr<CStoreSession> m_session;

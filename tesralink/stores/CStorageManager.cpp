@@ -350,25 +350,25 @@ int CStorageManager::queryOldestRecords(std::list<RecordFileEntry> *list, const 
     return selectOldest(diskFolders(disks), list, nullptr);
 }
 
-int CStorageManager::deleteRecordByPath(const QString &path)
+void CStorageManager::execOnPath(const QString &statement, const QString &path)
 {
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("DELETE From ManualRecord WHERE FilePath=?"));
+    q.prepare(statement);
     q.addBindValue(path);
     q.exec();
+}
+
+int CStorageManager::deleteRecordByPath(const QString &path)
+{
+    execOnPath(QStringLiteral("DELETE From ManualRecord WHERE FilePath=?"), path);
     return 1;
 }
 
 int CStorageManager::keepFileOfRecord(const QString &path)
 {
-    QMutexLocker lock(&m_mutex);
-    QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("UPDATE ManualRecord SET FileDriver='' WHERE FilePath=?"));
-    q.addBindValue(path);
-    q.exec();
+    execOnPath(QStringLiteral("UPDATE ManualRecord SET FileDriver='' WHERE FilePath=?"), path);
     return 1;
 }
 

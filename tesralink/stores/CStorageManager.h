@@ -89,6 +89,8 @@ private:
     int selectOldest(const QStringList &disks, std::list<RecordFileEntry> *list, QStringList *paths);
     static bool isRemovableRecording(const QString &path, const QStringList &disks);
     int queryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText);
+    // Runs an index statement whose one value is a file path.
+    void execOnPath(const QString &statement, const QString &path);
 
     std::shared_ptr<CStoreSession> m_session;
     QMutex m_mutex;

@@ -163,13 +163,8 @@ int CTourInfoManager::getTourProjectCountOfGroup(int groupId)
 bool CTourInfoManager::readAllTourProjects()
 {
     Projects::Rows rows;
-    {
-        QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(db());
-        if (!q.exec(QStringLiteral("SELECT * FROM Projects")))
-            return false;
-        QSqlQuery video(db());
-        while (q.next()) {
+    const bool ok = CProjectWindowRows::ReadProjects(m_connection.get(),
+        QStringLiteral("SELECT * FROM ProjectVideo WHERE ProjectIndex = ?"), [&](const QSqlQuery &q, int *key) {
             auto project = std::make_unique<Tesra_ProjectInfo>();
             std::memset(project.get(), 0, sizeof(Tesra_ProjectInfo));
             copyTextField(project->Name, sizeof(project->Name), q.value(2).toString());
@@ -177,11 +172,12 @@ bool CTourInfoManager::readAllTourProjects()
             project->WindowMode = q.value(4).toInt();
             project->GroupID = q.value(6).toInt();
             project->TourIndex = q.value(1).toInt();
-            CProjectWindowRows::Read(video, QStringLiteral("SELECT * FROM ProjectVideo WHERE ProjectIndex = ?"),
-                project->TourIndex, project->Wnd);
+            *key = project->TourIndex;
             rows.push_back(std::move(project));
-        }
-    }
+            return rows.back()->Wnd;
+        });
+    if (!ok)
+        return false;
     m_projects->ReplaceAll(rows, &Tesra_ProjectInfo::TourIndex);
     return true;
 }

@@ -149,23 +149,19 @@ int CViewProjectInfoManager::getViewProjectCount()
 bool CViewProjectInfoManager::readAllViewProjects()
 {
     Projects::Rows rows;
-    {
-        QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(db());
-        if (!q.exec(QStringLiteral("SELECT * FROM Projects")))
-            return false;
-        QSqlQuery video(db());
-        while (q.next()) {
+    const bool ok = CProjectWindowRows::ReadProjects(m_connection.get(),
+        QStringLiteral("SELECT * FROM ProjectVideo WHERE ProjectID = ?"), [&](const QSqlQuery &q, int *key) {
             auto project = std::make_unique<Tesra_ViewProjectInfo>();
             std::memset(project.get(), 0, sizeof(Tesra_ViewProjectInfo));
             copyTextField(project->Name, sizeof(project->Name), q.value(2).toString());
             project->WindowMode = q.value(3).toInt();
             project->ProjectID = q.value(1).toInt();
-            CProjectWindowRows::Read(video, QStringLiteral("SELECT * FROM ProjectVideo WHERE ProjectID = ?"),
-                project->ProjectID, project->Wnd);
+            *key = project->ProjectID;
             rows.push_back(std::move(project));
-        }
-    }
+            return rows.back()->Wnd;
+        });
+    if (!ok)
+        return false;
     m_projects->ReplaceAll(rows, &Tesra_ViewProjectInfo::ProjectID);
     return true;
 }
