@@ -72,7 +72,7 @@ void CAiFaceInfoManager::UnInstance()
     Holder::UnInstance();
 }
 
-QString CAiFaceInfoManager::TableName(const QDate &day)
+QString CAiFaceInfoManager::tableName(const QDate &day)
 {
     return QStringLiteral("aifce_%1_%2_%3").arg(day.year()).arg(day.month()).arg(day.day());
 }
@@ -122,7 +122,7 @@ void CAiFaceInfoManager::stopThread()
 
 void CAiFaceInfoManager::createDayTable(const QDate &day)
 {
-    const QString table = TableName(day);
+    const QString table = tableName(day);
     if (table == m_dayTable)
         return;
     QSqlQuery q(m_connection->Database());
@@ -163,7 +163,7 @@ bool CAiFaceInfoManager::insertAiFaceInfo(const Tesra_AIFaceInfo_CV_Face *face, 
         createDayTable(day);
     QSqlQuery q(m_connection->Database());
     q.prepare(QStringLiteral("INSERT INTO %1 (%2)VALUES(%3)")
-                  .arg(TableName(day), names.join(QLatin1Char(',')), placeholders));
+                  .arg(tableName(day), names.join(QLatin1Char(',')), placeholders));
     for (int i = 0; i < kFaceWords; ++i) {
         if (IsFloatWord(i)) {
             float value = 0;

@@ -33,7 +33,7 @@ public:
     static std::shared_ptr<CAiFaceInfoManager> Instance();
     static void UnInstance();
 
-    static QString TableName(const QDate &day);
+    static QString tableName(const QDate &day);
     // The clock that dates queued results; the local date by default.
     void setClock(std::function<QDate()> today);
 

@@ -110,7 +110,7 @@ CSkedraManager::CSkedraManager(std::shared_ptr<CStoreSession> session)
     : m_session(std::move(session))
     , m_checkThread(std::make_unique<CMyThread>())
 {
-    m_checkThread->SetCallback(&CSkedraManager::CheckEntry, this);
+    m_checkThread->SetCallback(&CSkedraManager::checkEntry, this);
     m_connection = CStoreConnection::InFolder(QStringLiteral("skedra"), m_session->UserFolder(), "skedra.db");
     if (!m_connection->Open(&m_openError)) {
         WriteLog(QStringLiteral("database skedra open failed, last error = %1").arg(m_openError));
@@ -136,12 +136,12 @@ CSkedraManager::~CSkedraManager()
     m_connection.reset();
 }
 
-QSqlDatabase CSkedraManager::Db()
+QSqlDatabase CSkedraManager::db()
 {
     return m_connection->Database();
 }
 
-QString CSkedraManager::TimeKey(int deviceId, int channel)
+QString CSkedraManager::timeKey(int deviceId, int channel)
 {
     return QStringLiteral("%1:%2").arg(deviceId).arg(channel);
 }
@@ -153,7 +153,7 @@ void CSkedraManager::createTable(int type)
         return;
     }
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     // Fails on an existing file, whose table is there already.
     if (type == 0)
         q.exec(QString::fromLatin1(kCreateDevices));
@@ -163,7 +163,7 @@ void CSkedraManager::createTable(int type)
 
 // ---------------------------------------------------------------- slots
 
-void CSkedraManager::SlotFromRow(const QSqlQuery &q, Tesra_SkedraDeviceInfo *s)
+void CSkedraManager::slotFromRow(const QSqlQuery &q, Tesra_SkedraDeviceInfo *s)
 {
     std::memset(s, 0, sizeof(*s));
     s->ID = q.value(0).toInt();
@@ -193,7 +193,7 @@ int CSkedraManager::addSkedraDevice(Tesra_SkedraDeviceInfo *slot)
     bool exists = false;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("SELECT * FROM Devices where ID=?"));
         q.addBindValue(slot->ID);
         if (!q.exec()) {
@@ -244,7 +244,7 @@ int CSkedraManager::updateSkedraDevice(const Tesra_SkedraDeviceInfo *slot)
 bool CSkedraManager::writeSlotRow(const Tesra_SkedraDeviceInfo &slot, const QString &password, bool insert, int *newId)
 {
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QString::fromLatin1(insert ? kInsertSlot : kUpdateSlot));
     BindSlotFields(q, slot, password);
     if (!insert)
@@ -282,7 +282,7 @@ int CSkedraManager::removeSkedraDevice(const Tesra_SkedraDeviceInfo *slot)
         }
     }
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE From Devices WHERE DeviceID=? AND RecordChannel=? "));
     q.addBindValue(slot->DeviceID);
     q.addBindValue(slot->RecordChannel);
@@ -335,7 +335,7 @@ int CSkedraManager::readAllDevices()
     std::map<int, std::unique_ptr<Tesra_SkedraDeviceInfo>> rows;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         if (!q.exec(QStringLiteral("SELECT * FROM Devices"))) {
             WriteLog(QString::fromLatin1(kSlotSelectFailed));
             // The slots in memory are kept: the file could not be read.
@@ -344,7 +344,7 @@ int CSkedraManager::readAllDevices()
         int taken = 0;
         while (taken < kMaxSlots && q.next()) {
             auto slot = std::make_unique<Tesra_SkedraDeviceInfo>();
-            SlotFromRow(q, slot.get());
+            slotFromRow(q, slot.get());
             if (clientType == 1)
                 qDebug() << "CSkedraManager::readAllDevices" << typeWord
                          << fieldText(slot->Address, sizeof(slot->Address)) << slot->DeviceID << slot->RecordChannel;
@@ -377,7 +377,7 @@ int CSkedraManager::getDevice(int deviceId, int mode)
 {
     if (mode == DatabaseMode) {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("SELECT * FROM Devices WHERE DeviceID=?"));
         q.addBindValue(deviceId);
         if (!q.exec()) {
@@ -400,7 +400,7 @@ int CSkedraManager::getDeviceChannel(int deviceId, int channel, int mode)
 {
     if (mode == DatabaseMode) {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("SELECT * FROM Devices WHERE DeviceID=? AND RecordChannel=?"));
         q.addBindValue(deviceId);
         q.addBindValue(channel);
@@ -433,7 +433,7 @@ int CSkedraManager::getChannelStream(int deviceId, int channel)
 
 // ---------------------------------------------------------------- weeks
 
-void CSkedraManager::DayFromRow(const QSqlQuery &q, SkedraDayInfo *day)
+void CSkedraManager::dayFromRow(const QSqlQuery &q, SkedraDayInfo *day)
 {
     day->PeriodNum = q.value(4).toInt();
     for (int n = 0; n < 6; ++n) {
@@ -451,7 +451,7 @@ int CSkedraManager::addSkedraTime(const SkedraWeekInfo *week)
         bool exists = false;
         {
             QMutexLocker sql(&m_connection->StatementLock());
-            QSqlQuery q(Db());
+            QSqlQuery q(db());
             q.prepare(QStringLiteral("SELECT* FROM Time WHERE DeviceID=? AND Channel=? AND WeekDay=?"));
             q.addBindValue(week->DeviceID);
             q.addBindValue(week->Channel);
@@ -466,7 +466,7 @@ int CSkedraManager::addSkedraTime(const SkedraWeekInfo *week)
             continue;
         }
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral(
             "INSERT INTO Time (DeviceID,Channel,WeekDay, PeriodNum, "
             "RecordType_0,StartTime_0,EndTime_0,RecordType_1,StartTime_1,EndTime_1,RecordType_2,StartTime_2,EndTime_2,"
@@ -488,10 +488,10 @@ int CSkedraManager::addSkedraTime(const SkedraWeekInfo *week)
     return 1;
 }
 
-bool CSkedraManager::RunTimeUpdate(const SkedraWeekInfo &week, int d)
+bool CSkedraManager::runTimeUpdate(const SkedraWeekInfo &week, int d)
 {
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QStringLiteral(
         "UPDATE Time SET PeriodNum=?, "
         "RecordType_0=?,StartTime_0=?,EndTime_0=?,RecordType_1=?,StartTime_1=?,EndTime_1=?,RecordType_2=?,StartTime_2="
@@ -520,9 +520,9 @@ int CSkedraManager::updateSkedraTime(const SkedraWeekInfo *week, int day)
     bool ok = true;
     if (day == -1) {
         for (int d = 0; d < 7; ++d)
-            ok = RunTimeUpdate(*week, d);
+            ok = runTimeUpdate(*week, d);
     } else {
-        ok = RunTimeUpdate(*week, day);
+        ok = runTimeUpdate(*week, day);
     }
     if (!ok)
         WriteLog(QStringLiteral("database insert Time, result = 0"));
@@ -535,7 +535,7 @@ int CSkedraManager::removeSkedraTime(const SkedraWeekInfo *week)
         return 1;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("DELETE From Time WHERE DeviceID=? AND Channel=?"));
         q.addBindValue(week->DeviceID);
         q.addBindValue(week->Channel);
@@ -544,7 +544,7 @@ int CSkedraManager::removeSkedraTime(const SkedraWeekInfo *week)
     }
     // Gone from memory too, so the recording by it stops.
     QMutexLocker lock(&m_timeMutex);
-    m_times.erase(TimeKey(week->DeviceID, week->Channel));
+    m_times.erase(timeKey(week->DeviceID, week->Channel));
     return 1;
 }
 
@@ -554,7 +554,7 @@ int CSkedraManager::readAllTimes()
     int loaded = 0;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         if (!q.exec(QStringLiteral("SELECT * FROM Time")))
             return 0;
         while (q.next()) {
@@ -563,14 +563,14 @@ int CSkedraManager::readAllTimes()
             const int weekDay = q.value(3).toInt();
             if (weekDay < 0 || weekDay > 6)
                 continue;
-            auto &week = weeks[TimeKey(deviceId, channel)];
+            auto &week = weeks[timeKey(deviceId, channel)];
             if (!week) {
                 week = std::make_unique<SkedraWeekInfo>();
                 std::memset(week.get(), 0, sizeof(SkedraWeekInfo));
             }
             week->DeviceID = deviceId;
             week->Channel = channel;
-            DayFromRow(q, &week->Day[weekDay]);
+            dayFromRow(q, &week->Day[weekDay]);
             ++loaded;
         }
     }
@@ -587,7 +587,7 @@ int CSkedraManager::getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel
     if (mode == DatabaseMode) {
         int result = 0;
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         for (int d = 0; d < 7; ++d) {
             q.prepare(QStringLiteral("SELECT * FROM Time WHERE DeviceID=? AND Channel=? AND WeekDay=?"));
             q.addBindValue(deviceId);
@@ -600,7 +600,7 @@ int CSkedraManager::getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel
             if (q.next()) {
                 out->DeviceID = deviceId;
                 out->Channel = channel;
-                DayFromRow(q, &out->Day[d]);
+                dayFromRow(q, &out->Day[d]);
                 result = 1;
             }
         }
@@ -608,7 +608,7 @@ int CSkedraManager::getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel
     }
     if (mode == MemoryMode) {
         QMutexLocker lock(&m_timeMutex);
-        auto it = m_times.find(TimeKey(deviceId, channel));
+        auto it = m_times.find(timeKey(deviceId, channel));
         if (it != m_times.end()) {
             *out = *it->second;
             return 1;
@@ -649,7 +649,7 @@ void CSkedraManager::checkSkedraType()
     }
 }
 
-void CSkedraManager::CheckEntry(void *user)
+void CSkedraManager::checkEntry(void *user)
 {
     static_cast<CSkedraManager *>(user)->checkSkedraType();
 }

@@ -94,19 +94,19 @@ private:
     explicit CSkedraManager(std::shared_ptr<CStoreSession> session);
     ~CSkedraManager() override;
 
-    QSqlDatabase Db();
+    QSqlDatabase db();
     // Writes one queued change; false when the queues are empty. The caller
     // holds m_queueMutex, which is left while the change is written.
     bool writeQueued(QMutexLocker<QMutex> &lock);
-    static QString TimeKey(int deviceId, int channel);
-    static void SlotFromRow(const QSqlQuery &row, Tesra_SkedraDeviceInfo *slot);
-    static void DayFromRow(const QSqlQuery &row, SkedraDayInfo *day);
-    bool RunTimeUpdate(const SkedraWeekInfo &week, int day);
+    static QString timeKey(int deviceId, int channel);
+    static void slotFromRow(const QSqlQuery &row, Tesra_SkedraDeviceInfo *slot);
+    static void dayFromRow(const QSqlQuery &row, SkedraDayInfo *day);
+    bool runTimeUpdate(const SkedraWeekInfo &week, int day);
     // Inserts (new id in *newId) or updates the slot's row.
     bool writeSlotRow(const Tesra_SkedraDeviceInfo &slot, const QString &password, bool insert, int *newId);
     // Keeps the slot in memory with its stored password.
     void keepSlot(const Tesra_SkedraDeviceInfo &slot, const QString &password);
-    static void CheckEntry(void *user);
+    static void checkEntry(void *user);
 
     std::shared_ptr<CStoreSession> m_session;
     QString m_openError;

@@ -9,9 +9,6 @@
 #include <QFile>
 #include <QMutexLocker>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace {
 CSingletonHolder<CWriteLogThread> g_holder;
 const unsigned long kStopWaitMs = 10000;
@@ -50,11 +47,6 @@ CWriteLogThread::~CWriteLogThread()
         qWarning() << "CWriteLogThread: the error log writer is slow to finish";
         wait();
     }
-    // The thread has finished its run but may still be on its way out of the
-    // system; callers that shut the library down expect it gone.
-    const int tid = m_tid.load();
-    for (int i = 0; tid > 0 && i < 200 && QFile::exists(QStringLiteral("/proc/self/task/%1").arg(tid)); ++i)
-        QThread::msleep(1);
 }
 
 void CWriteLogThread::WriteLog(const QString &text)
@@ -66,7 +58,6 @@ void CWriteLogThread::WriteLog(const QString &text)
 
 void CWriteLogThread::run()
 {
-    m_tid = static_cast<int>(syscall(SYS_gettid));
     QMutexLocker lock(&m_mutex);
     for (;;) {
         if (m_queue.isEmpty()) {

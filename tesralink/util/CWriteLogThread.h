@@ -12,7 +12,6 @@
 #include <QThread>
 #include <QWaitCondition>
 
-#include <atomic>
 #include <memory>
 
 template <typename T> class CSingletonHolder;
@@ -44,5 +43,4 @@ private:
     QString m_fileName;
     QMutex m_mutex;
     QWaitCondition m_wake;
-    std::atomic<int> m_tid { 0 };
 };

@@ -35,7 +35,7 @@ TEST_F(StoreTest, FacesGoToTheTableOfTheirDay)
     // between naming the table and the write.
     const QDate day(2024, 5, 7);
     faces->setClock([day] { return day; });
-    const QString today = CAiFaceInfoManager::TableName(day);
+    const QString today = CAiFaceInfoManager::tableName(day);
     EXPECT_EQ(today, "aifce_2024_5_7");
 
     // Queued results are written by the store's thread.
@@ -65,7 +65,7 @@ TEST_F(StoreTest, FacesGoToTheTableOfTheirDay)
     // A result after midnight goes into the new day's table, made for it.
     const QDate tomorrow = day.addDays(1);
     EXPECT_TRUE(faces->insertAiFaceInfo(&face, tomorrow));
-    EXPECT_EQ(Rows(file, QString("SELECT count(*) FROM %1").arg(CAiFaceInfoManager::TableName(tomorrow)))[0][0], "1");
+    EXPECT_EQ(Rows(file, QString("SELECT count(*) FROM %1").arg(CAiFaceInfoManager::tableName(tomorrow)))[0][0], "1");
 
     // A second start keeps the day's table and its rows.
     faces.reset();

@@ -48,7 +48,7 @@ QString AiFaceColumns()
 TEST_F(StoreTest, EachStoreCreatesItsExactTables)
 {
     LogIn("alice");
-    const QString aiTable = CAiFaceInfoManager::TableName(QDate::currentDate());
+    const QString aiTable = CAiFaceInfoManager::tableName(QDate::currentDate());
     const QByteArray aiName = aiTable.toUtf8();
     const QByteArray aiSql
         = QString("CREATE TABLE %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT,%2)").arg(aiTable, AiFaceColumns()).toUtf8();
