@@ -66,7 +66,8 @@ public:
     bool updateDevice(Tesra_DeviceInfo *record);
     // Changes fields of the in-memory record as one step (log-in handles,
     // status, camera flags); the life fields stay the store's and nothing is
-    // written to the database. False for an unknown id.
+    // written to the database. False for an unknown id. `change` runs under
+    // the table lock: it sets fields and calls nothing else.
     bool modifyDevice(int id, const std::function<void(Tesra_DeviceInfo &)> &change);
     // Writes the row of the in-memory record.
     bool saveDevice(int id);
