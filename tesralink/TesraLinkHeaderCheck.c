@@ -3,14 +3,14 @@
  * is not linked into anything. */
 #include "tesralink/TesraLink.h"
 
-static void OnEvent(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
-    intptr_t v6, intptr_t user)
+static void OnEvent(
+    int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6, intptr_t user)
 {
     (void)type, (void)subType, (void)v1, (void)v2, (void)v3, (void)v4, (void)v5, (void)v6, (void)user;
 }
 
-static void OnDraw(int wnd, void *dc, uintptr_t hwnd, int width, int height, int frameRate, int bitRateKbps,
-    intptr_t user)
+static void OnDraw(
+    int wnd, void *dc, uintptr_t hwnd, int width, int height, int frameRate, int bitRateKbps, intptr_t user)
 {
     (void)wnd, (void)dc, (void)hwnd, (void)width, (void)height, (void)frameRate, (void)bitRateKbps, (void)user;
 }

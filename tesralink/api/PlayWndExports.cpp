@@ -1,6 +1,6 @@
 // Exports that register window handles and read window slots.
-#include "core/CMessageCenter.h"
 #include "TesraLink.h"
+#include "core/CMessageCenter.h"
 
 // Each export keeps the message centre, and so its slots, for its whole run.
 

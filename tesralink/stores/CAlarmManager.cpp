@@ -1,8 +1,8 @@
 #include "CAlarmManager.h"
 
+#include "CAlarmSettings.h"
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "CAlarmSettings.h"
 #include "CStoreSession.h"
 #include "util/TextHelpers.h"
 

@@ -17,8 +17,8 @@
 // CRecordSettingsStore.
 #pragma once
 
-#include "TesraLink.h"
 #include "RecordFileEntry.h"
+#include "TesraLink.h"
 
 #include <QMutex>
 #include <QObject>

@@ -4,10 +4,10 @@
 #include "CStoreHolder.h"
 #include "CStoreSession.h"
 #include "StoreCursor.h"
+#include "platform/CAppFolder.h"
 #include "util/CLibSettings.h"
 #include "util/DevicePassword.h"
 #include "util/TextHelpers.h"
-#include "platform/CAppFolder.h"
 
 #include <QDebug>
 #include <QDir>

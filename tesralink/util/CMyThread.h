@@ -23,6 +23,6 @@ protected:
     void run() override;
 
 private:
-    std::atomic<MyThreadCallback> m_callback{nullptr};
-    std::atomic<void *> m_user{nullptr};
+    std::atomic<MyThreadCallback> m_callback { nullptr };
+    std::atomic<void *> m_user { nullptr };
 };

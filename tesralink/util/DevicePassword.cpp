@@ -1,7 +1,7 @@
 #include "DevicePassword.h"
 
-#include "platform/CBlowfish.h"
 #include "CLibSettings.h"
+#include "platform/CBlowfish.h"
 
 #include <cstring>
 

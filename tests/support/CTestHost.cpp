@@ -135,8 +135,8 @@ void RunWithWatchdog(const char *what, std::chrono::milliseconds limit, const st
         done->set_value();
     });
     if (finished.wait_for(limit) != std::future_status::ready) {
-        std::fprintf(stderr, "watchdog: %s did not finish within %lld ms\n", what,
-            static_cast<long long>(limit.count()));
+        std::fprintf(
+            stderr, "watchdog: %s did not finish within %lld ms\n", what, static_cast<long long>(limit.count()));
         std::fflush(stderr);
         std::_Exit(1);
     }

@@ -4,10 +4,10 @@
 #include "core/CConfigureHandle.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
-#include "util/TextHelpers.h"
 #include "modules/CLogicMdl.h"
-#include "util/CMyThread.h"
 #include "stores/CDeviceInfoManager.h"
+#include "util/CMyThread.h"
+#include "util/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -243,7 +243,7 @@ TEST_F(Library, DrawCallbacksAreKeptPerWindowGroup)
 
 TEST_F(Library, DeviceNotificationSavesTheRecordAndSlotsNameTheirDevice)
 {
-    Tesra_UserInfo user{};
+    Tesra_UserInfo user {};
     copyTextField(user.Name, sizeof user.Name, QByteArray("alice"));
     user.Type = 1;
     ASSERT_TRUE(CDataCenter::Instance()->SetLoginedUser(user));

@@ -1,6 +1,6 @@
 #include "modules/CLogicMdl.h"
-#include "util/CMyThread.h"
 #include "modules/CProcessBase.h"
+#include "util/CMyThread.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,7 @@ class Recorder : public CProcessBase
 public:
     explicit Recorder(CProcessBase *parent = nullptr, bool router = true)
         : CProcessBase(parent, router)
-    {
-    }
+    { }
     ~Recorder() override
     {
         // The handler must be done before this object's members go.

@@ -1,9 +1,9 @@
 #include "CTestHost.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
-#include "util/TextHelpers.h"
 #include "platform/CIniFile.h"
 #include "stores/CDeviceInfoManager.h"
+#include "util/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

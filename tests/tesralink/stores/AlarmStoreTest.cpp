@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
-#include "stores/CAlarmSettings.h"
 #include "stores/CAlarmManager.h"
+#include "stores/CAlarmSettings.h"
 
 #include <QDir>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
-#include "util/DevicePassword.h"
 #include "stores/CDeviceStatusTable.h"
+#include "util/DevicePassword.h"
 
 #include <QDir>
 #include <QFile>

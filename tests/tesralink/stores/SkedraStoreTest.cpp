@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
-#include "util/DevicePassword.h"
 #include "platform/CIniFile.h"
 #include "stores/CSkedraManager.h"
+#include "util/DevicePassword.h"
 
 #include <QRegularExpression>
 

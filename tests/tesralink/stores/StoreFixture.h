@@ -5,8 +5,8 @@
 #include "CTestHost.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
-#include "util/TextHelpers.h"
 #include "stores/CDeviceInfoManager.h"
+#include "util/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "StoreFixture.h"
-#include "stores/CAlarmSettings.h"
-#include "util/CLibSettings.h"
-#include "stores/CRecordSettingsStore.h"
 #include "platform/CIniFile.h"
 #include "stores/CAlarmManager.h"
+#include "stores/CAlarmSettings.h"
+#include "stores/CRecordSettingsStore.h"
 #include "stores/CSkedraManager.h"
 #include "stores/CStorageManager.h"
 #include "stores/CTourInfoManager.h"
 #include "stores/CViewProjectInfoManager.h"
 #include "stores/CXmlAlarmLinkManager.h"
 #include "stores/CXmlBackUpManager.h"
+#include "util/CLibSettings.h"
 
 #include <QFile>
 #include <QMutexLocker>

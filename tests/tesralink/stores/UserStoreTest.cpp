@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
-#include "util/DevicePassword.h"
 #include "platform/CIniFile.h"
 #include "stores/CUserInfoManager.h"
+#include "util/DevicePassword.h"
 
 #include <QDir>
 #include <QFile>
