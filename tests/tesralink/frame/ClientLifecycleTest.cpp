@@ -320,14 +320,25 @@ TEST(Lifecycle, InitAndUnInitLeaveNoThreadBehind)
     // One round first, so whatever earlier tests left is released.
     Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0);
     Tesra_Client_UnInit();
-    const int before = ProcessThreadCount();
+    // A thread that has been waited for leaves /proc a moment later: the
+    // count is taken once it no longer falls.
+    auto settledCount = [] {
+        int count = ProcessThreadCount();
+        for (int unchanged = 0, wait = 0; unchanged < 10 && wait < 300; ++wait) {
+            CMyThread::sleepMs(10);
+            const int now = ProcessThreadCount();
+            unchanged = now == count ? unchanged + 1 : 0;
+            count = now;
+        }
+        return count;
+    };
+    const int before = settledCount();
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
         EXPECT_GT(ProcessThreadCount(), before);
         EXPECT_EQ(Tesra_Client_UnInit(), 0);
-        // A joined thread leaves /proc a moment after it has ended.
         int after = ProcessThreadCount();
-        for (int wait = 0; wait < 200 && after > before; ++wait) {
+        for (int wait = 0; wait < 300 && after > before; ++wait) {
             CMyThread::sleepMs(10);
             after = ProcessThreadCount();
         }
