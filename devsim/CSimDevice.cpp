@@ -7,6 +7,8 @@
 #include "CWireSocket.h"
 #include "CWireWriter.h"
 #include "Ravok.h"
+#include "SimJsonRet.h"
+#include "SimRecords.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -16,68 +18,19 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+
+using namespace simrecords;
 
 namespace {
 
-constexpr int kRetOk = 100;
-constexpr int kRetError = 101; // malformed request
-constexpr int kRetUnknown = 102; // unknown name
-constexpr int kMaxJournal = 10000;
-constexpr int kMaxLog = 4096;
 constexpr int kLogPage = 128;
 constexpr qint64 kNetNonceLifeMs = 30000;
-constexpr qint64 kResetWindowMs = 60000;
-
-template <size_t N> void PutText(char (&field)[N], const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    // Cut on a character boundary so the field never ends in half a sequence.
-    int size = static_cast<int>(std::min<size_t>(N - 1, static_cast<size_t>(bytes.size())));
-    while (size > 0 && size < bytes.size() && (static_cast<uint8_t>(bytes[size]) & 0xC0) == 0x80) {
-        --size;
-    }
-    memset(field, 0, N);
-    memcpy(field, bytes.constData(), static_cast<size_t>(size));
-}
-
-template <size_t N> QString GetText(const char (&field)[N])
-{
-    return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, N)));
-}
-
-void PutIpv4(uint8_t (&field)[4], const QString &text)
-{
-    uint32_t address = 0;
-    CWireSocket::ParseIpv4(text.toStdString(), address);
-    field[0] = static_cast<uint8_t>(address >> 24);
-    field[1] = static_cast<uint8_t>(address >> 16);
-    field[2] = static_cast<uint8_t>(address >> 8);
-    field[3] = static_cast<uint8_t>(address);
-}
-
-QString Ipv4Text(const uint8_t (&field)[4])
-{
-    return QStringLiteral("%1.%2.%3.%4").arg(field[0]).arg(field[1]).arg(field[2]).arg(field[3]);
-}
-
-Ravok_Time ToTime(const QDateTime &time)
-{
-    Ravok_Time t {};
-    t.Year = time.date().year();
-    t.Month = time.date().month();
-    t.Day = time.date().day();
-    t.WeekDay = time.date().dayOfWeek() % 7;
-    t.Hour = time.time().hour();
-    t.Minute = time.time().minute();
-    t.Second = time.time().second();
-    return t;
-}
-
-QDateTime FromTime(const Ravok_Time &t, Qt::TimeSpec setup)
-{
-    return QDateTime(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second), setup);
-}
+// The numbered record that holds the time zone (minutes west of UTC, first 4 bytes).
+constexpr int kZoneCommand = 165;
+// The general time record, whose first 28 bytes read the device clock.
+constexpr int kTimeCommand = 18;
+// The clock set in UTC.
+constexpr int kUtcTimeCommand = 244;
 
 QString NormalMac(const QString &mac)
 {
@@ -88,51 +41,6 @@ QString NormalMac(const QString &mac)
         }
     }
     return result;
-}
-
-// The category of a log type word, as the client classifies them.
-int LogCategory(const QString &type)
-{
-    static const QMap<QString, int> categories = {
-        { "ShutDown", 1 },
-        { "TimeChanged", 1 },
-        { "ModifyTime", 1 },
-        { "RecoverTime", 1 },
-        { "NTP", 1 },
-        { "ClearLog", 1 },
-        { "Reboot", 1 },
-        { "Upgrade", 1 },
-        { "Update", 1 },
-        { "SetTime", 1 },
-        { "NatServer", 1 },
-        { "SaveSystemState", 1 },
-        { "SaveConfig", 2 },
-        { "SetDriverType", 3 },
-        { "ClearDriver", 3 },
-        { "DiskOver", 3 },
-        { "DiskChanged", 3 },
-        { "StorageDeviceError", 3 },
-        { "EventStart", 4 },
-        { "EventStop", 4 },
-        { "EventLatch", 4 },
-        { "Record", 5 },
-        { "AccountRestore", 6 },
-        { "LogIn", 6 },
-        { "Login", 6 },
-        { "LogOut", 6 },
-        { "Logout", 6 },
-        { "AddUser", 6 },
-        { "ModifyUser", 6 },
-        { "DeleteUser", 6 },
-        { "ModifyPassword", 6 },
-        { "AddGroup", 6 },
-        { "DeleteGroup", 6 },
-        { "ModifyGroup", 6 },
-        { "FileAccessError", 7 },
-        { "FileSearch", 7 },
-        { "FileAccess", 7 },
-    };
-    return categories.value(type, 8);
 }
 
 QString EventWord(int event)
@@ -209,58 +117,35 @@ QString KindOf(uint16_t type)
     }
 }
 
-bool IsSecretKey(const QString &key)
+bool IsJsonRequest(uint16_t type)
 {
-    const QString lower = key.toLower();
-    return lower.contains(QLatin1String("password")) || lower.contains(QLatin1String("passwd"))
-        || lower.contains(QLatin1String("pwd"));
-}
-
-QJsonValue RedactSecrets(const QJsonValue &value)
-{
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            it.value() = IsSecretKey(it.key()) ? QJsonValue(QStringLiteral("***")) : RedactSecrets(it.value());
-        }
-        return object;
-    }
-    if (value.isArray()) {
-        QJsonArray array = value.toArray();
-        for (int i = 0; i < array.size(); ++i) {
-            array[i] = RedactSecrets(array[i]);
-        }
-        return array;
-    }
-    return value;
-}
-
-// What the journal keeps of a JSON text: passwords never show in it.
-QString RedactText(const QString &text)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (document.isNull()) {
-        return IsSecretKey(text) ? QStringLiteral("***") : text;
-    }
-    const QJsonValue clean
-        = RedactSecrets(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
-    const QJsonDocument redacted = clean.isObject() ? QJsonDocument(clean.toObject()) : QJsonDocument(clean.toArray());
-    return redacted == document ? text : QString::fromUtf8(redacted.toJson(QJsonDocument::Compact));
+    return type == wire::MsgJsonGet || type == wire::MsgJsonSet || type == wire::MsgJsonRequest
+        || type == wire::MsgNoLoginJsonGet || type == wire::MsgNoLoginJsonSet;
 }
 
 // The SDK result of a JSON write for the device's "Ret".
 int SetResult(int ret)
 {
     switch (ret) {
-    case kRetOk:
+    case simret::Ok:
         return 1;
-    case kRetUnknown:
+    case simret::Unknown:
         return wire::ErrNotSupported;
-    case 603:
+    case simret::RebootNeeded:
         return wire::ErrRebootNeeded;
     default:
         return -ret;
     }
+}
+
+int ZoneOf(const QByteArray &record)
+{
+    if (record.size() < 4) {
+        return 0;
+    }
+    int32_t minutes = 0;
+    memcpy(&minutes, record.constData(), 4);
+    return minutes;
 }
 
 } // namespace
@@ -270,42 +155,19 @@ CSimDevice::CSimDevice(int index, const SimDeviceSpec &setup, bool verbose, QObj
     , m_index(index)
     , m_spec(setup)
     , m_verbose(verbose)
+    , m_store(setup)
+    , m_accounts(setup.users, setup.safety)
+    , m_log(setup.log)
 {
     for (int i = 0; i < TotalChannels(); ++i) {
         const bool digital = i >= m_spec.analogChannels;
         m_channels.push_back(
             std::make_unique<CSimChannel>(i, digital, QStringLiteral("CH%1").arg(i + 1, 2, 10, QLatin1Char('0'))));
     }
-    for (auto it = m_spec.json.begin(); it != m_spec.json.end(); ++it) {
-        m_json[it.key()] = it.value();
-    }
-    m_json[QStringLiteral("SystemFunction")] = m_spec.abilities;
-    for (const SimBinaryConfig &config : m_spec.configs) {
-        m_binary[qMakePair(config.command, config.channel)] = config.data;
-    }
-    for (const SimLogSeed &seed : m_spec.log) {
-        m_log.push_back({ seed.type, seed.text, seed.time });
-    }
-    m_upTime.start();
-    m_clockShare = std::make_shared<std::atomic<qint64>>(0);
-    ShareClock();
-    const std::shared_ptr<std::atomic<qint64>> clock = m_clockShare;
-    m_live = new CSimLiveService(
-        m_spec.media, &m_channels,
-        [clock] {
-            const std::time_t now = std::time(nullptr) + static_cast<std::time_t>(clock->load());
-            std::tm parts {};
-            gmtime_r(&now, &parts);
-            privateframe::FrameTime time;
-            time.year = parts.tm_year + 1900;
-            time.month = parts.tm_mon + 1;
-            time.day = parts.tm_mday;
-            time.hour = parts.tm_hour;
-            time.minute = parts.tm_min;
-            time.second = parts.tm_sec;
-            return time;
-        },
-        m_verbose, this);
+    m_clock.SetZoneMinutes(ZoneOf(m_store.StoredRecord(kZoneCommand, -1)));
+    m_faults = new CSimFaults([this](bool flushFirst) { Stop(flushFirst); },
+        [this](QString &error) { return ComeUp(error); }, [this] { m_clock.RestartUpTime(); }, this);
+    m_live = new CSimLiveService(m_spec.media, &m_channels, m_clock.WallClock(), m_verbose, this);
     for (const SimAlarmTimer &alarm : m_spec.alarms) {
         auto *timer = new QTimer(this);
         timer->setInterval(std::max(50, alarm.everyMs));
@@ -348,6 +210,11 @@ bool CSimDevice::Listen(const QString &address, quint16 port, QString &error)
 bool CSimDevice::Start(QString &error)
 {
     return Listen(m_spec.address, static_cast<quint16>(m_spec.port), error);
+}
+
+bool CSimDevice::ComeUp(QString &error)
+{
+    return m_server || Listen(m_spec.address, m_port, error);
 }
 
 void CSimDevice::CloseLinks(bool flushFirst)
@@ -474,41 +341,9 @@ void CSimDevice::OnFrame(CSimConnection *link, const wire::WireHeader &header, c
             out.PutI32(wire::ErrNoRight);
             break;
         }
-        {
-            QString jsonName;
-            if (header.type == wire::MsgJsonGet || header.type == wire::MsgJsonSet
-                || header.type == wire::MsgJsonRequest || header.type == wire::MsgNoLoginJsonGet
-                || header.type == wire::MsgNoLoginJsonSet) {
-                CWireReader peek(payload);
-                std::string name;
-                peek.GetText(name);
-                jsonName = QString::fromStdString(name);
-            }
-            const bool isJson = !jsonName.isEmpty();
-            std::optional<Fault> fault = TakeFault(KindOf(header.type), jsonName, isJson);
-            if (fault && fault->silent) {
-                Journal(KindOf(header.type), header, QJsonObject { { "unanswered", true }, { "name", jsonName } });
-                return;
-            }
-            if (fault && fault->error) {
-                Journal(KindOf(header.type), header, QJsonObject { { "failed", *fault->error }, { "name", jsonName } });
-                out.PutI32(*fault->error);
-                break;
-            }
-            if (fault && fault->ret) {
-                // Answer the device's refusal in place of the real work.
-                const uint32_t session = link->SessionId();
-                const int ret = *fault->ret;
-                Journal(KindOf(header.type), header, QJsonObject { { "ret", ret }, { "name", jsonName } });
-                const QJsonObject reply = JsonAnswer(jsonName, ret, QJsonValue(), session);
-                const bool isRead = header.type == wire::MsgJsonGet || header.type == wire::MsgNoLoginJsonGet
-                    || header.type == wire::MsgJsonRequest;
-                out.PutI32(isRead ? 1 : SetResult(ret));
-                out.PutText(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString());
-                break;
-            }
+        if (!AnswerFault(link, header, payload, out, answer)) {
+            HandleRequest(link, header, in, out);
         }
-        HandleRequest(link, header, in, out);
         break;
     }
     if (answer) {
@@ -516,22 +351,39 @@ void CSimDevice::OnFrame(CSimConnection *link, const wire::WireHeader &header, c
     }
 }
 
-std::optional<CSimDevice::Fault> CSimDevice::TakeFault(const QString &kind, const QString &jsonName, bool json)
+bool CSimDevice::AnswerFault(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload,
+    CWireWriter &out, bool &answer)
 {
-    for (int i = 0; i < m_faults.size(); ++i) {
-        Fault &fault = m_faults[i];
-        const bool matches = fault.match.isEmpty() || fault.match == kind || (json && fault.match == jsonName);
-        // A "Ret" only makes sense in a JSON answer.
-        if (!matches || (fault.ret && !json)) {
-            continue;
-        }
-        Fault taken = fault;
-        if (--fault.count <= 0) {
-            m_faults.removeAt(i);
-        }
-        return taken;
+    QString jsonName;
+    if (IsJsonRequest(header.type)) {
+        CWireReader peek(payload);
+        std::string name;
+        peek.GetText(name);
+        jsonName = QString::fromStdString(name);
     }
-    return std::nullopt;
+    const bool isJson = !jsonName.isEmpty();
+    const QString kind = KindOf(header.type);
+    const std::optional<Fault> fault = m_faults->Take(kind, jsonName, isJson);
+    if (!fault) {
+        return false;
+    }
+    if (fault->silent) {
+        Journal(kind, header, QJsonObject { { "unanswered", true }, { "name", jsonName } });
+        answer = false;
+    } else if (fault->error) {
+        Journal(kind, header, QJsonObject { { "failed", *fault->error }, { "name", jsonName } });
+        out.PutI32(*fault->error);
+    } else {
+        // Answer the device's refusal in place of the real work.
+        const int ret = fault->ret.value_or(simret::Error);
+        Journal(kind, header, QJsonObject { { "ret", ret }, { "name", jsonName } });
+        const QJsonObject reply = JsonAnswer(jsonName, ret, QJsonValue(), link->SessionId());
+        const bool isRead = header.type == wire::MsgJsonGet || header.type == wire::MsgNoLoginJsonGet
+            || header.type == wire::MsgJsonRequest;
+        out.PutI32(isRead ? 1 : SetResult(ret));
+        out.PutText(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString());
+    }
+    return true;
 }
 
 bool CSimDevice::HandleHello(CSimConnection *link, CWireReader &in, CWireWriter &out)
@@ -552,16 +404,6 @@ bool CSimDevice::HandleHello(CSimConnection *link, CWireReader &in, CWireWriter 
     return true;
 }
 
-const SimUser *CSimDevice::FindUser(const QString &name) const
-{
-    for (const SimUser &user : m_spec.users) {
-        if (user.name == name) {
-            return &user;
-        }
-    }
-    return nullptr;
-}
-
 bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
 {
     std::string userName;
@@ -572,13 +414,13 @@ bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &heade
     int result = 1;
     if (!in.Ok() || link->purpose != wire::PurposeLogin || link->nonce.empty()) {
         result = wire::ErrParam;
-    } else if (std::optional<Fault> fault = TakeFault(QStringLiteral("login"), QString(), false)) {
+    } else if (std::optional<Fault> fault = m_faults->Take(QStringLiteral("login"), QString(), false)) {
         if (fault->silent) {
             Journal(QStringLiteral("login"), header, QJsonObject { { "user", name }, { "unanswered", true } });
             return false;
         }
         result = fault->error.value_or(wire::ErrNoRight);
-    } else if (const SimUser *user = FindUser(name)) {
+    } else if (const SimUser *user = m_accounts.Find(name)) {
         if (user->locked) {
             result = wire::ErrUserLocked;
         } else if (!CWireAuth::SameProof(
@@ -621,7 +463,7 @@ std::vector<uint8_t> CSimDevice::InfoRecord() const
     info.TalkOutChannel = m_spec.talkOutputs;
     info.VideoOutChannel = 1;
     info.DigChannel = m_spec.digitalChannels;
-    info.DeviceRunTime = static_cast<int32_t>(m_upTime.elapsed() / 60000);
+    info.DeviceRunTime = static_cast<int32_t>(m_clock.UpMinutes());
     info.DeviceType = m_spec.deviceType;
     PutText(info.DeviceModel, m_spec.model);
     PutText(info.UUID, m_spec.uuid);
@@ -658,27 +500,9 @@ void CSimDevice::HandleRequest(CSimConnection *link, const wire::WireHeader &hea
     case wire::MsgNoLoginJsonSet:
         HandleNoLogin(header, in, out);
         break;
-    case wire::MsgSetTime: {
-        std::vector<uint8_t> record;
-        in.GetBytes(record);
-        if (!in.Ok() || record.size() < sizeof(Ravok_Time)) {
-            out.PutI32(wire::ErrParam);
-            break;
-        }
-        Ravok_Time time;
-        memcpy(&time, record.data(), sizeof(time));
-        const QDateTime local = FromTime(time, Qt::UTC);
-        if (!local.isValid()) {
-            out.PutI32(wire::ErrParam);
-            break;
-        }
-        SetClockFromLocal(local);
-        Journal(QStringLiteral("setTime"), header,
-            QJsonObject { { "time", local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) }, { "dst", time.IsDst } });
-        AddLog(QStringLiteral("SetTime"), local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        out.PutI32(1);
+    case wire::MsgSetTime:
+        HandleSetTime(header, in, out);
         break;
-    }
     case wire::MsgPtz:
         HandlePtz(header, in, out);
         break;
@@ -714,25 +538,28 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
         out.PutI32(wire::ErrParam);
         return;
     }
-    auto it = m_binary.find(qMakePair(command, channel));
-    if (it == m_binary.end()) {
-        it = m_binary.find(qMakePair(command, -1));
-    }
-    if (it == m_binary.end()) {
+    std::optional<QByteArray> record = m_store.Record(command, channel);
+    if (!record) {
         out.PutI32(wire::ErrNotSupported);
         return;
     }
-    QByteArray record = it.value();
-    if (static_cast<uint32_t>(record.size()) > capacity) {
+    if (static_cast<uint32_t>(record->size()) > capacity) {
         out.PutI32(wire::ErrParam);
         return;
     }
-    // The general time record reads the device clock.
-    if (command == 18 && record.size() >= 28) {
-        const Ravok_Time now = ToTime(LocalNow());
-        memcpy(record.data(), &now, 28);
+    if (command == kTimeCommand && record->size() >= 28) {
+        const Ravok_Time now = ToTime(m_clock.LocalNow());
+        memcpy(record->data(), &now, 28);
     }
-    out.PutI32(1).PutBytes(record.constData(), static_cast<size_t>(record.size()));
+    out.PutI32(1).PutBytes(record->constData(), static_cast<size_t>(record->size()));
+}
+
+void CSimDevice::StoreRecord(int command, int channel, const QByteArray &data)
+{
+    m_store.SetRecord(command, channel, data);
+    if (command == kZoneCommand && channel == -1) {
+        m_clock.SetZoneMinutes(ZoneOf(data));
+    }
 }
 
 void CSimDevice::HandleSetConfig(
@@ -752,8 +579,7 @@ void CSimDevice::HandleSetConfig(
     Journal(QStringLiteral("setConfig"), header,
         QJsonObject { { "command", command }, { "channel", channel }, { "size", static_cast<int>(data.size()) },
             { "hex", QString::fromLatin1(data.toHex()) } });
-    if (command == 244 && record.size() >= sizeof(Ravok_Time)) {
-        // Clock set in UTC.
+    if (command == kUtcTimeCommand && record.size() >= sizeof(Ravok_Time)) {
         Ravok_Time time;
         memcpy(&time, record.data(), sizeof(time));
         const QDateTime utc = FromTime(time, Qt::UTC);
@@ -761,14 +587,35 @@ void CSimDevice::HandleSetConfig(
             out.PutI32(wire::ErrParam);
             return;
         }
-        SetClockFromUtc(utc);
-        AddLog(QStringLiteral("SetTime"), LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        m_clock.SetFromUtc(utc);
+        AddLog(QStringLiteral("SetTime"), m_clock.LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         out.PutI32(1);
         return;
     }
-    m_binary[qMakePair(command, channel)] = data;
-    ShareClock(); // the time zone may have changed
+    StoreRecord(command, channel, data);
     AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
+    out.PutI32(1);
+}
+
+void CSimDevice::HandleSetTime(const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    std::vector<uint8_t> record;
+    in.GetBytes(record);
+    if (!in.Ok() || record.size() < sizeof(Ravok_Time)) {
+        out.PutI32(wire::ErrParam);
+        return;
+    }
+    Ravok_Time time;
+    memcpy(&time, record.data(), sizeof(time));
+    const QDateTime local = FromTime(time, Qt::UTC);
+    if (!local.isValid()) {
+        out.PutI32(wire::ErrParam);
+        return;
+    }
+    m_clock.SetFromLocal(local);
+    const QString text = local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    Journal(QStringLiteral("setTime"), header, QJsonObject { { "time", text }, { "dst", time.IsDst } });
+    AddLog(QStringLiteral("SetTime"), text);
     out.PutI32(1);
 }
 
@@ -780,7 +627,7 @@ void CSimDevice::HandleDevInfo(const wire::WireHeader &header, CWireReader &in, 
     in.GetU32(capacity);
     Journal(QStringLiteral("devInfo"), header, QJsonObject { { "infoKind", kind } });
     QByteArray record;
-    if (kind == 1) {
+    if (kind == RAVOK_DEVINFO_LOGIN) {
         const std::vector<uint8_t> info = InfoRecord();
         record = QByteArray(reinterpret_cast<const char *>(info.data()), static_cast<qsizetype>(info.size()));
     } else if (m_spec.deviceInfo.contains(kind)) {
@@ -800,7 +647,7 @@ QJsonObject CSimDevice::JsonAnswer(const QString &name, int ret, const QJsonValu
 {
     QJsonObject answer { { "Name", name }, { "Ret", ret },
         { "SessionID", QStringLiteral("0x%1").arg(QString::number(sessionId, 16).rightJustified(8, '0').toUpper()) } };
-    if (ret == kRetOk && !payload.isUndefined()) {
+    if (ret == simret::Ok && !payload.isUndefined()) {
         answer.insert(name, payload);
     }
     return answer;
@@ -808,48 +655,18 @@ QJsonObject CSimDevice::JsonAnswer(const QString &name, int ret, const QJsonValu
 
 std::optional<QJsonValue> CSimDevice::LookupJson(const QString &name) const
 {
-    auto it = m_json.find(name);
-    if (it != m_json.end()) {
-        return it.value();
+    if (std::optional<QJsonValue> stored = m_store.Lookup(name)) {
+        return stored;
     }
     if (name == QLatin1String("OPTimeQuery")) {
-        return QJsonValue(LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    }
-    // "Object@Member" reads one member of a stored object.
-    const int at = name.indexOf('@');
-    if (at > 0) {
-        auto base = m_json.find(name.left(at));
-        const QString member = name.mid(at + 1);
-        if (base != m_json.end() && base.value().isObject() && base.value().toObject().contains(member)) {
-            return base.value().toObject().value(member);
-        }
+        return QJsonValue(m_clock.LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     }
     return std::nullopt;
 }
 
-bool CSimDevice::StoreJson(const QString &name, int channel, const QString &text)
+QJsonValue CSimDevice::JsonConfig(const QString &name) const
 {
-    QJsonParseError error;
-    // Payloads may be objects, arrays or bare values.
-    const QJsonDocument document = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
-        return false;
-    }
-    QJsonValue value = document.array().at(0);
-    // Accept the wrapped form {"Name": name, name: payload} too.
-    if (value.isObject() && value.toObject().value("Name").toString() == name && value.toObject().contains(name)) {
-        value = value.toObject().value(name);
-    }
-    auto it = m_json.find(name);
-    if (it != m_json.end() && it.value().isArray() && !value.isArray() && channel >= 0
-        && channel < it.value().toArray().size()) {
-        QJsonArray array = it.value().toArray();
-        array[channel] = value;
-        it.value() = array;
-        return true;
-    }
-    m_json[name] = value;
-    return true;
+    return LookupJson(name).value_or(QJsonValue());
 }
 
 void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
@@ -868,7 +685,7 @@ void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header
     const QString payload = QString::fromStdString(text);
     QJsonObject fields { { "name", jsonName }, { "commandId", commandId }, { "channel", channel } };
     if (header.type != wire::MsgJsonGet) {
-        fields.insert("text", RedactText(payload));
+        fields.insert("text", CSimJournal::Redact(payload));
     }
     Journal(KindOf(header.type), header, fields);
     if (!in.Ok() || jsonName.isEmpty()) {
@@ -878,17 +695,17 @@ void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header
 
     const bool write = header.type == wire::MsgJsonSet
         || (header.type == wire::MsgJsonRequest && !payload.trimmed().isEmpty() && payload.trimmed() != "{}");
-    int ret = kRetOk;
+    int ret = simret::Ok;
     if (write) {
-        if (StoreJson(jsonName, channel, payload)) {
+        if (m_store.Store(jsonName, channel, payload)) {
             AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:%2").arg(link->user, jsonName));
         } else {
-            ret = kRetError;
+            ret = simret::Error;
         }
     }
     std::optional<QJsonValue> value = LookupJson(jsonName);
-    if (!value && ret == kRetOk) {
-        ret = kRetUnknown;
+    if (!value && ret == simret::Ok) {
+        ret = simret::Unknown;
     }
     const QJsonObject answer = JsonAnswer(jsonName, ret, value.value_or(QJsonValue()), link->SessionId());
     const std::string answerText = QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
@@ -904,11 +721,11 @@ void CSimDevice::HandleNoLogin(const wire::WireHeader &header, CWireReader &in, 
         in.GetText(text);
     }
     const QString name = QString::fromStdString(nameText);
-    const QJsonArray questions = m_spec.safety.value("questions").toArray();
-    const QString qrCode = m_spec.safety.value("qrCode").toString();
+    const QJsonArray questions = m_accounts.Questions();
+    const QString qrCode = m_accounts.QrCode();
     QJsonObject fields { { "name", name } };
     QJsonValue payload;
-    int ret = kRetOk;
+    int ret = simret::Ok;
     if (header.type == wire::MsgNoLoginJsonGet) {
         if (name == QLatin1String("GetSafetyAbility")) {
             payload = QJsonObject { { "Question", questions.isEmpty() ? 0 : 1 },
@@ -921,39 +738,25 @@ void CSimDevice::HandleNoLogin(const wire::WireHeader &header, CWireReader &in, 
             payload = QJsonObject { { member,
                 QJsonObject { { "size", static_cast<int>(qrCode.toUtf8().size()) }, { "code", qrCode } } } };
         } else {
-            ret = kRetUnknown;
+            ret = simret::Unknown;
         }
     } else {
-        // Password reset: a right answer or code opens a short window in which
-        // one new password may be set. The new password is never journalled.
+        // Password reset. The new password is never journalled.
         const QJsonObject request = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-        const QString user = request.value("UserName").toString(m_spec.users.first().name);
+        const QString user = request.value("UserName").toString(m_accounts.DefaultUser());
         fields.insert("user", user);
         if (name == QLatin1String("CheckSafetyAnswer")) {
-            const QJsonArray answers = request.value("Answer").toArray();
-            const QJsonArray expected = m_spec.safety.value("answers").toArray();
-            ret = !expected.isEmpty() && answers == expected ? kRetOk : 206;
+            ret = m_accounts.CheckAnswers(user, request.value("Answer").toArray());
         } else if (name == QLatin1String("CheckVerifyCode")) {
-            const QString expected = m_spec.safety.value("verifyCode").toString();
-            ret = !expected.isEmpty() && request.value("VerifyCode").toString() == expected ? kRetOk : 206;
+            ret = m_accounts.CheckVerifyCode(user, request.value("VerifyCode").toString());
         } else if (name == QLatin1String("SetNewPassword")) {
-            ret = 206;
-            if (m_resetWindow.isValid() && m_resetWindow.elapsed() < kResetWindowMs && user == m_resetUser) {
-                for (SimUser &account : m_spec.users) {
-                    if (account.name == user) {
-                        account.password = request.value("NewPassword").toString();
-                        ret = kRetOk;
-                    }
-                }
-                m_resetWindow.invalidate();
+            bool changed = false;
+            ret = m_accounts.SetNewPassword(user, request.value("NewPassword").toString(), changed);
+            if (changed) {
                 AddLog(QStringLiteral("ModifyPassword"), user);
             }
         } else {
-            ret = kRetUnknown;
-        }
-        if (ret == kRetOk && name != QLatin1String("SetNewPassword")) {
-            m_resetWindow.start();
-            m_resetUser = user;
+            ret = simret::Unknown;
         }
     }
     fields.insert("ret", ret);
@@ -1015,7 +818,7 @@ void CSimDevice::HandleControl(CSimConnection *link, const wire::WireHeader &hea
         // Answer first, then go down.
         QTimer::singleShot(0, this, [this] { Reboot(m_spec.rebootMs); });
     } else if (kind == RAVOK_CTRL_CLEAR_LOG) {
-        m_log.clear();
+        m_log.Clear();
         AddLog(QStringLiteral("ClearLog"), QStringLiteral("%1,Network").arg(link->user));
         out.PutI32(1);
     } else {
@@ -1038,18 +841,13 @@ void CSimDevice::HandleLogQuery(const wire::WireHeader &header, CWireReader &in,
     const QDateTime begin = query.Begin.Year ? FromTime(query.Begin, Qt::LocalTime) : QDateTime();
     const QDateTime end = query.End.Year ? FromTime(query.End, Qt::LocalTime) : QDateTime();
     Ravok_LogReply reply {};
-    for (int i = std::max(0, query.Position); i < m_log.size() && reply.Count < kLogPage; ++i) {
-        const LogEntry &entry = m_log[i];
-        if ((query.Type != 0 && LogCategory(entry.type) != query.Type) || (begin.isValid() && entry.time < begin)
-            || (end.isValid() && entry.time > end)) {
-            continue;
-        }
+    for (const auto &[position, entry] : m_log.Page(query.Type, begin, end, query.Position, kLogPage)) {
         Ravok_LogEntry &slot = reply.Entries[reply.Count++];
         PutText(slot.Type, entry.type);
         PutText(slot.Text, entry.text);
         slot.Time = ToTime(entry.time);
         slot.Time.WeekDay = 0;
-        slot.Position = i;
+        slot.Position = position;
     }
     const size_t size = 4 + static_cast<size_t>(reply.Count) * sizeof(Ravok_LogEntry);
     out.PutI32(1).PutBytes(&reply, size);
@@ -1108,66 +906,18 @@ bool CSimDevice::HandleLiveAttach(
 
 void CSimDevice::Journal(const QString &kind, const wire::WireHeader &header, QJsonObject fields)
 {
-    fields.insert("kind", kind);
-    fields.insert("wait", static_cast<int>(header.wait));
-    if (m_received.size() >= kMaxJournal) {
-        m_received.removeFirst();
-    }
-    m_received.append(fields);
+    m_journal.Add(kind, header.wait, std::move(fields));
 }
 
 void CSimDevice::AddLog(const QString &type, const QString &text)
 {
-    if (m_log.size() >= kMaxLog) {
-        m_log.removeFirst();
-    }
-    m_log.push_back({ type, text, LocalNow() });
-}
-
-int CSimDevice::ZoneMinutes() const
-{
-    const QByteArray zone = m_binary.value(qMakePair(165, -1));
-    if (zone.size() < 4) {
-        return 0;
-    }
-    int32_t minutes = 0;
-    memcpy(&minutes, zone.constData(), 4);
-    return minutes;
-}
-
-QDateTime CSimDevice::LocalNow() const
-{
-    // The zone holds minutes west of UTC, as the client computes them.
-    const qint64 utc = QDateTime::currentSecsSinceEpoch() + m_clockOffset;
-    QDateTime local = QDateTime::fromSecsSinceEpoch(utc - ZoneMinutes() * 60, Qt::UTC);
-    local.setTimeSpec(Qt::LocalTime);
-    return local;
-}
-
-void CSimDevice::SetClockFromLocal(const QDateTime &local)
-{
-    QDateTime asUtc = local;
-    asUtc.setTimeSpec(Qt::UTC);
-    m_clockOffset = asUtc.toSecsSinceEpoch() + ZoneMinutes() * 60 - QDateTime::currentSecsSinceEpoch();
-    ShareClock();
-}
-
-void CSimDevice::SetClockFromUtc(const QDateTime &utc)
-{
-    m_clockOffset = utc.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch();
-    ShareClock();
-}
-
-void CSimDevice::ShareClock()
-{
-    // Local wall fields are those of UTC shifted as LocalNow() shifts them.
-    m_clockShare->store(m_clockOffset - ZoneMinutes() * 60);
+    m_log.Add(type, text, m_clock.LocalNow());
 }
 
 int CSimDevice::InjectAlarm(int channel, int event, int status, const QString &text)
 {
     Ravok_AlarmInfo alarm {};
-    const Ravok_Time now = ToTime(LocalNow());
+    const Ravok_Time now = ToTime(m_clock.LocalNow());
     alarm.Channel = channel;
     alarm.Event = event;
     alarm.Status = status;
@@ -1192,71 +942,6 @@ int CSimDevice::InjectAlarm(int channel, int event, int status, const QString &t
         }
     }
     return delivered;
-}
-
-void CSimDevice::Drop()
-{
-    m_rebooting = false;
-    Stop();
-}
-
-bool CSimDevice::Restore(QString &error)
-{
-    if (m_server) {
-        return true;
-    }
-    m_rebooting = false;
-    return Listen(m_spec.address, m_port, error);
-}
-
-void CSimDevice::Reboot(int ms)
-{
-    Stop(true);
-    m_rebooting = true;
-    QTimer::singleShot(std::max(0, ms), this, [this] {
-        if (!m_rebooting) {
-            return; // restored or dropped by hand meanwhile
-        }
-        QString error;
-        m_upTime.restart();
-        if (!Restore(error)) {
-            fprintf(stderr, "devsim: %s\n", qPrintable(error));
-        }
-    });
-}
-
-void CSimDevice::AddFault(const Fault &fault)
-{
-    m_faults.push_back(fault);
-}
-
-QJsonArray CSimDevice::Received(const QString &kind) const
-{
-    if (kind.isEmpty()) {
-        return m_received;
-    }
-    QJsonArray filtered;
-    for (const QJsonValue &entry : m_received) {
-        if (entry.toObject().value("kind").toString() == kind) {
-            filtered.append(entry);
-        }
-    }
-    return filtered;
-}
-
-void CSimDevice::ClearReceived()
-{
-    m_received = QJsonArray();
-}
-
-QJsonValue CSimDevice::JsonConfig(const QString &name) const
-{
-    return LookupJson(name).value_or(QJsonValue());
-}
-
-QByteArray CSimDevice::BinaryConfig(int command, int channel) const
-{
-    return m_binary.value(qMakePair(command, channel));
 }
 
 std::vector<uint8_t> CSimDevice::LanEntry() const
@@ -1310,7 +995,7 @@ int CSimDevice::NetConfig(
         { "port", config.TcpPort }, { "mask", Ipv4Text(config.Submask) }, { "gateway", Ipv4Text(config.Gateway) },
         { "localMac", GetText(config.LocalMAC) }, { "value", config.Value } };
     int result = 1;
-    const SimUser *account = FindUser(QString::fromStdString(user));
+    const SimUser *account = m_accounts.Find(QString::fromStdString(user));
     uint32_t address = 0;
     if (!account) {
         result = wire::ErrNoUser;
