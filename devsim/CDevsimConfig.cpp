@@ -54,7 +54,7 @@ QByteArray ReadBytes(const QJsonObject &object, QString &error)
     return QByteArray(size, '\0');
 }
 
-bool ReadStream(const QJsonValue &value, SimStreamSpec &setup)
+bool ReadStream(const QJsonValue &value, SimStreamConfig &stream)
 {
     if (value.isUndefined()) {
         return true;
@@ -63,17 +63,17 @@ bool ReadStream(const QJsonValue &value, SimStreamSpec &setup)
         return false;
     }
     const QJsonObject o = value.toObject();
-    setup.width = o.value("width").toInt(setup.width);
-    setup.height = o.value("height").toInt(setup.height);
-    setup.frameRate = o.value("frameRate").toInt(setup.frameRate);
-    setup.bitRateKbps = o.value("bitRate").toInt(setup.bitRateKbps);
-    setup.keyFrameInterval = o.value("keyFrameInterval").toInt(setup.keyFrameInterval);
+    stream.width = o.value("width").toInt(stream.width);
+    stream.height = o.value("height").toInt(stream.height);
+    stream.frameRate = o.value("frameRate").toInt(stream.frameRate);
+    stream.bitRateKbps = o.value("bitRate").toInt(stream.bitRateKbps);
+    stream.keyFrameInterval = o.value("keyFrameInterval").toInt(stream.keyFrameInterval);
     return true;
 }
 
 // A "channels" entry: {"channel": n, "codec": "h264"|"h265", "audio": bool,
 // "fisheye": bool, "main": {...}, "sub": {...}}.
-bool ReadChannelMedia(const QJsonObject &o, int &channel, SimChannelMedia &media, QString &error)
+bool ReadChannel(const QJsonObject &o, int &channel, SimChannelConfig &config, QString &error)
 {
     const QJsonValue number = o.value("channel");
     if (!number.isDouble() || number.toDouble() != number.toInt()) {
@@ -86,10 +86,10 @@ bool ReadChannelMedia(const QJsonObject &o, int &channel, SimChannelMedia &media
         error = QStringLiteral("channel %1: codec must be h264 or h265").arg(channel);
         return false;
     }
-    media.h265 = codec == QLatin1String("h265");
-    media.audio = o.value("audio").toBool(media.audio);
-    media.fisheye = o.value("fisheye").toBool(media.fisheye);
-    if (!ReadStream(o.value("main"), media.main) || !ReadStream(o.value("sub"), media.sub)) {
+    config.h265 = codec == QLatin1String("h265");
+    config.audio = o.value("audio").toBool(config.audio);
+    config.fisheye = o.value("fisheye").toBool(config.fisheye);
+    if (!ReadStream(o.value("main"), config.main) || !ReadStream(o.value("sub"), config.sub)) {
         error = QStringLiteral("channel %1: main and sub must be objects").arg(channel);
         return false;
     }
@@ -97,19 +97,19 @@ bool ReadChannelMedia(const QJsonObject &o, int &channel, SimChannelMedia &media
 }
 
 // What the encoders accept; sizes even for 4:2:0.
-QString CheckStream(const SimStreamSpec &setup)
+QString CheckStream(const SimStreamConfig &stream)
 {
-    if (setup.width < 16 || setup.height < 16 || setup.width > 8192 || setup.height > 8192 || setup.width % 2
-        || setup.height % 2) {
+    if (stream.width < 16 || stream.height < 16 || stream.width > 8192 || stream.height > 8192 || stream.width % 2
+        || stream.height % 2) {
         return QStringLiteral("picture size must be even and between 16 and 8192");
     }
-    if (setup.frameRate < 1 || setup.frameRate > 120) {
+    if (stream.frameRate < 1 || stream.frameRate > 120) {
         return QStringLiteral("frame rate must be 1 to 120");
     }
-    if (setup.bitRateKbps < 16 || setup.bitRateKbps > 100000) {
+    if (stream.bitRateKbps < 16 || stream.bitRateKbps > 100000) {
         return QStringLiteral("bit rate must be 16 to 100000 kbit/s");
     }
-    if (setup.keyFrameInterval < 0 || setup.keyFrameInterval > 10000) {
+    if (stream.keyFrameInterval < 0 || stream.keyFrameInterval > 10000) {
         return QStringLiteral("key-frame interval must be 1 to 10000 frames");
     }
     return QString();
@@ -121,7 +121,7 @@ QDateTime ReadTime(const QJsonValue &value)
     return time.isValid() ? time : QDateTime::currentDateTime();
 }
 
-bool ReadDevice(const QJsonObject &o, int index, SimDeviceSpec &d, QString &error)
+bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &error)
 {
     d = CDevsimConfig::DefaultDevice(index);
     d.vendor = o.value("vendor").toInt(d.vendor);
@@ -215,21 +215,21 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceSpec &d, QString &erro
     d.safety = o.value("safety").toObject();
     for (const QJsonValue &c : o.value("channels").toArray()) {
         int channel = 0;
-        SimChannelMedia media;
-        if (!ReadChannelMedia(c.toObject(), channel, media, error)) {
+        SimChannelConfig config;
+        if (!ReadChannel(c.toObject(), channel, config, error)) {
             error = QStringLiteral("device %1: %2").arg(index).arg(error);
             return false;
         }
-        d.media[channel] = media;
+        d.channels[channel] = config;
     }
     return true;
 }
 
 } // namespace
 
-SimDeviceSpec CDevsimConfig::DefaultDevice(int index)
+SimDeviceConfig CDevsimConfig::DefaultDevice(int index)
 {
-    SimDeviceSpec d;
+    SimDeviceConfig d;
     d.serial = QStringLiteral("SIM%1").arg(index + 1, 12, 10, QLatin1Char('0'));
     d.uuid = QStringLiteral("uuid-sim-%1").arg(index + 1, 4, 10, QLatin1Char('0'));
     d.mac = QStringLiteral("02:00:00:00:%1:%2")
@@ -274,7 +274,7 @@ bool CDevsimConfig::LoadJson(const QJsonObject &root, QString &error)
     devices.clear();
     const QJsonArray list = root.value("devices").toArray();
     for (int i = 0; i < list.size(); ++i) {
-        SimDeviceSpec device;
+        SimDeviceConfig device;
         if (!ReadDevice(list.at(i).toObject(), i, device, error)) {
             return false;
         }
@@ -292,7 +292,7 @@ bool CDevsimConfig::Validate(QString &error) const
     }
     QSet<QString> serials;
     for (int i = 0; i < devices.size(); ++i) {
-        const SimDeviceSpec &d = devices[i];
+        const SimDeviceConfig &d = devices[i];
         uint32_t address = 0;
         if (!CWireSocket::ParseIpv4(d.address.toStdString(), address) || !CWireSocket::IsLoopback(address)) {
             error = QStringLiteral("device %1: address %2 is not a 127.x.y.z address").arg(i).arg(d.address);
@@ -316,18 +316,18 @@ bool CDevsimConfig::Validate(QString &error) const
             return false;
         }
         serials.insert(d.serial);
-        for (auto it = d.media.begin(); it != d.media.end(); ++it) {
+        for (auto it = d.channels.begin(); it != d.channels.end(); ++it) {
             if (it.key() < 0 || it.key() >= d.analogChannels + d.digitalChannels) {
                 error = QStringLiteral("device %1: no channel %2 to set up").arg(i).arg(it.key());
                 return false;
             }
-            for (const SimStreamSpec *setup : { &it.value().main, &it.value().sub }) {
-                const QString problem = CheckStream(*setup);
+            for (const SimStreamConfig *stream : { &it.value().main, &it.value().sub }) {
+                const QString problem = CheckStream(*stream);
                 if (!problem.isEmpty()) {
                     error = QStringLiteral("device %1: channel %2 %3 stream: %4")
                                 .arg(i)
                                 .arg(it.key())
-                                .arg(setup == &it.value().main ? QStringLiteral("main") : QStringLiteral("sub"))
+                                .arg(stream == &it.value().main ? QStringLiteral("main") : QStringLiteral("sub"))
                                 .arg(problem);
                     return false;
                 }

@@ -42,7 +42,7 @@ struct SimAlarmTimer
 
 // One live stream of a channel: picture size, pace, bit rate and key-frame
 // interval in frames (0: two seconds' worth).
-struct SimStreamSpec
+struct SimStreamConfig
 {
     int width = 640;
     int height = 360;
@@ -54,16 +54,16 @@ struct SimStreamSpec
 };
 
 // What a channel streams. Channels without an entry use these defaults.
-struct SimChannelMedia
+struct SimChannelConfig
 {
     bool h265 = false; // else H.264
-    SimStreamSpec main;
-    SimStreamSpec sub { 320, 180, 15, 128, 0 };
+    SimStreamConfig main;
+    SimStreamConfig sub { 320, 180, 15, 128, 0 };
     bool audio = true; // G.711 A-law in both streams
     bool fisheye = false; // information frames before every key frame
 };
 
-struct SimDeviceSpec
+struct SimDeviceConfig
 {
     int vendor = 0;
     QString serial;
@@ -109,9 +109,7 @@ struct SimDeviceSpec
     QVector<SimAlarmTimer> alarms;
     int rebootMs = 1000;
     QJsonObject safety; // password reset without log-in
-    QMap<int, SimChannelMedia> media; // by channel, counted from 0
-
-    SimChannelMedia MediaOf(int channel) const { return media.value(channel, SimChannelMedia()); }
+    QMap<int, SimChannelConfig> channels; // what each channel streams, by channel counted from 0
 };
 
 class CDevsimConfig
@@ -119,14 +117,14 @@ class CDevsimConfig
 public:
     int discoveryPort = 34569;
     int controlPort = 34580;
-    QVector<SimDeviceSpec> devices;
+    QVector<SimDeviceConfig> devices;
 
     // Reads a configuration file; false with a reason.
     bool LoadFile(const QString &path, QString &error);
     bool LoadJson(const QJsonObject &root, QString &error);
 
     // A default device number index (addresses, serials and MACs derived from it).
-    static SimDeviceSpec DefaultDevice(int index);
+    static SimDeviceConfig DefaultDevice(int index);
 
     // Checks addresses, ports and counts; false with a reason.
     bool Validate(QString &error) const;

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-CSimConfigStore::CSimConfigStore(const SimDeviceSpec &device)
+CSimConfigStore::CSimConfigStore(const SimDeviceConfig &device)
 {
     for (auto it = device.json.begin(); it != device.json.end(); ++it) {
         m_json[it.key()] = it.value();

@@ -16,7 +16,7 @@
 class CSimConfigStore
 {
 public:
-    explicit CSimConfigStore(const SimDeviceSpec &device);
+    explicit CSimConfigStore(const SimDeviceConfig &device);
 
     // The record of a command for a channel, or the device-wide one (channel -1).
     std::optional<QByteArray> Record(int command, int channel) const;

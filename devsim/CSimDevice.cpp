@@ -150,25 +150,25 @@ int ZoneOf(const QByteArray &record)
 
 } // namespace
 
-CSimDevice::CSimDevice(int index, const SimDeviceSpec &setup, bool verbose, QObject *parent)
+CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, QObject *parent)
     : QObject(parent)
     , m_index(index)
-    , m_spec(setup)
+    , m_config(config)
     , m_verbose(verbose)
-    , m_store(setup)
-    , m_accounts(setup.users, setup.safety)
-    , m_log(setup.log)
+    , m_store(config)
+    , m_accounts(config.users, config.safety)
+    , m_log(config.log)
 {
     for (int i = 0; i < TotalChannels(); ++i) {
-        const bool digital = i >= m_spec.analogChannels;
+        const bool digital = i >= m_config.analogChannels;
         m_channels.push_back(
             std::make_unique<CSimChannel>(i, digital, QStringLiteral("CH%1").arg(i + 1, 2, 10, QLatin1Char('0'))));
     }
     m_clock.SetZoneMinutes(ZoneOf(m_store.StoredRecord(kZoneCommand, -1)));
     m_faults = new CSimFaults([this](bool flushFirst) { Stop(flushFirst); },
         [this](QString &error) { return ComeUp(error); }, [this] { m_clock.RestartUpTime(); }, this);
-    m_live = new CSimLiveService(m_spec.media, &m_channels, m_clock.WallClock(), m_verbose, this);
-    for (const SimAlarmTimer &alarm : m_spec.alarms) {
+    m_live = new CSimLiveService(m_config.channels, &m_channels, m_clock.WallClock(), m_verbose, this);
+    for (const SimAlarmTimer &alarm : m_config.alarms) {
         auto *timer = new QTimer(this);
         timer->setInterval(std::max(50, alarm.everyMs));
         connect(timer, &QTimer::timeout, this,
@@ -209,12 +209,12 @@ bool CSimDevice::Listen(const QString &address, quint16 port, QString &error)
 
 bool CSimDevice::Start(QString &error)
 {
-    return Listen(m_spec.address, static_cast<quint16>(m_spec.port), error);
+    return Listen(m_config.address, static_cast<quint16>(m_config.port), error);
 }
 
 bool CSimDevice::ComeUp(QString &error)
 {
-    return m_server || Listen(m_spec.address, m_port, error);
+    return m_server || Listen(m_config.address, m_port, error);
 }
 
 void CSimDevice::CloseLinks(bool flushFirst)
@@ -249,18 +249,19 @@ bool CSimDevice::Matches(const QString &id) const
     if (isNumber && number == m_index) {
         return true;
     }
-    return (!m_spec.serial.isEmpty() && id == m_spec.serial) || id == m_spec.address
-        || (!id.isEmpty() && NormalMac(id) == NormalMac(m_spec.mac)) || (!m_spec.uuid.isEmpty() && id == m_spec.uuid);
+    return (!m_config.serial.isEmpty() && id == m_config.serial) || id == m_config.address
+        || (!id.isEmpty() && NormalMac(id) == NormalMac(m_config.mac))
+        || (!m_config.uuid.isEmpty() && id == m_config.uuid);
 }
 
 bool CSimDevice::MatchesMac(const QString &mac) const
 {
-    return !mac.isEmpty() && NormalMac(mac) == NormalMac(m_spec.mac);
+    return !mac.isEmpty() && NormalMac(mac) == NormalMac(m_config.mac);
 }
 
 bool CSimDevice::IsMakerFamily() const
 {
-    return m_spec.vendor == 0 || m_spec.vendor == 8 || m_spec.vendor == 9 || m_spec.vendor == 10;
+    return m_config.vendor == 0 || m_config.vendor == 8 || m_config.vendor == 9 || m_config.vendor == 10;
 }
 
 QJsonObject CSimDevice::Describe() const
@@ -271,19 +272,19 @@ QJsonObject CSimDevice::Describe() const
     }
     return QJsonObject {
         { "index", m_index },
-        { "vendor", m_spec.vendor },
-        { "serial", m_spec.serial },
-        { "uuid", m_spec.uuid },
-        { "mac", m_spec.mac },
-        { "name", m_spec.name },
-        { "address", m_spec.address },
+        { "vendor", m_config.vendor },
+        { "serial", m_config.serial },
+        { "uuid", m_config.uuid },
+        { "mac", m_config.mac },
+        { "name", m_config.name },
+        { "address", m_config.address },
         { "port", m_port },
         { "online", Online() },
         { "links", static_cast<int>(m_links.size()) },
         { "alarmListeners", listening },
         { "liveViewers", m_live ? m_live->ViewerCount() : 0 },
-        { "analogChannels", m_spec.analogChannels },
-        { "digitalChannels", m_spec.digitalChannels },
+        { "analogChannels", m_config.analogChannels },
+        { "digitalChannels", m_config.digitalChannels },
     };
 }
 
@@ -400,7 +401,7 @@ bool CSimDevice::HandleHello(CSimConnection *link, CWireReader &in, CWireWriter 
     }
     link->purpose = purpose;
     link->nonce = CWireAuth::MakeNonce();
-    out.PutI32(1).PutBytes(link->nonce.data(), link->nonce.size()).PutText(m_spec.serial.toStdString());
+    out.PutI32(1).PutBytes(link->nonce.data(), link->nonce.size()).PutText(m_config.serial.toStdString());
     return true;
 }
 
@@ -448,25 +449,25 @@ bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &heade
 std::vector<uint8_t> CSimDevice::InfoRecord() const
 {
     Ravok_DeviceInfo info {};
-    PutText(info.SoftWareVersion, m_spec.softwareVersion);
-    PutText(info.HardWareVersion, m_spec.hardwareVersion);
-    PutText(info.EncryptVersion, m_spec.encryptVersion);
-    const Ravok_Time build = ToTime(m_spec.buildTime);
+    PutText(info.SoftWareVersion, m_config.softwareVersion);
+    PutText(info.HardWareVersion, m_config.hardwareVersion);
+    PutText(info.EncryptVersion, m_config.encryptVersion);
+    const Ravok_Time build = ToTime(m_config.buildTime);
     memcpy(info.BuildTime, &build, sizeof(build));
     info.BuildTime[7] = 0;
-    PutText(info.SerialNo, m_spec.serial);
-    info.ChannelNum = m_spec.analogChannels;
-    info.AudioInChannel = m_spec.audioInputs;
-    info.AlarmInPortNum = m_spec.alarmInputs;
-    info.AlarmOutPortNum = m_spec.alarmOutputs;
-    info.TalkInChannel = m_spec.talkInputs;
-    info.TalkOutChannel = m_spec.talkOutputs;
+    PutText(info.SerialNo, m_config.serial);
+    info.ChannelNum = m_config.analogChannels;
+    info.AudioInChannel = m_config.audioInputs;
+    info.AlarmInPortNum = m_config.alarmInputs;
+    info.AlarmOutPortNum = m_config.alarmOutputs;
+    info.TalkInChannel = m_config.talkInputs;
+    info.TalkOutChannel = m_config.talkOutputs;
     info.VideoOutChannel = 1;
-    info.DigChannel = m_spec.digitalChannels;
+    info.DigChannel = m_config.digitalChannels;
     info.DeviceRunTime = static_cast<int32_t>(m_clock.UpMinutes());
-    info.DeviceType = m_spec.deviceType;
-    PutText(info.DeviceModel, m_spec.model);
-    PutText(info.UUID, m_spec.uuid);
+    info.DeviceType = m_config.deviceType;
+    PutText(info.DeviceModel, m_config.model);
+    PutText(info.UUID, m_config.uuid);
     const auto *bytes = reinterpret_cast<const uint8_t *>(&info);
     return std::vector<uint8_t>(bytes, bytes + sizeof(info));
 }
@@ -630,8 +631,8 @@ void CSimDevice::HandleDevInfo(const wire::WireHeader &header, CWireReader &in, 
     if (kind == RAVOK_DEVINFO_LOGIN) {
         const std::vector<uint8_t> info = InfoRecord();
         record = QByteArray(reinterpret_cast<const char *>(info.data()), static_cast<qsizetype>(info.size()));
-    } else if (m_spec.deviceInfo.contains(kind)) {
-        record = m_spec.deviceInfo.value(kind);
+    } else if (m_config.deviceInfo.contains(kind)) {
+        record = m_config.deviceInfo.value(kind);
     } else {
         out.PutI32(wire::ErrNotSupported);
         return;
@@ -816,7 +817,7 @@ void CSimDevice::HandleControl(CSimConnection *link, const wire::WireHeader &hea
         AddLog(QStringLiteral("Reboot"), QStringLiteral("%1,Network").arg(link->user));
         out.PutI32(1);
         // Answer first, then go down.
-        QTimer::singleShot(0, this, [this] { Reboot(m_spec.rebootMs); });
+        QTimer::singleShot(0, this, [this] { Reboot(m_config.rebootMs); });
     } else if (kind == RAVOK_CTRL_CLEAR_LOG) {
         m_log.Clear();
         AddLog(QStringLiteral("ClearLog"), QStringLiteral("%1,Network").arg(link->user));
@@ -947,25 +948,25 @@ int CSimDevice::InjectAlarm(int channel, int event, int status, const QString &t
 std::vector<uint8_t> CSimDevice::LanEntry() const
 {
     Ravok_LanDevice entry {};
-    PutText(entry.HostName, m_spec.name);
-    PutIpv4(entry.HostIP, m_spec.address);
-    PutIpv4(entry.Submask, m_spec.mask);
-    PutIpv4(entry.Gateway, m_spec.gateway);
-    PutText(entry.Model, m_spec.lanModel);
-    PutText(entry.Pid, m_spec.pid);
-    PutText(entry.Brand, m_spec.brand);
-    PutText(entry.ShortVersion, m_spec.shortVersion);
-    PutText(entry.ProductType, m_spec.productType);
-    entry.HttpPort = m_spec.httpPort;
+    PutText(entry.HostName, m_config.name);
+    PutIpv4(entry.HostIP, m_config.address);
+    PutIpv4(entry.Submask, m_config.mask);
+    PutIpv4(entry.Gateway, m_config.gateway);
+    PutText(entry.Model, m_config.lanModel);
+    PutText(entry.Pid, m_config.pid);
+    PutText(entry.Brand, m_config.brand);
+    PutText(entry.ShortVersion, m_config.shortVersion);
+    PutText(entry.ProductType, m_config.productType);
+    entry.HttpPort = m_config.httpPort;
     entry.TcpPort = m_port;
-    entry.SslPort = m_spec.sslPort;
-    entry.UdpPort = m_spec.udpPort;
-    entry.MaxConn = m_spec.maxConnections;
-    PutText(entry.MAC, m_spec.mac);
-    PutText(entry.SerialNo, m_spec.serial);
-    entry.DeviceKind = m_spec.deviceKind;
-    PutText(entry.CloudDomain, m_spec.cloudDomain);
-    PutText(entry.CloudKey, m_spec.cloudKey);
+    entry.SslPort = m_config.sslPort;
+    entry.UdpPort = m_config.udpPort;
+    entry.MaxConn = m_config.maxConnections;
+    PutText(entry.MAC, m_config.mac);
+    PutText(entry.SerialNo, m_config.serial);
+    entry.DeviceKind = m_config.deviceKind;
+    PutText(entry.CloudDomain, m_config.cloudDomain);
+    PutText(entry.CloudKey, m_config.cloudKey);
     const auto *bytes = reinterpret_cast<const uint8_t *>(&entry);
     return std::vector<uint8_t>(bytes, bytes + sizeof(entry));
 }
@@ -1011,20 +1012,20 @@ int CSimDevice::NetConfig(
         result = wire::ErrParam;
     } else {
         const quint16 port = config.TcpPort > 0 ? static_cast<quint16>(config.TcpPort) : m_port;
-        if (newAddress != m_spec.address || port != m_port) {
+        if (newAddress != m_config.address || port != m_port) {
             QString error;
             CloseLinks();
             if (!Listen(newAddress, port, error)) {
                 result = wire::ErrNetRefused;
             } else {
-                m_spec.address = newAddress;
+                m_config.address = newAddress;
             }
         }
         if (result > 0) {
-            m_spec.mask = Ipv4Text(config.Submask);
-            m_spec.gateway = Ipv4Text(config.Gateway);
+            m_config.mask = Ipv4Text(config.Submask);
+            m_config.gateway = Ipv4Text(config.Gateway);
             if (config.HttpPort > 0) {
-                m_spec.httpPort = config.HttpPort;
+                m_config.httpPort = config.HttpPort;
             }
             AddLog(
                 QStringLiteral("SaveConfig"), QStringLiteral("%1:NetWork.NetCommon").arg(QString::fromStdString(user)));

@@ -40,15 +40,15 @@ class CSimDevice : public QObject
 public:
     using Fault = CSimFaults::Fault;
 
-    CSimDevice(int index, const SimDeviceSpec &setup, bool verbose, QObject *parent);
+    CSimDevice(int index, const SimDeviceConfig &config, bool verbose, QObject *parent);
     ~CSimDevice() override;
 
     bool Start(QString &error);
     void Stop(bool flushFirst = false);
 
     int Index() const { return m_index; }
-    const SimDeviceSpec &Spec() const { return m_spec; }
-    QString Address() const { return m_spec.address; }
+    const SimDeviceConfig &Config() const { return m_config; }
+    QString Address() const { return m_config.address; }
     quint16 Port() const { return m_port; }
     bool Online() const { return m_server != nullptr; }
     bool Matches(const QString &id) const;
@@ -104,10 +104,10 @@ private:
     bool Listen(const QString &address, quint16 port, QString &error);
     bool ComeUp(QString &error);
     void CloseLinks(bool flushFirst = false);
-    int TotalChannels() const { return m_spec.analogChannels + m_spec.digitalChannels; }
+    int TotalChannels() const { return m_config.analogChannels + m_config.digitalChannels; }
 
     int m_index;
-    SimDeviceSpec m_spec;
+    SimDeviceConfig m_config;
     bool m_verbose;
     quint16 m_port = 0;
     QTcpServer *m_server = nullptr;

@@ -18,10 +18,10 @@ constexpr qint64 kMaxPendingBytes = 4 * 1024 * 1024;
 
 } // namespace
 
-CSimLiveService::CSimLiveService(const QMap<int, SimChannelMedia> &media,
+CSimLiveService::CSimLiveService(const QMap<int, SimChannelConfig> &channelConfigs,
     const std::vector<std::unique_ptr<CSimChannel>> *channels, DeviceClock clock, bool verbose, QObject *parent)
     : QObject(parent)
-    , m_media(media)
+    , m_channelConfigs(channelConfigs)
     , m_channels(channels)
     , m_clock(std::move(clock))
     , m_verbose(verbose)
@@ -55,8 +55,8 @@ int CSimLiveService::Open(
     if (!ValidStream(channel, stream)) {
         return wire::ErrParam;
     }
-    const SimChannelMedia media = m_media.value(channel);
-    if (!CSimVideoEncoder::IsAvailable(media.h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264)) {
+    const SimChannelConfig config = m_channelConfigs.value(channel);
+    if (!CSimVideoEncoder::IsAvailable(config.h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264)) {
         return wire::ErrNotSupported;
     }
     auto live = m_live.find(Key(channel, stream));
@@ -87,22 +87,22 @@ CSimLiveService::Live &CSimLiveService::LiveOf(const Key &key)
 {
     Live &live = m_live[key];
     if (!live.pump) {
-        const SimChannelMedia media = m_media.value(key.first);
-        const SimStreamSpec &setup = key.second == 0 ? media.main : media.sub;
-        SimStreamConfig config;
-        config.channel = key.first;
-        config.stream = key.second;
-        config.codec = media.h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264;
-        config.width = setup.width;
-        config.height = setup.height;
-        config.frameRate = setup.frameRate;
-        config.bitRateKbps = setup.bitRateKbps;
-        config.keyFrameInterval = setup.KeyFrameFrames();
-        config.audio = media.audio;
-        config.fisheye = media.fisheye;
-        config.clock = m_clock;
+        const SimChannelConfig channel = m_channelConfigs.value(key.first);
+        const SimStreamConfig &stream = key.second == 0 ? channel.main : channel.sub;
+        SimStreamSourceConfig source;
+        source.channel = key.first;
+        source.stream = key.second;
+        source.codec = channel.h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264;
+        source.width = stream.width;
+        source.height = stream.height;
+        source.frameRate = stream.frameRate;
+        source.bitRateKbps = stream.bitRateKbps;
+        source.keyFrameInterval = stream.KeyFrameFrames();
+        source.audio = channel.audio;
+        source.fisheye = channel.fisheye;
+        source.clock = m_clock;
         live.pump = std::make_unique<CSimLiveStream>(
-            config,
+            source,
             [this, key](std::vector<SimFrame> &&frames) {
                 auto batch = std::make_shared<std::vector<SimFrame>>(std::move(frames));
                 QMetaObject::invokeMethod(

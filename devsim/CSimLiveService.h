@@ -37,8 +37,8 @@ public:
 
     // The clock is called on the encoder threads. The channels stay owned by
     // the device and must outlive the service.
-    CSimLiveService(const QMap<int, SimChannelMedia> &media, const std::vector<std::unique_ptr<CSimChannel>> *channels,
-        DeviceClock clock, bool verbose, QObject *parent);
+    CSimLiveService(const QMap<int, SimChannelConfig> &channelConfigs,
+        const std::vector<std::unique_ptr<CSimChannel>> *channels, DeviceClock clock, bool verbose, QObject *parent);
     ~CSimLiveService() override;
 
     // LiveOpen from a logged-in link: 1 with a stream id and a ticket, or an SDK error.
@@ -91,7 +91,7 @@ private:
     void Prune();
     void ExpireTickets();
 
-    QMap<int, SimChannelMedia> m_media;
+    QMap<int, SimChannelConfig> m_channelConfigs;
     const std::vector<std::unique_ptr<CSimChannel>> *m_channels;
     DeviceClock m_clock;
     bool m_verbose;

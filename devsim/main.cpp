@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
         }
     } else {
         for (int i = 0; i < deviceCount; ++i) {
-            SimDeviceSpec device = CDevsimConfig::DefaultDevice(i);
+            SimDeviceConfig device = CDevsimConfig::DefaultDevice(i);
             device.analogChannels = channels;
             device.digitalChannels = digital;
             device.users = { { user, password, false } };
@@ -105,7 +105,7 @@ int main(int argc, char *argv[])
         }
     }
     if (port >= 0) {
-        for (SimDeviceSpec &device : config.devices) {
+        for (SimDeviceConfig &device : config.devices) {
             device.port = port;
         }
     }
@@ -118,7 +118,7 @@ int main(int argc, char *argv[])
     if (freePorts) {
         config.discoveryPort = 0;
         config.controlPort = 0;
-        for (SimDeviceSpec &device : config.devices) {
+        for (SimDeviceConfig &device : config.devices) {
             device.port = 0;
         }
     }

@@ -29,9 +29,9 @@ constexpr int kHeight = 360;
 constexpr int kRate = 25;
 constexpr int kChannels = 16;
 
-SimStreamConfig Config(CSimVideoEncoder::Codec codec, int channel)
+SimStreamSourceConfig Config(CSimVideoEncoder::Codec codec, int channel)
 {
-    SimStreamConfig config;
+    SimStreamSourceConfig config;
     config.channel = channel;
     config.stream = 1;
     config.codec = codec;

@@ -42,7 +42,7 @@ SimFrame MakeFrame(const FrameHead &head, const uint8_t *payload, std::chrono::s
 
 } // namespace
 
-CSimStreamSource::CSimStreamSource(const SimStreamConfig &config)
+CSimStreamSource::CSimStreamSource(const SimStreamSourceConfig &config)
     : m_config(config)
 { }
 

@@ -107,9 +107,9 @@ Split SplitFrames(const std::vector<SimFrame> &frames)
     return split;
 }
 
-SimStreamConfig Config(CSimVideoEncoder::Codec codec)
+SimStreamSourceConfig Config(CSimVideoEncoder::Codec codec)
 {
-    SimStreamConfig config;
+    SimStreamSourceConfig config;
     config.codec = codec;
     config.width = 640;
     config.height = 360;
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, SimStreamEncoding,
 
 TEST(SimStreamSource, PacesVideoAndAudioAndSkipsAheadWhenFarBehind)
 {
-    SimStreamConfig config = Config(CSimVideoEncoder::CodecH264);
+    SimStreamSourceConfig config = Config(CSimVideoEncoder::CodecH264);
     config.width = 160;
     config.height = 96;
     CSimStreamSource source(config);
@@ -239,7 +239,7 @@ TEST(SimStreamSource, PacesVideoAndAudioAndSkipsAheadWhenFarBehind)
 
 TEST(SimStreamSource, FisheyeChannelsSendInformationBeforeEveryKeyFrame)
 {
-    SimStreamConfig config = Config(CSimVideoEncoder::CodecH264);
+    SimStreamSourceConfig config = Config(CSimVideoEncoder::CodecH264);
     config.width = 320;
     config.height = 240;
     config.keyFrameInterval = 3;
@@ -283,7 +283,7 @@ TEST(SimStreamSource, RefusesSettingsItCannotEncode)
     const Case cases[] = { { 641, 360, 25, 512, 25, 1 }, { 640, 8, 25, 512, 25, 1 }, { 640, 360, 0, 512, 25, 1 },
         { 640, 360, 25, 0, 25, 1 }, { 640, 360, 25, 512, 0, 1 }, { 640, 360, 25, 512, 25, 4 } };
     for (const Case &c : cases) {
-        SimStreamConfig config;
+        SimStreamSourceConfig config;
         config.width = c.width;
         config.height = c.height;
         config.frameRate = c.rate;
@@ -326,7 +326,7 @@ TEST(SimStreamSource, AudioIsAnAlawTone)
         EXPECT_LE(worst, 16);
     }
 
-    SimStreamConfig config = Config(CSimVideoEncoder::CodecH264);
+    SimStreamSourceConfig config = Config(CSimVideoEncoder::CodecH264);
     config.width = 160;
     config.height = 96;
     CSimStreamSource source(config);
