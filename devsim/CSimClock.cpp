@@ -49,13 +49,6 @@ std::function<privateframe::FrameTime()> CSimClock::WallClock() const
         const std::time_t now = std::time(nullptr) + static_cast<std::time_t>(shared->load());
         std::tm parts {};
         gmtime_r(&now, &parts);
-        privateframe::FrameTime time;
-        time.year = parts.tm_year + 1900;
-        time.month = parts.tm_mon + 1;
-        time.day = parts.tm_mday;
-        time.hour = parts.tm_hour;
-        time.minute = parts.tm_min;
-        time.second = parts.tm_sec;
-        return time;
+        return privateframe::FrameTime::FromTm(parts);
     };
 }

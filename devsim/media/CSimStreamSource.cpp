@@ -78,14 +78,7 @@ FrameTime CSimStreamSource::DeviceTime() const
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
-    FrameTime time;
-    time.year = local.tm_year + 1900;
-    time.month = local.tm_mon + 1;
-    time.day = local.tm_mday;
-    time.hour = local.tm_hour;
-    time.minute = local.tm_min;
-    time.second = local.tm_sec;
-    return time;
+    return FrameTime::FromTm(local);
 }
 
 std::string CSimStreamSource::Label() const

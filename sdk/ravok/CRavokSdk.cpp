@@ -14,6 +14,18 @@ thread_local int t_lastError = 0;
 
 constexpr int kDirectoryWaitMs = 3000;
 
+// Takes the result off the front of an answer: 0, or the device's negative
+// result, or offline for an answer without one.
+int TakeResult(std::vector<uint8_t> &answer, int32_t &result)
+{
+    CWireReader reader(answer);
+    if (!reader.GetI32(result)) {
+        return wire::ErrOffline;
+    }
+    answer.erase(answer.begin(), answer.begin() + 4);
+    return result < 0 ? result : 0;
+}
+
 } // namespace
 
 CRavokSdk *CRavokSdk::Instance()
@@ -346,15 +358,7 @@ int CRavokSdk::Call(int handle, uint16_t type, const std::vector<uint8_t> &paylo
         return wire::ErrOffline;
     }
     const int rc = session->Request(type, payload, waitMs, answer);
-    if (rc != 0) {
-        return rc;
-    }
-    CWireReader reader(answer);
-    if (!reader.GetI32(result)) {
-        return wire::ErrOffline;
-    }
-    answer.erase(answer.begin(), answer.begin() + 4);
-    return result < 0 ? result : 0;
+    return rc != 0 ? rc : TakeResult(answer, result);
 }
 
 int CRavokSdk::CallNoLogin(const std::string &address, int port, uint16_t type, const std::vector<uint8_t> &payload,
@@ -381,15 +385,7 @@ int CRavokSdk::CallNoLogin(const std::string &address, int port, uint16_t type, 
         rc = session->Request(type, payload, waitMs, answer);
     }
     session->Close(false);
-    if (rc != 0) {
-        return rc;
-    }
-    CWireReader reader(answer);
-    if (!reader.GetI32(result)) {
-        return wire::ErrOffline;
-    }
-    answer.erase(answer.begin(), answer.begin() + 4);
-    return result < 0 ? result : 0;
+    return rc != 0 ? rc : TakeResult(answer, result);
 }
 
 void CRavokSdk::OnPush(int handle, const wire::WireHeader &header, const std::vector<uint8_t> &payload)
@@ -400,13 +396,7 @@ void CRavokSdk::OnPush(int handle, const wire::WireHeader &header, const std::ve
         std::vector<uint8_t> record;
         reader.GetI32(msgType);
         reader.GetBytes(record);
-        Ravok_MessageCallback callback = nullptr;
-        intptr_t user = 0;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            callback = m_messageCallback;
-            user = m_messageUser;
-        }
+        const auto [callback, user] = Current(m_messageCallback, m_messageUser);
         if (reader.Ok() && callback) {
             callback(
                 handle, reinterpret_cast<char *>(record.data()), static_cast<int>(record.size()), user, msgType, 0);
@@ -416,13 +406,7 @@ void CRavokSdk::OnPush(int handle, const wire::WireHeader &header, const std::ve
         int32_t value = 0;
         reader.GetI32(state);
         reader.GetI32(value);
-        Ravok_ConnectStateCallback callback = nullptr;
-        intptr_t user = 0;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            callback = m_stateCallback;
-            user = m_stateUser;
-        }
+        const auto [callback, user] = Current(m_stateCallback, m_stateUser);
         if (reader.Ok() && callback) {
             callback(handle, state, value, user);
         }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CRavokSdk : public CRavokSession::Listener, public CRavokStream::Listener
@@ -64,6 +65,12 @@ public:
 private:
     CRavokSdk() = default;
     std::shared_ptr<CRavokSession> Find(int handle);
+    // A callback and its user value as they are now.
+    template <typename Callback> std::pair<Callback, intptr_t> Current(const Callback &callback, const intptr_t &user)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return { callback, user };
+    }
     int ResolveTarget(
         const std::string &address, int port, int connectType, uint32_t &ip, uint16_t &tcpPort, Ravok_DeviceInfo *info);
 

@@ -32,6 +32,17 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline)
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
+// Waits up to timeoutMs for data to read: 1 ready, 0 time-out, -1 error.
+int WaitReadable(int fd, int timeoutMs)
+{
+    pollfd pfd { fd, POLLIN, 0 };
+    int rc = 0;
+    do {
+        rc = poll(&pfd, 1, timeoutMs < 0 ? 0 : timeoutMs);
+    } while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
 } // namespace
 
 bool CWireSocket::ParseIpv4(const std::string &text, uint32_t &address)
@@ -190,11 +201,7 @@ bool CWireSocket::SendFrame(int fd, const wire::WireHeader &header, const std::v
 
 int CWireSocket::ReadSome(int fd, std::vector<uint8_t> &buffer, int timeoutMs)
 {
-    pollfd pfd { fd, POLLIN, 0 };
-    int rc = 0;
-    do {
-        rc = poll(&pfd, 1, timeoutMs < 0 ? 0 : timeoutMs);
-    } while (rc < 0 && errno == EINTR);
+    const int rc = WaitReadable(fd, timeoutMs);
     if (rc == 0) {
         return 0;
     }
@@ -263,11 +270,7 @@ bool CWireSocket::SendDatagram(int fd, uint32_t address, uint16_t port, const st
 
 int CWireSocket::ReadDatagram(int fd, std::vector<uint8_t> &data, int timeoutMs)
 {
-    pollfd pfd { fd, POLLIN, 0 };
-    int rc = 0;
-    do {
-        rc = poll(&pfd, 1, timeoutMs < 0 ? 0 : timeoutMs);
-    } while (rc < 0 && errno == EINTR);
+    const int rc = WaitReadable(fd, timeoutMs);
     if (rc <= 0) {
         return rc;
     }
