@@ -17,11 +17,11 @@ CSimConnection::CSimConnection(QTcpSocket *socket, uint32_t sessionId, FrameHand
 void CSimConnection::OnReadyRead()
 {
     const QByteArray data = m_socket->readAll();
-    m_buffer.insert(m_buffer.end(), data.begin(), data.end());
+    m_inbox.Append(data.constData(), static_cast<size_t>(data.size()));
     wire::WireHeader header;
     std::vector<uint8_t> payload;
     for (;;) {
-        const CWireFrame::ParseResult result = CWireFrame::Extract(m_buffer, header, payload);
+        const CWireFrame::ParseResult result = m_inbox.Next(header, payload);
         if (result == CWireFrame::ParseNeedMore) {
             return;
         }

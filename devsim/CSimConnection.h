@@ -3,6 +3,7 @@
 // connection carries stream-data frames once attached.
 #pragma once
 
+#include "CWireInbox.h"
 #include "WireProtocol.h"
 
 #include <QObject>
@@ -46,5 +47,5 @@ private:
     QTcpSocket *m_socket;
     uint32_t m_sessionId;
     FrameHandler m_handler;
-    std::vector<uint8_t> m_buffer;
+    CWireInbox m_inbox;
 };

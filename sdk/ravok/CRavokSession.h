@@ -4,6 +4,7 @@
 // lost connection once.
 #pragma once
 
+#include "CWireInbox.h"
 #include "WireProtocol.h"
 
 #include <atomic>
@@ -77,5 +78,5 @@ private:
     std::mutex m_pendingLock;
     std::condition_variable m_answered;
     std::map<uint32_t, Pending> m_pending;
-    std::vector<uint8_t> m_buffer;
+    CWireInbox m_inbox;
 };

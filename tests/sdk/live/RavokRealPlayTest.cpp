@@ -4,6 +4,7 @@
 #include "CDevsimFixture.h"
 #include "CLiveCollector.h"
 #include "CStreamAnalysis.h"
+#include "CWireInbox.h"
 #include "CWireReader.h"
 #include "CWireSocket.h"
 #include "CWireWriter.h"
@@ -484,7 +485,7 @@ TEST_F(RavokRealPlayTest, StreamConnectionWithoutATicketIsRefused)
     ASSERT_TRUE(CWireSocket::ParseIpv4(device.address, address));
     const int fd = CWireSocket::ConnectTcp(address, device.port, 3000);
     ASSERT_GE(fd, 0);
-    std::vector<uint8_t> buffer;
+    CWireInbox inbox;
     wire::WireHeader header;
     std::vector<uint8_t> answer;
     wire::WireHeader hello;
@@ -493,7 +494,7 @@ TEST_F(RavokRealPlayTest, StreamConnectionWithoutATicketIsRefused)
     CWireWriter helloPayload;
     helloPayload.PutU32(wire::kProtocolVersion).PutU8(1).PutI32(wire::PurposeStream);
     ASSERT_TRUE(CWireSocket::SendFrame(fd, hello, helloPayload.Data(), 3000));
-    ASSERT_TRUE(CWireSocket::ReadFrame(fd, buffer, header, answer, 3000));
+    ASSERT_TRUE(CWireSocket::ReadFrame(fd, inbox, header, answer, 3000));
 
     // A guessed stream id with a made-up proof.
     wire::WireHeader attach;
@@ -503,7 +504,7 @@ TEST_F(RavokRealPlayTest, StreamConnectionWithoutATicketIsRefused)
     CWireWriter attachPayload;
     attachPayload.PutU32(1).PutBytes(proof.data(), proof.size());
     ASSERT_TRUE(CWireSocket::SendFrame(fd, attach, attachPayload.Data(), 3000));
-    ASSERT_TRUE(CWireSocket::ReadFrame(fd, buffer, header, answer, 3000));
+    ASSERT_TRUE(CWireSocket::ReadFrame(fd, inbox, header, answer, 3000));
     CWireReader reader(answer);
     int32_t result = 0;
     ASSERT_TRUE(reader.GetI32(result));

@@ -1,6 +1,7 @@
 // Frames and payload fields of the device protocol as a hostile peer may send
 // them: wrong magic, oversized lengths, fields that run past the payload.
 #include "CWireFrame.h"
+#include "CWireInbox.h"
 #include "CWireReader.h"
 #include "CWireWriter.h"
 
@@ -36,13 +37,13 @@ TEST(WireFrameTest, FramesComeOutWholeWhateverPiecesTheyArriveIn)
     std::vector<uint8_t> stream = first;
     stream.insert(stream.end(), second.begin(), second.end());
 
-    std::vector<uint8_t> buffer;
+    CWireInbox inbox;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> frames;
     for (uint8_t byte : stream) {
-        buffer.push_back(byte);
+        inbox.Append(&byte, 1);
         wire::WireHeader header;
         std::vector<uint8_t> payload;
-        while (CWireFrame::Extract(buffer, header, payload) == CWireFrame::ParseFrame) {
+        while (inbox.Next(header, payload) == CWireFrame::ParseFrame) {
             frames.emplace_back(header.seq, payload);
         }
     }
@@ -51,27 +52,70 @@ TEST(WireFrameTest, FramesComeOutWholeWhateverPiecesTheyArriveIn)
     EXPECT_EQ(frames[0].second, (std::vector<uint8_t> { 1, 2, 3 }));
     EXPECT_EQ(frames[1].first, 8u);
     EXPECT_TRUE(frames[1].second.empty());
-    EXPECT_TRUE(buffer.empty());
+    EXPECT_EQ(inbox.Pending(), 0u);
+}
+
+// One read may bring a great many small frames; they all come out, in order.
+// (Its cost per frame is measured by bench/wire.)
+TEST(WireFrameTest, DrainsAHundredThousandFramesFromOneBuffer)
+{
+    constexpr uint32_t kFrames = 100000;
+    std::vector<uint8_t> stream;
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        const std::vector<uint8_t> frame = Frame(wire::MsgKeepAlive, i, { uint8_t(i), uint8_t(i >> 8) });
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    CWireInbox inbox;
+    inbox.Append(stream.data(), stream.size() - 1); // the last frame lacks a byte
+    wire::WireHeader header;
+    std::vector<uint8_t> payload;
+    uint32_t taken = 0;
+    bool inOrder = true;
+    while (inbox.Next(header, payload) == CWireFrame::ParseFrame) {
+        inOrder
+            = inOrder && header.seq == taken && payload == std::vector<uint8_t> { uint8_t(taken), uint8_t(taken >> 8) };
+        ++taken;
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(taken, kFrames - 1);
+    EXPECT_EQ(inbox.Pending(), wire::kHeaderSize + 1);
+    inbox.Append(&stream.back(), 1);
+    ASSERT_EQ(inbox.Next(header, payload), CWireFrame::ParseFrame);
+    EXPECT_EQ(header.seq, kFrames - 1);
+    EXPECT_EQ(inbox.Next(header, payload), CWireFrame::ParseNeedMore);
+    EXPECT_EQ(inbox.Pending(), 0u);
 }
 
 TEST(WireFrameTest, BadMagicAndLengthsOverTheCapAreRefusedFromTheHeader)
 {
     wire::WireHeader header;
     std::vector<uint8_t> payload;
+    auto parse = [&](const std::vector<uint8_t> &bytes, uint32_t maxPayload = wire::kMaxPayload) {
+        CWireInbox inbox(maxPayload);
+        inbox.Append(bytes.data(), bytes.size());
+        return inbox.Next(header, payload);
+    };
 
     std::vector<uint8_t> bad = Frame(wire::MsgHello, 1, { 9 });
     bad[0] ^= 0xFF;
-    EXPECT_EQ(CWireFrame::Extract(bad, header, payload), CWireFrame::ParseBad);
+    EXPECT_EQ(parse(bad), CWireFrame::ParseBad);
 
     // A header announcing more than the cap is refused before any payload arrives.
     std::vector<uint8_t> huge = Frame(wire::MsgHello, 1, {});
     PutU32At(huge, 20, wire::kMaxPayload + 1);
-    EXPECT_EQ(CWireFrame::Extract(huge, header, payload), CWireFrame::ParseBad);
+    EXPECT_EQ(parse(huge), CWireFrame::ParseBad);
     PutU32At(huge, 20, 0xFFFFFFFFu);
-    EXPECT_EQ(CWireFrame::Extract(huge, header, payload), CWireFrame::ParseBad);
+    EXPECT_EQ(parse(huge), CWireFrame::ParseBad);
     // The cap itself is allowed; the frame just is not complete yet.
     PutU32At(huge, 20, wire::kMaxPayload);
-    EXPECT_EQ(CWireFrame::Extract(huge, header, payload), CWireFrame::ParseNeedMore);
+    EXPECT_EQ(parse(huge), CWireFrame::ParseNeedMore);
+    // A lower cap of the inbox (a peer not logged in yet) holds the same way;
+    // it can never be raised above the protocol's.
+    PutU32At(huge, 20, 4097);
+    EXPECT_EQ(parse(huge, 4096), CWireFrame::ParseBad);
+    PutU32At(huge, 20, 4096);
+    EXPECT_EQ(parse(huge, 4096), CWireFrame::ParseNeedMore);
+    EXPECT_EQ(CWireInbox(0xFFFFFFFFu).MaxPayload(), wire::kMaxPayload);
 
     // A datagram holds exactly one frame: no more, no less.
     std::vector<uint8_t> datagram = Frame(wire::MsgProbe, 3, { 1, 2 });
