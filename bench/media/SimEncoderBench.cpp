@@ -2,6 +2,7 @@
 // against the floor of bare libavcodec encoding of the same pictures with the
 // same settings. Everything runs on one thread, so frames per CPU second are
 // frames per second per core; a channel needs 25 of them.
+#include "CRateReporter.h"
 #include "CSimStreamSource.h"
 #include "CTestPatternPainter.h"
 
@@ -15,12 +16,9 @@ extern "C" {
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -164,36 +162,17 @@ void BareEncode(benchmark::State &state, const char *encoderName)
     avcodec_free_context(&context);
 }
 
-// Keeps the frames-per-second figures of each run for the summary.
-class RateReporter : public benchmark::ConsoleReporter
+void Summary(const CRateReporter &reporter, const char *codec)
 {
-public:
-    RateReporter()
-        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
-    { }
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const auto found = run.counters.find("items_per_second");
-            if (!run.error_occurred && found != run.counters.end())
-                rates[run.run_name.function_name] = found->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
-
-void Summary(const RateReporter &reporter, const char *codec)
-{
-    const auto sim = reporter.rates.find(std::string("SimStream/") + codec);
-    const auto bare = reporter.rates.find(std::string("BareEncode/") + codec);
-    if (sim == reporter.rates.end() || bare == reporter.rates.end() || bare->second <= 0) {
+    const auto sim = reporter.Rate(std::string("SimStream/") + codec);
+    const auto bare = reporter.Rate(std::string("BareEncode/") + codec);
+    if (!sim || !bare || *bare <= 0) {
         std::printf("%s: no result\n", codec);
         return;
     }
     std::printf("%s 640x360@25: simulator %.0f frames/s per core, bare libavcodec %.0f; ratio %.2f; "
                 "%.1f channels per core (simulator), %.1f (floor)\n",
-        codec, sim->second, bare->second, sim->second / bare->second, sim->second / kRate, bare->second / kRate);
+        codec, *sim, *bare, *sim / *bare, *sim / kRate, *bare / kRate);
 }
 
 } // namespace
@@ -210,16 +189,15 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RateReporter reporter;
+    CRateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     Summary(reporter, "H264");
     Summary(reporter, "H265");
-    const auto sixteen = reporter.rates.find("SixteenChannels/H264");
-    if (sixteen != reporter.rates.end()) {
+    if (const auto sixteen = reporter.Rate("SixteenChannels/H264")) {
         const double needed = kChannels * kRate;
         std::printf("16 channels of 640x360@25 H.264 on one core: %.0f of %.0f frames/s needed (%.2fx real time)\n",
-            sixteen->second, needed, sixteen->second / needed);
+            *sixteen, needed, *sixteen / needed);
     }
     benchmark::Shutdown();
     return 0;
