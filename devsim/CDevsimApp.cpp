@@ -175,9 +175,10 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
             fault.error = code;
         }
         fault.silent = IntOf(request, "silent", 0) != 0 || request.value("silent").toBool(false);
+        fault.empty = IntOf(request, "empty", 0) != 0 || request.value("empty").toBool(false);
         fault.count = std::max(1, IntOf(request, "count", 1));
-        if (!fault.ret && !fault.error && !fault.silent) {
-            return Fail(QStringLiteral("next needs ret, error or silent"));
+        if (!fault.ret && !fault.error && !fault.silent && !fault.empty) {
+            return Fail(QStringLiteral("next needs ret, error, silent or empty"));
         }
         device->AddFault(fault);
         return QJsonObject { { "ok", true } };

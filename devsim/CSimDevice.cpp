@@ -374,6 +374,9 @@ bool CSimDevice::AnswerFault(CSimConnection *link, const wire::WireHeader &heade
     } else if (fault->error) {
         Journal(kind, header, QJsonObject { { "failed", *fault->error }, { "name", jsonName } });
         out.PutI32(*fault->error);
+    } else if (fault->empty) {
+        Journal(kind, header, QJsonObject { { "empty", true }, { "name", jsonName } });
+        out.PutI32(1).PutBytes(nullptr, 0);
     } else {
         // Answer the device's refusal in place of the real work.
         const int ret = fault->ret.value_or(simret::Error);
@@ -413,9 +416,10 @@ bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &heade
     in.GetBytes(proof);
     const QString name = QString::fromStdString(userName);
     int result = 1;
+    std::optional<Fault> fault;
     if (!in.Ok() || link->purpose != wire::PurposeLogin || link->nonce.empty()) {
         result = wire::ErrParam;
-    } else if (std::optional<Fault> fault = m_faults->Take(QStringLiteral("login"), QString(), false)) {
+    } else if ((fault = m_faults->Take(QStringLiteral("login"), QString(), false)) && !fault->empty) {
         if (fault->silent) {
             Journal(QStringLiteral("login"), header, QJsonObject { { "user", name }, { "unanswered", true } });
             return false;
@@ -441,7 +445,7 @@ bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &heade
     link->loggedIn = true;
     link->user = name;
     AddLog(QStringLiteral("LogIn"), QStringLiteral("%1,Network").arg(name));
-    const std::vector<uint8_t> info = InfoRecord();
+    const std::vector<uint8_t> info = fault && fault->empty ? std::vector<uint8_t>() : InfoRecord();
     out.PutBytes(info.data(), info.size()).PutI32(static_cast<int32_t>(link->SessionId()));
     return true;
 }

@@ -20,6 +20,7 @@ public:
         std::optional<int> ret; // JSON "Ret" to answer
         std::optional<int> error; // SDK error to answer
         bool silent = false; // no answer at all
+        bool empty = false; // success with an empty record (log-in information, record reads, log pages)
         int count = 1;
     };
 

@@ -219,7 +219,10 @@ int CRavokSdk::Login(const std::string &address, int port, const std::string &us
     if (rc != 0) {
         return rc;
     }
-    memcpy(info, record.data(), std::min(record.size(), sizeof(*info)));
+    // A device may send no information at all; the record then stays zeroed.
+    if (!record.empty()) {
+        memcpy(info, record.data(), std::min(record.size(), sizeof(*info)));
+    }
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_sessions[handle] = session;

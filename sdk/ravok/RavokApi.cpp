@@ -102,7 +102,9 @@ int CopyRecord(const std::vector<uint8_t> &reply, void *buffer, int size, int *l
     if (record.size() > static_cast<size_t>(size)) {
         return RAVOK_ERR_PARAM;
     }
-    memcpy(buffer, record.data(), record.size());
+    if (!record.empty()) {
+        memcpy(buffer, record.data(), record.size());
+    }
     if (length) {
         *length = static_cast<int>(record.size());
     }
@@ -549,7 +551,9 @@ RAVOK_API int Ravok_FindDevLog(int loginHandle, const Ravok_LogQuery *query, voi
             rc = RAVOK_ERR_OFFLINE;
         } else {
             memset(reply, 0, sizeof(Ravok_LogReply));
-            memcpy(reply, page.data(), page.size());
+            if (!page.empty()) {
+                memcpy(reply, page.data(), page.size());
+            }
         }
     }
     return Bool(rc);

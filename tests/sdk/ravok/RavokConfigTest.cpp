@@ -225,3 +225,31 @@ TEST_F(RavokConfigTest, RequestsWithoutLogInServeOnlyPasswordReset)
     EXPECT_GT(Ravok_Login(device.address.c_str(), device.port, "admin", "fresh", &info, &error, RAVOK_CONNECT_TCP), 0);
     EXPECT_FALSE(QJsonDocument(m_sim.Received(1)).toJson().contains("fresh"));
 }
+
+TEST_F(RavokConfigTest, EmptyRecordsFromTheDeviceReadAsEmpty)
+{
+    // An information record without bytes: the log-in works, the record stays zeroed.
+    ASSERT_TRUE(m_sim.SetNextEmpty(1, "login"));
+    Ravok_DeviceInfo info;
+    memset(&info, 0x5A, sizeof(info));
+    const int handle = Login(1, &info);
+    ASSERT_GT(handle, 0);
+    const Ravok_DeviceInfo zero {};
+    EXPECT_EQ(memcmp(&info, &zero, sizeof(info)), 0);
+
+    ASSERT_TRUE(m_sim.SetNextEmpty(1, "logQuery"));
+    Ravok_LogQuery query {};
+    Ravok_LogReply reply;
+    memset(&reply, 0x5A, sizeof(reply));
+    EXPECT_EQ(Ravok_FindDevLog(handle, &query, &reply, sizeof(reply), 4000), 1);
+    EXPECT_EQ(reply.Count, 0);
+
+    ASSERT_TRUE(m_sim.SetNextEmpty(1, "getConfig"));
+    std::vector<uint8_t> buffer(16, 0xEE);
+    int length = -1;
+    EXPECT_GT(Ravok_GetDevConfig(handle, 9, -1, buffer.data(), 16, &length, 1000), 0);
+    EXPECT_EQ(length, 0);
+
+    ASSERT_TRUE(m_sim.SetNextEmpty(1, "devInfo"));
+    EXPECT_EQ(Ravok_GetDevInfo(handle, buffer.data(), 16, RAVOK_DEVINFO_STATUS, 1000), 1);
+}

@@ -281,6 +281,14 @@ bool CDevsimFixture::SetNextSilent(int device, const std::string &match)
         .toBool();
 }
 
+bool CDevsimFixture::SetNextEmpty(int device, const std::string &match)
+{
+    return Control(QJsonObject { { "cmd", "next" }, { "device", device }, { "empty", true },
+                       { "match", QString::fromStdString(match) } })
+        .value("ok")
+        .toBool();
+}
+
 QJsonArray CDevsimFixture::Received(int device, const std::string &kind)
 {
     return Control(

@@ -58,6 +58,8 @@ public:
     bool SetNextRet(int device, int ret, const std::string &match = std::string());
     bool SetNextError(int device, int error, const std::string &match = std::string());
     bool SetNextSilent(int device, const std::string &match = std::string());
+    // The next matching request succeeds with an empty record.
+    bool SetNextEmpty(int device, const std::string &match);
     QJsonArray Received(int device, const std::string &kind = std::string());
     // Stream connections the device is sending live video to; -1 when unknown.
     int LiveViewers(int device);
