@@ -358,6 +358,7 @@ QString CDevsimConfig::HelpText()
         "  --control-port P     control interface on 127.0.0.1 (default 34580)\n"
         "  --free-ports         every port 0: the system picks free ones\n"
         "  --verbose            log requests to standard error\n"
+        "  --exit-with-parent   stop when the program that started it ends\n"
         "  --help               this text\n"
         "\n"
         "At start it prints one line per service, then \"devsim ready\":\n"

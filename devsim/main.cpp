@@ -11,7 +11,10 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +51,7 @@ int main(int argc, char *argv[])
     int controlPort = -1;
     bool freePorts = false;
     bool verbose = false;
+    bool exitWithParent = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         bool ok = true;
@@ -76,6 +80,8 @@ int main(int argc, char *argv[])
             freePorts = true;
         } else if (a == QLatin1String("--verbose")) {
             verbose = true;
+        } else if (a == QLatin1String("--exit-with-parent")) {
+            exitWithParent = true;
         } else {
             ok = false;
         }
@@ -124,6 +130,14 @@ int main(int argc, char *argv[])
     }
 
     CDevsimApp::InstallSignalHandlers(&app);
+    if (exitWithParent) {
+        // A test program that crashes must not leave its simulator behind.
+        const pid_t parent = getppid();
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            return 1;
+        }
+    }
     CDevsimApp simulator(config, verbose);
     if (!simulator.Start(error)) {
         fprintf(stderr, "devsim: %s\n", qPrintable(error));

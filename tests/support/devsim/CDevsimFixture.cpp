@@ -79,7 +79,7 @@ bool CDevsimFixture::Start(const QJsonObject &config, std::string *error)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     const std::string program = DevsimPath();
     const std::string configPath = path.toStdString();
-    std::vector<std::string> args = { program, "--config", configPath, "--free-ports" };
+    std::vector<std::string> args = { program, "--config", configPath, "--free-ports", "--exit-with-parent" };
     std::vector<char *> argv;
     for (std::string &arg : args) {
         argv.push_back(arg.data());
