@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +28,8 @@ constexpr int kLogPage = 128;
 constexpr qint64 kNetNonceLifeMs = 30000;
 // The numbered record that holds the time zone (minutes west of UTC, first 4 bytes).
 constexpr int kZoneCommand = 165;
+// No zone lies more than a day from UTC.
+constexpr int32_t kMaxZoneMinutes = 1440;
 // The general time record, whose first 28 bytes read the device clock.
 constexpr int kTimeCommand = 18;
 // The clock set in UTC.
@@ -561,9 +564,14 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
 
 void CSimDevice::StoreRecord(int command, int channel, const QByteArray &data)
 {
-    m_store.SetRecord(command, channel, data);
+    QByteArray record = data;
+    if (command == kZoneCommand && record.size() >= 4) {
+        const int32_t minutes = std::clamp(ZoneOf(record), -kMaxZoneMinutes, kMaxZoneMinutes);
+        memcpy(record.data(), &minutes, 4);
+    }
+    m_store.SetRecord(command, channel, record);
     if (command == kZoneCommand && channel == -1) {
-        m_clock.SetZoneMinutes(ZoneOf(data));
+        m_clock.SetZoneMinutes(ZoneOf(record));
     }
 }
 
