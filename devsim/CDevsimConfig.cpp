@@ -413,6 +413,8 @@ QString CDevsimConfig::HelpText()
         "    \"rebootMs\": 1000,\n"
         "    \"safety\": { \"questions\": [\"q1\", \"q2\"], \"answers\": [\"a1\", \"a2\"],\n"
         "                \"verifyCode\": \"...\", \"qrCode\": \"...\" },\n"
+        "                (password reset without log-in; five wrong answers or five wrong\n"
+        "                codes lock that check for five minutes)\n"
         "    \"channels\": [ { \"channel\": 0, \"codec\": \"h264\", \"audio\": true, \"fisheye\": false,\n"
         "      \"main\": { \"width\": 640, \"height\": 360, \"frameRate\": 25, \"bitRate\": 512,\n"
         "                \"keyFrameInterval\": 50 },\n"

@@ -1,10 +1,15 @@
 #include "CSimAccounts.h"
 
+#include "CWireAuth.h"
 #include "SimJsonRet.h"
+
+#include <QJsonDocument>
 
 namespace {
 
 constexpr qint64 kResetWindowMs = 60000;
+constexpr int kMaxFailures = 5;
+constexpr qint64 kLockMs = 5 * 60000;
 
 } // namespace
 
@@ -38,44 +43,81 @@ QString CSimAccounts::QrCode() const
     return m_safety.value("qrCode").toString();
 }
 
-void CSimAccounts::OpenWindow(const QString &user)
+std::string CSimAccounts::AnswersSecret(const QJsonArray &answers)
 {
-    m_resetWindow.start();
-    m_resetUser = user;
+    return QJsonDocument(answers).toJson(QJsonDocument::Compact).toStdString();
 }
 
-int CSimAccounts::CheckAnswers(const QString &user, const QJsonArray &answers)
+bool CSimAccounts::Attempts::Locked()
+{
+    if (m_lockedSince.isValid() && m_lockedSince.elapsed() >= kLockMs) {
+        m_lockedSince.invalidate();
+        m_failures = 0;
+    }
+    return m_lockedSince.isValid();
+}
+
+void CSimAccounts::Attempts::Failed()
+{
+    if (++m_failures >= kMaxFailures) {
+        m_lockedSince.start();
+    }
+}
+
+int CSimAccounts::Check(Attempts &attempts, const std::string &secret, const QString &user,
+    const std::vector<uint8_t> &proof, const std::vector<uint8_t> &nonce, int wrong, int locked)
+{
+    if (attempts.Locked()) {
+        return locked;
+    }
+    const std::string name = user.toStdString();
+    if (secret.empty() || nonce.empty() || !CWireAuth::SameProof(proof, CWireAuth::ResetProof(secret, nonce, name))) {
+        attempts.Failed();
+        return wrong;
+    }
+    attempts.Succeeded();
+    m_resetWindow.start();
+    m_resetUser = AccountOf(user);
+    m_resetSecret = secret;
+    return simret::Ok;
+}
+
+int CSimAccounts::CheckAnswers(
+    const QString &user, const std::vector<uint8_t> &proof, const std::vector<uint8_t> &nonce)
 {
     const QJsonArray expected = m_safety.value("answers").toArray();
-    if (expected.isEmpty() || answers != expected) {
-        return simret::ResetRefused;
-    }
-    OpenWindow(user);
-    return simret::Ok;
+    const std::string secret = expected.isEmpty() ? std::string() : AnswersSecret(expected);
+    return Check(m_answerAttempts, secret, user, proof, nonce, simret::WrongAnswer, simret::AnswerLimit);
 }
 
-int CSimAccounts::CheckVerifyCode(const QString &user, const QString &code)
+int CSimAccounts::CheckVerifyCode(
+    const QString &user, const std::vector<uint8_t> &proof, const std::vector<uint8_t> &nonce)
 {
-    const QString expected = m_safety.value("verifyCode").toString();
-    if (expected.isEmpty() || code != expected) {
-        return simret::ResetRefused;
-    }
-    OpenWindow(user);
-    return simret::Ok;
+    const std::string secret = m_safety.value("verifyCode").toString().toStdString();
+    return Check(m_codeAttempts, secret, user, proof, nonce, simret::WrongCode, simret::CodeLimit);
 }
 
-int CSimAccounts::SetNewPassword(const QString &user, const QString &password, bool &changed)
+int CSimAccounts::SetNewPassword(
+    const QString &user, const std::vector<uint8_t> &sealed, const std::vector<uint8_t> &nonce, bool &changed)
 {
     changed = false;
-    if (!m_resetWindow.isValid() || m_resetWindow.elapsed() >= kResetWindowMs || user != m_resetUser) {
-        return simret::ResetRefused;
+    const QString account = AccountOf(user);
+    if (!m_resetWindow.isValid() || m_resetWindow.elapsed() >= kResetWindowMs || account != m_resetUser) {
+        return simret::WrongAnswer;
     }
+    // One try per right check.
     m_resetWindow.invalidate();
-    for (SimUser &account : m_users) {
-        if (account.name == user) {
-            account.password = password;
+    const std::string secret = std::move(m_resetSecret);
+    m_resetSecret.clear();
+    std::string password;
+    if (nonce.empty() || !CWireAuth::OpenResetPassword(secret, nonce, user.toStdString(), sealed, password)) {
+        return simret::WrongAnswer;
+    }
+    for (SimUser &entry : m_users) {
+        if (entry.name == account) {
+            entry.password = QString::fromStdString(password);
             changed = true;
         }
     }
-    return changed ? simret::Ok : simret::ResetRefused;
+    return changed ? simret::Ok : simret::NoUser;
 }

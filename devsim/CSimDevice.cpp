@@ -506,7 +506,7 @@ void CSimDevice::HandleRequest(CSimConnection *link, const wire::WireHeader &hea
         break;
     case wire::MsgNoLoginJsonGet:
     case wire::MsgNoLoginJsonSet:
-        HandleNoLogin(header, in, out);
+        HandleNoLogin(link, header, in, out);
         break;
     case wire::MsgSetTime:
         HandleSetTime(header, in, out);
@@ -725,7 +725,7 @@ void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header
     out.PutI32(header.type == wire::MsgJsonSet ? SetResult(ret) : 1).PutText(answerText);
 }
 
-void CSimDevice::HandleNoLogin(const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+void CSimDevice::HandleNoLogin(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
 {
     std::string nameText;
     std::string text;
@@ -754,23 +754,7 @@ void CSimDevice::HandleNoLogin(const wire::WireHeader &header, CWireReader &in, 
             ret = simret::Unknown;
         }
     } else {
-        // Password reset. The new password is never journalled.
-        const QJsonObject request = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-        const QString user = request.value("UserName").toString(m_accounts.DefaultUser());
-        fields.insert("user", user);
-        if (name == QLatin1String("CheckSafetyAnswer")) {
-            ret = m_accounts.CheckAnswers(user, request.value("Answer").toArray());
-        } else if (name == QLatin1String("CheckVerifyCode")) {
-            ret = m_accounts.CheckVerifyCode(user, request.value("VerifyCode").toString());
-        } else if (name == QLatin1String("SetNewPassword")) {
-            bool changed = false;
-            ret = m_accounts.SetNewPassword(user, request.value("NewPassword").toString(), changed);
-            if (changed) {
-                AddLog(QStringLiteral("ModifyPassword"), user);
-            }
-        } else {
-            ret = simret::Unknown;
-        }
+        ret = HandleReset(link, name, text, fields);
     }
     fields.insert("ret", ret);
     Journal(KindOf(header.type), header, fields);
@@ -780,6 +764,43 @@ void CSimDevice::HandleNoLogin(const wire::WireHeader &header, CWireReader &in, 
     }
     const QJsonObject answer = JsonAnswer(name, ret, payload, 0);
     out.PutI32(1).PutText(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString());
+}
+
+int CSimDevice::HandleReset(CSimConnection *link, const QString &name, const std::string &text, QJsonObject &fields)
+{
+    const char *secretField = name == QLatin1String("CheckSafetyAnswer") ? "AnswerProof"
+        : name == QLatin1String("CheckVerifyCode")                       ? "VerifyProof"
+        : name == QLatin1String("SetNewPassword")                        ? "NewPasswordSealed"
+                                                                         : nullptr;
+    if (!secretField) {
+        return simret::Unknown;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text));
+    const QJsonObject request = document.object();
+    const QString user = request.value("UserName").toString();
+    fields.insert("user", m_accounts.AccountOf(user));
+    // The secrets come as a proof or sealed, in hexadecimal; never in clear.
+    const QByteArray hex = request.value(QLatin1String(secretField)).toString().toLatin1();
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    if (!document.isObject() || hex.isEmpty() || bytes.size() * 2 != hex.size()) {
+        return simret::FormatError;
+    }
+    const std::vector<uint8_t> secret(bytes.begin(), bytes.end());
+    // A nonce serves one attempt.
+    const std::vector<uint8_t> nonce = std::move(link->nonce);
+    link->nonce.clear();
+    if (name == QLatin1String("CheckSafetyAnswer")) {
+        return m_accounts.CheckAnswers(user, secret, nonce);
+    }
+    if (name == QLatin1String("CheckVerifyCode")) {
+        return m_accounts.CheckVerifyCode(user, secret, nonce);
+    }
+    bool changed = false;
+    const int ret = m_accounts.SetNewPassword(user, secret, nonce, changed);
+    if (changed) {
+        AddLog(QStringLiteral("ModifyPassword"), m_accounts.AccountOf(user));
+    }
+    return ret;
 }
 
 void CSimDevice::HandlePtz(const wire::WireHeader &header, CWireReader &in, CWireWriter &out)

@@ -87,7 +87,9 @@ private:
     void HandleSetTime(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleDevInfo(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleJson(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
-    void HandleNoLogin(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
+    void HandleNoLogin(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
+    // A password reset step: its "Ret".
+    int HandleReset(CSimConnection *link, const QString &name, const std::string &text, QJsonObject &fields);
     void HandlePtz(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleLogQuery(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);

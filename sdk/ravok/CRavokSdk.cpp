@@ -71,6 +71,7 @@ void CRavokSdk::Cleanup()
         m_stateCallback = nullptr;
         m_stateUser = 0;
     }
+    m_reset.Clear();
     for (auto &entry : streams) {
         entry.second->Close();
     }
@@ -364,8 +365,8 @@ int CRavokSdk::Call(int handle, uint16_t type, const std::vector<uint8_t> &paylo
     return rc != 0 ? rc : TakeResult(answer, result);
 }
 
-int CRavokSdk::CallNoLogin(const std::string &address, int port, uint16_t type, const std::vector<uint8_t> &payload,
-    int waitMs, std::vector<uint8_t> &answer, int32_t &result)
+int CRavokSdk::CallNoLogin(const std::string &address, int port, uint16_t type, const PayloadBuilder &build, int waitMs,
+    std::vector<uint8_t> &answer, int32_t &result)
 {
     result = 0;
     Ravok_DeviceInfo unused;
@@ -383,6 +384,10 @@ int CRavokSdk::CallNoLogin(const std::string &address, int port, uint16_t type, 
     auto session = std::make_shared<CRavokSession>(0, ip, tcpPort, nullptr);
     rc = session->Open(
         waitMs > 0 ? waitMs : 5000, 1, encrypt, wire::PurposeNoLogin, std::string(), std::string(), nullptr);
+    std::vector<uint8_t> payload;
+    if (rc == 0) {
+        rc = build(session->Nonce(), payload);
+    }
     if (rc == 0) {
         session->Start();
         rc = session->Request(type, payload, waitMs, answer);

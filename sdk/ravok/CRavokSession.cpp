@@ -72,7 +72,7 @@ int CRavokSession::Open(int connectWaitMs, int tries, bool encrypt, int purpose,
     }
     CWireReader helloAnswer(answer);
     int32_t result = 0;
-    std::vector<uint8_t> nonce;
+    std::vector<uint8_t> &nonce = m_nonce;
     if (!helloAnswer.GetI32(result)) {
         return wire::ErrOffline;
     }

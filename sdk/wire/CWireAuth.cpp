@@ -78,6 +78,82 @@ std::vector<uint8_t> CWireAuth::StreamProof(
     return Vector(mac.result());
 }
 
+std::vector<uint8_t> CWireAuth::ResetProof(
+    const std::string &secret, const std::vector<uint8_t> &nonce, const std::string &user)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, Bytes(secret));
+    AddPart(mac, "reset-check");
+    AddPart(mac, Bytes(nonce));
+    AddPart(mac, Bytes(user));
+    return Vector(mac.result());
+}
+
+namespace {
+
+QByteArray ResetSealKey(const std::string &secret, const std::vector<uint8_t> &nonce, const std::string &user)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, Bytes(secret));
+    AddPart(mac, "reset-seal");
+    AddPart(mac, Bytes(nonce));
+    AddPart(mac, Bytes(user));
+    return mac.result();
+}
+
+// The bytes XOR the key stream HMAC(key, "stream" | block number), 32 bytes a block.
+QByteArray ApplyKeyStream(const QByteArray &key, const QByteArray &bytes)
+{
+    QByteArray out = bytes;
+    for (qsizetype at = 0; at < out.size(); at += 32) {
+        const quint32 block = static_cast<quint32>(at / 32);
+        const char number[4] = { static_cast<char>(block), static_cast<char>(block >> 8),
+            static_cast<char>(block >> 16), static_cast<char>(block >> 24) };
+        QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
+        AddPart(mac, "stream");
+        AddPart(mac, QByteArray(number, 4));
+        const QByteArray stream = mac.result();
+        for (qsizetype i = 0; i < 32 && at + i < out.size(); ++i) {
+            out[at + i] = static_cast<char>(out[at + i] ^ stream[i]);
+        }
+    }
+    return out;
+}
+
+QByteArray SealTag(const QByteArray &key, const QByteArray &enciphered)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
+    AddPart(mac, "tag");
+    AddPart(mac, enciphered);
+    return mac.result();
+}
+
+} // namespace
+
+std::vector<uint8_t> CWireAuth::SealResetPassword(
+    const std::string &secret, const std::vector<uint8_t> &nonce, const std::string &user, const std::string &password)
+{
+    const QByteArray key = ResetSealKey(secret, nonce, user);
+    const QByteArray enciphered = ApplyKeyStream(key, Bytes(password));
+    return Vector(enciphered + SealTag(key, enciphered));
+}
+
+bool CWireAuth::OpenResetPassword(const std::string &secret, const std::vector<uint8_t> &nonce, const std::string &user,
+    const std::vector<uint8_t> &sealed, std::string &password)
+{
+    password.clear();
+    if (sealed.size() < 32) {
+        return false;
+    }
+    const QByteArray key = ResetSealKey(secret, nonce, user);
+    const QByteArray all = Bytes(sealed);
+    const QByteArray enciphered = all.left(all.size() - 32);
+    if (!SameProof(Vector(SealTag(key, enciphered)), Vector(all.right(32)))) {
+        return false;
+    }
+    const QByteArray plain = ApplyKeyStream(key, enciphered);
+    password.assign(plain.constData(), static_cast<size_t>(plain.size()));
+    return true;
+}
+
 bool CWireAuth::SameProof(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
 {
     if (a.size() != b.size()) {

@@ -1,5 +1,6 @@
 // Named JSON and numbered configuration, device information and faults.
 #include "CRavokTestBase.h"
+#include "CWireTap.h"
 
 #include <QJsonArray>
 
@@ -252,4 +253,72 @@ TEST_F(RavokConfigTest, EmptyRecordsFromTheDeviceReadAsEmpty)
 
     ASSERT_TRUE(m_sim.SetNextEmpty(1, "devInfo"));
     EXPECT_EQ(Ravok_GetDevInfo(handle, buffer.data(), 16, RAVOK_DEVINFO_STATUS, 1000), 1);
+}
+
+namespace {
+
+// A reset step without log-in; the device's "Ret", or the SDK's error.
+int ResetStep(const std::string &address, uint16_t port, const char *name, const std::string &text)
+{
+    char answer[1024] = {};
+    int length = 0;
+    const int rc = Ravok_SetDevConfig_JsonNoLogin(
+        address.c_str(), port, name, text.c_str(), answer, sizeof(answer), &length, 3000);
+    return rc > 0 ? QJsonDocument::fromJson(QByteArray(answer)).object().value("Ret").toInt() : rc;
+}
+
+} // namespace
+
+TEST_F(RavokConfigTest, PasswordResetSecretsNeverCrossTheWireInClear)
+{
+    const CDevsimFixture::Device &device = m_sim.Devices()[1];
+    CWireTap tap(device.address, device.port);
+    ASSERT_TRUE(tap.Start());
+    const std::string relay = "127.0.0.1";
+
+    EXPECT_EQ(ResetStep(relay, tap.Port(), "CheckSafetyAnswer", "{\"Answer\": [\"a1\", \"a2\"]}"), 100);
+    EXPECT_EQ(ResetStep(relay, tap.Port(), "CheckVerifyCode", "{\"VerifyCode\": \"731904\"}"), 100);
+    EXPECT_EQ(
+        ResetStep(relay, tap.Port(), "SetNewPassword", "{\"UserName\":\"admin\",\"NewPassword\": \"Tr0ub4dor&3\"}"),
+        100);
+    const std::string sent = tap.Sent();
+    EXPECT_NE(sent.find("SetNewPassword"), std::string::npos);
+    EXPECT_EQ(sent.find("Tr0ub4dor&3"), std::string::npos);
+    EXPECT_EQ(sent.find("731904"), std::string::npos);
+    EXPECT_EQ(sent.find("\"a1\""), std::string::npos);
+
+    Ravok_DeviceInfo info;
+    int error = 0;
+    EXPECT_GT(
+        Ravok_Login(device.address.c_str(), device.port, "admin", "Tr0ub4dor&3", &info, &error, RAVOK_CONNECT_TCP), 0);
+    // A text the SDK cannot read goes nowhere rather than out in clear.
+    EXPECT_EQ(ResetStep(relay, tap.Port(), "SetNewPassword", "{\"NewPassword\": \"a\"b\"}"), RAVOK_ERR_PARAM);
+}
+
+TEST_F(RavokConfigTest, FiveWrongCodesOrAnswersLockTheirCheck)
+{
+    const CDevsimFixture::Device &device = m_sim.Devices()[1];
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(ResetStep(device.address, device.port, "CheckVerifyCode", "{\"VerifyCode\": \"000000\"}"), 222);
+    }
+    // Locked: even the right code is refused now, and no new password is taken.
+    EXPECT_EQ(ResetStep(device.address, device.port, "CheckVerifyCode", "{\"VerifyCode\": \"731904\"}"), 221);
+    EXPECT_EQ(ResetStep(device.address, device.port, "SetNewPassword",
+                  "{\"UserName\":\"admin\",\"NewPassword\": \"guessed\"}"),
+        220);
+
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(ResetStep(device.address, device.port, "CheckSafetyAnswer", "{\"Answer\": [\"a1\", \"no\"]}"), 220);
+    }
+    EXPECT_EQ(ResetStep(device.address, device.port, "CheckSafetyAnswer", "{\"Answer\": [\"a1\", \"a2\"]}"), 219);
+
+    // Another device keeps its own count; a right check there lets a password through.
+    const CDevsimFixture::Device &other = m_sim.Devices()[2];
+    EXPECT_EQ(ResetStep(other.address, other.port, "CheckVerifyCode", "{\"VerifyCode\": \"731904\"}"), 100);
+    EXPECT_EQ(
+        ResetStep(other.address, other.port, "SetNewPassword", "{\"UserName\":\"nobody\",\"NewPassword\": \"x\"}"),
+        220);
+    EXPECT_EQ(ResetStep(other.address, other.port, "CheckVerifyCode", "{\"VerifyCode\": \"731904\"}"), 100);
+    EXPECT_EQ(
+        ResetStep(other.address, other.port, "SetNewPassword", "{\"UserName\":\"admin\",\"NewPassword\": \"x\"}"), 100);
 }
