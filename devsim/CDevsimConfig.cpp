@@ -197,6 +197,9 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     d.sslPort = lan.value("sslPort").toInt(d.sslPort);
     d.udpPort = lan.value("udpPort").toInt(d.udpPort);
     d.maxConnections = lan.value("maxConnections").toInt(d.maxConnections);
+    const QJsonObject limits = o.value("limits").toObject();
+    d.loginTimeoutMs = limits.value("loginTimeoutMs").toInt(d.loginTimeoutMs);
+    d.frameTimeoutMs = limits.value("frameTimeoutMs").toInt(d.frameTimeoutMs);
     for (const QJsonValue &l : o.value("log").toArray()) {
         const QJsonObject entry = l.toObject();
         d.log.push_back(
@@ -307,6 +310,10 @@ bool CDevsimConfig::Validate(QString &error) const
             error = QStringLiteral("device %1: bad channel or alarm counts").arg(i);
             return false;
         }
+        if (d.maxConnections < 1 || d.maxConnections > 10000 || d.loginTimeoutMs < 1 || d.frameTimeoutMs < 1) {
+            error = QStringLiteral("device %1: maxConnections and time-outs must be 1 or more").arg(i);
+            return false;
+        }
         if (d.users.isEmpty()) {
             error = QStringLiteral("device %1: no user accounts").arg(i);
             return false;
@@ -407,7 +414,9 @@ QString CDevsimConfig::HelpText()
         "    \"deviceInfo\": { \"2\": { \"hex\": \"...\" } },\n"
         "    \"lan\": { \"mask\": \"255.0.0.0\", \"gateway\": \"127.0.0.1\", \"model\": \"\", \"pid\": \"\",\n"
         "             \"brand\": \"\", \"shortVersion\": \"\", \"productType\": \"\", \"cloudDomain\": \"\",\n"
-        "             \"cloudKey\": \"\", \"httpPort\": 80, \"sslPort\": 8443, \"udpPort\": 34568 },\n"
+        "             \"cloudKey\": \"\", \"httpPort\": 80, \"sslPort\": 8443, \"udpPort\": 34568,\n"
+        "             \"maxConnections\": 10 },\n"
+        "    \"limits\": { \"loginTimeoutMs\": 10000, \"frameTimeoutMs\": 10000 },\n"
         "    \"log\": [ { \"type\": \"LogIn\", \"text\": \"admin,Network\", \"time\": \"2024-01-01 08:00:00\" } ],\n"
         "    \"alarms\": [ { \"channel\": 0, \"event\": 4, \"status\": 1, \"everyMs\": 10000 } ],\n"
         "    \"rebootMs\": 1000,\n"
@@ -426,5 +435,13 @@ QString CDevsimConfig::HelpText()
         "with the device clock burnt in, encoded while someone watches (codec h264 or\n"
         "h265; bitRate in kbit/s; keyFrameInterval in frames, default two seconds' worth;\n"
         "A-law audio when audio is on; fisheye information frames before every key\n"
-        "frame when fisheye is on). Channels not listed use the values shown above.\n");
+        "frame when fisheye is on). Channels not listed use the values shown above.\n"
+        "\n"
+        "Limits: a device takes maxConnections connections at once (attached live\n"
+        "streams aside; more are closed at once) and frames of at most 64 KiB before\n"
+        "log-in. It closes a connection that has not logged in within loginTimeoutMs,\n"
+        "one whose frame stays incomplete for frameTimeoutMs, and one that leaves more\n"
+        "than 4 MiB of answers unread. Numbered and named configurations a client\n"
+        "stores take at most 1 MiB each and 4 MiB (4096 entries) of each kind in all;\n"
+        "the journal of what was received keeps texts of 256 characters and 256 KiB.\n");
 }

@@ -104,7 +104,11 @@ struct SimDeviceConfig
     int httpPort = 80;
     int sslPort = 8443;
     int udpPort = 34568;
-    int maxConnections = 10;
+    int maxConnections = 10; // connections at once, attached live streams aside
+    // A connection must log in (or attach a live stream) within this.
+    int loginTimeoutMs = 10000;
+    // A frame must arrive whole within this from its first byte.
+    int frameTimeoutMs = 10000;
     QVector<SimLogSeed> log;
     QVector<SimAlarmTimer> alarms;
     int rebootMs = 1000;

@@ -6,13 +6,28 @@
 
 CSimConfigStore::CSimConfigStore(const SimDeviceConfig &device)
 {
+    // The description's own entries are taken whatever their size.
+    QMap<QString, QJsonValue> seeds;
     for (auto it = device.json.begin(); it != device.json.end(); ++it) {
+        seeds[it.key()] = it.value();
+    }
+    seeds[QStringLiteral("SystemFunction")] = device.abilities;
+    for (auto it = seeds.begin(); it != seeds.end(); ++it) {
         m_json[it.key()] = it.value();
+        m_jsonSizes[it.key()] = SizeOf(it.key(), it.value());
+        m_jsonBytes += m_jsonSizes[it.key()];
     }
-    m_json[QStringLiteral("SystemFunction")] = device.abilities;
     for (const SimBinaryConfig &config : device.configs) {
-        m_records[qMakePair(config.command, config.channel)] = config.data;
+        QByteArray &record = m_records[qMakePair(config.command, config.channel)];
+        m_recordBytes += config.data.size() - record.size();
+        record = config.data;
     }
+}
+
+qsizetype CSimConfigStore::SizeOf(const QString &name, const QJsonValue &value)
+{
+    const QJsonDocument document(QJsonArray { value });
+    return name.toUtf8().size() + document.toJson(QJsonDocument::Compact).size() - 2;
 }
 
 std::optional<QByteArray> CSimConfigStore::Record(int command, int channel) const
@@ -32,9 +47,18 @@ QByteArray CSimConfigStore::StoredRecord(int command, int channel) const
     return m_records.value(qMakePair(command, channel));
 }
 
-void CSimConfigStore::SetRecord(int command, int channel, const QByteArray &data)
+CSimConfigStore::StoreResult CSimConfigStore::SetRecord(int command, int channel, const QByteArray &data)
 {
-    m_records[qMakePair(command, channel)] = data;
+    const auto key = qMakePair(command, channel);
+    const auto found = m_records.find(key);
+    const qsizetype total = m_recordBytes + data.size() - (found == m_records.end() ? 0 : found.value().size());
+    if (data.size() > kMaxEntryBytes || total > kMaxStoreBytes
+        || (found == m_records.end() && m_records.size() >= kMaxEntries)) {
+        return Full;
+    }
+    m_records[key] = data;
+    m_recordBytes = total;
+    return Stored;
 }
 
 std::optional<QJsonValue> CSimConfigStore::Lookup(const QString &name) const
@@ -54,25 +78,35 @@ std::optional<QJsonValue> CSimConfigStore::Lookup(const QString &name) const
     return std::nullopt;
 }
 
-bool CSimConfigStore::Store(const QString &name, int channel, const QString &text)
+CSimConfigStore::StoreResult CSimConfigStore::Store(const QString &name, int channel, const QString &text)
 {
+    // Too long to be stored whatever it holds: not worth parsing.
+    if (name.size() + text.size() > kMaxEntryBytes) {
+        return Full;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
-        return false;
+        return Malformed;
     }
     QJsonValue value = document.array().at(0);
     if (value.isObject() && value.toObject().value("Name").toString() == name && value.toObject().contains(name)) {
         value = value.toObject().value(name);
     }
-    auto it = m_json.find(name);
+    const auto it = m_json.find(name);
     if (it != m_json.end() && it.value().isArray() && !value.isArray() && channel >= 0
         && channel < it.value().toArray().size()) {
         QJsonArray array = it.value().toArray();
         array[channel] = value;
-        it.value() = array;
-        return true;
+        value = array;
+    }
+    const qsizetype size = SizeOf(name, value);
+    const qsizetype total = m_jsonBytes + size - m_jsonSizes.value(name, 0);
+    if (size > kMaxEntryBytes || total > kMaxStoreBytes || (it == m_json.end() && m_json.size() >= kMaxEntries)) {
+        return Full;
     }
     m_json[name] = value;
-    return true;
+    m_jsonSizes[name] = size;
+    m_jsonBytes = total;
+    return Stored;
 }

@@ -25,6 +25,10 @@ using namespace simrecords;
 namespace {
 
 constexpr int kLogPage = 128;
+// Before log-in (and on live stream connections) a peer has no business with long frames.
+constexpr uint32_t kMaxPayloadBeforeLogin = 64 * 1024;
+// Answers a peer leaves unread before its connection is closed.
+constexpr qint64 kMaxUnsent = 4 * 1024 * 1024;
 constexpr qint64 kNetNonceLifeMs = 30000;
 // The numbered record that holds the time zone (minutes west of UTC, first 4 bytes).
 constexpr int kZoneCommand = 165;
@@ -291,14 +295,35 @@ QJsonObject CSimDevice::Describe() const
     };
 }
 
+int CSimDevice::ConnectionCount() const
+{
+    int count = 0;
+    for (const QPointer<CSimConnection> &link : m_links) {
+        count += link && !link->viewer ? 1 : 0;
+    }
+    return count;
+}
+
 void CSimDevice::OnNewConnection()
 {
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket *socket = m_server->nextPendingConnection();
+        if (ConnectionCount() >= m_config.maxConnections) {
+            if (m_verbose) {
+                fprintf(stderr, "devsim: device %d: connection refused, %d open\n", m_index, ConnectionCount());
+            }
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto *link = new CSimConnection(
             socket, m_nextSession++,
             [this](CSimConnection *l, const wire::WireHeader &h, const std::vector<uint8_t> &p) { OnFrame(l, h, p); },
             this);
+        link->SetMaxPayload(kMaxPayloadBeforeLogin);
+        link->SetFrameTimeout(m_config.frameTimeoutMs);
+        link->SetDeadline(m_config.loginTimeoutMs);
+        link->SetMaxUnsent(kMaxUnsent);
         m_links.push_back(link);
         connect(socket, &QTcpSocket::disconnected, this, [this, link] {
             m_links.removeAll(link);
@@ -447,6 +472,8 @@ bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &heade
     }
     link->loggedIn = true;
     link->user = name;
+    link->SetMaxPayload(wire::kMaxPayload);
+    link->SetDeadline(0);
     AddLog(QStringLiteral("LogIn"), QStringLiteral("%1,Network").arg(name));
     const std::vector<uint8_t> info = fault && fault->empty ? std::vector<uint8_t>() : InfoRecord();
     out.PutBytes(info.data(), info.size()).PutI32(static_cast<int32_t>(link->SessionId()));
@@ -487,6 +514,8 @@ void CSimDevice::HandleRequest(CSimConnection *link, const wire::WireHeader &hea
         AddLog(QStringLiteral("LogOut"), QStringLiteral("%1,Network").arg(link->user));
         link->loggedIn = false;
         link->alarmListen = false;
+        link->SetMaxPayload(kMaxPayloadBeforeLogin);
+        link->SetDeadline(m_config.loginTimeoutMs);
         m_live->EndLogin(link->SessionId());
         out.PutI32(1);
         break;
@@ -562,17 +591,20 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
     out.PutI32(1).PutBytes(record->constData(), static_cast<size_t>(record->size()));
 }
 
-void CSimDevice::StoreRecord(int command, int channel, const QByteArray &data)
+bool CSimDevice::StoreRecord(int command, int channel, const QByteArray &data)
 {
     QByteArray record = data;
     if (command == kZoneCommand && record.size() >= 4) {
         const int32_t minutes = std::clamp(ZoneOf(record), -kMaxZoneMinutes, kMaxZoneMinutes);
         memcpy(record.data(), &minutes, 4);
     }
-    m_store.SetRecord(command, channel, record);
+    if (m_store.SetRecord(command, channel, record) != CSimConfigStore::Stored) {
+        return false;
+    }
     if (command == kZoneCommand && channel == -1) {
         m_clock.SetZoneMinutes(ZoneOf(record));
     }
+    return true;
 }
 
 void CSimDevice::HandleSetConfig(
@@ -589,9 +621,15 @@ void CSimDevice::HandleSetConfig(
         return;
     }
     const QByteArray data(reinterpret_cast<const char *>(record.data()), static_cast<qsizetype>(record.size()));
+    // The journal keeps the record's first bytes; "binary" on the control port gives it whole.
+    constexpr qsizetype kJournalBytes = CSimJournal::kMaxText / 2 - 1;
+    QString hex = QString::fromLatin1(data.left(kJournalBytes).toHex());
+    if (data.size() > kJournalBytes) {
+        hex += QChar(0x2026);
+    }
     Journal(QStringLiteral("setConfig"), header,
         QJsonObject { { "command", command }, { "channel", channel }, { "size", static_cast<int>(data.size()) },
-            { "hex", QString::fromLatin1(data.toHex()) } });
+            { "hex", hex } });
     if (command == kUtcTimeCommand && record.size() >= sizeof(Ravok_Time)) {
         Ravok_Time time;
         memcpy(&time, record.data(), sizeof(time));
@@ -605,7 +643,10 @@ void CSimDevice::HandleSetConfig(
         out.PutI32(1);
         return;
     }
-    StoreRecord(command, channel, data);
+    if (!StoreRecord(command, channel, data)) {
+        out.PutI32(wire::ErrNoRight);
+        return;
+    }
     AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
     out.PutI32(1);
 }
@@ -710,7 +751,7 @@ void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header
         || (header.type == wire::MsgJsonRequest && !payload.trimmed().isEmpty() && payload.trimmed() != "{}");
     int ret = simret::Ok;
     if (write) {
-        if (m_store.Store(jsonName, channel, payload)) {
+        if (m_store.Store(jsonName, channel, payload) == CSimConfigStore::Stored) {
             AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:%2").arg(link->user, jsonName));
         } else {
             ret = simret::Error;
@@ -935,6 +976,10 @@ bool CSimDevice::HandleLiveAttach(
         link->Abort(true);
         return false;
     }
+    // The live service keeps its backlog in check by dropping frames.
+    link->viewer = true;
+    link->SetDeadline(0);
+    link->SetMaxUnsent(0);
     return true;
 }
 

@@ -74,6 +74,8 @@ public:
 
 private:
     void OnNewConnection();
+    // Open connections that count against maxConnections.
+    int ConnectionCount() const;
     void OnFrame(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload);
     // Answers an armed fault in place of the request; false when none matched.
     bool AnswerFault(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload,
@@ -101,8 +103,9 @@ private:
     std::vector<uint8_t> InfoRecord() const;
     QJsonObject JsonAnswer(const QString &name, int ret, const QJsonValue &payload, uint32_t sessionId) const;
     std::optional<QJsonValue> LookupJson(const QString &name) const;
-    // Stores a numbered record; the time-zone record moves the clock.
-    void StoreRecord(int command, int channel, const QByteArray &data);
+    // Stores a numbered record; the time-zone record moves the clock. False
+    // when the store is full.
+    bool StoreRecord(int command, int channel, const QByteArray &data);
     bool Listen(const QString &address, quint16 port, QString &error);
     bool ComeUp(QString &error);
     void CloseLinks(bool flushFirst = false);

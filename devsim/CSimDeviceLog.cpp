@@ -5,6 +5,8 @@
 namespace {
 
 constexpr int kMaxEntries = 4096;
+constexpr int kMaxType = 24;
+constexpr int kMaxText = 100;
 
 } // namespace
 
@@ -17,10 +19,11 @@ CSimDeviceLog::CSimDeviceLog(const QVector<SimLogSeed> &seeds)
 
 void CSimDeviceLog::Add(const QString &type, const QString &text, const QDateTime &time)
 {
-    if (m_entries.size() >= kMaxEntries) {
-        m_entries.removeFirst();
+    if (m_entries.size() >= static_cast<size_t>(kMaxEntries)) {
+        m_entries.pop_front();
     }
-    m_entries.push_back({ type, text, time });
+    // No more than the log records of a query can show.
+    m_entries.push_back({ type.left(kMaxType), text.left(kMaxText), time });
 }
 
 void CSimDeviceLog::Clear()
@@ -32,8 +35,9 @@ std::vector<std::pair<int, CSimDeviceLog::Entry>> CSimDeviceLog::Page(
     int category, const QDateTime &begin, const QDateTime &end, int position, int max) const
 {
     std::vector<std::pair<int, Entry>> page;
-    for (int i = std::max(0, position); i < m_entries.size() && static_cast<int>(page.size()) < max; ++i) {
-        const Entry &entry = m_entries[i];
+    for (int i = std::max(0, position); i < static_cast<int>(m_entries.size()) && static_cast<int>(page.size()) < max;
+         ++i) {
+        const Entry &entry = m_entries[static_cast<size_t>(i)];
         if ((category != 0 && Category(entry.type) != category) || (begin.isValid() && entry.time < begin)
             || (end.isValid() && entry.time > end)) {
             continue;

@@ -5,8 +5,8 @@
 #include "CDevsimConfig.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QString>
+#include <deque>
 
 #include <vector>
 
@@ -35,5 +35,5 @@ public:
     static int Category(const QString &type);
 
 private:
-    QList<Entry> m_entries;
+    std::deque<Entry> m_entries;
 };

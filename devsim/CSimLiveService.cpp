@@ -12,7 +12,8 @@
 namespace {
 
 constexpr qint64 kTicketLifeMs = 10000;
-constexpr size_t kMaxTickets = 256;
+// Tickets and attached viewers together, per device.
+constexpr size_t kMaxStreams = 256;
 // Bytes a viewer may have waiting in its send buffer before it loses frames.
 constexpr qint64 kMaxPendingBytes = 4 * 1024 * 1024;
 
@@ -64,7 +65,7 @@ int CSimLiveService::Open(
         return wire::ErrNotSupported;
     }
     ExpireTickets();
-    if (m_tickets.size() >= kMaxTickets) {
+    if (m_tickets.size() + static_cast<size_t>(ViewerCount()) >= kMaxStreams) {
         return wire::ErrNoRight;
     }
     streamId = m_nextStreamId++;

@@ -39,6 +39,25 @@ std::string CDevsimFixture::DevsimPath()
     return TESRA_DEVSIM_PATH;
 }
 
+long CDevsimFixture::ResidentKiB() const
+{
+    if (m_pid <= 0) {
+        return -1;
+    }
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            bool ok = false;
+            const long kib = line.mid(6).trimmed().split(' ').first().toLong(&ok);
+            return ok ? kib : -1;
+        }
+    }
+    return -1;
+}
+
 std::string CDevsimFixture::DiscoveryList() const
 {
     return "127.0.0.1:" + std::to_string(m_discoveryPort);

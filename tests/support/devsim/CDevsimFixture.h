@@ -36,6 +36,9 @@ public:
     // SIGTERM and wait; the exit status (0 for a clean stop) or -1.
     int Stop();
     bool Running() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
+    // The simulator's resident memory (VmRSS of /proc/<pid>/status) in KiB; -1 when unknown.
+    long ResidentKiB() const;
 
     static std::string DevsimPath();
     uint16_t ControlPort() const { return m_controlPort; }
