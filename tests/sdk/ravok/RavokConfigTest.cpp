@@ -322,3 +322,32 @@ TEST_F(RavokConfigTest, FiveWrongCodesOrAnswersLockTheirCheck)
     EXPECT_EQ(
         ResetStep(other.address, other.port, "SetNewPassword", "{\"UserName\":\"admin\",\"NewPassword\": \"x\"}"), 100);
 }
+
+TEST_F(RavokConfigTest, RecordsTooLongAreRefusedAndJournalledShort)
+{
+    // One record may hold 1 MiB; a longer one is refused and the old one stays.
+    std::vector<uint8_t> record(1024 * 1024, 0x5A);
+    EXPECT_GT(Ravok_SetDevConfig(m_handle, 300, -1, record.data(), static_cast<int>(record.size()), 5000), 0);
+    record.push_back(0x5B);
+    EXPECT_EQ(Ravok_SetDevConfig(m_handle, 300, -1, record.data(), static_cast<int>(record.size()), 5000),
+        RAVOK_ERR_NO_RIGHT);
+    std::vector<uint8_t> back(2 * 1024 * 1024);
+    int length = 0;
+    EXPECT_GT(Ravok_GetDevConfig(m_handle, 300, -1, back.data(), static_cast<int>(back.size()), &length, 5000), 0);
+    EXPECT_EQ(length, 1024 * 1024);
+
+    // The same for a named value; the journal keeps the start of the text.
+    const std::string text = "\"" + std::string(1024 * 1024, 'v') + "\"";
+    EXPECT_LT(
+        Ravok_SetDevConfig_Json(m_handle, "Long.Value", 1040, -1, text.c_str(), static_cast<int>(text.size()), 5000),
+        0);
+    const QJsonArray writes = m_sim.Received(1, "jsonSet");
+    ASSERT_FALSE(writes.isEmpty());
+    const QString journalled = writes.last().toObject().value("text").toString();
+    EXPECT_EQ(journalled.size(), 257);
+    EXPECT_TRUE(journalled.startsWith("\"vvv"));
+    EXPECT_TRUE(journalled.endsWith(QChar(0x2026)));
+    const QString hex = m_sim.Received(1, "setConfig").last().toObject().value("hex").toString();
+    EXPECT_TRUE(hex.startsWith("5a5a5a"));
+    EXPECT_LE(hex.size(), 257);
+}
