@@ -71,8 +71,27 @@ bool ReadStream(const QJsonValue &value, SimStreamConfig &stream)
     return true;
 }
 
-// A "channels" entry: {"channel": n, "codec": "h264"|"h265", "audio": bool,
-// "fisheye": bool, "main": {...}, "sub": {...}}.
+// What a channel streams: {"codec": "h264"|"h265", "audio": bool, "fisheye":
+// bool, "main": {...}, "sub": {...}}; what is not given stays as it was.
+bool ReadChannelSettings(const QJsonObject &o, SimChannelConfig &config, QString &error)
+{
+    const QString codec
+        = o.value("codec").toString(config.h265 ? QStringLiteral("h265") : QStringLiteral("h264")).toLower();
+    if (codec != QLatin1String("h264") && codec != QLatin1String("h265")) {
+        error = QStringLiteral("codec must be h264 or h265");
+        return false;
+    }
+    config.h265 = codec == QLatin1String("h265");
+    config.audio = o.value("audio").toBool(config.audio);
+    config.fisheye = o.value("fisheye").toBool(config.fisheye);
+    if (!ReadStream(o.value("main"), config.main) || !ReadStream(o.value("sub"), config.sub)) {
+        error = QStringLiteral("main and sub must be objects");
+        return false;
+    }
+    return true;
+}
+
+// A "channels" entry: {"channel": n, ...settings}, starting from the device's defaults.
 bool ReadChannel(const QJsonObject &o, int &channel, SimChannelConfig &config, QString &error)
 {
     const QJsonValue number = o.value("channel");
@@ -81,16 +100,8 @@ bool ReadChannel(const QJsonObject &o, int &channel, SimChannelConfig &config, Q
         return false;
     }
     channel = number.toInt();
-    const QString codec = o.value("codec").toString(QStringLiteral("h264")).toLower();
-    if (codec != QLatin1String("h264") && codec != QLatin1String("h265")) {
-        error = QStringLiteral("channel %1: codec must be h264 or h265").arg(channel);
-        return false;
-    }
-    config.h265 = codec == QLatin1String("h265");
-    config.audio = o.value("audio").toBool(config.audio);
-    config.fisheye = o.value("fisheye").toBool(config.fisheye);
-    if (!ReadStream(o.value("main"), config.main) || !ReadStream(o.value("sub"), config.sub)) {
-        error = QStringLiteral("channel %1: main and sub must be objects").arg(channel);
+    if (!ReadChannelSettings(o, config, error)) {
+        error = QStringLiteral("channel %1: %2").arg(channel).arg(error);
         return false;
     }
     return true;
@@ -106,13 +117,26 @@ QString CheckStream(const SimStreamConfig &stream)
     if (stream.frameRate < 1 || stream.frameRate > 120) {
         return QStringLiteral("frame rate must be 1 to 120");
     }
-    if (stream.bitRateKbps < 16 || stream.bitRateKbps > 100000) {
+    if (stream.BitRateKbps() < 16 || stream.BitRateKbps() > 100000) {
         return QStringLiteral("bit rate must be 16 to 100000 kbit/s");
     }
     if (stream.keyFrameInterval < 0 || stream.keyFrameInterval > 10000) {
         return QStringLiteral("key-frame interval must be 1 to 10000 frames");
     }
     return QString();
+}
+
+bool CheckChannel(const SimChannelConfig &channel, const QString &name, QString &error)
+{
+    for (const SimStreamConfig *stream : { &channel.main, &channel.sub }) {
+        const QString problem = CheckStream(*stream);
+        if (!problem.isEmpty()) {
+            error = QStringLiteral("%1 %2 stream: %3")
+                        .arg(name, stream == &channel.main ? QStringLiteral("main") : QStringLiteral("sub"), problem);
+            return false;
+        }
+    }
+    return true;
 }
 
 QDateTime ReadTime(const QJsonValue &value)
@@ -216,9 +240,14 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     }
     d.rebootMs = o.value("rebootMs").toInt(d.rebootMs);
     d.safety = o.value("safety").toObject();
+    if (o.contains("channelDefaults")
+        && !ReadChannelSettings(o.value("channelDefaults").toObject(), d.channelDefaults, error)) {
+        error = QStringLiteral("device %1: channelDefaults: %2").arg(index).arg(error);
+        return false;
+    }
     for (const QJsonValue &c : o.value("channels").toArray()) {
         int channel = 0;
-        SimChannelConfig config;
+        SimChannelConfig config = d.channelDefaults;
         if (!ReadChannel(c.toObject(), channel, config, error)) {
             error = QStringLiteral("device %1: %2").arg(index).arg(error);
             return false;
@@ -328,17 +357,14 @@ bool CDevsimConfig::Validate(QString &error) const
                 error = QStringLiteral("device %1: no channel %2 to set up").arg(i).arg(it.key());
                 return false;
             }
-            for (const SimStreamConfig *stream : { &it.value().main, &it.value().sub }) {
-                const QString problem = CheckStream(*stream);
-                if (!problem.isEmpty()) {
-                    error = QStringLiteral("device %1: channel %2 %3 stream: %4")
-                                .arg(i)
-                                .arg(it.key())
-                                .arg(stream == &it.value().main ? QStringLiteral("main") : QStringLiteral("sub"))
-                                .arg(problem);
-                    return false;
-                }
+            if (!CheckChannel(it.value(), QStringLiteral("channel %1").arg(it.key()), error)) {
+                error = QStringLiteral("device %1: %2").arg(i).arg(error);
+                return false;
             }
+        }
+        if (!CheckChannel(d.channelDefaults, QStringLiteral("channelDefaults"), error)) {
+            error = QStringLiteral("device %1: %2").arg(i).arg(error);
+            return false;
         }
     }
     return true;
@@ -361,6 +387,10 @@ QString CDevsimConfig::HelpText()
         "  --user NAME          user of default devices (default admin)\n"
         "  --password TEXT      its password (default empty)\n"
         "  --port P             device port (default 34567; 0 a free port)\n"
+        "  --main WxH           main stream picture size of every channel without an\n"
+        "                       entry of its own (default 640x360; e.g. 1920x1080)\n"
+        "  --main-bitrate KBPS  its bit rate (default: by the picture's area, 512 kbit/s\n"
+        "                       for 640x360, 4608 for 1920x1080)\n"
         "  --discovery-port P   discovery responder on 127.0.0.1 (default 34569)\n"
         "  --control-port P     control interface on 127.0.0.1 (default 34580)\n"
         "  --free-ports         every port 0: the system picks free ones\n"
@@ -424,6 +454,7 @@ QString CDevsimConfig::HelpText()
         "                \"verifyCode\": \"...\", \"qrCode\": \"...\" },\n"
         "                (password reset without log-in; five wrong answers or five wrong\n"
         "                codes lock that check for five minutes)\n"
+        "    \"channelDefaults\": { \"codec\": \"h264\", \"main\": { \"width\": 1920, \"height\": 1080 } },\n"
         "    \"channels\": [ { \"channel\": 0, \"codec\": \"h264\", \"audio\": true, \"fisheye\": false,\n"
         "      \"main\": { \"width\": 640, \"height\": 360, \"frameRate\": 25, \"bitRate\": 512,\n"
         "                \"keyFrameInterval\": 50 },\n"
@@ -432,10 +463,13 @@ QString CDevsimConfig::HelpText()
         "  } ] }\n"
         "\n"
         "Live streams: every channel has a main and a sub stream, a moving test pattern\n"
-        "with the device clock burnt in, encoded while someone watches (codec h264 or\n"
-        "h265; bitRate in kbit/s; keyFrameInterval in frames, default two seconds' worth;\n"
+        "with the device clock burnt in and a band of grain that makes the encoder spend\n"
+        "about its bit rate, encoded while someone watches (codec h264 or\n"
+        "h265; bitRate in kbit/s, default by the picture's area (512 for 640x360, 128 for\n"
+        "320x180, 4608 for 1920x1080); keyFrameInterval in frames, default two seconds' worth;\n"
         "A-law audio when audio is on; fisheye information frames before every key\n"
-        "frame when fisheye is on). Channels not listed use the values shown above.\n"
+        "frame when fisheye is on). Channels not listed use channelDefaults, and listed\n"
+        "ones start from it; without it, the values shown above for channel 0.\n"
         "\n"
         "Limits: a device takes maxConnections connections at once (attached live\n"
         "streams aside; more are closed at once) and frames of at most 64 KiB before\n"

@@ -40,25 +40,30 @@ struct SimAlarmTimer
     int everyMs = 10000;
 };
 
-// One live stream of a channel: picture size, pace, bit rate and key-frame
-// interval in frames (0: two seconds' worth).
+// One live stream of a channel: picture size, pace, bit rate (0: by the
+// picture's area, 512 kbit/s for 640x360) and key-frame interval in frames
+// (0: two seconds' worth).
 struct SimStreamConfig
 {
     int width = 640;
     int height = 360;
     int frameRate = 25;
-    int bitRateKbps = 512;
+    int bitRateKbps = 0;
     int keyFrameInterval = 0;
 
+    int BitRateKbps() const
+    {
+        return bitRateKbps > 0 ? bitRateKbps : int((512LL * width * height + 115200) / (640 * 360));
+    }
     int KeyFrameFrames() const { return keyFrameInterval > 0 ? keyFrameInterval : 2 * frameRate; }
 };
 
-// What a channel streams. Channels without an entry use these defaults.
+// What a channel streams.
 struct SimChannelConfig
 {
     bool h265 = false; // else H.264
     SimStreamConfig main;
-    SimStreamConfig sub { 320, 180, 15, 128, 0 };
+    SimStreamConfig sub { 320, 180, 15, 0, 0 };
     bool audio = true; // G.711 A-law in both streams
     bool fisheye = false; // information frames before every key frame
 };
@@ -114,6 +119,9 @@ struct SimDeviceConfig
     int rebootMs = 1000;
     QJsonObject safety; // password reset without log-in
     QMap<int, SimChannelConfig> channels; // what each channel streams, by channel counted from 0
+    SimChannelConfig channelDefaults; // for channels without an entry; entries start from it
+
+    SimChannelConfig ChannelOf(int channel) const { return channels.value(channel, channelDefaults); }
 };
 
 class CDevsimConfig

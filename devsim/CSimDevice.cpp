@@ -174,7 +174,8 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
     m_clock.SetZoneMinutes(ZoneOf(m_store.StoredRecord(kZoneCommand, -1)));
     m_faults = new CSimFaults([this](bool flushFirst) { Stop(flushFirst); },
         [this](QString &error) { return ComeUp(error); }, [this] { m_clock.RestartUpTime(); }, this);
-    m_live = new CSimLiveService(m_config.channels, &m_channels, m_clock.WallClock(), m_verbose, this);
+    m_live = new CSimLiveService(
+        m_config.channels, m_config.channelDefaults, &m_channels, m_clock.WallClock(), m_verbose, this);
     for (const SimAlarmTimer &alarm : m_config.alarms) {
         auto *timer = new QTimer(this);
         timer->setInterval(std::max(50, alarm.everyMs));

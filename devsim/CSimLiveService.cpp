@@ -20,9 +20,11 @@ constexpr qint64 kMaxPendingBytes = 4 * 1024 * 1024;
 } // namespace
 
 CSimLiveService::CSimLiveService(const QMap<int, SimChannelConfig> &channelConfigs,
-    const std::vector<std::unique_ptr<CSimChannel>> *channels, DeviceClock clock, bool verbose, QObject *parent)
+    const SimChannelConfig &channelDefaults, const std::vector<std::unique_ptr<CSimChannel>> *channels,
+    DeviceClock clock, bool verbose, QObject *parent)
     : QObject(parent)
     , m_channelConfigs(channelConfigs)
+    , m_channelDefaults(channelDefaults)
     , m_channels(channels)
     , m_clock(std::move(clock))
     , m_verbose(verbose)
@@ -56,7 +58,7 @@ int CSimLiveService::Open(
     if (!ValidStream(channel, stream)) {
         return wire::ErrParam;
     }
-    const SimChannelConfig config = m_channelConfigs.value(channel);
+    const SimChannelConfig config = m_channelConfigs.value(channel, m_channelDefaults);
     if (!CSimVideoEncoder::IsAvailable(config.h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264)) {
         return wire::ErrNotSupported;
     }
@@ -88,7 +90,7 @@ CSimLiveService::Live &CSimLiveService::LiveOf(const Key &key)
 {
     Live &live = m_live[key];
     if (!live.pump) {
-        const SimChannelConfig channel = m_channelConfigs.value(key.first);
+        const SimChannelConfig channel = m_channelConfigs.value(key.first, m_channelDefaults);
         const SimStreamConfig &stream = key.second == 0 ? channel.main : channel.sub;
         SimStreamSourceConfig source;
         source.channel = key.first;
@@ -97,7 +99,7 @@ CSimLiveService::Live &CSimLiveService::LiveOf(const Key &key)
         source.width = stream.width;
         source.height = stream.height;
         source.frameRate = stream.frameRate;
-        source.bitRateKbps = stream.bitRateKbps;
+        source.bitRateKbps = stream.BitRateKbps();
         source.keyFrameInterval = stream.KeyFrameFrames();
         source.audio = channel.audio;
         source.fisheye = channel.fisheye;

@@ -37,7 +37,7 @@ public:
 
     // The clock is called on the encoder threads. The channels stay owned by
     // the device and must outlive the service.
-    CSimLiveService(const QMap<int, SimChannelConfig> &channelConfigs,
+    CSimLiveService(const QMap<int, SimChannelConfig> &channelConfigs, const SimChannelConfig &channelDefaults,
         const std::vector<std::unique_ptr<CSimChannel>> *channels, DeviceClock clock, bool verbose, QObject *parent);
     ~CSimLiveService() override;
 
@@ -92,6 +92,7 @@ private:
     void ExpireTickets();
 
     QMap<int, SimChannelConfig> m_channelConfigs;
+    SimChannelConfig m_channelDefaults;
     const std::vector<std::unique_ptr<CSimChannel>> *m_channels;
     DeviceClock m_clock;
     bool m_verbose;

@@ -18,6 +18,22 @@ extern "C" {
 
 namespace {
 
+// "1920x1080".
+bool SizeArgument(const QStringList &args, int &i, int &width, int &height)
+{
+    if (i + 1 >= args.size()) {
+        return false;
+    }
+    const QStringList parts = args[++i].split(QLatin1Char('x'));
+    bool widthOk = false;
+    bool heightOk = false;
+    if (parts.size() == 2) {
+        width = parts[0].toInt(&widthOk);
+        height = parts[1].toInt(&heightOk);
+    }
+    return widthOk && heightOk;
+}
+
 bool IntArgument(const QStringList &args, int &i, int &value, int low, int high)
 {
     if (i + 1 >= args.size()) {
@@ -52,6 +68,9 @@ int main(int argc, char *argv[])
     bool freePorts = false;
     bool verbose = false;
     bool exitWithParent = false;
+    int mainWidth = 0;
+    int mainHeight = 0;
+    int mainBitRate = 0;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         bool ok = true;
@@ -80,6 +99,10 @@ int main(int argc, char *argv[])
             freePorts = true;
         } else if (a == QLatin1String("--verbose")) {
             verbose = true;
+        } else if (a == QLatin1String("--main")) {
+            ok = SizeArgument(args, i, mainWidth, mainHeight);
+        } else if (a == QLatin1String("--main-bitrate")) {
+            ok = IntArgument(args, i, mainBitRate, 16, 100000);
         } else if (a == QLatin1String("--exit-with-parent")) {
             exitWithParent = true;
         } else {
@@ -113,6 +136,17 @@ int main(int argc, char *argv[])
     if (port >= 0) {
         for (SimDeviceConfig &device : config.devices) {
             device.port = port;
+        }
+    }
+    for (SimDeviceConfig &device : config.devices) {
+        SimStreamConfig &main = device.channelDefaults.main;
+        if (mainWidth > 0) {
+            main.width = mainWidth;
+            main.height = mainHeight;
+            main.bitRateKbps = 0; // by the picture's area unless given
+        }
+        if (mainBitRate > 0) {
+            main.bitRateKbps = mainBitRate;
         }
     }
     if (discoveryPort >= 0) {

@@ -537,3 +537,52 @@ TEST(DevsimChannelSettingsTest, BadChannelSettingsKeepTheSimulatorFromStarting)
             << QJsonDocument(channel).toJson().toStdString();
     }
 }
+
+// Devices may offer a 1920x1080 main stream for every channel, from the
+// command line or from the description's channel defaults.
+TEST(DevsimChannelSettingsTest, MainStreamsOfFullHdDevicesAre1920x1080)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject device;
+        std::vector<std::string> args;
+    };
+    const QJsonObject users { { "users",
+        QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } } };
+    QJsonObject described = users;
+    described.insert("channelDefaults",
+        QJsonObject { { "audio", false }, { "main", QJsonObject { { "width", 1920 }, { "height", 1080 } } } });
+    const Case cases[] = {
+        { "command line", users, { "--main", "1920x1080" } },
+        { "description", described, {} },
+    };
+    for (const Case &c : cases) {
+        CDevsimFixture sim;
+        std::string error;
+        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { c.device } } }, &error, c.args)) << error;
+        ASSERT_EQ(Ravok_Init(nullptr, 0), 1);
+        const CDevsimFixture::Device &device = sim.Devices().at(0);
+        Ravok_DeviceInfo info;
+        int code = 0;
+        const int login
+            = Ravok_Login(device.address.c_str(), device.port, "admin", kPassword, &info, &code, RAVOK_CONNECT_TCP);
+        ASSERT_GT(login, 0) << c.name;
+        CLiveCollector collector;
+        Ravok_ClientInfo request { 3, RAVOK_STREAM_MAIN, { 0, 0, 0 } };
+        const int stream = Ravok_RealPlay(login, &request);
+        ASSERT_GT(stream, 0) << c.name;
+        ASSERT_EQ(Ravok_SetRealDataCallBack(stream, &CLiveCollector::Callback, collector.User()), 1);
+        EXPECT_TRUE(collector.WaitForCount(10, 10s)) << c.name;
+        Ravok_StopRealPlay(stream);
+        Ravok_Cleanup();
+
+        const CStreamAnalysis analysis(collector.Blocks());
+        ASSERT_FALSE(analysis.Frames().empty()) << c.name;
+        EXPECT_EQ(analysis.Frames().front().width, 1920) << c.name;
+        EXPECT_EQ(analysis.Frames().front().height, 1080) << c.name;
+        ASSERT_EQ(analysis.PictureSizes().size(), 1u) << c.name;
+        EXPECT_EQ(analysis.PictureSizes()[0].width, 1920) << c.name;
+        EXPECT_EQ(analysis.PictureSizes()[0].height, 1080) << c.name;
+    }
+}

@@ -63,16 +63,16 @@ std::string CDevsimFixture::DiscoveryList() const
     return "127.0.0.1:" + std::to_string(m_discoveryPort);
 }
 
-bool CDevsimFixture::StartDefault(int deviceCount, std::string *error)
+bool CDevsimFixture::StartDefault(int deviceCount, std::string *error, const std::vector<std::string> &extraArgs)
 {
     QJsonArray devices;
     for (int i = 0; i < deviceCount; ++i) {
         devices.append(QJsonObject());
     }
-    return Start(QJsonObject { { "devices", devices } }, error);
+    return Start(QJsonObject { { "devices", devices } }, error, extraArgs);
 }
 
-bool CDevsimFixture::Start(const QJsonObject &config, std::string *error)
+bool CDevsimFixture::Start(const QJsonObject &config, std::string *error, const std::vector<std::string> &extraArgs)
 {
     Stop();
     const QString path = m_dir.filePath(QStringLiteral("devsim.json"));
@@ -99,6 +99,7 @@ bool CDevsimFixture::Start(const QJsonObject &config, std::string *error)
     const std::string program = DevsimPath();
     const std::string configPath = path.toStdString();
     std::vector<std::string> args = { program, "--config", configPath, "--free-ports", "--exit-with-parent" };
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char *> argv;
     for (std::string &arg : args) {
         argv.push_back(arg.data());

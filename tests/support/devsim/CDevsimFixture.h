@@ -30,9 +30,12 @@ public:
 
     // Starts devsim with this configuration ({"devices": [...]}; ports are
     // always free ones). False with the reason in error.
-    bool Start(const QJsonObject &config, std::string *error = nullptr);
+    // extraArgs go on devsim's command line.
+    bool Start(const QJsonObject &config, std::string *error = nullptr,
+        const std::vector<std::string> &extraArgs = std::vector<std::string>());
     // n default devices.
-    bool StartDefault(int deviceCount, std::string *error = nullptr);
+    bool StartDefault(int deviceCount, std::string *error = nullptr,
+        const std::vector<std::string> &extraArgs = std::vector<std::string>());
     // SIGTERM and wait; the exit status (0 for a clean stop) or -1.
     int Stop();
     bool Running() const { return m_pid > 0; }
