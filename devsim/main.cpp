@@ -46,6 +46,13 @@ bool IntArgument(const QStringList &args, int &i, int &value, int low, int high)
 
 } // namespace
 
+// libx265 keeps some of what its encoder allocates when it opens; not ours to
+// free, so a sanitizer build does not report it.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
+
 int main(int argc, char *argv[])
 {
     QStringList args;

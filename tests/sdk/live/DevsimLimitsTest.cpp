@@ -35,6 +35,14 @@ namespace {
 constexpr const char *kPassword = "limits-pw";
 constexpr long kMiB = 1024;
 
+// Under AddressSanitizer freed memory waits in its quarantine, so the
+// simulator's resident size says nothing about what it keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSizesTell = false;
+#else
+constexpr bool kSizesTell = true;
+#endif
+
 struct Limits
 {
     int maxConnections = 10;
@@ -188,6 +196,14 @@ protected:
     }
 
     long GrowthKiB() const { return m_sim.ResidentKiB() - m_before; }
+    // The growth is below the bound, where sizes tell.
+    ::testing::AssertionResult GrewLessThan(long growthKiB, long boundKiB) const
+    {
+        if (!kSizesTell || growthKiB < boundKiB) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "grew " << growthKiB << " KiB, bound " << boundKiB << " KiB";
+    }
 
     // A client of the SDK logs in and receives its live sub stream.
     ::testing::AssertionResult LogsInAndPlays()
@@ -253,8 +269,7 @@ TEST_F(DevsimLimitsTest, HugeFieldsFromALoggedInPeerLeaveTheSimulatorSmall)
         record.PutI32(1000 + i).PutI32(-1).PutBytes(longRecord.data(), longRecord.size());
         ASSERT_TRUE(peer.Request(wire::MsgSetConfig, record.Data(), answer));
     }
-    const long growth = GrowthKiB();
-    EXPECT_LT(growth, 96 * kMiB) << "KiB";
+    EXPECT_TRUE(GrewLessThan(GrowthKiB(), 96 * kMiB));
     // What the journal shows of them is short.
     const QJsonArray journal = m_sim.Received(0);
     EXPECT_LT(QJsonDocument(journal).toJson().size(), 1024 * 1024);
@@ -286,7 +301,7 @@ TEST_F(DevsimLimitsTest, PeersNotLoggedInCannotPinMemoryOrConnections)
             }
             peers.push_back(std::move(peer));
         }
-        EXPECT_LT(GrowthKiB(), 64 * kMiB) << "KiB";
+        EXPECT_TRUE(GrewLessThan(GrowthKiB(), 64 * kMiB));
     }
     ASSERT_TRUE(WaitForNoLinks());
 
@@ -369,7 +384,7 @@ TEST_F(DevsimLimitsTest, AClientThatReadsNoAnswersIsClosedWhileOthersAreServed)
     stop = true;
     flood.join();
     EXPECT_TRUE(refused) << sent << " bytes sent";
-    EXPECT_LT(GrowthKiB(), 64 * kMiB) << "KiB";
+    EXPECT_TRUE(GrewLessThan(GrowthKiB(), 64 * kMiB));
 }
 
 TEST_F(DevsimLimitsTest, DropAndRestoreCyclesWithLogInsLeaveTheSimulatorFlat)
@@ -391,6 +406,6 @@ TEST_F(DevsimLimitsTest, DropAndRestoreCyclesWithLogInsLeaveTheSimulatorFlat)
     // From then on, devices that go and come back with clients logging in again grow nothing.
     const long full = m_sim.ResidentKiB();
     ASSERT_TRUE(cycles(1500));
-    EXPECT_LT(m_sim.ResidentKiB() - full, 128) << "KiB";
+    EXPECT_TRUE(GrewLessThan(m_sim.ResidentKiB() - full, 128));
     EXPECT_TRUE(LogsInAndPlays());
 }
