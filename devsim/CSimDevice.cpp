@@ -445,15 +445,18 @@ bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &heade
     in.GetBytes(proof);
     const QString name = QString::fromStdString(userName);
     int result = 1;
-    std::optional<Fault> fault;
-    if (!in.Ok() || link->purpose != wire::PurposeLogin || link->nonce.empty()) {
+    const bool valid = in.Ok() && link->purpose == wire::PurposeLogin && !link->nonce.empty();
+    const Fault fault = valid ? m_faults->Take(QStringLiteral("login"), QString(), false).value_or(Fault()) : Fault();
+    // An armed fault has a reason; the default one is none.
+    const bool faulted = fault.silent || fault.error || fault.ret;
+    if (!valid) {
         result = wire::ErrParam;
-    } else if ((fault = m_faults->Take(QStringLiteral("login"), QString(), false)) && !fault->empty) {
-        if (fault->silent) {
+    } else if (faulted) {
+        if (fault.silent) {
             Journal(QStringLiteral("login"), header, QJsonObject { { "user", name }, { "unanswered", true } });
             return false;
         }
-        result = fault->error.value_or(wire::ErrNoRight);
+        result = fault.error.value_or(wire::ErrNoRight);
     } else if (const SimUser *user = m_accounts.Find(name)) {
         if (user->locked) {
             result = wire::ErrUserLocked;
@@ -476,7 +479,7 @@ bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &heade
     link->SetMaxPayload(wire::kMaxPayload);
     link->SetDeadline(0);
     AddLog(QStringLiteral("LogIn"), QStringLiteral("%1,Network").arg(name));
-    const std::vector<uint8_t> info = fault && fault->empty ? std::vector<uint8_t>() : InfoRecord();
+    const std::vector<uint8_t> info = fault.empty ? std::vector<uint8_t>() : InfoRecord();
     out.PutBytes(info.data(), info.size()).PutI32(static_cast<int32_t>(link->SessionId()));
     return true;
 }
