@@ -1175,3 +1175,70 @@ bool CBlowfish::Decrypt(uint8_t *data, size_t length) const
     }
     return true;
 }
+
+void CBlowfish::EncryptBytes(uint8_t *block) const
+{
+    uint32_t l = ReadBE(block), r = ReadBE(block + 4);
+    EncryptBlock(&l, &r);
+    WriteBE(block, l);
+    WriteBE(block + 4, r);
+}
+
+bool CBlowfish::EncryptCbc(uint8_t *data, size_t length, const uint8_t *iv) const
+{
+    if (length % 8)
+        return false;
+    const uint8_t *previous = iv;
+    for (size_t i = 0; i < length; i += 8) {
+        for (int k = 0; k < 8; ++k)
+            data[i + k] ^= previous[k];
+        EncryptBytes(data + i);
+        previous = data + i;
+    }
+    return true;
+}
+
+bool CBlowfish::DecryptCbc(uint8_t *data, size_t length, const uint8_t *iv) const
+{
+    if (length % 8)
+        return false;
+    uint8_t previous[8];
+    std::memcpy(previous, iv, 8);
+    for (size_t i = 0; i < length; i += 8) {
+        uint8_t cipher[8];
+        std::memcpy(cipher, data + i, 8);
+        uint32_t l = ReadBE(data + i), r = ReadBE(data + i + 4);
+        DecryptBlock(&l, &r);
+        WriteBE(data + i, l);
+        WriteBE(data + i + 4, r);
+        for (int k = 0; k < 8; ++k)
+            data[i + k] ^= previous[k];
+        std::memcpy(previous, cipher, 8);
+    }
+    return true;
+}
+
+void CBlowfish::Cfb64(uint8_t *data, size_t length, const uint8_t *iv, bool decrypt) const
+{
+    uint8_t feedback[8];
+    std::memcpy(feedback, iv, 8);
+    for (size_t i = 0; i < length; ++i) {
+        const size_t n = i % 8;
+        if (n == 0)
+            EncryptBytes(feedback);
+        const uint8_t in = data[i];
+        data[i] = in ^ feedback[n];
+        // The feedback register collects the cipher text.
+        feedback[n] = decrypt ? in : data[i];
+    }
+}
+
+void CBlowfish::EncryptCfb64(uint8_t *data, size_t length, const uint8_t *iv) const
+{
+    Cfb64(data, length, iv, false);
+}
+
+void CBlowfish::DecryptCfb64(uint8_t *data, size_t length, const uint8_t *iv) const
+{
+    Cfb64(data, length, iv, true);
+}

@@ -19,11 +19,22 @@ public:
     bool Encrypt(uint8_t *data, size_t length) const;
     bool Decrypt(uint8_t *data, size_t length) const;
 
+    // Cipher-block chaining over whole 8-byte blocks from an 8-byte initial
+    // value (which is not changed); false when length is not a multiple of 8.
+    bool EncryptCbc(uint8_t *data, size_t length, const uint8_t *iv) const;
+    bool DecryptCbc(uint8_t *data, size_t length, const uint8_t *iv) const;
+    // 64-bit cipher feedback from an 8-byte initial value, any length.
+    void EncryptCfb64(uint8_t *data, size_t length, const uint8_t *iv) const;
+    void DecryptCfb64(uint8_t *data, size_t length, const uint8_t *iv) const;
+
     void EncryptBlock(uint32_t *left, uint32_t *right) const;
     void DecryptBlock(uint32_t *left, uint32_t *right) const;
 
 private:
     uint32_t F(uint32_t x) const;
+    // The 8 bytes enciphered in place as one block.
+    void EncryptBytes(uint8_t *block) const;
+    void Cfb64(uint8_t *data, size_t length, const uint8_t *iv, bool decrypt) const;
 
     uint32_t m_p[18];
     uint32_t m_s[4][256];

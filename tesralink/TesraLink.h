@@ -68,10 +68,15 @@
 #define TESRA_CLIENT_ERROR_VIEWPROJECT_NAMEHASEXIST (-33)
 #define TESRA_CLIENT_ERROR_NO_WINDOW (-37)
 #define TESRA_CLIENT_ERROR_USER_NAMEHASEXIST (-38)
+/* The logged-in user cannot be removed: his folder holds the open stores. */
+#define TESRA_CLIENT_ERROR_USER_LOGGED_IN (-39)
 #define TESRA_CLIENT_ERROR_SDK_40 (-40)
 #define TESRA_CLIENT_ERROR_NOT_SUPPORT_EX (-41)
 #define TESRA_CLIENT_ERROR_SDK_42 (-42)
 #define TESRA_CLIENT_ERROR_SDK_AUTH (-43)
+/* Tesra_Client_Init or Tesra_Client_UnInit called from inside an event or
+ * draw callback: refused, nothing changed. */
+#define TESRA_CLIENT_ERROR_IN_CALLBACK (-44)
 /* From the add-device functions: the table is full (1000 devices). As a
  * device result: success that takes effect after the device reboots. */
 #define TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT (-100)
@@ -91,14 +96,20 @@
 
 /* Event callback: type, sub-type, six values, user value of Tesra_Client_Init.
  * Values that carry an address point into library memory that is valid only
- * while the callback runs. Called on whichever thread raised the event, never
- * under a lock of the library, so the host may call exports from inside it. */
+ * while the callback runs. Called on whichever thread raised the event: the
+ * dispatcher thread (most events), the loader thread of a log-in (the load's
+ * events), library worker threads, or the caller's own thread inside an
+ * export (for example (7,0) when a store opens, (3,22) when a view project is
+ * removed). Never called under a lock of the library, so the host may call
+ * exports from inside it, except Tesra_Client_Init and Tesra_Client_UnInit,
+ * which refuse there with TESRA_CLIENT_ERROR_IN_CALLBACK. */
 typedef void (*Tesra_MessageCallback)(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
                                       intptr_t v5, intptr_t v6, intptr_t user);
 
 /* Draw callback of one group of 64 live windows, called on the player's display
  * thread for every drawn picture of windows 0..255. `dc` is a QPainter* over
- * the frame; `hwnd` is the host's QWidget address given at registration. */
+ * the frame; `hwnd` is the host's QWidget address given at registration.
+ * Tesra_Client_Init and Tesra_Client_UnInit refuse inside it as well. */
 typedef void (*Tesra_DrawCallback)(int wnd, void *dc, uintptr_t hwnd, int width, int height, int frameRate,
                                    int bitRateKbps, intptr_t user);
 
@@ -451,7 +462,9 @@ static inline void Tesra_InitLanDeviceInfo(Tesra_LanDeviceInfo *info)
 extern "C" {
 #endif
 
-/* Initialisation. Both always return 0. clientType: 0 Vistrel, 1 Skedra. */
+/* Initialisation. Both return 0, or TESRA_CLIENT_ERROR_IN_CALLBACK when called
+ * from inside an event or draw callback (nothing is done then; call them from
+ * the host's own code). clientType: 0 Vistrel, 1 Skedra. */
 TESRA_API int Tesra_Client_Init(intptr_t reserved, Tesra_MessageCallback callback, intptr_t user, int clientType);
 TESRA_API int Tesra_Client_UnInit(void);
 

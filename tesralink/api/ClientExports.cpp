@@ -1,17 +1,20 @@
 // The library's start, shut-down, callback registration and the exports that
 // only answer a fixed value.
-#include "CAppThread.h"
-#include "CConfigureHandle.h"
-#include "CDataCenter.h"
-#include "CMessageCenter.h"
 #include "TesraLink.h"
+#include "core/CAppThread.h"
+#include "core/CConfigureHandle.h"
+#include "core/CDataCenter.h"
+#include "core/CMessageCenter.h"
+#include "util/CCallbackScope.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
-#include <QThread>
 
 int Tesra_Client_Init(intptr_t, Tesra_MessageCallback callback, intptr_t user, int clientType)
 {
+    // Inside a callback the library is running the very code a second start
+    // or a shut-down would replace.
+    if (CCallbackScope::Active())
+        return TESRA_CLIENT_ERROR_IN_CALLBACK;
     CMessageCenter::Instance()->SetCallback(callback, user);
     if (!CAppThread::Current()) {
         qDebug() << "Tesra_Client_Init";
@@ -23,14 +26,12 @@ int Tesra_Client_Init(intptr_t, Tesra_MessageCallback callback, intptr_t user, i
 
 int Tesra_Client_UnInit(void)
 {
+    // The dispatcher would have to stop and delete the thread it runs on.
+    if (CCallbackScope::Active())
+        return TESRA_CLIENT_ERROR_IN_CALLBACK;
     // A LAN search still running holds up the shut-down for 10 s at most.
-    QElapsedTimer waited;
-    waited.start();
-    while (CConfigureHandle *configure = CConfigureHandle::Peek()) {
-        if (configure->IsSearchIdle() || waited.elapsed() >= 10000)
-            break;
-        QThread::msleep(10);
-    }
+    if (const auto configure = CConfigureHandle::Peek())
+        configure->WaitSearchIdle(10000);
     if (CAppThread *dispatcher = CAppThread::Current()) {
         dispatcher->Stop();
         CAppThread::SetCurrent(nullptr);

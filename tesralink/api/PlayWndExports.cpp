@@ -1,19 +1,23 @@
 // Exports that register window handles and read window slots.
-#include "CMessageCenter.h"
 #include "TesraLink.h"
+#include "core/CMessageCenter.h"
+
+// Each export keeps the message centre, and so its slots, for its whole run.
 
 int Tesra_Client_CreatePlayWindow(int wnd, uintptr_t hwnd, int kind)
 {
+    const auto center = CMessageCenter::Instance();
     if (kind == 0)
-        CMessageCenter::Instance()->SetLiveWnd(hwnd, wnd);
+        center->SetLiveWnd(hwnd, wnd);
     else if (kind == 1)
-        CMessageCenter::Instance()->SetPlaybackWnd(hwnd, wnd);
+        center->SetPlaybackWnd(hwnd, wnd);
     return 0;
 }
 
 bool Tesra_Client_IsWindowPlaying(int wnd)
 {
-    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(wnd);
+    const auto center = CMessageCenter::Instance();
+    const CPlayWndInfo *slot = center->GetWndInfo(wnd);
     return slot && (slot->GetPlayKind() != 0 || slot->GetOpenRequest() != 0);
 }
 
@@ -21,7 +25,8 @@ int Tesra_Client_GetWndChannelInfo(int wnd, int *deviceId, int *channel)
 {
     if (!deviceId || !channel)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(wnd);
+    const auto center = CMessageCenter::Instance();
+    const CPlayWndInfo *slot = center->GetWndInfo(wnd);
     if (!slot)
         return TESRA_CLIENT_ERROR_NO_WINDOW;
     *deviceId = slot->GetDeviceID();
@@ -31,7 +36,8 @@ int Tesra_Client_GetWndChannelInfo(int wnd, int *deviceId, int *channel)
 
 int Tesra_Client_GetPlayStatus(int wnd, int *playKind)
 {
-    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(wnd);
+    const auto center = CMessageCenter::Instance();
+    const CPlayWndInfo *slot = center->GetWndInfo(wnd);
     if (!slot || slot->GetPlayKind() == 0)
         return TESRA_CLIENT_ERROR_NOT_PLAYING;
     if (!playKind)
@@ -42,6 +48,7 @@ int Tesra_Client_GetPlayStatus(int wnd, int *playKind)
 
 int Tesra_Client_GetPlaySpeed(int wnd)
 {
-    CPlayWndInfo *slot = CMessageCenter::Instance()->GetPlaybackWndInfo(wnd);
+    const auto center = CMessageCenter::Instance();
+    const CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
     return slot ? slot->GetSpeed() : TESRA_CLIENT_ERROR_NOT_PLAYING;
 }

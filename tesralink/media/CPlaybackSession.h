@@ -15,8 +15,8 @@
 // it. The destructor waits for the worker without a limit.
 #pragma once
 
-#include "media/RecordFileEntry.h"
 #include "media/SessionRecordState.h"
+#include "stores/RecordFileEntry.h"
 
 #include <QString>
 

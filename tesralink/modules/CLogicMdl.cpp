@@ -151,9 +151,15 @@ int CLogicMdl::OnRoute(const LogicQueueMsg &message)
         PushMessage(Module(message.dest), message);
         return 0;
     case MODULE_DISPATCHER: {
-        QMutexLocker lock(&m_callbackMutex);
-        if (m_outCallback)
-            m_outCallback(&message, m_outUser);
+        LogicOutCallback callback = nullptr;
+        intptr_t user = 0;
+        {
+            QMutexLocker lock(&m_callbackMutex);
+            callback = m_outCallback;
+            user = m_outUser;
+        }
+        if (callback)
+            callback(&message, user);
         return 0;
     }
     default:

@@ -1,7 +1,5 @@
 #include "CProcessBase.h"
 
-#include "CMyThread.h"
-
 #include <QMutexLocker>
 
 CProcessBase::CProcessBase(CProcessBase *parent, bool router)
@@ -16,6 +14,10 @@ CProcessBase::~CProcessBase()
     // stop time-out.
     if (isRunning()) {
         m_stop = true;
+        {
+            QMutexLocker lock(&m_queueMutex);
+            m_queueChanged.wakeAll();
+        }
         wait();
     }
     {
@@ -40,9 +42,12 @@ void CProcessBase::StartThread(int priority)
 
 void CProcessBase::StopThread(int ms)
 {
-    m_stop = true;
-    if (!wait(ms == -1 ? 5000 : static_cast<unsigned long>(ms)))
-        exit(0);
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_stop = true;
+        m_queueChanged.wakeAll();
+    }
+    wait(ms == -1 ? 5000 : static_cast<unsigned long>(ms));
 }
 
 int CProcessBase::PostMessage(const LogicQueueMsg &message, CProcessBase *target)
@@ -125,6 +130,7 @@ void CProcessBase::Enqueue(const LogicQueueMsg &message)
 {
     QMutexLocker lock(&m_queueMutex);
     m_queue.push_back(message);
+    m_queueChanged.wakeOne();
 }
 
 int CProcessBase::TakeQueued(LogicQueueMsg *out)
@@ -165,12 +171,16 @@ int CProcessBase::ProcessOne()
         message = m_queue.front();
         m_queue.pop_front();
     }
-    if (m_router) {
-        OnRoute(message);
-        return 0;
-    }
-    HandleByKind(message);
+    Handle(message);
     return 0;
+}
+
+void CProcessBase::Handle(const LogicQueueMsg &message)
+{
+    if (m_router)
+        OnRoute(message);
+    else
+        HandleByKind(message);
 }
 
 void CProcessBase::HandleByKind(const LogicQueueMsg &message)
@@ -201,9 +211,17 @@ void CProcessBase::HandleByKind(const LogicQueueMsg &message)
 
 void CProcessBase::run()
 {
+    QMutexLocker lock(&m_queueMutex);
     while (!m_stop) {
-        if (ProcessOne() == 1)
-            CMyThread::sleepMs(10);
+        if (m_queue.empty()) {
+            m_queueChanged.wait(&m_queueMutex);
+            continue;
+        }
+        const LogicQueueMsg message = m_queue.front();
+        m_queue.pop_front();
+        lock.unlock();
+        Handle(message);
+        lock.relock();
     }
 }
 

@@ -1,14 +1,16 @@
 // Base of every module thread and of the router: a thread with a first-in
 // first-out queue of messages in queue form, each handed to one of four
-// virtual handlers by its kind. It also keeps the requests the module posted,
-// so their answers can be matched, and a second table for messages the module
-// keeps while it waits for something else.
+// virtual handlers by its kind. The thread sleeps on the queue until a
+// message or the stop request arrives. It also keeps the requests the module
+// posted, so their answers can be matched, and a second table for messages
+// the module keeps while it waits for something else.
 #pragma once
 
-#include "api/LogicMsg.h"
+#include "LogicMsg.h"
 
 #include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <deque>
@@ -22,7 +24,9 @@ public:
 
     // Starts the thread; 7 (QThread::InheritPriority) is what the library passes.
     virtual void StartThread(int priority);
-    // Sets the stop flag and waits up to `ms` (-1: 5000 ms) for the thread to end.
+    // Sets the stop flag, wakes the thread and waits up to `ms` (-1: 5000 ms)
+    // for it to end. A handler that overruns the time keeps the thread alive;
+    // the owner's destructor waits for it.
     virtual void StopThread(int ms);
 
     // Sends a message to `target` (default: the parent). A request first gets
@@ -40,7 +44,8 @@ public:
     int TakeRequest2(int keepId, LogicQueueMsg *out);
     int NextRequestID();
 
-    // Takes one message from the queue and handles it; 1 when the queue was empty.
+    // Takes one message from the queue and handles it; 1 when the queue was
+    // empty. Never waits.
     int ProcessOne();
     // Takes the front message out of the queue without handling it; -1 when empty.
     int TakeQueued(LogicQueueMsg *out);
@@ -69,11 +74,14 @@ protected:
 
 private:
     void Enqueue(const LogicQueueMsg &message);
+    // Hands a message taken from the queue to its handler.
+    void Handle(const LogicQueueMsg &message);
 
     CProcessBase *m_parent;
     bool m_router;
 
     mutable QMutex m_queueMutex;
+    QWaitCondition m_queueChanged;
     std::deque<LogicQueueMsg> m_queue;
 
     mutable QMutex m_keptMutex;

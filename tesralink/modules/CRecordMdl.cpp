@@ -1,6 +1,6 @@
 #include "CRecordMdl.h"
 
-#include "CMyThread.h"
+#include "util/CMyThread.h"
 
 CRecordMdl::CRecordMdl(CProcessBase *parent)
     : CProcessBase(parent, false)
@@ -19,13 +19,20 @@ void CRecordMdl::StartRecordThread()
 {
     if (m_recordThread->isRunning())
         return;
-    m_stopRecord = false;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_stopRecord = false;
+    }
     m_recordThread->start(QThread::InheritPriority);
 }
 
 void CRecordMdl::stopRecordThread()
 {
-    m_stopRecord = true;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_stopRecord = true;
+        m_recordWake.wakeAll();
+    }
     m_recordThread->wait();
 }
 
@@ -37,10 +44,14 @@ bool CRecordMdl::IsRecordThreadRunning() const
 void CRecordMdl::RecordWorker(void *user)
 {
     auto *self = static_cast<CRecordMdl *>(user);
-    int pass = 0;
-    while (!self->m_stopRecord) {
-        self->RecordPass(pass++);
-        CMyThread::sleepMs(500);
+    QMutexLocker lock(&self->m_recordMutex);
+    for (int pass = 0; !self->m_stopRecord; ++pass) {
+        lock.unlock();
+        self->RecordPass(pass);
+        lock.relock();
+        // The stop request ends the pause at once.
+        if (!self->m_stopRecord)
+            self->m_recordWake.wait(&self->m_recordMutex, 500);
     }
 }
 

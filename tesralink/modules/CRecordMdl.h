@@ -4,6 +4,9 @@
 
 #include "CProcessBase.h"
 
+#include <QMutex>
+#include <QWaitCondition>
+
 class CMyThread;
 
 class CRecordMdl : public CProcessBase
@@ -21,9 +24,12 @@ public:
 
 private:
     static void RecordWorker(void *user);
-    // One pass of the schedule; every fourth pass runs the schedule check.
+    // One pass of the schedule, every 500 ms; every fourth pass runs the
+    // schedule check.
     virtual void RecordPass(int pass);
 
     CMyThread *m_recordThread = nullptr;
-    std::atomic<bool> m_stopRecord { true };
+    QMutex m_recordMutex;
+    QWaitCondition m_recordWake;
+    bool m_stopRecord = true; // guarded by m_recordMutex
 };

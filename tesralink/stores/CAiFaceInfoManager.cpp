@@ -2,7 +2,7 @@
 
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "api/CDataCenter.h"
+#include "CStoreSession.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -58,10 +58,10 @@ QString CreateStatement(const QString &table)
 
 } // namespace
 
-CAiFaceInfoManager *CAiFaceInfoManager::Instance()
+std::shared_ptr<CAiFaceInfoManager> CAiFaceInfoManager::Instance()
 {
-    return Holder::Instance([] {
-        auto *store = new CAiFaceInfoManager(CDataCenter::UserFolder());
+    return Holder::Instance([](const std::shared_ptr<CStoreSession> &session) {
+        auto *store = new CAiFaceInfoManager(session->UserFolder());
         store->start(QThread::InheritPriority);
         return store;
     });
@@ -72,18 +72,31 @@ void CAiFaceInfoManager::UnInstance()
     Holder::UnInstance();
 }
 
-QString CAiFaceInfoManager::TableName(const QDate &day)
+QString CAiFaceInfoManager::tableName(const QDate &day)
 {
     return QStringLiteral("aifce_%1_%2_%3").arg(day.year()).arg(day.month()).arg(day.day());
 }
 
 CAiFaceInfoManager::CAiFaceInfoManager(const QString &folder)
-    : m_connection(CStoreConnection::InFolder(QStringLiteral("aiface"), folder, "aiface.db"))
+    : m_today([] { return QDate::currentDate(); })
+    , m_connection(CStoreConnection::InFolder(QStringLiteral("aiface"), folder, "aiface.db"))
 {
     if (!m_connection->Open(&m_openError))
         return;
     QMutexLocker sql(&m_connection->StatementLock());
-    CreateDayTable(QDate::currentDate());
+    createDayTable(today());
+}
+
+void CAiFaceInfoManager::setClock(std::function<QDate()> today)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_today = std::move(today);
+}
+
+QDate CAiFaceInfoManager::today()
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_today();
 }
 
 CAiFaceInfoManager::~CAiFaceInfoManager()
@@ -98,19 +111,18 @@ CAiFaceInfoManager::~CAiFaceInfoManager()
 
 void CAiFaceInfoManager::stopThread()
 {
-    m_stop = true;
     {
         QMutexLocker lock(&m_queueMutex);
+        m_stop = true;
         m_queued.wakeAll();
     }
     // A row being written finishes within the database's busy time-out.
-    if (!wait(2000))
-        wait();
+    wait();
 }
 
-void CAiFaceInfoManager::CreateDayTable(const QDate &day)
+void CAiFaceInfoManager::createDayTable(const QDate &day)
 {
-    const QString table = TableName(day);
+    const QString table = tableName(day);
     if (table == m_dayTable)
         return;
     QSqlQuery q(m_connection->Database());
@@ -148,10 +160,10 @@ bool CAiFaceInfoManager::insertAiFaceInfo(const Tesra_AIFaceInfo_CV_Face *face, 
 
     QMutexLocker sql(&m_connection->StatementLock());
     if (m_connection->IsOpen())
-        CreateDayTable(day);
+        createDayTable(day);
     QSqlQuery q(m_connection->Database());
     q.prepare(QStringLiteral("INSERT INTO %1 (%2)VALUES(%3)")
-                  .arg(TableName(day), names.join(QLatin1Char(',')), placeholders));
+                  .arg(tableName(day), names.join(QLatin1Char(',')), placeholders));
     for (int i = 0; i < kFaceWords; ++i) {
         if (IsFloatWord(i)) {
             float value = 0;
@@ -168,17 +180,17 @@ bool CAiFaceInfoManager::insertAiFaceInfo(const Tesra_AIFaceInfo_CV_Face *face, 
 
 void CAiFaceInfoManager::run()
 {
+    QMutexLocker lock(&m_queueMutex);
     while (!m_stop) {
-        std::unique_ptr<Tesra_AIFaceInfo_CV_Face> face;
-        {
-            QMutexLocker lock(&m_queueMutex);
-            if (m_queue.empty()) {
-                m_queued.wait(&m_queueMutex, 200);
-                continue;
-            }
-            face = std::move(m_queue.front());
-            m_queue.pop_front();
+        if (m_queue.empty()) {
+            m_queued.wait(&m_queueMutex);
+            continue;
         }
-        insertAiFaceInfo(face.get());
+        std::unique_ptr<Tesra_AIFaceInfo_CV_Face> face = std::move(m_queue.front());
+        m_queue.pop_front();
+        const QDate day = m_today();
+        lock.unlock();
+        insertAiFaceInfo(face.get(), day);
+        lock.relock();
     }
 }

@@ -1,8 +1,9 @@
 // The face record store: each queued face-detection result becomes one row of
 // the table of its day ("aifce_<year>_<month>_<day>") in "aiface.db" of the
 // user's folder. Results are queued by any thread and written by the store's
-// own thread; the table of a day is created when the store opens and when
-// the first result of a new day is written.
+// own thread, which waits for them; the table of a day is created when the
+// store opens and when the first result of a new day is written. The day of
+// a queued result is the store clock's date when it is written.
 #pragma once
 
 #include "AiFaceInfo.h"
@@ -13,11 +14,12 @@
 #include <QThread>
 #include <QWaitCondition>
 
-#include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 
 class CStoreConnection;
+class CStoreSession;
 template <typename T> class CSingletonHolder;
 template <typename T> class CStoreHolder;
 
@@ -28,16 +30,18 @@ class CAiFaceInfoManager : public QThread
     friend class CStoreHolder<CAiFaceInfoManager>;
 
 public:
-    static CAiFaceInfoManager *Instance();
+    static std::shared_ptr<CAiFaceInfoManager> Instance();
     static void UnInstance();
 
-    static QString TableName(const QDate &day);
+    static QString tableName(const QDate &day);
+    // The clock that dates queued results; the local date by default.
+    void setClock(std::function<QDate()> today);
 
     // Queues a copy; always true.
     bool enqueueAiFaceInfo(const Tesra_AIFaceInfo_CV_Face *face);
     // Writes one row into the table of the day; always true (a failure is
     // written to the debug output).
-    bool insertAiFaceInfo(const Tesra_AIFaceInfo_CV_Face *face, const QDate &day = QDate::currentDate());
+    bool insertAiFaceInfo(const Tesra_AIFaceInfo_CV_Face *face, const QDate &day);
     int queuedCount();
     void stopThread();
 
@@ -50,9 +54,11 @@ private:
 
     // Creates the table of the day unless this store made it already; the
     // caller holds the statement lock.
-    void CreateDayTable(const QDate &day);
+    void createDayTable(const QDate &day);
+    QDate today();
 
-    std::atomic<bool> m_stop { false };
+    bool m_stop = false; // guarded by m_queueMutex
+    std::function<QDate()> m_today; // guarded by m_queueMutex
     std::list<std::unique_ptr<Tesra_AIFaceInfo_CV_Face>> m_queue;
     QMutex m_queueMutex;
     QWaitCondition m_queued;

@@ -1,10 +1,10 @@
 #include "CAlarmManager.h"
 
+#include "CAlarmSettings.h"
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "api/CAlarmSettings.h"
-#include "api/CDataCenter.h"
-#include "api/TextHelpers.h"
+#include "CStoreSession.h"
+#include "util/TextHelpers.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -41,9 +41,10 @@ const char *const kUpdateAlarm
 
 } // namespace
 
-CAlarmManager *CAlarmManager::Instance()
+std::shared_ptr<CAlarmManager> CAlarmManager::Instance()
 {
-    return Holder::Instance([] { return new CAlarmManager(CDataCenter::UserFolder()); });
+    return Holder::Instance(
+        [](const std::shared_ptr<CStoreSession> &session) { return new CAlarmManager(session->UserFolder()); });
 }
 
 void CAlarmManager::UnInstance()
@@ -60,18 +61,18 @@ CAlarmManager::CAlarmManager(const QString &folder)
 
 CAlarmManager::~CAlarmManager() = default;
 
-QSqlDatabase CAlarmManager::Db()
+QSqlDatabase CAlarmManager::db()
 {
     return m_connection->Database();
 }
 
-bool CAlarmManager::WriteRows(const Tesra_AlarmSettingsInfo *settings, bool insert)
+bool CAlarmManager::writeRows(const Tesra_AlarmSettingsInfo *settings, bool insert)
 {
     if (!settings)
         return false;
     bool ok = true;
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     for (int i = 0; i < TESRA_ALARM_TYPE_COUNT; ++i) {
         const Tesra_AlarmTypeSetting &b = settings->Setting[i];
         if (!q.prepare(QString::fromLatin1(insert ? kInsertAlarm : kUpdateAlarm))) {
@@ -105,18 +106,18 @@ bool CAlarmManager::WriteRows(const Tesra_AlarmSettingsInfo *settings, bool inse
 
 bool CAlarmManager::insertAlarm(const Tesra_AlarmSettingsInfo *settings)
 {
-    return WriteRows(settings, true);
+    return writeRows(settings, true);
 }
 
 bool CAlarmManager::updateAlarm(const Tesra_AlarmSettingsInfo *settings)
 {
-    return WriteRows(settings, false);
+    return writeRows(settings, false);
 }
 
 bool CAlarmManager::deleteAlarmsOfDevice(int deviceId)
 {
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE From Alarm WHERE DevID=?"));
     q.addBindValue(deviceId);
     q.exec();
@@ -126,14 +127,14 @@ bool CAlarmManager::deleteAlarmsOfDevice(int deviceId)
 bool CAlarmManager::deleteAlarmsOfChannel(int deviceId, int channel)
 {
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE From Alarm WHERE DevID=? AND Channel=?"));
     q.addBindValue(deviceId);
     q.addBindValue(channel);
     return q.exec();
 }
 
-void CAlarmManager::FillBlock(const QSqlQuery &row, Tesra_AlarmTypeSetting *b)
+void CAlarmManager::fillBlock(const QSqlQuery &row, Tesra_AlarmTypeSetting *b)
 {
     b->Enable = row.value(4).toInt() != 0;
     b->Sound = row.value(5).toInt() != 0;
@@ -169,23 +170,24 @@ bool CAlarmManager::readAllAlarms()
     std::vector<Row> rows;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         if (!q.exec(QStringLiteral("SELECT * FROM Alarm")))
             return false;
         while (q.next()) {
             Row row { q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), {} };
             if (row.type >= 0 && row.type < TESRA_ALARM_TYPE_COUNT)
-                FillBlock(q, &row.block);
+                fillBlock(q, &row.block);
             rows.push_back(row);
         }
     }
-    CAlarmSettings *settings = CAlarmSettings::Instance();
+    const auto settings = CAlarmSettings::Instance();
     QMutexLocker lock(&settings->Mutex());
     for (const Row &row : rows) {
-        AlarmSettingsHolder *holder = settings->FindOrAdd(row.deviceId, row.channel);
+        const auto holder = settings->FindOrAdd(row.deviceId, row.channel);
         // A row of an unknown type still makes its channel's holder.
         if (row.type < 0 || row.type >= TESRA_ALARM_TYPE_COUNT)
             continue;
+        QMutexLocker fields(&holder->mutex);
         Tesra_AlarmTypeSetting &block = holder->info.Setting[row.type];
         const int32_t type = block.Type;
         const int32_t extra = block.Ext36;
@@ -201,7 +203,7 @@ bool CAlarmManager::readAlarmsOfChannel(int deviceId, int channel, Tesra_AlarmSe
     if (!settings)
         return true;
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     for (int i = 0; i < TESRA_ALARM_TYPE_COUNT; ++i) {
         q.prepare(QStringLiteral("SELECT * FROM Alarm WHERE DevID=? AND Channel=? AND Type=?"));
         q.addBindValue(deviceId);
@@ -212,7 +214,7 @@ bool CAlarmManager::readAlarmsOfChannel(int deviceId, int channel, Tesra_AlarmSe
         settings->DevID = deviceId;
         settings->Channel = channel;
         settings->Setting[i].Type = i;
-        FillBlock(q, &settings->Setting[i]);
+        fillBlock(q, &settings->Setting[i]);
     }
     return true;
 }

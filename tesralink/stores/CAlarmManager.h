@@ -13,6 +13,7 @@
 #include <memory>
 
 class CStoreConnection;
+class CStoreSession;
 template <typename T> class CSingletonHolder;
 template <typename T> class CStoreHolder;
 class QSqlQuery;
@@ -24,7 +25,7 @@ class CAlarmManager : public QObject
     friend class CStoreHolder<CAlarmManager>;
 
 public:
-    static CAlarmManager *Instance();
+    static std::shared_ptr<CAlarmManager> Instance();
     static void UnInstance();
 
     // The 11 rows of the block's channel; false when any of them failed (the
@@ -44,9 +45,9 @@ private:
     explicit CAlarmManager(const QString &folder);
     ~CAlarmManager() override;
 
-    QSqlDatabase Db();
-    bool WriteRows(const Tesra_AlarmSettingsInfo *settings, bool insert);
-    static void FillBlock(const QSqlQuery &row, Tesra_AlarmTypeSetting *block);
+    QSqlDatabase db();
+    bool writeRows(const Tesra_AlarmSettingsInfo *settings, bool insert);
+    static void fillBlock(const QSqlQuery &row, Tesra_AlarmTypeSetting *block);
 
     QString m_openError;
     std::unique_ptr<CStoreConnection> m_connection;

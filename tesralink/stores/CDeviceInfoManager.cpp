@@ -4,15 +4,16 @@
 #include "CGroupTable.h"
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
+#include "CStoreSession.h"
 #include "DeviceInfoRecord.h"
-#include "api/CDataCenter.h"
-#include "api/CWriteLogThread.h"
-#include "api/DevicePassword.h"
-#include "api/TextHelpers.h"
+#include "util/CWriteLogThread.h"
+#include "util/DevicePassword.h"
+#include "util/TextHelpers.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -23,6 +24,8 @@
 #include <QSqlRecord>
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -105,24 +108,46 @@ QString TextLiteral(const QString &text)
     return out;
 }
 
-QString ValueLiteral(const QVariant &value, const QMetaType &type)
+// A real as a literal that reads back as a real: always with a point or an
+// exponent, the shortest digits that give the same double.
+QString RealLiteral(double value)
+{
+    if (!std::isfinite(value))
+        return value < 0 ? QStringLiteral("-9e999") : QStringLiteral("9e999");
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QLatin1String(".0");
+    return text;
+}
+
+// A value written by its own type: SQLite keeps whatever a column is given,
+// so a column's declared type says nothing about the value in a row.
+QString ValueLiteral(const QVariant &value)
 {
     if (value.isNull())
         return QStringLiteral("null");
-    if (type.id() == QMetaType::QByteArray)
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
         return QStringLiteral("E'%1'").arg(QString::fromLatin1(value.toByteArray().toHex()));
-    if (type.id() == QMetaType::QString)
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return RealLiteral(value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return QString::number(value.toLongLong());
+    default:
         return TextLiteral(value.toString());
-    static const QRegularExpression integer(QStringLiteral("^-?[0-9]+$"));
-    const QString text = value.toString();
-    // SQLite keeps whatever a column is given: a non-number goes as text.
-    return integer.match(text).hasMatch() ? text : TextLiteral(text);
+    }
 }
 
 // Reads one line the export writes:
 //   insert into Devices(<columns>) values(<values>);
-// Values are integers, null, E'<lower-case hex>' or texts ('..' joined by ||
-// with char(n) terms). Anything else refuses the line.
+// Values are integers, reals (with a point or an exponent), null,
+// E'<lower-case hex>' (bytes, also none) or texts ('..' joined by || with
+// char(n) terms). Anything else refuses the line.
 class CBackupLineParser
 {
 public:
@@ -247,12 +272,13 @@ private:
         if (c == QLatin1Char('E') && m_pos + 1 < m_s.size() && m_s.at(m_pos + 1) == QLatin1Char('\'')) {
             ++m_pos;
             QString hex;
-            if (!Quoted(&hex) || hex.isEmpty())
+            if (!Quoted(&hex))
                 return false;
-            static const QRegularExpression lowerHex(QStringLiteral("^(?:[0-9a-f]{2})+$"));
+            static const QRegularExpression lowerHex(QStringLiteral("^(?:[0-9a-f]{2})*$"));
             if (!lowerHex.match(hex).hasMatch())
                 return false;
-            *v = QByteArray::fromHex(hex.toLatin1());
+            // No bytes are still bytes, not a NULL.
+            *v = hex.isEmpty() ? QByteArray("", 0) : QByteArray::fromHex(hex.toLatin1());
             return true;
         }
         if (c == QLatin1Char('\'') || c == QLatin1Char('c') || c == QLatin1Char('C')) {
@@ -275,14 +301,48 @@ private:
         const int start = m_pos;
         if (m_s.at(m_pos) == QLatin1Char('-'))
             ++m_pos;
-        while (m_pos < m_s.size() && m_s.at(m_pos).isDigit() && m_s.at(m_pos).unicode() < 0x80)
+        Digits();
+        bool real = false;
+        if (m_pos < m_s.size() && m_s.at(m_pos) == QLatin1Char('.')) {
             ++m_pos;
+            real = Digits() > 0;
+            if (!real)
+                return false;
+        }
+        if (m_pos < m_s.size() && (m_s.at(m_pos) == QLatin1Char('e') || m_s.at(m_pos) == QLatin1Char('E'))) {
+            ++m_pos;
+            if (m_pos < m_s.size() && (m_s.at(m_pos) == QLatin1Char('+') || m_s.at(m_pos) == QLatin1Char('-')))
+                ++m_pos;
+            if (Digits() == 0)
+                return false;
+            real = true;
+        }
+        const QString number = m_s.mid(start, m_pos - start);
+        if (real) {
+            // strtod, not toDouble: an exponent past the range is an infinity.
+            const QByteArray text = number.toLatin1();
+            char *end = nullptr;
+            const double d = std::strtod(text.constData(), &end);
+            if (end != text.constData() + text.size())
+                return false;
+            *v = d;
+            return true;
+        }
         bool ok = false;
-        const qlonglong n = m_s.mid(start, m_pos - start).toLongLong(&ok);
+        const qlonglong n = number.toLongLong(&ok);
         if (!ok)
             return false;
         *v = n;
         return true;
+    }
+
+    // Skips the ASCII digits at the position; how many there were.
+    int Digits()
+    {
+        const int start = m_pos;
+        while (m_pos < m_s.size() && m_s.at(m_pos).isDigit() && m_s.at(m_pos).unicode() < 0x80)
+            ++m_pos;
+        return m_pos - start;
     }
 
     QString m_s;
@@ -293,10 +353,9 @@ private:
 
 // ---------------------------------------------------------------- frame
 
-CDeviceInfoManager *CDeviceInfoManager::Instance()
+std::shared_ptr<CDeviceInfoManager> CDeviceInfoManager::Instance()
 {
-    return Holder::Instance(
-        [] { return new CDeviceInfoManager(CDataCenter::UserFolder(), CDataCenter::AccountKind()); });
+    return Holder::Instance([](std::shared_ptr<CStoreSession> session) { return new CDeviceInfoManager(session); });
 }
 
 void CDeviceInfoManager::UnInstance()
@@ -304,48 +363,44 @@ void CDeviceInfoManager::UnInstance()
     Holder::UnInstance();
 }
 
-CDeviceInfoManager *CDeviceInfoManager::Peek()
+std::shared_ptr<CDeviceInfoManager> CDeviceInfoManager::Peek()
 {
     return Holder::Peek();
 }
 
-CDeviceInfoManager::CDeviceInfoManager(const QString &folder, int accountKind)
-    : m_folder(folder)
-    , m_createdAccountKind(accountKind)
+CDeviceInfoManager::CDeviceInfoManager(std::shared_ptr<CStoreSession> session)
+    : m_session(std::move(session))
     , m_deviceCursor(kStoreCursorEnd)
     , m_groups(std::make_unique<Groups>())
 {
-    CreateTable();
+    createTable();
 }
 
 CDeviceInfoManager::~CDeviceInfoManager()
 {
-    auto freeBlock = [](Tesra_DeviceInfo *rec) {
-        const int32_t handle = __atomic_exchange_n(&rec->StatusBlock, 0, __ATOMIC_ACQ_REL);
-        if (handle)
-            CDeviceStatusTable::Free(handle);
-    };
+    // The store goes with its last holder: every block goes with it, whatever
+    // references are left.
     {
         QMutexLocker lock(&m_deviceLock);
-        for (auto &entry : m_devices)
-            freeBlock(entry.second.get());
-        for (auto &rec : m_oldDevices)
-            freeBlock(rec.get());
+        for (const auto &entry : m_devices)
+            CDeviceStatusTable::Free(entry.second->StatusBlock);
+        for (const auto &held : m_heldBlocks)
+            CDeviceStatusTable::Free(held.first);
         m_devices.clear();
-        m_oldDevices.clear();
+        m_heldBlocks.clear();
     }
     m_connection.reset();
 }
 
-void CDeviceInfoManager::CreateTable()
+void CDeviceInfoManager::createTable()
 {
-    if (m_createdAccountKind == 1) {
+    if (m_session->IsCloud()) {
         QMutexLocker lock(&m_groups->Lock());
         m_groups->RemoveAll();
-        PutDefaultGroup();
+        putDefaultGroup();
         return;
     }
-    m_connection = CStoreConnection::InFolder(QStringLiteral("devices"), m_folder, "devices.db");
+    m_connection = CStoreConnection::InFolder(QStringLiteral("devices"), m_session->UserFolder(), "devices.db");
     qDebug() << "CDeviceInfoManager::CreateTable  TablePath:" << m_connection->Path();
     if (!m_connection->Open(&m_openError)) {
         WriteLog(QStringLiteral("database devices open failed, last error = %1").arg(m_openError));
@@ -356,29 +411,29 @@ void CDeviceInfoManager::CreateTable()
 
 void CDeviceInfoManager::createDeviceTables()
 {
-    if (CDataCenter::AccountKind() != 0) {
+    if (m_session->AccountKind() != 0) {
         WriteLog(QStringLiteral("Create devices table failed, account type is not Account_Local"));
         return;
     }
     m_connection->ExecAll({ kCreateDevices, kCreateGroups });
 }
 
-QSqlDatabase CDeviceInfoManager::Db()
+QSqlDatabase CDeviceInfoManager::db()
 {
     return m_connection ? m_connection->Database() : QSqlDatabase();
 }
 
-bool CDeviceInfoManager::HasDatabase() const
+bool CDeviceInfoManager::hasDatabase() const
 {
     return m_connection && m_connection->IsOpen();
 }
 
-bool CDeviceInfoManager::IsCloud() const
+bool CDeviceInfoManager::isCloud() const
 {
-    return CDataCenter::AccountKind() == 1;
+    return m_session->IsCloud();
 }
 
-void CDeviceInfoManager::PutDefaultGroup()
+void CDeviceInfoManager::putDefaultGroup()
 {
     Tesra_DeviceGroupInfo group;
     std::memset(&group, 0, sizeof(group));
@@ -386,9 +441,74 @@ void CDeviceInfoManager::PutDefaultGroup()
     m_groups->Put(0, group);
 }
 
+// ---------------------------------------------------------------- life of a record
+
+std::shared_ptr<Tesra_DeviceInfo> CDeviceInfoManager::newRecord(const Tesra_DeviceInfo &fields, int32_t refCount)
+{
+    auto record = std::make_shared<Tesra_DeviceInfo>(fields);
+    record->Released = 0;
+    record->RefCount = refCount;
+    // Always a block of its own: the fields may be a copy of another device's
+    // record and carry that device's handle.
+    record->StatusBlock = CDeviceStatusTable::Create();
+    return record;
+}
+
+void CDeviceInfoManager::putLocked(DeviceInfoPtr record)
+{
+    DeviceInfoPtr &slot = m_devices[record->DeviceID];
+    if (slot)
+        releaseLocked(slot);
+    slot = std::move(record);
+}
+
+void CDeviceInfoManager::releaseLocked(const DeviceInfoPtr &record)
+{
+    const int32_t left = record->RefCount - 1;
+    if (left > 0)
+        m_heldBlocks[record->StatusBlock] = left;
+    else
+        CDeviceStatusTable::Free(record->StatusBlock);
+}
+
+int32_t CDeviceInfoManager::refDevice(int id)
+{
+    QMutexLocker lock(&m_deviceLock);
+    auto it = m_devices.find(id);
+    if (it == m_devices.end())
+        return 0;
+    auto changed = std::make_shared<Tesra_DeviceInfo>(*it->second);
+    ++changed->RefCount;
+    it->second = changed;
+    return changed->StatusBlock;
+}
+
+void CDeviceInfoManager::derefDevice(int32_t block)
+{
+    if (block == 0)
+        return;
+    QMutexLocker lock(&m_deviceLock);
+    auto held = m_heldBlocks.find(block);
+    if (held != m_heldBlocks.end()) {
+        if (--held->second <= 0) {
+            CDeviceStatusTable::Free(block);
+            m_heldBlocks.erase(held);
+        }
+        return;
+    }
+    for (auto &entry : m_devices) {
+        if (entry.second->StatusBlock != block)
+            continue;
+        auto changed = std::make_shared<Tesra_DeviceInfo>(*entry.second);
+        --changed->RefCount;
+        entry.second = changed;
+        return;
+    }
+}
+
 // ---------------------------------------------------------------- writes
 
-bool CDeviceInfoManager::WriteDeviceRow(const Tesra_DeviceInfo &rec, bool insert, int *newId)
+bool CDeviceInfoManager::writeDeviceRow(const Tesra_DeviceInfo &rec, bool insert, int *newId)
 {
     if (!m_connection)
         return false;
@@ -396,7 +516,7 @@ bool CDeviceInfoManager::WriteDeviceRow(const Tesra_DeviceInfo &rec, bool insert
     if (!blowfishEncryptHex(fieldBytes(rec.Password, sizeof(rec.Password)), &hex, true))
         return false;
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     if (!q.prepare(QString::fromLatin1(insert ? kInsertDevice : kUpdateDevice)))
         return false;
     q.addBindValue(rec.GroupID);
@@ -427,25 +547,6 @@ bool CDeviceInfoManager::WriteDeviceRow(const Tesra_DeviceInfo &rec, bool insert
     return true;
 }
 
-void CDeviceInfoManager::StoreCopy(const Tesra_DeviceInfo *record)
-{
-    auto copy = std::make_unique<Tesra_DeviceInfo>();
-    initDeviceInfo(copy.get());
-    std::memcpy(copy.get(), record, sizeof(Tesra_DeviceInfo));
-    resetDeviceInfoRef(copy.get());
-    // Always a block of its own: the caller's record may be a copy of another
-    // device and carry that device's handle.
-    copy->StatusBlock = CDeviceStatusTable::Create();
-
-    QMutexLocker lock(&m_deviceLock);
-    auto &slot = m_devices[copy->DeviceID];
-    if (slot) {
-        releaseDeviceInfo(slot.get());
-        m_oldDevices.push_back(std::move(slot));
-    }
-    slot = std::move(copy);
-}
-
 bool CDeviceInfoManager::insertDevice(Tesra_DeviceInfo *record, bool matchCloudId)
 {
     // The new row's id comes from the connection, so a second device of the
@@ -453,20 +554,40 @@ bool CDeviceInfoManager::insertDevice(Tesra_DeviceInfo *record, bool matchCloudI
     Q_UNUSED(matchCloudId)
     if (!record)
         return false;
-    WriteLog(QStringLiteral("database insert device, type = %1").arg(CDataCenter::AccountKind()));
-    if (IsCloud()) {
+    WriteLog(QStringLiteral("database insert device, type = %1").arg(m_session->AccountKind()));
+    if (isCloud()) {
         QMutexLocker lock(&m_deviceLock);
         record->DeviceID = m_devices.empty() ? 1 : m_devices.rbegin()->first + 1;
-        StoreCopy(record);
+        putLocked(newRecord(*record, 1));
         return true;
     }
     int newId = 0;
-    const bool ok = WriteDeviceRow(*record, true, &newId);
+    const bool ok = writeDeviceRow(*record, true, &newId);
     WriteLog(QStringLiteral("account local: database insert device, result = %1").arg(ok ? 1 : 0));
     if (!ok)
         return false;
     record->DeviceID = newId;
-    StoreCopy(record);
+    auto stored = newRecord(*record, 1);
+    QMutexLocker lock(&m_deviceLock);
+    putLocked(std::move(stored));
+    return true;
+}
+
+bool CDeviceInfoManager::modifyDevice(int id, const std::function<void(Tesra_DeviceInfo &)> &change)
+{
+    QMutexLocker lock(&m_deviceLock);
+    auto it = m_devices.find(id);
+    if (it == m_devices.end())
+        return false;
+    const Tesra_DeviceInfo &stored = *it->second;
+    auto changed = std::make_shared<Tesra_DeviceInfo>(stored);
+    change(*changed);
+    // The key and the life fields are the store's.
+    changed->DeviceID = stored.DeviceID;
+    changed->StatusBlock = stored.StatusBlock;
+    changed->RefCount = stored.RefCount;
+    changed->Released = stored.Released;
+    it->second = changed;
     return true;
 }
 
@@ -474,28 +595,23 @@ bool CDeviceInfoManager::updateDevice(Tesra_DeviceInfo *record)
 {
     if (!record)
         return false;
-    Tesra_DeviceInfo row;
-    {
-        QMutexLocker lock(&m_deviceLock);
-        auto it = m_devices.find(record->DeviceID);
-        if (it == m_devices.end())
-            return false;
-        Tesra_DeviceInfo *stored = it->second.get();
-        record->RefCount = stored->RefCount;
-        // The record's life fields stay the store's: the status block belongs
-        // to the stored record, whatever handle the caller's copy carries.
-        const int32_t block = stored->StatusBlock;
-        const int32_t refs = stored->RefCount;
-        const uint8_t released = stored->Released;
-        std::memcpy(stored, record, sizeof(Tesra_DeviceInfo));
-        stored->StatusBlock = block;
-        stored->RefCount = refs;
-        stored->Released = released;
-        row = *stored;
-    }
-    if (IsCloud())
-        return true;
-    return WriteDeviceRow(row, false, nullptr);
+    const Tesra_DeviceInfo fields = *record;
+    int32_t refCount = 0;
+    if (!modifyDevice(record->DeviceID, [&](Tesra_DeviceInfo &stored) {
+            refCount = stored.RefCount;
+            stored = fields;
+        }))
+        return false;
+    record->RefCount = refCount;
+    return isCloud() || saveDevice(record->DeviceID);
+}
+
+bool CDeviceInfoManager::saveDevice(int id)
+{
+    const DeviceInfoPtr stored = getDeviceById(id);
+    if (!stored)
+        return false;
+    return isCloud() || writeDeviceRow(*stored, false, nullptr);
 }
 
 bool CDeviceInfoManager::deleteDevice(int id)
@@ -504,14 +620,13 @@ bool CDeviceInfoManager::deleteDevice(int id)
         QMutexLocker lock(&m_deviceLock);
         auto it = m_devices.find(id);
         if (it != m_devices.end()) {
-            releaseDeviceInfo(it->second.get());
-            m_oldDevices.push_back(std::move(it->second));
+            releaseLocked(it->second);
             m_devices.erase(it);
         }
     }
-    if (!IsCloud() && m_connection) {
+    if (!isCloud() && m_connection) {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("DELETE From Devices WHERE ID=?"));
         q.addBindValue(id);
         q.exec();
@@ -523,7 +638,7 @@ bool CDeviceInfoManager::insertGroup(Tesra_DeviceGroupInfo *group)
 {
     if (!group)
         return false;
-    if (IsCloud()) {
+    if (isCloud()) {
         QMutexLocker lock(&m_groups->Lock());
         group->ID = m_groups->NextKey();
         m_groups->Put(group->ID, *group);
@@ -539,22 +654,15 @@ bool CDeviceInfoManager::insertGroup(Tesra_DeviceGroupInfo *group)
 
 bool CDeviceInfoManager::updateGroup(int id, const Tesra_DeviceGroupInfo *group)
 {
-    if (!group)
+    if (!group || !m_groups->Replace(id, *group))
         return false;
-    Tesra_DeviceGroupInfo copy;
-    {
-        QMutexLocker lock(&m_groups->Lock());
-        if (!m_groups->Assign(id, *group))
-            return false;
-        copy = *group;
-    }
-    if (IsCloud())
+    if (isCloud())
         return true;
     if (!m_connection)
         return false;
     QElapsedTimer timer;
     timer.start();
-    const bool ok = Groups::UpdateRow(m_connection.get(), id, copy);
+    const bool ok = Groups::UpdateRow(m_connection.get(), id, *group);
     qDebug() << "updateGroup after" << timer.elapsed();
     return ok;
 }
@@ -563,7 +671,7 @@ bool CDeviceInfoManager::deleteGroup(int id)
 {
     if (!m_groups->Remove(id))
         return false;
-    if (!IsCloud() && m_connection)
+    if (!isCloud() && m_connection)
         Groups::DeleteRow(m_connection.get(), id);
     return true;
 }
@@ -577,50 +685,43 @@ bool CDeviceInfoManager::readAllGroups()
         return false;
     QMutexLocker lock(&m_groups->Lock());
     m_groups->RemoveAll();
-    PutDefaultGroup();
+    putDefaultGroup();
     m_groups->AddNew(rows);
     return true;
 }
 
 bool CDeviceInfoManager::readAllDevices()
 {
-    std::vector<std::unique_ptr<Tesra_DeviceInfo>> rows;
+    std::vector<Tesra_DeviceInfo> rows;
     bool ok = false;
     int size = -1;
     if (m_connection) {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         ok = q.exec(QStringLiteral("SELECT * FROM Devices"));
         size = ok ? q.size() : -1;
         while (ok && q.next()) {
-            auto rec = std::make_unique<Tesra_DeviceInfo>();
-            initDeviceInfo(rec.get());
-            std::memset(rec.get(), 0, sizeof(Tesra_DeviceInfo));
-            FillDeviceFromRow(q, rec.get());
-            rows.push_back(std::move(rec));
+            Tesra_DeviceInfo rec;
+            std::memset(&rec, 0, sizeof(rec));
+            FillDeviceFromRow(q, &rec);
+            rows.push_back(rec);
         }
     }
     if (!ok) {
         WriteLog(QStringLiteral("read all devices from db failed, select* from devices error"));
         return false;
     }
-    {
-        QMutexLocker lock(&m_deviceLock);
-        for (auto &entry : m_devices)
-            m_oldDevices.push_back(std::move(entry.second));
-        m_devices.clear();
-    }
     WriteLog(QStringLiteral("real all devices from db, query size = %1").arg(size));
-    for (auto &rec : rows) {
-        rec->StatusBlock = CDeviceStatusTable::Create();
-        QMutexLocker lock(&m_deviceLock);
-        auto &slot = m_devices[rec->DeviceID];
-        if (slot) {
-            CDeviceStatusTable::Free(rec->StatusBlock);
-            continue;
-        }
-        slot = std::move(rec);
+    std::map<int, DeviceInfoPtr> table;
+    for (const Tesra_DeviceInfo &row : rows) {
+        // A record read from the database starts without references.
+        if (!table.count(row.DeviceID))
+            table.emplace(row.DeviceID, newRecord(row, 0));
     }
+    QMutexLocker lock(&m_deviceLock);
+    for (const auto &entry : m_devices)
+        releaseLocked(entry.second);
+    m_devices.swap(table);
     return true;
 }
 
@@ -628,10 +729,10 @@ int CDeviceInfoManager::readDeviceById(int id, Tesra_DeviceInfo *record)
 {
     if (!record)
         return -1;
-    if (IsCloud() || !m_connection)
+    if (isCloud() || !m_connection)
         return 0;
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT * FROM Devices WHERE ID=?"));
     q.addBindValue(id);
     if (q.exec() && q.next()) {
@@ -645,7 +746,7 @@ int CDeviceInfoManager::readGroupById(int id, Tesra_DeviceGroupInfo *group)
 {
     if (!group)
         return -1;
-    if (IsCloud() || !m_connection)
+    if (isCloud() || !m_connection)
         return 0;
     Groups::ReadRow(m_connection.get(), id, group);
     return 1;
@@ -653,44 +754,44 @@ int CDeviceInfoManager::readGroupById(int id, Tesra_DeviceGroupInfo *group)
 
 // ---------------------------------------------------------------- lookups
 
-template <typename Match> Tesra_DeviceInfo *CDeviceInfoManager::FindDevice(Match match)
+template <typename Match> DeviceInfoPtr CDeviceInfoManager::findDevice(Match match)
 {
     QMutexLocker lock(&m_deviceLock);
-    for (auto &entry : m_devices) {
+    for (const auto &entry : m_devices) {
         if (match(*entry.second))
-            return entry.second.get();
+            return entry.second;
     }
-    return nullptr;
+    return DeviceInfoPtr();
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getDeviceById(int id)
+DeviceInfoPtr CDeviceInfoManager::getDeviceById(int id)
 {
     QMutexLocker lock(&m_deviceLock);
     auto it = m_devices.find(id);
-    return it == m_devices.end() ? nullptr : it->second.get();
+    return it == m_devices.end() ? DeviceInfoPtr() : it->second;
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getDeviceByName(const QString &name)
+DeviceInfoPtr CDeviceInfoManager::getDeviceByName(const QString &name)
 {
-    return FindDevice([&](const Tesra_DeviceInfo &d) { return fieldText(d.Name, sizeof(d.Name)) == name; });
+    return findDevice([&](const Tesra_DeviceInfo &d) { return fieldText(d.Name, sizeof(d.Name)) == name; });
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getDeviceByNameAndId(const QString &name, int id)
+DeviceInfoPtr CDeviceInfoManager::getDeviceByNameAndId(const QString &name, int id)
 {
-    return FindDevice(
+    return findDevice(
         [&](const Tesra_DeviceInfo &d) { return d.DeviceID == id && fieldText(d.Name, sizeof(d.Name)) == name; });
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getDeviceByAddressAndPort(const QString &address, int port)
+DeviceInfoPtr CDeviceInfoManager::getDeviceByAddressAndPort(const QString &address, int port)
 {
-    return FindDevice([&](const Tesra_DeviceInfo &d) {
+    return findDevice([&](const Tesra_DeviceInfo &d) {
         return d.Port == port && fieldText(d.Address, sizeof(d.Address)) == address;
     });
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getDeviceByAddress(const QString &address)
+DeviceInfoPtr CDeviceInfoManager::getDeviceByAddress(const QString &address)
 {
-    return FindDevice([&](const Tesra_DeviceInfo &d) { return fieldText(d.Address, sizeof(d.Address)) == address; });
+    return findDevice([&](const Tesra_DeviceInfo &d) { return fieldText(d.Address, sizeof(d.Address)) == address; });
 }
 
 bool CDeviceInfoManager::splitIdText(const QString &idText, QByteArray *cloudId, QByteArray *mac)
@@ -721,52 +822,52 @@ bool CDeviceInfoManager::splitIdText(const QString &idText, QByteArray *cloudId,
     return true;
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getDeviceByCloudIdAndMac(const QString &idText)
+DeviceInfoPtr CDeviceInfoManager::getDeviceByCloudIdAndMac(const QString &idText)
 {
     QByteArray cloudId, mac;
     if (!splitIdText(idText, &cloudId, &mac))
-        return nullptr;
-    return FindDevice([&](const Tesra_DeviceInfo &d) {
+        return DeviceInfoPtr();
+    return findDevice([&](const Tesra_DeviceInfo &d) {
         return fieldBytes(d.CloudID, sizeof(d.CloudID)) == cloudId && fieldBytes(d.MAC, sizeof(d.MAC)) == mac;
     });
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getDeviceByCloudID(const QString &cloudId)
+DeviceInfoPtr CDeviceInfoManager::getDeviceByCloudID(const QString &cloudId)
 {
     const QByteArray wanted = cloudId.toUtf8();
-    return FindDevice([&](const Tesra_DeviceInfo &d) { return fieldBytes(d.CloudID, sizeof(d.CloudID)) == wanted; });
+    return findDevice([&](const Tesra_DeviceInfo &d) { return fieldBytes(d.CloudID, sizeof(d.CloudID)) == wanted; });
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getZelkDeviceByLoginHandle(int handle)
+DeviceInfoPtr CDeviceInfoManager::getZelkDeviceByLoginHandle(int handle)
 {
-    return FindDevice([&](const Tesra_DeviceInfo &d) {
+    return findDevice([&](const Tesra_DeviceInfo &d) {
         return d.LoginHandle == handle && (d.Vendor == 0 || d.Vendor == 8 || d.Vendor == 9 || d.Vendor == 10);
     });
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getVendor7DeviceByLoginHandle(int handle)
+DeviceInfoPtr CDeviceInfoManager::getVendor7DeviceByLoginHandle(int handle)
 {
-    return FindDevice([&](const Tesra_DeviceInfo &d) { return d.LoginHandle == handle && d.Vendor == 7; });
+    return findDevice([&](const Tesra_DeviceInfo &d) { return d.LoginHandle == handle && d.Vendor == 7; });
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getDeviceByLoginHandle(int handle)
+DeviceInfoPtr CDeviceInfoManager::getDeviceByLoginHandle(int handle)
 {
-    return FindDevice([&](const Tesra_DeviceInfo &d) { return d.LoginHandle == handle; });
+    return findDevice([&](const Tesra_DeviceInfo &d) { return d.LoginHandle == handle; });
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getDeviceByUpgradeHandle(int handle)
+DeviceInfoPtr CDeviceInfoManager::getDeviceByUpgradeHandle(int handle)
 {
-    return FindDevice([&](const Tesra_DeviceInfo &d) { return d.UpgradeHandle == handle; });
+    return findDevice([&](const Tesra_DeviceInfo &d) { return d.UpgradeHandle == handle; });
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getDeviceAt(int position)
+DeviceInfoPtr CDeviceInfoManager::getDeviceAt(int position)
 {
     QMutexLocker lock(&m_deviceLock);
     if (position < 0 || static_cast<size_t>(position) >= m_devices.size())
-        return nullptr;
+        return DeviceInfoPtr();
     auto it = m_devices.begin();
     std::advance(it, position);
-    return it->second.get();
+    return it->second;
 }
 
 int CDeviceInfoManager::indexOfDevice(int id)
@@ -786,43 +887,52 @@ bool CDeviceInfoManager::copyDevice(int id, Tesra_DeviceInfo *out)
 {
     if (!out)
         return false;
-    QMutexLocker lock(&m_deviceLock);
-    auto it = m_devices.find(id);
-    if (it == m_devices.end())
+    const DeviceInfoPtr stored = getDeviceById(id);
+    if (!stored)
         return false;
-    std::memcpy(out, it->second.get(), sizeof(Tesra_DeviceInfo));
+    std::memcpy(out, stored.get(), sizeof(Tesra_DeviceInfo));
     return true;
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getFirstDevice()
+std::vector<DeviceInfoPtr> CDeviceInfoManager::allDevices()
+{
+    QMutexLocker lock(&m_deviceLock);
+    std::vector<DeviceInfoPtr> all;
+    all.reserve(m_devices.size());
+    for (const auto &entry : m_devices)
+        all.push_back(entry.second);
+    return all;
+}
+
+DeviceInfoPtr CDeviceInfoManager::getFirstDevice()
 {
     WriteLog(QStringLiteral("Get first device info, device count = %1").arg(deviceCount()));
     QMutexLocker lock(&m_deviceLock);
     return storeCursorFirst(m_devices, m_deviceCursor);
 }
 
-Tesra_DeviceInfo *CDeviceInfoManager::getNextDevice()
+DeviceInfoPtr CDeviceInfoManager::getNextDevice()
 {
     QMutexLocker lock(&m_deviceLock);
     return storeCursorNext(m_devices, m_deviceCursor);
 }
 
-Tesra_DeviceGroupInfo *CDeviceInfoManager::getGroupById(int id)
+DeviceGroupPtr CDeviceInfoManager::getGroupById(int id)
 {
     return m_groups->Find(id);
 }
 
-Tesra_DeviceGroupInfo *CDeviceInfoManager::getGroupByName(const QString &name)
+DeviceGroupPtr CDeviceInfoManager::getGroupByName(const QString &name)
 {
     return m_groups->FindByName(name);
 }
 
-Tesra_DeviceGroupInfo *CDeviceInfoManager::getFirstGroup()
+DeviceGroupPtr CDeviceInfoManager::getFirstGroup()
 {
     return m_groups->First();
 }
 
-Tesra_DeviceGroupInfo *CDeviceInfoManager::getNextGroup()
+DeviceGroupPtr CDeviceInfoManager::getNextGroup()
 {
     return m_groups->Next();
 }
@@ -832,14 +942,19 @@ int CDeviceInfoManager::groupCount()
     return m_groups->Count();
 }
 
+std::vector<DeviceGroupPtr> CDeviceInfoManager::allGroups()
+{
+    return m_groups->All();
+}
+
 // ---------------------------------------------------------------- backup
 
 int CDeviceInfoManager::exportDevicesDB(const QString &folder)
 {
     QStringList lines;
-    if (HasDatabase()) {
+    if (hasDatabase()) {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlDatabase db = Db();
+        QSqlDatabase db = this->db();
         const QStringList tables = db.tables(QSql::Tables);
         for (const QString &table : tables) {
             if (!table.startsWith(QLatin1String("Devices")))
@@ -855,7 +970,7 @@ int CDeviceInfoManager::exportDevicesDB(const QString &folder)
                 for (int i = 0; i < columns.count(); ++i) {
                     const QString close = i + 1 < columns.count() ? QStringLiteral(",") : QStringLiteral(")");
                     head += columns.fieldName(i) + close;
-                    values += ValueLiteral(q.value(i), columns.field(i).metaType()) + close;
+                    values += ValueLiteral(q.value(i)) + close;
                 }
                 lines.append(QStringLiteral("%1 %2;").arg(head, values));
             }
@@ -890,7 +1005,7 @@ int CDeviceInfoManager::importDevicesDB(const QString &folder)
         for (int i = 0; i < columns.size(); ++i)
             marks.append(QStringLiteral("?"));
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         if (!q.prepare(QStringLiteral("INSERT INTO Devices (%1) VALUES (%2)")
                            .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
             continue;

@@ -3,13 +3,20 @@
 // in-memory tables that the rest of the library reads through CDataCenter.
 // With a cloud account there is no database: the tables live in memory only.
 //
-// The store takes the user folder and account kind that CDataCenter holds
-// when it is created; CDataCenter releases it when another user logs in.
+// The store takes the user folder and account kind of the session current
+// at its creation; the data centre lets go of it when another user logs in,
+// and it goes with its last holder.
 //
-// Lookups return the stored record itself. A record taken out of the table
-// (deleted, or replaced by a reload) stays allocated until the store is
-// destroyed, so pointers handed out earlier never dangle; its status block is
-// freed by the reference-count rules (DeviceInfoRecord.h).
+// Records are shared and never changed in place: a lookup hands out the
+// record as it is at that moment, and every change (update, run-time change,
+// reference count) puts a new record into the table under the table lock.
+// Whoever holds a record reads it whole, also after its device was deleted
+// or the table reloaded, until it lets go.
+//
+// Reference count, released flag and status block belong to the store: they
+// change only under the table lock, never through a caller's record. A
+// device leaving the table (deleted, replaced, reloaded) loses one reference;
+// its status block is freed once no reference is left.
 //
 // The device and group cursors are shared by every caller: only one walk may
 // run at a time. A walk that meets a removed or added record goes on with the
@@ -23,14 +30,19 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 class CStoreConnection;
+class CStoreSession;
 template <typename T> class CGroupTable;
 template <typename T> class CSingletonHolder;
 template <typename T> class CStoreHolder;
+
+using DeviceInfoPtr = std::shared_ptr<const Tesra_DeviceInfo>;
+using DeviceGroupPtr = std::shared_ptr<const Tesra_DeviceGroupInfo>;
 
 class CDeviceInfoManager : public QObject
 {
@@ -39,17 +51,26 @@ class CDeviceInfoManager : public QObject
     friend class CStoreHolder<CDeviceInfoManager>;
 
 public:
-    static CDeviceInfoManager *Instance();
+    static std::shared_ptr<CDeviceInfoManager> Instance();
     static void UnInstance();
     // The store when it exists; never creates it.
-    static CDeviceInfoManager *Peek();
+    static std::shared_ptr<CDeviceInfoManager> Peek();
 
     // Whether the store has a database (local account and a successful open).
-    bool HasDatabase() const;
+    bool hasDatabase() const;
 
     bool insertDevice(Tesra_DeviceInfo *record, bool matchCloudId);
     bool insertGroup(Tesra_DeviceGroupInfo *group);
+    // The caller's record in place of the stored one (its reference count is
+    // written back into the caller's record), then its row.
     bool updateDevice(Tesra_DeviceInfo *record);
+    // Changes fields of the in-memory record as one step (log-in handles,
+    // status, camera flags); the life fields stay the store's and nothing is
+    // written to the database. False for an unknown id. `change` runs under
+    // the table lock: it sets fields and calls nothing else.
+    bool modifyDevice(int id, const std::function<void(Tesra_DeviceInfo &)> &change);
+    // Writes the row of the in-memory record.
+    bool saveDevice(int id);
     bool updateGroup(int id, const Tesra_DeviceGroupInfo *group);
     bool deleteDevice(int id);
     bool deleteGroup(int id);
@@ -58,32 +79,43 @@ public:
     int readDeviceById(int id, Tesra_DeviceInfo *record);
     int readGroupById(int id, Tesra_DeviceGroupInfo *group);
 
-    // In-memory lookups.
-    Tesra_DeviceInfo *getDeviceById(int id);
-    Tesra_DeviceInfo *getDeviceByName(const QString &name);
-    Tesra_DeviceInfo *getDeviceByNameAndId(const QString &name, int id);
-    Tesra_DeviceInfo *getDeviceByAddressAndPort(const QString &address, int port);
-    Tesra_DeviceInfo *getDeviceByAddress(const QString &address);
-    Tesra_DeviceInfo *getDeviceByCloudIdAndMac(const QString &idText);
-    Tesra_DeviceInfo *getDeviceByCloudID(const QString &cloudId);
-    Tesra_DeviceInfo *getZelkDeviceByLoginHandle(int handle);
-    Tesra_DeviceInfo *getVendor7DeviceByLoginHandle(int handle);
-    Tesra_DeviceInfo *getDeviceByLoginHandle(int handle);
-    Tesra_DeviceInfo *getDeviceByUpgradeHandle(int handle);
-    Tesra_DeviceInfo *getDeviceAt(int position);
+    // One more holder of the device's status block (a log-in under way keeps
+    // it alive past the device's deletion). Returns the block's handle for
+    // derefDevice, 0 for an unknown id.
+    int32_t refDevice(int id);
+    // Gives back a reference that refDevice handed out.
+    void derefDevice(int32_t block);
+
+    // In-memory lookups: the record as it is now, or null.
+    DeviceInfoPtr getDeviceById(int id);
+    DeviceInfoPtr getDeviceByName(const QString &name);
+    DeviceInfoPtr getDeviceByNameAndId(const QString &name, int id);
+    DeviceInfoPtr getDeviceByAddressAndPort(const QString &address, int port);
+    DeviceInfoPtr getDeviceByAddress(const QString &address);
+    DeviceInfoPtr getDeviceByCloudIdAndMac(const QString &idText);
+    DeviceInfoPtr getDeviceByCloudID(const QString &cloudId);
+    DeviceInfoPtr getZelkDeviceByLoginHandle(int handle);
+    DeviceInfoPtr getVendor7DeviceByLoginHandle(int handle);
+    DeviceInfoPtr getDeviceByLoginHandle(int handle);
+    DeviceInfoPtr getDeviceByUpgradeHandle(int handle);
+    DeviceInfoPtr getDeviceAt(int position);
     int indexOfDevice(int id);
     int deviceCount();
-    // Copies a device under the table lock, so the copy is never half of an update.
+    // Copies the device's 700 bytes; false for an unknown id.
     bool copyDevice(int id, Tesra_DeviceInfo *out);
+    // Every device in id order, as one step.
+    std::vector<DeviceInfoPtr> allDevices();
 
-    Tesra_DeviceInfo *getFirstDevice();
-    Tesra_DeviceInfo *getNextDevice();
+    DeviceInfoPtr getFirstDevice();
+    DeviceInfoPtr getNextDevice();
 
-    Tesra_DeviceGroupInfo *getGroupById(int id);
-    Tesra_DeviceGroupInfo *getGroupByName(const QString &name);
-    Tesra_DeviceGroupInfo *getFirstGroup();
-    Tesra_DeviceGroupInfo *getNextGroup();
+    DeviceGroupPtr getGroupById(int id);
+    DeviceGroupPtr getGroupByName(const QString &name);
+    DeviceGroupPtr getFirstGroup();
+    DeviceGroupPtr getNextGroup();
     int groupCount();
+    // Every group in id order, as one step.
+    std::vector<DeviceGroupPtr> allGroups();
 
     // "devices.backup" in a folder: 0 done, -1 the file could not be opened.
     int exportDevicesDB(const QString &folder);
@@ -94,27 +126,32 @@ public:
     static bool splitIdText(const QString &idText, QByteArray *cloudId, QByteArray *mac);
 
 private:
-    CDeviceInfoManager(const QString &folder, int accountKind);
+    explicit CDeviceInfoManager(std::shared_ptr<CStoreSession> session);
     ~CDeviceInfoManager() override;
 
-    void CreateTable();
+    void createTable();
     void createDeviceTables();
-    bool IsCloud() const;
-    // Stores a copy of the caller's record under its DeviceID.
-    void StoreCopy(const Tesra_DeviceInfo *record);
-    bool WriteDeviceRow(const Tesra_DeviceInfo &record, bool insert, int *newId);
-    QSqlDatabase Db();
-    void PutDefaultGroup();
-    template <typename Match> Tesra_DeviceInfo *FindDevice(Match match);
+    bool isCloud() const;
+    // Puts a record into the table under its DeviceID; one that was there
+    // leaves the table. The caller holds the table lock.
+    void putLocked(DeviceInfoPtr record);
+    // A record leaves the table: it drops its reference, and its block is
+    // freed when none is left. The caller holds the table lock.
+    void releaseLocked(const DeviceInfoPtr &record);
+    // A new record with a block of its own and the given reference count.
+    static std::shared_ptr<Tesra_DeviceInfo> newRecord(const Tesra_DeviceInfo &fields, int32_t refCount);
+    bool writeDeviceRow(const Tesra_DeviceInfo &record, bool insert, int *newId);
+    QSqlDatabase db();
+    void putDefaultGroup();
+    template <typename Match> DeviceInfoPtr findDevice(Match match);
 
-    QString m_folder;
-    int m_createdAccountKind = 0;
+    std::shared_ptr<CStoreSession> m_session;
     QString m_openError;
 
-    std::map<int, std::unique_ptr<Tesra_DeviceInfo>> m_devices;
+    std::map<int, DeviceInfoPtr> m_devices;
+    // Blocks of records out of the table that still have references.
+    std::map<int32_t, int32_t> m_heldBlocks;
     QRecursiveMutex m_deviceLock;
-    // Records out of the table that holders may still read.
-    std::vector<std::unique_ptr<Tesra_DeviceInfo>> m_oldDevices;
     // The id last handed out by a walk; the next step takes the next higher id.
     qint64 m_deviceCursor;
     std::unique_ptr<CGroupTable<Tesra_DeviceGroupInfo>> m_groups;

@@ -59,38 +59,34 @@ void CDeviceStatusTable::Free(int32_t handle)
     }
 }
 
-uint8_t *CDeviceStatusTable::Block(int32_t handle)
+bool CDeviceStatusTable::Exists(int32_t handle)
 {
     Table &t = TheTable();
     QMutexLocker lock(&t.mutex);
+    return t.blocks.count(handle) != 0;
+}
+
+template <typename Copy> bool CDeviceStatusTable::WithRange(int32_t handle, size_t offset, size_t length, Copy copy)
+{
+    if (offset > kBlockSize || length > kBlockSize - offset)
+        return false;
+    Table &t = TheTable();
+    QMutexLocker lock(&t.mutex);
     auto it = t.blocks.find(handle);
-    return it == t.blocks.end() ? nullptr : it->second->data();
+    if (it == t.blocks.end())
+        return false;
+    copy(it->second->data() + offset);
+    return true;
 }
 
 bool CDeviceStatusTable::Read(int32_t handle, size_t offset, void *out, size_t length)
 {
-    if (!out || offset > kBlockSize || length > kBlockSize - offset)
-        return false;
-    Table &t = TheTable();
-    QMutexLocker lock(&t.mutex);
-    auto it = t.blocks.find(handle);
-    if (it == t.blocks.end())
-        return false;
-    std::memcpy(out, it->second->data() + offset, length);
-    return true;
+    return out && WithRange(handle, offset, length, [&](const uint8_t *at) { std::memcpy(out, at, length); });
 }
 
 bool CDeviceStatusTable::Write(int32_t handle, size_t offset, const void *in, size_t length)
 {
-    if (!in || offset > kBlockSize || length > kBlockSize - offset)
-        return false;
-    Table &t = TheTable();
-    QMutexLocker lock(&t.mutex);
-    auto it = t.blocks.find(handle);
-    if (it == t.blocks.end())
-        return false;
-    std::memcpy(it->second->data() + offset, in, length);
-    return true;
+    return in && WithRange(handle, offset, length, [&](uint8_t *at) { std::memcpy(at, in, length); });
 }
 
 size_t CDeviceStatusTable::Count()

@@ -17,13 +17,16 @@ public:
     static int32_t Create();
     // Frees the block; nothing for 0 or an unknown handle.
     static void Free(int32_t handle);
-    // The block of a handle, or null. Valid until the block is freed: callers
-    // that may race with a device's deletion use Read and Write instead.
-    static uint8_t *Block(int32_t handle);
+    // Whether the handle names a live block.
+    static bool Exists(int32_t handle);
     // Copy out of or into a block under the table's lock; false for an unknown
-    // handle or a range past the block's end.
+    // handle or a range past the block's end. No pointer into a block leaves
+    // the table, so a device deleted meanwhile is never read through one.
     static bool Read(int32_t handle, size_t offset, void *out, size_t length);
     static bool Write(int32_t handle, size_t offset, const void *in, size_t length);
     // Number of live blocks.
     static size_t Count();
+
+private:
+    template <typename Copy> static bool WithRange(int32_t handle, size_t offset, size_t length, Copy copy);
 };

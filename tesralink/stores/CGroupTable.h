@@ -6,8 +6,8 @@
 
 #include "CRecordTable.h"
 #include "CStoreConnection.h"
-#include "api/CWriteLogThread.h"
-#include "api/TextHelpers.h"
+#include "util/CWriteLogThread.h"
+#include "util/TextHelpers.h"
 
 #include <QMutexLocker>
 #include <QSqlQuery>
@@ -20,10 +20,11 @@
 template <typename T> class CGroupTable : public CRecordTable<T>
 {
 public:
+    using typename CRecordTable<T>::Ptr;
     using typename CRecordTable<T>::Rows;
 
     // The last group in id order with this name, or null.
-    T *FindByName(const QString &name)
+    Ptr FindByName(const QString &name)
     {
         return this->FindLast([&](const T &group) { return fieldText(group.Name, sizeof(group.Name)) == name; });
     }

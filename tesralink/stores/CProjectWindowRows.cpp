@@ -73,3 +73,19 @@ void CProjectWindowRows::Read(QSqlQuery &query, const QString &statement, int ke
         w.Valid = query.value(6).toInt() != 0;
     }
 }
+
+bool CProjectWindowRows::ReadProjects(
+    CStoreConnection *connection, const QString &windowStatement, const TakeProject &take)
+{
+    QMutexLocker sql(&connection->StatementLock());
+    QSqlQuery q(connection->Database());
+    if (!q.exec(QStringLiteral("SELECT * FROM Projects")))
+        return false;
+    QSqlQuery windows(connection->Database());
+    while (q.next()) {
+        int key = 0;
+        Tesra_ProjectWndInfo *wnd = take(q, &key);
+        Read(windows, windowStatement, key, wnd);
+    }
+    return true;
+}

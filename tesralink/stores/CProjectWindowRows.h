@@ -33,4 +33,11 @@ public:
     // Fills the windows from the rows the statement selects for the key; a
     // window number outside 0..63, which the stores never write, is skipped.
     static void Read(QSqlQuery &query, const QString &statement, int key, Tesra_ProjectWndInfo *windows);
+
+    // Takes one row of Projects into a new record of the store: sets *key to
+    // the project's key and returns the record's 64 windows.
+    using TakeProject = std::function<Tesra_ProjectWndInfo *(const QSqlQuery &row, int *key)>;
+    // Reads every row of Projects, each with the windows `windowStatement`
+    // selects for its key; false when Projects could not be read.
+    static bool ReadProjects(CStoreConnection *connection, const QString &windowStatement, const TakeProject &take);
 };

@@ -1,10 +1,10 @@
 // A store's in-memory table of records by key, with its lock and its shared
 // first/next cursor (StoreCursor.h).
 //
-// Lookups return the stored record; copy it at once. A record taken out of
-// the table stays allocated until the table is destroyed, so a pointer handed
-// out earlier never dangles. Every call takes the table's lock; a caller that
-// needs several calls as one holds Lock() around them.
+// Records are shared and never changed in place: a change puts a new record
+// under the key, and whoever holds the former one keeps reading it, whole,
+// until it lets go. Every call takes the table's lock; a caller that needs
+// several calls as one holds Lock() around them.
 #pragma once
 
 #include "StoreCursor.h"
@@ -19,46 +19,57 @@
 template <typename T> class CRecordTable
 {
 public:
+    using Ptr = std::shared_ptr<const T>;
     using Rows = std::vector<std::unique_ptr<T>>;
 
     QRecursiveMutex &Lock() { return m_lock; }
 
-    T *Find(int key)
+    Ptr Find(int key)
     {
         QMutexLocker lock(&m_lock);
         auto it = m_records.find(key);
-        return it == m_records.end() ? nullptr : it->second.get();
+        return it == m_records.end() ? Ptr() : it->second;
     }
     // The first record in key order that matches, or null.
-    template <typename Match> T *FindFirst(Match match)
+    template <typename Match> Ptr FindFirst(Match match)
     {
         QMutexLocker lock(&m_lock);
-        for (auto &entry : m_records) {
+        for (const auto &entry : m_records) {
             if (match(*entry.second))
-                return entry.second.get();
+                return entry.second;
         }
-        return nullptr;
+        return Ptr();
     }
     // The last record in key order that matches, or null.
-    template <typename Match> T *FindLast(Match match)
+    template <typename Match> Ptr FindLast(Match match)
     {
         QMutexLocker lock(&m_lock);
-        T *found = nullptr;
-        for (auto &entry : m_records) {
+        Ptr found;
+        for (const auto &entry : m_records) {
             if (match(*entry.second))
-                found = entry.second.get();
+                found = entry.second;
         }
         return found;
     }
-    T *First()
+    Ptr First()
     {
         QMutexLocker lock(&m_lock);
         return storeCursorFirst(m_records, m_cursor);
     }
-    T *Next()
+    Ptr Next()
     {
         QMutexLocker lock(&m_lock);
         return storeCursorNext(m_records, m_cursor);
+    }
+    // Every record in key order.
+    std::vector<Ptr> All()
+    {
+        QMutexLocker lock(&m_lock);
+        std::vector<Ptr> all;
+        all.reserve(m_records.size());
+        for (const auto &entry : m_records)
+            all.push_back(entry.second);
+        return all;
     }
     int Count()
     {
@@ -85,31 +96,35 @@ public:
     // Stores a copy under the key, in place of any record there.
     void Put(int key, const T &record)
     {
+        auto copy = std::make_shared<const T>(record);
         QMutexLocker lock(&m_lock);
-        auto &slot = m_records[key];
-        if (slot)
-            m_old.push_back(std::move(slot));
-        slot = std::make_unique<T>(record);
+        m_records[key] = std::move(copy);
     }
-    // Copies the record over the stored one; null when there is none.
-    T *Assign(int key, const T &record)
+    // A copy of the record in place of the stored one, with `fix` applied to
+    // it first; false when there is none.
+    template <typename Fix> bool Replace(int key, const T &record, Fix fix)
+    {
+        auto copy = std::make_shared<T>(record);
+        fix(*copy);
+        QMutexLocker lock(&m_lock);
+        auto it = m_records.find(key);
+        if (it == m_records.end())
+            return false;
+        it->second = std::move(copy);
+        return true;
+    }
+    bool Replace(int key, const T &record)
+    {
+        return Replace(key, record, [](T &) {});
+    }
+    // The record taken out, or null when there was none.
+    Ptr Remove(int key)
     {
         QMutexLocker lock(&m_lock);
         auto it = m_records.find(key);
         if (it == m_records.end())
-            return nullptr;
-        *it->second = record;
-        return it->second.get();
-    }
-    // The record taken out (still allocated), or null when there was none.
-    T *Remove(int key)
-    {
-        QMutexLocker lock(&m_lock);
-        auto it = m_records.find(key);
-        if (it == m_records.end())
-            return nullptr;
-        T *removed = it->second.get();
-        m_old.push_back(std::move(it->second));
+            return Ptr();
+        Ptr removed = std::move(it->second);
         m_records.erase(it);
         return removed;
     }
@@ -117,20 +132,17 @@ public:
     {
         QMutexLocker lock(&m_lock);
         for (auto it = m_records.begin(); it != m_records.end();) {
-            if (match(*it->second)) {
-                m_old.push_back(std::move(it->second));
+            if (match(*it->second))
                 it = m_records.erase(it);
-            } else {
+            else
                 ++it;
-            }
         }
     }
     void RemoveAll()
     {
+        std::map<int, Ptr> old;
         QMutexLocker lock(&m_lock);
-        for (auto &entry : m_records)
-            m_old.push_back(std::move(entry.second));
-        m_records.clear();
+        old.swap(m_records);
     }
     // Adds the rows whose key (the member) is not in the table yet; the first
     // row of a key wins.
@@ -140,7 +152,7 @@ public:
         for (auto &row : rows) {
             auto &slot = m_records[(*row).*key];
             if (!slot)
-                slot = std::move(row);
+                slot = Ptr(std::move(row));
         }
     }
     // The rows in place of the whole table, as one step.
@@ -152,9 +164,7 @@ public:
     }
 
 private:
-    std::map<int, std::unique_ptr<T>> m_records;
+    std::map<int, Ptr> m_records;
     QRecursiveMutex m_lock;
-    // Records out of the table that holders may still read.
-    std::vector<std::unique_ptr<T>> m_old;
     qint64 m_cursor = kStoreCursorEnd;
 };

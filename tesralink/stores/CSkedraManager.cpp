@@ -2,13 +2,13 @@
 
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "api/CDataCenter.h"
-#include "api/CLibSettings.h"
-#include "api/CWriteLogThread.h"
-#include "api/DevicePassword.h"
-#include "api/TextHelpers.h"
-#include "modules/CMyThread.h"
+#include "CStoreSession.h"
 #include "platform/CIniFile.h"
+#include "util/CLibSettings.h"
+#include "util/CMyThread.h"
+#include "util/CWriteLogThread.h"
+#include "util/DevicePassword.h"
+#include "util/TextHelpers.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -38,6 +38,16 @@ const char *const kCreateTime
       "NULL,StartTime_4 INTEGER NOT NULL,EndTime_4 INTEGER NOT NULL,RecordType_5 INTEGER NOT NULL,StartTime_5 INTEGER "
       "NOT NULL,EndTime_5 INTEGER NOT NULL)";
 
+const char *const kInsertSlot
+    = "INSERT INTO Devices (DeviceID,Name, Address, Port,CloudID,MAC,UserName,Password,RecordChannel, "
+      "ChannelName,StreamType,DeviceType,LoginType,VendorType,RecordLen,AlarmRecordLen) "
+      "VALUES(:dev,:name,:addr,:port,:cloud,:mac,:user,:pass,:ch,:chname,:stream,:devtype,:login,:vendor,:len,"
+      ":alarmlen)";
+const char *const kUpdateSlot
+    = "UPDATE Devices SET Name=:name,Address=:addr,Port=:port,CloudID=:cloud,MAC=:mac,UserName=:user,Password="
+      ":pass, ChannelName=:chname, StreamType=:stream,DeviceType=:devtype,LoginType=:login, "
+      "VendorType=:vendor,RecordLen=:len,AlarmRecordLen=:alarmlen,DeviceID=:dev, RecordChannel=:ch WHERE ID=:id";
+
 const char *const kSlotSelectFailed = "database insert device failed, select* from devices";
 
 void WriteLog(const QString &text)
@@ -45,10 +55,9 @@ void WriteLog(const QString &text)
     CWriteLogThread::Instance()->WriteLog(text);
 }
 
-int ClientType()
-{
-    return CDataCenter::Instance()->GetClientType();
-}
+// The schedule program answers through the application's config.ini, which
+// nothing signals: while it has not taken a change, look again this often.
+const unsigned long kHandshakePollMs = 200;
 
 // The enciphered form of the slot's password as it is stored.
 QString StoredPassword(const Tesra_SkedraDeviceInfo &slot)
@@ -82,9 +91,9 @@ void BindSlotFields(QSqlQuery &q, const Tesra_SkedraDeviceInfo &slot, const QStr
 
 } // namespace
 
-CSkedraManager *CSkedraManager::Instance()
+std::shared_ptr<CSkedraManager> CSkedraManager::Instance()
 {
-    return Holder::Instance([] { return new CSkedraManager(CDataCenter::UserFolder()); });
+    return Holder::Instance([](std::shared_ptr<CStoreSession> session) { return new CSkedraManager(session); });
 }
 
 void CSkedraManager::UnInstance()
@@ -92,16 +101,17 @@ void CSkedraManager::UnInstance()
     Holder::UnInstance();
 }
 
-CSkedraManager *CSkedraManager::Peek()
+std::shared_ptr<CSkedraManager> CSkedraManager::Peek()
 {
     return Holder::Peek();
 }
 
-CSkedraManager::CSkedraManager(const QString &folder)
-    : m_checkThread(std::make_unique<CMyThread>())
+CSkedraManager::CSkedraManager(std::shared_ptr<CStoreSession> session)
+    : m_session(std::move(session))
+    , m_checkThread(std::make_unique<CMyThread>())
 {
-    m_checkThread->SetCallback(&CSkedraManager::CheckEntry, this);
-    m_connection = CStoreConnection::InFolder(QStringLiteral("skedra"), folder, "skedra.db");
+    m_checkThread->SetCallback(&CSkedraManager::checkEntry, this);
+    m_connection = CStoreConnection::InFolder(QStringLiteral("skedra"), m_session->UserFolder(), "skedra.db");
     if (!m_connection->Open(&m_openError)) {
         WriteLog(QStringLiteral("database skedra open failed, last error = %1").arg(m_openError));
         return;
@@ -126,24 +136,24 @@ CSkedraManager::~CSkedraManager()
     m_connection.reset();
 }
 
-QSqlDatabase CSkedraManager::Db()
+QSqlDatabase CSkedraManager::db()
 {
     return m_connection->Database();
 }
 
-QString CSkedraManager::TimeKey(int deviceId, int channel)
+QString CSkedraManager::timeKey(int deviceId, int channel)
 {
     return QStringLiteral("%1:%2").arg(deviceId).arg(channel);
 }
 
 void CSkedraManager::createTable(int type)
 {
-    if (CDataCenter::AccountKind() != 0) {
+    if (m_session->AccountKind() != 0) {
         WriteLog(QStringLiteral("Create skedra table failed, account type is not Account_Local"));
         return;
     }
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     // Fails on an existing file, whose table is there already.
     if (type == 0)
         q.exec(QString::fromLatin1(kCreateDevices));
@@ -153,7 +163,7 @@ void CSkedraManager::createTable(int type)
 
 // ---------------------------------------------------------------- slots
 
-void CSkedraManager::SlotFromRow(const QSqlQuery &q, Tesra_SkedraDeviceInfo *s)
+void CSkedraManager::slotFromRow(const QSqlQuery &q, Tesra_SkedraDeviceInfo *s)
 {
     std::memset(s, 0, sizeof(*s));
     s->ID = q.value(0).toInt();
@@ -183,7 +193,7 @@ int CSkedraManager::addSkedraDevice(Tesra_SkedraDeviceInfo *slot)
     bool exists = false;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("SELECT * FROM Devices where ID=?"));
         q.addBindValue(slot->ID);
         if (!q.exec()) {
@@ -201,22 +211,10 @@ int CSkedraManager::addSkedraDevice(Tesra_SkedraDeviceInfo *slot)
         return updateSkedraDevice(slot);
     }
     int id = 0;
-    {
-        QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
-        q.prepare(QStringLiteral(
-            "INSERT INTO Devices (DeviceID,Name, Address, Port,CloudID,MAC,UserName,Password,RecordChannel, "
-            "ChannelName,StreamType,DeviceType,LoginType,VendorType,RecordLen,AlarmRecordLen) "
-            "VALUES(:dev,:name,:addr,:port,:cloud,:mac,:user,:pass,:ch,:chname,:stream,:devtype,:login,:vendor,:len,"
-            ":alarmlen)"));
-        BindSlotFields(q, *slot, password);
-        const bool ok = q.exec();
-        WriteLog(QStringLiteral("database insert device, result = %1").arg(ok ? 1 : 0));
-        if (!ok)
-            return 1;
-        // The new row's own id, also when another slot names the same channel.
-        id = q.lastInsertId().toInt();
-    }
+    const bool ok = writeSlotRow(*slot, password, true, &id);
+    WriteLog(QStringLiteral("database insert device, result = %1").arg(ok ? 1 : 0));
+    if (!ok)
+        return 1;
     if (id <= 0) {
         WriteLog(QStringLiteral("database insert device failed, select* from devices, device name = %1 ,deviceid=%2 "
                                 ",channel=%3")
@@ -226,10 +224,7 @@ int CSkedraManager::addSkedraDevice(Tesra_SkedraDeviceInfo *slot)
         return 1;
     }
     slot->ID = id;
-    auto copy = std::make_unique<Tesra_SkedraDeviceInfo>(*slot);
-    copyTextField(copy->Password, sizeof(copy->Password), password);
-    QMutexLocker lock(&m_deviceMutex);
-    m_devices[id] = std::move(copy);
+    keepSlot(*slot, password);
     return 1;
 }
 
@@ -238,27 +233,38 @@ int CSkedraManager::updateSkedraDevice(const Tesra_SkedraDeviceInfo *slot)
     if (!slot)
         return 1;
     const QString password = StoredPassword(*slot);
-    {
-        QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
-        q.prepare(QStringLiteral(
-            "UPDATE Devices SET Name=:name,Address=:addr,Port=:port,CloudID=:cloud,MAC=:mac,UserName=:user,Password="
-            ":pass, ChannelName=:chname, StreamType=:stream,DeviceType=:devtype,LoginType=:login, "
-            "VendorType=:vendor,RecordLen=:len,AlarmRecordLen=:alarmlen,DeviceID=:dev, RecordChannel=:ch WHERE "
-            "ID=:id"));
-        BindSlotFields(q, *slot, password);
-        q.bindValue(QStringLiteral(":id"), slot->ID);
-        if (!q.exec()) {
-            qDebug() << q.lastError().text();
-            WriteLog(QString::fromLatin1(kSlotSelectFailed));
-            return 1;
-        }
+    if (!writeSlotRow(*slot, password, false, nullptr)) {
+        WriteLog(QString::fromLatin1(kSlotSelectFailed));
+        return 1;
     }
-    auto copy = std::make_unique<Tesra_SkedraDeviceInfo>(*slot);
+    keepSlot(*slot, password);
+    return 1;
+}
+
+bool CSkedraManager::writeSlotRow(const Tesra_SkedraDeviceInfo &slot, const QString &password, bool insert, int *newId)
+{
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    q.prepare(QString::fromLatin1(insert ? kInsertSlot : kUpdateSlot));
+    BindSlotFields(q, slot, password);
+    if (!insert)
+        q.bindValue(QStringLiteral(":id"), slot.ID);
+    if (!q.exec()) {
+        qDebug() << q.lastError().text();
+        return false;
+    }
+    // The new row's own id, also when another slot names the same channel.
+    if (newId)
+        *newId = q.lastInsertId().toInt();
+    return true;
+}
+
+void CSkedraManager::keepSlot(const Tesra_SkedraDeviceInfo &slot, const QString &password)
+{
+    auto copy = std::make_unique<Tesra_SkedraDeviceInfo>(slot);
     copyTextField(copy->Password, sizeof(copy->Password), password);
     QMutexLocker lock(&m_deviceMutex);
-    m_devices[slot->ID] = std::move(copy);
-    return 1;
+    m_devices[slot.ID] = std::move(copy);
 }
 
 int CSkedraManager::removeSkedraDevice(const Tesra_SkedraDeviceInfo *slot)
@@ -276,7 +282,7 @@ int CSkedraManager::removeSkedraDevice(const Tesra_SkedraDeviceInfo *slot)
         }
     }
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QStringLiteral("DELETE From Devices WHERE DeviceID=? AND RecordChannel=? "));
     q.addBindValue(slot->DeviceID);
     q.addBindValue(slot->RecordChannel);
@@ -318,7 +324,7 @@ int CSkedraManager::removeSkedraDeviceById(int deviceId)
 
 int CSkedraManager::readAllDevices()
 {
-    const int clientType = ClientType();
+    const int clientType = m_session->ClientType();
     const char *typeWord = clientType == 0 ? "TesraClientType_Vistrel" : "TesraClientType_Skedra";
     if (clientType != 0 && clientType != 1) {
         QMutexLocker lock(&m_deviceMutex);
@@ -329,7 +335,7 @@ int CSkedraManager::readAllDevices()
     std::map<int, std::unique_ptr<Tesra_SkedraDeviceInfo>> rows;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         if (!q.exec(QStringLiteral("SELECT * FROM Devices"))) {
             WriteLog(QString::fromLatin1(kSlotSelectFailed));
             // The slots in memory are kept: the file could not be read.
@@ -338,7 +344,7 @@ int CSkedraManager::readAllDevices()
         int taken = 0;
         while (taken < kMaxSlots && q.next()) {
             auto slot = std::make_unique<Tesra_SkedraDeviceInfo>();
-            SlotFromRow(q, slot.get());
+            slotFromRow(q, slot.get());
             if (clientType == 1)
                 qDebug() << "CSkedraManager::readAllDevices" << typeWord
                          << fieldText(slot->Address, sizeof(slot->Address)) << slot->DeviceID << slot->RecordChannel;
@@ -371,7 +377,7 @@ int CSkedraManager::getDevice(int deviceId, int mode)
 {
     if (mode == DatabaseMode) {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("SELECT * FROM Devices WHERE DeviceID=?"));
         q.addBindValue(deviceId);
         if (!q.exec()) {
@@ -394,7 +400,7 @@ int CSkedraManager::getDeviceChannel(int deviceId, int channel, int mode)
 {
     if (mode == DatabaseMode) {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("SELECT * FROM Devices WHERE DeviceID=? AND RecordChannel=?"));
         q.addBindValue(deviceId);
         q.addBindValue(channel);
@@ -427,7 +433,7 @@ int CSkedraManager::getChannelStream(int deviceId, int channel)
 
 // ---------------------------------------------------------------- weeks
 
-void CSkedraManager::DayFromRow(const QSqlQuery &q, SkedraDayInfo *day)
+void CSkedraManager::dayFromRow(const QSqlQuery &q, SkedraDayInfo *day)
 {
     day->PeriodNum = q.value(4).toInt();
     for (int n = 0; n < 6; ++n) {
@@ -445,7 +451,7 @@ int CSkedraManager::addSkedraTime(const SkedraWeekInfo *week)
         bool exists = false;
         {
             QMutexLocker sql(&m_connection->StatementLock());
-            QSqlQuery q(Db());
+            QSqlQuery q(db());
             q.prepare(QStringLiteral("SELECT* FROM Time WHERE DeviceID=? AND Channel=? AND WeekDay=?"));
             q.addBindValue(week->DeviceID);
             q.addBindValue(week->Channel);
@@ -460,7 +466,7 @@ int CSkedraManager::addSkedraTime(const SkedraWeekInfo *week)
             continue;
         }
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral(
             "INSERT INTO Time (DeviceID,Channel,WeekDay, PeriodNum, "
             "RecordType_0,StartTime_0,EndTime_0,RecordType_1,StartTime_1,EndTime_1,RecordType_2,StartTime_2,EndTime_2,"
@@ -482,10 +488,10 @@ int CSkedraManager::addSkedraTime(const SkedraWeekInfo *week)
     return 1;
 }
 
-bool CSkedraManager::RunTimeUpdate(const SkedraWeekInfo &week, int d)
+bool CSkedraManager::runTimeUpdate(const SkedraWeekInfo &week, int d)
 {
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QStringLiteral(
         "UPDATE Time SET PeriodNum=?, "
         "RecordType_0=?,StartTime_0=?,EndTime_0=?,RecordType_1=?,StartTime_1=?,EndTime_1=?,RecordType_2=?,StartTime_2="
@@ -514,9 +520,9 @@ int CSkedraManager::updateSkedraTime(const SkedraWeekInfo *week, int day)
     bool ok = true;
     if (day == -1) {
         for (int d = 0; d < 7; ++d)
-            ok = RunTimeUpdate(*week, d);
+            ok = runTimeUpdate(*week, d);
     } else {
-        ok = RunTimeUpdate(*week, day);
+        ok = runTimeUpdate(*week, day);
     }
     if (!ok)
         WriteLog(QStringLiteral("database insert Time, result = 0"));
@@ -529,7 +535,7 @@ int CSkedraManager::removeSkedraTime(const SkedraWeekInfo *week)
         return 1;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("DELETE From Time WHERE DeviceID=? AND Channel=?"));
         q.addBindValue(week->DeviceID);
         q.addBindValue(week->Channel);
@@ -538,7 +544,7 @@ int CSkedraManager::removeSkedraTime(const SkedraWeekInfo *week)
     }
     // Gone from memory too, so the recording by it stops.
     QMutexLocker lock(&m_timeMutex);
-    m_times.erase(TimeKey(week->DeviceID, week->Channel));
+    m_times.erase(timeKey(week->DeviceID, week->Channel));
     return 1;
 }
 
@@ -548,7 +554,7 @@ int CSkedraManager::readAllTimes()
     int loaded = 0;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         if (!q.exec(QStringLiteral("SELECT * FROM Time")))
             return 0;
         while (q.next()) {
@@ -557,14 +563,14 @@ int CSkedraManager::readAllTimes()
             const int weekDay = q.value(3).toInt();
             if (weekDay < 0 || weekDay > 6)
                 continue;
-            auto &week = weeks[TimeKey(deviceId, channel)];
+            auto &week = weeks[timeKey(deviceId, channel)];
             if (!week) {
                 week = std::make_unique<SkedraWeekInfo>();
                 std::memset(week.get(), 0, sizeof(SkedraWeekInfo));
             }
             week->DeviceID = deviceId;
             week->Channel = channel;
-            DayFromRow(q, &week->Day[weekDay]);
+            dayFromRow(q, &week->Day[weekDay]);
             ++loaded;
         }
     }
@@ -581,7 +587,7 @@ int CSkedraManager::getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel
     if (mode == DatabaseMode) {
         int result = 0;
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         for (int d = 0; d < 7; ++d) {
             q.prepare(QStringLiteral("SELECT * FROM Time WHERE DeviceID=? AND Channel=? AND WeekDay=?"));
             q.addBindValue(deviceId);
@@ -594,7 +600,7 @@ int CSkedraManager::getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel
             if (q.next()) {
                 out->DeviceID = deviceId;
                 out->Channel = channel;
-                DayFromRow(q, &out->Day[d]);
+                dayFromRow(q, &out->Day[d]);
                 result = 1;
             }
         }
@@ -602,7 +608,7 @@ int CSkedraManager::getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel
     }
     if (mode == MemoryMode) {
         QMutexLocker lock(&m_timeMutex);
-        auto it = m_times.find(TimeKey(deviceId, channel));
+        auto it = m_times.find(timeKey(deviceId, channel));
         if (it != m_times.end()) {
             *out = *it->second;
             return 1;
@@ -625,7 +631,7 @@ void CSkedraManager::writeSkedraType(int value)
 
 void CSkedraManager::checkSkedraType()
 {
-    const int clientType = ClientType();
+    const int clientType = m_session->ClientType();
     const int value = readSkedraType();
     if (clientType == 1) {
         if (value == 1) {
@@ -643,7 +649,7 @@ void CSkedraManager::checkSkedraType()
     }
 }
 
-void CSkedraManager::CheckEntry(void *user)
+void CSkedraManager::checkEntry(void *user)
 {
     static_cast<CSkedraManager *>(user)->checkSkedraType();
 }
@@ -655,67 +661,73 @@ void CSkedraManager::startCheck()
     m_checkThread->start(QThread::InheritPriority);
 }
 
-void CSkedraManager::waitCheck()
+bool CSkedraManager::waitCheck()
 {
-    if (!m_checkThread->wait(1000))
-        m_checkThread->quit();
+    return m_checkThread->wait(1000);
 }
 
 void CSkedraManager::stopThread()
 {
-    m_stop = true;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_stop = true;
+        m_queued.wakeAll();
+    }
     // A statement under way finishes within the database's busy time-out.
-    if (!wait(2000))
-        wait();
+    wait();
 }
 
 void CSkedraManager::queueDevice(const Tesra_SkedraDeviceInfo &slot)
 {
-    QMutexLocker lock(&m_deviceQueueMutex);
+    QMutexLocker lock(&m_queueMutex);
     m_deviceQueue.push_back(slot);
+    m_queued.wakeAll();
 }
 
 void CSkedraManager::queueTime(const SkedraWeekInfo &week)
 {
-    QMutexLocker lock(&m_timeQueueMutex);
+    QMutexLocker lock(&m_queueMutex);
     m_timeQueue.push_back(week);
+    m_queued.wakeAll();
+}
+
+bool CSkedraManager::writeQueued(QMutexLocker<QMutex> &lock)
+{
+    if (!m_deviceQueue.empty()) {
+        Tesra_SkedraDeviceInfo slot = m_deviceQueue.front();
+        m_deviceQueue.pop_front();
+        lock.unlock();
+        addSkedraDevice(&slot);
+        if (slot.ID == kMaxSlots)
+            writeSkedraType(1);
+    } else if (!m_timeQueue.empty()) {
+        SkedraWeekInfo week = m_timeQueue.front();
+        m_timeQueue.pop_front();
+        lock.unlock();
+        addSkedraTime(&week);
+        writeSkedraType(3);
+    } else {
+        return false;
+    }
+    lock.relock();
+    return true;
 }
 
 void CSkedraManager::run()
 {
+    QMutexLocker lock(&m_queueMutex);
     while (!m_stop) {
-        const int value = readSkedraType();
-        bool haveDevice = false;
-        Tesra_SkedraDeviceInfo slot;
-        if (value == 0) {
-            QMutexLocker lock(&m_deviceQueueMutex);
-            if (!m_deviceQueue.empty()) {
-                slot = m_deviceQueue.front();
-                m_deviceQueue.pop_front();
-                haveDevice = true;
-            }
-        }
-        if (haveDevice) {
-            addSkedraDevice(&slot);
-            if (slot.ID == kMaxSlots)
-                writeSkedraType(1);
+        if (m_deviceQueue.empty() && m_timeQueue.empty()) {
+            m_queued.wait(&m_queueMutex);
             continue;
         }
-        bool haveWeek = false;
-        SkedraWeekInfo week;
-        if (value == 0) {
-            QMutexLocker lock(&m_timeQueueMutex);
-            if (!m_timeQueue.empty()) {
-                week = m_timeQueue.front();
-                m_timeQueue.pop_front();
-                haveWeek = true;
-            }
-        }
-        if (!haveWeek) {
-            CMyThread::sleepMs(200);
+        lock.unlock();
+        const bool taken = readSkedraType() == 0;
+        lock.relock();
+        if (!taken) {
+            m_queued.wait(&m_queueMutex, kHandshakePollMs);
             continue;
         }
-        addSkedraTime(&week);
-        writeSkedraType(3);
+        writeQueued(lock);
     }
 }

@@ -19,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <list>
@@ -27,6 +28,7 @@
 
 class CMyThread;
 class CStoreConnection;
+class CStoreSession;
 template <typename T> class CSingletonHolder;
 template <typename T> class CStoreHolder;
 class QSqlQuery;
@@ -41,9 +43,9 @@ public:
     enum Mode { DatabaseMode = 0, MemoryMode = 1 };
     static const int kMaxSlots = 36;
 
-    static CSkedraManager *Instance();
+    static std::shared_ptr<CSkedraManager> Instance();
     static void UnInstance();
-    static CSkedraManager *Peek();
+    static std::shared_ptr<CSkedraManager> Peek();
 
     // A slot whose ID names a row updates it; any other is inserted and gets
     // the new row's id. 0 when the lookup failed, else 1.
@@ -77,9 +79,11 @@ public:
     static void writeSkedraType(int value);
     void checkSkedraType();
     void startCheck();
-    void waitCheck();
+    // Waits up to 1000 ms for a check under way; true when none runs.
+    bool waitCheck();
     void stopThread();
-    // Work for the writer loop (run()).
+    // Work for the writer loop (run()): slots first, then weeks, each once
+    // the schedule program has taken the change before it.
     void queueDevice(const Tesra_SkedraDeviceInfo &slot);
     void queueTime(const SkedraWeekInfo &week);
 
@@ -87,26 +91,34 @@ protected:
     void run() override;
 
 private:
-    explicit CSkedraManager(const QString &folder);
+    explicit CSkedraManager(std::shared_ptr<CStoreSession> session);
     ~CSkedraManager() override;
 
-    QSqlDatabase Db();
-    static QString TimeKey(int deviceId, int channel);
-    static void SlotFromRow(const QSqlQuery &row, Tesra_SkedraDeviceInfo *slot);
-    static void DayFromRow(const QSqlQuery &row, SkedraDayInfo *day);
-    bool RunTimeUpdate(const SkedraWeekInfo &week, int day);
-    static void CheckEntry(void *user);
+    QSqlDatabase db();
+    // Writes one queued change; false when the queues are empty. The caller
+    // holds m_queueMutex, which is left while the change is written.
+    bool writeQueued(QMutexLocker<QMutex> &lock);
+    static QString timeKey(int deviceId, int channel);
+    static void slotFromRow(const QSqlQuery &row, Tesra_SkedraDeviceInfo *slot);
+    static void dayFromRow(const QSqlQuery &row, SkedraDayInfo *day);
+    bool runTimeUpdate(const SkedraWeekInfo &week, int day);
+    // Inserts (new id in *newId) or updates the slot's row.
+    bool writeSlotRow(const Tesra_SkedraDeviceInfo &slot, const QString &password, bool insert, int *newId);
+    // Keeps the slot in memory with its stored password.
+    void keepSlot(const Tesra_SkedraDeviceInfo &slot, const QString &password);
+    static void checkEntry(void *user);
 
+    std::shared_ptr<CStoreSession> m_session;
     QString m_openError;
     std::unique_ptr<CStoreConnection> m_connection;
+    QMutex m_queueMutex;
+    QWaitCondition m_queued;
     std::list<Tesra_SkedraDeviceInfo> m_deviceQueue;
-    QMutex m_deviceQueueMutex;
     std::list<SkedraWeekInfo> m_timeQueue;
-    QMutex m_timeQueueMutex;
     std::map<int, std::unique_ptr<Tesra_SkedraDeviceInfo>> m_devices;
     QMutex m_deviceMutex;
     std::map<QString, std::unique_ptr<SkedraWeekInfo>> m_times;
     QMutex m_timeMutex;
     std::unique_ptr<CMyThread> m_checkThread;
-    std::atomic<bool> m_stop { false };
+    bool m_stop = false; // guarded by m_queueMutex
 };

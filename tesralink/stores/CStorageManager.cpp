@@ -1,10 +1,10 @@
 #include "CStorageManager.h"
 
+#include "CRecordSettingsStore.h"
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "api/CDataCenter.h"
-#include "api/CRecordSettingsStore.h"
-#include "api/TextHelpers.h"
+#include "CStoreSession.h"
+#include "util/TextHelpers.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -37,6 +38,9 @@ const char *const kCreatePlan
       "INTEGER NOT NULL)";
 
 const char *const kRecordSuffixes[] = { "avi", "h264", "h265" };
+
+// Files one overwrite step deletes at most.
+const int kFilesPerOverwrite = 10;
 
 QString CleanFolder(const QString &path)
 {
@@ -74,9 +78,9 @@ void BindPlan(QSqlQuery &q, const Tesra_WndRecordSchedule &p)
 
 } // namespace
 
-CStorageManager *CStorageManager::Instance()
+std::shared_ptr<CStorageManager> CStorageManager::Instance()
 {
-    return Holder::Instance([] { return new CStorageManager(CDataCenter::UserFolder()); });
+    return Holder::Instance([](std::shared_ptr<CStoreSession> session) { return new CStorageManager(session); });
 }
 
 void CStorageManager::UnInstance()
@@ -84,13 +88,14 @@ void CStorageManager::UnInstance()
     Holder::UnInstance();
 }
 
-CStorageManager *CStorageManager::Peek()
+std::shared_ptr<CStorageManager> CStorageManager::Peek()
 {
     return Holder::Peek();
 }
 
-CStorageManager::CStorageManager(const QString &folder)
-    : m_connection(CStoreConnection::InFolder(QStringLiteral("storage"), folder, "storage.db"))
+CStorageManager::CStorageManager(std::shared_ptr<CStoreSession> session)
+    : m_session(std::move(session))
+    , m_connection(CStoreConnection::InFolder(QStringLiteral("storage"), m_session->UserFolder(), "storage.db"))
 {
     if (!m_connection->Open(&m_openError))
         return;
@@ -103,7 +108,7 @@ CStorageManager::~CStorageManager()
     m_connection.reset();
 }
 
-QSqlDatabase CStorageManager::Db()
+QSqlDatabase CStorageManager::db()
 {
     return m_connection->Database();
 }
@@ -120,14 +125,14 @@ void CStorageManager::createTable(int type)
     else
         return;
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     // Fails on an existing file, whose table is there already.
     q.exec(statement);
 }
 
 // ---------------------------------------------------------------- disks
 
-QStringList CStorageManager::DiskFolders(const std::list<std::string> &disks)
+QStringList CStorageManager::diskFolders(const std::list<std::string> &disks)
 {
     QStringList folders;
     for (const std::string &disk : disks) {
@@ -138,11 +143,11 @@ QStringList CStorageManager::DiskFolders(const std::list<std::string> &disks)
     return folders;
 }
 
-QStringList CStorageManager::ConfiguredDisks()
+QStringList CStorageManager::configuredDisks()
 {
-    CRecordSettingsStore *settings = CRecordSettingsStore::Instance();
-    QStringList disks = DiskFolders(settings->Disks());
-    for (const QString &disk : DiskFolders(settings->ScheduleDisks())) {
+    const auto settings = CRecordSettingsStore::Instance();
+    QStringList disks = diskFolders(settings->Disks());
+    for (const QString &disk : diskFolders(settings->ScheduleDisks())) {
         if (!disks.contains(disk))
             disks.append(disk);
     }
@@ -161,7 +166,7 @@ QString CStorageManager::diskOfPath(const QString &path, const QStringList &disk
     return best;
 }
 
-bool CStorageManager::IsRemovableRecording(const QString &path, const QStringList &disks)
+bool CStorageManager::isRemovableRecording(const QString &path, const QStringList &disks)
 {
     const QFileInfo info(path);
     // The row's path itself must be the file: no link is followed.
@@ -184,7 +189,7 @@ bool CStorageManager::IsRemovableRecording(const QString &path, const QStringLis
 
 // ---------------------------------------------------------------- index
 
-void CStorageManager::EntryFromRow(const QSqlQuery &q, RecordFileEntry *e)
+void CStorageManager::entryFromRow(const QSqlQuery &q, RecordFileEntry *e)
 {
     *e = RecordFileEntry();
     e->wndNo = static_cast<uint8_t>(q.value(1).toInt());
@@ -203,11 +208,11 @@ bool CStorageManager::insertRecord(const RecordFileEntry *entry)
     if (!entry)
         return false;
     const QString path = fieldText(entry->fileName, sizeof(entry->fileName));
-    const QString disk = diskOfPath(path, ConfiguredDisks());
+    const QString disk = diskOfPath(path, configuredDisks());
     const QDate date = QDateTime::fromSecsSinceEpoch(entry->beginTime).date();
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO ManualRecord "
                              "(Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,FileDriver,FilePath,Provider)"
                              "VALUES(?,?,?,?,?,?,?,?,?,?,?)"));
@@ -230,13 +235,13 @@ bool CStorageManager::insertRecord(const RecordFileEntry *entry)
     return true;
 }
 
-int CStorageManager::QueryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText)
+int CStorageManager::queryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText)
 {
     if (!q.exec())
         return 0;
     while (q.next()) {
         RecordFileEntry entry;
-        EntryFromRow(q, &entry);
+        entryFromRow(q, &entry);
         const QString path = q.value(10).toString();
         qDebug() << debugText << path;
         if (QFileInfo::exists(path))
@@ -253,7 +258,7 @@ int CStorageManager::queryRecordsOfChannel(
     QMutexLocker lock(&m_mutex);
     list->clear();
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     if (type != 0)
         q.prepare(QStringLiteral("SELECT * FROM ManualRecord WHERE DevID==? AND Channel== ? AND StartTime<=? AND "
                                  "EndTime>=? AND Type == ?"));
@@ -266,7 +271,7 @@ int CStorageManager::queryRecordsOfChannel(
     q.addBindValue(static_cast<qint64>(begin));
     if (type != 0)
         q.addBindValue(type);
-    return QueryRecords(q, list, "Record Search ");
+    return queryRecords(q, list, "Record Search ");
 }
 
 int CStorageManager::queryRecordsOfWindow(int wnd, int64_t begin, int64_t end, std::list<RecordFileEntry> *list)
@@ -276,19 +281,19 @@ int CStorageManager::queryRecordsOfWindow(int wnd, int64_t begin, int64_t end, s
     QMutexLocker lock(&m_mutex);
     list->clear();
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT * FROM ManualRecord WHERE Wnd==? AND StartTime<=? AND EndTime>=?"));
     q.addBindValue(wnd);
     q.addBindValue(static_cast<qint64>(end));
     q.addBindValue(static_cast<qint64>(begin));
-    return QueryRecords(q, list, "Record Search  2");
+    return queryRecords(q, list, "Record Search  2");
 }
 
 bool CStorageManager::queryRecordSpan(int deviceId, int channel, int64_t start, int64_t *begin, int64_t *end)
 {
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT StartTime,EndTime FROM ManualRecord WHERE DevID == ? AND Channel == ? AND "
                              "StartTime == ? AND EndTime > ?"));
     q.addBindValue(deviceId);
@@ -304,7 +309,7 @@ bool CStorageManager::queryRecordSpan(int deviceId, int channel, int64_t start, 
     return true;
 }
 
-int CStorageManager::SelectOldest(const QStringList &disks, std::list<RecordFileEntry> *list, QStringList *paths)
+int CStorageManager::selectOldest(const QStringList &disks, std::list<RecordFileEntry> *list, QStringList *paths)
 {
     // No disk: nothing may be overwritten.
     if (disks.isEmpty())
@@ -314,13 +319,13 @@ int CStorageManager::SelectOldest(const QStringList &disks, std::list<RecordFile
         alternatives.append(QStringLiteral("FileDriver = ?"));
     // The schedule program overwrites every recording but the manual ones,
     // the main program only its manual ones.
-    const bool schedule = CDataCenter::Instance()->GetClientType() == 1;
+    const bool schedule = m_session->ClientType() == 1;
     const QString sqlText
         = QStringLiteral("select * from ManualRecord Where (%1) and Type %2 4 order by ID limit 0,10")
               .arg(alternatives.join(QLatin1String(" or ")), schedule ? QStringLiteral("<>") : QStringLiteral("="));
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(sqlText);
     for (const QString &disk : disks)
         q.addBindValue(disk);
@@ -330,7 +335,7 @@ int CStorageManager::SelectOldest(const QStringList &disks, std::list<RecordFile
     while (q.next()) {
         if (list) {
             RecordFileEntry entry;
-            EntryFromRow(q, &entry);
+            entryFromRow(q, &entry);
             list->push_back(entry);
         }
         if (paths)
@@ -342,54 +347,83 @@ int CStorageManager::SelectOldest(const QStringList &disks, std::list<RecordFile
 
 int CStorageManager::queryOldestRecords(std::list<RecordFileEntry> *list, const std::list<std::string> &disks)
 {
-    return SelectOldest(DiskFolders(disks), list, nullptr);
+    return selectOldest(diskFolders(disks), list, nullptr);
+}
+
+void CStorageManager::execOnPath(const QString &statement, const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    q.prepare(statement);
+    q.addBindValue(path);
+    q.exec();
 }
 
 int CStorageManager::deleteRecordByPath(const QString &path)
 {
-    QMutexLocker lock(&m_mutex);
-    QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
-    q.prepare(QStringLiteral("DELETE From ManualRecord WHERE FilePath=?"));
-    q.addBindValue(path);
-    q.exec();
+    execOnPath(QStringLiteral("DELETE From ManualRecord WHERE FilePath=?"), path);
     return 1;
 }
 
-void CStorageManager::RemoveFile()
+int CStorageManager::keepFileOfRecord(const QString &path)
 {
-    const int clientType = CDataCenter::Instance()->GetClientType();
-    const QStringList disks = DiskFolders(CRecordSettingsStore::Instance()->RecordingDisks(clientType));
+    execOnPath(QStringLiteral("UPDATE ManualRecord SET FileDriver='' WHERE FilePath=?"), path);
+    return 1;
+}
+
+void CStorageManager::removeFile()
+{
+    const int clientType = m_session->ClientType();
+    const QStringList disks = diskFolders(CRecordSettingsStore::Instance()->RecordingDisks(clientType));
+    // Every row looked at leaves the selection (deleted, or kept off it), so
+    // files that cannot go never hold up the next oldest ones. A row whose
+    // statement failed would come back: each path is looked at once a step.
+    int removed = 0;
+    QSet<QString> seen;
     QStringList paths;
-    SelectOldest(disks, nullptr, &paths);
-    for (const QString &path : qAsConst(paths)) {
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink()) {
-            qDebug() << "RemoveFile()"
-                     << "Files is not Exists." << path;
-            deleteRecordByPath(path);
-            continue;
+    while (removed < kFilesPerOverwrite && selectOldest(disks, nullptr, &paths) > 0) {
+        bool fresh = false;
+        for (const QString &path : qAsConst(paths)) {
+            if (removed >= kFilesPerOverwrite)
+                break;
+            if (seen.contains(path))
+                continue;
+            seen.insert(path);
+            fresh = true;
+            const QFileInfo info(path);
+            if (!info.exists() && !info.isSymLink()) {
+                qDebug() << "RemoveFile()"
+                         << "Files is not Exists." << path;
+                deleteRecordByPath(path);
+            } else if (!isRemovableRecording(path, disks)) {
+                // Not a recording of these disks: the file stays, and so that
+                // the next step is not stuck on it, its row goes.
+                qDebug() << "RemoveFile()"
+                         << "Not a recording file of the disks, kept." << path;
+                deleteRecordByPath(path);
+            } else if (QFile::remove(path)) {
+                qDebug() << "RemoveFile()"
+                         << "Files is Exists." << path;
+                deleteRecordByPath(path);
+                ++removed;
+            } else {
+                // The file stays (it is read-only, in use, or its disk is):
+                // its row stays for search and playback, off the overwrite.
+                qDebug() << "RemoveFile()"
+                         << "File cannot be deleted, kept." << path;
+                keepFileOfRecord(path);
+            }
         }
-        if (!IsRemovableRecording(path, disks)) {
-            // Not a recording of these disks: the file stays, and so that the
-            // next step is not stuck on it, its row goes.
-            qDebug() << "RemoveFile()"
-                     << "Not a recording file of the disks, kept." << path;
-            deleteRecordByPath(path);
-            continue;
-        }
-        if (QFile::remove(path)) {
-            qDebug() << "RemoveFile()"
-                     << "Files is Exists." << path;
-            deleteRecordByPath(path);
-        }
-        // A file that could not be deleted keeps its row for the next step.
+        paths.clear();
+        if (!fresh)
+            break;
     }
 }
 
 // ---------------------------------------------------------------- plans
 
-void CStorageManager::PlanFromRow(const QSqlQuery &q, Tesra_WndRecordSchedule *p)
+void CStorageManager::planFromRow(const QSqlQuery &q, Tesra_WndRecordSchedule *p)
 {
     p->Wnd = q.value(0).toInt();
     p->Enable = q.value(1).toLongLong() != 0;
@@ -411,7 +445,7 @@ bool CStorageManager::insertPlan(const Tesra_WndRecordSchedule *plan)
     if (!plan)
         return false;
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QStringLiteral(
         "INSERT INTO Plan (Wnd,Enable,DaysOfWeek,Begin,End,bDaysWeek,bMon,bTue,bWedn,bThur,bFri,bSat,bSun)"
         "VALUES(:wnd,:enable,:days,:begin,:end,:every,:mon,:tue,:wed,:thu,:fri,:sat,:sun)"));
@@ -428,7 +462,7 @@ bool CStorageManager::updatePlan(const Tesra_WndRecordSchedule *plan)
     bool ok = false;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("UPDATE Plan SET "
                                  "Enable=:enable,DaysOfWeek=:days,Begin=:begin,End=:end,bDaysWeek=:every,bMon=:mon,"
                                  "bTue=:tue,bWedn=:wed,bThur=:thu,bFri=:fri,bSat=:sat,bSun=:sun WHERE Wnd=:wnd"));
@@ -447,17 +481,17 @@ bool CStorageManager::readAllPlans()
     std::vector<Tesra_WndRecordSchedule> rows;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         if (!q.exec(QStringLiteral("SELECT * FROM Plan")))
             return false;
         while (q.next()) {
             Tesra_WndRecordSchedule plan;
             std::memset(&plan, 0, sizeof(plan));
-            PlanFromRow(q, &plan);
+            planFromRow(q, &plan);
             rows.push_back(plan);
         }
     }
-    CRecordSettingsStore *settings = CRecordSettingsStore::Instance();
+    const auto settings = CRecordSettingsStore::Instance();
     QMutexLocker lock(&settings->SettingsMutex());
     for (const Tesra_WndRecordSchedule &row : rows) {
         WndPlanEntry *entry = settings->FindOrAddPlan(row.Wnd);
@@ -471,11 +505,11 @@ bool CStorageManager::readAllPlans()
 bool CStorageManager::getPlan(int wnd, Tesra_WndRecordSchedule *plan)
 {
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT * FROM Plan WHERE Wnd=?"));
     q.addBindValue(wnd);
     const bool ok = q.exec();
     if (ok && plan && q.next())
-        PlanFromRow(q, plan);
+        planFromRow(q, plan);
     return ok;
 }

@@ -6,17 +6,19 @@
 // file's path, among the disks of the record settings; a file on no such
 // disk gets an empty FileDriver and is never overwritten.
 //
-// RemoveFile, the overwrite step, deletes at most the ten oldest indexed files
+// removeFile, the overwrite step, deletes at most the ten oldest indexed files
 // of the recording disks, and only regular recording files (.avi, .h264,
 // .h265) whose real location is inside one of those disks: it never follows a
-// link and never deletes a path just because a row names it.
+// link and never deletes a path just because a row names it. A file that
+// cannot be deleted is passed over for the next oldest: its row stays, with
+// an empty FileDriver, so it is never chosen again.
 //
 // Plan holds each window's recording plan; readAllPlans fills the plans of
 // CRecordSettingsStore.
 #pragma once
 
+#include "RecordFileEntry.h"
 #include "TesraLink.h"
-#include "media/RecordFileEntry.h"
 
 #include <QMutex>
 #include <QObject>
@@ -30,6 +32,7 @@
 #include <string>
 
 class CStoreConnection;
+class CStoreSession;
 template <typename T> class CSingletonHolder;
 template <typename T> class CStoreHolder;
 class QSqlQuery;
@@ -41,9 +44,9 @@ class CStorageManager : public QObject
     friend class CStoreHolder<CStorageManager>;
 
 public:
-    static CStorageManager *Instance();
+    static std::shared_ptr<CStorageManager> Instance();
     static void UnInstance();
-    static CStorageManager *Peek();
+    static std::shared_ptr<CStorageManager> Peek();
 
     // The disk folder that is the longest prefix of the path (whole path
     // components only), or the empty text.
@@ -60,7 +63,9 @@ public:
     // (manual files for the main program, all others for the schedule program).
     int queryOldestRecords(std::list<RecordFileEntry> *list, const std::list<std::string> &disks);
     int deleteRecordByPath(const QString &path);
-    void RemoveFile();
+    // Keeps the file of the row off every later overwrite (empty FileDriver).
+    int keepFileOfRecord(const QString &path);
+    void removeFile();
     // 0 ManualRecord, 1 TimeRecord, 2 Plan.
     void createTable(int type);
 
@@ -72,19 +77,22 @@ public:
     bool getPlan(int wnd, Tesra_WndRecordSchedule *plan);
 
 private:
-    explicit CStorageManager(const QString &folder);
+    explicit CStorageManager(std::shared_ptr<CStoreSession> session);
     ~CStorageManager() override;
 
-    QSqlDatabase Db();
-    static QStringList DiskFolders(const std::list<std::string> &disks);
-    static QStringList ConfiguredDisks();
-    static void EntryFromRow(const QSqlQuery &row, RecordFileEntry *entry);
-    static void PlanFromRow(const QSqlQuery &row, Tesra_WndRecordSchedule *plan);
+    QSqlDatabase db();
+    static QStringList diskFolders(const std::list<std::string> &disks);
+    static QStringList configuredDisks();
+    static void entryFromRow(const QSqlQuery &row, RecordFileEntry *entry);
+    static void planFromRow(const QSqlQuery &row, Tesra_WndRecordSchedule *plan);
     // Rows of the oldest-first overwrite selection: entries and full paths.
-    int SelectOldest(const QStringList &disks, std::list<RecordFileEntry> *list, QStringList *paths);
-    static bool IsRemovableRecording(const QString &path, const QStringList &disks);
-    int QueryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText);
+    int selectOldest(const QStringList &disks, std::list<RecordFileEntry> *list, QStringList *paths);
+    static bool isRemovableRecording(const QString &path, const QStringList &disks);
+    int queryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText);
+    // Runs an index statement whose one value is a file path.
+    void execOnPath(const QString &statement, const QString &path);
 
+    std::shared_ptr<CStoreSession> m_session;
     QMutex m_mutex;
     QString m_openError;
     std::unique_ptr<CStoreConnection> m_connection;

@@ -4,8 +4,8 @@
 #include "CProjectWindowRows.h"
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "api/CDataCenter.h"
-#include "api/TextHelpers.h"
+#include "CStoreSession.h"
+#include "util/TextHelpers.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -32,9 +32,10 @@ const char *const kCreateGroups
 
 } // namespace
 
-CTourInfoManager *CTourInfoManager::Instance()
+std::shared_ptr<CTourInfoManager> CTourInfoManager::Instance()
 {
-    return Holder::Instance([] { return new CTourInfoManager(CDataCenter::UserFolder()); });
+    return Holder::Instance(
+        [](const std::shared_ptr<CStoreSession> &session) { return new CTourInfoManager(session->UserFolder()); });
 }
 
 void CTourInfoManager::UnInstance()
@@ -42,7 +43,7 @@ void CTourInfoManager::UnInstance()
     Holder::UnInstance();
 }
 
-CTourInfoManager *CTourInfoManager::Peek()
+std::shared_ptr<CTourInfoManager> CTourInfoManager::Peek()
 {
     return Holder::Peek();
 }
@@ -61,14 +62,14 @@ CTourInfoManager::~CTourInfoManager()
     m_connection.reset();
 }
 
-QSqlDatabase CTourInfoManager::Db()
+QSqlDatabase CTourInfoManager::db()
 {
     return m_connection->Database();
 }
 
 // ---------------------------------------------------------------- projects
 
-bool CTourInfoManager::WriteProjectRows(int tourIndex, const Tesra_ProjectInfo &project, bool insert)
+bool CTourInfoManager::writeProjectRows(int tourIndex, const Tesra_ProjectInfo &project, bool insert)
 {
     const QString windowStatement = insert
         ? QStringLiteral("INSERT INTO ProjectVideo (ProjectIndex, WndNo, DeviceID, Channel, Stream, "
@@ -103,7 +104,7 @@ bool CTourInfoManager::insertTourProject(Tesra_ProjectInfo *project)
     QMutexLocker lock(&m_projects->Lock());
     const int tourIndex = m_projects->NextKey();
     project->TourIndex = tourIndex;
-    if (!WriteProjectRows(tourIndex, *project, true))
+    if (!writeProjectRows(tourIndex, *project, true))
         return false;
     m_projects->Put(tourIndex, *project);
     return true;
@@ -111,14 +112,9 @@ bool CTourInfoManager::insertTourProject(Tesra_ProjectInfo *project)
 
 bool CTourInfoManager::updateTourProject(int tourIndex, const Tesra_ProjectInfo *project)
 {
-    if (!project || !WriteProjectRows(tourIndex, *project, false))
+    if (!project || !writeProjectRows(tourIndex, *project, false))
         return false;
-    QMutexLocker lock(&m_projects->Lock());
-    Tesra_ProjectInfo *stored = m_projects->Assign(tourIndex, *project);
-    if (!stored)
-        return false;
-    stored->TourIndex = tourIndex;
-    return true;
+    return m_projects->Replace(tourIndex, *project, [&](Tesra_ProjectInfo &p) { p.TourIndex = tourIndex; });
 }
 
 bool CTourInfoManager::deleteTourProject(int tourIndex)
@@ -139,17 +135,17 @@ bool CTourInfoManager::deleteTourProjectsOfGroup(int groupId)
     return true;
 }
 
-Tesra_ProjectInfo *CTourInfoManager::getTourProject(int tourIndex)
+TourProjectPtr CTourInfoManager::getTourProject(int tourIndex)
 {
     return m_projects->Find(tourIndex);
 }
 
-Tesra_ProjectInfo *CTourInfoManager::getFirstTourProject()
+TourProjectPtr CTourInfoManager::getFirstTourProject()
 {
     return m_projects->First();
 }
 
-Tesra_ProjectInfo *CTourInfoManager::getNextTourProject()
+TourProjectPtr CTourInfoManager::getNextTourProject()
 {
     return m_projects->Next();
 }
@@ -167,13 +163,8 @@ int CTourInfoManager::getTourProjectCountOfGroup(int groupId)
 bool CTourInfoManager::readAllTourProjects()
 {
     Projects::Rows rows;
-    {
-        QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
-        if (!q.exec(QStringLiteral("SELECT * FROM Projects")))
-            return false;
-        QSqlQuery video(Db());
-        while (q.next()) {
+    const bool ok = CProjectWindowRows::ReadProjects(m_connection.get(),
+        QStringLiteral("SELECT * FROM ProjectVideo WHERE ProjectIndex = ?"), [&](const QSqlQuery &q, int *key) {
             auto project = std::make_unique<Tesra_ProjectInfo>();
             std::memset(project.get(), 0, sizeof(Tesra_ProjectInfo));
             copyTextField(project->Name, sizeof(project->Name), q.value(2).toString());
@@ -181,11 +172,12 @@ bool CTourInfoManager::readAllTourProjects()
             project->WindowMode = q.value(4).toInt();
             project->GroupID = q.value(6).toInt();
             project->TourIndex = q.value(1).toInt();
-            CProjectWindowRows::Read(video, QStringLiteral("SELECT * FROM ProjectVideo WHERE ProjectIndex = ?"),
-                project->TourIndex, project->Wnd);
+            *key = project->TourIndex;
             rows.push_back(std::move(project));
-        }
-    }
+            return rows.back()->Wnd;
+        });
+    if (!ok)
+        return false;
     m_projects->ReplaceAll(rows, &Tesra_ProjectInfo::TourIndex);
     return true;
 }
@@ -204,7 +196,7 @@ bool CTourInfoManager::insertTourGroup(Tesra_TourGroupInfo *group)
 
 bool CTourInfoManager::updateTourGroup(int groupId, const Tesra_TourGroupInfo *group)
 {
-    if (!group || !m_groups->Assign(groupId, *group))
+    if (!group || !m_groups->Replace(groupId, *group))
         return false;
     return Groups::UpdateRow(m_connection.get(), groupId, *group);
 }
@@ -217,17 +209,17 @@ bool CTourInfoManager::deleteTourGroup(int groupId)
     return true;
 }
 
-Tesra_TourGroupInfo *CTourInfoManager::getTourGroup(int groupId)
+TourGroupPtr CTourInfoManager::getTourGroup(int groupId)
 {
     return m_groups->Find(groupId);
 }
 
-Tesra_TourGroupInfo *CTourInfoManager::getFirstTourGroup()
+TourGroupPtr CTourInfoManager::getFirstTourGroup()
 {
     return m_groups->First();
 }
 
-Tesra_TourGroupInfo *CTourInfoManager::getNextTourGroup()
+TourGroupPtr CTourInfoManager::getNextTourGroup()
 {
     return m_groups->Next();
 }
@@ -246,7 +238,7 @@ bool CTourInfoManager::readAllTourGroups()
     return true;
 }
 
-Tesra_TourGroupInfo *CTourInfoManager::getTourGroupByName(const QString &name)
+TourGroupPtr CTourInfoManager::getTourGroupByName(const QString &name)
 {
     return m_groups->FindByName(name);
 }

@@ -2,11 +2,10 @@
 // stay time) and tour groups of the logged-in user, in "tour.db" of the user's
 // folder and in memory.
 //
-// Lookups return the stored record; copy it at once. A record taken out of a
-// map stays allocated until the store is destroyed, so a pointer handed out
-// earlier never dangles. Each map has one first/next cursor shared by every
-// caller; a walk that meets a removed or added record goes on with the next
-// higher key.
+// Records are shared and never changed in place (CRecordTable.h): a lookup
+// hands out the record as it is, and its holder reads it whole until it lets
+// go. Each map has one first/next cursor shared by every caller; a walk that
+// meets a removed or added record goes on with the next higher key.
 #pragma once
 
 #include "TesraLink.h"
@@ -18,10 +17,14 @@
 #include <memory>
 
 class CStoreConnection;
+class CStoreSession;
 template <typename T> class CGroupTable;
 template <typename T> class CRecordTable;
 template <typename T> class CSingletonHolder;
 template <typename T> class CStoreHolder;
+
+using TourProjectPtr = std::shared_ptr<const Tesra_ProjectInfo>;
+using TourGroupPtr = std::shared_ptr<const Tesra_TourGroupInfo>;
 
 class CTourInfoManager : public QObject
 {
@@ -30,9 +33,9 @@ class CTourInfoManager : public QObject
     friend class CStoreHolder<CTourInfoManager>;
 
 public:
-    static CTourInfoManager *Instance();
+    static std::shared_ptr<CTourInfoManager> Instance();
     static void UnInstance();
-    static CTourInfoManager *Peek();
+    static std::shared_ptr<CTourInfoManager> Peek();
 
     // Projects. The new TourIndex (highest + 1) is written into the record.
     bool insertTourProject(Tesra_ProjectInfo *project);
@@ -40,9 +43,9 @@ public:
     bool updateTourProject(int tourIndex, const Tesra_ProjectInfo *project);
     bool deleteTourProject(int tourIndex);
     bool deleteTourProjectsOfGroup(int groupId);
-    Tesra_ProjectInfo *getTourProject(int tourIndex);
-    Tesra_ProjectInfo *getFirstTourProject();
-    Tesra_ProjectInfo *getNextTourProject();
+    TourProjectPtr getTourProject(int tourIndex);
+    TourProjectPtr getFirstTourProject();
+    TourProjectPtr getNextTourProject();
     int getTourProjectCount();
     int getTourProjectCountOfGroup(int groupId);
     bool readAllTourProjects();
@@ -51,13 +54,13 @@ public:
     bool insertTourGroup(Tesra_TourGroupInfo *group);
     bool updateTourGroup(int groupId, const Tesra_TourGroupInfo *group);
     bool deleteTourGroup(int groupId);
-    Tesra_TourGroupInfo *getTourGroup(int groupId);
-    Tesra_TourGroupInfo *getFirstTourGroup();
-    Tesra_TourGroupInfo *getNextTourGroup();
+    TourGroupPtr getTourGroup(int groupId);
+    TourGroupPtr getFirstTourGroup();
+    TourGroupPtr getNextTourGroup();
     int getTourGroupCount();
     bool readAllTourGroups();
     // The last group in id order with this name, or null.
-    Tesra_TourGroupInfo *getTourGroupByName(const QString &name);
+    TourGroupPtr getTourGroupByName(const QString &name);
     // -1 for a null record, else 1 (the record is filled when the row exists).
     int readTourGroup(int groupId, Tesra_TourGroupInfo *group);
 
@@ -65,9 +68,9 @@ private:
     explicit CTourInfoManager(const QString &folder);
     ~CTourInfoManager() override;
 
-    QSqlDatabase Db();
+    QSqlDatabase db();
     // Writes the 64 window rows and the project row in one transaction.
-    bool WriteProjectRows(int tourIndex, const Tesra_ProjectInfo &project, bool insert);
+    bool writeProjectRows(int tourIndex, const Tesra_ProjectInfo &project, bool insert);
 
     std::unique_ptr<CRecordTable<Tesra_ProjectInfo>> m_projects;
     std::unique_ptr<CGroupTable<Tesra_TourGroupInfo>> m_groups;

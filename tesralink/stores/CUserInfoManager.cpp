@@ -2,11 +2,12 @@
 
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
+#include "CStoreSession.h"
 #include "StoreCursor.h"
-#include "api/CLibSettings.h"
-#include "api/DevicePassword.h"
-#include "api/TextHelpers.h"
 #include "platform/CAppFolder.h"
+#include "util/CLibSettings.h"
+#include "util/DevicePassword.h"
+#include "util/TextHelpers.h"
 
 #include <QDebug>
 #include <QDir>
@@ -47,9 +48,11 @@ bool EncipherField(const char *field, size_t size, QString *hex)
 
 } // namespace
 
-CUserInfoManager *CUserInfoManager::Instance()
+std::shared_ptr<CUserInfoManager> CUserInfoManager::Instance()
 {
-    return Holder::Instance([] { return new CUserInfoManager; });
+    // The users store lives in the application folder: it takes nothing of
+    // the session but where to report an open failure.
+    return Holder::Instance([](const std::shared_ptr<CStoreSession> &) { return new CUserInfoManager; });
 }
 
 void CUserInfoManager::UnInstance()
@@ -57,7 +60,7 @@ void CUserInfoManager::UnInstance()
     Holder::UnInstance();
 }
 
-CUserInfoManager *CUserInfoManager::Peek()
+std::shared_ptr<CUserInfoManager> CUserInfoManager::Peek()
 {
     return Holder::Peek();
 }
@@ -92,12 +95,11 @@ CUserInfoManager::~CUserInfoManager()
     {
         QMutexLocker lock(&m_userLock);
         m_users.clear();
-        m_oldUsers.clear();
     }
     m_connection.reset();
 }
 
-QSqlDatabase CUserInfoManager::Db()
+QSqlDatabase CUserInfoManager::db()
 {
     return m_connection->Database();
 }
@@ -105,7 +107,7 @@ QSqlDatabase CUserInfoManager::Db()
 void CUserInfoManager::createUserTable()
 {
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     if (!q.exec(QString::fromLatin1(kCreateUsers))) {
         // The table is there already: the administrator was made in its first run.
         qDebug() << q.lastError().text();
@@ -117,16 +119,16 @@ void CUserInfoManager::createUserTable()
     char hex[256] = {};
     if (!encryptPassword(password.constData(), hex, sizeof(hex)))
         return;
-    QSqlQuery insert(Db());
+    QSqlQuery insert(db());
     insert.prepare(QStringLiteral("INSERT INTO Users (Name, Password, Type, Right)VALUES('admin',?, 0, 65535)"));
     insert.addBindValue(QString::fromLatin1(hex));
     insert.exec();
 }
 
-bool CUserInfoManager::NameBelongsToOther(const QString &name, int id)
+bool CUserInfoManager::nameBelongsToOther(const QString &name, int id)
 {
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(Db());
+    QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT ID FROM Users WHERE Name=? AND ID<>?"));
     q.addBindValue(name);
     q.addBindValue(id);
@@ -144,7 +146,7 @@ int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
     int id = 0;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("INSERT INTO Users (Name, Password, Type, Right)VALUES(?,?,?,?)"));
         q.addBindValue(QString::fromUtf8(name));
         q.addBindValue(hex);
@@ -157,18 +159,15 @@ int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
         if (!ok || id <= 0)
             return 0;
     }
-    auto copy = std::make_unique<Tesra_UserInfo>(*record);
+    auto copy = std::make_shared<Tesra_UserInfo>(*record);
     copy->ID = id;
     copy->AccountType = 0;
     QMutexLocker lock(&m_userLock);
-    auto &slot = m_users[id];
-    if (slot)
-        m_oldUsers.push_back(std::move(slot));
-    slot = std::move(copy);
+    m_users[id] = std::move(copy);
     return id;
 }
 
-int CUserInfoManager::UpdateUser(int id, const Tesra_UserInfo *record)
+int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
 {
     if (!record)
         return -1;
@@ -178,11 +177,11 @@ int CUserInfoManager::UpdateUser(int id, const Tesra_UserInfo *record)
         return -1;
     const QString nameText = QString::fromUtf8(name);
     // Decided here, not from the driver's wording of the UNIQUE failure.
-    if (NameBelongsToOther(nameText, id))
+    if (nameBelongsToOther(nameText, id))
         return -2;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("UPDATE Users SET Name=?,Password=?, Right=? WHERE ID=?"));
         q.addBindValue(nameText);
         q.addBindValue(hex);
@@ -190,7 +189,7 @@ int CUserInfoManager::UpdateUser(int id, const Tesra_UserInfo *record)
         q.addBindValue(id);
         if (!q.exec()) {
             qDebug() << "---->>>>> UpdateUser :" << nameText << q.lastError().text();
-            return NameBelongsToOther(nameText, id) ? -2 : -1;
+            return nameBelongsToOther(nameText, id) ? -2 : -1;
         }
         // No row of that id: nothing was updated.
         if (q.numRowsAffected() == 0)
@@ -199,12 +198,14 @@ int CUserInfoManager::UpdateUser(int id, const Tesra_UserInfo *record)
     QMutexLocker lock(&m_userLock);
     auto it = m_users.find(id);
     if (it != m_users.end()) {
-        std::memcpy(it->second->Name, record->Name, sizeof(record->Name));
-        std::memcpy(it->second->Password, record->Password, sizeof(record->Password));
-        it->second->Right = record->Right;
+        auto changed = std::make_shared<Tesra_UserInfo>(*it->second);
+        std::memcpy(changed->Name, record->Name, sizeof(record->Name));
+        std::memcpy(changed->Password, record->Password, sizeof(record->Password));
+        changed->Right = record->Right;
+        it->second = changed;
         return 1;
     }
-    auto copy = std::make_unique<Tesra_UserInfo>(*record);
+    auto copy = std::make_shared<Tesra_UserInfo>(*record);
     copy->ID = id;
     copy->AccountType = 0;
     copy->Type = 1;
@@ -212,10 +213,9 @@ int CUserInfoManager::UpdateUser(int id, const Tesra_UserInfo *record)
     return 0;
 }
 
-void CUserInfoManager::DropUser(std::map<int, std::unique_ptr<Tesra_UserInfo>>::iterator it)
+void CUserInfoManager::dropUserLocked(std::map<int, UserInfoPtr>::iterator it)
 {
-    RemoveUserFolder(fieldBytes(it->second->Name, sizeof(it->second->Name)));
-    m_oldUsers.push_back(std::move(it->second));
+    removeUserFolder(fieldBytes(it->second->Name, sizeof(it->second->Name)));
     m_users.erase(it);
 }
 
@@ -223,7 +223,7 @@ bool CUserInfoManager::deleteUserByName(const QByteArray &name)
 {
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("DELETE From Users WHERE name=?"));
         q.addBindValue(QString::fromUtf8(name));
         if (!q.exec())
@@ -232,7 +232,7 @@ bool CUserInfoManager::deleteUserByName(const QByteArray &name)
     QMutexLocker lock(&m_userLock);
     for (auto it = m_users.begin(); it != m_users.end(); ++it) {
         if (fieldBytes(it->second->Name, sizeof(it->second->Name)) == name) {
-            DropUser(it);
+            dropUserLocked(it);
             break;
         }
     }
@@ -243,7 +243,7 @@ bool CUserInfoManager::deleteUserById(int id)
 {
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         q.prepare(QStringLiteral("DELETE From Users WHERE ID=?"));
         q.addBindValue(id);
         if (!q.exec())
@@ -252,11 +252,11 @@ bool CUserInfoManager::deleteUserById(int id)
     QMutexLocker lock(&m_userLock);
     auto it = m_users.find(id);
     if (it != m_users.end())
-        DropUser(it);
+        dropUserLocked(it);
     return true;
 }
 
-void CUserInfoManager::RemoveUserFolder(const QByteArray &name)
+void CUserInfoManager::removeUserFolder(const QByteArray &name)
 {
     if (!isSafeUserName(name))
         return;
@@ -296,30 +296,30 @@ bool CUserInfoManager::removeFolder(const QString &path)
     return true;
 }
 
-Tesra_UserInfo *CUserInfoManager::getUserByName(const QByteArray &name)
+UserInfoPtr CUserInfoManager::getUserByName(const QByteArray &name)
 {
     QMutexLocker lock(&m_userLock);
-    for (auto &entry : m_users) {
+    for (const auto &entry : m_users) {
         if (fieldBytes(entry.second->Name, sizeof(entry.second->Name)) == name)
-            return entry.second.get();
+            return entry.second;
     }
-    return nullptr;
+    return UserInfoPtr();
 }
 
-Tesra_UserInfo *CUserInfoManager::getUserById(int id)
+UserInfoPtr CUserInfoManager::getUserById(int id)
 {
     QMutexLocker lock(&m_userLock);
     auto it = m_users.find(id);
-    return it == m_users.end() ? nullptr : it->second.get();
+    return it == m_users.end() ? UserInfoPtr() : it->second;
 }
 
-Tesra_UserInfo *CUserInfoManager::getFirstUser()
+UserInfoPtr CUserInfoManager::getFirstUser()
 {
     QMutexLocker lock(&m_userLock);
     return storeCursorFirst(m_users, m_cursor);
 }
 
-Tesra_UserInfo *CUserInfoManager::getNextUser()
+UserInfoPtr CUserInfoManager::getNextUser()
 {
     QMutexLocker lock(&m_userLock);
     return storeCursorNext(m_users, m_cursor);
@@ -333,14 +333,14 @@ int CUserInfoManager::userCount()
 
 bool CUserInfoManager::readAllUsers()
 {
-    std::vector<std::unique_ptr<Tesra_UserInfo>> rows;
+    std::map<int, UserInfoPtr> rows;
     {
         QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
+        QSqlQuery q(db());
         if (!q.exec(QStringLiteral("SELECT * FROM Users")))
             return false;
         while (q.next()) {
-            auto user = std::make_unique<Tesra_UserInfo>();
+            auto user = std::make_shared<Tesra_UserInfo>();
             std::memset(user.get(), 0, sizeof(Tesra_UserInfo));
             user->ID = q.value(0).toInt();
             copyTextField(user->Name, sizeof(user->Name), q.value(1).toString());
@@ -349,25 +349,17 @@ bool CUserInfoManager::readAllUsers()
             user->Type = q.value(3).toInt();
             user->Right = q.value(4).toInt();
             user->AccountType = 0;
-            rows.push_back(std::move(user));
+            rows.emplace(user->ID, std::move(user));
         }
     }
     QMutexLocker lock(&m_userLock);
-    for (auto &entry : m_users)
-        m_oldUsers.push_back(std::move(entry.second));
-    m_users.clear();
-    for (auto &user : rows) {
-        auto &slot = m_users[user->ID];
-        if (!slot)
-            slot = std::move(user);
-    }
+    m_users.swap(rows);
     return true;
 }
 
 int CUserInfoManager::checkUserPassword(const QByteArray &name, const QByteArray &password)
 {
-    QMutexLocker lock(&m_userLock);
-    const Tesra_UserInfo *user = getUserByName(name);
+    const UserInfoPtr user = getUserByName(name);
     if (!user)
         return -8;
     return fieldBytes(user->Password, sizeof(user->Password)) == password ? 1 : -7;
@@ -375,8 +367,7 @@ int CUserInfoManager::checkUserPassword(const QByteArray &name, const QByteArray
 
 int CUserInfoManager::checkUserRight(const QByteArray &name, int bits)
 {
-    QMutexLocker lock(&m_userLock);
-    const Tesra_UserInfo *user = getUserByName(name);
+    const UserInfoPtr user = getUserByName(name);
     if (!user)
         return -8;
     return static_cast<int>(static_cast<int16_t>(bits)) & user->Right;

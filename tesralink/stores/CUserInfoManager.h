@@ -8,8 +8,9 @@
 // "..", a leading "." or a control character is refused, and a user's folder
 // is only removed when it lies inside data/users.
 //
-// Lookups return the stored record; a record taken out of the table stays
-// allocated until the store is destroyed.
+// Records are shared and never changed in place: a lookup hands out the
+// record as it is at that moment, and its holder reads it whole until it lets
+// go, whatever happens to the table meanwhile.
 #pragma once
 
 #include "TesraLink.h"
@@ -25,8 +26,11 @@
 #include <vector>
 
 class CStoreConnection;
+class CStoreSession;
 template <typename T> class CSingletonHolder;
 template <typename T> class CStoreHolder;
+
+using UserInfoPtr = std::shared_ptr<const Tesra_UserInfo>;
 
 class CUserInfoManager : public QObject
 {
@@ -35,9 +39,9 @@ class CUserInfoManager : public QObject
     friend class CStoreHolder<CUserInfoManager>;
 
 public:
-    static CUserInfoManager *Instance();
+    static std::shared_ptr<CUserInfoManager> Instance();
     static void UnInstance();
-    static CUserInfoManager *Peek();
+    static std::shared_ptr<CUserInfoManager> Peek();
 
     // Whether a name may be a user's name (and so a folder name).
     static bool isSafeUserName(const QByteArray &name);
@@ -46,13 +50,13 @@ public:
     int insertUser(const Tesra_UserInfo *record);
     // 1 updated, 0 updated in the database but not in memory, -1 failed, -2 the
     // new name belongs to another user.
-    int UpdateUser(int id, const Tesra_UserInfo *record);
+    int updateUser(int id, const Tesra_UserInfo *record);
     bool deleteUserByName(const QByteArray &name);
     bool deleteUserById(int id);
-    Tesra_UserInfo *getUserByName(const QByteArray &name);
-    Tesra_UserInfo *getUserById(int id);
-    Tesra_UserInfo *getFirstUser();
-    Tesra_UserInfo *getNextUser();
+    UserInfoPtr getUserByName(const QByteArray &name);
+    UserInfoPtr getUserById(int id);
+    UserInfoPtr getFirstUser();
+    UserInfoPtr getNextUser();
     int userCount();
     bool readAllUsers();
     // -8 no such user, -7 another password, 1 equal.
@@ -67,16 +71,17 @@ private:
     ~CUserInfoManager() override;
 
     void createUserTable();
-    QSqlDatabase Db();
-    bool NameBelongsToOther(const QString &name, int id);
+    QSqlDatabase db();
+    bool nameBelongsToOther(const QString &name, int id);
     // Removes data/users/<name> when it is a folder inside data/users.
-    static void RemoveUserFolder(const QByteArray &name);
-    void DropUser(std::map<int, std::unique_ptr<Tesra_UserInfo>>::iterator it);
+    static void removeUserFolder(const QByteArray &name);
+    // Takes the user out of the table and removes his folder; the caller
+    // holds the user lock.
+    void dropUserLocked(std::map<int, UserInfoPtr>::iterator it);
 
     QString m_openError;
-    std::map<int, std::unique_ptr<Tesra_UserInfo>> m_users;
+    std::map<int, UserInfoPtr> m_users;
     QRecursiveMutex m_userLock;
-    std::vector<std::unique_ptr<Tesra_UserInfo>> m_oldUsers;
     qint64 m_cursor;
     std::unique_ptr<CStoreConnection> m_connection;
 };

@@ -4,9 +4,8 @@
 #include "CRecordTable.h"
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
-#include "api/CDataCenter.h"
-#include "api/CMessageCenter.h"
-#include "api/TextHelpers.h"
+#include "CStoreSession.h"
+#include "util/TextHelpers.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -29,9 +28,10 @@ const char *const kCreateProjectVideo
 
 } // namespace
 
-CViewProjectInfoManager *CViewProjectInfoManager::Instance()
+std::shared_ptr<CViewProjectInfoManager> CViewProjectInfoManager::Instance()
 {
-    return Holder::Instance([] { return new CViewProjectInfoManager(CDataCenter::UserFolder()); });
+    return Holder::Instance(
+        [](std::shared_ptr<CStoreSession> session) { return new CViewProjectInfoManager(std::move(session)); });
 }
 
 void CViewProjectInfoManager::UnInstance()
@@ -39,14 +39,15 @@ void CViewProjectInfoManager::UnInstance()
     Holder::UnInstance();
 }
 
-CViewProjectInfoManager *CViewProjectInfoManager::Peek()
+std::shared_ptr<CViewProjectInfoManager> CViewProjectInfoManager::Peek()
 {
     return Holder::Peek();
 }
 
-CViewProjectInfoManager::CViewProjectInfoManager(const QString &folder)
-    : m_projects(std::make_unique<Projects>())
-    , m_connection(CStoreConnection::InFolder(QStringLiteral("view"), folder, "view.db"))
+CViewProjectInfoManager::CViewProjectInfoManager(std::shared_ptr<CStoreSession> session)
+    : m_session(std::move(session))
+    , m_projects(std::make_unique<Projects>())
+    , m_connection(CStoreConnection::InFolder(QStringLiteral("view"), m_session->UserFolder(), "view.db"))
 {
     if (m_connection->Open(&m_openError))
         m_connection->ExecAll({ kCreateProjects, kCreateProjectVideo });
@@ -57,12 +58,12 @@ CViewProjectInfoManager::~CViewProjectInfoManager()
     m_connection.reset();
 }
 
-QSqlDatabase CViewProjectInfoManager::Db()
+QSqlDatabase CViewProjectInfoManager::db()
 {
     return m_connection->Database();
 }
 
-bool CViewProjectInfoManager::WriteProjectRows(int projectId, const Tesra_ViewProjectInfo &project, bool insert)
+bool CViewProjectInfoManager::writeProjectRows(int projectId, const Tesra_ViewProjectInfo &project, bool insert)
 {
     const QString windowStatement = insert
         ? QStringLiteral("INSERT INTO ProjectVideo (ProjectID, WndNo, DeviceID, Channel, Stream, "
@@ -89,7 +90,7 @@ int CViewProjectInfoManager::insertViewProject(Tesra_ViewProjectInfo *project)
     QMutexLocker lock(&m_projects->Lock());
     const int projectId = m_projects->NextKey();
     project->ProjectID = projectId;
-    if (!WriteProjectRows(projectId, *project, true))
+    if (!writeProjectRows(projectId, *project, true))
         return -1;
     m_projects->Put(projectId, *project);
     return projectId;
@@ -97,14 +98,9 @@ int CViewProjectInfoManager::insertViewProject(Tesra_ViewProjectInfo *project)
 
 bool CViewProjectInfoManager::updateViewProject(int projectId, const Tesra_ViewProjectInfo *project)
 {
-    if (!project || !WriteProjectRows(projectId, *project, false))
+    if (!project || !writeProjectRows(projectId, *project, false))
         return false;
-    QMutexLocker lock(&m_projects->Lock());
-    Tesra_ViewProjectInfo *stored = m_projects->Assign(projectId, *project);
-    if (!stored)
-        return false;
-    stored->ProjectID = projectId;
-    return true;
+    return m_projects->Replace(projectId, *project, [&](Tesra_ViewProjectInfo &p) { p.ProjectID = projectId; });
 }
 
 bool CViewProjectInfoManager::deleteViewProject(int projectId)
@@ -112,35 +108,35 @@ bool CViewProjectInfoManager::deleteViewProject(int projectId)
     if (!CProjectWindowRows::Delete(m_connection.get(), QStringLiteral("DELETE From Projects WHERE ProjectID=?"),
             QStringLiteral("DELETE From ProjectVideo WHERE ProjectID=?"), projectId))
         return false;
-    Tesra_ViewProjectInfo *removed = m_projects->Remove(projectId);
+    const ViewProjectPtr removed = m_projects->Remove(projectId);
     if (!removed)
         return true;
-    // Out of the map but still allocated: the host reads it during the call,
-    // with no lock of this store held.
-    CMessageCenter::Instance()->NotifyUser(3, 22, -1, -1, -1, reinterpret_cast<intptr_t>(removed), 0, 0);
+    // Out of the map but held here: the host reads it during the call, with
+    // no lock of this store held.
+    m_session->Notify(3, 22, -1, -1, -1, reinterpret_cast<intptr_t>(removed.get()), 0, 0);
     return true;
 }
 
-Tesra_ViewProjectInfo *CViewProjectInfoManager::getViewProject(int projectId)
+ViewProjectPtr CViewProjectInfoManager::getViewProject(int projectId)
 {
     return m_projects->Find(projectId);
 }
 
-Tesra_ViewProjectInfo *CViewProjectInfoManager::getViewProjectByName(const char *name)
+ViewProjectPtr CViewProjectInfoManager::getViewProjectByName(const char *name)
 {
     if (!name)
-        return nullptr;
+        return ViewProjectPtr();
     const QByteArray wanted(name);
     return m_projects->FindFirst(
         [&](const Tesra_ViewProjectInfo &p) { return fieldBytes(p.Name, sizeof(p.Name)) == wanted; });
 }
 
-Tesra_ViewProjectInfo *CViewProjectInfoManager::getFirstViewProject()
+ViewProjectPtr CViewProjectInfoManager::getFirstViewProject()
 {
     return m_projects->First();
 }
 
-Tesra_ViewProjectInfo *CViewProjectInfoManager::getNextViewProject()
+ViewProjectPtr CViewProjectInfoManager::getNextViewProject()
 {
     return m_projects->Next();
 }
@@ -153,23 +149,19 @@ int CViewProjectInfoManager::getViewProjectCount()
 bool CViewProjectInfoManager::readAllViewProjects()
 {
     Projects::Rows rows;
-    {
-        QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(Db());
-        if (!q.exec(QStringLiteral("SELECT * FROM Projects")))
-            return false;
-        QSqlQuery video(Db());
-        while (q.next()) {
+    const bool ok = CProjectWindowRows::ReadProjects(m_connection.get(),
+        QStringLiteral("SELECT * FROM ProjectVideo WHERE ProjectID = ?"), [&](const QSqlQuery &q, int *key) {
             auto project = std::make_unique<Tesra_ViewProjectInfo>();
             std::memset(project.get(), 0, sizeof(Tesra_ViewProjectInfo));
             copyTextField(project->Name, sizeof(project->Name), q.value(2).toString());
             project->WindowMode = q.value(3).toInt();
             project->ProjectID = q.value(1).toInt();
-            CProjectWindowRows::Read(video, QStringLiteral("SELECT * FROM ProjectVideo WHERE ProjectID = ?"),
-                project->ProjectID, project->Wnd);
+            *key = project->ProjectID;
             rows.push_back(std::move(project));
-        }
-    }
+            return rows.back()->Wnd;
+        });
+    if (!ok)
+        return false;
     m_projects->ReplaceAll(rows, &Tesra_ViewProjectInfo::ProjectID);
     return true;
 }

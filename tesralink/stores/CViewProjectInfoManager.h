@@ -2,9 +2,9 @@
 // windows and the channel of each of up to 64 windows) of the logged-in user,
 // in "view.db" of the user's folder and in memory.
 //
-// Lookups return the stored record; copy it at once. A removed record stays
-// allocated until the store is destroyed. The first/next cursor is shared by
-// every caller.
+// Records are shared and never changed in place (CRecordTable.h): a lookup
+// hands out the record as it is, and its holder reads it whole until it lets
+// go. The first/next cursor is shared by every caller.
 #pragma once
 
 #include "TesraLink.h"
@@ -17,9 +17,12 @@
 #include <memory>
 
 class CStoreConnection;
+class CStoreSession;
 template <typename T> class CRecordTable;
 template <typename T> class CSingletonHolder;
 template <typename T> class CStoreHolder;
+
+using ViewProjectPtr = std::shared_ptr<const Tesra_ViewProjectInfo>;
 
 class CViewProjectInfoManager : public QObject
 {
@@ -28,9 +31,9 @@ class CViewProjectInfoManager : public QObject
     friend class CStoreHolder<CViewProjectInfoManager>;
 
 public:
-    static CViewProjectInfoManager *Instance();
+    static std::shared_ptr<CViewProjectInfoManager> Instance();
     static void UnInstance();
-    static CViewProjectInfoManager *Peek();
+    static std::shared_ptr<CViewProjectInfoManager> Peek();
 
     // The new ProjectID (highest + 1), also written into the record; -1 on failure.
     int insertViewProject(Tesra_ViewProjectInfo *project);
@@ -38,22 +41,23 @@ public:
     // Raises (3, 22) with the removed record before it is dropped; true also
     // when the project was not in memory.
     bool deleteViewProject(int projectId);
-    Tesra_ViewProjectInfo *getViewProject(int projectId);
+    ViewProjectPtr getViewProject(int projectId);
     // The first project (ascending ProjectID) whose name equals the text byte
     // for byte; null for a null text.
-    Tesra_ViewProjectInfo *getViewProjectByName(const char *name);
-    Tesra_ViewProjectInfo *getFirstViewProject();
-    Tesra_ViewProjectInfo *getNextViewProject();
+    ViewProjectPtr getViewProjectByName(const char *name);
+    ViewProjectPtr getFirstViewProject();
+    ViewProjectPtr getNextViewProject();
     int getViewProjectCount();
     bool readAllViewProjects();
 
 private:
-    explicit CViewProjectInfoManager(const QString &folder);
+    explicit CViewProjectInfoManager(std::shared_ptr<CStoreSession> session);
     ~CViewProjectInfoManager() override;
 
-    QSqlDatabase Db();
-    bool WriteProjectRows(int projectId, const Tesra_ViewProjectInfo &project, bool insert);
+    QSqlDatabase db();
+    bool writeProjectRows(int projectId, const Tesra_ViewProjectInfo &project, bool insert);
 
+    std::shared_ptr<CStoreSession> m_session;
     std::unique_ptr<CRecordTable<Tesra_ViewProjectInfo>> m_projects;
     QString m_openError;
     std::unique_ptr<CStoreConnection> m_connection;

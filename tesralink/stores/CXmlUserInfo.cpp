@@ -1,7 +1,7 @@
 #include "CXmlUserInfo.h"
 
 #include "XmlHelpers.h"
-#include "api/DevicePassword.h"
+#include "util/DevicePassword.h"
 
 #include <cstring>
 #include <tinyxml.h>

@@ -8,29 +8,30 @@
 
 #include <climits>
 #include <map>
-#include <memory>
 
 const qint64 kStoreCursorEnd = LLONG_MAX;
 
-template <typename T> T *storeCursorFirst(std::map<int, std::unique_ptr<T>> &map, qint64 &cursor)
+// The value type is a pointer (shared or unique); the walk hands out what it
+// holds, or a null one at the end.
+template <typename Map> typename Map::mapped_type storeCursorFirst(const Map &map, qint64 &cursor)
 {
     if (map.empty()) {
         cursor = kStoreCursorEnd;
-        return nullptr;
+        return {};
     }
     cursor = map.begin()->first;
-    return map.begin()->second.get();
+    return map.begin()->second;
 }
 
-template <typename T> T *storeCursorNext(std::map<int, std::unique_ptr<T>> &map, qint64 &cursor)
+template <typename Map> typename Map::mapped_type storeCursorNext(const Map &map, qint64 &cursor)
 {
     if (cursor == kStoreCursorEnd)
-        return nullptr;
+        return {};
     auto it = map.upper_bound(static_cast<int>(cursor));
     if (it == map.end()) {
         cursor = kStoreCursorEnd;
-        return nullptr;
+        return {};
     }
     cursor = it->first;
-    return it->second.get();
+    return it->second;
 }

@@ -1,6 +1,6 @@
 #include "XmlHelpers.h"
 
-#include "api/TextHelpers.h"
+#include "util/TextHelpers.h"
 
 #include <QByteArray>
 #include <QSaveFile>

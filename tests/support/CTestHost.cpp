@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
 #include <dirent.h>
 
 void CEventRecorder::Callback(
@@ -120,4 +124,21 @@ int ProcessThreadCount()
         closedir(d);
     }
     return count;
+}
+
+void RunWithWatchdog(const char *what, std::chrono::milliseconds limit, const std::function<void()> &body)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread worker([done, body] {
+        body();
+        done->set_value();
+    });
+    if (finished.wait_for(limit) != std::future_status::ready) {
+        std::fprintf(
+            stderr, "watchdog: %s did not finish within %lld ms\n", what, static_cast<long long>(limit.count()));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    worker.join();
 }

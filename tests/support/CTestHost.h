@@ -77,3 +77,7 @@ inline uintptr_t WindowHandle(QWidget *w)
 
 // Number of threads of this process, from /proc.
 int ProcessThreadCount();
+
+// Runs `body` and ends the whole test program with a message when it has not
+// returned within `limit`: a deadlock fails the test instead of hanging it.
+void RunWithWatchdog(const char *what, std::chrono::milliseconds limit, const std::function<void()> &body);

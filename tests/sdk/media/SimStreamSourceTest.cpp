@@ -454,9 +454,3 @@ INSTANTIATE_TEST_SUITE_P(Streams, SimStreamBitRate,
         RateCase { "MainH265", CSimVideoEncoder::CodecH265, 640, 360, 25, 512 },
         RateCase { "SubH265", CSimVideoEncoder::CodecH265, 320, 180, 15, 128 }),
     [](const testing::TestParamInfo<RateCase> &info) { return std::string(info.param.name); });
-
-// libx265 keeps some of what its encoder allocates when it opens; not ours to free.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libx265.so\n";
-}

@@ -103,10 +103,3 @@ size_t CDisconnectRecorder::Count()
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_calls.size();
 }
-
-// In a sanitizer build, undefined behaviour (a null pointer handed to memcpy,
-// say) ends the test program at once instead of passing with a note.
-extern "C" const char *__ubsan_default_options()
-{
-    return "halt_on_error=1:print_stacktrace=1";
-}

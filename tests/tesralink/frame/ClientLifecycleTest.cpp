@@ -1,18 +1,17 @@
 #include "CTestHost.h"
 #include "TesraLink.h"
-#include "api/CAppThread.h"
-#include "api/CConfigureHandle.h"
-#include "api/CDataCenter.h"
-#include "api/CMessageCenter.h"
-#include "api/TextHelpers.h"
+#include "core/CAppThread.h"
+#include "core/CConfigureHandle.h"
+#include "core/CDataCenter.h"
+#include "core/CMessageCenter.h"
 #include "modules/CLogicMdl.h"
-#include "modules/CMyThread.h"
 #include "stores/CDeviceInfoManager.h"
+#include "util/CMyThread.h"
+#include "util/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -213,14 +212,14 @@ TEST_F(Library, NoEventsAfterUnInit)
 TEST_F(Library, UnInitWaitsForARunningLanSearch)
 {
     CConfigureHandle::Instance()->SetSearchIdle(false);
-    std::thread search([] {
+    std::atomic<bool> searched { false };
+    std::thread search([&] {
         std::this_thread::sleep_for(300ms);
+        searched = true;
         CConfigureHandle::Instance()->SetSearchIdle(true);
     });
-    QElapsedTimer timer;
-    timer.start();
     Tesra_Client_UnInit();
-    EXPECT_GE(timer.elapsed(), 290);
+    EXPECT_TRUE(searched) << "the shut-down went on while the search ran";
     search.join();
 }
 
@@ -244,7 +243,7 @@ TEST_F(Library, DrawCallbacksAreKeptPerWindowGroup)
 
 TEST_F(Library, DeviceNotificationSavesTheRecordAndSlotsNameTheirDevice)
 {
-    Tesra_UserInfo user{};
+    Tesra_UserInfo user {};
     copyTextField(user.Name, sizeof user.Name, QByteArray("alice"));
     user.Type = 1;
     ASSERT_TRUE(CDataCenter::Instance()->SetLoginedUser(user));
@@ -263,7 +262,8 @@ TEST_F(Library, DeviceNotificationSavesTheRecordAndSlotsNameTheirDevice)
     EXPECT_STREQ(name, "Hof – Tor");
 
     // A module changed the record in memory; notification 8 writes it back.
-    copyTextField(CDataCenter::Instance()->GetDeviceInfo(d.DeviceID)->Name, 64, QByteArray("renamed"));
+    ASSERT_TRUE(CDataCenter::Instance()->ModifyDevice(
+        d.DeviceID, [](Tesra_DeviceInfo &r) { copyTextField(r.Name, sizeof r.Name, QByteArray("renamed")); }));
     LogicMsg note = Note(8);
     note.DeviceId() = d.DeviceID;
     CMessageCenter::Instance()->PushIncoming(note);
@@ -320,14 +320,25 @@ TEST(Lifecycle, InitAndUnInitLeaveNoThreadBehind)
     // One round first, so whatever earlier tests left is released.
     Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0);
     Tesra_Client_UnInit();
-    const int before = ProcessThreadCount();
+    // A thread that has been waited for leaves /proc a moment later: the
+    // count is taken once it no longer falls.
+    auto settledCount = [] {
+        int count = ProcessThreadCount();
+        for (int unchanged = 0, wait = 0; unchanged < 10 && wait < 300; ++wait) {
+            CMyThread::sleepMs(10);
+            const int now = ProcessThreadCount();
+            unchanged = now == count ? unchanged + 1 : 0;
+            count = now;
+        }
+        return count;
+    };
+    const int before = settledCount();
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
         EXPECT_GT(ProcessThreadCount(), before);
         EXPECT_EQ(Tesra_Client_UnInit(), 0);
-        // A joined thread leaves /proc a moment after it has ended.
         int after = ProcessThreadCount();
-        for (int wait = 0; wait < 200 && after > before; ++wait) {
+        for (int wait = 0; wait < 300 && after > before; ++wait) {
             CMyThread::sleepMs(10);
             after = ProcessThreadCount();
         }

@@ -1,4 +1,4 @@
-#include "api/CMessageCenter.h"
+#include "core/CMessageCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ struct FreshCenter : ::testing::Test
 {
     void SetUp() override { CMessageCenter::UnInstance(); }
     void TearDown() override { CMessageCenter::UnInstance(); }
-    CMessageCenter *center() { return CMessageCenter::Instance(); }
+    std::shared_ptr<CMessageCenter> center() { return CMessageCenter::Instance(); }
 };
 
 LogicMsg Message(int id, int value = 0)

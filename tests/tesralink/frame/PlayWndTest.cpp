@@ -1,5 +1,5 @@
 #include "TesraLink.h"
-#include "api/CMessageCenter.h"
+#include "core/CMessageCenter.h"
 
 #include <gtest/gtest.h>
 

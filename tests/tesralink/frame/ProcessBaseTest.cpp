@@ -1,6 +1,6 @@
 #include "modules/CLogicMdl.h"
-#include "modules/CMyThread.h"
 #include "modules/CProcessBase.h"
+#include "util/CMyThread.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,7 @@ class Recorder : public CProcessBase
 public:
     explicit Recorder(CProcessBase *parent = nullptr, bool router = true)
         : CProcessBase(parent, router)
-    {
-    }
+    { }
     ~Recorder() override
     {
         // The handler must be done before this object's members go.
@@ -196,18 +195,26 @@ TEST(LogicMdl, DestinationsFollowTheIdRanges)
         EXPECT_EQ(CLogicMdl::DestinationOf(id), dest) << id;
 }
 
-// Waits until the router thread has routed everything queued to it.
-void Drain(CLogicMdl &router)
+// A router whose threads are stopped: the test routes on its own thread.
+struct StoppedRouter
 {
-    for (int i = 0; i < 500 && router.QueuedCount() > 0; ++i)
-        CMyThread::sleepMs(2);
-    CMyThread::sleepMs(20);
-}
+    CLogicMdl router;
+    StoppedRouter()
+    {
+        router.StopThread(-1);
+        router.StopAllThread(); // modules keep what they are given
+    }
+    // Routes everything queued to the router.
+    void Drain()
+    {
+        while (router.ProcessOne() == 0) { }
+    }
+};
 
 TEST(LogicMdl, RequestsReachTheModuleOfTheirRange)
 {
-    CLogicMdl router;
-    router.StopAllThread(); // modules keep what they are given
+    StoppedRouter stopped;
+    CLogicMdl &router = stopped.router;
     const std::pair<int, int> posts[] = { { 170, MODULE_MONITOR }, { 202, MODULE_LOGIN }, { 300, MODULE_CONFIGURE },
         { 352, MODULE_DEVCTRL }, { 402, MODULE_PLAYBACK } };
     for (auto [id, dest] : posts) {
@@ -216,22 +223,22 @@ TEST(LogicMdl, RequestsReachTheModuleOfTheirRange)
         m.Kind() = LOGIC_MSG_REQUEST;
         router.Post(m);
     }
-    Drain(router);
+    stopped.Drain();
     for (auto [id, dest] : posts)
         EXPECT_EQ(router.Module(dest)->QueuedCount(), 1u) << id;
 }
 
 TEST(LogicMdl, DeviceOfflineNoticeFansOutToMonitorAndDeviceControl)
 {
-    CLogicMdl router;
-    router.StopAllThread();
+    StoppedRouter stopped;
+    CLogicMdl &router = stopped.router;
     LogicMsg m;
     m.Id() = 101;
     m.Kind() = LOGIC_MSG_NOTIFY;
     m.DeviceId() = 7;
     m.At(16) = 55; // not copied
     router.Post(m);
-    Drain(router);
+    stopped.Drain();
 
     struct Expect
     {
@@ -256,7 +263,8 @@ TEST(LogicMdl, MessagesForTheDispatcherLeaveThroughTheOutgoingCallback)
 {
     static std::vector<LogicQueueMsg> received;
     received.clear();
-    CLogicMdl router;
+    StoppedRouter stopped;
+    CLogicMdl &router = stopped.router;
     router.SetOutCallback(
         [](const LogicQueueMsg *m, intptr_t user) {
             if (user == 42)
@@ -272,7 +280,7 @@ TEST(LogicMdl, MessagesForTheDispatcherLeaveThroughTheOutgoingCallback)
     note.source = MODULE_CONFIGURE;
     note.dest = MODULE_DISPATCHER;
     router.Module(MODULE_CONFIGURE)->PostMessage(note);
-    Drain(router);
+    stopped.Drain();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].msg.DeviceId(), 9);
     EXPECT_STREQ(received[0].msg.Payload(), "unchanged");

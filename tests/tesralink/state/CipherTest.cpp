@@ -1,7 +1,7 @@
 #include "CTestHost.h"
 #include "platform/CBlowfish.h"
-#include "api/DevicePassword.h"
 #include "platform/CIniFile.h"
+#include "util/DevicePassword.h"
 
 #include <gtest/gtest.h>
 

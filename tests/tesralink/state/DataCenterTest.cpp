@@ -1,9 +1,9 @@
 #include "CTestHost.h"
-#include "api/CDataCenter.h"
-#include "api/CMessageCenter.h"
-#include "api/TextHelpers.h"
+#include "core/CDataCenter.h"
+#include "core/CMessageCenter.h"
 #include "platform/CIniFile.h"
 #include "stores/CDeviceInfoManager.h"
+#include "util/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -34,7 +35,7 @@ struct DataCenter : ::testing::Test
         CMessageCenter::Instance()->SetCallback(nullptr, 0);
     }
 
-    static CDataCenter *Center() { return CDataCenter::Instance(); }
+    static std::shared_ptr<CDataCenter> Center() { return CDataCenter::Instance(); }
 
     static Tesra_UserInfo User(const QByteArray &name, int right = 65535)
     {
@@ -97,7 +98,7 @@ TEST_F(DataCenter, StartLoadFillsTheTablesFromTheUsersStore)
     EXPECT_TRUE(Center()->StopLoad());
 
     EXPECT_EQ(Center()->GetDeviceCount(), 2);
-    const Tesra_DeviceInfo *door = Center()->GetDeviceByName("front door");
+    const auto door = Center()->GetDeviceByName("front door");
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(door->GroupID, group.ID);
     EXPECT_EQ(Center()->GetDeviceByIP("127.0.0.3"), Center()->GetDeviceByName("yard"));
@@ -269,7 +270,7 @@ TEST_F(DataCenter, LanResults)
     ASSERT_TRUE(CDeviceInfoManager::Instance()->insertDevice(&d, true));
     events.Clear();
     Center()->UpdateLanDevice("SN9_a1b2c3d4e5f6", lan("127.0.0.8", "SN9", 0));
-    const Tesra_DeviceInfo *moved = Center()->GetDeviceInfo(d.DeviceID);
+    const auto moved = Center()->GetDeviceInfo(d.DeviceID);
     ASSERT_NE(moved, nullptr);
     EXPECT_STREQ(moved->Address, "127.0.0.8");
     EXPECT_STREQ(moved->Name, "127.0.0.8");
@@ -331,4 +332,72 @@ TEST_F(DataCenter, TeardownBeforeTheLoadKeepsSavedPaths)
     CDataCenter::UnInstance();
     EXPECT_EQ(CIniFile(userIni).String("Path/CapturePath"), "/keep/me");
     EXPECT_EQ(CDataCenter::UserFolder(), QString()) << "nobody is logged in after the teardown";
+}
+
+// A host thread keeps reading while another logs users in and out: every
+// record it holds stays readable, whole, whatever store it came from.
+TEST_F(DataCenter, HostReadsWhileTheUserChanges)
+{
+    for (const QByteArray &name : { QByteArray("alice"), QByteArray("bob") }) {
+        ASSERT_TRUE(Center()->SetLoginedUser(User(name)));
+        for (int i = 0; i < 10; ++i)
+            AddDevice(name + QByteArray::number(i), "127.0.0.2");
+        Tesra_DeviceGroupInfo group {};
+        copyTextField(group.Name, sizeof(group.Name), name);
+        ASSERT_TRUE(CDeviceInfoManager::Instance()->insertGroup(&group));
+    }
+    std::atomic<bool> stop { false };
+    std::atomic<long> seen { 0 };
+    std::thread reader([&] {
+        while (!stop) {
+            const auto center = CDataCenter::Instance();
+            for (int id = 1; id <= 10; ++id) {
+                if (const auto d = center->GetDeviceInfo(id))
+                    seen += d->Port == 34567 && (d->Name[0] == 'a' || d->Name[0] == 'b');
+                if (const auto g = center->GetGroupInfo(id % 2))
+                    seen += g->Name[0] != 0;
+            }
+            for (auto d = center->GetFirstDevice(); d; d = center->GetNextDevice())
+                seen += d->Port == 34567;
+            for (const auto &g : center->GetGroupList())
+                seen += g->ID >= 0;
+            Tesra_DeviceInfo copy;
+            if (center->CopyDeviceInfo(3, &copy))
+                seen += copy.DeviceID == 3;
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(Center()->SetLoginedUser(User(i % 2 ? "alice" : "bob")));
+        Center()->StartLoad();
+    }
+    ASSERT_TRUE(events.WaitFor(3, 21, 5s));
+    stop = true;
+    reader.join();
+    EXPECT_GT(seen.load(), 0);
+    while (!Center()->StopLoad()) { }
+    EXPECT_EQ(Center()->GetDeviceCount(), 10);
+    EXPECT_NE(Center()->GetDeviceByName("alice3"), nullptr);
+}
+
+TEST_F(DataCenter, TheLoggedInUserCannotBeRemoved)
+{
+    Tesra_UserInfo alice = User("alice");
+    Tesra_UserInfo bob = User("bob");
+    ASSERT_GT(Center()->InsertUser(&alice), 0);
+    ASSERT_GT(Center()->InsertUser(&bob), 0);
+    ASSERT_TRUE(Center()->SetLoginedUser(bob));
+    AddDevice("bob cam", "127.0.0.2");
+    ASSERT_TRUE(Center()->SetLoginedUser(alice));
+    AddDevice("alice cam", "127.0.0.2");
+
+    EXPECT_EQ(Center()->DeleteUserByName("alice"), TESRA_CLIENT_ERROR_USER_LOGGED_IN);
+    EXPECT_NE(Center()->GetUserByName("alice"), nullptr);
+    EXPECT_TRUE(QFile::exists(home.FilePath("data/users/alice/devices.db")));
+    EXPECT_EQ(Center()->GetDeviceCount(), 1) << "his open stores stay in use";
+    AddDevice("alice cam 2", "127.0.0.3");
+    EXPECT_EQ(Center()->GetDeviceCount(), 2);
+
+    EXPECT_EQ(Center()->DeleteUserByName("bob"), 1) << "another user goes, with his folder";
+    EXPECT_EQ(Center()->GetUserByName("bob"), nullptr);
+    EXPECT_FALSE(QDir(home.FilePath("data/users/bob")).exists());
 }

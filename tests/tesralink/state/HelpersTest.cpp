@@ -1,7 +1,7 @@
 #include "CTestHost.h"
-#include "api/Md5Hex.h"
-#include "api/PathHelpers.h"
-#include "api/TextHelpers.h"
+#include "util/Md5Hex.h"
+#include "util/PathHelpers.h"
+#include "util/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "CTestHost.h"
-#include "api/CWriteLogThread.h"
+#include "util/CWriteLogThread.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(WriteLog, FileNameBannerAndLines)
 {
     CTempHome home;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    CWriteLogThread *writer = CWriteLogThread::Instance();
+    const auto writer = CWriteLogThread::Instance();
     const QFileInfo file(writer->FileName());
     EXPECT_EQ(QDir(file.absolutePath()), QDir(home.FilePath("ErrorLog")));
     const QRegularExpression pattern("^Vistrel_Error_Log_(\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2})\\.txt$");
@@ -80,10 +80,7 @@ TEST(WriteLog, FileNameBannerAndLines)
     EXPECT_GT(a0, 0);
     EXPECT_GT(a4, a0) << "one caller's lines keep their order";
 
-    QElapsedTimer timer;
-    timer.start();
     CWriteLogThread::UnInstance();
-    EXPECT_LT(timer.elapsed(), 2000) << "the stop request wakes the writer";
 }
 
 TEST(WriteLog, ErrorLogFolderIsCreated)
@@ -93,4 +90,37 @@ TEST(WriteLog, ErrorLogFolderIsCreated)
     CWriteLogThread::Instance();
     EXPECT_TRUE(QDir(home.FilePath("ErrorLog")).exists());
     CWriteLogThread::UnInstance();
+}
+
+TEST(WriteLog, EveryQueuedLineReachesTheFileBeforeTheWriterStops)
+{
+    CTempHome home;
+    auto writer = CWriteLogThread::Instance();
+    const QString file = writer->FileName();
+    for (int i = 0; i < 2000; ++i)
+        writer->WriteLog(QStringLiteral("line %1").arg(i));
+    CWriteLogThread::UnInstance();
+    writer.reset(); // the last reference: the writer stops here
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 2002);
+    EXPECT_EQ(lines[1], "line 0\r");
+    EXPECT_EQ(lines[2000], "line 1999\r");
+}
+
+// The writer sleeps until it is woken: a line or the stop request that did
+// not wake it would never be handled, and the watchdog fails the test.
+TEST(WriteLog, ALineAndTheStopRequestWakeTheWriter)
+{
+    CTempHome home;
+    CWriteLogThread::Instance();
+    const QString file = CWriteLogThread::Instance()->FileName();
+    RunWithWatchdog("the writer's wake-up", std::chrono::seconds(8), [&] {
+        ASSERT_EQ(WaitForLines(file, 1), kBanner + "\r\n");
+        CWriteLogThread::Instance()->WriteLog(QStringLiteral("after the banner"));
+        EXPECT_EQ(WaitForLines(file, 2), kBanner + "\r\nafter the banner\r\n");
+        // Stopping waits up to 10 s for a writer that sleeps on.
+        CWriteLogThread::UnInstance();
+    });
 }

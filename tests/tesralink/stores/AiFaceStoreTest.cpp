@@ -30,9 +30,13 @@ TEST_F(StoreTest, FacesGoToTheTableOfTheirDay)
 {
     LogIn("alice");
     const QString file = home.FilePath("data/users/alice/aiface.db");
-    CAiFaceInfoManager *faces = CAiFaceInfoManager::Instance();
-    const QString today = CAiFaceInfoManager::TableName(QDate::currentDate());
-    EXPECT_EQ(CAiFaceInfoManager::TableName(QDate(2024, 5, 7)), "aifce_2024_5_7");
+    auto faces = CAiFaceInfoManager::Instance();
+    // The store's own clock dates the results: the test's day cannot turn
+    // between naming the table and the write.
+    const QDate day(2024, 5, 7);
+    faces->setClock([day] { return day; });
+    const QString today = CAiFaceInfoManager::tableName(day);
+    EXPECT_EQ(today, "aifce_2024_5_7");
 
     // Queued results are written by the store's thread.
     const Tesra_AIFaceInfo_CV_Face face = Face(3);
@@ -59,12 +63,14 @@ TEST_F(StoreTest, FacesGoToTheTableOfTheirDay)
     EXPECT_EQ(rows[0][167].toDouble(), 0.875);
 
     // A result after midnight goes into the new day's table, made for it.
-    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const QDate tomorrow = day.addDays(1);
     EXPECT_TRUE(faces->insertAiFaceInfo(&face, tomorrow));
-    EXPECT_EQ(Rows(file, QString("SELECT count(*) FROM %1").arg(CAiFaceInfoManager::TableName(tomorrow)))[0][0], "1");
+    EXPECT_EQ(Rows(file, QString("SELECT count(*) FROM %1").arg(CAiFaceInfoManager::tableName(tomorrow)))[0][0], "1");
 
-    // A second start on the same day keeps the day's table and its rows.
+    // A second start keeps the day's table and its rows.
+    faces.reset();
     CAiFaceInfoManager::UnInstance();
-    CAiFaceInfoManager::Instance();
-    EXPECT_EQ(Rows(file, QString("SELECT count(*) FROM %1").arg(today))[0][0], "1");
+    CAiFaceInfoManager::Instance()->setClock([day] { return day; });
+    EXPECT_TRUE(CAiFaceInfoManager::Instance()->insertAiFaceInfo(&face, day));
+    EXPECT_EQ(Rows(file, QString("SELECT count(*) FROM %1").arg(today))[0][0], "2");
 }

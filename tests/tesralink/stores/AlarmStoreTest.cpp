@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
-#include "api/CAlarmSettings.h"
 #include "stores/CAlarmManager.h"
+#include "stores/CAlarmSettings.h"
 
 #include <QDir>
 #include <QMutexLocker>
@@ -15,7 +15,7 @@ struct AlarmStore : StoreTest
         StoreTest::SetUp();
         LogIn("alice");
     }
-    static CAlarmManager *Alarms() { return CAlarmManager::Instance(); }
+    static std::shared_ptr<CAlarmManager> Alarms() { return CAlarmManager::Instance(); }
     static Tesra_AlarmSettingsInfo Settings(int deviceId, int channel)
     {
         Tesra_AlarmSettingsInfo s;
@@ -27,16 +27,18 @@ struct AlarmStore : StoreTest
     // A copy of the holder's settings, or false when there is none.
     static bool Holder(int deviceId, int channel, Tesra_AlarmSettingsInfo *out)
     {
-        CAlarmSettings *settings = CAlarmSettings::Instance();
+        const auto settings = CAlarmSettings::Instance();
         QMutexLocker lock(&settings->Mutex());
-        AlarmSettingsHolder *holder = settings->Find(deviceId, channel);
-        if (holder)
+        const AlarmSettingsHolderPtr holder = settings->Find(deviceId, channel);
+        if (holder) {
+            QMutexLocker fields(&holder->mutex);
             *out = holder->info;
+        }
         return holder != nullptr;
     }
     static int HolderCount()
     {
-        CAlarmSettings *settings = CAlarmSettings::Instance();
+        const auto settings = CAlarmSettings::Instance();
         QMutexLocker lock(&settings->Mutex());
         return settings->Count();
     }

@@ -132,3 +132,28 @@ TEST_F(DeviceBackup, OnlyTheRowsTheExportWritesAreRun)
     EXPECT_EQ(Rows(DbFile(), "SELECT hex(Name) FROM Devices WHERE ID=16")[0][0], "00FF");
     EXPECT_TRUE(Rows(DbFile(), "SELECT name FROM sqlite_master WHERE name='Devices'").size() == 1);
 }
+
+// SQLite keeps whatever a column is given: a value comes back from the
+// backup as what it was, not as what its column was declared.
+TEST_F(DeviceBackup, ValuesComeBackWithTheirOwnTypes)
+{
+    Tesra_DeviceInfo d = Device("cam");
+    ASSERT_TRUE(Devices()->insertDevice(&d, true));
+    Rows(DbFile(),
+        "UPDATE Devices SET Name = X'00FF41', MAC = X'', Port = 2.5, AnalogChan = 'four', DigitalChan = -0.125, "
+        "AlarmChan = NULL, UserName = '' WHERE ID = 1");
+    const QString columns = "typeof(Name), hex(Name), typeof(MAC), hex(MAC), typeof(Port), Port, "
+                            "typeof(AnalogChan), AnalogChan, typeof(DigitalChan), DigitalChan, typeof(AlarmChan), "
+                            "typeof(UserName), UserName";
+    const auto before = Rows(DbFile(), "SELECT " + columns + " FROM Devices");
+    ASSERT_EQ(before.size(), 1);
+    ASSERT_EQ(before[0][0], "blob");
+    ASSERT_EQ(before[0][2], "blob");
+    ASSERT_EQ(before[0][4], "real");
+    ASSERT_EQ(before[0][6], "text");
+
+    ASSERT_EQ(Devices()->exportDevicesDB(Folder()), 0);
+    EmptyTable();
+    EXPECT_EQ(Devices()->importDevicesDB(Folder()), 0);
+    EXPECT_EQ(Rows(DbFile(), "SELECT " + columns + " FROM Devices"), before);
+}

@@ -1,18 +1,30 @@
 #include "StoreFixture.h"
-#include "api/DevicePassword.h"
 #include "stores/CDeviceStatusTable.h"
-#include "stores/DeviceInfoRecord.h"
+#include "util/DevicePassword.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <thread>
 #include <vector>
+
+#include <malloc.h>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+// Bytes the heap hands out now; sanitizer builds keep their own heap.
+size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 0;
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 struct DeviceStore : StoreTest
 {
@@ -77,7 +89,7 @@ TEST_F(DeviceStore, RowsRoundTripWithTheirTexts)
 
     CDeviceInfoManager::UnInstance();
     ASSERT_TRUE(Devices()->readAllDevices());
-    const Tesra_DeviceInfo *back = Devices()->getDeviceById(1);
+    const auto back = Devices()->getDeviceById(1);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(QByteArray(back->Name), QByteArray(d.Name));
     EXPECT_STREQ(back->UserName, "op'erator");
@@ -94,7 +106,7 @@ TEST_F(DeviceStore, RowsRoundTripWithTheirTexts)
     EXPECT_EQ(back->Vendor, 8);
     EXPECT_EQ(back->LoginHandle, 0);
     EXPECT_EQ(back->RefCount, 0) << "a record read from the database starts without references";
-    EXPECT_NE(CDeviceStatusTable::Block(back->StatusBlock), nullptr);
+    EXPECT_TRUE(CDeviceStatusTable::Exists(back->StatusBlock));
 }
 
 TEST_F(DeviceStore, LongTextsAreCutToTheirFields)
@@ -107,7 +119,7 @@ TEST_F(DeviceStore, LongTextsAreCutToTheirFields)
     ASSERT_TRUE(Devices()->insertDevice(&d, true));
     CDeviceInfoManager::UnInstance();
     ASSERT_TRUE(Devices()->readAllDevices());
-    const Tesra_DeviceInfo *back = Devices()->getDeviceById(d.DeviceID);
+    const auto back = Devices()->getDeviceById(d.DeviceID);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(QByteArray(back->Name), QString(21, QChar(0x76E3)).toUtf8());
 }
@@ -117,11 +129,11 @@ TEST_F(DeviceStore, ReferenceCountsFreeTheStatusBlock)
     LogIn("alice");
     Tesra_DeviceInfo d = Device("cam");
     ASSERT_TRUE(Devices()->insertDevice(&d, true));
-    Tesra_DeviceInfo *stored = Devices()->getDeviceById(d.DeviceID);
+    const auto stored = Devices()->getDeviceById(d.DeviceID);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->RefCount, 1);
     const int32_t block = stored->StatusBlock;
-    ASSERT_NE(CDeviceStatusTable::Block(block), nullptr);
+    ASSERT_TRUE(CDeviceStatusTable::Exists(block));
     const char version[] = "V5.00.R02";
     ASSERT_TRUE(CDeviceStatusTable::Write(block, 168, version, sizeof(version)));
 
@@ -132,23 +144,47 @@ TEST_F(DeviceStore, ReferenceCountsFreeTheStatusBlock)
     change.StatusBlock = 0;
     ASSERT_TRUE(Devices()->updateDevice(&change));
     EXPECT_EQ(change.RefCount, 1);
-    EXPECT_STREQ(stored->Name, "renamed");
-    EXPECT_EQ(stored->RefCount, 1);
-    EXPECT_EQ(stored->StatusBlock, block);
+    const auto updated = Devices()->getDeviceById(d.DeviceID);
+    EXPECT_STREQ(updated->Name, "renamed");
+    EXPECT_EQ(updated->RefCount, 1);
+    EXPECT_EQ(updated->StatusBlock, block);
+    EXPECT_STREQ(stored->Name, "cam") << "a holder reads the record as it was when he took it";
+
+    // So does a change of run-time fields.
+    ASSERT_TRUE(Devices()->modifyDevice(d.DeviceID, [](Tesra_DeviceInfo &r) {
+        r.LoginHandle = 42;
+        r.RefCount = 50;
+        r.StatusBlock = 0;
+        r.Released = 1;
+    }));
+    EXPECT_EQ(Devices()->getDeviceById(d.DeviceID)->LoginHandle, 42);
+    EXPECT_EQ(Devices()->getDeviceById(d.DeviceID)->RefCount, 1);
+    EXPECT_EQ(Devices()->getDeviceById(d.DeviceID)->StatusBlock, block);
+    EXPECT_EQ(Devices()->getDeviceById(d.DeviceID)->Released, 0);
+    EXPECT_FALSE(Devices()->modifyDevice(12345, [](Tesra_DeviceInfo &) {}));
 
     // A log-in holds a reference: the block outlives the deletion until it ends.
-    refDeviceInfo(stored);
+    EXPECT_EQ(Devices()->refDevice(d.DeviceID), block);
+    EXPECT_EQ(Devices()->getDeviceById(d.DeviceID)->RefCount, 2);
     ASSERT_TRUE(Devices()->deleteDevice(d.DeviceID));
     EXPECT_EQ(Devices()->getDeviceById(d.DeviceID), nullptr);
-    EXPECT_EQ(stored->Released, 1);
     char text[sizeof(version)] = {};
     EXPECT_TRUE(CDeviceStatusTable::Read(block, 168, text, sizeof(text)));
     EXPECT_STREQ(text, version);
-    derefDeviceInfo(stored);
-    EXPECT_EQ(stored->StatusBlock, 0);
-    EXPECT_EQ(CDeviceStatusTable::Block(block), nullptr);
-    EXPECT_STREQ(stored->Name, "renamed") << "the record itself stays readable";
-    derefDeviceInfo(stored); // a stray extra release frees nothing twice
+    Devices()->derefDevice(block);
+    EXPECT_FALSE(CDeviceStatusTable::Exists(block));
+    EXPECT_STREQ(updated->Name, "renamed") << "the record itself stays readable";
+    Devices()->derefDevice(block); // a stray extra release frees nothing twice
+    EXPECT_EQ(Devices()->refDevice(d.DeviceID), 0);
+
+    // A record read from the database has no reference: deleting it frees its block.
+    Tesra_DeviceInfo e = Device("read back");
+    ASSERT_TRUE(Devices()->insertDevice(&e, true));
+    ASSERT_TRUE(Devices()->readAllDevices());
+    const int32_t readBlock = Devices()->getDeviceById(e.DeviceID)->StatusBlock;
+    ASSERT_TRUE(CDeviceStatusTable::Exists(readBlock));
+    ASSERT_TRUE(Devices()->deleteDevice(e.DeviceID));
+    EXPECT_FALSE(CDeviceStatusTable::Exists(readBlock));
 
     EXPECT_TRUE(Devices()->deleteDevice(12345)) << "deleting an unknown id succeeds";
     EXPECT_FALSE(Devices()->deleteGroup(12345));
@@ -170,9 +206,9 @@ TEST_F(DeviceStore, Lookups)
     ASSERT_TRUE(Devices()->insertDevice(&b, false));
     ASSERT_TRUE(Devices()->insertDevice(&c, false));
     EXPECT_EQ(b.DeviceID, a.DeviceID + 1) << "the id of the row just inserted, not of its namesake";
-    Devices()->getDeviceById(a.DeviceID)->LoginHandle = 5;
-    Devices()->getDeviceById(b.DeviceID)->LoginHandle = 5;
-    Devices()->getDeviceById(c.DeviceID)->UpgradeHandle = 9;
+    Devices()->modifyDevice(a.DeviceID, [](Tesra_DeviceInfo &r) { r.LoginHandle = 5; });
+    Devices()->modifyDevice(b.DeviceID, [](Tesra_DeviceInfo &r) { r.LoginHandle = 5; });
+    Devices()->modifyDevice(c.DeviceID, [](Tesra_DeviceInfo &r) { r.UpgradeHandle = 9; });
 
     EXPECT_EQ(Devices()->getDeviceByName("same")->DeviceID, a.DeviceID);
     EXPECT_EQ(Devices()->getDeviceByNameAndId("same", b.DeviceID)->DeviceID, b.DeviceID);
@@ -200,7 +236,7 @@ TEST_F(DeviceStore, Lookups)
         { "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345_X", 0 }, // a first part of 32
     };
     for (const Case &c2 : cases) {
-        const Tesra_DeviceInfo *found = Devices()->getDeviceByCloudIdAndMac(c2.text);
+        const auto found = Devices()->getDeviceByCloudIdAndMac(c2.text);
         const int got = !found ? 0 : found->DeviceID == a.DeviceID ? 1 : found->DeviceID == b.DeviceID ? 2 : 3;
         EXPECT_EQ(got, c2.expected) << c2.text.constData();
     }
@@ -313,4 +349,59 @@ TEST_F(DeviceStore, StatementsFromManyThreads)
         t.join();
     EXPECT_EQ(Devices()->deviceCount(), 40);
     EXPECT_EQ(Rows(home.FilePath("data/users/alice/devices.db"), "SELECT COUNT(*) FROM Devices")[0][0], "40");
+}
+
+// Changes of a record and of its reference count from several threads:
+// none is lost, and readers always see a whole record.
+TEST_F(DeviceStore, CountsSurviveConcurrentUpdates)
+{
+    LogIn("carol", 1); // in memory only: the updates race at full speed
+    Tesra_DeviceInfo d = Device("cam");
+    ASSERT_TRUE(Devices()->insertDevice(&d, true));
+    const Tesra_DeviceInfo stale = *Devices()->getDeviceById(d.DeviceID);
+    std::atomic<bool> done { false };
+    std::thread refs([&] {
+        for (int i = 0; i < 20000; ++i)
+            Devices()->refDevice(d.DeviceID);
+        done = true;
+    });
+    std::thread reader([&] {
+        while (!done) {
+            const auto rec = Devices()->getDeviceById(d.DeviceID);
+            EXPECT_EQ(std::string(rec->Name), rec->LoginHandle % 2 ? "odd" : "cam");
+        }
+    });
+    for (int i = 0; !done; ++i) {
+        Tesra_DeviceInfo copy = stale;
+        copy.LoginHandle = i;
+        copyTextField(copy.Name, sizeof(copy.Name), QByteArray(i % 2 ? "odd" : "cam"));
+        ASSERT_TRUE(Devices()->updateDevice(&copy));
+    }
+    refs.join();
+    reader.join();
+    EXPECT_EQ(Devices()->getDeviceById(d.DeviceID)->RefCount, 20001);
+}
+
+// Records and status blocks of replaced records go with their last holder;
+// reloads do not pile them up.
+TEST_F(DeviceStore, ReloadsKeepNoReplacedRecords)
+{
+    LogIn("alice");
+    for (int i = 0; i < 50; ++i) {
+        Tesra_DeviceInfo d = Device(QByteArray("d") + QByteArray::number(i));
+        ASSERT_TRUE(Devices()->insertDevice(&d, true));
+    }
+    ASSERT_TRUE(Devices()->readAllDevices());
+    ASSERT_TRUE(Devices()->readAllGroups());
+    const auto held = Devices()->getDeviceByName("d7");
+    ASSERT_NE(held, nullptr);
+    const size_t blocks = CDeviceStatusTable::Count();
+    const size_t heap = HeapInUse();
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(Devices()->readAllDevices());
+        ASSERT_TRUE(Devices()->readAllGroups());
+    }
+    EXPECT_EQ(CDeviceStatusTable::Count(), blocks);
+    EXPECT_LT(HeapInUse(), heap + 1000000) << "200 reloads of 50 records";
+    EXPECT_STREQ(held->Name, "d7") << "a record held across the reloads stays readable";
 }

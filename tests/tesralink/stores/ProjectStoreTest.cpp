@@ -11,8 +11,8 @@ struct ProjectStore : StoreTest
         StoreTest::SetUp();
         LogIn("alice");
     }
-    static CTourInfoManager *Tours() { return CTourInfoManager::Instance(); }
-    static CViewProjectInfoManager *Views() { return CViewProjectInfoManager::Instance(); }
+    static std::shared_ptr<CTourInfoManager> Tours() { return CTourInfoManager::Instance(); }
+    static std::shared_ptr<CViewProjectInfoManager> Views() { return CViewProjectInfoManager::Instance(); }
 
     static Tesra_ProjectInfo Tour(const QByteArray &name, int group, int seed = 1)
     {
@@ -54,7 +54,7 @@ struct ProjectStore : StoreTest
     std::vector<int> TourKeys()
     {
         std::vector<int> keys;
-        for (Tesra_ProjectInfo *p = Tours()->getFirstTourProject(); p; p = Tours()->getNextTourProject())
+        for (auto p = Tours()->getFirstTourProject(); p; p = Tours()->getNextTourProject())
             keys.push_back(p->TourIndex);
         return keys;
     }
@@ -74,9 +74,9 @@ TEST_F(ProjectStore, TourProjectsRoundTripAndTakeTheNextIndex)
     EXPECT_EQ(Rows(home.FilePath("data/users/alice/tour.db"), "SELECT count(*) FROM ProjectVideo")[0][0], "128");
 
     RestartTours();
-    const Tesra_ProjectInfo *back = Tours()->getTourProject(1);
+    const auto back = Tours()->getTourProject(1);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(std::memcmp(back, &a, sizeof(a)), 0);
+    EXPECT_EQ(std::memcmp(back.get(), &a, sizeof(a)), 0);
     EXPECT_EQ(Tours()->getTourProjectCount(), 2);
     EXPECT_EQ(Tours()->getTourProjectCountOfGroup(2), 1);
 
@@ -107,10 +107,10 @@ TEST_F(ProjectStore, TourUpdatesKeepMemoryAndFileTogether)
     EXPECT_EQ(Tours()->getTourProject(1)->TourIndex, 1);
     // The group moves in the file too, so a reload keeps it.
     RestartTours();
-    const Tesra_ProjectInfo *back = Tours()->getTourProject(1);
+    const auto back = Tours()->getTourProject(1);
     ASSERT_NE(back, nullptr);
     changed.TourIndex = 1;
-    EXPECT_EQ(std::memcmp(back, &changed, sizeof(changed)), 0);
+    EXPECT_EQ(std::memcmp(back.get(), &changed, sizeof(changed)), 0);
     EXPECT_TRUE(Tours()->deleteTourProjectsOfGroup(3));
     EXPECT_EQ(Tours()->getTourProjectCount(), 0);
     EXPECT_EQ(Rows(home.FilePath("data/users/alice/tour.db"), "SELECT count(*) FROM ProjectVideo")[0][0], "0");
@@ -186,11 +186,11 @@ TEST_F(ProjectStore, ViewProjectsRoundTrip)
 
     CViewProjectInfoManager::UnInstance();
     ASSERT_TRUE(Views()->readAllViewProjects());
-    const Tesra_ViewProjectInfo *back = Views()->getViewProject(2);
+    const auto back = Views()->getViewProject(2);
     ASSERT_NE(back, nullptr);
     Tesra_ViewProjectInfo expected = b;
     expected.Reserved68 = 0;
-    EXPECT_EQ(std::memcmp(back, &expected, sizeof(expected)), 0);
+    EXPECT_EQ(std::memcmp(back.get(), &expected, sizeof(expected)), 0);
     EXPECT_EQ(Views()->getViewProjectCount(), 2);
 
     b.WindowMode = 16;

@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
-#include "api/DevicePassword.h"
 #include "platform/CIniFile.h"
 #include "stores/CSkedraManager.h"
+#include "util/DevicePassword.h"
 
 #include <QRegularExpression>
 
@@ -15,7 +15,7 @@ struct SkedraStore : StoreTest
         StoreTest::SetUp();
         LogIn("alice");
     }
-    static CSkedraManager *Schedule() { return CSkedraManager::Instance(); }
+    static std::shared_ptr<CSkedraManager> Schedule() { return CSkedraManager::Instance(); }
 
     static Tesra_SkedraDeviceInfo Slot(int id, int deviceId, int channel)
     {

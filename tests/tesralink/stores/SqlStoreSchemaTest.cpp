@@ -48,7 +48,7 @@ QString AiFaceColumns()
 TEST_F(StoreTest, EachStoreCreatesItsExactTables)
 {
     LogIn("alice");
-    const QString aiTable = CAiFaceInfoManager::TableName(QDate::currentDate());
+    const QString aiTable = CAiFaceInfoManager::tableName(QDate::currentDate());
     const QByteArray aiName = aiTable.toUtf8();
     const QByteArray aiSql
         = QString("CREATE TABLE %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT,%2)").arg(aiTable, AiFaceColumns()).toUtf8();
@@ -140,7 +140,7 @@ TEST_F(StoreTest, AStoreThatCannotOpenRaisesTheOpenEvent)
     LogIn("alice");
     // A folder where the file should be makes the open fail.
     ASSERT_TRUE(QDir().mkpath(home.FilePath("data/users/alice/tour.db")));
-    CTourInfoManager *tours = CTourInfoManager::Instance();
+    const auto tours = CTourInfoManager::Instance();
     TestEvent event;
     ASSERT_TRUE(events.WaitFor(7, 0, std::chrono::milliseconds(0), &event));
     EXPECT_EQ(events.Count(), 1u);

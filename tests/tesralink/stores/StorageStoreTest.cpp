@@ -1,5 +1,5 @@
 #include "StoreFixture.h"
-#include "api/CRecordSettingsStore.h"
+#include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 
 #include <QDateTime>
@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QMutexLocker>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -19,7 +22,7 @@ struct StorageStore : StoreTest
         StoreTest::SetUp();
         LogIn("alice");
     }
-    static CStorageManager *Storage() { return CStorageManager::Instance(); }
+    static std::shared_ptr<CStorageManager> Storage() { return CStorageManager::Instance(); }
 
     QString Disk(const QString &name) const { return home.FilePath("disks/" + name); }
     static void UseDisks(const QStringList &disks)
@@ -149,7 +152,7 @@ TEST_F(StorageStore, OverwriteRemovesTheOldestMatchingFiles)
             ASSERT_TRUE(Storage()->insertRecord(&o));
         }
     }
-    Storage()->RemoveFile();
+    Storage()->removeFile();
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(QFile::exists(manual[i]), i == 10) << i;
     EXPECT_TRUE(QFile::exists(Disk("d") + "/ch1/motion.h264"));
@@ -160,7 +163,7 @@ TEST_F(StorageStore, OverwriteRemovesTheOldestMatchingFiles)
 
     // The schedule program overwrites everything but manual files.
     CDataCenter::Instance()->SetClientType(1);
-    Storage()->RemoveFile();
+    Storage()->removeFile();
     EXPECT_FALSE(QFile::exists(Disk("d") + "/ch1/motion.h264"));
     EXPECT_TRUE(QFile::exists(manual[10]));
     EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "2");
@@ -168,7 +171,7 @@ TEST_F(StorageStore, OverwriteRemovesTheOldestMatchingFiles)
 
     // No disk: nothing is chosen.
     UseDisks({});
-    Storage()->RemoveFile();
+    Storage()->removeFile();
     EXPECT_TRUE(QFile::exists(manual[10]));
 }
 
@@ -193,13 +196,105 @@ TEST_F(StorageStore, OverwriteNeverDeletesWhatIsNoRecordingOfTheDisks)
         RecordFileEntry e = Entry(path, 4);
         ASSERT_TRUE(Storage()->insertRecord(&e));
     }
-    Storage()->RemoveFile();
+    Storage()->removeFile();
     EXPECT_TRUE(QFile::exists(secret));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFile::exists(config));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     // Their rows go, so the next step is not stuck on them.
     EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "0");
+}
+
+// Files this process cannot delete: immutable as root, in a folder without
+// write permission otherwise. Undone when the object goes.
+class CUndeletable
+{
+public:
+    explicit CUndeletable(const QString &folder)
+        : m_folder(folder)
+    { }
+    ~CUndeletable()
+    {
+        for (const QString &path : m_immutable)
+            SetImmutable(path, false);
+        if (!m_immutable.isEmpty() || geteuid() == 0)
+            return;
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Locks every file of the folder; false when the file system lets it
+    // delete them all the same.
+    bool LockAll()
+    {
+        const QStringList names = QDir(m_folder).entryList(QDir::Files);
+        if (geteuid() == 0) {
+            for (const QString &name : names) {
+                const QString path = m_folder + "/" + name;
+                if (!SetImmutable(path, true))
+                    return false;
+                m_immutable.append(path);
+            }
+        } else if (!QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner)) {
+            return false;
+        }
+        return !names.isEmpty() && !QFile::remove(m_folder + "/" + names.first());
+    }
+
+private:
+    static bool SetImmutable(const QString &path, bool on)
+    {
+        const int fd = open(path.toUtf8().constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return ok;
+    }
+
+    QString m_folder;
+    QStringList m_immutable;
+};
+
+// A disk full of files that cannot go must not stop the overwrite: they are
+// passed over, their rows marked so they are not chosen again, and the next
+// oldest files go.
+TEST_F(StorageStore, OverwritePassesOverFilesThatCannotBeDeleted)
+{
+    UseDisks({ Disk("d") });
+    QStringList locked, free;
+    uint32_t begin = 1000;
+    for (int i = 0; i < 12; ++i) {
+        locked.append(Disk("d") + QString("/locked/%1.h264").arg(i));
+        ASSERT_TRUE(Touch(locked.last()));
+        RecordFileEntry e = Entry(locked.last(), 4, begin, begin + 10);
+        begin += 10;
+        ASSERT_TRUE(Storage()->insertRecord(&e));
+    }
+    for (int i = 0; i < 5; ++i) {
+        free.append(Disk("d") + QString("/free/%1.h264").arg(i));
+        ASSERT_TRUE(Touch(free.last()));
+        RecordFileEntry e = Entry(free.last(), 4, begin, begin + 10);
+        begin += 10;
+        ASSERT_TRUE(Storage()->insertRecord(&e));
+    }
+    CUndeletable undeletable(Disk("d") + "/locked");
+    if (!undeletable.LockAll())
+        GTEST_SKIP() << "this file system lets every file be deleted";
+
+    Storage()->removeFile();
+    for (const QString &path : free)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString &path : locked)
+        EXPECT_TRUE(QFile::exists(path));
+    // The rows of the files that stay are kept for search and playback, but
+    // never chosen for overwriting again.
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "12");
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord WHERE FileDriver = ''")[0][0], "12");
+    std::list<RecordFileEntry> oldest;
+    EXPECT_EQ(Storage()->queryOldestRecords(&oldest, { Disk("d").toStdString() }), 0);
+    EXPECT_EQ(Search(0, 100000).size(), 12u);
 }
 
 TEST_F(StorageStore, PlansRoundTripIntoTheRecordSettings)
@@ -219,10 +314,10 @@ TEST_F(StorageStore, PlansRoundTripIntoTheRecordSettings)
     ASSERT_TRUE(Storage()->insertPlan(&zero));
 
     ASSERT_TRUE(Storage()->readAllPlans());
-    CRecordSettingsStore *settings = CRecordSettingsStore::Instance();
+    const auto settings = CRecordSettingsStore::Instance();
     QMutexLocker lock(&settings->SettingsMutex());
     EXPECT_EQ(settings->PlanCount(), 2);
-    const WndPlanEntry *entry = settings->FindPlan(7);
+    const auto entry = settings->FindPlan(7);
     ASSERT_NE(entry, nullptr);
     Tesra_WndRecordSchedule expected = plan;
     expected.Enable = 1;

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "CTestHost.h"
-#include "api/CDataCenter.h"
-#include "api/CMessageCenter.h"
-#include "api/TextHelpers.h"
+#include "core/CDataCenter.h"
+#include "core/CMessageCenter.h"
 #include "stores/CDeviceInfoManager.h"
+#include "util/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ struct StoreTest : ::testing::Test
     {
         ASSERT_TRUE(CDataCenter::Instance()->SetLoginedUser(User(name, accountKind)));
     }
-    static CDeviceInfoManager *Devices() { return CDeviceInfoManager::Instance(); }
+    static std::shared_ptr<CDeviceInfoManager> Devices() { return CDeviceInfoManager::Instance(); }
 
     static Tesra_DeviceInfo Device(const QByteArray &name, const QByteArray &address = "127.0.0.2")
     {

@@ -1,15 +1,15 @@
 #include "StoreFixture.h"
-#include "api/CAlarmSettings.h"
-#include "api/CLibSettings.h"
-#include "api/CRecordSettingsStore.h"
 #include "platform/CIniFile.h"
 #include "stores/CAlarmManager.h"
+#include "stores/CAlarmSettings.h"
+#include "stores/CRecordSettingsStore.h"
 #include "stores/CSkedraManager.h"
 #include "stores/CStorageManager.h"
 #include "stores/CTourInfoManager.h"
 #include "stores/CViewProjectInfoManager.h"
 #include "stores/CXmlAlarmLinkManager.h"
 #include "stores/CXmlBackUpManager.h"
+#include "util/CLibSettings.h"
 
 #include <QFile>
 #include <QMutexLocker>
@@ -71,22 +71,22 @@ struct UserDataLoad : StoreTest
     }
     static bool HasHolder(int deviceId, int channel)
     {
-        CAlarmSettings *settings = CAlarmSettings::Instance();
+        const auto settings = CAlarmSettings::Instance();
         QMutexLocker lock(&settings->Mutex());
         return settings->Find(deviceId, channel) != nullptr;
     }
     static bool HasPlan(int wnd, bool *enabled)
     {
-        CRecordSettingsStore *settings = CRecordSettingsStore::Instance();
+        const auto settings = CRecordSettingsStore::Instance();
         QMutexLocker lock(&settings->SettingsMutex());
-        const WndPlanEntry *entry = settings->FindPlan(wnd);
+        const auto entry = settings->FindPlan(wnd);
         if (entry)
             *enabled = entry->plan.Enable;
         return entry != nullptr;
     }
     static bool HasAlarmLink(int deviceId, int channel)
     {
-        CDataCenter *center = CDataCenter::Instance();
+        const auto center = CDataCenter::Instance();
         QMutexLocker lock(&center->AlarmLinkMutex());
         return center->AlarmLinks()->HasAlarmLink(deviceId, channel, 0);
     }

@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
-#include "api/DevicePassword.h"
 #include "platform/CIniFile.h"
 #include "stores/CUserInfoManager.h"
+#include "util/DevicePassword.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@ struct UserStore : StoreTest
 {
     QString DbFile() const { return home.FilePath("data/users/users.db"); }
     // The store as the library has it: made and read by CDataCenter.
-    static CUserInfoManager *Users()
+    static std::shared_ptr<CUserInfoManager> Users()
     {
         CDataCenter::Instance();
         return CUserInfoManager::Instance();
@@ -58,7 +58,7 @@ TEST_F(UserStore, FirstRunCreatesTheAdministrator)
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]{16}$").match(rows[0][2]).hasMatch()) << rows[0][2].toStdString();
     EXPECT_EQ(rows[0][3], "0");
     EXPECT_EQ(rows[0][4], "65535");
-    const Tesra_UserInfo *admin = CDataCenter::Instance()->GetUserByName("admin");
+    const auto admin = CDataCenter::Instance()->GetUserByName("admin");
     ASSERT_NE(admin, nullptr);
     EXPECT_STREQ(admin->Password, "quast");
     EXPECT_EQ(admin->Type, 0);
@@ -101,7 +101,7 @@ TEST_F(UserStore, UsersRoundTrip)
     EXPECT_EQ(rows[0][3], QString::number(0x2F));
 
     Restart();
-    const Tesra_UserInfo *back = Users()->getUserByName("O'Brien Überwacher");
+    const auto back = Users()->getUserByName("O'Brien Überwacher");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->ID, 2);
     EXPECT_EQ(QByteArray(back->Password), longPassword) << "a 40-byte password comes back whole";
@@ -127,18 +127,18 @@ TEST_F(UserStore, Renames)
     ASSERT_GT(idB, idA);
 
     Tesra_UserInfo change = NewUser("bert", "new", 1);
-    EXPECT_EQ(Users()->UpdateUser(idA, &change), -2);
+    EXPECT_EQ(Users()->updateUser(idA, &change), -2);
     EXPECT_STREQ(Users()->getUserById(idA)->Name, "anna");
     EXPECT_STREQ(Users()->getUserById(idA)->Password, "pa");
 
     change = NewUser("anna", "new", 1);
-    EXPECT_EQ(Users()->UpdateUser(idA, &change), 1) << "renaming a user to his own name";
+    EXPECT_EQ(Users()->updateUser(idA, &change), 1) << "renaming a user to his own name";
     change = NewUser("anne", "newer", 7);
-    EXPECT_EQ(Users()->UpdateUser(idA, &change), 1);
+    EXPECT_EQ(Users()->updateUser(idA, &change), 1);
     Tesra_UserInfo ghost = NewUser("zed", "z");
-    EXPECT_EQ(Users()->UpdateUser(999, &ghost), -1) << "no user has the id";
+    EXPECT_EQ(Users()->updateUser(999, &ghost), -1) << "no user has the id";
     Restart();
-    const Tesra_UserInfo *renamed = Users()->getUserById(idA);
+    const auto renamed = Users()->getUserById(idA);
     ASSERT_NE(renamed, nullptr);
     EXPECT_STREQ(renamed->Name, "anne");
     EXPECT_STREQ(renamed->Password, "newer");
@@ -152,7 +152,7 @@ TEST_F(UserStore, NamesThatAreNoFolderNamesAreRefused)
              QByteArray("x..y"), QByteArray("bell\a"), QByteArray("") }) {
         Tesra_UserInfo user = NewUser(name, "pw");
         EXPECT_EQ(Users()->insertUser(&user), 0) << name.constData();
-        EXPECT_EQ(Users()->UpdateUser(1, &user), -1) << name.constData();
+        EXPECT_EQ(Users()->updateUser(1, &user), -1) << name.constData();
     }
     EXPECT_STREQ(Users()->getUserById(1)->Name, "admin");
 }

@@ -1,0 +1,770 @@
+// Draws the default skin's images, one set per scale folder, and writes each
+// folder's style.ss from the template (every "$px(N)" becomes N times the
+// folder's scale, rounded). All pictures are drawn here with QPainter.
+//
+//   skinart <skin-out-folder> <style-template>   the five default* folders
+//   skinart --builtin <out-folder>               the compiled-in images
+#include "GifWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QColor kAccent(59, 143, 217);
+const QColor kAccentDark(31, 86, 150);
+const QColor kLight(232, 236, 242);
+const QColor kDim(150, 160, 175);
+const QColor kAmber(240, 173, 78);
+const QColor kRed(217, 83, 79);
+const QColor kGreen(61, 163, 93);
+const QColor kDark(30, 35, 43);
+
+// Draws in a design grid of gridW x gridH units.
+using Painter = std::function<void(QPainter &)>;
+
+struct Art
+{
+    const char *path;
+    int width; // pixels at scale 1
+    int height;
+    int grid; // design grid of the shorter side
+    Painter draw;
+};
+
+QPen strokePen(const QColor &color, qreal width)
+{
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+QImage render(int width, int height, int grid, const Painter &draw)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal unit = static_cast<qreal>(std::min(width, height)) / grid;
+    p.scale(unit, unit);
+    draw(p);
+    p.end();
+    return image;
+}
+
+// ---- Glyph pieces (24-unit grid) ----
+
+void disc(QPainter &p, const QPointF &c, qreal r, const QColor &color)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(c, r, r);
+}
+
+void line(QPainter &p, const QColor &color, qreal width, std::initializer_list<QPointF> points)
+{
+    p.setPen(strokePen(color, width));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF &pt : points) {
+        if (first)
+            path.moveTo(pt);
+        else
+            path.lineTo(pt);
+        first = false;
+    }
+    p.drawPath(path);
+}
+
+void shadedCircle(QPainter &p, const QColor &color)
+{
+    QLinearGradient g(0, 1, 0, 23);
+    g.setColorAt(0, color.lighter(118));
+    g.setColorAt(1, color.darker(115));
+    p.setPen(QPen(color.darker(140), 0.8));
+    p.setBrush(g);
+    p.drawEllipse(QRectF(1.5, 1.5, 21, 21));
+}
+
+void questionMark(QPainter &p, const QColor &color, qreal width, qreal cx = 12, qreal top = 5.5, qreal size = 1)
+{
+    p.setPen(strokePen(color, width));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    const qreal r = 3.6 * size;
+    const QRectF arc(cx - r, top, 2 * r, 2 * r);
+    path.arcMoveTo(arc, 160);
+    path.arcTo(arc, 160, -220);
+    path.quadTo(QPointF(cx, top + 2 * r + 0.4 * size), QPointF(cx, top + 2 * r + 2.6 * size));
+    p.drawPath(path);
+    disc(p, QPointF(cx, top + 2 * r + 5.2 * size), width * 0.62, color);
+}
+
+void lens(QPainter &p, const QPointF &c, qreal r)
+{
+    QRadialGradient g(c + QPointF(-r * 0.3, -r * 0.3), r * 1.2);
+    g.setColorAt(0, QColor(120, 190, 250));
+    g.setColorAt(0.5, kAccentDark);
+    g.setColorAt(1, QColor(10, 20, 40));
+    p.setPen(QPen(kLight, r * 0.22));
+    p.setBrush(g);
+    p.drawEllipse(c, r, r);
+    disc(p, c + QPointF(-r * 0.32, -r * 0.32), r * 0.18, QColor(255, 255, 255, 220));
+}
+
+// ---- Word mark: stroke letters in a 0..1 tall box ----
+
+QList<QList<QPointF>> letter(QChar c)
+{
+    switch (c.unicode()) {
+    case 'V':
+        return { { { 0, 0 }, { 0.3, 1 }, { 0.6, 0 } } };
+    case 'I':
+        return { { { 0, 0 }, { 0, 1 } } };
+    case 'S':
+        return { { { 0.6, 0.12 }, { 0.5, 0 }, { 0.1, 0 }, { 0, 0.12 }, { 0, 0.38 }, { 0.1, 0.5 }, { 0.5, 0.5 },
+            { 0.6, 0.62 }, { 0.6, 0.88 }, { 0.5, 1 }, { 0.1, 1 }, { 0, 0.88 } } };
+    case 'T':
+        return { { { 0, 0 }, { 0.6, 0 } }, { { 0.3, 0 }, { 0.3, 1 } } };
+    case 'R':
+        return { { { 0, 1 }, { 0, 0 }, { 0.46, 0 }, { 0.6, 0.12 }, { 0.6, 0.38 }, { 0.46, 0.5 }, { 0, 0.5 } },
+            { { 0.32, 0.5 }, { 0.6, 1 } } };
+    case 'E':
+        return { { { 0.58, 0 }, { 0, 0 }, { 0, 1 }, { 0.58, 1 } }, { { 0, 0.5 }, { 0.44, 0.5 } } };
+    case 'L':
+        return { { { 0, 0 }, { 0, 1 }, { 0.56, 1 } } };
+    default:
+        return {};
+    }
+}
+
+qreal letterWidth(QChar c)
+{
+    return c == QLatin1Char('I') ? 0.0 : (c == QLatin1Char('L') ? 0.56 : 0.6);
+}
+
+// Draws text with its top-left at origin, letters height tall; returns the width.
+qreal wordMark(QPainter &p, const QString &text, const QPointF &origin, qreal height, const QColor &color)
+{
+    const qreal stroke = height * 0.16;
+    p.setPen(strokePen(color, stroke));
+    p.setBrush(Qt::NoBrush);
+    qreal x = origin.x();
+    for (QChar c : text) {
+        for (const QList<QPointF> &stroke : letter(c)) {
+            QPainterPath path;
+            for (int i = 0; i < stroke.size(); ++i) {
+                const QPointF pt(x + stroke[i].x() * height, origin.y() + stroke[i].y() * height);
+                if (i == 0)
+                    path.moveTo(pt);
+                else
+                    path.lineTo(pt);
+            }
+            p.drawPath(path);
+        }
+        x += letterWidth(c) * height + height * 0.34;
+    }
+    return x - origin.x() - height * 0.34;
+}
+
+// ---- Pictures ----
+
+void drawInformation(QPainter &p)
+{
+    shadedCircle(p, kAccent);
+    disc(p, QPointF(12, 7.2), 1.7, Qt::white);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(10.6, 10.2, 2.8, 8.6), 1.2, 1.2);
+}
+
+void drawWarning(QPainter &p)
+{
+    QPainterPath tri;
+    tri.moveTo(12, 2.2);
+    tri.lineTo(22.6, 20.6);
+    tri.lineTo(1.4, 20.6);
+    tri.closeSubpath();
+    QLinearGradient g(0, 2, 0, 21);
+    g.setColorAt(0, kAmber.lighter(115));
+    g.setColorAt(1, kAmber.darker(112));
+    p.setPen(strokePen(kAmber.darker(135), 1.4));
+    p.setBrush(g);
+    p.drawPath(tri);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kDark);
+    QPainterPath bang;
+    bang.moveTo(10.7, 8);
+    bang.lineTo(13.3, 8);
+    bang.lineTo(12.6, 15);
+    bang.lineTo(11.4, 15);
+    bang.closeSubpath();
+    p.drawPath(bang);
+    disc(p, QPointF(12, 17.6), 1.4, kDark);
+}
+
+void drawQuestion(QPainter &p)
+{
+    shadedCircle(p, QColor(46, 160, 150));
+    questionMark(p, Qt::white, 2.6, 12, 5.2, 0.95);
+}
+
+void drawAppIcon(QPainter &p)
+{
+    QLinearGradient g(0, 0, 24, 24);
+    g.setColorAt(0, kAccent);
+    g.setColorAt(1, kAccentDark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(1, 1, 22, 22), 5, 5);
+    // Camera dome over a mount.
+    p.setBrush(QColor(255, 255, 255, 40));
+    p.drawRoundedRect(QRectF(5, 4.5, 14, 3), 1.5, 1.5);
+    lens(p, QPointF(12, 13.5), 6);
+}
+
+void drawCross(QPainter &p, const QColor &color, qreal width, qreal inset)
+{
+    line(p, color, width, { { inset, inset }, { 24 - inset, 24 - inset } });
+    line(p, color, width, { { 24 - inset, inset }, { inset, 24 - inset } });
+}
+
+void drawCheck(QPainter &p)
+{
+    line(p, Qt::white, 3.2, { { 5, 12.5 }, { 10, 17.5 }, { 19, 7 } });
+}
+
+void drawMin(QPainter &p)
+{
+    line(p, kLight, 2, { { 6, 17 }, { 18, 17 } });
+}
+
+void drawMax(QPainter &p)
+{
+    p.setPen(strokePen(kLight, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(6, 6, 12, 12));
+}
+
+void drawNormal(QPainter &p)
+{
+    p.setPen(strokePen(kLight, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(5, 9, 10, 10));
+    line(p, kLight, 1.8, { { 9, 9 }, { 9, 5 }, { 19, 5 }, { 19, 15 }, { 15, 15 } });
+}
+
+void drawSkinButton(QPainter &p)
+{
+    // A palette with four paint spots.
+    QPainterPath palette;
+    palette.addEllipse(QRectF(3, 4, 18, 16));
+    QPainterPath hole;
+    hole.addEllipse(QRectF(13.5, 13, 4, 4));
+    p.setPen(QPen(kDim, 0.8));
+    p.setBrush(kLight);
+    p.drawPath(palette.subtracted(hole));
+    disc(p, QPointF(8, 9.5), 1.8, kRed);
+    disc(p, QPointF(12.5, 7.8), 1.8, kAmber);
+    disc(p, QPointF(16.8, 9.8), 1.8, kGreen);
+    disc(p, QPointF(7.8, 14.6), 1.8, kAccent);
+}
+
+void drawHelp(QPainter &p)
+{
+    p.setPen(strokePen(kLight, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(3, 3, 18, 18));
+    questionMark(p, kLight, 2, 12, 6.6, 0.72);
+}
+
+void drawTabClose(QPainter &p)
+{
+    disc(p, QPointF(12, 12), 9, QColor(0, 0, 0, 90));
+    drawCross(p, kLight, 2.2, 8);
+}
+
+void drawUpdate(QPainter &p)
+{
+    disc(p, QPointF(12, 12), 10, kGreen);
+    line(p, Qt::white, 2.4, { { 12, 6 }, { 12, 16 } });
+    line(p, Qt::white, 2.4, { { 8, 12.5 }, { 12, 16.5 }, { 16, 12.5 } });
+}
+
+void drawArrowDown(QPainter &p)
+{
+    line(p, kLight, 2.4, { { 6, 9.5 }, { 12, 15.5 }, { 18, 9.5 } });
+}
+
+// Function icons: light outlines on transparent with accent details.
+const qreal kFn = 1.7;
+
+void fnHome(QPainter &p)
+{
+    line(p, kLight, kFn, { { 3, 12 }, { 12, 4 }, { 21, 12 } });
+    line(p, kLight, kFn, { { 6, 10 }, { 6, 20 }, { 18, 20 }, { 18, 10 } });
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawRoundedRect(QRectF(10, 13.5, 4, 6.5), 0.8, 0.8);
+}
+
+void fnMonitor(QPainter &p)
+{
+    p.setPen(strokePen(kLight, kFn));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(2.5, 3.5, 19, 14), 1.5, 1.5);
+    line(p, kLight, kFn, { { 12, 3.5 }, { 12, 17.5 } });
+    line(p, kLight, kFn, { { 2.5, 10.5 }, { 21.5, 10.5 } });
+    line(p, kLight, kFn, { { 8, 21 }, { 16, 21 } });
+    disc(p, QPointF(7.2, 7), 1.6, kAccent);
+}
+
+void fnPlayBack(QPainter &p)
+{
+    p.setPen(strokePen(kLight, kFn));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(3, 3, 18, 18));
+    QPainterPath tri;
+    tri.moveTo(10, 8);
+    tri.lineTo(16.5, 12);
+    tri.lineTo(10, 16);
+    tri.closeSubpath();
+    p.setPen(strokePen(kAccent, 1.2));
+    p.setBrush(kAccent);
+    p.drawPath(tri);
+}
+
+void fnDeviceManager(QPainter &p)
+{
+    p.setPen(strokePen(kLight, kFn));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(3, 4, 18, 6.5), 1.2, 1.2);
+    p.drawRoundedRect(QRectF(3, 13.5, 18, 6.5), 1.2, 1.2);
+    disc(p, QPointF(17.5, 7.25), 1.2, kGreen);
+    disc(p, QPointF(17.5, 16.75), 1.2, kAccent);
+    line(p, kDim, 1.3, { { 6, 7.25 }, { 11, 7.25 } });
+    line(p, kDim, 1.3, { { 6, 16.75 }, { 11, 16.75 } });
+}
+
+void fnRecordSettings(QPainter &p)
+{
+    p.setPen(strokePen(kLight, kFn));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(2.5, 6, 14, 12), 2, 2);
+    line(p, kLight, kFn, { { 16.5, 10 }, { 21.5, 7 }, { 21.5, 17 }, { 16.5, 14 } });
+    disc(p, QPointF(9.5, 12), 2.8, kRed);
+}
+
+void fnLog(QPainter &p)
+{
+    line(p, kLight, kFn, { { 14, 3 }, { 5, 3 }, { 5, 21 }, { 19, 21 }, { 19, 8 }, { 14, 3 }, { 14, 8 }, { 19, 8 } });
+    line(p, kAccent, 1.5, { { 8, 12 }, { 16, 12 } });
+    line(p, kAccent, 1.5, { { 8, 15 }, { 16, 15 } });
+    line(p, kAccent, 1.5, { { 8, 18 }, { 13, 18 } });
+}
+
+void arrowArc(QPainter &p, const QColor &color, qreal start, qreal sweep)
+{
+    const QRectF box(4, 4, 16, 16);
+    p.setPen(strokePen(color, kFn));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath arc;
+    arc.arcMoveTo(box, start);
+    arc.arcTo(box, start, sweep);
+    p.drawPath(arc);
+    const QPointF end = arc.currentPosition();
+    const qreal angle = (start + sweep) * M_PI / 180.0;
+    // Tangent of a clockwise (negative) sweep.
+    const QPointF tangent(std::sin(angle) * (sweep < 0 ? 1 : -1), std::cos(angle) * (sweep < 0 ? 1 : -1));
+    const QPointF normal(-tangent.y(), tangent.x());
+    QPainterPath head;
+    head.moveTo(end + tangent * 3.2);
+    head.lineTo(end + normal * 2.4);
+    head.lineTo(end - normal * 2.4);
+    head.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(head);
+}
+
+void fnTourConfig(QPainter &p)
+{
+    arrowArc(p, kLight, 100, -150);
+    arrowArc(p, kAccent, 280, -150);
+}
+
+void gear(QPainter &p, const QPointF &c, qreal outer, qreal inner, const QColor &color, qreal hole)
+{
+    QPainterPath path;
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 2; ++i) {
+        const qreal a0 = (i * M_PI) / teeth - M_PI / (teeth * 2.6);
+        const qreal a1 = (i * M_PI) / teeth + M_PI / (teeth * 2.6);
+        const qreal r = (i % 2 == 0) ? outer : inner;
+        const QPointF p0(c.x() + r * std::cos(a0), c.y() + r * std::sin(a0));
+        const QPointF p1(c.x() + r * std::cos(a1), c.y() + r * std::sin(a1));
+        if (i == 0)
+            path.moveTo(p0);
+        else
+            path.lineTo(p0);
+        path.lineTo(p1);
+    }
+    path.closeSubpath();
+    QPainterPath centre;
+    centre.addEllipse(c, hole, hole);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(path.subtracted(centre));
+}
+
+void fnSystemConfig(QPainter &p)
+{
+    gear(p, QPointF(12, 12), 9.5, 7.2, kLight, 3.2);
+    disc(p, QPointF(12, 12), 1.6, kAccent);
+}
+
+void bell(QPainter &p, const QColor &color, const QPointF &offset = QPointF(), qreal s = 1)
+{
+    QPainterPath b;
+    b.moveTo(offset + QPointF(12, 3) * s);
+    b.cubicTo(offset + QPointF(17.5, 3) * s, offset + QPointF(18, 8) * s, offset + QPointF(18, 12) * s);
+    b.lineTo(offset + QPointF(20, 17) * s);
+    b.lineTo(offset + QPointF(4, 17) * s);
+    b.lineTo(offset + QPointF(6, 12) * s);
+    b.cubicTo(offset + QPointF(6, 8) * s, offset + QPointF(6.5, 3) * s, offset + QPointF(12, 3) * s);
+    p.setPen(strokePen(color, kFn * s));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(b);
+    disc(p, offset + QPointF(12, 19.8) * s, 1.9 * s, color);
+}
+
+void fnAlarmInfo(QPainter &p)
+{
+    bell(p, kLight);
+    disc(p, QPointF(18.5, 5), 3, kRed);
+}
+
+void fnDeviceConfig(QPainter &p)
+{
+    // Bullet camera with a gear.
+    p.setPen(strokePen(kLight, kFn));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(2.5, 5, 14, 7), 1.5, 1.5);
+    line(p, kLight, kFn, { { 9.5, 12 }, { 9.5, 16 }, { 4, 16 } });
+    disc(p, QPointF(14.5, 8.5), 1.3, kAccent);
+    gear(p, QPointF(17.5, 17.5), 5, 3.8, kAccent, 1.6);
+}
+
+void fnAlarmConfig(QPainter &p)
+{
+    bell(p, kLight, QPointF(-1.5, 0), 0.92);
+    gear(p, QPointF(18, 17.5), 5, 3.8, kAccent, 1.6);
+}
+
+void fnUserManager(QPainter &p)
+{
+    p.setPen(strokePen(kLight, kFn));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(8, 3, 8, 8));
+    QPainterPath body;
+    body.moveTo(4, 21);
+    body.cubicTo(4, 14, 20, 14, 20, 21);
+    p.drawPath(body);
+    disc(p, QPointF(18.5, 6), 2.2, kAccent);
+}
+
+void fnBackup(QPainter &p)
+{
+    p.setPen(strokePen(kLight, kFn));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(4, 3, 14, 5));
+    line(p, kLight, kFn, { { 4, 5.5 }, { 4, 18.5 } });
+    line(p, kLight, kFn, { { 18, 5.5 }, { 18, 11 } });
+    QPainterPath bottom;
+    bottom.moveTo(4, 18.5);
+    bottom.cubicTo(4, 21.5, 12, 21.8, 14, 20.8);
+    p.drawPath(bottom);
+    line(p, kAccent, 2, { { 19, 13 }, { 19, 21 } });
+    line(p, kAccent, 2, { { 16, 18 }, { 19, 21 }, { 22, 18 } });
+}
+
+void fnDecoder(QPainter &p)
+{
+    p.setPen(strokePen(kLight, kFn));
+    p.setBrush(Qt::NoBrush);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            p.drawRect(QRectF(2.5 + c * 6.6, 4 + r * 6.6, 5.6, 5.6));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawRoundedRect(QRectF(6, 18, 12, 3), 1, 1);
+}
+
+void fnBatchUpgrade(QPainter &p)
+{
+    line(p, kLight, 2, { { 5, 12 }, { 12, 5 }, { 19, 12 } });
+    line(p, kAccent, 2, { { 5, 19 }, { 12, 12 }, { 19, 19 } });
+}
+
+void fnSkedra(QPainter &p)
+{
+    p.setPen(strokePen(kLight, kFn));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(3, 5, 18, 16), 2, 2);
+    line(p, kLight, kFn, { { 3, 10 }, { 21, 10 } });
+    line(p, kLight, kFn, { { 8, 3 }, { 8, 7 } });
+    line(p, kLight, kFn, { { 16, 3 }, { 16, 7 } });
+    disc(p, QPointF(8, 14), 1.3, kAccent);
+    disc(p, QPointF(12, 14), 1.3, kAccent);
+    disc(p, QPointF(16, 14), 1.3, kDim);
+    disc(p, QPointF(8, 17.6), 1.3, kDim);
+    disc(p, QPointF(12, 17.6), 1.3, kRed);
+}
+
+void fnMap(QPainter &p)
+{
+    line(p, kLight, kFn,
+        { { 3, 6 }, { 9, 4 }, { 15, 6 }, { 21, 4 }, { 21, 18 }, { 15, 20 }, { 9, 18 }, { 3, 20 }, { 3, 6 } });
+    line(p, kDim, 1.2, { { 9, 4 }, { 9, 18 } });
+    line(p, kDim, 1.2, { { 15, 6 }, { 15, 20 } });
+    QPainterPath pin;
+    pin.moveTo(12, 16);
+    pin.cubicTo(8, 11, 8.5, 6.5, 12, 6.5);
+    pin.cubicTo(15.5, 6.5, 16, 11, 12, 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kRed);
+    p.drawPath(pin);
+    disc(p, QPointF(12, 9.6), 1.3, Qt::white);
+}
+
+// Splash and title logos (grid = height).
+void splash(QPainter &p, const QColor &top, const QColor &bottom)
+{
+    // Grid 270 high, 480 wide.
+    QLinearGradient g(0, 0, 0, 270);
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRect(QRectF(0, 0, 480, 270));
+    p.setBrush(QColor(255, 255, 255, 10));
+    p.drawEllipse(QPointF(380, 40), 160, 160);
+    lens(p, QPointF(150, 120), 38);
+    const qreal width = wordMark(p, QStringLiteral("VISTREL"), QPointF(206, 98), 44, kLight);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawRect(QRectF(206, 158, width, 3));
+}
+
+void logoTop(QPainter &p, qreal height)
+{
+    const qreal r = height * 0.3;
+    lens(p, QPointF(height * 0.5, height * 0.5), r);
+    wordMark(p, QStringLiteral("VISTREL"), QPointF(height * 0.95, height * 0.34), height * 0.32, kLight);
+}
+
+// The loading spinner: twelve dots, the head bright, the tail fading.
+QList<QImage> spinnerFrames(int size)
+{
+    QList<QImage> frames;
+    const int count = 12;
+    for (int f = 0; f < count; ++f) {
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal c = size / 2.0;
+        const qreal ring = size * 0.36;
+        const qreal dot = std::max(1.5, size * 0.07);
+        for (int i = 0; i < count; ++i) {
+            const int age = (f - i + count) % count;
+            const qreal t = 1.0 - age / static_cast<qreal>(count);
+            const qreal a = i * 2 * M_PI / count - M_PI / 2;
+            QColor color;
+            color.setRgbF(kAccent.redF() * t + kDim.redF() * 0.35 * (1 - t),
+                kAccent.greenF() * t + kDim.greenF() * 0.35 * (1 - t),
+                kAccent.blueF() * t + kDim.blueF() * 0.35 * (1 - t));
+            disc(p, QPointF(c + ring * std::cos(a), c + ring * std::sin(a)), dot * (0.6 + 0.4 * t), color);
+        }
+        p.end();
+        frames.append(image);
+    }
+    return frames;
+}
+
+QList<QImage> alarmTipFrames(int size)
+{
+    QList<QImage> frames;
+    const QColor colors[] = { kRed, kAmber, kRed.lighter(130), kAmber.darker(110) };
+    for (const QColor &color : colors) {
+        frames.append(render(size, size, 24, [color](QPainter &p) {
+            disc(p, QPointF(12, 12), 11, QColor(0, 0, 0, 0));
+            bell(p, color, QPointF(0, 0), 1);
+            line(p, color, 1.4, { { 2.5, 7 }, { 1.5, 10.5 } });
+            line(p, color, 1.4, { { 21.5, 7 }, { 22.5, 10.5 } });
+        }));
+    }
+    return frames;
+}
+
+const Art kArts[] = {
+    { "icons/vistrel.png", 64, 64, 24, drawAppIcon },
+    { "icons/information.png", 32, 32, 24, drawInformation },
+    { "icons/warning.png", 32, 32, 24, drawWarning },
+    { "icons/question.png", 32, 32, 24, drawQuestion },
+    { "icons/check.png", 13, 13, 24, drawCheck },
+    { "icons/sys_cls.png", 20, 20, 24, [](QPainter &p) { drawCross(p, kLight, 2.2, 6.5); } },
+    { "buttons/sys_cls.png", 24, 24, 24, [](QPainter &p) { drawCross(p, kLight, 2, 6.5); } },
+    { "buttons/sys_min.png", 24, 24, 24, drawMin },
+    { "buttons/sys_max.png", 24, 24, 24, drawMax },
+    { "buttons/sys_normal.png", 24, 24, 24, drawNormal },
+    { "buttons/skin.png", 24, 24, 24, drawSkinButton },
+    { "buttons/sys_help.png", 24, 24, 24, drawHelp },
+    { "buttons/tab_close.png", 20, 20, 24, drawTabClose },
+    { "buttons/update.png", 24, 24, 24, drawUpdate },
+    { "buttons/arrowdown.png", 20, 20, 24, drawArrowDown },
+    { "buttons/Home.png", 48, 48, 24, fnHome },
+    { "buttons/Monitor.png", 48, 48, 24, fnMonitor },
+    { "buttons/PlayBack.png", 48, 48, 24, fnPlayBack },
+    { "buttons/DeviceManager.png", 48, 48, 24, fnDeviceManager },
+    { "buttons/RecordSettings.png", 48, 48, 24, fnRecordSettings },
+    { "buttons/Log.png", 48, 48, 24, fnLog },
+    { "buttons/TourConfig.png", 48, 48, 24, fnTourConfig },
+    { "buttons/SystemConfig.png", 48, 48, 24, fnSystemConfig },
+    { "buttons/AlarmInfo.png", 48, 48, 24, fnAlarmInfo },
+    { "buttons/DeviceConfig.png", 48, 48, 24, fnDeviceConfig },
+    { "buttons/AlarmConfig.png", 48, 48, 24, fnAlarmConfig },
+    { "buttons/UserManager.png", 48, 48, 24, fnUserManager },
+    { "buttons/Backup.png", 48, 48, 24, fnBackup },
+    { "buttons/decoder.png", 48, 48, 24, fnDecoder },
+    { "buttons/BatchUpgrade.png", 48, 48, 24, fnBatchUpgrade },
+    { "buttons/Skedra.png", 48, 48, 24, fnSkedra },
+    { "buttons/Map.png", 48, 48, 24, fnMap },
+    { "logos/logo.png", 480, 270, 270, [](QPainter &p) { splash(p, QColor(38, 46, 58), QColor(20, 24, 30)); } },
+    { "logos/logoout.png", 480, 270, 270, [](QPainter &p) { splash(p, QColor(30, 34, 42), QColor(14, 16, 20)); } },
+    { "logos/logo_top_login.png", 300, 70, 70, [](QPainter &p) { logoTop(p, 70); } },
+    { "logos/logo_top_main.png", 230, 75, 75, [](QPainter &p) { logoTop(p, 75); } },
+};
+
+bool save(const QImage &image, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "skinart: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// Renders at width x height pixels with the design grid of the art.
+QImage renderArt(const Art &art, qreal scale)
+{
+    const int w = static_cast<int>(std::lround(art.width * scale));
+    const int h = static_cast<int>(std::lround(art.height * scale));
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal unit = static_cast<qreal>(h) / art.grid;
+    p.scale(unit, unit);
+    art.draw(p);
+    p.end();
+    return image;
+}
+
+QString scaledStyle(const QString &style, qreal scale)
+{
+    static const QRegularExpression px(QStringLiteral("\\$px\\((\\d+)\\)"));
+    QString out;
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator it = px.globalMatch(style);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(style).mid(last, m.capturedStart() - last);
+        const int value = m.captured(1).toInt();
+        const long scaled = std::lround(value * scale);
+        out += QString::number(value > 0 ? std::max(1L, scaled) : 0L) + QStringLiteral("px");
+        last = m.capturedEnd();
+    }
+    out += QStringView(style).mid(last);
+    return out;
+}
+
+int writeSkin(const QString &outRoot, const QString &templatePath)
+{
+    QFile templ(templatePath);
+    if (!templ.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "skinart: cannot read %s\n", qPrintable(templatePath));
+        return 1;
+    }
+    const QString style = QString::fromLatin1(templ.readAll());
+    const struct
+    {
+        const char *suffix;
+        qreal scale;
+    } kScales[] = { { "", 1.0 }, { "_1.25", 1.25 }, { "_1.5", 1.5 }, { "_1.75", 1.75 }, { "_2.0", 2.0 } };
+    for (const auto &level : kScales) {
+        const QString folder = outRoot + QStringLiteral("/default") + QLatin1String(level.suffix);
+        for (const Art &art : kArts) {
+            if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
+                return 1;
+        }
+        QDir().mkpath(folder + QStringLiteral("/image"));
+        for (int size : { 124, 64, 32 }) {
+            const int px = static_cast<int>(std::lround(size * level.scale));
+            const QString path = folder + QStringLiteral("/image/loading_%1_%1.gif").arg(size);
+            if (!GifWriter::Write(path, spinnerFrames(px), 8))
+                return 1;
+        }
+        if (!GifWriter::Write(folder + QStringLiteral("/image/alarmtip.gif"),
+                alarmTipFrames(static_cast<int>(std::lround(48 * level.scale))), 30))
+            return 1;
+        QFile out(folder + QStringLiteral("/style.ss"));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || out.write(scaledStyle(style, level.scale).toLatin1()) < 0)
+            return 1;
+    }
+    return 0;
+}
+
+int writeBuiltin(const QString &outFolder)
+{
+    QImage empty(16, 16, QImage::Format_ARGB32);
+    empty.fill(Qt::transparent);
+    if (!save(empty, outFolder + QStringLiteral("/empty.png")))
+        return 1;
+    // Drawn at twice the 16-pixel size so that larger interface scales stay sharp.
+    const QImage clear = render(32, 32, 24, [](QPainter &p) {
+        disc(p, QPointF(12, 12), 9, kDim);
+        drawCross(p, kDark, 2.4, 8.2);
+    });
+    return save(clear, outFolder + QStringLiteral("/cleartext.png")) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--builtin"))
+        return writeBuiltin(args.at(2));
+    if (args.size() == 3)
+        return writeSkin(args.at(1), args.at(2));
+    std::fprintf(stderr, "usage: skinart <skin-folder> <style-template> | skinart --builtin <folder>\n");
+    return 2;
+}

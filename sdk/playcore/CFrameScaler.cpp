@@ -1,0 +1,164 @@
+#include "CFrameScaler.h"
+
+#include <QImage>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+namespace playcore {
+
+namespace {
+
+int Clamp(int v, int lo, int hi)
+{
+    return std::max(lo, std::min(hi, v));
+}
+
+} // namespace
+
+CFrameScaler::~CFrameScaler()
+{
+    sws_freeContext(m_context);
+}
+
+bool CFrameScaler::TurnHue(const AVFrame *picture, int hue, const uint8_t *planes[4], int strides[4])
+{
+    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(picture->format));
+    if (!desc || !(desc->flags & AV_PIX_FMT_FLAG_PLANAR) || desc->nb_components < 3 || desc->comp[1].depth != 8)
+        return false;
+    const int cw = AV_CEIL_RSHIFT(picture->width, desc->log2_chroma_w);
+    const int ch = AV_CEIL_RSHIFT(picture->height, desc->log2_chroma_h);
+    m_hueU.resize(size_t(cw) * size_t(ch));
+    m_hueV.resize(size_t(cw) * size_t(ch));
+    const double angle = (hue - 64) / 64.0 * M_PI;
+    const int c = int(std::lround(std::cos(angle) * 1024));
+    const int s = int(std::lround(std::sin(angle) * 1024));
+    for (int y = 0; y < ch; ++y) {
+        const uint8_t *u = picture->data[1] + y * picture->linesize[1];
+        const uint8_t *v = picture->data[2] + y * picture->linesize[2];
+        uint8_t *ou = m_hueU.data() + size_t(y) * size_t(cw);
+        uint8_t *ov = m_hueV.data() + size_t(y) * size_t(cw);
+        for (int x = 0; x < cw; ++x) {
+            const int du = u[x] - 128;
+            const int dv = v[x] - 128;
+            ou[x] = uint8_t(Clamp(128 + ((du * c - dv * s) >> 10), 0, 255));
+            ov[x] = uint8_t(Clamp(128 + ((du * s + dv * c) >> 10), 0, 255));
+        }
+    }
+    planes[1] = m_hueU.data();
+    planes[2] = m_hueV.data();
+    strides[1] = cw;
+    strides[2] = cw;
+    return true;
+}
+
+bool CFrameScaler::Scale(
+    const AVFrame *picture, const QRect &crop, const ColorAdjust &color, bool highQuality, QImage &target)
+{
+    if (!picture || picture->width <= 0 || picture->height <= 0 || target.isNull())
+        return false;
+    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(picture->format));
+    if (!desc)
+        return false;
+
+    // The crop, on even pixels so the chroma planes start on a whole sample.
+    QRect area(0, 0, picture->width, picture->height);
+    if (!crop.isEmpty())
+        area = crop.intersected(area);
+    if (area.isEmpty())
+        area = QRect(0, 0, picture->width, picture->height);
+    const int stepX = 1 << desc->log2_chroma_w;
+    const int stepY = 1 << desc->log2_chroma_h;
+    area.setLeft(area.left() / stepX * stepX);
+    area.setTop(area.top() / stepY * stepY);
+    if (area.width() < 2 || area.height() < 2)
+        area = QRect(0, 0, picture->width, picture->height);
+
+    const uint8_t *planes[4] = { picture->data[0], picture->data[1], picture->data[2], picture->data[3] };
+    int strides[4] = { picture->linesize[0], picture->linesize[1], picture->linesize[2], picture->linesize[3] };
+    if (color.hue != 64)
+        TurnHue(picture, color.hue, planes, strides);
+    for (int i = 0; i < 4 && planes[i]; ++i) {
+        int plane = -1;
+        int step = 1;
+        int shiftX = 0;
+        int shiftY = 0;
+        for (int c = 0; c < desc->nb_components; ++c) {
+            if (desc->comp[c].plane == i) {
+                plane = i;
+                step = desc->comp[c].step;
+                shiftX = (c == 1 || c == 2) ? desc->log2_chroma_w : 0;
+                shiftY = (c == 1 || c == 2) ? desc->log2_chroma_h : 0;
+                break;
+            }
+        }
+        if (plane < 0)
+            continue;
+        planes[i] += (area.top() >> shiftY) * strides[i] + (area.left() >> shiftX) * step;
+    }
+
+    const QSize dst = target.size();
+    if (!m_context || m_srcWidth != area.width() || m_srcHeight != area.height() || m_srcFormat != picture->format
+        || m_dstSize != dst || m_highQuality != highQuality) {
+        sws_freeContext(m_context);
+        m_context = sws_getContext(area.width(), area.height(), AVPixelFormat(picture->format), dst.width(),
+            dst.height(), AV_PIX_FMT_BGRA, highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        if (!m_context)
+            return false;
+        m_srcWidth = area.width();
+        m_srcHeight = area.height();
+        m_srcFormat = picture->format;
+        m_dstSize = dst;
+        m_highQuality = highQuality;
+        m_color = ColorAdjust();
+    }
+    if (!(m_color == color)) {
+        int *invTable = nullptr;
+        int *table = nullptr;
+        int srcRange = 0;
+        int dstRange = 0;
+        int brightness = 0;
+        int contrast = 0;
+        int saturation = 0;
+        if (sws_getColorspaceDetails(
+                m_context, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation)
+            >= 0) {
+            // 64 is neutral; the ends give about +-96 levels, half or twice the
+            // contrast, no colour or twice the colour.
+            brightness = (Clamp(color.brightness, 0, 128) - 64) * 384;
+            contrast = int(std::lround(65536.0 * std::pow(2.0, (Clamp(color.contrast, 0, 128) - 64) / 64.0)));
+            saturation = Clamp(color.saturation, 0, 128) * 1024;
+            sws_setColorspaceDetails(m_context, invTable, srcRange, table, dstRange, brightness, contrast, saturation);
+        }
+        m_color = color;
+    }
+    uint8_t *dstPlanes[4] = { target.bits(), nullptr, nullptr, nullptr };
+    int dstStrides[4] = { int(target.bytesPerLine()), 0, 0, 0 };
+    return sws_scale(m_context, planes, strides, 0, area.height(), dstPlanes, dstStrides) > 0;
+}
+
+bool CFrameScaler::ToRgb24(const AVFrame *picture, QImage &out)
+{
+    if (!picture || picture->width <= 0 || picture->height <= 0)
+        return false;
+    out = QImage(picture->width, picture->height, QImage::Format_RGB888);
+    if (out.isNull())
+        return false;
+    SwsContext *context = sws_getContext(picture->width, picture->height, AVPixelFormat(picture->format),
+        picture->width, picture->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!context)
+        return false;
+    uint8_t *dstPlanes[4] = { out.bits(), nullptr, nullptr, nullptr };
+    int dstStrides[4] = { int(out.bytesPerLine()), 0, 0, 0 };
+    const int rows = sws_scale(context, picture->data, picture->linesize, 0, picture->height, dstPlanes, dstStrides);
+    sws_freeContext(context);
+    return rows > 0;
+}
+
+} // namespace playcore

@@ -1,0 +1,65 @@
+// Converts a decoded picture to the 32-bit RGB a window paints, cropping a
+// display region and scaling to the window's size in one libswscale pass.
+// Brightness, contrast and saturation ride along in that pass; a hue other
+// than neutral turns the chroma planes first (a pass over a quarter of the
+// picture). Contexts and scratch planes are kept and reused.
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+#include <vector>
+
+struct AVFrame;
+struct SwsContext;
+class QImage;
+
+namespace playcore {
+
+// Colour values 0 to 128, 64 leaves the picture as it is.
+struct ColorAdjust
+{
+    int brightness = 64;
+    int contrast = 64;
+    int saturation = 64;
+    int hue = 64;
+
+    bool IsNeutral() const { return brightness == 64 && contrast == 64 && saturation == 64 && hue == 64; }
+    bool operator==(const ColorAdjust &o) const
+    {
+        return brightness == o.brightness && contrast == o.contrast && saturation == o.saturation && hue == o.hue;
+    }
+};
+
+class CFrameScaler
+{
+public:
+    CFrameScaler() = default;
+    ~CFrameScaler();
+    CFrameScaler(const CFrameScaler &) = delete;
+    CFrameScaler &operator=(const CFrameScaler &) = delete;
+
+    // Scales the part `crop` of `picture` (pixels; an empty rectangle means the
+    // whole picture) into `target`, which must be a Format_RGB32 image of the
+    // wanted size. False for a picture format libswscale cannot read.
+    bool Scale(const AVFrame *picture, const QRect &crop, const ColorAdjust &color, bool highQuality, QImage &target);
+
+    // The whole picture as 24-bit RGB at its own size (for pictures on disk).
+    static bool ToRgb24(const AVFrame *picture, QImage &out);
+
+private:
+    bool TurnHue(const AVFrame *picture, int hue, const uint8_t *planes[4], int strides[4]);
+
+    SwsContext *m_context = nullptr;
+    int m_srcWidth = 0;
+    int m_srcHeight = 0;
+    int m_srcFormat = -1;
+    QSize m_dstSize;
+    bool m_highQuality = false;
+    ColorAdjust m_color;
+    std::vector<uint8_t> m_hueU;
+    std::vector<uint8_t> m_hueV;
+};
+
+} // namespace playcore

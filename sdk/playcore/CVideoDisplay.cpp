@@ -1,0 +1,248 @@
+#include "CVideoDisplay.h"
+
+#include "CDisplayBinder.h"
+#include "DisplayShared.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+
+namespace playcore {
+
+namespace {
+
+// Runs `job` on the GUI thread: at once when already there, else queued.
+// False without an application with widgets.
+template <typename Job> bool OnGuiThread(Job &&job)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !qobject_cast<QApplication *>(app))
+        return false;
+    if (QThread::currentThread() == app->thread()) {
+        job();
+        return true;
+    }
+    return QMetaObject::invokeMethod(app, std::forward<Job>(job), Qt::QueuedConnection);
+}
+
+QWidget *FindWidget(uintptr_t hwnd)
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget *widget : widgets) {
+        if (reinterpret_cast<uintptr_t>(widget) == hwnd)
+            return widget;
+    }
+    return nullptr;
+}
+
+// GUI thread: takes the binder off its widget, lets the widget repaint itself and deletes it.
+void DropBinder(CDisplayBinder *binder)
+{
+    if (!binder)
+        return;
+    if (QWidget *widget = binder->Widget()) {
+        widget->removeEventFilter(binder);
+        widget->update();
+    }
+    delete binder;
+}
+
+// Under the mutex: every picture back to the free list.
+void ReleasePictures(DisplayShared &shared)
+{
+    if (shared.pending)
+        shared.free.push_back(shared.pending);
+    if (shared.shown)
+        shared.free.push_back(shared.shown);
+    shared.pending = nullptr;
+    shared.shown = nullptr;
+}
+
+} // namespace
+
+CVideoDisplay::CVideoDisplay()
+    : m_shared(std::make_shared<DisplayShared>())
+{ }
+
+CVideoDisplay::~CVideoDisplay()
+{
+    Unbind();
+}
+
+void CVideoDisplay::Bind(uintptr_t hwnd)
+{
+    if (!hwnd)
+        return;
+    CDisplayBinder *old = nullptr;
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        if (m_shared->hwnd == hwnd)
+            return;
+        old = m_shared->binder;
+        m_shared->binder = nullptr;
+        m_shared->hwnd = hwnd;
+        m_shared->target = QSize();
+        generation = ++m_shared->generation;
+        ReleasePictures(*m_shared);
+    }
+    std::shared_ptr<DisplayShared> shared = m_shared;
+    OnGuiThread([shared, hwnd, generation, old]() {
+        DropBinder(old);
+        QWidget *widget = FindWidget(hwnd);
+        if (!widget)
+            return; // not a widget of this application: nothing is shown
+        auto *binder = new CDisplayBinder(widget, shared);
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->generation != generation) {
+                widget->removeEventFilter(binder); // bound elsewhere meanwhile
+                delete binder;
+                return;
+            }
+            shared->binder = binder;
+        }
+        binder->NoteSize();
+    });
+}
+
+void CVideoDisplay::Unbind()
+{
+    CDisplayBinder *old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        if (!m_shared->hwnd && !m_shared->binder)
+            return;
+        old = m_shared->binder;
+        m_shared->binder = nullptr;
+        m_shared->hwnd = 0;
+        m_shared->target = QSize();
+        ++m_shared->generation;
+        ReleasePictures(*m_shared);
+    }
+    if (old)
+        OnGuiThread([old]() { DropBinder(old); });
+}
+
+uintptr_t CVideoDisplay::Window() const
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->hwnd;
+}
+
+QSize CVideoDisplay::TargetSize() const
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->binder ? m_shared->target : QSize();
+}
+
+QImage *CVideoDisplay::Acquire(const QSize &size)
+{
+    QImage *image = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        auto &free = m_shared->free;
+        for (auto it = free.begin(); it != free.end(); ++it) {
+            if ((*it)->size() == size) {
+                image = *it;
+                free.erase(it);
+                break;
+            }
+        }
+        if (!image && m_shared->images.size() < DisplayShared::kImages) {
+            m_shared->images.push_back(std::make_unique<QImage>());
+            image = m_shared->images.back().get();
+        }
+        if (!image && !free.empty()) {
+            image = free.back();
+            free.pop_back();
+        }
+    }
+    if (image && image->size() != size)
+        *image = QImage(size, QImage::Format_RGB32);
+    if (image && image->isNull()) {
+        Present(image, false);
+        return nullptr;
+    }
+    return image;
+}
+
+void CVideoDisplay::Present(QImage *image, bool show)
+{
+    if (!image)
+        return;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        if (!show || !m_shared->binder) {
+            m_shared->free.push_back(image);
+            return;
+        }
+        if (m_shared->pending) {
+            m_shared->free.push_back(m_shared->pending);
+            ++m_shared->dropped;
+        }
+        m_shared->pending = image;
+        post = !m_shared->updatePosted;
+        m_shared->updatePosted = true;
+    }
+    if (post)
+        Refresh();
+}
+
+void CVideoDisplay::Refresh()
+{
+    std::weak_ptr<DisplayShared> weak = m_shared;
+    OnGuiThread([weak]() {
+        std::shared_ptr<DisplayShared> shared = weak.lock();
+        if (!shared)
+            return;
+        CDisplayBinder *binder = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->updatePosted = false;
+            binder = shared->binder;
+        }
+        // The binder lives on this thread and is deleted only here.
+        if (binder && binder->Widget())
+            binder->Widget()->update();
+    });
+}
+
+void CVideoDisplay::DropPending()
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    if (m_shared->pending) {
+        m_shared->free.push_back(m_shared->pending);
+        m_shared->pending = nullptr;
+        m_shared->updatePosted = false;
+    }
+}
+
+void CVideoDisplay::ResetCounters()
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->painted = 0;
+    m_shared->dropped = 0;
+    m_shared->paintedSize = QSize();
+}
+
+int64_t CVideoDisplay::Painted() const
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->painted;
+}
+
+QSize CVideoDisplay::PaintedSize() const
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->paintedSize;
+}
+
+int64_t CVideoDisplay::Dropped() const
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->dropped;
+}
+
+} // namespace playcore

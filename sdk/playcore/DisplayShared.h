@@ -1,0 +1,36 @@
+// State shared between a port's play thread (CVideoDisplay) and the GUI
+// thread (CDisplayBinder). Everything under `mutex`.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace playcore {
+
+class CDisplayBinder;
+
+struct DisplayShared
+{
+    static constexpr size_t kImages = 3; // one painting, one waiting, one being drawn
+
+    std::mutex mutex;
+    uintptr_t hwnd = 0; // the handle asked for
+    uint64_t generation = 0; // grows with every Bind and Unbind
+    CDisplayBinder *binder = nullptr; // GUI thread object; deleted only by Unbind
+    QSize target;
+    std::vector<std::unique_ptr<QImage>> images;
+    std::vector<QImage *> free;
+    QImage *pending = nullptr;
+    QImage *shown = nullptr;
+    bool updatePosted = false;
+    int64_t painted = 0;
+    int64_t dropped = 0;
+    QSize paintedSize;
+};
+
+} // namespace playcore

@@ -1,0 +1,257 @@
+#include "CAppThread.h"
+
+#include "CAlarmHandle.h"
+#include "CConfigureHandle.h"
+#include "CDataCenter.h"
+#include "CDevCtrlHandle.h"
+#include "CMessageCenter.h"
+#include "CMonitorHandle.h"
+#include "CPlaybackHandle.h"
+#include "modules/CLogicMdl.h"
+
+#include <QDebug>
+
+#include <atomic>
+
+namespace {
+std::atomic<CAppThread *> g_current { nullptr };
+}
+
+CAppThread *CAppThread::Current()
+{
+    return g_current.load();
+}
+
+void CAppThread::SetCurrent(CAppThread *thread)
+{
+    g_current = thread;
+}
+
+CAppThread::CAppThread()
+    : m_center(CMessageCenter::Instance())
+{
+    CLogicMdl *router = m_center->GetLogicMdl();
+    router->SetOutCallback(&CAppThread::OnModuleMessage, reinterpret_cast<intptr_t>(this));
+    m_stop = false;
+    start(QThread::InheritPriority);
+}
+
+CAppThread::~CAppThread()
+{
+    if (isRunning())
+        Stop();
+    // The threads that feed the dispatcher or raise events end first, here,
+    // so that none of them uses what is released below, and none is left to
+    // end up destroying its own thread by letting go last.
+    if (const auto alarms = CAlarmHandle::Peek())
+        alarms->StopThread(-1);
+    if (const auto data = CDataCenter::Peek()) {
+        // Never the loader thread itself: the host cannot shut down from
+        // inside the load's events.
+        while (!data->StopLoad()) { }
+    }
+    m_center->ShutDownRouter();
+    CMessageCenter::UnInstance();
+    qDebug() << "CMonitorHandle::UnInstance"
+             << "before";
+    CMonitorHandle::UnInstance();
+    qDebug() << "CPlaybackHandle::UnInstance"
+             << "before";
+    CPlaybackHandle::UnInstance();
+    qDebug() << "CAlarmHandle::UnInstance"
+             << "before";
+    CAlarmHandle::UnInstance();
+    qDebug() << "CConfigureHandle::UnInstance"
+             << "before";
+    CConfigureHandle::UnInstance();
+    CDevCtrlHandle::UnInstance();
+    qDebug() << "CDataCenter::UnInstance"
+             << "before";
+    CDataCenter::UnInstance();
+    qDebug() << "CDataCenter::UnInstance"
+             << "after";
+    qDebug() << "~CAppThread"
+             << "after";
+}
+
+int CAppThread::Post(LogicMsg &message)
+{
+    const auto center = CMessageCenter::Instance();
+    CLogicMdl *router = center->LogicMdl();
+    if (!router)
+        return 0;
+    if (message.Kind() == LOGIC_MSG_REQUEST)
+        center->AddPendingRequest(&message);
+    router->Post(message);
+    return 0;
+}
+
+int CAppThread::OnModuleMessage(const LogicQueueMsg *message, intptr_t user)
+{
+    if (user && message)
+        reinterpret_cast<CAppThread *>(user)->m_center->PushIncoming(message->msg);
+    return 0;
+}
+
+void CAppThread::Stop()
+{
+    m_stop = true;
+    m_center->WakeIncoming();
+    wait();
+}
+
+void CAppThread::run()
+{
+    LogicMsg message;
+    while (m_center->WaitIncoming(&message, m_stop) == 0) {
+        Dispatch(message);
+        message.Clear();
+    }
+}
+
+void CAppThread::Dispatch(const LogicMsg &message)
+{
+    switch (message.Kind()) {
+    case LOGIC_MSG_ANSWER:
+        DispatchAnswer(message);
+        break;
+    case LOGIC_MSG_NOTIFY:
+        DispatchNotify(message);
+        break;
+    default:
+        break; // requests and unknown kinds are dropped
+    }
+}
+
+void CAppThread::DispatchAnswer(const LogicMsg &answer)
+{
+    LogicMsg request;
+    if (CMessageCenter::Instance()->TakePendingRequest(answer.RequestId(), &request) != 0)
+        return;
+    switch (answer.Id()) {
+    case 152:
+    case 153:
+    case 154:
+    case 157:
+    case 158:
+    case 166:
+    case 170:
+    case 202:
+    case 286:
+    case 352:
+    case 353:
+        CMonitorHandle::Instance()->OnAnswer(answer, request);
+        break;
+    case 279:
+    case 280:
+    case 281:
+    case 282:
+    case 283:
+    case 284:
+    case 285:
+        CConfigureHandle::Instance()->OnAnswer(answer, request);
+        break;
+    case 402:
+    case 403:
+    case 404:
+    case 406:
+    case 407:
+    case 415:
+        CPlaybackHandle::Instance()->OnAnswer(answer, request);
+        break;
+    default:
+        break; // the kept request is gone; nobody waits for this answer
+    }
+}
+
+void CAppThread::DispatchNotify(const LogicMsg &m)
+{
+    CMessageCenter *center = m_center.get();
+    // The payload address is only valid while the callback runs.
+    const intptr_t payload = reinterpret_cast<intptr_t>(m.Payload());
+    switch (m.Id()) {
+    case 1:
+    case 3:
+    case 4:
+    case 6:
+    case 10:
+    case 11:
+    case 12:
+    case 36:
+        CMonitorHandle::Instance()->OnNotify(m);
+        break;
+    case 2:
+        CAlarmHandle::Instance()->PushEvent(m);
+        break;
+    case 5:
+        center->NotifyUser(8, m.At(20), m.DeviceId(), m.At(16), m.At(48), m.At(52));
+        break;
+    case 7:
+        CPlaybackHandle::Instance()->OnNotify(m);
+        break;
+    case 8:
+        CDataCenter::Instance()->SaveDevice(m.DeviceId());
+        break;
+    case 13:
+        // The volume level of a channel: the window that plays it with sound
+        // is found, but hosts get no event for it.
+        center->FindWndByChannel(m.DeviceId(), m.At(16));
+        break;
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+        CConfigureHandle::Instance()->OnNotify(m);
+        break;
+    case 27:
+    case 28:
+    case 29:
+    case 37:
+    case 39:
+        CDevCtrlHandle::Instance()->OnNotify(m);
+        break;
+    case 30:
+        center->NotifyUser(3, 18, m.DeviceId(), m.At(16), m.At(20), m.At(24));
+        break;
+    case 31:
+        center->NotifyUser(3, 19, m.DeviceId(), m.At(16), m.At(20), m.At(24));
+        break;
+    case 32:
+        center->NotifyUser(3, 20, m.DeviceId(), m.At(16), m.At(20));
+        break;
+    case 33:
+        center->NotifyUser(4, 10, m.DeviceId(), m.At(16), m.At(20), m.At(24), m.At(28), m.At(48));
+        if (m.At(16) == 2 && (m.At(24) == 0 || m.At(24) == 1))
+            CConfigureHandle::Instance()->NextBatchUpgrade();
+        if (m.DeviceId() == -1)
+            qDebug() << "notification 33 for device" << m.DeviceId();
+        break;
+    case 35:
+        CConfigureHandle::Instance()->OnDeviceNotify(m.DeviceId());
+        break;
+    case 38:
+        center->NotifyUser(2, 4, m.DeviceId(), m.At(48));
+        break;
+    case 40:
+        CPlaybackHandle::Instance()->OnLocalRecordStop(m);
+        break;
+    case 276:
+        center->NotifyUser(1, 10, m.DeviceId(), 0, m.At(16), payload);
+        break;
+    case 277:
+        center->NotifyUser(1, 11, m.DeviceId(), m.At(16), m.At(20), payload);
+        break;
+    case 402:
+        center->NotifyUser(1, 12, m.DeviceId(), m.At(48), m.Result(), m.Result() < 0 ? 0 : payload);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,734 @@
+#include "CDataCenter.h"
+
+#include "CMessageCenter.h"
+#include "CUserDataLoader.h"
+#include "platform/CAppFolder.h"
+#include "platform/CIniFile.h"
+#include "stores/CAiFaceInfoManager.h"
+#include "stores/CAlarmManager.h"
+#include "stores/CAlarmSettings.h"
+#include "stores/CRecordSettingsStore.h"
+#include "stores/CSkedraManager.h"
+#include "stores/CStorageManager.h"
+#include "stores/CStoreSession.h"
+#include "stores/CTourInfoManager.h"
+#include "stores/CViewProjectInfoManager.h"
+#include "stores/CXmlAlarmLinkManager.h"
+#include "stores/CXmlBackUpManager.h"
+#include "stores/CXmlBackupPeriodTimeManager.h"
+#include "stores/CXmlDrivesInfo.h"
+#include "stores/CXmlUserInfo.h"
+#include "stores/CXmlUserList.h"
+#include "stores/XMLMonitorScheme.h"
+#include "util/CLibSettings.h"
+#include "util/CSingletonHolder.h"
+#include "util/CWriteLogThread.h"
+#include "util/TextHelpers.h"
+
+#include <QDir>
+#include <QMutexLocker>
+
+#include <cstring>
+
+namespace {
+
+CSingletonHolder<CDataCenter> g_holder;
+
+QString UserFolderFor(const Tesra_UserInfo &user)
+{
+    const QString name = fieldText(user.Name, sizeof(user.Name));
+    if (user.AccountType == 0)
+        return CAppFolder::FilePath(QStringLiteral("data/users")) + QLatin1Char('/') + name;
+    if (user.AccountType == 1)
+        return CAppFolder::FilePath(QStringLiteral("data/cloudusers")) + QLatin1Char('/') + name;
+    return QString();
+}
+
+} // namespace
+
+std::shared_ptr<CDataCenter> CDataCenter::Instance()
+{
+    bool created = false;
+    std::shared_ptr<CDataCenter> center = g_holder.Get([] { return new CDataCenter; }, &created);
+    // Outside the holder's lock: opening the user store may raise an event,
+    // and the host may call back into the library from it.
+    if (created)
+        CUserInfoManager::Instance()->readAllUsers();
+    return center;
+}
+
+std::shared_ptr<CDataCenter> CDataCenter::Peek()
+{
+    return g_holder.Peek();
+}
+
+void CDataCenter::UnInstance()
+{
+    g_holder.Release();
+}
+
+int CDataCenter::AccountKind()
+{
+    return CStoreSession::Current()->AccountKind();
+}
+
+QString CDataCenter::UserFolder()
+{
+    return CStoreSession::Current()->UserFolder();
+}
+
+void CDataCenter::RaiseEvent(
+    int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6)
+{
+    CMessageCenter::Instance()->NotifyUser(type, subType, v1, v2, v3, v4, v5, v6);
+}
+
+CDataCenter::CDataCenter()
+    : m_alarmLinks(std::make_shared<CXmlAlarmLinkManager>())
+    , m_backup(std::make_shared<CXmlBackUpManager>())
+    , m_backupPeriods(std::make_shared<CXmlBackupPeriodTimeManager>())
+    , m_monitorScheme(std::make_unique<XMLMonitorScheme>())
+    , m_drives(std::make_unique<CXmlDrivesInfo>())
+    , m_xmlUserInfo(std::make_unique<CXmlUserInfo>())
+    , m_xmlUserList(std::make_unique<CXmlUserList>())
+    , m_loader(std::make_unique<CUserDataLoader>([this] { LoadAll(); }))
+{
+    std::memset(&m_user, 0, sizeof(m_user));
+    // Nobody is logged in yet: stores made now have no folder.
+    CStoreSession::SetCurrent(std::make_shared<CStoreSession>(QString(), 0, 0, &CDataCenter::RaiseEvent));
+    CWriteLogThread::Instance();
+
+    std::memset(m_globalBlock, 0, sizeof(m_globalBlock));
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray text = CLibSettings::CloudIdentity(i);
+        std::memcpy(m_globalBlock + 64 * i, text.constData(), static_cast<size_t>(qMin(text.size(), 63)));
+    }
+    const int32_t one = 1;
+    std::memcpy(m_globalBlock + 192, &one, sizeof(one));
+}
+
+CDataCenter::~CDataCenter()
+{
+    if (m_paths.IsLoaded())
+        SavePaths();
+    m_ptz.Clear();
+    // The load uses the stores released below.
+    m_loader->Wait(-1);
+    CWriteLogThread::UnInstance();
+    ReleaseStores();
+    CUserInfoManager::UnInstance();
+    // The library is shutting down: the in-memory settings go with it.
+    CAlarmSettings::UnInstance();
+    CRecordSettingsStore::UnInstance();
+    std::memset(m_globalBlock, 0, sizeof(m_globalBlock));
+    // Nobody is logged in any more: a store made later finds no folder.
+    CStoreSession::SetCurrent(std::make_shared<CStoreSession>(QString(), 0, 0, &CDataCenter::RaiseEvent));
+}
+
+// ---------------------------------------------------------------- frame
+
+void CDataCenter::SetClientType(int clientType)
+{
+    m_clientType = clientType;
+    CStoreSession::Current()->SetClientType(clientType);
+}
+
+int CDataCenter::GetClientType() const
+{
+    return m_clientType.load();
+}
+
+void CDataCenter::RegisterCallback(int type, int index, void *callback, intptr_t user)
+{
+    // Hosts keep to the four window groups; an index outside them is ignored
+    // rather than written past the table.
+    if (index < 0 || index > 3)
+        return;
+    QMutexLocker lock(&m_callbackMutex);
+    switch (type) {
+    case 0:
+        m_drawCallback[index] = callback;
+        m_drawUser[index] = user;
+        break;
+    case 1:
+    case 2:
+        m_drawUser[index] = user;
+        m_typeCallback[type - 1] = callback;
+        break;
+    default:
+        break;
+    }
+}
+
+bool CDataCenter::GetDrawCallback(int group, Tesra_DrawCallback *callback, intptr_t *user) const
+{
+    if (group < 0 || group > 3)
+        return false;
+    QMutexLocker lock(&m_callbackMutex);
+    if (!m_drawCallback[group])
+        return false;
+    if (callback)
+        *callback = reinterpret_cast<Tesra_DrawCallback>(m_drawCallback[group]);
+    if (user)
+        *user = m_drawUser[group];
+    return true;
+}
+
+// ---------------------------------------------------------------- devices
+
+DeviceInfoPtr CDataCenter::GetDeviceInfo(int deviceId)
+{
+    return CDeviceInfoManager::Instance()->getDeviceById(deviceId);
+}
+
+DeviceInfoPtr CDataCenter::GetDeviceByName(const QString &name)
+{
+    return CDeviceInfoManager::Instance()->getDeviceByName(name);
+}
+
+DeviceInfoPtr CDataCenter::GetDeviceByIP(const QString &address)
+{
+    return CDeviceInfoManager::Instance()->getDeviceByAddress(address);
+}
+
+DeviceInfoPtr CDataCenter::GetDeviceByAddressAndPort(const QString &address, int port)
+{
+    return CDeviceInfoManager::Instance()->getDeviceByAddressAndPort(address, port);
+}
+
+DeviceInfoPtr CDataCenter::GetDeviceByID(const QString &idText)
+{
+    return CDeviceInfoManager::Instance()->getDeviceByCloudIdAndMac(idText);
+}
+
+DeviceInfoPtr CDataCenter::GetDeviceByCloudID(const QString &cloudId)
+{
+    return CDeviceInfoManager::Instance()->getDeviceByCloudID(cloudId);
+}
+
+DeviceInfoPtr CDataCenter::GetDeviceByLoginID(int handle)
+{
+    return CDeviceInfoManager::Instance()->getZelkDeviceByLoginHandle(handle);
+}
+
+DeviceInfoPtr CDataCenter::GetType7DeviceByLoginID(int handle)
+{
+    return CDeviceInfoManager::Instance()->getVendor7DeviceByLoginHandle(handle);
+}
+
+DeviceInfoPtr CDataCenter::GetDeviceByLoginHandle(int handle)
+{
+    return CDeviceInfoManager::Instance()->getDeviceByLoginHandle(handle);
+}
+
+DeviceInfoPtr CDataCenter::GetDeviceByHandle2(int handle)
+{
+    return CDeviceInfoManager::Instance()->getDeviceByUpgradeHandle(handle);
+}
+
+DeviceInfoPtr CDataCenter::GetDeviceAt(int position)
+{
+    return CDeviceInfoManager::Instance()->getDeviceAt(position);
+}
+
+DeviceInfoPtr CDataCenter::GetFirstDevice()
+{
+    return CDeviceInfoManager::Instance()->getFirstDevice();
+}
+
+DeviceInfoPtr CDataCenter::GetNextDevice()
+{
+    return CDeviceInfoManager::Instance()->getNextDevice();
+}
+
+int CDataCenter::GetDeviceCount()
+{
+    return CDeviceInfoManager::Instance()->deviceCount();
+}
+
+bool CDataCenter::CopyDeviceInfo(int deviceId, Tesra_DeviceInfo *out)
+{
+    return CDeviceInfoManager::Instance()->copyDevice(deviceId, out);
+}
+
+bool CDataCenter::ModifyDevice(int deviceId, const std::function<void(Tesra_DeviceInfo &)> &change)
+{
+    return CDeviceInfoManager::Instance()->modifyDevice(deviceId, change);
+}
+
+bool CDataCenter::SaveDevice(int deviceId)
+{
+    return CDeviceInfoManager::Instance()->saveDevice(deviceId);
+}
+
+std::vector<DeviceInfoPtr> CDataCenter::GetDeviceList()
+{
+    m_loader->WaitUntilLoaded();
+    return CDeviceInfoManager::Instance()->allDevices();
+}
+
+// ---------------------------------------------------------------- groups
+
+DeviceGroupPtr CDataCenter::GetGroupInfo(int groupId)
+{
+    return CDeviceInfoManager::Instance()->getGroupById(groupId);
+}
+
+DeviceGroupPtr CDataCenter::GetGroupByName(const QString &name)
+{
+    return CDeviceInfoManager::Instance()->getGroupByName(name);
+}
+
+DeviceGroupPtr CDataCenter::GetFirstGroup()
+{
+    return CDeviceInfoManager::Instance()->getFirstGroup();
+}
+
+DeviceGroupPtr CDataCenter::GetNextGroup()
+{
+    return CDeviceInfoManager::Instance()->getNextGroup();
+}
+
+int CDataCenter::GetGroupCount()
+{
+    return CDeviceInfoManager::Instance()->groupCount();
+}
+
+std::vector<DeviceGroupPtr> CDataCenter::GetGroupList()
+{
+    m_loader->WaitUntilLoaded();
+    return CDeviceInfoManager::Instance()->allGroups();
+}
+
+bool CDataCenter::InsertGroup(Tesra_DeviceGroupInfo *group)
+{
+    return CDeviceInfoManager::Instance()->insertGroup(group);
+}
+
+bool CDataCenter::UpdateGroup(int groupId, const Tesra_DeviceGroupInfo *group)
+{
+    return CDeviceInfoManager::Instance()->updateGroup(groupId, group);
+}
+
+bool CDataCenter::DeleteGroup(int groupId)
+{
+    return CDeviceInfoManager::Instance()->deleteGroup(groupId);
+}
+
+int CDataCenter::ExportDevicesDB(const QString &folder)
+{
+    return CDeviceInfoManager::Instance()->exportDevicesDB(folder);
+}
+
+int CDataCenter::ImportDevicesDB(const QString &folder)
+{
+    return CDeviceInfoManager::Instance()->importDevicesDB(folder);
+}
+
+// ---------------------------------------------------------------- states
+
+int CDataCenter::GetDeviceLoginState(int deviceId) const
+{
+    QMutexLocker lock(&m_stateMutex);
+    auto it = m_loginStates.find(deviceId);
+    return it == m_loginStates.end() ? 0 : it->second;
+}
+
+void CDataCenter::SetDeviceLoginState(int deviceId, int state)
+{
+    QMutexLocker lock(&m_stateMutex);
+    m_loginStates[deviceId] = state;
+}
+
+void CDataCenter::ClearDeviceLoginState(int deviceId)
+{
+    QMutexLocker lock(&m_stateMutex);
+    m_loginStates.erase(deviceId);
+}
+
+bool CDataCenter::KeyIsOfDevice(const QString &key, int deviceId)
+{
+    return key.section(QLatin1Char(':'), 0, 0) == QString::number(deviceId);
+}
+
+bool CDataCenter::GetOpenChannel(const QString &key, int out[2]) const
+{
+    QMutexLocker lock(&m_openChannelMutex);
+    auto it = m_openChannels.constFind(key);
+    if (it == m_openChannels.constEnd())
+        return false;
+    if (out) {
+        out[0] = it.value()[0];
+        out[1] = it.value()[1];
+    }
+    return true;
+}
+
+void CDataCenter::SetOpenChannel(const QString &key, int openFlag, int value)
+{
+    QMutexLocker lock(&m_openChannelMutex);
+    m_openChannels[key] = { openFlag, value };
+}
+
+void CDataCenter::ResetOpenChannels(int deviceId, int openFlag, int value)
+{
+    QMutexLocker lock(&m_openChannelMutex);
+    for (auto it = m_openChannels.begin(); it != m_openChannels.end(); ++it) {
+        if (KeyIsOfDevice(it.key(), deviceId))
+            it.value() = { openFlag, value };
+    }
+}
+
+uint8_t CDataCenter::GetChannelRecordFlag(const QString &key) const
+{
+    QMutexLocker lock(&m_recordFlagMutex);
+    return m_recordFlags.value(key, 0);
+}
+
+int CDataCenter::SetChannelRecordFlag(const QString &key, uint8_t flag)
+{
+    QMutexLocker lock(&m_recordFlagMutex);
+    m_recordFlags[key] = flag;
+    return 0;
+}
+
+// ---------------------------------------------------------------- LAN results
+
+void CDataCenter::UpdateLanDevice(const QString &key, const Tesra_LanDeviceInfo &record)
+{
+    m_lan.Store(key, record);
+    // The device is moved with no lock of this object held: opening the
+    // device store may raise an event, and the host may answer it with a
+    // LAN lookup.
+    const auto store = CDeviceInfoManager::Instance();
+    const DeviceInfoPtr device = store->getDeviceByCloudIdAndMac(key);
+    if (!device || device->Vendor != record.Vendor)
+        return;
+    const QByteArray ip = fieldBytes(record.IP, sizeof(record.IP));
+    const bool moved = store->modifyDevice(device->DeviceID, [&](Tesra_DeviceInfo &d) {
+        if (fieldBytes(d.Name, sizeof(d.Name)) == fieldBytes(d.Address, sizeof(d.Address)))
+            copyTextField(d.Name, sizeof(d.Name), ip);
+        copyTextField(d.Address, sizeof(d.Address), ip);
+        d.Port = record.TcpPort;
+    });
+    if (!moved)
+        return;
+    // The new address is the device's own: no log-in field changed from the
+    // device's point of view, so no new log-in is asked for.
+    store->saveDevice(device->DeviceID);
+    CMessageCenter::Instance()->NotifyUser(1, 1, device->DeviceID, 0, 1, 0, 0, 0);
+}
+
+// ---------------------------------------------------------------- removal
+
+void CDataCenter::RemoveDeviceState(int deviceId)
+{
+    CDeviceInfoManager::Instance()->deleteDevice(deviceId);
+    ClearDeviceLoginState(deviceId);
+    CSkedraManager::Instance()->removeSkedraDeviceById(deviceId);
+    CAlarmManager::Instance()->deleteAlarmsOfDevice(deviceId);
+    {
+        // Its rows are gone: a holder left behind would keep a later device
+        // of the same id from getting rows of its own.
+        const auto alarms = CAlarmSettings::Instance();
+        QMutexLocker lock(&alarms->Mutex());
+        alarms->RemoveDevice(deviceId);
+    }
+    QMutexLocker lock(&m_openChannelMutex);
+    for (auto it = m_openChannels.begin(); it != m_openChannels.end();) {
+        if (KeyIsOfDevice(it.key(), deviceId))
+            it = m_openChannels.erase(it);
+        else
+            ++it;
+    }
+}
+
+void CDataCenter::SetRemovalResult(int result)
+{
+    m_removeResult = result;
+}
+
+int CDataCenter::GetRemovalResult() const
+{
+    return m_removeResult.load();
+}
+
+// ---------------------------------------------------------------- user
+
+void CDataCenter::getLoginedUser(Tesra_UserInfo *out) const
+{
+    if (!out)
+        return;
+    QMutexLocker lock(&m_userMutex);
+    *out = m_user;
+}
+
+bool CDataCenter::SetLoginedUser(const Tesra_UserInfo &user)
+{
+    if (!CUserInfoManager::isSafeUserName(fieldBytes(user.Name, sizeof(user.Name))))
+        return false;
+    QMutexLocker login(&m_loginMutex);
+    const QString folder = UserFolderFor(user);
+    if (folder != UserFolder() || AccountKind() != user.AccountType) {
+        // The former user's load fills what is his; it is over before the
+        // next user's session starts. On the loader thread itself (a host
+        // answering the load's last event) the load is past its last step.
+        m_loader->Wait(-1);
+        if (m_paths.TakeLoaded())
+            SavePaths(); // into the former user's folder
+        CStoreSession::SetCurrent(
+            std::make_shared<CStoreSession>(folder, user.AccountType, m_clientType.load(), &CDataCenter::RaiseEvent));
+        ReleaseUserStores();
+    }
+    {
+        QMutexLocker lock(&m_userMutex);
+        m_user = user;
+    }
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    return true;
+}
+
+void CDataCenter::ReleaseStores()
+{
+    CDeviceInfoManager::UnInstance();
+    CAlarmManager::UnInstance();
+    CViewProjectInfoManager::UnInstance();
+    CSkedraManager::UnInstance();
+    CStorageManager::UnInstance();
+    CTourInfoManager::UnInstance();
+    CAiFaceInfoManager::UnInstance();
+}
+
+void CDataCenter::ReleaseUserStores()
+{
+    ReleaseStores();
+    // What the former user's files put into memory is not the new user's.
+    {
+        const auto alarms = CAlarmSettings::Instance();
+        QMutexLocker lock(&alarms->Mutex());
+        alarms->Clear();
+    }
+    {
+        const auto records = CRecordSettingsStore::Instance();
+        QMutexLocker lock(&records->SettingsMutex());
+        records->ResetPlans();
+    }
+    QMutexLocker lock(&m_xmlMutex);
+    m_alarmLinks = std::make_shared<CXmlAlarmLinkManager>();
+    m_backup = std::make_shared<CXmlBackUpManager>();
+    m_backupPeriods = std::make_shared<CXmlBackupPeriodTimeManager>();
+}
+
+int CDataCenter::GetUserPower(int bit) const
+{
+    QMutexLocker lock(&m_userMutex);
+    return (static_cast<uint32_t>(m_user.Right) >> (bit & 31)) & 1;
+}
+
+UserInfoPtr CDataCenter::GetUserByName(const QByteArray &name)
+{
+    return CUserInfoManager::Instance()->getUserByName(name);
+}
+
+UserInfoPtr CDataCenter::GetFirstUser()
+{
+    return CUserInfoManager::Instance()->getFirstUser();
+}
+
+UserInfoPtr CDataCenter::GetNextUser()
+{
+    return CUserInfoManager::Instance()->getNextUser();
+}
+
+int CDataCenter::InsertUser(const Tesra_UserInfo *user)
+{
+    return CUserInfoManager::Instance()->insertUser(user);
+}
+
+int CDataCenter::UpdateUser(int userId, const Tesra_UserInfo *user)
+{
+    return CUserInfoManager::Instance()->updateUser(userId, user);
+}
+
+int CDataCenter::DeleteUserByName(const QByteArray &name)
+{
+    QMutexLocker login(&m_loginMutex);
+    {
+        // His folder holds the databases the stores have open: they stay.
+        QMutexLocker lock(&m_userMutex);
+        if (m_user.AccountType == 0 && fieldBytes(m_user.Name, sizeof(m_user.Name)) == name)
+            return TESRA_CLIENT_ERROR_USER_LOGGED_IN;
+    }
+    return CUserInfoManager::Instance()->deleteUserByName(name) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- load
+
+void CDataCenter::StartLoad()
+{
+    m_loader->Start();
+}
+
+bool CDataCenter::StopLoad()
+{
+    return m_loader->Wait(1000);
+}
+
+bool CDataCenter::IsLoading() const
+{
+    return m_loader->IsRunning();
+}
+
+void CDataCenter::LoadAll()
+{
+    // The stores are taken (and opened, which may raise an event) before the
+    // first read; the load holds no lock of its own, and the exports that walk
+    // the device and group tables wait for it instead.
+    const auto devices = CDeviceInfoManager::Instance();
+    const auto schedule = CSkedraManager::Instance();
+    const auto views = CViewProjectInfoManager::Instance();
+    const auto tours = CTourInfoManager::Instance();
+    const auto storage = CStorageManager::Instance();
+    const auto alarms = CAlarmManager::Instance();
+    devices->readAllGroups();
+    schedule->readAllDevices();
+    schedule->readAllTimes();
+    AutoConnectDevices();
+    views->readAllViewProjects();
+    tours->readAllTourProjects();
+    tours->readAllTourGroups();
+    LoadXmlStores();
+    LoadSettings();
+    storage->readAllPlans();
+    alarms->readAllAlarms();
+    m_loader->Finished();
+    CMessageCenter::Instance()->NotifyUser(3, 21, -1, -1, -1, 0, 0, 0);
+}
+
+void CDataCenter::LoadXmlStores()
+{
+    const QString folder = UserFolder();
+    if (folder.isEmpty())
+        return;
+    // A missing or broken file leaves the store as it is; nothing to report.
+    const QByteArray alarmLink = (folder + QStringLiteral("/alarmlink.xml")).toUtf8();
+    const QByteArray backup = (folder + QStringLiteral("/backup.xml")).toUtf8();
+    const QByteArray backupPeriod = (folder + QStringLiteral("/backupPeriod.xml")).toUtf8();
+    const auto links = AlarmLinks();
+    const auto settings = BackupSettings();
+    const auto periods = BackupPeriods();
+    QMutexLocker lock(&m_alarmLinkMutex);
+    links->LoadFromFile(alarmLink.constData());
+    settings->LoadFromFile(backup.constData());
+    periods->LoadFromFile(backupPeriod.constData());
+}
+
+void CDataCenter::AutoConnectDevices()
+{
+    CDeviceInfoManager::Instance()->readAllDevices();
+}
+
+std::shared_ptr<CXmlAlarmLinkManager> CDataCenter::AlarmLinks()
+{
+    QMutexLocker lock(&m_xmlMutex);
+    return m_alarmLinks;
+}
+
+std::shared_ptr<CXmlBackUpManager> CDataCenter::BackupSettings()
+{
+    QMutexLocker lock(&m_xmlMutex);
+    return m_backup;
+}
+
+std::shared_ptr<CXmlBackupPeriodTimeManager> CDataCenter::BackupPeriods()
+{
+    QMutexLocker lock(&m_xmlMutex);
+    return m_backupPeriods;
+}
+
+// ---------------------------------------------------------------- settings
+
+QString CDataCenter::SettingsFolder()
+{
+    const QString folder = UserFolder();
+    return folder.isEmpty() ? CAppFolder::Path() : folder;
+}
+
+void CDataCenter::LoadSettings()
+{
+    const QString base = SettingsFolder();
+    const CIniFile ini(CLibSettings::ConfigPathIn(base));
+    m_fluencyLevel = qBound(1, ini.Int(QStringLiteral("Local/FluencyLevel"), 4), 7);
+    m_paths.Load(ini, base, CLibSettings::Language());
+
+    std::list<std::string> disks;
+    for (const QString &disk : ini.StringList(QStringLiteral("Record/Disks"))) {
+        if (!disk.isEmpty())
+            disks.push_back(disk.toStdString());
+    }
+    const auto records = CRecordSettingsStore::Instance();
+    records->SetRecordSettings(ini.Int(QStringLiteral("Record/LeaveSpace"), 0),
+        ini.Int(QStringLiteral("Record/PackageTime"), 30), ini.Bool(QStringLiteral("Record/IsCover"), false), disks);
+    records->LoadConfig();
+}
+
+void CDataCenter::SavePaths()
+{
+    m_paths.Save(SettingsFolder());
+}
+
+void CDataCenter::SetSavedPath(CPathSettings::Path which, const QString &path)
+{
+    // Saving writes all four paths: read the saved ones first.
+    if (!m_paths.IsLoaded())
+        LoadSettings();
+    m_paths.Set(which, path);
+    SavePaths();
+}
+
+bool CDataCenter::GetAutoSyncSystemTime() const
+{
+    return CLibSettings::AutoSyncSystemTime();
+}
+
+int CDataCenter::GetRecordFormat() const
+{
+    return CLibSettings::RecordFormat();
+}
+
+int CDataCenter::GetFluencyLevel() const
+{
+    return m_fluencyLevel.load();
+}
+
+void CDataCenter::SetFluencyLevel(int level)
+{
+    m_fluencyLevel = qBound(1, level, 7);
+}
+
+int CDataCenter::GetOpenGLSupport() const
+{
+    return m_openGLSupport.load();
+}
+
+void CDataCenter::SetOpenGLSupport(int support)
+{
+    m_openGLSupport = support;
+}
+
+bool CDataCenter::GetAutoModifyIP() const
+{
+    return m_autoModifyIP.load();
+}
+
+void CDataCenter::SetAutoModifyIP(bool on)
+{
+    m_autoModifyIP = on;
+}
+
+void CDataCenter::CopyGlobalBlock(void *out) const
+{
+    if (out)
+        std::memcpy(out, m_globalBlock, sizeof(m_globalBlock));
+}

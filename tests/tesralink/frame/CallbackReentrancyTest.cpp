@@ -1,0 +1,188 @@
+// A host calls back into the library from its callbacks: the library must
+// neither tear itself down under its own feet nor hold a lock while it calls
+// out.
+#include "CTestHost.h"
+#include "TesraLink.h"
+#include "core/CDataCenter.h"
+#include "core/CMessageCenter.h"
+#include "stores/CDeviceInfoManager.h"
+#include "stores/CViewProjectInfoManager.h"
+#include "util/CCallbackScope.h"
+#include "util/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+Tesra_UserInfo User(const QByteArray &name)
+{
+    Tesra_UserInfo user;
+    std::memset(&user, 0, sizeof(user));
+    copyTextField(user.Name, sizeof(user.Name), name);
+    user.Type = 1;
+    user.Right = 65535;
+    return user;
+}
+
+LogicMsg Note(int id)
+{
+    LogicMsg m;
+    m.Id() = id;
+    m.Kind() = LOGIC_MSG_NOTIFY;
+    m.DeviceId() = 1;
+    return m;
+}
+
+struct Reentry
+{
+    std::atomic<int> uninit { 12345 };
+    std::atomic<int> init { 12345 };
+    std::atomic<int> seen { 0 };
+
+    static void Callback(int type, int sub, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t user)
+    {
+        auto *self = reinterpret_cast<Reentry *>(user);
+        if (type == 3 && sub == 19 && self->seen++ == 0) {
+            self->uninit = Tesra_Client_UnInit();
+            self->init = Tesra_Client_Init(0, &Reentry::Callback, user, 0);
+        }
+    }
+};
+
+TEST(CallbackReentrancy, InitAndUnInitAreRefusedInsideACallback)
+{
+    CTempHome home;
+    Reentry host;
+    ASSERT_EQ(Tesra_Client_Init(0, &Reentry::Callback, reinterpret_cast<intptr_t>(&host), 0), 0);
+    CMessageCenter::Instance()->PushIncoming(Note(31));
+    for (int i = 0; i < 300 && host.seen == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(host.uninit.load(), TESRA_CLIENT_ERROR_IN_CALLBACK);
+    EXPECT_EQ(host.init.load(), TESRA_CLIENT_ERROR_IN_CALLBACK);
+
+    // The library runs on as before.
+    CMessageCenter::Instance()->PushIncoming(Note(31));
+    for (int i = 0; i < 300 && host.seen < 2; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(host.seen.load(), 2);
+
+    // A draw callback runs inside the same scope.
+    {
+        CCallbackScope draw;
+        EXPECT_EQ(Tesra_Client_UnInit(), TESRA_CLIENT_ERROR_IN_CALLBACK);
+    }
+    EXPECT_EQ(Tesra_Client_UnInit(), 0);
+}
+
+// Every event the library raises, answered by a host that reads the library
+// from inside it. A lock held across the event would deadlock the reader.
+struct ReadingHost
+{
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> events;
+
+    static void Callback(int type, int sub, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t user)
+    {
+        ReadEverything();
+        auto *self = reinterpret_cast<ReadingHost *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->events.emplace_back(type, sub);
+    }
+    static void ReadEverything()
+    {
+        const auto center = CDataCenter::Instance();
+        Tesra_LanDeviceInfo lan;
+        center->FindLanDevice("SN_1", &lan);
+        center->FindLanDeviceByIP("127.0.0.5", &lan);
+        center->CountDevicesAtAddress(lan);
+        center->GetDeviceList();
+        center->GetGroupList();
+        center->GetDeviceInfo(1);
+        center->GetDeviceCount();
+        center->GetGroupByName("Default Group");
+        Tesra_UserInfo user;
+        center->getLoginedUser(&user);
+        center->GetUserByName("admin");
+        center->GetCapturePath();
+        center->GetDeviceLoginState(1);
+        int pair[2];
+        center->GetOpenChannel("1:0", pair);
+        int device = 0, channel = 0, kind = 0;
+        Tesra_Client_IsWindowPlaying(0);
+        Tesra_Client_GetWndChannelInfo(0, &device, &channel);
+        Tesra_Client_GetPlayStatus(0, &kind);
+        Tesra_Client_GetPlaySpeed(256);
+    }
+    bool Saw(int type, int sub)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find(events.begin(), events.end(), std::make_pair(type, sub)) != events.end();
+    }
+};
+
+TEST(CallbackReentrancy, EveryEventLetsTheHostReadTheLibrary)
+{
+    CTempHome home;
+    ReadingHost host;
+    ASSERT_EQ(Tesra_Client_Init(0, &ReadingHost::Callback, reinterpret_cast<intptr_t>(&host), 0), 0);
+    RunWithWatchdog("the events of the library", 30s, [&] {
+        const auto center = CDataCenter::Instance();
+        ASSERT_TRUE(center->SetLoginedUser(User("alice")));
+
+        // (7, 0) from a store that opens for a LAN result.
+        ASSERT_TRUE(QDir().mkpath(home.FilePath("data/users/alice/devices.db")));
+        Tesra_LanDeviceInfo lan;
+        Tesra_InitLanDeviceInfo(&lan);
+        copyTextField(lan.IP, sizeof(lan.IP), QByteArray("127.0.0.5"));
+        center->UpdateLanDevice("SN_1", lan);
+        EXPECT_TRUE(host.Saw(7, 0));
+
+        // (1, 1) when a search finds a known device at a new address.
+        ASSERT_TRUE(QDir().rmdir(home.FilePath("data/users/alice/devices.db")));
+        CDeviceInfoManager::UnInstance();
+        Tesra_DeviceInfo d;
+        Tesra_InitDeviceInfo(&d);
+        copyTextField(d.CloudID, sizeof(d.CloudID), QByteArray("SN9"));
+        copyTextField(d.MAC, sizeof(d.MAC), QByteArray("a1b2c3d4e5f6"));
+        ASSERT_TRUE(CDeviceInfoManager::Instance()->insertDevice(&d, true));
+        center->UpdateLanDevice("SN9_a1b2c3d4e5f6", lan);
+        EXPECT_TRUE(host.Saw(1, 1));
+
+        // (7, 0) and (3, 21) of a log-in's load, on the loader thread.
+        ASSERT_TRUE(QDir().mkpath(home.FilePath("data/users/bob/tour.db")));
+        ASSERT_TRUE(center->SetLoginedUser(User("bob")));
+        center->StartLoad();
+        while (!center->StopLoad()) { }
+        EXPECT_TRUE(host.Saw(3, 21));
+
+        // (3, 22) on the caller's thread, when a view project goes.
+        Tesra_ViewProjectInfo view {};
+        ASSERT_GT(CViewProjectInfoManager::Instance()->insertViewProject(&view), 0);
+        EXPECT_TRUE(CViewProjectInfoManager::Instance()->deleteViewProject(view.ProjectID));
+        EXPECT_TRUE(host.Saw(3, 22));
+
+        // What the dispatcher raises from the modules' notifications.
+        const std::pair<int, std::pair<int, int>> notes[]
+            = { { 5, { 8, 0 } }, { 30, { 3, 18 } }, { 31, { 3, 19 } }, { 32, { 3, 20 } }, { 33, { 4, 10 } },
+                  { 38, { 2, 4 } }, { 276, { 1, 10 } }, { 277, { 1, 11 } }, { 402, { 1, 12 } } };
+        for (const auto &note : notes)
+            CMessageCenter::Instance()->PushIncoming(Note(note.first));
+        for (const auto &note : notes) {
+            for (int i = 0; i < 300 && !host.Saw(note.second.first, note.second.second); ++i)
+                std::this_thread::sleep_for(10ms);
+            EXPECT_TRUE(host.Saw(note.second.first, note.second.second)) << note.first;
+        }
+    });
+    EXPECT_EQ(Tesra_Client_UnInit(), 0);
+}
+
+} // namespace
