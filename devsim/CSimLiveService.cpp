@@ -7,7 +7,12 @@
 #include "CWireAuth.h"
 #include "WireProtocol.h"
 
+#include <QSocketNotifier>
+
 #include <cstdio>
+#include <cstdlib>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,15 +33,26 @@ CSimLiveService::CSimLiveService(const QMap<int, SimChannelConfig> &channelConfi
     , m_channels(channels)
     , m_clock(std::move(clock))
     , m_verbose(verbose)
-{ }
+    , m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    if (m_wakeFd < 0) {
+        // Without it no frame could reach a viewer; the simulator cannot go on.
+        perror("devsim: eventfd");
+        abort();
+    }
+    m_wake = new QSocketNotifier(m_wakeFd, QSocketNotifier::Read, this);
+    connect(m_wake, &QSocketNotifier::activated, this, [this] { TakeHanded(); });
+}
 
 CSimLiveService::~CSimLiveService()
 {
-    // Ends the encoder threads first; frames they posted meanwhile are
+    // Ends the encoder threads first; frames they handed over meanwhile are
     // dropped with this object.
     for (auto &entry : m_live) {
         entry.second.pump.reset();
     }
+    delete m_wake;
+    close(m_wakeFd);
 }
 
 bool CSimLiveService::ValidStream(int channel, int stream) const
@@ -107,17 +123,44 @@ CSimLiveService::Live &CSimLiveService::LiveOf(const Key &key)
         live.pump = std::make_unique<CSimLiveStream>(
             source,
             [this, key](std::vector<SimFrame> &&frames) {
-                auto batch = std::make_shared<std::vector<SimFrame>>(std::move(frames));
-                QMetaObject::invokeMethod(
-                    this, [this, key, batch] { Deliver(key, *batch); }, Qt::QueuedConnection);
+                Hand({ key, std::move(frames), std::string() });
             },
             [this, key](const std::string &error) {
-                QMetaObject::invokeMethod(
-                    this, [this, key, error] { Failed(key, error); }, Qt::QueuedConnection);
+                Hand({ key, {}, error.empty() ? "failed" : error });
             });
         (*m_channels)[static_cast<size_t>(key.first)]->SetStreamSource(key.second, live.pump->Source());
     }
     return live;
+}
+
+void CSimLiveService::Hand(Handed &&handed)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_handLock);
+        m_handed.push_back(std::move(handed));
+    }
+    const uint64_t one = 1;
+    const ssize_t written = write(m_wakeFd, &one, sizeof(one));
+    (void)written;
+}
+
+void CSimLiveService::TakeHanded()
+{
+    uint64_t count = 0;
+    const ssize_t drained = read(m_wakeFd, &count, sizeof(count));
+    (void)drained;
+    std::deque<Handed> handed;
+    {
+        std::lock_guard<std::mutex> lock(m_handLock);
+        handed.swap(m_handed);
+    }
+    for (const Handed &item : handed) {
+        if (item.error.empty()) {
+            Deliver(item.key, item.frames);
+        } else {
+            Failed(item.key, item.error);
+        }
+    }
 }
 
 int CSimLiveService::Attach(

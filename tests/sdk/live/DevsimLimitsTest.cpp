@@ -34,10 +34,13 @@ namespace {
 
 constexpr const char *kPassword = "limits-pw";
 constexpr long kMiB = 1024;
+// Long enough for a sanitizer build on a busy machine; a device that never
+// answers fails the test all the same.
+constexpr int kAnswerWaitMs = 30000;
 
-// Under AddressSanitizer freed memory waits in its quarantine, so the
-// simulator's resident size says nothing about what it keeps.
-#if defined(__SANITIZE_ADDRESS__)
+// Under a sanitizer freed memory waits in its quarantine and every block has
+// its shadow, so the simulator's resident size says nothing about what it keeps.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSizesTell = false;
 #else
 constexpr bool kSizesTell = true;
@@ -105,14 +108,14 @@ public:
     bool Receive(std::vector<uint8_t> &payload)
     {
         wire::WireHeader header;
-        return CWireSocket::ReadFrame(m_fd, m_inbox, header, payload, 5000);
+        return CWireSocket::ReadFrame(m_fd, m_inbox, header, payload, kAnswerWaitMs);
     }
 
     // Sends a request and reads its answer's payload.
     bool Request(uint16_t type, const std::vector<uint8_t> &payload, std::vector<uint8_t> &answer)
     {
         wire::WireHeader header;
-        return Send(type, payload) && CWireSocket::ReadFrame(m_fd, m_inbox, header, answer, 5000)
+        return Send(type, payload) && CWireSocket::ReadFrame(m_fd, m_inbox, header, answer, kAnswerWaitMs)
             && header.seq == m_seq;
     }
 

@@ -573,7 +573,8 @@ TEST(DevsimChannelSettingsTest, MainStreamsOfFullHdDevicesAre1920x1080)
         const int stream = Ravok_RealPlay(login, &request);
         ASSERT_GT(stream, 0) << c.name;
         ASSERT_EQ(Ravok_SetRealDataCallBack(stream, &CLiveCollector::Callback, collector.User()), 1);
-        EXPECT_TRUE(collector.WaitForCount(10, 10s)) << c.name;
+        // A key frame and a few more; a sanitizer build encodes slowly.
+        EXPECT_TRUE(collector.WaitForCount(3, 30s)) << c.name;
         Ravok_StopRealPlay(stream);
         Ravok_Cleanup();
 
