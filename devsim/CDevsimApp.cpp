@@ -88,7 +88,7 @@ bool CDevsimApp::Start(QString &error)
     printf("devsim discovery 127.0.0.1 %u\n", m_discovery->Port());
     for (CSimDevice *device : m_devices) {
         printf("devsim device %d %s %s %u\n", device->Index(),
-            qPrintable(device->Spec().serial.isEmpty() ? QStringLiteral("-") : device->Spec().serial),
+            qPrintable(device->Config().serial.isEmpty() ? QStringLiteral("-") : device->Config().serial),
             qPrintable(device->Address()), device->Port());
     }
     printf("devsim ready\n");
@@ -159,7 +159,7 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
         return QJsonObject { { "ok", true }, { "port", device->Port() } };
     }
     if (command == QLatin1String("reboot")) {
-        device->Reboot(IntOf(request, "ms", device->Spec().rebootMs));
+        device->Reboot(IntOf(request, "ms", device->Config().rebootMs));
         return QJsonObject { { "ok", true } };
     }
     if (command == QLatin1String("next")) {
@@ -175,9 +175,10 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
             fault.error = code;
         }
         fault.silent = IntOf(request, "silent", 0) != 0 || request.value("silent").toBool(false);
+        fault.empty = IntOf(request, "empty", 0) != 0 || request.value("empty").toBool(false);
         fault.count = std::max(1, IntOf(request, "count", 1));
-        if (!fault.ret && !fault.error && !fault.silent) {
-            return Fail(QStringLiteral("next needs ret, error or silent"));
+        if (!fault.ret && !fault.error && !fault.silent && !fault.empty) {
+            return Fail(QStringLiteral("next needs ret, error, silent or empty"));
         }
         device->AddFault(fault);
         return QJsonObject { { "ok", true } };

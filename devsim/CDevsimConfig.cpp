@@ -54,7 +54,7 @@ QByteArray ReadBytes(const QJsonObject &object, QString &error)
     return QByteArray(size, '\0');
 }
 
-bool ReadStream(const QJsonValue &value, SimStreamSpec &setup)
+bool ReadStream(const QJsonValue &value, SimStreamConfig &stream)
 {
     if (value.isUndefined()) {
         return true;
@@ -63,17 +63,36 @@ bool ReadStream(const QJsonValue &value, SimStreamSpec &setup)
         return false;
     }
     const QJsonObject o = value.toObject();
-    setup.width = o.value("width").toInt(setup.width);
-    setup.height = o.value("height").toInt(setup.height);
-    setup.frameRate = o.value("frameRate").toInt(setup.frameRate);
-    setup.bitRateKbps = o.value("bitRate").toInt(setup.bitRateKbps);
-    setup.keyFrameInterval = o.value("keyFrameInterval").toInt(setup.keyFrameInterval);
+    stream.width = o.value("width").toInt(stream.width);
+    stream.height = o.value("height").toInt(stream.height);
+    stream.frameRate = o.value("frameRate").toInt(stream.frameRate);
+    stream.bitRateKbps = o.value("bitRate").toInt(stream.bitRateKbps);
+    stream.keyFrameInterval = o.value("keyFrameInterval").toInt(stream.keyFrameInterval);
     return true;
 }
 
-// A "channels" entry: {"channel": n, "codec": "h264"|"h265", "audio": bool,
-// "fisheye": bool, "main": {...}, "sub": {...}}.
-bool ReadChannelMedia(const QJsonObject &o, int &channel, SimChannelMedia &media, QString &error)
+// What a channel streams: {"codec": "h264"|"h265", "audio": bool, "fisheye":
+// bool, "main": {...}, "sub": {...}}; what is not given stays as it was.
+bool ReadChannelSettings(const QJsonObject &o, SimChannelConfig &config, QString &error)
+{
+    const QString codec
+        = o.value("codec").toString(config.h265 ? QStringLiteral("h265") : QStringLiteral("h264")).toLower();
+    if (codec != QLatin1String("h264") && codec != QLatin1String("h265")) {
+        error = QStringLiteral("codec must be h264 or h265");
+        return false;
+    }
+    config.h265 = codec == QLatin1String("h265");
+    config.audio = o.value("audio").toBool(config.audio);
+    config.fisheye = o.value("fisheye").toBool(config.fisheye);
+    if (!ReadStream(o.value("main"), config.main) || !ReadStream(o.value("sub"), config.sub)) {
+        error = QStringLiteral("main and sub must be objects");
+        return false;
+    }
+    return true;
+}
+
+// A "channels" entry: {"channel": n, ...settings}, starting from the device's defaults.
+bool ReadChannel(const QJsonObject &o, int &channel, SimChannelConfig &config, QString &error)
 {
     const QJsonValue number = o.value("channel");
     if (!number.isDouble() || number.toDouble() != number.toInt()) {
@@ -81,38 +100,43 @@ bool ReadChannelMedia(const QJsonObject &o, int &channel, SimChannelMedia &media
         return false;
     }
     channel = number.toInt();
-    const QString codec = o.value("codec").toString(QStringLiteral("h264")).toLower();
-    if (codec != QLatin1String("h264") && codec != QLatin1String("h265")) {
-        error = QStringLiteral("channel %1: codec must be h264 or h265").arg(channel);
-        return false;
-    }
-    media.h265 = codec == QLatin1String("h265");
-    media.audio = o.value("audio").toBool(media.audio);
-    media.fisheye = o.value("fisheye").toBool(media.fisheye);
-    if (!ReadStream(o.value("main"), media.main) || !ReadStream(o.value("sub"), media.sub)) {
-        error = QStringLiteral("channel %1: main and sub must be objects").arg(channel);
+    if (!ReadChannelSettings(o, config, error)) {
+        error = QStringLiteral("channel %1: %2").arg(channel).arg(error);
         return false;
     }
     return true;
 }
 
 // What the encoders accept; sizes even for 4:2:0.
-QString CheckStream(const SimStreamSpec &setup)
+QString CheckStream(const SimStreamConfig &stream)
 {
-    if (setup.width < 16 || setup.height < 16 || setup.width > 8192 || setup.height > 8192 || setup.width % 2
-        || setup.height % 2) {
+    if (stream.width < 16 || stream.height < 16 || stream.width > 8192 || stream.height > 8192 || stream.width % 2
+        || stream.height % 2) {
         return QStringLiteral("picture size must be even and between 16 and 8192");
     }
-    if (setup.frameRate < 1 || setup.frameRate > 120) {
+    if (stream.frameRate < 1 || stream.frameRate > 120) {
         return QStringLiteral("frame rate must be 1 to 120");
     }
-    if (setup.bitRateKbps < 16 || setup.bitRateKbps > 100000) {
+    if (stream.BitRateKbps() < 16 || stream.BitRateKbps() > 100000) {
         return QStringLiteral("bit rate must be 16 to 100000 kbit/s");
     }
-    if (setup.keyFrameInterval < 0 || setup.keyFrameInterval > 10000) {
+    if (stream.keyFrameInterval < 0 || stream.keyFrameInterval > 10000) {
         return QStringLiteral("key-frame interval must be 1 to 10000 frames");
     }
     return QString();
+}
+
+bool CheckChannel(const SimChannelConfig &channel, const QString &name, QString &error)
+{
+    for (const SimStreamConfig *stream : { &channel.main, &channel.sub }) {
+        const QString problem = CheckStream(*stream);
+        if (!problem.isEmpty()) {
+            error = QStringLiteral("%1 %2 stream: %3")
+                        .arg(name, stream == &channel.main ? QStringLiteral("main") : QStringLiteral("sub"), problem);
+            return false;
+        }
+    }
+    return true;
 }
 
 QDateTime ReadTime(const QJsonValue &value)
@@ -121,7 +145,7 @@ QDateTime ReadTime(const QJsonValue &value)
     return time.isValid() ? time : QDateTime::currentDateTime();
 }
 
-bool ReadDevice(const QJsonObject &o, int index, SimDeviceSpec &d, QString &error)
+bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &error)
 {
     d = CDevsimConfig::DefaultDevice(index);
     d.vendor = o.value("vendor").toInt(d.vendor);
@@ -197,6 +221,9 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceSpec &d, QString &erro
     d.sslPort = lan.value("sslPort").toInt(d.sslPort);
     d.udpPort = lan.value("udpPort").toInt(d.udpPort);
     d.maxConnections = lan.value("maxConnections").toInt(d.maxConnections);
+    const QJsonObject limits = o.value("limits").toObject();
+    d.loginTimeoutMs = limits.value("loginTimeoutMs").toInt(d.loginTimeoutMs);
+    d.frameTimeoutMs = limits.value("frameTimeoutMs").toInt(d.frameTimeoutMs);
     for (const QJsonValue &l : o.value("log").toArray()) {
         const QJsonObject entry = l.toObject();
         d.log.push_back(
@@ -213,23 +240,28 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceSpec &d, QString &erro
     }
     d.rebootMs = o.value("rebootMs").toInt(d.rebootMs);
     d.safety = o.value("safety").toObject();
+    if (o.contains("channelDefaults")
+        && !ReadChannelSettings(o.value("channelDefaults").toObject(), d.channelDefaults, error)) {
+        error = QStringLiteral("device %1: channelDefaults: %2").arg(index).arg(error);
+        return false;
+    }
     for (const QJsonValue &c : o.value("channels").toArray()) {
         int channel = 0;
-        SimChannelMedia media;
-        if (!ReadChannelMedia(c.toObject(), channel, media, error)) {
+        SimChannelConfig config = d.channelDefaults;
+        if (!ReadChannel(c.toObject(), channel, config, error)) {
             error = QStringLiteral("device %1: %2").arg(index).arg(error);
             return false;
         }
-        d.media[channel] = media;
+        d.channels[channel] = config;
     }
     return true;
 }
 
 } // namespace
 
-SimDeviceSpec CDevsimConfig::DefaultDevice(int index)
+SimDeviceConfig CDevsimConfig::DefaultDevice(int index)
 {
-    SimDeviceSpec d;
+    SimDeviceConfig d;
     d.serial = QStringLiteral("SIM%1").arg(index + 1, 12, 10, QLatin1Char('0'));
     d.uuid = QStringLiteral("uuid-sim-%1").arg(index + 1, 4, 10, QLatin1Char('0'));
     d.mac = QStringLiteral("02:00:00:00:%1:%2")
@@ -274,7 +306,7 @@ bool CDevsimConfig::LoadJson(const QJsonObject &root, QString &error)
     devices.clear();
     const QJsonArray list = root.value("devices").toArray();
     for (int i = 0; i < list.size(); ++i) {
-        SimDeviceSpec device;
+        SimDeviceConfig device;
         if (!ReadDevice(list.at(i).toObject(), i, device, error)) {
             return false;
         }
@@ -292,7 +324,7 @@ bool CDevsimConfig::Validate(QString &error) const
     }
     QSet<QString> serials;
     for (int i = 0; i < devices.size(); ++i) {
-        const SimDeviceSpec &d = devices[i];
+        const SimDeviceConfig &d = devices[i];
         uint32_t address = 0;
         if (!CWireSocket::ParseIpv4(d.address.toStdString(), address) || !CWireSocket::IsLoopback(address)) {
             error = QStringLiteral("device %1: address %2 is not a 127.x.y.z address").arg(i).arg(d.address);
@@ -307,6 +339,10 @@ bool CDevsimConfig::Validate(QString &error) const
             error = QStringLiteral("device %1: bad channel or alarm counts").arg(i);
             return false;
         }
+        if (d.maxConnections < 1 || d.maxConnections > 10000 || d.loginTimeoutMs < 1 || d.frameTimeoutMs < 1) {
+            error = QStringLiteral("device %1: maxConnections and time-outs must be 1 or more").arg(i);
+            return false;
+        }
         if (d.users.isEmpty()) {
             error = QStringLiteral("device %1: no user accounts").arg(i);
             return false;
@@ -316,22 +352,19 @@ bool CDevsimConfig::Validate(QString &error) const
             return false;
         }
         serials.insert(d.serial);
-        for (auto it = d.media.begin(); it != d.media.end(); ++it) {
+        for (auto it = d.channels.begin(); it != d.channels.end(); ++it) {
             if (it.key() < 0 || it.key() >= d.analogChannels + d.digitalChannels) {
                 error = QStringLiteral("device %1: no channel %2 to set up").arg(i).arg(it.key());
                 return false;
             }
-            for (const SimStreamSpec *setup : { &it.value().main, &it.value().sub }) {
-                const QString problem = CheckStream(*setup);
-                if (!problem.isEmpty()) {
-                    error = QStringLiteral("device %1: channel %2 %3 stream: %4")
-                                .arg(i)
-                                .arg(it.key())
-                                .arg(setup == &it.value().main ? QStringLiteral("main") : QStringLiteral("sub"))
-                                .arg(problem);
-                    return false;
-                }
+            if (!CheckChannel(it.value(), QStringLiteral("channel %1").arg(it.key()), error)) {
+                error = QStringLiteral("device %1: %2").arg(i).arg(error);
+                return false;
             }
+        }
+        if (!CheckChannel(d.channelDefaults, QStringLiteral("channelDefaults"), error)) {
+            error = QStringLiteral("device %1: %2").arg(i).arg(error);
+            return false;
         }
     }
     return true;
@@ -354,10 +387,15 @@ QString CDevsimConfig::HelpText()
         "  --user NAME          user of default devices (default admin)\n"
         "  --password TEXT      its password (default empty)\n"
         "  --port P             device port (default 34567; 0 a free port)\n"
+        "  --main WxH           main stream picture size of every channel without an\n"
+        "                       entry of its own (default 640x360; e.g. 1920x1080)\n"
+        "  --main-bitrate KBPS  its bit rate (default: by the picture's area, 512 kbit/s\n"
+        "                       for 640x360, 4608 for 1920x1080)\n"
         "  --discovery-port P   discovery responder on 127.0.0.1 (default 34569)\n"
         "  --control-port P     control interface on 127.0.0.1 (default 34580)\n"
         "  --free-ports         every port 0: the system picks free ones\n"
         "  --verbose            log requests to standard error\n"
+        "  --exit-with-parent   stop when the program that started it ends\n"
         "  --help               this text\n"
         "\n"
         "At start it prints one line per service, then \"devsim ready\":\n"
@@ -373,10 +411,12 @@ QString CDevsimConfig::HelpText()
         "  alarm device= channel= event= status= text=   push an alarm (status 1 start, 0 stop)\n"
         "  drop device=      restore device=     take a device off the network and back\n"
         "  reboot device= [ms=]                  reboot (connections drop, device returns)\n"
-        "  next device= [match=] [ret=] [error=] [silent=1] [count=]\n"
+        "  next device= [match=] [ret=] [error=] [silent=1] [empty=1] [count=]\n"
         "                                        the next matching request answers \"Ret\" ret\n"
-        "                                        (JSON), fails with SDK error, or is not answered;\n"
-        "                                        match: a request kind or a JSON name\n"
+        "                                        (JSON), fails with SDK error, is not answered, or\n"
+        "                                        succeeds with an empty record (login, getConfig,\n"
+        "                                        devInfo, logQuery); match: a request kind or a\n"
+        "                                        JSON name\n"
         "  received device= [kind=]              what the device received (kinds: login, logout,\n"
         "                                        getConfig, setConfig, devInfo, jsonGet, jsonSet,\n"
         "                                        jsonRequest, noLoginGet, noLoginSet, setTime, ptz,\n"
@@ -404,12 +444,17 @@ QString CDevsimConfig::HelpText()
         "    \"deviceInfo\": { \"2\": { \"hex\": \"...\" } },\n"
         "    \"lan\": { \"mask\": \"255.0.0.0\", \"gateway\": \"127.0.0.1\", \"model\": \"\", \"pid\": \"\",\n"
         "             \"brand\": \"\", \"shortVersion\": \"\", \"productType\": \"\", \"cloudDomain\": \"\",\n"
-        "             \"cloudKey\": \"\", \"httpPort\": 80, \"sslPort\": 8443, \"udpPort\": 34568 },\n"
+        "             \"cloudKey\": \"\", \"httpPort\": 80, \"sslPort\": 8443, \"udpPort\": 34568,\n"
+        "             \"maxConnections\": 10 },\n"
+        "    \"limits\": { \"loginTimeoutMs\": 10000, \"frameTimeoutMs\": 10000 },\n"
         "    \"log\": [ { \"type\": \"LogIn\", \"text\": \"admin,Network\", \"time\": \"2024-01-01 08:00:00\" } ],\n"
         "    \"alarms\": [ { \"channel\": 0, \"event\": 4, \"status\": 1, \"everyMs\": 10000 } ],\n"
         "    \"rebootMs\": 1000,\n"
         "    \"safety\": { \"questions\": [\"q1\", \"q2\"], \"answers\": [\"a1\", \"a2\"],\n"
         "                \"verifyCode\": \"...\", \"qrCode\": \"...\" },\n"
+        "                (password reset without log-in; five wrong answers or five wrong\n"
+        "                codes lock that check for five minutes)\n"
+        "    \"channelDefaults\": { \"codec\": \"h264\", \"main\": { \"width\": 1920, \"height\": 1080 } },\n"
         "    \"channels\": [ { \"channel\": 0, \"codec\": \"h264\", \"audio\": true, \"fisheye\": false,\n"
         "      \"main\": { \"width\": 640, \"height\": 360, \"frameRate\": 25, \"bitRate\": 512,\n"
         "                \"keyFrameInterval\": 50 },\n"
@@ -418,8 +463,19 @@ QString CDevsimConfig::HelpText()
         "  } ] }\n"
         "\n"
         "Live streams: every channel has a main and a sub stream, a moving test pattern\n"
-        "with the device clock burnt in, encoded while someone watches (codec h264 or\n"
-        "h265; bitRate in kbit/s; keyFrameInterval in frames, default two seconds' worth;\n"
+        "with the device clock burnt in and a band of grain that makes the encoder spend\n"
+        "about its bit rate, encoded while someone watches (codec h264 or\n"
+        "h265; bitRate in kbit/s, default by the picture's area (512 for 640x360, 128 for\n"
+        "320x180, 4608 for 1920x1080); keyFrameInterval in frames, default two seconds' worth;\n"
         "A-law audio when audio is on; fisheye information frames before every key\n"
-        "frame when fisheye is on). Channels not listed use the values shown above.\n");
+        "frame when fisheye is on). Channels not listed use channelDefaults, and listed\n"
+        "ones start from it; without it, the values shown above for channel 0.\n"
+        "\n"
+        "Limits: a device takes maxConnections connections at once (attached live\n"
+        "streams aside; more are closed at once) and frames of at most 64 KiB before\n"
+        "log-in. It closes a connection that has not logged in within loginTimeoutMs,\n"
+        "one whose frame stays incomplete for frameTimeoutMs, and one that leaves more\n"
+        "than 4 MiB of answers unread. Numbered and named configurations a client\n"
+        "stores take at most 1 MiB each and 4 MiB (4096 entries) of each kind in all;\n"
+        "the journal of what was received keeps texts of 256 characters and 256 KiB.\n");
 }

@@ -40,30 +40,35 @@ struct SimAlarmTimer
     int everyMs = 10000;
 };
 
-// One live stream of a channel: picture size, pace, bit rate and key-frame
-// interval in frames (0: two seconds' worth).
-struct SimStreamSpec
+// One live stream of a channel: picture size, pace, bit rate (0: by the
+// picture's area, 512 kbit/s for 640x360) and key-frame interval in frames
+// (0: two seconds' worth).
+struct SimStreamConfig
 {
     int width = 640;
     int height = 360;
     int frameRate = 25;
-    int bitRateKbps = 512;
+    int bitRateKbps = 0;
     int keyFrameInterval = 0;
 
+    int BitRateKbps() const
+    {
+        return bitRateKbps > 0 ? bitRateKbps : int((512LL * width * height + 115200) / (640 * 360));
+    }
     int KeyFrameFrames() const { return keyFrameInterval > 0 ? keyFrameInterval : 2 * frameRate; }
 };
 
-// What a channel streams. Channels without an entry use these defaults.
-struct SimChannelMedia
+// What a channel streams.
+struct SimChannelConfig
 {
     bool h265 = false; // else H.264
-    SimStreamSpec main;
-    SimStreamSpec sub { 320, 180, 15, 128, 0 };
+    SimStreamConfig main;
+    SimStreamConfig sub { 320, 180, 15, 0, 0 };
     bool audio = true; // G.711 A-law in both streams
     bool fisheye = false; // information frames before every key frame
 };
 
-struct SimDeviceSpec
+struct SimDeviceConfig
 {
     int vendor = 0;
     QString serial;
@@ -104,14 +109,19 @@ struct SimDeviceSpec
     int httpPort = 80;
     int sslPort = 8443;
     int udpPort = 34568;
-    int maxConnections = 10;
+    int maxConnections = 10; // connections at once, attached live streams aside
+    // A connection must log in (or attach a live stream) within this.
+    int loginTimeoutMs = 10000;
+    // A frame must arrive whole within this from its first byte.
+    int frameTimeoutMs = 10000;
     QVector<SimLogSeed> log;
     QVector<SimAlarmTimer> alarms;
     int rebootMs = 1000;
     QJsonObject safety; // password reset without log-in
-    QMap<int, SimChannelMedia> media; // by channel, counted from 0
+    QMap<int, SimChannelConfig> channels; // what each channel streams, by channel counted from 0
+    SimChannelConfig channelDefaults; // for channels without an entry; entries start from it
 
-    SimChannelMedia MediaOf(int channel) const { return media.value(channel, SimChannelMedia()); }
+    SimChannelConfig ChannelOf(int channel) const { return channels.value(channel, channelDefaults); }
 };
 
 class CDevsimConfig
@@ -119,14 +129,14 @@ class CDevsimConfig
 public:
     int discoveryPort = 34569;
     int controlPort = 34580;
-    QVector<SimDeviceSpec> devices;
+    QVector<SimDeviceConfig> devices;
 
     // Reads a configuration file; false with a reason.
     bool LoadFile(const QString &path, QString &error);
     bool LoadJson(const QJsonObject &root, QString &error);
 
     // A default device number index (addresses, serials and MACs derived from it).
-    static SimDeviceSpec DefaultDevice(int index);
+    static SimDeviceConfig DefaultDevice(int index);
 
     // Checks addresses, ports and counts; false with a reason.
     bool Validate(QString &error) const;

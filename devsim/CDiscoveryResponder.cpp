@@ -80,7 +80,7 @@ void CDiscoveryResponder::OnReadyRead()
             CWireWriter out;
             CSimDevice *found = nullptr;
             for (CSimDevice *device : m_devices) {
-                const QString candidate = kind == 1 ? device->Spec().uuid : device->Spec().serial;
+                const QString candidate = kind == 1 ? device->Config().uuid : device->Config().serial;
                 if (!key.isEmpty() && candidate == key) {
                     found = device;
                 }

@@ -3,36 +3,89 @@
 #include "CWireFrame.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 CSimConnection::CSimConnection(QTcpSocket *socket, uint32_t sessionId, FrameHandler handler, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_sessionId(sessionId)
     , m_handler(std::move(handler))
+    , m_frameTimer(new QTimer(this))
+    , m_deadline(new QTimer(this))
 {
     m_socket->setParent(this);
+    // Reads come in turns of kReadChunk, so one busy peer cannot hold up the others.
+    m_socket->setReadBufferSize(kReadChunk);
+    m_frameTimer->setSingleShot(true);
+    m_deadline->setSingleShot(true);
+    connect(m_frameTimer, &QTimer::timeout, this, [this] { Abort(); });
+    connect(m_deadline, &QTimer::timeout, this, [this] { Abort(); });
     connect(m_socket, &QTcpSocket::readyRead, this, [this] { OnReadyRead(); });
+}
+
+void CSimConnection::SetFrameTimeout(int ms)
+{
+    m_frameTimer->setInterval(ms);
+    if (ms <= 0) {
+        m_frameTimer->stop();
+    }
+}
+
+void CSimConnection::SetDeadline(int ms)
+{
+    if (ms > 0) {
+        m_deadline->start(ms);
+    } else {
+        m_deadline->stop();
+    }
 }
 
 void CSimConnection::OnReadyRead()
 {
-    const QByteArray data = m_socket->readAll();
-    m_buffer.insert(m_buffer.end(), data.begin(), data.end());
+    const QByteArray data = m_socket->read(kReadChunk);
+    m_inbox.Append(data.constData(), static_cast<size_t>(data.size()));
     wire::WireHeader header;
     std::vector<uint8_t> payload;
+    bool taken = false;
     for (;;) {
-        const CWireFrame::ParseResult result = CWireFrame::Extract(m_buffer, header, payload);
+        const CWireFrame::ParseResult result = m_inbox.Next(header, payload);
         if (result == CWireFrame::ParseNeedMore) {
-            return;
+            break;
         }
         if (result == CWireFrame::ParseBad) {
             Abort();
             return;
         }
+        taken = true;
         m_handler(this, header, payload);
         if (!IsOpen()) {
             return;
         }
+    }
+    // The time-out runs from the start of each frame that is still incomplete.
+    if (m_inbox.Pending() == 0) {
+        m_frameTimer->stop();
+    } else if ((taken || !m_frameTimer->isActive()) && m_frameTimer->interval() > 0) {
+        m_frameTimer->start();
+    }
+    if (m_socket->bytesAvailable() > 0) {
+        // What is left waits for its next turn in the event loop.
+        QTimer::singleShot(0, this, [this] {
+            if (IsOpen()) {
+                OnReadyRead();
+            }
+        });
+    }
+}
+
+void CSimConnection::Write(const std::vector<uint8_t> &frame)
+{
+    // A peer that does not read its answers: what waited before this frame is
+    // over the limit (one long answer alone is fine).
+    const bool backlog = m_maxUnsent > 0 && m_socket->bytesToWrite() > m_maxUnsent;
+    m_socket->write(reinterpret_cast<const char *>(frame.data()), static_cast<qint64>(frame.size()));
+    if (backlog) {
+        Abort();
     }
 }
 
@@ -45,8 +98,7 @@ void CSimConnection::Send(uint16_t type, uint16_t flags, uint32_t seq, const std
     header.type = type;
     header.flags = flags;
     header.seq = seq;
-    const std::vector<uint8_t> frame = CWireFrame::Encode(header, payload);
-    m_socket->write(reinterpret_cast<const char *>(frame.data()), static_cast<qint64>(frame.size()));
+    Write(CWireFrame::Encode(header, payload));
 }
 
 void CSimConnection::SendStream(uint32_t streamId, int32_t dataType, const std::vector<uint8_t> &bytes)
@@ -63,8 +115,7 @@ void CSimConnection::SendStream(uint32_t streamId, int32_t dataType, const std::
         payload[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(dataType) >> (8 * i));
     }
     std::copy(bytes.begin(), bytes.end(), payload.begin() + 4);
-    const std::vector<uint8_t> frame = CWireFrame::Encode(header, payload);
-    m_socket->write(reinterpret_cast<const char *>(frame.data()), static_cast<qint64>(frame.size()));
+    Write(CWireFrame::Encode(header, payload));
 }
 
 qint64 CSimConnection::PendingBytes() const

@@ -7,6 +7,8 @@
 #include "CWireSocket.h"
 #include "CWireWriter.h"
 #include "Ravok.h"
+#include "SimJsonRet.h"
+#include "SimRecords.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -14,70 +16,28 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+
+using namespace simrecords;
 
 namespace {
 
-constexpr int kRetOk = 100;
-constexpr int kRetError = 101; // malformed request
-constexpr int kRetUnknown = 102; // unknown name
-constexpr int kMaxJournal = 10000;
-constexpr int kMaxLog = 4096;
 constexpr int kLogPage = 128;
+// Before log-in (and on live stream connections) a peer has no business with long frames.
+constexpr uint32_t kMaxPayloadBeforeLogin = 64 * 1024;
+// Answers a peer leaves unread before its connection is closed.
+constexpr qint64 kMaxUnsent = 4 * 1024 * 1024;
 constexpr qint64 kNetNonceLifeMs = 30000;
-constexpr qint64 kResetWindowMs = 60000;
-
-template <size_t N> void PutText(char (&field)[N], const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    // Cut on a character boundary so the field never ends in half a sequence.
-    int size = static_cast<int>(std::min<size_t>(N - 1, static_cast<size_t>(bytes.size())));
-    while (size > 0 && size < bytes.size() && (static_cast<uint8_t>(bytes[size]) & 0xC0) == 0x80) {
-        --size;
-    }
-    memset(field, 0, N);
-    memcpy(field, bytes.constData(), static_cast<size_t>(size));
-}
-
-template <size_t N> QString GetText(const char (&field)[N])
-{
-    return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, N)));
-}
-
-void PutIpv4(uint8_t (&field)[4], const QString &text)
-{
-    uint32_t address = 0;
-    CWireSocket::ParseIpv4(text.toStdString(), address);
-    field[0] = static_cast<uint8_t>(address >> 24);
-    field[1] = static_cast<uint8_t>(address >> 16);
-    field[2] = static_cast<uint8_t>(address >> 8);
-    field[3] = static_cast<uint8_t>(address);
-}
-
-QString Ipv4Text(const uint8_t (&field)[4])
-{
-    return QStringLiteral("%1.%2.%3.%4").arg(field[0]).arg(field[1]).arg(field[2]).arg(field[3]);
-}
-
-Ravok_Time ToTime(const QDateTime &time)
-{
-    Ravok_Time t {};
-    t.Year = time.date().year();
-    t.Month = time.date().month();
-    t.Day = time.date().day();
-    t.WeekDay = time.date().dayOfWeek() % 7;
-    t.Hour = time.time().hour();
-    t.Minute = time.time().minute();
-    t.Second = time.time().second();
-    return t;
-}
-
-QDateTime FromTime(const Ravok_Time &t, Qt::TimeSpec setup)
-{
-    return QDateTime(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second), setup);
-}
+// The numbered record that holds the time zone (minutes west of UTC, first 4 bytes).
+constexpr int kZoneCommand = 165;
+// No zone lies more than a day from UTC.
+constexpr int32_t kMaxZoneMinutes = 1440;
+// The general time record, whose first 28 bytes read the device clock.
+constexpr int kTimeCommand = 18;
+// The clock set in UTC.
+constexpr int kUtcTimeCommand = 244;
 
 QString NormalMac(const QString &mac)
 {
@@ -88,51 +48,6 @@ QString NormalMac(const QString &mac)
         }
     }
     return result;
-}
-
-// The category of a log type word, as the client classifies them.
-int LogCategory(const QString &type)
-{
-    static const QMap<QString, int> categories = {
-        { "ShutDown", 1 },
-        { "TimeChanged", 1 },
-        { "ModifyTime", 1 },
-        { "RecoverTime", 1 },
-        { "NTP", 1 },
-        { "ClearLog", 1 },
-        { "Reboot", 1 },
-        { "Upgrade", 1 },
-        { "Update", 1 },
-        { "SetTime", 1 },
-        { "NatServer", 1 },
-        { "SaveSystemState", 1 },
-        { "SaveConfig", 2 },
-        { "SetDriverType", 3 },
-        { "ClearDriver", 3 },
-        { "DiskOver", 3 },
-        { "DiskChanged", 3 },
-        { "StorageDeviceError", 3 },
-        { "EventStart", 4 },
-        { "EventStop", 4 },
-        { "EventLatch", 4 },
-        { "Record", 5 },
-        { "AccountRestore", 6 },
-        { "LogIn", 6 },
-        { "Login", 6 },
-        { "LogOut", 6 },
-        { "Logout", 6 },
-        { "AddUser", 6 },
-        { "ModifyUser", 6 },
-        { "DeleteUser", 6 },
-        { "ModifyPassword", 6 },
-        { "AddGroup", 6 },
-        { "DeleteGroup", 6 },
-        { "ModifyGroup", 6 },
-        { "FileAccessError", 7 },
-        { "FileSearch", 7 },
-        { "FileAccess", 7 },
-    };
-    return categories.value(type, 8);
 }
 
 QString EventWord(int event)
@@ -209,104 +124,59 @@ QString KindOf(uint16_t type)
     }
 }
 
-bool IsSecretKey(const QString &key)
+bool IsJsonRequest(uint16_t type)
 {
-    const QString lower = key.toLower();
-    return lower.contains(QLatin1String("password")) || lower.contains(QLatin1String("passwd"))
-        || lower.contains(QLatin1String("pwd"));
-}
-
-QJsonValue RedactSecrets(const QJsonValue &value)
-{
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            it.value() = IsSecretKey(it.key()) ? QJsonValue(QStringLiteral("***")) : RedactSecrets(it.value());
-        }
-        return object;
-    }
-    if (value.isArray()) {
-        QJsonArray array = value.toArray();
-        for (int i = 0; i < array.size(); ++i) {
-            array[i] = RedactSecrets(array[i]);
-        }
-        return array;
-    }
-    return value;
-}
-
-// What the journal keeps of a JSON text: passwords never show in it.
-QString RedactText(const QString &text)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (document.isNull()) {
-        return IsSecretKey(text) ? QStringLiteral("***") : text;
-    }
-    const QJsonValue clean
-        = RedactSecrets(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
-    const QJsonDocument redacted = clean.isObject() ? QJsonDocument(clean.toObject()) : QJsonDocument(clean.toArray());
-    return redacted == document ? text : QString::fromUtf8(redacted.toJson(QJsonDocument::Compact));
+    return type == wire::MsgJsonGet || type == wire::MsgJsonSet || type == wire::MsgJsonRequest
+        || type == wire::MsgNoLoginJsonGet || type == wire::MsgNoLoginJsonSet;
 }
 
 // The SDK result of a JSON write for the device's "Ret".
 int SetResult(int ret)
 {
     switch (ret) {
-    case kRetOk:
+    case simret::Ok:
         return 1;
-    case kRetUnknown:
+    case simret::Unknown:
         return wire::ErrNotSupported;
-    case 603:
+    case simret::RebootNeeded:
         return wire::ErrRebootNeeded;
     default:
         return -ret;
     }
 }
 
+int ZoneOf(const QByteArray &record)
+{
+    if (record.size() < 4) {
+        return 0;
+    }
+    int32_t minutes = 0;
+    memcpy(&minutes, record.constData(), 4);
+    return minutes;
+}
+
 } // namespace
 
-CSimDevice::CSimDevice(int index, const SimDeviceSpec &setup, bool verbose, QObject *parent)
+CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, QObject *parent)
     : QObject(parent)
     , m_index(index)
-    , m_spec(setup)
+    , m_config(config)
     , m_verbose(verbose)
+    , m_store(config)
+    , m_accounts(config.users, config.safety)
+    , m_log(config.log)
 {
     for (int i = 0; i < TotalChannels(); ++i) {
-        const bool digital = i >= m_spec.analogChannels;
+        const bool digital = i >= m_config.analogChannels;
         m_channels.push_back(
             std::make_unique<CSimChannel>(i, digital, QStringLiteral("CH%1").arg(i + 1, 2, 10, QLatin1Char('0'))));
     }
-    for (auto it = m_spec.json.begin(); it != m_spec.json.end(); ++it) {
-        m_json[it.key()] = it.value();
-    }
-    m_json[QStringLiteral("SystemFunction")] = m_spec.abilities;
-    for (const SimBinaryConfig &config : m_spec.configs) {
-        m_binary[qMakePair(config.command, config.channel)] = config.data;
-    }
-    for (const SimLogSeed &seed : m_spec.log) {
-        m_log.push_back({ seed.type, seed.text, seed.time });
-    }
-    m_upTime.start();
-    m_clockShare = std::make_shared<std::atomic<qint64>>(0);
-    ShareClock();
-    const std::shared_ptr<std::atomic<qint64>> clock = m_clockShare;
+    m_clock.SetZoneMinutes(ZoneOf(m_store.StoredRecord(kZoneCommand, -1)));
+    m_faults = new CSimFaults([this](bool flushFirst) { Stop(flushFirst); },
+        [this](QString &error) { return ComeUp(error); }, [this] { m_clock.RestartUpTime(); }, this);
     m_live = new CSimLiveService(
-        m_spec.media, &m_channels,
-        [clock] {
-            const std::time_t now = std::time(nullptr) + static_cast<std::time_t>(clock->load());
-            std::tm parts {};
-            gmtime_r(&now, &parts);
-            privateframe::FrameTime time;
-            time.year = parts.tm_year + 1900;
-            time.month = parts.tm_mon + 1;
-            time.day = parts.tm_mday;
-            time.hour = parts.tm_hour;
-            time.minute = parts.tm_min;
-            time.second = parts.tm_sec;
-            return time;
-        },
-        m_verbose, this);
-    for (const SimAlarmTimer &alarm : m_spec.alarms) {
+        m_config.channels, m_config.channelDefaults, &m_channels, m_clock.WallClock(), m_verbose, this);
+    for (const SimAlarmTimer &alarm : m_config.alarms) {
         auto *timer = new QTimer(this);
         timer->setInterval(std::max(50, alarm.everyMs));
         connect(timer, &QTimer::timeout, this,
@@ -347,7 +217,12 @@ bool CSimDevice::Listen(const QString &address, quint16 port, QString &error)
 
 bool CSimDevice::Start(QString &error)
 {
-    return Listen(m_spec.address, static_cast<quint16>(m_spec.port), error);
+    return Listen(m_config.address, static_cast<quint16>(m_config.port), error);
+}
+
+bool CSimDevice::ComeUp(QString &error)
+{
+    return m_server || Listen(m_config.address, m_port, error);
 }
 
 void CSimDevice::CloseLinks(bool flushFirst)
@@ -382,18 +257,19 @@ bool CSimDevice::Matches(const QString &id) const
     if (isNumber && number == m_index) {
         return true;
     }
-    return (!m_spec.serial.isEmpty() && id == m_spec.serial) || id == m_spec.address
-        || (!id.isEmpty() && NormalMac(id) == NormalMac(m_spec.mac)) || (!m_spec.uuid.isEmpty() && id == m_spec.uuid);
+    return (!m_config.serial.isEmpty() && id == m_config.serial) || id == m_config.address
+        || (!id.isEmpty() && NormalMac(id) == NormalMac(m_config.mac))
+        || (!m_config.uuid.isEmpty() && id == m_config.uuid);
 }
 
 bool CSimDevice::MatchesMac(const QString &mac) const
 {
-    return !mac.isEmpty() && NormalMac(mac) == NormalMac(m_spec.mac);
+    return !mac.isEmpty() && NormalMac(mac) == NormalMac(m_config.mac);
 }
 
 bool CSimDevice::IsMakerFamily() const
 {
-    return m_spec.vendor == 0 || m_spec.vendor == 8 || m_spec.vendor == 9 || m_spec.vendor == 10;
+    return m_config.vendor == 0 || m_config.vendor == 8 || m_config.vendor == 9 || m_config.vendor == 10;
 }
 
 QJsonObject CSimDevice::Describe() const
@@ -404,30 +280,51 @@ QJsonObject CSimDevice::Describe() const
     }
     return QJsonObject {
         { "index", m_index },
-        { "vendor", m_spec.vendor },
-        { "serial", m_spec.serial },
-        { "uuid", m_spec.uuid },
-        { "mac", m_spec.mac },
-        { "name", m_spec.name },
-        { "address", m_spec.address },
+        { "vendor", m_config.vendor },
+        { "serial", m_config.serial },
+        { "uuid", m_config.uuid },
+        { "mac", m_config.mac },
+        { "name", m_config.name },
+        { "address", m_config.address },
         { "port", m_port },
         { "online", Online() },
         { "links", static_cast<int>(m_links.size()) },
         { "alarmListeners", listening },
         { "liveViewers", m_live ? m_live->ViewerCount() : 0 },
-        { "analogChannels", m_spec.analogChannels },
-        { "digitalChannels", m_spec.digitalChannels },
+        { "analogChannels", m_config.analogChannels },
+        { "digitalChannels", m_config.digitalChannels },
     };
+}
+
+int CSimDevice::ConnectionCount() const
+{
+    int count = 0;
+    for (const QPointer<CSimConnection> &link : m_links) {
+        count += link && !link->viewer ? 1 : 0;
+    }
+    return count;
 }
 
 void CSimDevice::OnNewConnection()
 {
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket *socket = m_server->nextPendingConnection();
+        if (ConnectionCount() >= m_config.maxConnections) {
+            if (m_verbose) {
+                fprintf(stderr, "devsim: device %d: connection refused, %d open\n", m_index, ConnectionCount());
+            }
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto *link = new CSimConnection(
             socket, m_nextSession++,
             [this](CSimConnection *l, const wire::WireHeader &h, const std::vector<uint8_t> &p) { OnFrame(l, h, p); },
             this);
+        link->SetMaxPayload(kMaxPayloadBeforeLogin);
+        link->SetFrameTimeout(m_config.frameTimeoutMs);
+        link->SetDeadline(m_config.loginTimeoutMs);
+        link->SetMaxUnsent(kMaxUnsent);
         m_links.push_back(link);
         connect(socket, &QTcpSocket::disconnected, this, [this, link] {
             m_links.removeAll(link);
@@ -474,41 +371,9 @@ void CSimDevice::OnFrame(CSimConnection *link, const wire::WireHeader &header, c
             out.PutI32(wire::ErrNoRight);
             break;
         }
-        {
-            QString jsonName;
-            if (header.type == wire::MsgJsonGet || header.type == wire::MsgJsonSet
-                || header.type == wire::MsgJsonRequest || header.type == wire::MsgNoLoginJsonGet
-                || header.type == wire::MsgNoLoginJsonSet) {
-                CWireReader peek(payload);
-                std::string name;
-                peek.GetText(name);
-                jsonName = QString::fromStdString(name);
-            }
-            const bool isJson = !jsonName.isEmpty();
-            std::optional<Fault> fault = TakeFault(KindOf(header.type), jsonName, isJson);
-            if (fault && fault->silent) {
-                Journal(KindOf(header.type), header, QJsonObject { { "unanswered", true }, { "name", jsonName } });
-                return;
-            }
-            if (fault && fault->error) {
-                Journal(KindOf(header.type), header, QJsonObject { { "failed", *fault->error }, { "name", jsonName } });
-                out.PutI32(*fault->error);
-                break;
-            }
-            if (fault && fault->ret) {
-                // Answer the device's refusal in place of the real work.
-                const uint32_t session = link->SessionId();
-                const int ret = *fault->ret;
-                Journal(KindOf(header.type), header, QJsonObject { { "ret", ret }, { "name", jsonName } });
-                const QJsonObject reply = JsonAnswer(jsonName, ret, QJsonValue(), session);
-                const bool isRead = header.type == wire::MsgJsonGet || header.type == wire::MsgNoLoginJsonGet
-                    || header.type == wire::MsgJsonRequest;
-                out.PutI32(isRead ? 1 : SetResult(ret));
-                out.PutText(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString());
-                break;
-            }
+        if (!AnswerFault(link, header, payload, out, answer)) {
+            HandleRequest(link, header, in, out);
         }
-        HandleRequest(link, header, in, out);
         break;
     }
     if (answer) {
@@ -516,22 +381,42 @@ void CSimDevice::OnFrame(CSimConnection *link, const wire::WireHeader &header, c
     }
 }
 
-std::optional<CSimDevice::Fault> CSimDevice::TakeFault(const QString &kind, const QString &jsonName, bool json)
+bool CSimDevice::AnswerFault(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload,
+    CWireWriter &out, bool &answer)
 {
-    for (int i = 0; i < m_faults.size(); ++i) {
-        Fault &fault = m_faults[i];
-        const bool matches = fault.match.isEmpty() || fault.match == kind || (json && fault.match == jsonName);
-        // A "Ret" only makes sense in a JSON answer.
-        if (!matches || (fault.ret && !json)) {
-            continue;
-        }
-        Fault taken = fault;
-        if (--fault.count <= 0) {
-            m_faults.removeAt(i);
-        }
-        return taken;
+    QString jsonName;
+    if (IsJsonRequest(header.type)) {
+        CWireReader peek(payload);
+        std::string name;
+        peek.GetText(name);
+        jsonName = QString::fromStdString(name);
     }
-    return std::nullopt;
+    const bool isJson = !jsonName.isEmpty();
+    const QString kind = KindOf(header.type);
+    const std::optional<Fault> fault = m_faults->Take(kind, jsonName, isJson);
+    if (!fault) {
+        return false;
+    }
+    if (fault->silent) {
+        Journal(kind, header, QJsonObject { { "unanswered", true }, { "name", jsonName } });
+        answer = false;
+    } else if (fault->error) {
+        Journal(kind, header, QJsonObject { { "failed", *fault->error }, { "name", jsonName } });
+        out.PutI32(*fault->error);
+    } else if (fault->empty) {
+        Journal(kind, header, QJsonObject { { "empty", true }, { "name", jsonName } });
+        out.PutI32(1).PutBytes(nullptr, 0);
+    } else {
+        // Answer the device's refusal in place of the real work.
+        const int ret = fault->ret.value_or(simret::Error);
+        Journal(kind, header, QJsonObject { { "ret", ret }, { "name", jsonName } });
+        const QJsonObject reply = JsonAnswer(jsonName, ret, QJsonValue(), link->SessionId());
+        const bool isRead = header.type == wire::MsgJsonGet || header.type == wire::MsgNoLoginJsonGet
+            || header.type == wire::MsgJsonRequest;
+        out.PutI32(isRead ? 1 : SetResult(ret));
+        out.PutText(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString());
+    }
+    return true;
 }
 
 bool CSimDevice::HandleHello(CSimConnection *link, CWireReader &in, CWireWriter &out)
@@ -548,18 +433,8 @@ bool CSimDevice::HandleHello(CSimConnection *link, CWireReader &in, CWireWriter 
     }
     link->purpose = purpose;
     link->nonce = CWireAuth::MakeNonce();
-    out.PutI32(1).PutBytes(link->nonce.data(), link->nonce.size()).PutText(m_spec.serial.toStdString());
+    out.PutI32(1).PutBytes(link->nonce.data(), link->nonce.size()).PutText(m_config.serial.toStdString());
     return true;
-}
-
-const SimUser *CSimDevice::FindUser(const QString &name) const
-{
-    for (const SimUser &user : m_spec.users) {
-        if (user.name == name) {
-            return &user;
-        }
-    }
-    return nullptr;
 }
 
 bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
@@ -570,15 +445,19 @@ bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &heade
     in.GetBytes(proof);
     const QString name = QString::fromStdString(userName);
     int result = 1;
-    if (!in.Ok() || link->purpose != wire::PurposeLogin || link->nonce.empty()) {
+    const bool valid = in.Ok() && link->purpose == wire::PurposeLogin && !link->nonce.empty();
+    const Fault fault = valid ? m_faults->Take(QStringLiteral("login"), QString(), false).value_or(Fault()) : Fault();
+    // An armed fault has a reason; the default one is none.
+    const bool faulted = fault.silent || fault.error || fault.ret;
+    if (!valid) {
         result = wire::ErrParam;
-    } else if (std::optional<Fault> fault = TakeFault(QStringLiteral("login"), QString(), false)) {
-        if (fault->silent) {
+    } else if (faulted) {
+        if (fault.silent) {
             Journal(QStringLiteral("login"), header, QJsonObject { { "user", name }, { "unanswered", true } });
             return false;
         }
-        result = fault->error.value_or(wire::ErrNoRight);
-    } else if (const SimUser *user = FindUser(name)) {
+        result = fault.error.value_or(wire::ErrNoRight);
+    } else if (const SimUser *user = m_accounts.Find(name)) {
         if (user->locked) {
             result = wire::ErrUserLocked;
         } else if (!CWireAuth::SameProof(
@@ -597,8 +476,10 @@ bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &heade
     }
     link->loggedIn = true;
     link->user = name;
+    link->SetMaxPayload(wire::kMaxPayload);
+    link->SetDeadline(0);
     AddLog(QStringLiteral("LogIn"), QStringLiteral("%1,Network").arg(name));
-    const std::vector<uint8_t> info = InfoRecord();
+    const std::vector<uint8_t> info = fault.empty ? std::vector<uint8_t>() : InfoRecord();
     out.PutBytes(info.data(), info.size()).PutI32(static_cast<int32_t>(link->SessionId()));
     return true;
 }
@@ -606,25 +487,25 @@ bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &heade
 std::vector<uint8_t> CSimDevice::InfoRecord() const
 {
     Ravok_DeviceInfo info {};
-    PutText(info.SoftWareVersion, m_spec.softwareVersion);
-    PutText(info.HardWareVersion, m_spec.hardwareVersion);
-    PutText(info.EncryptVersion, m_spec.encryptVersion);
-    const Ravok_Time build = ToTime(m_spec.buildTime);
+    PutText(info.SoftWareVersion, m_config.softwareVersion);
+    PutText(info.HardWareVersion, m_config.hardwareVersion);
+    PutText(info.EncryptVersion, m_config.encryptVersion);
+    const Ravok_Time build = ToTime(m_config.buildTime);
     memcpy(info.BuildTime, &build, sizeof(build));
     info.BuildTime[7] = 0;
-    PutText(info.SerialNo, m_spec.serial);
-    info.ChannelNum = m_spec.analogChannels;
-    info.AudioInChannel = m_spec.audioInputs;
-    info.AlarmInPortNum = m_spec.alarmInputs;
-    info.AlarmOutPortNum = m_spec.alarmOutputs;
-    info.TalkInChannel = m_spec.talkInputs;
-    info.TalkOutChannel = m_spec.talkOutputs;
+    PutText(info.SerialNo, m_config.serial);
+    info.ChannelNum = m_config.analogChannels;
+    info.AudioInChannel = m_config.audioInputs;
+    info.AlarmInPortNum = m_config.alarmInputs;
+    info.AlarmOutPortNum = m_config.alarmOutputs;
+    info.TalkInChannel = m_config.talkInputs;
+    info.TalkOutChannel = m_config.talkOutputs;
     info.VideoOutChannel = 1;
-    info.DigChannel = m_spec.digitalChannels;
-    info.DeviceRunTime = static_cast<int32_t>(m_upTime.elapsed() / 60000);
-    info.DeviceType = m_spec.deviceType;
-    PutText(info.DeviceModel, m_spec.model);
-    PutText(info.UUID, m_spec.uuid);
+    info.DigChannel = m_config.digitalChannels;
+    info.DeviceRunTime = static_cast<int32_t>(m_clock.UpMinutes());
+    info.DeviceType = m_config.deviceType;
+    PutText(info.DeviceModel, m_config.model);
+    PutText(info.UUID, m_config.uuid);
     const auto *bytes = reinterpret_cast<const uint8_t *>(&info);
     return std::vector<uint8_t>(bytes, bytes + sizeof(info));
 }
@@ -637,6 +518,8 @@ void CSimDevice::HandleRequest(CSimConnection *link, const wire::WireHeader &hea
         AddLog(QStringLiteral("LogOut"), QStringLiteral("%1,Network").arg(link->user));
         link->loggedIn = false;
         link->alarmListen = false;
+        link->SetMaxPayload(kMaxPayloadBeforeLogin);
+        link->SetDeadline(m_config.loginTimeoutMs);
         m_live->EndLogin(link->SessionId());
         out.PutI32(1);
         break;
@@ -656,29 +539,11 @@ void CSimDevice::HandleRequest(CSimConnection *link, const wire::WireHeader &hea
         break;
     case wire::MsgNoLoginJsonGet:
     case wire::MsgNoLoginJsonSet:
-        HandleNoLogin(header, in, out);
+        HandleNoLogin(link, header, in, out);
         break;
-    case wire::MsgSetTime: {
-        std::vector<uint8_t> record;
-        in.GetBytes(record);
-        if (!in.Ok() || record.size() < sizeof(Ravok_Time)) {
-            out.PutI32(wire::ErrParam);
-            break;
-        }
-        Ravok_Time time;
-        memcpy(&time, record.data(), sizeof(time));
-        const QDateTime local = FromTime(time, Qt::UTC);
-        if (!local.isValid()) {
-            out.PutI32(wire::ErrParam);
-            break;
-        }
-        SetClockFromLocal(local);
-        Journal(QStringLiteral("setTime"), header,
-            QJsonObject { { "time", local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) }, { "dst", time.IsDst } });
-        AddLog(QStringLiteral("SetTime"), local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        out.PutI32(1);
+    case wire::MsgSetTime:
+        HandleSetTime(header, in, out);
         break;
-    }
     case wire::MsgPtz:
         HandlePtz(header, in, out);
         break;
@@ -714,25 +579,36 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
         out.PutI32(wire::ErrParam);
         return;
     }
-    auto it = m_binary.find(qMakePair(command, channel));
-    if (it == m_binary.end()) {
-        it = m_binary.find(qMakePair(command, -1));
-    }
-    if (it == m_binary.end()) {
+    std::optional<QByteArray> record = m_store.Record(command, channel);
+    if (!record) {
         out.PutI32(wire::ErrNotSupported);
         return;
     }
-    QByteArray record = it.value();
-    if (static_cast<uint32_t>(record.size()) > capacity) {
+    if (static_cast<uint32_t>(record->size()) > capacity) {
         out.PutI32(wire::ErrParam);
         return;
     }
-    // The general time record reads the device clock.
-    if (command == 18 && record.size() >= 28) {
-        const Ravok_Time now = ToTime(LocalNow());
-        memcpy(record.data(), &now, 28);
+    if (command == kTimeCommand && record->size() >= 28) {
+        const Ravok_Time now = ToTime(m_clock.LocalNow());
+        memcpy(record->data(), &now, 28);
     }
-    out.PutI32(1).PutBytes(record.constData(), static_cast<size_t>(record.size()));
+    out.PutI32(1).PutBytes(record->constData(), static_cast<size_t>(record->size()));
+}
+
+bool CSimDevice::StoreRecord(int command, int channel, const QByteArray &data)
+{
+    QByteArray record = data;
+    if (command == kZoneCommand && record.size() >= 4) {
+        const int32_t minutes = std::clamp(ZoneOf(record), -kMaxZoneMinutes, kMaxZoneMinutes);
+        memcpy(record.data(), &minutes, 4);
+    }
+    if (m_store.SetRecord(command, channel, record) != CSimConfigStore::Stored) {
+        return false;
+    }
+    if (command == kZoneCommand && channel == -1) {
+        m_clock.SetZoneMinutes(ZoneOf(record));
+    }
+    return true;
 }
 
 void CSimDevice::HandleSetConfig(
@@ -749,11 +625,16 @@ void CSimDevice::HandleSetConfig(
         return;
     }
     const QByteArray data(reinterpret_cast<const char *>(record.data()), static_cast<qsizetype>(record.size()));
+    // The journal keeps the record's first bytes; "binary" on the control port gives it whole.
+    constexpr qsizetype kJournalBytes = CSimJournal::kMaxText / 2 - 1;
+    QString hex = QString::fromLatin1(data.left(kJournalBytes).toHex());
+    if (data.size() > kJournalBytes) {
+        hex += QChar(0x2026);
+    }
     Journal(QStringLiteral("setConfig"), header,
         QJsonObject { { "command", command }, { "channel", channel }, { "size", static_cast<int>(data.size()) },
-            { "hex", QString::fromLatin1(data.toHex()) } });
-    if (command == 244 && record.size() >= sizeof(Ravok_Time)) {
-        // Clock set in UTC.
+            { "hex", hex } });
+    if (command == kUtcTimeCommand && record.size() >= sizeof(Ravok_Time)) {
         Ravok_Time time;
         memcpy(&time, record.data(), sizeof(time));
         const QDateTime utc = FromTime(time, Qt::UTC);
@@ -761,14 +642,38 @@ void CSimDevice::HandleSetConfig(
             out.PutI32(wire::ErrParam);
             return;
         }
-        SetClockFromUtc(utc);
-        AddLog(QStringLiteral("SetTime"), LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        m_clock.SetFromUtc(utc);
+        AddLog(QStringLiteral("SetTime"), m_clock.LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         out.PutI32(1);
         return;
     }
-    m_binary[qMakePair(command, channel)] = data;
-    ShareClock(); // the time zone may have changed
+    if (!StoreRecord(command, channel, data)) {
+        out.PutI32(wire::ErrNoRight);
+        return;
+    }
     AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
+    out.PutI32(1);
+}
+
+void CSimDevice::HandleSetTime(const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    std::vector<uint8_t> record;
+    in.GetBytes(record);
+    if (!in.Ok() || record.size() < sizeof(Ravok_Time)) {
+        out.PutI32(wire::ErrParam);
+        return;
+    }
+    Ravok_Time time;
+    memcpy(&time, record.data(), sizeof(time));
+    const QDateTime local = FromTime(time, Qt::UTC);
+    if (!local.isValid()) {
+        out.PutI32(wire::ErrParam);
+        return;
+    }
+    m_clock.SetFromLocal(local);
+    const QString text = local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    Journal(QStringLiteral("setTime"), header, QJsonObject { { "time", text }, { "dst", time.IsDst } });
+    AddLog(QStringLiteral("SetTime"), text);
     out.PutI32(1);
 }
 
@@ -780,11 +685,11 @@ void CSimDevice::HandleDevInfo(const wire::WireHeader &header, CWireReader &in, 
     in.GetU32(capacity);
     Journal(QStringLiteral("devInfo"), header, QJsonObject { { "infoKind", kind } });
     QByteArray record;
-    if (kind == 1) {
+    if (kind == RAVOK_DEVINFO_LOGIN) {
         const std::vector<uint8_t> info = InfoRecord();
         record = QByteArray(reinterpret_cast<const char *>(info.data()), static_cast<qsizetype>(info.size()));
-    } else if (m_spec.deviceInfo.contains(kind)) {
-        record = m_spec.deviceInfo.value(kind);
+    } else if (m_config.deviceInfo.contains(kind)) {
+        record = m_config.deviceInfo.value(kind);
     } else {
         out.PutI32(wire::ErrNotSupported);
         return;
@@ -800,7 +705,7 @@ QJsonObject CSimDevice::JsonAnswer(const QString &name, int ret, const QJsonValu
 {
     QJsonObject answer { { "Name", name }, { "Ret", ret },
         { "SessionID", QStringLiteral("0x%1").arg(QString::number(sessionId, 16).rightJustified(8, '0').toUpper()) } };
-    if (ret == kRetOk && !payload.isUndefined()) {
+    if (ret == simret::Ok && !payload.isUndefined()) {
         answer.insert(name, payload);
     }
     return answer;
@@ -808,48 +713,18 @@ QJsonObject CSimDevice::JsonAnswer(const QString &name, int ret, const QJsonValu
 
 std::optional<QJsonValue> CSimDevice::LookupJson(const QString &name) const
 {
-    auto it = m_json.find(name);
-    if (it != m_json.end()) {
-        return it.value();
+    if (std::optional<QJsonValue> stored = m_store.Lookup(name)) {
+        return stored;
     }
     if (name == QLatin1String("OPTimeQuery")) {
-        return QJsonValue(LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    }
-    // "Object@Member" reads one member of a stored object.
-    const int at = name.indexOf('@');
-    if (at > 0) {
-        auto base = m_json.find(name.left(at));
-        const QString member = name.mid(at + 1);
-        if (base != m_json.end() && base.value().isObject() && base.value().toObject().contains(member)) {
-            return base.value().toObject().value(member);
-        }
+        return QJsonValue(m_clock.LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     }
     return std::nullopt;
 }
 
-bool CSimDevice::StoreJson(const QString &name, int channel, const QString &text)
+QJsonValue CSimDevice::JsonConfig(const QString &name) const
 {
-    QJsonParseError error;
-    // Payloads may be objects, arrays or bare values.
-    const QJsonDocument document = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
-        return false;
-    }
-    QJsonValue value = document.array().at(0);
-    // Accept the wrapped form {"Name": name, name: payload} too.
-    if (value.isObject() && value.toObject().value("Name").toString() == name && value.toObject().contains(name)) {
-        value = value.toObject().value(name);
-    }
-    auto it = m_json.find(name);
-    if (it != m_json.end() && it.value().isArray() && !value.isArray() && channel >= 0
-        && channel < it.value().toArray().size()) {
-        QJsonArray array = it.value().toArray();
-        array[channel] = value;
-        it.value() = array;
-        return true;
-    }
-    m_json[name] = value;
-    return true;
+    return LookupJson(name).value_or(QJsonValue());
 }
 
 void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
@@ -868,7 +743,7 @@ void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header
     const QString payload = QString::fromStdString(text);
     QJsonObject fields { { "name", jsonName }, { "commandId", commandId }, { "channel", channel } };
     if (header.type != wire::MsgJsonGet) {
-        fields.insert("text", RedactText(payload));
+        fields.insert("text", CSimJournal::Redact(payload));
     }
     Journal(KindOf(header.type), header, fields);
     if (!in.Ok() || jsonName.isEmpty()) {
@@ -878,24 +753,24 @@ void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header
 
     const bool write = header.type == wire::MsgJsonSet
         || (header.type == wire::MsgJsonRequest && !payload.trimmed().isEmpty() && payload.trimmed() != "{}");
-    int ret = kRetOk;
+    int ret = simret::Ok;
     if (write) {
-        if (StoreJson(jsonName, channel, payload)) {
+        if (m_store.Store(jsonName, channel, payload) == CSimConfigStore::Stored) {
             AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:%2").arg(link->user, jsonName));
         } else {
-            ret = kRetError;
+            ret = simret::Error;
         }
     }
     std::optional<QJsonValue> value = LookupJson(jsonName);
-    if (!value && ret == kRetOk) {
-        ret = kRetUnknown;
+    if (!value && ret == simret::Ok) {
+        ret = simret::Unknown;
     }
     const QJsonObject answer = JsonAnswer(jsonName, ret, value.value_or(QJsonValue()), link->SessionId());
     const std::string answerText = QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
     out.PutI32(header.type == wire::MsgJsonSet ? SetResult(ret) : 1).PutText(answerText);
 }
 
-void CSimDevice::HandleNoLogin(const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+void CSimDevice::HandleNoLogin(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
 {
     std::string nameText;
     std::string text;
@@ -904,11 +779,11 @@ void CSimDevice::HandleNoLogin(const wire::WireHeader &header, CWireReader &in, 
         in.GetText(text);
     }
     const QString name = QString::fromStdString(nameText);
-    const QJsonArray questions = m_spec.safety.value("questions").toArray();
-    const QString qrCode = m_spec.safety.value("qrCode").toString();
+    const QJsonArray questions = m_accounts.Questions();
+    const QString qrCode = m_accounts.QrCode();
     QJsonObject fields { { "name", name } };
     QJsonValue payload;
-    int ret = kRetOk;
+    int ret = simret::Ok;
     if (header.type == wire::MsgNoLoginJsonGet) {
         if (name == QLatin1String("GetSafetyAbility")) {
             payload = QJsonObject { { "Question", questions.isEmpty() ? 0 : 1 },
@@ -921,40 +796,10 @@ void CSimDevice::HandleNoLogin(const wire::WireHeader &header, CWireReader &in, 
             payload = QJsonObject { { member,
                 QJsonObject { { "size", static_cast<int>(qrCode.toUtf8().size()) }, { "code", qrCode } } } };
         } else {
-            ret = kRetUnknown;
+            ret = simret::Unknown;
         }
     } else {
-        // Password reset: a right answer or code opens a short window in which
-        // one new password may be set. The new password is never journalled.
-        const QJsonObject request = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-        const QString user = request.value("UserName").toString(m_spec.users.first().name);
-        fields.insert("user", user);
-        if (name == QLatin1String("CheckSafetyAnswer")) {
-            const QJsonArray answers = request.value("Answer").toArray();
-            const QJsonArray expected = m_spec.safety.value("answers").toArray();
-            ret = !expected.isEmpty() && answers == expected ? kRetOk : 206;
-        } else if (name == QLatin1String("CheckVerifyCode")) {
-            const QString expected = m_spec.safety.value("verifyCode").toString();
-            ret = !expected.isEmpty() && request.value("VerifyCode").toString() == expected ? kRetOk : 206;
-        } else if (name == QLatin1String("SetNewPassword")) {
-            ret = 206;
-            if (m_resetWindow.isValid() && m_resetWindow.elapsed() < kResetWindowMs && user == m_resetUser) {
-                for (SimUser &account : m_spec.users) {
-                    if (account.name == user) {
-                        account.password = request.value("NewPassword").toString();
-                        ret = kRetOk;
-                    }
-                }
-                m_resetWindow.invalidate();
-                AddLog(QStringLiteral("ModifyPassword"), user);
-            }
-        } else {
-            ret = kRetUnknown;
-        }
-        if (ret == kRetOk && name != QLatin1String("SetNewPassword")) {
-            m_resetWindow.start();
-            m_resetUser = user;
-        }
+        ret = HandleReset(link, name, text, fields);
     }
     fields.insert("ret", ret);
     Journal(KindOf(header.type), header, fields);
@@ -964,6 +809,43 @@ void CSimDevice::HandleNoLogin(const wire::WireHeader &header, CWireReader &in, 
     }
     const QJsonObject answer = JsonAnswer(name, ret, payload, 0);
     out.PutI32(1).PutText(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString());
+}
+
+int CSimDevice::HandleReset(CSimConnection *link, const QString &name, const std::string &text, QJsonObject &fields)
+{
+    const char *secretField = name == QLatin1String("CheckSafetyAnswer") ? "AnswerProof"
+        : name == QLatin1String("CheckVerifyCode")                       ? "VerifyProof"
+        : name == QLatin1String("SetNewPassword")                        ? "NewPasswordSealed"
+                                                                         : nullptr;
+    if (!secretField) {
+        return simret::Unknown;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text));
+    const QJsonObject request = document.object();
+    const QString user = request.value("UserName").toString();
+    fields.insert("user", m_accounts.AccountOf(user));
+    // The secrets come as a proof or sealed, in hexadecimal; never in clear.
+    const QByteArray hex = request.value(QLatin1String(secretField)).toString().toLatin1();
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    if (!document.isObject() || hex.isEmpty() || bytes.size() * 2 != hex.size()) {
+        return simret::FormatError;
+    }
+    const std::vector<uint8_t> secret(bytes.begin(), bytes.end());
+    // A nonce serves one attempt.
+    const std::vector<uint8_t> nonce = std::move(link->nonce);
+    link->nonce.clear();
+    if (name == QLatin1String("CheckSafetyAnswer")) {
+        return m_accounts.CheckAnswers(user, secret, nonce);
+    }
+    if (name == QLatin1String("CheckVerifyCode")) {
+        return m_accounts.CheckVerifyCode(user, secret, nonce);
+    }
+    bool changed = false;
+    const int ret = m_accounts.SetNewPassword(user, secret, nonce, changed);
+    if (changed) {
+        AddLog(QStringLiteral("ModifyPassword"), m_accounts.AccountOf(user));
+    }
+    return ret;
 }
 
 void CSimDevice::HandlePtz(const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
@@ -1013,9 +895,9 @@ void CSimDevice::HandleControl(CSimConnection *link, const wire::WireHeader &hea
         AddLog(QStringLiteral("Reboot"), QStringLiteral("%1,Network").arg(link->user));
         out.PutI32(1);
         // Answer first, then go down.
-        QTimer::singleShot(0, this, [this] { Reboot(m_spec.rebootMs); });
+        QTimer::singleShot(0, this, [this] { Reboot(m_config.rebootMs); });
     } else if (kind == RAVOK_CTRL_CLEAR_LOG) {
-        m_log.clear();
+        m_log.Clear();
         AddLog(QStringLiteral("ClearLog"), QStringLiteral("%1,Network").arg(link->user));
         out.PutI32(1);
     } else {
@@ -1038,18 +920,13 @@ void CSimDevice::HandleLogQuery(const wire::WireHeader &header, CWireReader &in,
     const QDateTime begin = query.Begin.Year ? FromTime(query.Begin, Qt::LocalTime) : QDateTime();
     const QDateTime end = query.End.Year ? FromTime(query.End, Qt::LocalTime) : QDateTime();
     Ravok_LogReply reply {};
-    for (int i = std::max(0, query.Position); i < m_log.size() && reply.Count < kLogPage; ++i) {
-        const LogEntry &entry = m_log[i];
-        if ((query.Type != 0 && LogCategory(entry.type) != query.Type) || (begin.isValid() && entry.time < begin)
-            || (end.isValid() && entry.time > end)) {
-            continue;
-        }
+    for (const auto &[position, entry] : m_log.Page(query.Type, begin, end, query.Position, kLogPage)) {
         Ravok_LogEntry &slot = reply.Entries[reply.Count++];
         PutText(slot.Type, entry.type);
         PutText(slot.Text, entry.text);
         slot.Time = ToTime(entry.time);
         slot.Time.WeekDay = 0;
-        slot.Position = i;
+        slot.Position = position;
     }
     const size_t size = 4 + static_cast<size_t>(reply.Count) * sizeof(Ravok_LogEntry);
     out.PutI32(1).PutBytes(&reply, size);
@@ -1103,71 +980,27 @@ bool CSimDevice::HandleLiveAttach(
         link->Abort(true);
         return false;
     }
+    // The live service keeps its backlog in check by dropping frames.
+    link->viewer = true;
+    link->SetDeadline(0);
+    link->SetMaxUnsent(0);
     return true;
 }
 
 void CSimDevice::Journal(const QString &kind, const wire::WireHeader &header, QJsonObject fields)
 {
-    fields.insert("kind", kind);
-    fields.insert("wait", static_cast<int>(header.wait));
-    if (m_received.size() >= kMaxJournal) {
-        m_received.removeFirst();
-    }
-    m_received.append(fields);
+    m_journal.Add(kind, header.wait, std::move(fields));
 }
 
 void CSimDevice::AddLog(const QString &type, const QString &text)
 {
-    if (m_log.size() >= kMaxLog) {
-        m_log.removeFirst();
-    }
-    m_log.push_back({ type, text, LocalNow() });
-}
-
-int CSimDevice::ZoneMinutes() const
-{
-    const QByteArray zone = m_binary.value(qMakePair(165, -1));
-    if (zone.size() < 4) {
-        return 0;
-    }
-    int32_t minutes = 0;
-    memcpy(&minutes, zone.constData(), 4);
-    return minutes;
-}
-
-QDateTime CSimDevice::LocalNow() const
-{
-    // The zone holds minutes west of UTC, as the client computes them.
-    const qint64 utc = QDateTime::currentSecsSinceEpoch() + m_clockOffset;
-    QDateTime local = QDateTime::fromSecsSinceEpoch(utc - ZoneMinutes() * 60, Qt::UTC);
-    local.setTimeSpec(Qt::LocalTime);
-    return local;
-}
-
-void CSimDevice::SetClockFromLocal(const QDateTime &local)
-{
-    QDateTime asUtc = local;
-    asUtc.setTimeSpec(Qt::UTC);
-    m_clockOffset = asUtc.toSecsSinceEpoch() + ZoneMinutes() * 60 - QDateTime::currentSecsSinceEpoch();
-    ShareClock();
-}
-
-void CSimDevice::SetClockFromUtc(const QDateTime &utc)
-{
-    m_clockOffset = utc.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch();
-    ShareClock();
-}
-
-void CSimDevice::ShareClock()
-{
-    // Local wall fields are those of UTC shifted as LocalNow() shifts them.
-    m_clockShare->store(m_clockOffset - ZoneMinutes() * 60);
+    m_log.Add(type, text, m_clock.LocalNow());
 }
 
 int CSimDevice::InjectAlarm(int channel, int event, int status, const QString &text)
 {
     Ravok_AlarmInfo alarm {};
-    const Ravok_Time now = ToTime(LocalNow());
+    const Ravok_Time now = ToTime(m_clock.LocalNow());
     alarm.Channel = channel;
     alarm.Event = event;
     alarm.Status = status;
@@ -1194,93 +1027,28 @@ int CSimDevice::InjectAlarm(int channel, int event, int status, const QString &t
     return delivered;
 }
 
-void CSimDevice::Drop()
-{
-    m_rebooting = false;
-    Stop();
-}
-
-bool CSimDevice::Restore(QString &error)
-{
-    if (m_server) {
-        return true;
-    }
-    m_rebooting = false;
-    return Listen(m_spec.address, m_port, error);
-}
-
-void CSimDevice::Reboot(int ms)
-{
-    Stop(true);
-    m_rebooting = true;
-    QTimer::singleShot(std::max(0, ms), this, [this] {
-        if (!m_rebooting) {
-            return; // restored or dropped by hand meanwhile
-        }
-        QString error;
-        m_upTime.restart();
-        if (!Restore(error)) {
-            fprintf(stderr, "devsim: %s\n", qPrintable(error));
-        }
-    });
-}
-
-void CSimDevice::AddFault(const Fault &fault)
-{
-    m_faults.push_back(fault);
-}
-
-QJsonArray CSimDevice::Received(const QString &kind) const
-{
-    if (kind.isEmpty()) {
-        return m_received;
-    }
-    QJsonArray filtered;
-    for (const QJsonValue &entry : m_received) {
-        if (entry.toObject().value("kind").toString() == kind) {
-            filtered.append(entry);
-        }
-    }
-    return filtered;
-}
-
-void CSimDevice::ClearReceived()
-{
-    m_received = QJsonArray();
-}
-
-QJsonValue CSimDevice::JsonConfig(const QString &name) const
-{
-    return LookupJson(name).value_or(QJsonValue());
-}
-
-QByteArray CSimDevice::BinaryConfig(int command, int channel) const
-{
-    return m_binary.value(qMakePair(command, channel));
-}
-
 std::vector<uint8_t> CSimDevice::LanEntry() const
 {
     Ravok_LanDevice entry {};
-    PutText(entry.HostName, m_spec.name);
-    PutIpv4(entry.HostIP, m_spec.address);
-    PutIpv4(entry.Submask, m_spec.mask);
-    PutIpv4(entry.Gateway, m_spec.gateway);
-    PutText(entry.Model, m_spec.lanModel);
-    PutText(entry.Pid, m_spec.pid);
-    PutText(entry.Brand, m_spec.brand);
-    PutText(entry.ShortVersion, m_spec.shortVersion);
-    PutText(entry.ProductType, m_spec.productType);
-    entry.HttpPort = m_spec.httpPort;
+    PutText(entry.HostName, m_config.name);
+    PutIpv4(entry.HostIP, m_config.address);
+    PutIpv4(entry.Submask, m_config.mask);
+    PutIpv4(entry.Gateway, m_config.gateway);
+    PutText(entry.Model, m_config.lanModel);
+    PutText(entry.Pid, m_config.pid);
+    PutText(entry.Brand, m_config.brand);
+    PutText(entry.ShortVersion, m_config.shortVersion);
+    PutText(entry.ProductType, m_config.productType);
+    entry.HttpPort = m_config.httpPort;
     entry.TcpPort = m_port;
-    entry.SslPort = m_spec.sslPort;
-    entry.UdpPort = m_spec.udpPort;
-    entry.MaxConn = m_spec.maxConnections;
-    PutText(entry.MAC, m_spec.mac);
-    PutText(entry.SerialNo, m_spec.serial);
-    entry.DeviceKind = m_spec.deviceKind;
-    PutText(entry.CloudDomain, m_spec.cloudDomain);
-    PutText(entry.CloudKey, m_spec.cloudKey);
+    entry.SslPort = m_config.sslPort;
+    entry.UdpPort = m_config.udpPort;
+    entry.MaxConn = m_config.maxConnections;
+    PutText(entry.MAC, m_config.mac);
+    PutText(entry.SerialNo, m_config.serial);
+    entry.DeviceKind = m_config.deviceKind;
+    PutText(entry.CloudDomain, m_config.cloudDomain);
+    PutText(entry.CloudKey, m_config.cloudKey);
     const auto *bytes = reinterpret_cast<const uint8_t *>(&entry);
     return std::vector<uint8_t>(bytes, bytes + sizeof(entry));
 }
@@ -1310,7 +1078,7 @@ int CSimDevice::NetConfig(
         { "port", config.TcpPort }, { "mask", Ipv4Text(config.Submask) }, { "gateway", Ipv4Text(config.Gateway) },
         { "localMac", GetText(config.LocalMAC) }, { "value", config.Value } };
     int result = 1;
-    const SimUser *account = FindUser(QString::fromStdString(user));
+    const SimUser *account = m_accounts.Find(QString::fromStdString(user));
     uint32_t address = 0;
     if (!account) {
         result = wire::ErrNoUser;
@@ -1326,20 +1094,20 @@ int CSimDevice::NetConfig(
         result = wire::ErrParam;
     } else {
         const quint16 port = config.TcpPort > 0 ? static_cast<quint16>(config.TcpPort) : m_port;
-        if (newAddress != m_spec.address || port != m_port) {
+        if (newAddress != m_config.address || port != m_port) {
             QString error;
             CloseLinks();
             if (!Listen(newAddress, port, error)) {
                 result = wire::ErrNetRefused;
             } else {
-                m_spec.address = newAddress;
+                m_config.address = newAddress;
             }
         }
         if (result > 0) {
-            m_spec.mask = Ipv4Text(config.Submask);
-            m_spec.gateway = Ipv4Text(config.Gateway);
+            m_config.mask = Ipv4Text(config.Submask);
+            m_config.gateway = Ipv4Text(config.Gateway);
             if (config.HttpPort > 0) {
-                m_spec.httpPort = config.HttpPort;
+                m_config.httpPort = config.HttpPort;
             }
             AddLog(
                 QStringLiteral("SaveConfig"), QStringLiteral("%1:NetWork.NetCommon").arg(QString::fromStdString(user)));

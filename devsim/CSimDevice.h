@@ -1,26 +1,29 @@
 // One simulated device of the maker: it listens on its own loopback address,
-// logs users in by challenge and response, keeps its named JSON and numbered
-// configurations, its log, clock and channels, records what it receives and
-// pushes alarms to the links that listen, and streams its channels live
-// (CSimLiveService). The control interface can drop, restore and reboot it and
-// arm faults for the next requests.
+// speaks the device protocol with its links (hello, challenge-and-response
+// log-in, configuration, control, log query, live streams), pushes alarms to
+// the links that listen and answers the datagram side (LAN entry, network
+// change). Its state lives in parts of its own: the clock, the configuration
+// store, the accounts, the log, the journal of what it received and the
+// faults the control interface arms; the live streams in CSimLiveService.
 #pragma once
 
 #include "CDevsimConfig.h"
+#include "CSimAccounts.h"
 #include "CSimChannel.h"
+#include "CSimClock.h"
+#include "CSimConfigStore.h"
+#include "CSimDeviceLog.h"
+#include "CSimFaults.h"
+#include "CSimJournal.h"
 #include "WireProtocol.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
-#include <QMap>
 #include <QObject>
-#include <QPair>
 #include <QPointer>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,25 +38,17 @@ class QTcpServer;
 class CSimDevice : public QObject
 {
 public:
-    // A one-shot (or count-shot) misbehaviour for the next matching request.
-    struct Fault
-    {
-        QString match; // empty: any request; else a request kind or a JSON name
-        std::optional<int> ret; // JSON "Ret" to answer
-        std::optional<int> error; // SDK error to answer
-        bool silent = false; // no answer at all
-        int count = 1;
-    };
+    using Fault = CSimFaults::Fault;
 
-    CSimDevice(int index, const SimDeviceSpec &setup, bool verbose, QObject *parent);
+    CSimDevice(int index, const SimDeviceConfig &config, bool verbose, QObject *parent);
     ~CSimDevice() override;
 
     bool Start(QString &error);
     void Stop(bool flushFirst = false);
 
     int Index() const { return m_index; }
-    const SimDeviceSpec &Spec() const { return m_spec; }
-    QString Address() const { return m_spec.address; }
+    const SimDeviceConfig &Config() const { return m_config; }
+    QString Address() const { return m_config.address; }
     quint16 Port() const { return m_port; }
     bool Online() const { return m_server != nullptr; }
     bool Matches(const QString &id) const;
@@ -63,14 +58,14 @@ public:
 
     // Control interface.
     int InjectAlarm(int channel, int event, int status, const QString &text);
-    void Drop();
-    bool Restore(QString &error);
-    void Reboot(int ms);
-    void AddFault(const Fault &fault);
-    QJsonArray Received(const QString &kind) const;
-    void ClearReceived();
+    void Drop() { m_faults->Drop(); }
+    bool Restore(QString &error) { return m_faults->Restore(error); }
+    void Reboot(int ms) { m_faults->Reboot(ms); }
+    void AddFault(const Fault &fault) { m_faults->Add(fault); }
+    QJsonArray Received(const QString &kind) const { return m_journal.Entries(kind); }
+    void ClearReceived() { m_journal.Clear(); }
     QJsonValue JsonConfig(const QString &name) const;
-    QByteArray BinaryConfig(int command, int channel) const;
+    QByteArray BinaryConfig(int command, int channel) const { return m_store.StoredRecord(command, channel); }
 
     // Datagram side.
     std::vector<uint8_t> LanEntry() const;
@@ -78,70 +73,60 @@ public:
     int NetConfig(const std::vector<uint8_t> &record, const std::string &user, const std::vector<uint8_t> &proof);
 
 private:
-    struct LogEntry
-    {
-        QString type;
-        QString text;
-        QDateTime time; // device local time
-    };
-
     void OnNewConnection();
+    // Open connections that count against maxConnections.
+    int ConnectionCount() const;
     void OnFrame(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload);
+    // Answers an armed fault in place of the request; false when none matched.
+    bool AnswerFault(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload,
+        CWireWriter &out, bool &answer);
     // Each handler writes the answer payload; false means no answer.
     bool HandleHello(CSimConnection *link, CWireReader &in, CWireWriter &out);
     bool HandleLogin(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleRequest(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleGetConfig(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleSetConfig(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
+    void HandleSetTime(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleDevInfo(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleJson(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
-    void HandleNoLogin(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
+    void HandleNoLogin(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
+    // A password reset step: its "Ret".
+    int HandleReset(CSimConnection *link, const QString &name, const std::string &text, QJsonObject &fields);
     void HandlePtz(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleLogQuery(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleLive(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     bool HandleLiveAttach(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
 
-    std::optional<Fault> TakeFault(const QString &kind, const QString &jsonName, bool json);
     void Journal(const QString &kind, const wire::WireHeader &header, QJsonObject fields);
     void AddLog(const QString &type, const QString &text);
-    const SimUser *FindUser(const QString &name) const;
     std::vector<uint8_t> InfoRecord() const;
     QJsonObject JsonAnswer(const QString &name, int ret, const QJsonValue &payload, uint32_t sessionId) const;
     std::optional<QJsonValue> LookupJson(const QString &name) const;
-    bool StoreJson(const QString &name, int channel, const QString &text);
+    // Stores a numbered record; the time-zone record moves the clock. False
+    // when the store is full.
+    bool StoreRecord(int command, int channel, const QByteArray &data);
     bool Listen(const QString &address, quint16 port, QString &error);
+    bool ComeUp(QString &error);
     void CloseLinks(bool flushFirst = false);
-    QDateTime LocalNow() const;
-    int ZoneMinutes() const;
-    void SetClockFromLocal(const QDateTime &local);
-    void SetClockFromUtc(const QDateTime &utc);
-    // Publishes the clock to the encoder threads, which burn it into the picture.
-    void ShareClock();
-    int TotalChannels() const { return m_spec.analogChannels + m_spec.digitalChannels; }
+    int TotalChannels() const { return m_config.analogChannels + m_config.digitalChannels; }
 
     int m_index;
-    SimDeviceSpec m_spec;
+    SimDeviceConfig m_config;
     bool m_verbose;
     quint16 m_port = 0;
     QTcpServer *m_server = nullptr;
     QList<QPointer<CSimConnection>> m_links;
     uint32_t m_nextSession = 1;
     std::vector<std::unique_ptr<CSimChannel>> m_channels;
-    QMap<QString, QJsonValue> m_json;
-    QMap<QPair<int, int>, QByteArray> m_binary;
-    QList<LogEntry> m_log;
-    QJsonArray m_received;
-    QList<Fault> m_faults;
-    qint64 m_clockOffset = 0; // device UTC minus real UTC, seconds
-    QElapsedTimer m_upTime;
+    CSimClock m_clock;
+    CSimConfigStore m_store;
+    CSimAccounts m_accounts;
+    CSimDeviceLog m_log;
+    CSimJournal m_journal;
+    CSimFaults *m_faults = nullptr;
     int m_alarmSerial = 0;
     std::vector<uint8_t> m_netNonce;
     QElapsedTimer m_netNonceAge;
-    QElapsedTimer m_resetWindow; // password reset allowed while valid and young
-    QString m_resetUser;
-    bool m_rebooting = false;
-    // Device local wall time minus real UTC, seconds, for the encoder threads.
-    std::shared_ptr<std::atomic<qint64>> m_clockShare;
     CSimLiveService *m_live = nullptr;
 };

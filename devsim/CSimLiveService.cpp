@@ -7,33 +7,52 @@
 #include "CWireAuth.h"
 #include "WireProtocol.h"
 
+#include <QSocketNotifier>
+
 #include <cstdio>
+#include <cstdlib>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 kTicketLifeMs = 10000;
-constexpr size_t kMaxTickets = 256;
+// Tickets and attached viewers together, per device.
+constexpr size_t kMaxStreams = 256;
 // Bytes a viewer may have waiting in its send buffer before it loses frames.
 constexpr qint64 kMaxPendingBytes = 4 * 1024 * 1024;
 
 } // namespace
 
-CSimLiveService::CSimLiveService(const QMap<int, SimChannelMedia> &media,
-    const std::vector<std::unique_ptr<CSimChannel>> *channels, DeviceClock clock, bool verbose, QObject *parent)
+CSimLiveService::CSimLiveService(const QMap<int, SimChannelConfig> &channelConfigs,
+    const SimChannelConfig &channelDefaults, const std::vector<std::unique_ptr<CSimChannel>> *channels,
+    DeviceClock clock, bool verbose, QObject *parent)
     : QObject(parent)
-    , m_media(media)
+    , m_channelConfigs(channelConfigs)
+    , m_channelDefaults(channelDefaults)
     , m_channels(channels)
     , m_clock(std::move(clock))
     , m_verbose(verbose)
-{ }
+    , m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    if (m_wakeFd < 0) {
+        // Without it no frame could reach a viewer; the simulator cannot go on.
+        perror("devsim: eventfd");
+        abort();
+    }
+    m_wake = new QSocketNotifier(m_wakeFd, QSocketNotifier::Read, this);
+    connect(m_wake, &QSocketNotifier::activated, this, [this] { TakeHanded(); });
+}
 
 CSimLiveService::~CSimLiveService()
 {
-    // Ends the encoder threads first; frames they posted meanwhile are
+    // Ends the encoder threads first; frames they handed over meanwhile are
     // dropped with this object.
     for (auto &entry : m_live) {
         entry.second.pump.reset();
     }
+    delete m_wake;
+    close(m_wakeFd);
 }
 
 bool CSimLiveService::ValidStream(int channel, int stream) const
@@ -55,8 +74,8 @@ int CSimLiveService::Open(
     if (!ValidStream(channel, stream)) {
         return wire::ErrParam;
     }
-    const SimChannelMedia media = m_media.value(channel);
-    if (!CSimVideoEncoder::IsAvailable(media.h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264)) {
+    const SimChannelConfig config = m_channelConfigs.value(channel, m_channelDefaults);
+    if (!CSimVideoEncoder::IsAvailable(config.h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264)) {
         return wire::ErrNotSupported;
     }
     auto live = m_live.find(Key(channel, stream));
@@ -64,7 +83,7 @@ int CSimLiveService::Open(
         return wire::ErrNotSupported;
     }
     ExpireTickets();
-    if (m_tickets.size() >= kMaxTickets) {
+    if (m_tickets.size() + static_cast<size_t>(ViewerCount()) >= kMaxStreams) {
         return wire::ErrNoRight;
     }
     streamId = m_nextStreamId++;
@@ -87,34 +106,61 @@ CSimLiveService::Live &CSimLiveService::LiveOf(const Key &key)
 {
     Live &live = m_live[key];
     if (!live.pump) {
-        const SimChannelMedia media = m_media.value(key.first);
-        const SimStreamSpec &setup = key.second == 0 ? media.main : media.sub;
-        SimStreamConfig config;
-        config.channel = key.first;
-        config.stream = key.second;
-        config.codec = media.h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264;
-        config.width = setup.width;
-        config.height = setup.height;
-        config.frameRate = setup.frameRate;
-        config.bitRateKbps = setup.bitRateKbps;
-        config.keyFrameInterval = setup.KeyFrameFrames();
-        config.audio = media.audio;
-        config.fisheye = media.fisheye;
-        config.clock = m_clock;
+        const SimChannelConfig channel = m_channelConfigs.value(key.first, m_channelDefaults);
+        const SimStreamConfig &stream = key.second == 0 ? channel.main : channel.sub;
+        SimStreamSourceConfig source;
+        source.channel = key.first;
+        source.stream = key.second;
+        source.codec = channel.h265 ? CSimVideoEncoder::CodecH265 : CSimVideoEncoder::CodecH264;
+        source.width = stream.width;
+        source.height = stream.height;
+        source.frameRate = stream.frameRate;
+        source.bitRateKbps = stream.BitRateKbps();
+        source.keyFrameInterval = stream.KeyFrameFrames();
+        source.audio = channel.audio;
+        source.fisheye = channel.fisheye;
+        source.clock = m_clock;
         live.pump = std::make_unique<CSimLiveStream>(
-            config,
+            source,
             [this, key](std::vector<SimFrame> &&frames) {
-                auto batch = std::make_shared<std::vector<SimFrame>>(std::move(frames));
-                QMetaObject::invokeMethod(
-                    this, [this, key, batch] { Deliver(key, *batch); }, Qt::QueuedConnection);
+                Hand({ key, std::move(frames), std::string() });
             },
             [this, key](const std::string &error) {
-                QMetaObject::invokeMethod(
-                    this, [this, key, error] { Failed(key, error); }, Qt::QueuedConnection);
+                Hand({ key, {}, error.empty() ? "failed" : error });
             });
         (*m_channels)[static_cast<size_t>(key.first)]->SetStreamSource(key.second, live.pump->Source());
     }
     return live;
+}
+
+void CSimLiveService::Hand(Handed &&handed)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_handLock);
+        m_handed.push_back(std::move(handed));
+    }
+    const uint64_t one = 1;
+    const ssize_t written = write(m_wakeFd, &one, sizeof(one));
+    (void)written;
+}
+
+void CSimLiveService::TakeHanded()
+{
+    uint64_t count = 0;
+    const ssize_t drained = read(m_wakeFd, &count, sizeof(count));
+    (void)drained;
+    std::deque<Handed> handed;
+    {
+        std::lock_guard<std::mutex> lock(m_handLock);
+        handed.swap(m_handed);
+    }
+    for (const Handed &item : handed) {
+        if (item.error.empty()) {
+            Deliver(item.key, item.frames);
+        } else {
+            Failed(item.key, item.error);
+        }
+    }
 }
 
 int CSimLiveService::Attach(

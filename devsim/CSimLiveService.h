@@ -7,7 +7,9 @@
 // the streams that log-in opened.
 //
 // Lives on the device's thread; the encoders run on threads of their own and
-// post their frames here.
+// hand their frames over through a queue under a lock, with an event file
+// descriptor that wakes the device's thread (so the hand-over is plain
+// synchronisation, visible to a thread sanitizer, not Qt's own).
 #pragma once
 
 #include "CDevsimConfig.h"
@@ -18,9 +20,11 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +32,7 @@
 class CSimChannel;
 class CSimConnection;
 class CSimLiveStream;
+class QSocketNotifier;
 struct SimFrame;
 
 class CSimLiveService : public QObject
@@ -37,8 +42,8 @@ public:
 
     // The clock is called on the encoder threads. The channels stay owned by
     // the device and must outlive the service.
-    CSimLiveService(const QMap<int, SimChannelMedia> &media, const std::vector<std::unique_ptr<CSimChannel>> *channels,
-        DeviceClock clock, bool verbose, QObject *parent);
+    CSimLiveService(const QMap<int, SimChannelConfig> &channelConfigs, const SimChannelConfig &channelDefaults,
+        const std::vector<std::unique_ptr<CSimChannel>> *channels, DeviceClock clock, bool verbose, QObject *parent);
     ~CSimLiveService() override;
 
     // LiveOpen from a logged-in link: 1 with a stream id and a ticket, or an SDK error.
@@ -82,7 +87,18 @@ private:
         std::vector<Viewer> viewers;
     };
     using Key = std::pair<int, int>;
+    // What an encoder thread hands over: frames, or its failure.
+    struct Handed
+    {
+        Key key;
+        std::vector<SimFrame> frames;
+        std::string error;
+    };
 
+    // On an encoder thread.
+    void Hand(Handed &&handed);
+    // On the device's thread, when woken.
+    void TakeHanded();
     bool ValidStream(int channel, int stream) const;
     Live &LiveOf(const Key &key);
     void Deliver(const Key &key, const std::vector<SimFrame> &frames);
@@ -91,11 +107,16 @@ private:
     void Prune();
     void ExpireTickets();
 
-    QMap<int, SimChannelMedia> m_media;
+    QMap<int, SimChannelConfig> m_channelConfigs;
+    SimChannelConfig m_channelDefaults;
     const std::vector<std::unique_ptr<CSimChannel>> *m_channels;
     DeviceClock m_clock;
     bool m_verbose;
     uint32_t m_nextStreamId = 1;
     std::map<uint32_t, Ticket> m_tickets;
     std::map<Key, Live> m_live;
+    std::mutex m_handLock;
+    std::deque<Handed> m_handed;
+    int m_wakeFd = -1;
+    QSocketNotifier *m_wake = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "CSimLiveStream.h"
 
-CSimLiveStream::CSimLiveStream(const SimStreamConfig &config, Sink sink, FailureHandler onFailure)
+CSimLiveStream::CSimLiveStream(const SimStreamSourceConfig &config, Sink sink, FailureHandler onFailure)
     : m_source(std::make_shared<CSimStreamSource>(config))
     , m_sink(std::move(sink))
     , m_onFailure(std::move(onFailure))

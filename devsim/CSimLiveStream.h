@@ -25,7 +25,7 @@ public:
     using Sink = std::function<void(std::vector<SimFrame> &&frames)>;
     using FailureHandler = std::function<void(const std::string &error)>;
 
-    CSimLiveStream(const SimStreamConfig &config, Sink sink, FailureHandler onFailure);
+    CSimLiveStream(const SimStreamSourceConfig &config, Sink sink, FailureHandler onFailure);
     ~CSimLiveStream();
     CSimLiveStream(const CSimLiveStream &) = delete;
     CSimLiveStream &operator=(const CSimLiveStream &) = delete;

@@ -11,9 +11,28 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
+
+// "1920x1080".
+bool SizeArgument(const QStringList &args, int &i, int &width, int &height)
+{
+    if (i + 1 >= args.size()) {
+        return false;
+    }
+    const QStringList parts = args[++i].split(QLatin1Char('x'));
+    bool widthOk = false;
+    bool heightOk = false;
+    if (parts.size() == 2) {
+        width = parts[0].toInt(&widthOk);
+        height = parts[1].toInt(&heightOk);
+    }
+    return widthOk && heightOk;
+}
 
 bool IntArgument(const QStringList &args, int &i, int &value, int low, int high)
 {
@@ -26,6 +45,13 @@ bool IntArgument(const QStringList &args, int &i, int &value, int low, int high)
 }
 
 } // namespace
+
+// libx265 keeps some of what its encoder allocates when it opens; not ours to
+// free, so a sanitizer build does not report it.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
 
 int main(int argc, char *argv[])
 {
@@ -48,6 +74,10 @@ int main(int argc, char *argv[])
     int controlPort = -1;
     bool freePorts = false;
     bool verbose = false;
+    bool exitWithParent = false;
+    int mainWidth = 0;
+    int mainHeight = 0;
+    int mainBitRate = 0;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         bool ok = true;
@@ -76,6 +106,12 @@ int main(int argc, char *argv[])
             freePorts = true;
         } else if (a == QLatin1String("--verbose")) {
             verbose = true;
+        } else if (a == QLatin1String("--main")) {
+            ok = SizeArgument(args, i, mainWidth, mainHeight);
+        } else if (a == QLatin1String("--main-bitrate")) {
+            ok = IntArgument(args, i, mainBitRate, 16, 100000);
+        } else if (a == QLatin1String("--exit-with-parent")) {
+            exitWithParent = true;
         } else {
             ok = false;
         }
@@ -97,7 +133,7 @@ int main(int argc, char *argv[])
         }
     } else {
         for (int i = 0; i < deviceCount; ++i) {
-            SimDeviceSpec device = CDevsimConfig::DefaultDevice(i);
+            SimDeviceConfig device = CDevsimConfig::DefaultDevice(i);
             device.analogChannels = channels;
             device.digitalChannels = digital;
             device.users = { { user, password, false } };
@@ -105,8 +141,19 @@ int main(int argc, char *argv[])
         }
     }
     if (port >= 0) {
-        for (SimDeviceSpec &device : config.devices) {
+        for (SimDeviceConfig &device : config.devices) {
             device.port = port;
+        }
+    }
+    for (SimDeviceConfig &device : config.devices) {
+        SimStreamConfig &main = device.channelDefaults.main;
+        if (mainWidth > 0) {
+            main.width = mainWidth;
+            main.height = mainHeight;
+            main.bitRateKbps = 0; // by the picture's area unless given
+        }
+        if (mainBitRate > 0) {
+            main.bitRateKbps = mainBitRate;
         }
     }
     if (discoveryPort >= 0) {
@@ -118,12 +165,20 @@ int main(int argc, char *argv[])
     if (freePorts) {
         config.discoveryPort = 0;
         config.controlPort = 0;
-        for (SimDeviceSpec &device : config.devices) {
+        for (SimDeviceConfig &device : config.devices) {
             device.port = 0;
         }
     }
 
     CDevsimApp::InstallSignalHandlers(&app);
+    if (exitWithParent) {
+        // A test program that crashes must not leave its simulator behind.
+        const pid_t parent = getppid();
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            return 1;
+        }
+    }
     CDevsimApp simulator(config, verbose);
     if (!simulator.Start(error)) {
         fprintf(stderr, "devsim: %s\n", qPrintable(error));

@@ -1,11 +1,11 @@
-// Throughput of the simulator's stream sources at 640x360, 25 frames a second,
-// against the floor of bare libavcodec encoding of the same pictures with the
-// same settings. Everything runs on one thread, so frames per CPU second are
-// frames per second per core; a channel needs 25 of them.
+// Throughput of the simulator's stream sources at 640x360 (512 kbit/s) and
+// 1920x1080 (4608 kbit/s), 25 frames a second, against the floor of bare
+// libavcodec encoding of the same pictures with the same settings. Everything
+// runs on one thread, so frames per CPU second are frames per second per core;
+// a channel needs 25 of them.
+#include "CRateReporter.h"
 #include "CSimStreamSource.h"
 #include "CTestPatternPainter.h"
-
-#include "CRateReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,30 +17,34 @@ extern "C" {
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
 constexpr int kRate = 25;
 constexpr int kChannels = 16;
 
-SimStreamConfig Config(CSimVideoEncoder::Codec codec, int channel)
+struct Picture
 {
-    SimStreamConfig config;
+    int width;
+    int height;
+    int kbps;
+};
+constexpr Picture kSmall { 640, 360, 512 };
+constexpr Picture kFullHd { 1920, 1080, 4608 };
+
+SimStreamSourceConfig Config(CSimVideoEncoder::Codec codec, int channel, const Picture &picture = kSmall)
+{
+    SimStreamSourceConfig config;
     config.channel = channel;
     config.stream = 1;
     config.codec = codec;
-    config.width = kWidth;
-    config.height = kHeight;
+    config.width = picture.width;
+    config.height = picture.height;
     config.frameRate = kRate;
-    config.bitRateKbps = 512;
+    config.bitRateKbps = picture.kbps;
     config.keyFrameInterval = 50;
     config.audio = true;
     return config;
@@ -48,9 +52,9 @@ SimStreamConfig Config(CSimVideoEncoder::Codec codec, int channel)
 
 // The simulator's own path: paint, encode, wrap in private heads, plus the
 // audio frames that go with each video frame's 40 ms.
-void SimStream(benchmark::State &state, CSimVideoEncoder::Codec codec)
+void SimStream(benchmark::State &state, CSimVideoEncoder::Codec codec, Picture picture)
 {
-    CSimStreamSource source(Config(codec, 0));
+    CSimStreamSource source(Config(codec, 0, picture));
     if (!source.Open()) {
         state.SkipWithError(source.ErrorText().c_str());
         return;
@@ -93,7 +97,7 @@ void SixteenChannels(benchmark::State &state)
 
 // The floor: the same pictures, painted beforehand, through a bare encoder
 // with the same settings; no painting, no heads, no copies, no audio.
-void BareEncode(benchmark::State &state, const char *encoderName)
+void BareEncode(benchmark::State &state, const char *encoderName, Picture picture)
 {
     const AVCodec *codec = avcodec_find_encoder_by_name(encoderName);
     if (!codec) {
@@ -101,12 +105,12 @@ void BareEncode(benchmark::State &state, const char *encoderName)
         return;
     }
     AVCodecContext *context = avcodec_alloc_context3(codec);
-    context->width = kWidth;
-    context->height = kHeight;
+    context->width = picture.width;
+    context->height = picture.height;
     context->pix_fmt = AV_PIX_FMT_YUV420P;
     context->time_base = AVRational { 1, kRate };
     context->framerate = AVRational { kRate, 1 };
-    context->bit_rate = 512000;
+    context->bit_rate = int64_t(picture.kbps) * 1000;
     context->rc_max_rate = context->bit_rate;
     context->rc_buffer_size = int(context->bit_rate);
     context->gop_size = 50;
@@ -126,13 +130,13 @@ void BareEncode(benchmark::State &state, const char *encoderName)
     }
 
     // Two seconds of pictures, cycled.
-    CTestPatternPainter painter(kWidth, kHeight, false);
+    CTestPatternPainter painter(picture.width, picture.height, false);
     std::vector<AVFrame *> pictures;
     for (int i = 0; i < 2 * kRate; ++i) {
         AVFrame *frame = av_frame_alloc();
         frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = kWidth;
-        frame->height = kHeight;
+        frame->width = picture.width;
+        frame->height = picture.height;
         av_frame_get_buffer(frame, 0);
         CTestPatternPainter::Planes planes;
         planes.y = frame->data[0];
@@ -166,17 +170,17 @@ void BareEncode(benchmark::State &state, const char *encoderName)
     avcodec_free_context(&context);
 }
 
-void Summary(const CRateReporter &reporter, const char *codec)
+void Summary(const CRateReporter &reporter, const char *name, const Picture &picture)
 {
-    const auto sim = reporter.rates.find(std::string("SimStream/") + codec);
-    const auto bare = reporter.rates.find(std::string("BareEncode/") + codec);
-    if (sim == reporter.rates.end() || bare == reporter.rates.end() || bare->second <= 0) {
-        std::printf("%s: no result\n", codec);
+    const auto sim = reporter.Rate(std::string("SimStream/") + name);
+    const auto bare = reporter.Rate(std::string("BareEncode/") + name);
+    if (!sim || !bare || *bare <= 0) {
+        std::printf("%s: no result\n", name);
         return;
     }
-    std::printf("%s 640x360@25: simulator %.0f frames/s per core, bare libavcodec %.0f; ratio %.2f; "
+    std::printf("%s %dx%d@25 %d kbit/s: simulator %.0f frames/s per core, bare libavcodec %.0f; ratio %.2f; "
                 "%.1f channels per core (simulator), %.1f (floor)\n",
-        codec, sim->second, bare->second, sim->second / bare->second, sim->second / kRate, bare->second / kRate);
+        name, picture.width, picture.height, picture.kbps, *sim, *bare, *sim / *bare, *sim / kRate, *bare / kRate);
 }
 
 } // namespace
@@ -184,10 +188,15 @@ void Summary(const CRateReporter &reporter, const char *codec)
 int main(int argc, char **argv)
 {
     // Process CPU time: an encoder's helper threads count against the core too.
-    benchmark::RegisterBenchmark("SimStream/H264", SimStream, CSimVideoEncoder::CodecH264)->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("BareEncode/H264", BareEncode, "libx264")->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("SimStream/H265", SimStream, CSimVideoEncoder::CodecH265)->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("BareEncode/H265", BareEncode, "libx265")->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("SimStream/H264", SimStream, CSimVideoEncoder::CodecH264, kSmall)
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("BareEncode/H264", BareEncode, "libx264", kSmall)->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("SimStream/H265", SimStream, CSimVideoEncoder::CodecH265, kSmall)
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("BareEncode/H265", BareEncode, "libx265", kSmall)->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("SimStream/H264-1080p", SimStream, CSimVideoEncoder::CodecH264, kFullHd)
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("BareEncode/H264-1080p", BareEncode, "libx264", kFullHd)->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark("SixteenChannels/H264", SixteenChannels)->MeasureProcessCPUTime();
 
     benchmark::Initialize(&argc, argv);
@@ -196,13 +205,13 @@ int main(int argc, char **argv)
     CRateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    Summary(reporter, "H264");
-    Summary(reporter, "H265");
-    const auto sixteen = reporter.rates.find("SixteenChannels/H264");
-    if (sixteen != reporter.rates.end()) {
+    Summary(reporter, "H264", kSmall);
+    Summary(reporter, "H265", kSmall);
+    Summary(reporter, "H264-1080p", kFullHd);
+    if (const auto sixteen = reporter.Rate("SixteenChannels/H264")) {
         const double needed = kChannels * kRate;
         std::printf("16 channels of 640x360@25 H.264 on one core: %.0f of %.0f frames/s needed (%.2fx real time)\n",
-            sixteen->second, needed, sixteen->second / needed);
+            *sixteen, needed, *sixteen / needed);
     }
     benchmark::Shutdown();
     return 0;

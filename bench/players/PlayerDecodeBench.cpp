@@ -64,7 +64,7 @@ const Stream &StreamFor(const StreamCase &c)
     if (found != streams.end())
         return found->second;
     Stream &stream = streams[c.name];
-    SimStreamConfig config;
+    SimStreamSourceConfig config;
     config.codec = c.codec;
     config.width = c.width;
     config.height = c.height;

@@ -42,7 +42,7 @@ SimFrame MakeFrame(const FrameHead &head, const uint8_t *payload, std::chrono::s
 
 } // namespace
 
-CSimStreamSource::CSimStreamSource(const SimStreamConfig &config)
+CSimStreamSource::CSimStreamSource(const SimStreamSourceConfig &config)
     : m_config(config)
 { }
 
@@ -78,14 +78,7 @@ FrameTime CSimStreamSource::DeviceTime() const
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
-    FrameTime time;
-    time.year = local.tm_year + 1900;
-    time.month = local.tm_mon + 1;
-    time.day = local.tm_mday;
-    time.hour = local.tm_hour;
-    time.minute = local.tm_min;
-    time.second = local.tm_sec;
-    return time;
+    return FrameTime::FromTm(local);
 }
 
 std::string CSimStreamSource::Label() const

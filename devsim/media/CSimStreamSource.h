@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-struct SimStreamConfig
+struct SimStreamSourceConfig
 {
     int channel = 0; // shown in the picture, counted from 0
     int stream = 0; // 0 main, 1 sub
@@ -64,14 +64,14 @@ class CSimStreamSource
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit CSimStreamSource(const SimStreamConfig &config);
+    explicit CSimStreamSource(const SimStreamSourceConfig &config);
     ~CSimStreamSource();
 
     // Opens the encoder; false with ErrorText() when the settings are refused
     // or the codec's encoder is missing.
     bool Open();
     const std::string &ErrorText() const { return m_error; }
-    const SimStreamConfig &Config() const { return m_config; }
+    const SimStreamSourceConfig &Config() const { return m_config; }
 
     // Sets the pacing origin: the first video and audio frames are due at `now`.
     void Start(Clock::time_point now);
@@ -101,7 +101,7 @@ private:
     void AppendInfoFrames(std::vector<SimFrame> &out, Clock::time_point due) const;
     std::string Label() const;
 
-    SimStreamConfig m_config;
+    SimStreamSourceConfig m_config;
     CSimVideoEncoder m_encoder;
     std::unique_ptr<CTestPatternPainter> m_painter;
     CAlawTone m_tone;

@@ -27,6 +27,10 @@ const Yuv kBars[8] = {
 const uint8_t kBlack = 16;
 const uint8_t kWhite = 235;
 const uint8_t kNeutral = 128;
+// Grain of a mid grey: at the default rates an encoder codes it at a middling
+// quantiser, as it would a camera's picture.
+const int kNoiseMid = 125;
+const int kNoiseDepth = 16;
 
 // 5x7 glyphs, one byte per row, bit 4 the leftmost column.
 struct Glyph
@@ -73,6 +77,24 @@ int Bounce(int64_t frameIndex, int speed, int span)
     return int(at <= span ? at : period - at);
 }
 
+// The first row of the noise band: below the bars and the stripes.
+int NoiseTop(int height)
+{
+    const int barsEnd = height * 2 / 3 / 2 * 2;
+    return std::min(height, barsEnd + std::max(2, height / 6 / 2 * 2));
+}
+
+// Where the noise band of a frame starts in the noise: far from the last
+// frame's, so that no motion search finds it again.
+size_t NoiseOffset(int64_t frameIndex, size_t span)
+{
+    uint64_t x = uint64_t(frameIndex) * 0x9E3779B97F4A7C15ull;
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 29;
+    return span > 0 ? size_t(x % span) : 0;
+}
+
 void FillRect(uint8_t *plane, int stride, int x, int y, int w, int h, uint8_t value)
 {
     for (int row = y; row < y + h; ++row)
@@ -104,6 +126,17 @@ CTestPatternPainter::CTestPatternPainter(int width, int height, bool fisheye)
         m_stripes[x] = uint8_t(125.5 + 109.5 * std::sin(phase));
     }
 
+    // Twice the band's size, so any offset below the band's size can be copied.
+    const size_t band = size_t(width) * size_t(height - NoiseTop(height));
+    m_noise.resize(2 * band + size_t(width));
+    uint32_t state = 0x9E3779B9u;
+    for (uint8_t &value : m_noise) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        value = uint8_t(kNoiseMid - kNoiseDepth + int((state >> 8) % uint32_t(2 * kNoiseDepth + 1)));
+    }
+
     if (fisheye) {
         m_circleLeft.assign(size_t(height), width);
         m_circleRight.assign(size_t(height), width);
@@ -133,7 +166,9 @@ void CTestPatternPainter::Paint(
     const Planes &planes, int64_t frameIndex, const privateframe::FrameTime &clock, const std::string &label) const
 {
     const int barsEnd = m_height * 2 / 3 / 2 * 2;
-    const int stripesEnd = std::min(m_height, barsEnd + std::max(2, m_height / 6 / 2 * 2));
+    const int stripesEnd = NoiseTop(m_height);
+    const size_t band = size_t(m_width) * size_t(m_height - stripesEnd);
+    const uint8_t *noise = m_noise.data() + NoiseOffset(frameIndex, m_noise.size() - band);
 
     for (int row = 0; row < m_height; ++row) {
         uint8_t *y = planes.y + std::ptrdiff_t(row) * planes.yStride;
@@ -142,7 +177,7 @@ void CTestPatternPainter::Paint(
         else if (row < stripesEnd)
             std::memcpy(y, m_stripes.data() + (frameIndex * 2) % m_stripePeriod, size_t(m_width));
         else
-            std::memset(y, uint8_t(32 + (row * 64) / m_height), size_t(m_width));
+            std::memcpy(y, noise + size_t(row - stripesEnd) * size_t(m_width), size_t(m_width));
     }
     for (int row = 0; row < m_height / 2; ++row) {
         uint8_t *u = planes.u + std::ptrdiff_t(row) * planes.uStride;

@@ -1,10 +1,12 @@
 // Paints the simulator's moving test pattern into YUV 4:2:0 planes: colour
-// bars, a band of moving stripes, a box that bounces across the picture, and
-// the device clock and a label burnt in with a built-in 5x7 digit font.
-// A fisheye channel shows the picture inside a circle on black, as such lenses do.
+// bars, a band of moving stripes, a band of noise that changes every frame (so
+// that an encoder spends about the bit rate it is given, as it would on a
+// camera's picture), a box that bounces across the picture, and the device
+// clock and a label burnt in with a built-in 5x7 digit font. A fisheye channel
+// shows the picture inside a circle on black, as such lenses do.
 //
-// The painter keeps pre-computed rows for one picture size; painting a frame
-// is a few row copies, so it costs far less than encoding it.
+// The painter keeps pre-computed rows and noise for one picture size;
+// painting a frame is row copies, so it costs far less than encoding it.
 #pragma once
 
 #include "PrivateFrame.h"
@@ -49,6 +51,7 @@ private:
     std::vector<uint8_t> m_barsU;
     std::vector<uint8_t> m_barsV;
     std::vector<uint8_t> m_stripes; // one row of stripes, twice the width so any offset can be copied
+    std::vector<uint8_t> m_noise; // luma noise; each frame copies the band from another place in it
     std::vector<int> m_circleLeft; // per luma row: first column inside the lens circle (width: none)
     std::vector<int> m_circleRight; // per luma row: one past the last column inside
 };

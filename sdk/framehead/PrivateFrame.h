@@ -37,6 +37,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 namespace privateframe {
 
@@ -89,6 +90,19 @@ struct FrameTime
     int hour = 0;
     int minute = 0;
     int second = 0;
+
+    // The fields of a broken-down time (gmtime_r or localtime_r).
+    static FrameTime FromTm(const std::tm &parts)
+    {
+        FrameTime time;
+        time.year = parts.tm_year + 1900;
+        time.month = parts.tm_mon + 1;
+        time.day = parts.tm_mday;
+        time.hour = parts.tm_hour;
+        time.minute = parts.tm_min;
+        time.second = parts.tm_sec;
+        return time;
+    }
 };
 
 // One head, written or read. Which fields count depends on the kind.

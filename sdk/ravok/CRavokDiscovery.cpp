@@ -42,6 +42,23 @@ struct UdpSocket
     ~UdpSocket() { CWireSocket::Close(fd); }
 };
 
+// Waits for the next answer datagram with a whole frame; false when the wait
+// ran out or the socket failed. Datagrams that are no answers are skipped.
+bool NextAnswer(int fd, Clock::time_point deadline, wire::WireHeader &header, std::vector<uint8_t> &payload)
+{
+    std::vector<uint8_t> datagram;
+    for (;;) {
+        const int left = LeftMs(deadline);
+        if (left <= 0 || CWireSocket::ReadDatagram(fd, datagram, left) <= 0) {
+            return false;
+        }
+        if (CWireFrame::DecodeDatagram(datagram.data(), datagram.size(), header, payload)
+            && (header.flags & wire::FlagAnswer)) {
+            return true;
+        }
+    }
+}
+
 } // namespace
 
 std::vector<CRavokDiscovery::Target> CRavokDiscovery::ParseList(const std::string &list)
@@ -90,16 +107,10 @@ bool CRavokDiscovery::Search(
     std::set<size_t> done;
     std::set<std::string> seen;
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-    std::vector<uint8_t> datagram;
-    while (done.size() < targets.size()) {
-        const int left = LeftMs(deadline);
-        if (left <= 0 || CWireSocket::ReadDatagram(socket.fd, datagram, left) <= 0) {
-            break;
-        }
-        wire::WireHeader header;
-        std::vector<uint8_t> payload;
-        if (!CWireFrame::DecodeDatagram(datagram.data(), datagram.size(), header, payload)
-            || !(header.flags & wire::FlagAnswer) || header.seq == 0 || header.seq > targets.size()) {
+    wire::WireHeader header;
+    std::vector<uint8_t> payload;
+    while (done.size() < targets.size() && NextAnswer(socket.fd, deadline, header, payload)) {
+        if (header.seq == 0 || header.seq > targets.size()) {
             continue;
         }
         CWireReader reader(payload);
@@ -141,16 +152,10 @@ int CRavokDiscovery::Lookup(
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     size_t refusals = 0;
-    std::vector<uint8_t> datagram;
-    while (refusals < targets.size()) {
-        const int left = LeftMs(deadline);
-        if (left <= 0 || CWireSocket::ReadDatagram(socket.fd, datagram, left) <= 0) {
-            break;
-        }
-        wire::WireHeader header;
-        std::vector<uint8_t> payload;
-        if (!CWireFrame::DecodeDatagram(datagram.data(), datagram.size(), header, payload)
-            || header.type != wire::MsgDirectoryLookup || !(header.flags & wire::FlagAnswer)) {
+    wire::WireHeader header;
+    std::vector<uint8_t> payload;
+    while (refusals < targets.size() && NextAnswer(socket.fd, deadline, header, payload)) {
+        if (header.type != wire::MsgDirectoryLookup) {
             continue;
         }
         CWireReader reader(payload);
@@ -193,17 +198,11 @@ int CRavokDiscovery::NetConfig(const std::vector<Target> &targets, const Ravok_N
             Datagram(wire::MsgNetChallenge, static_cast<uint32_t>(i + 1), challenge.Data(), waitMs));
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-    std::vector<uint8_t> datagram;
     bool sent = false;
-    for (;;) {
-        const int left = LeftMs(deadline);
-        if (left <= 0 || CWireSocket::ReadDatagram(socket.fd, datagram, left) <= 0) {
-            return wire::ErrTimeout;
-        }
-        wire::WireHeader header;
-        std::vector<uint8_t> payload;
-        if (!CWireFrame::DecodeDatagram(datagram.data(), datagram.size(), header, payload)
-            || !(header.flags & wire::FlagAnswer) || header.seq == 0 || header.seq > targets.size()) {
+    wire::WireHeader header;
+    std::vector<uint8_t> payload;
+    while (NextAnswer(socket.fd, deadline, header, payload)) {
+        if (header.seq == 0 || header.seq > targets.size()) {
             continue;
         }
         CWireReader reader(payload);
@@ -227,4 +226,5 @@ int CRavokDiscovery::NetConfig(const std::vector<Target> &targets, const Ravok_N
             return result;
         }
     }
+    return wire::ErrTimeout;
 }

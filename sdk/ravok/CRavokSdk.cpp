@@ -14,6 +14,18 @@ thread_local int t_lastError = 0;
 
 constexpr int kDirectoryWaitMs = 3000;
 
+// Takes the result off the front of an answer: 0, or the device's negative
+// result, or offline for an answer without one.
+int TakeResult(std::vector<uint8_t> &answer, int32_t &result)
+{
+    CWireReader reader(answer);
+    if (!reader.GetI32(result)) {
+        return wire::ErrOffline;
+    }
+    answer.erase(answer.begin(), answer.begin() + 4);
+    return result < 0 ? result : 0;
+}
+
 } // namespace
 
 CRavokSdk *CRavokSdk::Instance()
@@ -59,6 +71,7 @@ void CRavokSdk::Cleanup()
         m_stateCallback = nullptr;
         m_stateUser = 0;
     }
+    m_reset.Clear();
     for (auto &entry : streams) {
         entry.second->Close();
     }
@@ -207,7 +220,10 @@ int CRavokSdk::Login(const std::string &address, int port, const std::string &us
     if (rc != 0) {
         return rc;
     }
-    memcpy(info, record.data(), std::min(record.size(), sizeof(*info)));
+    // A device may send no information at all; the record then stays zeroed.
+    if (!record.empty()) {
+        memcpy(info, record.data(), std::min(record.size(), sizeof(*info)));
+    }
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_sessions[handle] = session;
@@ -346,19 +362,11 @@ int CRavokSdk::Call(int handle, uint16_t type, const std::vector<uint8_t> &paylo
         return wire::ErrOffline;
     }
     const int rc = session->Request(type, payload, waitMs, answer);
-    if (rc != 0) {
-        return rc;
-    }
-    CWireReader reader(answer);
-    if (!reader.GetI32(result)) {
-        return wire::ErrOffline;
-    }
-    answer.erase(answer.begin(), answer.begin() + 4);
-    return result < 0 ? result : 0;
+    return rc != 0 ? rc : TakeResult(answer, result);
 }
 
-int CRavokSdk::CallNoLogin(const std::string &address, int port, uint16_t type, const std::vector<uint8_t> &payload,
-    int waitMs, std::vector<uint8_t> &answer, int32_t &result)
+int CRavokSdk::CallNoLogin(const std::string &address, int port, uint16_t type, const PayloadBuilder &build, int waitMs,
+    std::vector<uint8_t> &answer, int32_t &result)
 {
     result = 0;
     Ravok_DeviceInfo unused;
@@ -376,20 +384,16 @@ int CRavokSdk::CallNoLogin(const std::string &address, int port, uint16_t type, 
     auto session = std::make_shared<CRavokSession>(0, ip, tcpPort, nullptr);
     rc = session->Open(
         waitMs > 0 ? waitMs : 5000, 1, encrypt, wire::PurposeNoLogin, std::string(), std::string(), nullptr);
+    std::vector<uint8_t> payload;
+    if (rc == 0) {
+        rc = build(session->Nonce(), payload);
+    }
     if (rc == 0) {
         session->Start();
         rc = session->Request(type, payload, waitMs, answer);
     }
     session->Close(false);
-    if (rc != 0) {
-        return rc;
-    }
-    CWireReader reader(answer);
-    if (!reader.GetI32(result)) {
-        return wire::ErrOffline;
-    }
-    answer.erase(answer.begin(), answer.begin() + 4);
-    return result < 0 ? result : 0;
+    return rc != 0 ? rc : TakeResult(answer, result);
 }
 
 void CRavokSdk::OnPush(int handle, const wire::WireHeader &header, const std::vector<uint8_t> &payload)
@@ -400,13 +404,7 @@ void CRavokSdk::OnPush(int handle, const wire::WireHeader &header, const std::ve
         std::vector<uint8_t> record;
         reader.GetI32(msgType);
         reader.GetBytes(record);
-        Ravok_MessageCallback callback = nullptr;
-        intptr_t user = 0;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            callback = m_messageCallback;
-            user = m_messageUser;
-        }
+        const auto [callback, user] = Current(m_messageCallback, m_messageUser);
         if (reader.Ok() && callback) {
             callback(
                 handle, reinterpret_cast<char *>(record.data()), static_cast<int>(record.size()), user, msgType, 0);
@@ -416,13 +414,7 @@ void CRavokSdk::OnPush(int handle, const wire::WireHeader &header, const std::ve
         int32_t value = 0;
         reader.GetI32(state);
         reader.GetI32(value);
-        Ravok_ConnectStateCallback callback = nullptr;
-        intptr_t user = 0;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            callback = m_stateCallback;
-            user = m_stateUser;
-        }
+        const auto [callback, user] = Current(m_stateCallback, m_stateUser);
         if (reader.Ok() && callback) {
             callback(handle, state, value, user);
         }

@@ -3,15 +3,18 @@
 #pragma once
 
 #include "CRavokDiscovery.h"
+#include "CRavokReset.h"
 #include "CRavokSession.h"
 #include "CRavokStream.h"
 #include "CWireReader.h"
 #include "Ravok.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CRavokSdk : public CRavokSession::Listener, public CRavokStream::Listener
@@ -53,9 +56,14 @@ public:
     int Call(int handle, uint16_t type, const std::vector<uint8_t> &payload, int waitMs, std::vector<uint8_t> &answer,
         int32_t &result);
 
-    // One request on a short connection without log-in.
-    int CallNoLogin(const std::string &address, int port, uint16_t type, const std::vector<uint8_t> &payload,
-        int waitMs, std::vector<uint8_t> &answer, int32_t &result);
+    // One request on a short connection without log-in. The builder makes the
+    // payload once the device's nonce is known; 0 or an SDK error (then
+    // nothing is sent).
+    using PayloadBuilder = std::function<int(const std::vector<uint8_t> &nonce, std::vector<uint8_t> &payload)>;
+    int CallNoLogin(const std::string &address, int port, uint16_t type, const PayloadBuilder &build, int waitMs,
+        std::vector<uint8_t> &answer, int32_t &result);
+
+    CRavokReset &Reset() { return m_reset; }
 
     void OnPush(int handle, const wire::WireHeader &header, const std::vector<uint8_t> &payload) override;
     void OnLost(int handle, const std::string &address, int port) override;
@@ -64,6 +72,12 @@ public:
 private:
     CRavokSdk() = default;
     std::shared_ptr<CRavokSession> Find(int handle);
+    // A callback and its user value as they are now.
+    template <typename Callback> std::pair<Callback, intptr_t> Current(const Callback &callback, const intptr_t &user)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return { callback, user };
+    }
     int ResolveTarget(
         const std::string &address, int port, int connectType, uint32_t &ip, uint16_t &tcpPort, Ravok_DeviceInfo *info);
 
@@ -85,4 +99,5 @@ private:
     std::map<int, std::shared_ptr<CRavokSession>> m_sessions;
     int m_nextStream = 1;
     std::map<int, std::shared_ptr<CRavokStream>> m_streams;
+    CRavokReset m_reset;
 };

@@ -66,13 +66,13 @@ int CRavokSession::Open(int connectWaitMs, int tries, bool encrypt, int purpose,
     if (!Send(wire::MsgHello, helloSeq, hello.Data(), connectWaitMs)) {
         return wire::ErrOffline;
     }
-    if (!CWireSocket::ReadFrame(m_fd, m_buffer, header, answer, connectWaitMs) || header.type != wire::MsgHello
+    if (!CWireSocket::ReadFrame(m_fd, m_inbox, header, answer, connectWaitMs) || header.type != wire::MsgHello
         || header.seq != helloSeq) {
         return wire::ErrTimeout;
     }
     CWireReader helloAnswer(answer);
     int32_t result = 0;
-    std::vector<uint8_t> nonce;
+    std::vector<uint8_t> &nonce = m_nonce;
     if (!helloAnswer.GetI32(result)) {
         return wire::ErrOffline;
     }
@@ -90,7 +90,7 @@ int CRavokSession::Open(int connectWaitMs, int tries, bool encrypt, int purpose,
         if (!Send(wire::MsgLogin, loginSeq, login.Data(), connectWaitMs)) {
             return wire::ErrOffline;
         }
-        if (!CWireSocket::ReadFrame(m_fd, m_buffer, header, answer, connectWaitMs) || header.type != wire::MsgLogin
+        if (!CWireSocket::ReadFrame(m_fd, m_inbox, header, answer, connectWaitMs) || header.type != wire::MsgLogin
             || header.seq != loginSeq) {
             return wire::ErrTimeout;
         }
@@ -153,7 +153,7 @@ void CRavokSession::ReaderLoop()
     auto lastKeepAlive = lastReceived;
     bool lost = false;
     while (!m_closing) {
-        const int n = CWireSocket::ReadSome(m_fd, m_buffer, kPollMs);
+        const int n = CWireSocket::ReadSome(m_fd, m_inbox, kPollMs);
         const auto now = std::chrono::steady_clock::now();
         if (n < 0) {
             lost = true;
@@ -165,7 +165,7 @@ void CRavokSession::ReaderLoop()
         wire::WireHeader header;
         std::vector<uint8_t> payload;
         CWireFrame::ParseResult parsed;
-        while ((parsed = CWireFrame::Extract(m_buffer, header, payload)) == CWireFrame::ParseFrame) {
+        while ((parsed = m_inbox.Next(header, payload)) == CWireFrame::ParseFrame) {
             if (header.flags & wire::FlagAnswer) {
                 std::lock_guard<std::mutex> lock(m_pendingLock);
                 auto it = m_pending.find(header.seq);

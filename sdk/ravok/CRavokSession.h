@@ -4,6 +4,7 @@
 // lost connection once.
 #pragma once
 
+#include "CWireInbox.h"
 #include "WireProtocol.h"
 
 #include <atomic>
@@ -52,6 +53,8 @@ public:
     std::string AddressText() const;
     uint32_t Address() const { return m_address; }
     uint16_t Port() const { return m_port; }
+    // The device's nonce of this connection's hello (after Open).
+    const std::vector<uint8_t> &Nonce() const { return m_nonce; }
 
 private:
     struct Pending
@@ -77,5 +80,6 @@ private:
     std::mutex m_pendingLock;
     std::condition_variable m_answered;
     std::map<uint32_t, Pending> m_pending;
-    std::vector<uint8_t> m_buffer;
+    CWireInbox m_inbox;
+    std::vector<uint8_t> m_nonce;
 };

@@ -31,8 +31,8 @@ bool StartsPicture(const std::vector<uint8_t> &bytes)
         && (bytes[3] == 0xFC || bytes[3] == 0xF9);
 }
 
-bool Exchange(int fd, std::vector<uint8_t> &buffer, uint16_t type, uint32_t seq, const std::vector<uint8_t> &payload,
-    int waitMs, std::vector<uint8_t> &answer)
+bool Exchange(int fd, CWireInbox &inbox, uint16_t type, uint32_t seq, const std::vector<uint8_t> &payload, int waitMs,
+    std::vector<uint8_t> &answer)
 {
     wire::WireHeader header;
     header.type = type;
@@ -42,7 +42,7 @@ bool Exchange(int fd, std::vector<uint8_t> &buffer, uint16_t type, uint32_t seq,
         return false;
     }
     wire::WireHeader reply;
-    return CWireSocket::ReadFrame(fd, buffer, reply, answer, waitMs) && reply.type == type && reply.seq == seq
+    return CWireSocket::ReadFrame(fd, inbox, reply, answer, waitMs) && reply.type == type && reply.seq == seq
         && (reply.flags & wire::FlagAnswer);
 }
 
@@ -80,7 +80,7 @@ int CRavokStream::Open(
     std::vector<uint8_t> answer;
     CWireWriter hello;
     hello.PutU32(wire::kProtocolVersion).PutU8(1).PutI32(wire::PurposeStream);
-    if (!Exchange(m_fd, m_buffer, wire::MsgHello, 1, hello.Data(), waitMs, answer)) {
+    if (!Exchange(m_fd, m_inbox, wire::MsgHello, 1, hello.Data(), waitMs, answer)) {
         return wire::ErrTimeout;
     }
     CWireReader helloAnswer(answer);
@@ -96,7 +96,7 @@ int CRavokStream::Open(
     CWireWriter attach;
     const std::vector<uint8_t> proof = CWireAuth::StreamProof(ticket, nonce, streamId);
     attach.PutU32(streamId).PutBytes(proof.data(), proof.size());
-    if (!Exchange(m_fd, m_buffer, wire::MsgLiveAttach, 2, attach.Data(), waitMs, answer)) {
+    if (!Exchange(m_fd, m_inbox, wire::MsgLiveAttach, 2, attach.Data(), waitMs, answer)) {
         return wire::ErrTimeout;
     }
     CWireReader attachAnswer(answer);
@@ -229,7 +229,7 @@ void CRavokStream::ReaderLoop()
                 n = recv(m_fd, chunk, sizeof(chunk), MSG_DONTWAIT);
             } while (n < 0 && errno == EINTR);
             if (n > 0) {
-                m_buffer.insert(m_buffer.end(), chunk, chunk + n);
+                m_inbox.Append(chunk, static_cast<size_t>(n));
                 lastReceived = now;
             } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                 lost = true; // what arrived before the end is still delivered below
@@ -239,7 +239,7 @@ void CRavokStream::ReaderLoop()
         wire::WireHeader header;
         std::vector<uint8_t> payload;
         CWireFrame::ParseResult parsed = CWireFrame::ParseNeedMore;
-        while (!m_closing && (parsed = CWireFrame::Extract(m_buffer, header, payload)) == CWireFrame::ParseFrame) {
+        while (!m_closing && (parsed = m_inbox.Next(header, payload)) == CWireFrame::ParseFrame) {
             if (header.type != wire::MsgStreamData || header.stream != m_streamId) {
                 continue;
             }

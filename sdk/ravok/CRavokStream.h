@@ -9,6 +9,7 @@
 // unless the call was made from inside that callback (it then returns first).
 #pragma once
 
+#include "CWireInbox.h"
 #include "Ravok.h"
 
 #include <atomic>
@@ -76,7 +77,7 @@ private:
     uint32_t m_streamId = 0;
     std::atomic<bool> m_closing { false };
     std::thread m_reader;
-    std::vector<uint8_t> m_buffer;
+    CWireInbox m_inbox;
 
     // Held while the callback runs; recursive so that the callback may
     // replace itself or stop its stream.

@@ -102,7 +102,9 @@ int CopyRecord(const std::vector<uint8_t> &reply, void *buffer, int size, int *l
     if (record.size() > static_cast<size_t>(size)) {
         return RAVOK_ERR_PARAM;
     }
-    memcpy(buffer, record.data(), record.size());
+    if (!record.empty()) {
+        memcpy(buffer, record.data(), record.size());
+    }
     if (length) {
         *length = static_cast<int>(record.size());
     }
@@ -381,7 +383,13 @@ RAVOK_API int Ravok_GetDevConfig_JsonNoLogin(
     request.PutText(name);
     std::vector<uint8_t> reply;
     int32_t result = 0;
-    int rc = Sdk()->CallNoLogin(Text(address), port, wire::MsgNoLoginJsonGet, request.Data(), waitMs, reply, result);
+    int rc = Sdk()->CallNoLogin(
+        Text(address), port, wire::MsgNoLoginJsonGet,
+        [&](const std::vector<uint8_t> &, std::vector<uint8_t> &payload) {
+            payload = request.Data();
+            return 0;
+        },
+        waitMs, reply, result);
     if (rc == 0) {
         CWireReader reader(reply);
         std::string answer;
@@ -400,16 +408,36 @@ RAVOK_API int Ravok_SetDevConfig_JsonNoLogin(const char *address, int port, cons
     if (!answer || answerSize <= 0 || !name || !*name) {
         return Code(RAVOK_ERR_PARAM, 0);
     }
-    CWireWriter request;
-    request.PutText(name).PutText(Text(text));
+    // The secrets of a password reset never go out as the host wrote them.
+    const bool reset = CRavokReset::Carries(name);
+    const std::string device = Text(address) + ":" + std::to_string(port);
+    CRavokReset::Step step;
     std::vector<uint8_t> reply;
     int32_t result = 0;
-    int rc = Sdk()->CallNoLogin(Text(address), port, wire::MsgNoLoginJsonSet, request.Data(), waitMs, reply, result);
+    int rc = Sdk()->CallNoLogin(
+        Text(address), port, wire::MsgNoLoginJsonSet,
+        [&](const std::vector<uint8_t> &nonce, std::vector<uint8_t> &payload) {
+            std::string wireText = Text(text);
+            if (reset) {
+                const int prepared = Sdk()->Reset().Prepare(device, name, Text(text), nonce, wireText, step);
+                if (prepared != 0) {
+                    return prepared;
+                }
+            }
+            CWireWriter request;
+            request.PutText(name).PutText(wireText);
+            payload = request.Take();
+            return 0;
+        },
+        waitMs, reply, result);
     if (rc == 0) {
         CWireReader reader(reply);
-        std::string text2;
-        reader.GetText(text2);
-        rc = CopyText(text2, answer, answerSize, answerLength);
+        std::string answerText;
+        reader.GetText(answerText);
+        if (reset) {
+            Sdk()->Reset().Answered(device, step, answerText);
+        }
+        rc = CopyText(answerText, answer, answerSize, answerLength);
     }
     return Code(rc, 1);
 }
@@ -549,7 +577,9 @@ RAVOK_API int Ravok_FindDevLog(int loginHandle, const Ravok_LogQuery *query, voi
             rc = RAVOK_ERR_OFFLINE;
         } else {
             memset(reply, 0, sizeof(Ravok_LogReply));
-            memcpy(reply, page.data(), page.size());
+            if (!page.empty()) {
+                memcpy(reply, page.data(), page.size());
+            }
         }
     }
     return Bool(rc);

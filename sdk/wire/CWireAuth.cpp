@@ -6,6 +6,8 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include <initializer_list>
+
 namespace {
 
 QByteArray Bytes(const std::string &text)
@@ -23,14 +25,40 @@ std::vector<uint8_t> Vector(const QByteArray &data)
     return std::vector<uint8_t>(data.begin(), data.end());
 }
 
-// Length-prefixed parts keep "ab"+"c" and "a"+"bc" apart.
-void AddPart(QMessageAuthenticationCode &mac, const QByteArray &part)
+QByteArray LittleEndian32(uint32_t value)
 {
-    const quint32 size = static_cast<quint32>(part.size());
-    const char prefix[4] = { static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
-        static_cast<char>(size >> 24) };
-    mac.addData(prefix, 4);
-    mac.addData(part);
+    const char bytes[4] = { static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+        static_cast<char>(value >> 24) };
+    return QByteArray(bytes, 4);
+}
+
+// HMAC-SHA256 over length-prefixed parts, which keep "ab"+"c" and "a"+"bc" apart.
+QByteArray Mac(const QByteArray &key, std::initializer_list<QByteArray> parts)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
+    for (const QByteArray &part : parts) {
+        mac.addData(LittleEndian32(static_cast<uint32_t>(part.size())));
+        mac.addData(part);
+    }
+    return mac.result();
+}
+
+QByteArray ResetSealKey(const std::string &secret, const std::vector<uint8_t> &nonce, const std::string &user)
+{
+    return Mac(Bytes(secret), { "reset-seal", Bytes(nonce), Bytes(user) });
+}
+
+// The bytes XOR the key stream HMAC(key, "stream" | block number), 32 bytes a block.
+QByteArray ApplyKeyStream(const QByteArray &key, const QByteArray &bytes)
+{
+    QByteArray out = bytes;
+    for (qsizetype at = 0; at < out.size(); at += 32) {
+        const QByteArray stream = Mac(key, { "stream", LittleEndian32(static_cast<uint32_t>(at / 32)) });
+        for (qsizetype i = 0; i < 32 && at + i < out.size(); ++i) {
+            out[at + i] = static_cast<char>(out[at + i] ^ stream[i]);
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -47,35 +75,51 @@ std::vector<uint8_t> CWireAuth::MakeNonce()
 std::vector<uint8_t> CWireAuth::LoginProof(
     const std::string &password, const std::vector<uint8_t> &nonce, const std::string &user)
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, Bytes(password));
-    AddPart(mac, "login");
-    AddPart(mac, Bytes(nonce));
-    AddPart(mac, Bytes(user));
-    return Vector(mac.result());
+    return Vector(Mac(Bytes(password), { "login", Bytes(nonce), Bytes(user) }));
 }
 
 std::vector<uint8_t> CWireAuth::NetConfigProof(const std::string &password, const std::vector<uint8_t> &nonce,
     const std::string &macText, const std::string &user, const std::vector<uint8_t> &record)
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, Bytes(password));
-    AddPart(mac, "netconfig");
-    AddPart(mac, Bytes(nonce));
-    AddPart(mac, Bytes(macText));
-    AddPart(mac, Bytes(user));
-    AddPart(mac, Bytes(record));
-    return Vector(mac.result());
+    return Vector(Mac(Bytes(password), { "netconfig", Bytes(nonce), Bytes(macText), Bytes(user), Bytes(record) }));
 }
 
 std::vector<uint8_t> CWireAuth::StreamProof(
     const std::vector<uint8_t> &ticket, const std::vector<uint8_t> &nonce, uint32_t streamId)
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, Bytes(ticket));
-    const char id[4] = { static_cast<char>(streamId), static_cast<char>(streamId >> 8),
-        static_cast<char>(streamId >> 16), static_cast<char>(streamId >> 24) };
-    AddPart(mac, "stream");
-    AddPart(mac, Bytes(nonce));
-    AddPart(mac, QByteArray(id, 4));
-    return Vector(mac.result());
+    return Vector(Mac(Bytes(ticket), { "stream", Bytes(nonce), LittleEndian32(streamId) }));
+}
+
+std::vector<uint8_t> CWireAuth::ResetProof(
+    const std::string &secret, const std::vector<uint8_t> &nonce, const std::string &user)
+{
+    return Vector(Mac(Bytes(secret), { "reset-check", Bytes(nonce), Bytes(user) }));
+}
+
+std::vector<uint8_t> CWireAuth::SealResetPassword(
+    const std::string &secret, const std::vector<uint8_t> &nonce, const std::string &user, const std::string &password)
+{
+    const QByteArray key = ResetSealKey(secret, nonce, user);
+    const QByteArray enciphered = ApplyKeyStream(key, Bytes(password));
+    return Vector(enciphered + Mac(key, { "tag", enciphered }));
+}
+
+bool CWireAuth::OpenResetPassword(const std::string &secret, const std::vector<uint8_t> &nonce, const std::string &user,
+    const std::vector<uint8_t> &sealed, std::string &password)
+{
+    password.clear();
+    if (sealed.size() < 32) {
+        return false;
+    }
+    const QByteArray key = ResetSealKey(secret, nonce, user);
+    const QByteArray all = Bytes(sealed);
+    const QByteArray enciphered = all.left(all.size() - 32);
+    if (!SameProof(Vector(Mac(key, { "tag", enciphered })), Vector(all.right(32)))) {
+        return false;
+    }
+    const QByteArray plain = ApplyKeyStream(key, enciphered);
+    password.assign(plain.constData(), static_cast<size_t>(plain.size()));
+    return true;
 }
 
 bool CWireAuth::SameProof(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)

@@ -28,6 +28,23 @@ public:
     static std::vector<uint8_t> StreamProof(
         const std::vector<uint8_t> &ticket, const std::vector<uint8_t> &nonce, uint32_t streamId);
 
+    // Password reset without log-in. Its secret is what the operator proves
+    // (the verification code, or the safety answers), which never travels: a
+    // check sends ResetProof over the connection's nonce, and the new password
+    // travels sealed with a key derived from the secret and the nonce of the
+    // connection that sets it.
+    // HMAC-SHA256(key = secret, "reset-check" | nonce | user).
+    static std::vector<uint8_t> ResetProof(
+        const std::string &secret, const std::vector<uint8_t> &nonce, const std::string &user);
+    // The password XOR an HMAC-SHA256 key stream, followed by a 32-byte tag
+    // over the enciphered bytes.
+    static std::vector<uint8_t> SealResetPassword(const std::string &secret, const std::vector<uint8_t> &nonce,
+        const std::string &user, const std::string &password);
+    // False when the tag does not match (another secret, nonce or user, or
+    // changed bytes).
+    static bool OpenResetPassword(const std::string &secret, const std::vector<uint8_t> &nonce, const std::string &user,
+        const std::vector<uint8_t> &sealed, std::string &password);
+
     // Compares two proofs in constant time.
     static bool SameProof(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
 };

@@ -63,24 +63,6 @@ bool CWireFrame::DecodeHeader(const uint8_t *data, wire::WireHeader &header)
     return header.magic == wire::kMagic && header.length <= wire::kMaxPayload;
 }
 
-CWireFrame::ParseResult CWireFrame::Extract(
-    std::vector<uint8_t> &buffer, wire::WireHeader &header, std::vector<uint8_t> &payload)
-{
-    if (buffer.size() < wire::kHeaderSize) {
-        return ParseNeedMore;
-    }
-    if (!DecodeHeader(buffer.data(), header)) {
-        return ParseBad;
-    }
-    const size_t total = wire::kHeaderSize + header.length;
-    if (buffer.size() < total) {
-        return ParseNeedMore;
-    }
-    payload.assign(buffer.begin() + wire::kHeaderSize, buffer.begin() + static_cast<std::ptrdiff_t>(total));
-    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(total));
-    return ParseFrame;
-}
-
 bool CWireFrame::DecodeDatagram(
     const uint8_t *data, size_t size, wire::WireHeader &header, std::vector<uint8_t> &payload)
 {

@@ -1,4 +1,5 @@
-// Frame assembly and parsing (header layout in WireProtocol.h).
+// Frame assembly and parsing (header layout in WireProtocol.h). Frames of a
+// stream connection are taken off with CWireInbox.
 #pragma once
 
 #include "WireProtocol.h"
@@ -22,9 +23,6 @@ public:
     // Reads a header from kHeaderSize bytes; false when the magic or the
     // length is wrong.
     static bool DecodeHeader(const uint8_t *data, wire::WireHeader &header);
-
-    // Takes the first whole frame off the front of a receive buffer.
-    static ParseResult Extract(std::vector<uint8_t> &buffer, wire::WireHeader &header, std::vector<uint8_t> &payload);
 
     // Decodes one datagram that must hold exactly one frame.
     static bool DecodeDatagram(

@@ -1,6 +1,7 @@
 #include "CWireSocket.h"
 
 #include "CWireFrame.h"
+#include "CWireInbox.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -30,6 +31,40 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline)
     const auto left
         = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// Waits up to timeoutMs for data to read: 1 ready, 0 time-out, -1 error.
+int WaitReadable(int fd, int timeoutMs)
+{
+    pollfd pfd { fd, POLLIN, 0 };
+    int rc = 0;
+    do {
+        rc = poll(&pfd, 1, timeoutMs < 0 ? 0 : timeoutMs);
+    } while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+// Waits up to timeoutMs for data and hands what one read brought to take;
+// > 0 bytes read, 0 time-out, -1 closed or failed.
+template <typename Take> int ReadChunk(int fd, int timeoutMs, Take take)
+{
+    const int rc = WaitReadable(fd, timeoutMs);
+    if (rc <= 0) {
+        return rc;
+    }
+    uint8_t chunk[65536];
+    ssize_t n = 0;
+    do {
+        n = recv(fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return 0;
+    }
+    if (n <= 0) {
+        return -1;
+    }
+    take(chunk, static_cast<size_t>(n));
+    return static_cast<int>(n);
 }
 
 } // namespace
@@ -190,38 +225,21 @@ bool CWireSocket::SendFrame(int fd, const wire::WireHeader &header, const std::v
 
 int CWireSocket::ReadSome(int fd, std::vector<uint8_t> &buffer, int timeoutMs)
 {
-    pollfd pfd { fd, POLLIN, 0 };
-    int rc = 0;
-    do {
-        rc = poll(&pfd, 1, timeoutMs < 0 ? 0 : timeoutMs);
-    } while (rc < 0 && errno == EINTR);
-    if (rc == 0) {
-        return 0;
-    }
-    if (rc < 0) {
-        return -1;
-    }
-    uint8_t chunk[65536];
-    ssize_t n = 0;
-    do {
-        n = recv(fd, chunk, sizeof(chunk), MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        return 0;
-    }
-    if (n <= 0) {
-        return -1;
-    }
-    buffer.insert(buffer.end(), chunk, chunk + n);
-    return static_cast<int>(n);
+    return ReadChunk(
+        fd, timeoutMs, [&](const uint8_t *data, size_t size) { buffer.insert(buffer.end(), data, data + size); });
+}
+
+int CWireSocket::ReadSome(int fd, CWireInbox &inbox, int timeoutMs)
+{
+    return ReadChunk(fd, timeoutMs, [&](const uint8_t *data, size_t size) { inbox.Append(data, size); });
 }
 
 bool CWireSocket::ReadFrame(
-    int fd, std::vector<uint8_t> &buffer, wire::WireHeader &header, std::vector<uint8_t> &payload, int timeoutMs)
+    int fd, CWireInbox &inbox, wire::WireHeader &header, std::vector<uint8_t> &payload, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        switch (CWireFrame::Extract(buffer, header, payload)) {
+        switch (inbox.Next(header, payload)) {
         case CWireFrame::ParseFrame:
             return true;
         case CWireFrame::ParseBad:
@@ -230,7 +248,7 @@ bool CWireSocket::ReadFrame(
             break;
         }
         const int left = RemainingMs(deadline);
-        if (left <= 0 || ReadSome(fd, buffer, left) <= 0) {
+        if (left <= 0 || ReadSome(fd, inbox, left) <= 0) {
             return false;
         }
     }
@@ -263,11 +281,7 @@ bool CWireSocket::SendDatagram(int fd, uint32_t address, uint16_t port, const st
 
 int CWireSocket::ReadDatagram(int fd, std::vector<uint8_t> &data, int timeoutMs)
 {
-    pollfd pfd { fd, POLLIN, 0 };
-    int rc = 0;
-    do {
-        rc = poll(&pfd, 1, timeoutMs < 0 ? 0 : timeoutMs);
-    } while (rc < 0 && errno == EINTR);
+    const int rc = WaitReadable(fd, timeoutMs);
     if (rc <= 0) {
         return rc;
     }

@@ -6,6 +6,8 @@
 
 #include "WireProtocol.h"
 
+class CWireInbox;
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,11 +40,12 @@ public:
     // Waits up to timeoutMs for data and appends what arrived; > 0 bytes read,
     // 0 time-out, -1 closed or failed.
     static int ReadSome(int fd, std::vector<uint8_t> &buffer, int timeoutMs);
+    static int ReadSome(int fd, CWireInbox &inbox, int timeoutMs);
 
     // Reads one whole frame within timeoutMs, keeping surplus bytes in the
-    // buffer; false on time-out, a closed socket or a bad frame.
+    // inbox; false on time-out, a closed socket or a bad frame.
     static bool ReadFrame(
-        int fd, std::vector<uint8_t> &buffer, wire::WireHeader &header, std::vector<uint8_t> &payload, int timeoutMs);
+        int fd, CWireInbox &inbox, wire::WireHeader &header, std::vector<uint8_t> &payload, int timeoutMs);
 
     // UDP socket bound to 127.0.0.1 on a free port, or -1.
     static int OpenUdp();

@@ -108,6 +108,12 @@ enum MsgType : uint16_t {
     // JsonRequest    as JsonSet; the answer text is what the caller wants
     // NoLoginJsonGet req: text name                                 ans: i32 result, text answer
     // NoLoginJsonSet req: text name, text payload                   ans: i32 result, text answer
+    //                The password reset's secrets never travel: "CheckSafetyAnswer" sends
+    //                "AnswerProof" and "CheckVerifyCode" "VerifyProof" (hex of CWireAuth::ResetProof
+    //                over the compact JSON answers array or the code) in place of "Answer" and
+    //                "VerifyCode"; "SetNewPassword" sends "NewPasswordSealed" (hex of
+    //                CWireAuth::SealResetPassword with the secret a right check proved) in place
+    //                of "NewPassword". The user is "UserName" as sent (may be empty).
     // SetTime        req: bytes time record (32)                    ans: i32 result
     MsgGetConfig = 0x0101,
     MsgSetConfig = 0x0102,

@@ -4,6 +4,7 @@
 #include "CDevsimFixture.h"
 #include "CLiveCollector.h"
 #include "CStreamAnalysis.h"
+#include "CWireInbox.h"
 #include "CWireReader.h"
 #include "CWireSocket.h"
 #include "CWireWriter.h"
@@ -484,7 +485,7 @@ TEST_F(RavokRealPlayTest, StreamConnectionWithoutATicketIsRefused)
     ASSERT_TRUE(CWireSocket::ParseIpv4(device.address, address));
     const int fd = CWireSocket::ConnectTcp(address, device.port, 3000);
     ASSERT_GE(fd, 0);
-    std::vector<uint8_t> buffer;
+    CWireInbox inbox;
     wire::WireHeader header;
     std::vector<uint8_t> answer;
     wire::WireHeader hello;
@@ -493,7 +494,7 @@ TEST_F(RavokRealPlayTest, StreamConnectionWithoutATicketIsRefused)
     CWireWriter helloPayload;
     helloPayload.PutU32(wire::kProtocolVersion).PutU8(1).PutI32(wire::PurposeStream);
     ASSERT_TRUE(CWireSocket::SendFrame(fd, hello, helloPayload.Data(), 3000));
-    ASSERT_TRUE(CWireSocket::ReadFrame(fd, buffer, header, answer, 3000));
+    ASSERT_TRUE(CWireSocket::ReadFrame(fd, inbox, header, answer, 3000));
 
     // A guessed stream id with a made-up proof.
     wire::WireHeader attach;
@@ -503,7 +504,7 @@ TEST_F(RavokRealPlayTest, StreamConnectionWithoutATicketIsRefused)
     CWireWriter attachPayload;
     attachPayload.PutU32(1).PutBytes(proof.data(), proof.size());
     ASSERT_TRUE(CWireSocket::SendFrame(fd, attach, attachPayload.Data(), 3000));
-    ASSERT_TRUE(CWireSocket::ReadFrame(fd, buffer, header, answer, 3000));
+    ASSERT_TRUE(CWireSocket::ReadFrame(fd, inbox, header, answer, 3000));
     CWireReader reader(answer);
     int32_t result = 0;
     ASSERT_TRUE(reader.GetI32(result));
@@ -534,5 +535,55 @@ TEST(DevsimChannelSettingsTest, BadChannelSettingsKeepTheSimulatorFromStarting)
         const QJsonObject device { { "analogChannels", 4 }, { "channels", QJsonArray { channel } } };
         EXPECT_FALSE(sim.Start(QJsonObject { { "devices", QJsonArray { device } } }))
             << QJsonDocument(channel).toJson().toStdString();
+    }
+}
+
+// Devices may offer a 1920x1080 main stream for every channel, from the
+// command line or from the description's channel defaults.
+TEST(DevsimChannelSettingsTest, MainStreamsOfFullHdDevicesAre1920x1080)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject device;
+        std::vector<std::string> args;
+    };
+    const QJsonObject users { { "users",
+        QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } } };
+    QJsonObject described = users;
+    described.insert("channelDefaults",
+        QJsonObject { { "audio", false }, { "main", QJsonObject { { "width", 1920 }, { "height", 1080 } } } });
+    const Case cases[] = {
+        { "command line", users, { "--main", "1920x1080" } },
+        { "description", described, {} },
+    };
+    for (const Case &c : cases) {
+        CDevsimFixture sim;
+        std::string error;
+        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { c.device } } }, &error, c.args)) << error;
+        ASSERT_EQ(Ravok_Init(nullptr, 0), 1);
+        const CDevsimFixture::Device &device = sim.Devices().at(0);
+        Ravok_DeviceInfo info;
+        int code = 0;
+        const int login
+            = Ravok_Login(device.address.c_str(), device.port, "admin", kPassword, &info, &code, RAVOK_CONNECT_TCP);
+        ASSERT_GT(login, 0) << c.name;
+        CLiveCollector collector;
+        Ravok_ClientInfo request { 3, RAVOK_STREAM_MAIN, { 0, 0, 0 } };
+        const int stream = Ravok_RealPlay(login, &request);
+        ASSERT_GT(stream, 0) << c.name;
+        ASSERT_EQ(Ravok_SetRealDataCallBack(stream, &CLiveCollector::Callback, collector.User()), 1);
+        // A key frame and a few more; a sanitizer build encodes slowly.
+        EXPECT_TRUE(collector.WaitForCount(3, 30s)) << c.name;
+        Ravok_StopRealPlay(stream);
+        Ravok_Cleanup();
+
+        const CStreamAnalysis analysis(collector.Blocks());
+        ASSERT_FALSE(analysis.Frames().empty()) << c.name;
+        EXPECT_EQ(analysis.Frames().front().width, 1920) << c.name;
+        EXPECT_EQ(analysis.Frames().front().height, 1080) << c.name;
+        ASSERT_EQ(analysis.PictureSizes().size(), 1u) << c.name;
+        EXPECT_EQ(analysis.PictureSizes()[0].width, 1920) << c.name;
+        EXPECT_EQ(analysis.PictureSizes()[0].height, 1080) << c.name;
     }
 }

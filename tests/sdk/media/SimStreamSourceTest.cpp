@@ -1,8 +1,8 @@
 #include "CAlawTone.h"
-#include "platform/G711.h"
 #include "CSimStreamSource.h"
 #include "CTestPatternPainter.h"
 #include "Trobble.h"
+#include "platform/G711.h"
 
 #include <gtest/gtest.h>
 
@@ -107,9 +107,9 @@ Split SplitFrames(const std::vector<SimFrame> &frames)
     return split;
 }
 
-SimStreamConfig Config(CSimVideoEncoder::Codec codec)
+SimStreamSourceConfig Config(CSimVideoEncoder::Codec codec)
 {
-    SimStreamConfig config;
+    SimStreamSourceConfig config;
     config.codec = codec;
     config.width = 640;
     config.height = 360;
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, SimStreamEncoding,
 
 TEST(SimStreamSource, PacesVideoAndAudioAndSkipsAheadWhenFarBehind)
 {
-    SimStreamConfig config = Config(CSimVideoEncoder::CodecH264);
+    SimStreamSourceConfig config = Config(CSimVideoEncoder::CodecH264);
     config.width = 160;
     config.height = 96;
     CSimStreamSource source(config);
@@ -239,7 +239,7 @@ TEST(SimStreamSource, PacesVideoAndAudioAndSkipsAheadWhenFarBehind)
 
 TEST(SimStreamSource, FisheyeChannelsSendInformationBeforeEveryKeyFrame)
 {
-    SimStreamConfig config = Config(CSimVideoEncoder::CodecH264);
+    SimStreamSourceConfig config = Config(CSimVideoEncoder::CodecH264);
     config.width = 320;
     config.height = 240;
     config.keyFrameInterval = 3;
@@ -283,7 +283,7 @@ TEST(SimStreamSource, RefusesSettingsItCannotEncode)
     const Case cases[] = { { 641, 360, 25, 512, 25, 1 }, { 640, 8, 25, 512, 25, 1 }, { 640, 360, 0, 512, 25, 1 },
         { 640, 360, 25, 0, 25, 1 }, { 640, 360, 25, 512, 0, 1 }, { 640, 360, 25, 512, 25, 4 } };
     for (const Case &c : cases) {
-        SimStreamConfig config;
+        SimStreamSourceConfig config;
         config.width = c.width;
         config.height = c.height;
         config.frameRate = c.rate;
@@ -326,7 +326,7 @@ TEST(SimStreamSource, AudioIsAnAlawTone)
         EXPECT_LE(worst, 16);
     }
 
-    SimStreamConfig config = Config(CSimVideoEncoder::CodecH264);
+    SimStreamSourceConfig config = Config(CSimVideoEncoder::CodecH264);
     config.width = 160;
     config.height = 96;
     CSimStreamSource source(config);
@@ -388,3 +388,69 @@ TEST(SimStreamSource, BurnsTheClockIntoThePicture)
         }
     }
 }
+
+namespace {
+
+// The bit rate of a few seconds of a stream's video, in kbit/s.
+double MeasuredKbps(const SimStreamSourceConfig &config, double seconds)
+{
+    CSimStreamSource source(config);
+    if (!source.Open())
+        return -1;
+    const int frames = int(seconds * config.frameRate);
+    size_t bytes = 0;
+    std::vector<SimFrame> out;
+    for (int i = 0; i < frames; ++i) {
+        out.clear();
+        if (!source.EncodeNext(out))
+            return -1;
+        for (const SimFrame &frame : out)
+            bytes += frame.bytes.size();
+    }
+    return double(bytes) * 8.0 / seconds / 1000.0;
+}
+
+struct RateCase
+{
+    const char *name;
+    CSimVideoEncoder::Codec codec;
+    int width, height, rate, kbps;
+};
+
+void PrintTo(const RateCase &c, std::ostream *out)
+{
+    *out << c.name << " " << c.width << "x" << c.height << "@" << c.rate << " " << c.kbps << " kbit/s";
+}
+
+class SimStreamBitRate : public testing::TestWithParam<RateCase>
+{
+};
+
+} // namespace
+
+// The pattern has detail and motion enough that the encoder spends what it is
+// given, as a camera would: within a quarter of the configured rate.
+TEST_P(SimStreamBitRate, LandsWithinAQuarterOfTheConfiguredRate)
+{
+    const RateCase c = GetParam();
+    if (!CSimVideoEncoder::IsAvailable(c.codec))
+        GTEST_SKIP() << CSimVideoEncoder::EncoderName(c.codec) << " is not offered by this libavcodec";
+    SimStreamSourceConfig config = Config(c.codec);
+    config.width = c.width;
+    config.height = c.height;
+    config.frameRate = c.rate;
+    config.bitRateKbps = c.kbps;
+    config.keyFrameInterval = 2 * c.rate;
+    config.audio = false;
+    const double kbps = MeasuredKbps(config, 4.0);
+    RecordProperty("kbps", int(kbps));
+    EXPECT_NEAR(c.kbps, kbps, c.kbps * 0.25) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, SimStreamBitRate,
+    testing::Values(RateCase { "MainH264", CSimVideoEncoder::CodecH264, 640, 360, 25, 512 },
+        RateCase { "SubH264", CSimVideoEncoder::CodecH264, 320, 180, 15, 128 },
+        RateCase { "FullHdH264", CSimVideoEncoder::CodecH264, 1920, 1080, 25, 4096 },
+        RateCase { "MainH265", CSimVideoEncoder::CodecH265, 640, 360, 25, 512 },
+        RateCase { "SubH265", CSimVideoEncoder::CodecH265, 320, 180, 15, 128 }),
+    [](const testing::TestParamInfo<RateCase> &info) { return std::string(info.param.name); });

@@ -46,7 +46,7 @@ TestStream MakeTestStream(const TestStreamConfig &config)
     TestStream stream;
     if (!CSimVideoEncoder::IsAvailable(config.codec))
         return stream;
-    SimStreamConfig sim;
+    SimStreamSourceConfig sim;
     sim.codec = config.codec;
     sim.width = config.width;
     sim.height = config.height;

@@ -31,7 +31,8 @@ QJsonObject CRavokTestBase::DeviceConfig(int index)
         { "lan", QJsonObject { { "pid", QStringLiteral("PID%1").arg(index) }, { "httpPort", 8080 + index } } },
         { "rebootMs", 200 },
         { "safety",
-            QJsonObject { { "questions", QJsonArray { "q1", "q2" } }, { "answers", QJsonArray { "a1", "a2" } } } },
+            QJsonObject { { "questions", QJsonArray { "q1", "q2" } }, { "answers", QJsonArray { "a1", "a2" } },
+                { "verifyCode", "731904" }, { "qrCode", "00ff" } } },
     };
 }
 

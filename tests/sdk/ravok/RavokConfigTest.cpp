@@ -1,5 +1,6 @@
 // Named JSON and numbered configuration, device information and faults.
 #include "CRavokTestBase.h"
+#include "CWireTap.h"
 
 #include <QJsonArray>
 
@@ -224,4 +225,129 @@ TEST_F(RavokConfigTest, RequestsWithoutLogInServeOnlyPasswordReset)
     int error = 0;
     EXPECT_GT(Ravok_Login(device.address.c_str(), device.port, "admin", "fresh", &info, &error, RAVOK_CONNECT_TCP), 0);
     EXPECT_FALSE(QJsonDocument(m_sim.Received(1)).toJson().contains("fresh"));
+}
+
+TEST_F(RavokConfigTest, EmptyRecordsFromTheDeviceReadAsEmpty)
+{
+    // An information record without bytes: the log-in works, the record stays zeroed.
+    ASSERT_TRUE(m_sim.SetNextEmpty(1, "login"));
+    Ravok_DeviceInfo info;
+    memset(&info, 0x5A, sizeof(info));
+    const int handle = Login(1, &info);
+    ASSERT_GT(handle, 0);
+    const Ravok_DeviceInfo zero {};
+    EXPECT_EQ(memcmp(&info, &zero, sizeof(info)), 0);
+
+    ASSERT_TRUE(m_sim.SetNextEmpty(1, "logQuery"));
+    Ravok_LogQuery query {};
+    Ravok_LogReply reply;
+    memset(&reply, 0x5A, sizeof(reply));
+    EXPECT_EQ(Ravok_FindDevLog(handle, &query, &reply, sizeof(reply), 4000), 1);
+    EXPECT_EQ(reply.Count, 0);
+
+    ASSERT_TRUE(m_sim.SetNextEmpty(1, "getConfig"));
+    std::vector<uint8_t> buffer(16, 0xEE);
+    int length = -1;
+    EXPECT_GT(Ravok_GetDevConfig(handle, 9, -1, buffer.data(), 16, &length, 1000), 0);
+    EXPECT_EQ(length, 0);
+
+    ASSERT_TRUE(m_sim.SetNextEmpty(1, "devInfo"));
+    EXPECT_EQ(Ravok_GetDevInfo(handle, buffer.data(), 16, RAVOK_DEVINFO_STATUS, 1000), 1);
+}
+
+namespace {
+
+// A reset step without log-in; the device's "Ret", or the SDK's error.
+int ResetStep(const std::string &address, uint16_t port, const char *name, const std::string &text)
+{
+    char answer[1024] = {};
+    int length = 0;
+    const int rc = Ravok_SetDevConfig_JsonNoLogin(
+        address.c_str(), port, name, text.c_str(), answer, sizeof(answer), &length, 3000);
+    return rc > 0 ? QJsonDocument::fromJson(QByteArray(answer)).object().value("Ret").toInt() : rc;
+}
+
+} // namespace
+
+TEST_F(RavokConfigTest, PasswordResetSecretsNeverCrossTheWireInClear)
+{
+    const CDevsimFixture::Device &device = m_sim.Devices()[1];
+    CWireTap tap(device.address, device.port);
+    ASSERT_TRUE(tap.Start());
+    const std::string relay = "127.0.0.1";
+
+    EXPECT_EQ(ResetStep(relay, tap.Port(), "CheckSafetyAnswer", "{\"Answer\": [\"a1\", \"a2\"]}"), 100);
+    EXPECT_EQ(ResetStep(relay, tap.Port(), "CheckVerifyCode", "{\"VerifyCode\": \"731904\"}"), 100);
+    EXPECT_EQ(
+        ResetStep(relay, tap.Port(), "SetNewPassword", "{\"UserName\":\"admin\",\"NewPassword\": \"Tr0ub4dor&3\"}"),
+        100);
+    const std::string sent = tap.Sent();
+    EXPECT_NE(sent.find("SetNewPassword"), std::string::npos);
+    EXPECT_EQ(sent.find("Tr0ub4dor&3"), std::string::npos);
+    EXPECT_EQ(sent.find("731904"), std::string::npos);
+    EXPECT_EQ(sent.find("\"a1\""), std::string::npos);
+
+    Ravok_DeviceInfo info;
+    int error = 0;
+    EXPECT_GT(
+        Ravok_Login(device.address.c_str(), device.port, "admin", "Tr0ub4dor&3", &info, &error, RAVOK_CONNECT_TCP), 0);
+    // A text the SDK cannot read goes nowhere rather than out in clear.
+    EXPECT_EQ(ResetStep(relay, tap.Port(), "SetNewPassword", "{\"NewPassword\": \"a\"b\"}"), RAVOK_ERR_PARAM);
+}
+
+TEST_F(RavokConfigTest, FiveWrongCodesOrAnswersLockTheirCheck)
+{
+    const CDevsimFixture::Device &device = m_sim.Devices()[1];
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(ResetStep(device.address, device.port, "CheckVerifyCode", "{\"VerifyCode\": \"000000\"}"), 222);
+    }
+    // Locked: even the right code is refused now, and no new password is taken.
+    EXPECT_EQ(ResetStep(device.address, device.port, "CheckVerifyCode", "{\"VerifyCode\": \"731904\"}"), 221);
+    EXPECT_EQ(ResetStep(device.address, device.port, "SetNewPassword",
+                  "{\"UserName\":\"admin\",\"NewPassword\": \"guessed\"}"),
+        220);
+
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(ResetStep(device.address, device.port, "CheckSafetyAnswer", "{\"Answer\": [\"a1\", \"no\"]}"), 220);
+    }
+    EXPECT_EQ(ResetStep(device.address, device.port, "CheckSafetyAnswer", "{\"Answer\": [\"a1\", \"a2\"]}"), 219);
+
+    // Another device keeps its own count; a right check there lets a password through.
+    const CDevsimFixture::Device &other = m_sim.Devices()[2];
+    EXPECT_EQ(ResetStep(other.address, other.port, "CheckVerifyCode", "{\"VerifyCode\": \"731904\"}"), 100);
+    EXPECT_EQ(
+        ResetStep(other.address, other.port, "SetNewPassword", "{\"UserName\":\"nobody\",\"NewPassword\": \"x\"}"),
+        220);
+    EXPECT_EQ(ResetStep(other.address, other.port, "CheckVerifyCode", "{\"VerifyCode\": \"731904\"}"), 100);
+    EXPECT_EQ(
+        ResetStep(other.address, other.port, "SetNewPassword", "{\"UserName\":\"admin\",\"NewPassword\": \"x\"}"), 100);
+}
+
+TEST_F(RavokConfigTest, RecordsTooLongAreRefusedAndJournalledShort)
+{
+    // One record may hold 1 MiB; a longer one is refused and the old one stays.
+    std::vector<uint8_t> record(1024 * 1024, 0x5A);
+    EXPECT_GT(Ravok_SetDevConfig(m_handle, 300, -1, record.data(), static_cast<int>(record.size()), 5000), 0);
+    record.push_back(0x5B);
+    EXPECT_EQ(Ravok_SetDevConfig(m_handle, 300, -1, record.data(), static_cast<int>(record.size()), 5000),
+        RAVOK_ERR_NO_RIGHT);
+    std::vector<uint8_t> back(2 * 1024 * 1024);
+    int length = 0;
+    EXPECT_GT(Ravok_GetDevConfig(m_handle, 300, -1, back.data(), static_cast<int>(back.size()), &length, 5000), 0);
+    EXPECT_EQ(length, 1024 * 1024);
+
+    // The same for a named value; the journal keeps the start of the text.
+    const std::string text = "\"" + std::string(1024 * 1024, 'v') + "\"";
+    EXPECT_LT(
+        Ravok_SetDevConfig_Json(m_handle, "Long.Value", 1040, -1, text.c_str(), static_cast<int>(text.size()), 5000),
+        0);
+    const QJsonArray writes = m_sim.Received(1, "jsonSet");
+    ASSERT_FALSE(writes.isEmpty());
+    const QString journalled = writes.last().toObject().value("text").toString();
+    EXPECT_EQ(journalled.size(), 257);
+    EXPECT_TRUE(journalled.startsWith("\"vvv"));
+    EXPECT_TRUE(journalled.endsWith(QChar(0x2026)));
+    const QString hex = m_sim.Received(1, "setConfig").last().toObject().value("hex").toString();
+    EXPECT_TRUE(hex.startsWith("5a5a5a"));
+    EXPECT_LE(hex.size(), 257);
 }

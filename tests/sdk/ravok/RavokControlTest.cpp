@@ -158,3 +158,33 @@ TEST_F(RavokControlTest, NetworkChangeMovesTheDeviceAfterCheckingThePassword)
     EXPECT_FALSE(journal.contains("wrong"));
     EXPECT_FALSE(journal.contains(QByteArray::fromStdString(Password(2))));
 }
+
+TEST_F(RavokControlTest, TimeZoneIsKeptWithinADayOfUtc)
+{
+    const int handle = Login(0);
+    ASSERT_GT(handle, 0);
+    struct Case
+    {
+        int32_t sent;
+        int32_t kept;
+    } cases[] = { { INT32_MIN, -1440 }, { INT32_MAX, 1440 }, { -480, -480 } };
+    for (const Case &c : cases) {
+        int32_t zone[4] = { c.sent, 0, 0, 0 };
+        ASSERT_GT(Ravok_SetDevConfig(handle, 165, -1, zone, sizeof(zone), 2000), 0);
+        int32_t back[4] = {};
+        int length = 0;
+        ASSERT_GT(Ravok_GetDevConfig(handle, 165, -1, back, sizeof(back), &length, 2000), 0);
+        EXPECT_EQ(back[0], c.kept) << c.sent;
+    }
+
+    // At the far end the device clock reads a day after UTC.
+    int32_t zone[4] = { INT32_MIN, 0, 0, 0 };
+    ASSERT_GT(Ravok_SetDevConfig(handle, 165, -1, zone, sizeof(zone), 2000), 0);
+    int32_t record[48] = {};
+    int length = 0;
+    const QDateTime expected = QDateTime::currentDateTimeUtc().addDays(1);
+    ASSERT_GT(Ravok_GetDevConfig(handle, 18, -1, record, sizeof(record), &length, 3000), 0);
+    const QDateTime shown(QDate(record[0], record[1], record[2]), QTime(record[4], record[5], record[6]), Qt::UTC);
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_LE(std::abs(shown.secsTo(expected)), 5);
+}

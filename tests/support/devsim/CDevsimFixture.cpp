@@ -39,21 +39,40 @@ std::string CDevsimFixture::DevsimPath()
     return TESRA_DEVSIM_PATH;
 }
 
+long CDevsimFixture::ResidentKiB() const
+{
+    if (m_pid <= 0) {
+        return -1;
+    }
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            bool ok = false;
+            const long kib = line.mid(6).trimmed().split(' ').first().toLong(&ok);
+            return ok ? kib : -1;
+        }
+    }
+    return -1;
+}
+
 std::string CDevsimFixture::DiscoveryList() const
 {
     return "127.0.0.1:" + std::to_string(m_discoveryPort);
 }
 
-bool CDevsimFixture::StartDefault(int deviceCount, std::string *error)
+bool CDevsimFixture::StartDefault(int deviceCount, std::string *error, const std::vector<std::string> &extraArgs)
 {
     QJsonArray devices;
     for (int i = 0; i < deviceCount; ++i) {
         devices.append(QJsonObject());
     }
-    return Start(QJsonObject { { "devices", devices } }, error);
+    return Start(QJsonObject { { "devices", devices } }, error, extraArgs);
 }
 
-bool CDevsimFixture::Start(const QJsonObject &config, std::string *error)
+bool CDevsimFixture::Start(const QJsonObject &config, std::string *error, const std::vector<std::string> &extraArgs)
 {
     Stop();
     const QString path = m_dir.filePath(QStringLiteral("devsim.json"));
@@ -79,7 +98,8 @@ bool CDevsimFixture::Start(const QJsonObject &config, std::string *error)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     const std::string program = DevsimPath();
     const std::string configPath = path.toStdString();
-    std::vector<std::string> args = { program, "--config", configPath, "--free-ports" };
+    std::vector<std::string> args = { program, "--config", configPath, "--free-ports", "--exit-with-parent" };
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char *> argv;
     for (std::string &arg : args) {
         argv.push_back(arg.data());
@@ -276,6 +296,14 @@ bool CDevsimFixture::SetNextError(int device, int error, const std::string &matc
 bool CDevsimFixture::SetNextSilent(int device, const std::string &match)
 {
     return Control(QJsonObject { { "cmd", "next" }, { "device", device }, { "silent", true },
+                       { "match", QString::fromStdString(match) } })
+        .value("ok")
+        .toBool();
+}
+
+bool CDevsimFixture::SetNextEmpty(int device, const std::string &match)
+{
+    return Control(QJsonObject { { "cmd", "next" }, { "device", device }, { "empty", true },
                        { "match", QString::fromStdString(match) } })
         .value("ok")
         .toBool();

@@ -30,12 +30,18 @@ public:
 
     // Starts devsim with this configuration ({"devices": [...]}; ports are
     // always free ones). False with the reason in error.
-    bool Start(const QJsonObject &config, std::string *error = nullptr);
+    // extraArgs go on devsim's command line.
+    bool Start(const QJsonObject &config, std::string *error = nullptr,
+        const std::vector<std::string> &extraArgs = std::vector<std::string>());
     // n default devices.
-    bool StartDefault(int deviceCount, std::string *error = nullptr);
+    bool StartDefault(int deviceCount, std::string *error = nullptr,
+        const std::vector<std::string> &extraArgs = std::vector<std::string>());
     // SIGTERM and wait; the exit status (0 for a clean stop) or -1.
     int Stop();
     bool Running() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
+    // The simulator's resident memory (VmRSS of /proc/<pid>/status) in KiB; -1 when unknown.
+    long ResidentKiB() const;
 
     static std::string DevsimPath();
     uint16_t ControlPort() const { return m_controlPort; }
@@ -58,6 +64,8 @@ public:
     bool SetNextRet(int device, int ret, const std::string &match = std::string());
     bool SetNextError(int device, int error, const std::string &match = std::string());
     bool SetNextSilent(int device, const std::string &match = std::string());
+    // The next matching request succeeds with an empty record.
+    bool SetNextEmpty(int device, const std::string &match);
     QJsonArray Received(int device, const std::string &kind = std::string());
     // Stream connections the device is sending live video to; -1 when unknown.
     int LiveViewers(int device);

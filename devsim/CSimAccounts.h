@@ -1,0 +1,71 @@
+// The user accounts of a simulated device and its password reset without
+// log-in. A right safety answer or verification code opens a short window in
+// which one new password may be set for the user who proved it. Neither
+// secret travels: a check carries a proof over the connection's nonce, and
+// the new password comes sealed with a key derived from the proven secret
+// (CWireAuth). Five wrong answers, or five wrong codes, lock that check for a
+// while.
+#pragma once
+
+#include "CDevsimConfig.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CSimAccounts
+{
+public:
+    CSimAccounts(const QVector<SimUser> &users, const QJsonObject &safety);
+
+    const SimUser *Find(const QString &name) const;
+    // The user a reset request means when it names none.
+    QString DefaultUser() const;
+
+    // What the device offers for a reset.
+    QJsonArray Questions() const;
+    QString QrCode() const;
+
+    // Each answers a "Ret". The user is the name the request sent (the proof
+    // and the seal cover it); a request without one means DefaultUser().
+    int CheckAnswers(const QString &user, const std::vector<uint8_t> &proof, const std::vector<uint8_t> &nonce);
+    int CheckVerifyCode(const QString &user, const std::vector<uint8_t> &proof, const std::vector<uint8_t> &nonce);
+    // changed when an account took the new password.
+    int SetNewPassword(
+        const QString &user, const std::vector<uint8_t> &sealed, const std::vector<uint8_t> &nonce, bool &changed);
+    QString AccountOf(const QString &user) const { return user.isEmpty() ? DefaultUser() : user; }
+
+    // The secret that safety answers prove: the answers as a compact JSON array.
+    static std::string AnswersSecret(const QJsonArray &answers);
+
+private:
+    // Wrong tries of one check; the last of them locks it for a while.
+    class Attempts
+    {
+    public:
+        bool Locked();
+        void Failed();
+        void Succeeded() { m_failures = 0; }
+
+    private:
+        int m_failures = 0;
+        QElapsedTimer m_lockedSince;
+    };
+
+    int Check(Attempts &attempts, const std::string &secret, const QString &user, const std::vector<uint8_t> &proof,
+        const std::vector<uint8_t> &nonce, int wrong, int locked);
+
+    QVector<SimUser> m_users;
+    QJsonObject m_safety;
+    Attempts m_answerAttempts;
+    Attempts m_codeAttempts;
+    QElapsedTimer m_resetWindow; // a new password may be set while valid and young
+    QString m_resetUser;
+    std::string m_resetSecret; // what opened the window
+};

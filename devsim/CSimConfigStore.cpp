@@ -1,0 +1,112 @@
+#include "CSimConfigStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+CSimConfigStore::CSimConfigStore(const SimDeviceConfig &device)
+{
+    // The description's own entries are taken whatever their size.
+    QMap<QString, QJsonValue> seeds;
+    for (auto it = device.json.begin(); it != device.json.end(); ++it) {
+        seeds[it.key()] = it.value();
+    }
+    seeds[QStringLiteral("SystemFunction")] = device.abilities;
+    for (auto it = seeds.begin(); it != seeds.end(); ++it) {
+        m_json[it.key()] = it.value();
+        m_jsonSizes[it.key()] = SizeOf(it.key(), it.value());
+        m_jsonBytes += m_jsonSizes[it.key()];
+    }
+    for (const SimBinaryConfig &config : device.configs) {
+        QByteArray &record = m_records[qMakePair(config.command, config.channel)];
+        m_recordBytes += config.data.size() - record.size();
+        record = config.data;
+    }
+}
+
+qsizetype CSimConfigStore::SizeOf(const QString &name, const QJsonValue &value)
+{
+    const QJsonDocument document(QJsonArray { value });
+    return name.toUtf8().size() + document.toJson(QJsonDocument::Compact).size() - 2;
+}
+
+std::optional<QByteArray> CSimConfigStore::Record(int command, int channel) const
+{
+    auto it = m_records.find(qMakePair(command, channel));
+    if (it == m_records.end()) {
+        it = m_records.find(qMakePair(command, -1));
+    }
+    if (it == m_records.end()) {
+        return std::nullopt;
+    }
+    return it.value();
+}
+
+QByteArray CSimConfigStore::StoredRecord(int command, int channel) const
+{
+    return m_records.value(qMakePair(command, channel));
+}
+
+CSimConfigStore::StoreResult CSimConfigStore::SetRecord(int command, int channel, const QByteArray &data)
+{
+    const auto key = qMakePair(command, channel);
+    const auto found = m_records.find(key);
+    const qsizetype total = m_recordBytes + data.size() - (found == m_records.end() ? 0 : found.value().size());
+    if (data.size() > kMaxEntryBytes || total > kMaxStoreBytes
+        || (found == m_records.end() && m_records.size() >= kMaxEntries)) {
+        return Full;
+    }
+    m_records[key] = data;
+    m_recordBytes = total;
+    return Stored;
+}
+
+std::optional<QJsonValue> CSimConfigStore::Lookup(const QString &name) const
+{
+    auto it = m_json.find(name);
+    if (it != m_json.end()) {
+        return it.value();
+    }
+    const int at = name.indexOf('@');
+    if (at > 0) {
+        auto base = m_json.find(name.left(at));
+        const QString member = name.mid(at + 1);
+        if (base != m_json.end() && base.value().isObject() && base.value().toObject().contains(member)) {
+            return base.value().toObject().value(member);
+        }
+    }
+    return std::nullopt;
+}
+
+CSimConfigStore::StoreResult CSimConfigStore::Store(const QString &name, int channel, const QString &text)
+{
+    // Too long to be stored whatever it holds: not worth parsing.
+    if (name.size() + text.size() > kMaxEntryBytes) {
+        return Full;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
+        return Malformed;
+    }
+    QJsonValue value = document.array().at(0);
+    if (value.isObject() && value.toObject().value("Name").toString() == name && value.toObject().contains(name)) {
+        value = value.toObject().value(name);
+    }
+    const auto it = m_json.find(name);
+    if (it != m_json.end() && it.value().isArray() && !value.isArray() && channel >= 0
+        && channel < it.value().toArray().size()) {
+        QJsonArray array = it.value().toArray();
+        array[channel] = value;
+        value = array;
+    }
+    const qsizetype size = SizeOf(name, value);
+    const qsizetype total = m_jsonBytes + size - m_jsonSizes.value(name, 0);
+    if (size > kMaxEntryBytes || total > kMaxStoreBytes || (it == m_json.end() && m_json.size() >= kMaxEntries)) {
+        return Full;
+    }
+    m_json[name] = value;
+    m_jsonSizes[name] = size;
+    m_jsonBytes = total;
+    return Stored;
+}

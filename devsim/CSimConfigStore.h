@@ -1,0 +1,53 @@
+// The configurations a simulated device keeps: numbered binary records by
+// command and channel, and named JSON values. Seeded from the device
+// description; changed by the client's sets, within a size per entry and per
+// store that no peer can push it past.
+#pragma once
+
+#include "CDevsimConfig.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+class CSimConfigStore
+{
+public:
+    static constexpr qsizetype kMaxEntryBytes = 1024 * 1024; // a record, or a name and its JSON value
+    static constexpr qsizetype kMaxStoreBytes = 4 * 1024 * 1024; // all records, and all JSON values
+    static constexpr int kMaxEntries = 4096; // records, and names
+
+    enum StoreResult {
+        Stored,
+        Malformed, // not JSON
+        Full, // over a size or count limit; nothing changed
+    };
+
+    explicit CSimConfigStore(const SimDeviceConfig &device);
+
+    // The record of a command for a channel, or the device-wide one (channel -1).
+    std::optional<QByteArray> Record(int command, int channel) const;
+    // Exactly the record stored under command and channel; empty when none.
+    QByteArray StoredRecord(int command, int channel) const;
+    StoreResult SetRecord(int command, int channel, const QByteArray &data);
+
+    // A stored name, or one member of a stored object as "Object@Member".
+    std::optional<QJsonValue> Lookup(const QString &name) const;
+    // Stores a JSON text (object, array or bare value; also the wrapped form
+    // {"Name": name, name: value}). A single value sent for a channel of a
+    // stored array replaces that element.
+    StoreResult Store(const QString &name, int channel, const QString &text);
+
+private:
+    static qsizetype SizeOf(const QString &name, const QJsonValue &value);
+
+    QMap<QString, QJsonValue> m_json;
+    QMap<QString, qsizetype> m_jsonSizes;
+    qsizetype m_jsonBytes = 0;
+    QMap<QPair<int, int>, QByteArray> m_records;
+    qsizetype m_recordBytes = 0;
+};
