@@ -12,12 +12,14 @@
 
 namespace {
 
-// Connects only when the receiver offers the method: a window without a
-// panel (or with another kind of parent) raises nothing to it.
+// Connects only when both ends offer the methods: a window without a panel
+// (or with another kind of parent) raises nothing to it.
 void connectIfOffered(QObject *sender, const char *signal, QObject *receiver, const char *method)
 {
-    const QByteArray normalized = QMetaObject::normalizedSignature(method + 1);
-    if (receiver->metaObject()->indexOfMethod(normalized.constData()) < 0)
+    const QByteArray from = QMetaObject::normalizedSignature(signal + 1);
+    const QByteArray to = QMetaObject::normalizedSignature(method + 1);
+    if (sender->metaObject()->indexOfSignal(from.constData()) < 0
+        || receiver->metaObject()->indexOfMethod(to.constData()) < 0)
         return;
     QObject::connect(sender, signal, receiver, method);
 }

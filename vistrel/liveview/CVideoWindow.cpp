@@ -200,7 +200,8 @@ void CVideoWindow::updateLayout()
 
 void CVideoWindow::layoutWindows(bool install)
 {
-    const bool wasVisible = isVisible();
+    // The frame's own state: a frame whose window is not shown yet counts as shown.
+    const bool wasShown = !isHidden();
     hide();
     delete m_grid;
     m_grid = new QGridLayout(install ? this : nullptr);
@@ -227,7 +228,7 @@ void CVideoWindow::layoutWindows(bool install)
         if (QWidget *window = d->windows.at(i))
             window->setVisible(i < n);
     }
-    if (wasVisible)
+    if (wasShown)
         show();
 }
 
@@ -235,7 +236,7 @@ void CVideoWindow::changeShowMode(void *handle)
 {
     if (d->showState == ShowSingle)
         return;
-    const bool wasVisible = isVisible();
+    const bool wasShown = !isHidden();
     hide();
     if (d->showState == ShowGrid) {
         for (const QPointer<QWidget> &window : d->windows) {
@@ -252,7 +253,7 @@ void CVideoWindow::changeShowMode(void *handle)
         d->showState = ShowGrid;
     }
     // A frame the stack keeps hidden stays hidden.
-    if (wasVisible)
+    if (wasShown)
         show();
 }
 

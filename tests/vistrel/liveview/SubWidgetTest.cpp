@@ -162,6 +162,21 @@ TEST_F(SubWidgetTest, RubberBandSelectsARegionAndClearsItsRectangle)
     EXPECT_EQ(band.count(), 1) << "the timer stopped with the release";
 }
 
+// The player's frame covers the surface: its mouse events reach the surface.
+TEST_F(SubWidgetTest, MouseEventsOnTheFrameReachTheSurface)
+{
+    surface->setMouseMode(2);
+    QSignalSpy action(surface, &QSubWidget::action);
+    QSignalSpy region(surface, &QSubWidget::sig_selectRegion);
+    QTest::mousePress(Frame(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 40));
+    QTest::mouseMove(Frame(), QPoint(150, 120));
+    QTest::mouseRelease(Frame(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 120));
+    EXPECT_EQ(action.count(), 1);
+    ASSERT_EQ(region.count(), 1);
+    EXPECT_EQ(region.at(0).at(1).toPoint(), QPoint(50, 40));
+    EXPECT_EQ(region.at(0).at(2).toPoint(), QPoint(150, 120));
+}
+
 TEST_F(SubWidgetTest, SmallOrOutsideSelectionsSelectNothing)
 {
     surface->setMouseMode(2);

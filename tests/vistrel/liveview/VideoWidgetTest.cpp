@@ -228,6 +228,15 @@ TEST_F(VideoWidgetTest, ADockedSurfaceReturnsToItsPlace)
     EXPECT_EQ(floating.at(1).at(0).value<void *>(), overlay->windowHandle());
 }
 
+TEST_F(VideoWidgetTest, TheTitleBarMovesInsideItsSurface)
+{
+    overlay->moveTitleBar();
+    EXPECT_EQ(overlay->titleBar()->pos(), QPoint(0, 0)) << "only the active window moves its bar";
+    overlay->OnActive(true, false);
+    overlay->moveTitleBar();
+    EXPECT_EQ(overlay->titleBar()->pos(), QPoint(2, 1));
+}
+
 TEST_F(VideoWidgetTest, TourWindowsSayTheyAreUnbound)
 {
     CVideoWidget tour(nullptr, 0, 5, 6);
