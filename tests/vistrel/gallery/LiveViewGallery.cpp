@@ -8,6 +8,7 @@
 // Run under Xvfb for real windows; the scale is 1 + 0.25 x level:
 //
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_liveview_gallery <output folder> [zoom level]
+#include "GalleryHome.h"
 #include "core/CMainIni.h"
 #include "liveview/CScaleSlider.h"
 #include "liveview/CVRToolWidget.h"
@@ -35,19 +36,6 @@
 #include <cstdio>
 
 namespace {
-
-void settle(int ms = 300)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-int px(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
 
 // Paints a test picture into a main frame's paint event, as a player does.
 class FakePlayer : public QObject
@@ -161,25 +149,11 @@ QImage artSheet()
 int main(int argc, char **argv)
 {
     const QString zoom = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("0");
-    QTemporaryDir home;
-    QFile::link(QStringLiteral(TESRA_TEST_APP_DIR "/skin"), home.filePath("skin"));
-    {
-        QFile config(home.filePath("config.ini"));
-        config.open(QIODevice::WriteOnly);
-        config.write(QString("[GUI]\nCustomZoom=true\nZoomMultiple=%1\n").arg(zoom).toLatin1());
-    }
-    qputenv("TESRA_HOME", home.path().toLocal8Bit());
-
+    CGalleryHome home(zoom);
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
-    CMainIni::loadData();
-    loadSkin();
-    app.setStyleSheet(skinStyleSheet());
-    QFont font = app.font();
-    font.setPointSize(CMainIni::getFontSize());
-    app.setFont(font);
-    std::printf("scale %.2f, skin %s\n", CMainIni::getScale(), qPrintable(skinPath()));
+    CGalleryHome::applySkin(app);
 
     bool ok = true;
     // Every picture the style sheets of these widgets name must be in the skin.
@@ -234,7 +208,7 @@ int main(int argc, char **argv)
     window.resize(windowSize);
     window.move(0, 0);
     window.show();
-    settle();
+    settle(300);
 
     // The active window: its border and its title bar on top.
     overlays[4]->OnActive(true, false);
@@ -248,7 +222,7 @@ int main(int argc, char **argv)
     // A two-lens camera's zoom slider.
     overlays[1]->showScaleSlider(true);
     overlays[1]->setScaleSliderValue(3.5f);
-    settle();
+    settle(300);
 
     // What the shots must show: the tool and the slider up, sizes as laid out.
     CVRToolWidget *tool = overlays[4]->surface()->vrTool();
