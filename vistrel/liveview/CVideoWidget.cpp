@@ -273,9 +273,9 @@ bool CVideoWidget::showSubPicture(
     return m_surface->showSubPicture(path, value, secondText, firstText, show);
 }
 
-bool CVideoWidget::setFramePicture(const QString &path)
+bool CVideoWidget::setFramePicture(const QString &path, bool ownFile)
 {
-    return m_surface->setFramePicture(path);
+    return m_surface->setFramePicture(path, ownFile);
 }
 
 void CVideoWidget::getFrameGeometry(QRect &geometry, QPoint &globalTopLeft) const

@@ -61,7 +61,9 @@ public:
     void setBackPicture(const QString &path);
     void clearBackPicture();
     bool showSubPicture(const QString &path, int value, const QString &secondText, const QString &firstText, bool show);
-    bool setFramePicture(const QString &path);
+    // Shows a picture file in the main frame; ownFile hands the file to the
+    // frame, which deletes it once another picture replaces it.
+    bool setFramePicture(const QString &path, bool ownFile = false);
     void getFrameGeometry(QRect &geometry, QPoint &globalTopLeft) const;
     bool isFloating() const;
     // While active: the title bar to the surface's point (2, 1).

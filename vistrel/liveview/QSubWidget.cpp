@@ -188,8 +188,10 @@ bool QSubWidget::showSubPicture(
     return false;
 }
 
-bool QSubWidget::setFramePicture(const QString &path)
+bool QSubWidget::setFramePicture(const QString &path, bool ownFile)
 {
+    if (ownFile)
+        m_mainFrame->adoptPictureFile(path);
     return m_mainFrame->replacePicture(path);
 }
 

@@ -79,7 +79,8 @@ public:
     void setBackPicture(const QString &path);
     void clearBackPicture();
     bool showSubPicture(const QString &path, int value, const QString &secondText, const QString &firstText, bool show);
-    bool setFramePicture(const QString &path);
+    // ownFile: the main frame deletes the file once another picture replaces it.
+    bool setFramePicture(const QString &path, bool ownFile = false);
     // The main frame's geometry and its top-left corner on the screen.
     void getFrameGeometry(QRect &geometry, QPoint &globalTopLeft) const;
     void setZoomRect(const QRect &rect) { m_zoomRect = rect; }

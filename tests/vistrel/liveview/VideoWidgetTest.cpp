@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace {
@@ -226,6 +228,24 @@ TEST_F(VideoWidgetTest, ADockedSurfaceReturnsToItsPlace)
     EXPECT_EQ(overlay->surface()->geometry(), docked);
     ASSERT_EQ(floating.count(), 2);
     EXPECT_EQ(floating.at(1).at(0).value<void *>(), overlay->windowHandle());
+}
+
+TEST_F(VideoWidgetTest, FetchedPicturesAreTheWindowsToDelete)
+{
+    QTemporaryDir dir;
+    const QString fetched = dir.filePath("fetched.bmp");
+    const QString kept = dir.filePath("kept.bmp");
+    for (const QString &path : { fetched, kept }) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("BM");
+    }
+    overlay->setWndStatus(3);
+    EXPECT_TRUE(overlay->setFramePicture(fetched, true));
+    EXPECT_TRUE(overlay->setFramePicture(kept));
+    EXPECT_FALSE(QFile::exists(fetched));
+    EXPECT_TRUE(overlay->setFramePicture(fetched));
+    EXPECT_TRUE(QFile::exists(kept));
 }
 
 TEST_F(VideoWidgetTest, TheTitleBarMovesInsideItsSurface)
