@@ -117,6 +117,9 @@ int QSubWidget::directionOf(int dx, int dy, int deadZoneX, int deadZoneY)
 
 void QSubWidget::setMouseMode(int mode)
 {
+    // Leaving the mouse PTZ drops its direction cursor.
+    if (m_mousePtz && mode != 1)
+        setCursor(Qt::PointingHandCursor);
     m_mousePtz = mode == 1;
     m_digitalZoom = mode != 0 && mode != 1;
 }

@@ -80,6 +80,8 @@ TEST_F(SubWidgetTest, MousePtzWithoutAButtonOnlyTurnsTheCursor)
     EXPECT_EQ(ptz.count(), 0);
     EXPECT_EQ(surface->cursor().shape(), Qt::BitmapCursor) << "a direction picture";
     EXPECT_FALSE(surface->cursor().pixmap().isNull()) << "the compiled-in PTZ cursor images load";
+    surface->setMouseMode(0);
+    EXPECT_EQ(surface->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(SubWidgetTest, DeadZoneIsAFifthOfTheHalfSize)
