@@ -4,6 +4,7 @@
 //
 //   skinart <skin-out-folder> <style-template>   the five default* folders
 //   skinart --builtin <out-folder>               the compiled-in images
+//   skinart --ptz <out-folder>                   the compiled-in mouse-PTZ cursors
 #include "GifWriter.h"
 
 #include <QCoreApplication>
@@ -621,6 +622,187 @@ QList<QImage> alarmTipFrames(int size)
     return frames;
 }
 
+
+// ---- Fisheye (VR) tool: one picture per shape, normal and selected ----
+
+struct VrPalette
+{
+    QColor stroke;
+    QColor fill;
+};
+
+const VrPalette kVrNormal { QColor(196, 204, 214), QColor(196, 204, 214, 45) };
+const VrPalette kVrSelect { QColor(120, 192, 255), QColor(59, 143, 217, 130) };
+
+void vrBox(QPainter &p, const VrPalette &c, const QRectF &r, qreal radius = 1.2)
+{
+    p.setPen(strokePen(c.stroke, 1.6));
+    p.setBrush(c.fill);
+    p.drawRoundedRect(r, radius, radius);
+}
+
+void vrCircle(QPainter &p, const VrPalette &c, const QPointF &centre, qreal r, bool filled = true)
+{
+    p.setPen(strokePen(c.stroke, 1.6));
+    p.setBrush(filled ? c.fill : QColor(Qt::transparent));
+    p.drawEllipse(centre, r, r);
+}
+
+void vrSegment(QPainter &p, const VrPalette &c, bool top)
+{
+    // The cap or the bowl of a lens circle, filled stronger.
+    QPainterPath circle;
+    circle.addEllipse(QPointF(12, 12), 8.5, 8.5);
+    QPainterPath band;
+    band.addRect(top ? QRectF(0, 0, 24, 9.5) : QRectF(0, 14.5, 24, 10));
+    p.setPen(Qt::NoPen);
+    QColor strong = c.stroke;
+    strong.setAlpha(150);
+    p.setBrush(strong);
+    p.drawPath(circle.intersected(band));
+    vrCircle(p, c, QPointF(12, 12), 8.5, false);
+}
+
+void vrShape(QPainter &p, const QString &name, const VrPalette &c)
+{
+    if (name == QLatin1String("Tool")) {
+        vrCircle(p, c, QPointF(12, 12), 9);
+        p.setPen(strokePen(c.stroke, 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(12, 12), 4.5, 9);
+        line(p, c.stroke, 1.2, { { 3, 12 }, { 21, 12 } });
+        QPainterPath arcUp;
+        arcUp.moveTo(4.5, 7.5);
+        arcUp.quadTo(12, 4.5, 19.5, 7.5);
+        QPainterPath arcDown;
+        arcDown.moveTo(4.5, 16.5);
+        arcDown.quadTo(12, 19.5, 19.5, 16.5);
+        p.drawPath(arcUp);
+        p.drawPath(arcDown);
+    } else if (name == QLatin1String("Ceiling")) {
+        line(p, c.stroke, 2, { { 3, 5 }, { 21, 5 } });
+        QPainterPath dome;
+        dome.moveTo(5, 6);
+        dome.arcTo(QRectF(5, -1, 14, 14), 180, 180);
+        dome.closeSubpath();
+        p.setPen(strokePen(c.stroke, 1.6));
+        p.setBrush(c.fill);
+        p.drawPath(dome);
+        disc(p, QPointF(12, 9.5), 1.8, c.stroke);
+        line(p, c.stroke, 1.2, { { 8, 16 }, { 6, 20 } });
+        line(p, c.stroke, 1.2, { { 12, 17 }, { 12, 21 } });
+        line(p, c.stroke, 1.2, { { 16, 16 }, { 18, 20 } });
+    } else if (name == QLatin1String("Wall")) {
+        line(p, c.stroke, 2, { { 5, 3 }, { 5, 21 } });
+        QPainterPath dome;
+        dome.moveTo(6, 5);
+        dome.arcTo(QRectF(-1, 5, 14, 14), 90, -180);
+        dome.closeSubpath();
+        p.setPen(strokePen(c.stroke, 1.6));
+        p.setBrush(c.fill);
+        p.drawPath(dome);
+        disc(p, QPointF(9.5, 12), 1.8, c.stroke);
+        line(p, c.stroke, 1.2, { { 16, 8 }, { 20, 6 } });
+        line(p, c.stroke, 1.2, { { 17, 12 }, { 21, 12 } });
+        line(p, c.stroke, 1.2, { { 16, 16 }, { 20, 18 } });
+    } else if (name == QLatin1String("Ball")) {
+        vrCircle(p, c, QPointF(12, 12), 8.5);
+        vrCircle(p, c, QPointF(12, 12), 3.5, false);
+    } else if (name == QLatin1String("Ball_Hat")) {
+        vrSegment(p, c, true);
+    } else if (name == QLatin1String("Ball_Bowl")) {
+        vrSegment(p, c, false);
+    } else if (name == QLatin1String("Cylinder")) {
+        p.setPen(strokePen(c.stroke, 1.6));
+        p.setBrush(c.fill);
+        QPainterPath body;
+        body.moveTo(5, 7);
+        body.lineTo(5, 17);
+        body.arcTo(QRectF(5, 14, 14, 6), 180, 180);
+        body.lineTo(19, 7);
+        p.drawPath(body);
+        p.drawEllipse(QRectF(5, 4, 14, 6));
+    } else if (name == QLatin1String("Cylinders")) {
+        for (qreal y : { 4.0, 13.0 }) {
+            QPainterPath strip;
+            strip.moveTo(3, y + 1);
+            strip.quadTo(12, y - 1, 21, y + 1);
+            strip.lineTo(21, y + 7);
+            strip.quadTo(12, y + 5, 3, y + 7);
+            strip.closeSubpath();
+            p.setPen(strokePen(c.stroke, 1.6));
+            p.setBrush(c.fill);
+            p.drawPath(strip);
+        }
+    } else if (name == QLatin1String("Rectangle")) {
+        vrBox(p, c, QRectF(2, 6.5, 20, 11));
+        line(p, c.stroke, 1.2, { { 4, 15 }, { 8, 11 }, { 11, 13.5 }, { 15, 9.5 }, { 20, 15 } });
+    } else if (name == QLatin1String("Rectangle_2R")) {
+        vrBox(p, c, QRectF(2, 3.5, 20, 7.5));
+        vrBox(p, c, QRectF(2, 13, 20, 7.5));
+    } else if (name == QLatin1String("Grid_4R")) {
+        for (int r = 0; r < 2; ++r)
+            for (int k = 0; k < 2; ++k)
+                vrBox(p, c, QRectF(3 + k * 9.5, 3 + r * 9.5, 8.5, 8.5), 1);
+    } else if (name == QLatin1String("Grid_1O_5R")) {
+        vrBox(p, c, QRectF(2.5, 2.5, 12.5, 12.5), 1);
+        vrCircle(p, c, QPointF(8.75, 8.75), 4, false);
+        const QRectF cells[] = { { 16, 2.5, 5.5, 5.5 }, { 16, 9.5, 5.5, 5.5 }, { 2.5, 16, 5.5, 5.5 },
+            { 9.25, 16, 5.5, 5.5 }, { 16, 16, 5.5, 5.5 } };
+        for (const QRectF &cell : cells)
+            vrBox(p, c, cell, 0.8);
+    } else if (name == QLatin1String("Grid_1L_2R")) {
+        vrBox(p, c, QRectF(2.5, 3, 12, 18), 1);
+        vrBox(p, c, QRectF(15.5, 3, 6, 8.5), 1);
+        vrBox(p, c, QRectF(15.5, 12.5, 6, 8.5), 1);
+    } else if (name == QLatin1String("Grid_3R")) {
+        vrBox(p, c, QRectF(2.5, 3, 19, 8.5), 1);
+        vrBox(p, c, QRectF(2.5, 12.5, 9, 8.5), 1);
+        vrBox(p, c, QRectF(12.5, 12.5, 9, 8.5), 1);
+    }
+}
+
+// ---- Mouse-PTZ cursors (compiled in; 32-unit grid, hot spot in the middle) ----
+
+void ptzArrow(QPainter &p, qreal angle)
+{
+    p.translate(16, 16);
+    p.rotate(angle);
+    QPainterPath arrow;
+    arrow.moveTo(0, -14);
+    arrow.lineTo(9, -3);
+    arrow.lineTo(3.5, -3);
+    arrow.lineTo(3.5, 9);
+    arrow.lineTo(-3.5, 9);
+    arrow.lineTo(-3.5, -3);
+    arrow.lineTo(-9, -3);
+    arrow.closeSubpath();
+    p.setPen(strokePen(kDark, 1.6));
+    p.setBrush(Qt::white);
+    p.drawPath(arrow);
+}
+
+void ptzCentre(QPainter &p)
+{
+    for (int i = 0; i < 4; ++i) {
+        p.save();
+        p.translate(16, 16);
+        p.rotate(90 * i);
+        QPainterPath head;
+        head.moveTo(0, -14.5);
+        head.lineTo(6, -8);
+        head.lineTo(-6, -8);
+        head.closeSubpath();
+        p.setPen(strokePen(kDark, 1.4));
+        p.setBrush(Qt::white);
+        p.drawPath(head);
+        p.restore();
+    }
+    p.setPen(strokePen(kDark, 1.4));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(16, 16), 4.5, 4.5);
+}
+
 const Art kArts[] = {
     { "icons/vistrel.png", 64, 64, 24, drawAppIcon },
     { "icons/information.png", 32, 32, 24, drawInformation },
@@ -659,6 +841,12 @@ const Art kArts[] = {
     { "logos/logo_top_login.png", 300, 70, 70, [](QPainter &p) { logoTop(p, 70); } },
     { "logos/logo_top_main.png", 230, 75, 75, [](QPainter &p) { logoTop(p, 75); } },
 };
+
+// The fisheye tool's pictures: icons/Faskel/VR_<name>_Normal.png and _Select.png.
+const QString kVrShapes[] = { QStringLiteral("Tool"), QStringLiteral("Ceiling"), QStringLiteral("Wall"),
+    QStringLiteral("Ball"), QStringLiteral("Ball_Hat"), QStringLiteral("Ball_Bowl"), QStringLiteral("Cylinder"),
+    QStringLiteral("Cylinders"), QStringLiteral("Rectangle"), QStringLiteral("Rectangle_2R"),
+    QStringLiteral("Grid_4R"), QStringLiteral("Grid_1O_5R"), QStringLiteral("Grid_1L_2R"), QStringLiteral("Grid_3R") };
 
 bool save(const QImage &image, const QString &path)
 {
@@ -723,6 +911,20 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
             if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                 return 1;
         }
+        for (const QString &shape : kVrShapes) {
+            const struct
+            {
+                const char *state;
+                const VrPalette &palette;
+            } states[] = { { "Normal", kVrNormal }, { "Select", kVrSelect } };
+            for (const auto &state : states) {
+                const VrPalette &palette = state.palette;
+                const Art art { "", 20, 20, 24, [&shape, &palette](QPainter &p) { vrShape(p, shape, palette); } };
+                const QString path = folder + QStringLiteral("/icons/Faskel/VR_%1_%2.png").arg(shape, state.state);
+                if (!save(renderArt(art, level.scale), path))
+                    return 1;
+            }
+        }
         QDir().mkpath(folder + QStringLiteral("/image"));
         for (int size : { 124, 64, 32 }) {
             const int px = static_cast<int>(std::lround(size * level.scale));
@@ -736,6 +938,29 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
         QFile out(folder + QStringLiteral("/style.ss"));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
             || out.write(scaledStyle(style, level.scale).toLatin1()) < 0)
+            return 1;
+    }
+    return 0;
+}
+
+// The mouse-PTZ cursors, one per direction code.
+int writePtzCursors(const QString &outFolder)
+{
+    const struct
+    {
+        const char *name;
+        qreal angle; // < 0: the centre
+    } cursors[] = { { "center", -1 }, { "up", 0 }, { "down", 180 }, { "left", 270 }, { "right", 90 },
+        { "leftup", 315 }, { "leftdown", 225 }, { "rightup", 45 }, { "rightdown", 135 } };
+    for (const auto &cursor : cursors) {
+        const qreal angle = cursor.angle;
+        const QImage image = render(32, 32, 32, [angle](QPainter &p) {
+            if (angle < 0)
+                ptzCentre(p);
+            else
+                ptzArrow(p, angle);
+        });
+        if (!save(image, outFolder + QStringLiteral("/ptz%1.png").arg(QLatin1String(cursor.name))))
             return 1;
     }
     return 0;
@@ -763,8 +988,10 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("--builtin"))
         return writeBuiltin(args.at(2));
+    if (args.size() == 3 && args.at(1) == QLatin1String("--ptz"))
+        return writePtzCursors(args.at(2));
     if (args.size() == 3)
         return writeSkin(args.at(1), args.at(2));
-    std::fprintf(stderr, "usage: skinart <skin-folder> <style-template> | skinart --builtin <folder>\n");
+    std::fprintf(stderr, "usage: skinart <skin-folder> <style-template> | skinart --builtin <folder> | skinart --ptz <folder>\n");
     return 2;
 }

@@ -3,6 +3,7 @@
 // real windows; the scale is 1 + 0.25 x level):
 //
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_kit_gallery <output folder> [zoom level]
+#include "GalleryHome.h"
 #include "core/CMainIni.h"
 #include "ui/CArrowWidget.h"
 #include "ui/CCheckGroupWidget.h"
@@ -47,19 +48,6 @@
 #include <cstdio>
 
 namespace {
-
-void settle(int ms = 200)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-int px(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
 
 QList<QPair<QString, QWidget *>> g_cells;
 
@@ -123,27 +111,12 @@ QIcon skinIcon(const char *file)
 int main(int argc, char **argv)
 {
     const QString zoom = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("0");
-    // A home of its own: the built skin and a config.ini with the scale.
-    QTemporaryDir home;
-    QFile::link(QStringLiteral(TESRA_TEST_APP_DIR "/skin"), home.filePath("skin"));
-    {
-        QFile config(home.filePath("config.ini"));
-        config.open(QIODevice::WriteOnly);
-        config.write(QString("[GUI]\nCustomZoom=true\nZoomMultiple=%1\n").arg(zoom).toLatin1());
-    }
-    qputenv("TESRA_HOME", home.path().toLocal8Bit());
-
+    CGalleryHome home(zoom);
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
-    CMainIni::loadData();
-    loadSkin();
-    app.setStyleSheet(skinStyleSheet());
-    QFont font = app.font();
-    font.setPointSize(CMainIni::getFontSize());
-    app.setFont(font);
+    CGalleryHome::applySkin(app);
     StyleHelper::setPanelFillColor(skinColor(SkinMainBack));
-    std::printf("scale %.2f, skin %s\n", CMainIni::getScale(), qPrintable(skinPath()));
 
     bool ok = true;
     auto save = [&ok, &out](QWidget *widget, const QString &name) {

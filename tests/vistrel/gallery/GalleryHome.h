@@ -1,0 +1,60 @@
+// Shared set-up of the gallery programs: a home of their own with the built
+// skin and a config.ini at the zoom level (scale 1 + 0.25 x level), then the
+// settings, the skin, its style sheet and the font applied to the program.
+#pragma once
+
+#include "core/CMainIni.h"
+#include "ui/CSkinManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+class CGalleryHome
+{
+public:
+    // Before the QApplication exists: TESRA_HOME names the new home.
+    explicit CGalleryHome(const QString &zoomLevel)
+    {
+        QFile::link(QStringLiteral(TESRA_TEST_APP_DIR "/skin"), m_home.filePath("skin"));
+        QFile config(m_home.filePath("config.ini"));
+        config.open(QIODevice::WriteOnly);
+        config.write(QString("[GUI]\nCustomZoom=true\nZoomMultiple=%1\n").arg(zoomLevel).toLatin1());
+        config.close();
+        qputenv("TESRA_HOME", m_home.path().toLocal8Bit());
+    }
+
+    // With the application: loads the settings and the skin and styles it.
+    static void applySkin(QApplication &app)
+    {
+        CMainIni::loadData();
+        loadSkin();
+        app.setStyleSheet(skinStyleSheet());
+        QFont font = app.font();
+        font.setPointSize(CMainIni::getFontSize());
+        app.setFont(font);
+        std::printf("scale %.2f, skin %s\n", CMainIni::getScale(), qPrintable(skinPath()));
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+// Lets the event loop run for a while (layouts, fades, first paints).
+inline void settle(int ms = 200)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Pixels at scale 1, at the interface scale, truncated as the widgets do.
+inline int px(int pixels)
+{
+    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
+}
