@@ -225,9 +225,9 @@ int CNimbrelClient::ListDevices(void *buffer, const char *account, const char *p
     return written;
 }
 
-int CNimbrelClient::AddDevice(const ZelkCloudAddRecord &record, const char *account, const char *password)
+int CNimbrelClient::DeviceRequest(uint16_t type, const std::string &serial, const std::vector<std::string> &texts,
+    const std::string &user, const std::string &devicePassword, const char *account, const char *password) const
 {
-    const std::string serial = FieldText(record.SerialNo, sizeof(record.SerialNo));
     if (serial.empty()) {
         return NIMBREL_ERR_PARAM;
     }
@@ -236,16 +236,25 @@ int CNimbrelClient::AddDevice(const ZelkCloudAddRecord &record, const char *acco
     if (opened <= 0) {
         return opened;
     }
-    const std::vector<uint8_t> sealed = CWireCloud::SealCredentials(link.sealKey, "add:" + serial,
-        FieldText(record.UserName, sizeof(record.UserName)), FieldText(record.Password, sizeof(record.Password)));
+    const std::string context = (type == wire::MsgCloudAddDevice ? "add:" : "change:") + serial;
+    const std::vector<uint8_t> sealed = CWireCloud::SealCredentials(link.sealKey, context, user, devicePassword);
     CWireWriter request;
-    request.PutText(serial)
-        .PutText(FieldText(record.DevName, sizeof(record.DevName)))
-        .PutText(FieldText(record.Address, sizeof(record.Address)))
-        .PutText(FieldText(record.Port, sizeof(record.Port)))
-        .PutBytes(sealed.data(), sealed.size());
+    request.PutText(serial);
+    for (const std::string &text : texts) {
+        request.PutText(text);
+    }
+    request.PutBytes(sealed.data(), sealed.size());
     std::vector<uint8_t> answer;
-    return Request(link, wire::MsgCloudAddDevice, request.Take(), answer);
+    return Request(link, type, request.Take(), answer);
+}
+
+int CNimbrelClient::AddDevice(const ZelkCloudAddRecord &record, const char *account, const char *password)
+{
+    return DeviceRequest(wire::MsgCloudAddDevice, FieldText(record.SerialNo, sizeof(record.SerialNo)),
+        { FieldText(record.DevName, sizeof(record.DevName)), FieldText(record.Address, sizeof(record.Address)),
+            FieldText(record.Port, sizeof(record.Port)) },
+        FieldText(record.UserName, sizeof(record.UserName)), FieldText(record.Password, sizeof(record.Password)),
+        account, password);
 }
 
 int CNimbrelClient::ChangeDevice(const ZelkCloudDeviceEntry *entry, const char *account, const char *password)
@@ -253,23 +262,9 @@ int CNimbrelClient::ChangeDevice(const ZelkCloudDeviceEntry *entry, const char *
     if (!entry) {
         return NIMBREL_ERR_PARAM;
     }
-    const std::string serial = FieldText(entry->SerialNo, sizeof(entry->SerialNo));
-    if (serial.empty()) {
-        return NIMBREL_ERR_PARAM;
-    }
-    Link link;
-    const int opened = OpenAccount(link, account, password);
-    if (opened <= 0) {
-        return opened;
-    }
-    const std::vector<uint8_t> sealed = CWireCloud::SealCredentials(link.sealKey, "change:" + serial,
-        FieldText(entry->UserName, sizeof(entry->UserName)), FieldText(entry->Password, sizeof(entry->Password)));
-    CWireWriter request;
-    request.PutText(serial)
-        .PutText(FieldText(entry->DevName, sizeof(entry->DevName)))
-        .PutBytes(sealed.data(), sealed.size());
-    std::vector<uint8_t> answer;
-    return Request(link, wire::MsgCloudChangeDevice, request.Take(), answer);
+    return DeviceRequest(wire::MsgCloudChangeDevice, FieldText(entry->SerialNo, sizeof(entry->SerialNo)),
+        { FieldText(entry->DevName, sizeof(entry->DevName)) }, FieldText(entry->UserName, sizeof(entry->UserName)),
+        FieldText(entry->Password, sizeof(entry->Password)), account, password);
 }
 
 int CNimbrelClient::DeleteDevice(const char *serial, const char *account, const char *password)

@@ -52,6 +52,10 @@ private:
     static int LogIn(Link &link, const std::string &account, const std::string &password);
     // Opens a link to the current target and logs the account in.
     int OpenAccount(Link &link, const char *account, const char *password) const;
+    // Add or change: the serial, the further texts, then the device's user
+    // and password sealed for the link.
+    int DeviceRequest(uint16_t type, const std::string &serial, const std::vector<std::string> &texts,
+        const std::string &user, const std::string &devicePassword, const char *account, const char *password) const;
     // Sends a request and waits for its answer; the answer's leading result
     // (or an error) is returned, the rest of the payload is left in `answer`.
     static int Request(Link &link, uint16_t type, const std::vector<uint8_t> &payload, std::vector<uint8_t> &answer);

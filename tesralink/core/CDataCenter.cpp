@@ -863,17 +863,13 @@ QString CDataCenter::GetAlarmSoundPath(int alarmType) const
 void CDataCenter::GetChannelAlarmSettings(int deviceId, int channel, Tesra_AlarmSettingsInfo *out)
 {
     if (!CopyAlarmSettings(deviceId, channel, out)) {
-        // What a channel never set reads as: every type on, with sound and tip.
-        std::memset(out, 0, sizeof(*out));
-        for (int t = 0; t < TESRA_ALARM_TYPE_COUNT; ++t) {
-            Tesra_AlarmTypeSetting &block = out->Setting[t];
-            block.Type = t;
+        // What a channel never set reads as: every type on, with sound and
+        // tip, no quiet time.
+        CAlarmSettings::InitAlarmSettings(out);
+        for (Tesra_AlarmTypeSetting &block : out->Setting) {
             block.Enable = 1;
-            block.Sound = 1;
             block.WndAlarmTip = 1;
-            block.ShowTime = 20;
-            block.RecordTime = 20;
-            block._nEndTime = 86399;
+            block.IgnoredSecond = 0;
             block.PTZParam = 1;
         }
     }
@@ -901,17 +897,19 @@ bool CDataCenter::CopyAlarmSettings(int deviceId, int channel, Tesra_AlarmSettin
     return true;
 }
 
+AlarmSettingsHolderPtr CDataCenter::AlarmHolder(int deviceId, int channel, bool *added)
+{
+    const auto settings = CAlarmSettings::Instance();
+    QMutexLocker lock(&settings->Mutex());
+    return settings->FindOrAdd(deviceId, channel, added);
+}
+
 int CDataCenter::SetChannelAlarmSettings(int deviceId, int channel, const Tesra_AlarmSettingsInfo &record)
 {
     // Opened before any lock: opening may raise an event.
     const auto store = CAlarmManager::Instance();
-    const auto settings = CAlarmSettings::Instance();
     bool added = false;
-    AlarmSettingsHolderPtr holder;
-    {
-        QMutexLocker lock(&settings->Mutex());
-        holder = settings->FindOrAdd(deviceId, channel, &added);
-    }
+    const AlarmSettingsHolderPtr holder = AlarmHolder(deviceId, channel, &added);
     QMutexLocker lock(&holder->mutex);
     holder->info = record;
     holder->info.DevID = deviceId;
@@ -931,6 +929,7 @@ int CDataCenter::SetChannelAlarmSettings(int deviceId, int channel, const Tesra_
     qDebug() << "CAlarmManager::Instance()->insertAlarm failed" << 0;
     // Without its rows a later update would store nothing: the channel stays new.
     lock.unlock();
+    const auto settings = CAlarmSettings::Instance();
     QMutexLocker mapLock(&settings->Mutex());
     if (settings->Find(deviceId, channel) == holder)
         settings->Remove(deviceId, channel);
@@ -940,13 +939,8 @@ int CDataCenter::SetChannelAlarmSettings(int deviceId, int channel, const Tesra_
 int CDataCenter::SetWindowAlarmSettings(int deviceId, int channel, const Tesra_AlarmSettingsInfo &record)
 {
     const auto store = CAlarmManager::Instance();
-    const auto settings = CAlarmSettings::Instance();
     bool added = false;
-    AlarmSettingsHolderPtr holder;
-    {
-        QMutexLocker lock(&settings->Mutex());
-        holder = settings->FindOrAdd(deviceId, channel, &added);
-    }
+    const AlarmSettingsHolderPtr holder = AlarmHolder(deviceId, channel, &added);
     QMutexLocker lock(&holder->mutex);
     if (added)
         store->insertAlarm(&holder->info);

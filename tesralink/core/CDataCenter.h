@@ -34,6 +34,7 @@
 #include <vector>
 
 class CStoreSession;
+struct AlarmSettingsHolder;
 class CUserDataLoader;
 class CXmlAlarmLinkManager;
 class CXmlBackUpManager;
@@ -323,6 +324,9 @@ private:
     void ReleaseUserStores();
     // Lets go of every per-user store, in the order of the teardown.
     static void ReleaseStores();
+    // The channel's alarm-settings holder, made with a new record's values
+    // when there is none (*added then true).
+    static std::shared_ptr<AlarmSettingsHolder> AlarmHolder(int deviceId, int channel, bool *added);
     // Loads the user's alarm-link and backup files (start-up load step 5).
     void LoadXmlStores();
     // The folder whose config.ini holds the paths: the user's, else the
