@@ -207,8 +207,10 @@ TEST_F(SettingsExports, ChannelAlarmSettingsAreKeptWholeByDeviceAndChannel)
 
 TEST_F(SettingsExports, WindowAlarmSettingsAreCopiedWholeAndGoWithTheirDevice)
 {
-    // The first idle live window is kept for a new device's first channel.
-    const int device = Tesra_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "", 0, "Cam", 0, 0, 2, 2);
+    // The first idle live window is kept for a new device's first channel
+    // (a device known by its UUID has no address to ping first).
+    WriteAppConfig(QStringLiteral("autoConnectDevice=true\n"));
+    const int device = Tesra_Client_AddDeviceByUUID("uuid-cam-1", "admin", "", 0, "Cam", 0);
     ASSERT_GT(device, 0);
     int slotDevice = 0;
     int slotChannel = -1;
