@@ -465,9 +465,6 @@ void CDataCenter::UpdateLanDevice(const QString &key, const Tesra_LanDeviceInfo 
     // device's point of view, so no new log-in is asked for.
     store->saveDevice(device->DeviceID);
     CMessageCenter::Instance()->NotifyUser(1, 1, device->DeviceID, 0, 1, 0, 0, 0);
-    // A device found again that is not logged in is tried at its address.
-    if (CLibSettings::AutoConnectDevice() && GetDeviceLoginState(device->DeviceID) != 2)
-        QueueDeviceLogin(device->DeviceID, pingHost(ip.constData(), 100));
 }
 
 // ---------------------------------------------------------------- device list changes
