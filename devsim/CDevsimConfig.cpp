@@ -303,6 +303,9 @@ bool CDevsimConfig::LoadJson(const QJsonObject &root, QString &error)
 {
     discoveryPort = root.value("discoveryPort").toInt(discoveryPort);
     controlPort = root.value("controlPort").toInt(controlPort);
+    if (!cloud.Load(root.value("cloud"), error)) {
+        return false;
+    }
     devices.clear();
     const QJsonArray list = root.value("devices").toArray();
     for (int i = 0; i < list.size(); ++i) {

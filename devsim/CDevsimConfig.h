@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "CSimCloudConfig.h"
+
 struct SimUser
 {
     QString name;
@@ -142,4 +144,7 @@ public:
     bool Validate(QString &error) const;
 
     static QString HelpText();
+
+    // The cloud account service, when the file has a "cloud" object.
+    CSimCloudConfig cloud;
 };

@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
         const QString &a = args[i];
         bool ok = true;
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            printf("%s", qPrintable(CDevsimConfig::HelpText()));
+            printf("%s%s", qPrintable(CDevsimConfig::HelpText()), qPrintable(CSimCloudConfig::HelpText()));
             return 0;
         } else if (a == QLatin1String("--config") && i + 1 < args.size()) {
             configPath = args[++i];
@@ -165,6 +165,7 @@ int main(int argc, char *argv[])
     if (freePorts) {
         config.discoveryPort = 0;
         config.controlPort = 0;
+        config.cloud.port = 0;
         for (SimDeviceConfig &device : config.devices) {
             device.port = 0;
         }

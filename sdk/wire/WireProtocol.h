@@ -35,12 +35,21 @@
 //   0x0700-0x07FF file transfer and upgrade (reserved)
 //   0x0800        stream data: media bytes of the stream in the header's
 //                 `stream`; payload i32 data type, then the raw bytes
+//   0x0900-0x09FF cloud account service (see below)
 //   0x0F00-0x0FFF datagram messages (UDP)
 //   0x1000-0x7FFF other vendors' stand-ins (reserved)
 //
 // Log-in is a challenge and response: Hello answers a random nonce, Login
 // sends HMAC-SHA256(key = password, "login" | nonce | user) (see CWireAuth).
 // No password crosses the wire.
+//
+// The cloud account service (the cloud client library and the simulator's
+// cloud role) listens on a TCP port of its own. The client says CloudHello
+// and gets a nonce; CloudLogin proves the account password with
+// CWireCloud::LoginProof, so it never travels. A device's user name and
+// password travel sealed (CWireCloud::SealCredentials) with a key derived
+// from the account password and the connection's nonce. Results are the
+// cloud library's codes (1 or above success, negative errors).
 //
 // Live streams travel on connections of their own, so that video never
 // delays the answers on the log-in connection:
@@ -79,6 +88,7 @@ constexpr size_t kProofSize = 32;
 constexpr uint16_t kDefaultDevicePort = 34567;
 constexpr uint16_t kDefaultDiscoveryPort = 34569;
 constexpr uint16_t kDefaultControlPort = 34580;
+constexpr uint16_t kDefaultCloudPort = 15010;
 
 enum Flags : uint16_t {
     FlagAnswer = 0x0001,
@@ -163,6 +173,26 @@ enum MsgType : uint16_t {
     MsgFileFirst = 0x0700,
     MsgFileLast = 0x07FF,
     MsgStreamData = 0x0800,
+
+    // Cloud account service. Requests other than CloudHello and
+    // CloudTestUpdate need a CloudLogin on the connection first.
+    // CloudHello        req: u32 version                     ans: i32 result, bytes nonce
+    // CloudLogin        req: text account, bytes proof        ans: i32 result
+    // CloudDeviceList   req: -                                ans: i32 count or error, then per device:
+    //                                                              text serial, text name, bytes credentials
+    // CloudAddDevice    req: text serial, text name, text address, text port, bytes credentials
+    //                                                         ans: i32 result
+    // CloudChangeDevice req: text serial, text name, bytes credentials   ans: i32 result
+    // CloudDeleteDevice req: text serial                      ans: i32 result
+    // CloudTestUpdate   req: text product, text build          ans: i32 result, i32 status, text version,
+    //                                                              text info, text detail
+    MsgCloudHello = 0x0901,
+    MsgCloudLogin = 0x0902,
+    MsgCloudDeviceList = 0x0903,
+    MsgCloudAddDevice = 0x0904,
+    MsgCloudChangeDevice = 0x0905,
+    MsgCloudDeleteDevice = 0x0906,
+    MsgCloudTestUpdate = 0x0907,
 
     // Datagrams.
     // Probe            req: i32 vendor family (-1 all, 0 the maker's)   ans: bytes LAN entry (536), one per device

@@ -109,6 +109,11 @@ QString CLibSettings::DefaultAdminPassword()
     return AppConfig().String(QStringLiteral("Security/DefaultAdminPassword"), QStringLiteral("quast"));
 }
 
+QByteArray CLibSettings::CloudServer()
+{
+    return AppConfig().String(QStringLiteral("Cloud/Url"), QStringLiteral("127.0.0.1")).toUtf8();
+}
+
 QByteArray CLibSettings::CloudIdentity(int index)
 {
     if (index < 0 || index > 2)

@@ -41,6 +41,9 @@ public:
     // Cloud/AppId, Cloud/AppKey, Cloud/AppSecret (index 0..2): 32 lower-case
     // hexadecimal digits each.
     static QByteArray CloudIdentity(int index);
+    // Cloud/Url: the cloud service's host ("host" or "host:port"), which the
+    // update check asks; default the local host.
+    static QByteArray CloudServer();
 
 private:
     // The application file as last read; read again when it changed on disk.
