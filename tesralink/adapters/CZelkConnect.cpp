@@ -157,6 +157,30 @@ void onLanDeviceFound(Ravok_LanDevice *entry, intptr_t user)
     ++search->count;
 }
 
+// The device type and the four counts of a log-in.
+void CopyCounts(const Ravok_DeviceInfo &info, Tesra_DeviceInfo *target)
+{
+    target->DeviceType = info.DeviceType;
+    target->AnalogChan = info.ChannelNum;
+    target->DigitalChan = info.DigChannel;
+    target->AlarmInputChan = info.AlarmInPortNum;
+    target->AlarmChan = info.AlarmOutPortNum;
+}
+
+// The cloud identifier (the serial the device reports; a UUID log-in keeps the
+// record's own) and the device information text.
+void CopyIdentity(
+    const Ravok_DeviceInfo &info, const Tesra_DeviceInfo &device, int connectType, Tesra_DeviceInfo *target)
+{
+    if (connectType == RAVOK_CONNECT_UUID)
+        memcpy(target->CloudID, device.CloudID, sizeof(target->CloudID));
+    else if (info.SerialNo[0] != '\0')
+        PutField(target->CloudID, sizeof(target->CloudID), Field(info.SerialNo, sizeof(info.SerialNo)));
+    if (info.DeviceModel[0] != '\0')
+        PutField(
+            target->DeviceInfoText, sizeof(target->DeviceInfoText), Field(info.DeviceModel, sizeof(info.DeviceModel)));
+}
+
 QString TimeText(const QDateTime &time)
 {
     return time.toString(QStringLiteral("yyyyMMdd hhmmss dddd"));
@@ -377,31 +401,23 @@ int CZelkConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *targe
 
     Ravok_DeviceInfo info;
     memset(&info, 0, sizeof(info));
-    int error = 0;
-    int handle = 0;
     switch (loginType) {
     case 2:
         writeAdapterLog("-->login type = cloud sn \r\n");
         connectType = RAVOK_CONNECT_CLOUD_SN;
         address = cloudId;
         port = 0;
-        handle
-            = Ravok_Login(address.constData(), 0, user.constData(), password.constData(), &info, &error, connectType);
         break;
     case 4:
         connectType = RAVOK_CONNECT_UUID;
         address = cloudId;
         port = 0;
-        handle
-            = Ravok_Login(address.constData(), 0, user.constData(), password.constData(), &info, &error, connectType);
         break;
     case 5:
         writeAdapterLog(
             QStringLiteral("before login, ip=%1,port=%2").arg(QString::fromUtf8(address)).arg(port).toUtf8());
-        handle = Ravok_Login(
-            address.constData(), port, user.constData(), password.constData(), &info, &error, connectType);
         break;
-    default: {
+    default:
         writeAdapterLog("-->login type = ip login \r\n");
         if (!IsDottedIpv4(address)) {
             QByteArray resolved;
@@ -411,11 +427,11 @@ int CZelkConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *targe
         }
         writeAdapterLog(
             QStringLiteral("before login, ip=%1,port=%2").arg(QString::fromUtf8(address)).arg(port).toUtf8());
-        handle = Ravok_Login(
-            address.constData(), port, user.constData(), password.constData(), &info, &error, connectType);
         break;
     }
-    }
+    int error = 0;
+    const int handle
+        = Ravok_Login(address.constData(), port, user.constData(), password.constData(), &info, &error, connectType);
 
     const QString addressText = QString::fromUtf8(address);
     if (handle <= 0) {
@@ -449,11 +465,7 @@ int CZelkConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *targe
         return refuse();
 
     target->Status = 1;
-    target->DeviceType = info.DeviceType;
-    target->AnalogChan = info.ChannelNum;
-    target->DigitalChan = info.DigChannel;
-    target->AlarmInputChan = info.AlarmInPortNum;
-    target->AlarmChan = info.AlarmOutPortNum;
+    CopyCounts(info, target);
     const int64_t channels = static_cast<int64_t>(info.ChannelNum) + info.DigChannel;
     if (channels > kMaxChannels || channels < 0) {
         target->AnalogChan = 0;
@@ -463,13 +475,7 @@ int CZelkConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *targe
 
     SetDeviceLanguage(handle);
 
-    if (connectType == RAVOK_CONNECT_UUID)
-        memcpy(target->CloudID, device.CloudID, sizeof(target->CloudID));
-    else if (info.SerialNo[0] != '\0')
-        PutField(target->CloudID, sizeof(target->CloudID), Field(info.SerialNo, sizeof(info.SerialNo)));
-    if (info.DeviceModel[0] != '\0')
-        PutField(
-            target->DeviceInfoText, sizeof(target->DeviceInfoText), Field(info.DeviceModel, sizeof(info.DeviceModel)));
+    CopyIdentity(info, device, connectType, target);
     if (target->StatusBlock != 0 && info.SoftWareVersion[0] != '\0') {
         char version[kStatusVersionSize];
         PutField(version, sizeof(version), Field(info.SoftWareVersion, sizeof(info.SoftWareVersion)));
@@ -516,16 +522,8 @@ int CZelkConnect::ConnectDeviceEx(Tesra_DeviceInfo device, Tesra_DeviceInfo *tar
                         .arg(0)
                         .arg(info.DeviceType)
                         .toUtf8());
-    target->DeviceType = info.DeviceType;
-    target->AnalogChan = info.ChannelNum;
-    target->DigitalChan = info.DigChannel;
-    target->AlarmInputChan = info.AlarmInPortNum;
-    target->AlarmChan = info.AlarmOutPortNum;
-    if (info.SerialNo[0] != '\0')
-        PutField(target->CloudID, sizeof(target->CloudID), Field(info.SerialNo, sizeof(info.SerialNo)));
-    if (info.DeviceModel[0] != '\0')
-        PutField(
-            target->DeviceInfoText, sizeof(target->DeviceInfoText), Field(info.DeviceModel, sizeof(info.DeviceModel)));
+    CopyCounts(info, target);
+    CopyIdentity(info, device, RAVOK_CONNECT_CLOUD_SN, target);
     return handle;
 }
 

@@ -264,3 +264,27 @@ TEST_F(ZelkLoginTest, NoPasswordReachesTheLogs)
     for (const std::string &password : { Password(0), Password(1), Password(2), std::string("not-the-password") })
         EXPECT_FALSE(everything.contains(QByteArray::fromStdString(password))) << password;
 }
+
+TEST_F(ZelkLoginTest, TheCloudOnlyEntryTakesCloudSerialsOnly)
+{
+    Start();
+    Tesra_DeviceInfo device = Record(1);
+    device.LoginType = 2;
+    strcpy(device.CloudID, "ZK-SN-1");
+    Tesra_DeviceInfo target = device;
+    const int handle = m_adapter->ConnectDeviceEx(device, &target);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(target.Status, 1);
+    EXPECT_EQ(target.AnalogChan, 5);
+    EXPECT_STREQ(target.DeviceInfoText, "ZelkModel-1");
+    // No abilities and no language on this road.
+    EXPECT_TRUE(m_sim.Received(1, "jsonGet").isEmpty());
+    EXPECT_TRUE(m_sim.Received(1, "setConfig").isEmpty());
+
+    device.LoginType = 0;
+    target = device;
+    EXPECT_EQ(m_adapter->ConnectDeviceEx(device, &target), 0);
+    EXPECT_EQ(target.Status, 0);
+    EXPECT_EQ(m_sim.Received(1, "login").size(), 1);
+    EXPECT_TRUE(AdapterLog().endsWith("ip=ZK-SN-1,port=0,error=0, login failed"));
+}
