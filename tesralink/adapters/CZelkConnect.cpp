@@ -590,7 +590,7 @@ int CZelkConnect::MakeKeyFrame(int loginHandle, int channel, int stream)
 // ---------------------------------------------------------------- configuration
 
 int CZelkConnect::GetDevConfig(
-    int loginHandle, const char *, int command, int channel, char *buffer, int size, int *returned, int rawResult)
+    int loginHandle, int, int command, int channel, char *buffer, int size, int *returned, int rawResult)
 {
     int length = 0;
     int rc = 0;
@@ -632,7 +632,7 @@ int CZelkConnect::GetDevConfig(
 }
 
 int CZelkConnect::SetDevConfig(
-    int loginHandle, const char *, int command, int channel, const char *buffer, int size, int rawResult)
+    int loginHandle, int, int command, int channel, const char *buffer, int size, int rawResult)
 {
     int waitMs = 5000;
     if (command == 33)
@@ -771,7 +771,7 @@ bool CZelkConnect::SyncTime(int loginHandle)
 {
     int32_t zone[2] = { 0, 0 };
     int length = 0;
-    GetDevConfig(loginHandle, nullptr, 165, -1, reinterpret_cast<char *>(zone), sizeof(zone), &length, 0);
+    GetDevConfig(loginHandle, 0, 165, -1, reinterpret_cast<char *>(zone), sizeof(zone), &length, 0);
     const int deviceZone = zone[0];
     // Minutes west of UTC, as the device counts its zone; daylight saving
     // is the device's own rule, below.
@@ -779,7 +779,7 @@ bool CZelkConnect::SyncTime(int loginHandle)
     const int pcZone = -QTimeZone::systemTimeZone().standardTimeOffset(now) / 60;
 
     char record[kTimeRecordSize] = {};
-    GetDevConfig(loginHandle, nullptr, 18, -1, record, sizeof(record), &length, 0);
+    GetDevConfig(loginHandle, 0, 18, -1, record, sizeof(record), &length, 0);
 
     if (pcZone >= deviceZone - kZoneToleranceMinutes && pcZone <= deviceZone + kZoneToleranceMinutes) {
         // The same zone: the device takes the PC's local time.
@@ -837,7 +837,7 @@ bool CZelkConnect::SyncTime(int loginHandle)
     fields.Second = shifted.time().second();
     fields.IsDst = Word(record, kDstOnOffset) != 0 ? 1 : 0;
     // The outcome is the device's answer: a refusal is no success.
-    return SetDevConfig(loginHandle, nullptr, 244, -1, reinterpret_cast<const char *>(&fields), sizeof(fields), 0) == 1;
+    return SetDevConfig(loginHandle, 0, 244, -1, reinterpret_cast<const char *>(&fields), sizeof(fields), 0) == 1;
 }
 
 bool CZelkConnect::SetupAlarmChan(int loginHandle, bool open)
@@ -857,12 +857,12 @@ int CZelkConnect::ClearDevLog(int loginHandle)
 
 // ---------------------------------------------------------------- not supported yet
 
-int CZelkConnect::StartTalk(int, int, TalkDataCallback, void *)
+int CZelkConnect::StartTalk(int, const void *, TalkDataCallback, void *)
 {
     return kNotSupported;
 }
 
-int CZelkConnect::StartChannelTalk(int, int, int, TalkDataCallback, void *)
+int CZelkConnect::StartChannelTalk(int, int, const void *, TalkDataCallback, void *)
 {
     return kNotSupported;
 }

@@ -54,16 +54,17 @@ public:
         StreamDataCallback callback, void *user) override;
     int DisconnectChanel(int streamHandle, int loginHandle, int channel, int reserved) override;
     int Reserved1(int, int, int, int, int, int, int, int, int) override { return 0; }
-    int GetDevConfig(int loginHandle, const char *deviceKey, int command, int channel, char *buffer, int size,
-        int *returned, int rawResult) override;
-    int SetDevConfig(int loginHandle, const char *deviceKey, int command, int channel, const char *buffer, int size,
+    int GetDevConfig(int loginHandle, int deviceId, int command, int channel, char *buffer, int size, int *returned,
         int rawResult) override;
+    int SetDevConfig(
+        int loginHandle, int deviceId, int command, int channel, const char *buffer, int size, int rawResult) override;
     bool Reserved2(int, int, int, int, int, int, int) override { return false; }
     int MakeKeyFrame(int loginHandle, int channel, int stream) override;
     bool PTZControl(int loginHandle, int command, int channel, const int32_t *params, char *reply, int replyLength,
         int wait) override;
-    int StartTalk(int loginHandle, int reserved, TalkDataCallback callback, void *user) override;
-    int StartChannelTalk(int loginHandle, int channel, int reserved, TalkDataCallback callback, void *user) override;
+    int StartTalk(int loginHandle, const void *parameters, TalkDataCallback callback, void *user) override;
+    int StartChannelTalk(
+        int loginHandle, int channel, const void *parameters, TalkDataCallback callback, void *user) override;
     int StopTalk(int talkHandle, int reserved) override;
     int SendTalkData(int talkHandle, const char *data, int length) override;
     int FindFile(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user) override;

@@ -32,8 +32,8 @@ typedef void (*ConnectStateCallback)(int value, int kind, int value2, void *user
 typedef void (*RecordQueryCallback)(int requestId, const void *records, int count, void *user);
 // Playback and download position: (stream handle, total size, current position, user).
 typedef void (*PlayPositionCallback)(int streamHandle, int64_t total, int64_t position, void *user);
-// Talk audio from the device: (talk handle, data, size, user).
-typedef void (*TalkDataCallback)(int talkHandle, const char *data, int size, void *user);
+// Talk audio from the device: (talk handle, data, length, kind, user).
+typedef void (*TalkDataCallback)(int talkHandle, const char *data, int length, int kind, void *user);
 
 class ISocketInterFace
 {
@@ -48,11 +48,14 @@ public:
         = 0;
     virtual int DisconnectChanel(int streamHandle, int loginHandle, int channel, int reserved) = 0;
     virtual int Reserved1(int, int, int, int, int, int, int, int, int) = 0;
-    virtual int GetDevConfig(int loginHandle, const char *deviceKey, int command, int channel, char *buffer, int size,
-        int *returned, int rawResult)
+    // Binary configuration by command number. `rawResult` 1 returns the SDK's
+    // own value, 0 the translated client code; `deviceId` (0: none) is there
+    // for adapters that want it; `returned` gets the record's length.
+    virtual int GetDevConfig(
+        int loginHandle, int deviceId, int command, int channel, char *buffer, int size, int *returned, int rawResult)
         = 0;
     virtual int SetDevConfig(
-        int loginHandle, const char *deviceKey, int command, int channel, const char *buffer, int size, int rawResult)
+        int loginHandle, int deviceId, int command, int channel, const char *buffer, int size, int rawResult)
         = 0;
     virtual bool Reserved2(int, int, int, int, int, int, int) = 0;
     virtual int MakeKeyFrame(int loginHandle, int channel, int stream) = 0;
@@ -64,8 +67,11 @@ public:
     virtual bool PTZControl(
         int loginHandle, int command, int channel, const int32_t *params, char *reply, int replyLength, int wait)
         = 0;
-    virtual int StartTalk(int loginHandle, int reserved, TalkDataCallback callback, void *user) = 0;
-    virtual int StartChannelTalk(int loginHandle, int channel, int reserved, TalkDataCallback callback, void *user) = 0;
+    // `parameters`: the caller's talk parameter record, which the SDKs may ignore.
+    virtual int StartTalk(int loginHandle, const void *parameters, TalkDataCallback callback, void *user) = 0;
+    virtual int StartChannelTalk(
+        int loginHandle, int channel, const void *parameters, TalkDataCallback callback, void *user)
+        = 0;
     virtual int StopTalk(int talkHandle, int reserved) = 0;
     virtual int SendTalkData(int talkHandle, const char *data, int length) = 0;
     virtual int FindFile(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user) = 0;

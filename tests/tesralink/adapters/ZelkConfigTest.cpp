@@ -39,7 +39,7 @@ TEST_F(ZelkConfigTest, EachCommandReachesTheDeviceWithItsWait)
         { 65536, 0, "devInfo", 30000 },
     };
     for (const auto &r : reads)
-        m_adapter->GetDevConfig(login, nullptr, r.command, r.channel, buffer.data(), 4096, &length, 0);
+        m_adapter->GetDevConfig(login, 0, r.command, r.channel, buffer.data(), 4096, &length, 0);
     const QJsonArray got = m_sim.Received(0);
     ASSERT_EQ(got.size(), static_cast<int>(std::size(reads)));
     for (int i = 0; i < got.size(); ++i) {
@@ -72,7 +72,7 @@ TEST_F(ZelkConfigTest, EachCommandReachesTheDeviceWithItsWait)
     };
     const char record[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
     for (const auto &w : writes)
-        EXPECT_EQ(m_adapter->SetDevConfig(login, nullptr, w.command, w.channel, record, sizeof(record), 0), 1);
+        EXPECT_EQ(m_adapter->SetDevConfig(login, 0, w.command, w.channel, record, sizeof(record), 0), 1);
     const QJsonArray set = m_sim.Received(0, "setConfig");
     ASSERT_EQ(set.size(), static_cast<int>(std::size(writes)));
     for (int i = 0; i < set.size(); ++i) {
@@ -91,27 +91,26 @@ TEST_F(ZelkConfigTest, ResultsRawOrTranslated)
     char buffer[256] = {};
     int length = -1;
     // The time record: its length comes back, the result is 1 translated, the device's own raw.
-    EXPECT_EQ(m_adapter->GetDevConfig(login, nullptr, 18, -1, buffer, sizeof(buffer), &length, 0), 1);
+    EXPECT_EQ(m_adapter->GetDevConfig(login, 0, 18, -1, buffer, sizeof(buffer), &length, 0), 1);
     EXPECT_EQ(length, 192);
-    EXPECT_GT(m_adapter->GetDevConfig(login, nullptr, 18, -1, buffer, sizeof(buffer), &length, 1), 0);
+    EXPECT_GT(m_adapter->GetDevConfig(login, 0, 18, -1, buffer, sizeof(buffer), &length, 1), 0);
     // A command the device does not know.
-    EXPECT_EQ(m_adapter->GetDevConfig(login, nullptr, 4242, 0, buffer, sizeof(buffer), &length, 0), -25);
+    EXPECT_EQ(m_adapter->GetDevConfig(login, 0, 4242, 0, buffer, sizeof(buffer), &length, 0), -25);
     EXPECT_EQ(length, 0);
-    EXPECT_EQ(
-        m_adapter->GetDevConfig(login, nullptr, 4242, 0, buffer, sizeof(buffer), &length, 1), RAVOK_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(m_adapter->GetDevConfig(login, 0, 4242, 0, buffer, sizeof(buffer), &length, 1), RAVOK_ERR_NOT_SUPPORTED);
     // A record larger than the buffer.
-    EXPECT_EQ(m_adapter->GetDevConfig(login, nullptr, 18, -1, buffer, 100, &length, 0), -1);
+    EXPECT_EQ(m_adapter->GetDevConfig(login, 0, 18, -1, buffer, 100, &length, 0), -1);
     // The device information: the log-in record fills the buffer; a kind the
     // device does not keep fails, raw and translated, and never reads as success.
     std::vector<char> info(832, 0);
     length = -1;
-    EXPECT_EQ(m_adapter->GetDevConfig(login, nullptr, 65534, 0, info.data(), 832, &length, 0), 1);
+    EXPECT_EQ(m_adapter->GetDevConfig(login, 0, 65534, 0, info.data(), 832, &length, 0), 1);
     EXPECT_EQ(length, 0);
     EXPECT_STREQ(info.data(), "V5.00.R02");
-    EXPECT_EQ(m_adapter->GetDevConfig(login, nullptr, 65536, 0, info.data(), 832, &length, 0), -25);
-    EXPECT_EQ(m_adapter->GetDevConfig(login, nullptr, 65536, 0, info.data(), 832, &length, 1), RAVOK_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(m_adapter->GetDevConfig(login, 0, 65536, 0, info.data(), 832, &length, 0), -25);
+    EXPECT_EQ(m_adapter->GetDevConfig(login, 0, 65536, 0, info.data(), 832, &length, 1), RAVOK_ERR_NOT_SUPPORTED);
     // Not logged in.
-    EXPECT_EQ(m_adapter->SetDevConfig(9999, nullptr, 100, 0, buffer, 4, 0), -3);
+    EXPECT_EQ(m_adapter->SetDevConfig(9999, 0, 100, 0, buffer, 4, 0), -3);
 }
 
 TEST_F(ZelkConfigTest, DeviceLogPagesAndClearing)

@@ -70,7 +70,7 @@ QDateTime DeviceClock(ISocketInterFace &adapter, int login)
 {
     int32_t record[48] = {};
     int length = 0;
-    if (adapter.GetDevConfig(login, nullptr, 18, -1, reinterpret_cast<char *>(record), sizeof(record), &length, 0) != 1)
+    if (adapter.GetDevConfig(login, 0, 18, -1, reinterpret_cast<char *>(record), sizeof(record), &length, 0) != 1)
         return QDateTime();
     return QDateTime(QDate(record[0], record[1], record[2]), QTime(record[4], record[5], record[6]), Qt::UTC);
 }
@@ -95,7 +95,7 @@ protected:
     void SetZone(int login, int minutesWest)
     {
         const int32_t zone[2] = { minutesWest, 0 };
-        ASSERT_EQ(m_adapter->SetDevConfig(login, nullptr, 165, -1, reinterpret_cast<const char *>(zone), 8, 0), 1);
+        ASSERT_EQ(m_adapter->SetDevConfig(login, 0, 165, -1, reinterpret_cast<const char *>(zone), 8, 0), 1);
     }
     // The general time record with daylight saving on and a fixed-date window.
     void SetDaylightWindow(int login, const QDate &from, const QDate &to)
@@ -106,7 +106,7 @@ protected:
         const int32_t end[6] = { to.year(), to.month(), 0, to.day(), 23, 59 };
         memcpy(&record[144 / 4], start, sizeof(start));
         memcpy(&record[168 / 4], end, sizeof(end));
-        ASSERT_EQ(m_adapter->SetDevConfig(login, nullptr, 18, -1, reinterpret_cast<const char *>(record), 192, 0), 1);
+        ASSERT_EQ(m_adapter->SetDevConfig(login, 0, 18, -1, reinterpret_cast<const char *>(record), 192, 0), 1);
     }
 };
 
