@@ -115,3 +115,43 @@ TEST(ZelkConnect, AdapterLogAppendsTextsAsTheyStand)
         QByteArray("-->login type = ip login \r\nbefore login, ip=127.0.0.2,port=34567ip=127.0.0.2,port=34567, login "
                    "succeed,device type = 2"));
 }
+
+TEST(ZelkConnect, StreamDataGoesOnlyToARegisteredStream)
+{
+    CTempHome home;
+    const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(0, 0);
+    ASSERT_NE(adapter, nullptr);
+    struct Seen
+    {
+        int handle = 0;
+        int type = 0;
+        int size = 0;
+        int calls = 0;
+    } seen;
+    const StreamDataCallback callback = [](int handle, int type, const unsigned char *, int size, void *user) {
+        auto *s = static_cast<Seen *>(user);
+        s->handle = handle;
+        s->type = type;
+        s->size = size;
+        ++s->calls;
+        return 0;
+    };
+    const unsigned char data[3] = { 1, 2, 3 };
+    EXPECT_EQ(adapter->AddStreamCallback(7, callback, &seen), 0);
+    adapter->OnStreamData(7, 2, data, 3);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.handle, 7);
+    EXPECT_EQ(seen.type, 2);
+    EXPECT_EQ(seen.size, 3);
+    adapter->OnStreamData(8, 0, data, 3); // no entry
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(adapter->RemoveStreamCallback(7), 0);
+    EXPECT_EQ(adapter->RemoveStreamCallback(7), -1);
+    adapter->OnStreamData(7, 0, data, 3);
+    EXPECT_EQ(seen.calls, 1);
+    // An entry without user data is not called either.
+    adapter->AddStreamCallback(9, callback, nullptr);
+    adapter->OnStreamData(9, 0, data, 3);
+    EXPECT_EQ(seen.calls, 1);
+    releaseSocketInterface(0, 0);
+}
