@@ -210,6 +210,11 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
         const QByteArray data = device->BinaryConfig(IntOf(request, "command", -1), IntOf(request, "channel", -1));
         return QJsonObject { { "ok", true }, { "hex", QString::fromLatin1(data.toHex()) } };
     }
+    if (command == QLatin1String("ptz")) {
+        QJsonObject state = device->PtzState(IntOf(request, "channel", 0));
+        state.insert("ok", true);
+        return state;
+    }
     return Fail(QStringLiteral("unknown command %1").arg(command));
 }
 

@@ -428,6 +428,7 @@ QString CDevsimConfig::HelpText()
         "  clear device=                         forget what was received\n"
         "  json device= name=                    the stored named configuration\n"
         "  binary device= command= [channel=]    the stored numbered configuration (hex)\n"
+        "  ptz device= [channel=]                a channel's presets, tours, last preset, running tour\n"
         "  quit                                  stop the simulator\n"
         "\n"
         "Configuration file:\n"

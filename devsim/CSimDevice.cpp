@@ -858,12 +858,25 @@ void CSimDevice::HandlePtz(const wire::WireHeader &header, CWireReader &in, CWir
     in.GetI32(v2);
     in.GetI32(v3);
     in.GetI32(stop);
-    static const char *forms[] = { "simple", "values", "extended" };
-    const bool valid = in.Ok() && form >= 0 && form <= 2 && channel >= 0 && channel < TotalChannels();
-    Journal(QStringLiteral("ptz"), header,
-        QJsonObject { { "form", valid ? forms[form] : "invalid" }, { "channel", channel }, { "command", command },
-            { "values", QJsonArray { v1, v2, v3 } }, { "stop", stop } });
-    out.PutI32(valid ? 1 : wire::ErrParam);
+    std::vector<uint8_t> buffer;
+    if (form == 3) {
+        in.GetBytes(buffer);
+    }
+    static const char *forms[] = { "simple", "values", "extended", "buffer" };
+    const bool valid = in.Ok() && form >= 0 && form <= 3 && channel >= 0 && channel < TotalChannels();
+    QJsonObject fields { { "form", valid ? forms[form] : "invalid" }, { "channel", channel }, { "command", command },
+        { "values", QJsonArray { v1, v2, v3 } }, { "stop", stop } };
+    if (form == 3) {
+        fields.insert("buffer", static_cast<int>(buffer.size()));
+    }
+    std::vector<uint8_t> answer;
+    const int result = valid ? m_ptz.Apply(channel, command, v1, v2, v3, answer) : wire::ErrParam;
+    fields.insert("result", result);
+    Journal(QStringLiteral("ptz"), header, fields);
+    out.PutI32(result);
+    if (form == 3 && result > 0) {
+        out.PutBytes(answer.data(), answer.size());
+    }
 }
 
 void CSimDevice::HandleControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)

@@ -15,6 +15,7 @@
 #include "CSimDeviceLog.h"
 #include "CSimFaults.h"
 #include "CSimJournal.h"
+#include "CSimPtz.h"
 #include "WireProtocol.h"
 
 #include <QElapsedTimer>
@@ -66,6 +67,7 @@ public:
     void ClearReceived() { m_journal.Clear(); }
     QJsonValue JsonConfig(const QString &name) const;
     QByteArray BinaryConfig(int command, int channel) const { return m_store.StoredRecord(command, channel); }
+    QJsonObject PtzState(int channel) const { return m_ptz.Describe(channel); }
 
     // Datagram side.
     std::vector<uint8_t> LanEntry() const;
@@ -124,6 +126,7 @@ private:
     CSimAccounts m_accounts;
     CSimDeviceLog m_log;
     CSimJournal m_journal;
+    CSimPtz m_ptz;
     CSimFaults *m_faults = nullptr;
     int m_alarmSerial = 0;
     std::vector<uint8_t> m_netNonce;

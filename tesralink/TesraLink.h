@@ -203,6 +203,16 @@ typedef struct Tesra_LanDeviceInfo {
     char Text524[32];    /* 524 */
 } Tesra_LanDeviceInfo;
 
+/* A network change without log-in, 720 bytes: the device as the LAN search
+ * found it, carrying the new IP, mask and gateway texts (and TCP port). */
+typedef struct Tesra_ModifyIPInfo {
+    Tesra_LanDeviceInfo lanDevInfo; /* 0 */
+    char userName[64];              /* 556: the device's user */
+    char password[64];              /* 620 */
+    char localMac[32];              /* 684: MAC of the local interface */
+    int32_t flag;                   /* 716: always 1 */
+} Tesra_ModifyIPInfo;
+
 typedef struct Tesra_DeviceGroupInfo {
     int32_t ID;
     char Name[64];
@@ -423,6 +433,8 @@ TESRA_STATIC_ASSERT(offsetof(Tesra_LanDeviceInfo, TcpPort) == 208, "Tesra_LanDev
 TESRA_STATIC_ASSERT(offsetof(Tesra_LanDeviceInfo, Vendor) == 244, "Tesra_LanDeviceInfo::Vendor");
 TESRA_STATIC_ASSERT(offsetof(Tesra_LanDeviceInfo, Text386) == 386, "Tesra_LanDeviceInfo::Text386");
 TESRA_STATIC_ASSERT(offsetof(Tesra_LanDeviceInfo, Text524) == 524, "Tesra_LanDeviceInfo::Text524");
+TESRA_STATIC_ASSERT(sizeof(Tesra_ModifyIPInfo) == 720, "Tesra_ModifyIPInfo size");
+TESRA_STATIC_ASSERT(offsetof(Tesra_ModifyIPInfo, localMac) == 684, "Tesra_ModifyIPInfo::localMac");
 TESRA_STATIC_ASSERT(sizeof(Tesra_DeviceGroupInfo) == 68, "Tesra_DeviceGroupInfo size");
 TESRA_STATIC_ASSERT(sizeof(Tesra_TourGroupInfo) == 68, "Tesra_TourGroupInfo size");
 TESRA_STATIC_ASSERT(sizeof(Tesra_UserInfo) == 144, "Tesra_UserInfo size");

@@ -64,6 +64,16 @@ extern "C" {
 /* Data types of the real-play data callback. */
 #define RAVOK_DATA_FRAME 0 /* one whole private-format frame, head first */
 
+/* PTZ commands of presets and tours. */
+#define RAVOK_PTZ_SET_PRESET 17
+#define RAVOK_PTZ_CLEAR_PRESET 18
+#define RAVOK_PTZ_GOTO_PRESET 19
+#define RAVOK_PTZ_ADD_TOUR_POINT 26
+#define RAVOK_PTZ_DEL_TOUR_POINT 27
+#define RAVOK_PTZ_START_TOUR 28
+#define RAVOK_PTZ_STOP_TOUR 29
+#define RAVOK_PTZ_CLEAR_TOUR 30
+
 /* Device control kinds. */
 #define RAVOK_CTRL_REBOOT 0
 #define RAVOK_CTRL_CLEAR_LOG 1
@@ -230,6 +240,17 @@ typedef struct Ravok_PtzBlock
     int32_t Stop;
 } Ravok_PtzBlock;
 
+/* A preset, or a point of a tour, as the PTZ commands with a buffer read it
+ * back (68 bytes). */
+typedef struct Ravok_PtzPreset
+{
+    uint8_t Channel; /* 0 */
+    uint8_t Preset; /* 1: preset number, 1-255 */
+    uint8_t Reserved[2]; /* 2 */
+    int32_t Stay; /* 4: a tour point's stay at the preset in seconds; 0 for a preset */
+    char Name[60]; /* 8 */
+} Ravok_PtzPreset;
+
 #pragma pack(pop)
 
 /* Callbacks. */
@@ -344,6 +365,21 @@ RAVOK_API int Ravok_PTZControl(int loginHandle, int channel, int command, int st
 RAVOK_API int Ravok_PTZControlEx(
     int loginHandle, int channel, int command, int value1, int value2, int value3, int stop);
 RAVOK_API int Ravok_PTZControlExtend(int loginHandle, int channel, const Ravok_PtzBlock *block);
+/* PTZ with three values and a buffer: the buffer's size bytes go to the
+ * device with the command, and the device's answer is written over the start
+ * of the buffer (RAVOK_ERR_PARAM when it does not fit). 1 or 0. Answers of
+ * the preset and tour commands (value1, value2, value3 as below):
+ *   RAVOK_PTZ_SET_PRESET   (preset)             the preset's Ravok_PtzPreset
+ *   RAVOK_PTZ_CLEAR_PRESET (preset)             the same; the preset also leaves every tour
+ *   RAVOK_PTZ_GOTO_PRESET  (preset)             the same; an unknown preset fails
+ *   RAVOK_PTZ_ADD_TOUR_POINT (tour, preset, stay)   the tour number as one byte, then the
+ *                                               point's Ravok_PtzPreset (69 bytes)
+ *   RAVOK_PTZ_DEL_TOUR_POINT (tour, preset)     the same for the first point of that preset
+ *   RAVOK_PTZ_CLEAR_TOUR   (tour)               the tour number as one byte
+ * Other commands answer nothing and leave the buffer as it was. Presets and
+ * tours change the same way through Ravok_PTZControlEx. */
+RAVOK_API int Ravok_PTZControlWithBuffer(int loginHandle, int channel, int command, int value1, int value2, int value3,
+    int stop, char *buffer, int size, int waitMs);
 
 /* Sets the device clock from a Ravok_Time (local time and daylight flag). 1 or 0. */
 RAVOK_API int Ravok_SetDevTime(int loginHandle, const Ravok_Time *time, int reserved);
@@ -376,6 +412,7 @@ static_assert(sizeof(Ravok_NetConfig) == 400, "Ravok_NetConfig size");
 static_assert(sizeof(Ravok_LogQuery) == 72, "Ravok_LogQuery size");
 static_assert(sizeof(Ravok_LogEntry) == 160, "Ravok_LogEntry size");
 static_assert(sizeof(Ravok_LogReply) == 20484, "Ravok_LogReply size");
+static_assert(sizeof(Ravok_PtzPreset) == 68, "Ravok_PtzPreset size");
 #endif
 
 #endif /* RAVOK_H */

@@ -136,8 +136,10 @@ enum MsgType : uint16_t {
     MsgSetTime = 0x0120,
 
     // Device control.
-    // Ptz          req: i32 form (0 simple, 1 with values, 2 extended), i32 channel, i32 command,
-    //                   i32 value1, i32 value2, i32 value3, i32 stop      ans: i32 result
+    // Ptz          req: i32 form (0 simple, 1 with values, 2 extended, 3 with values and a
+    //                   buffer), i32 channel, i32 command, i32 value1, i32 value2, i32 value3,
+    //                   i32 stop, and for form 3 bytes buffer
+    //              ans: i32 result, and for form 3 bytes answer (empty: none)
     // DevControl   req: i32 kind (0 reboot, 1 clear log)                  ans: i32 result
     // LogQuery     req: bytes condition (72)                             ans: i32 result, bytes reply
     // AlarmListen  req: i32 on                                            ans: i32 result

@@ -7,6 +7,7 @@
 #include "CMessageCenter.h"
 #include "CMonitorHandle.h"
 #include "CPlaybackHandle.h"
+#include "adapters/SocketFactory.h"
 #include "modules/CLogicMdl.h"
 
 #include <QDebug>
@@ -30,6 +31,8 @@ void CAppThread::SetCurrent(CAppThread *thread)
 CAppThread::CAppThread()
     : m_center(CMessageCenter::Instance())
 {
+    // The maker's adapter, and with it its SDK, starts with the library.
+    getSocketInterface(0, 0);
     CLogicMdl *router = m_center->GetLogicMdl();
     router->SetOutCallback(&CAppThread::OnModuleMessage, reinterpret_cast<intptr_t>(this));
     m_stop = false;
@@ -70,6 +73,9 @@ CAppThread::~CAppThread()
     CDataCenter::UnInstance();
     qDebug() << "CDataCenter::UnInstance"
              << "after";
+    // Only the maker's adapter goes; the others keep their SDKs until the process ends.
+    releaseSocketInterface(0, 0);
+    releaseSocketInterface(0, 5);
     qDebug() << "~CAppThread"
              << "after";
 }

@@ -146,13 +146,8 @@ CDataCenter::CDataCenter()
     CStoreSession::SetCurrent(std::make_shared<CStoreSession>(QString(), 0, 0, &CDataCenter::RaiseEvent));
     CWriteLogThread::Instance();
 
-    std::memset(m_globalBlock, 0, sizeof(m_globalBlock));
-    for (int i = 0; i < 3; ++i) {
-        const QByteArray text = CLibSettings::CloudIdentity(i);
-        std::memcpy(m_globalBlock + 64 * i, text.constData(), static_cast<size_t>(qMin(text.size(), 63)));
-    }
-    const int32_t one = 1;
-    std::memcpy(m_globalBlock + 192, &one, sizeof(one));
+    static_assert(kGlobalBlockSize == CLibSettings::kAppInfoSize, "application record size");
+    CLibSettings::AppInfoBlock(m_globalBlock);
 }
 
 CDataCenter::~CDataCenter()
