@@ -72,7 +72,7 @@ bool ReadStream(const QJsonValue &value, SimStreamSpec &setup)
 }
 
 // A "channels" entry: {"channel": n, "codec": "h264"|"h265", "audio": bool,
-// "fisheye": bool, "main": {...}, "sub": {...}}.
+// "fisheye": bool, "fisheyeType": 1-3, "main": {...}, "sub": {...}}.
 bool ReadChannelMedia(const QJsonObject &o, int &channel, SimChannelMedia &media, QString &error)
 {
     const QJsonValue number = o.value("channel");
@@ -89,6 +89,11 @@ bool ReadChannelMedia(const QJsonObject &o, int &channel, SimChannelMedia &media
     media.h265 = codec == QLatin1String("h265");
     media.audio = o.value("audio").toBool(media.audio);
     media.fisheye = o.value("fisheye").toBool(media.fisheye);
+    media.fisheyeType = o.value("fisheyeType").toInt(media.fisheyeType);
+    if (media.fisheyeType < 1 || media.fisheyeType > 3) {
+        error = QStringLiteral("channel %1: fisheyeType must be 1, 2 or 3").arg(channel);
+        return false;
+    }
     if (!ReadStream(o.value("main"), media.main) || !ReadStream(o.value("sub"), media.sub)) {
         error = QStringLiteral("channel %1: main and sub must be objects").arg(channel);
         return false;
@@ -411,6 +416,7 @@ QString CDevsimConfig::HelpText()
         "    \"safety\": { \"questions\": [\"q1\", \"q2\"], \"answers\": [\"a1\", \"a2\"],\n"
         "                \"verifyCode\": \"...\", \"qrCode\": \"...\" },\n"
         "    \"channels\": [ { \"channel\": 0, \"codec\": \"h264\", \"audio\": true, \"fisheye\": false,\n"
+        "      \"fisheyeType\": 1,\n"
         "      \"main\": { \"width\": 640, \"height\": 360, \"frameRate\": 25, \"bitRate\": 512,\n"
         "                \"keyFrameInterval\": 50 },\n"
         "      \"sub\": { \"width\": 320, \"height\": 180, \"frameRate\": 15, \"bitRate\": 128,\n"
@@ -421,5 +427,6 @@ QString CDevsimConfig::HelpText()
         "with the device clock burnt in, encoded while someone watches (codec h264 or\n"
         "h265; bitRate in kbit/s; keyFrameInterval in frames, default two seconds' worth;\n"
         "A-law audio when audio is on; fisheye information frames before every key\n"
-        "frame when fisheye is on). Channels not listed use the values shown above.\n");
+        "frame when fisheye is on; fisheyeType 1 or 2 a fisheye lens, 3 panoramic).\n"
+        "Channels not listed use the values shown above.\n");
 }

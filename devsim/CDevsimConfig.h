@@ -61,6 +61,7 @@ struct SimChannelMedia
     SimStreamSpec sub { 320, 180, 15, 128, 0 };
     bool audio = true; // G.711 A-law in both streams
     bool fisheye = false; // information frames before every key frame
+    int fisheyeType = 1; // 1 or 2 fisheye, 3 panoramic
 };
 
 struct SimDeviceSpec

@@ -100,6 +100,7 @@ CSimLiveService::Live &CSimLiveService::LiveOf(const Key &key)
         config.keyFrameInterval = setup.KeyFrameFrames();
         config.audio = media.audio;
         config.fisheye = media.fisheye;
+        config.fisheyeType = media.fisheyeType;
         config.clock = m_clock;
         live.pump = std::make_unique<CSimLiveStream>(
             config,
