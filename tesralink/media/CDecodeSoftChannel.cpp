@@ -57,6 +57,22 @@ Route RouteOf(int family)
     }
 }
 
+// The operations only the maker's player and vendor 3's offer: the maker's
+// call for families 0, 1, 8, 9 and 10, vendor 3's for family 3, `otherwise`
+// for the rest.
+template <typename Result, typename MakerCall, typename DahuaCall>
+Result MakerOrDahua(int family, MakerCall maker, DahuaCall dahua, Result otherwise)
+{
+    switch (RouteOf(family)) {
+    case Route::Maker:
+        return Result(maker());
+    case Route::DhPlay:
+        return Result(dahua());
+    default:
+        return otherwise;
+    }
+}
+
 // Families whose stream, file, play and stop go through Plimsor.
 bool PlaysThroughMaker(Route route)
 {
@@ -458,22 +474,16 @@ void CDecodeSoftChannel::WriteRecordData(const unsigned char *, int) { }
 
 bool CDecodeSoftChannel::OpenSound(int)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_PlaySound(m_port) != 0;
-    if (route == Route::DhPlay)
-        return DHPLAY_PlaySound(m_port) != 0;
-    return false;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_PlaySound(m_port) != 0; }, [&]() { return DHPLAY_PlaySound(m_port) != 0; },
+        false);
 }
 
 bool CDecodeSoftChannel::CloseSound(int)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_StopSound(m_port) != 0;
-    if (route == Route::DhPlay)
-        return DHPLAY_StopSound(m_port) != 0;
-    return false;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_StopSound(m_port) != 0; }, [&]() { return DHPLAY_StopSound(m_port) != 0; },
+        false);
 }
 
 bool CDecodeSoftChannel::CapturePicture(int, const char *path)
@@ -508,42 +518,28 @@ bool CDecodeSoftChannel::CapturePicture(int, const char *path)
 
 bool CDecodeSoftChannel::SetColor(int, int brightness, int contrast, int saturation, int hue)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_SetColor(m_port, 0, brightness, contrast, saturation, hue) != 0;
-    if (route == Route::DhPlay)
-        return DHPLAY_SetColor(m_port, 0, brightness, contrast, saturation, hue) != 0;
-    return false;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_SetColor(m_port, 0, brightness, contrast, saturation, hue) != 0; },
+        [&]() { return DHPLAY_SetColor(m_port, 0, brightness, contrast, saturation, hue) != 0; }, false);
 }
 
 bool CDecodeSoftChannel::GetColor(int, int *brightness, int *contrast, int *saturation, int *hue)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_GetColor(m_port, 0, brightness, contrast, saturation, hue) != 0;
-    if (route == Route::DhPlay)
-        return DHPLAY_GetColor(m_port, 0, brightness, contrast, saturation, hue) != 0;
-    return false;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_GetColor(m_port, 0, brightness, contrast, saturation, hue) != 0; },
+        [&]() { return DHPLAY_GetColor(m_port, 0, brightness, contrast, saturation, hue) != 0; }, false);
 }
 
 bool CDecodeSoftChannel::Fast(int)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_Fast(m_port) != 0;
-    if (route == Route::DhPlay)
-        return DHPLAY_Fast(m_port) != 0;
-    return false;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_Fast(m_port) != 0; }, [&]() { return DHPLAY_Fast(m_port) != 0; }, false);
 }
 
 bool CDecodeSoftChannel::Slow(int)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_Slow(m_port) != 0;
-    if (route == Route::DhPlay)
-        return DHPLAY_Slow(m_port) != 0;
-    return false;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_Slow(m_port) != 0; }, [&]() { return DHPLAY_Slow(m_port) != 0; }, false);
 }
 
 bool CDecodeSoftChannel::Pause(int, bool pause)
@@ -602,52 +598,37 @@ int64_t CDecodeSoftChannel::GetPlayedTime(int)
 
 bool CDecodeSoftChannel::NextFrame(int)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_OneByOne(m_port) != 0;
-    if (route == Route::DhPlay)
-        return DHPLAY_OneByOne(m_port) != 0;
-    return false;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_OneByOne(m_port) != 0; }, [&]() { return DHPLAY_OneByOne(m_port) != 0; },
+        false);
 }
 
 bool CDecodeSoftChannel::PrevFrame(int)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_OneByOneBack(m_port) != 0;
-    if (route == Route::DhPlay)
-        return DHPLAY_OneByOneBack(m_port) != 0;
-    return false;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_OneByOneBack(m_port) != 0; },
+        [&]() { return DHPLAY_OneByOneBack(m_port) != 0; }, false);
 }
 
 int CDecodeSoftChannel::PlayerPassThrough1(int, void *pointer)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_GetStatistics(m_port, static_cast<PLIMSOR_STATISTICS *>(pointer));
-    if (route == Route::DhPlay)
-        return DHPLAY_GetStatistics(m_port, static_cast<DHPLAY_STATISTICS *>(pointer));
-    return 0;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_GetStatistics(m_port, static_cast<PLIMSOR_STATISTICS *>(pointer)); },
+        [&]() { return DHPLAY_GetStatistics(m_port, static_cast<DHPLAY_STATISTICS *>(pointer)); }, 0);
 }
 
 int CDecodeSoftChannel::PlayerPassThrough2(int)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_GetSourceBufferRemain(m_port);
-    if (route == Route::DhPlay)
-        return DHPLAY_GetSourceBufferRemain(m_port);
-    return 0;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_GetSourceBufferRemain(m_port); },
+        [&]() { return DHPLAY_GetSourceBufferRemain(m_port); }, 0);
 }
 
 bool CDecodeSoftChannel::PlayerPassThrough3(int)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_ResetDecoder(m_port) != 0;
-    if (route == Route::DhPlay)
-        return DHPLAY_ResetDecoder(m_port) != 0;
-    return false;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_ResetDecoder(m_port) != 0; },
+        [&]() { return DHPLAY_ResetDecoder(m_port) != 0; }, false);
 }
 
 bool CDecodeSoftChannel::ResetBuffers(int)
@@ -668,12 +649,9 @@ bool CDecodeSoftChannel::ResetBuffers(int)
 
 bool CDecodeSoftChannel::PlayerPassThrough4(int)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_RefreshPlay(m_port) != 0;
-    if (route == Route::DhPlay)
-        return DHPLAY_RefreshPlay(m_port) != 0;
-    return false;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_RefreshPlay(m_port) != 0; },
+        [&]() { return DHPLAY_RefreshPlay(m_port) != 0; }, false);
 }
 
 bool CDecodeSoftChannel::QueryInfo(int, int kind, char *buffer, int size, int *length)
@@ -725,8 +703,10 @@ bool CDecodeSoftChannel::StartRecord(int, const char *)
 
 bool CDecodeSoftChannel::StopRecord(int, int *isH265)
 {
-    if (isH265)
+    if (isH265) {
+        std::lock_guard<std::mutex> lock(m_splitterMutex);
         *isH265 = m_encodeType == TROBBLE_ENCODE_H265 ? 1 : 0;
+    }
     return false;
 }
 
@@ -771,22 +751,15 @@ bool CDecodeSoftChannel::SetVolume(int, int volume)
 {
     if (volume < 0 || volume > kMaxVolume)
         return false;
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_SetVolume(m_port, static_cast<unsigned short>(volume)) != 0;
-    if (route == Route::DhPlay)
-        return DHPLAY_SetVolume(m_port, static_cast<unsigned short>(volume)) != 0;
-    return false;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_SetVolume(m_port, static_cast<unsigned short>(volume)) != 0; },
+        [&]() { return DHPLAY_SetVolume(m_port, static_cast<unsigned short>(volume)) != 0; }, false);
 }
 
 int CDecodeSoftChannel::GetVolume(int)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_GetVolume(m_port);
-    if (route == Route::DhPlay)
-        return DHPLAY_GetVolume(m_port);
-    return 0;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_GetVolume(m_port); }, [&]() { return DHPLAY_GetVolume(m_port); }, 0);
 }
 
 bool CDecodeSoftChannel::GetPictureSize(int, int *width, int *height)
@@ -834,12 +807,9 @@ bool CDecodeSoftChannel::SetFluency(int, int level)
 
 bool CDecodeSoftChannel::SetFileEndCallBack(int, DecodeFileEndCallback callback, void *user)
 {
-    const Route route = RouteOf(m_playerType);
-    if (route == Route::Maker)
-        return PLIMSOR_SetFileEndCallBack(m_port, callback, user) != 0;
-    if (route == Route::DhPlay)
-        return DHPLAY_SetFileEndCallBack(m_port, callback, user) != 0;
-    return false;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_SetFileEndCallBack(m_port, callback, user) != 0; },
+        [&]() { return DHPLAY_SetFileEndCallBack(m_port, callback, user) != 0; }, false);
 }
 
 bool CDecodeSoftChannel::SetStatusCallback(int, DecodeStatusCallback callback, void *user)

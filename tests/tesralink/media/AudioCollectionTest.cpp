@@ -74,8 +74,8 @@ TEST(AudioCollection, OpensWhereTheInputTakesTheFormat)
     std::atomic<bool> opened { false };
     std::atomic<bool> done { false };
     std::thread other([&]() {
-        opened = collection.OpenAudioRecord(reinterpret_cast<void *>(&Sink::Callback), 16, 8000, 640, 0,
-            reinterpret_cast<intptr_t>(&sink));
+        opened = collection.OpenAudioRecord(
+            reinterpret_cast<void *>(&Sink::Callback), 16, 8000, 640, 0, reinterpret_cast<intptr_t>(&sink));
         done = true;
     });
     // The open runs here, on the object's thread, while events are pumped.

@@ -1,5 +1,8 @@
 #include "CFisheyeTestWidget.h"
 
+#include "CTestHost.h"
+#include "CXvfbDisplay.h"
+
 #include <QImage>
 #include <QPalette>
 #include <QPixmap>
@@ -12,6 +15,14 @@ CFisheyeTestWidget::CFisheyeTestWidget(QWidget *parent)
     colours.setColor(QPalette::Window, QColor(0, 0, 255));
     setPalette(colours);
     connect(this, &CFisheyeTestWidget::sig_setVRFishType, this, &CFisheyeTestWidget::Note);
+}
+
+QString CFisheyeTestWidget::PrepareApplication()
+{
+    QString why;
+    CXvfbDisplay::Ensure(why);
+    EnsureTestApplication();
+    return why;
 }
 
 std::vector<CFisheyeTestWidget::FishType> CFisheyeTestWidget::Types() const

@@ -22,6 +22,10 @@ public:
 
     explicit CFisheyeTestWidget(QWidget *parent = nullptr);
 
+    // Before any widget: a private X display when there is none (OpenGL needs
+    // one), then the application. Empty, or why there is no display.
+    static QString PrepareApplication();
+
     std::vector<FishType> Types() const;
     bool Saw(int type) const;
     // Share of sampled pixels that differ from the window's own colour.

@@ -7,7 +7,6 @@
 #include "CTestDecodeHost.h"
 #include "CTestHost.h"
 #include "CTestStreams.h"
-#include "CXvfbDisplay.h"
 #include "media/CDecodeChannelManager.h"
 #include "media/CDecodeSoftChannel.h"
 #include "media/COpenGLThread.h"
@@ -62,13 +61,7 @@ struct StreamToChannel
 class LiveChannel : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        QString why;
-        if (!CXvfbDisplay::Ensure(why))
-            s_why = why;
-        EnsureTestApplication();
-    }
+    static void SetUpTestSuite() { s_why = CFisheyeTestWidget::PrepareApplication(); }
 
     void SetUp() override
     {

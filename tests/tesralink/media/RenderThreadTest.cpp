@@ -4,7 +4,6 @@
 #include "CFisheyeTestWidget.h"
 #include "CTestHost.h"
 #include "CTestStreams.h"
-#include "CXvfbDisplay.h"
 #include "media/COpenGLThread.h"
 
 #include <gtest/gtest.h>
@@ -47,13 +46,7 @@ std::vector<unsigned char> Picture()
 class RenderThread : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        QString why;
-        if (!CXvfbDisplay::Ensure(why))
-            s_why = why;
-        EnsureTestApplication();
-    }
+    static void SetUpTestSuite() { s_why = CFisheyeTestWidget::PrepareApplication(); }
 
     void RequireOpenGL()
     {
