@@ -49,7 +49,7 @@ bool CAudioCollection::OpenAudioRecord(
         slot_OpenAudioRecord(callback, bitsPerSample, samplesPerSec, length, reserved, user, &ret);
     else
         Q_EMIT sig_OpenAudioRecord(callback, bitsPerSample, samplesPerSec, length, reserved, user, &ret);
-    return ret;
+    return TakeResult(ret);
 }
 
 bool CAudioCollection::CloseAudioRecord()
@@ -59,13 +59,12 @@ bool CAudioCollection::CloseAudioRecord()
         slot_CloseAudioRecord(&ret);
     else
         Q_EMIT sig_CloseAudioRecord(&ret);
-    return ret;
+    return TakeResult(ret);
 }
 
 void CAudioCollection::slot_OpenAudioRecord(void *pCallBack, long, long, long, long, intptr_t nUser, bool *ret)
 {
-    if (ret)
-        *ret = false;
+    SetResult(ret, false);
     if (m_running)
         return;
     m_device->open(QIODevice::ReadWrite | QIODevice::Truncate);
@@ -83,14 +82,12 @@ void CAudioCollection::slot_OpenAudioRecord(void *pCallBack, long, long, long, l
     m_input = new QAudioSource(input, format, this);
     m_input->start(m_device);
     m_running = true;
-    if (ret)
-        *ret = true;
+    SetResult(ret, true);
 }
 
 void CAudioCollection::slot_CloseAudioRecord(bool *ret)
 {
-    if (ret)
-        *ret = false;
+    SetResult(ret, false);
     if (!m_running)
         return;
     m_device->SetCallback(nullptr, 0);
@@ -99,8 +96,21 @@ void CAudioCollection::slot_CloseAudioRecord(bool *ret)
     m_input = nullptr;
     m_device->close();
     m_running = false;
-    if (ret)
-        *ret = true;
+    SetResult(ret, true);
 }
 
 void CAudioCollection::slot_ReadBuffer() { }
+
+void CAudioCollection::SetResult(bool *ret, bool value)
+{
+    if (!ret)
+        return;
+    std::lock_guard<std::mutex> lock(m_resultMutex);
+    *ret = value;
+}
+
+bool CAudioCollection::TakeResult(const bool &ret)
+{
+    std::lock_guard<std::mutex> lock(m_resultMutex);
+    return ret;
+}

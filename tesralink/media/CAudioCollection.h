@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class QAudioSource;
 template <typename T> class CSingletonHolder;
@@ -51,6 +52,11 @@ public Q_SLOTS:
     void slot_ReadBuffer();
 
 private:
+    // The slots' answers travel back to the calling thread under this lock.
+    void SetResult(bool *ret, bool value);
+    bool TakeResult(const bool &ret);
+
+    std::mutex m_resultMutex;
     QMyIODevice *m_device = nullptr;
     QAudioSource *m_input = nullptr;
     bool m_running = false;
