@@ -12,6 +12,14 @@
 #include <mutex>
 #include <vector>
 
+// Under ThreadSanitizer pictures decode many times slower: rates and counts
+// that depend on keeping pace are not checked there.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kKeepsPace = false;
+#else
+constexpr bool kKeepsPace = true;
+#endif
+
 class CTestDecodeHost : public IDecodeHost, public std::enable_shared_from_this<CTestDecodeHost>
 {
 public:
