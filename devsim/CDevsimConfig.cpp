@@ -72,7 +72,7 @@ bool ReadStream(const QJsonValue &value, SimStreamConfig &stream)
 }
 
 // What a channel streams: {"codec": "h264"|"h265", "audio": bool, "fisheye":
-// bool, "main": {...}, "sub": {...}}; what is not given stays as it was.
+// bool, "fisheyeType": 1-3, "main": {...}, "sub": {...}}; what is not given stays as it was.
 bool ReadChannelSettings(const QJsonObject &o, SimChannelConfig &config, QString &error)
 {
     const QString codec
@@ -84,6 +84,11 @@ bool ReadChannelSettings(const QJsonObject &o, SimChannelConfig &config, QString
     config.h265 = codec == QLatin1String("h265");
     config.audio = o.value("audio").toBool(config.audio);
     config.fisheye = o.value("fisheye").toBool(config.fisheye);
+    config.fisheyeType = o.value("fisheyeType").toInt(config.fisheyeType);
+    if (config.fisheyeType < 1 || config.fisheyeType > 3) {
+        error = QStringLiteral("fisheyeType must be 1, 2 or 3");
+        return false;
+    }
     if (!ReadStream(o.value("main"), config.main) || !ReadStream(o.value("sub"), config.sub)) {
         error = QStringLiteral("main and sub must be objects");
         return false;
@@ -460,6 +465,7 @@ QString CDevsimConfig::HelpText()
         "                codes lock that check for five minutes)\n"
         "    \"channelDefaults\": { \"codec\": \"h264\", \"main\": { \"width\": 1920, \"height\": 1080 } },\n"
         "    \"channels\": [ { \"channel\": 0, \"codec\": \"h264\", \"audio\": true, \"fisheye\": false,\n"
+        "      \"fisheyeType\": 1,\n"
         "      \"main\": { \"width\": 640, \"height\": 360, \"frameRate\": 25, \"bitRate\": 512,\n"
         "                \"keyFrameInterval\": 50 },\n"
         "      \"sub\": { \"width\": 320, \"height\": 180, \"frameRate\": 15, \"bitRate\": 128,\n"
@@ -472,7 +478,8 @@ QString CDevsimConfig::HelpText()
         "h265; bitRate in kbit/s, default by the picture's area (512 for 640x360, 128 for\n"
         "320x180, 4608 for 1920x1080); keyFrameInterval in frames, default two seconds' worth;\n"
         "A-law audio when audio is on; fisheye information frames before every key\n"
-        "frame when fisheye is on). Channels not listed use channelDefaults, and listed\n"
+        "frame when fisheye is on; fisheyeType 1 or 2 a fisheye lens, 3 panoramic).\n"
+        "Channels not listed use channelDefaults, and listed\n"
         "ones start from it; without it, the values shown above for channel 0.\n"
         "\n"
         "Limits: a device takes maxConnections connections at once (attached live\n"

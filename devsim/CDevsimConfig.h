@@ -68,6 +68,7 @@ struct SimChannelConfig
     SimStreamConfig sub { 320, 180, 15, 0, 0 };
     bool audio = true; // G.711 A-law in both streams
     bool fisheye = false; // information frames before every key frame
+    int fisheyeType = 1; // 1 or 2 fisheye, 3 panoramic
 };
 
 struct SimDeviceConfig

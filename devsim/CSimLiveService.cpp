@@ -119,6 +119,7 @@ CSimLiveService::Live &CSimLiveService::LiveOf(const Key &key)
         source.keyFrameInterval = stream.KeyFrameFrames();
         source.audio = channel.audio;
         source.fisheye = channel.fisheye;
+        source.fisheyeType = channel.fisheyeType;
         source.clock = m_clock;
         live.pump = std::make_unique<CSimLiveStream>(
             source,
