@@ -88,7 +88,7 @@ bool ReadChannelSettings(const QJsonObject &o, SimChannelConfig &config, QString
         error = QStringLiteral("main and sub must be objects");
         return false;
     }
-    return true;
+    return ReadRecordingConfig(o.value("recordings"), config.recordings, error);
 }
 
 // A "channels" entry: {"channel": n, ...settings}, starting from the device's defaults.
@@ -128,6 +128,11 @@ QString CheckStream(const SimStreamConfig &stream)
 
 bool CheckChannel(const SimChannelConfig &channel, const QString &name, QString &error)
 {
+    const QString recordings = CheckRecordingConfig(channel.recordings);
+    if (!recordings.isEmpty()) {
+        error = QStringLiteral("%1 %2").arg(name, recordings);
+        return false;
+    }
     for (const SimStreamConfig *stream : { &channel.main, &channel.sub }) {
         const QString problem = CheckStream(*stream);
         if (!problem.isEmpty()) {
@@ -143,6 +148,23 @@ QDateTime ReadTime(const QJsonValue &value)
 {
     const QDateTime time = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     return time.isValid() ? time : QDateTime::currentDateTime();
+}
+
+// A device that records its sub streams says so to the storage check of a
+// sub-stream search (command 184), unless the description answers it.
+void SeedSubStreamStorage(SimDeviceConfig &d)
+{
+    constexpr int kSubStorageCommand = 184;
+    bool sub = d.channelDefaults.recordings.sub && d.channelDefaults.recordings.daysBack > 0;
+    for (const SimChannelConfig &channel : d.channels) {
+        sub = sub || (channel.recordings.sub && channel.recordings.daysBack > 0);
+    }
+    for (const SimBinaryConfig &config : d.configs) {
+        sub = sub && config.command != kSubStorageCommand;
+    }
+    if (sub) {
+        d.configs.push_back({ kSubStorageCommand, -1, QByteArray::fromHex("01000000") });
+    }
 }
 
 bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &error)
@@ -254,6 +276,11 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
         }
         d.channels[channel] = config;
     }
+    d.recordingCacheMiB = o.value("recordingCacheMiB").toInt(d.recordingCacheMiB);
+    const QJsonObject upgrade = o.value("upgrade").toObject();
+    d.upgradeVersion = upgrade.value("version").toString(d.upgradeVersion);
+    d.upgradeMs = upgrade.value("applyMs").toInt(d.upgradeMs);
+    SeedSubStreamStorage(d);
     return true;
 }
 
@@ -364,6 +391,11 @@ bool CDevsimConfig::Validate(QString &error) const
         }
         if (!CheckChannel(d.channelDefaults, QStringLiteral("channelDefaults"), error)) {
             error = QStringLiteral("device %1: %2").arg(i).arg(error);
+            return false;
+        }
+        if (d.recordingCacheMiB < 0 || d.recordingCacheMiB > 65536 || d.upgradeMs < 0 || d.upgradeMs > 600000) {
+            error = QStringLiteral("device %1: recordingCacheMiB must be 0 to 65536 and upgrade applyMs 0 to 600000")
+                        .arg(i);
             return false;
         }
     }
