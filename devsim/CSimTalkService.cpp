@@ -1,0 +1,239 @@
+#include "CSimTalkService.h"
+
+#include "CAlawTone.h"
+#include "CPrivateFrameHead.h"
+#include "CSimConnection.h"
+#include "CWireReader.h"
+#include "CWireWriter.h"
+
+#include <QTimer>
+
+using namespace privateframe;
+
+namespace {
+
+constexpr size_t kMaxTalks = 16;
+constexpr int kToneMs = 40;
+constexpr size_t kToneSamples = 320;
+constexpr size_t kTalkHead = 8;
+
+QString Hex(const uint8_t *data, size_t size)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).toHex());
+}
+
+} // namespace
+
+CSimTalkService::CSimTalkService(int channelCount, int talkOutputs, Journal journal, QObject *parent)
+    : QObject(parent)
+    , m_channelCount(channelCount)
+    , m_talkOutputs(talkOutputs)
+    , m_journal(std::move(journal))
+    , m_tickets(kMaxTalks)
+{ }
+
+CSimTalkService::~CSimTalkService()
+{
+    Reset();
+}
+
+bool CSimTalkService::ValidPacket(const uint8_t *data, size_t size)
+{
+    if (size < kTalkHead || data[0] != 0 || data[1] != 0 || data[2] != 1 || (data[3] != 0xF0 && data[3] != 0xFA)) {
+        return false;
+    }
+    const size_t announced = size_t(data[6]) | (size_t(data[7]) << 8);
+    return announced == size - kTalkHead;
+}
+
+void CSimTalkService::Open(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    const int32_t channel = in.I32Or(-2);
+    int result = 1;
+    if (!in.Ok() || channel < -1 || channel >= m_channelCount) {
+        result = wire::ErrParam;
+    } else if (m_talkOutputs <= 0) {
+        result = wire::ErrNotSupported;
+    } else if (m_talks.size() >= kMaxTalks) {
+        result = wire::ErrNoRight;
+    }
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        it = m_tickets.Holds(it->first) ? std::next(it) : m_pending.erase(it);
+    }
+    std::vector<uint8_t> ticket;
+    const uint32_t id = result > 0 ? m_tickets.Issue(link->SessionId(), ticket) : 0;
+    if (result > 0 && id == 0) {
+        result = wire::ErrNoRight;
+    }
+    m_journal(QStringLiteral("talkOpen"), header, QJsonObject { { "channel", channel }, { "result", result } });
+    out.PutI32(result);
+    if (result > 0) {
+        m_pending[id] = Pending { channel, link->SessionId() };
+        out.PutU32(id).PutBytes(ticket.data(), ticket.size());
+    }
+}
+
+bool CSimTalkService::Attach(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    uint32_t id = 0;
+    std::vector<uint8_t> proof;
+    in.GetU32(id);
+    in.GetBytes(proof);
+    const std::vector<uint8_t> nonce = std::move(link->nonce);
+    link->nonce.clear();
+    uint32_t owner = 0;
+    int result = 1;
+    auto pending = m_pending.find(id);
+    if (!in.Ok() || link->purpose != wire::PurposeStream || pending == m_pending.end()
+        || !m_tickets.Take(id, nonce, proof, owner) || owner != pending->second.owner) {
+        result = wire::ErrNoRight;
+    }
+    const int channel = pending == m_pending.end() ? -1 : pending->second.channel;
+    if (pending != m_pending.end()) {
+        m_pending.erase(pending);
+    }
+    m_journal(QStringLiteral("talkAttach"), header, QJsonObject { { "channel", channel }, { "result", result } });
+    out.PutI32(result);
+    if (result < 0) {
+        link->Answer(header, out.Data());
+        link->Abort(true);
+        return false;
+    }
+    link->viewer = true;
+    link->SetDeadline(0);
+    link->SetMaxUnsent(0);
+    Talk &talk = m_talks[id];
+    talk.link = link;
+    talk.id = id;
+    talk.owner = owner;
+    talk.channel = channel;
+    talk.tone = std::make_unique<CAlawTone>();
+    talk.timer = new QTimer(this);
+    talk.timer->setTimerType(Qt::PreciseTimer);
+    talk.timer->setInterval(kToneMs);
+    connect(talk.timer, &QTimer::timeout, this, [this, id] {
+        auto it = m_talks.find(id);
+        if (it != m_talks.end()) {
+            SendTone(it->second);
+        }
+    });
+    talk.timer->start();
+    return true;
+}
+
+void CSimTalkService::SendTone(Talk &talk)
+{
+    if (!talk.link || !talk.link->IsOpen()) {
+        return;
+    }
+    std::vector<uint8_t> samples;
+    talk.tone->Next(kToneSamples, samples);
+    FrameHead head;
+    head.kind = KindAudio;
+    head.length = uint32_t(samples.size());
+    std::vector<uint8_t> frame(CPrivateFrameHead::HeadSize(KindAudio) + samples.size());
+    const size_t headSize = CPrivateFrameHead::Write(head, frame.data());
+    std::copy(samples.begin(), samples.end(), frame.begin() + long(headSize));
+    talk.link->SendStream(talk.id, wire::StreamDataFrame, frame);
+}
+
+void CSimTalkService::Packet(CSimConnection *link, const std::vector<uint8_t> &payload)
+{
+    auto it = m_talks.begin();
+    while (it != m_talks.end() && it->second.link != link) {
+        ++it;
+    }
+    if (it == m_talks.end()) {
+        return;
+    }
+    CWireReader reader(payload);
+    int32_t type = -1;
+    reader.GetI32(type);
+    const uint8_t *data = payload.data() + 4;
+    const size_t size = payload.size() >= 4 ? payload.size() - 4 : 0;
+    Talk &talk = it->second;
+    // Only what the head announces, and only when it is all there.
+    if (type != wire::StreamDataFrame || !ValidPacket(data, size)) {
+        ++talk.refused;
+        ++m_refused;
+        return;
+    }
+    ++talk.packets;
+    ++m_packets;
+    m_bytes += qint64(size);
+    m_kept.push_back(Kept { talk.channel, Hex(data, kTalkHead), int(size) });
+    while (m_kept.size() > kKeptPackets) {
+        m_kept.pop_front();
+    }
+}
+
+void CSimTalkService::End(std::map<uint32_t, Talk>::iterator it, bool closeLink)
+{
+    Talk &talk = it->second;
+    const wire::WireHeader none;
+    m_journal(QStringLiteral("talkEnd"), none,
+        QJsonObject { { "channel", talk.channel }, { "packets", talk.packets }, { "refused", talk.refused } });
+    delete talk.timer;
+    if (closeLink && talk.link) {
+        talk.link->Abort(true);
+    }
+    m_talks.erase(it);
+}
+
+void CSimTalkService::EndLogin(uint32_t sessionId)
+{
+    m_tickets.EndLogin(sessionId);
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        it = it->second.owner == sessionId ? m_pending.erase(it) : std::next(it);
+    }
+    for (auto it = m_talks.begin(); it != m_talks.end();) {
+        auto next = std::next(it);
+        if (it->second.owner == sessionId) {
+            End(it, true);
+        }
+        it = next;
+    }
+}
+
+void CSimTalkService::LinkClosed(CSimConnection *link)
+{
+    for (auto it = m_talks.begin(); it != m_talks.end();) {
+        auto next = std::next(it);
+        if (it->second.link == link || !it->second.link) {
+            End(it, false);
+        }
+        it = next;
+    }
+}
+
+void CSimTalkService::Reset()
+{
+    m_tickets.Clear();
+    m_pending.clear();
+    while (!m_talks.empty()) {
+        End(m_talks.begin(), false);
+    }
+}
+
+QJsonObject CSimTalkService::Describe() const
+{
+    QJsonArray kept;
+    for (const Kept &packet : m_kept) {
+        kept.append(QJsonObject { { "channel", packet.channel }, { "head", packet.head }, { "size", packet.size } });
+    }
+    QJsonArray open;
+    for (const auto &entry : m_talks) {
+        open.append(QJsonObject { { "channel", entry.second.channel }, { "packets", entry.second.packets },
+            { "refused", entry.second.refused } });
+    }
+    return QJsonObject { { "packets", m_packets }, { "refused", m_refused }, { "bytes", m_bytes }, { "last", kept },
+        { "open", open } };
+}
+
+void CSimTalkService::Clear()
+{
+    m_kept.clear();
+    m_packets = 0;
+    m_refused = 0;
+    m_bytes = 0;
+}
