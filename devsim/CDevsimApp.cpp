@@ -197,6 +197,9 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
         const QByteArray data = device->BinaryConfig(IntOf(request, "command", -1), IntOf(request, "channel", -1));
         return QJsonObject { { "ok", true }, { "hex", QString::fromLatin1(data.toHex()) } };
     }
+    if (const std::optional<QJsonObject> answer = device->MediaControl(command, request)) {
+        return *answer;
+    }
     return Fail(QStringLiteral("unknown command %1").arg(command));
 }
 

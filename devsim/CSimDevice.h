@@ -31,6 +31,7 @@
 
 class CSimConnection;
 class CSimLiveService;
+class CSimMediaServices;
 class CWireReader;
 class CWireWriter;
 class QTcpServer;
@@ -66,6 +67,8 @@ public:
     void ClearReceived() { m_journal.Clear(); }
     QJsonValue JsonConfig(const QString &name) const;
     QByteArray BinaryConfig(int command, int channel) const { return m_store.StoredRecord(command, channel); }
+    // Control commands of recorded media, talk and files; nothing for others.
+    std::optional<QJsonObject> MediaControl(const QString &command, const QJsonObject &request);
 
     // Datagram side.
     std::vector<uint8_t> LanEntry() const;
@@ -129,4 +132,5 @@ private:
     std::vector<uint8_t> m_netNonce;
     QElapsedTimer m_netNonceAge;
     CSimLiveService *m_live = nullptr;
+    CSimMediaServices *m_media = nullptr;
 };
