@@ -3,6 +3,11 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -191,4 +196,27 @@ std::vector<uint8_t> CRecordsTestBase::ReadFile(const std::string &path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool CRecordsTestBase::DecodeJpeg(const uint8_t *data, size_t size, int &width, int &height)
+{
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    bool decoded = false;
+    if (context && packet && frame && avcodec_open2(context, codec, nullptr) == 0
+        && av_new_packet(packet, int(size)) == 0) {
+        memcpy(packet->data, data, size);
+        if (avcodec_send_packet(context, packet) == 0 && avcodec_receive_frame(context, frame) == 0
+            && frame->decode_error_flags == 0) {
+            width = frame->width;
+            height = frame->height;
+            decoded = true;
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return decoded;
 }

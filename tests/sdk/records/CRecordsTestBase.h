@@ -63,10 +63,14 @@ protected:
 
     int Login(Ravok_DeviceInfo *info = nullptr, int connectType = RAVOK_CONNECT_TCP);
 
+public:
+    // Times as the device's local fields, from "yyyy-MM-dd hh:mm:ss".
     static Ravok_SearchTime SearchTime(const char *text);
     static Ravok_Time DeviceTime(const char *text);
     static std::string Text(const Ravok_Time &time);
     static Ravok_FindCondition Condition(int channel, const char *begin, const char *end, int fileType = 0);
+
+protected:
     // Every file of a span, page by page as the adapter asks: a page of
     // exactly RAVOK_FIND_PAGE entries goes on from the end of its last entry.
     std::vector<Ravok_FileEntry> FindAll(
@@ -79,6 +83,8 @@ protected:
     QJsonArray WaitForJournal(const std::string &kind, int count, std::chrono::milliseconds timeout);
     static bool WaitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout);
     static std::string Sha256(const std::vector<uint8_t> &bytes);
+    // Decodes a JPEG picture with libavcodec; false when it does not decode.
+    static bool DecodeJpeg(const uint8_t *data, size_t size, int &width, int &height);
     static std::vector<uint8_t> ReadFile(const std::string &path);
 
     CDevsimFixture m_sim;
