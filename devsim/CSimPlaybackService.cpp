@@ -369,15 +369,32 @@ void CSimPlaybackService::Ended(uint32_t id, const CSimMediaSender::Summary &sum
     m_journal(KindOfMode(it->second.mode), none, fields);
 }
 
-void CSimPlaybackService::Drop(std::map<uint32_t, Active>::iterator it, bool closeLink)
+void CSimPlaybackService::Drop(uint32_t id, bool closeLink)
 {
-    Ended(it->first, it->second.sender->Result());
-    it->second.sender->Stop();
-    it->second.sender->deleteLater();
-    if (closeLink && it->second.link) {
-        it->second.link->Abort(true);
+    auto it = m_active.find(id);
+    if (it == m_active.end()) {
+        return;
     }
+    Ended(id, it->second.sender->Result());
+    // Out of the table first: closing the link may come back here.
+    const Active active = it->second;
     m_active.erase(it);
+    active.sender->Stop();
+    active.sender->deleteLater();
+    if (closeLink && active.link) {
+        active.link->Abort(true);
+    }
+}
+
+std::vector<uint32_t> CSimPlaybackService::Matching(const std::function<bool(const Active &)> &match) const
+{
+    std::vector<uint32_t> ids;
+    for (const auto &entry : m_active) {
+        if (match(entry.second)) {
+            ids.push_back(entry.first);
+        }
+    }
+    return ids;
 }
 
 void CSimPlaybackService::EndLogin(uint32_t sessionId)
@@ -386,23 +403,15 @@ void CSimPlaybackService::EndLogin(uint32_t sessionId)
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         it = it->second.owner == sessionId ? m_pending.erase(it) : std::next(it);
     }
-    for (auto it = m_active.begin(); it != m_active.end();) {
-        auto next = std::next(it);
-        if (it->second.owner == sessionId) {
-            Drop(it, true);
-        }
-        it = next;
+    for (const uint32_t id : Matching([&](const Active &active) { return active.owner == sessionId; })) {
+        Drop(id, true);
     }
 }
 
 void CSimPlaybackService::LinkClosed(CSimConnection *link)
 {
-    for (auto it = m_active.begin(); it != m_active.end();) {
-        auto next = std::next(it);
-        if (it->second.link == link || !it->second.link) {
-            Drop(it, false);
-        }
-        it = next;
+    for (const uint32_t id : Matching([&](const Active &active) { return active.link == link || !active.link; })) {
+        Drop(id, false);
     }
 }
 
@@ -410,7 +419,7 @@ void CSimPlaybackService::Reset()
 {
     m_tickets.Clear();
     m_pending.clear();
-    while (!m_active.empty()) {
-        Drop(m_active.begin(), false);
+    for (const uint32_t id : Matching([](const Active &) { return true; })) {
+        Drop(id, false);
     }
 }

@@ -77,7 +77,8 @@ private:
     // Issues the ticket of a prepared playback; the result.
     int Issue(CSimConnection *link, Pending &&pending, uint32_t &id, std::vector<uint8_t> &ticket);
     void Ended(uint32_t id, const CSimMediaSender::Summary &summary);
-    void Drop(std::map<uint32_t, Active>::iterator it, bool closeLink);
+    void Drop(uint32_t id, bool closeLink);
+    std::vector<uint32_t> Matching(const std::function<bool(const Active &)> &match) const;
     static QString KindOfMode(CSimMediaSender::Mode mode);
 
     const CSimRecordings *m_catalogue;

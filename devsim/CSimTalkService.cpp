@@ -167,9 +167,15 @@ void CSimTalkService::Packet(CSimConnection *link, const std::vector<uint8_t> &p
     }
 }
 
-void CSimTalkService::End(std::map<uint32_t, Talk>::iterator it, bool closeLink)
+void CSimTalkService::End(uint32_t id, bool closeLink)
 {
-    Talk &talk = it->second;
+    auto it = m_talks.find(id);
+    if (it == m_talks.end()) {
+        return;
+    }
+    // Out of the table first: closing the link may come back here.
+    Talk talk = std::move(it->second);
+    m_talks.erase(it);
     const wire::WireHeader none;
     m_journal(QStringLiteral("talkEnd"), none,
         QJsonObject { { "channel", talk.channel }, { "packets", talk.packets }, { "refused", talk.refused } });
@@ -177,7 +183,17 @@ void CSimTalkService::End(std::map<uint32_t, Talk>::iterator it, bool closeLink)
     if (closeLink && talk.link) {
         talk.link->Abort(true);
     }
-    m_talks.erase(it);
+}
+
+std::vector<uint32_t> CSimTalkService::Matching(const std::function<bool(const Talk &)> &match) const
+{
+    std::vector<uint32_t> ids;
+    for (const auto &entry : m_talks) {
+        if (match(entry.second)) {
+            ids.push_back(entry.first);
+        }
+    }
+    return ids;
 }
 
 void CSimTalkService::EndLogin(uint32_t sessionId)
@@ -186,23 +202,15 @@ void CSimTalkService::EndLogin(uint32_t sessionId)
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         it = it->second.owner == sessionId ? m_pending.erase(it) : std::next(it);
     }
-    for (auto it = m_talks.begin(); it != m_talks.end();) {
-        auto next = std::next(it);
-        if (it->second.owner == sessionId) {
-            End(it, true);
-        }
-        it = next;
+    for (const uint32_t id : Matching([&](const Talk &talk) { return talk.owner == sessionId; })) {
+        End(id, true);
     }
 }
 
 void CSimTalkService::LinkClosed(CSimConnection *link)
 {
-    for (auto it = m_talks.begin(); it != m_talks.end();) {
-        auto next = std::next(it);
-        if (it->second.link == link || !it->second.link) {
-            End(it, false);
-        }
-        it = next;
+    for (const uint32_t id : Matching([&](const Talk &talk) { return talk.link == link || !talk.link; })) {
+        End(id, false);
     }
 }
 
@@ -210,8 +218,8 @@ void CSimTalkService::Reset()
 {
     m_tickets.Clear();
     m_pending.clear();
-    while (!m_talks.empty()) {
-        End(m_talks.begin(), false);
+    for (const uint32_t id : Matching([](const Talk &) { return true; })) {
+        End(id, false);
     }
 }
 

@@ -81,7 +81,8 @@ private:
     };
 
     void SendTone(Talk &talk);
-    void End(std::map<uint32_t, Talk>::iterator it, bool closeLink);
+    void End(uint32_t id, bool closeLink);
+    std::vector<uint32_t> Matching(const std::function<bool(const Talk &)> &match) const;
 
     int m_channelCount;
     int m_talkOutputs;

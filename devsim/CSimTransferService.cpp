@@ -367,7 +367,7 @@ bool CSimTransferService::Data(CSimConnection *link, const std::vector<uint8_t> 
     if (total > transfer.what.size) {
         // More than was announced: refused, and nothing of it kept.
         SendResult(transfer, it->first, wire::ErrParam, QString());
-        Drop(it, true);
+        Drop(it->first, true);
         return true;
     }
     const auto *bytes = payload.data() + 4;
@@ -449,9 +449,15 @@ void CSimTransferService::Applied(uint32_t id)
     });
 }
 
-void CSimTransferService::Drop(std::map<uint32_t, Transfer>::iterator it, bool closeLink)
+void CSimTransferService::Drop(uint32_t id, bool closeLink)
 {
-    Transfer &transfer = it->second;
+    auto it = m_transfers.find(id);
+    if (it == m_transfers.end()) {
+        return;
+    }
+    // Out of the table first: closing the link may come back here.
+    Transfer transfer = std::move(it->second);
+    m_transfers.erase(it);
     if (!transfer.done) {
         const wire::WireHeader none;
         const QString kind = transfer.what.kind == Upgrade ? QStringLiteral("upgrade")
@@ -467,7 +473,17 @@ void CSimTransferService::Drop(std::map<uint32_t, Transfer>::iterator it, bool c
             transfer.link->Abort(true);
         }
     }
-    m_transfers.erase(it);
+}
+
+std::vector<uint32_t> CSimTransferService::Matching(const std::function<bool(const Transfer &)> &match) const
+{
+    std::vector<uint32_t> ids;
+    for (const auto &entry : m_transfers) {
+        if (match(entry.second)) {
+            ids.push_back(entry.first);
+        }
+    }
+    return ids;
 }
 
 void CSimTransferService::EndLogin(uint32_t sessionId)
@@ -477,23 +493,15 @@ void CSimTransferService::EndLogin(uint32_t sessionId)
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         it = it->second.owner == sessionId ? m_pending.erase(it) : std::next(it);
     }
-    for (auto it = m_transfers.begin(); it != m_transfers.end();) {
-        auto next = std::next(it);
-        if (it->second.what.owner == sessionId) {
-            Drop(it, true);
-        }
-        it = next;
+    for (const uint32_t id : Matching([&](const Transfer &t) { return t.what.owner == sessionId; })) {
+        Drop(id, true);
     }
 }
 
 void CSimTransferService::LinkClosed(CSimConnection *link)
 {
-    for (auto it = m_transfers.begin(); it != m_transfers.end();) {
-        auto next = std::next(it);
-        if (it->second.link == link || !it->second.link) {
-            Drop(it, false);
-        }
-        it = next;
+    for (const uint32_t id : Matching([&](const Transfer &t) { return t.link == link || !t.link; })) {
+        Drop(id, false);
     }
 }
 
@@ -502,8 +510,8 @@ void CSimTransferService::Reset()
     m_tickets.Clear();
     m_announced.clear();
     m_pending.clear();
-    while (!m_transfers.empty()) {
-        Drop(m_transfers.begin(), false);
+    for (const uint32_t id : Matching([](const Transfer &) { return true; })) {
+        Drop(id, false);
     }
 }
 

@@ -134,7 +134,8 @@ private:
     void Received(uint32_t id);
     void Applied(uint32_t id);
     void SendResult(Transfer &transfer, uint32_t id, int result, const QString &text);
-    void Drop(std::map<uint32_t, Transfer>::iterator it, bool closeLink);
+    void Drop(uint32_t id, bool closeLink);
+    std::vector<uint32_t> Matching(const std::function<bool(const Transfer &)> &match) const;
     // The file a "Recv" of this purpose and channel gets; nothing for a purpose the device has no file for.
     std::optional<QByteArray> FileFor(int purpose, int channel) const;
     QString NameFor(int purpose, int channel);
