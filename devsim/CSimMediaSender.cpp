@@ -81,7 +81,12 @@ CSimMediaSender::Summary CSimMediaSender::Result() const
     summary.complete = m_ended;
     summary.stalled = m_stalled;
     summary.bytes = m_sent;
-    summary.sha256 = QString::fromLatin1(m_hash.result().toHex());
+    if (m_mode == DownloadFile) {
+        // A whole file is the content's own digest; of a part none is given.
+        summary.sha256 = m_ended && m_content ? m_content->Digest() : QString();
+    } else {
+        summary.sha256 = QString::fromLatin1(m_hash.result().toHex());
+    }
     return summary;
 }
 
@@ -187,7 +192,9 @@ bool CSimMediaSender::FlushChunk()
         return false;
     }
     m_link->SendStream(m_id, wire::StreamDataBytes, m_chunk.data(), m_chunk.size());
-    m_hash.addData(QByteArrayView(m_chunk.data(), qsizetype(m_chunk.size())));
+    if (m_mode != DownloadFile) {
+        m_hash.addData(QByteArrayView(m_chunk.data(), qsizetype(m_chunk.size())));
+    }
     m_sent += m_chunk.size();
     m_chunk.clear();
     return true;

@@ -1,5 +1,11 @@
 #include "CSimRecordedContent.h"
 
+#include "CPrivateFrameHead.h"
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+
 using namespace privateframe;
 
 bool CSimRecordedContent::Append(SimRecordedFrame &&frame)
@@ -14,9 +20,28 @@ bool CSimRecordedContent::Append(SimRecordedFrame &&frame)
 
 void CSimRecordedContent::Finish(const std::string &error)
 {
+    // The frames no longer change: the digest is taken without the lock, on
+    // the encoder's thread, once.
+    QString digest;
+    if (error.empty()) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        const size_t skip = m_file.picture ? CPrivateFrameHead::HeadSize(KindKey) : 0;
+        for (const SimRecordedFrame &frame : m_frames) {
+            const size_t from = std::min(skip, frame.bytes.size());
+            hash.addData(QByteArrayView(frame.bytes.data() + from, qsizetype(frame.bytes.size() - from)));
+        }
+        digest = QString::fromLatin1(hash.result().toHex());
+    }
     std::lock_guard<std::mutex> lock(m_lock);
     m_complete = true;
     m_error = error;
+    m_digest = digest;
+}
+
+QString CSimRecordedContent::Digest() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_digest;
 }
 
 size_t CSimRecordedContent::Count() const

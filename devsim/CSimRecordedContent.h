@@ -8,6 +8,8 @@
 #include "CSimRecordings.h"
 #include "PrivateFrame.h"
 
+#include <QString>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +45,9 @@ public:
     std::string Error() const;
     // Bytes of all frames (final once complete).
     uint64_t Bytes() const;
+    // SHA-256 (hex) of what a download of the file sends: every frame, or a
+    // picture's JPEG bytes without its head. Empty until complete.
+    QString Digest() const;
     // The next Append or Finish reports that a reader waits.
     void Want() { m_wanted.store(true); }
 
@@ -58,5 +63,6 @@ private:
     uint64_t m_bytes = 0;
     bool m_complete = false;
     std::string m_error;
+    QString m_digest;
     std::atomic<bool> m_wanted { false };
 };
