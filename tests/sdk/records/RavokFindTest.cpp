@@ -1,6 +1,7 @@
 // Record search through Ravok_FindFile against the simulator's catalogue.
 #include "CRecordsTestBase.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 
 #include <cstring>
@@ -149,4 +150,39 @@ TEST_F(RavokFindTest, SubStreamRecordingsAnswerTheStorageCheck)
     const std::vector<Ravok_FileEntry> files = FindAll(m_login, sub);
     ASSERT_EQ(files.size(), 15u);
     EXPECT_NE(NameOf(files.front()).find("/sub/"), std::string::npos);
+}
+
+TEST_F(RavokFindTest, TheDescriptionAndFlagsDecideTheCatalogue)
+{
+    // Default devices record two days back; --record-days 0 leaves them without recordings.
+    for (const int days : { -1, 0 }) {
+        CDevsimFixture sim;
+        std::string error;
+        const std::vector<std::string> args
+            = days < 0 ? std::vector<std::string>() : std::vector<std::string> { "--record-days", "0" };
+        ASSERT_TRUE(sim.StartDefault(1, &error, args)) << error;
+        const CDevsimFixture::Device &device = sim.Devices().at(0);
+        Ravok_DeviceInfo info;
+        int code = 0;
+        const int login
+            = Ravok_Login(device.address.c_str(), device.port, "admin", "", &info, &code, RAVOK_CONNECT_TCP);
+        ASSERT_GT(login, 0);
+        // A device without a time zone keeps UTC.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const std::string begin = now.addDays(-1).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
+        const std::string end = now.addSecs(-3600).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
+        std::vector<Ravok_FileEntry> page(64);
+        int count = -1;
+        const Ravok_FindCondition condition = Condition(0, begin.c_str(), end.c_str());
+        EXPECT_EQ(
+            Ravok_FindFile(login, &condition, page.data(), int(page.size() * sizeof(Ravok_FileEntry)), &count, 3000),
+            1);
+        EXPECT_EQ(count, days < 0 ? 64 : 0);
+        Ravok_Logout(login);
+    }
+    // A description the catalogue cannot follow is refused at start.
+    QJsonObject device { { "channelDefaults", QJsonObject { { "recordings", QJsonObject { { "types", "RXM" } } } } } };
+    CDevsimFixture refused;
+    std::string error;
+    EXPECT_FALSE(refused.Start(QJsonObject { { "devices", QJsonArray { device } } }, &error));
 }
