@@ -201,15 +201,16 @@ void CSimPlaybackService::Open(CSimConnection *link, const wire::WireHeader &hea
                     pending.segments.push_back(segment);
                 }
                 pending.totalMs = (end - begin) * 1000;
-                const QString stream = condition.Stream == 0 ? QStringLiteral("M") : QStringLiteral("S");
-                const QString extension = files.front().name.section(QLatin1Char('.'), -1);
-                pending.name
-                    = QStringLiteral("CH%1-%2_%3-%4.%5")
-                          .arg(condition.Channel + 1, 2, 10, QLatin1Char('0'))
-                          .arg(stream)
-                          .arg(CSimRecordings::LocalTime(begin).toString(QStringLiteral("yyyy-MM-dd_hh.mm.ss")),
-                              CSimRecordings::LocalTime(end).toString(QStringLiteral("yyyy-MM-dd_hh.mm.ss")),
-                              extension);
+                // "CH02M_20240305100002-100006.h264": the end's date only when it differs.
+                const QDateTime from = CSimRecordings::LocalTime(begin);
+                const QDateTime to = CSimRecordings::LocalTime(end);
+                pending.name = QStringLiteral("CH%1%2_%3-%4.%5")
+                                   .arg(condition.Channel + 1, 2, 10, QLatin1Char('0'))
+                                   .arg(condition.Stream == 0 ? QLatin1Char('M') : QLatin1Char('S'))
+                                   .arg(from.toString(QStringLiteral("yyyyMMddhhmmss")),
+                                       to.toString(from.date() == to.date() ? QStringLiteral("hhmmss")
+                                                                            : QStringLiteral("yyyyMMddhhmmss")),
+                                       files.front().name.section(QLatin1Char('.'), -1));
             }
         }
     }

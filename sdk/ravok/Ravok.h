@@ -516,9 +516,11 @@ RAVOK_API int Ravok_PlayBackByTime(int loginHandle, const Ravok_FindCondition *c
     Ravok_RealDataCallback data, intptr_t dataUser, Ravok_PosCallback position, intptr_t positionUser);
 /* Download into a local file (created or truncated): a handle or 0. A
  * recording downloads as its private-format stream, a picture as its JPEG
- * bytes. Ravok_GetFileByTime takes mode 1 (the span into one file) and
- * leaves the device's name of the file in condition->FileName, cut to fit
- * and always terminated within its 36 bytes. */
+ * bytes. Ravok_GetFileByTime takes mode 1 (the span into one file); its path
+ * is a file, or a folder in which the file is made under the device's name
+ * for it. That name, made a safe file name and cut (keeping its extension) to
+ * at most 35 bytes, is left in condition->FileName, terminated within its 36
+ * bytes; nothing after the field changes. */
 RAVOK_API int Ravok_GetFileByName(int loginHandle, const Ravok_FileEntry *file, const char *path,
     Ravok_PosCallback position, intptr_t user, int reserved);
 RAVOK_API int Ravok_GetFileByTime(int loginHandle, Ravok_FindCondition *condition, const char *path, int mode,

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 static_assert(offsetof(Ravok_FindCondition, Begin) == 8, "condition begin");
@@ -76,17 +77,45 @@ int OpenAttached(int loginHandle, uint16_t openType, const std::vector<uint8_t> 
     return CRavokMedia::Instance()->Attach(loginHandle, attachType, id, ticket, link);
 }
 
-// The device's name of a downloaded span, cut to the condition's field: at
-// most 35 bytes, never in the middle of a UTF-8 sequence, always terminated,
-// and nothing written past the field.
-void LeaveName(const std::string &name, char (&field)[36])
+// Cuts a text to at most `most` bytes without splitting a UTF-8 sequence.
+std::string CutUtf8(const std::string &text, size_t most)
 {
-    size_t size = std::min(name.size(), sizeof(field) - 1);
-    while (size > 0 && size < name.size() && (static_cast<uint8_t>(name[size]) & 0xC0) == 0x80) {
+    size_t size = std::min(text.size(), most);
+    while (size > 0 && size < text.size() && (static_cast<uint8_t>(text[size]) & 0xC0) == 0x80) {
         --size;
     }
-    memset(field, 0, sizeof(field));
-    memcpy(field, name.data(), size);
+    return text.substr(0, size);
+}
+
+// The local name of a downloaded span: the device's name made a safe file
+// name (no folder separators, control characters or "." and ".."), and short
+// enough for the condition's field (35 bytes and the terminator), keeping
+// its extension.
+std::string SpanFileName(const std::string &deviceName, size_t most)
+{
+    std::string name;
+    for (const char c : deviceName) {
+        const bool unsafe = c == '/' || c == '\\' || (static_cast<unsigned char>(c) < 0x20) || c == 0x7F;
+        name += unsafe ? '_' : c;
+    }
+    if (name.empty() || name == "." || name == "..") {
+        name = "download";
+    }
+    if (name.size() <= most) {
+        return name;
+    }
+    const size_t dot = name.rfind('.');
+    const std::string extension
+        = dot != std::string::npos && dot > 0 && name.size() - dot <= 8 ? name.substr(dot) : std::string();
+    return CutUtf8(name.substr(0, name.size() - extension.size()), most - extension.size()) + extension;
+}
+
+bool IsFolder(const char *path)
+{
+    struct stat info
+    {
+    };
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 int OpenPlayback(int loginHandle, int32_t mode, const void *record, size_t recordSize,
@@ -105,14 +134,21 @@ int OpenPlayback(int loginHandle, int32_t mode, const void *record, size_t recor
     auto playback = std::make_shared<CRavokPlayback>(
         handle, loginHandle, download ? CRavokMediaItem::KindDownload : CRavokMediaItem::KindPlayback, callbacks);
     int rc = OpenAttached(loginHandle, wire::MsgPlayOpen, request.Data(), 0, wire::MsgPlayAttach, link, id, rest);
-    if (rc == 0 && download && !playback->OpenFile(path)) {
-        rc = RAVOK_ERR_PARAM;
-    }
+    std::string target = download ? path : std::string();
     if (rc == 0 && nameOut) {
         CWireReader reader(rest);
-        std::string name;
-        reader.GetText(name);
-        LeaveName(name, nameOut->FileName);
+        std::string deviceName;
+        reader.GetText(deviceName);
+        // What the caller finds in the field is the name the file has.
+        const std::string name = SpanFileName(deviceName, sizeof(nameOut->FileName) - 1);
+        memset(nameOut->FileName, 0, sizeof(nameOut->FileName));
+        memcpy(nameOut->FileName, name.data(), name.size());
+        if (IsFolder(path)) {
+            target = std::string(path) + "/" + name;
+        }
+    }
+    if (rc == 0 && download && !playback->OpenFile(target)) {
+        rc = RAVOK_ERR_PARAM;
     }
     if (rc == 0 && !CRavokMedia::Instance()->Add(playback)) {
         rc = RAVOK_ERR_OFFLINE; // logged out meanwhile

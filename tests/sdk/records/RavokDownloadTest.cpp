@@ -107,37 +107,63 @@ TEST_F(RavokDownloadTest, AFileDownloadHoldsExactlyWhatTheDeviceSent)
 
 TEST_F(RavokDownloadTest, ATimeSpanDownloadLeavesTheNameInsideItsField)
 {
+    struct Case
+    {
+        const char *begin;
+        const char *end;
+        const char *name; // the file's name in the folder and in the field
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        { "2024-03-05 10:00:02", "2024-03-05 10:00:06", "CH02M_20240305100002-100006.h264",
+            { "2024-03-05 10:00:02", "2024-03-05 10:00:03", "2024-03-05 10:00:04", "2024-03-05 10:00:05" } },
+        // Across midnight the device's name is longer than the field: cut inside it, extension kept.
+        { "2024-03-04 23:59:58", "2024-03-05 00:00:02", "CH02M_20240304235958-202403050.h264",
+            { "2024-03-04 23:59:58", "2024-03-04 23:59:59", "2024-03-05 00:00:00", "2024-03-05 00:00:01" } },
+    };
+    int downloads = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.begin);
+        Ravok_FindCondition condition = Condition(1, c.begin, c.end);
+        memset(condition.FileName, 'Z', sizeof(condition.FileName));
+        strncpy(condition.TypeText, "keep", sizeof(condition.TypeText) - 1);
+        strncpy(condition.Extension, "these", sizeof(condition.Extension) - 1);
+        const Ravok_FindCondition before = condition;
+        CPositionRecorder positions;
+        const std::string folder = m_dir.path().toStdString();
+        const int handle = Ravok_GetFileByTime(
+            m_login, &condition, folder.c_str(), 1, &CPositionRecorder::Callback, positions.User(), 0);
+        ASSERT_GT(handle, 0) << Ravok_GetLastError();
+        ++downloads;
+        // Terminated inside the field, and what follows the field is as it was.
+        EXPECT_EQ(std::string(condition.FileName), c.name);
+        EXPECT_EQ(memcmp(reinterpret_cast<const char *>(&condition) + offsetof(Ravok_FindCondition, Stream),
+                      reinterpret_cast<const char *>(&before) + offsetof(Ravok_FindCondition, Stream),
+                      sizeof(condition) - offsetof(Ravok_FindCondition, Stream)),
+            0);
+        ASSERT_TRUE(positions.WaitForEnd(10s));
+        EXPECT_EQ(Ravok_StopGetFile(handle), 1);
+        const std::vector<uint8_t> bytes = ReadFile(folder + "/" + c.name);
+        ExpectJournalled(bytes, downloads);
+        const Split split = SplitFile(bytes);
+        EXPECT_EQ(split.video, 40);
+        EXPECT_EQ(split.keyTimes, c.keys);
+        const std::vector<CPositionRecorder::Call> calls = positions.Calls();
+        EXPECT_EQ(calls.front().total, 4000u);
+        EXPECT_EQ(calls.back().done, RAVOK_POS_END);
+    }
+    // A file path is taken as it is; only mode 1 is offered.
     Ravok_FindCondition condition = Condition(1, "2024-03-05 10:00:02", "2024-03-05 10:00:06");
-    memset(condition.FileName, 'Z', sizeof(condition.FileName));
-    strncpy(condition.TypeText, "keep", sizeof(condition.TypeText) - 1);
-    strncpy(condition.Extension, "these", sizeof(condition.Extension) - 1);
-    const Ravok_FindCondition before = condition;
     CPositionRecorder positions;
     const std::string path = Path("span.h264");
     EXPECT_EQ(Ravok_GetFileByTime(m_login, &condition, path.c_str(), 2, &CPositionRecorder::Callback, 0, 0), 0);
     EXPECT_EQ(Ravok_GetLastError(), RAVOK_ERR_NOT_SUPPORTED);
     const int handle
         = Ravok_GetFileByTime(m_login, &condition, path.c_str(), 1, &CPositionRecorder::Callback, positions.User(), 0);
-    ASSERT_GT(handle, 0) << Ravok_GetLastError();
-    // The device's name is longer than the field: it is cut inside it, terminated,
-    // and what follows the field is as it was.
-    EXPECT_EQ(std::string(condition.FileName), "CH02-M_2024-03-05_10.00.02-2024-03-");
-    EXPECT_EQ(memcmp(reinterpret_cast<const char *>(&condition) + offsetof(Ravok_FindCondition, Stream),
-                  reinterpret_cast<const char *>(&before) + offsetof(Ravok_FindCondition, Stream),
-                  sizeof(condition) - offsetof(Ravok_FindCondition, Stream)),
-        0);
+    ASSERT_GT(handle, 0);
     ASSERT_TRUE(positions.WaitForEnd(10s));
     EXPECT_EQ(Ravok_StopGetFile(handle), 1);
-    const std::vector<uint8_t> bytes = ReadFile(path);
-    ExpectJournalled(bytes, 1);
-    const Split split = SplitFile(bytes);
-    EXPECT_EQ(split.video, 40);
-    EXPECT_EQ(split.keyTimes,
-        (std::vector<std::string> {
-            "2024-03-05 10:00:02", "2024-03-05 10:00:03", "2024-03-05 10:00:04", "2024-03-05 10:00:05" }));
-    const std::vector<CPositionRecorder::Call> calls = positions.Calls();
-    EXPECT_EQ(calls.front().total, 4000u);
-    EXPECT_EQ(calls.back().done, RAVOK_POS_END);
+    ExpectJournalled(ReadFile(path), downloads + 1);
 }
 
 TEST_F(RavokDownloadTest, AStalledDownloadReportsNoProgress)
