@@ -328,7 +328,7 @@ typedef struct Ravok_PictureCondition
 
 /* Types of the file send callback. */
 #define RAVOK_SEND_DONE 1 /* the device took the whole file */
-#define RAVOK_SEND_FAILED 2 /* value: 603 the device refused the file, else -(SDK error) */
+#define RAVOK_SEND_FAILED 2 /* not taken as it is; value: 603 taken but a reboot applies it, else -(SDK error) */
 #define RAVOK_SEND_LOST 3 /* the connection ended first */
 /* Status of the file receive callback on success (else the SDK error). */
 #define RAVOK_RECV_DONE 100
