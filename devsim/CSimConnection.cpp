@@ -148,6 +148,20 @@ void CSimConnection::Answer(const wire::WireHeader &request, const std::vector<u
     Send(request.type, wire::FlagAnswer, request.seq, payload);
 }
 
+bool CSimConnection::FinishAttach(const wire::WireHeader &request, const std::vector<uint8_t> &answer, bool accepted)
+{
+    if (!accepted) {
+        // A stream connection that failed its proof gets nothing more.
+        Answer(request, answer);
+        Abort(true);
+        return false;
+    }
+    viewer = true;
+    SetDeadline(0);
+    SetMaxUnsent(0);
+    return true;
+}
+
 void CSimConnection::Abort(bool flushFirst)
 {
     if (flushFirst && IsOpen()) {

@@ -42,6 +42,11 @@ public:
 
     void Send(uint16_t type, uint16_t flags, uint32_t seq, const std::vector<uint8_t> &payload);
     void Answer(const wire::WireHeader &request, const std::vector<uint8_t> &payload);
+    // Ends the attach request of a ticketed connection. A refused one gets its
+    // answer and is closed (false: nothing more to answer); an accepted one
+    // becomes a stream link with no log-in deadline and no backlog limit (its
+    // sender keeps its own).
+    bool FinishAttach(const wire::WireHeader &request, const std::vector<uint8_t> &answer, bool accepted);
     // One stream-data frame: the data type, then the bytes.
     void SendStream(uint32_t streamId, int32_t dataType, const std::vector<uint8_t> &bytes);
     void SendStream(uint32_t streamId, int32_t dataType, const uint8_t *data, size_t size);

@@ -1018,17 +1018,8 @@ bool CSimDevice::HandleLiveAttach(
     Journal(QStringLiteral("liveAttach"), header,
         QJsonObject { { "channel", channel }, { "stream", stream }, { "result", result } });
     out.PutI32(result);
-    if (result < 0) {
-        // A stream connection that failed its proof gets nothing more.
-        link->Answer(header, out.Data());
-        link->Abort(true);
-        return false;
-    }
     // The live service keeps its backlog in check by dropping frames.
-    link->viewer = true;
-    link->SetDeadline(0);
-    link->SetMaxUnsent(0);
-    return true;
+    return link->FinishAttach(header, out.Data(), result > 0);
 }
 
 void CSimDevice::Journal(const QString &kind, const wire::WireHeader &header, QJsonObject fields)
