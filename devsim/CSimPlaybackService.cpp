@@ -6,6 +6,7 @@
 #include "CWireReader.h"
 #include "CWireWriter.h"
 #include "Ravok.h"
+#include "SimKeys.h"
 #include "SimRecords.h"
 
 #include <algorithm>
@@ -31,6 +32,16 @@ qint64 SecondsOf(const Ravok_Time &time, bool &valid)
     const QDateTime local = FromTime(time, Qt::UTC);
     valid = local.isValid();
     return valid ? CSimRecordings::LocalSeconds(local) : 0;
+}
+
+// The span of a condition in local seconds; false when a time is no date.
+template <typename Condition> bool SpanOf(const Condition &condition, qint64 &begin, qint64 &end)
+{
+    bool beginValid = false;
+    bool endValid = false;
+    begin = SecondsOf(condition.Begin, beginValid);
+    end = SecondsOf(condition.End, endValid);
+    return beginValid && endValid;
 }
 
 Ravok_FileEntry EntryOf(const SimRecordingFile &file)
@@ -92,17 +103,16 @@ void CSimPlaybackService::FindFile(const wire::WireHeader &header, CWireReader &
     }
     Ravok_FindCondition condition;
     memcpy(&condition, bytes.data(), sizeof(condition));
-    bool beginValid = false;
-    bool endValid = false;
-    const qint64 begin = SecondsOf(condition.Begin, beginValid);
-    const qint64 end = SecondsOf(condition.End, endValid);
+    qint64 begin = 0;
+    qint64 end = 0;
+    const bool spanValid = SpanOf(condition, begin, end);
     const std::optional<SimFileFilter> filter
         = CSimRecordings::FilterOf(condition.FileType, GetText(condition.TypeText), GetText(condition.Extension));
     QJsonObject fields { { "channel", condition.Channel }, { "stream", condition.Stream },
-        { "fileType", condition.FileType }, { "begin", beginValid ? TimeText(begin) : QString() },
-        { "end", endValid ? TimeText(end) : QString() } };
-    if (!filter || !beginValid || !endValid || condition.Channel < 0 || condition.Channel >= m_channelCount
-        || condition.Stream < 0 || condition.Stream > 1) {
+        { "fileType", condition.FileType }, { "begin", spanValid ? TimeText(begin) : QString() },
+        { "end", spanValid ? TimeText(end) : QString() } };
+    if (!filter || !spanValid || condition.Channel < 0 || condition.Channel >= m_channelCount || condition.Stream < 0
+        || condition.Stream > 1) {
         fields.insert("result", wire::ErrParam);
         m_journal(QStringLiteral("findFile"), header, fields);
         out.PutI32(wire::ErrParam);
@@ -124,19 +134,11 @@ void CSimPlaybackService::FindFile(const wire::WireHeader &header, CWireReader &
 
 int CSimPlaybackService::Issue(CSimConnection *link, Pending &&pending, uint32_t &id, std::vector<uint8_t> &ticket)
 {
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        it = m_tickets.Holds(it->first) ? std::next(it) : m_pending.erase(it);
-    }
-    if (m_pending.size() + m_active.size() >= kMaxStreams) {
+    if (m_tickets.Waiting() + m_active.size() >= kMaxStreams) {
         return wire::ErrNoRight;
     }
-    id = m_tickets.Issue(link->SessionId(), ticket);
-    if (id == 0) {
-        return wire::ErrNoRight;
-    }
-    pending.owner = link->SessionId();
-    m_pending[id] = std::move(pending);
-    return 1;
+    id = m_tickets.Issue(link->SessionId(), std::move(pending), ticket);
+    return id == 0 ? wire::ErrNoRight : 1;
 }
 
 void CSimPlaybackService::Open(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
@@ -172,13 +174,12 @@ void CSimPlaybackService::Open(CSimConnection *link, const wire::WireHeader &hea
     } else {
         Ravok_FindCondition condition;
         memcpy(&condition, record.data(), sizeof(condition));
-        bool beginValid = false;
-        bool endValid = false;
-        const qint64 begin = SecondsOf(condition.Begin, beginValid);
-        const qint64 end = SecondsOf(condition.End, endValid);
+        qint64 begin = 0;
+        qint64 end = 0;
+        const bool spanValid = SpanOf(condition, begin, end);
         fields.insert("channel", condition.Channel);
         fields.insert("stream", condition.Stream);
-        if (!beginValid || !endValid || end <= begin || condition.Channel < 0 || condition.Channel >= m_channelCount
+        if (!spanValid || end <= begin || condition.Channel < 0 || condition.Channel >= m_channelCount
             || condition.Stream < 0 || condition.Stream > 1) {
             result = wire::ErrParam;
         } else {
@@ -241,15 +242,14 @@ void CSimPlaybackService::OpenPictures(
     } else {
         Ravok_PictureCondition condition;
         memcpy(&condition, record.data(), sizeof(condition));
-        bool beginValid = false;
-        bool endValid = false;
-        const qint64 begin = SecondsOf(condition.Begin, beginValid);
-        const qint64 end = SecondsOf(condition.End, endValid);
+        qint64 begin = 0;
+        qint64 end = 0;
+        const bool spanValid = SpanOf(condition, begin, end);
         fields.insert("channel", condition.Channel);
         fields.insert("kind", condition.Kind);
         if (condition.Kind != RAVOK_PICTURE_ALL) {
             result = wire::ErrNotSupported;
-        } else if (!beginValid || !endValid || condition.Channel < 0 || condition.Channel >= m_channelCount) {
+        } else if (!spanValid || condition.Channel < 0 || condition.Channel >= m_channelCount) {
             result = wire::ErrParam;
         } else {
             fields.insert("begin", TimeText(begin));
@@ -307,44 +307,21 @@ void CSimPlaybackService::Control(
 bool CSimPlaybackService::Attach(
     CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
 {
-    uint32_t id = 0;
-    std::vector<uint8_t> proof;
-    in.GetU32(id);
-    in.GetBytes(proof);
-    const std::vector<uint8_t> nonce = std::move(link->nonce);
-    link->nonce.clear();
-    uint32_t owner = 0;
-    auto pending = m_pending.find(id);
-    int result = 1;
-    if (!in.Ok() || link->purpose != wire::PurposeStream || pending == m_pending.end()
-        || !m_tickets.Take(id, nonce, proof, owner) || owner != pending->second.owner) {
-        result = wire::ErrNoRight;
-    }
-    QJsonObject fields { { "result", result } };
-    if (pending != m_pending.end()) {
-        fields.insert("name", pending->second.name);
-    }
-    m_journal(QStringLiteral("playAttach"), header, fields);
-    out.PutI32(result);
-    if (result < 0) {
-        if (pending != m_pending.end()) {
-            m_pending.erase(pending);
-        }
-        link->Answer(header, out.Data());
-        link->Abort(true);
+    CSimTicketBook<Pending>::Taken taken = m_tickets.TakeAttach(link, in);
+    const int result = taken.ok ? 1 : wire::ErrNoRight;
+    m_journal(
+        QStringLiteral("playAttach"), header, QJsonObject { { "name", taken.payload.name }, { "result", result } });
+    if (!CSimTicketBook<Pending>::AnswerAttach(link, header, result, out)) {
         return false;
     }
-    Pending prepared = std::move(pending->second);
-    m_pending.erase(pending);
-    link->viewer = true;
-    link->SetDeadline(0);
-    link->SetMaxUnsent(0);
+    Pending &prepared = taken.payload;
     const bool download
         = prepared.mode == CSimMediaSender::DownloadFile || prepared.mode == CSimMediaSender::DownloadTime;
     const qint64 stall = download && m_takeStall ? m_takeStall() : -1;
+    const uint32_t id = taken.id;
     Active &active = m_active[id];
     active.link = link;
-    active.owner = owner;
+    active.owner = taken.owner;
     active.mode = prepared.mode;
     active.name = prepared.name;
     active.sender = new CSimMediaSender(
@@ -387,31 +364,18 @@ void CSimPlaybackService::Drop(uint32_t id, bool closeLink)
     }
 }
 
-std::vector<uint32_t> CSimPlaybackService::Matching(const std::function<bool(const Active &)> &match) const
-{
-    std::vector<uint32_t> ids;
-    for (const auto &entry : m_active) {
-        if (match(entry.second)) {
-            ids.push_back(entry.first);
-        }
-    }
-    return ids;
-}
-
 void CSimPlaybackService::EndLogin(uint32_t sessionId)
 {
     m_tickets.EndLogin(sessionId);
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        it = it->second.owner == sessionId ? m_pending.erase(it) : std::next(it);
-    }
-    for (const uint32_t id : Matching([&](const Active &active) { return active.owner == sessionId; })) {
+    for (const uint32_t id : KeysWhere(m_active, [&](const Active &active) { return active.owner == sessionId; })) {
         Drop(id, true);
     }
 }
 
 void CSimPlaybackService::LinkClosed(CSimConnection *link)
 {
-    for (const uint32_t id : Matching([&](const Active &active) { return active.link == link || !active.link; })) {
+    for (const uint32_t id :
+        KeysWhere(m_active, [&](const Active &active) { return active.link == link || !active.link; })) {
         Drop(id, false);
     }
 }
@@ -419,8 +383,7 @@ void CSimPlaybackService::LinkClosed(CSimConnection *link)
 void CSimPlaybackService::Reset()
 {
     m_tickets.Clear();
-    m_pending.clear();
-    for (const uint32_t id : Matching([](const Active &) { return true; })) {
+    for (const uint32_t id : KeysWhere(m_active, [](const Active &) { return true; })) {
         Drop(id, false);
     }
 }

@@ -62,7 +62,6 @@ private:
         std::vector<CSimMediaSender::Segment> segments;
         qint64 totalMs = 0;
         QString name;
-        uint32_t owner = 0;
     };
     struct Active
     {
@@ -78,7 +77,6 @@ private:
     int Issue(CSimConnection *link, Pending &&pending, uint32_t &id, std::vector<uint8_t> &ticket);
     void Ended(uint32_t id, const CSimMediaSender::Summary &summary);
     void Drop(uint32_t id, bool closeLink);
-    std::vector<uint32_t> Matching(const std::function<bool(const Active &)> &match) const;
     static QString KindOfMode(CSimMediaSender::Mode mode);
 
     const CSimRecordings *m_catalogue;
@@ -86,7 +84,6 @@ private:
     int m_channelCount;
     Journal m_journal;
     TakeStall m_takeStall;
-    CSimTicketBook m_tickets;
-    std::map<uint32_t, Pending> m_pending;
+    CSimTicketBook<Pending> m_tickets;
     std::map<uint32_t, Active> m_active;
 };

@@ -3,14 +3,10 @@
 #include "CPrivateFrameHead.h"
 #include "CSimPictureEncoder.h"
 #include "CSimStreamSource.h"
-
-#include <QSocketNotifier>
+#include "CSimWakeup.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 using namespace privateframe;
 
@@ -40,14 +36,8 @@ CSimRecordingCache::CSimRecordingCache(const CSimRecordings *catalogue, qint64 m
     : QObject(parent)
     , m_catalogue(catalogue)
     , m_maxBytes(maxBytes)
-    , m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , m_wake(new CSimWakeup([this] { TakeHanded(); }, this))
 {
-    if (m_wakeFd < 0) {
-        perror("devsim: eventfd");
-        abort();
-    }
-    m_wake = new QSocketNotifier(m_wakeFd, QSocketNotifier::Read, this);
-    connect(m_wake, &QSocketNotifier::activated, this, [this] { TakeHanded(); });
     for (int i = 0; i < kEncoderThreads; ++i) {
         m_threads.emplace_back([this] { Work(); });
     }
@@ -64,8 +54,6 @@ CSimRecordingCache::~CSimRecordingCache()
     for (std::thread &thread : m_threads) {
         thread.join();
     }
-    delete m_wake;
-    close(m_wakeFd);
 }
 
 CSimRecordingCache::Content CSimRecordingCache::Get(const SimRecordingFile &file)
@@ -229,16 +217,11 @@ void CSimRecordingCache::Hand(const Content &content)
         std::lock_guard<std::mutex> lock(m_handLock);
         m_handed.push_back(content);
     }
-    const uint64_t one = 1;
-    const ssize_t written = write(m_wakeFd, &one, sizeof(one));
-    (void)written;
+    m_wake->Wake();
 }
 
 void CSimRecordingCache::TakeHanded()
 {
-    uint64_t count = 0;
-    const ssize_t drained = read(m_wakeFd, &count, sizeof(count));
-    (void)drained;
     std::vector<Content> handed;
     {
         std::lock_guard<std::mutex> lock(m_handLock);

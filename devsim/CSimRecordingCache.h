@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-class QSocketNotifier;
+class CSimWakeup;
 
 class CSimRecordingCache : public QObject
 {
@@ -89,6 +89,5 @@ private:
 
     std::mutex m_handLock;
     std::vector<Content> m_handed;
-    int m_wakeFd = -1;
-    QSocketNotifier *m_wake = nullptr;
+    CSimWakeup *m_wake = nullptr;
 };

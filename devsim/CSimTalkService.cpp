@@ -5,6 +5,7 @@
 #include "CSimConnection.h"
 #include "CWireReader.h"
 #include "CWireWriter.h"
+#include "SimKeys.h"
 
 #include <QTimer>
 
@@ -57,55 +58,32 @@ void CSimTalkService::Open(CSimConnection *link, const wire::WireHeader &header,
     } else if (m_talks.size() >= kMaxTalks) {
         result = wire::ErrNoRight;
     }
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        it = m_tickets.Holds(it->first) ? std::next(it) : m_pending.erase(it);
-    }
     std::vector<uint8_t> ticket;
-    const uint32_t id = result > 0 ? m_tickets.Issue(link->SessionId(), ticket) : 0;
+    const uint32_t id = result > 0 ? m_tickets.Issue(link->SessionId(), channel, ticket) : 0;
     if (result > 0 && id == 0) {
         result = wire::ErrNoRight;
     }
     m_journal(QStringLiteral("talkOpen"), header, QJsonObject { { "channel", channel }, { "result", result } });
     out.PutI32(result);
     if (result > 0) {
-        m_pending[id] = Pending { channel, link->SessionId() };
         out.PutU32(id).PutBytes(ticket.data(), ticket.size());
     }
 }
 
 bool CSimTalkService::Attach(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
 {
-    uint32_t id = 0;
-    std::vector<uint8_t> proof;
-    in.GetU32(id);
-    in.GetBytes(proof);
-    const std::vector<uint8_t> nonce = std::move(link->nonce);
-    link->nonce.clear();
-    uint32_t owner = 0;
-    int result = 1;
-    auto pending = m_pending.find(id);
-    if (!in.Ok() || link->purpose != wire::PurposeStream || pending == m_pending.end()
-        || !m_tickets.Take(id, nonce, proof, owner) || owner != pending->second.owner) {
-        result = wire::ErrNoRight;
-    }
-    const int channel = pending == m_pending.end() ? -1 : pending->second.channel;
-    if (pending != m_pending.end()) {
-        m_pending.erase(pending);
-    }
+    const CSimTicketBook<int>::Taken taken = m_tickets.TakeAttach(link, in);
+    const int result = taken.ok ? 1 : wire::ErrNoRight;
+    const int channel = taken.ok ? taken.payload : -1;
     m_journal(QStringLiteral("talkAttach"), header, QJsonObject { { "channel", channel }, { "result", result } });
-    out.PutI32(result);
-    if (result < 0) {
-        link->Answer(header, out.Data());
-        link->Abort(true);
+    if (!CSimTicketBook<int>::AnswerAttach(link, header, result, out)) {
         return false;
     }
-    link->viewer = true;
-    link->SetDeadline(0);
-    link->SetMaxUnsent(0);
+    const uint32_t id = taken.id;
     Talk &talk = m_talks[id];
     talk.link = link;
     talk.id = id;
-    talk.owner = owner;
+    talk.owner = taken.owner;
     talk.channel = channel;
     talk.tone = std::make_unique<CAlawTone>();
     talk.timer = new QTimer(this);
@@ -185,31 +163,17 @@ void CSimTalkService::End(uint32_t id, bool closeLink)
     }
 }
 
-std::vector<uint32_t> CSimTalkService::Matching(const std::function<bool(const Talk &)> &match) const
-{
-    std::vector<uint32_t> ids;
-    for (const auto &entry : m_talks) {
-        if (match(entry.second)) {
-            ids.push_back(entry.first);
-        }
-    }
-    return ids;
-}
-
 void CSimTalkService::EndLogin(uint32_t sessionId)
 {
     m_tickets.EndLogin(sessionId);
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        it = it->second.owner == sessionId ? m_pending.erase(it) : std::next(it);
-    }
-    for (const uint32_t id : Matching([&](const Talk &talk) { return talk.owner == sessionId; })) {
+    for (const uint32_t id : KeysWhere(m_talks, [&](const Talk &talk) { return talk.owner == sessionId; })) {
         End(id, true);
     }
 }
 
 void CSimTalkService::LinkClosed(CSimConnection *link)
 {
-    for (const uint32_t id : Matching([&](const Talk &talk) { return talk.link == link || !talk.link; })) {
+    for (const uint32_t id : KeysWhere(m_talks, [&](const Talk &talk) { return talk.link == link || !talk.link; })) {
         End(id, false);
     }
 }
@@ -217,8 +181,7 @@ void CSimTalkService::LinkClosed(CSimConnection *link)
 void CSimTalkService::Reset()
 {
     m_tickets.Clear();
-    m_pending.clear();
-    for (const uint32_t id : Matching([](const Talk &) { return true; })) {
+    for (const uint32_t id : KeysWhere(m_talks, [](const Talk &) { return true; })) {
         End(id, false);
     }
 }

@@ -57,11 +57,6 @@ public:
     static bool ValidPacket(const uint8_t *data, size_t size);
 
 private:
-    struct Pending
-    {
-        int channel = -1;
-        uint32_t owner = 0;
-    };
     struct Talk
     {
         QPointer<CSimConnection> link;
@@ -82,13 +77,11 @@ private:
 
     void SendTone(Talk &talk);
     void End(uint32_t id, bool closeLink);
-    std::vector<uint32_t> Matching(const std::function<bool(const Talk &)> &match) const;
 
     int m_channelCount;
     int m_talkOutputs;
     Journal m_journal;
-    CSimTicketBook m_tickets;
-    std::map<uint32_t, Pending> m_pending;
+    CSimTicketBook<int> m_tickets; // for a channel (-1 the device)
     std::map<uint32_t, Talk> m_talks;
     std::deque<Kept> m_kept;
     int m_packets = 0;

@@ -4,6 +4,7 @@
 #include "CWireReader.h"
 #include "CWireWriter.h"
 #include "SimJsonRet.h"
+#include "SimKeys.h"
 
 #include <QJsonDocument>
 #include <QTimer>
@@ -205,30 +206,32 @@ void CSimTransferService::Open(CSimConnection *link, const wire::WireHeader &hea
         pending.size = announcement.size;
         pending.data = announcement.data;
     }
-    if (announced != m_announced.end() && result > 0) {
-        m_announced.erase(announced);
-    }
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        it = m_tickets.Holds(it->first) ? std::next(it) : m_pending.erase(it);
-    }
     std::vector<uint8_t> ticket;
     uint32_t id = 0;
-    if (result > 0 && m_pending.size() + m_transfers.size() < kMaxTransfers) {
-        id = m_tickets.Issue(link->SessionId(), ticket);
+    const qint64 total = pending.size;
+    if (result > 0) {
+        result = Issue(link, std::move(pending), id, ticket);
     }
-    if (result > 0 && id == 0) {
-        result = wire::ErrNoRight;
+    if (result > 0) {
+        m_announced.erase(announced); // one transfer an announcement
     }
     m_journal(QStringLiteral("fileOpen"), header,
         QJsonObject {
             { "direction", direction }, { "channel", channel }, { "size", qint64(size) }, { "result", result } });
     out.PutI32(result);
     if (result > 0) {
-        pending.owner = link->SessionId();
-        const qint64 total = pending.size;
-        m_pending[id] = std::move(pending);
         out.PutU32(id).PutBytes(ticket.data(), ticket.size()).PutI64(total);
     }
+}
+
+int CSimTransferService::Issue(CSimConnection *link, Pending &&pending, uint32_t &id, std::vector<uint8_t> &ticket)
+{
+    if (m_tickets.Waiting() + m_transfers.size() >= kMaxTransfers) {
+        return wire::ErrNoRight;
+    }
+    pending.owner = link->SessionId();
+    id = m_tickets.Issue(link->SessionId(), std::move(pending), ticket);
+    return id == 0 ? wire::ErrNoRight : 1;
 }
 
 void CSimTransferService::OpenUpgrade(
@@ -244,22 +247,17 @@ void CSimTransferService::OpenUpgrade(
     }
     std::vector<uint8_t> ticket;
     uint32_t id = 0;
-    if (result > 0 && m_pending.size() + m_transfers.size() < kMaxTransfers) {
-        id = m_tickets.Issue(link->SessionId(), ticket);
-    }
-    if (result > 0 && id == 0) {
-        result = wire::ErrNoRight;
+    if (result > 0) {
+        Pending pending;
+        pending.kind = Upgrade;
+        pending.size = size;
+        pending.upgradeKind = kind;
+        result = Issue(link, std::move(pending), id, ticket);
     }
     m_journal(QStringLiteral("upgradeOpen"), header,
         QJsonObject { { "upgradeKind", kind }, { "size", qint64(size) }, { "result", result } });
     out.PutI32(result);
     if (result > 0) {
-        Pending pending;
-        pending.kind = Upgrade;
-        pending.owner = link->SessionId();
-        pending.size = size;
-        pending.upgradeKind = kind;
-        m_pending[id] = std::move(pending);
         out.PutU32(id).PutBytes(ticket.data(), ticket.size());
     }
 }
@@ -267,35 +265,15 @@ void CSimTransferService::OpenUpgrade(
 bool CSimTransferService::Attach(
     CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
 {
-    uint32_t id = 0;
-    std::vector<uint8_t> proof;
-    in.GetU32(id);
-    in.GetBytes(proof);
-    const std::vector<uint8_t> nonce = std::move(link->nonce);
-    link->nonce.clear();
-    uint32_t owner = 0;
-    auto pending = m_pending.find(id);
-    int result = 1;
-    if (!in.Ok() || link->purpose != wire::PurposeStream || pending == m_pending.end()
-        || !m_tickets.Take(id, nonce, proof, owner) || owner != pending->second.owner) {
-        result = wire::ErrNoRight;
-    }
+    CSimTicketBook<Pending>::Taken taken = m_tickets.TakeAttach(link, in);
+    const int result = taken.ok ? 1 : wire::ErrNoRight;
     m_journal(QStringLiteral("fileAttach"), header, QJsonObject { { "result", result } });
-    out.PutI32(result);
-    if (result < 0) {
-        if (pending != m_pending.end()) {
-            m_pending.erase(pending);
-        }
-        link->Answer(header, out.Data());
-        link->Abort(true);
+    if (!CSimTicketBook<Pending>::AnswerAttach(link, header, result, out)) {
         return false;
     }
-    link->viewer = true;
-    link->SetDeadline(0);
-    link->SetMaxUnsent(0);
+    const uint32_t id = taken.id;
     Transfer &transfer = m_transfers[id];
-    transfer.what = std::move(pending->second);
-    m_pending.erase(pending);
+    transfer.what = std::move(taken.payload);
     transfer.link = link;
     transfer.hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
     if (transfer.what.kind == FromDevice) {
@@ -475,32 +453,18 @@ void CSimTransferService::Drop(uint32_t id, bool closeLink)
     }
 }
 
-std::vector<uint32_t> CSimTransferService::Matching(const std::function<bool(const Transfer &)> &match) const
-{
-    std::vector<uint32_t> ids;
-    for (const auto &entry : m_transfers) {
-        if (match(entry.second)) {
-            ids.push_back(entry.first);
-        }
-    }
-    return ids;
-}
-
 void CSimTransferService::EndLogin(uint32_t sessionId)
 {
     m_tickets.EndLogin(sessionId);
     m_announced.erase(sessionId);
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        it = it->second.owner == sessionId ? m_pending.erase(it) : std::next(it);
-    }
-    for (const uint32_t id : Matching([&](const Transfer &t) { return t.what.owner == sessionId; })) {
+    for (const uint32_t id : KeysWhere(m_transfers, [&](const Transfer &t) { return t.what.owner == sessionId; })) {
         Drop(id, true);
     }
 }
 
 void CSimTransferService::LinkClosed(CSimConnection *link)
 {
-    for (const uint32_t id : Matching([&](const Transfer &t) { return t.link == link || !t.link; })) {
+    for (const uint32_t id : KeysWhere(m_transfers, [&](const Transfer &t) { return t.link == link || !t.link; })) {
         Drop(id, false);
     }
 }
@@ -509,8 +473,7 @@ void CSimTransferService::Reset()
 {
     m_tickets.Clear();
     m_announced.clear();
-    m_pending.clear();
-    for (const uint32_t id : Matching([](const Transfer &) { return true; })) {
+    for (const uint32_t id : KeysWhere(m_transfers, [](const Transfer &) { return true; })) {
         Drop(id, false);
     }
 }

@@ -135,7 +135,8 @@ private:
     void Applied(uint32_t id);
     void SendResult(Transfer &transfer, uint32_t id, int result, const QString &text);
     void Drop(uint32_t id, bool closeLink);
-    std::vector<uint32_t> Matching(const std::function<bool(const Transfer &)> &match) const;
+    // Issues the ticket of a prepared transfer; the result.
+    int Issue(CSimConnection *link, Pending &&pending, uint32_t &id, std::vector<uint8_t> &ticket);
     // The file a "Recv" of this purpose and channel gets; nothing for a purpose the device has no file for.
     std::optional<QByteArray> FileFor(int purpose, int channel) const;
     QString NameFor(int purpose, int channel);
@@ -145,9 +146,8 @@ private:
     DeviceHooks m_hooks;
     Journal m_journal;
     TakeStall m_takeStall;
-    CSimTicketBook m_tickets;
+    CSimTicketBook<Pending> m_tickets;
     std::map<uint32_t, Announcement> m_announced; // by log-in session
-    std::map<uint32_t, Pending> m_pending;
     std::map<uint32_t, Transfer> m_transfers;
     std::vector<Stored> m_stored;
     int m_nextName = 1;

@@ -46,18 +46,13 @@ CRavokLink::~CRavokLink()
     }
 }
 
-int CRavokLink::Open(
-    uint32_t address, uint16_t port, uint16_t attachType, uint32_t id, const std::vector<uint8_t> &ticket, int waitMs)
+int CRavokLink::Handshake(
+    int fd, CWireInbox &inbox, uint16_t attachType, uint32_t id, const std::vector<uint8_t> &ticket, int waitMs)
 {
-    m_id = id;
-    m_fd = CWireSocket::ConnectTcp(address, port, waitMs);
-    if (m_fd < 0) {
-        return wire::ErrOffline;
-    }
     std::vector<uint8_t> answer;
     CWireWriter hello;
     hello.PutU32(wire::kProtocolVersion).PutU8(1).PutI32(wire::PurposeStream);
-    if (!Exchange(m_fd, m_inbox, wire::MsgHello, 1, hello.Data(), waitMs, answer)) {
+    if (!Exchange(fd, inbox, wire::MsgHello, 1, hello.Data(), waitMs, answer)) {
         return wire::ErrTimeout;
     }
     CWireReader helloAnswer(answer);
@@ -75,15 +70,27 @@ int CRavokLink::Open(
     CWireWriter attach;
     const std::vector<uint8_t> proof = CWireAuth::StreamProof(ticket, nonce, id);
     attach.PutU32(id).PutBytes(proof.data(), proof.size());
-    if (!Exchange(m_fd, m_inbox, attachType, 2, attach.Data(), waitMs, answer)) {
+    if (!Exchange(fd, inbox, attachType, 2, attach.Data(), waitMs, answer)) {
         return wire::ErrTimeout;
     }
     CWireReader attachAnswer(answer);
     if (!attachAnswer.GetI32(result)) {
         return wire::ErrOffline;
     }
-    if (result < 0) {
-        return result;
+    return result < 0 ? result : 0;
+}
+
+int CRavokLink::Open(
+    uint32_t address, uint16_t port, uint16_t attachType, uint32_t id, const std::vector<uint8_t> &ticket, int waitMs)
+{
+    m_id = id;
+    m_fd = CWireSocket::ConnectTcp(address, port, waitMs);
+    if (m_fd < 0) {
+        return wire::ErrOffline;
+    }
+    const int rc = Handshake(m_fd, m_inbox, attachType, id, ticket, waitMs);
+    if (rc != 0) {
+        return rc;
     }
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     return m_wakeFd < 0 ? wire::ErrOffline : 0;

@@ -36,6 +36,11 @@ public:
     // Connects, says hello and proves the ticket. 0 or an SDK error.
     int Open(uint32_t address, uint16_t port, uint16_t attachType, uint32_t id, const std::vector<uint8_t> &ticket,
         int waitMs);
+    // The hello for a ticketed connection and the attach request of that
+    // type on a connected socket: 0 or an SDK error. Bytes that follow the
+    // answer stay in the inbox.
+    static int Handshake(
+        int fd, CWireInbox &inbox, uint16_t attachType, uint32_t id, const std::vector<uint8_t> &ticket, int waitMs);
     // Starts the reader thread.
     void Start(DataHandler onData, LostHandler onLost);
     // One StreamData frame of this link's id; false when the connection is gone.
