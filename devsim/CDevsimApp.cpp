@@ -210,6 +210,9 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
         const QByteArray data = device->BinaryConfig(IntOf(request, "command", -1), IntOf(request, "channel", -1));
         return QJsonObject { { "ok", true }, { "hex", QString::fromLatin1(data.toHex()) } };
     }
+    if (const std::optional<QJsonObject> answer = device->MediaControl(command, request)) {
+        return *answer;
+    }
     if (command == QLatin1String("ptz")) {
         QJsonObject state = device->PtzState(IntOf(request, "channel", 0));
         state.insert("ok", true);

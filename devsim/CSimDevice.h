@@ -32,6 +32,7 @@
 
 class CSimConnection;
 class CSimLiveService;
+class CSimMediaServices;
 class CWireReader;
 class CWireWriter;
 class QTcpServer;
@@ -68,6 +69,8 @@ public:
     QJsonValue JsonConfig(const QString &name) const;
     QByteArray BinaryConfig(int command, int channel) const { return m_store.StoredRecord(command, channel); }
     QJsonObject PtzState(int channel) const { return m_ptz.Describe(channel); }
+    // Control commands of recorded media, talk and files; nothing for others.
+    std::optional<QJsonObject> MediaControl(const QString &command, const QJsonObject &request);
 
     // Datagram side.
     std::vector<uint8_t> LanEntry() const;
@@ -132,4 +135,5 @@ private:
     std::vector<uint8_t> m_netNonce;
     QElapsedTimer m_netNonceAge;
     CSimLiveService *m_live = nullptr;
+    CSimMediaServices *m_media = nullptr;
 };
