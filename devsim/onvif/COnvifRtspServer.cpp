@@ -19,8 +19,8 @@ namespace {
 const char *kRole = "viewer";
 
 // Encodes one session's stream at its pace and pushes the access units
-// (private heads removed) into the session's appsrc, from the moment the
-// session plays until it is torn down.
+// (private heads removed) into the session's appsrc, from the moment its
+// media is made until it is unprepared.
 class CFeeder
 {
 public:
@@ -165,16 +165,17 @@ struct COnvifRtspServer::Impl
             data->impl->feeders.insert(feeder);
         }
         auto *context = new std::pair<Impl *, CFeeder *>(data->impl, feeder);
-        g_signal_connect_data(media, "new-state", G_CALLBACK(&Impl::OnNewState), context, &Impl::ForgetFeeder,
+        g_signal_connect_data(media, "unprepared", G_CALLBACK(&Impl::OnUnprepared), context, &Impl::ForgetFeeder,
             GConnectFlags(0));
+        // The stream's description needs the payloader's caps, which come
+        // with the first key frame: feed from now on. What comes before the
+        // session plays waits in the appsrc, key frame first.
+        feeder->Play();
     }
 
-    static void OnNewState(GstRTSPMedia *, gint state, gpointer user)
+    static void OnUnprepared(GstRTSPMedia *, gpointer user)
     {
-        auto *context = static_cast<std::pair<Impl *, CFeeder *> *>(user);
-        if (state == GST_STATE_PLAYING) {
-            context->second->Play();
-        }
+        static_cast<std::pair<Impl *, CFeeder *> *>(user)->second->Stop();
     }
 
     // The media is gone: so is its feeder.
