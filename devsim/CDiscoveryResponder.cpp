@@ -44,8 +44,8 @@ void CDiscoveryResponder::OnReadyRead()
         const QByteArray data = datagram.data();
         wire::WireHeader header;
         std::vector<uint8_t> payload;
-        if (!CWireFrame::DecodeDatagram(
-                reinterpret_cast<const uint8_t *>(data.constData()), static_cast<size_t>(data.size()), header, payload)) {
+        if (!CWireFrame::DecodeDatagram(reinterpret_cast<const uint8_t *>(data.constData()),
+                static_cast<size_t>(data.size()), header, payload)) {
             if (m_foreign) {
                 for (const QByteArray &answer : m_foreign(data)) {
                     m_socket->writeDatagram(answer, datagram.senderAddress(), datagram.senderPort());

@@ -3,9 +3,9 @@
 // change without log-in (challenge, then the proven request).
 #pragma once
 
-#include <QObject>
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QVector>
 
 #include <functional>

@@ -101,8 +101,8 @@ struct Setup
         Pelvane_Init();
         Ravok_DeviceInfo info {};
         int code = 0;
-        maker = Ravok_Login(makerDevice->address.c_str(), makerDevice->port, "admin", kPassword, &info, &code,
-            RAVOK_CONNECT_TCP);
+        maker = Ravok_Login(
+            makerDevice->address.c_str(), makerDevice->port, "admin", kPassword, &info, &code, RAVOK_CONNECT_TCP);
         onvif = Pelvane_Login(onvifDevice->address.c_str(), onvifDevice->port, "admin", kPassword, 0, 0, 0, &code);
         if (maker <= 0 || onvif <= 0) {
             std::fprintf(stderr, "log-in failed: maker %d, ONVIF %d\n", maker, onvif);
@@ -119,8 +119,8 @@ struct Setup
     // Starts a stream with its callback counting into counter; 0 on failure.
     int StartOnvif(Counter &counter)
     {
-        return Pelvane_RealPlay(onvif, Pelvane_ClientInfo { 0, 0, {} }, &Counter::Onvif,
-            reinterpret_cast<intptr_t>(&counter));
+        return Pelvane_RealPlay(
+            onvif, Pelvane_ClientInfo { 0, 0, {} }, &Counter::Onvif, reinterpret_cast<intptr_t>(&counter));
     }
     void StopOnvif(int stream) { Pelvane_StopRealPlay(stream); }
     int StartMaker(Counter &counter)
@@ -137,8 +137,7 @@ struct Setup
 
 Setup *g_setup = nullptr;
 
-template <bool Onvif>
-void FirstFrame(benchmark::State &state)
+template <bool Onvif> void FirstFrame(benchmark::State &state)
 {
     for (auto _ : state) {
         Counter counter;
@@ -154,8 +153,7 @@ void FirstFrame(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
-template <bool Onvif>
-void CpuPerFrame(benchmark::State &state)
+template <bool Onvif> void CpuPerFrame(benchmark::State &state)
 {
     Counter counter;
     const int stream = Onvif ? g_setup->StartOnvif(counter) : g_setup->StartMaker(counter);
@@ -190,8 +188,14 @@ int main(int argc, char **argv)
         return 1;
     }
     g_setup = &setup;
-    benchmark::RegisterBenchmark("OnvifFirstFrame", FirstFrame<true>)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-    benchmark::RegisterBenchmark("MakerFirstFrame", FirstFrame<false>)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("OnvifFirstFrame", FirstFrame<true>)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark("MakerFirstFrame", FirstFrame<false>)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
     benchmark::RegisterBenchmark("OnvifCpuPerFrame", CpuPerFrame<true>)->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("MakerCpuPerFrame", CpuPerFrame<false>)->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -2,27 +2,16 @@
 
 #include <QCryptographicHash>
 
+#include "OnvifXml.h"
+
 #include <tinyxml.h>
 
 #include <cstring>
 
+using onvifxml::Child;
+using onvifxml::Local;
+
 namespace {
-
-const char *Local(const char *name)
-{
-    const char *colon = name ? strchr(name, ':') : nullptr;
-    return colon ? colon + 1 : (name ? name : "");
-}
-
-const TiXmlElement *Child(const TiXmlElement *parent, const char *name)
-{
-    for (const TiXmlElement *e = parent ? parent->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
-        if (strcmp(Local(e->Value()), name) == 0) {
-            return e;
-        }
-    }
-    return nullptr;
-}
 
 QByteArray TextOf(const TiXmlElement *element)
 {

@@ -90,8 +90,8 @@ private:
             }
             for (const SimFrame &frame : frames) {
                 const size_t head = frame.kind == privateframe::KindKey ? privateframe::kKeyHeadSize
-                    : frame.kind == privateframe::KindVideo                   ? privateframe::kVideoHeadSize
-                                                                              : 0;
+                    : frame.kind == privateframe::KindVideo             ? privateframe::kVideoHeadSize
+                                                                        : 0;
                 if (head == 0 || frame.bytes.size() <= head) {
                     continue;
                 }
@@ -152,11 +152,10 @@ struct COnvifRtspServer::Impl
             return;
         }
         const SimStreamSourceConfig &source = data->mount.source;
-        GstCaps *caps = gst_caps_new_simple("video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream",
-            "alignment", G_TYPE_STRING, "au", "width", G_TYPE_INT, source.width, "height", G_TYPE_INT, source.height,
-            "framerate", GST_TYPE_FRACTION, source.frameRate, 1, nullptr);
-        g_object_set(appsrc, "caps", caps, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE,
-            nullptr);
+        GstCaps *caps = gst_caps_new_simple("video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream", "alignment",
+            G_TYPE_STRING, "au", "width", G_TYPE_INT, source.width, "height", G_TYPE_INT, source.height, "framerate",
+            GST_TYPE_FRACTION, source.frameRate, 1, nullptr);
+        g_object_set(appsrc, "caps", caps, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, nullptr);
         gst_caps_unref(caps);
         auto *feeder = new CFeeder(appsrc, data->mount);
         gst_object_unref(appsrc);
@@ -165,8 +164,8 @@ struct COnvifRtspServer::Impl
             data->impl->feeders.insert(feeder);
         }
         auto *context = new std::pair<Impl *, CFeeder *>(data->impl, feeder);
-        g_signal_connect_data(media, "unprepared", G_CALLBACK(&Impl::OnUnprepared), context, &Impl::ForgetFeeder,
-            GConnectFlags(0));
+        g_signal_connect_data(
+            media, "unprepared", G_CALLBACK(&Impl::OnUnprepared), context, &Impl::ForgetFeeder, GConnectFlags(0));
         // The stream's description needs the payloader's caps, which come
         // with the first key frame: feed from now on. What comes before the
         // session plays waits in the appsrc, key frame first.
@@ -276,7 +275,8 @@ bool COnvifRtspServer::Start(const QString &address, const std::vector<Mount> &m
         gst_rtsp_media_factory_add_role(factory, kRole, GST_RTSP_PERM_MEDIA_FACTORY_ACCESS, G_TYPE_BOOLEAN, TRUE,
             GST_RTSP_PERM_MEDIA_FACTORY_CONSTRUCT, G_TYPE_BOOLEAN, TRUE, nullptr);
         impl.factoryData.push_back(std::make_unique<Impl::FactoryData>(Impl::FactoryData { &impl, mount }));
-        g_signal_connect(factory, "media-configure", G_CALLBACK(&Impl::OnMediaConfigure), impl.factoryData.back().get());
+        g_signal_connect(
+            factory, "media-configure", G_CALLBACK(&Impl::OnMediaConfigure), impl.factoryData.back().get());
         const std::string path = "/ch" + std::to_string(mount.channel) + "/" + std::to_string(mount.stream);
         gst_rtsp_mount_points_add_factory(points, path.c_str(), factory);
     }

@@ -36,8 +36,8 @@ public:
     COnvifRtspServer();
     ~COnvifRtspServer();
 
-    bool Start(const QString &address, const std::vector<Mount> &mounts, const std::vector<Account> &accounts,
-        Tap tap, QString &error);
+    bool Start(const QString &address, const std::vector<Mount> &mounts, const std::vector<Account> &accounts, Tap tap,
+        QString &error);
     void Stop();
     bool Running() const;
     quint16 Port() const;

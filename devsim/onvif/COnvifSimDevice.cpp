@@ -12,10 +12,15 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "OnvifXml.h"
+
 #include <tinyxml.h>
 
 #include <cstdio>
 #include <cstring>
+
+using onvifxml::Child;
+using onvifxml::Local;
 
 namespace {
 
@@ -30,22 +35,6 @@ const char *kEnvelopeNamespaces = " xmlns:s=\"http://www.w3.org/2003/05/soap-env
                                   " xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\""
                                   " xmlns:wsa=\"http://www.w3.org/2005/08/addressing\""
                                   " xmlns:tns1=\"http://www.onvif.org/ver10/topics\"";
-
-const char *Local(const char *name)
-{
-    const char *colon = name ? strchr(name, ':') : nullptr;
-    return colon ? colon + 1 : (name ? name : "");
-}
-
-const TiXmlElement *Child(const TiXmlElement *parent, const char *name)
-{
-    for (const TiXmlElement *e = parent ? parent->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
-        if (strcmp(Local(e->Value()), name) == 0) {
-            return e;
-        }
-    }
-    return nullptr;
-}
 
 QString TextAt(const TiXmlElement *parent, const char *path)
 {
@@ -178,6 +167,7 @@ bool COnvifSimDevice::ComeUp(QString &error)
     }
     m_server = server;
     m_port = server->serverPort();
+    m_config.port = m_port; // a free port once chosen stays the device's across reboots
     connect(server, &QTcpServer::newConnection, this, [this] { OnNewConnection(); });
 
     std::vector<COnvifRtspServer::Mount> mounts;
@@ -207,7 +197,8 @@ bool COnvifSimDevice::ComeUp(QString &error)
         }
     }
     m_rtsp = std::make_unique<COnvifRtspServer>();
-    if (!m_rtsp->Start(m_config.address, mounts, accounts,
+    if (!m_rtsp->Start(
+            m_config.address, mounts, accounts,
             [this](const std::string &request) { Tap(QByteArray::fromStdString(request)); }, error)) {
         error = QStringLiteral("device %1: %2").arg(m_index).arg(error);
         GoDown(false);
@@ -370,8 +361,7 @@ void COnvifSimDevice::HandleRequest(QTcpSocket *socket, const QByteArray &path, 
     QString user;
     const bool signedRequest = Child(Child(envelope, "Header"), "Security") != nullptr;
     if (!kOpen.contains(operation) || signedRequest) {
-        const COnvifAuth::Result result
-            = m_auth->Check(Child(envelope, "Header"), DeviceUtc(), user);
+        const COnvifAuth::Result result = m_auth->Check(Child(envelope, "Header"), DeviceUtc(), user);
         if (result != COnvifAuth::Ok) {
             Journal(QStringLiteral("auth"),
                 QJsonObject { { "operation", operation }, { "user", user }, { "reason", COnvifAuth::Text(result) } });
@@ -404,8 +394,8 @@ COnvifSimDevice::Answer COnvifSimDevice::Dispatch(QTcpSocket *socket, const QByt
         if (operation == QLatin1String("Renew")) {
             m_subscriptions[id].expires = DeviceUtc().addSecs(60);
             Answer answer;
-            answer.body = "<wsnt:RenewResponse><wsnt:TerminationTime>"
-                + IsoUtc(m_subscriptions[id].expires).toUtf8() + "</wsnt:TerminationTime></wsnt:RenewResponse>";
+            answer.body = "<wsnt:RenewResponse><wsnt:TerminationTime>" + IsoUtc(m_subscriptions[id].expires).toUtf8()
+                + "</wsnt:TerminationTime></wsnt:RenewResponse>";
             return answer;
         }
         if (operation == QLatin1String("Unsubscribe")) {
@@ -485,7 +475,8 @@ QString COnvifSimDevice::Endpoint() const
     if (!m_config.uuid.isEmpty()) {
         return QStringLiteral("urn:uuid:") + m_config.uuid;
     }
-    const QUuid uuid = QUuid::createUuidV5(QUuid(), QStringLiteral("devsim-onvif-%1-%2").arg(m_config.address).arg(m_index));
+    const QUuid uuid
+        = QUuid::createUuidV5(QUuid(), QStringLiteral("devsim-onvif-%1-%2").arg(m_config.address).arg(m_index));
     return QStringLiteral("urn:uuid:") + uuid.toString(QUuid::WithoutBraces);
 }
 
@@ -515,10 +506,10 @@ COnvifSimDevice::Answer COnvifSimDevice::Capabilities() const
     answer.body = "<tds:GetCapabilitiesResponse><tds:Capabilities><tt:Device><tt:XAddr>"
         + ServiceUrl("/onvif/device_service").toUtf8() + "</tt:XAddr><tt:IO><tt:InputConnectors>"
         + QByteArray::number(m_config.alarmInputs) + "</tt:InputConnectors><tt:RelayOutputs>"
-        + QByteArray::number(m_config.alarmOutputs) + "</tt:RelayOutputs></tt:IO></tt:Device>"
-        + "<tt:Events><tt:XAddr>" + ServiceUrl("/onvif/event_service").toUtf8()
-        + "</tt:XAddr><tt:WSPullPointSupport>true</tt:WSPullPointSupport></tt:Events>"
-        + "<tt:Media><tt:XAddr>" + ServiceUrl("/onvif/media_service").toUtf8()
+        + QByteArray::number(m_config.alarmOutputs) + "</tt:RelayOutputs></tt:IO></tt:Device>" + "<tt:Events><tt:XAddr>"
+        + ServiceUrl("/onvif/event_service").toUtf8()
+        + "</tt:XAddr><tt:WSPullPointSupport>true</tt:WSPullPointSupport></tt:Events>" + "<tt:Media><tt:XAddr>"
+        + ServiceUrl("/onvif/media_service").toUtf8()
         + "</tt:XAddr><tt:StreamingCapabilities><tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP></tt:StreamingCapabilities>"
           "</tt:Media><tt:PTZ><tt:XAddr>"
         + ServiceUrl("/onvif/ptz_service").toUtf8() + "</tt:XAddr></tt:PTZ>" + receiver
@@ -526,18 +517,26 @@ COnvifSimDevice::Answer COnvifSimDevice::Capabilities() const
     return answer;
 }
 
-COnvifSimDevice::Answer COnvifSimDevice::Scopes() const
+QStringList COnvifSimDevice::ScopeList() const
 {
     QStringList scopes = { QStringLiteral("onvif://www.onvif.org/Profile/Streaming"),
         m_config.deviceKind == 3 ? QStringLiteral("onvif://www.onvif.org/type/NVR")
                                  : QStringLiteral("onvif://www.onvif.org/type/video_encoder"),
         QStringLiteral("onvif://www.onvif.org/name/")
-            + QString::fromLatin1(QUrl::toPercentEncoding(m_config.name.isEmpty() ? QStringLiteral("devsim") : m_config.name)),
+            + QString::fromLatin1(
+                QUrl::toPercentEncoding(m_config.name.isEmpty() ? QStringLiteral("devsim") : m_config.name)),
         QStringLiteral("onvif://www.onvif.org/hardware/")
-            + QString::fromLatin1(QUrl::toPercentEncoding(m_config.model.isEmpty() ? QStringLiteral("devsim") : m_config.model)) };
+            + QString::fromLatin1(
+                QUrl::toPercentEncoding(m_config.model.isEmpty() ? QStringLiteral("devsim") : m_config.model)) };
     if (!m_config.mac.isEmpty()) {
         scopes.push_back(QStringLiteral("onvif://www.onvif.org/MAC/") + m_config.mac);
     }
+    return scopes;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::Scopes() const
+{
+    const QStringList scopes = ScopeList();
     Answer answer;
     answer.body = "<tds:GetScopesResponse>";
     for (const QString &scope : scopes) {
@@ -636,28 +635,27 @@ COnvifSimDevice::Answer COnvifSimDevice::Profiles() const
         const SimChannelConfig settings = m_config.ChannelOf(channel);
         for (int stream = 0; stream < 2; ++stream) {
             const SimStreamConfig &s = stream == 0 ? settings.main : settings.sub;
-            answer.body
-                += QStringLiteral(
-                       "<trt:Profiles token=\"Profile_%1_%2\" fixed=\"true\"><tt:Name>%3</tt:Name>"
-                       "<tt:VideoSourceConfiguration token=\"VideoSourceConfig_%1\"><tt:Name>Source %1</tt:Name>"
-                       "<tt:UseCount>2</tt:UseCount><tt:SourceToken>VideoSource_%1</tt:SourceToken>"
-                       "<tt:Bounds x=\"0\" y=\"0\" width=\"%4\" height=\"%5\"/></tt:VideoSourceConfiguration>"
-                       "<tt:VideoEncoderConfiguration token=\"Encoder_%1_%2\"><tt:Name>Encoder</tt:Name>"
-                       "<tt:UseCount>1</tt:UseCount><tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>%4"
-                       "</tt:Width><tt:Height>%5</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality>"
-                       "<tt:RateControl><tt:FrameRateLimit>%6</tt:FrameRateLimit><tt:EncodingInterval>1"
-                       "</tt:EncodingInterval><tt:BitrateLimit>%7</tt:BitrateLimit></tt:RateControl>"
-                       "</tt:VideoEncoderConfiguration>"
-                       "<tt:PTZConfiguration token=\"Ptz_%1\"><tt:Name>PTZ</tt:Name><tt:UseCount>2</tt:UseCount>"
-                       "<tt:NodeToken>PtzNode_%1</tt:NodeToken></tt:PTZConfiguration></trt:Profiles>")
-                       .arg(channel)
-                       .arg(stream)
-                       .arg(stream == 0 ? QStringLiteral("Main") : QStringLiteral("Sub"))
-                       .arg(s.width)
-                       .arg(s.height)
-                       .arg(s.frameRate)
-                       .arg(s.BitRateKbps())
-                       .toUtf8();
+            answer.body += QStringLiteral(
+                "<trt:Profiles token=\"Profile_%1_%2\" fixed=\"true\"><tt:Name>%3</tt:Name>"
+                "<tt:VideoSourceConfiguration token=\"VideoSourceConfig_%1\"><tt:Name>Source %1</tt:Name>"
+                "<tt:UseCount>2</tt:UseCount><tt:SourceToken>VideoSource_%1</tt:SourceToken>"
+                "<tt:Bounds x=\"0\" y=\"0\" width=\"%4\" height=\"%5\"/></tt:VideoSourceConfiguration>"
+                "<tt:VideoEncoderConfiguration token=\"Encoder_%1_%2\"><tt:Name>Encoder</tt:Name>"
+                "<tt:UseCount>1</tt:UseCount><tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>%4"
+                "</tt:Width><tt:Height>%5</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality>"
+                "<tt:RateControl><tt:FrameRateLimit>%6</tt:FrameRateLimit><tt:EncodingInterval>1"
+                "</tt:EncodingInterval><tt:BitrateLimit>%7</tt:BitrateLimit></tt:RateControl>"
+                "</tt:VideoEncoderConfiguration>"
+                "<tt:PTZConfiguration token=\"Ptz_%1\"><tt:Name>PTZ</tt:Name><tt:UseCount>2</tt:UseCount>"
+                "<tt:NodeToken>PtzNode_%1</tt:NodeToken></tt:PTZConfiguration></trt:Profiles>")
+                               .arg(channel)
+                               .arg(stream)
+                               .arg(stream == 0 ? QStringLiteral("Main") : QStringLiteral("Sub"))
+                               .arg(s.width)
+                               .arg(s.height)
+                               .arg(s.frameRate)
+                               .arg(s.BitRateKbps())
+                               .toUtf8();
         }
     }
     answer.body += "</trt:GetProfilesResponse>";
@@ -772,8 +770,9 @@ COnvifSimDevice::Answer COnvifSimDevice::Ptz(const QString &operation, const TiX
         presets[token] = name.isEmpty() ? token : name;
         entry.insert("preset", token);
         entry.insert("name", presets[token]);
-        answer.body = "<tptz:SetPresetResponse><tptz:PresetToken>" + Esc(token) + "</tptz:PresetToken>"
-                      "</tptz:SetPresetResponse>";
+        answer.body = "<tptz:SetPresetResponse><tptz:PresetToken>" + Esc(token)
+            + "</tptz:PresetToken>"
+              "</tptz:SetPresetResponse>";
     } else if (operation == QLatin1String("RemovePreset") || operation == QLatin1String("GotoPreset")) {
         const QString token = TextAt(request, "PresetToken");
         if (!presets.contains(token)) {
@@ -831,8 +830,7 @@ QByteArray COnvifSimDevice::PullAnswer(int, Subscription &subscription)
 {
     const QDateTime now = DeviceUtc();
     QByteArray body = "<tev:PullMessagesResponse><tev:CurrentTime>" + IsoUtc(now).toUtf8()
-        + "</tev:CurrentTime><tev:TerminationTime>" + IsoUtc(subscription.expires).toUtf8()
-        + "</tev:TerminationTime>";
+        + "</tev:CurrentTime><tev:TerminationTime>" + IsoUtc(subscription.expires).toUtf8() + "</tev:TerminationTime>";
     int count = 0;
     while (!subscription.messages.empty() && count++ < 16) {
         body += subscription.messages.front();
@@ -893,8 +891,9 @@ std::optional<QJsonObject> COnvifSimDevice::Control(const QString &command, cons
         const char *topic = event == 1 ? "tns1:VideoSource/MotionAlarm"
             : event == 2               ? "tns1:Device/Trigger/DigitalInput"
                                        : "tns1:VideoSource/GlobalSceneChange/ImagingService";
-        const QByteArray source = event == 2 ? "<tt:SimpleItem Name=\"InputToken\" Value=\"Input_" + QByteArray::number(channel) + "\"/>"
-                                             : "<tt:SimpleItem Name=\"Source\" Value=\"VideoSource_" + QByteArray::number(channel) + "\"/>";
+        const QByteArray source = event == 2
+            ? "<tt:SimpleItem Name=\"InputToken\" Value=\"Input_" + QByteArray::number(channel) + "\"/>"
+            : "<tt:SimpleItem Name=\"Source\" Value=\"VideoSource_" + QByteArray::number(channel) + "\"/>";
         const QByteArray data = QByteArray("<tt:SimpleItem Name=\"") + (event == 2 ? "LogicalState" : "State")
             + "\" Value=\"" + (on ? "true" : "false") + "\"/>";
         const QByteArray message = QByteArray("<wsnt:NotificationMessage><wsnt:Topic Dialect=\"http://www.onvif.org/"
@@ -976,23 +975,13 @@ QByteArray COnvifSimDevice::AnswerProbe(const QByteArray &datagram) const
         return QByteArray();
     }
     const QString messageId = TextAt(envelope, "Header/MessageID");
-    QStringList scopes = { QStringLiteral("onvif://www.onvif.org/Profile/Streaming"),
-        m_config.deviceKind == 3 ? QStringLiteral("onvif://www.onvif.org/type/NVR")
-                                 : QStringLiteral("onvif://www.onvif.org/type/video_encoder"),
-        QStringLiteral("onvif://www.onvif.org/name/")
-            + QString::fromLatin1(QUrl::toPercentEncoding(m_config.name.isEmpty() ? QStringLiteral("devsim") : m_config.name)),
-        QStringLiteral("onvif://www.onvif.org/hardware/")
-            + QString::fromLatin1(QUrl::toPercentEncoding(m_config.model.isEmpty() ? QStringLiteral("devsim") : m_config.model)) };
-    if (!m_config.mac.isEmpty()) {
-        scopes.push_back(QStringLiteral("onvif://www.onvif.org/MAC/") + m_config.mac);
-    }
+    const QStringList scopes = ScopeList();
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
            " xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
            " xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\""
            " xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\" xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\">"
            "<s:Header><a:MessageID>urn:uuid:"
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() + "</a:MessageID><a:RelatesTo>"
-        + Esc(messageId)
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() + "</a:MessageID><a:RelatesTo>" + Esc(messageId)
         + "</a:RelatesTo><a:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</a:To>"
           "<a:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches</a:Action></s:Header>"
           "<s:Body><d:ProbeMatches><d:ProbeMatch><a:EndpointReference><a:Address>"

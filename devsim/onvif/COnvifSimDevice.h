@@ -78,8 +78,8 @@ private:
     void Tap(const QByteArray &bytes);
     void HandleRequest(QTcpSocket *socket, const QByteArray &path, const QByteArray &body);
     void Send(QTcpSocket *socket, const Answer &answer);
-    Answer Dispatch(QTcpSocket *socket, const QByteArray &path, const QString &operation,
-        const TiXmlElement *request, const QString &user, bool &held);
+    Answer Dispatch(QTcpSocket *socket, const QByteArray &path, const QString &operation, const TiXmlElement *request,
+        const QString &user, bool &held);
     static Answer Fault(const char *code, const char *subcode, const QString &reason, int status = 400);
 
     Answer DeviceInformation() const;
@@ -101,6 +101,8 @@ private:
     // Channel of a profile token "Profile_<c>_<s>", -1 when none.
     int ChannelOfProfile(const QString &token, int *stream = nullptr) const;
     QString ServiceUrl(const char *path) const;
+    // The scopes of GetScopes and of the discovery answer.
+    QStringList ScopeList() const;
     QString Endpoint() const;
     QString ZoneText() const;
     // The device clock in UTC.

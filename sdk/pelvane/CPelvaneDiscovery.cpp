@@ -18,16 +18,6 @@ using pelvanexml::PathText;
 
 namespace {
 
-void CopyText(char *field, size_t size, const std::string &text)
-{
-    memset(field, 0, size);
-    size_t length = std::min(text.size(), size - 1);
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    memcpy(field, text.data(), length);
-}
-
 std::string Trim(const std::string &text)
 {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -132,12 +122,13 @@ bool CPelvaneDiscovery::ReadMatches(
     }
     for (const TiXmlElement *match = Child(matches, "ProbeMatch"); match; match = match->NextSiblingElement()) {
         Pelvane_LanDevice entry {};
-        CopyText(entry.Endpoint, sizeof(entry.Endpoint), Trim(PathText(match, "EndpointReference/Address")));
+        pelvanexml::CopyField(
+            entry.Endpoint, sizeof(entry.Endpoint), Trim(PathText(match, "EndpointReference/Address")));
         const std::vector<std::string> xaddrs = Words(PathText(match, "XAddrs"));
         if (!xaddrs.empty()) {
-            CopyText(entry.XAddr, sizeof(entry.XAddr), xaddrs.front());
+            pelvanexml::CopyField(entry.XAddr, sizeof(entry.XAddr), xaddrs.front());
             const QUrl url(QString::fromStdString(xaddrs.front()));
-            CopyText(entry.IP, sizeof(entry.IP), url.host().toStdString());
+            pelvanexml::CopyField(entry.IP, sizeof(entry.IP), url.host().toStdString());
             entry.Secure = url.scheme() == QLatin1String("https") ? 1 : 0;
             entry.Port = url.port(entry.Secure ? 443 : 80);
         }
@@ -154,15 +145,15 @@ bool CPelvaneDiscovery::ReadMatches(
                 ? std::string()
                 : QUrl::fromPercentEncoding(QByteArray::fromStdString(rest.substr(slash + 1))).toStdString();
             if (key == "name") {
-                CopyText(entry.HostName, sizeof(entry.HostName), value);
+                pelvanexml::CopyField(entry.HostName, sizeof(entry.HostName), value);
             } else if (key == "hardware") {
-                CopyText(entry.Model, sizeof(entry.Model), value);
+                pelvanexml::CopyField(entry.Model, sizeof(entry.Model), value);
             } else if (key == "MAC" || key == "mac") {
-                CopyText(entry.MAC, sizeof(entry.MAC), value);
+                pelvanexml::CopyField(entry.MAC, sizeof(entry.MAC), value);
             } else if (key == "serial") {
-                CopyText(entry.SerialNo, sizeof(entry.SerialNo), value);
+                pelvanexml::CopyField(entry.SerialNo, sizeof(entry.SerialNo), value);
             } else if (key == "manufacturer") {
-                CopyText(entry.Manufacturer, sizeof(entry.Manufacturer), value);
+                pelvanexml::CopyField(entry.Manufacturer, sizeof(entry.Manufacturer), value);
             } else if (key == "type" && (value == "NVR" || value == "Network_Video_Recorder")) {
                 entry.DeviceKind = PELVANE_KIND_NVR;
             } else if (key == "type" && value == "Encoder" && entry.DeviceKind == PELVANE_KIND_CAMERA) {

@@ -22,12 +22,12 @@ public:
 
     // Probes the targets and collects distinct devices for waitMs. False
     // when no socket could be opened or no target is known.
-    static bool Search(const std::vector<Target> &targets, int waitMs, int capacity,
-        std::vector<Pelvane_LanDevice> &found);
+    static bool Search(
+        const std::vector<Target> &targets, int waitMs, int capacity, std::vector<Pelvane_LanDevice> &found);
 
     // The probe datagram with this message id.
     static std::string Probe(const std::string &messageId);
     // Reads the ProbeMatch entries of an answer to messageId; false when it is none.
-    static bool ReadMatches(const std::string &datagram, const std::string &messageId,
-        std::vector<Pelvane_LanDevice> &entries);
+    static bool ReadMatches(
+        const std::string &datagram, const std::string &messageId, std::vector<Pelvane_LanDevice> &entries);
 };

@@ -19,16 +19,10 @@ namespace {
 const char *kEventsNs = "http://www.onvif.org/ver10/events/wsdl/";
 constexpr int kRenewEverySeconds = 20;
 
-void CopyText(char *field, size_t size, const std::string &text)
-{
-    memset(field, 0, size);
-    memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
 } // namespace
 
-CPelvaneEvents::CPelvaneEvents(CPelvaneSession *session, std::function<void(const Pelvane_AlarmInfo &)> alarm,
-    std::function<void()> lost)
+CPelvaneEvents::CPelvaneEvents(
+    CPelvaneSession *session, std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void()> lost)
     : m_session(session)
     , m_alarm(std::move(alarm))
     , m_lost(std::move(lost))
@@ -86,7 +80,7 @@ bool CPelvaneEvents::ReadMessage(const TiXmlElement *message, const CPelvaneSess
     if (colon != std::string::npos && topic.find('/') > colon) {
         topic = topic.substr(colon + 1); // drop the topic's namespace prefix
     }
-    CopyText(alarm.Topic, sizeof(alarm.Topic), topic);
+    pelvanexml::CopyField(alarm.Topic, sizeof(alarm.Topic), topic);
     if (topic.find("Motion") != std::string::npos) {
         alarm.Event = 1;
     } else if (topic.find("DigitalInput") != std::string::npos || topic.find("LogicalState") != std::string::npos) {
@@ -111,7 +105,7 @@ bool CPelvaneEvents::ReadMessage(const TiXmlElement *message, const CPelvaneSess
     for (const TiXmlElement *item = Child(Child(inner, "Source"), "SimpleItem"); item;
          item = item->NextSiblingElement()) {
         const std::string value = Attribute(item, "Value");
-        CopyText(alarm.Source, sizeof(alarm.Source), value);
+        pelvanexml::CopyField(alarm.Source, sizeof(alarm.Source), value);
         const int channel = session.ChannelOfSource(value);
         if (channel >= 0) {
             alarm.Channel = channel;
@@ -130,10 +124,11 @@ void CPelvaneEvents::Run()
     auto renewed = std::chrono::steady_clock::now();
     while (!m_stop.load()) {
         CPelvaneSoap::Answer answer;
-        const int rc = m_session->Request(m_endpoint, std::string(kEventsNs) + "PullPointSubscription/PullMessagesRequest",
-            "<tev:PullMessages><tev:Timeout>PT1S</tev:Timeout><tev:MessageLimit>16</tev:MessageLimit>"
-            "</tev:PullMessages>",
-            answer, m_session->WaitMs() + 1000);
+        const int rc
+            = m_session->Request(m_endpoint, std::string(kEventsNs) + "PullPointSubscription/PullMessagesRequest",
+                "<tev:PullMessages><tev:Timeout>PT1S</tev:Timeout><tev:MessageLimit>16</tev:MessageLimit>"
+                "</tev:PullMessages>",
+                answer, m_session->WaitMs() + 1000);
         if (m_stop.load()) {
             return;
         }

@@ -15,8 +15,8 @@
 class CPelvaneEvents
 {
 public:
-    CPelvaneEvents(CPelvaneSession *session, std::function<void(const Pelvane_AlarmInfo &)> alarm,
-        std::function<void()> lost);
+    CPelvaneEvents(
+        CPelvaneSession *session, std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void()> lost);
     ~CPelvaneEvents();
 
     int Start();
@@ -25,7 +25,8 @@ public:
     void Stop();
 
     // The alarm record of one NotificationMessage (exposed for tests).
-    static bool ReadMessage(const class TiXmlElement *message, const CPelvaneSession &session, Pelvane_AlarmInfo &alarm);
+    static bool ReadMessage(
+        const class TiXmlElement *message, const CPelvaneSession &session, Pelvane_AlarmInfo &alarm);
 
 private:
     void Run();

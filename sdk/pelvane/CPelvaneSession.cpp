@@ -27,17 +27,6 @@ const char *kMediaNs = "http://www.onvif.org/ver10/media/wsdl/";
 const char *kPtzNs = "http://www.onvif.org/ver20/ptz/wsdl/";
 const char *kReceiverNs = "http://www.onvif.org/ver10/receiver/wsdl/";
 
-void CopyText(char *field, size_t size, const std::string &text)
-{
-    memset(field, 0, size);
-    // Cut whole UTF-8 sequences only.
-    size_t length = std::min(text.size(), size - 1);
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    memcpy(field, text.data(), length);
-}
-
 // Height classes of the channel table's six counts.
 int HeightClass(int height)
 {
@@ -128,8 +117,8 @@ CPelvaneSession::Endpoint CPelvaneSession::EndpointOf(const std::string &xaddr) 
 int CPelvaneSession::ReadClock(int waitMs)
 {
     CPelvaneSoap::Answer answer;
-    const int rc = CPelvaneSoap::Call(m_address, m_port, m_device.path,
-        std::string(kDeviceNs) + "GetSystemDateAndTime", "<tds:GetSystemDateAndTime/>", nullptr, waitMs, answer);
+    const int rc = CPelvaneSoap::Call(m_address, m_port, m_device.path, std::string(kDeviceNs) + "GetSystemDateAndTime",
+        "<tds:GetSystemDateAndTime/>", nullptr, waitMs, answer);
     if (rc != PELVANE_OK) {
         return rc;
     }
@@ -197,7 +186,8 @@ int CPelvaneSession::ReadScopes()
     }
     for (const TiXmlElement *scope = answer.body->FirstChildElement(); scope; scope = scope->NextSiblingElement()) {
         const std::string item = PathText(scope, "ScopeItem");
-        if (item.find("/type/NVR") != std::string::npos || item.find("/type/Network_Video_Recorder") != std::string::npos) {
+        if (item.find("/type/NVR") != std::string::npos
+            || item.find("/type/Network_Video_Recorder") != std::string::npos) {
             m_kind = PELVANE_KIND_NVR;
         } else if (item.find("/type/Encoder") != std::string::npos && m_kind == PELVANE_KIND_CAMERA) {
             m_kind = PELVANE_KIND_ENCODER;
@@ -213,8 +203,7 @@ int CPelvaneSession::ReadMedia()
     if (rc != PELVANE_OK) {
         return rc;
     }
-    for (const TiXmlElement *source = answer.body->FirstChildElement(); source;
-         source = source->NextSiblingElement()) {
+    for (const TiXmlElement *source = answer.body->FirstChildElement(); source; source = source->NextSiblingElement()) {
         if (pelvanexml::LocalName(source) != "VideoSources") {
             continue;
         }
@@ -231,8 +220,7 @@ int CPelvaneSession::ReadMedia()
         }
     }
     CPelvaneSoap::Answer outputs;
-    if (Request(m_media, std::string(kMediaNs) + "GetAudioOutputs", "<trt:GetAudioOutputs/>", outputs)
-        == PELVANE_OK) {
+    if (Request(m_media, std::string(kMediaNs) + "GetAudioOutputs", "<trt:GetAudioOutputs/>", outputs) == PELVANE_OK) {
         for (const TiXmlElement *e = outputs.body->FirstChildElement(); e; e = e->NextSiblingElement()) {
             ++m_audioOutputs;
         }
@@ -305,11 +293,11 @@ int CPelvaneSession::Login(int waitMs, int tries)
 void CPelvaneSession::FillDeviceInfo(Pelvane_DeviceInfo &info) const
 {
     memset(&info, 0, sizeof(info));
-    CopyText(info.SerialNo, sizeof(info.SerialNo), m_serial);
-    CopyText(info.Manufacturer, sizeof(info.Manufacturer), m_manufacturer);
-    CopyText(info.Model, sizeof(info.Model), m_model);
-    CopyText(info.FirmwareVersion, sizeof(info.FirmwareVersion), m_firmware);
-    CopyText(info.HardwareId, sizeof(info.HardwareId), m_hardware);
+    pelvanexml::CopyField(info.SerialNo, sizeof(info.SerialNo), m_serial);
+    pelvanexml::CopyField(info.Manufacturer, sizeof(info.Manufacturer), m_manufacturer);
+    pelvanexml::CopyField(info.Model, sizeof(info.Model), m_model);
+    pelvanexml::CopyField(info.FirmwareVersion, sizeof(info.FirmwareVersion), m_firmware);
+    pelvanexml::CopyField(info.HardwareId, sizeof(info.HardwareId), m_hardware);
     info.VideoSources = static_cast<int32_t>(m_sources.size());
     info.DeviceKind = m_kind;
     info.Profiles = static_cast<int32_t>(m_profiles.size());
@@ -337,7 +325,7 @@ void CPelvaneSession::FillChannelTable(Pelvane_ChannelTable &table) const
     // receivers (network cameras), the rest by the device's own inputs.
     table.Count = 1;
     Pelvane_ChannelMode &mode = table.Modes[0];
-    CopyText(mode.Name, sizeof(mode.Name), "current");
+    pelvanexml::CopyField(mode.Name, sizeof(mode.Name), "current");
     const size_t digital = std::min(static_cast<size_t>(m_receivers), m_sources.size());
     for (size_t i = 0; i < m_sources.size(); ++i) {
         const int slot = HeightClass(m_sources[i].height);
@@ -443,7 +431,8 @@ int CPelvaneSession::Ptz(int channel, const Pelvane_PtzCommand &command, bool st
     if (command.Code >= PELVANE_PTZ_UP && command.Code <= PELVANE_PTZ_ZOOM_OUT) {
         if (stop) {
             return Request(m_ptz, std::string(kPtzNs) + "Stop",
-                "<tptz:Stop>" + profileToken + "<tptz:PanTilt>true</tptz:PanTilt><tptz:Zoom>true</tptz:Zoom></tptz:Stop>",
+                "<tptz:Stop>" + profileToken
+                    + "<tptz:PanTilt>true</tptz:PanTilt><tptz:Zoom>true</tptz:Zoom></tptz:Stop>",
                 answer);
         }
         const double speed = std::clamp(command.Param1, 1, 8) / 8.0;
@@ -511,8 +500,8 @@ int CPelvaneSession::Reboot()
 
 int CPelvaneSession::SetTime(const Pelvane_Time &time)
 {
-    const QDateTime utc(QDate(time.Year, time.Month, time.Day), QTime(time.Hour, time.Minute, time.Second),
-        QTimeZone::utc());
+    const QDateTime utc(
+        QDate(time.Year, time.Month, time.Day), QTime(time.Hour, time.Minute, time.Second), QTimeZone::utc());
     if (!utc.isValid() || time.BiasMinutes < -24 * 60 || time.BiasMinutes > 24 * 60) {
         return PELVANE_ERR_PARAM;
     }

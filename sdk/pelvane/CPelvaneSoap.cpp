@@ -79,12 +79,11 @@ std::string CPelvaneSoap::PasswordDigest(
 std::string CPelvaneSoap::SecurityHeader(const PelvaneCredentials &credentials)
 {
     std::string nonce(16, '\0');
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(nonce.data()),
-        reinterpret_cast<quint32 *>(nonce.data() + nonce.size()));
+    QRandomGenerator::system()->generate(
+        reinterpret_cast<quint32 *>(nonce.data()), reinterpret_cast<quint32 *>(nonce.data() + nonce.size()));
     const QDateTime now = QDateTime::currentDateTimeUtc().addMSecs(credentials.clockOffsetMs);
     const std::string created = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
-    const std::string nonce64
-        = QByteArray(nonce.data(), static_cast<qsizetype>(nonce.size())).toBase64().toStdString();
+    const std::string nonce64 = QByteArray(nonce.data(), static_cast<qsizetype>(nonce.size())).toBase64().toStdString();
     return "<wsse:Security s:mustUnderstand=\"1\""
            " xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\""
            " xmlns:wsu=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\">"
@@ -140,9 +139,8 @@ int CPelvaneSoap::Post(uint32_t address, uint16_t port, const std::string &path,
     }
     const QByteArray host = QHostAddress(address).toString().toLatin1() + ':' + QByteArray::number(port);
     QByteArray request = "POST " + QByteArray::fromStdString(path) + " HTTP/1.1\r\nHost: " + host
-        + "\r\nContent-Type: " + QByteArray::fromStdString(contentType)
-        + "\r\nContent-Length: " + QByteArray::number(static_cast<qulonglong>(payload.size()))
-        + "\r\nConnection: close\r\n\r\n";
+        + "\r\nContent-Type: " + QByteArray::fromStdString(contentType) + "\r\nContent-Length: "
+        + QByteArray::number(static_cast<qulonglong>(payload.size())) + "\r\nConnection: close\r\n\r\n";
     request.append(payload.data(), static_cast<qsizetype>(payload.size()));
     socket.write(request);
     while (socket.bytesToWrite() > 0) {
@@ -216,8 +214,8 @@ int CPelvaneSoap::Call(uint32_t address, uint16_t port, const std::string &path,
     envelope += "<s:Body>" + body + "</s:Body></s:Envelope>";
     int status = 0;
     std::string content;
-    const int rc = Post(address, port, path,
-        "application/soap+xml; charset=utf-8; action=\"" + action + "\"", envelope, waitMs, status, content);
+    const int rc = Post(address, port, path, "application/soap+xml; charset=utf-8; action=\"" + action + "\"", envelope,
+        waitMs, status, content);
     if (rc != PELVANE_OK) {
         return rc;
     }

@@ -54,7 +54,8 @@ CPelvaneStream::~CPelvaneStream()
     avformat_close_input(&m_format);
 }
 
-std::string CPelvaneStream::WithCredentials(const std::string &uri, const std::string &user, const std::string &password)
+std::string CPelvaneStream::WithCredentials(
+    const std::string &uri, const std::string &user, const std::string &password)
 {
     const size_t host = HostStart(uri);
     if (host == std::string::npos || user.empty()) {
@@ -118,9 +119,9 @@ int CPelvaneStream::Start()
     av_dict_free(&options);
     if (rc < 0) {
         // avformat_open_input frees the context on failure.
-        return rc == AVERROR(ETIMEDOUT) ? PELVANE_ERR_TIMEOUT
+        return rc == AVERROR(ETIMEDOUT)       ? PELVANE_ERR_TIMEOUT
             : rc == AVERROR_HTTP_UNAUTHORIZED ? PELVANE_ERR_PASSWORD
-                                               : PELVANE_ERR_STREAM;
+                                              : PELVANE_ERR_STREAM;
     }
     for (unsigned i = 0; i < m_format->nb_streams; ++i) {
         const AVCodecParameters *codec = m_format->streams[i]->codecpar;
@@ -218,7 +219,8 @@ void CPelvaneStream::Run(std::shared_ptr<CPelvaneStream> self)
     AVPacket *packet = av_packet_alloc();
     while (packet && !m_stop.load() && av_read_frame(m_format, packet) >= 0) {
         if (packet->stream_index == m_videoIndex && packet->size > 0) {
-            const bool key = (packet->flags & AV_PKT_FLAG_KEY) || IsKeyUnit(packet->data, static_cast<size_t>(packet->size));
+            const bool key
+                = (packet->flags & AV_PKT_FLAG_KEY) || IsKeyUnit(packet->data, static_cast<size_t>(packet->size));
             m_keySeen = m_keySeen || key;
             if (m_keySeen) {
                 const AVRational base = m_format->streams[m_videoIndex]->time_base;

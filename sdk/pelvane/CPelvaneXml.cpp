@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,6 +95,16 @@ std::string Attribute(const TiXmlElement *element, const char *localName)
         }
     }
     return std::string();
+}
+
+void CopyField(char *field, size_t size, const std::string &text)
+{
+    memset(field, 0, size);
+    size_t length = std::min(text.size(), size - 1);
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    memcpy(field, text.data(), length);
 }
 
 std::string Escape(const std::string &text)

@@ -2,6 +2,7 @@
 // local name, whatever prefix the device bound to their namespace.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class TiXmlElement;
@@ -21,6 +22,9 @@ std::string PathText(const TiXmlElement *parent, const std::string &path, const 
 int PathInt(const TiXmlElement *parent, const std::string &path, int fallback);
 // An attribute by its local name.
 std::string Attribute(const TiXmlElement *element, const char *localName);
+// Copies text into a fixed record field, zero-filled and terminated, cut
+// at a whole UTF-8 sequence.
+void CopyField(char *field, size_t size, const std::string &text);
 // Escapes text for element content and attribute values.
 std::string Escape(const std::string &text);
 

@@ -265,8 +265,7 @@ PELVANE_API int Pelvane_Logout(int loginHandle);
 /* Device information; command 0 and channel -1, size at least 456. */
 PELVANE_API int Pelvane_GetDeviceInfo(int loginHandle, int command, int channel, void *buffer, int size);
 /* Configuration by command (PELVANE_CFG_*); *returned gets the record size. */
-PELVANE_API int Pelvane_GetDevConfig(
-    int loginHandle, int command, int channel, void *buffer, int size, int *returned);
+PELVANE_API int Pelvane_GetDevConfig(int loginHandle, int command, int channel, void *buffer, int size, int *returned);
 
 /* Live stream of a channel's profile: stream handle > 0 or a negative error.
  * The first block is a key frame. */

@@ -57,9 +57,8 @@ PELVANE_API int Pelvane_SetDiscoveryAddresses(const char *list)
 PELVANE_API int Pelvane_Login(const char *address, int port, const char *user, const char *password, int reserved1,
     int reserved2, int reserved3, int *error)
 {
-    const int rc = reserved1 || reserved2 || reserved3
-        ? PELVANE_ERR_PARAM
-        : CPelvaneSdk::Instance().Login(address, port, user, password);
+    const int rc = reserved1 || reserved2 || reserved3 ? PELVANE_ERR_PARAM
+                                                       : CPelvaneSdk::Instance().Login(address, port, user, password);
     if (error) {
         *error = rc > 0 ? PELVANE_OK : rc;
     }

@@ -111,7 +111,8 @@ QJsonObject Camera(const QJsonObject &extra = QJsonObject())
 {
     QJsonObject device { { "vendor", 1 }, { "serial", "ONVIF-CAM-1" }, { "mac", "02:00:00:00:10:01" },
         { "name", "Gate camera" }, { "model", "SimCam 2" }, { "analogChannels", 1 }, { "alarmInputs", 2 },
-        { "alarmOutputs", 3 }, { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } } };
+        { "alarmOutputs", 3 },
+        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } } };
     for (auto it = extra.begin(); it != extra.end(); ++it) {
         device.insert(it.key(), it.value());
     }
@@ -210,8 +211,8 @@ TEST_F(PelvaneDevsim, WrongDigestsReplayedNoncesAndClearPasswordsAreRefused)
         int status = 0;
         std::string body;
         EXPECT_EQ(PELVANE_OK,
-            CPelvaneSoap::Post(address, device.port, "/onvif/device_service", "application/soap+xml", envelope, 5000,
-                status, body));
+            CPelvaneSoap::Post(
+                address, device.port, "/onvif/device_service", "application/soap+xml", envelope, 5000, status, body));
         return body.find("NotAuthorized") == std::string::npos && status == 200;
     };
     PelvaneCredentials right { "admin", kPassword, 0 };
@@ -386,8 +387,8 @@ TEST_F(PelvaneDevsim, TheRecorderReportsItsChannelTable)
 {
     StartSim(Camera(QJsonObject { { "deviceKind", 3 }, { "analogChannels", 1 }, { "digitalChannels", 3 },
         { "channels",
-            QJsonArray { QJsonObject { { "channel", 1 },
-                { "main", QJsonObject { { "width", 2560 }, { "height", 1440 } } } } } } }));
+            QJsonArray { QJsonObject {
+                { "channel", 1 }, { "main", QJsonObject { { "width", 2560 }, { "height", 1440 } } } } } } }));
     const int handle = Login();
     ASSERT_GT(handle, 0);
     Pelvane_DeviceInfo info;
@@ -414,7 +415,8 @@ TEST_F(PelvaneDevsim, TheRecorderReportsItsChannelTable)
     EXPECT_EQ(3, digital); // one receiver each
     EXPECT_EQ(1, analog);
     EXPECT_EQ(1, mode.Digital[1]); // the second channel's 1440 lines
-    EXPECT_EQ(PELVANE_ERR_PARAM, Pelvane_GetDevConfig(handle, PELVANE_CFG_CHANNEL_TABLE, -1, table.get(), 9000, &returned));
+    EXPECT_EQ(
+        PELVANE_ERR_PARAM, Pelvane_GetDevConfig(handle, PELVANE_CFG_CHANNEL_TABLE, -1, table.get(), 9000, &returned));
 }
 
 TEST_F(PelvaneDevsim, SetTimeArrivesAsUtcWithTheZone)
@@ -455,8 +457,8 @@ TEST_F(PelvaneDevsim, RebootDropsTheLogIn)
     const int handle = Login();
     ASSERT_GT(handle, 0);
     Collector collector;
-    const int stream = Pelvane_RealPlay(handle, Pelvane_ClientInfo { 0, 1, {} }, &Collector::Callback,
-        reinterpret_cast<intptr_t>(&collector));
+    const int stream = Pelvane_RealPlay(
+        handle, Pelvane_ClientInfo { 0, 1, {} }, &Collector::Callback, reinterpret_cast<intptr_t>(&collector));
     ASSERT_GT(stream, 0);
     ASSERT_EQ(PELVANE_OK, Pelvane_DeviceControl(handle, PELVANE_CTRL_REBOOT, nullptr, 0));
     {
@@ -521,8 +523,8 @@ TEST_F(PelvaneDevsim, NoByteTheDeviceReceivedAndNoLogLineHoldsThePassword)
     const int handle = Login();
     ASSERT_GT(handle, 0);
     Collector collector;
-    const int stream = Pelvane_RealPlay(handle, Pelvane_ClientInfo { 0, 1, {} }, &Collector::Callback,
-        reinterpret_cast<intptr_t>(&collector));
+    const int stream = Pelvane_RealPlay(
+        handle, Pelvane_ClientInfo { 0, 1, {} }, &Collector::Callback, reinterpret_cast<intptr_t>(&collector));
     ASSERT_GT(stream, 0);
     ASSERT_TRUE(collector.WaitFor(5, 10s));
     EXPECT_EQ(1, Pelvane_PTZControl(handle, 0, Pelvane_PtzCommand { PELVANE_PTZ_UP, 3, 0, 0, 0 }, 0));

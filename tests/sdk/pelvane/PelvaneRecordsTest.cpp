@@ -14,8 +14,8 @@ TEST(PelvaneRecords, PasswordDigestIsBase64OfSha1OfNonceCreatedAndPassword)
 {
     // The example of the ONVIF programmer's guide.
     const std::string nonce = QByteArray::fromBase64("LKqI6G/AikKCQrN0zqZFlg==").toStdString();
-    EXPECT_EQ("tuOSpGlFlIXsozq4HFNeeGeFLEI=",
-        CPelvaneSoap::PasswordDigest(nonce, "2010-09-16T07:50:45Z", "userpassword"));
+    EXPECT_EQ(
+        "tuOSpGlFlIXsozq4HFNeeGeFLEI=", CPelvaneSoap::PasswordDigest(nonce, "2010-09-16T07:50:45Z", "userpassword"));
 }
 
 TEST(PelvaneRecords, SecurityHeaderCarriesADigestAndAFreshNonceButNoPassword)
