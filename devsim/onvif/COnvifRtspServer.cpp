@@ -355,8 +355,10 @@ void COnvifRtspServer::Stop()
     }
     g_object_unref(impl.server);
     impl.server = nullptr;
-    // Whatever the closing left to the loop's context is run out here.
-    while (g_main_context_iteration(impl.context, FALSE)) { }
+    // What the closing left to the loop's context (finalising the sessions'
+    // media) gets a few rounds here; a socket source that stays ready must
+    // not keep us.
+    for (int round = 0; round < 64 && g_main_context_iteration(impl.context, FALSE); ++round) { }
     g_main_loop_unref(impl.loop);
     g_main_context_unref(impl.context);
     impl.loop = nullptr;

@@ -132,7 +132,9 @@ protected:
         Pelvane_SetDisconnectCallBack(nullptr, 0);
         Pelvane_SetAlarmCallBack(nullptr, 0);
         Pelvane_Cleanup();
-        m_sim.Stop();
+        if (m_sim.Running()) {
+            EXPECT_EQ(0, m_sim.Stop()) << "devsim ends cleanly: " << m_sim.Output();
+        }
     }
     void StartSim(const QJsonObject &config = Camera())
     {
