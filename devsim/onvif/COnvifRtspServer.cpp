@@ -119,6 +119,16 @@ private:
     std::thread m_thread;
 };
 
+// The feeders of the sessions' media. The media may go on a thread of the
+// server's pool after the server object itself is gone (a reboot), so what
+// they find at their end is shared, not the server's.
+struct CFeederRegistry
+{
+    std::mutex lock;
+    std::set<CFeeder *> feeders;
+};
+using FeederContext = std::pair<std::shared_ptr<CFeederRegistry>, CFeeder *>;
+
 } // namespace
 
 struct COnvifRtspServer::Impl
@@ -132,8 +142,7 @@ struct COnvifRtspServer::Impl
     Tap tap;
     std::vector<Mount> mounts;
 
-    mutable std::mutex lock;
-    std::set<CFeeder *> feeders;
+    std::shared_ptr<CFeederRegistry> registry = std::make_shared<CFeederRegistry>();
 
     struct FactoryData
     {
@@ -160,10 +169,10 @@ struct COnvifRtspServer::Impl
         auto *feeder = new CFeeder(appsrc, data->mount);
         gst_object_unref(appsrc);
         {
-            std::lock_guard<std::mutex> guard(data->impl->lock);
-            data->impl->feeders.insert(feeder);
+            std::lock_guard<std::mutex> guard(data->impl->registry->lock);
+            data->impl->registry->feeders.insert(feeder);
         }
-        auto *context = new std::pair<Impl *, CFeeder *>(data->impl, feeder);
+        auto *context = new FeederContext(data->impl->registry, feeder);
         g_signal_connect_data(
             media, "unprepared", G_CALLBACK(&Impl::OnUnprepared), context, &Impl::ForgetFeeder, GConnectFlags(0));
         // The stream's description needs the payloader's caps, which come
@@ -172,15 +181,12 @@ struct COnvifRtspServer::Impl
         feeder->Play();
     }
 
-    static void OnUnprepared(GstRTSPMedia *, gpointer user)
-    {
-        static_cast<std::pair<Impl *, CFeeder *> *>(user)->second->Stop();
-    }
+    static void OnUnprepared(GstRTSPMedia *, gpointer user) { static_cast<FeederContext *>(user)->second->Stop(); }
 
     // The media is gone: so is its feeder.
     static void ForgetFeeder(gpointer user, GClosure *)
     {
-        auto *context = static_cast<std::pair<Impl *, CFeeder *> *>(user);
+        auto *context = static_cast<FeederContext *>(user);
         {
             std::lock_guard<std::mutex> guard(context->first->lock);
             context->first->feeders.erase(context->second);
@@ -314,6 +320,14 @@ void COnvifRtspServer::Stop()
     if (!impl.server) {
         return;
     }
+    // The encoders stop first, from here: none may be inside the appsrc while
+    // the loop's thread takes the sessions' pipelines down.
+    {
+        std::lock_guard<std::mutex> guard(impl.registry->lock);
+        for (CFeeder *feeder : impl.registry->feeders) {
+            feeder->Stop();
+        }
+    }
     // Close the sessions and their media on the loop's own thread, then end it.
     if (impl.thread.joinable()) {
         GstRTSPServer *server = impl.server;
@@ -364,19 +378,13 @@ void COnvifRtspServer::Stop()
     impl.loop = nullptr;
     impl.context = nullptr;
     impl.port = 0;
-    {
-        std::lock_guard<std::mutex> guard(impl.lock);
-        for (CFeeder *feeder : impl.feeders) {
-            feeder->Stop();
-        }
-    }
     impl.factoryData.clear();
 }
 
 void COnvifRtspServer::RequestKeyFrame(int channel, int stream)
 {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    for (CFeeder *feeder : m_impl->feeders) {
+    std::lock_guard<std::mutex> guard(m_impl->registry->lock);
+    for (CFeeder *feeder : m_impl->registry->feeders) {
         if (feeder->Channel() == channel && feeder->Stream() == stream) {
             feeder->RequestKeyFrame();
         }
@@ -385,9 +393,9 @@ void COnvifRtspServer::RequestKeyFrame(int channel, int stream)
 
 int COnvifRtspServer::Viewers() const
 {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
+    std::lock_guard<std::mutex> guard(m_impl->registry->lock);
     int count = 0;
-    for (const CFeeder *feeder : m_impl->feeders) {
+    for (const CFeeder *feeder : m_impl->registry->feeders) {
         count += feeder->Playing() ? 1 : 0;
     }
     return count;
