@@ -20,7 +20,9 @@ const char *kRole = "viewer";
 
 // Encodes one session's stream at its pace and pushes the access units
 // (private heads removed) into the session's appsrc, from the moment its
-// media is made until it is unprepared.
+// media is made until it is unprepared. Stop() may come at once from the
+// server's stop and from a pool thread unpreparing the media: the second
+// caller waits for the first one's join instead of joining the thread again.
 class CFeeder
 {
 public:
@@ -40,6 +42,7 @@ public:
 
     void Play()
     {
+        std::lock_guard<std::mutex> join(m_joinLock);
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_thread.joinable() || m_stop) {
             return;
@@ -54,6 +57,9 @@ public:
             m_stop = true;
         }
         m_wake.notify_all();
+        // The encoder never takes m_joinLock; m_thread itself only changes
+        // under both locks.
+        std::lock_guard<std::mutex> join(m_joinLock);
         if (m_thread.joinable()) {
             m_thread.join();
         }
@@ -111,6 +117,7 @@ private:
 
     GstElement *m_appsrc;
     COnvifRtspServer::Mount m_mount;
+    std::mutex m_joinLock; // taken before m_lock
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_stop = false;
@@ -121,13 +128,16 @@ private:
 
 // The feeders of the sessions' media. The media may go on a thread of the
 // server's pool after the server object itself is gone (a reboot), so what
-// they find at their end is shared, not the server's.
+// they find at their end is shared, not the server's. A feeder is shared by
+// its media and the registry: whoever stops it holds its own reference and
+// never the registry's lock, so a media ending on a pool thread meanwhile
+// neither waits for that stop nor frees the feeder under it.
 struct CFeederRegistry
 {
     std::mutex lock;
-    std::set<CFeeder *> feeders;
+    std::set<std::shared_ptr<CFeeder>> feeders;
 };
-using FeederContext = std::pair<std::shared_ptr<CFeederRegistry>, CFeeder *>;
+using FeederContext = std::pair<std::shared_ptr<CFeederRegistry>, std::shared_ptr<CFeeder>>;
 
 } // namespace
 
@@ -166,7 +176,7 @@ struct COnvifRtspServer::Impl
             GST_TYPE_FRACTION, source.frameRate, 1, nullptr);
         g_object_set(appsrc, "caps", caps, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, nullptr);
         gst_caps_unref(caps);
-        auto *feeder = new CFeeder(appsrc, data->mount);
+        auto feeder = std::make_shared<CFeeder>(appsrc, data->mount);
         gst_object_unref(appsrc);
         {
             std::lock_guard<std::mutex> guard(data->impl->registry->lock);
@@ -183,7 +193,7 @@ struct COnvifRtspServer::Impl
 
     static void OnUnprepared(GstRTSPMedia *, gpointer user) { static_cast<FeederContext *>(user)->second->Stop(); }
 
-    // The media is gone: so is its feeder.
+    // The media is gone: so is its feeder, once no stop still holds it.
     static void ForgetFeeder(gpointer user, GClosure *)
     {
         auto *context = static_cast<FeederContext *>(user);
@@ -191,7 +201,6 @@ struct COnvifRtspServer::Impl
             std::lock_guard<std::mutex> guard(context->first->lock);
             context->first->feeders.erase(context->second);
         }
-        delete context->second;
         delete context;
     }
 
@@ -321,13 +330,18 @@ void COnvifRtspServer::Stop()
         return;
     }
     // The encoders stop first, from here: none may be inside the appsrc while
-    // the loop's thread takes the sessions' pipelines down.
+    // the loop's thread takes the sessions' pipelines down. A pool thread may
+    // be ending one of these media right now and needs the registry's lock
+    // for that: stop them outside it.
+    std::vector<std::shared_ptr<CFeeder>> feeders;
     {
         std::lock_guard<std::mutex> guard(impl.registry->lock);
-        for (CFeeder *feeder : impl.registry->feeders) {
-            feeder->Stop();
-        }
+        feeders.assign(impl.registry->feeders.begin(), impl.registry->feeders.end());
     }
+    for (const std::shared_ptr<CFeeder> &feeder : feeders) {
+        feeder->Stop();
+    }
+    feeders.clear();
     // Close the sessions and their media on the loop's own thread, then end it.
     if (impl.thread.joinable()) {
         GstRTSPServer *server = impl.server;
@@ -384,7 +398,7 @@ void COnvifRtspServer::Stop()
 void COnvifRtspServer::RequestKeyFrame(int channel, int stream)
 {
     std::lock_guard<std::mutex> guard(m_impl->registry->lock);
-    for (CFeeder *feeder : m_impl->registry->feeders) {
+    for (const std::shared_ptr<CFeeder> &feeder : m_impl->registry->feeders) {
         if (feeder->Channel() == channel && feeder->Stream() == stream) {
             feeder->RequestKeyFrame();
         }
@@ -395,7 +409,7 @@ int COnvifRtspServer::Viewers() const
 {
     std::lock_guard<std::mutex> guard(m_impl->registry->lock);
     int count = 0;
-    for (const CFeeder *feeder : m_impl->registry->feeders) {
+    for (const std::shared_ptr<CFeeder> &feeder : m_impl->registry->feeders) {
         count += feeder->Playing() ? 1 : 0;
     }
     return count;
