@@ -139,6 +139,44 @@ struct CFeederRegistry
 };
 using FeederContext = std::pair<std::shared_ptr<CFeederRegistry>, std::shared_ptr<CFeeder>>;
 
+// The tap as the clients' pool threads see it. A client may still take a
+// request while the server stops, and its signal handlers outlive the
+// server: Stop() closes the gate and waits for a tap in progress, so none
+// runs once it has returned, and the tap is never called under the lock.
+struct CTapGate
+{
+    std::mutex lock;
+    std::condition_variable idle;
+    COnvifRtspServer::Tap tap;
+    int busy = 0;
+    bool closed = false;
+
+    void Pass(const std::string &text)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (closed || !tap) {
+                return;
+            }
+            ++busy;
+        }
+        tap(text);
+        // Told under the lock: once Close() has seen it, the gate may go.
+        std::lock_guard<std::mutex> guard(lock);
+        if (--busy == 0) {
+            idle.notify_all();
+        }
+    }
+    void Close()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        closed = true;
+        idle.wait(guard, [this] { return busy == 0; });
+        tap = nullptr;
+    }
+};
+using TapContext = std::shared_ptr<CTapGate>;
+
 } // namespace
 
 struct COnvifRtspServer::Impl
@@ -149,17 +187,18 @@ struct COnvifRtspServer::Impl
     guint source = 0;
     quint16 port = 0;
     std::thread thread;
-    Tap tap;
+    std::shared_ptr<CTapGate> gate;
     std::vector<Mount> mounts;
 
     std::shared_ptr<CFeederRegistry> registry = std::make_shared<CFeederRegistry>();
 
+    // Owned by the factory's handler: a client may make a media after the
+    // server is gone.
     struct FactoryData
     {
-        Impl *impl;
+        std::shared_ptr<CFeederRegistry> registry;
         Mount mount;
     };
-    std::vector<std::unique_ptr<FactoryData>> factoryData;
 
     static void OnMediaConfigure(GstRTSPMediaFactory *, GstRTSPMedia *media, gpointer user)
     {
@@ -179,10 +218,10 @@ struct COnvifRtspServer::Impl
         auto feeder = std::make_shared<CFeeder>(appsrc, data->mount);
         gst_object_unref(appsrc);
         {
-            std::lock_guard<std::mutex> guard(data->impl->registry->lock);
-            data->impl->registry->feeders.insert(feeder);
+            std::lock_guard<std::mutex> guard(data->registry->lock);
+            data->registry->feeders.insert(feeder);
         }
-        auto *context = new FeederContext(data->impl->registry, feeder);
+        auto *context = new FeederContext(data->registry, feeder);
         g_signal_connect_data(
             media, "unprepared", G_CALLBACK(&Impl::OnUnprepared), context, &Impl::ForgetFeeder, GConnectFlags(0));
         // The stream's description needs the payloader's caps, which come
@@ -206,8 +245,8 @@ struct COnvifRtspServer::Impl
 
     static GstRTSPStatusCode OnRequest(GstRTSPClient *, GstRTSPContext *ctx, gpointer user)
     {
-        auto *impl = static_cast<Impl *>(user);
-        if (!ctx || !ctx->request || !impl->tap) {
+        const TapContext &gate = *static_cast<TapContext *>(user);
+        if (!ctx || !ctx->request) {
             return GST_RTSP_STS_OK;
         }
         GstRTSPMethod method = GST_RTSP_INVALID;
@@ -228,7 +267,7 @@ struct COnvifRtspServer::Impl
         if (gst_rtsp_message_get_body(ctx->request, &body, &size) == GST_RTSP_OK && body && size) {
             text.append(reinterpret_cast<const char *>(body), size);
         }
-        impl->tap(text);
+        gate->Pass(text);
         return GST_RTSP_STS_OK;
     }
 
@@ -237,7 +276,9 @@ struct COnvifRtspServer::Impl
         for (const char *signal : { "pre-options-request", "pre-describe-request", "pre-setup-request",
                  "pre-play-request", "pre-pause-request", "pre-teardown-request", "pre-get-parameter-request",
                  "pre-set-parameter-request" }) {
-            g_signal_connect(client, signal, G_CALLBACK(&Impl::OnRequest), user);
+            g_signal_connect_data(
+                client, signal, G_CALLBACK(&Impl::OnRequest), new TapContext(static_cast<const Impl *>(user)->gate),
+                [](gpointer context, GClosure *) { delete static_cast<TapContext *>(context); }, GConnectFlags(0));
         }
     }
 };
@@ -262,7 +303,8 @@ bool COnvifRtspServer::Start(const QString &address, const std::vector<Mount> &m
         return false;
     }
     Impl &impl = *m_impl;
-    impl.tap = std::move(tap);
+    impl.gate = std::make_shared<CTapGate>();
+    impl.gate->tap = std::move(tap);
     impl.mounts = mounts;
     impl.context = g_main_context_new();
     impl.loop = g_main_loop_new(impl.context, FALSE);
@@ -289,9 +331,10 @@ bool COnvifRtspServer::Start(const QString &address, const std::vector<Mount> &m
         gst_rtsp_media_factory_set_shared(factory, FALSE);
         gst_rtsp_media_factory_add_role(factory, kRole, GST_RTSP_PERM_MEDIA_FACTORY_ACCESS, G_TYPE_BOOLEAN, TRUE,
             GST_RTSP_PERM_MEDIA_FACTORY_CONSTRUCT, G_TYPE_BOOLEAN, TRUE, nullptr);
-        impl.factoryData.push_back(std::make_unique<Impl::FactoryData>(Impl::FactoryData { &impl, mount }));
-        g_signal_connect(
-            factory, "media-configure", G_CALLBACK(&Impl::OnMediaConfigure), impl.factoryData.back().get());
+        g_signal_connect_data(
+            factory, "media-configure", G_CALLBACK(&Impl::OnMediaConfigure),
+            new Impl::FactoryData { impl.registry, mount },
+            [](gpointer data, GClosure *) { delete static_cast<Impl::FactoryData *>(data); }, GConnectFlags(0));
         const std::string path = "/ch" + std::to_string(mount.channel) + "/" + std::to_string(mount.stream);
         gst_rtsp_mount_points_add_factory(points, path.c_str(), factory);
     }
@@ -344,36 +387,33 @@ void COnvifRtspServer::Stop()
     feeders.clear();
     // Close the sessions and their media on the loop's own thread, then end it.
     if (impl.thread.joinable()) {
-        GstRTSPServer *server = impl.server;
-        GMainLoop *loop = impl.loop;
-        struct Closing
-        {
-            GstRTSPServer *server;
-            GMainLoop *loop;
-        };
-        auto *closing = new Closing { server, loop };
+        // The closing reads only what Start() set before the loop's thread
+        // began, and Impl outlives that thread: no copy is handed over
+        // through GLib's queue, whose locking the sanitizer cannot see.
         g_main_context_invoke_full(
             impl.context, G_PRIORITY_HIGH,
             [](gpointer user) -> gboolean {
-                auto *c = static_cast<Closing *>(user);
-                GstRTSPSessionPool *pool = gst_rtsp_server_get_session_pool(c->server);
+                const Impl *self = static_cast<const Impl *>(user);
+                GstRTSPSessionPool *pool = gst_rtsp_server_get_session_pool(self->server);
                 gst_rtsp_session_pool_filter(
                     pool, [](GstRTSPSessionPool *, GstRTSPSession *, gpointer) { return GST_RTSP_FILTER_REMOVE; },
                     nullptr);
                 g_object_unref(pool);
                 gst_rtsp_server_client_filter(
-                    c->server,
+                    self->server,
                     [](GstRTSPServer *, GstRTSPClient *client, gpointer) {
                         gst_rtsp_client_close(client);
                         return GST_RTSP_FILTER_REMOVE;
                     },
                     nullptr);
-                g_main_loop_quit(c->loop);
+                g_main_loop_quit(self->loop);
                 return G_SOURCE_REMOVE;
             },
-            closing, [](gpointer user) { delete static_cast<Closing *>(user); });
+            &impl, nullptr);
         impl.thread.join();
     }
+    // Clients' pool threads may still be in a request: no tap after this.
+    impl.gate->Close();
     if (impl.source) {
         GSource *source = g_main_context_find_source_by_id(impl.context, impl.source);
         if (source) {
@@ -392,7 +432,7 @@ void COnvifRtspServer::Stop()
     impl.loop = nullptr;
     impl.context = nullptr;
     impl.port = 0;
-    impl.factoryData.clear();
+    impl.gate.reset();
 }
 
 void COnvifRtspServer::RequestKeyFrame(int channel, int stream)
