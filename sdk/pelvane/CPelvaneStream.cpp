@@ -141,6 +141,8 @@ int CPelvaneStream::Start()
     if (m_videoIndex < 0) {
         return PELVANE_ERR_STREAM; // no H.264 video to repack
     }
+    // The thread may end (and look at itself) before the assignment is done.
+    std::lock_guard<std::mutex> lock(m_threadLock);
     m_thread = std::thread([this, self = shared_from_this()] { Run(self); });
     return PELVANE_OK;
 }
@@ -148,14 +150,19 @@ int CPelvaneStream::Start()
 void CPelvaneStream::Stop()
 {
     m_stop.store(true);
-    if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id()) {
-        return; // inside the callback: the loop ends after it
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(m_threadLock);
+        if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id()) {
+            return; // inside the callback: the loop ends after it
+        }
+        thread = std::move(m_thread);
     }
     {
         std::lock_guard<std::mutex> lock(m_deliverLock); // waits for a running callback
     }
-    if (m_thread.joinable()) {
-        m_thread.join();
+    if (thread.joinable()) {
+        thread.join();
     }
 }
 
@@ -232,6 +239,7 @@ void CPelvaneStream::Run(std::shared_ptr<CPelvaneStream> self)
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+    std::lock_guard<std::mutex> lock(m_threadLock);
     if (m_thread.joinable() && m_stop.load() && self.use_count() == 1) {
         m_thread.detach(); // stopped from the callback and released: we end alone
     }

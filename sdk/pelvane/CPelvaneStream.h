@@ -63,5 +63,6 @@ private:
     bool m_keySeen = false;
     std::atomic<bool> m_stop { false };
     std::mutex m_deliverLock; // held while the callback runs
+    std::mutex m_threadLock; // guards m_thread, which its own thread looks at as it ends
     std::thread m_thread;
 };
