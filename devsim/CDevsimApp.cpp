@@ -4,6 +4,7 @@
 #include "CDiscoveryResponder.h"
 #include "CSimCloudServer.h"
 #include "CSimDevice.h"
+#include "onvif/COnvifSimDevice.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -71,6 +72,14 @@ bool CDevsimApp::Start(QString &error)
         return false;
     }
     for (int i = 0; i < m_config.devices.size(); ++i) {
+        if (m_config.devices[i].vendor == 1) {
+            auto *onvif = new COnvifSimDevice(i, m_config.devices[i], m_verbose, this);
+            m_onvif.push_back(onvif);
+            if (!onvif->Start(error)) {
+                return false;
+            }
+            continue;
+        }
         auto *device = new CSimDevice(i, m_config.devices[i], m_verbose, this);
         m_devices.push_back(device);
         if (!device->Start(error)) {
@@ -78,6 +87,16 @@ bool CDevsimApp::Start(QString &error)
         }
     }
     m_discovery = new CDiscoveryResponder(m_devices, this);
+    m_discovery->SetForeignAnswerer([this](const QByteArray &datagram) {
+        QList<QByteArray> answers;
+        for (COnvifSimDevice *device : m_onvif) {
+            const QByteArray answer = device->AnswerProbe(datagram);
+            if (!answer.isEmpty()) {
+                answers.push_back(answer);
+            }
+        }
+        return answers;
+    });
     if (!m_discovery->Start(static_cast<quint16>(m_config.discoveryPort), error)) {
         return false;
     }
@@ -101,6 +120,11 @@ bool CDevsimApp::Start(QString &error)
             qPrintable(device->Config().serial.isEmpty() ? QStringLiteral("-") : device->Config().serial),
             qPrintable(device->Address()), device->Port());
     }
+    for (COnvifSimDevice *device : m_onvif) {
+        printf("devsim device %d %s %s %u\n", device->Index(),
+            qPrintable(device->Config().serial.isEmpty() ? QStringLiteral("-") : device->Config().serial),
+            qPrintable(device->Address()), device->Port());
+    }
     printf("devsim ready\n");
     fflush(stdout);
     return true;
@@ -111,6 +135,20 @@ void CDevsimApp::Stop()
     for (CSimDevice *device : m_devices) {
         device->Stop();
     }
+    for (COnvifSimDevice *device : m_onvif) {
+        device->Stop();
+    }
+}
+
+COnvifSimDevice *CDevsimApp::FindOnvif(const QJsonObject &request) const
+{
+    const QString id = TextOf(request, "device");
+    for (COnvifSimDevice *device : m_onvif) {
+        if (device->Matches(id) || (id.isEmpty() && m_devices.isEmpty() && m_onvif.size() == 1)) {
+            return device;
+        }
+    }
+    return nullptr;
 }
 
 CSimDevice *CDevsimApp::FindDevice(const QJsonObject &request, QString &error) const
@@ -140,6 +178,9 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
         for (CSimDevice *device : m_devices) {
             devices.append(device->Describe());
         }
+        for (COnvifSimDevice *device : m_onvif) {
+            devices.append(device->Describe());
+        }
         return QJsonObject { { "ok", true }, { "devices", devices },
             { "discoveryPort", m_discovery ? m_discovery->Port() : 0 } };
     }
@@ -149,6 +190,12 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
     }
     if (command.startsWith(QLatin1String("cloud"))) {
         return m_cloud ? m_cloud->HandleControl(request) : Fail(QStringLiteral("the cloud role is off"));
+    }
+    if (COnvifSimDevice *onvif = FindOnvif(request)) {
+        if (const std::optional<QJsonObject> answer = onvif->Control(command, request)) {
+            return *answer;
+        }
+        return Fail(QStringLiteral("unknown command %1 for an ONVIF device").arg(command));
     }
     QString error;
     CSimDevice *device = FindDevice(request, error);

@@ -13,6 +13,7 @@ class CControlServer;
 class CSimCloudServer;
 class CDiscoveryResponder;
 class CSimDevice;
+class COnvifSimDevice;
 
 class CDevsimApp : public QObject
 {
@@ -31,10 +32,12 @@ public:
 
 private:
     CSimDevice *FindDevice(const QJsonObject &request, QString &error) const;
+    COnvifSimDevice *FindOnvif(const QJsonObject &request) const;
 
     CDevsimConfig m_config;
     bool m_verbose;
     QVector<CSimDevice *> m_devices;
+    QVector<COnvifSimDevice *> m_onvif; // vendor 1: ONVIF cameras and recorders
     CDiscoveryResponder *m_discovery = nullptr;
     CControlServer *m_control = nullptr;
     CSimCloudServer *m_cloud = nullptr;

@@ -32,6 +32,11 @@ quint16 CDiscoveryResponder::Port() const
     return m_socket->localPort();
 }
 
+void CDiscoveryResponder::SetForeignAnswerer(std::function<QList<QByteArray>(const QByteArray &)> answerer)
+{
+    m_foreign = std::move(answerer);
+}
+
 void CDiscoveryResponder::OnReadyRead()
 {
     while (m_socket->hasPendingDatagrams()) {
@@ -39,9 +44,16 @@ void CDiscoveryResponder::OnReadyRead()
         const QByteArray data = datagram.data();
         wire::WireHeader header;
         std::vector<uint8_t> payload;
-        if (!CWireFrame::DecodeDatagram(
-                reinterpret_cast<const uint8_t *>(data.constData()), static_cast<size_t>(data.size()), header, payload)
-            || (header.flags & wire::FlagAnswer)) {
+        if (!CWireFrame::DecodeDatagram(reinterpret_cast<const uint8_t *>(data.constData()),
+                static_cast<size_t>(data.size()), header, payload)) {
+            if (m_foreign) {
+                for (const QByteArray &answer : m_foreign(data)) {
+                    m_socket->writeDatagram(answer, datagram.senderAddress(), datagram.senderPort());
+                }
+            }
+            continue;
+        }
+        if (header.flags & wire::FlagAnswer) {
             continue;
         }
         auto reply = [&](uint16_t type, const CWireWriter &out) {

@@ -3,8 +3,12 @@
 // change without log-in (challenge, then the proven request).
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QVector>
+
+#include <functional>
 
 class CSimDevice;
 class QUdpSocket;
@@ -16,10 +20,14 @@ public:
 
     bool Start(quint16 port, QString &error);
     quint16 Port() const;
+    // Answers datagrams that are no frames of ours (WS-Discovery probes):
+    // each returned datagram goes back to the sender.
+    void SetForeignAnswerer(std::function<QList<QByteArray>(const QByteArray &)> answerer);
 
 private:
     void OnReadyRead();
 
     QVector<CSimDevice *> m_devices;
     QUdpSocket *m_socket;
+    std::function<QList<QByteArray>(const QByteArray &)> m_foreign;
 };

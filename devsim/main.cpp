@@ -46,11 +46,15 @@ bool IntArgument(const QStringList &args, int &i, int &value, int low, int high)
 
 } // namespace
 
-// libx265 keeps some of what its encoder allocates when it opens; not ours to
-// free, so a sanitizer build does not report it.
+// libx265 keeps some of what its encoder allocates when it opens, and GLib
+// and GStreamer (the ONVIF devices' RTSP) keep what they set up once for the
+// process; not ours to free, so a sanitizer build does not report it.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libx265.so\n";
+    return "leak:libx265.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgstreamer-1.0.so\n";
 }
 
 int main(int argc, char *argv[])

@@ -1,0 +1,456 @@
+// GLib and GStreamer first: Qt's keyword macros must not meet their headers.
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+#include <gst/rtsp-server/rtsp-server.h>
+
+#include "COnvifRtspServer.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace {
+
+const char *kRole = "viewer";
+
+// Encodes one session's stream at its pace and pushes the access units
+// (private heads removed) into the session's appsrc, from the moment its
+// media is made until it is unprepared. Stop() may come at once from the
+// server's stop and from a pool thread unpreparing the media: the second
+// caller waits for the first one's join instead of joining the thread again.
+class CFeeder
+{
+public:
+    CFeeder(GstElement *appsrc, const COnvifRtspServer::Mount &mount)
+        : m_appsrc(GST_ELEMENT(gst_object_ref(appsrc)))
+        , m_mount(mount)
+    { }
+    ~CFeeder()
+    {
+        Stop();
+        gst_object_unref(m_appsrc);
+    }
+
+    int Channel() const { return m_mount.channel; }
+    int Stream() const { return m_mount.stream; }
+    bool Playing() const { return m_playing.load(); }
+
+    void Play()
+    {
+        std::lock_guard<std::mutex> join(m_joinLock);
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_thread.joinable() || m_stop) {
+            return;
+        }
+        m_playing.store(true);
+        m_thread = std::thread([this] { Run(); });
+    }
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        // The encoder never takes m_joinLock; m_thread itself only changes
+        // under both locks.
+        std::lock_guard<std::mutex> join(m_joinLock);
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        m_playing.store(false);
+    }
+    void RequestKeyFrame() { m_keyRequested.store(true); }
+
+private:
+    void Run()
+    {
+        SimStreamSourceConfig config = m_mount.source;
+        config.audio = false;
+        config.fisheye = false;
+        CSimStreamSource source(config);
+        if (!source.Open()) {
+            return;
+        }
+        const auto period = std::chrono::microseconds(1000000 / std::max(1, config.frameRate));
+        auto due = std::chrono::steady_clock::now();
+        std::vector<SimFrame> frames;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                if (m_wake.wait_until(lock, due, [this] { return m_stop; })) {
+                    return;
+                }
+            }
+            if (m_keyRequested.exchange(false)) {
+                source.RequestKeyFrame();
+            }
+            frames.clear();
+            if (!source.EncodeNext(frames)) {
+                return;
+            }
+            for (const SimFrame &frame : frames) {
+                const size_t head = frame.kind == privateframe::KindKey ? privateframe::kKeyHeadSize
+                    : frame.kind == privateframe::KindVideo             ? privateframe::kVideoHeadSize
+                                                                        : 0;
+                if (head == 0 || frame.bytes.size() <= head) {
+                    continue;
+                }
+                GstBuffer *buffer = gst_buffer_new_memdup(frame.bytes.data() + head, frame.bytes.size() - head);
+                GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale_int(GST_SECOND, 1, std::max(1, config.frameRate));
+                if (gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer) != GST_FLOW_OK) {
+                    return; // the session is going away
+                }
+            }
+            due += period;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - due > std::chrono::milliseconds(500)) {
+                due = now; // fell behind: skip ahead rather than burst
+            }
+        }
+    }
+
+    GstElement *m_appsrc;
+    COnvifRtspServer::Mount m_mount;
+    std::mutex m_joinLock; // taken before m_lock
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::atomic<bool> m_playing { false };
+    std::atomic<bool> m_keyRequested { false };
+    std::thread m_thread;
+};
+
+// The feeders of the sessions' media. The media may go on a thread of the
+// server's pool after the server object itself is gone (a reboot), so what
+// they find at their end is shared, not the server's. A feeder is shared by
+// its media and the registry: whoever stops it holds its own reference and
+// never the registry's lock, so a media ending on a pool thread meanwhile
+// neither waits for that stop nor frees the feeder under it.
+struct CFeederRegistry
+{
+    std::mutex lock;
+    std::set<std::shared_ptr<CFeeder>> feeders;
+};
+using FeederContext = std::pair<std::shared_ptr<CFeederRegistry>, std::shared_ptr<CFeeder>>;
+
+// The tap as the clients' pool threads see it. A client may still take a
+// request while the server stops, and its signal handlers outlive the
+// server: Stop() closes the gate and waits for a tap in progress, so none
+// runs once it has returned, and the tap is never called under the lock.
+struct CTapGate
+{
+    std::mutex lock;
+    std::condition_variable idle;
+    COnvifRtspServer::Tap tap;
+    int busy = 0;
+    bool closed = false;
+
+    void Pass(const std::string &text)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (closed || !tap) {
+                return;
+            }
+            ++busy;
+        }
+        tap(text);
+        // Told under the lock: once Close() has seen it, the gate may go.
+        std::lock_guard<std::mutex> guard(lock);
+        if (--busy == 0) {
+            idle.notify_all();
+        }
+    }
+    void Close()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        closed = true;
+        idle.wait(guard, [this] { return busy == 0; });
+        tap = nullptr;
+    }
+};
+using TapContext = std::shared_ptr<CTapGate>;
+
+} // namespace
+
+struct COnvifRtspServer::Impl
+{
+    GMainContext *context = nullptr;
+    GMainLoop *loop = nullptr;
+    GstRTSPServer *server = nullptr;
+    guint source = 0;
+    quint16 port = 0;
+    std::thread thread;
+    std::shared_ptr<CTapGate> gate;
+    std::vector<Mount> mounts;
+
+    std::shared_ptr<CFeederRegistry> registry = std::make_shared<CFeederRegistry>();
+
+    // Owned by the factory's handler: a client may make a media after the
+    // server is gone.
+    struct FactoryData
+    {
+        std::shared_ptr<CFeederRegistry> registry;
+        Mount mount;
+    };
+
+    static void OnMediaConfigure(GstRTSPMediaFactory *, GstRTSPMedia *media, gpointer user)
+    {
+        auto *data = static_cast<FactoryData *>(user);
+        GstElement *element = gst_rtsp_media_get_element(media);
+        GstElement *appsrc = gst_bin_get_by_name_recurse_up(GST_BIN(element), "src");
+        gst_object_unref(element);
+        if (!appsrc) {
+            return;
+        }
+        const SimStreamSourceConfig &source = data->mount.source;
+        GstCaps *caps = gst_caps_new_simple("video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream", "alignment",
+            G_TYPE_STRING, "au", "width", G_TYPE_INT, source.width, "height", G_TYPE_INT, source.height, "framerate",
+            GST_TYPE_FRACTION, source.frameRate, 1, nullptr);
+        g_object_set(appsrc, "caps", caps, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, nullptr);
+        gst_caps_unref(caps);
+        auto feeder = std::make_shared<CFeeder>(appsrc, data->mount);
+        gst_object_unref(appsrc);
+        {
+            std::lock_guard<std::mutex> guard(data->registry->lock);
+            data->registry->feeders.insert(feeder);
+        }
+        auto *context = new FeederContext(data->registry, feeder);
+        g_signal_connect_data(
+            media, "unprepared", G_CALLBACK(&Impl::OnUnprepared), context, &Impl::ForgetFeeder, GConnectFlags(0));
+        // The stream's description needs the payloader's caps, which come
+        // with the first key frame: feed from now on. What comes before the
+        // session plays waits in the appsrc, key frame first.
+        feeder->Play();
+    }
+
+    static void OnUnprepared(GstRTSPMedia *, gpointer user) { static_cast<FeederContext *>(user)->second->Stop(); }
+
+    // The media is gone: so is its feeder, once no stop still holds it.
+    static void ForgetFeeder(gpointer user, GClosure *)
+    {
+        auto *context = static_cast<FeederContext *>(user);
+        {
+            std::lock_guard<std::mutex> guard(context->first->lock);
+            context->first->feeders.erase(context->second);
+        }
+        delete context;
+    }
+
+    static GstRTSPStatusCode OnRequest(GstRTSPClient *, GstRTSPContext *ctx, gpointer user)
+    {
+        const TapContext &gate = *static_cast<TapContext *>(user);
+        if (!ctx || !ctx->request) {
+            return GST_RTSP_STS_OK;
+        }
+        GstRTSPMethod method = GST_RTSP_INVALID;
+        const gchar *uri = nullptr;
+        GstRTSPVersion version = GST_RTSP_VERSION_INVALID;
+        gst_rtsp_message_parse_request(ctx->request, &method, &uri, &version);
+        std::string text = std::string(gst_rtsp_method_as_text(method)) + ' ' + (uri ? uri : "") + "\r\n";
+        for (int field = GST_RTSP_HDR_INVALID + 1; field < GST_RTSP_HDR_LAST; ++field) {
+            gchar *value = nullptr;
+            for (gint index = 0;
+                 gst_rtsp_message_get_header(ctx->request, GstRTSPHeaderField(field), &value, index) == GST_RTSP_OK;
+                 ++index) {
+                text += std::string(gst_rtsp_header_as_text(GstRTSPHeaderField(field))) + ": " + value + "\r\n";
+            }
+        }
+        guint8 *body = nullptr;
+        guint size = 0;
+        if (gst_rtsp_message_get_body(ctx->request, &body, &size) == GST_RTSP_OK && body && size) {
+            text.append(reinterpret_cast<const char *>(body), size);
+        }
+        gate->Pass(text);
+        return GST_RTSP_STS_OK;
+    }
+
+    static void OnClientConnected(GstRTSPServer *, GstRTSPClient *client, gpointer user)
+    {
+        for (const char *signal : { "pre-options-request", "pre-describe-request", "pre-setup-request",
+                 "pre-play-request", "pre-pause-request", "pre-teardown-request", "pre-get-parameter-request",
+                 "pre-set-parameter-request" }) {
+            g_signal_connect_data(
+                client, signal, G_CALLBACK(&Impl::OnRequest), new TapContext(static_cast<const Impl *>(user)->gate),
+                [](gpointer context, GClosure *) { delete static_cast<TapContext *>(context); }, GConnectFlags(0));
+        }
+    }
+};
+
+COnvifRtspServer::COnvifRtspServer()
+    : m_impl(std::make_unique<Impl>())
+{ }
+
+COnvifRtspServer::~COnvifRtspServer()
+{
+    Stop();
+}
+
+bool COnvifRtspServer::Start(const QString &address, const std::vector<Mount> &mounts,
+    const std::vector<Account> &accounts, Tap tap, QString &error)
+{
+    Stop();
+    GError *gerror = nullptr;
+    if (!gst_init_check(nullptr, nullptr, &gerror)) {
+        error = QStringLiteral("GStreamer: %1").arg(gerror ? gerror->message : "cannot start");
+        g_clear_error(&gerror);
+        return false;
+    }
+    Impl &impl = *m_impl;
+    impl.gate = std::make_shared<CTapGate>();
+    impl.gate->tap = std::move(tap);
+    impl.mounts = mounts;
+    impl.context = g_main_context_new();
+    impl.loop = g_main_loop_new(impl.context, FALSE);
+    impl.server = gst_rtsp_server_new();
+    const QByteArray host = address.toLatin1();
+    gst_rtsp_server_set_address(impl.server, host.constData());
+    gst_rtsp_server_set_service(impl.server, "0");
+
+    GstRTSPAuth *auth = gst_rtsp_auth_new();
+    gst_rtsp_auth_set_supported_methods(auth, GST_RTSP_AUTH_DIGEST);
+    for (const Account &account : accounts) {
+        GstRTSPToken *token = gst_rtsp_token_new(GST_RTSP_TOKEN_MEDIA_FACTORY_ROLE, G_TYPE_STRING, kRole, nullptr);
+        gst_rtsp_auth_add_digest(auth, account.name.c_str(), account.password.c_str(), token);
+        gst_rtsp_token_unref(token);
+    }
+    gst_rtsp_server_set_auth(impl.server, auth);
+    g_object_unref(auth);
+
+    GstRTSPMountPoints *points = gst_rtsp_server_get_mount_points(impl.server);
+    for (const Mount &mount : mounts) {
+        GstRTSPMediaFactory *factory = gst_rtsp_media_factory_new();
+        gst_rtsp_media_factory_set_launch(
+            factory, "( appsrc name=src ! rtph264pay name=pay0 pt=96 config-interval=-1 )");
+        gst_rtsp_media_factory_set_shared(factory, FALSE);
+        gst_rtsp_media_factory_add_role(factory, kRole, GST_RTSP_PERM_MEDIA_FACTORY_ACCESS, G_TYPE_BOOLEAN, TRUE,
+            GST_RTSP_PERM_MEDIA_FACTORY_CONSTRUCT, G_TYPE_BOOLEAN, TRUE, nullptr);
+        g_signal_connect_data(
+            factory, "media-configure", G_CALLBACK(&Impl::OnMediaConfigure),
+            new Impl::FactoryData { impl.registry, mount },
+            [](gpointer data, GClosure *) { delete static_cast<Impl::FactoryData *>(data); }, GConnectFlags(0));
+        const std::string path = "/ch" + std::to_string(mount.channel) + "/" + std::to_string(mount.stream);
+        gst_rtsp_mount_points_add_factory(points, path.c_str(), factory);
+    }
+    g_object_unref(points);
+    g_signal_connect(impl.server, "client-connected", G_CALLBACK(&Impl::OnClientConnected), &impl);
+
+    impl.source = gst_rtsp_server_attach(impl.server, impl.context);
+    if (impl.source == 0) {
+        error = QStringLiteral("cannot listen for RTSP on %1").arg(address);
+        Stop();
+        return false;
+    }
+    impl.port = static_cast<quint16>(gst_rtsp_server_get_bound_port(impl.server));
+    impl.thread = std::thread([loop = impl.loop, context = impl.context] {
+        g_main_context_push_thread_default(context);
+        g_main_loop_run(loop);
+        g_main_context_pop_thread_default(context);
+    });
+    return true;
+}
+
+bool COnvifRtspServer::Running() const
+{
+    return m_impl->server != nullptr;
+}
+
+quint16 COnvifRtspServer::Port() const
+{
+    return m_impl->port;
+}
+
+void COnvifRtspServer::Stop()
+{
+    Impl &impl = *m_impl;
+    if (!impl.server) {
+        return;
+    }
+    // The encoders stop first, from here: none may be inside the appsrc while
+    // the loop's thread takes the sessions' pipelines down. A pool thread may
+    // be ending one of these media right now and needs the registry's lock
+    // for that: stop them outside it.
+    std::vector<std::shared_ptr<CFeeder>> feeders;
+    {
+        std::lock_guard<std::mutex> guard(impl.registry->lock);
+        feeders.assign(impl.registry->feeders.begin(), impl.registry->feeders.end());
+    }
+    for (const std::shared_ptr<CFeeder> &feeder : feeders) {
+        feeder->Stop();
+    }
+    feeders.clear();
+    // Close the sessions and their media on the loop's own thread, then end it.
+    if (impl.thread.joinable()) {
+        // The closing reads only what Start() set before the loop's thread
+        // began, and Impl outlives that thread: no copy is handed over
+        // through GLib's queue, whose locking the sanitizer cannot see.
+        g_main_context_invoke_full(
+            impl.context, G_PRIORITY_HIGH,
+            [](gpointer user) -> gboolean {
+                const Impl *self = static_cast<const Impl *>(user);
+                GstRTSPSessionPool *pool = gst_rtsp_server_get_session_pool(self->server);
+                gst_rtsp_session_pool_filter(
+                    pool, [](GstRTSPSessionPool *, GstRTSPSession *, gpointer) { return GST_RTSP_FILTER_REMOVE; },
+                    nullptr);
+                g_object_unref(pool);
+                gst_rtsp_server_client_filter(
+                    self->server,
+                    [](GstRTSPServer *, GstRTSPClient *client, gpointer) {
+                        gst_rtsp_client_close(client);
+                        return GST_RTSP_FILTER_REMOVE;
+                    },
+                    nullptr);
+                g_main_loop_quit(self->loop);
+                return G_SOURCE_REMOVE;
+            },
+            &impl, nullptr);
+        impl.thread.join();
+    }
+    // Clients' pool threads may still be in a request: no tap after this.
+    impl.gate->Close();
+    if (impl.source) {
+        GSource *source = g_main_context_find_source_by_id(impl.context, impl.source);
+        if (source) {
+            g_source_destroy(source);
+        }
+        impl.source = 0;
+    }
+    g_object_unref(impl.server);
+    impl.server = nullptr;
+    // What the closing left to the loop's context (finalising the sessions'
+    // media) gets a few rounds here; a socket source that stays ready must
+    // not keep us.
+    for (int round = 0; round < 64 && g_main_context_iteration(impl.context, FALSE); ++round) { }
+    g_main_loop_unref(impl.loop);
+    g_main_context_unref(impl.context);
+    impl.loop = nullptr;
+    impl.context = nullptr;
+    impl.port = 0;
+    impl.gate.reset();
+}
+
+void COnvifRtspServer::RequestKeyFrame(int channel, int stream)
+{
+    std::lock_guard<std::mutex> guard(m_impl->registry->lock);
+    for (const std::shared_ptr<CFeeder> &feeder : m_impl->registry->feeders) {
+        if (feeder->Channel() == channel && feeder->Stream() == stream) {
+            feeder->RequestKeyFrame();
+        }
+    }
+}
+
+int COnvifRtspServer::Viewers() const
+{
+    std::lock_guard<std::mutex> guard(m_impl->registry->lock);
+    int count = 0;
+    for (const std::shared_ptr<CFeeder> &feeder : m_impl->registry->feeders) {
+        count += feeder->Playing() ? 1 : 0;
+    }
+    return count;
+}

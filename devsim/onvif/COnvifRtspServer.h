@@ -1,0 +1,54 @@
+// The RTSP side of a simulated ONVIF device: gst-rtsp-server on the device's
+// address (a free port), one mount per channel and stream ("/ch<c>/<s>"),
+// digest authentication against the device's accounts, and H.264 from the
+// simulator's own encoder pushed into each session's appsrc once it plays
+// (the first frame is a key frame). GLib's loop runs on a thread of its own;
+// every RTSP request the server takes is handed to a tap, for the journal of
+// received bytes.
+#pragma once
+
+#include "CSimStreamSource.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class COnvifRtspServer
+{
+public:
+    struct Mount
+    {
+        int channel = 0;
+        int stream = 0;
+        SimStreamSourceConfig source; // audio is left out
+    };
+    struct Account
+    {
+        std::string name;
+        std::string password;
+    };
+    // Called on the server's thread with the text of each request.
+    using Tap = std::function<void(const std::string &request)>;
+
+    COnvifRtspServer();
+    ~COnvifRtspServer();
+
+    bool Start(const QString &address, const std::vector<Mount> &mounts, const std::vector<Account> &accounts, Tap tap,
+        QString &error);
+    void Stop();
+    bool Running() const;
+    quint16 Port() const;
+
+    // The next frame of every session of the channel's stream is a key frame.
+    void RequestKeyFrame(int channel, int stream);
+    // Sessions that are playing.
+    int Viewers() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};

@@ -1,0 +1,992 @@
+#include "COnvifSimDevice.h"
+
+#include "COnvifAuth.h"
+#include "COnvifRtspServer.h"
+#include "CSimFaults.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include "OnvifXml.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstring>
+
+using onvifxml::Child;
+using onvifxml::Local;
+
+namespace {
+
+const char *kEnvelopeNamespaces = " xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
+                                  " xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\""
+                                  " xmlns:trt=\"http://www.onvif.org/ver10/media/wsdl\""
+                                  " xmlns:tptz=\"http://www.onvif.org/ver20/ptz/wsdl\""
+                                  " xmlns:tev=\"http://www.onvif.org/ver10/events/wsdl\""
+                                  " xmlns:trv=\"http://www.onvif.org/ver10/receiver/wsdl\""
+                                  " xmlns:tt=\"http://www.onvif.org/ver10/schema\""
+                                  " xmlns:ter=\"http://www.onvif.org/ver10/error\""
+                                  " xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\""
+                                  " xmlns:wsa=\"http://www.w3.org/2005/08/addressing\""
+                                  " xmlns:tns1=\"http://www.onvif.org/ver10/topics\"";
+
+QString TextAt(const TiXmlElement *parent, const char *path)
+{
+    const TiXmlElement *at = parent;
+    for (const QByteArray &step : QByteArray(path).split('/')) {
+        at = Child(at, step.constData());
+    }
+    const char *text = at ? at->GetText() : nullptr;
+    return text ? QString::fromUtf8(text).trimmed() : QString();
+}
+
+QString Attr(const TiXmlElement *element, const char *name)
+{
+    for (const TiXmlAttribute *a = element ? element->FirstAttribute() : nullptr; a; a = a->Next()) {
+        if (strcmp(Local(a->Name()), name) == 0) {
+            return QString::fromUtf8(a->Value());
+        }
+    }
+    return QString();
+}
+
+QByteArray Esc(const QString &text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+QString IsoUtc(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+}
+
+QByteArray DateTimeXml(const char *tag, const QDateTime &time)
+{
+    return QStringLiteral("<tt:%1><tt:Time><tt:Hour>%2</tt:Hour><tt:Minute>%3</tt:Minute><tt:Second>%4</tt:Second>"
+                          "</tt:Time><tt:Date><tt:Year>%5</tt:Year><tt:Month>%6</tt:Month><tt:Day>%7</tt:Day>"
+                          "</tt:Date></tt:%1>")
+        .arg(QLatin1String(tag))
+        .arg(time.time().hour())
+        .arg(time.time().minute())
+        .arg(time.time().second())
+        .arg(time.date().year())
+        .arg(time.date().month())
+        .arg(time.date().day())
+        .toUtf8();
+}
+
+// "UTC-08:00" (POSIX: hours west of UTC) -> minutes west; false when unreadable.
+bool ParseZone(const QString &tz, int &minutesWest)
+{
+    qsizetype at = 0;
+    while (at < tz.size() && tz[at].isLetter()) {
+        ++at;
+    }
+    if (at == 0) {
+        return false;
+    }
+    if (at == tz.size()) {
+        minutesWest = 0;
+        return true;
+    }
+    int sign = 1;
+    if (tz[at] == '+' || tz[at] == '-') {
+        sign = tz[at] == '-' ? -1 : 1;
+        ++at;
+    }
+    const QStringList parts = tz.mid(at).split(':');
+    bool okHours = false;
+    bool okMinutes = true;
+    const int hours = parts.value(0).toInt(&okHours);
+    const int minutes = parts.size() > 1 ? parts[1].toInt(&okMinutes) : 0;
+    if (!okHours || !okMinutes || hours > 24 || minutes > 59) {
+        return false;
+    }
+    minutesWest = sign * (hours * 60 + minutes);
+    return true;
+}
+
+} // namespace
+
+COnvifSimDevice::COnvifSimDevice(int index, const SimDeviceConfig &config, bool verbose, QObject *parent)
+    : QObject(parent)
+    , m_index(index)
+    , m_config(config)
+    , m_verbose(verbose)
+{
+    std::vector<COnvifAuth::Account> accounts;
+    for (const SimUser &user : m_config.users) {
+        if (!user.locked) {
+            accounts.push_back({ user.name, user.password });
+        }
+    }
+    m_auth = std::make_unique<COnvifAuth>(accounts);
+    m_faults = new CSimFaults([this](bool flush) { GoDown(flush); }, [this](QString &error) { return ComeUp(error); },
+        [this] {
+            m_clock.RestartUpTime();
+            m_subscriptions.clear();
+        },
+        this);
+}
+
+COnvifSimDevice::~COnvifSimDevice()
+{
+    Stop();
+}
+
+bool COnvifSimDevice::Start(QString &error)
+{
+    return ComeUp(error);
+}
+
+void COnvifSimDevice::Stop()
+{
+    GoDown(false);
+}
+
+bool COnvifSimDevice::ComeUp(QString &error)
+{
+    if (m_server) {
+        return true;
+    }
+    auto *server = new QTcpServer(this);
+    if (!server->listen(QHostAddress(m_config.address), static_cast<quint16>(m_config.port))) {
+        error = QStringLiteral("device %1: cannot listen on %2:%3: %4")
+                    .arg(m_index)
+                    .arg(m_config.address)
+                    .arg(m_config.port)
+                    .arg(server->errorString());
+        delete server;
+        return false;
+    }
+    m_server = server;
+    m_port = server->serverPort();
+    m_config.port = m_port; // a free port once chosen stays the device's across reboots
+    connect(server, &QTcpServer::newConnection, this, [this] { OnNewConnection(); });
+
+    std::vector<COnvifRtspServer::Mount> mounts;
+    const std::function<privateframe::FrameTime()> clock = m_clock.WallClock();
+    for (int channel = 0; channel < Channels(); ++channel) {
+        const SimChannelConfig settings = m_config.ChannelOf(channel);
+        for (int stream = 0; stream < 2; ++stream) {
+            const SimStreamConfig &s = stream == 0 ? settings.main : settings.sub;
+            COnvifRtspServer::Mount mount;
+            mount.channel = channel;
+            mount.stream = stream;
+            mount.source.channel = channel;
+            mount.source.stream = stream;
+            mount.source.width = s.width;
+            mount.source.height = s.height;
+            mount.source.frameRate = s.frameRate;
+            mount.source.bitRateKbps = s.BitRateKbps();
+            mount.source.keyFrameInterval = s.KeyFrameFrames();
+            mount.source.clock = clock;
+            mounts.push_back(mount);
+        }
+    }
+    std::vector<COnvifRtspServer::Account> accounts;
+    for (const SimUser &user : m_config.users) {
+        if (!user.locked) {
+            accounts.push_back({ user.name.toStdString(), user.password.toStdString() });
+        }
+    }
+    m_rtsp = std::make_unique<COnvifRtspServer>();
+    if (!m_rtsp->Start(
+            m_config.address, mounts, accounts,
+            [this](const std::string &request) { Tap(QByteArray::fromStdString(request)); }, error)) {
+        error = QStringLiteral("device %1: %2").arg(m_index).arg(error);
+        GoDown(false);
+        return false;
+    }
+    return true;
+}
+
+void COnvifSimDevice::GoDown(bool flushFirst)
+{
+    if (m_server) {
+        m_server->close();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+    for (const QPointer<QTcpSocket> &link : m_links) {
+        if (link) {
+            if (flushFirst) {
+                link->flush();
+            }
+            link->abort();
+            link->deleteLater();
+        }
+    }
+    m_links.clear();
+    m_pending.clear();
+    for (Subscription &subscription : m_subscriptions) {
+        subscription.waiting = nullptr;
+    }
+    if (m_rtsp) {
+        m_rtsp->Stop();
+        m_rtsp.reset();
+    }
+}
+
+bool COnvifSimDevice::Matches(const QString &id) const
+{
+    return id == QString::number(m_index) || (!m_config.serial.isEmpty() && id == m_config.serial)
+        || id == m_config.address;
+}
+
+QJsonObject COnvifSimDevice::Describe() const
+{
+    return QJsonObject { { "index", m_index }, { "vendor", m_config.vendor }, { "serial", m_config.serial },
+        { "address", m_config.address }, { "port", m_port }, { "online", Online() },
+        { "rtspPort", m_rtsp ? m_rtsp->Port() : 0 }, { "liveViewers", m_rtsp ? m_rtsp->Viewers() : 0 },
+        { "deviceKind", m_config.deviceKind }, { "channels", Channels() },
+        { "subscriptions", static_cast<int>(m_subscriptions.size()) } };
+}
+
+void COnvifSimDevice::Journal(const QString &kind, QJsonObject fields)
+{
+    if (m_verbose) {
+        printf("devsim onvif %d: %s\n", m_index, qPrintable(kind));
+        fflush(stdout);
+    }
+    m_journal.Add(kind, 0, std::move(fields));
+}
+
+void COnvifSimDevice::Tap(const QByteArray &bytes)
+{
+    std::lock_guard<std::mutex> lock(m_tapLock);
+    const qsizetype room = kMaxTapBytes - m_tap.size();
+    if (bytes.size() > room) {
+        m_tapTruncated = true;
+    }
+    m_tap.append(bytes.constData(), std::min(room, bytes.size()));
+}
+
+void COnvifSimDevice::OnNewConnection()
+{
+    while (m_server && m_server->hasPendingConnections()) {
+        QTcpSocket *socket = m_server->nextPendingConnection();
+        m_links.push_back(socket);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_pending.remove(socket);
+            m_links.removeAll(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void COnvifSimDevice::OnReadyRead(QTcpSocket *socket)
+{
+    const QByteArray bytes = socket->readAll();
+    Tap(bytes);
+    QByteArray &buffer = m_pending[socket];
+    buffer += bytes;
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
+        if (buffer.size() > 16 * 1024) {
+            socket->abort();
+        }
+        return;
+    }
+    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    qlonglong length = -1;
+    for (const QByteArray &line : lines.mid(1)) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length") {
+            length = line.mid(colon + 1).trimmed().toLongLong();
+        }
+    }
+    if (requestLine.size() < 2 || requestLine[0] != "POST" || length < 0 || length > kMaxRequestBytes) {
+        socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
+    if (buffer.size() - headEnd - 4 < length) {
+        return; // the rest of the body is on its way
+    }
+    const QByteArray body = buffer.mid(headEnd + 4, length);
+    const QByteArray path = requestLine[1];
+    buffer.clear();
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr); // one request a connection
+    HandleRequest(socket, path, body);
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::Fault(const char *code, const char *subcode, const QString &reason, int status)
+{
+    Answer answer;
+    answer.status = status;
+    answer.body = QByteArray("<s:Fault><s:Code><s:Value>") + code + "</s:Value>"
+        + (subcode ? QByteArray("<s:Subcode><s:Value>") + subcode + "</s:Value></s:Subcode>" : QByteArray())
+        + "</s:Code><s:Reason><s:Text xml:lang=\"en\">" + Esc(reason) + "</s:Text></s:Reason></s:Fault>";
+    return answer;
+}
+
+void COnvifSimDevice::Send(QTcpSocket *socket, const Answer &answer)
+{
+    if (!socket) {
+        return;
+    }
+    const QByteArray envelope = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope")
+        + kEnvelopeNamespaces + "><s:Body>" + answer.body + "</s:Body></s:Envelope>";
+    const char *reason = answer.status == 200 ? "OK" : answer.status == 400 ? "Bad Request" : "Internal Server Error";
+    socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason
+        + "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: "
+        + QByteArray::number(envelope.size()) + "\r\nConnection: close\r\n\r\n" + envelope);
+    socket->disconnectFromHost();
+}
+
+void COnvifSimDevice::HandleRequest(QTcpSocket *socket, const QByteArray &path, const QByteArray &body)
+{
+    TiXmlDocument document;
+    document.Parse(body.constData(), nullptr, TIXML_ENCODING_UTF8);
+    const TiXmlElement *envelope = document.RootElement();
+    const TiXmlElement *soapBody = Child(envelope, "Body");
+    const TiXmlElement *request = soapBody ? soapBody->FirstChildElement() : nullptr;
+    if (document.Error() || !request) {
+        Send(socket, Fault("s:Sender", "ter:WellFormed", QStringLiteral("not a SOAP request")));
+        return;
+    }
+    const QString operation = QString::fromUtf8(Local(request->Value()));
+    // What ONVIF answers before log-in.
+    static const QStringList kOpen
+        = { QStringLiteral("GetSystemDateAndTime"), QStringLiteral("GetCapabilities"), QStringLiteral("GetServices") };
+    QString user;
+    const bool signedRequest = Child(Child(envelope, "Header"), "Security") != nullptr;
+    if (!kOpen.contains(operation) || signedRequest) {
+        const COnvifAuth::Result result = m_auth->Check(Child(envelope, "Header"), DeviceUtc(), user);
+        if (result != COnvifAuth::Ok) {
+            Journal(QStringLiteral("auth"),
+                QJsonObject { { "operation", operation }, { "user", user }, { "reason", COnvifAuth::Text(result) } });
+            Send(socket, Fault("s:Sender", "ter:NotAuthorized", QStringLiteral("Sender not authorized")));
+            return;
+        }
+    }
+    bool held = false;
+    const Answer answer = Dispatch(socket, path, operation, request, user, held);
+    if (held) {
+        return; // a pull waits for a message
+    }
+    Send(socket, answer);
+    if (answer.rebootAfter) {
+        QTimer::singleShot(50, this, [this] { m_faults->Reboot(m_config.rebootMs); });
+    }
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::Dispatch(QTcpSocket *socket, const QByteArray &path, const QString &operation,
+    const TiXmlElement *request, const QString &user, bool &held)
+{
+    if (path.startsWith("/onvif/subscription/")) {
+        const int id = path.mid(static_cast<qsizetype>(strlen("/onvif/subscription/"))).toInt();
+        if (!m_subscriptions.contains(id)) {
+            return Fault("s:Sender", "wsrf-rw:ResourceUnknown", QStringLiteral("no such subscription"));
+        }
+        if (operation == QLatin1String("PullMessages")) {
+            return Pull(socket, id, request, held);
+        }
+        if (operation == QLatin1String("Renew")) {
+            m_subscriptions[id].expires = DeviceUtc().addSecs(60);
+            Answer answer;
+            answer.body = "<wsnt:RenewResponse><wsnt:TerminationTime>" + IsoUtc(m_subscriptions[id].expires).toUtf8()
+                + "</wsnt:TerminationTime></wsnt:RenewResponse>";
+            return answer;
+        }
+        if (operation == QLatin1String("Unsubscribe")) {
+            Subscription subscription = m_subscriptions.take(id);
+            delete subscription.timer;
+            Journal(QStringLiteral("Unsubscribe"), QJsonObject { { "subscription", id } });
+            Answer answer;
+            answer.body = "<wsnt:UnsubscribeResponse/>";
+            return answer;
+        }
+        return Fault("s:Sender", "ter:ActionNotSupported", operation);
+    }
+    if (operation != QLatin1String("PullMessages")) {
+        Journal(operation, QJsonObject { { "user", user } });
+    }
+    Answer answer;
+    if (operation == QLatin1String("GetSystemDateAndTime")) {
+        return DateAndTime();
+    }
+    if (operation == QLatin1String("SetSystemDateAndTime")) {
+        return SetDateAndTime(request);
+    }
+    if (operation == QLatin1String("GetCapabilities")) {
+        return Capabilities();
+    }
+    if (operation == QLatin1String("GetDeviceInformation")) {
+        return DeviceInformation();
+    }
+    if (operation == QLatin1String("GetScopes")) {
+        return Scopes();
+    }
+    if (operation == QLatin1String("SystemReboot")) {
+        answer.body = "<tds:SystemRebootResponse><tds:Message>Rebooting</tds:Message></tds:SystemRebootResponse>";
+        answer.rebootAfter = true;
+        return answer;
+    }
+    if (operation == QLatin1String("GetVideoSources")) {
+        return VideoSources();
+    }
+    if (operation == QLatin1String("GetAudioSources")) {
+        answer.body = "<trt:GetAudioSourcesResponse/>";
+        return answer;
+    }
+    if (operation == QLatin1String("GetAudioOutputs")) {
+        answer.body = "<trt:GetAudioOutputsResponse/>";
+        return answer;
+    }
+    if (operation == QLatin1String("GetProfiles")) {
+        return Profiles();
+    }
+    if (operation == QLatin1String("GetStreamUri")) {
+        return StreamUri(request);
+    }
+    if (operation == QLatin1String("SetSynchronizationPoint")) {
+        return SyncPoint(request);
+    }
+    if (operation == QLatin1String("ContinuousMove") || operation == QLatin1String("Stop")
+        || operation.endsWith(QLatin1String("Preset")) || operation == QLatin1String("GetPresets")) {
+        return Ptz(operation, request);
+    }
+    if (operation == QLatin1String("GetReceivers") && m_config.deviceKind == 3) {
+        return Receivers();
+    }
+    if (operation == QLatin1String("CreatePullPointSubscription")) {
+        return CreateSubscription(request);
+    }
+    return Fault("s:Sender", "ter:ActionNotSupported", QStringLiteral("%1 is not supported").arg(operation));
+}
+
+QString COnvifSimDevice::ServiceUrl(const char *path) const
+{
+    return QStringLiteral("http://%1:%2%3").arg(m_config.address).arg(m_port).arg(QLatin1String(path));
+}
+
+QString COnvifSimDevice::Endpoint() const
+{
+    if (!m_config.uuid.isEmpty()) {
+        return QStringLiteral("urn:uuid:") + m_config.uuid;
+    }
+    const QUuid uuid
+        = QUuid::createUuidV5(QUuid(), QStringLiteral("devsim-onvif-%1-%2").arg(m_config.address).arg(m_index));
+    return QStringLiteral("urn:uuid:") + uuid.toString(QUuid::WithoutBraces);
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::DeviceInformation() const
+{
+    Answer answer;
+    answer.body = "<tds:GetDeviceInformationResponse><tds:Manufacturer>Devsim</tds:Manufacturer><tds:Model>"
+        + Esc(m_config.model.isEmpty() ? QStringLiteral("ONVIF simulator") : m_config.model)
+        + "</tds:Model><tds:FirmwareVersion>" + Esc(m_config.softwareVersion) + "</tds:FirmwareVersion>"
+        + "<tds:SerialNumber>" + Esc(m_config.serial) + "</tds:SerialNumber><tds:HardwareId>"
+        + Esc(m_config.hardwareVersion) + "</tds:HardwareId></tds:GetDeviceInformationResponse>";
+    return answer;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::Capabilities() const
+{
+    Answer answer;
+    QByteArray receiver;
+    if (m_config.deviceKind == 3) {
+        receiver = "<tt:Extension><tt:Receiver><tt:XAddr>" + ServiceUrl("/onvif/receiver_service").toUtf8()
+            + "</tt:XAddr><tt:RTP_Multicast>false</tt:RTP_Multicast><tt:RTP_TCP>true</tt:RTP_TCP>"
+              "<tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP><tt:SupportedReceivers>"
+            + QByteArray::number(m_config.digitalChannels)
+            + "</tt:SupportedReceivers><tt:MaximumRTSPURILength>256</tt:MaximumRTSPURILength>"
+              "</tt:Receiver></tt:Extension>";
+    }
+    answer.body = "<tds:GetCapabilitiesResponse><tds:Capabilities><tt:Device><tt:XAddr>"
+        + ServiceUrl("/onvif/device_service").toUtf8() + "</tt:XAddr><tt:IO><tt:InputConnectors>"
+        + QByteArray::number(m_config.alarmInputs) + "</tt:InputConnectors><tt:RelayOutputs>"
+        + QByteArray::number(m_config.alarmOutputs) + "</tt:RelayOutputs></tt:IO></tt:Device>" + "<tt:Events><tt:XAddr>"
+        + ServiceUrl("/onvif/event_service").toUtf8()
+        + "</tt:XAddr><tt:WSPullPointSupport>true</tt:WSPullPointSupport></tt:Events>" + "<tt:Media><tt:XAddr>"
+        + ServiceUrl("/onvif/media_service").toUtf8()
+        + "</tt:XAddr><tt:StreamingCapabilities><tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP></tt:StreamingCapabilities>"
+          "</tt:Media><tt:PTZ><tt:XAddr>"
+        + ServiceUrl("/onvif/ptz_service").toUtf8() + "</tt:XAddr></tt:PTZ>" + receiver
+        + "</tds:Capabilities></tds:GetCapabilitiesResponse>";
+    return answer;
+}
+
+QStringList COnvifSimDevice::ScopeList() const
+{
+    QStringList scopes = { QStringLiteral("onvif://www.onvif.org/Profile/Streaming"),
+        m_config.deviceKind == 3 ? QStringLiteral("onvif://www.onvif.org/type/NVR")
+                                 : QStringLiteral("onvif://www.onvif.org/type/video_encoder"),
+        QStringLiteral("onvif://www.onvif.org/name/")
+            + QString::fromLatin1(
+                QUrl::toPercentEncoding(m_config.name.isEmpty() ? QStringLiteral("devsim") : m_config.name)),
+        QStringLiteral("onvif://www.onvif.org/hardware/")
+            + QString::fromLatin1(
+                QUrl::toPercentEncoding(m_config.model.isEmpty() ? QStringLiteral("devsim") : m_config.model)) };
+    if (!m_config.mac.isEmpty()) {
+        scopes.push_back(QStringLiteral("onvif://www.onvif.org/MAC/") + m_config.mac);
+    }
+    return scopes;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::Scopes() const
+{
+    const QStringList scopes = ScopeList();
+    Answer answer;
+    answer.body = "<tds:GetScopesResponse>";
+    for (const QString &scope : scopes) {
+        answer.body += "<tds:Scopes><tt:ScopeDef>Fixed</tt:ScopeDef><tt:ScopeItem>" + Esc(scope)
+            + "</tt:ScopeItem></tds:Scopes>";
+    }
+    answer.body += "</tds:GetScopesResponse>";
+    return answer;
+}
+
+QDateTime COnvifSimDevice::DeviceUtc() const
+{
+    QDateTime fields = m_clock.LocalNow();
+    fields.setTimeSpec(Qt::UTC);
+    return fields.addSecs(qint64(m_clock.ZoneMinutes()) * 60);
+}
+
+QString COnvifSimDevice::ZoneText() const
+{
+    return m_zone;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::DateAndTime() const
+{
+    const QDateTime local = m_clock.LocalNow();
+    const QDateTime utc = DeviceUtc();
+    Answer answer;
+    answer.body = "<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime><tt:DateTimeType>Manual</tt:DateTimeType>"
+                  "<tt:DaylightSavings>false</tt:DaylightSavings><tt:TimeZone><tt:TZ>"
+        + Esc(ZoneText()) + "</tt:TZ></tt:TimeZone>" + DateTimeXml("UTCDateTime", utc)
+        + DateTimeXml("LocalDateTime", local) + "</tds:SystemDateAndTime></tds:GetSystemDateAndTimeResponse>";
+    return answer;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::SetDateAndTime(const TiXmlElement *request)
+{
+    const QString type = TextAt(request, "DateTimeType");
+    const QString tz = TextAt(request, "TimeZone/TZ");
+    const TiXmlElement *utcElement = Child(request, "UTCDateTime");
+    int minutesWest = m_clock.ZoneMinutes();
+    if (!tz.isEmpty() && !ParseZone(tz, minutesWest)) {
+        return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("time zone %1 not understood").arg(tz));
+    }
+    QJsonObject fields { { "type", type }, { "tz", tz }, { "daylight", TextAt(request, "DaylightSavings") } };
+    if (type == QLatin1String("Manual")) {
+        if (!utcElement) {
+            return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("a manual time needs UTCDateTime"));
+        }
+        const QDateTime utc(QDate(TextAt(utcElement, "Date/Year").toInt(), TextAt(utcElement, "Date/Month").toInt(),
+                                TextAt(utcElement, "Date/Day").toInt()),
+            QTime(TextAt(utcElement, "Time/Hour").toInt(), TextAt(utcElement, "Time/Minute").toInt(),
+                TextAt(utcElement, "Time/Second").toInt()),
+            Qt::UTC);
+        if (!utc.isValid()) {
+            return Fault("s:Sender", "ter:InvalidDateTime", QStringLiteral("no such date or time"));
+        }
+        m_clock.SetFromUtc(utc);
+        fields.insert("utc", IsoUtc(utc));
+    }
+    if (!tz.isEmpty()) {
+        m_zone = tz;
+        m_clock.SetZoneMinutes(minutesWest);
+        fields.insert("zoneMinutes", minutesWest);
+    }
+    fields.insert("local", m_clock.LocalNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    Journal(QStringLiteral("time"), fields);
+    Answer answer;
+    answer.body = "<tds:SetSystemDateAndTimeResponse/>";
+    return answer;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::VideoSources() const
+{
+    Answer answer;
+    answer.body = "<trt:GetVideoSourcesResponse>";
+    for (int channel = 0; channel < Channels(); ++channel) {
+        const SimStreamConfig &main = m_config.ChannelOf(channel).main;
+        answer.body += QStringLiteral("<trt:VideoSources token=\"VideoSource_%1\"><tt:Framerate>%2</tt:Framerate>"
+                                      "<tt:Resolution><tt:Width>%3</tt:Width><tt:Height>%4</tt:Height></tt:Resolution>"
+                                      "</trt:VideoSources>")
+                           .arg(channel)
+                           .arg(main.frameRate)
+                           .arg(main.width)
+                           .arg(main.height)
+                           .toUtf8();
+    }
+    answer.body += "</trt:GetVideoSourcesResponse>";
+    return answer;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::Profiles() const
+{
+    Answer answer;
+    answer.body = "<trt:GetProfilesResponse>";
+    for (int channel = 0; channel < Channels(); ++channel) {
+        const SimChannelConfig settings = m_config.ChannelOf(channel);
+        for (int stream = 0; stream < 2; ++stream) {
+            const SimStreamConfig &s = stream == 0 ? settings.main : settings.sub;
+            answer.body += QStringLiteral(
+                "<trt:Profiles token=\"Profile_%1_%2\" fixed=\"true\"><tt:Name>%3</tt:Name>"
+                "<tt:VideoSourceConfiguration token=\"VideoSourceConfig_%1\"><tt:Name>Source %1</tt:Name>"
+                "<tt:UseCount>2</tt:UseCount><tt:SourceToken>VideoSource_%1</tt:SourceToken>"
+                "<tt:Bounds x=\"0\" y=\"0\" width=\"%4\" height=\"%5\"/></tt:VideoSourceConfiguration>"
+                "<tt:VideoEncoderConfiguration token=\"Encoder_%1_%2\"><tt:Name>Encoder</tt:Name>"
+                "<tt:UseCount>1</tt:UseCount><tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>%4"
+                "</tt:Width><tt:Height>%5</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality>"
+                "<tt:RateControl><tt:FrameRateLimit>%6</tt:FrameRateLimit><tt:EncodingInterval>1"
+                "</tt:EncodingInterval><tt:BitrateLimit>%7</tt:BitrateLimit></tt:RateControl>"
+                "</tt:VideoEncoderConfiguration>"
+                "<tt:PTZConfiguration token=\"Ptz_%1\"><tt:Name>PTZ</tt:Name><tt:UseCount>2</tt:UseCount>"
+                "<tt:NodeToken>PtzNode_%1</tt:NodeToken></tt:PTZConfiguration></trt:Profiles>")
+                               .arg(channel)
+                               .arg(stream)
+                               .arg(stream == 0 ? QStringLiteral("Main") : QStringLiteral("Sub"))
+                               .arg(s.width)
+                               .arg(s.height)
+                               .arg(s.frameRate)
+                               .arg(s.BitRateKbps())
+                               .toUtf8();
+        }
+    }
+    answer.body += "</trt:GetProfilesResponse>";
+    return answer;
+}
+
+int COnvifSimDevice::ChannelOfProfile(const QString &token, int *stream) const
+{
+    const QStringList parts = token.split('_');
+    if (parts.size() != 3 || parts[0] != QLatin1String("Profile")) {
+        return -1;
+    }
+    bool okChannel = false;
+    bool okStream = false;
+    const int channel = parts[1].toInt(&okChannel);
+    const int s = parts[2].toInt(&okStream);
+    if (!okChannel || !okStream || channel < 0 || channel >= Channels() || s < 0 || s > 1) {
+        return -1;
+    }
+    if (stream) {
+        *stream = s;
+    }
+    return channel;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::StreamUri(const TiXmlElement *request) const
+{
+    int stream = 0;
+    const int channel = ChannelOfProfile(TextAt(request, "ProfileToken"), &stream);
+    if (channel < 0) {
+        return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("no such profile"));
+    }
+    if (TextAt(request, "StreamSetup/Transport/Protocol") != QLatin1String("RTSP")
+        && !TextAt(request, "StreamSetup/Transport/Protocol").isEmpty()) {
+        return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("only RTSP transport is offered"));
+    }
+    Answer answer;
+    answer.body = QStringLiteral("<trt:GetStreamUriResponse><trt:MediaUri><tt:Uri>rtsp://%1:%2/ch%3/%4</tt:Uri>"
+                                 "<tt:InvalidAfterConnect>false</tt:InvalidAfterConnect><tt:InvalidAfterReboot>true"
+                                 "</tt:InvalidAfterReboot><tt:Timeout>PT0S</tt:Timeout></trt:MediaUri>"
+                                 "</trt:GetStreamUriResponse>")
+                      .arg(m_config.address)
+                      .arg(m_rtsp ? m_rtsp->Port() : 0)
+                      .arg(channel)
+                      .arg(stream)
+                      .toUtf8();
+    return answer;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::SyncPoint(const TiXmlElement *request)
+{
+    int stream = 0;
+    const int channel = ChannelOfProfile(TextAt(request, "ProfileToken"), &stream);
+    if (channel < 0) {
+        return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("no such profile"));
+    }
+    if (m_rtsp) {
+        m_rtsp->RequestKeyFrame(channel, stream);
+    }
+    Journal(QStringLiteral("keyframe"), QJsonObject { { "channel", channel }, { "stream", stream } });
+    Answer answer;
+    answer.body = "<trt:SetSynchronizationPointResponse/>";
+    return answer;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::Ptz(const QString &operation, const TiXmlElement *request)
+{
+    const int channel = ChannelOfProfile(TextAt(request, "ProfileToken"));
+    if (channel < 0) {
+        return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("no such profile"));
+    }
+    QMap<QString, QString> &presets = m_presets[channel];
+    QJsonObject entry { { "op", operation }, { "channel", channel } };
+    Answer answer;
+    if (operation == QLatin1String("ContinuousMove")) {
+        const TiXmlElement *velocity = Child(request, "Velocity");
+        const TiXmlElement *panTilt = Child(velocity, "PanTilt");
+        const TiXmlElement *zoom = Child(velocity, "Zoom");
+        if (panTilt) {
+            entry.insert("x", Attr(panTilt, "x").toDouble());
+            entry.insert("y", Attr(panTilt, "y").toDouble());
+        }
+        if (zoom) {
+            entry.insert("zoom", Attr(zoom, "x").toDouble());
+        }
+        m_ptzState[channel] = entry;
+        answer.body = "<tptz:ContinuousMoveResponse/>";
+    } else if (operation == QLatin1String("Stop")) {
+        m_ptzState[channel] = QJsonObject { { "op", "Stop" }, { "channel", channel } };
+        answer.body = "<tptz:StopResponse/>";
+    } else if (operation == QLatin1String("GetPresets")) {
+        answer.body = "<tptz:GetPresetsResponse>";
+        for (auto it = presets.begin(); it != presets.end(); ++it) {
+            answer.body += "<tptz:Preset token=\"" + Esc(it.key()) + "\"><tt:Name>" + Esc(it.value())
+                + "</tt:Name></tptz:Preset>";
+        }
+        answer.body += "</tptz:GetPresetsResponse>";
+        return answer; // a read: not journalled as a command
+    } else if (operation == QLatin1String("SetPreset")) {
+        QString token = TextAt(request, "PresetToken");
+        const QString name = TextAt(request, "PresetName");
+        if (!token.isEmpty() && !presets.contains(token)) {
+            return Fault("s:Sender", "ter:NoToken", QStringLiteral("no such preset"));
+        }
+        if (token.isEmpty()) {
+            int next = 1;
+            while (presets.contains(QStringLiteral("Preset_%1").arg(next))) {
+                ++next;
+            }
+            token = QStringLiteral("Preset_%1").arg(next);
+        }
+        presets[token] = name.isEmpty() ? token : name;
+        entry.insert("preset", token);
+        entry.insert("name", presets[token]);
+        answer.body = "<tptz:SetPresetResponse><tptz:PresetToken>" + Esc(token)
+            + "</tptz:PresetToken>"
+              "</tptz:SetPresetResponse>";
+    } else if (operation == QLatin1String("RemovePreset") || operation == QLatin1String("GotoPreset")) {
+        const QString token = TextAt(request, "PresetToken");
+        if (!presets.contains(token)) {
+            return Fault("s:Sender", "ter:NoToken", QStringLiteral("no such preset"));
+        }
+        entry.insert("preset", token);
+        entry.insert("name", presets[token]);
+        if (operation == QLatin1String("RemovePreset")) {
+            presets.remove(token);
+            answer.body = "<tptz:RemovePresetResponse/>";
+        } else {
+            m_ptzState[channel] = entry;
+            answer.body = "<tptz:GotoPresetResponse/>";
+        }
+    } else {
+        return Fault("s:Sender", "ter:ActionNotSupported", operation);
+    }
+    Journal(QStringLiteral("ptz"), entry);
+    return answer;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::Receivers() const
+{
+    Answer answer;
+    answer.body = "<trv:GetReceiversResponse>";
+    for (int i = 0; i < m_config.digitalChannels; ++i) {
+        answer.body += QStringLiteral("<trv:Receivers><tt:Token>Receiver_%1</tt:Token><tt:Configuration><tt:Mode>"
+                                      "AlwaysConnect</tt:Mode><tt:MediaUri>rtsp://127.0.0.1/camera%1</tt:MediaUri>"
+                                      "<tt:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream><tt:Transport><tt:Protocol>"
+                                      "RTSP</tt:Protocol></tt:Transport></tt:StreamSetup></tt:Configuration>"
+                                      "</trv:Receivers>")
+                           .arg(i)
+                           .toUtf8();
+    }
+    answer.body += "</trv:GetReceiversResponse>";
+    return answer;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::CreateSubscription(const TiXmlElement *)
+{
+    const int id = m_nextSubscription++;
+    Subscription &subscription = m_subscriptions[id];
+    const QDateTime now = DeviceUtc();
+    subscription.expires = now.addSecs(60);
+    Answer answer;
+    answer.body = "<tev:CreatePullPointSubscriptionResponse><tev:SubscriptionReference><wsa:Address>"
+        + ServiceUrl("/onvif/subscription/").toUtf8() + QByteArray::number(id)
+        + "</wsa:Address></tev:SubscriptionReference><wsnt:CurrentTime>" + IsoUtc(now).toUtf8()
+        + "</wsnt:CurrentTime><wsnt:TerminationTime>" + IsoUtc(subscription.expires).toUtf8()
+        + "</wsnt:TerminationTime></tev:CreatePullPointSubscriptionResponse>";
+    return answer;
+}
+
+QByteArray COnvifSimDevice::PullAnswer(int, Subscription &subscription)
+{
+    const QDateTime now = DeviceUtc();
+    QByteArray body = "<tev:PullMessagesResponse><tev:CurrentTime>" + IsoUtc(now).toUtf8()
+        + "</tev:CurrentTime><tev:TerminationTime>" + IsoUtc(subscription.expires).toUtf8() + "</tev:TerminationTime>";
+    int count = 0;
+    while (!subscription.messages.empty() && count++ < 16) {
+        body += subscription.messages.front();
+        subscription.messages.pop_front();
+    }
+    return body + "</tev:PullMessagesResponse>";
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::Pull(QTcpSocket *socket, int id, const TiXmlElement *request, bool &held)
+{
+    Subscription &subscription = m_subscriptions[id];
+    Answer answer;
+    if (!subscription.messages.empty()) {
+        answer.body = PullAnswer(id, subscription);
+        return answer;
+    }
+    // Wait for a message up to the pull's time-out (PTnS, at most 10 s).
+    const QString timeout = TextAt(request, "Timeout");
+    int ms = 1000;
+    if (timeout.startsWith(QLatin1String("PT")) && timeout.endsWith('S')) {
+        ms = static_cast<int>(std::clamp(timeout.mid(2, timeout.size() - 3).toDouble() * 1000.0, 0.0, 10000.0));
+    }
+    if (subscription.waiting) {
+        Answer earlier;
+        earlier.body = PullAnswer(id, subscription);
+        Send(subscription.waiting, earlier);
+    }
+    subscription.waiting = socket;
+    if (!subscription.timer) {
+        subscription.timer = new QTimer(this);
+        subscription.timer->setSingleShot(true);
+        connect(subscription.timer, &QTimer::timeout, this, [this, id] {
+            auto it = m_subscriptions.find(id);
+            if (it != m_subscriptions.end() && it->waiting) {
+                Answer late;
+                late.body = PullAnswer(id, *it);
+                Send(it->waiting, late);
+                it->waiting = nullptr;
+            }
+        });
+    }
+    subscription.timer->start(ms);
+    held = true;
+    return answer;
+}
+
+std::optional<QJsonObject> COnvifSimDevice::Control(const QString &command, const QJsonObject &request)
+{
+    auto intOf = [&](const char *key, int fallback) {
+        const QJsonValue value = request.value(QLatin1String(key));
+        return value.isDouble() ? value.toInt() : value.isString() ? value.toString().toInt() : fallback;
+    };
+    if (command == QLatin1String("alarm")) {
+        const int channel = intOf("channel", 0);
+        const int event = intOf("event", 1);
+        const bool on = intOf("status", 1) != 0;
+        const QDateTime now = DeviceUtc();
+        const char *topic = event == 1 ? "tns1:VideoSource/MotionAlarm"
+            : event == 2               ? "tns1:Device/Trigger/DigitalInput"
+                                       : "tns1:VideoSource/GlobalSceneChange/ImagingService";
+        const QByteArray source = event == 2
+            ? "<tt:SimpleItem Name=\"InputToken\" Value=\"Input_" + QByteArray::number(channel) + "\"/>"
+            : "<tt:SimpleItem Name=\"Source\" Value=\"VideoSource_" + QByteArray::number(channel) + "\"/>";
+        const QByteArray data = QByteArray("<tt:SimpleItem Name=\"") + (event == 2 ? "LogicalState" : "State")
+            + "\" Value=\"" + (on ? "true" : "false") + "\"/>";
+        const QByteArray message = QByteArray("<wsnt:NotificationMessage><wsnt:Topic Dialect=\"http://www.onvif.org/"
+                                              "ver10/tev/topicExpression/ConcreteSet\">")
+            + topic + "</wsnt:Topic><wsnt:Message><tt:Message UtcTime=\"" + IsoUtc(now).toUtf8()
+            + "\" PropertyOperation=\"Changed\"><tt:Source>" + source + "</tt:Source><tt:Data>" + data
+            + "</tt:Data></tt:Message></wsnt:Message></wsnt:NotificationMessage>";
+        int delivered = 0;
+        for (auto it = m_subscriptions.begin(); it != m_subscriptions.end(); ++it) {
+            it->messages.push_back(message);
+            ++delivered;
+            if (it->waiting) {
+                Answer answer;
+                answer.body = PullAnswer(it.key(), *it);
+                Send(it->waiting, answer);
+                it->waiting = nullptr;
+                if (it->timer) {
+                    it->timer->stop();
+                }
+            }
+        }
+        return QJsonObject { { "ok", true }, { "delivered", delivered } };
+    }
+    if (command == QLatin1String("drop")) {
+        m_faults->Drop();
+        return QJsonObject { { "ok", true } };
+    }
+    if (command == QLatin1String("restore")) {
+        QString error;
+        if (!m_faults->Restore(error)) {
+            return QJsonObject { { "ok", false }, { "error", error } };
+        }
+        return QJsonObject { { "ok", true }, { "port", m_port } };
+    }
+    if (command == QLatin1String("reboot")) {
+        m_faults->Reboot(intOf("ms", m_config.rebootMs));
+        return QJsonObject { { "ok", true } };
+    }
+    if (command == QLatin1String("received")) {
+        return QJsonObject { { "ok", true }, { "entries", m_journal.Entries(request.value("kind").toString()) } };
+    }
+    if (command == QLatin1String("clear")) {
+        m_journal.Clear();
+        std::lock_guard<std::mutex> lock(m_tapLock);
+        m_tap.clear();
+        m_tapTruncated = false;
+        return QJsonObject { { "ok", true } };
+    }
+    if (command == QLatin1String("ptz")) {
+        const int channel = intOf("channel", 0);
+        QJsonArray presets;
+        const QMap<QString, QString> list = m_presets.value(channel);
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            presets.append(QJsonObject { { "token", it.key() }, { "name", it.value() } });
+        }
+        return QJsonObject { { "ok", true }, { "presets", presets }, { "last", m_ptzState.value(channel) } };
+    }
+    if (command == QLatin1String("tap")) {
+        std::lock_guard<std::mutex> lock(m_tapLock);
+        return QJsonObject { { "ok", true }, { "base64", QString::fromLatin1(m_tap.toBase64()) },
+            { "truncated", m_tapTruncated } };
+    }
+    if (command == QLatin1String("time")) {
+        return QJsonObject { { "ok", true }, { "local", m_clock.LocalNow().toString(Qt::ISODate) },
+            { "zoneMinutes", m_clock.ZoneMinutes() }, { "tz", m_zone } };
+    }
+    return std::nullopt;
+}
+
+QByteArray COnvifSimDevice::AnswerProbe(const QByteArray &datagram) const
+{
+    if (!Online()) {
+        return QByteArray();
+    }
+    TiXmlDocument document;
+    document.Parse(datagram.constData(), nullptr, TIXML_ENCODING_UTF8);
+    const TiXmlElement *envelope = document.RootElement();
+    if (document.Error() || !Child(Child(envelope, "Body"), "Probe")) {
+        return QByteArray();
+    }
+    const QString messageId = TextAt(envelope, "Header/MessageID");
+    const QStringList scopes = ScopeList();
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
+           " xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
+           " xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\""
+           " xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\" xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\">"
+           "<s:Header><a:MessageID>urn:uuid:"
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() + "</a:MessageID><a:RelatesTo>" + Esc(messageId)
+        + "</a:RelatesTo><a:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</a:To>"
+          "<a:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches</a:Action></s:Header>"
+          "<s:Body><d:ProbeMatches><d:ProbeMatch><a:EndpointReference><a:Address>"
+        + Esc(Endpoint()) + "</a:Address></a:EndpointReference><d:Types>dn:NetworkVideoTransmitter tds:Device"
+        + "</d:Types><d:Scopes>" + Esc(scopes.join(' ')) + "</d:Scopes><d:XAddrs>"
+        + ServiceUrl("/onvif/device_service").toUtf8()
+        + "</d:XAddrs><d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch></d:ProbeMatches></s:Body></s:Envelope>";
+}

@@ -1,0 +1,135 @@
+// One simulated ONVIF device, a camera or (device kind 3) a recorder of
+// network cameras: SOAP 1.2 over a small HTTP server of its own on the
+// device's address (device, media, PTZ, event and, for recorders, receiver
+// services), WS-Security digests checked on every request but the few that
+// ONVIF answers before log-in, pull-point subscriptions for alarms, the
+// WS-Discovery answer, and RTSP from COnvifRtspServer. Every byte it receives
+// (HTTP, and the RTSP requests) is kept for tests, up to kMaxTapBytes.
+#pragma once
+
+#include "CDevsimConfig.h"
+#include "CSimClock.h"
+#include "CSimJournal.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class COnvifAuth;
+class COnvifRtspServer;
+class CSimFaults;
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class TiXmlElement;
+
+class COnvifSimDevice : public QObject
+{
+public:
+    static constexpr qsizetype kMaxTapBytes = 8 * 1024 * 1024;
+    static constexpr qsizetype kMaxRequestBytes = 1024 * 1024;
+
+    COnvifSimDevice(int index, const SimDeviceConfig &config, bool verbose, QObject *parent);
+    ~COnvifSimDevice() override;
+
+    bool Start(QString &error);
+    void Stop();
+
+    int Index() const { return m_index; }
+    const SimDeviceConfig &Config() const { return m_config; }
+    QString Address() const { return m_config.address; }
+    quint16 Port() const { return m_port; }
+    bool Online() const { return m_server != nullptr; }
+    bool Matches(const QString &id) const;
+    QJsonObject Describe() const;
+
+    // Control commands this device answers (alarm, drop, restore, reboot,
+    // received, clear, ptz, tap, list); nothing for others.
+    std::optional<QJsonObject> Control(const QString &command, const QJsonObject &request);
+
+    // The ProbeMatches datagram answering a WS-Discovery probe; empty when
+    // the datagram is no probe or the device is off the network.
+    QByteArray AnswerProbe(const QByteArray &datagram) const;
+
+private:
+    struct Subscription
+    {
+        std::deque<QByteArray> messages; // NotificationMessage elements
+        QDateTime expires; // device UTC
+        QPointer<QTcpSocket> waiting; // a pull held open until a message or its time-out
+        QTimer *timer = nullptr;
+    };
+    struct Answer
+    {
+        int status = 200;
+        QByteArray body; // the Body's content
+        bool rebootAfter = false;
+    };
+
+    void OnNewConnection();
+    void OnReadyRead(QTcpSocket *socket);
+    void Tap(const QByteArray &bytes);
+    void HandleRequest(QTcpSocket *socket, const QByteArray &path, const QByteArray &body);
+    void Send(QTcpSocket *socket, const Answer &answer);
+    Answer Dispatch(QTcpSocket *socket, const QByteArray &path, const QString &operation, const TiXmlElement *request,
+        const QString &user, bool &held);
+    static Answer Fault(const char *code, const char *subcode, const QString &reason, int status = 400);
+
+    Answer DeviceInformation() const;
+    Answer Capabilities() const;
+    Answer Scopes() const;
+    Answer DateAndTime() const;
+    Answer SetDateAndTime(const TiXmlElement *request);
+    Answer VideoSources() const;
+    Answer Profiles() const;
+    Answer StreamUri(const TiXmlElement *request) const;
+    Answer SyncPoint(const TiXmlElement *request);
+    Answer Ptz(const QString &operation, const TiXmlElement *request);
+    Answer Receivers() const;
+    Answer CreateSubscription(const TiXmlElement *request);
+    Answer Pull(QTcpSocket *socket, int id, const TiXmlElement *request, bool &held);
+    QByteArray PullAnswer(int id, Subscription &subscription);
+
+    int Channels() const { return m_config.analogChannels + m_config.digitalChannels; }
+    // Channel of a profile token "Profile_<c>_<s>", -1 when none.
+    int ChannelOfProfile(const QString &token, int *stream = nullptr) const;
+    QString ServiceUrl(const char *path) const;
+    // The scopes of GetScopes and of the discovery answer.
+    QStringList ScopeList() const;
+    QString Endpoint() const;
+    QString ZoneText() const;
+    // The device clock in UTC.
+    QDateTime DeviceUtc() const;
+    void Journal(const QString &kind, QJsonObject fields);
+    bool ComeUp(QString &error);
+    void GoDown(bool flushFirst);
+
+    int m_index;
+    SimDeviceConfig m_config;
+    bool m_verbose;
+    quint16 m_port = 0;
+    QTcpServer *m_server = nullptr;
+    QList<QPointer<QTcpSocket>> m_links;
+    QMap<QTcpSocket *, QByteArray> m_pending;
+    std::unique_ptr<COnvifAuth> m_auth;
+    std::unique_ptr<COnvifRtspServer> m_rtsp;
+    CSimFaults *m_faults = nullptr;
+    CSimClock m_clock;
+    QString m_zone = QStringLiteral("UTC+00:00");
+    CSimJournal m_journal;
+    QMap<int, Subscription> m_subscriptions;
+    int m_nextSubscription = 1;
+    QMap<int, QMap<QString, QString>> m_presets; // channel -> token -> name
+    QMap<int, QJsonObject> m_ptzState; // channel -> last move
+
+    mutable std::mutex m_tapLock; // the RTSP thread taps too
+    QByteArray m_tap;
+    bool m_tapTruncated = false;
+};

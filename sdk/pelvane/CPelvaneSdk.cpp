@@ -1,0 +1,307 @@
+#include "CPelvaneSdk.h"
+
+#include "CPelvaneDiscovery.h"
+#include "CPelvaneSession.h"
+#include "CPelvaneStream.h"
+
+#include <QDebug>
+#include <QHostAddress>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool ParseLoopback(const char *text, uint32_t &address)
+{
+    if (!text) {
+        return false;
+    }
+    if (strcmp(text, "localhost") == 0) {
+        address = 0x7F000001;
+        return true;
+    }
+    const std::vector<CPelvaneDiscovery::Target> targets = CPelvaneDiscovery::ParseList(std::string(text) + ":1");
+    if (targets.size() != 1) {
+        return false;
+    }
+    address = targets.front().first;
+    return true;
+}
+
+} // namespace
+
+CPelvaneSdk &CPelvaneSdk::Instance()
+{
+    static CPelvaneSdk sdk;
+    return sdk;
+}
+
+void CPelvaneSdk::Init() { }
+
+void CPelvaneSdk::Cleanup()
+{
+    std::map<int, Stream> streams;
+    std::map<int, std::shared_ptr<CPelvaneSession>> sessions;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        streams.swap(m_streams);
+        sessions.swap(m_sessions);
+    }
+    for (auto &entry : streams) {
+        entry.second.stream->Stop();
+    }
+    for (auto &entry : sessions) {
+        entry.second->Unsubscribe();
+    }
+}
+
+void CPelvaneSdk::SetDisconnectCallback(Pelvane_DisconnectCallBack callback, intptr_t user)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_disconnect = callback;
+    m_disconnectUser = user;
+}
+
+void CPelvaneSdk::SetAlarmCallback(Pelvane_AlarmCallBack callback, intptr_t user)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_alarm = callback;
+    m_alarmUser = user;
+}
+
+void CPelvaneSdk::SetConnectTime(int waitMs, int tries)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_waitMs = waitMs > 0 ? waitMs : 5000;
+    m_tries = tries > 0 ? tries : 1;
+}
+
+void CPelvaneSdk::SetDiscoveryAddresses(const char *list)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_discovery = list ? list : "";
+}
+
+int CPelvaneSdk::Login(const char *address, int port, const char *user, const char *password)
+{
+    uint32_t ip = 0;
+    if (!address || !user || !password || port <= 0 || port > 65535) {
+        return PELVANE_ERR_PARAM;
+    }
+    if (!ParseLoopback(address, ip)) {
+        return PELVANE_ERR_OFFLINE; // only loopback devices are reached
+    }
+    int waitMs;
+    int tries;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        waitMs = m_waitMs;
+        tries = m_tries;
+    }
+    auto session = std::make_shared<CPelvaneSession>(ip, static_cast<uint16_t>(port), user, password);
+    const int rc = session->Login(waitMs, tries);
+    if (rc != PELVANE_OK) {
+        qDebug("Pelvane: log-in to %s:%d as %s failed: %d", address, port, user, rc);
+        return rc;
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    const int handle = m_nextHandle++;
+    m_sessions[handle] = session;
+    qDebug("Pelvane: logged in to %s:%d as %s (handle %d)", address, port, user, handle);
+    return handle;
+}
+
+int CPelvaneSdk::Logout(int handle)
+{
+    std::shared_ptr<CPelvaneSession> session;
+    std::vector<std::shared_ptr<CPelvaneStream>> streams;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto it = m_sessions.find(handle);
+        if (it == m_sessions.end()) {
+            return PELVANE_ERR_PARAM;
+        }
+        session = it->second;
+        m_sessions.erase(it);
+        for (auto stream = m_streams.begin(); stream != m_streams.end();) {
+            if (stream->second.login == handle) {
+                streams.push_back(stream->second.stream);
+                stream = m_streams.erase(stream);
+            } else {
+                ++stream;
+            }
+        }
+    }
+    for (auto &stream : streams) {
+        stream->Stop();
+    }
+    session->Unsubscribe();
+    return PELVANE_OK;
+}
+
+std::shared_ptr<CPelvaneSession> CPelvaneSdk::Session(int handle)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto it = m_sessions.find(handle);
+    return it == m_sessions.end() ? nullptr : it->second;
+}
+
+void CPelvaneSdk::Lost(int handle)
+{
+    std::shared_ptr<CPelvaneSession> session = Session(handle);
+    if (!session || !session->MarkDropped()) {
+        return;
+    }
+    Pelvane_DisconnectCallBack callback;
+    intptr_t user;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        callback = m_disconnect;
+        user = m_disconnectUser;
+    }
+    if (callback) {
+        const std::string address = QHostAddress(session->Address()).toString().toStdString();
+        callback(handle, address.c_str(), session->Port(), user);
+    }
+}
+
+int CPelvaneSdk::RealPlay(int handle, const Pelvane_ClientInfo &request, Pelvane_DataCallBack callback, intptr_t user)
+{
+    std::shared_ptr<CPelvaneSession> session = Session(handle);
+    if (!session || !callback) {
+        return PELVANE_ERR_PARAM;
+    }
+    if (session->Dropped()) {
+        return PELVANE_ERR_OFFLINE;
+    }
+    const CPelvaneSession::Profile *profile = session->ProfileOf(request.Channel, request.Stream);
+    if (!profile) {
+        return PELVANE_ERR_NO_CHANNEL;
+    }
+    CPelvaneStream::Settings settings;
+    const int rc = session->StreamUri(*profile, settings.uri);
+    if (rc != PELVANE_OK) {
+        return rc;
+    }
+    settings.user = session->User();
+    settings.password = session->Password();
+    settings.width = profile->width;
+    settings.height = profile->height;
+    settings.frameRate = profile->frameRate > 0 ? profile->frameRate : 25;
+    settings.clockOffsetMs = session->Credentials().clockOffsetMs;
+    settings.waitMs = session->WaitMs();
+    int number;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        number = m_nextStream++;
+    }
+    auto stream = std::make_shared<CPelvaneStream>(number, settings, callback, user);
+    const int started = stream->Start();
+    qDebug("Pelvane: stream %d of channel %d/%d from %s: %d", number, request.Channel, request.Stream,
+        CPelvaneStream::Redacted(CPelvaneStream::WithCredentials(settings.uri, settings.user, settings.password))
+            .c_str(),
+        started);
+    if (started != PELVANE_OK) {
+        return started;
+    }
+    bool kept = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_sessions.count(handle)) {
+            m_streams[number] = Stream { handle, stream };
+            kept = true;
+        }
+    }
+    if (!kept) {
+        stream->Stop(); // logged out meanwhile
+        return PELVANE_ERR_PARAM;
+    }
+    return number;
+}
+
+int CPelvaneSdk::StopRealPlay(int number)
+{
+    std::shared_ptr<CPelvaneStream> stream;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto it = m_streams.find(number);
+        if (it == m_streams.end()) {
+            return PELVANE_ERR_PARAM;
+        }
+        stream = it->second.stream;
+        m_streams.erase(it);
+    }
+    stream->Stop();
+    return PELVANE_OK;
+}
+
+int CPelvaneSdk::Search(Pelvane_LanDevice *entries, int capacity, int *found, int waitMs)
+{
+    if (!entries || !found || capacity <= 0) {
+        return 0;
+    }
+    std::string list;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        list = m_discovery;
+    }
+    if (list.empty()) {
+        const char *env = std::getenv("TESRA_DISCOVERY");
+        list = env && *env ? env : "127.0.0.1:34569";
+    }
+    std::vector<Pelvane_LanDevice> devices;
+    if (!CPelvaneDiscovery::Search(CPelvaneDiscovery::ParseList(list), waitMs > 0 ? waitMs : 2000,
+            std::min(capacity, *found > 0 ? *found : capacity), devices)) {
+        return 0;
+    }
+    for (size_t i = 0; i < devices.size(); ++i) {
+        entries[i] = devices[i];
+    }
+    *found = static_cast<int>(devices.size());
+    return 1;
+}
+
+int CPelvaneSdk::Reboot(int handle)
+{
+    std::shared_ptr<CPelvaneSession> session = Session(handle);
+    if (!session) {
+        return PELVANE_ERR_PARAM;
+    }
+    const int rc = session->Reboot();
+    if (rc == PELVANE_OK) {
+        // The device forgets whoever was connected: the log-in is gone.
+        session->Unsubscribe();
+        Lost(handle);
+    }
+    return rc;
+}
+
+int CPelvaneSdk::Subscribe(int handle)
+{
+    std::shared_ptr<CPelvaneSession> session = Session(handle);
+    if (!session) {
+        return PELVANE_ERR_PARAM;
+    }
+    return session->Subscribe(
+        [this, handle](const Pelvane_AlarmInfo &alarm) {
+            Pelvane_AlarmCallBack callback;
+            intptr_t user;
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                callback = m_alarm;
+                user = m_alarmUser;
+            }
+            if (callback) {
+                callback(handle, &alarm, user);
+            }
+        },
+        [this, handle] { Lost(handle); });
+}
+
+int CPelvaneSdk::Unsubscribe(int handle)
+{
+    std::shared_ptr<CPelvaneSession> session = Session(handle);
+    return session ? session->Unsubscribe() : PELVANE_ERR_PARAM;
+}

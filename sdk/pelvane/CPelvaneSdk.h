@@ -1,0 +1,60 @@
+// The library's state: settings, callbacks, and the tables of log-ins and
+// live streams behind the handles. Calls take a copy of what they need under
+// the lock and work outside it; callbacks are never called under it.
+#pragma once
+
+#include "Pelvane.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CPelvaneSession;
+class CPelvaneStream;
+
+class CPelvaneSdk
+{
+public:
+    static CPelvaneSdk &Instance();
+
+    void Init();
+    void Cleanup();
+    void SetDisconnectCallback(Pelvane_DisconnectCallBack callback, intptr_t user);
+    void SetAlarmCallback(Pelvane_AlarmCallBack callback, intptr_t user);
+    void SetConnectTime(int waitMs, int tries);
+    void SetDiscoveryAddresses(const char *list);
+
+    int Login(const char *address, int port, const char *user, const char *password);
+    int Logout(int handle);
+    std::shared_ptr<CPelvaneSession> Session(int handle);
+    int RealPlay(int handle, const Pelvane_ClientInfo &request, Pelvane_DataCallBack callback, intptr_t user);
+    int StopRealPlay(int stream);
+    int Search(Pelvane_LanDevice *entries, int capacity, int *found, int waitMs);
+    int Reboot(int handle);
+    int Subscribe(int handle);
+    int Unsubscribe(int handle);
+
+private:
+    CPelvaneSdk() = default;
+    // Marks the log-in lost and tells the host once.
+    void Lost(int handle);
+
+    std::mutex m_lock;
+    int m_waitMs = 5000;
+    int m_tries = 1;
+    std::string m_discovery;
+    Pelvane_DisconnectCallBack m_disconnect = nullptr;
+    intptr_t m_disconnectUser = 0;
+    Pelvane_AlarmCallBack m_alarm = nullptr;
+    intptr_t m_alarmUser = 0;
+    int m_nextHandle = 1;
+    int m_nextStream = 1;
+    std::map<int, std::shared_ptr<CPelvaneSession>> m_sessions;
+    struct Stream
+    {
+        int login = 0;
+        std::shared_ptr<CPelvaneStream> stream;
+    };
+    std::map<int, Stream> m_streams;
+};

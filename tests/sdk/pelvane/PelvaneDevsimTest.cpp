@@ -1,0 +1,552 @@
+// The ONVIF client against the simulator's ONVIF personality: log-in with
+// digests (wrong ones and replayed nonces refused, no password on the wire or
+// in a log line), live video as private frames that Trobble splits and the
+// player decodes, PTZ, discovery, an NVR's channel table, time, reboot and
+// pull-point alarms.
+#include "CDevsimFixture.h"
+#include "CPelvaneSoap.h"
+#include "CStreamAnalysis.h"
+#include "CTestHost.h"
+#include "Pelvane.h"
+#include "Plimsor.h"
+#include "Trobble.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char *kPassword = "Wh1sper-Only";
+
+// Collects the blocks of a live stream.
+struct Collector
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<CLiveCollector::Block> blocks;
+    std::vector<Pelvane_FrameInfo> infos;
+
+    static int Callback(int stream, const Pelvane_FrameInfo *info, const unsigned char *buffer, int size, intptr_t user)
+    {
+        auto *self = reinterpret_cast<Collector *>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        CLiveCollector::Block block;
+        block.stream = stream;
+        block.bytes.assign(buffer, buffer + size);
+        block.at = std::chrono::steady_clock::now();
+        self->blocks.push_back(std::move(block));
+        self->infos.push_back(*info);
+        self->changed.notify_all();
+        return 1;
+    }
+    bool WaitFor(size_t count, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, timeout, [&] { return blocks.size() >= count; });
+    }
+};
+
+struct Disconnects
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<int> handles;
+    static void Callback(int handle, const char *, int, intptr_t user)
+    {
+        auto *self = reinterpret_cast<Disconnects *>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->handles.push_back(handle);
+        self->changed.notify_all();
+    }
+};
+
+struct Alarms
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Pelvane_AlarmInfo> alarms;
+    static void Callback(int, const Pelvane_AlarmInfo *alarm, intptr_t user)
+    {
+        auto *self = reinterpret_cast<Alarms *>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->alarms.push_back(*alarm);
+        self->changed.notify_all();
+    }
+};
+
+// Log lines of the process while it lives.
+struct LogCapture
+{
+    static std::mutex lock;
+    static std::vector<std::string> lines;
+    QtMessageHandler previous;
+    LogCapture() { previous = qInstallMessageHandler(&LogCapture::Handler); }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+    static void Handler(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        lines.push_back(text.toStdString());
+    }
+};
+std::mutex LogCapture::lock;
+std::vector<std::string> LogCapture::lines;
+
+QJsonObject Camera(const QJsonObject &extra = QJsonObject())
+{
+    QJsonObject device { { "vendor", 1 }, { "serial", "ONVIF-CAM-1" }, { "mac", "02:00:00:00:10:01" },
+        { "name", "Gate camera" }, { "model", "SimCam 2" }, { "analogChannels", 1 }, { "alarmInputs", 2 },
+        { "alarmOutputs", 3 },
+        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } } };
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        device.insert(it.key(), it.value());
+    }
+    return QJsonObject { { "devices", QJsonArray { device } } };
+}
+
+class PelvaneDevsim : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Pelvane_Init();
+        Pelvane_SetConnectTime(5000, 1);
+    }
+    void TearDown() override
+    {
+        Pelvane_SetDisconnectCallBack(nullptr, 0);
+        Pelvane_SetAlarmCallBack(nullptr, 0);
+        Pelvane_Cleanup();
+        if (m_sim.Running()) {
+            EXPECT_EQ(0, m_sim.Stop()) << "devsim ends cleanly: " << m_sim.Output();
+        }
+    }
+    void StartSim(const QJsonObject &config = Camera())
+    {
+        std::string error;
+        ASSERT_TRUE(m_sim.Start(config, &error)) << error;
+        ASSERT_EQ(1u, m_sim.Devices().size());
+    }
+    int Login(const char *password = kPassword, int *error = nullptr)
+    {
+        const CDevsimFixture::Device &device = m_sim.Devices().front();
+        int code = 0;
+        const int handle = Pelvane_Login(device.address.c_str(), device.port, "admin", password, 0, 0, 0, &code);
+        if (error) {
+            *error = code;
+        }
+        return handle;
+    }
+    // The reasons of the refusals the device journalled.
+    std::vector<std::string> Refusals()
+    {
+        std::vector<std::string> reasons;
+        for (const QJsonValue &entry : m_sim.Received(0, "auth")) {
+            reasons.push_back(entry.toObject().value("reason").toString().toStdString());
+        }
+        return reasons;
+    }
+    QByteArray Tap()
+    {
+        return QByteArray::fromBase64(
+            m_sim.Control(QJsonObject { { "cmd", "tap" }, { "device", 0 } }).value("base64").toString().toLatin1());
+    }
+
+    CDevsimFixture m_sim;
+};
+
+TEST_F(PelvaneDevsim, LogsInWithTheDeviceRecordsAndAWrongPasswordGivesThePasswordCode)
+{
+    StartSim();
+    int error = 1;
+    EXPECT_EQ(PELVANE_ERR_PASSWORD, Login("wrong", &error));
+    EXPECT_EQ(PELVANE_ERR_PASSWORD, error);
+    EXPECT_EQ(std::vector<std::string> { "digest" }, Refusals());
+
+    const int handle = Login(kPassword, &error);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(PELVANE_OK, error);
+    Pelvane_DeviceInfo info;
+    ASSERT_EQ(PELVANE_OK, Pelvane_GetDeviceInfo(handle, 0, -1, &info, sizeof(info)));
+    EXPECT_STREQ("ONVIF-CAM-1", info.SerialNo);
+    EXPECT_STREQ("SimCam 2", info.Model);
+    EXPECT_EQ(PELVANE_KIND_CAMERA, info.DeviceKind);
+    EXPECT_EQ(1, info.VideoSources);
+    EXPECT_EQ(2, info.Profiles);
+    Pelvane_GeneralConfig general;
+    int returned = 0;
+    ASSERT_EQ(PELVANE_OK, Pelvane_GetDevConfig(handle, PELVANE_CFG_GENERAL, -1, &general, sizeof(general), &returned));
+    EXPECT_EQ(160, returned);
+    EXPECT_EQ(3, general.AlarmOutputs);
+    EXPECT_EQ(2, general.AlarmInputs);
+    EXPECT_EQ(PELVANE_ERR_NOT_SUPPORTED, Pelvane_GetDevConfig(handle, 7, -1, &general, sizeof(general), &returned));
+    EXPECT_EQ(PELVANE_ERR_NOT_SUPPORTED, Pelvane_DeviceControl(handle, PELVANE_CTRL_CLEAR_LOG, nullptr, 0));
+    EXPECT_EQ(PELVANE_OK, Pelvane_Logout(handle));
+    EXPECT_EQ(PELVANE_ERR_PARAM, Pelvane_GetDeviceInfo(handle, 0, -1, &info, sizeof(info)));
+}
+
+TEST_F(PelvaneDevsim, WrongDigestsReplayedNoncesAndClearPasswordsAreRefused)
+{
+    StartSim();
+    const CDevsimFixture::Device &device = m_sim.Devices().front();
+    uint32_t address = 0;
+    ASSERT_EQ(1, inet_pton(AF_INET, device.address.c_str(), &address));
+    address = ntohl(address);
+    const auto post = [&](const std::string &header) {
+        const std::string envelope = std::string("<?xml version=\"1.0\"?><s:Envelope") + CPelvaneSoap::Namespaces()
+            + "><s:Header>" + header + "</s:Header><s:Body><tds:GetDeviceInformation/></s:Body></s:Envelope>";
+        int status = 0;
+        std::string body;
+        EXPECT_EQ(PELVANE_OK,
+            CPelvaneSoap::Post(
+                address, device.port, "/onvif/device_service", "application/soap+xml", envelope, 5000, status, body));
+        return body.find("NotAuthorized") == std::string::npos && status == 200;
+    };
+    PelvaneCredentials right { "admin", kPassword, 0 };
+    const std::string header = CPelvaneSoap::SecurityHeader(right);
+    EXPECT_TRUE(post(header));
+    EXPECT_FALSE(post(header)) << "a nonce is good for one request";
+    EXPECT_TRUE(post(CPelvaneSoap::SecurityHeader(right)));
+
+    PelvaneCredentials wrong { "admin", "Wh1sper-Onlz", 0 };
+    EXPECT_FALSE(post(CPelvaneSoap::SecurityHeader(wrong)));
+    PelvaneCredentials stranger { "nobody", kPassword, 0 };
+    EXPECT_FALSE(post(CPelvaneSoap::SecurityHeader(stranger)));
+    PelvaneCredentials late { "admin", kPassword, -3600 * 1000 };
+    EXPECT_FALSE(post(CPelvaneSoap::SecurityHeader(late)));
+    std::string clear = CPelvaneSoap::SecurityHeader(wrong);
+    clear.replace(clear.find("#PasswordDigest"), strlen("#PasswordDigest"), "#PasswordText");
+    EXPECT_FALSE(post(clear));
+    EXPECT_FALSE(post(std::string()));
+    EXPECT_EQ((std::vector<std::string> { "replay", "digest", "nouser", "stale", "cleartext", "missing" }), Refusals());
+}
+
+TEST_F(PelvaneDevsim, LiveVideoArrivesAsPrivateFramesThatTrobbleSplitsAndThePlayerDecodes)
+{
+    StartSim();
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    Collector collector;
+    Pelvane_ClientInfo request {};
+    request.Channel = 0;
+    request.Stream = 1; // the sub stream: 320x180 at 15
+    const int stream = Pelvane_RealPlay(handle, request, &Collector::Callback, reinterpret_cast<intptr_t>(&collector));
+    ASSERT_GT(stream, 0);
+    ASSERT_TRUE(collector.WaitFor(20, 10s));
+    EXPECT_EQ(1, Pelvane_MakeKeyFrame(handle, 0, 1));
+    ASSERT_TRUE(collector.WaitFor(40, 10s));
+    EXPECT_EQ(1, Pelvane_StopRealPlay(stream));
+    std::vector<CLiveCollector::Block> blocks;
+    {
+        std::lock_guard<std::mutex> guard(collector.lock);
+        blocks = collector.blocks;
+        EXPECT_EQ(0, collector.infos.front().nFrameType);
+        EXPECT_EQ(2, collector.infos.front().nEncodeType);
+        EXPECT_EQ(PELVANE_FRAME_LIVE, collector.infos.front().nType);
+    }
+    EXPECT_EQ(1u, m_sim.Received(0, "keyframe").size());
+
+    // Trobble splits every block into one frame: H.264 of the sub stream's size.
+    const CStreamAnalysis analysis(blocks);
+    EXPECT_TRUE(analysis.AllSplit());
+    ASSERT_EQ(blocks.size(), analysis.Frames().size());
+    EXPECT_EQ(TROBBLE_FRAME_VIDEO, analysis.Frames().front().type);
+    EXPECT_EQ(TROBBLE_VIDEO_KEY, analysis.Frames().front().subType);
+    EXPECT_GE(analysis.KeyFrames(), 2); // the first, and the one asked for
+    for (const CStreamAnalysis::Frame &frame : analysis.Frames()) {
+        EXPECT_EQ(TROBBLE_ENCODE_H264, frame.encodeType);
+        EXPECT_EQ(320, frame.width);
+        EXPECT_EQ(180 / 8 * 8, frame.height); // heads carry sizes in eights
+    }
+    EXPECT_EQ(0, analysis.DecodeErrors());
+
+    // The maker's player decodes them.
+    EnsureTestApplication();
+    const int port = 901;
+    std::atomic<int> decoded { 0 };
+    ASSERT_EQ(1, PLIMSOR_OpenStream(port, nullptr, 0, 2048000));
+    ASSERT_EQ(1, PLIMSOR_SetStreamOpenMode(port, PLIMSOR_STREAM_REALTIME));
+    ASSERT_EQ(1,
+        PLIMSOR_SetDecodeCallBack(
+            port,
+            [](int, const unsigned char *, int, int width, int height, int, int, intptr_t user) {
+                if (width == 320 && height == 180) {
+                    ++*reinterpret_cast<std::atomic<int> *>(user);
+                }
+            },
+            reinterpret_cast<intptr_t>(&decoded)));
+    int off = 0;
+    ASSERT_EQ(1, PLIMSOR_SetPlayerParam(port, PLIMSOR_PARAM_RENDER, &off));
+    ASSERT_EQ(1, PLIMSOR_Play(port, 0));
+    for (const CLiveCollector::Block &block : blocks) {
+        ASSERT_EQ(1, PLIMSOR_InputData(port, block.bytes.data(), static_cast<int>(block.bytes.size())));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (decoded.load() < 20 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_GE(decoded.load(), 20);
+    PLIMSOR_Stop(port);
+    PLIMSOR_CloseStream(port);
+    PLIMSOR_SetDecodeCallBack(port, nullptr, 0);
+    int on = 1;
+    PLIMSOR_SetPlayerParam(port, PLIMSOR_PARAM_RENDER, &on);
+
+    Pelvane_ClientInfo missing {};
+    missing.Channel = 3;
+    EXPECT_EQ(PELVANE_ERR_NO_CHANNEL, Pelvane_RealPlay(handle, missing, &Collector::Callback, 0));
+}
+
+TEST_F(PelvaneDevsim, PtzMovesStopsAndPresetsReachTheDeviceAndTheRestIsRefused)
+{
+    StartSim();
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    const auto ptz = [&](int code, int param, int stop) {
+        return Pelvane_PTZControl(handle, 0, Pelvane_PtzCommand { code, param, 0, 0, 0 }, stop);
+    };
+    EXPECT_EQ(1, ptz(PELVANE_PTZ_UP_RIGHT, 4, 0));
+    const QJsonArray moves = m_sim.Received(0, "ptz");
+    ASSERT_EQ(1, moves.size());
+    EXPECT_EQ("ContinuousMove", moves[0].toObject().value("op").toString());
+    EXPECT_DOUBLE_EQ(0.5, moves[0].toObject().value("x").toDouble());
+    EXPECT_DOUBLE_EQ(0.5, moves[0].toObject().value("y").toDouble());
+    EXPECT_EQ(1, ptz(PELVANE_PTZ_ZOOM_IN, 8, 0));
+    EXPECT_DOUBLE_EQ(1.0, m_sim.Received(0, "ptz")[1].toObject().value("zoom").toDouble());
+    EXPECT_EQ(1, ptz(PELVANE_PTZ_ZOOM_IN, 8, 1));
+    EXPECT_EQ("Stop", m_sim.Received(0, "ptz")[2].toObject().value("op").toString());
+
+    EXPECT_EQ(PELVANE_ERR_PARAM, ptz(PELVANE_PTZ_GOTO_PRESET, 3, 0));
+    EXPECT_EQ(1, ptz(PELVANE_PTZ_SET_PRESET, 3, 0));
+    EXPECT_EQ(1, ptz(PELVANE_PTZ_SET_PRESET, 3, 0)); // again: the same preset, not a second one
+    EXPECT_EQ(1, ptz(PELVANE_PTZ_GOTO_PRESET, 3, 0));
+    QJsonObject state = m_sim.Control(QJsonObject { { "cmd", "ptz" }, { "device", 0 }, { "channel", 0 } });
+    EXPECT_EQ(1, state.value("presets").toArray().size());
+    EXPECT_EQ("GotoPreset", state.value("last").toObject().value("op").toString());
+    EXPECT_EQ("3", state.value("last").toObject().value("name").toString());
+    EXPECT_EQ(1, ptz(PELVANE_PTZ_CLEAR_PRESET, 3, 0));
+    EXPECT_EQ(1, ptz(PELVANE_PTZ_CLEAR_PRESET, 3, 0)); // gone either way
+    EXPECT_EQ(PELVANE_ERR_PARAM, ptz(PELVANE_PTZ_GOTO_PRESET, 3, 0));
+    EXPECT_EQ(PELVANE_ERR_PARAM, ptz(PELVANE_PTZ_SET_PRESET, 0, 0));
+
+    // No ONVIF PTZ operation: focus, iris, tours.
+    const size_t before = m_sim.Received(0).size();
+    for (const int code : { 10, 13, 25, 28, 29, 34 }) {
+        EXPECT_EQ(PELVANE_ERR_NOT_SUPPORTED, ptz(code, 1, 0)) << code;
+    }
+    EXPECT_EQ(before, static_cast<size_t>(m_sim.Received(0).size()));
+    EXPECT_EQ(PELVANE_ERR_NO_CHANNEL, Pelvane_PTZControl(handle, 5, Pelvane_PtzCommand { 0, 1, 0, 0, 0 }, 0));
+}
+
+TEST_F(PelvaneDevsim, DiscoveryFindsTheCameraAndTheRecorder)
+{
+    QJsonObject config = Camera();
+    QJsonArray devices = config.value("devices").toArray();
+    devices.append(QJsonObject { { "vendor", 1 }, { "deviceKind", 3 }, { "mac", "02:00:00:00:10:02" },
+        { "name", "Back office" }, { "analogChannels", 0 }, { "digitalChannels", 2 } });
+    config.insert("devices", devices);
+    std::string error;
+    ASSERT_TRUE(m_sim.Start(config, &error)) << error;
+    ASSERT_EQ(1, Pelvane_SetDiscoveryAddresses(m_sim.DiscoveryList().c_str()));
+    Pelvane_LanDevice entries[4] {};
+    int found = 4;
+    ASSERT_EQ(1, Pelvane_SearchDevice(entries, 4, &found, 700));
+    ASSERT_EQ(2, found);
+    const Pelvane_LanDevice *camera = strcmp(entries[0].MAC, "02:00:00:00:10:01") == 0 ? &entries[0] : &entries[1];
+    const Pelvane_LanDevice *recorder = camera == &entries[0] ? &entries[1] : &entries[0];
+    EXPECT_EQ(m_sim.Devices()[0].address, camera->IP);
+    EXPECT_EQ(m_sim.Devices()[0].port, camera->Port);
+    EXPECT_EQ(PELVANE_KIND_CAMERA, camera->DeviceKind);
+    EXPECT_STREQ("Gate camera", camera->HostName);
+    EXPECT_STREQ("SimCam 2", camera->Model);
+    EXPECT_EQ(PELVANE_KIND_NVR, recorder->DeviceKind);
+    EXPECT_STREQ("02:00:00:00:10:02", recorder->MAC);
+    EXPECT_STREQ("Back office", recorder->HostName);
+    EXPECT_NE(std::string(camera->Endpoint), std::string(recorder->Endpoint));
+
+    found = 1;
+    ASSERT_EQ(1, Pelvane_SearchDevice(entries, 4, &found, 300));
+    EXPECT_EQ(1, found); // never more than asked for
+    Pelvane_SetDiscoveryAddresses(nullptr);
+}
+
+TEST_F(PelvaneDevsim, TheRecorderReportsItsChannelTable)
+{
+    StartSim(Camera(QJsonObject { { "deviceKind", 3 }, { "analogChannels", 1 }, { "digitalChannels", 3 },
+        { "channels",
+            QJsonArray { QJsonObject {
+                { "channel", 1 }, { "main", QJsonObject { { "width", 2560 }, { "height", 1440 } } } } } } }));
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    Pelvane_DeviceInfo info;
+    ASSERT_EQ(PELVANE_OK, Pelvane_GetDeviceInfo(handle, 0, -1, &info, sizeof(info)));
+    EXPECT_EQ(PELVANE_KIND_NVR, info.DeviceKind);
+    EXPECT_EQ(4, info.VideoSources);
+    int32_t index = -1;
+    int returned = 0;
+    ASSERT_EQ(PELVANE_OK, Pelvane_GetDevConfig(handle, PELVANE_CFG_CHANNEL_INDEX, -1, &index, 4, &returned));
+    EXPECT_EQ(0, index);
+    EXPECT_EQ(4, returned);
+    auto table = std::make_unique<Pelvane_ChannelTable>();
+    ASSERT_EQ(PELVANE_OK,
+        Pelvane_GetDevConfig(handle, PELVANE_CFG_CHANNEL_TABLE, -1, table.get(), sizeof(*table), &returned));
+    EXPECT_EQ(9860, returned);
+    ASSERT_EQ(1, table->Count);
+    const Pelvane_ChannelMode &mode = table->Modes[index];
+    int digital = 0;
+    int analog = 0;
+    for (int i = 0; i < 6; ++i) {
+        digital += mode.Digital[i];
+        analog += mode.Analog[i];
+    }
+    EXPECT_EQ(3, digital); // one receiver each
+    EXPECT_EQ(1, analog);
+    EXPECT_EQ(1, mode.Digital[1]); // the second channel's 1440 lines
+    EXPECT_EQ(
+        PELVANE_ERR_PARAM, Pelvane_GetDevConfig(handle, PELVANE_CFG_CHANNEL_TABLE, -1, table.get(), 9000, &returned));
+}
+
+TEST_F(PelvaneDevsim, SetTimeArrivesAsUtcWithTheZone)
+{
+    StartSim();
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    Pelvane_Time time {};
+    time.Year = 2024;
+    time.Month = 3;
+    time.Day = 5;
+    time.Hour = 23;
+    time.Minute = 30;
+    time.Second = 15;
+    time.BiasMinutes = -480; // a PC at UTC+8
+    ASSERT_EQ(PELVANE_OK, Pelvane_DeviceControl(handle, PELVANE_CTRL_SET_TIME, &time, sizeof(time)));
+    const QJsonArray entries = m_sim.Received(0, "time");
+    ASSERT_EQ(1, entries.size());
+    const QJsonObject entry = entries[0].toObject();
+    EXPECT_EQ("2024-03-05T23:30:15Z", entry.value("utc").toString());
+    EXPECT_EQ("UTC-08:00", entry.value("tz").toString());
+    EXPECT_EQ("Manual", entry.value("type").toString());
+    EXPECT_EQ("2024-03-06 07:30:15", entry.value("local").toString().left(16) + ":15");
+    // The clock moved and the digests follow it: requests still pass.
+    Pelvane_DeviceInfo info;
+    EXPECT_EQ(PELVANE_OK, Pelvane_GetDeviceInfo(handle, 0, -1, &info, sizeof(info)));
+    EXPECT_EQ(1, Pelvane_PTZControl(handle, 0, Pelvane_PtzCommand { PELVANE_PTZ_LEFT, 2, 0, 0, 0 }, 0));
+    time.Month = 13;
+    EXPECT_EQ(PELVANE_ERR_PARAM, Pelvane_DeviceControl(handle, PELVANE_CTRL_SET_TIME, &time, sizeof(time)));
+    EXPECT_EQ(PELVANE_ERR_PARAM, Pelvane_DeviceControl(handle, PELVANE_CTRL_SET_TIME, &time, 59));
+}
+
+TEST_F(PelvaneDevsim, RebootDropsTheLogIn)
+{
+    StartSim(Camera(QJsonObject { { "rebootMs", 300 } }));
+    Disconnects disconnects;
+    Pelvane_SetDisconnectCallBack(&Disconnects::Callback, reinterpret_cast<intptr_t>(&disconnects));
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    Collector collector;
+    const int stream = Pelvane_RealPlay(
+        handle, Pelvane_ClientInfo { 0, 1, {} }, &Collector::Callback, reinterpret_cast<intptr_t>(&collector));
+    ASSERT_GT(stream, 0);
+    ASSERT_EQ(PELVANE_OK, Pelvane_DeviceControl(handle, PELVANE_CTRL_REBOOT, nullptr, 0));
+    {
+        std::unique_lock<std::mutex> guard(disconnects.lock);
+        ASSERT_TRUE(disconnects.changed.wait_for(guard, 5s, [&] { return !disconnects.handles.empty(); }));
+        EXPECT_EQ(std::vector<int> { handle }, disconnects.handles);
+    }
+    EXPECT_EQ(1u, m_sim.Received(0, "SystemReboot").size());
+    Pelvane_DeviceInfo info;
+    EXPECT_EQ(PELVANE_ERR_OFFLINE, Pelvane_GetDeviceInfo(handle, 0, -1, &info, sizeof(info)));
+    EXPECT_EQ(PELVANE_ERR_OFFLINE, Pelvane_PTZControl(handle, 0, Pelvane_PtzCommand { 0, 1, 0, 0, 0 }, 0));
+    EXPECT_EQ(PELVANE_ERR_OFFLINE, Pelvane_RealPlay(handle, Pelvane_ClientInfo {}, &Collector::Callback, 0));
+    EXPECT_EQ(PELVANE_OK, Pelvane_Logout(handle));
+
+    // Once the device is back, a new log-in works.
+    int second = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((second = Login()) <= 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_GT(second, 0);
+    EXPECT_EQ(1u, disconnects.handles.size());
+}
+
+TEST_F(PelvaneDevsim, PullPointAlarmsReachTheAlarmCallback)
+{
+    StartSim();
+    Alarms alarms;
+    Pelvane_SetAlarmCallBack(&Alarms::Callback, reinterpret_cast<intptr_t>(&alarms));
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    ASSERT_EQ(1, Pelvane_SubscribeAlarm(handle));
+    int delivered = 0;
+    ASSERT_TRUE(m_sim.InjectAlarm(0, 0, 1, 1, &delivered));
+    EXPECT_EQ(1, delivered);
+    ASSERT_TRUE(m_sim.InjectAlarm(0, 1, 2, 0, &delivered));
+    {
+        std::unique_lock<std::mutex> guard(alarms.lock);
+        ASSERT_TRUE(alarms.changed.wait_for(guard, 5s, [&] { return alarms.alarms.size() >= 2; }));
+        EXPECT_EQ(0, alarms.alarms[0].Channel);
+        EXPECT_EQ(1, alarms.alarms[0].Event);
+        EXPECT_EQ(1, alarms.alarms[0].Status);
+        EXPECT_STREQ("VideoSource/MotionAlarm", alarms.alarms[0].Topic);
+        EXPECT_GE(alarms.alarms[0].Year, 2024);
+        EXPECT_EQ(2, alarms.alarms[1].Event);
+        EXPECT_EQ(0, alarms.alarms[1].Status);
+        EXPECT_STREQ("Input_1", alarms.alarms[1].Source);
+    }
+    EXPECT_EQ(1, Pelvane_UnsubscribeAlarm(handle));
+    EXPECT_EQ(1u, m_sim.Received(0, "Unsubscribe").size());
+    ASSERT_TRUE(m_sim.InjectAlarm(0, 0, 1, 1, &delivered));
+    EXPECT_EQ(0, delivered);
+}
+
+// The mend: the password never crosses the wire (SOAP carries digests, RTSP
+// digest authentication) and never reaches a log line, not even inside the
+// stream address.
+TEST_F(PelvaneDevsim, NoByteTheDeviceReceivedAndNoLogLineHoldsThePassword)
+{
+    StartSim();
+    LogCapture logs;
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    Collector collector;
+    const int stream = Pelvane_RealPlay(
+        handle, Pelvane_ClientInfo { 0, 1, {} }, &Collector::Callback, reinterpret_cast<intptr_t>(&collector));
+    ASSERT_GT(stream, 0);
+    ASSERT_TRUE(collector.WaitFor(5, 10s));
+    EXPECT_EQ(1, Pelvane_PTZControl(handle, 0, Pelvane_PtzCommand { PELVANE_PTZ_UP, 3, 0, 0, 0 }, 0));
+    EXPECT_EQ(1, Pelvane_StopRealPlay(stream));
+    EXPECT_EQ(PELVANE_ERR_PASSWORD, Login("Wh1sper-Wrong"));
+
+    const QByteArray received = Tap();
+    EXPECT_TRUE(received.contains("#PasswordDigest"));
+    EXPECT_TRUE(received.contains("Authorization: Digest")) << "the RTSP requests are in the tap";
+    EXPECT_FALSE(received.contains(kPassword));
+    EXPECT_FALSE(received.contains(QByteArray(kPassword).toBase64()));
+    EXPECT_FALSE(received.contains("Wh1sper-Wrong"));
+    std::lock_guard<std::mutex> guard(LogCapture::lock);
+    bool streamLogged = false;
+    for (const std::string &line : LogCapture::lines) {
+        EXPECT_EQ(std::string::npos, line.find(kPassword)) << line;
+        EXPECT_EQ(std::string::npos, line.find("Wh1sper-Wrong")) << line;
+        streamLogged = streamLogged || line.find("rtsp://admin:***@") != std::string::npos;
+    }
+    EXPECT_TRUE(streamLogged);
+}
+
+} // namespace

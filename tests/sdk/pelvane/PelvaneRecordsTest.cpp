@@ -1,0 +1,77 @@
+// The ONVIF client's own pieces: the password digest of WS-Security, the
+// discovery address list and answers, and what a logged stream address shows.
+#include "CPelvaneDiscovery.h"
+#include "CPelvaneSoap.h"
+#include "CPelvaneStream.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <cstring>
+
+TEST(PelvaneRecords, PasswordDigestIsBase64OfSha1OfNonceCreatedAndPassword)
+{
+    // The example of the ONVIF programmer's guide.
+    const std::string nonce = QByteArray::fromBase64("LKqI6G/AikKCQrN0zqZFlg==").toStdString();
+    EXPECT_EQ(
+        "tuOSpGlFlIXsozq4HFNeeGeFLEI=", CPelvaneSoap::PasswordDigest(nonce, "2010-09-16T07:50:45Z", "userpassword"));
+}
+
+TEST(PelvaneRecords, SecurityHeaderCarriesADigestAndAFreshNonceButNoPassword)
+{
+    PelvaneCredentials credentials;
+    credentials.user = "admin<&>";
+    credentials.password = "open-sesame";
+    const std::string first = CPelvaneSoap::SecurityHeader(credentials);
+    const std::string second = CPelvaneSoap::SecurityHeader(credentials);
+    EXPECT_EQ(std::string::npos, first.find("open-sesame"));
+    EXPECT_NE(std::string::npos, first.find("#PasswordDigest"));
+    EXPECT_NE(std::string::npos, first.find("admin&lt;&amp;&gt;"));
+    const auto nonceOf = [](const std::string &header) {
+        const size_t start = header.find("Base64Binary\">") + 14;
+        return header.substr(start, header.find('<', start) - start);
+    };
+    EXPECT_NE(nonceOf(first), nonceOf(second));
+}
+
+TEST(PelvaneRecords, DiscoveryListKeepsLoopbackAddressesOnly)
+{
+    const auto targets = CPelvaneDiscovery::ParseList(" 127.0.0.1:40000, 10.0.0.1:1, 127.0.0.9 ,127.0.0.010:5,x");
+    ASSERT_EQ(3u, targets.size());
+    EXPECT_EQ(0x7F000001u, targets[0].first);
+    EXPECT_EQ(40000, targets[0].second);
+    EXPECT_EQ(CPelvaneDiscovery::kDefaultPort, targets[1].second);
+    EXPECT_EQ(0x7F00000Au, targets[2].first); // decimal, never octal
+}
+
+TEST(PelvaneRecords, ProbeMatchesOfOtherProbesAreIgnored)
+{
+    const std::string answer = "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"x\" xmlns:a=\"y\" xmlns:d=\"z\"><s:Header>"
+                               "<a:RelatesTo>uuid:1</a:RelatesTo></s:Header><s:Body><d:ProbeMatches><d:ProbeMatch>"
+                               "<a:EndpointReference><a:Address>urn:uuid:abc</a:Address></a:EndpointReference>"
+                               "<d:Scopes>onvif://www.onvif.org/type/NVR onvif://www.onvif.org/name/Front%20Door "
+                               "onvif://www.onvif.org/MAC/02:00:00:00:00:07</d:Scopes>"
+                               "<d:XAddrs>http://127.0.0.5:8080/onvif/device_service</d:XAddrs>"
+                               "<d:MetadataVersion>3</d:MetadataVersion></d:ProbeMatch></d:ProbeMatches></s:Body>"
+                               "</s:Envelope>";
+    std::vector<Pelvane_LanDevice> entries;
+    EXPECT_FALSE(CPelvaneDiscovery::ReadMatches(answer, "uuid:2", entries));
+    ASSERT_TRUE(CPelvaneDiscovery::ReadMatches(answer, "uuid:1", entries));
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_STREQ("127.0.0.5", entries[0].IP);
+    EXPECT_EQ(8080, entries[0].Port);
+    EXPECT_EQ(PELVANE_KIND_NVR, entries[0].DeviceKind);
+    EXPECT_STREQ("Front Door", entries[0].HostName);
+    EXPECT_STREQ("02:00:00:00:00:07", entries[0].MAC);
+    EXPECT_STREQ("", entries[0].SerialNo);
+    EXPECT_EQ(3, entries[0].MetadataVersion);
+}
+
+TEST(PelvaneRecords, StreamAddressesAreLoggedWithoutTheirPassword)
+{
+    const std::string with = CPelvaneStream::WithCredentials("rtsp://old:pw@127.0.0.2:554/ch0/0", "ad@m", "p:w/d");
+    EXPECT_EQ("rtsp://ad%40m:p%3Aw%2Fd@127.0.0.2:554/ch0/0", with);
+    EXPECT_EQ("rtsp://ad%40m:***@127.0.0.2:554/ch0/0", CPelvaneStream::Redacted(with));
+    EXPECT_EQ("rtsp://127.0.0.2/ch0", CPelvaneStream::Redacted("rtsp://127.0.0.2/ch0"));
+}
