@@ -5,6 +5,7 @@
 #include "CWireReader.h"
 #include "CWireWriter.h"
 #include "WireProtocol.h"
+#include "peers/CSimPeer.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -44,12 +45,12 @@ void CDiscoveryResponder::OnReadyRead()
             || (header.flags & wire::FlagAnswer)) {
             continue;
         }
-        auto reply = [&](uint16_t type, const CWireWriter &out) {
+        auto reply = [&](uint16_t type, const std::vector<uint8_t> &out) {
             wire::WireHeader answer;
             answer.type = type;
             answer.flags = wire::FlagAnswer;
             answer.seq = header.seq;
-            const std::vector<uint8_t> frame = CWireFrame::Encode(answer, out.Data());
+            const std::vector<uint8_t> frame = CWireFrame::Encode(answer, out);
             m_socket->writeDatagram(reinterpret_cast<const char *>(frame.data()), static_cast<qint64>(frame.size()),
                 datagram.senderAddress(), datagram.senderPort());
         };
@@ -63,13 +64,13 @@ void CDiscoveryResponder::OnReadyRead()
                     const std::vector<uint8_t> entry = device->LanEntry();
                     CWireWriter out;
                     out.PutBytes(entry.data(), entry.size());
-                    reply(wire::MsgProbe, out);
+                    reply(wire::MsgProbe, out.Data());
                     ++count;
                 }
             }
             CWireWriter done;
             done.PutI32(count);
-            reply(wire::MsgProbeDone, done);
+            reply(wire::MsgProbeDone, done.Data());
             break;
         }
         case wire::MsgDirectoryLookup: {
@@ -90,7 +91,7 @@ void CDiscoveryResponder::OnReadyRead()
             } else {
                 out.PutI32(wire::ErrOffline).PutText(std::string()).PutU32(0);
             }
-            reply(wire::MsgDirectoryLookup, out);
+            reply(wire::MsgDirectoryLookup, out.Data());
             break;
         }
         case wire::MsgNetChallenge:
@@ -120,11 +121,30 @@ void CDiscoveryResponder::OnReadyRead()
                 in.GetBytes(proof);
                 out.PutI32(in.Ok() ? found->NetConfig(record, user, proof) : wire::ErrParam);
             }
-            reply(header.type, out);
+            reply(header.type, out.Data());
             break;
         }
-        default:
+        default: {
+            // Another vendor's probe: answered by that vendor's devices only.
+            uint16_t doneType = 0;
+            if (!CSimPeer::IsProbe(header.type, doneType)) {
+                break;
+            }
+            int count = 0;
+            for (CSimDevice *device : m_devices) {
+                if (!device->Online()) {
+                    continue;
+                }
+                for (const std::vector<uint8_t> &answer : device->PeerProbeAnswers(header.type)) {
+                    reply(header.type, answer);
+                    ++count;
+                }
+            }
+            CWireWriter done;
+            done.PutI32(count);
+            reply(doneType, done.Data());
             break;
+        }
         }
     }
 }
