@@ -513,15 +513,8 @@ bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &heade
             return false;
         }
         result = fault.error.value_or(wire::ErrNoRight);
-    } else if (const SimUser *user = m_accounts.Find(name)) {
-        if (user->locked) {
-            result = wire::ErrUserLocked;
-        } else if (!CWireAuth::SameProof(
-                       proof, CWireAuth::LoginProof(user->password.toStdString(), link->nonce, userName))) {
-            result = wire::ErrPassword;
-        }
     } else {
-        result = wire::ErrNoUser;
+        result = m_accounts.CheckLogin(userName, proof, link->nonce);
     }
     // A nonce serves one attempt.
     link->nonce.clear();

@@ -326,8 +326,7 @@ int CSimPlaybackService::Control(CSimConnection *link, uint32_t id, int action, 
     return it->second.sender->Control(action, value);
 }
 
-void CSimPlaybackService::Control(
-    CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+int CSimPlaybackService::TakeControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in)
 {
     uint32_t id = 0;
     int32_t action = -1;
@@ -338,7 +337,13 @@ void CSimPlaybackService::Control(
     const int result = in.Ok() ? Control(link, id, action, value) : wire::ErrParam;
     m_journal(QStringLiteral("playControl"), header,
         QJsonObject { { "action", action }, { "value", value }, { "result", result } });
-    out.PutI32(result);
+    return result;
+}
+
+void CSimPlaybackService::Control(
+    CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    out.PutI32(TakeControl(link, header, in));
 }
 
 bool CSimPlaybackService::Attach(

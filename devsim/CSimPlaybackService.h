@@ -62,6 +62,8 @@ public:
         uint32_t &id, std::vector<uint8_t> &ticket, QString &name);
     // A PlayControl action on a sender of the link's log-in: 1 or an SDK error.
     int Control(CSimConnection *link, uint32_t id, int action, int value);
+    // A PlayControl request's payload (u32 id, i32 action, i32 value), journalled: its result.
+    int TakeControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in);
 
     void EndLogin(uint32_t sessionId);
     void LinkClosed(CSimConnection *link);

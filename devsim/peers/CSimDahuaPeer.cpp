@@ -254,7 +254,8 @@ bool CSimDahuaPeer::Request(
         DownloadOpen(link, header, in, out);
         return true;
     case wire::dahua::MsgPlayControl:
-        PlayControl(link, header, in, out);
+        // The maker's request in this vendor's numbers.
+        out.PutI32(Answer(m_parts.media->Playback()->TakeControl(link, header, in)));
         return true;
     case wire::dahua::MsgAlarmListen: {
         const int32_t on = in.I32Or(0);
@@ -433,20 +434,6 @@ void CSimDahuaPeer::DownloadOpen(
     if (result > 0) {
         out.PutU32(id).PutBytes(ticket.data(), ticket.size()).PutI64(size);
     }
-}
-
-void CSimDahuaPeer::PlayControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
-{
-    uint32_t id = 0;
-    int32_t action = -1;
-    int32_t value = 0;
-    in.GetU32(id);
-    in.GetI32(action);
-    in.GetI32(value);
-    const int result = in.Ok() ? m_parts.media->Playback()->Control(link, id, action, value) : wire::ErrParam;
-    Journal(QStringLiteral("playControl"), header,
-        QJsonObject { { "action", action }, { "value", value }, { "result", result } });
-    out.PutI32(Answer(result));
 }
 
 std::vector<std::vector<uint8_t>> CSimDahuaPeer::ProbeAnswers(uint16_t type) const

@@ -39,5 +39,4 @@ private:
     void RecordQuery(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void PlayOpen(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void DownloadOpen(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
-    void PlayControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
 };

@@ -156,15 +156,8 @@ void CSimPeer::Login(CSimConnection *link, const wire::WireHeader &header, CWire
     int result = 1;
     if (!in.Ok() || link->purpose != wire::PurposeLogin || link->nonce.empty() || link->loggedIn) {
         result = wire::ErrParam;
-    } else if (const SimUser *user = m_parts.accounts->Find(name)) {
-        if (user->locked) {
-            result = wire::ErrUserLocked;
-        } else if (!CWireAuth::SameProof(
-                       proof, CWireAuth::LoginProof(user->password.toStdString(), link->nonce, userName))) {
-            result = wire::ErrPassword;
-        }
     } else {
-        result = wire::ErrNoUser;
+        result = m_parts.accounts->CheckLogin(userName, proof, link->nonce);
     }
     // A nonce serves one attempt.
     link->nonce.clear();

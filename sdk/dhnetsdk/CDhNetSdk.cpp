@@ -386,9 +386,26 @@ uint32_t CDhNetSdk::AlarmListen(int handle, bool open, DHNET_AlarmCallback callb
     return error;
 }
 
-uint32_t CDhNetSdk::Attach(const std::shared_ptr<CWireSession> &session, uint16_t attachType, uint32_t id,
-    const std::vector<uint8_t> &ticket, std::shared_ptr<CWireLink> &link)
+uint32_t CDhNetSdk::OpenTicketed(int handle, uint16_t openType, const std::vector<uint8_t> &request,
+    uint16_t attachType, std::shared_ptr<CWireLink> &link, uint32_t &id, std::vector<uint8_t> &rest)
 {
+    std::shared_ptr<CWireSession> session;
+    uint32_t error = Find(handle, session);
+    std::vector<uint8_t> answer;
+    if (error == 0) {
+        error = Call(handle, openType, request, answer);
+    }
+    if (error != 0) {
+        return error;
+    }
+    CWireReader reader(answer);
+    std::vector<uint8_t> ticket;
+    reader.GetU32(id);
+    reader.GetBytes(ticket);
+    if (!reader.Ok()) {
+        return DHNET_ERR_OFFLINE;
+    }
+    rest.assign(answer.end() - long(reader.Remaining()), answer.end());
     int waitMs = 0;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -399,87 +416,81 @@ uint32_t CDhNetSdk::Attach(const std::shared_ptr<CWireSession> &session, uint16_
         link->Open(session->Address(), session->Port(), attachType, id, ticket, waitMs, wire::dahua::MsgHello));
 }
 
-int CDhNetSdk::RealPlay(int handle, int channel, int kind, uint32_t &error)
+template <typename Item>
+int CDhNetSdk::Register(std::map<int, std::shared_ptr<Item>> &table, int loginHandle,
+    const std::function<std::shared_ptr<Item>(int handle)> &make, uint32_t &error)
 {
-    std::shared_ptr<CWireSession> session;
-    error = Find(handle, session);
-    if (error != 0) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_initialised || !m_logins.count(loginHandle)) {
+        error = DHNET_ERR_NOT_LOGGED_IN; // logged out meanwhile
         return 0;
     }
+    const int handle = NextHandleLocked();
+    table[handle] = make(handle);
+    return handle;
+}
+
+template <typename Item>
+std::shared_ptr<Item> CDhNetSdk::Take(std::map<int, std::shared_ptr<Item>> &table, int handle, bool erase,
+    uint32_t &error, const std::function<bool(const Item &)> &fits)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = table.find(handle);
+    error = !m_initialised                                  ? DHNET_ERR_NOT_INIT
+        : it == table.end() || (fits && !fits(*it->second)) ? DHNET_ERR_BAD_HANDLE
+                                                            : 0;
+    if (error != 0) {
+        return nullptr;
+    }
+    std::shared_ptr<Item> item = it->second;
+    if (erase) {
+        table.erase(it);
+    }
+    return item;
+}
+
+int CDhNetSdk::RealPlay(int handle, int channel, int kind, uint32_t &error)
+{
     if (channel < 0 || (kind != DHNET_REALPLAY_DEFAULT && kind != DHNET_REALPLAY_MAIN && kind != DHNET_REALPLAY_SUB)) {
         error = DHNET_ERR_PARAM;
         return 0;
     }
     CWireWriter request;
     request.PutI32(channel).PutI32(kind == DHNET_REALPLAY_SUB ? 1 : 0);
-    std::vector<uint8_t> answer;
-    error = Call(handle, wire::dahua::MsgRealPlay, request.Data(), answer);
-    if (error != 0) {
-        return 0;
-    }
-    CWireReader reader(answer);
-    uint32_t id = 0;
-    std::vector<uint8_t> ticket;
-    reader.GetU32(id);
-    reader.GetBytes(ticket);
     std::shared_ptr<CWireLink> link;
-    error = reader.Ok() ? Attach(session, wire::dahua::MsgStreamAttach, id, ticket, link) : DHNET_ERR_OFFLINE;
-    if (error != 0) {
-        return 0;
-    }
-    int streamHandle = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_initialised || !m_logins.count(handle)) {
-            error = DHNET_ERR_NOT_LOGGED_IN; // logged out meanwhile
-        } else {
-            streamHandle = NextHandleLocked();
-            m_lives[streamHandle] = std::make_shared<CDhLiveStream>(streamHandle, handle, link);
-        }
-    }
-    if (error != 0) {
+    uint32_t id = 0;
+    std::vector<uint8_t> rest;
+    error
+        = OpenTicketed(handle, wire::dahua::MsgRealPlay, request.Data(), wire::dahua::MsgStreamAttach, link, id, rest);
+    const int streamHandle = error != 0
+        ? 0
+        : Register<CDhLiveStream>(
+            m_lives, handle, [&](int stream) { return std::make_shared<CDhLiveStream>(stream, handle, link); }, error);
+    if (streamHandle == 0 && link) {
         link->Close();
-        return 0;
     }
     return streamHandle;
 }
 
 uint32_t CDhNetSdk::SetRealDataCallback(int streamHandle, DHNET_DataCallback callback, void *user)
 {
-    std::shared_ptr<CDhLiveStream> live;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_initialised) {
-            return DHNET_ERR_NOT_INIT;
-        }
-        auto it = m_lives.find(streamHandle);
-        if (it == m_lives.end()) {
-            return DHNET_ERR_BAD_HANDLE;
-        }
-        live = it->second;
+    uint32_t error = 0;
+    const std::shared_ptr<CDhLiveStream> live = Take(m_lives, streamHandle, false, error);
+    if (live) {
+        const int loginHandle = live->LoginHandle();
+        live->SetCallback(
+            callback, user, [this, streamHandle, loginHandle] { OnStreamLost(streamHandle, loginHandle); });
     }
-    const int loginHandle = live->LoginHandle();
-    live->SetCallback(callback, user, [this, streamHandle, loginHandle] { OnStreamLost(streamHandle, loginHandle); });
-    return 0;
+    return error;
 }
 
 uint32_t CDhNetSdk::StopRealPlay(int streamHandle)
 {
-    std::shared_ptr<CDhLiveStream> live;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_initialised) {
-            return DHNET_ERR_NOT_INIT;
-        }
-        auto it = m_lives.find(streamHandle);
-        if (it == m_lives.end()) {
-            return DHNET_ERR_BAD_HANDLE;
-        }
-        live = it->second;
-        m_lives.erase(it);
+    uint32_t error = 0;
+    if (const std::shared_ptr<CDhLiveStream> live = Take(m_lives, streamHandle, true, error)) {
+        live->Close();
     }
-    live->Close();
-    return 0;
+    return error;
 }
 
 uint32_t CDhNetSdk::MakeKeyFrame(int handle, int channel, int stream)
@@ -530,133 +541,87 @@ uint32_t CDhNetSdk::QueryRecords(int handle, int channel, int type, const DHNET_
     }
 }
 
-int CDhNetSdk::AddPlayback(std::shared_ptr<CDhPlayback> playback, uint32_t &error)
+int CDhNetSdk::StartPlayback(int handle, uint16_t openType, const std::vector<uint8_t> &request,
+    CDhPlayback::Callbacks callbacks, const char *path, uint32_t &error)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_initialised || !m_logins.count(playback->LoginHandle())) {
-            error = DHNET_ERR_NOT_LOGGED_IN; // logged out meanwhile
-        } else {
-            m_playbacks[playback->Handle()] = playback;
-        }
+    std::shared_ptr<CWireLink> link;
+    uint32_t id = 0;
+    std::vector<uint8_t> rest;
+    error = OpenTicketed(handle, openType, request, wire::dahua::MsgPlayAttach, link, id, rest);
+    // A playback: its ms and the bytes its files hold; a download: the file's size.
+    CWireReader reader(rest);
+    int64_t total = 0;
+    int64_t bytes = 0;
+    reader.GetI64(total);
+    if (path) {
+        bytes = total;
+    } else {
+        reader.GetI64(bytes);
     }
-    if (error != 0) {
-        playback->Close();
+    if (error == 0 && !reader.Ok()) {
+        error = DHNET_ERR_OFFLINE;
+    }
+    // A download's file is made only once the device sends the recording.
+    std::FILE *file = error == 0 && path ? std::fopen(path, "wbe") : nullptr;
+    if (error == 0 && path && !file) {
+        error = DHNET_ERR_FILE;
+    }
+    std::shared_ptr<CDhPlayback> playback;
+    const int playHandle = error != 0
+        ? 0
+        : Register<CDhPlayback>(
+            m_playbacks, handle,
+            [&](int play) {
+                playback = std::make_shared<CDhPlayback>(play, handle, id, link, callbacks, file, total, bytes);
+                return playback;
+            },
+            error);
+    if (playHandle == 0) {
+        if (file) {
+            std::fclose(file);
+            std::remove(path);
+        }
+        if (link) {
+            link->Close();
+        }
         return 0;
     }
-    const int handle = playback->Handle();
-    const int loginHandle = playback->LoginHandle();
-    playback->Start([this, handle, loginHandle] { OnStreamLost(handle, loginHandle); });
-    return handle;
+    playback->Start([this, playHandle, handle] { OnStreamLost(playHandle, handle); });
+    return playHandle;
 }
 
 int CDhNetSdk::PlayBackByTime(int handle, int channel, const DHNET_TIME &begin, const DHNET_TIME &end,
     DHNET_PosCallback position, void *positionUser, DHNET_DataCallback data, void *dataUser, uint32_t &error)
 {
-    std::shared_ptr<CWireSession> session;
-    error = Find(handle, session);
-    if (error != 0) {
-        return 0;
-    }
     if (!ValidTime(begin) || !ValidTime(end)) {
         error = DHNET_ERR_PARAM;
         return 0;
     }
     CWireWriter request;
     request.PutI32(channel).PutBytes(&begin, sizeof(begin)).PutBytes(&end, sizeof(end));
-    std::vector<uint8_t> answer;
-    error = Call(handle, wire::dahua::MsgPlayOpen, request.Data(), answer);
-    if (error != 0) {
-        return 0;
-    }
-    CWireReader reader(answer);
-    uint32_t id = 0;
-    std::vector<uint8_t> ticket;
-    int64_t spanMs = 0;
-    int64_t bytes = 0;
-    reader.GetU32(id);
-    reader.GetBytes(ticket);
-    reader.GetI64(spanMs);
-    reader.GetI64(bytes);
-    std::shared_ptr<CWireLink> link;
-    error = reader.Ok() ? Attach(session, wire::dahua::MsgPlayAttach, id, ticket, link) : DHNET_ERR_OFFLINE;
-    if (error != 0) {
-        return 0;
-    }
-    int playHandle = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        playHandle = NextHandleLocked();
-    }
-    CDhPlayback::Callbacks callbacks { position, positionUser, data, dataUser };
-    return AddPlayback(
-        std::make_shared<CDhPlayback>(playHandle, handle, id, link, callbacks, nullptr, spanMs, bytes), error);
+    return StartPlayback(handle, wire::dahua::MsgPlayOpen, request.Data(),
+        CDhPlayback::Callbacks { position, positionUser, data, dataUser }, nullptr, error);
 }
 
 int CDhNetSdk::Download(int handle, const DHNET_RECORD_FILE &record, const char *path, DHNET_PosCallback position,
     void *user, uint32_t &error)
 {
-    std::shared_ptr<CWireSession> session;
-    error = Find(handle, session);
-    if (error != 0) {
-        return 0;
-    }
     if (!path || !*path) {
         error = DHNET_ERR_PARAM;
         return 0;
     }
     CWireWriter request;
     request.PutBytes(&record, sizeof(record));
-    std::vector<uint8_t> answer;
-    error = Call(handle, wire::dahua::MsgDownloadOpen, request.Data(), answer);
-    if (error != 0) {
-        return 0;
-    }
-    CWireReader reader(answer);
-    uint32_t id = 0;
-    std::vector<uint8_t> ticket;
-    int64_t size = 0;
-    reader.GetU32(id);
-    reader.GetBytes(ticket);
-    reader.GetI64(size);
-    if (!reader.Ok()) {
-        error = DHNET_ERR_OFFLINE;
-        return 0;
-    }
-    // The file is made only once the device has the recording.
-    std::FILE *file = std::fopen(path, "wbe");
-    if (!file) {
-        error = DHNET_ERR_FILE;
-        return 0;
-    }
-    std::shared_ptr<CWireLink> link;
-    error = Attach(session, wire::dahua::MsgPlayAttach, id, ticket, link);
-    if (error != 0) {
-        std::fclose(file);
-        std::remove(path);
-        return 0;
-    }
-    int playHandle = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        playHandle = NextHandleLocked();
-    }
-    CDhPlayback::Callbacks callbacks { position, user, nullptr, nullptr };
-    return AddPlayback(std::make_shared<CDhPlayback>(playHandle, handle, id, link, callbacks, file, size, size), error);
-}
-
-std::shared_ptr<CDhPlayback> CDhNetSdk::FindPlayback(int playHandle)
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    auto it = m_playbacks.find(playHandle);
-    return it == m_playbacks.end() ? nullptr : it->second;
+    return StartPlayback(handle, wire::dahua::MsgDownloadOpen, request.Data(),
+        CDhPlayback::Callbacks { position, user, nullptr, nullptr }, path, error);
 }
 
 uint32_t CDhNetSdk::PlayControl(int playHandle, int action, int value)
 {
-    const std::shared_ptr<CDhPlayback> playback = FindPlayback(playHandle);
+    uint32_t error = 0;
+    const std::shared_ptr<CDhPlayback> playback = Take(m_playbacks, playHandle, false, error);
     if (!playback) {
-        return DHNET_ERR_BAD_HANDLE;
+        return error;
     }
     CWireWriter request;
     request.PutU32(playback->Id()).PutI32(action).PutI32(value);
@@ -666,9 +631,10 @@ uint32_t CDhNetSdk::PlayControl(int playHandle, int action, int value)
 
 uint32_t CDhNetSdk::Seek(int playHandle, uint32_t seconds, uint32_t bytes)
 {
-    const std::shared_ptr<CDhPlayback> playback = FindPlayback(playHandle);
+    uint32_t error = 0;
+    const std::shared_ptr<CDhPlayback> playback = Take(m_playbacks, playHandle, false, error);
     if (!playback || playback->IsDownload()) {
-        return playback ? DHNET_ERR_NOT_SUPPORTED : DHNET_ERR_BAD_HANDLE;
+        return playback ? DHNET_ERR_NOT_SUPPORTED : error;
     }
     int64_t target = seconds;
     if (seconds == 0xFFFFFFFFu) {
@@ -686,21 +652,13 @@ uint32_t CDhNetSdk::Seek(int playHandle, uint32_t seconds, uint32_t bytes)
 
 uint32_t CDhNetSdk::StopPlayback(int playHandle, bool download)
 {
-    std::shared_ptr<CDhPlayback> playback;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_initialised) {
-            return DHNET_ERR_NOT_INIT;
-        }
-        auto it = m_playbacks.find(playHandle);
-        if (it == m_playbacks.end() || it->second->IsDownload() != download) {
-            return DHNET_ERR_BAD_HANDLE;
-        }
-        playback = it->second;
-        m_playbacks.erase(it);
+    uint32_t error = 0;
+    const std::shared_ptr<CDhPlayback> playback = Take<CDhPlayback>(
+        m_playbacks, playHandle, true, error, [download](const CDhPlayback &p) { return p.IsDownload() == download; });
+    if (playback) {
+        playback->Close();
     }
-    playback->Close();
-    return 0;
+    return error;
 }
 
 uint32_t CDhNetSdk::Search(DHNET_LAN_DEVICE *entries, int capacity, int &count, int waitMs)

@@ -5,9 +5,11 @@
 // wrappers. Results are 0 or a DHNET_ERR_* word.
 #pragma once
 
+#include "CDhPlayback.h"
 #include "CWireSession.h"
 #include "DhNetSdk.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,7 +19,6 @@
 #include <vector>
 
 class CDhLiveStream;
-class CDhPlayback;
 class CWireLink;
 
 class CDhNetSdk : public CWireSession::Listener
@@ -83,12 +84,24 @@ private:
         int handle, uint16_t type, const std::vector<uint8_t> &payload, std::vector<uint8_t> &answer, int waitMs = 0);
     // The next free handle (above 1) of every table.
     int NextHandleLocked();
-    // Opens the ticketed connection of an open request's answer; 0 or an error.
-    uint32_t Attach(const std::shared_ptr<CWireSession> &session, uint16_t attachType, uint32_t id,
-        const std::vector<uint8_t> &ticket, std::shared_ptr<CWireLink> &link);
-    // Registers a started playback or download; false when its log-in is gone.
-    int AddPlayback(std::shared_ptr<CDhPlayback> playback, uint32_t &error);
-    std::shared_ptr<CDhPlayback> FindPlayback(int playHandle);
+    // Sends an open request on a log-in and attaches the connection its
+    // ticket names: 0 with the link, the id and the answer's bytes after the
+    // ticket, or an error.
+    uint32_t OpenTicketed(int handle, uint16_t openType, const std::vector<uint8_t> &request, uint16_t attachType,
+        std::shared_ptr<CWireLink> &link, uint32_t &id, std::vector<uint8_t> &rest);
+    // Enters what `make` builds under a new handle while its log-in is there;
+    // the handle, or 0 with the error.
+    template <typename Item>
+    int Register(std::map<int, std::shared_ptr<Item>> &table, int loginHandle,
+        const std::function<std::shared_ptr<Item>(int handle)> &make, uint32_t &error);
+    // The entry of a handle (taken out of the table when erase is set); null
+    // with the error when there is none or `fits` refuses it.
+    template <typename Item>
+    std::shared_ptr<Item> Take(std::map<int, std::shared_ptr<Item>> &table, int handle, bool erase, uint32_t &error,
+        const std::function<bool(const Item &)> &fits = nullptr);
+    // A playback (path null) or a download into path.
+    int StartPlayback(int handle, uint16_t openType, const std::vector<uint8_t> &request,
+        CDhPlayback::Callbacks callbacks, const char *path, uint32_t &error);
     void OnStreamLost(int handle, int loginHandle);
 
     std::mutex m_lock;
