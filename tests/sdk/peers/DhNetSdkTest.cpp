@@ -381,6 +381,11 @@ TEST_F(DhNetSdkTest, PlaybackByTimeDecodesReportsItsPositionAndObeysControls)
     EXPECT_TRUE(Decoded(port, 320, 240));
     EXPECT_EQ(CLIENT_PausePlayBack(play, 1), 1);
     EXPECT_EQ(CLIENT_PausePlayBack(play, 0), 1);
+    // The span holds the second half of one file and the first half of the
+    // next: half a file's bytes lie half-way.
+    const std::vector<DHNET_RECORD_FILE> files = Query(login, 0, DHNET_RECORD_ALL, begin, end, 4);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(CLIENT_SeekPlayBack(play, 0xFFFFFFFFu, files[0].Size / 2), 1);
     // To 55 s of the 60: the rest plays within the test's wait.
     EXPECT_EQ(CLIENT_SeekPlayBack(play, 55, 0), 1);
     ASSERT_TRUE(m_recorder.WaitFor("position", EndReported, 15s));
@@ -396,9 +401,12 @@ TEST_F(DhNetSdkTest, PlaybackByTimeDecodesReportsItsPositionAndObeysControls)
     ClosePlayer(port);
 
     const QJsonArray controls = m_sim.Received(0, "playControl");
-    ASSERT_EQ(controls.size(), 3);
+    ASSERT_EQ(controls.size(), 4);
+    EXPECT_EQ(controls.at(0).toObject().value("action").toInt(), 0);
+    EXPECT_EQ(controls.at(1).toObject().value("action").toInt(), 1);
     EXPECT_EQ(controls.at(2).toObject().value("action").toInt(), 2);
-    EXPECT_EQ(controls.at(2).toObject().value("value").toInt(), 55);
+    EXPECT_EQ(controls.at(2).toObject().value("value").toInt(), 30);
+    EXPECT_EQ(controls.at(3).toObject().value("value").toInt(), 55);
     const QJsonArray opened = m_sim.Received(0, "playOpen");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.at(0).toObject().value("begin").toString(), "2024-03-04 10:00:30");
