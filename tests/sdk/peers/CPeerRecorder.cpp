@@ -2,10 +2,9 @@
 
 void CPeerRecorder::Add(Entry entry)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_entries.push_back(std::move(entry));
-    }
+    // Told under the lock: a waiter that saw the entry may end the recorder's life.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries.push_back(std::move(entry));
     m_changed.notify_all();
 }
 
