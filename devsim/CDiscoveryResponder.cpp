@@ -45,15 +45,16 @@ void CDiscoveryResponder::OnReadyRead()
             || (header.flags & wire::FlagAnswer)) {
             continue;
         }
-        auto reply = [&](uint16_t type, const std::vector<uint8_t> &out) {
+        auto replyPayload = [&](uint16_t type, const std::vector<uint8_t> &payload) {
             wire::WireHeader answer;
             answer.type = type;
             answer.flags = wire::FlagAnswer;
             answer.seq = header.seq;
-            const std::vector<uint8_t> frame = CWireFrame::Encode(answer, out);
+            const std::vector<uint8_t> frame = CWireFrame::Encode(answer, payload);
             m_socket->writeDatagram(reinterpret_cast<const char *>(frame.data()), static_cast<qint64>(frame.size()),
                 datagram.senderAddress(), datagram.senderPort());
         };
+        auto reply = [&](uint16_t type, const CWireWriter &out) { replyPayload(type, out.Data()); };
         CWireReader in(payload);
         switch (header.type) {
         case wire::MsgProbe: {
@@ -64,13 +65,13 @@ void CDiscoveryResponder::OnReadyRead()
                     const std::vector<uint8_t> entry = device->LanEntry();
                     CWireWriter out;
                     out.PutBytes(entry.data(), entry.size());
-                    reply(wire::MsgProbe, out.Data());
+                    reply(wire::MsgProbe, out);
                     ++count;
                 }
             }
             CWireWriter done;
             done.PutI32(count);
-            reply(wire::MsgProbeDone, done.Data());
+            reply(wire::MsgProbeDone, done);
             break;
         }
         case wire::MsgDirectoryLookup: {
@@ -91,7 +92,7 @@ void CDiscoveryResponder::OnReadyRead()
             } else {
                 out.PutI32(wire::ErrOffline).PutText(std::string()).PutU32(0);
             }
-            reply(wire::MsgDirectoryLookup, out.Data());
+            reply(wire::MsgDirectoryLookup, out);
             break;
         }
         case wire::MsgNetChallenge:
@@ -121,7 +122,7 @@ void CDiscoveryResponder::OnReadyRead()
                 in.GetBytes(proof);
                 out.PutI32(in.Ok() ? found->NetConfig(record, user, proof) : wire::ErrParam);
             }
-            reply(header.type, out.Data());
+            reply(header.type, out);
             break;
         }
         default: {
@@ -136,13 +137,13 @@ void CDiscoveryResponder::OnReadyRead()
                     continue;
                 }
                 for (const std::vector<uint8_t> &answer : device->PeerProbeAnswers(header.type)) {
-                    reply(header.type, answer);
+                    replyPayload(header.type, answer);
                     ++count;
                 }
             }
             CWireWriter done;
             done.PutI32(count);
-            reply(doneType, done.Data());
+            reply(doneType, done);
             break;
         }
         }
