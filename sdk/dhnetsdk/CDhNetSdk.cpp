@@ -67,6 +67,13 @@ bool ValidTime(const DHNET_TIME &time)
         && time.Day <= 31 && time.Hour <= 23 && time.Minute <= 59 && time.Second <= 59;
 }
 
+bool Later(const DHNET_TIME &a, const DHNET_TIME &b)
+{
+    const uint32_t left[6] = { a.Year, a.Month, a.Day, a.Hour, a.Minute, a.Second };
+    const uint32_t right[6] = { b.Year, b.Month, b.Day, b.Hour, b.Minute, b.Second };
+    return std::lexicographical_compare(right, right + 6, left, left + 6);
+}
+
 std::string Text(const char *field, size_t size)
 {
     return std::string(field, strnlen(field, size));
@@ -536,8 +543,13 @@ uint32_t CDhNetSdk::QueryRecords(int handle, int channel, int type, const DHNET_
         if (got < most || count >= capacity) {
             return 0;
         }
-        // The next page starts where the last file found ends.
-        from = records[count - 1].End;
+        // The next page starts where the last file found ends; a device
+        // whose pages do not move on is not asked again.
+        const DHNET_TIME next = records[count - 1].End;
+        if (!Later(next, from)) {
+            return 0;
+        }
+        from = next;
     }
 }
 
