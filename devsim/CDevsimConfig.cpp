@@ -1,6 +1,7 @@
 #include "CDevsimConfig.h"
 
 #include "CWireSocket.h"
+#include "peers/CSimPeer.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -175,7 +176,11 @@ void SeedSubStreamStorage(SimDeviceConfig &d)
 bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &error)
 {
     d = CDevsimConfig::DefaultDevice(index);
-    d.vendor = o.value("vendor").toInt(d.vendor);
+    d.vendor = CDevsimConfig::VendorOf(o.value("vendor"), o.contains("vendor") ? -1 : d.vendor);
+    if (d.vendor < 0) {
+        error = QStringLiteral("device %1: unknown vendor %2").arg(index).arg(o.value("vendor").toVariant().toString());
+        return false;
+    }
     d.serial = o.value("serial").toString(d.serial);
     d.uuid = o.value("uuid").toString(d.uuid);
     d.mac = o.value("mac").toString(d.mac);
@@ -313,6 +318,24 @@ SimDeviceConfig CDevsimConfig::DefaultDevice(int index)
     return d;
 }
 
+int CDevsimConfig::VendorOf(const QJsonValue &value, int fallback)
+{
+    if (value.isDouble()) {
+        return value.toInt(fallback) >= 0 ? value.toInt(fallback) : fallback;
+    }
+    const QString text = value.toString();
+    bool number = false;
+    const int vendor = text.toInt(&number);
+    if (number) {
+        return vendor >= 0 ? vendor : fallback;
+    }
+    if (text.compare(QLatin1String("maker"), Qt::CaseInsensitive) == 0) {
+        return 0;
+    }
+    const int peer = CSimPeer::VendorOfName(text);
+    return peer >= 0 ? peer : fallback;
+}
+
 bool CDevsimConfig::LoadFile(const QString &path, QString &error)
 {
     QFile file(path);
@@ -416,8 +439,9 @@ QString CDevsimConfig::HelpText()
         "Usage: devsim [options]\n"
         "       devsim ctl [--host H] [--port P] <command> [key=value ...]\n"
         "\n"
-        "Plays devices of the maker on loopback addresses (127.0.0.2 upward), each on\n"
-        "its own ports, with a LAN discovery responder and a control interface.\n"
+        "Plays devices of the maker (and of vendors 2 and 3, below) on loopback\n"
+        "addresses (127.0.0.2 upward), each on its own ports, with a LAN discovery\n"
+        "responder and a control interface.\n"
         "\n"
         "Options:\n"
         "  --config FILE        device description (JSON, below)\n"
@@ -433,6 +457,8 @@ QString CDevsimConfig::HelpText()
         "                       for 640x360, 4608 for 1920x1080)\n"
         "  --record-days N      days of recordings of every channel without an entry of\n"
         "                       its own (default 2; 0 none)\n"
+        "  --vendor V           vendor of default devices: maker (0), hikvision (2) or\n"
+        "                       dahua (3) (default maker)\n"
         "  --discovery-port P   discovery responder on 127.0.0.1 (default 34569)\n"
         "  --control-port P     control interface on 127.0.0.1 (default 34580)\n"
         "  --free-ports         every port 0: the system picks free ones\n"
@@ -558,6 +584,20 @@ QString CDevsimConfig::HelpText()
         "last one of purpose 1 comes back for purpose 2, that of purpose 4 for a channel\n"
         "for purpose 5). An upgrade is applied after upgrade applyMs; the device then\n"
         "reboots with upgrade version (default: the last number of its version counts up).\n"
+        "\n"
+        "Personalities: a device of vendor 2 (\"hikvision\") or 3 (\"dahua\"; \"vendor\"\n"
+        "takes the number or the name) speaks only that vendor's protocol\n"
+        "(sdk/wire/PeerProtocol.h, as the HCRavok and dhnetsdk stand-ins speak it)\n"
+        "over the same accounts, clock, channels, streams and recordings, and hangs up\n"
+        "on anything else. hikvision: log-in, live streams with key frames (channels\n"
+        "from 1 on its wire), PTZ commands (journalled, no state), reboot and its LAN\n"
+        "probe. dahua: the same (channels from 0) with set time, numbered configuration\n"
+        "reads (configs), PTZ presets and tours, record query, playback by time,\n"
+        "download by file, alarms to listening log-ins, and its LAN probe. Their\n"
+        "journal kinds: login, logout, liveOpen, liveAttach, keyFrame, ptz, reboot,\n"
+        "setTime, getConfig, recordQuery, playOpen, playAttach, playControl,\n"
+        "alarmListen, playback, download, other. The next command does not apply to\n"
+        "them.\n"
         "\n"
         "Limits: a device takes maxConnections connections at once (attached live\n"
         "streams aside; more are closed at once) and frames of at most 64 KiB before\n"

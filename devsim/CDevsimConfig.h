@@ -146,6 +146,9 @@ public:
 
     // A default device number index (addresses, serials and MACs derived from it).
     static SimDeviceConfig DefaultDevice(int index);
+    // A vendor type given as a number, or by a personality's name ("maker",
+    // "hikvision", "dahua"); the fallback when it is neither.
+    static int VendorOf(const QJsonValue &value, int fallback);
 
     // Checks addresses, ports and counts; false with a reason.
     bool Validate(QString &error) const;

@@ -5,6 +5,7 @@
 #include "CWireReader.h"
 #include "CWireWriter.h"
 #include "WireProtocol.h"
+#include "peers/CSimPeer.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -56,15 +57,16 @@ void CDiscoveryResponder::OnReadyRead()
         if (header.flags & wire::FlagAnswer) {
             continue;
         }
-        auto reply = [&](uint16_t type, const CWireWriter &out) {
+        auto replyPayload = [&](uint16_t type, const std::vector<uint8_t> &payload) {
             wire::WireHeader answer;
             answer.type = type;
             answer.flags = wire::FlagAnswer;
             answer.seq = header.seq;
-            const std::vector<uint8_t> frame = CWireFrame::Encode(answer, out.Data());
+            const std::vector<uint8_t> frame = CWireFrame::Encode(answer, payload);
             m_socket->writeDatagram(reinterpret_cast<const char *>(frame.data()), static_cast<qint64>(frame.size()),
                 datagram.senderAddress(), datagram.senderPort());
         };
+        auto reply = [&](uint16_t type, const CWireWriter &out) { replyPayload(type, out.Data()); };
         CWireReader in(payload);
         switch (header.type) {
         case wire::MsgProbe: {
@@ -135,8 +137,27 @@ void CDiscoveryResponder::OnReadyRead()
             reply(header.type, out);
             break;
         }
-        default:
+        default: {
+            // Another vendor's probe: answered by that vendor's devices only.
+            uint16_t doneType = 0;
+            if (!CSimPeer::IsProbe(header.type, doneType)) {
+                break;
+            }
+            int count = 0;
+            for (CSimDevice *device : m_devices) {
+                if (!device->Online()) {
+                    continue;
+                }
+                for (const std::vector<uint8_t> &answer : device->PeerProbeAnswers(header.type)) {
+                    replyPayload(header.type, answer);
+                    ++count;
+                }
+            }
+            CWireWriter done;
+            done.PutI32(count);
+            reply(doneType, done);
             break;
+        }
         }
     }
 }

@@ -1,6 +1,7 @@
 // The simulator's one datagram responder on 127.0.0.1: answers LAN search
-// probes for every online device, the serial/UUID directory, and the network
-// change without log-in (challenge, then the proven request).
+// probes for every online device (other vendors' probes for the devices of
+// that vendor), the serial/UUID directory, and the network change without
+// log-in (challenge, then the proven request).
 #pragma once
 
 #include <QByteArray>

@@ -2,6 +2,7 @@
 
 #include "CWireAuth.h"
 #include "SimJsonRet.h"
+#include "WireProtocol.h"
 
 #include <QJsonDocument>
 
@@ -26,6 +27,21 @@ const SimUser *CSimAccounts::Find(const QString &name) const
         }
     }
     return nullptr;
+}
+
+int CSimAccounts::CheckLogin(
+    const std::string &user, const std::vector<uint8_t> &proof, const std::vector<uint8_t> &nonce) const
+{
+    const SimUser *account = Find(QString::fromStdString(user));
+    if (!account) {
+        return wire::ErrNoUser;
+    }
+    if (account->locked) {
+        return wire::ErrUserLocked;
+    }
+    return CWireAuth::SameProof(proof, CWireAuth::LoginProof(account->password.toStdString(), nonce, user))
+        ? 1
+        : wire::ErrPassword;
 }
 
 QString CSimAccounts::DefaultUser() const

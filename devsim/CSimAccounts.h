@@ -25,6 +25,9 @@ public:
     CSimAccounts(const QVector<SimUser> &users, const QJsonObject &safety);
 
     const SimUser *Find(const QString &name) const;
+    // A log-in's proof (CWireAuth::LoginProof over the nonce): 1, or
+    // wire::ErrNoUser, wire::ErrUserLocked or wire::ErrPassword.
+    int CheckLogin(const std::string &user, const std::vector<uint8_t> &proof, const std::vector<uint8_t> &nonce) const;
     // The user a reset request means when it names none.
     QString DefaultUser() const;
 

@@ -10,6 +10,7 @@
 #include "Ravok.h"
 #include "SimJsonRet.h"
 #include "SimRecords.h"
+#include "peers/CSimPeer.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -189,6 +190,21 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
             Journal(kind, header, std::move(fields));
         },
         hooks, this);
+    CSimPeer::Parts parts;
+    parts.config = &m_config;
+    parts.accounts = &m_accounts;
+    parts.clock = &m_clock;
+    parts.store = &m_store;
+    parts.ptz = &m_ptz;
+    parts.live = m_live;
+    parts.media = m_media;
+    parts.journal = [this](const QString &kind, const wire::WireHeader &header, QJsonObject fields) {
+        Journal(kind, header, std::move(fields));
+    };
+    parts.log = [this](const QString &type, const QString &text) { AddLog(type, text); };
+    parts.reboot = [this] { QTimer::singleShot(0, this, [this] { Reboot(m_config.rebootMs); }); };
+    parts.port = [this] { return m_port; };
+    m_peer = CSimPeer::Create(m_config.vendor, parts);
     for (const SimAlarmTimer &alarm : m_config.alarms) {
         auto *timer = new QTimer(this);
         timer->setInterval(std::max(50, alarm.everyMs));
@@ -201,6 +217,7 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
 CSimDevice::~CSimDevice()
 {
     Stop();
+    m_peer.reset();
     // Its encoder threads end before the channels they paint for go.
     delete m_live;
     m_live = nullptr;
@@ -311,6 +328,7 @@ QJsonObject CSimDevice::Describe() const
         { "liveViewers", m_live ? m_live->ViewerCount() : 0 },
         { "analogChannels", m_config.analogChannels },
         { "digitalChannels", m_config.digitalChannels },
+        { "personality", m_peer ? m_peer->Name() : QStringLiteral("maker") },
     };
 }
 
@@ -359,6 +377,14 @@ void CSimDevice::OnNewConnection()
 
 void CSimDevice::OnFrame(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload)
 {
+    if (m_peer) {
+        if (m_verbose) {
+            fprintf(stderr, "devsim: device %d: %s request 0x%04x from %s\n", m_index, qPrintable(m_peer->Name()),
+                header.type, qPrintable(link->Peer()));
+        }
+        m_peer->OnFrame(link, header, payload);
+        return;
+    }
     if (header.type == wire::MsgStreamData && link->viewer) {
         m_media->StreamData(link, payload);
         return;
@@ -487,15 +513,8 @@ bool CSimDevice::HandleLogin(CSimConnection *link, const wire::WireHeader &heade
             return false;
         }
         result = fault.error.value_or(wire::ErrNoRight);
-    } else if (const SimUser *user = m_accounts.Find(name)) {
-        if (user->locked) {
-            result = wire::ErrUserLocked;
-        } else if (!CWireAuth::SameProof(
-                       proof, CWireAuth::LoginProof(user->password.toStdString(), link->nonce, userName))) {
-            result = wire::ErrPassword;
-        }
     } else {
-        result = wire::ErrNoUser;
+        result = m_accounts.CheckLogin(userName, proof, link->nonce);
     }
     // A nonce serves one attempt.
     link->nonce.clear();
@@ -1047,6 +1066,11 @@ void CSimDevice::AddLog(const QString &type, const QString &text)
 
 int CSimDevice::InjectAlarm(int channel, int event, int status, const QString &text)
 {
+    if (m_peer) {
+        AddLog(status ? QStringLiteral("EventStart") : QStringLiteral("EventStop"),
+            QStringLiteral("%1 %2").arg(EventWord(event)).arg(channel + 1));
+        return m_peer->PushAlarm(m_links, channel, event, status, text.isEmpty() ? EventWord(event) : text);
+    }
     Ravok_AlarmInfo alarm {};
     const Ravok_Time now = ToTime(m_clock.LocalNow());
     alarm.Channel = channel;
@@ -1099,6 +1123,11 @@ std::vector<uint8_t> CSimDevice::LanEntry() const
     PutText(entry.CloudKey, m_config.cloudKey);
     const auto *bytes = reinterpret_cast<const uint8_t *>(&entry);
     return std::vector<uint8_t>(bytes, bytes + sizeof(entry));
+}
+
+std::vector<std::vector<uint8_t>> CSimDevice::PeerProbeAnswers(uint16_t type) const
+{
+    return m_peer ? m_peer->ProbeAnswers(type) : std::vector<std::vector<uint8_t>>();
 }
 
 std::vector<uint8_t> CSimDevice::NetChallenge()

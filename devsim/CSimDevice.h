@@ -5,6 +5,8 @@
 // change). Its state lives in parts of its own: the clock, the configuration
 // store, the accounts, the log, the journal of what it received and the
 // faults the control interface arms; the live streams in CSimLiveService.
+// A device of vendor 2 or 3 speaks only that vendor's protocol, through its
+// personality (peers/CSimPeer) over the same parts.
 #pragma once
 
 #include "CDevsimConfig.h"
@@ -32,6 +34,7 @@
 
 class CSimConnection;
 class CSimLiveService;
+class CSimPeer;
 class CSimMediaServices;
 class CWireReader;
 class CWireWriter;
@@ -74,6 +77,8 @@ public:
 
     // Datagram side.
     std::vector<uint8_t> LanEntry() const;
+    // The answers to another vendor's LAN probe; none unless the device has that personality.
+    std::vector<std::vector<uint8_t>> PeerProbeAnswers(uint16_t type) const;
     std::vector<uint8_t> NetChallenge();
     int NetConfig(const std::vector<uint8_t> &record, const std::string &user, const std::vector<uint8_t> &proof);
 
@@ -136,4 +141,5 @@ private:
     QElapsedTimer m_netNonceAge;
     CSimLiveService *m_live = nullptr;
     CSimMediaServices *m_media = nullptr;
+    std::unique_ptr<CSimPeer> m_peer;
 };

@@ -71,6 +71,10 @@ public:
     // failupgrade); nothing for any other command.
     std::optional<QJsonObject> Control(const QString &command, const QJsonObject &request);
 
+    // For devices of other vendors, which search and play through their own requests.
+    const CSimRecordings *Catalogue() const { return m_catalogue.get(); }
+    CSimPlaybackService *Playback() const { return m_playback; }
+
 private:
     std::unique_ptr<CSimRecordings> m_catalogue;
     CSimRecordingCache *m_cache = nullptr;

@@ -141,6 +141,71 @@ int CSimPlaybackService::Issue(CSimConnection *link, Pending &&pending, uint32_t
     return id == 0 ? wire::ErrNoRight : 1;
 }
 
+int CSimPlaybackService::PrepareFile(const SimRecordingFile &file, CSimMediaSender::Mode mode, Pending &pending) const
+{
+    if (file.picture && mode == CSimMediaSender::Play) {
+        return wire::ErrNotSupported; // a picture downloads; it does not play
+    }
+    pending.mode = mode;
+    pending.segments.push_back({ file, 0, file.seconds * 1000, 0 });
+    pending.totalMs = qint64(file.seconds) * 1000;
+    pending.name = file.name;
+    return 1;
+}
+
+int CSimPlaybackService::PrepareSpan(
+    int channel, int stream, qint64 begin, qint64 end, CSimMediaSender::Mode mode, Pending &pending) const
+{
+    if (end <= begin || channel < 0 || channel >= m_channelCount || stream < 0 || stream > 1) {
+        return wire::ErrParam;
+    }
+    const std::vector<SimRecordingFile> files = m_catalogue->Span(channel, stream, begin, end, kMaxSpanFiles + 1);
+    if (files.empty()) {
+        return wire::ErrNotFound;
+    }
+    if (files.size() > kMaxSpanFiles) {
+        return wire::ErrParam;
+    }
+    pending.mode = mode;
+    for (const SimRecordingFile &file : files) {
+        CSimMediaSender::Segment segment;
+        segment.file = file;
+        segment.fromMs = int32_t(std::max<qint64>(0, begin - file.begin) * 1000);
+        segment.toMs = int32_t((std::min(end, file.End()) - file.begin) * 1000);
+        segment.offsetMs = (file.begin - begin) * 1000;
+        pending.segments.push_back(segment);
+    }
+    pending.totalMs = (end - begin) * 1000;
+    // "CH02M_20240305100002-100006.h264": the end's date only when it differs.
+    const QDateTime from = CSimRecordings::LocalTime(begin);
+    const QDateTime to = CSimRecordings::LocalTime(end);
+    pending.name
+        = QStringLiteral("CH%1%2_%3-%4.%5")
+              .arg(channel + 1, 2, 10, QLatin1Char('0'))
+              .arg(stream == 0 ? QLatin1Char('M') : QLatin1Char('S'))
+              .arg(from.toString(QStringLiteral("yyyyMMddhhmmss")),
+                  to.toString(from.date() == to.date() ? QStringLiteral("hhmmss") : QStringLiteral("yyyyMMddhhmmss")),
+                  files.front().name.section(QLatin1Char('.'), -1));
+    return 1;
+}
+
+int CSimPlaybackService::OpenFile(CSimConnection *link, const SimRecordingFile &file, CSimMediaSender::Mode mode,
+    uint32_t &id, std::vector<uint8_t> &ticket)
+{
+    Pending pending;
+    const int result = PrepareFile(file, mode, pending);
+    return result > 0 ? Issue(link, std::move(pending), id, ticket) : result;
+}
+
+int CSimPlaybackService::OpenSpan(CSimConnection *link, int channel, int stream, qint64 begin, qint64 end,
+    CSimMediaSender::Mode mode, uint32_t &id, std::vector<uint8_t> &ticket, QString &name)
+{
+    Pending pending;
+    const int result = PrepareSpan(channel, stream, begin, end, mode, pending);
+    name = pending.name;
+    return result > 0 ? Issue(link, std::move(pending), id, ticket) : result;
+}
+
 void CSimPlaybackService::Open(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
 {
     int32_t mode = -1;
@@ -163,13 +228,9 @@ void CSimPlaybackService::Open(CSimConnection *link, const wire::WireHeader &hea
         const std::optional<SimRecordingFile> file = m_catalogue->FileByName(name);
         if (!file || file->channel != entry.Channel) {
             result = wire::ErrNotFound;
-        } else if (file->picture && mode == wire::PlayByFile) {
-            result = wire::ErrNotSupported; // a picture downloads; it does not play
         } else {
-            pending.mode = mode == wire::PlayByFile ? CSimMediaSender::Play : CSimMediaSender::DownloadFile;
-            pending.segments.push_back({ *file, 0, file->seconds * 1000, 0 });
-            pending.totalMs = qint64(file->seconds) * 1000;
-            pending.name = file->name;
+            result = PrepareFile(
+                *file, mode == wire::PlayByFile ? CSimMediaSender::Play : CSimMediaSender::DownloadFile, pending);
         }
     } else {
         Ravok_FindCondition condition;
@@ -179,40 +240,15 @@ void CSimPlaybackService::Open(CSimConnection *link, const wire::WireHeader &hea
         const bool spanValid = SpanOf(condition, begin, end);
         fields.insert("channel", condition.Channel);
         fields.insert("stream", condition.Stream);
-        if (!spanValid || end <= begin || condition.Channel < 0 || condition.Channel >= m_channelCount
-            || condition.Stream < 0 || condition.Stream > 1) {
+        if (!spanValid) {
             result = wire::ErrParam;
         } else {
-            fields.insert("begin", TimeText(begin));
-            fields.insert("end", TimeText(end));
-            const std::vector<SimRecordingFile> files
-                = m_catalogue->Span(condition.Channel, condition.Stream, begin, end, kMaxSpanFiles + 1);
-            if (files.empty()) {
-                result = wire::ErrNotFound;
-            } else if (files.size() > kMaxSpanFiles) {
-                result = wire::ErrParam;
-            } else {
-                pending.mode = mode == wire::PlayByTime ? CSimMediaSender::Play : CSimMediaSender::DownloadTime;
-                for (const SimRecordingFile &file : files) {
-                    CSimMediaSender::Segment segment;
-                    segment.file = file;
-                    segment.fromMs = int32_t(std::max<qint64>(0, begin - file.begin) * 1000);
-                    segment.toMs = int32_t((std::min(end, file.End()) - file.begin) * 1000);
-                    segment.offsetMs = (file.begin - begin) * 1000;
-                    pending.segments.push_back(segment);
-                }
-                pending.totalMs = (end - begin) * 1000;
-                // "CH02M_20240305100002-100006.h264": the end's date only when it differs.
-                const QDateTime from = CSimRecordings::LocalTime(begin);
-                const QDateTime to = CSimRecordings::LocalTime(end);
-                pending.name = QStringLiteral("CH%1%2_%3-%4.%5")
-                                   .arg(condition.Channel + 1, 2, 10, QLatin1Char('0'))
-                                   .arg(condition.Stream == 0 ? QLatin1Char('M') : QLatin1Char('S'))
-                                   .arg(from.toString(QStringLiteral("yyyyMMddhhmmss")),
-                                       to.toString(from.date() == to.date() ? QStringLiteral("hhmmss")
-                                                                            : QStringLiteral("yyyyMMddhhmmss")),
-                                       files.front().name.section(QLatin1Char('.'), -1));
+            if (end > begin) {
+                fields.insert("begin", TimeText(begin));
+                fields.insert("end", TimeText(end));
             }
+            result = PrepareSpan(condition.Channel, condition.Stream, begin, end,
+                mode == wire::PlayByTime ? CSimMediaSender::Play : CSimMediaSender::DownloadTime, pending);
         }
     }
     uint32_t id = 0;
@@ -281,8 +317,16 @@ void CSimPlaybackService::OpenPictures(
     }
 }
 
-void CSimPlaybackService::Control(
-    CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+int CSimPlaybackService::Control(CSimConnection *link, uint32_t id, int action, int value)
+{
+    auto it = m_active.find(id);
+    if (it == m_active.end() || it->second.owner != link->SessionId()) {
+        return wire::ErrNotFound;
+    }
+    return it->second.sender->Control(action, value);
+}
+
+int CSimPlaybackService::TakeControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in)
 {
     uint32_t id = 0;
     int32_t action = -1;
@@ -290,18 +334,16 @@ void CSimPlaybackService::Control(
     in.GetU32(id);
     in.GetI32(action);
     in.GetI32(value);
-    auto it = m_active.find(id);
-    int result = 1;
-    if (!in.Ok()) {
-        result = wire::ErrParam;
-    } else if (it == m_active.end() || it->second.owner != link->SessionId()) {
-        result = wire::ErrNotFound;
-    } else {
-        result = it->second.sender->Control(action, value);
-    }
+    const int result = in.Ok() ? Control(link, id, action, value) : wire::ErrParam;
     m_journal(QStringLiteral("playControl"), header,
         QJsonObject { { "action", action }, { "value", value }, { "result", result } });
-    out.PutI32(result);
+    return result;
+}
+
+void CSimPlaybackService::Control(
+    CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
+{
+    out.PutI32(TakeControl(link, header, in));
 }
 
 bool CSimPlaybackService::Attach(

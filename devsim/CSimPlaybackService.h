@@ -5,6 +5,9 @@
 // passes PlayControl on to the sender of the asking log-in. Every playback or
 // download that ends is journalled with what it sent ("playback", "download",
 // "pictures": bytes, SHA-256 of a download's bytes, complete, stalled).
+// Devices of other vendors open, attach and control through the typed calls;
+// Attach takes any vendor's attach request (u32 id, bytes proof) and answers
+// it with the request's type.
 //
 // Lives on the device's thread.
 #pragma once
@@ -49,6 +52,19 @@ public:
     // False when the link was refused (answered and closed here).
     bool Attach(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
 
+    // Typed forms. Each open gives 1 with the ticket's id and secret and the
+    // name of what is sent, or an SDK error; the mode is Play, DownloadFile
+    // or DownloadTime.
+    int OpenFile(CSimConnection *link, const SimRecordingFile &file, CSimMediaSender::Mode mode, uint32_t &id,
+        std::vector<uint8_t> &ticket);
+    // A channel's stream over [begin, end) in local seconds.
+    int OpenSpan(CSimConnection *link, int channel, int stream, qint64 begin, qint64 end, CSimMediaSender::Mode mode,
+        uint32_t &id, std::vector<uint8_t> &ticket, QString &name);
+    // A PlayControl action on a sender of the link's log-in: 1 or an SDK error.
+    int Control(CSimConnection *link, uint32_t id, int action, int value);
+    // A PlayControl request's payload (u32 id, i32 action, i32 value), journalled: its result.
+    int TakeControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in);
+
     void EndLogin(uint32_t sessionId);
     void LinkClosed(CSimConnection *link);
     void Reset();
@@ -73,6 +89,9 @@ private:
         bool journalled = false;
     };
 
+    int PrepareFile(const SimRecordingFile &file, CSimMediaSender::Mode mode, Pending &pending) const;
+    int PrepareSpan(
+        int channel, int stream, qint64 begin, qint64 end, CSimMediaSender::Mode mode, Pending &pending) const;
     // Issues the ticket of a prepared playback; the result.
     int Issue(CSimConnection *link, Pending &&pending, uint32_t &id, std::vector<uint8_t> &ticket);
     void Ended(uint32_t id, const CSimMediaSender::Summary &summary);

@@ -83,6 +83,7 @@ int main(int argc, char *argv[])
     int mainHeight = 0;
     int mainBitRate = 0;
     int recordDays = -1;
+    int vendor = 0;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         bool ok = true;
@@ -117,6 +118,9 @@ int main(int argc, char *argv[])
             ok = IntArgument(args, i, mainBitRate, 16, 100000);
         } else if (a == QLatin1String("--record-days")) {
             ok = IntArgument(args, i, recordDays, 0, 366);
+        } else if (a == QLatin1String("--vendor") && i + 1 < args.size()) {
+            vendor = CDevsimConfig::VendorOf(QJsonValue(args[++i]), -1);
+            ok = vendor >= 0;
         } else if (a == QLatin1String("--exit-with-parent")) {
             exitWithParent = true;
         } else {
@@ -144,6 +148,7 @@ int main(int argc, char *argv[])
             device.analogChannels = channels;
             device.digitalChannels = digital;
             device.users = { { user, password, false } };
+            device.vendor = vendor;
             config.devices.push_back(device);
         }
     }

@@ -199,3 +199,15 @@ CPrivateFrameHead::ReadResult CPrivateFrameHead::Read(const uint8_t *data, size_
     head = read;
     return ReadHead;
 }
+
+bool CPrivateFrameHead::VideoPayload(const uint8_t *frame, size_t size, const uint8_t *&payload, size_t &length)
+{
+    FrameHead head;
+    if (Read(frame, size, head) != ReadHead || (head.kind != KindKey && head.kind != KindVideo)
+        || (head.kind == KindKey && head.encodeType == EncodeJpeg) || HeadSize(head.kind) + head.length != size) {
+        return false;
+    }
+    payload = frame + HeadSize(head.kind);
+    length = head.length;
+    return true;
+}

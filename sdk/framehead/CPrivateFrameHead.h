@@ -35,4 +35,10 @@ public:
     // Reads the head at the start of `data`. A head whose length exceeds the
     // format's limits is not a head.
     static ReadResult Read(const uint8_t *data, size_t size, privateframe::FrameHead &head);
+
+    // The payload of one whole video frame (key or other), head first in
+    // `frame`: for the players that take the bare stream. False for sound,
+    // information frames, a JPEG picture and anything that is not exactly
+    // one whole frame.
+    static bool VideoPayload(const uint8_t *frame, size_t size, const uint8_t *&payload, size_t &length);
 };

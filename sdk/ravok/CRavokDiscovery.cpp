@@ -1,6 +1,7 @@
 #include "CRavokDiscovery.h"
 
 #include "CWireAuth.h"
+#include "CWireDiscovery.h"
 #include "CWireFrame.h"
 #include "CWireReader.h"
 #include "CWireSocket.h"
@@ -13,22 +14,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int LeftMs(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left < 0 ? 0 : static_cast<int>(left);
-}
-
-std::vector<uint8_t> Datagram(uint16_t type, uint32_t seq, const std::vector<uint8_t> &payload, int waitMs)
-{
-    wire::WireHeader header;
-    header.type = type;
-    header.seq = seq;
-    header.wait = static_cast<uint32_t>(waitMs < 0 ? 0 : waitMs);
-    return CWireFrame::Encode(header, payload);
-}
+using Clock = CWireDiscovery::Clock;
 
 std::string FixedText(const char *data, size_t size)
 {
@@ -42,99 +28,32 @@ struct UdpSocket
     ~UdpSocket() { CWireSocket::Close(fd); }
 };
 
-// Waits for the next answer datagram with a whole frame; false when the wait
-// ran out or the socket failed. Datagrams that are no answers are skipped.
-bool NextAnswer(int fd, Clock::time_point deadline, wire::WireHeader &header, std::vector<uint8_t> &payload)
-{
-    std::vector<uint8_t> datagram;
-    for (;;) {
-        const int left = LeftMs(deadline);
-        if (left <= 0 || CWireSocket::ReadDatagram(fd, datagram, left) <= 0) {
-            return false;
-        }
-        if (CWireFrame::DecodeDatagram(datagram.data(), datagram.size(), header, payload)
-            && (header.flags & wire::FlagAnswer)) {
-            return true;
-        }
-    }
-}
-
 } // namespace
-
-std::vector<CRavokDiscovery::Target> CRavokDiscovery::ParseList(const std::string &list)
-{
-    std::vector<Target> targets;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(',', start);
-        if (end == std::string::npos) {
-            end = list.size();
-        }
-        std::string item = list.substr(start, end - start);
-        while (!item.empty() && item.front() == ' ') {
-            item.erase(item.begin());
-        }
-        while (!item.empty() && item.back() == ' ') {
-            item.pop_back();
-        }
-        std::string host = item;
-        uint16_t port = wire::kDefaultDiscoveryPort;
-        if (item.find(':') != std::string::npos && !CWireSocket::SplitHostPort(item, host, port)) {
-            host.clear();
-        }
-        uint32_t address = 0;
-        if (!host.empty() && CWireSocket::ResolveLoopback(host, address)) {
-            targets.emplace_back(address, port);
-        }
-        start = end + 1;
-    }
-    return targets;
-}
 
 bool CRavokDiscovery::Search(
     const std::vector<Target> &targets, int waitMs, const std::function<void(const Ravok_LanDevice &)> &found)
 {
-    UdpSocket socket;
-    if (socket.fd < 0 || targets.empty()) {
-        return false;
-    }
     CWireWriter probe;
     probe.PutI32(0); // the maker's family
-    for (size_t i = 0; i < targets.size(); ++i) {
-        CWireSocket::SendDatagram(socket.fd, targets[i].first, targets[i].second,
-            Datagram(wire::MsgProbe, static_cast<uint32_t>(i + 1), probe.Data(), waitMs));
-    }
-    std::set<size_t> done;
     std::set<std::string> seen;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-    wire::WireHeader header;
-    std::vector<uint8_t> payload;
-    while (done.size() < targets.size() && NextAnswer(socket.fd, deadline, header, payload)) {
-        if (header.seq == 0 || header.seq > targets.size()) {
-            continue;
-        }
-        CWireReader reader(payload);
-        if (header.type == wire::MsgProbeDone) {
-            done.insert(header.seq);
-            continue;
-        }
-        std::vector<uint8_t> entryBytes;
-        if (header.type != wire::MsgProbe || !reader.GetBytes(entryBytes)
-            || entryBytes.size() != sizeof(Ravok_LanDevice)) {
-            continue;
-        }
-        Ravok_LanDevice entry;
-        memcpy(&entry, entryBytes.data(), sizeof(entry));
-        // The same device may answer through several discovery addresses.
-        const std::string key = FixedText(entry.MAC, sizeof(entry.MAC)) + "|"
-            + FixedText(entry.SerialNo, sizeof(entry.SerialNo)) + "|" + std::to_string(entry.HostIP[0]) + "."
-            + std::to_string(entry.HostIP[1]) + "." + std::to_string(entry.HostIP[2]) + "."
-            + std::to_string(entry.HostIP[3]) + ":" + std::to_string(entry.TcpPort);
-        if (seen.insert(key).second) {
-            found(entry);
-        }
-    }
-    return true;
+    return CWireDiscovery::Probe(
+        targets, wire::MsgProbe, wire::MsgProbeDone, probe.Data(), waitMs, [&](const std::vector<uint8_t> &answer) {
+            CWireReader reader(answer);
+            std::vector<uint8_t> entryBytes;
+            if (!reader.GetBytes(entryBytes) || entryBytes.size() != sizeof(Ravok_LanDevice)) {
+                return;
+            }
+            Ravok_LanDevice entry;
+            memcpy(&entry, entryBytes.data(), sizeof(entry));
+            // The same device may answer through several discovery addresses.
+            const std::string key = FixedText(entry.MAC, sizeof(entry.MAC)) + "|"
+                + FixedText(entry.SerialNo, sizeof(entry.SerialNo)) + "|" + std::to_string(entry.HostIP[0]) + "."
+                + std::to_string(entry.HostIP[1]) + "." + std::to_string(entry.HostIP[2]) + "."
+                + std::to_string(entry.HostIP[3]) + ":" + std::to_string(entry.TcpPort);
+            if (seen.insert(key).second) {
+                found(entry);
+            }
+        });
 }
 
 int CRavokDiscovery::Lookup(
@@ -148,13 +67,13 @@ int CRavokDiscovery::Lookup(
     request.PutText(id).PutI32(kind);
     for (size_t i = 0; i < targets.size(); ++i) {
         CWireSocket::SendDatagram(socket.fd, targets[i].first, targets[i].second,
-            Datagram(wire::MsgDirectoryLookup, static_cast<uint32_t>(i + 1), request.Data(), waitMs));
+            CWireDiscovery::Datagram(wire::MsgDirectoryLookup, static_cast<uint32_t>(i + 1), request.Data(), waitMs));
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     size_t refusals = 0;
     wire::WireHeader header;
     std::vector<uint8_t> payload;
-    while (refusals < targets.size() && NextAnswer(socket.fd, deadline, header, payload)) {
+    while (refusals < targets.size() && CWireDiscovery::NextAnswer(socket.fd, deadline, header, payload)) {
         if (header.type != wire::MsgDirectoryLookup) {
             continue;
         }
@@ -195,13 +114,13 @@ int CRavokDiscovery::NetConfig(const std::vector<Target> &targets, const Ravok_N
     challenge.PutText(mac);
     for (size_t i = 0; i < targets.size(); ++i) {
         CWireSocket::SendDatagram(socket.fd, targets[i].first, targets[i].second,
-            Datagram(wire::MsgNetChallenge, static_cast<uint32_t>(i + 1), challenge.Data(), waitMs));
+            CWireDiscovery::Datagram(wire::MsgNetChallenge, static_cast<uint32_t>(i + 1), challenge.Data(), waitMs));
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     bool sent = false;
     wire::WireHeader header;
     std::vector<uint8_t> payload;
-    while (NextAnswer(socket.fd, deadline, header, payload)) {
+    while (CWireDiscovery::NextAnswer(socket.fd, deadline, header, payload)) {
         if (header.seq == 0 || header.seq > targets.size()) {
             continue;
         }
@@ -220,7 +139,7 @@ int CRavokDiscovery::NetConfig(const std::vector<Target> &targets, const Ravok_N
             request.PutBytes(proof.data(), proof.size());
             const Target &target = targets[header.seq - 1];
             CWireSocket::SendDatagram(socket.fd, target.first, target.second,
-                Datagram(wire::MsgNetConfig, header.seq, request.Data(), waitMs));
+                CWireDiscovery::Datagram(wire::MsgNetConfig, header.seq, request.Data(), waitMs));
             sent = true;
         } else if (header.type == wire::MsgNetConfig && sent && reader.Ok()) {
             return result;

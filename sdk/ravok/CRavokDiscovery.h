@@ -3,6 +3,7 @@
 // since broadcast does not cross the loopback interface.
 #pragma once
 
+#include "CWireDiscovery.h"
 #include "Ravok.h"
 
 #include <cstdint>
@@ -14,11 +15,7 @@
 class CRavokDiscovery
 {
 public:
-    using Target = std::pair<uint32_t, uint16_t>;
-
-    // "host:port,host:port"; a host without port takes the default discovery
-    // port. Entries that are not loopback addresses are dropped.
-    static std::vector<Target> ParseList(const std::string &list);
+    using Target = CWireDiscovery::Target;
 
     // Probes every target and calls back once per distinct device until every
     // target said it is done or the wait ran out. False when no socket could

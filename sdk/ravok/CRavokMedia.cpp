@@ -1,7 +1,7 @@
 #include "CRavokMedia.h"
 
-#include "CRavokLink.h"
 #include "CRavokSdk.h"
+#include "CWireLink.h"
 
 #include <algorithm>
 #include <climits>
@@ -30,7 +30,7 @@ int CRavokMedia::NextHandle()
 }
 
 int CRavokMedia::Attach(int loginHandle, uint16_t attachType, uint32_t id, const std::vector<uint8_t> &ticket,
-    std::shared_ptr<CRavokLink> &link)
+    std::shared_ptr<CWireLink> &link)
 {
     uint32_t address = 0;
     uint16_t port = 0;
@@ -38,7 +38,7 @@ int CRavokMedia::Attach(int loginHandle, uint16_t attachType, uint32_t id, const
     if (!CRavokSdk::Instance()->Endpoint(loginHandle, address, port, waitMs)) {
         return RAVOK_ERR_OFFLINE;
     }
-    link = std::make_shared<CRavokLink>();
+    link = std::make_shared<CWireLink>();
     const int rc = link->Open(address, port, attachType, id, ticket, waitMs);
     if (rc != 0) {
         link.reset();

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-class CRavokLink;
+class CWireLink;
 
 class CRavokMedia
 {
@@ -23,7 +23,7 @@ public:
     // Opens the ticketed connection for an id and ticket the log-in was given.
     // 0 or an SDK error.
     int Attach(int loginHandle, uint16_t attachType, uint32_t id, const std::vector<uint8_t> &ticket,
-        std::shared_ptr<CRavokLink> &link);
+        std::shared_ptr<CWireLink> &link);
     // Keeps an item whose log-in is still there; false (and nothing kept) when
     // the log-in ended meanwhile.
     bool Add(const std::shared_ptr<CRavokMediaItem> &item);

@@ -1,6 +1,6 @@
 #include "CRavokPlayback.h"
 
-#include "CRavokLink.h"
+#include "CWireLink.h"
 #include "CWireReader.h"
 #include "WireProtocol.h"
 
@@ -33,7 +33,7 @@ void CRavokPlayback::CloseFile()
     }
 }
 
-void CRavokPlayback::Start(std::shared_ptr<CRavokLink> link, uint32_t id)
+void CRavokPlayback::Start(std::shared_ptr<CWireLink> link, uint32_t id)
 {
     m_link = std::move(link);
     m_id = id;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class CRavokLink;
+class CWireLink;
 
 class CRavokPlayback : public CRavokMediaItem, public std::enable_shared_from_this<CRavokPlayback>
 {
@@ -39,7 +39,7 @@ public:
     // A download's target: created or truncated. False when it cannot be opened.
     bool OpenFile(const std::string &path);
     // Takes the attached link and starts handing on what it brings.
-    void Start(std::shared_ptr<CRavokLink> link, uint32_t id);
+    void Start(std::shared_ptr<CWireLink> link, uint32_t id);
     void Close() override;
     uint32_t Id() const { return m_id; }
 
@@ -48,7 +48,7 @@ private:
     void CloseFile();
 
     Callbacks m_callbacks;
-    std::shared_ptr<CRavokLink> m_link;
+    std::shared_ptr<CWireLink> m_link;
     uint32_t m_id = 0;
     std::mutex m_fileLock;
     FILE *m_file = nullptr;

@@ -59,7 +59,7 @@ void CRavokSdk::Init(Ravok_DisconnectCallback callback, intptr_t user)
 
 void CRavokSdk::Cleanup()
 {
-    std::map<int, std::shared_ptr<CRavokSession>> sessions;
+    std::map<int, std::shared_ptr<CWireSession>> sessions;
     std::map<int, std::shared_ptr<CRavokStream>> streams;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -141,11 +141,7 @@ std::vector<CRavokDiscovery::Target> CRavokSdk::DiscoveryTargets() const
         std::lock_guard<std::mutex> lock(m_lock);
         list = m_discoveryList;
     }
-    if (list.empty()) {
-        const char *env = std::getenv("TESRA_DISCOVERY");
-        list = env && *env ? env : "127.0.0.1:" + std::to_string(wire::kDefaultDiscoveryPort);
-    }
-    return CRavokDiscovery::ParseList(list);
+    return list.empty() ? CWireDiscovery::DefaultTargets() : CWireDiscovery::ParseList(list);
 }
 
 int CRavokSdk::ResolveTarget(
@@ -164,7 +160,7 @@ int CRavokSdk::ResolveTarget(
             strncpy(info->CloudErrorCode, "directory disabled", sizeof(info->CloudErrorCode) - 1);
             return wire::ErrOffline;
         }
-        targets = server.empty() ? DiscoveryTargets() : CRavokDiscovery::ParseList(server);
+        targets = server.empty() ? DiscoveryTargets() : CWireDiscovery::ParseList(server);
         const int rc = CRavokDiscovery::Lookup(
             targets, address, connectType == RAVOK_CONNECT_UUID ? 1 : 0, kDirectoryWaitMs, ip, tcpPort);
         if (rc != 0) {
@@ -216,7 +212,7 @@ int CRavokSdk::Login(const std::string &address, int port, const std::string &us
         handle = m_nextHandle;
         m_nextHandle = m_nextHandle == INT_MAX ? 1 : m_nextHandle + 1;
     }
-    auto session = std::make_shared<CRavokSession>(handle, ip, tcpPort, this);
+    auto session = std::make_shared<CWireSession>(handle, ip, tcpPort, this);
     std::vector<uint8_t> record;
     rc = session->Open(waitMs, tries, encrypt, wire::PurposeLogin, user, password, &record);
     if (rc != 0) {
@@ -236,7 +232,7 @@ int CRavokSdk::Login(const std::string &address, int port, const std::string &us
 
 int CRavokSdk::Logout(int handle)
 {
-    std::shared_ptr<CRavokSession> session;
+    std::shared_ptr<CWireSession> session;
     std::vector<std::shared_ptr<CRavokStream>> streams;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -269,7 +265,7 @@ int CRavokSdk::RealPlay(int loginHandle, int channel, int stream)
     if (channel < 0 || stream < 0 || stream > 1) {
         return wire::ErrParam;
     }
-    std::shared_ptr<CRavokSession> session = Find(loginHandle);
+    std::shared_ptr<CWireSession> session = Find(loginHandle);
     if (!session) {
         return wire::ErrParam;
     }
@@ -362,7 +358,7 @@ bool CRavokSdk::Endpoint(int loginHandle, uint32_t &address, uint16_t &port, int
     return true;
 }
 
-std::shared_ptr<CRavokSession> CRavokSdk::Find(int handle)
+std::shared_ptr<CWireSession> CRavokSdk::Find(int handle)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     auto it = m_sessions.find(handle);
@@ -373,7 +369,7 @@ int CRavokSdk::Call(int handle, uint16_t type, const std::vector<uint8_t> &paylo
     std::vector<uint8_t> &answer, int32_t &result)
 {
     result = 0;
-    std::shared_ptr<CRavokSession> session = Find(handle);
+    std::shared_ptr<CWireSession> session = Find(handle);
     if (!session) {
         return wire::ErrOffline;
     }
@@ -397,7 +393,7 @@ int CRavokSdk::CallNoLogin(const std::string &address, int port, uint16_t type, 
         std::lock_guard<std::mutex> lock(m_lock);
         encrypt = m_encrypt;
     }
-    auto session = std::make_shared<CRavokSession>(0, ip, tcpPort, nullptr);
+    auto session = std::make_shared<CWireSession>(0, ip, tcpPort, nullptr);
     rc = session->Open(
         waitMs > 0 ? waitMs : 5000, 1, encrypt, wire::PurposeNoLogin, std::string(), std::string(), nullptr);
     std::vector<uint8_t> payload;

@@ -4,9 +4,9 @@
 
 #include "CRavokDiscovery.h"
 #include "CRavokReset.h"
-#include "CRavokSession.h"
 #include "CRavokStream.h"
 #include "CWireReader.h"
+#include "CWireSession.h"
 #include "Ravok.h"
 
 #include <functional>
@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-class CRavokSdk : public CRavokSession::Listener, public CRavokStream::Listener
+class CRavokSdk : public CWireSession::Listener, public CRavokStream::Listener
 {
 public:
     static CRavokSdk *Instance();
@@ -75,7 +75,7 @@ public:
 
 private:
     CRavokSdk() = default;
-    std::shared_ptr<CRavokSession> Find(int handle);
+    std::shared_ptr<CWireSession> Find(int handle);
     // A callback and its user value as they are now.
     template <typename Callback> std::pair<Callback, intptr_t> Current(const Callback &callback, const intptr_t &user)
     {
@@ -100,7 +100,7 @@ private:
     std::string m_discoveryList; // empty: environment or default
     std::vector<uint8_t> m_appInfo;
     int m_nextHandle = 1;
-    std::map<int, std::shared_ptr<CRavokSession>> m_sessions;
+    std::map<int, std::shared_ptr<CWireSession>> m_sessions;
     int m_nextStream = 1;
     std::map<int, std::shared_ptr<CRavokStream>> m_streams;
     CRavokReset m_reset;

@@ -1,7 +1,7 @@
 #include "CRavokStream.h"
 
-#include "CRavokLink.h"
 #include "CWireFrame.h"
+#include "CWireLink.h"
 #include "CWireReader.h"
 #include "CWireSocket.h"
 #include "WireProtocol.h"
@@ -61,7 +61,7 @@ int CRavokStream::Open(
     if (m_fd < 0) {
         return wire::ErrOffline;
     }
-    const int rc = CRavokLink::Handshake(m_fd, m_inbox, wire::MsgLiveAttach, streamId, ticket, waitMs);
+    const int rc = CWireLink::Handshake(m_fd, m_inbox, wire::MsgLiveAttach, streamId, ticket, waitMs);
     if (rc != 0) {
         return rc;
     }

@@ -1,6 +1,6 @@
 #include "CRavokTalk.h"
 
-#include "CRavokLink.h"
+#include "CWireLink.h"
 #include "WireProtocol.h"
 
 namespace {
@@ -29,7 +29,7 @@ bool CRavokTalk::ValidPacket(const uint8_t *data, size_t size)
     return (size_t(data[6]) | (size_t(data[7]) << 8)) == size - kHeadSize;
 }
 
-void CRavokTalk::Start(std::shared_ptr<CRavokLink> link)
+void CRavokTalk::Start(std::shared_ptr<CWireLink> link)
 {
     m_link = std::move(link);
     std::weak_ptr<CRavokTalk> weak = shared_from_this();

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-class CRavokLink;
+class CWireLink;
 
 class CRavokTalk : public CRavokMediaItem, public std::enable_shared_from_this<CRavokTalk>
 {
@@ -19,7 +19,7 @@ public:
     CRavokTalk(int handle, int loginHandle, Ravok_TalkDataCallback callback, intptr_t user);
     ~CRavokTalk() override;
 
-    void Start(std::shared_ptr<CRavokLink> link);
+    void Start(std::shared_ptr<CWireLink> link);
     bool Send(const char *data, int size);
     void Close() override;
 
@@ -30,5 +30,5 @@ public:
 private:
     Ravok_TalkDataCallback m_callback;
     intptr_t m_user;
-    std::shared_ptr<CRavokLink> m_link;
+    std::shared_ptr<CWireLink> m_link;
 };

@@ -1,6 +1,6 @@
 #include "CRavokTransfer.h"
 
-#include "CRavokLink.h"
+#include "CWireLink.h"
 #include "CWireReader.h"
 #include "WireProtocol.h"
 
@@ -66,7 +66,7 @@ void CRavokTransfer::StartLink()
         });
 }
 
-void CRavokTransfer::StartSend(std::shared_ptr<CRavokLink> link, Ravok_FileSendCallback callback, intptr_t user)
+void CRavokTransfer::StartSend(std::shared_ptr<CWireLink> link, Ravok_FileSendCallback callback, intptr_t user)
 {
     m_link = std::move(link);
     m_sendCallback = callback;
@@ -75,7 +75,7 @@ void CRavokTransfer::StartSend(std::shared_ptr<CRavokLink> link, Ravok_FileSendC
     m_sender = std::thread([self = shared_from_this()] { self->Sender(); });
 }
 
-void CRavokTransfer::StartUpgrade(std::shared_ptr<CRavokLink> link, Ravok_UpgradeCallback callback, intptr_t user)
+void CRavokTransfer::StartUpgrade(std::shared_ptr<CWireLink> link, Ravok_UpgradeCallback callback, intptr_t user)
 {
     m_link = std::move(link);
     m_upgradeCallback = callback;
@@ -84,7 +84,7 @@ void CRavokTransfer::StartUpgrade(std::shared_ptr<CRavokLink> link, Ravok_Upgrad
     m_sender = std::thread([self = shared_from_this()] { self->Sender(); });
 }
 
-void CRavokTransfer::StartReceive(std::shared_ptr<CRavokLink> link, Ravok_FileRecvCallback callback, intptr_t user)
+void CRavokTransfer::StartReceive(std::shared_ptr<CWireLink> link, Ravok_FileRecvCallback callback, intptr_t user)
 {
     m_link = std::move(link);
     m_receiveCallback = callback;

@@ -24,7 +24,7 @@
 #include <string>
 #include <thread>
 
-class CRavokLink;
+class CWireLink;
 
 class CRavokTransfer : public CRavokMediaItem, public std::enable_shared_from_this<CRavokTransfer>
 {
@@ -38,9 +38,9 @@ public:
     int64_t SourceSize() const { return m_size; }
     bool OpenTarget(const std::string &path);
 
-    void StartSend(std::shared_ptr<CRavokLink> link, Ravok_FileSendCallback callback, intptr_t user);
-    void StartUpgrade(std::shared_ptr<CRavokLink> link, Ravok_UpgradeCallback callback, intptr_t user);
-    void StartReceive(std::shared_ptr<CRavokLink> link, Ravok_FileRecvCallback callback, intptr_t user);
+    void StartSend(std::shared_ptr<CWireLink> link, Ravok_FileSendCallback callback, intptr_t user);
+    void StartUpgrade(std::shared_ptr<CWireLink> link, Ravok_UpgradeCallback callback, intptr_t user);
+    void StartReceive(std::shared_ptr<CWireLink> link, Ravok_FileRecvCallback callback, intptr_t user);
 
     int State() const { return m_state; }
     void Close() override;
@@ -54,7 +54,7 @@ private:
     std::optional<int> WaitForResult();
     void ReceiveEnded(int status);
 
-    std::shared_ptr<CRavokLink> m_link;
+    std::shared_ptr<CWireLink> m_link;
     FILE *m_source = nullptr;
     FILE *m_target = nullptr;
     int64_t m_size = 0;

@@ -1,11 +1,11 @@
 // The C functions of Ravok.h for recorded media, talk, file transfer and
 // upgrade, over CRavokSdk's log-ins and the items of CRavokMedia.
-#include "CRavokLink.h"
 #include "CRavokMedia.h"
 #include "CRavokPlayback.h"
 #include "CRavokSdk.h"
 #include "CRavokTalk.h"
 #include "CRavokTransfer.h"
+#include "CWireLink.h"
 #include "CWireReader.h"
 #include "CWireWriter.h"
 #include "Ravok.h"
@@ -58,7 +58,7 @@ int HandleOr0(int rc, int handle)
 // An Open request on the log-in connection and the ticketed connection it
 // grants. `rest` reads what the answer holds after the ticket.
 int OpenAttached(int loginHandle, uint16_t openType, const std::vector<uint8_t> &request, int waitMs,
-    uint16_t attachType, std::shared_ptr<CRavokLink> &link, uint32_t &id, std::vector<uint8_t> &rest)
+    uint16_t attachType, std::shared_ptr<CWireLink> &link, uint32_t &id, std::vector<uint8_t> &rest)
 {
     std::vector<uint8_t> answer;
     int32_t result = 0;
@@ -127,7 +127,7 @@ int OpenPlayback(int loginHandle, int32_t mode, const void *record, size_t recor
     }
     CWireWriter request;
     request.PutI32(mode).PutBytes(record, recordSize);
-    std::shared_ptr<CRavokLink> link;
+    std::shared_ptr<CWireLink> link;
     uint32_t id = 0;
     std::vector<uint8_t> rest;
     const int handle = CRavokMedia::Instance()->NextHandle();
@@ -170,7 +170,7 @@ int OpenTalk(int loginHandle, int channel, Ravok_TalkDataCallback callback, intp
     }
     CWireWriter request;
     request.PutI32(channel);
-    std::shared_ptr<CRavokLink> link;
+    std::shared_ptr<CWireLink> link;
     uint32_t id = 0;
     std::vector<uint8_t> rest;
     const int handle = CRavokMedia::Instance()->NextHandle();
@@ -198,7 +198,7 @@ int StartUpgrade(int loginHandle, const char *path, int kind, Ravok_UpgradeCallb
     }
     CWireWriter request;
     request.PutI32(kind).PutI64(upgrade->SourceSize());
-    std::shared_ptr<CRavokLink> link;
+    std::shared_ptr<CWireLink> link;
     uint32_t id = 0;
     std::vector<uint8_t> rest;
     int rc = OpenAttached(loginHandle, wire::MsgUpgradeOpen, request.Data(), 0, wire::MsgFileAttach, link, id, rest);
@@ -328,7 +328,7 @@ RAVOK_API int Ravok_GetNetPicV2(
     }
     CWireWriter request;
     request.PutBytes(condition, sizeof(*condition));
-    std::shared_ptr<CRavokLink> link;
+    std::shared_ptr<CWireLink> link;
     uint32_t id = 0;
     std::vector<uint8_t> rest;
     int rc = OpenAttached(loginHandle, wire::MsgPictureOpen, request.Data(), 0, wire::MsgPlayAttach, link, id, rest);
@@ -400,7 +400,7 @@ RAVOK_API int Ravok_SendFile(int loginHandle, const char *path, Ravok_FileSendCa
     // Only the size and the bytes travel; the device names the file itself.
     CWireWriter request;
     request.PutI32(0).PutI32(-1).PutI64(transfer->SourceSize());
-    std::shared_ptr<CRavokLink> link;
+    std::shared_ptr<CWireLink> link;
     uint32_t id = 0;
     std::vector<uint8_t> rest;
     int rc = OpenAttached(loginHandle, wire::MsgFileOpen, request.Data(), 0, wire::MsgFileAttach, link, id, rest);
@@ -426,7 +426,7 @@ RAVOK_API int Ravok_RecvFile(int loginHandle, const char *path, int size, int ch
     }
     CWireWriter request;
     request.PutI32(1).PutI32(channel).PutI64(size);
-    std::shared_ptr<CRavokLink> link;
+    std::shared_ptr<CWireLink> link;
     uint32_t id = 0;
     std::vector<uint8_t> rest;
     const int handle = CRavokMedia::Instance()->NextHandle();

@@ -37,7 +37,7 @@
 //                 `stream`; payload i32 data type, then the raw bytes
 //   0x0900-0x09FF cloud account service (see below)
 //   0x0F00-0x0FFF datagram messages (UDP)
-//   0x1000-0x7FFF other vendors' stand-ins (reserved)
+//   0x1000-0x7FFF other vendors' stand-ins (PeerProtocol.h)
 //
 // Log-in is a challenge and response: Hello answers a random nonce, Login
 // sends HMAC-SHA256(key = password, "login" | nonce | user) (see CWireAuth).

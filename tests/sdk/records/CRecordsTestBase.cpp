@@ -18,10 +18,9 @@ using namespace std::chrono_literals;
 void CPositionRecorder::Callback(int handle, unsigned int total, unsigned int done, intptr_t user)
 {
     auto *self = reinterpret_cast<CPositionRecorder *>(user);
-    {
-        std::lock_guard<std::mutex> lock(self->m_mutex);
-        self->m_calls.push_back({ handle, total, done, std::chrono::steady_clock::now() });
-    }
+    // Told under the lock: a waiter that saw the call may end the recorder's life.
+    std::lock_guard<std::mutex> lock(self->m_mutex);
+    self->m_calls.push_back({ handle, total, done, std::chrono::steady_clock::now() });
     self->m_changed.notify_all();
 }
 

@@ -21,12 +21,11 @@ struct TalkAudio
     static void Callback(int handle, char *data, int length, char kind, intptr_t user)
     {
         auto *self = reinterpret_cast<TalkAudio *>(user);
-        {
-            std::lock_guard<std::mutex> lock(self->mutex);
-            self->packets.emplace_back(data, data + length);
-            self->handles.push_back(handle);
-            self->kinds.push_back(kind);
-        }
+        // Told under the lock: a waiter that saw the packet may end this object's life.
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->packets.emplace_back(data, data + length);
+        self->handles.push_back(handle);
+        self->kinds.push_back(kind);
         self->changed.notify_all();
     }
     intptr_t User() { return reinterpret_cast<intptr_t>(this); }

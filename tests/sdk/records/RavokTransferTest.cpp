@@ -22,10 +22,9 @@ struct Calls
 
     void Add(int a, int b, int c, int d)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            calls.emplace_back(a, b, c, d);
-        }
+        // Told under the lock: a waiter that saw the call may end this object's life.
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.emplace_back(a, b, c, d);
         changed.notify_all();
     }
     bool WaitFor(size_t count, std::chrono::milliseconds timeout)
@@ -71,12 +70,11 @@ struct Upgrade
             // As the configuration module does: the handle closes in its last callback.
             closed = Ravok_CloseUpgradeHandle(handle);
         }
-        {
-            std::lock_guard<std::mutex> lock(self->mutex);
-            self->calls.push_back({ login, handle, total, sent, state });
-            if (closed >= 0) {
-                self->closeResult = closed;
-            }
+        // Told under the lock: a waiter that saw the call may end this object's life.
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->calls.push_back({ login, handle, total, sent, state });
+        if (closed >= 0) {
+            self->closeResult = closed;
         }
         self->changed.notify_all();
     }

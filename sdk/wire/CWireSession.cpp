@@ -1,4 +1,4 @@
-#include "CRavokSession.h"
+#include "CWireSession.h"
 
 #include "CWireAuth.h"
 #include "CWireFrame.h"
@@ -18,24 +18,28 @@ constexpr int kPollMs = 200;
 
 } // namespace
 
-CRavokSession::CRavokSession(int handle, uint32_t address, uint16_t port, Listener *listener)
+const CWireSession::Dialect CWireSession::kMaker
+    = { wire::MsgHello, wire::MsgLogin, wire::MsgLogout, wire::MsgKeepAlive };
+
+CWireSession::CWireSession(int handle, uint32_t address, uint16_t port, Listener *listener, const Dialect &dialect)
     : m_handle(handle)
     , m_address(address)
     , m_port(port)
     , m_listener(listener)
+    , m_dialect(dialect)
 { }
 
-CRavokSession::~CRavokSession()
+CWireSession::~CWireSession()
 {
     Close(false);
 }
 
-std::string CRavokSession::AddressText() const
+std::string CWireSession::AddressText() const
 {
     return CWireSocket::FormatIpv4(m_address);
 }
 
-bool CRavokSession::Send(uint16_t type, uint32_t seq, const std::vector<uint8_t> &payload, int waitMs)
+bool CWireSession::Send(uint16_t type, uint32_t seq, const std::vector<uint8_t> &payload, int waitMs)
 {
     wire::WireHeader header;
     header.type = type;
@@ -45,11 +49,14 @@ bool CRavokSession::Send(uint16_t type, uint32_t seq, const std::vector<uint8_t>
     return m_fd >= 0 && CWireSocket::SendFrame(m_fd, header, payload, waitMs > 0 ? waitMs : kDefaultWaitMs);
 }
 
-int CRavokSession::Open(int connectWaitMs, int tries, bool encrypt, int purpose, const std::string &user,
-    const std::string &password, std::vector<uint8_t> *info)
+int CWireSession::Open(int connectWaitMs, int tries, bool encrypt, int purpose, const std::string &user,
+    const std::string &password, std::vector<uint8_t> *info, int answerWaitMs)
 {
     if (connectWaitMs <= 0) {
         connectWaitMs = kDefaultWaitMs;
+    }
+    if (answerWaitMs <= 0) {
+        answerWaitMs = connectWaitMs;
     }
     for (int attempt = 0; attempt < (tries < 1 ? 1 : tries) && m_fd < 0; ++attempt) {
         m_fd = CWireSocket::ConnectTcp(m_address, m_port, connectWaitMs);
@@ -63,10 +70,10 @@ int CRavokSession::Open(int connectWaitMs, int tries, bool encrypt, int purpose,
     CWireWriter hello;
     hello.PutU32(wire::kProtocolVersion).PutU8(encrypt ? 1 : 0).PutI32(purpose);
     const uint32_t helloSeq = ++m_seq;
-    if (!Send(wire::MsgHello, helloSeq, hello.Data(), connectWaitMs)) {
+    if (!Send(m_dialect.hello, helloSeq, hello.Data(), answerWaitMs)) {
         return wire::ErrOffline;
     }
-    if (!CWireSocket::ReadFrame(m_fd, m_inbox, header, answer, connectWaitMs) || header.type != wire::MsgHello
+    if (!CWireSocket::ReadFrame(m_fd, m_inbox, header, answer, answerWaitMs) || header.type != m_dialect.hello
         || header.seq != helloSeq) {
         return wire::ErrTimeout;
     }
@@ -87,10 +94,10 @@ int CRavokSession::Open(int connectWaitMs, int tries, bool encrypt, int purpose,
         CWireWriter login;
         login.PutText(user).PutBytes(CWireAuth::LoginProof(password, nonce, user).data(), wire::kProofSize);
         const uint32_t loginSeq = ++m_seq;
-        if (!Send(wire::MsgLogin, loginSeq, login.Data(), connectWaitMs)) {
+        if (!Send(m_dialect.login, loginSeq, login.Data(), answerWaitMs)) {
             return wire::ErrOffline;
         }
-        if (!CWireSocket::ReadFrame(m_fd, m_inbox, header, answer, connectWaitMs) || header.type != wire::MsgLogin
+        if (!CWireSocket::ReadFrame(m_fd, m_inbox, header, answer, answerWaitMs) || header.type != m_dialect.login
             || header.seq != loginSeq) {
             return wire::ErrTimeout;
         }
@@ -113,12 +120,12 @@ int CRavokSession::Open(int connectWaitMs, int tries, bool encrypt, int purpose,
     return 0;
 }
 
-void CRavokSession::Start()
+void CWireSession::Start()
 {
     m_reader = std::thread([self = shared_from_this()] { self->ReaderLoop(); });
 }
 
-int CRavokSession::Request(uint16_t type, const std::vector<uint8_t> &payload, int waitMs, std::vector<uint8_t> &answer)
+int CWireSession::Request(uint16_t type, const std::vector<uint8_t> &payload, int waitMs, std::vector<uint8_t> &answer)
 {
     if (!m_alive) {
         return wire::ErrOffline;
@@ -147,7 +154,7 @@ int CRavokSession::Request(uint16_t type, const std::vector<uint8_t> &payload, i
     return m_alive ? wire::ErrTimeout : wire::ErrOffline;
 }
 
-void CRavokSession::ReaderLoop()
+void CWireSession::ReaderLoop()
 {
     auto lastReceived = std::chrono::steady_clock::now();
     auto lastKeepAlive = lastReceived;
@@ -185,7 +192,7 @@ void CRavokSession::ReaderLoop()
         if (now - lastKeepAlive >= kKeepAliveEvery) {
             lastKeepAlive = now;
             // Its answer matches no request and is dropped; it only keeps traffic flowing.
-            Send(wire::MsgKeepAlive, 0, {}, kDefaultWaitMs);
+            Send(m_dialect.keepAlive, 0, {}, kDefaultWaitMs);
         }
     }
     {
@@ -198,7 +205,7 @@ void CRavokSession::ReaderLoop()
     }
 }
 
-void CRavokSession::Close(bool sendLogout)
+void CWireSession::Close(bool sendLogout)
 {
     if (m_closing.exchange(true)) {
         if (m_reader.joinable() && m_reader.get_id() != std::this_thread::get_id()) {
@@ -207,7 +214,7 @@ void CRavokSession::Close(bool sendLogout)
         return;
     }
     if (sendLogout && m_alive) {
-        Send(wire::MsgLogout, ++m_seq, {}, 1000);
+        Send(m_dialect.logout, ++m_seq, {}, 1000);
     }
     if (m_fd >= 0) {
         shutdown(m_fd, SHUT_RDWR);

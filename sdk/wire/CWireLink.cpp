@@ -1,4 +1,4 @@
-#include "CRavokLink.h"
+#include "CWireLink.h"
 
 #include "CWireAuth.h"
 #include "CWireFrame.h"
@@ -33,7 +33,7 @@ bool Exchange(int fd, CWireInbox &inbox, uint16_t type, uint32_t seq, const std:
 
 } // namespace
 
-CRavokLink::~CRavokLink()
+CWireLink::~CWireLink()
 {
     Close();
     if (m_reader.joinable()) {
@@ -46,13 +46,13 @@ CRavokLink::~CRavokLink()
     }
 }
 
-int CRavokLink::Handshake(
-    int fd, CWireInbox &inbox, uint16_t attachType, uint32_t id, const std::vector<uint8_t> &ticket, int waitMs)
+int CWireLink::Handshake(int fd, CWireInbox &inbox, uint16_t attachType, uint32_t id,
+    const std::vector<uint8_t> &ticket, int waitMs, uint16_t helloType)
 {
     std::vector<uint8_t> answer;
     CWireWriter hello;
     hello.PutU32(wire::kProtocolVersion).PutU8(1).PutI32(wire::PurposeStream);
-    if (!Exchange(fd, inbox, wire::MsgHello, 1, hello.Data(), waitMs, answer)) {
+    if (!Exchange(fd, inbox, helloType, 1, hello.Data(), waitMs, answer)) {
         return wire::ErrTimeout;
     }
     CWireReader helloAnswer(answer);
@@ -80,15 +80,15 @@ int CRavokLink::Handshake(
     return result < 0 ? result : 0;
 }
 
-int CRavokLink::Open(
-    uint32_t address, uint16_t port, uint16_t attachType, uint32_t id, const std::vector<uint8_t> &ticket, int waitMs)
+int CWireLink::Open(uint32_t address, uint16_t port, uint16_t attachType, uint32_t id,
+    const std::vector<uint8_t> &ticket, int waitMs, uint16_t helloType)
 {
     m_id = id;
     m_fd = CWireSocket::ConnectTcp(address, port, waitMs);
     if (m_fd < 0) {
         return wire::ErrOffline;
     }
-    const int rc = Handshake(m_fd, m_inbox, attachType, id, ticket, waitMs);
+    const int rc = Handshake(m_fd, m_inbox, attachType, id, ticket, waitMs, helloType);
     if (rc != 0) {
         return rc;
     }
@@ -96,14 +96,14 @@ int CRavokLink::Open(
     return m_wakeFd < 0 ? wire::ErrOffline : 0;
 }
 
-void CRavokLink::Start(DataHandler onData, LostHandler onLost)
+void CWireLink::Start(DataHandler onData, LostHandler onLost)
 {
     m_onData = std::move(onData);
     m_onLost = std::move(onLost);
     m_reader = std::thread([self = shared_from_this()] { self->ReaderLoop(); });
 }
 
-bool CRavokLink::Send(int32_t type, const void *data, size_t size, int waitMs)
+bool CWireLink::Send(int32_t type, const void *data, size_t size, int waitMs)
 {
     wire::WireHeader header;
     header.type = wire::MsgStreamData;
@@ -120,7 +120,7 @@ bool CRavokLink::Send(int32_t type, const void *data, size_t size, int waitMs)
     return !m_closing && m_fd >= 0 && CWireSocket::SendFrame(m_fd, header, payload, waitMs);
 }
 
-void CRavokLink::Close()
+void CWireLink::Close()
 {
     if (m_closing.exchange(true)) {
         if (m_reader.joinable() && !OnReaderThread()) {
@@ -146,7 +146,7 @@ void CRavokLink::Close()
     }
 }
 
-void CRavokLink::ReaderLoop()
+void CWireLink::ReaderLoop()
 {
     bool lost = false;
     // Frames that came with the attach answer are handed on without waiting.

@@ -1,9 +1,10 @@
-// A connection of its own for one playback, download, picture download, talk
-// or file transfer: it says hello for a ticketed connection, proves the
-// ticket its log-in was given (PlayAttach, TalkAttach or FileAttach), then a
-// reader thread hands every StreamData frame of its id to the data handler
-// and tells the lost handler when the device closed the connection first.
-// Any thread may send StreamData frames on it.
+// A connection of its own for one live stream, playback, download, picture
+// download, talk or file transfer: it says hello for a ticketed connection,
+// proves the ticket its log-in was given (an attach request: the maker's
+// PlayAttach, TalkAttach or FileAttach, or another vendor's), then a reader
+// thread hands every StreamData frame of its id to the data handler and tells
+// the lost handler when the device closed the connection first. Any thread
+// may send StreamData frames on it.
 //
 // The handlers run on the reader thread only. Once Close returns they are
 // neither running nor called again, unless Close was called from inside one
@@ -12,6 +13,7 @@
 #pragma once
 
 #include "CWireInbox.h"
+#include "WireProtocol.h"
 
 #include <atomic>
 #include <cstddef>
@@ -22,25 +24,26 @@
 #include <thread>
 #include <vector>
 
-class CRavokLink : public std::enable_shared_from_this<CRavokLink>
+class CWireLink : public std::enable_shared_from_this<CWireLink>
 {
 public:
     using DataHandler = std::function<void(int32_t type, const uint8_t *data, size_t size)>;
     using LostHandler = std::function<void()>;
 
-    CRavokLink() = default;
-    ~CRavokLink();
-    CRavokLink(const CRavokLink &) = delete;
-    CRavokLink &operator=(const CRavokLink &) = delete;
+    CWireLink() = default;
+    ~CWireLink();
+    CWireLink(const CWireLink &) = delete;
+    CWireLink &operator=(const CWireLink &) = delete;
 
-    // Connects, says hello and proves the ticket. 0 or an SDK error.
+    // Connects, says hello (of the given type) and proves the ticket. 0, or
+    // an SDK error (wire::Err*) or the device's negative result.
     int Open(uint32_t address, uint16_t port, uint16_t attachType, uint32_t id, const std::vector<uint8_t> &ticket,
-        int waitMs);
+        int waitMs, uint16_t helloType = wire::MsgHello);
     // The hello for a ticketed connection and the attach request of that
-    // type on a connected socket: 0 or an SDK error. Bytes that follow the
-    // answer stay in the inbox.
-    static int Handshake(
-        int fd, CWireInbox &inbox, uint16_t attachType, uint32_t id, const std::vector<uint8_t> &ticket, int waitMs);
+    // type on a connected socket: as Open. Bytes that follow the answer stay
+    // in the inbox.
+    static int Handshake(int fd, CWireInbox &inbox, uint16_t attachType, uint32_t id,
+        const std::vector<uint8_t> &ticket, int waitMs, uint16_t helloType = wire::MsgHello);
     // Starts the reader thread.
     void Start(DataHandler onData, LostHandler onLost);
     // One StreamData frame of this link's id; false when the connection is gone.

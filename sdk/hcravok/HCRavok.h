@@ -1,0 +1,116 @@
+/*
+ * HCRavok: vendor 2's device network SDK (our stand-in). Log-in, live streams
+ * with key frames, and reboot, over the device protocol of sdk/wire
+ * (PeerProtocol.h). Only loopback devices (127.0.0.0/8) can be reached.
+ *
+ * Conventions
+ * - NET_DVR_Init comes first; until then, and after NET_DVR_Cleanup, every
+ *   call fails with HCRAVOK_ERR_NOT_INIT.
+ * - Log-in and stream handles count from 0; -1 is a failure.
+ * - Calls that fail return -1 or 0 (FALSE) and set the calling thread's last
+ *   error (NET_DVR_GetLastError); calls that succeed set it to 0.
+ * - Channels count from 1.
+ * - The data callback runs on the stream's own thread. It may stop its own
+ *   stream. Once NET_DVR_StopRealPlay (or the log-out of its log-in) returns,
+ *   it is neither running nor called again.
+ * - Records are little-endian, packed, with the sizes below.
+ */
+#ifndef HCRAVOK_H
+#define HCRAVOK_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(HCRAVOK_BUILD)
+#define HCRAVOK_API __attribute__((visibility("default")))
+#else
+#define HCRAVOK_API
+#endif
+
+/* Last-error numbers. */
+#define HCRAVOK_ERR_NONE 0
+#define HCRAVOK_ERR_PASSWORD 1 /* wrong password */
+#define HCRAVOK_ERR_NO_RIGHT 2 /* the device refused the operation */
+#define HCRAVOK_ERR_NOT_INIT 3 /* NET_DVR_Init was not called */
+#define HCRAVOK_ERR_BUSY 4 /* the device takes no more connections or streams */
+#define HCRAVOK_ERR_CONNECT 7 /* the device cannot be reached, or the connection was lost */
+#define HCRAVOK_ERR_TIMEOUT 14 /* no answer within the wait */
+#define HCRAVOK_ERR_PARAM 17 /* bad argument or unknown handle */
+#define HCRAVOK_ERR_NOT_SUPPORTED 23 /* the device does not know the request */
+#define HCRAVOK_ERR_NO_USER 47 /* no such user */
+#define HCRAVOK_ERR_USER_LOCKED 48 /* the user is locked */
+
+/* Data types of the real-play data callback. */
+#define HCRAVOK_DATA_HEAD 1 /* the 40-byte stream head, once, before anything else */
+#define HCRAVOK_DATA_STREAM 2 /* one access unit of the H.264 or H.265 stream, Annex B */
+
+#define HCRAVOK_STREAM_MAIN 0
+#define HCRAVOK_STREAM_SUB 1
+
+#define HCRAVOK_STREAM_HEAD_SIZE 40
+
+/* What a log-in learns of the device (80 bytes). */
+typedef struct HCRAVOK_DEVICE_INFO
+{
+    char SerialNumber[48]; /* 0: NUL-padded */
+    uint8_t AlarmOutputs; /* 48 */
+    uint8_t AlarmInputs; /* 49 */
+    uint8_t AudioInputs; /* 50 */
+    uint8_t TalkChannels; /* 51 */
+    uint8_t AnalogChannels; /* 52 */
+    uint8_t FirstChannel; /* 53: 1 */
+    uint8_t StreamKinds; /* 54: 2, main and sub */
+    uint8_t DigitalChannels; /* 55 */
+    uint8_t FirstDigitalChannel; /* 56: after the analog channels */
+    uint8_t Reserved[7]; /* 57 */
+    char Model[16]; /* 64: NUL-padded */
+} HCRAVOK_DEVICE_INFO;
+
+/* A live stream request (20 bytes). */
+typedef struct HCRAVOK_PREVIEW
+{
+    int32_t Channel; /* 0: from 1 */
+    int32_t Stream; /* 4: HCRAVOK_STREAM_* */
+    int32_t Reserved[3]; /* 8: 0 */
+} HCRAVOK_PREVIEW;
+
+/* Stream handle, HCRAVOK_DATA_*, the bytes, their count, the user value. */
+typedef void (*HCRAVOK_RealDataCallback)(
+    int lRealHandle, uint32_t dwDataType, uint8_t *pBuffer, uint32_t dwBufSize, void *pUser);
+
+/* Both return 1, or 0 (Cleanup without Init). Cleanup logs everything out. */
+HCRAVOK_API int NET_DVR_Init(void);
+HCRAVOK_API int NET_DVR_Cleanup(void);
+
+HCRAVOK_API uint32_t NET_DVR_GetLastError(void);
+
+/* A dotted address or host name, its port, the user and password (which never
+ * travel: the log-in is a challenge and response); lpDeviceInfo is zeroed,
+ * then filled. The log-in handle, or -1. */
+HCRAVOK_API int NET_DVR_Login_V30(const char *sDVRIP, uint16_t wDVRPort, const char *sUserName, const char *sPassword,
+    HCRAVOK_DEVICE_INFO *lpDeviceInfo);
+/* Stops the log-in's streams first. 1 or 0. */
+HCRAVOK_API int NET_DVR_Logout(int lUserID);
+
+/* Starts a live stream: the callback gets the stream head, then the stream
+ * from a key frame on (no sound). bBlocked is not used: the call returns once
+ * the stream is attached. The stream handle, or -1. */
+HCRAVOK_API int NET_DVR_RealPlay_V30(int lUserID, const HCRAVOK_PREVIEW *lpPreviewInfo,
+    HCRAVOK_RealDataCallback fRealDataCallBack, void *pUser, int bBlocked);
+HCRAVOK_API int NET_DVR_StopRealPlay(int lRealHandle);
+
+/* The next picture of the channel's main / sub stream is a key frame. 1 or 0. */
+HCRAVOK_API int NET_DVR_MakeKeyFrame(int lUserID, int lChannel);
+HCRAVOK_API int NET_DVR_MakeKeyFrameSub(int lUserID, int lChannel);
+
+/* The device answers, then goes down; the log-in is lost. 1 or 0. */
+HCRAVOK_API int NET_DVR_RebootDVR(int lUserID);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* HCRAVOK_H */

@@ -1,0 +1,37 @@
+// What the callbacks of a vendor SDK stand-in delivered, for waiting on and
+// checking afterwards. Callbacks may run on any thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CPeerRecorder
+{
+public:
+    struct Entry
+    {
+        std::string kind; // "data", "position", "disconnect", "alarm", "lost", ...
+        int handle = 0;
+        int64_t a = 0;
+        int64_t b = 0;
+        std::vector<uint8_t> bytes;
+    };
+
+    void Add(Entry entry);
+    std::vector<Entry> Entries(const std::string &kind = std::string());
+    size_t Count(const std::string &kind);
+    // Waits until the entries of a kind satisfy `done`; false after the time-out.
+    bool WaitFor(const std::string &kind, const std::function<bool(const std::vector<Entry> &)> &done,
+        std::chrono::milliseconds timeout);
+    bool WaitForCount(const std::string &kind, size_t count, std::chrono::milliseconds timeout);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Entry> m_entries;
+};
