@@ -332,6 +332,9 @@ int CDevsimConfig::VendorOf(const QJsonValue &value, int fallback)
     if (text.compare(QLatin1String("maker"), Qt::CaseInsensitive) == 0) {
         return 0;
     }
+    if (text.compare(QLatin1String("onvif"), Qt::CaseInsensitive) == 0) {
+        return 1;
+    }
     const int peer = CSimPeer::VendorOfName(text);
     return peer >= 0 ? peer : fallback;
 }
@@ -457,8 +460,8 @@ QString CDevsimConfig::HelpText()
         "                       for 640x360, 4608 for 1920x1080)\n"
         "  --record-days N      days of recordings of every channel without an entry of\n"
         "                       its own (default 2; 0 none)\n"
-        "  --vendor V           vendor of default devices: maker (0), hikvision (2) or\n"
-        "                       dahua (3) (default maker)\n"
+        "  --vendor V           vendor of default devices: maker (0), onvif (1),\n"
+        "                       hikvision (2) or dahua (3) (default maker)\n"
         "  --discovery-port P   discovery responder on 127.0.0.1 (default 34569)\n"
         "  --control-port P     control interface on 127.0.0.1 (default 34580)\n"
         "  --free-ports         every port 0: the system picks free ones\n"
