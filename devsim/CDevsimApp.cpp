@@ -2,6 +2,7 @@
 
 #include "CControlServer.h"
 #include "CDiscoveryResponder.h"
+#include "CSimCloudServer.h"
 #include "CSimDevice.h"
 
 #include <QCoreApplication>
@@ -80,12 +81,21 @@ bool CDevsimApp::Start(QString &error)
     if (!m_discovery->Start(static_cast<quint16>(m_config.discoveryPort), error)) {
         return false;
     }
+    if (m_config.cloud.enabled) {
+        m_cloud = new CSimCloudServer(m_config.cloud, m_verbose, this);
+        if (!m_cloud->Start(error)) {
+            return false;
+        }
+    }
     m_control = new CControlServer([this](const QJsonObject &request) { return HandleControl(request); }, this);
     if (!m_control->Start(static_cast<quint16>(m_config.controlPort), error)) {
         return false;
     }
     printf("devsim control 127.0.0.1 %u\n", m_control->Port());
     printf("devsim discovery 127.0.0.1 %u\n", m_discovery->Port());
+    if (m_cloud) {
+        printf("devsim cloud 127.0.0.1 %u\n", m_cloud->Port());
+    }
     for (CSimDevice *device : m_devices) {
         printf("devsim device %d %s %s %u\n", device->Index(),
             qPrintable(device->Config().serial.isEmpty() ? QStringLiteral("-") : device->Config().serial),
@@ -136,6 +146,9 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
     if (command == QLatin1String("quit")) {
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         return QJsonObject { { "ok", true } };
+    }
+    if (command.startsWith(QLatin1String("cloud"))) {
+        return m_cloud ? m_cloud->HandleControl(request) : Fail(QStringLiteral("the cloud role is off"));
     }
     QString error;
     CSimDevice *device = FindDevice(request, error);
@@ -196,6 +209,14 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
     if (command == QLatin1String("binary")) {
         const QByteArray data = device->BinaryConfig(IntOf(request, "command", -1), IntOf(request, "channel", -1));
         return QJsonObject { { "ok", true }, { "hex", QString::fromLatin1(data.toHex()) } };
+    }
+    if (const std::optional<QJsonObject> answer = device->MediaControl(command, request)) {
+        return *answer;
+    }
+    if (command == QLatin1String("ptz")) {
+        QJsonObject state = device->PtzState(IntOf(request, "channel", 0));
+        state.insert("ok", true);
+        return state;
     }
     return Fail(QStringLiteral("unknown command %1").arg(command));
 }

@@ -10,6 +10,7 @@
 #include <QVector>
 
 class CControlServer;
+class CSimCloudServer;
 class CDiscoveryResponder;
 class CSimDevice;
 
@@ -36,4 +37,5 @@ private:
     QVector<CSimDevice *> m_devices;
     CDiscoveryResponder *m_discovery = nullptr;
     CControlServer *m_control = nullptr;
+    CSimCloudServer *m_cloud = nullptr;
 };

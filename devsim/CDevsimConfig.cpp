@@ -72,7 +72,7 @@ bool ReadStream(const QJsonValue &value, SimStreamConfig &stream)
 }
 
 // What a channel streams: {"codec": "h264"|"h265", "audio": bool, "fisheye":
-// bool, "main": {...}, "sub": {...}}; what is not given stays as it was.
+// bool, "fisheyeType": 1-3, "main": {...}, "sub": {...}}; what is not given stays as it was.
 bool ReadChannelSettings(const QJsonObject &o, SimChannelConfig &config, QString &error)
 {
     const QString codec
@@ -84,11 +84,16 @@ bool ReadChannelSettings(const QJsonObject &o, SimChannelConfig &config, QString
     config.h265 = codec == QLatin1String("h265");
     config.audio = o.value("audio").toBool(config.audio);
     config.fisheye = o.value("fisheye").toBool(config.fisheye);
+    config.fisheyeType = o.value("fisheyeType").toInt(config.fisheyeType);
+    if (config.fisheyeType < 1 || config.fisheyeType > 3) {
+        error = QStringLiteral("fisheyeType must be 1, 2 or 3");
+        return false;
+    }
     if (!ReadStream(o.value("main"), config.main) || !ReadStream(o.value("sub"), config.sub)) {
         error = QStringLiteral("main and sub must be objects");
         return false;
     }
-    return true;
+    return ReadRecordingConfig(o.value("recordings"), config.recordings, error);
 }
 
 // A "channels" entry: {"channel": n, ...settings}, starting from the device's defaults.
@@ -128,6 +133,11 @@ QString CheckStream(const SimStreamConfig &stream)
 
 bool CheckChannel(const SimChannelConfig &channel, const QString &name, QString &error)
 {
+    const QString recordings = CheckRecordingConfig(channel.recordings);
+    if (!recordings.isEmpty()) {
+        error = QStringLiteral("%1 %2").arg(name, recordings);
+        return false;
+    }
     for (const SimStreamConfig *stream : { &channel.main, &channel.sub }) {
         const QString problem = CheckStream(*stream);
         if (!problem.isEmpty()) {
@@ -143,6 +153,23 @@ QDateTime ReadTime(const QJsonValue &value)
 {
     const QDateTime time = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     return time.isValid() ? time : QDateTime::currentDateTime();
+}
+
+// A device that records its sub streams says so to the storage check of a
+// sub-stream search (command 184), unless the description answers it.
+void SeedSubStreamStorage(SimDeviceConfig &d)
+{
+    constexpr int kSubStorageCommand = 184;
+    bool sub = d.channelDefaults.recordings.sub && d.channelDefaults.recordings.daysBack > 0;
+    for (const SimChannelConfig &channel : d.channels) {
+        sub = sub || (channel.recordings.sub && channel.recordings.daysBack > 0);
+    }
+    for (const SimBinaryConfig &config : d.configs) {
+        sub = sub && config.command != kSubStorageCommand;
+    }
+    if (sub) {
+        d.configs.push_back({ kSubStorageCommand, -1, QByteArray::fromHex("01000000") });
+    }
 }
 
 bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &error)
@@ -254,6 +281,11 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
         }
         d.channels[channel] = config;
     }
+    d.recordingCacheMiB = o.value("recordingCacheMiB").toInt(d.recordingCacheMiB);
+    const QJsonObject upgrade = o.value("upgrade").toObject();
+    d.upgradeVersion = upgrade.value("version").toString(d.upgradeVersion);
+    d.upgradeMs = upgrade.value("applyMs").toInt(d.upgradeMs);
+    SeedSubStreamStorage(d);
     return true;
 }
 
@@ -303,6 +335,9 @@ bool CDevsimConfig::LoadJson(const QJsonObject &root, QString &error)
 {
     discoveryPort = root.value("discoveryPort").toInt(discoveryPort);
     controlPort = root.value("controlPort").toInt(controlPort);
+    if (!cloud.Load(root.value("cloud"), error)) {
+        return false;
+    }
     devices.clear();
     const QJsonArray list = root.value("devices").toArray();
     for (int i = 0; i < list.size(); ++i) {
@@ -366,6 +401,11 @@ bool CDevsimConfig::Validate(QString &error) const
             error = QStringLiteral("device %1: %2").arg(i).arg(error);
             return false;
         }
+        if (d.recordingCacheMiB < 0 || d.recordingCacheMiB > 65536 || d.upgradeMs < 0 || d.upgradeMs > 600000) {
+            error = QStringLiteral("device %1: recordingCacheMiB must be 0 to 65536 and upgrade applyMs 0 to 600000")
+                        .arg(i);
+            return false;
+        }
     }
     return true;
 }
@@ -391,6 +431,8 @@ QString CDevsimConfig::HelpText()
         "                       entry of its own (default 640x360; e.g. 1920x1080)\n"
         "  --main-bitrate KBPS  its bit rate (default: by the picture's area, 512 kbit/s\n"
         "                       for 640x360, 4608 for 1920x1080)\n"
+        "  --record-days N      days of recordings of every channel without an entry of\n"
+        "                       its own (default 2; 0 none)\n"
         "  --discovery-port P   discovery responder on 127.0.0.1 (default 34569)\n"
         "  --control-port P     control interface on 127.0.0.1 (default 34580)\n"
         "  --free-ports         every port 0: the system picks free ones\n"
@@ -421,10 +463,31 @@ QString CDevsimConfig::HelpText()
         "                                        getConfig, setConfig, devInfo, jsonGet, jsonSet,\n"
         "                                        jsonRequest, noLoginGet, noLoginSet, setTime, ptz,\n"
         "                                        control, logQuery, alarmListen, upload, netConfig,\n"
-        "                                        liveOpen, liveAttach, keyFrame)\n"
+        "                                        liveOpen, liveAttach, keyFrame, findFile, playOpen,\n"
+        "                                        playAttach, playControl, pictureOpen, talkOpen,\n"
+        "                                        talkAttach, opFile, fileOpen, upgradeOpen,\n"
+        "                                        fileAttach; and what ended: playback, download,\n"
+        "                                        pictures (bytes, sha256 of a download, complete,\n"
+        "                                        stalled), talkEnd, fileReceived, fileSent,\n"
+        "                                        upgrade)\n"
         "  clear device=                         forget what was received\n"
         "  json device= name=                    the stored named configuration\n"
         "  binary device= command= [channel=]    the stored numbered configuration (hex)\n"
+        "  ptz device= [channel=]                a channel's presets, tours, last preset, running tour\n"
+        "  recordings device= [channel=] [stream=] [begin=] [end=] [type=] [text=] [ext=] [most=]\n"
+        "                                        the catalogue of a channel's stream (files of a\n"
+        "                                        search: type, text and ext as in its condition;\n"
+        "                                        times \"yyyy-MM-dd hh:mm:ss\", device local time)\n"
+        "                                        and what the recording cache holds\n"
+        "  stall device= [after=BYTES]           the next download (by file, by time, or a file\n"
+        "                                        the device sends) stops for good after that many\n"
+        "                                        bytes (default 0) and keeps its connection\n"
+        "  talk device= [clear=1]                talk packets received (count, refused, the heads\n"
+        "                                        and sizes of the last 64) and the talks open\n"
+        "  files device=                         the files the device received (its own names,\n"
+        "                                        purpose, channel, size, SHA-256)\n"
+        "  failupgrade device= [error=]          the next upgrade fails with this SDK error\n"
+        "                                        (default -11300) once it has its image\n"
         "  quit                                  stop the simulator\n"
         "\n"
         "Configuration file:\n"
@@ -454,12 +517,18 @@ QString CDevsimConfig::HelpText()
         "                \"verifyCode\": \"...\", \"qrCode\": \"...\" },\n"
         "                (password reset without log-in; five wrong answers or five wrong\n"
         "                codes lock that check for five minutes)\n"
+        "    \"recordingCacheMiB\": 256,\n"
+        "    \"upgrade\": { \"version\": \"V1.0.0.0.00000.0.1\", \"applyMs\": 500 },\n"
         "    \"channelDefaults\": { \"codec\": \"h264\", \"main\": { \"width\": 1920, \"height\": 1080 } },\n"
         "    \"channels\": [ { \"channel\": 0, \"codec\": \"h264\", \"audio\": true, \"fisheye\": false,\n"
+        "      \"fisheyeType\": 1,\n"
         "      \"main\": { \"width\": 640, \"height\": 360, \"frameRate\": 25, \"bitRate\": 512,\n"
         "                \"keyFrameInterval\": 50 },\n"
         "      \"sub\": { \"width\": 320, \"height\": 180, \"frameRate\": 15, \"bitRate\": 128,\n"
-        "               \"keyFrameInterval\": 30 } } ]\n"
+        "               \"keyFrameInterval\": 30 },\n"
+        "      \"recordings\": { \"daysBack\": 2, \"until\": \"2024-03-05 12:00:00\", \"fileSeconds\": 60,\n"
+        "                      \"gapSeconds\": 0, \"types\": \"RMRARHRIRGRSRU\", \"sub\": false,\n"
+        "                      \"pictures\": true } } ]\n"
         "  } ] }\n"
         "\n"
         "Live streams: every channel has a main and a sub stream, a moving test pattern\n"
@@ -468,8 +537,27 @@ QString CDevsimConfig::HelpText()
         "h265; bitRate in kbit/s, default by the picture's area (512 for 640x360, 128 for\n"
         "320x180, 4608 for 1920x1080); keyFrameInterval in frames, default two seconds' worth;\n"
         "A-law audio when audio is on; fisheye information frames before every key\n"
-        "frame when fisheye is on). Channels not listed use channelDefaults, and listed\n"
+        "frame when fisheye is on; fisheyeType 1 or 2 a fisheye lens, 3 panoramic).\n"
+        "Channels not listed use channelDefaults, and listed\n"
         "ones start from it; without it, the values shown above for channel 0.\n"
+        "\n"
+        "Recordings: nothing is stored; a channel's \"recordings\" (in channelDefaults or\n"
+        "its entry) give one catalogue: files of fileSeconds (gapSeconds apart) from\n"
+        "midnight daysBack days before the last day up to \"until\" (device local time;\n"
+        "default the device clock at start), tagged in turn by the letters of types in\n"
+        "their names (\"[R]\" regular, \"[M]\" motion, \"[A]\" alarm, \"[H]\" manual,\n"
+        "\"[I]\", \"[G]\", \"[S]\", \"[U]\" analysis), the sub stream too when sub is on\n"
+        "(the device then answers command 184 with 1 unless configs set it), and a JPEG\n"
+        "picture at the start of every alarm recording (all tags but R and H) when\n"
+        "pictures is on. A file is encoded from the channel's stream settings with its\n"
+        "own time burnt in when it is first played or downloaded, and kept in a cache of\n"
+        "recordingCacheMiB. Playback goes at the pace of the frames' times (fast 2, 4,\n"
+        "8 times, slow 1/2, 1/4, 1/8); downloads go as fast as the client reads.\n"
+        "Talk answers with a 1 kHz A-law tone. Files sent to the device need an \"OPFile\"\n"
+        "announcement first and are kept in memory under the device's own names (the\n"
+        "last one of purpose 1 comes back for purpose 2, that of purpose 4 for a channel\n"
+        "for purpose 5). An upgrade is applied after upgrade applyMs; the device then\n"
+        "reboots with upgrade version (default: the last number of its version counts up).\n"
         "\n"
         "Limits: a device takes maxConnections connections at once (attached live\n"
         "streams aside; more are closed at once) and frames of at most 64 KiB before\n"
@@ -477,5 +565,9 @@ QString CDevsimConfig::HelpText()
         "one whose frame stays incomplete for frameTimeoutMs, and one that leaves more\n"
         "than 4 MiB of answers unread. Numbered and named configurations a client\n"
         "stores take at most 1 MiB each and 4 MiB (4096 entries) of each kind in all;\n"
-        "the journal of what was received keeps texts of 256 characters and 256 KiB.\n");
+        "the journal of what was received keeps texts of 256 characters and 256 KiB.\n"
+        "A device runs at most 64 playbacks and downloads, 16 talks and 16 file\n"
+        "transfers at once; a time span of more than 20000 files is refused. It keeps\n"
+        "32 received files of at most 16 MiB each (64 MiB in all; the oldest go first)\n"
+        "and takes upgrade images of up to 64 MiB.\n");
 }

@@ -3,6 +3,8 @@
 // `devsim --help`.
 #pragma once
 
+#include "SimRecordingConfig.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -10,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include "CSimCloudConfig.h"
 
 struct SimUser
 {
@@ -66,6 +70,8 @@ struct SimChannelConfig
     SimStreamConfig sub { 320, 180, 15, 0, 0 };
     bool audio = true; // G.711 A-law in both streams
     bool fisheye = false; // information frames before every key frame
+    int fisheyeType = 1; // 1 or 2 fisheye, 3 panoramic
+    SimRecordingConfig recordings; // what it has recorded
 };
 
 struct SimDeviceConfig
@@ -120,6 +126,9 @@ struct SimDeviceConfig
     QJsonObject safety; // password reset without log-in
     QMap<int, SimChannelConfig> channels; // what each channel streams, by channel counted from 0
     SimChannelConfig channelDefaults; // for channels without an entry; entries start from it
+    int recordingCacheMiB = 256; // encoded recordings kept for reuse
+    QString upgradeVersion; // the software version after an upgrade; empty: the last number counts up
+    int upgradeMs = 500; // how long the device takes to apply an upgrade it received
 
     SimChannelConfig ChannelOf(int channel) const { return channels.value(channel, channelDefaults); }
 };
@@ -142,4 +151,7 @@ public:
     bool Validate(QString &error) const;
 
     static QString HelpText();
+
+    // The cloud account service, when the file has a "cloud" object.
+    CSimCloudConfig cloud;
 };

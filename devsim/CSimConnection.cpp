@@ -21,6 +21,13 @@ CSimConnection::CSimConnection(QTcpSocket *socket, uint32_t sessionId, FrameHand
     connect(m_frameTimer, &QTimer::timeout, this, [this] { Abort(); });
     connect(m_deadline, &QTimer::timeout, this, [this] { Abort(); });
     connect(m_socket, &QTcpSocket::readyRead, this, [this] { OnReadyRead(); });
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_written) {
+            // A copy: the handler may replace itself.
+            const std::function<void()> written = m_written;
+            written();
+        }
+    });
 }
 
 void CSimConnection::SetFrameTimeout(int ms)
@@ -103,6 +110,11 @@ void CSimConnection::Send(uint16_t type, uint16_t flags, uint32_t seq, const std
 
 void CSimConnection::SendStream(uint32_t streamId, int32_t dataType, const std::vector<uint8_t> &bytes)
 {
+    SendStream(streamId, dataType, bytes.data(), bytes.size());
+}
+
+void CSimConnection::SendStream(uint32_t streamId, int32_t dataType, const uint8_t *data, size_t size)
+{
     if (!IsOpen()) {
         return;
     }
@@ -110,12 +122,20 @@ void CSimConnection::SendStream(uint32_t streamId, int32_t dataType, const std::
     header.type = wire::MsgStreamData;
     header.flags = wire::FlagPush;
     header.stream = streamId;
-    std::vector<uint8_t> payload(4 + bytes.size());
+    header.length = static_cast<uint32_t>(4 + size);
+    // Header, data type and bytes in one buffer: one copy of the bytes.
+    std::vector<uint8_t> frame = CWireFrame::Encode(header, nullptr, 0);
+    frame.resize(wire::kHeaderSize + 4 + size);
+    const uint32_t length = static_cast<uint32_t>(4 + size);
     for (int i = 0; i < 4; ++i) {
-        payload[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(dataType) >> (8 * i));
+        frame[20 + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+        frame[wire::kHeaderSize + static_cast<size_t>(i)]
+            = static_cast<uint8_t>(static_cast<uint32_t>(dataType) >> (8 * i));
     }
-    std::copy(bytes.begin(), bytes.end(), payload.begin() + 4);
-    Write(CWireFrame::Encode(header, payload));
+    if (size > 0) {
+        std::copy(data, data + size, frame.begin() + wire::kHeaderSize + 4);
+    }
+    Write(frame);
 }
 
 qint64 CSimConnection::PendingBytes() const
@@ -126,6 +146,20 @@ qint64 CSimConnection::PendingBytes() const
 void CSimConnection::Answer(const wire::WireHeader &request, const std::vector<uint8_t> &payload)
 {
     Send(request.type, wire::FlagAnswer, request.seq, payload);
+}
+
+bool CSimConnection::FinishAttach(const wire::WireHeader &request, const std::vector<uint8_t> &answer, bool accepted)
+{
+    if (!accepted) {
+        // A stream connection that failed its proof gets nothing more.
+        Answer(request, answer);
+        Abort(true);
+        return false;
+    }
+    viewer = true;
+    SetDeadline(0);
+    SetMaxUnsent(0);
+    return true;
 }
 
 void CSimConnection::Abort(bool flushFirst)

@@ -42,8 +42,17 @@ public:
 
     void Send(uint16_t type, uint16_t flags, uint32_t seq, const std::vector<uint8_t> &payload);
     void Answer(const wire::WireHeader &request, const std::vector<uint8_t> &payload);
+    // Ends the attach request of a ticketed connection. A refused one gets its
+    // answer and is closed (false: nothing more to answer); an accepted one
+    // becomes a stream link with no log-in deadline and no backlog limit (its
+    // sender keeps its own).
+    bool FinishAttach(const wire::WireHeader &request, const std::vector<uint8_t> &answer, bool accepted);
     // One stream-data frame: the data type, then the bytes.
     void SendStream(uint32_t streamId, int32_t dataType, const std::vector<uint8_t> &bytes);
+    void SendStream(uint32_t streamId, int32_t dataType, const uint8_t *data, size_t size);
+    // Called (on the device's thread) whenever the socket handed bytes to the
+    // peer, so a sender can write more; an empty function stops it.
+    void SetWrittenHandler(std::function<void()> handler) { m_written = std::move(handler); }
     // Bytes written but not yet taken by the peer's socket.
     qint64 PendingBytes() const;
     // Drops the link at once (as when a device vanishes from the network);
@@ -71,4 +80,5 @@ private:
     QTimer *m_frameTimer;
     QTimer *m_deadline;
     qint64 m_maxUnsent = 0;
+    std::function<void()> m_written;
 };

@@ -2,6 +2,7 @@
 
 #include "CSimConnection.h"
 #include "CSimLiveService.h"
+#include "CSimMediaServices.h"
 #include "CWireAuth.h"
 #include "CWireReader.h"
 #include "CWireSocket.h"
@@ -119,8 +120,10 @@ QString KindOf(uint16_t type)
         return QStringLiteral("liveAttach");
     case wire::MsgLiveKeyFrame:
         return QStringLiteral("keyFrame");
-    default:
-        return QStringLiteral("other");
+    default: {
+        const QString media = CSimMediaServices::KindOf(type);
+        return media.isEmpty() ? QStringLiteral("other") : media;
+    }
     }
 }
 
@@ -176,6 +179,16 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
         [this](QString &error) { return ComeUp(error); }, [this] { m_clock.RestartUpTime(); }, this);
     m_live = new CSimLiveService(
         m_config.channels, m_config.channelDefaults, &m_channels, m_clock.WallClock(), m_verbose, this);
+    CSimMediaServices::DeviceHooks hooks;
+    hooks.version = [this] { return m_config.softwareVersion; };
+    hooks.setVersion = [this](const QString &version) { m_config.softwareVersion = version; };
+    hooks.reboot = [this] { Reboot(m_config.rebootMs); };
+    m_media = new CSimMediaServices(
+        m_config, m_clock.LocalNow(),
+        [this](const QString &kind, const wire::WireHeader &header, QJsonObject fields) {
+            Journal(kind, header, std::move(fields));
+        },
+        hooks, this);
     for (const SimAlarmTimer &alarm : m_config.alarms) {
         auto *timer = new QTimer(this);
         timer->setInterval(std::max(50, alarm.everyMs));
@@ -191,6 +204,8 @@ CSimDevice::~CSimDevice()
     // Its encoder threads end before the channels they paint for go.
     delete m_live;
     m_live = nullptr;
+    delete m_media;
+    m_media = nullptr;
 }
 
 bool CSimDevice::Listen(const QString &address, quint16 port, QString &error)
@@ -242,6 +257,9 @@ void CSimDevice::Stop(bool flushFirst)
     CloseLinks(flushFirst);
     if (m_live) {
         m_live->Reset();
+    }
+    if (m_media) {
+        m_media->Reset();
     }
     if (m_server) {
         m_server->close();
@@ -331,6 +349,9 @@ void CSimDevice::OnNewConnection()
             if (m_live) {
                 m_live->LinkClosed(link);
             }
+            if (m_media) {
+                m_media->LinkClosed(link);
+            }
             link->deleteLater();
         });
     }
@@ -338,6 +359,10 @@ void CSimDevice::OnNewConnection()
 
 void CSimDevice::OnFrame(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload)
 {
+    if (header.type == wire::MsgStreamData && link->viewer) {
+        m_media->StreamData(link, payload);
+        return;
+    }
     if (header.flags & (wire::FlagAnswer | wire::FlagPush)) {
         return;
     }
@@ -360,6 +385,11 @@ void CSimDevice::OnFrame(CSimConnection *link, const wire::WireHeader &header, c
         break;
     case wire::MsgLiveAttach:
         answer = HandleLiveAttach(link, header, in, out);
+        break;
+    case wire::MsgPlayAttach:
+    case wire::MsgTalkAttach:
+    case wire::MsgFileAttach:
+        answer = m_media->Attach(link, header, in, out);
         break;
     default:
         if (header.type == wire::MsgNoLoginJsonGet || header.type == wire::MsgNoLoginJsonSet) {
@@ -521,6 +551,7 @@ void CSimDevice::HandleRequest(CSimConnection *link, const wire::WireHeader &hea
         link->SetMaxPayload(kMaxPayloadBeforeLogin);
         link->SetDeadline(m_config.loginTimeoutMs);
         m_live->EndLogin(link->SessionId());
+        m_media->EndLogin(link->SessionId());
         out.PutI32(1);
         break;
     case wire::MsgGetConfig:
@@ -560,6 +591,10 @@ void CSimDevice::HandleRequest(CSimConnection *link, const wire::WireHeader &hea
         HandleLive(link, header, in, out);
         break;
     default:
+        if (CSimMediaServices::Handles(header.type)) {
+            m_media->Request(link, header, in, out);
+            break;
+        }
         Journal(QStringLiteral("other"), header, QJsonObject { { "type", header.type } });
         out.PutI32(wire::ErrNotSupported);
         break;
@@ -722,6 +757,11 @@ std::optional<QJsonValue> CSimDevice::LookupJson(const QString &name) const
     return std::nullopt;
 }
 
+std::optional<QJsonObject> CSimDevice::MediaControl(const QString &command, const QJsonObject &request)
+{
+    return m_media->Control(command, request);
+}
+
 QJsonValue CSimDevice::JsonConfig(const QString &name) const
 {
     return LookupJson(name).value_or(QJsonValue());
@@ -748,6 +788,10 @@ void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header
     Journal(KindOf(header.type), header, fields);
     if (!in.Ok() || jsonName.isEmpty()) {
         out.PutI32(wire::ErrParam);
+        return;
+    }
+    if (jsonName == QLatin1String("OPFile") && header.type != wire::MsgJsonGet) {
+        m_media->Announce(link, header, text, out);
         return;
     }
 
@@ -858,12 +902,25 @@ void CSimDevice::HandlePtz(const wire::WireHeader &header, CWireReader &in, CWir
     in.GetI32(v2);
     in.GetI32(v3);
     in.GetI32(stop);
-    static const char *forms[] = { "simple", "values", "extended" };
-    const bool valid = in.Ok() && form >= 0 && form <= 2 && channel >= 0 && channel < TotalChannels();
-    Journal(QStringLiteral("ptz"), header,
-        QJsonObject { { "form", valid ? forms[form] : "invalid" }, { "channel", channel }, { "command", command },
-            { "values", QJsonArray { v1, v2, v3 } }, { "stop", stop } });
-    out.PutI32(valid ? 1 : wire::ErrParam);
+    std::vector<uint8_t> buffer;
+    if (form == 3) {
+        in.GetBytes(buffer);
+    }
+    static const char *forms[] = { "simple", "values", "extended", "buffer" };
+    const bool valid = in.Ok() && form >= 0 && form <= 3 && channel >= 0 && channel < TotalChannels();
+    QJsonObject fields { { "form", valid ? forms[form] : "invalid" }, { "channel", channel }, { "command", command },
+        { "values", QJsonArray { v1, v2, v3 } }, { "stop", stop } };
+    if (form == 3) {
+        fields.insert("buffer", static_cast<int>(buffer.size()));
+    }
+    std::vector<uint8_t> answer;
+    const int result = valid ? m_ptz.Apply(channel, command, v1, v2, v3, answer) : wire::ErrParam;
+    fields.insert("result", result);
+    Journal(QStringLiteral("ptz"), header, fields);
+    out.PutI32(result);
+    if (form == 3 && result > 0) {
+        out.PutBytes(answer.data(), answer.size());
+    }
 }
 
 void CSimDevice::HandleControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
@@ -974,17 +1031,8 @@ bool CSimDevice::HandleLiveAttach(
     Journal(QStringLiteral("liveAttach"), header,
         QJsonObject { { "channel", channel }, { "stream", stream }, { "result", result } });
     out.PutI32(result);
-    if (result < 0) {
-        // A stream connection that failed its proof gets nothing more.
-        link->Answer(header, out.Data());
-        link->Abort(true);
-        return false;
-    }
     // The live service keeps its backlog in check by dropping frames.
-    link->viewer = true;
-    link->SetDeadline(0);
-    link->SetMaxUnsent(0);
-    return true;
+    return link->FinishAttach(header, out.Data(), result > 0);
 }
 
 void CSimDevice::Journal(const QString &kind, const wire::WireHeader &header, QJsonObject fields)

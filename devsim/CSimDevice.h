@@ -15,6 +15,7 @@
 #include "CSimDeviceLog.h"
 #include "CSimFaults.h"
 #include "CSimJournal.h"
+#include "CSimPtz.h"
 #include "WireProtocol.h"
 
 #include <QElapsedTimer>
@@ -31,6 +32,7 @@
 
 class CSimConnection;
 class CSimLiveService;
+class CSimMediaServices;
 class CWireReader;
 class CWireWriter;
 class QTcpServer;
@@ -66,6 +68,9 @@ public:
     void ClearReceived() { m_journal.Clear(); }
     QJsonValue JsonConfig(const QString &name) const;
     QByteArray BinaryConfig(int command, int channel) const { return m_store.StoredRecord(command, channel); }
+    QJsonObject PtzState(int channel) const { return m_ptz.Describe(channel); }
+    // Control commands of recorded media, talk and files; nothing for others.
+    std::optional<QJsonObject> MediaControl(const QString &command, const QJsonObject &request);
 
     // Datagram side.
     std::vector<uint8_t> LanEntry() const;
@@ -124,9 +129,11 @@ private:
     CSimAccounts m_accounts;
     CSimDeviceLog m_log;
     CSimJournal m_journal;
+    CSimPtz m_ptz;
     CSimFaults *m_faults = nullptr;
     int m_alarmSerial = 0;
     std::vector<uint8_t> m_netNonce;
     QElapsedTimer m_netNonceAge;
     CSimLiveService *m_live = nullptr;
+    CSimMediaServices *m_media = nullptr;
 };

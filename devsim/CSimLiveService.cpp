@@ -4,15 +4,11 @@
 #include "CSimConnection.h"
 #include "CSimLiveStream.h"
 #include "CSimVideoEncoder.h"
+#include "CSimWakeup.h"
 #include "CWireAuth.h"
 #include "WireProtocol.h"
 
-#include <QSocketNotifier>
-
 #include <cstdio>
-#include <cstdlib>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,16 +29,8 @@ CSimLiveService::CSimLiveService(const QMap<int, SimChannelConfig> &channelConfi
     , m_channels(channels)
     , m_clock(std::move(clock))
     , m_verbose(verbose)
-    , m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-{
-    if (m_wakeFd < 0) {
-        // Without it no frame could reach a viewer; the simulator cannot go on.
-        perror("devsim: eventfd");
-        abort();
-    }
-    m_wake = new QSocketNotifier(m_wakeFd, QSocketNotifier::Read, this);
-    connect(m_wake, &QSocketNotifier::activated, this, [this] { TakeHanded(); });
-}
+    , m_wake(new CSimWakeup([this] { TakeHanded(); }, this))
+{ }
 
 CSimLiveService::~CSimLiveService()
 {
@@ -51,8 +39,6 @@ CSimLiveService::~CSimLiveService()
     for (auto &entry : m_live) {
         entry.second.pump.reset();
     }
-    delete m_wake;
-    close(m_wakeFd);
 }
 
 bool CSimLiveService::ValidStream(int channel, int stream) const
@@ -119,6 +105,7 @@ CSimLiveService::Live &CSimLiveService::LiveOf(const Key &key)
         source.keyFrameInterval = stream.KeyFrameFrames();
         source.audio = channel.audio;
         source.fisheye = channel.fisheye;
+        source.fisheyeType = channel.fisheyeType;
         source.clock = m_clock;
         live.pump = std::make_unique<CSimLiveStream>(
             source,
@@ -139,16 +126,11 @@ void CSimLiveService::Hand(Handed &&handed)
         std::lock_guard<std::mutex> lock(m_handLock);
         m_handed.push_back(std::move(handed));
     }
-    const uint64_t one = 1;
-    const ssize_t written = write(m_wakeFd, &one, sizeof(one));
-    (void)written;
+    m_wake->Wake();
 }
 
 void CSimLiveService::TakeHanded()
 {
-    uint64_t count = 0;
-    const ssize_t drained = read(m_wakeFd, &count, sizeof(count));
-    (void)drained;
     std::deque<Handed> handed;
     {
         std::lock_guard<std::mutex> lock(m_handLock);

@@ -32,7 +32,7 @@
 class CSimChannel;
 class CSimConnection;
 class CSimLiveStream;
-class QSocketNotifier;
+class CSimWakeup;
 struct SimFrame;
 
 class CSimLiveService : public QObject
@@ -117,6 +117,5 @@ private:
     std::map<Key, Live> m_live;
     std::mutex m_handLock;
     std::deque<Handed> m_handed;
-    int m_wakeFd = -1;
-    QSocketNotifier *m_wake = nullptr;
+    CSimWakeup *m_wake = nullptr;
 };

@@ -78,11 +78,12 @@ int main(int argc, char *argv[])
     int mainWidth = 0;
     int mainHeight = 0;
     int mainBitRate = 0;
+    int recordDays = -1;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         bool ok = true;
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            printf("%s", qPrintable(CDevsimConfig::HelpText()));
+            printf("%s%s", qPrintable(CDevsimConfig::HelpText()), qPrintable(CSimCloudConfig::HelpText()));
             return 0;
         } else if (a == QLatin1String("--config") && i + 1 < args.size()) {
             configPath = args[++i];
@@ -110,6 +111,8 @@ int main(int argc, char *argv[])
             ok = SizeArgument(args, i, mainWidth, mainHeight);
         } else if (a == QLatin1String("--main-bitrate")) {
             ok = IntArgument(args, i, mainBitRate, 16, 100000);
+        } else if (a == QLatin1String("--record-days")) {
+            ok = IntArgument(args, i, recordDays, 0, 366);
         } else if (a == QLatin1String("--exit-with-parent")) {
             exitWithParent = true;
         } else {
@@ -155,6 +158,9 @@ int main(int argc, char *argv[])
         if (mainBitRate > 0) {
             main.bitRateKbps = mainBitRate;
         }
+        if (recordDays >= 0) {
+            device.channelDefaults.recordings.daysBack = recordDays;
+        }
     }
     if (discoveryPort >= 0) {
         config.discoveryPort = discoveryPort;
@@ -165,6 +171,7 @@ int main(int argc, char *argv[])
     if (freePorts) {
         config.discoveryPort = 0;
         config.controlPort = 0;
+        config.cloud.port = 0;
         for (SimDeviceConfig &device : config.devices) {
             device.port = 0;
         }

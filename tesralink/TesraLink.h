@@ -77,6 +77,9 @@
 /* Tesra_Client_Init or Tesra_Client_UnInit called from inside an event or
  * draw callback: refused, nothing changed. */
 #define TESRA_CLIENT_ERROR_IN_CALLBACK (-44)
+/* The last local user holding the client-configuration right cannot be
+ * removed, nor lose that right: nobody could manage the users any more. */
+#define TESRA_CLIENT_ERROR_LAST_ADMIN (-45)
 /* From the add-device functions: the table is full (1000 devices). As a
  * device result: success that takes effect after the device reboots. */
 #define TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT (-100)
@@ -88,6 +91,13 @@
 #define TESRA_WND_PER_PAGE 64
 #define TESRA_FIRST_PLAYBACK_WND 256
 #define TESRA_DEFAULT_PORT 34567
+#define TESRA_MAX_DEVICES 1000     /* every add refuses with -100 from here on */
+/* A path buffer of Tesra_Client_RecordPath and Tesra_Client_AlarmRecordPath
+ * in get mode: the path is copied with at most TESRA_PATH_SIZE - 1 bytes. */
+#define TESRA_PATH_SIZE 512
+#define TESRA_MAX_SKEDRA_DEVICES 36
+/* The update-check buffer of Tesra_Client_CheckRilmor. */
+#define TESRA_UPDATE_INFO_SIZE 1184
 
 /* The key of a playing channel that events (2,0) and (3,0) let a host build. */
 #define TESRA_CHANNEL_KEY(channel, device) ((((uint32_t)(channel)) << 24) | (uint32_t)(device))
@@ -112,6 +122,17 @@ typedef void (*Tesra_MessageCallback)(int type, int subType, intptr_t v1, intptr
  * Tesra_Client_Init and Tesra_Client_UnInit refuse inside it as well. */
 typedef void (*Tesra_DrawCallback)(int wnd, void *dc, uintptr_t hwnd, int width, int height, int frameRate,
                                    int bitRateKbps, intptr_t user);
+
+/* Play position of a playback or download: window, position in thousandths
+ * (-1 when the file ended or the window stopped), play time, user value. */
+typedef void (*Tesra_PlayPosCallback)(int wnd, int position, int64_t playTime, intptr_t user);
+
+/* One buffer of local microphone capture (Tesra_CLient_OpenAudioRecord). */
+typedef void (*Tesra_AudioCaptureCallback)(const char *data, int length, intptr_t user);
+
+/* One entry of a device log export, or the end of the export. */
+struct Tesra_LogInfo;
+typedef void (*Tesra_LogExportCallback)(const struct Tesra_LogInfo *entry, int countOrMarker, intptr_t user);
 
 /* ---------------------------------------------------------------- records */
 
@@ -181,6 +202,16 @@ typedef struct Tesra_LanDeviceInfo {
     char Ext522[2];      /* 522 */
     char Text524[32];    /* 524 */
 } Tesra_LanDeviceInfo;
+
+/* A network change without log-in, 720 bytes: the device as the LAN search
+ * found it, carrying the new IP, mask and gateway texts (and TCP port). */
+typedef struct Tesra_ModifyIPInfo {
+    Tesra_LanDeviceInfo lanDevInfo; /* 0 */
+    char userName[64];              /* 556: the device's user */
+    char password[64];              /* 620 */
+    char localMac[32];              /* 684: MAC of the local interface */
+    int32_t flag;                   /* 716: always 1 */
+} Tesra_ModifyIPInfo;
 
 typedef struct Tesra_DeviceGroupInfo {
     int32_t ID;
@@ -402,6 +433,8 @@ TESRA_STATIC_ASSERT(offsetof(Tesra_LanDeviceInfo, TcpPort) == 208, "Tesra_LanDev
 TESRA_STATIC_ASSERT(offsetof(Tesra_LanDeviceInfo, Vendor) == 244, "Tesra_LanDeviceInfo::Vendor");
 TESRA_STATIC_ASSERT(offsetof(Tesra_LanDeviceInfo, Text386) == 386, "Tesra_LanDeviceInfo::Text386");
 TESRA_STATIC_ASSERT(offsetof(Tesra_LanDeviceInfo, Text524) == 524, "Tesra_LanDeviceInfo::Text524");
+TESRA_STATIC_ASSERT(sizeof(Tesra_ModifyIPInfo) == 720, "Tesra_ModifyIPInfo size");
+TESRA_STATIC_ASSERT(offsetof(Tesra_ModifyIPInfo, localMac) == 684, "Tesra_ModifyIPInfo::localMac");
 TESRA_STATIC_ASSERT(sizeof(Tesra_DeviceGroupInfo) == 68, "Tesra_DeviceGroupInfo size");
 TESRA_STATIC_ASSERT(sizeof(Tesra_TourGroupInfo) == 68, "Tesra_TourGroupInfo size");
 TESRA_STATIC_ASSERT(sizeof(Tesra_UserInfo) == 144, "Tesra_UserInfo size");
@@ -501,6 +534,319 @@ TESRA_API bool Tesra_Client_IsWindowPlaying(int wnd);
 TESRA_API int Tesra_Client_GetWndChannelInfo(int wnd, int *deviceId, int *channel);
 TESRA_API int Tesra_Client_GetPlayStatus(int wnd, int *playKind);
 TESRA_API int Tesra_Client_GetPlaySpeed(int wnd);
+
+/* ---- devices and groups. Texts are UTF-8. The functions that change them
+ * need the device-management right (TESRA_RIGHT_DEVICE_MANAGE) of the
+ * logged-in user, else TESRA_CLIENT_ERROR_NO_RIGHT. With a cloud account the
+ * add, edit and remove functions change the cloud's record first. */
+
+/* Writes or reads "devices.backup" in the folder: the store's result (0 done,
+ * -1 the file could not be opened). */
+TESRA_API int Tesra_Client_ExportDevicesDB(const char *folder);
+TESRA_API int Tesra_Client_ImportDevicesDB(const char *folder);
+/* -1 for a null buffer or a count of 0 or below; else the number of groups
+ * copied in id order (also written to *count). Waits for a running load. */
+TESRA_API int Tesra_Client_GetGroupList(Tesra_DeviceGroupInfo *groups, int *count);
+/* The new group's id; -1 for a null name or a name in use; 0 when the store failed. */
+TESRA_API int Tesra_Client_AddGroup(const char *name);
+/* 1 renamed; 0 unknown group; -1 null name. */
+TESRA_API int Tesra_Client_EditGroup(int groupId, const char *name);
+/* 1 when the group existed and was removed, else 0; its devices keep its id. */
+TESRA_API int Tesra_Client_RemoveGroup(int groupId);
+/* 1 and the record, or 0 (-1 for a null output). By name: the last group in
+ * id order with that name. */
+TESRA_API int Tesra_Client_GetGroupInfo(int groupId, Tesra_DeviceGroupInfo *out);
+TESRA_API int Tesra_Client_GetGroupInfoByName(const char *name, Tesra_DeviceGroupInfo *out);
+
+/* The devices of a group in id order, at most *count; the number copied (also
+ * written to *count), or -1 for a null buffer or count or a count below 1. */
+TESRA_API int Tesra_Client_GetLocalDeviceList(int groupId, Tesra_DeviceInfo *devices, int *count);
+/* 1 and the record; -2 for an unknown id (-1 for a null output). */
+TESRA_API int Tesra_Client_GetDeviceInfo(int deviceId, Tesra_DeviceInfo *out);
+/* 1 and the device found, else 0 (-1 for a null output). The ID text is
+ * "<serial>_<MAC>". */
+TESRA_API int Tesra_Client_GetDeviceByID(const char *idText, Tesra_DeviceInfo *out);
+TESRA_API int Tesra_Client_GetDeviceByIP(const char *address, Tesra_DeviceInfo *out);
+TESRA_API int Tesra_Client_GetDeviceByCloudID(const char *cloudId, Tesra_DeviceInfo *out);
+/* Iteration in id order through one cursor shared by every caller: 1 and the
+ * device, 0 at the end. */
+TESRA_API int Tesra_Client_GetFirstDevice(Tesra_DeviceInfo *out, int reserved);
+TESRA_API int Tesra_Client_GetNextDevice(Tesra_DeviceInfo *out, int reserved);
+/* The add functions return the new device id, or: -100 at 1000 devices, -12
+ * a device has the name, -13 a device has the address and port, -6 no such
+ * group, -1 bad arguments, 0 the store failed. addMode: 0 no duplicate
+ * checks, 1 duplicate checks, 2 checks and always queued for log-in. */
+TESRA_API int Tesra_Client_AddDeviceByIP(const char *address, int port, const char *userName, const char *password,
+                                         int vendor, const char *name, int groupId, int channelCount, int deviceType,
+                                         int addMode);
+TESRA_API int Tesra_Client_AddDeviceByID(const char *idText, const char *userName, const char *password, int vendor,
+                                         const char *name, int groupId);
+TESRA_API int Tesra_Client_AddDeviceByUUID(const char *uuid, const char *userName, const char *password,
+                                           int reserved, const char *name, int groupId);
+/* 0 on success; -1 another device has the name (or a null record), -2 unknown
+ * device, -3 the store failed, -13 another device has the new address and
+ * port. The library's run-time fields stay; event (1, 1) follows a change. */
+TESRA_API int Tesra_Client_EditDevice(int deviceId, const Tesra_DeviceInfo *record);
+/* Changes user name, password and name of the device of an ID text: 1 done,
+ * 0 no such device (or a null text), else the edit's code as above. */
+TESRA_API int Tesra_Client_EditDeviceByID(const char *idText, const char *userName, const char *password,
+                                          const char *name, int reserved);
+/* 0 (or the log-out result) when removed; -2 unknown device; -4 a logged-in
+ * device whose log-out did not answer in time (it stays). */
+TESRA_API int Tesra_Client_RemoveDevice(int deviceId);
+/* 1 when removed, 0 otherwise. */
+TESRA_API int Tesra_Client_RemoveDeviceByID(const char *idText);
+TESRA_API int Tesra_Client_RemoveAllDevice(void);
+/* The LAN search result of an ID text: 1 and the record, else 0. */
+TESRA_API int Tesra_Client_GetLanDeviceInfo(const char *idText, Tesra_LanDeviceInfo *out);
+
+/* ---- users and log-in. Adding, editing and removing users needs the
+ * client-configuration right (TESRA_RIGHT_CLIENT_CONFIG) of the logged-in
+ * user, else TESRA_CLIENT_ERROR_NO_RIGHT. */
+
+/* accountKind 0: a local user (-8 unknown, -7 wrong password); 1: a cloud
+ * account on `server` ("host" or "host:port", loopback only; -1 when null),
+ * whose devices become the device list; 2: -25; other kinds 0. 1 on success;
+ * the user's data then loads on a thread of its own, event (3, 21) at its end. */
+TESRA_API int Tesra_Client_UserLogin(const char *name, const char *password, int accountKind, const char *server);
+/* -1 for a null output, else 1 and the logged-in user (all zero before a log-in). */
+TESRA_API int Tesra_Client_GetLoginedUser(Tesra_UserInfo *out);
+/* Bit `bit` of the logged-in user's rights, 1 or 0. */
+TESRA_API int Tesra_Client_GetUserPower(int bit);
+/* Iteration over the client users in id order: 1 and the user, 0 at the end
+ * or for a null output. */
+TESRA_API int Tesra_Client_GetFirstUser(Tesra_UserInfo *out);
+TESRA_API int Tesra_Client_GetNextUser(Tesra_UserInfo *out);
+/* The new user's id; -1 a null text, -38 the name is in use, 0 the store
+ * refused it (a name that cannot be a folder name among them). */
+TESRA_API int Tesra_Client_AddUser(const char *name, const char *password, int right);
+/* 1 changed; -1 a null text or a failed write, -8 unknown user, -38 the new
+ * name belongs to another user, -45 the last administrator would lose the
+ * client-configuration right. */
+TESRA_API int Tesra_Client_EditUser(const char *name, const char *newName, const char *newPassword, int right);
+/* 1 removed (with his folder); -1 null name, -8 unknown user, -39 the
+ * logged-in user, -45 the last administrator, 0 the store failed. */
+TESRA_API int Tesra_Client_RemoveUser(const char *name);
+TESRA_API bool Tesra_Client_CheckUserExist(const char *name);
+
+/* ---- tours and view projects of the logged-in user. First/Next: -1 for a
+ * null output, -2 at the end, 1 and the record. Lookups: -1 null output, 0
+ * unknown, 1 found. Changes: 1 done, 0 failed. */
+TESRA_API int Tesra_Client_GetFirstTourGroup(Tesra_TourGroupInfo *out);
+TESRA_API int Tesra_Client_GetNextTourGroup(Tesra_TourGroupInfo *out);
+TESRA_API int Tesra_Client_GetTourGroup(int groupId, Tesra_TourGroupInfo *out);
+/* The new group's id is written into the record. */
+TESRA_API int Tesra_Client_AppendTourGroup(Tesra_TourGroupInfo *group);
+TESRA_API int Tesra_Client_EditTourGroup(int groupId, const Tesra_TourGroupInfo *group);
+/* Removes the group and then every project of it. */
+TESRA_API int Tesra_Client_RemoveTourGroup(int groupId);
+TESRA_API int Tesra_Client_GetTourGroupCount(void);
+TESRA_API int Tesra_Client_GetTourProjectsCount(void);
+TESRA_API int Tesra_Client_GetTourProjectsCountByGroupID(int groupId);
+TESRA_API int Tesra_Client_GetFirstTourProject(Tesra_ProjectInfo *out);
+TESRA_API int Tesra_Client_GetNextTourProject(Tesra_ProjectInfo *out);
+TESRA_API int Tesra_Client_GetTourProject(int tourIndex, Tesra_ProjectInfo *out);
+/* The new TourIndex is written into the record. */
+TESRA_API int Tesra_Client_AppendTourProject(Tesra_ProjectInfo *project);
+TESRA_API int Tesra_Client_EditTourProject(int tourIndex, const Tesra_ProjectInfo *project);
+TESRA_API int Tesra_Client_RemoveTourProject(int tourIndex);
+/* Saves the channels that play live in windows firstWnd .. firstWnd + count - 1
+ * (at most 64): the new ProjectID; -1 bad arguments (first window + count of
+ * 500 or more, a count above 64), -33 the name is in use, -23 no window of
+ * the range plays. */
+TESRA_API int Tesra_Client_CreateViewProject(const char *name, int firstWnd, int count);
+TESRA_API int Tesra_Client_GetFirstViewProject(Tesra_ViewProjectInfo *out);
+TESRA_API int Tesra_Client_GetNextViewProject(Tesra_ViewProjectInfo *out);
+TESRA_API int Tesra_Client_GetViewProject(int projectId, Tesra_ViewProjectInfo *out);
+/* Event (3, 22) carries the removed record before this returns. */
+TESRA_API int Tesra_Client_RemoveViewProject(int projectId);
+
+/* ---- paths of the logged-in user */
+TESRA_API int Tesra_Client_SetCapturePath(const char *path);
+/* Copies at most `length` bytes (no terminator when the path fills them). */
+TESRA_API int Tesra_Client_GetCapturePath(char *buffer, int length);
+TESRA_API int Tesra_Client_SetDownloadPath(const char *path);
+TESRA_API int Tesra_Client_GetDownloadPath(char *buffer, int length);
+/* set != 0: the path becomes the buffer's text (0 for an empty text); else the
+ * path is copied into the buffer, which holds TESRA_PATH_SIZE bytes. */
+TESRA_API int Tesra_Client_RecordPath(char *buffer, int set);
+TESRA_API int Tesra_Client_AlarmRecordPath(char *buffer, int set);
+
+/* ---- recording schedule of the schedule program */
+/* Stores a schedule slot by its ID (see the schedule store). */
+TESRA_API bool Tesra_Client_AddSkedraDevice(Tesra_SkedraDeviceInfo slot);
+/* Copies the slots in use, at most 36 (and at most count when it is above 0);
+ * the number copied. */
+TESRA_API int Tesra_Client_GetAllSkedraDevices(Tesra_SkedraDeviceInfo *slots, int count);
+/* Stores the day row of (DeviceID, Channel, WeekDay 0..6). */
+TESRA_API bool Tesra_Client_AddSkedraTime(const Tesra_SkedraTimeInfo *day);
+/* Removes every day row of the device channel. */
+TESRA_API bool Tesra_Client_RemoveSkedraTime(int deviceId, int channel);
+/* The day rows of key's DeviceID and Channel: days[d] gets the row of week day
+ * d for d below *count (7 for a whole week); a day without a row keeps what
+ * the caller put there. *count becomes the number of days found. 1 when a row
+ * was found, 0 otherwise, -1 for a null argument. */
+TESRA_API int Tesra_Client_GetSkedraTimeByIDandChannel(const Tesra_SkedraTimeInfo *key, Tesra_SkedraTimeInfo *days,
+                                                      int *count);
+
+/* ---- alarm reaction settings of a channel */
+/* 1 and the whole record (the defaults for a channel never set); -2 for a
+ * null output. */
+TESRA_API int Tesra_Client_GetDeviceAlarmSettingConfig(int deviceId, int channel, Tesra_AlarmSettingsInfo *out);
+/* 1 stored, 0 the store refused (-1 for a null record). */
+TESRA_API int Tesra_Client_SetDeviceAlarmSettingConfig(int deviceId, int channel,
+                                                       const Tesra_AlarmSettingsInfo *settings);
+/* The same for the channel a live window shows: the window's device and
+ * channel are written into the record's head. Set: 1, -1 no window slot.
+ * Get: 1, -2 null record or no slot, -1 the channel has no settings. */
+TESRA_API int Tesra_Client_SetAlarmSettings(int wnd, Tesra_AlarmSettingsInfo *settings);
+TESRA_API int Tesra_Client_GetAlarmSettings(int wnd, Tesra_AlarmSettingsInfo *settings);
+
+/* ---- record settings and window recording plans */
+struct Tesra_RecordSettingsInfo;
+TESRA_API int Tesra_Client_SetRecordSettings(const struct Tesra_RecordSettingsInfo *settings);
+TESRA_API int Tesra_Client_GetRecordSettings(struct Tesra_RecordSettingsInfo *settings);
+TESRA_API int Tesra_Client_SetSkedra(const Tesra_WndRecordSchedule *plan);
+/* 1 and the plan; -1 the window has no plan, -2 null output. */
+TESRA_API int Tesra_Client_GetSkedra(int wnd, Tesra_WndRecordSchedule *plan);
+
+/* ---- update check: buffer of TESRA_UPDATE_INFO_SIZE bytes, in: the host's
+ * version (32 bytes); out: version, a text (128 at 32), a longer text (1024
+ * at 160). -1 for a null buffer or a failed query, else the service's status.
+ * The service is Cloud/Url of the application's config.ini. */
+TESRA_API int Tesra_Client_CheckRilmor(char *buffer);
+
+/* ---- live view, tours, PTZ, sound, pictures and local recording. Requests
+ * on a device that is not logged in answer TESRA_CLIENT_ERROR_DEVICE_OFFLINE
+ * (-2 for an unknown device); those on a window without video answer
+ * TESRA_CLIENT_ERROR_NOT_PLAYING (-37 without a window slot). */
+TESRA_API int Tesra_Client_StartPreview(int deviceId, int wnd, int channel, int stream, int keep);
+TESRA_API int Tesra_Client_StopPreviewByWnd(int wnd, int userSource);
+TESRA_API int Tesra_Client_StopPreview(int deviceId, int channel);
+TESRA_API int Tesra_Client_StartPreviewAll(int stream);
+TESRA_API int Tesra_Client_DisplayRegion(int wnd, int x1, int y1, int x2, int y2, int a, int b, int flag);
+TESRA_API int Tesra_Client_GetVideoSize(int wnd, int *width, int *height);
+TESRA_API int Tesra_Client_StartTour(int windowBase, int groupId);
+TESRA_API int Tesra_Client_StopTour(void);
+TESRA_API int Tesra_Client_IsTouring(void);
+TESRA_API int Tesra_Client_IsAlarmLinking(void);
+TESRA_API int Tesra_Client_AlarmDraw(int index);
+TESRA_API int Tesra_Client_SendPTZCommand(int wnd, int command, int value, int extra);
+TESRA_API int Tesra_Client_SetPlayRenderStatus(int firstWnd, int endWnd, int flag);
+/* Buffering level of live video, 1 to 7. */
+TESRA_API int Tesra_Client_SetFluencylevel(int level);
+TESRA_API int Tesra_Client_IsSupportOpenGL(void);
+TESRA_API bool Tesra_CLient_OpenAudioRecord(Tesra_AudioCaptureCallback callback, int bitsPerSample, int samplesPerSec,
+                                            int length, int reserved, intptr_t user, int vendorType);
+TESRA_API bool Tesra_CLient_CloseAudioRecord(int vendorType);
+TESRA_API int Tesra_CLient_InputAudioData(const unsigned char *data, int length, intptr_t user);
+TESRA_API bool Tesra_Client_OpenTalk(int deviceId, bool open);
+TESRA_API bool Tesra_Client_CaptureByWnd(int wnd, int reserved, const char *path);
+TESRA_API bool Tesra_Client_CaptureByChannel(int deviceId, int channel, int reserved, const char *path, int mode);
+TESRA_API int Tesra_Client_StartManualRecord(int wnd, int reserved, const char *path);
+TESRA_API int Tesra_Client_StopManualRecord(int wnd);
+TESRA_API int Tesra_Client_isRecording(int wnd);
+TESRA_API int Tesra_Client_StartDevAlarmRecord(int deviceId, int channel, int alarmType, int64_t beginTime,
+                                               int64_t endTime, int wnd);
+TESRA_API int Tesra_Client_StopDevAlarmRecord(int deviceId, int channel, int alarmType, int wnd);
+TESRA_API int Tesra_Client_StartAlarmRecord(int deviceId, int channel, int alarmType, int64_t beginTime,
+                                            int64_t endTime);
+TESRA_API int Tesra_Client_StopAlarmRecord(int deviceId, int channel, int alarmType, int64_t beginTime,
+                                           int64_t endTime);
+TESRA_API int Tesra_Client_OpenSound(int wnd);
+TESRA_API int Tesra_Client_CloseSound(int wnd);
+TESRA_API bool Tesra_Client_isSounding(int wnd);
+/* Four colour values (brightness, contrast, saturation, hue). */
+TESRA_API int Tesra_Client_GetColorInfo(int wnd, int *values);
+TESRA_API int Tesra_Client_SetColorInfo(int wnd, const int *values);
+TESRA_API int Tesra_Client_StopAllRecord(void);
+
+/* ---- device search, configuration, logs and upgrade */
+/* LAN search into buffer (capacity *count, the number found on return);
+ * devices in the list are left out unless includeKnown. Returns 0. */
+TESRA_API int Tesra_Client_SearchDevice(Tesra_LanDeviceInfo *buffer, int *count, bool includeKnown, int timeoutMs,
+                                        int mode);
+/* Synchronous configuration of the device at a position of the device table. */
+TESRA_API int Tesra_Client_DevGetConfig(int position, int command, void *buffer, int length);
+TESRA_API int Tesra_Client_DevSetConfig(int position, int command, void *buffer, int length);
+TESRA_API int Tesra_Client_QueryDeviceLogInfo(const char *deviceName, int value, int logType, int64_t beginTime,
+                                              int64_t endTime, int subType);
+TESRA_API int Tesra_Client_ExportDeviceLogInfo(const char *deviceName, int value, int logType, int64_t beginTime,
+                                               int64_t endTime, Tesra_LogExportCallback callback, intptr_t user);
+TESRA_API int Tesra_Client_GetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length,
+                                           int flag);
+TESRA_API int Tesra_Client_SetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length);
+TESRA_API int Tesra_Client_GetDeviceConfig_V2(int deviceId, int channel, int command, void *info, int value1,
+                                              int value2);
+TESRA_API int Tesra_Client_SetDeviceConfig_V2(int deviceId, int channel, int command, void *info, int value);
+TESRA_API int Tesra_Client_GetDeviceEncodeConfigBitRateValue(int deviceId, int reserved, void *record, int value1,
+                                                             int value2, int value3);
+TESRA_API int Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(int deviceId, int reserved, void *record,
+                                                                           int value1, int value2, int value3,
+                                                                           int unused);
+TESRA_API int Tesra_Client_SearchWifiDevices(int deviceId, int channel, void *buffer);
+TESRA_API int Tesra_Client_GetChannelName(int deviceId, void *record);
+TESRA_API int Tesra_Client_StartDeviceUpgrade(int deviceId, const char *file, int value1, int value2);
+TESRA_API int Tesra_Client_StartDeviceBatchUpgrade(const char *file, int value, const int *devices, int count);
+TESRA_API int Tesra_Client_SetFishEyeMode(int deviceId, int value, int mode);
+TESRA_API int Tesra_Client_GetDecoderStatus(int deviceId, void *buffer);
+TESRA_API int Tesra_Client_GetAutoGetAddress(int deviceId, void *value);
+TESRA_API int Tesra_Client_ModifyDeviceIP(int deviceId, void *value);
+TESRA_API int Tesra_Client_GetOemDeviceStatusInfo(int deviceId);
+TESRA_API int Tesra_Client_GetDeviceConfigByFunction(int deviceId, int channel, int function, void *buffer,
+                                                     int length, int flag, const char *configName);
+TESRA_API int Tesra_Client_SetDeviceConfigByFunction(int deviceId, int channel, int function, void *buffer,
+                                                     int length, int flag, const char *configName);
+TESRA_API int Tesra_Client_DeviceLoginOrLogout(int deviceId, bool login);
+/* Automatic address correction of unreachable devices (login module); 1, or
+ * 0 before Tesra_Client_Init. */
+TESRA_API int Tesra_Client_EnableAutoModDeviceIP(int flag);
+TESRA_API int Tesra_Client_SetAutoModifyIP(int flag);
+/* Network settings of a LAN search result without log-in: the device's
+ * answer (above 0 success), 0 when the ID text is not among the results. */
+TESRA_API int Tesra_Client_ModifyIPWithoutLogin(const char *idText, const char *address, int port, const char *mask,
+                                                const char *gateway, const char *userName, const char *password);
+
+/* ---- device control */
+TESRA_API int Tesra_Client_StartTalk(int deviceId, int channel);
+TESRA_API int Tesra_Client_StopTalk(int deviceId, int channel);
+TESRA_API int Tesra_Client_SendPTZCtrl(int deviceId, int channel, int command, int value, int unused);
+TESRA_API int Tesra_Client_RebootDevice(int deviceId);
+/* 0 when no device has the name. */
+TESRA_API int Tesra_Client_ClearDevLog(const char *deviceName);
+TESRA_API int Tesra_Client_SycDeviceTime(int deviceId);
+
+/* ---- record search, playback and downloads */
+TESRA_API int Tesra_Client_QueryDeviceRecord(int deviceId, int channel, int64_t beginTime, int64_t endTime,
+                                             int recordType, int value1, int value2);
+/* -1 null files, -37 no playback window slot. */
+TESRA_API int Tesra_Client_PlaybackByFile(int wnd, const Tesra_RecordInfo *files, int count, int64_t startTime,
+                                          Tesra_PlayPosCallback callback, intptr_t user);
+TESRA_API int Tesra_Client_PlaybackByTime(int wnd, const Tesra_TimeRecordInfo *span, int count, int64_t startTime,
+                                          Tesra_PlayPosCallback callback, intptr_t user);
+TESRA_API int Tesra_Client_StopPlayback(int wnd);
+TESRA_API int Tesra_Client_StopAllPlayback(void);
+TESRA_API int Tesra_Client_PasuePlayback(int wnd);
+TESRA_API int Tesra_Client_FastPlayback(int wnd);
+TESRA_API int Tesra_Client_SlowPlayback(int wnd);
+TESRA_API int Tesra_Client_SeekPlayback(int wnd, int position);
+/* 0 without a window slot; else the run state, with the play kind in *status. */
+TESRA_API int Tesra_Client_GetPlaybackStatus(int wnd, int *status);
+TESRA_API int Tesra_Client_PlaybackNextFrame(int wnd);
+TESRA_API int Tesra_Client_PlaybackPreFrame(int wnd);
+/* The local recordings of a channel overlapping [begin, end] (type 0: any):
+ * the number found (which may exceed the *count copied); -1 for a null
+ * argument. */
+TESRA_API int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t beginTime, int64_t endTime,
+                                                     int recordType, Tesra_RecordInfo *records, int *count);
+TESRA_API int Tesra_Client_StartDownloadRecordFile(const Tesra_RecordInfo *record, Tesra_PlayPosCallback callback,
+                                                   intptr_t user);
+TESRA_API int Tesra_Client_DownloadByTime(const Tesra_TimeRecordInfo *span, Tesra_PlayPosCallback callback,
+                                          intptr_t user);
+TESRA_API int Tesra_Client_StopDownloadRecordFile(int handle);
+TESRA_API int Tesra_Client_StopDownloadRecordByTime(int handle);
+/* Converts a recorded stream file to AVI; event (3, 26) at its end. */
+TESRA_API int Tesra_Client_ChangedRecordFormatFromH264ToAVI(const char *source, const char *target, int flag);
 
 #ifdef __cplusplus
 }

@@ -24,6 +24,15 @@ int TesraLinkHeaderCheck(void)
     bool (*playing)(int) = Tesra_Client_IsWindowPlaying;
     int (*query)(int, int, int64_t, int64_t, int, Tesra_RecordInfo *, int *) = Tesra_Client_QureyDeviceRecordByChannel;
     int (*log)(Tesra_LogInfo) = Tesra_Client_WriteLocalLogInfo;
+    bool (*slot)(Tesra_SkedraDeviceInfo) = Tesra_Client_AddSkedraDevice;
+    int (*settings)(const struct Tesra_RecordSettingsInfo *) = Tesra_Client_SetRecordSettings;
+    int (*login)(const char *, const char *, int, const char *) = Tesra_Client_UserLogin;
+    int (*byIp)(const char *, int, const char *, const char *, int, const char *, int, int, int, int)
+        = Tesra_Client_AddDeviceByIP;
+    int (*playback)(int, const Tesra_RecordInfo *, int, int64_t, Tesra_PlayPosCallback, intptr_t)
+        = Tesra_Client_PlaybackByFile;
+    int (*logExport)(const char *, int, int, int64_t, int64_t, Tesra_LogExportCallback, intptr_t)
+        = Tesra_Client_ExportDeviceLogInfo;
     Tesra_MessageCallback event = OnEvent;
     Tesra_DrawCallback draw = OnDraw;
     Tesra_DeviceInfo device;
@@ -42,5 +51,6 @@ int TesraLinkHeaderCheck(void)
     view.WindowMode = (int32_t)TESRA_CHANNEL_KEY(1, 2);
     return device.Port + lan.TcpPort + alarms.Setting[10].Type + plan.Wnd + week.Period[5].EndTime
         + tour.Wnd[63].DeviceID + view.WindowMode + (init != 0) + (uninit != 0) + (playing != 0) + (query != 0)
-        + (log != 0) + (event != 0) + (draw != 0);
+        + (log != 0) + (event != 0) + (draw != 0) + (slot != 0) + (settings != 0) + (login != 0) + (byIp != 0)
+        + (playback != 0) + (logExport != 0);
 }

@@ -1,5 +1,6 @@
 #include "CRavokSdk.h"
 
+#include "CRavokMedia.h"
 #include "CWireSocket.h"
 #include "CWireWriter.h"
 
@@ -72,6 +73,7 @@ void CRavokSdk::Cleanup()
         m_stateUser = 0;
     }
     m_reset.Clear();
+    CRavokMedia::Instance()->Clear();
     for (auto &entry : streams) {
         entry.second->Close();
     }
@@ -257,6 +259,7 @@ int CRavokSdk::Logout(int handle)
     for (const auto &stream : streams) {
         stream->Close();
     }
+    CRavokMedia::Instance()->EndLogin(handle);
     session->Close(true);
     return 0;
 }
@@ -344,6 +347,19 @@ int CRavokSdk::StopRealPlay(int streamHandle)
     }
     live->Close();
     return 0;
+}
+
+bool CRavokSdk::Endpoint(int loginHandle, uint32_t &address, uint16_t &port, int &waitMs)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_sessions.find(loginHandle);
+    if (it == m_sessions.end()) {
+        return false;
+    }
+    address = it->second->Address();
+    port = it->second->Port();
+    waitMs = m_connectWaitMs;
+    return true;
 }
 
 std::shared_ptr<CRavokSession> CRavokSdk::Find(int handle)

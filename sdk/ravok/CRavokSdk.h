@@ -65,6 +65,10 @@ public:
 
     CRavokReset &Reset() { return m_reset; }
 
+    // Where a log-in's device listens and the connect wait, for the
+    // connections a log-in opens beside itself; false for an unknown log-in.
+    bool Endpoint(int loginHandle, uint32_t &address, uint16_t &port, int &waitMs);
+
     void OnPush(int handle, const wire::WireHeader &header, const std::vector<uint8_t> &payload) override;
     void OnLost(int handle, const std::string &address, int port) override;
     void OnStreamLost(int streamHandle, int loginHandle, int channel) override;

@@ -1,10 +1,9 @@
 #include "CRavokStream.h"
 
-#include "CWireAuth.h"
+#include "CRavokLink.h"
 #include "CWireFrame.h"
 #include "CWireReader.h"
 #include "CWireSocket.h"
-#include "CWireWriter.h"
 #include "WireProtocol.h"
 
 #include <cerrno>
@@ -29,21 +28,6 @@ bool StartsPicture(const std::vector<uint8_t> &bytes)
 {
     return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1
         && (bytes[3] == 0xFC || bytes[3] == 0xF9);
-}
-
-bool Exchange(int fd, CWireInbox &inbox, uint16_t type, uint32_t seq, const std::vector<uint8_t> &payload, int waitMs,
-    std::vector<uint8_t> &answer)
-{
-    wire::WireHeader header;
-    header.type = type;
-    header.seq = seq;
-    header.wait = static_cast<uint32_t>(waitMs);
-    if (!CWireSocket::SendFrame(fd, header, payload, waitMs)) {
-        return false;
-    }
-    wire::WireHeader reply;
-    return CWireSocket::ReadFrame(fd, inbox, reply, answer, waitMs) && reply.type == type && reply.seq == seq
-        && (reply.flags & wire::FlagAnswer);
 }
 
 } // namespace
@@ -77,34 +61,9 @@ int CRavokStream::Open(
     if (m_fd < 0) {
         return wire::ErrOffline;
     }
-    std::vector<uint8_t> answer;
-    CWireWriter hello;
-    hello.PutU32(wire::kProtocolVersion).PutU8(1).PutI32(wire::PurposeStream);
-    if (!Exchange(m_fd, m_inbox, wire::MsgHello, 1, hello.Data(), waitMs, answer)) {
-        return wire::ErrTimeout;
-    }
-    CWireReader helloAnswer(answer);
-    int32_t result = 0;
-    std::vector<uint8_t> nonce;
-    helloAnswer.GetI32(result);
-    if (result < 0) {
-        return result;
-    }
-    if (!helloAnswer.GetBytes(nonce)) {
-        return wire::ErrOffline;
-    }
-    CWireWriter attach;
-    const std::vector<uint8_t> proof = CWireAuth::StreamProof(ticket, nonce, streamId);
-    attach.PutU32(streamId).PutBytes(proof.data(), proof.size());
-    if (!Exchange(m_fd, m_inbox, wire::MsgLiveAttach, 2, attach.Data(), waitMs, answer)) {
-        return wire::ErrTimeout;
-    }
-    CWireReader attachAnswer(answer);
-    if (!attachAnswer.GetI32(result)) {
-        return wire::ErrOffline;
-    }
-    if (result < 0) {
-        return result;
+    const int rc = CRavokLink::Handshake(m_fd, m_inbox, wire::MsgLiveAttach, streamId, ticket, waitMs);
+    if (rc != 0) {
+        return rc;
     }
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     return m_wakeFd < 0 ? wire::ErrOffline : 0;

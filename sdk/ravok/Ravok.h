@@ -15,6 +15,21 @@
  *   included.
  * - Waits are in ms; a wait of 0 or below means the default of 5000 ms.
  * - Records are little-endian, packed, with the sizes and offsets below.
+ *
+ * Roles and our names for them (recorded media, talk, transfer, upgrade):
+ *   find files                      Ravok_FindFile
+ *   play a file / a time span       Ravok_PlayBackByName / Ravok_PlayBackByTime
+ *   download a file / a time span   Ravok_GetFileByName / Ravok_GetFileByTime
+ *   playback control                Ravok_PlayBackControl
+ *   stop playback / download        Ravok_StopPlayBack / Ravok_StopGetFile
+ *   picture download / its end      Ravok_GetNetPicV2 / Ravok_StopGetNetPic
+ *   talk with the device / channel  Ravok_StartTalk / Ravok_StartChannelTalk
+ *   stop talk / send talk audio     Ravok_StopTalk / Ravok_SendTalkData
+ *   file send / file receive        Ravok_SendFile / Ravok_RecvFile
+ *   upgrade log-in                  Ravok_Login (connect type 1 is a TCP log-in)
+ *   upgrade start (two kinds)       Ravok_StartUpgrade / Ravok_StartUpgradeV2
+ *   upgrade state / close           Ravok_GetUpgradeState / Ravok_CloseUpgradeHandle
+ *   last error                      Ravok_GetLastError
  */
 #ifndef RAVOK_H
 #define RAVOK_H
@@ -36,6 +51,7 @@ extern "C" {
 #define RAVOK_ERR_NOT_SUPPORTED (-10000) /* command or name unknown to the device */
 #define RAVOK_ERR_PARAM (-10002) /* bad argument, unknown handle, buffer too small */
 #define RAVOK_ERR_TIMEOUT (-10005) /* no answer within the wait */
+#define RAVOK_ERR_NOT_FOUND (-10010) /* no such file, or nothing in the span asked for */
 #define RAVOK_ERR_NO_RIGHT (-11300) /* the device refused the operation */
 #define RAVOK_ERR_PASSWORD (-11301) /* wrong password */
 #define RAVOK_ERR_NO_USER (-11302) /* no such user */
@@ -63,6 +79,16 @@ extern "C" {
 
 /* Data types of the real-play data callback. */
 #define RAVOK_DATA_FRAME 0 /* one whole private-format frame, head first */
+
+/* PTZ commands of presets and tours. */
+#define RAVOK_PTZ_SET_PRESET 17
+#define RAVOK_PTZ_CLEAR_PRESET 18
+#define RAVOK_PTZ_GOTO_PRESET 19
+#define RAVOK_PTZ_ADD_TOUR_POINT 26
+#define RAVOK_PTZ_DEL_TOUR_POINT 27
+#define RAVOK_PTZ_START_TOUR 28
+#define RAVOK_PTZ_STOP_TOUR 29
+#define RAVOK_PTZ_CLEAR_TOUR 30
 
 /* Device control kinds. */
 #define RAVOK_CTRL_REBOOT 0
@@ -230,7 +256,108 @@ typedef struct Ravok_PtzBlock
     int32_t Stop;
 } Ravok_PtzBlock;
 
+/* A preset, or a point of a tour, as the PTZ commands with a buffer read it
+ * back (68 bytes). */
+typedef struct Ravok_PtzPreset
+{
+    uint8_t Channel; /* 0 */
+    uint8_t Preset; /* 1: preset number, 1-255 */
+    uint8_t Reserved[2]; /* 2 */
+    int32_t Stay; /* 4: a tour point's stay at the preset in seconds; 0 for a preset */
+    char Name[60]; /* 8 */
+} Ravok_PtzPreset;
+
+/* Time of a search condition: six 32-bit words, device local time. */
+typedef struct Ravok_SearchTime
+{
+    int32_t Year;
+    int32_t Month;
+    int32_t Day;
+    int32_t Hour;
+    int32_t Minute;
+    int32_t Second;
+} Ravok_SearchTime;
+
+/* File search, playback and download by time (160 bytes). A file matches
+ * when it overlaps [Begin, End). */
+typedef struct Ravok_FindCondition
+{
+    int32_t Channel; /* 0: counted from 0 */
+    int32_t FileType; /* 4: RAVOK_FILE_* (ignored by playback and download by time) */
+    Ravok_SearchTime Begin; /* 8 */
+    Ravok_SearchTime End; /* 32 */
+    char FileName[36]; /* 56: Ravok_GetFileByTime leaves the device's name of the file here */
+    int32_t Stream; /* 92: RAVOK_STREAM_MAIN or RAVOK_STREAM_SUB */
+    char TypeText[32]; /* 96: RAVOK_FILE_SMART: the tag letters wanted, some of "IGSU" (empty: all four) */
+    char Extension[32]; /* 128: RAVOK_FILE_SMART: "jpg" for pictures, else recordings ("h264") */
+} Ravok_FindCondition;
+
+/* One file found, and the file given to playback and download (188 bytes). */
+typedef struct Ravok_FileEntry
+{
+    int32_t Channel; /* 0 */
+    int32_t Size; /* 4: bytes; for recordings the nominal size (bit rate x length), the
+                     download reports the true one */
+    char FileName[108]; /* 8: the device's name; it names the file to play or download */
+    Ravok_Time Begin; /* 116: year, month, day, weekday, hour, minute, second, 0 */
+    Ravok_Time End; /* 148 */
+    int32_t Disk; /* 180: the device's disk, 0 */
+    int32_t Reserved; /* 184 */
+} Ravok_FileEntry;
+
+/* Picture download condition of Ravok_GetNetPicV2 (104 bytes). */
+typedef struct Ravok_PictureCondition
+{
+    int32_t Channel; /* 0 */
+    int32_t Kind; /* 4: RAVOK_PICTURE_ALL */
+    char Type[32]; /* 8: "F" */
+    Ravok_Time Begin; /* 40: year, month, day, -, hour, minute, second, - */
+    Ravok_Time End; /* 72 */
+} Ravok_PictureCondition;
+
 #pragma pack(pop)
+
+/* File types of Ravok_FindCondition. Recordings carry their kind as a tag in
+ * the file name: "[A]" alarm, "[M]" motion, "[R]" regular, "[H]" manual,
+ * "[I]", "[G]", "[S]", "[U]" video analysis. Pictures are taken at the start
+ * of alarm recordings (every tag but R and H). */
+#define RAVOK_FILE_ALL 0 /* every recording */
+#define RAVOK_FILE_ALARM 1
+#define RAVOK_FILE_MOTION 2
+#define RAVOK_FILE_REGULAR 3
+#define RAVOK_FILE_MANUAL 4
+#define RAVOK_FILE_KEY 5 /* none are kept */
+#define RAVOK_FILE_PICTURES 10 /* pictures: 10 + the recording type above (10 every picture) */
+#define RAVOK_FILE_SMART 18 /* the analysis tags of TypeText, recordings or pictures by Extension */
+#define RAVOK_FIND_PAGE 64 /* most entries one Ravok_FindFile returns */
+
+/* Ravok_PictureCondition.Kind: every picture of the span. */
+#define RAVOK_PICTURE_ALL 24
+
+/* Actions of Ravok_PlayBackControl. */
+#define RAVOK_PLAY_PAUSE 0
+#define RAVOK_PLAY_RESUME 1
+#define RAVOK_PLAY_SEEK 2 /* value: seconds from the begin of the file or span */
+#define RAVOK_PLAY_FAST 3 /* value 0-3: normal, 2, 4, 8 times */
+#define RAVOK_PLAY_SLOW 4 /* value 0-3: normal, 1/2, 1/4, 1/8 */
+
+/* The last position a playback or download reports. */
+#define RAVOK_POS_END 0xFFFFFFFFu
+
+/* Kind of the talk data callback: audio from the device. */
+#define RAVOK_TALK_FROM_DEVICE 1
+
+/* Types of the file send callback. */
+#define RAVOK_SEND_DONE 1 /* the device took the whole file */
+#define RAVOK_SEND_FAILED 2 /* not taken as it is; value: 603 taken but a reboot applies it, else -(SDK error) */
+#define RAVOK_SEND_LOST 3 /* the connection ended first */
+/* Status of the file receive callback on success (else the SDK error). */
+#define RAVOK_RECV_DONE 100
+
+/* Upgrade states (Ravok_GetUpgradeState). */
+#define RAVOK_UPGRADE_DONE 1
+#define RAVOK_UPGRADE_RUNNING 2
+#define RAVOK_UPGRADE_FAILED 3
 
 /* Callbacks. */
 typedef void (*Ravok_DisconnectCallback)(int loginHandle, const char *address, int port, intptr_t user);
@@ -344,6 +471,21 @@ RAVOK_API int Ravok_PTZControl(int loginHandle, int channel, int command, int st
 RAVOK_API int Ravok_PTZControlEx(
     int loginHandle, int channel, int command, int value1, int value2, int value3, int stop);
 RAVOK_API int Ravok_PTZControlExtend(int loginHandle, int channel, const Ravok_PtzBlock *block);
+/* PTZ with three values and a buffer: the buffer's size bytes go to the
+ * device with the command, and the device's answer is written over the start
+ * of the buffer (RAVOK_ERR_PARAM when it does not fit). 1 or 0. Answers of
+ * the preset and tour commands (value1, value2, value3 as below):
+ *   RAVOK_PTZ_SET_PRESET   (preset)             the preset's Ravok_PtzPreset
+ *   RAVOK_PTZ_CLEAR_PRESET (preset)             the same; the preset also leaves every tour
+ *   RAVOK_PTZ_GOTO_PRESET  (preset)             the same; an unknown preset fails
+ *   RAVOK_PTZ_ADD_TOUR_POINT (tour, preset, stay)   the tour number as one byte, then the
+ *                                               point's Ravok_PtzPreset (69 bytes)
+ *   RAVOK_PTZ_DEL_TOUR_POINT (tour, preset)     the same for the first point of that preset
+ *   RAVOK_PTZ_CLEAR_TOUR   (tour)               the tour number as one byte
+ * Other commands answer nothing and leave the buffer as it was. Presets and
+ * tours change the same way through Ravok_PTZControlEx. */
+RAVOK_API int Ravok_PTZControlWithBuffer(int loginHandle, int channel, int command, int value1, int value2, int value3,
+    int stop, char *buffer, int size, int waitMs);
 
 /* Sets the device clock from a Ravok_Time (local time and daylight flag). 1 or 0. */
 RAVOK_API int Ravok_SetDevTime(int loginHandle, const Ravok_Time *time, int reserved);
@@ -363,11 +505,112 @@ RAVOK_API int Ravok_FindDevLog(int loginHandle, const Ravok_LogQuery *query, voi
 RAVOK_API int Ravok_StartUploadData(int loginHandle, int kind, int value1, int value2, const char *text);
 RAVOK_API int Ravok_StopUploadData(int loginHandle, int kind, const char *text);
 
+/* Recorded media, talk, file transfer and upgrade.
+ *
+ * Playback, download, picture, talk and transfer handles are positive and
+ * never equal a live stream handle. Each runs on a connection of its own,
+ * and its callbacks run on that connection's thread; once a stop call (or
+ * Ravok_Logout, which ends them all) returns, its callbacks do not run again
+ * (called from inside one, that one still finishes). */
+
+/* Playback and download position: (handle, total, done, user). Downloads by
+ * file count bytes; playback and downloads by time count milliseconds of
+ * recording from the begin of the file or span. The last call of a playback
+ * or download that reached its end has done = RAVOK_POS_END. */
+typedef void (*Ravok_PosCallback)(int handle, unsigned int total, unsigned int done, intptr_t user);
+/* One picture (a key-frame head of encode type 3, then the JPEG bytes) and
+ * the number of pictures the download holds. */
+typedef void (*Ravok_PictureCallback)(unsigned char *buffer, int size, int total, intptr_t user);
+/* Talk audio from the device: one packet, an audio frame head and its
+ * G.711 A-law bytes; kind RAVOK_TALK_FROM_DEVICE. */
+typedef void (*Ravok_TalkDataCallback)(int talkHandle, char *data, int length, char kind, intptr_t user);
+/* End of a file send: (log-in handle, RAVOK_SEND_*, value, 0, user). */
+typedef void (*Ravok_FileSendCallback)(int loginHandle, int type, int value, int reserved, intptr_t user);
+/* End of a file receive: (log-in handle, bytes received, 0, RAVOK_RECV_DONE or an SDK error, user). */
+typedef void (*Ravok_FileRecvCallback)(int loginHandle, int value, int reserved, int status, intptr_t user);
+/* Upgrade progress: (log-in handle, upgrade handle, total bytes, bytes sent,
+ * user), whenever the percentage sent changes; sent = -1 once all is sent
+ * and the device writes it; the last call comes in the state
+ * RAVOK_UPGRADE_DONE (sent = total) or RAVOK_UPGRADE_FAILED (sent = the
+ * device's SDK error). */
+typedef void (*Ravok_UpgradeCallback)(int loginHandle, int upgradeHandle, int total, int sent, intptr_t user);
+
+/* Search: 1 with *count entries written to buffer (whole Ravok_FileEntry
+ * records, at most RAVOK_FIND_PAGE and what size holds), sorted by begin;
+ * 0 on failure (RAVOK_ERR_TIMEOUT when the device did not answer in time). */
+RAVOK_API int Ravok_FindFile(
+    int loginHandle, const Ravok_FindCondition *condition, void *buffer, int size, int *count, int waitMs);
+
+/* Playback: a handle, or 0 with the last error (RAVOK_ERR_NOT_FOUND for a
+ * file the device does not have). The device sends the frames at the pace of
+ * their times (by the speed); each reaches the data callback as one whole
+ * frame (RAVOK_DATA_FRAME). Ravok_PlayBackByTime plays the stream's
+ * recordings from the key frame at or before Begin up to End. */
+RAVOK_API int Ravok_PlayBackByName(int loginHandle, const Ravok_FileEntry *file, Ravok_PosCallback position,
+    Ravok_RealDataCallback data, intptr_t user);
+RAVOK_API int Ravok_PlayBackByTime(int loginHandle, const Ravok_FindCondition *condition,
+    Ravok_RealDataCallback data, intptr_t dataUser, Ravok_PosCallback position, intptr_t positionUser);
+/* Download into a local file (created or truncated): a handle or 0. A
+ * recording downloads as its private-format stream, a picture as its JPEG
+ * bytes. Ravok_GetFileByTime takes mode 1 (the span into one file); its path
+ * is a file, or a folder in which the file is made under the device's name
+ * for it. That name, made a safe file name and cut (keeping its extension) to
+ * at most 35 bytes, is left in condition->FileName, terminated within its 36
+ * bytes; nothing after the field changes. */
+RAVOK_API int Ravok_GetFileByName(int loginHandle, const Ravok_FileEntry *file, const char *path,
+    Ravok_PosCallback position, intptr_t user, int reserved);
+RAVOK_API int Ravok_GetFileByTime(int loginHandle, Ravok_FindCondition *condition, const char *path, int mode,
+    Ravok_PosCallback position, intptr_t user, int reserved);
+/* RAVOK_PLAY_* on a playback (pause and resume also on a download): 1 or 0. */
+RAVOK_API int Ravok_PlayBackControl(int handle, int action, int value, int reserved);
+RAVOK_API int Ravok_StopPlayBack(int handle);
+RAVOK_API int Ravok_StopGetFile(int handle);
+
+/* Pictures of a channel's span: the number of pictures (>= 1), delivered one
+ * per callback, or 0 (RAVOK_ERR_NOT_FOUND when the span holds none).
+ * Ravok_StopGetNetPic ends the log-in's picture downloads: 1 or 0. */
+RAVOK_API int Ravok_GetNetPicV2(
+    int loginHandle, const Ravok_PictureCondition *condition, Ravok_PictureCallback callback, intptr_t user);
+RAVOK_API int Ravok_StopGetNetPic(int loginHandle, int reserved);
+
+/* Talk with the device or one channel: a talk handle or 0. The device sends
+ * its audio back as 40 ms packets. Ravok_SendTalkData sends one packet (its
+ * 8-byte head and the payload the head announces): 1 or 0. */
+RAVOK_API int Ravok_StartTalk(int loginHandle, Ravok_TalkDataCallback callback, intptr_t user);
+RAVOK_API int Ravok_StartChannelTalk(int loginHandle, int channel, Ravok_TalkDataCallback callback, intptr_t user);
+RAVOK_API int Ravok_StopTalk(int talkHandle);
+RAVOK_API int Ravok_SendTalkData(int talkHandle, const char *data, int size);
+
+/* File transfer after the device accepted an "OPFile" announcement of the
+ * same log-in. Only the bytes travel, never the local path; the device names
+ * what it keeps. Ravok_SendFile: a handle (non-zero) or 0; its size must be
+ * the announced one. Ravok_RecvFile writes what the device sends into path:
+ * a handle (> 0) or a negative SDK error. */
+RAVOK_API int Ravok_SendFile(int loginHandle, const char *path, Ravok_FileSendCallback callback, intptr_t user);
+RAVOK_API int Ravok_RecvFile(int loginHandle, const char *path, int size, int channel, int reserved,
+    Ravok_FileRecvCallback callback, intptr_t user, int waitMs);
+
+/* Upgrade from a file (two kinds of image): an upgrade handle > 0, or 0 with
+ * the last error. The device reboots with its new version once it reported
+ * RAVOK_UPGRADE_DONE. Ravok_GetUpgradeState: RAVOK_UPGRADE_*, 0 for an
+ * unknown handle. Ravok_CloseUpgradeHandle ends a running upgrade and frees
+ * the handle: 1 or 0. */
+RAVOK_API int Ravok_StartUpgrade(
+    int loginHandle, const char *path, int reserved, Ravok_UpgradeCallback callback, intptr_t user);
+RAVOK_API int Ravok_StartUpgradeV2(
+    int loginHandle, const char *path, int reserved, Ravok_UpgradeCallback callback, intptr_t user);
+RAVOK_API int Ravok_GetUpgradeState(int upgradeHandle);
+RAVOK_API int Ravok_CloseUpgradeHandle(int upgradeHandle);
+
 #ifdef __cplusplus
 }
 #endif
 
 #ifdef __cplusplus
+static_assert(sizeof(Ravok_SearchTime) == 24, "Ravok_SearchTime size");
+static_assert(sizeof(Ravok_FindCondition) == 160, "Ravok_FindCondition size");
+static_assert(sizeof(Ravok_FileEntry) == 188, "Ravok_FileEntry size");
+static_assert(sizeof(Ravok_PictureCondition) == 104, "Ravok_PictureCondition size");
 static_assert(sizeof(Ravok_DeviceInfo) == 832, "Ravok_DeviceInfo size");
 static_assert(sizeof(Ravok_ClientInfo) == 20, "Ravok_ClientInfo size");
 static_assert(sizeof(Ravok_LanDevice) == 536, "Ravok_LanDevice size");
@@ -376,6 +619,7 @@ static_assert(sizeof(Ravok_NetConfig) == 400, "Ravok_NetConfig size");
 static_assert(sizeof(Ravok_LogQuery) == 72, "Ravok_LogQuery size");
 static_assert(sizeof(Ravok_LogEntry) == 160, "Ravok_LogEntry size");
 static_assert(sizeof(Ravok_LogReply) == 20484, "Ravok_LogReply size");
+static_assert(sizeof(Ravok_PtzPreset) == 68, "Ravok_PtzPreset size");
 #endif
 
 #endif /* RAVOK_H */

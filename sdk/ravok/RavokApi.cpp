@@ -520,6 +520,33 @@ RAVOK_API int Ravok_PTZControlExtend(int loginHandle, int channel, const Ravok_P
     return Ptz(loginHandle, 2, channel, 31, block->Value1, block->Value2, block->Value3, block->Stop);
 }
 
+RAVOK_API int Ravok_PTZControlWithBuffer(int loginHandle, int channel, int command, int value1, int value2, int value3,
+    int stop, char *buffer, int size, int waitMs)
+{
+    if (!buffer || size <= 0) {
+        return Bool(RAVOK_ERR_PARAM);
+    }
+    CWireWriter request;
+    request.PutI32(3).PutI32(channel).PutI32(command).PutI32(value1).PutI32(value2).PutI32(value3).PutI32(stop);
+    request.PutBytes(buffer, static_cast<size_t>(size));
+    std::vector<uint8_t> reply;
+    int32_t result = 0;
+    int rc = Sdk()->Call(loginHandle, wire::MsgPtz, request.Data(), waitMs, reply, result);
+    if (rc == 0) {
+        CWireReader reader(reply);
+        std::vector<uint8_t> answer;
+        // A device that answers nothing leaves the buffer as it was.
+        if (reader.GetBytes(answer) && !answer.empty()) {
+            if (answer.size() > static_cast<size_t>(size)) {
+                rc = RAVOK_ERR_PARAM;
+            } else {
+                memcpy(buffer, answer.data(), answer.size());
+            }
+        }
+    }
+    return Bool(rc);
+}
+
 RAVOK_API int Ravok_SetDevTime(int loginHandle, const Ravok_Time *time, int reserved)
 {
     if (!time) {

@@ -35,12 +35,21 @@
 //   0x0700-0x07FF file transfer and upgrade (reserved)
 //   0x0800        stream data: media bytes of the stream in the header's
 //                 `stream`; payload i32 data type, then the raw bytes
+//   0x0900-0x09FF cloud account service (see below)
 //   0x0F00-0x0FFF datagram messages (UDP)
 //   0x1000-0x7FFF other vendors' stand-ins (reserved)
 //
 // Log-in is a challenge and response: Hello answers a random nonce, Login
 // sends HMAC-SHA256(key = password, "login" | nonce | user) (see CWireAuth).
 // No password crosses the wire.
+//
+// The cloud account service (the cloud client library and the simulator's
+// cloud role) listens on a TCP port of its own. The client says CloudHello
+// and gets a nonce; CloudLogin proves the account password with
+// CWireCloud::LoginProof, so it never travels. A device's user name and
+// password travel sealed (CWireCloud::SealCredentials) with a key derived
+// from the account password and the connection's nonce. Results are the
+// cloud library's codes (1 or above success, negative errors).
 //
 // Live streams travel on connections of their own, so that video never
 // delays the answers on the log-in connection:
@@ -61,6 +70,27 @@
 // stream cannot be encoded. LiveKeyFrame on the log-in connection makes the
 // next video frame of that stream a key frame (IDR with parameter sets) for
 // every viewer.
+//
+// Recorded media, talk and file transfer use the same kind of ticketed
+// connection: an Open request on the log-in connection answers an id and a
+// one-use ticket, and the new connection (Hello with PurposeStream) proves it
+// with PlayAttach, TalkAttach or FileAttach (the proof as for LiveAttach).
+// Both sides then send StreamData frames with the id in `stream`:
+//   - playback: the device sends Frame (one whole frame, head first) at the
+//     pace of the frames' own times, scaled by the speed; Position now and
+//     then; End after the last frame. PlayControl on the log-in connection
+//     pauses, resumes, seeks and changes the speed;
+//   - download: Bytes (the file's bytes in order), Position, End. A download
+//     by file counts its position in bytes, every other kind in milliseconds
+//     of recording from the begin of what is played;
+//   - pictures: one Frame per picture (a key-frame head of encode type 3,
+//     JPEG), End;
+//   - talk: the client sends Frame (one talk packet with its 8-byte head),
+//     the device sends Frame (one G.711 A-law audio frame with its head);
+//   - file to the device, upgrade: the client sends Bytes, the device answers
+//     Result once it has them all (and, for an upgrade, once it has applied
+//     them); file from the device: Bytes, End.
+// Closing the connection ends it, as do a log-out and a lost log-in link.
 #pragma once
 
 #include <cstddef>
@@ -79,6 +109,7 @@ constexpr size_t kProofSize = 32;
 constexpr uint16_t kDefaultDevicePort = 34567;
 constexpr uint16_t kDefaultDiscoveryPort = 34569;
 constexpr uint16_t kDefaultControlPort = 34580;
+constexpr uint16_t kDefaultCloudPort = 15010;
 
 enum Flags : uint16_t {
     FlagAnswer = 0x0001,
@@ -126,8 +157,10 @@ enum MsgType : uint16_t {
     MsgSetTime = 0x0120,
 
     // Device control.
-    // Ptz          req: i32 form (0 simple, 1 with values, 2 extended), i32 channel, i32 command,
-    //                   i32 value1, i32 value2, i32 value3, i32 stop      ans: i32 result
+    // Ptz          req: i32 form (0 simple, 1 with values, 2 extended, 3 with values and a
+    //                   buffer), i32 channel, i32 command, i32 value1, i32 value2, i32 value3,
+    //                   i32 stop, and for form 3 bytes buffer
+    //              ans: i32 result, and for form 3 bytes answer (empty: none)
     // DevControl   req: i32 kind (0 reboot, 1 clear log)                  ans: i32 result
     // LogQuery     req: bytes condition (72)                             ans: i32 result, bytes reply
     // AlarmListen  req: i32 on                                            ans: i32 result
@@ -155,14 +188,65 @@ enum MsgType : uint16_t {
     MsgLiveKeyFrame = 0x0403,
     MsgLiveLast = 0x04FF,
 
-    // Reserved ranges for later work.
+    // Record search, playback, download, pictures (see above).
+    // FindFile     req: bytes condition (160), u32 most entries
+    //              ans: i32 result, bytes entries (188 each, at most 64)
+    // PlayOpen     req: i32 mode (PlayMode), bytes file entry (188) or condition (160)
+    //              ans: i32 result, u32 id, bytes ticket (32), text the device's name of
+    //                   what it sends
+    // PlayAttach   req: u32 id, bytes proof                      ans: i32 result
+    // PlayControl  req: u32 id, i32 action (PlayAction), i32 value  ans: i32 result
+    // PictureOpen  req: bytes condition (104)
+    //              ans: i32 result, u32 id, bytes ticket (32), i32 picture count
     MsgPlaybackFirst = 0x0500,
+    MsgFindFile = 0x0501,
+    MsgPlayOpen = 0x0502,
+    MsgPlayAttach = 0x0503,
+    MsgPlayControl = 0x0504,
+    MsgPictureOpen = 0x0505,
     MsgPlaybackLast = 0x05FF,
+
+    // Talk.
+    // TalkOpen     req: i32 channel (-1 the device)    ans: i32 result, u32 id, bytes ticket (32)
+    // TalkAttach   req: u32 id, bytes proof             ans: i32 result
     MsgTalkFirst = 0x0600,
+    MsgTalkOpen = 0x0601,
+    MsgTalkAttach = 0x0602,
     MsgTalkLast = 0x06FF,
+
+    // File transfer and upgrade. A file transfer needs the "OPFile" JSON
+    // announcement of the same log-in first; an upgrade does not.
+    // FileOpen     req: i32 direction (0 to the device, 1 from it), i32 channel, i64 size
+    //              ans: i32 result, u32 id, bytes ticket (32), i64 size of what follows
+    // UpgradeOpen  req: i32 kind (0 or 1, by the start call), i64 size
+    //              ans: i32 result, u32 id, bytes ticket (32)
+    // FileAttach   req: u32 id, bytes proof             ans: i32 result
     MsgFileFirst = 0x0700,
+    MsgFileOpen = 0x0701,
+    MsgUpgradeOpen = 0x0702,
+    MsgFileAttach = 0x0703,
     MsgFileLast = 0x07FF,
     MsgStreamData = 0x0800,
+
+    // Cloud account service. Requests other than CloudHello and
+    // CloudTestUpdate need a CloudLogin on the connection first.
+    // CloudHello        req: u32 version                     ans: i32 result, bytes nonce
+    // CloudLogin        req: text account, bytes proof        ans: i32 result
+    // CloudDeviceList   req: -                                ans: i32 count or error, then per device:
+    //                                                              text serial, text name, bytes credentials
+    // CloudAddDevice    req: text serial, text name, text address, text port, bytes credentials
+    //                                                         ans: i32 result
+    // CloudChangeDevice req: text serial, text name, bytes credentials   ans: i32 result
+    // CloudDeleteDevice req: text serial                      ans: i32 result
+    // CloudTestUpdate   req: text product, text build          ans: i32 result, i32 status, text version,
+    //                                                              text info, text detail
+    MsgCloudHello = 0x0901,
+    MsgCloudLogin = 0x0902,
+    MsgCloudDeviceList = 0x0903,
+    MsgCloudAddDevice = 0x0904,
+    MsgCloudChangeDevice = 0x0905,
+    MsgCloudDeleteDevice = 0x0906,
+    MsgCloudTestUpdate = 0x0907,
 
     // Datagrams.
     // Probe            req: i32 vendor family (-1 all, 0 the maker's)   ans: bytes LAN entry (536), one per device
@@ -187,6 +271,7 @@ enum Error : int32_t {
     ErrNotSupported = -10000, // the device does not know the command or name
     ErrParam = -10002, // bad argument, unknown handle, buffer too small
     ErrTimeout = -10005, // no answer within the wait
+    ErrNotFound = -10010, // no such file, or nothing in the span asked for
     ErrNoRight = -11300, // the device refused the operation
     ErrPassword = -11301, // wrong password
     ErrNoUser = -11302, // no such user
@@ -201,12 +286,33 @@ enum Error : int32_t {
 enum HelloPurpose : int32_t {
     PurposeLogin = 0,
     PurposeNoLogin = 1,
-    PurposeStream = 2, // a live stream connection (LiveAttach)
+    PurposeStream = 2, // a ticketed connection (LiveAttach, PlayAttach, TalkAttach, FileAttach)
 };
 
 // Data types of StreamData frames.
 enum StreamDataType : int32_t {
     StreamDataFrame = 0, // one whole private-format frame, head first
+    StreamDataEnd = 1, // nothing follows: all was sent
+    StreamDataPosition = 2, // u32 total, u32 done (bytes or milliseconds, by kind)
+    StreamDataBytes = 3, // the next bytes of a file
+    StreamDataResult = 4, // i32 result (1 or an SDK error), text (an upgrade: the new version)
+};
+
+// Modes of PlayOpen.
+enum PlayMode : int32_t {
+    PlayByFile = 0, // file entry
+    PlayByTime = 1, // condition: channel, begin, end, stream
+    DownloadByFile = 2, // file entry
+    DownloadByTime = 3, // condition
+};
+
+// Actions of PlayControl.
+enum PlayAction : int32_t {
+    PlayPause = 0,
+    PlayResume = 1,
+    PlaySeek = 2, // value: seconds from the begin of what is played
+    PlayFast = 3, // value 0-3: normal, 2, 4 or 8 times
+    PlaySlow = 4, // value 0-3: normal, 1/2, 1/4 or 1/8
 };
 
 constexpr size_t kTicketSize = 32;

@@ -3,6 +3,10 @@
 // process-wide singleton that the vendor factory hands out by vendor type.
 // Handles are the log-in handles ConnectDevice returned (0 or below: not
 // logged in) and the stream handles of ConnectChanel and the playback calls.
+//
+// Results: client result codes (translateSdkError) or booleans. An operation
+// an adapter does not support answers -25 (false, or 0 where the result is a
+// handle or count) without touching the device.
 #pragma once
 
 #include "TesraLink.h"
@@ -26,10 +30,10 @@ typedef void (*DisconnectCallback)(int reserved, int loginHandle, void *user);
 typedef void (*ConnectStateCallback)(int value, int kind, int value2, void *user);
 // Record search results: (request id, records, count or status, user).
 typedef void (*RecordQueryCallback)(int requestId, const void *records, int count, void *user);
-// Playback and download position: (stream handle, done, total, user).
-typedef void (*PlayPositionCallback)(int streamHandle, int64_t done, int64_t total, void *user);
-// Talk audio from the device: (talk handle, data, size, user).
-typedef void (*TalkDataCallback)(int talkHandle, const char *data, int size, void *user);
+// Playback and download position: (stream handle, total size, current position, user).
+typedef void (*PlayPositionCallback)(int streamHandle, int64_t total, int64_t position, void *user);
+// Talk audio from the device: (talk handle, data, length, kind, user).
+typedef void (*TalkDataCallback)(int talkHandle, const char *data, int length, int kind, void *user);
 
 class ISocketInterFace
 {
@@ -44,21 +48,30 @@ public:
         = 0;
     virtual int DisconnectChanel(int streamHandle, int loginHandle, int channel, int reserved) = 0;
     virtual int Reserved1(int, int, int, int, int, int, int, int, int) = 0;
-    virtual int GetDevConfig(int loginHandle, const char *deviceKey, int command, int channel, char *buffer, int size,
-        int *returned, int rawResult)
+    // Binary configuration by command number. `rawResult` 1 returns the SDK's
+    // own value, 0 the translated client code; `deviceId` (0: none) is there
+    // for adapters that want it; `returned` gets the record's length.
+    virtual int GetDevConfig(
+        int loginHandle, int deviceId, int command, int channel, char *buffer, int size, int *returned, int rawResult)
         = 0;
     virtual int SetDevConfig(
-        int loginHandle, const char *deviceKey, int command, int channel, const char *buffer, int size, int rawResult)
+        int loginHandle, int deviceId, int command, int channel, const char *buffer, int size, int rawResult)
         = 0;
     virtual bool Reserved2(int, int, int, int, int, int, int) = 0;
     virtual int MakeKeyFrame(int loginHandle, int channel, int stream) = 0;
-    // `params`: four 32-bit words; preset (17-19) and tour (26, 27) commands
-    // write the device's record into `reply`.
+    // `params`: three 32-bit values (speed or preset) and the stop flag as the
+    // byte after them (16 bytes). Preset (17-19) and tour (26, 27, 30)
+    // commands send `reply` to the device and get its record back in it (68
+    // bytes for a preset, the tour byte and 68 for a tour point). `wait` is
+    // taken for the callers' sake: the call always waits for the answer.
     virtual bool PTZControl(
         int loginHandle, int command, int channel, const int32_t *params, char *reply, int replyLength, int wait)
         = 0;
-    virtual int StartTalk(int loginHandle, int reserved, TalkDataCallback callback, void *user) = 0;
-    virtual int StartChannelTalk(int loginHandle, int channel, int reserved, TalkDataCallback callback, void *user) = 0;
+    // `parameters`: the caller's talk parameter record, which the SDKs may ignore.
+    virtual int StartTalk(int loginHandle, const void *parameters, TalkDataCallback callback, void *user) = 0;
+    virtual int StartChannelTalk(
+        int loginHandle, int channel, const void *parameters, TalkDataCallback callback, void *user)
+        = 0;
     virtual int StopTalk(int talkHandle, int reserved) = 0;
     virtual int SendTalkData(int talkHandle, const char *data, int length) = 0;
     virtual int FindFile(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user) = 0;
@@ -99,7 +112,8 @@ public:
     virtual void SetRecordQueryCallback(RecordQueryCallback callback) = 0;
     // The search condition is followed by the result callback's user value.
     virtual int GetNetPicture(const RecordQueryCondition &condition, void *user) = 0;
-    // type 0 device message, 1 connection lost, 2 connection state.
+    // type 0 device message, 1 connection lost, 2 connection state; a null
+    // callback clears the type. 1 stored; the type itself for any other type.
     virtual int SetCallback(int type, void *callback, void *user) = 0;
 
     // The stream-callback map, shared by every adapter.

@@ -6,17 +6,23 @@
 //   2            the Hikvision adapter
 //   3            the Dahua adapter
 //   anything else: no adapter (null); callers skip the operation.
-// The device type is accepted for the callers' sake and not used.
+// The ONVIF, Hikvision and Dahua adapters are not built yet: their types give
+// null as well. The device type is accepted for the callers' sake and not used.
 //
-// Traps: the pointer stays valid only until releaseSocketInterface for the
-// same family, so nobody keeps it across a release. Release deletes the maker's,
-// the ONVIF and the Dahua adapter; it leaves the Hikvision adapter alone.
-// Creation is guarded, so any thread may ask first.
+// The adapter is shared: hold the pointer for as long as you use it. A release
+// forgets the family's adapter (the maker's, the ONVIF and the Dahua one; the
+// Hikvision adapter stays); it goes, and its SDK is cleaned up, when its last
+// holder lets go, and the next request creates a new one. Since the vendor
+// SDKs are process-wide, release only when nothing uses the adapter any more
+// (the dispatcher does at shut-down). Creation is guarded, so any thread may
+// ask first.
 #pragma once
+
+#include <memory>
 
 class ISocketInterFace;
 
 // The adapter of the vendor type's family, created on the first request.
-ISocketInterFace *getSocketInterface(int deviceType, int vendorType);
-// Deletes the family's adapter (and with it its SDK); the next request creates a new one.
+std::shared_ptr<ISocketInterFace> getSocketInterface(int deviceType, int vendorType);
+// Forgets the family's adapter.
 void releaseSocketInterface(int deviceType, int vendorType);

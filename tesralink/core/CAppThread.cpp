@@ -7,6 +7,9 @@
 #include "CMessageCenter.h"
 #include "CMonitorHandle.h"
 #include "CPlaybackHandle.h"
+#include "adapters/SocketFactory.h"
+#include "media/CDecodeChannelManager.h"
+#include "media/IDecodeHost.h"
 #include "modules/CLogicMdl.h"
 
 #include <QDebug>
@@ -15,7 +18,42 @@
 
 namespace {
 std::atomic<CAppThread *> g_current { nullptr };
-}
+
+// What the decode channels read of the library: the host's draw callbacks and
+// the OpenGL support value of the data centre, and the incoming table.
+class CLibraryDecodeHost : public IDecodeHost
+{
+public:
+    bool GetDrawCallback(int group, Tesra_DrawCallback *callback, intptr_t *user) override
+    {
+        const auto data = CDataCenter::Peek();
+        return data && data->GetDrawCallback(group, callback, user);
+    }
+    int GetOpenGLSupport() override
+    {
+        const auto data = CDataCenter::Peek();
+        return data ? data->GetOpenGLSupport() : -1;
+    }
+    void SetOpenGLSupport(int support) override
+    {
+        if (const auto data = CDataCenter::Peek())
+            data->SetOpenGLSupport(support);
+    }
+    void PostChannelStatus(int index, int value) override
+    {
+        const auto center = CMessageCenter::Peek();
+        if (!center)
+            return;
+        LogicMsg message;
+        message.Id() = 14;
+        message.Kind() = LOGIC_MSG_NOTIFY;
+        message.At(16) = index;
+        message.DeviceId() = value;
+        center->PushIncoming(message);
+    }
+};
+
+} // namespace
 
 CAppThread *CAppThread::Current()
 {
@@ -30,6 +68,11 @@ void CAppThread::SetCurrent(CAppThread *thread)
 CAppThread::CAppThread()
     : m_center(CMessageCenter::Instance())
 {
+    // The maker's adapter, and with it its SDK, starts with the library.
+    getSocketInterface(0, 0);
+    IDecodeHost::Install(std::make_shared<CLibraryDecodeHost>());
+    // The pool outlives the dispatcher: it lives until the process ends.
+    CDecodeChannelManager::Instance()->init(CDecodeChannelManager::kMaxChannels);
     CLogicMdl *router = m_center->GetLogicMdl();
     router->SetOutCallback(&CAppThread::OnModuleMessage, reinterpret_cast<intptr_t>(this));
     m_stop = false;
@@ -70,6 +113,9 @@ CAppThread::~CAppThread()
     CDataCenter::UnInstance();
     qDebug() << "CDataCenter::UnInstance"
              << "after";
+    // Only the maker's adapter goes; the others keep their SDKs until the process ends.
+    releaseSocketInterface(0, 0);
+    releaseSocketInterface(0, 5);
     qDebug() << "~CAppThread"
              << "after";
 }

@@ -1,7 +1,9 @@
 #include "CDataCenter.h"
 
 #include "CMessageCenter.h"
+#include "CMonitorHandle.h"
 #include "CUserDataLoader.h"
+#include "modules/CLogicMdl.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "stores/CAiFaceInfoManager.h"
@@ -23,8 +25,10 @@
 #include "util/CLibSettings.h"
 #include "util/CSingletonHolder.h"
 #include "util/CWriteLogThread.h"
+#include "util/HostPing.h"
 #include "util/TextHelpers.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QMutexLocker>
 
@@ -33,6 +37,50 @@
 namespace {
 
 CSingletonHolder<CDataCenter> g_holder;
+
+void WriteErrorLog(const QString &text)
+{
+    CWriteLogThread::Instance()->WriteLog(text);
+}
+
+// The fields a device edit takes: those the device store keeps.
+void TakeStoredFields(Tesra_DeviceInfo &device, const Tesra_DeviceInfo &record)
+{
+    device.GroupID = record.GroupID;
+    std::memcpy(device.Name, record.Name, sizeof(device.Name));
+    std::memcpy(device.Address, record.Address, sizeof(device.Address));
+    std::memcpy(device.UserName, record.UserName, sizeof(device.UserName));
+    std::memcpy(device.Password, record.Password, sizeof(device.Password));
+    std::memcpy(device.MAC, record.MAC, sizeof(device.MAC));
+    std::memcpy(device.CloudID, record.CloudID, sizeof(device.CloudID));
+    device.Port = record.Port;
+    device.AnalogChan = record.AnalogChan;
+    device.DigitalChan = record.DigitalChan;
+    device.AlarmInputChan = record.AlarmInputChan;
+    device.AlarmChan = record.AlarmChan;
+    device.LoginType = record.LoginType;
+    device.DeviceType = record.DeviceType;
+    device.Vendor = record.Vendor;
+    // Fixed fields always end in a NUL, whatever the caller sent.
+    device.Name[sizeof(device.Name) - 1] = 0;
+    device.Address[sizeof(device.Address) - 1] = 0;
+    device.UserName[sizeof(device.UserName) - 1] = 0;
+    device.Password[sizeof(device.Password) - 1] = 0;
+    device.MAC[sizeof(device.MAC) - 1] = 0;
+    device.CloudID[sizeof(device.CloudID) - 1] = 0;
+}
+
+bool LoginFieldsDiffer(const Tesra_DeviceInfo &a, const Tesra_DeviceInfo &b)
+{
+    return fieldBytes(a.UserName, sizeof(a.UserName)) != fieldBytes(b.UserName, sizeof(b.UserName))
+        || fieldBytes(a.Password, sizeof(a.Password)) != fieldBytes(b.Password, sizeof(b.Password))
+        || fieldBytes(a.Address, sizeof(a.Address)) != fieldBytes(b.Address, sizeof(b.Address))
+        || fieldBytes(a.CloudID, sizeof(a.CloudID)) != fieldBytes(b.CloudID, sizeof(b.CloudID))
+        || a.LoginType != b.LoginType || a.Port != b.Port;
+}
+
+const char *const kAlarmSoundNames[TESRA_ALARM_TYPE_COUNT] = { "lost", "outAlarm", "motion", "videoAnalyse", "cover",
+    "diskfull", "diskerror", "blurCheck", "humanDetect", "facedetect", "" };
 
 QString UserFolderFor(const Tesra_UserInfo &user)
 {
@@ -98,13 +146,8 @@ CDataCenter::CDataCenter()
     CStoreSession::SetCurrent(std::make_shared<CStoreSession>(QString(), 0, 0, &CDataCenter::RaiseEvent));
     CWriteLogThread::Instance();
 
-    std::memset(m_globalBlock, 0, sizeof(m_globalBlock));
-    for (int i = 0; i < 3; ++i) {
-        const QByteArray text = CLibSettings::CloudIdentity(i);
-        std::memcpy(m_globalBlock + 64 * i, text.constData(), static_cast<size_t>(qMin(text.size(), 63)));
-    }
-    const int32_t one = 1;
-    std::memcpy(m_globalBlock + 192, &one, sizeof(one));
+    static_assert(kGlobalBlockSize == CLibSettings::kAppInfoSize, "application record size");
+    CLibSettings::AppInfoBlock(m_globalBlock);
 }
 
 CDataCenter::~CDataCenter()
@@ -419,6 +462,189 @@ void CDataCenter::UpdateLanDevice(const QString &key, const Tesra_LanDeviceInfo 
     CMessageCenter::Instance()->NotifyUser(1, 1, device->DeviceID, 0, 1, 0, 0, 0);
 }
 
+// ---------------------------------------------------------------- device list changes
+
+void CDataCenter::QueueDeviceLogin(int deviceId, bool reachable)
+{
+    const auto center = CMessageCenter::Peek();
+    CLogicMdl *router = center ? center->LogicMdl() : nullptr;
+    if (!router)
+        return;
+    if (reachable)
+        router->AddReloginDevice(deviceId);
+    else
+        router->AddUnreachableDevice(deviceId);
+}
+
+int CDataCenter::CheckNewDeviceLocked(CDeviceInfoManager &store, const Tesra_DeviceInfo &record, int addMode)
+{
+    if (store.deviceCount() >= TESRA_MAX_DEVICES)
+        return TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT;
+    if (addMode != 0 && store.getDeviceByName(fieldText(record.Name, sizeof(record.Name))))
+        return TESRA_CLIENT_ERROR_DEVICE_NAMEHASEXIST;
+    // Every device at the address counts, not only the first one.
+    const QString address = fieldText(record.Address, sizeof(record.Address));
+    if (addMode != 0 && !address.isEmpty() && store.getDeviceByAddressAndPort(address, record.Port))
+        return TESRA_CLIENT_ERROR_DEVICE_IPHASEXIST;
+    if (!store.getGroupById(record.GroupID))
+        return TESRA_CLIENT_ERROR_GROUP_NOTEXIST;
+    return 0;
+}
+
+int CDataCenter::CheckNewDevice(const Tesra_DeviceInfo &record, int addMode)
+{
+    m_loader->WaitUntilLoaded();
+    const auto store = CDeviceInfoManager::Instance();
+    QMutexLocker edit(&m_deviceEditMutex);
+    return CheckNewDeviceLocked(*store, record, addMode);
+}
+
+int CDataCenter::AddGroup(const QByteArray &name)
+{
+    m_loader->WaitUntilLoaded();
+    const auto store = CDeviceInfoManager::Instance();
+    QMutexLocker edit(&m_deviceEditMutex);
+    if (store->getGroupByName(QString::fromUtf8(name)))
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    Tesra_DeviceGroupInfo group;
+    std::memset(&group, 0, sizeof(group));
+    copyTextField(group.Name, sizeof(group.Name), name);
+    return store->insertGroup(&group) ? group.ID : 0;
+}
+
+int CDataCenter::AddDevice(Tesra_DeviceInfo *record, int addMode)
+{
+    if (!record)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    m_loader->WaitUntilLoaded();
+    // Taken (and opened, which may raise an event) before the lock.
+    const auto store = CDeviceInfoManager::Instance();
+    {
+        QMutexLocker edit(&m_deviceEditMutex);
+        const int refused = CheckNewDeviceLocked(*store, *record, addMode);
+        if (refused != 0) {
+            if (refused == TESRA_CLIENT_ERROR_DEVICE_NAMEHASEXIST) {
+                WriteErrorLog(QStringLiteral("Add device failed: TESRA_CLIENT_ERROR_DEVICE_NAMEHASEXIST"));
+                record->DeviceID = -1;
+            } else if (refused == TESRA_CLIENT_ERROR_DEVICE_IPHASEXIST) {
+                WriteErrorLog(QStringLiteral("Add device failed: TESRA_CLIENT_ERROR_DEVICE_IPHASEXIST"));
+                record->DeviceID = -1;
+            } else if (refused == TESRA_CLIENT_ERROR_GROUP_NOTEXIST) {
+                WriteErrorLog(QStringLiteral("Add device failed: TESRA_CLIENT_ERROR_GROUP_NOTEXIST"));
+            }
+            return refused;
+        }
+        if (!store->insertDevice(record, addMode != 0))
+            return 0;
+    }
+    const int deviceId = record->DeviceID;
+    if (CLibSettings::AutoConnectDevice() || addMode == 2) {
+        const QByteArray address = fieldBytes(record->Address, sizeof(record->Address));
+        const bool answered = !address.isEmpty() && pingHost(address.constData(), 100);
+        WriteErrorLog(QStringLiteral("Add device succeed, ping result = %1")
+                          .arg(answered ? QStringLiteral("true") : QStringLiteral("false")));
+        QueueDeviceLogin(deviceId, answered);
+        // The first idle live window is kept for the new device's first channel.
+        const auto center = CMessageCenter::Instance();
+        for (int wnd = 0; wnd < TESRA_MAX_LIVE_WND; ++wnd) {
+            CPlayWndInfo *slot = center->GetWndInfo(wnd);
+            if (!slot || slot->GetPlayKind() != 0 || slot->GetDeviceID() != 0 || slot->GetOpenRequest() != 0
+                || slot->GetReconnect())
+                continue;
+            slot->SetDeviceID(deviceId);
+            slot->SetChannel(0);
+            slot->SetStreamType(1);
+            slot->SetOpenRequest(1);
+            slot->SetReconnect(true);
+            break;
+        }
+    }
+    return deviceId;
+}
+
+int CDataCenter::EditDevice(int deviceId, const Tesra_DeviceInfo &record)
+{
+    m_loader->WaitUntilLoaded();
+    const auto store = CDeviceInfoManager::Instance();
+    Tesra_DeviceInfo before;
+    Tesra_DeviceInfo after;
+    {
+        QMutexLocker edit(&m_deviceEditMutex);
+        const DeviceInfoPtr named = store->getDeviceByName(fieldText(record.Name, sizeof(record.Name)));
+        if (named && named->DeviceID != deviceId)
+            return TESRA_CLIENT_ERROR_INVALID_PARAM;
+        if (!store->copyDevice(deviceId, &before))
+            return TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
+        if (!store->modifyDevice(deviceId, [&](Tesra_DeviceInfo &device) {
+                TakeStoredFields(device, record);
+                after = device;
+            }))
+            return TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
+        if (!store->saveDevice(deviceId))
+            return -3; // the row could not be written
+    }
+    if (LoginFieldsDiffer(before, after)) {
+        const auto center = CMessageCenter::Peek();
+        if (CLogicMdl *router = center ? center->LogicMdl() : nullptr)
+            router->ReloginDevice(deviceId);
+    }
+    CMessageCenter::Instance()->NotifyUser(1, 1, deviceId, 0, 1, 0, 0, 0);
+    return 0;
+}
+
+int CDataCenter::RemoveDevice(int deviceId)
+{
+    const DeviceInfoPtr device = GetDeviceInfo(deviceId);
+    if (!device)
+        return TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
+    if (device->LoginHandle <= 0) {
+        RemoveDeviceState(deviceId);
+        return 0;
+    }
+    // The login module answers the log-out with one release; releases left by
+    // earlier removals do not count.
+    const int waiting = m_removeSemaphore.available() + 1;
+    CMonitorHandle::Instance()->CloseDeviceVideo(deviceId);
+    if (!m_removeSemaphore.tryAcquire(waiting, kRemoveWaitMs))
+        return TESRA_CLIENT_ERROR_TIMEOUT;
+    const int result = m_removeResult.load();
+    if (result >= 0)
+        RemoveDeviceState(deviceId);
+    return result;
+}
+
+bool CDataCenter::RemoveDeviceByID(const QString &idText)
+{
+    QByteArray cloudId, mac;
+    if (!CDeviceInfoManager::splitIdText(idText, &cloudId, &mac))
+        return false;
+    DeviceInfoPtr device;
+    for (const DeviceInfoPtr &candidate : GetDeviceList()) {
+        if (fieldBytes(candidate->CloudID, sizeof(candidate->CloudID)) == cloudId
+            && fieldBytes(candidate->MAC, sizeof(candidate->MAC)) == mac) {
+            device = candidate;
+            break;
+        }
+    }
+    if (!device)
+        return false;
+    if (device->LoginHandle > 0) {
+        const int waiting = m_removeSemaphore.available() + 1;
+        CMonitorHandle::Instance()->CloseDeviceVideo(device->DeviceID);
+        if (!m_removeSemaphore.tryAcquire(waiting, kRemoveByIdWaitMs))
+            return false;
+    }
+    RemoveDeviceState(device->DeviceID);
+    return true;
+}
+
+bool CDataCenter::RemoveAllDevice()
+{
+    for (const DeviceInfoPtr &device : GetDeviceList())
+        RemoveDevice(device->DeviceID);
+    return true;
+}
+
 // ---------------------------------------------------------------- removal
 
 void CDataCenter::RemoveDeviceState(int deviceId)
@@ -433,6 +659,15 @@ void CDataCenter::RemoveDeviceState(int deviceId)
         const auto alarms = CAlarmSettings::Instance();
         QMutexLocker lock(&alarms->Mutex());
         alarms->RemoveDevice(deviceId);
+    }
+    // A window still kept for the device's first channel (nothing plays in
+    // it) would wait for a device that is gone.
+    if (const auto center = CMessageCenter::Peek()) {
+        for (int wnd = 0; wnd < TESRA_MAX_LIVE_WND; ++wnd) {
+            CPlayWndInfo *slot = center->GetWndInfo(wnd);
+            if (slot && slot->GetDeviceID() == deviceId && slot->GetPlayKind() == 0)
+                slot->Reset();
+        }
     }
     QMutexLocker lock(&m_openChannelMutex);
     for (auto it = m_openChannels.begin(); it != m_openChannels.end();) {
@@ -546,13 +781,32 @@ int CDataCenter::InsertUser(const Tesra_UserInfo *user)
     return CUserInfoManager::Instance()->insertUser(user);
 }
 
+bool CDataCenter::OtherAdministratorExists(int userId)
+{
+    for (const UserInfoPtr &user : CUserInfoManager::Instance()->allUsers()) {
+        if (user->ID != userId && (static_cast<uint32_t>(user->Right) & TESRA_RIGHT_CLIENT_CONFIG))
+            return true;
+    }
+    return false;
+}
+
 int CDataCenter::UpdateUser(int userId, const Tesra_UserInfo *user)
 {
-    return CUserInfoManager::Instance()->updateUser(userId, user);
+    if (!user)
+        return -1;
+    const auto store = CUserInfoManager::Instance();
+    QMutexLocker login(&m_loginMutex);
+    const UserInfoPtr stored = store->getUserById(userId);
+    // Nobody could manage the users any more.
+    if (stored && (static_cast<uint32_t>(stored->Right) & TESRA_RIGHT_CLIENT_CONFIG)
+        && !(static_cast<uint32_t>(user->Right) & TESRA_RIGHT_CLIENT_CONFIG) && !OtherAdministratorExists(userId))
+        return TESRA_CLIENT_ERROR_LAST_ADMIN;
+    return store->updateUser(userId, user);
 }
 
 int CDataCenter::DeleteUserByName(const QByteArray &name)
 {
+    const auto store = CUserInfoManager::Instance();
     QMutexLocker login(&m_loginMutex);
     {
         // His folder holds the databases the stores have open: they stay.
@@ -560,7 +814,135 @@ int CDataCenter::DeleteUserByName(const QByteArray &name)
         if (m_user.AccountType == 0 && fieldBytes(m_user.Name, sizeof(m_user.Name)) == name)
             return TESRA_CLIENT_ERROR_USER_LOGGED_IN;
     }
-    return CUserInfoManager::Instance()->deleteUserByName(name) ? 1 : 0;
+    const UserInfoPtr stored = store->getUserByName(name);
+    if (stored && (static_cast<uint32_t>(stored->Right) & TESRA_RIGHT_CLIENT_CONFIG)
+        && !OtherAdministratorExists(stored->ID))
+        return TESRA_CLIENT_ERROR_LAST_ADMIN;
+    return store->deleteUserByName(name) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- schedule
+
+bool CDataCenter::IsSkedraDevice(int deviceId)
+{
+    return CSkedraManager::Instance()->getDevice(deviceId, CSkedraManager::MemoryMode) != 0;
+}
+
+int CDataCenter::IsSkedraChannel(int deviceId, int channel, int mode)
+{
+    return CSkedraManager::Instance()->getDeviceChannel(deviceId, channel, mode);
+}
+
+int CDataCenter::GetSkedraStream(int deviceId, int channel)
+{
+    return CSkedraManager::Instance()->getChannelStream(deviceId, channel);
+}
+
+int CDataCenter::GetScheduleTimes(SkedraWeekInfo *out, int deviceId, int channel, int mode, int *foundDays)
+{
+    return CSkedraManager::Instance()->getSkedraTime(out, deviceId, channel, mode, foundDays);
+}
+
+// ---------------------------------------------------------------- alarm settings
+
+QString CDataCenter::GetAlarmSoundPath(int alarmType) const
+{
+    const char *name = alarmType >= 0 && alarmType < TESRA_ALARM_TYPE_COUNT ? kAlarmSoundNames[alarmType] : "";
+    return CAppFolder::Path() + QStringLiteral("/sound/") + GetLanguage() + QLatin1Char('/') + QString::fromLatin1(name)
+        + QStringLiteral(".wav");
+}
+
+void CDataCenter::GetChannelAlarmSettings(int deviceId, int channel, Tesra_AlarmSettingsInfo *out)
+{
+    if (!CopyAlarmSettings(deviceId, channel, out)) {
+        // What a channel never set reads as: every type on, with sound and
+        // tip, no quiet time.
+        CAlarmSettings::InitAlarmSettings(out);
+        for (Tesra_AlarmTypeSetting &block : out->Setting) {
+            block.Enable = 1;
+            block.WndAlarmTip = 1;
+            block.IgnoredSecond = 0;
+            block.PTZParam = 1;
+        }
+    }
+    out->DevID = deviceId;
+    out->Channel = channel;
+    for (int t = 0; t < TESRA_ALARM_TYPE_COUNT; ++t) {
+        char *sound = out->Setting[t].SoundFile;
+        if (sound[0] == 0)
+            copyTextField(sound, sizeof(out->Setting[t].SoundFile), GetAlarmSoundPath(t));
+    }
+}
+
+bool CDataCenter::CopyAlarmSettings(int deviceId, int channel, Tesra_AlarmSettingsInfo *out)
+{
+    AlarmSettingsHolderPtr holder;
+    {
+        const auto settings = CAlarmSettings::Instance();
+        QMutexLocker lock(&settings->Mutex());
+        holder = settings->Find(deviceId, channel);
+    }
+    if (!holder)
+        return false;
+    QMutexLocker lock(&holder->mutex);
+    *out = holder->info;
+    return true;
+}
+
+AlarmSettingsHolderPtr CDataCenter::AlarmHolder(int deviceId, int channel, bool *added)
+{
+    const auto settings = CAlarmSettings::Instance();
+    QMutexLocker lock(&settings->Mutex());
+    return settings->FindOrAdd(deviceId, channel, added);
+}
+
+int CDataCenter::SetChannelAlarmSettings(int deviceId, int channel, const Tesra_AlarmSettingsInfo &record)
+{
+    // Opened before any lock: opening may raise an event.
+    const auto store = CAlarmManager::Instance();
+    bool added = false;
+    const AlarmSettingsHolderPtr holder = AlarmHolder(deviceId, channel, &added);
+    QMutexLocker lock(&holder->mutex);
+    holder->info = record;
+    holder->info.DevID = deviceId;
+    holder->info.Channel = channel;
+    for (int t = 0; t < TESRA_ALARM_TYPE_COUNT; ++t) {
+        char *sound = holder->info.Setting[t].SoundFile;
+        const size_t size = sizeof(holder->info.Setting[t].SoundFile);
+        sound[size - 1] = 0;
+        // Kept empty, so the default follows the language.
+        if (fieldText(sound, size) == GetAlarmSoundPath(t))
+            std::memset(sound, 0, size);
+    }
+    if (!added)
+        return store->updateAlarm(&holder->info) ? 1 : 0;
+    if (store->insertAlarm(&holder->info))
+        return 1;
+    qDebug() << "CAlarmManager::Instance()->insertAlarm failed" << 0;
+    // Without its rows a later update would store nothing: the channel stays new.
+    lock.unlock();
+    const auto settings = CAlarmSettings::Instance();
+    QMutexLocker mapLock(&settings->Mutex());
+    if (settings->Find(deviceId, channel) == holder)
+        settings->Remove(deviceId, channel);
+    return 0;
+}
+
+int CDataCenter::SetWindowAlarmSettings(int deviceId, int channel, const Tesra_AlarmSettingsInfo &record)
+{
+    const auto store = CAlarmManager::Instance();
+    bool added = false;
+    const AlarmSettingsHolderPtr holder = AlarmHolder(deviceId, channel, &added);
+    QMutexLocker lock(&holder->mutex);
+    if (added)
+        store->insertAlarm(&holder->info);
+    holder->info = record;
+    holder->info.DevID = deviceId;
+    holder->info.Channel = channel;
+    for (int t = 0; t < TESRA_ALARM_TYPE_COUNT; ++t)
+        holder->info.Setting[t].SoundFile[sizeof(holder->info.Setting[t].SoundFile) - 1] = 0;
+    store->updateAlarm(&holder->info);
+    return 1;
 }
 
 // ---------------------------------------------------------------- load

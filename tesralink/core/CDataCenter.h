@@ -19,6 +19,7 @@
 #include "TesraLink.h"
 #include "stores/CDeviceInfoManager.h"
 #include "stores/CUserInfoManager.h"
+#include "stores/SkedraWeekInfo.h"
 
 #include <QMap>
 #include <QMutex>
@@ -33,6 +34,7 @@
 #include <vector>
 
 class CStoreSession;
+struct AlarmSettingsHolder;
 class CUserDataLoader;
 class CXmlAlarmLinkManager;
 class CXmlBackUpManager;
@@ -158,6 +160,40 @@ public:
     void UpdateLanDevice(const QString &key, const Tesra_LanDeviceInfo &record);
     int CountDevicesAtAddress(const Tesra_LanDeviceInfo &record) const { return m_lan.CountAtAddress(record); }
 
+    // ---- changes of the device list, with the checks and side effects the
+    // device exports need. None is made under a lock of this object, and the
+    // events they raise come after every lock is released.
+    // Adds the record (addMode 0 no duplicate checks, 1 checks, 2 checks and
+    // always queued for log-in): the new id (also in record->DeviceID), -100
+    // the table is full, -12 a device has the name, -13 a device has the
+    // address and port (both with DeviceID -1), -6 no such group, 0 the store
+    // failed. Waits for a running load: the checks need the loaded table.
+    int AddDevice(Tesra_DeviceInfo *record, int addMode);
+    // The checks of AddDevice alone: 0 when the record could be added.
+    int CheckNewDevice(const Tesra_DeviceInfo &record, int addMode);
+    // A group of a name not in use: its id, -1 the name is taken, 0 the
+    // store failed.
+    int AddGroup(const QByteArray &name);
+    // Takes the stored fields of the record (group, name, address, user,
+    // password, MAC, cloud id, port, channel counts, log-in type, device type,
+    // vendor); the run-time fields stay the library's. 0 done (event (1, 1)
+    // follows), -1 another device has the name, -2 unknown id, -3 the store
+    // failed (the record in memory is changed). A changed log-in field asks
+    // the login module for a new log-in.
+    int EditDevice(int deviceId, const Tesra_DeviceInfo &record);
+    // 0, or the log-out result of a logged-in device, when removed; -2 for an
+    // unknown id; -4 when a logged-in device's log-out did not answer within
+    // kRemoveWaitMs (the device stays).
+    int RemoveDevice(int deviceId);
+    // The device of "<cloud id>_<MAC>": true when removed.
+    bool RemoveDeviceByID(const QString &idText);
+    bool RemoveAllDevice();
+    static const int kRemoveWaitMs = 10000;
+    static const int kRemoveByIdWaitMs = 5000;
+    // Queues the device in the login module's list of reachable or
+    // unreachable devices (nothing before Tesra_Client_Init).
+    static void QueueDeviceLogin(int deviceId, bool reachable);
+
     // ---- removal
     // Drops the device from the device store and every cache of this object.
     void RemoveDeviceState(int deviceId);
@@ -183,11 +219,40 @@ public:
     UserInfoPtr GetFirstUser();
     UserInfoPtr GetNextUser();
     int InsertUser(const Tesra_UserInfo *user);
+    // The store's result (1 updated, 0 updated in the file only, -1 failed,
+    // -2 the name is another user's), or TESRA_CLIENT_ERROR_LAST_ADMIN when
+    // the last user holding the client-configuration right would lose it.
     int UpdateUser(int userId, const Tesra_UserInfo *user);
     // 1 deleted (with his folder), 0 failed, TESRA_CLIENT_ERROR_USER_LOGGED_IN
     // for the logged-in user of a local account, whose folder and open
-    // stores stay.
+    // stores stay, TESRA_CLIENT_ERROR_LAST_ADMIN for the last user holding
+    // the client-configuration right.
     int DeleteUserByName(const QByteArray &name);
+
+    // ---- schedule of the schedule program (the schedule store)
+    bool IsSkedraDevice(int deviceId);
+    // The slot number (window + 1) of a scheduled channel, 0 when it is not.
+    int IsSkedraChannel(int deviceId, int channel, int mode);
+    int GetSkedraStream(int deviceId, int channel);
+    // The channel's week: 1 found, 0 not. foundDays (database mode) gets bit d
+    // for each week day d that has a row.
+    int GetScheduleTimes(SkedraWeekInfo *out, int deviceId, int channel, int mode, int *foundDays = nullptr);
+
+    // ---- alarm reaction settings, keyed by device and channel
+    // The default sound of an alarm type: <application>/sound/<language>/<name>.wav.
+    QString GetAlarmSoundPath(int alarmType) const;
+    // The whole record of the channel, or the export defaults for a channel
+    // never set; empty sound files read as their type's default.
+    void GetChannelAlarmSettings(int deviceId, int channel, Tesra_AlarmSettingsInfo *out);
+    // Stores the record for the channel (its head becomes device and
+    // channel); a sound file equal to its type's default is kept empty. 1
+    // stored, 0 the store refused it (a new channel's rows could not be made).
+    int SetChannelAlarmSettings(int deviceId, int channel, const Tesra_AlarmSettingsInfo &record);
+    // As the window exports have it: the record is taken as it is. 1 stored
+    // (also when the database write failed).
+    int SetWindowAlarmSettings(int deviceId, int channel, const Tesra_AlarmSettingsInfo &record);
+    // The whole stored record; false when the channel has none.
+    bool CopyAlarmSettings(int deviceId, int channel, Tesra_AlarmSettingsInfo *out);
 
     // ---- start-up load after a log-in, on the loader thread
     void StartLoad();
@@ -250,11 +315,18 @@ private:
     // Sets one of the saved paths (loading the others first) and saves all four.
     void SetSavedPath(CPathSettings::Path which, const QString &path);
     static bool KeyIsOfDevice(const QString &key, int deviceId);
+    // Whether a user other than userId holds the client-configuration right.
+    static bool OtherAdministratorExists(int userId);
+    // The caller holds m_deviceEditMutex.
+    static int CheckNewDeviceLocked(CDeviceInfoManager &store, const Tesra_DeviceInfo &record, int addMode);
     // Lets go of the former user's stores and empties what was loaded from
     // his folder into memory.
     void ReleaseUserStores();
     // Lets go of every per-user store, in the order of the teardown.
     static void ReleaseStores();
+    // The channel's alarm-settings holder, made with a new record's values
+    // when there is none (*added then true).
+    static std::shared_ptr<AlarmSettingsHolder> AlarmHolder(int deviceId, int channel, bool *added);
     // Loads the user's alarm-link and backup files (start-up load step 5).
     void LoadXmlStores();
     // The folder whose config.ini holds the paths: the user's, else the
@@ -263,6 +335,8 @@ private:
 
     // Serialises changes of the logged-in user and the removal of users.
     QMutex m_loginMutex;
+    // Serialises the checks and changes of the device list.
+    QMutex m_deviceEditMutex;
 
     mutable QMutex m_callbackMutex;
     void *m_drawCallback[4] = { nullptr, nullptr, nullptr, nullptr };

@@ -19,6 +19,11 @@ public:
     // Notifications for this handle, on the dispatcher thread.
     void OnNotify(const LogicMsg &message);
 
+    // Before a logged-in device is removed: its windows are reset and the
+    // close request (154) is posted, whose answer has the login module log it
+    // out; then the device-control module drops its talk (353).
+    void CloseDeviceVideo(int deviceId);
+
 private:
     friend class CSingletonHolder<CMonitorHandle>;
     CMonitorHandle() = default;

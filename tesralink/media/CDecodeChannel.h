@@ -17,8 +17,8 @@
 //   7               pass-through: open, start and input succeed, nothing decodes
 //
 // Traps:
-// - Channels belong to the pool; get them with CDecodeChannelManager::getChannel
-//   and never delete one.
+// - Channels belong to the pool and are shared: get them with
+//   CDecodeChannelManager::getChannel and keep the pointer while you use it.
 // - The first argument of most operations is a value the caller fills (0, a
 //   stream handle or a data type) and the channel does not read.
 // - open on an opened channel reports success without reopening, but has
@@ -35,8 +35,10 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 class CAviWriter;
 
@@ -45,16 +47,31 @@ typedef void (*DecodeFileEndCallback)(int port, void *user);
 // Channel status report: (port, value, user value).
 typedef void (*DecodeStatusCallback)(int port, int value, void *user);
 
-class CDecodeChannel : public QObject
+class CDecodeChannel : public QObject, public std::enable_shared_from_this<CDecodeChannel>
 {
     Q_OBJECT
 
 public:
     // Paths handed to a channel are limited to this many bytes with the terminator.
     static constexpr int kPathSize = 256;
+    // Ports from here on never call a host draw callback, and never reach the
+    // fisheye render thread from kNoRenderPort on.
+    static constexpr int kNoDrawPort = 256;
+    static constexpr int kNoRenderPort = 320;
+    static constexpr int kMaxVolume = 0xFFFF;
 
     explicit CDecodeChannel(int port, QObject *parent = nullptr);
     ~CDecodeChannel() override;
+
+    // The sessions' scale between the host's volume 0 to 10 and the channel's
+    // 0 to 0xFFFF. Reading rounds to the nearest level, so a level set is the
+    // level read back (0 included).
+    static int VolumeToPlayer(int level);
+    static int VolumeFromPlayer(int value);
+
+    // The player family set by open, OpenFile or SetPlayerType.
+    int GetPlayerType() const { return m_playerType.load(); }
+    bool IsOpened() const { return m_opened.load(); }
 
     // Host window. `hwnd` is the address of the host's QWidget; 0 changes nothing.
     // The channel's sig_setVRFishType follows the window's widget.
@@ -165,10 +182,10 @@ Q_SIGNALS:
     void sig_setVRFishType(int nType, int nMount, int nShape);
 
 protected:
-    bool m_opened = false; // a stream or file is open in the player
-    int m_playerType = 0;
-    int m_port = 0;
-    uintptr_t m_hWnd = 0;
+    std::atomic<bool> m_opened { false }; // a stream or file is open in the player
+    std::atomic<int> m_playerType { 0 };
+    std::atomic<int> m_port { 0 };
+    std::atomic<uintptr_t> m_hWnd { 0 };
 
     // Manual record (kind 0); the motion and alarm kinds live in the implementation.
     std::FILE *m_recordFile = nullptr;

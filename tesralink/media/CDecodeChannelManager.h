@@ -5,7 +5,8 @@
 // Every user of a channel asks the pool for the channel of a window number and
 // gets the same object every time. Channels are about 1 MB each, so they are
 // created on first use, and they live until release(index) or the end of the
-// process.
+// process. Channels are shared: release() takes a channel out of the pool,
+// and it goes when its last user lets go of it.
 //
 // Ports:
 //   0 .. 255    live windows (64 per live page)
@@ -14,24 +15,27 @@
 //   499         the talk player
 //
 // Traps: getChannel returns null for any other number and before init; callers
-// check. Talk and capture work only for the maker's vendor types (talk player
-// and talk input 0, 1, 8, 9, 10; capture 0, 8, 9, 10) and answer false for the
-// others without touching the player.
+// check. Talk and capture work only for the maker's vendor types (talk 0, 1,
+// 8, 9, 10; capture 0, 8, 9, 10) and answer false for the others without
+// touching the player.
 #pragma once
 
 #include <QMutex>
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 
 class CDecodeChannel;
+class CDecodeSoftChannel;
 template <typename T> class CSingletonHolder;
 
 // A block of captured microphone samples: (data, length in bytes, user value).
 // Runs on the player's capture thread.
 typedef void (*AudioCaptureCallback)(const char *data, int length, intptr_t user);
 // Progress of a file conversion: (amount done, total, user value); done equals
-// total when the conversion has finished. Runs on the converter's thread.
+// total when the conversion has finished, -1 when it failed. Runs on the
+// converter's thread.
 typedef void (*ConvertProgressCallback)(int64_t done, int64_t total, void *user);
 
 class CDecodeChannelManager
@@ -40,20 +44,23 @@ public:
     static constexpr int kMaxChannels = 448;
     static constexpr int kSpecialPort = 490;
     static constexpr int kTalkPort = 499;
+    static constexpr int kFreeFlags = 64;
 
-    static CDecodeChannelManager *Instance();
-    // Deletes the pool and every channel in it; the library never calls it.
+    static std::shared_ptr<CDecodeChannelManager> Instance();
+    static std::shared_ptr<CDecodeChannelManager> Peek();
+    // Lets go of the pool and every channel in it; the library never calls it.
     static void UnInstance();
 
-    // Sets the number of usable indices and creates the special channel; false
-    // for a count above 448.
+    // Sets the number of usable indices and creates the special channel (once);
+    // false for a count above 448 or below 0.
     bool init(int count);
     // The channel of a window number, created on first use; the special channel
     // for 490; null for any other number.
-    CDecodeChannel *getChannel(int index);
-    // Deletes the channel of an index; out-of-range indices do nothing.
+    std::shared_ptr<CDecodeChannel> getChannel(int index);
+    // Takes the channel of an index out of the pool; out-of-range indices do nothing.
     void release(int index);
     void releaseAll();
+    int GetChannelCount() const;
 
     // Talk audio from a device, played on `port` without a window.
     bool openTalkPlayer(int port, int vendorType);
@@ -73,6 +80,14 @@ public:
     bool convertH264ToAvi(
         const char *source, const char *target, int kind, ConvertProgressCallback callback, void *user);
 
+    // The 64 free flags (all set at the start): the first set one, or -1.
+    int FirstFreeFlag();
+    void SetFreeFlag(int index, bool free);
+    // Lets go of the audio device where nothing plays; true when it worked.
+    bool ReleaseSoundDevice();
+    // Appends a block to a file: 0, or -1 when the file cannot be opened.
+    static int AppendToFile(const char *path, const void *data, int length);
+
 private:
     friend class CSingletonHolder<CDecodeChannelManager>;
     CDecodeChannelManager();
@@ -82,6 +97,7 @@ private:
 
     // Registered with every channel; repeats of one value within 10 s are dropped.
     static void OnChannelStatus(int index, int value, void *user);
+    void ReportStatus(int index, int value);
 
     struct StatusRecord
     {
@@ -89,9 +105,14 @@ private:
         std::time_t reported = 0;
     };
 
-    CDecodeChannel *m_channels[kMaxChannels] = {};
-    CDecodeChannel *m_specialChannel = nullptr;
+    mutable QMutex m_tableMutex;
+    std::shared_ptr<CDecodeSoftChannel> m_channels[kMaxChannels];
+    std::shared_ptr<CDecodeSoftChannel> m_specialChannel;
     int m_channelCount = 0;
-    QMutex m_tableMutex;
+
+    QMutex m_freeMutex;
+    bool m_free[kFreeFlags];
+
+    QMutex m_statusMutex;
     StatusRecord m_status[kMaxChannels];
 };

@@ -94,7 +94,8 @@ public:
     // Points in the 8192 x 8192 space; a and b are carried unchanged.
     bool SetDisplayRegion(uintptr_t hwnd, int x1, int y1, int x2, int y2, int a, int b, bool enable);
     bool SetOverlay(int value1, int value2, int value3, int value4, int value5);
-    // Host volume 0 to 10; reads back 1 to 10.
+    // Host volume 0 to 10 on the channel's scale (CDecodeChannel::VolumeToPlayer and
+    // VolumeFromPlayer): a volume set reads back unchanged.
     bool SetVolume(int volume);
     bool GetVolume(int *volume);
     bool SetFishEye(bool enable);

@@ -122,6 +122,26 @@ void CLogicMdl::StopAllThread()
     StepLine("  m_playbackMdl->StopThread() after");
 }
 
+void CLogicMdl::AddReloginDevice(int deviceId)
+{
+    m_logDevMdl->AddReloginDevice(deviceId);
+}
+
+void CLogicMdl::AddUnreachableDevice(int deviceId)
+{
+    m_logDevMdl->AddUnreachableDevice(deviceId);
+}
+
+void CLogicMdl::ReloginDevice(int deviceId)
+{
+    m_logDevMdl->ReloginDevice(deviceId);
+}
+
+void CLogicMdl::SetAutoModifyDeviceIP(bool on)
+{
+    m_logDevMdl->SetAutoModifyDeviceIP(on);
+}
+
 CProcessBase *CLogicMdl::Module(int number) const
 {
     switch (number) {

@@ -34,6 +34,15 @@ public:
 
     void StopAllThread();
 
+    // The login module's device lists: the devices to log in (again) next,
+    // and those that did not answer a ping. A device is on one list at most.
+    void AddReloginDevice(int deviceId);
+    void AddUnreachableDevice(int deviceId);
+    // The device is logged out and queued for a new log-in.
+    void ReloginDevice(int deviceId);
+    // Whether the login module corrects the address of an unreachable device.
+    void SetAutoModifyDeviceIP(bool on);
+
     // The module of a module number (1, 2, 3, 4, 7), or null.
     CProcessBase *Module(int number) const;
     CRecordMdl *RecordModule() const { return m_recordMdl; }

@@ -55,6 +55,11 @@ AlarmSettingsHolderPtr CAlarmSettings::FindOrAdd(int deviceId, int channel, bool
     return slot;
 }
 
+void CAlarmSettings::Remove(int deviceId, int channel)
+{
+    m_holders.erase({ deviceId, channel });
+}
+
 void CAlarmSettings::RemoveDevice(int deviceId)
 {
     auto it = m_holders.lower_bound({ deviceId, INT32_MIN });

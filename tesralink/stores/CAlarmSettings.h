@@ -46,6 +46,7 @@ public:
     AlarmSettingsHolderPtr Find(int deviceId, int channel) const;
     // The holder of the channel, made with the defaults when there is none.
     AlarmSettingsHolderPtr FindOrAdd(int deviceId, int channel, bool *added = nullptr);
+    void Remove(int deviceId, int channel);
     void RemoveDevice(int deviceId);
     void Clear();
     int Count() const { return static_cast<int>(m_holders.size()); }

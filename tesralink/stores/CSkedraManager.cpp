@@ -443,11 +443,14 @@ void CSkedraManager::dayFromRow(const QSqlQuery &q, SkedraDayInfo *day)
     }
 }
 
-int CSkedraManager::addSkedraTime(const SkedraWeekInfo *week)
+int CSkedraManager::addSkedraTime(const SkedraWeekInfo *week, int day)
 {
     if (!week)
         return 1;
-    for (int d = 0; d < 7; ++d) {
+    if (day < -1 || day > 6)
+        return 0;
+    bool written = true;
+    for (int d = day < 0 ? 0 : day; d < (day < 0 ? 7 : day + 1); ++d) {
         bool exists = false;
         {
             QMutexLocker sql(&m_connection->StatementLock());
@@ -462,7 +465,9 @@ int CSkedraManager::addSkedraTime(const SkedraWeekInfo *week)
                 qDebug() << q.lastError().text();
         }
         if (exists) {
-            updateSkedraTime(week, d);
+            written = runTimeUpdate(*week, d);
+            if (!written)
+                WriteLog(QStringLiteral("database insert Time, result = 0"));
             continue;
         }
         QMutexLocker sql(&m_connection->StatementLock());
@@ -483,9 +488,10 @@ int CSkedraManager::addSkedraTime(const SkedraWeekInfo *week)
             q.addBindValue(p.EndTime);
         }
         const bool ok = q.exec();
+        written = ok;
         WriteLog(QStringLiteral("database insert device, result = %1").arg(ok ? 1 : 0));
     }
-    return 1;
+    return day < 0 || written ? 1 : 0;
 }
 
 bool CSkedraManager::runTimeUpdate(const SkedraWeekInfo &week, int d)
@@ -580,8 +586,10 @@ int CSkedraManager::readAllTimes()
     return loaded > 0 ? 1 : 0;
 }
 
-int CSkedraManager::getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel, int mode)
+int CSkedraManager::getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel, int mode, int *foundDays)
 {
+    if (foundDays)
+        *foundDays = 0;
     if (!out)
         return 0;
     if (mode == DatabaseMode) {
@@ -602,6 +610,8 @@ int CSkedraManager::getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel
                 out->Channel = channel;
                 dayFromRow(q, &out->Day[d]);
                 result = 1;
+                if (foundDays)
+                    *foundDays |= 1 << d;
             }
         }
         return result;
@@ -611,6 +621,8 @@ int CSkedraManager::getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel
         auto it = m_times.find(timeKey(deviceId, channel));
         if (it != m_times.end()) {
             *out = *it->second;
+            if (foundDays)
+                *foundDays = 0x7F;
             return 1;
         }
     }

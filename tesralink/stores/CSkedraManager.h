@@ -64,14 +64,18 @@ public:
     int getDeviceChannel(int deviceId, int channel, int mode);
     int getChannelStream(int deviceId, int channel);
 
-    int addSkedraTime(const SkedraWeekInfo *week);
+    // Writes the week's days (day -1: all seven; 0..6: that day only), each
+    // as an update of its row or an insert. All seven: 1 always; one day: 1
+    // when its row was written, 0 otherwise.
+    int addSkedraTime(const SkedraWeekInfo *week, int day = -1);
     // day -1 updates all seven days; 0 for a day outside -1..6.
     int updateSkedraTime(const SkedraWeekInfo *week, int day);
     // Deletes the week of the device channel from the file and from memory.
     int removeSkedraTime(const SkedraWeekInfo *week);
     // Replaces the weeks in memory by those of the file; 1 when a row was read.
     int readAllTimes();
-    int getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel, int mode);
+    // foundDays (database mode) gets bit d for each day d read from a row.
+    int getSkedraTime(SkedraWeekInfo *out, int deviceId, int channel, int mode, int *foundDays = nullptr);
     void createTable(int type);
 
     // The reload handshake.

@@ -325,6 +325,16 @@ UserInfoPtr CUserInfoManager::getNextUser()
     return storeCursorNext(m_users, m_cursor);
 }
 
+std::vector<UserInfoPtr> CUserInfoManager::allUsers()
+{
+    QMutexLocker lock(&m_userLock);
+    std::vector<UserInfoPtr> all;
+    all.reserve(m_users.size());
+    for (const auto &entry : m_users)
+        all.push_back(entry.second);
+    return all;
+}
+
 int CUserInfoManager::userCount()
 {
     QMutexLocker lock(&m_userLock);

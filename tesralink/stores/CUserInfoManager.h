@@ -58,6 +58,8 @@ public:
     UserInfoPtr getFirstUser();
     UserInfoPtr getNextUser();
     int userCount();
+    // Every user in id order, as one step.
+    std::vector<UserInfoPtr> allUsers();
     bool readAllUsers();
     // -8 no such user, -7 another password, 1 equal.
     int checkUserPassword(const QByteArray &name, const QByteArray &password);

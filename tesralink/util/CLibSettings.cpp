@@ -10,6 +10,9 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 struct KeySetting
@@ -95,6 +98,26 @@ QString CLibSettings::Language()
     return AppConfig().String(QStringLiteral("Local/language"), QLocale::system().name());
 }
 
+QString CLibSettings::P2PServer()
+{
+    return AppConfig().String(QStringLiteral("SeverSet/SeverIp"));
+}
+
+bool CLibSettings::SkipP2P()
+{
+    return AppConfig().Bool(QStringLiteral("SeverSet/SkipP2P"), false);
+}
+
+bool CLibSettings::Encrypt()
+{
+    return AppConfig().Int(QStringLiteral("SeverSet/Encrypt"), 1) != 0;
+}
+
+QString CLibSettings::DiscoveryAddresses()
+{
+    return AppConfig().String(QStringLiteral("LanSearch/DiscoveryAddresses"));
+}
+
 QByteArray CLibSettings::Key(CipherKey which)
 {
     const KeySetting &setting = kKeys[which];
@@ -109,6 +132,11 @@ QString CLibSettings::DefaultAdminPassword()
     return AppConfig().String(QStringLiteral("Security/DefaultAdminPassword"), QStringLiteral("quast"));
 }
 
+QByteArray CLibSettings::CloudServer()
+{
+    return AppConfig().String(QStringLiteral("Cloud/Url"), QStringLiteral("127.0.0.1")).toUtf8();
+}
+
 QByteArray CLibSettings::CloudIdentity(int index)
 {
     if (index < 0 || index > 2)
@@ -117,4 +145,15 @@ QByteArray CLibSettings::CloudIdentity(int index)
     if (IsHex(value, 32))
         return value.toLower().toLatin1();
     return QByteArray(kCloudDefaults[index]);
+}
+
+void CLibSettings::AppInfoBlock(unsigned char out[kAppInfoSize])
+{
+    std::memset(out, 0, kAppInfoSize);
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray text = CloudIdentity(i);
+        std::memcpy(out + 64 * i, text.constData(), static_cast<size_t>(qMin(text.size(), 63)));
+    }
+    const int32_t one = 1;
+    std::memcpy(out + 192, &one, sizeof(one));
 }

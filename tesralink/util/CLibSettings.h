@@ -28,6 +28,17 @@ public:
     // Local/language, default the system locale's name.
     static QString Language();
 
+    // SeverSet/SeverIp: the cloud directory ("P2P") server, default empty.
+    static QString P2PServer();
+    // SeverSet/SkipP2P, default false.
+    static bool SkipP2P();
+    // SeverSet/Encrypt: any value but 0 asks devices for encrypted sessions; default 1.
+    static bool Encrypt();
+    // LanSearch/DiscoveryAddresses: "host:port" list where LAN searches and
+    // network changes send their datagrams; empty (the default) leaves the
+    // device SDK's own default (127.0.0.1 at the simulator's discovery port).
+    static QString DiscoveryAddresses();
+
     enum CipherKey {
         DevicePasswordKey, // stored device passwords
         SecondPasswordKey, // the key a false key flag selects
@@ -41,6 +52,13 @@ public:
     // Cloud/AppId, Cloud/AppKey, Cloud/AppSecret (index 0..2): 32 lower-case
     // hexadecimal digits each.
     static QByteArray CloudIdentity(int index);
+    // Cloud/Url: the cloud service's host ("host" or "host:port"), which the
+    // update check asks; default the local host.
+    static QByteArray CloudServer();
+    // The 196-byte application record the device SDK and the cloud get: the
+    // three identity texts NUL-padded to 64 bytes each, then the 32-bit value 1.
+    static const int kAppInfoSize = 196;
+    static void AppInfoBlock(unsigned char out[kAppInfoSize]);
 
 private:
     // The application file as last read; read again when it changed on disk.

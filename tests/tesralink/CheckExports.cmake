@@ -8,8 +8,10 @@ endif()
 string(REPLACE "\n" ";" lines "${listing}")
 set(exported "")
 foreach(line IN LISTS lines)
-    # "<address> <type> <name>[@version]"
-    if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] ([^@ ]+)")
+    # "<address> <type> <name>[@version]". Only global types count: the
+    # linker may list a local copy of a symbol that a library it links also
+    # defines (lower-case types), which nothing outside can bind to.
+    if(line MATCHES "^[0-9a-fA-F]+ [A-Zu] ([^@ ]+)")
         list(APPEND exported "${CMAKE_MATCH_1}")
     endif()
 endforeach()

@@ -58,6 +58,59 @@ TEST_F(RavokControlTest, PtzFormsAreRecordedByTheDevice)
     }
 }
 
+TEST_F(RavokControlTest, PresetAndTourCommandsAnswerTheirRecordsAndKeepTheLists)
+{
+    const int handle = Login(0);
+    ASSERT_GT(handle, 0);
+    char preset[68] = { 2 };
+    ASSERT_EQ(Ravok_PTZControlWithBuffer(handle, 2, RAVOK_PTZ_SET_PRESET, 4, 2, 3, 0, preset, sizeof(preset), 3000), 1);
+    Ravok_PtzPreset record;
+    memcpy(&record, preset, sizeof(record));
+    EXPECT_EQ(record.Channel, 2);
+    EXPECT_EQ(record.Preset, 4);
+    EXPECT_STREQ(record.Name, "Preset 4");
+
+    char point[69] = { 1 };
+    ASSERT_EQ(
+        Ravok_PTZControlWithBuffer(handle, 2, RAVOK_PTZ_ADD_TOUR_POINT, 1, 4, 5, 0, point, sizeof(point), 3000), 1);
+    EXPECT_EQ(point[0], 1);
+    memcpy(&record, point + 1, sizeof(record));
+    EXPECT_EQ(record.Preset, 4);
+    EXPECT_EQ(record.Stay, 5);
+    // A tour point of a preset the channel does not have, and a go-to of one, fail.
+    EXPECT_EQ(
+        Ravok_PTZControlWithBuffer(handle, 2, RAVOK_PTZ_ADD_TOUR_POINT, 1, 9, 5, 0, point, sizeof(point), 3000), 0);
+    EXPECT_EQ(Ravok_GetLastError(), RAVOK_ERR_PARAM);
+    EXPECT_EQ(Ravok_PTZControlEx(handle, 2, RAVOK_PTZ_GOTO_PRESET, 9, 2, 3, 0), 0);
+    // An answer longer than the buffer is refused.
+    char small[8] = {};
+    EXPECT_EQ(Ravok_PTZControlWithBuffer(handle, 2, RAVOK_PTZ_SET_PRESET, 6, 2, 3, 0, small, sizeof(small), 3000), 0);
+    EXPECT_EQ(Ravok_GetLastError(), RAVOK_ERR_PARAM);
+
+    QJsonObject state = m_sim.Control(QJsonObject { { "cmd", "ptz" }, { "device", 0 }, { "channel", 2 } });
+    EXPECT_EQ(state.value("presets").toArray().size(), 2); // 4, and 6 although its answer did not fit
+    const QJsonArray tours = state.value("tours").toArray();
+    ASSERT_EQ(tours.size(), 1);
+    EXPECT_EQ(
+        tours[0].toObject().value("points").toArray(), (QJsonArray { QJsonObject { { "preset", 4 }, { "stay", 5 } } }));
+
+    // Clearing the preset takes it out of the tour as well.
+    memset(preset, 0, sizeof(preset));
+    ASSERT_EQ(
+        Ravok_PTZControlWithBuffer(handle, 2, RAVOK_PTZ_CLEAR_PRESET, 4, 2, 3, 0, preset, sizeof(preset), 3000), 1);
+    EXPECT_EQ(preset[1], 4);
+    state = m_sim.Control(QJsonObject { { "cmd", "ptz" }, { "device", 0 }, { "channel", 2 } });
+    EXPECT_TRUE(state.value("tours").toArray()[0].toObject().value("points").toArray().isEmpty());
+    char tour[4] = { 0, 9, 9, 9 };
+    ASSERT_EQ(Ravok_PTZControlWithBuffer(handle, 2, RAVOK_PTZ_CLEAR_TOUR, 1, 2, 3, 0, tour, sizeof(tour), 3000), 1);
+    EXPECT_EQ(tour[0], 1);
+    EXPECT_EQ(tour[1], 9); // the rest of the buffer stays
+    EXPECT_TRUE(m_sim.Control(QJsonObject { { "cmd", "ptz" }, { "device", 0 }, { "channel", 2 } })
+                    .value("tours")
+                    .toArray()
+                    .isEmpty());
+}
+
 TEST_F(RavokControlTest, RebootDropsTheLinkAndTheDeviceComesBack)
 {
     CDisconnectRecorder recorder;

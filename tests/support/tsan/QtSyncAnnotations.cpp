@@ -14,6 +14,14 @@
 // Calls of the library and tests reach these definitions, since they are
 // linked into the program; Qt's calls of its own functions do not (the
 // suppressions file covers those).
+//
+// Qt's event queues are one more: what a thread posts (a call through
+// invokeMethod, an event, a deferred delete, a queued signal) is delivered on
+// the receiving thread under the queue's lock inside Qt. Every post made
+// here is told as a release of one queue address, and every delivery as an
+// acquire of it, through Qt's event-notify hook: coarser than Qt's queue per
+// thread, which only hides races between threads that also exchange events.
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QRecursiveMutex>
@@ -163,4 +171,53 @@ bool QThread::wait(QDeadlineTimer deadline)
     if (ended)
         __tsan_acquire(this);
     return ended;
+}
+
+// ---- Qt's event queues: posted by the program, delivered inside Qt.
+
+namespace {
+
+char g_eventQueue;
+
+bool OnEventDelivery(void **)
+{
+    __tsan_acquire(&g_eventQueue);
+    return false; // delivered as usual
+}
+
+[[maybe_unused]] const bool g_deliveryHooked
+    = QInternal::registerCallback(QInternal::EventNotifyCallback, &OnEventDelivery);
+
+} // namespace
+
+bool QMetaObject::invokeMethodImpl(
+    QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret)
+{
+    static const auto real = Real<bool (*)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *)>(
+        "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    __tsan_release(&g_eventQueue);
+    return real(object, slot, type, ret);
+}
+
+void QCoreApplication::postEvent(QObject *receiver, QEvent *event, int priority)
+{
+    static const auto real
+        = Real<void (*)(QObject *, QEvent *, int)>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    __tsan_release(&g_eventQueue);
+    real(receiver, event, priority);
+}
+
+void QObject::deleteLater()
+{
+    static const auto real = Real<void (*)(QObject *)>("_ZN7QObject11deleteLaterEv");
+    __tsan_release(&g_eventQueue);
+    real(this);
+}
+
+void QMetaObject::activate(QObject *sender, const QMetaObject *meta, int localSignalIndex, void **argv)
+{
+    static const auto real
+        = Real<void (*)(QObject *, const QMetaObject *, int, void **)>("_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    __tsan_release(&g_eventQueue);
+    real(sender, meta, localSignalIndex, argv);
 }

@@ -1,5 +1,6 @@
 #include "CTestHost.h"
 #include "TesraLink.h"
+#include "adapters/CZelkConnect.h"
 #include "core/CAppThread.h"
 #include "core/CConfigureHandle.h"
 #include "core/CDataCenter.h"
@@ -207,6 +208,16 @@ TEST_F(Library, NoEventsAfterUnInit)
     Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0);
     NotifyFromModule(MODULE_PLAYBACK, Note(32));
     EXPECT_TRUE(events.WaitFor(3, 20, 3s));
+}
+
+TEST_F(Library, TheMakersAdapterLivesFromInitToUnInit)
+{
+    const std::weak_ptr<CZelkConnect> adapter = CZelkConnect::Peek();
+    ASSERT_FALSE(adapter.expired());
+    Tesra_Client_UnInit();
+    EXPECT_TRUE(adapter.expired());
+    Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0);
+    EXPECT_NE(CZelkConnect::Peek(), nullptr);
 }
 
 TEST_F(Library, UnInitWaitsForARunningLanSearch)

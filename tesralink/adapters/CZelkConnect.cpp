@@ -1,0 +1,944 @@
+#include "CZelkConnect.h"
+
+#include "Ravok.h"
+#include "Trobble.h"
+#include "adapters/RecordQueryCondition.h"
+#include "adapters/SdkErrors.h"
+#include "adapters/ZelkHelpers.h"
+#include "platform/CAppFolder.h"
+#include "stores/CDeviceStatusTable.h"
+#include "util/CLibSettings.h"
+#include "util/CSingletonHolder.h"
+#include "util/TextHelpers.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QMutexLocker>
+#include <QTimeZone>
+
+#include <json/json.h>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace {
+
+CSingletonHolder<CZelkConnect> g_instance;
+
+constexpr int kNotSupported = -25;
+constexpr int kLanEntrySize = static_cast<int>(sizeof(Ravok_LanDevice));
+constexpr int kLanSearchEntries = 500;
+constexpr int kAbilityBufferSize = 65536;
+constexpr int kMaxChannels = 128;
+// Offset of the software version text in a device's status block.
+constexpr size_t kStatusVersionOffset = 168;
+constexpr size_t kStatusVersionSize = 64;
+
+// Offsets in the 192-byte general time record (command 18).
+constexpr int kTimeRecordSize = 192;
+constexpr int kDstOnOffset = 136;
+constexpr int kDstStartOffset = 144;
+constexpr int kDstEndOffset = 168;
+// Device zone and PC zone may differ by this much and still count as one.
+constexpr int kZoneToleranceMinutes = 3;
+
+QByteArray Field(const char *field, size_t size)
+{
+    return fieldBytes(field, size);
+}
+
+// Copies a text into a fixed field, always terminated.
+void PutField(char *field, size_t size, const QByteArray &text)
+{
+    const size_t length = qMin(static_cast<size_t>(text.size()), size - 1);
+    memcpy(field, text.constData(), length);
+    memset(field + length, 0, size - length);
+}
+
+bool IsDottedIpv4(const QByteArray &text)
+{
+    uint8_t ip[4];
+    return zelkParseIpv4(text.constData(), static_cast<size_t>(text.size()), ip);
+}
+
+// The first IPv4 address a host name resolves to, as dotted text; false when
+// it does not resolve.
+bool ResolveIpv4(const QByteArray &host, QByteArray *address)
+{
+    if (host.isEmpty())
+        return false;
+    addrinfo hints {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *list = nullptr;
+    if (getaddrinfo(host.constData(), nullptr, &hints, &list) != 0 || !list)
+        return false;
+    char text[INET_ADDRSTRLEN] = {};
+    const auto *first = reinterpret_cast<const sockaddr_in *>(list->ai_addr);
+    const bool ok = inet_ntop(AF_INET, &first->sin_addr, text, sizeof(text)) != nullptr;
+    freeaddrinfo(list);
+    if (ok)
+        *address = QByteArray(text);
+    return ok;
+}
+
+// A failed SDK call as an SDK error: its last error, never 0 or above.
+int FailureCode()
+{
+    const int error = Ravok_GetLastError();
+    return error < 0 ? error : -1;
+}
+
+int32_t Word(const char *record, int offset)
+{
+    int32_t value = 0;
+    memcpy(&value, record + offset, sizeof(value));
+    return value;
+}
+
+void SetWord(char *record, int offset, int32_t value)
+{
+    memcpy(record + offset, &value, sizeof(value));
+}
+
+// Reads one ability flag; false when the value is no boolean (the answer is
+// then not to be trusted).
+bool ReadFlag(const Json::Value &value, bool *flag)
+{
+    if (!value.isConvertibleTo(Json::booleanValue))
+        return false;
+    *flag = value.asBool();
+    return true;
+}
+
+// A member of an object, or null for a member of null; false for anything
+// that is no object.
+bool Member(const Json::Value &object, const char *name, Json::Value *out)
+{
+    if (object.isNull()) {
+        *out = Json::Value();
+        return true;
+    }
+    if (!object.isObject())
+        return false;
+    *out = object[name];
+    return true;
+}
+
+struct LanSearch
+{
+    Tesra_LanDeviceInfo *records = nullptr;
+    int capacity = 0;
+    int count = 0;
+    int mode = 0;
+};
+
+// One answering device of a search with callback, on the searching thread.
+void onLanDeviceFound(Ravok_LanDevice *entry, intptr_t user)
+{
+    auto *search = reinterpret_cast<LanSearch *>(user);
+    if (!entry || !search || search->count >= search->capacity)
+        return;
+    if (entry->SerialNo[0] == '\0') {
+        const QByteArray serial = zelkSerialFromMac(entry->MAC, sizeof(entry->MAC));
+        PutField(entry->SerialNo, sizeof(entry->SerialNo), serial);
+    }
+    if (search->mode == 1 && entry->Pid[0] == '\0')
+        return;
+    zelkLanRecord(*entry, &search->records[search->count], true, search->mode);
+    ++search->count;
+}
+
+// The device type and the four counts of a log-in.
+void CopyCounts(const Ravok_DeviceInfo &info, Tesra_DeviceInfo *target)
+{
+    target->DeviceType = info.DeviceType;
+    target->AnalogChan = info.ChannelNum;
+    target->DigitalChan = info.DigChannel;
+    target->AlarmInputChan = info.AlarmInPortNum;
+    target->AlarmChan = info.AlarmOutPortNum;
+}
+
+// The cloud identifier (the serial the device reports; a UUID log-in keeps the
+// record's own) and the device information text.
+void CopyIdentity(
+    const Ravok_DeviceInfo &info, const Tesra_DeviceInfo &device, int connectType, Tesra_DeviceInfo *target)
+{
+    if (connectType == RAVOK_CONNECT_UUID)
+        memcpy(target->CloudID, device.CloudID, sizeof(target->CloudID));
+    else if (info.SerialNo[0] != '\0')
+        PutField(target->CloudID, sizeof(target->CloudID), Field(info.SerialNo, sizeof(info.SerialNo)));
+    if (info.DeviceModel[0] != '\0')
+        PutField(
+            target->DeviceInfoText, sizeof(target->DeviceInfoText), Field(info.DeviceModel, sizeof(info.DeviceModel)));
+}
+
+QString TimeText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyyMMdd hhmmss dddd"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- life
+
+std::shared_ptr<CZelkConnect> CZelkConnect::Instance()
+{
+    return g_instance.Get([] {
+        qDebug() << "ZelkConnect::Instance() Create";
+        return new CZelkConnect();
+    });
+}
+
+std::shared_ptr<CZelkConnect> CZelkConnect::Peek()
+{
+    return g_instance.Peek();
+}
+
+void CZelkConnect::UnInstance()
+{
+    g_instance.Release();
+}
+
+CZelkConnect::CZelkConnect()
+{
+    if (InitSdk())
+        m_pictureReader = Trobble_Create(nullptr);
+}
+
+CZelkConnect::~CZelkConnect()
+{
+    qDebug() << "CZelkConnect:: Ravok_Cleanup  before";
+    // Ends every log-in and stream: no SDK thread calls into this object afterwards.
+    Ravok_Cleanup();
+    qDebug() << "CZelkConnect:: Ravok_Cleanup  after";
+    Trobble_Destroy(m_pictureReader);
+}
+
+bool CZelkConnect::InitSdk()
+{
+    // Every setting is passed, also when empty or off, so that an adapter
+    // made again after a shut-down does not keep the former one's.
+    QByteArray server = CLibSettings::P2PServer().toUtf8().left(64);
+    if (!server.isEmpty()) {
+        qDebug() << "Init P2P Address " << server;
+        // "host[:port]": a host name is resolved, the port kept.
+        QByteArray host = server;
+        QByteArray port;
+        const int colon = server.lastIndexOf(':');
+        if (colon > 0) {
+            host = server.left(colon);
+            port = server.mid(colon);
+        }
+        QByteArray address;
+        if (!IsDottedIpv4(host) && ResolveIpv4(host, &address))
+            server = address + port;
+        qDebug() << "Domain P2P Address Convert" << server;
+    }
+    Ravok_SetP2PServer(server.constData(), 0);
+    Ravok_SetSkipP2P(CLibSettings::SkipP2P() ? 1 : 0);
+    const QByteArray discovery = CLibSettings::DiscoveryAddresses().toUtf8();
+    Ravok_SetDiscoveryAddresses(discovery.isEmpty() ? nullptr : discovery.constData());
+
+    const bool started = Ravok_Init(&CZelkConnect::onSdkDisconnect, reinterpret_cast<intptr_t>(this)) != 0;
+    qDebug() << "Ravok_Init" << started;
+    Ravok_SetEncrypt(CLibSettings::Encrypt() ? 1 : 0);
+    unsigned char info[CLibSettings::kAppInfoSize];
+    CLibSettings::AppInfoBlock(info);
+    const int infoResult = Ravok_InitAppInfo(info, sizeof(info));
+    qDebug() << " Ravok_InitAppInfo Err=" << infoResult;
+    Ravok_SetMessCallBack(&CZelkConnect::onSdkMessage, reinterpret_cast<intptr_t>(this));
+    Ravok_SetConnectStateCallBack(&CZelkConnect::onSdkConnectState, reinterpret_cast<intptr_t>(this));
+    return started;
+}
+
+// ---------------------------------------------------------------- callbacks
+
+int CZelkConnect::SetCallback(int type, void *callback, void *user)
+{
+    if (!m_callbacks.Set(type, callback, user))
+        return type;
+    if (type == CAdapterCallbacks::Message)
+        Ravok_SetMessCallBack(&CZelkConnect::onSdkMessage, reinterpret_cast<intptr_t>(this));
+    return 1;
+}
+
+void CZelkConnect::onSdkDisconnect(int loginHandle, const char *, int, intptr_t user)
+{
+    auto *self = reinterpret_cast<CZelkConnect *>(user);
+    if (!self)
+        return;
+    self->m_callbacks.Invoke(CAdapterCallbacks::Disconnect, [&](void *callback, void *callbackUser) {
+        reinterpret_cast<DisconnectCallback>(callback)(0, loginHandle, callbackUser);
+    });
+}
+
+int CZelkConnect::onSdkMessage(int loginHandle, char *buffer, int length, intptr_t user, int messageType, int)
+{
+    if (auto *self = reinterpret_cast<CZelkConnect *>(user))
+        self->DispatchMessage(loginHandle, buffer, length, messageType);
+    return 1;
+}
+
+void CZelkConnect::DispatchMessage(int loginHandle, char *buffer, int length, int messageType)
+{
+    int alarmType = 0;
+    if (messageType == RAVOK_MSG_ALARM) {
+        // The event code is the alarm record's second word.
+        if (!buffer || length < 8)
+            return;
+        alarmType = zelkAlarmType(Word(buffer, 4));
+    } else if (messageType == RAVOK_MSG_DEVICE) {
+        alarmType = 11;
+    } else {
+        return;
+    }
+    m_callbacks.Invoke(CAdapterCallbacks::Message, [&](void *callback, void *user) {
+        reinterpret_cast<DeviceMessageCallback>(callback)(loginHandle, alarmType, 0, buffer, length, user);
+    });
+}
+
+void CZelkConnect::onSdkConnectState(int value1, int state, int value3, intptr_t user)
+{
+    auto *self = reinterpret_cast<CZelkConnect *>(user);
+    if (!self || state != 1)
+        return;
+    self->m_callbacks.Invoke(CAdapterCallbacks::ConnectState, [&](void *callback, void *callbackUser) {
+        reinterpret_cast<ConnectStateCallback>(callback)(value1, 1, value3, callbackUser);
+    });
+}
+
+int CZelkConnect::onSdkRealData(int streamHandle, int dataType, unsigned char *buffer, int size, intptr_t user)
+{
+    auto *self = reinterpret_cast<CZelkConnect *>(user);
+    if (!self)
+        return 0;
+    self->OnStreamData(streamHandle, dataType, buffer, size);
+    return 1;
+}
+
+void CZelkConnect::writeAdapterLog(const QByteArray &text)
+{
+    // Whole texts, also when several threads log at once.
+    static QMutex s_mutex;
+    QMutexLocker lock(&s_mutex);
+    QFile file(CAppFolder::FilePath(QStringLiteral("/ZelkConnectDeviceLog.txt")));
+    if (!file.open(QIODevice::Append))
+        return;
+    file.write(text);
+}
+
+// ---------------------------------------------------------------- log-in
+
+bool CZelkConnect::ReadAbilities(int loginHandle, Tesra_DeviceInfo *target)
+{
+    std::vector<char> buffer(kAbilityBufferSize, 0);
+    int length = 0;
+    const int rc = Ravok_GetDevConfig_JsonV2(
+        loginHandle, "SystemFunction", 1360, -1, buffer.data(), kAbilityBufferSize, &length, 20000);
+    if (rc != 1)
+        return false;
+    try {
+        Json::CharReaderBuilder builder;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        Json::Value root;
+        const size_t size = strnlen(buffer.data(), buffer.size());
+        if (!reader->parse(buffer.data(), buffer.data() + size, &root, nullptr) || !root.isObject())
+            return true; // no answer to read the abilities from: the log-in goes on without them
+        const Json::Value &ret = root["Ret"];
+        if (!ret.isIntegral() || ret.asInt() != 100)
+            return true;
+        Json::Value system;
+        Json::Value other;
+        if (!Member(root, "SystemFunction", &system) || !Member(system, "OtherFunction", &other))
+            return false;
+        Json::Value netDetect;
+        Json::Value twoLens;
+        Json::Value multiLens;
+        bool netDetectFlag = false;
+        bool twoLensFlag = false;
+        bool multiLensFlag = false;
+        if (!Member(other, "SupportNetDetect", &netDetect) || !Member(other, "SupportScaleTwoLens", &twoLens)
+            || !Member(other, "SupportMultiLensJoin", &multiLens) || !ReadFlag(netDetect, &netDetectFlag)
+            || !ReadFlag(twoLens, &twoLensFlag) || !ReadFlag(multiLens, &multiLensFlag))
+            return false;
+        target->SupportNetDetect = netDetectFlag ? 1 : 0;
+        target->TwoLens[0] = twoLensFlag ? 1 : 0;
+        target->SupportMultiLensJoin = multiLensFlag ? 1 : 0;
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+int CZelkConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *target)
+{
+    Tesra_DeviceInfo scratch = device;
+    if (!target)
+        target = &scratch;
+    const QByteArray user = Field(device.UserName, sizeof(device.UserName));
+    // The devices' built-in guest accounts never log in.
+    if (user == "guest" || user == "739184" || user == "default") {
+        const int code = translateSdkError(-11314, SDK_FAMILY_MAKER);
+        target->Status = code;
+        return code;
+    }
+    const QByteArray password = Field(device.Password, sizeof(device.Password));
+    const QByteArray cloudId = Field(device.CloudID, sizeof(device.CloudID));
+    QByteArray address = Field(device.Address, sizeof(device.Address));
+    int port = device.Port;
+    int connectType = device.ConnectType;
+    const int loginType = device.LoginType;
+    Ravok_SetConnectTime(loginType == 2 ? 10000 : 5000, 2);
+
+    Ravok_DeviceInfo info;
+    memset(&info, 0, sizeof(info));
+    switch (loginType) {
+    case 2:
+        writeAdapterLog("-->login type = cloud sn \r\n");
+        connectType = RAVOK_CONNECT_CLOUD_SN;
+        address = cloudId;
+        port = 0;
+        break;
+    case 4:
+        connectType = RAVOK_CONNECT_UUID;
+        address = cloudId;
+        port = 0;
+        break;
+    case 5:
+        writeAdapterLog(
+            QStringLiteral("before login, ip=%1,port=%2").arg(QString::fromUtf8(address)).arg(port).toUtf8());
+        break;
+    default:
+        writeAdapterLog("-->login type = ip login \r\n");
+        if (!IsDottedIpv4(address)) {
+            QByteArray resolved;
+            if (!ResolveIpv4(address, &resolved))
+                return 0;
+            address = resolved;
+        }
+        writeAdapterLog(
+            QStringLiteral("before login, ip=%1,port=%2").arg(QString::fromUtf8(address)).arg(port).toUtf8());
+        break;
+    }
+    int error = 0;
+    const int handle
+        = Ravok_Login(address.constData(), port, user.constData(), password.constData(), &info, &error, connectType);
+
+    const QString addressText = QString::fromUtf8(address);
+    if (handle <= 0) {
+        const QString line
+            = QStringLiteral("ip=%1,port=%2,error=%3, login failed").arg(addressText).arg(port).arg(error);
+        writeAdapterLog(line.toUtf8());
+        qDebug() << "----->>>" << line << "CloudErrorCode" << Field(info.CloudErrorCode, sizeof(info.CloudErrorCode));
+        // A failed log-in never reads as success, also without an SDK error.
+        const int code = error < 0 ? translateSdkError(error, SDK_FAMILY_MAKER) : 0;
+        target->Status = code;
+        return code;
+    }
+
+    const int lastError = Ravok_GetLastError();
+    target->LinkFlag = loginType == 2 && lastError == -11609 ? 0 : 1;
+    qDebug() << "login id = " << handle;
+    writeAdapterLog(QStringLiteral("ip=%1,port=%2, login succeed,device type = %3")
+                        .arg(addressText)
+                        .arg(port)
+                        .arg(info.DeviceType)
+                        .toUtf8());
+
+    // A log-in the adapter refuses is closed again on the device.
+    const auto refuse = [&]() {
+        target->Status = kNotSupported;
+        QMutexLocker lock(&m_logoutLock);
+        Ravok_Logout(handle);
+        return kNotSupported;
+    };
+    if (!ReadAbilities(handle, target))
+        return refuse();
+
+    target->Status = 1;
+    CopyCounts(info, target);
+    const int64_t channels = static_cast<int64_t>(info.ChannelNum) + info.DigChannel;
+    if (channels > kMaxChannels || channels < 0) {
+        target->AnalogChan = 0;
+        target->DigitalChan = 0;
+        return refuse();
+    }
+
+    SetDeviceLanguage(handle);
+
+    CopyIdentity(info, device, connectType, target);
+    if (target->StatusBlock != 0 && info.SoftWareVersion[0] != '\0') {
+        char version[kStatusVersionSize];
+        PutField(version, sizeof(version), Field(info.SoftWareVersion, sizeof(info.SoftWareVersion)));
+        CDeviceStatusTable::Write(target->StatusBlock, kStatusVersionOffset, version, sizeof(version));
+    }
+    return handle;
+}
+
+int CZelkConnect::ConnectDeviceEx(Tesra_DeviceInfo device, Tesra_DeviceInfo *target)
+{
+    Tesra_DeviceInfo scratch = device;
+    if (!target)
+        target = &scratch;
+    Ravok_SetConnectTime(10000, 1);
+    Ravok_DeviceInfo info;
+    memset(&info, 0, sizeof(info));
+    const QByteArray cloudId = Field(device.CloudID, sizeof(device.CloudID));
+    const QString failed = QStringLiteral("ip=%1,port=%2,error=%3, login failed");
+    if (device.LoginType != 2) {
+        const QString line = failed.arg(QString::fromUtf8(cloudId)).arg(0).arg(0);
+        writeAdapterLog(line.toUtf8());
+        qDebug() << "----->>>" << line;
+        target->Status = 0;
+        return 0;
+    }
+    writeAdapterLog("-->login type = cloud sn \r\n");
+    const QByteArray user = Field(device.UserName, sizeof(device.UserName));
+    const QByteArray password = Field(device.Password, sizeof(device.Password));
+    int error = 0;
+    const int handle = Ravok_Login(
+        cloudId.constData(), 0, user.constData(), password.constData(), &info, &error, RAVOK_CONNECT_CLOUD_SN);
+    if (handle <= 0) {
+        const QString line = failed.arg(QString::fromUtf8(cloudId)).arg(0).arg(error);
+        writeAdapterLog(line.toUtf8());
+        qDebug() << "----->>>" << line;
+        const int code = error < 0 ? translateSdkError(error, SDK_FAMILY_MAKER) : 0;
+        target->Status = code;
+        return code;
+    }
+    qDebug() << "login id = " << handle;
+    target->Status = 1;
+    writeAdapterLog(QStringLiteral("ip=%1,port=%2, login succeed,device type = %3")
+                        .arg(QString::fromUtf8(cloudId))
+                        .arg(0)
+                        .arg(info.DeviceType)
+                        .toUtf8());
+    CopyCounts(info, target);
+    CopyIdentity(info, device, RAVOK_CONNECT_CLOUD_SN, target);
+    return handle;
+}
+
+int CZelkConnect::DisconnectDevice(int loginHandle)
+{
+    QMutexLocker lock(&m_logoutLock);
+    return Ravok_Logout(loginHandle) == 1 ? 1 : 0;
+}
+
+void CZelkConnect::SetDeviceLanguage(int loginHandle)
+{
+    const QString language = CLibSettings::Language();
+    const int32_t number = zelkLanguageNumber(language);
+    const int rc = Ravok_SetDevConfig(loginHandle, 164, -1, &number, sizeof(number), 15000);
+    qDebug() << " ChangeLanguage nRet = " << rc << "Language:" << language;
+}
+
+// ---------------------------------------------------------------- live streams
+
+int CZelkConnect::ConnectChanel(
+    int loginHandle, int channel, int stream, uintptr_t, int *sdkError, StreamDataCallback callback, void *user)
+{
+    Ravok_ClientInfo info {};
+    info.Channel = channel;
+    info.Stream = stream;
+    const int streamHandle = Ravok_RealPlay(loginHandle, &info);
+    if (streamHandle > 0) {
+        char text[256];
+        snprintf(text, sizeof(text), "Start RealPlay OK,loginhandle=%d, channel=%d,stream = %d\n", loginHandle, channel,
+            stream);
+        qDebug() << text;
+        writeAdapterLog(text);
+        Ravok_MakeKeyFrame(loginHandle, channel, stream);
+        AddStreamCallback(streamHandle, callback, user);
+        Ravok_SetRealDataCallBack(streamHandle, &CZelkConnect::onSdkRealData, reinterpret_cast<intptr_t>(this));
+        return streamHandle;
+    }
+    const int error = Ravok_GetLastError();
+    if (sdkError)
+        *sdkError = error;
+    const QString line = QStringLiteral("Start RealPlay Error,loginhandle = %1 channel = %2 error = %3")
+                             .arg(loginHandle)
+                             .arg(channel)
+                             .arg(error);
+    qDebug() << line;
+    writeAdapterLog(line.toUtf8());
+    return streamHandle;
+}
+
+int CZelkConnect::DisconnectChanel(int streamHandle, int, int, int)
+{
+    QMutexLocker lock(&m_logoutLock);
+    Ravok_SetRealDataCallBack(streamHandle, nullptr, 0);
+    const int rc = Ravok_StopRealPlay(streamHandle);
+    RemoveStreamCallback(streamHandle);
+    return rc == 1 ? 1 : 0;
+}
+
+int CZelkConnect::MakeKeyFrame(int loginHandle, int channel, int stream)
+{
+    return Ravok_MakeKeyFrame(loginHandle, channel, stream);
+}
+
+// ---------------------------------------------------------------- configuration
+
+int CZelkConnect::GetDevConfig(
+    int loginHandle, int, int command, int channel, char *buffer, int size, int *returned, int rawResult)
+{
+    int length = 0;
+    int rc = 0;
+    const auto deviceInfo = [&](int kind, int waitMs) {
+        // The information call answers 1 or 0; a failure keeps its reason.
+        const int result = Ravok_GetDevInfo(loginHandle, buffer, size, kind, waitMs);
+        return result == 1 ? 1 : FailureCode();
+    };
+    switch (command) {
+    case 134:
+    case 192:
+        rc = Ravok_GetDevConfig(loginHandle, command, channel, buffer, size, &length, 15000);
+        break;
+    case 129:
+    case 51:
+    case 67:
+        rc = Ravok_GetDevConfig(loginHandle, command, channel, buffer, size, &length, 10000);
+        break;
+    case 313:
+        rc = Ravok_GetDevConfigByChannel(loginHandle, channel, 313, buffer, size, &length, 3000);
+        break;
+    case 65534:
+        rc = deviceInfo(RAVOK_DEVINFO_LOGIN, 10000);
+        break;
+    case 65535:
+        rc = deviceInfo(RAVOK_DEVINFO_EXTENDED, 30000);
+        break;
+    case 65536:
+        rc = deviceInfo(RAVOK_DEVINFO_STATUS, 30000);
+        break;
+    default:
+        rc = Ravok_GetDevConfig(loginHandle, command, channel, buffer, size, &length, 3000);
+        break;
+    }
+    qDebug() << "Get Dev Config Type = " << command << "lRet=" << rc;
+    if (returned)
+        *returned = length;
+    return rawResult ? rc : translateSdkError(rc, SDK_FAMILY_MAKER);
+}
+
+int CZelkConnect::SetDevConfig(
+    int loginHandle, int, int command, int channel, const char *buffer, int size, int rawResult)
+{
+    int waitMs = 5000;
+    if (command == 33)
+        waitMs = 2000;
+    else if (command == 52 || command == 134 || command == 157 || command == 161 || command == 195)
+        waitMs = 15000;
+    else if (channel == 255 || channel == -1)
+        waitMs = 10000;
+    const int rc = Ravok_SetDevConfig(loginHandle, command, channel, buffer, size, waitMs);
+    qDebug() << "Set Dev Config Type = " << command << "lRet=" << rc;
+    return rawResult ? rc : translateSdkError(rc, SDK_FAMILY_MAKER);
+}
+
+int CZelkConnect::SendDevCommand(int loginHandle, const void *condition, char *result, int size, int)
+{
+    // The SDK fills a whole page; a smaller buffer is refused, not overrun.
+    if (!condition || !result || size < static_cast<int>(sizeof(Ravok_LogReply)))
+        return translateSdkError(RAVOK_ERR_PARAM, SDK_FAMILY_MAKER);
+    const int ok = Ravok_FindDevLog(loginHandle, static_cast<const Ravok_LogQuery *>(condition), result,
+        static_cast<int>(sizeof(Ravok_LogReply)), 4000);
+    if (ok == 1)
+        return 1;
+    // A failed query stays a failure, also when the SDK gives no reason.
+    const int error = Ravok_GetLastError();
+    return error < 0 ? translateSdkError(error, SDK_FAMILY_MAKER) : 0;
+}
+
+// ---------------------------------------------------------------- control
+
+bool CZelkConnect::PTZControl(
+    int loginHandle, int command, int channel, const int32_t *params, char *reply, int replyLength, int)
+{
+    if (!params)
+        return false;
+    // Three values, then the stop flag as one byte.
+    const int stop = reinterpret_cast<const uint8_t *>(params)[12];
+    int rc = 0;
+    if (command >= 0 && command <= 13) {
+        rc = Ravok_PTZControl(loginHandle, channel, command, stop, params[0]);
+    } else if (command == 31) {
+        const Ravok_PtzBlock block { params[0], params[1], params[2], stop };
+        rc = Ravok_PTZControlExtend(loginHandle, channel, &block);
+    } else if (reply && replyLength > 0) {
+        rc = Ravok_PTZControlWithBuffer(
+            loginHandle, channel, command, params[0], params[1], params[2], stop, reply, replyLength, 0);
+    } else {
+        rc = Ravok_PTZControlEx(loginHandle, channel, command, params[0], params[1], params[2], stop);
+    }
+    return rc == 1;
+}
+
+bool CZelkConnect::SearchDevice(Tesra_LanDeviceInfo *records, int capacity, int *count, int waitMs)
+{
+    std::vector<char> buffer(static_cast<size_t>(kLanSearchEntries) * kLanEntrySize, 0);
+    int returned = 0;
+    const int rc = Ravok_SearchDevice(buffer.data(), static_cast<int>(buffer.size()), &returned, waitMs);
+    if (rc != 1 || returned <= 0)
+        return false;
+    int found = returned / kLanEntrySize;
+    if (found > capacity)
+        found = capacity;
+    if (!records)
+        found = 0;
+    for (int i = 0; i < found; ++i) {
+        Ravok_LanDevice entry;
+        memcpy(&entry, buffer.data() + static_cast<size_t>(i) * kLanEntrySize, sizeof(entry));
+        zelkLanRecord(entry, &records[i], false, 0);
+    }
+    if (count)
+        *count = found;
+    return true;
+}
+
+bool CZelkConnect::SearchDevice_V2(Tesra_LanDeviceInfo *records, int capacity, int *found, int waitMs, int mode)
+{
+    QMutexLocker lock(&m_lanSearchLock);
+    LanSearch search;
+    search.records = records;
+    search.capacity = records ? capacity : 0;
+    search.mode = mode;
+    const int rc = Ravok_SearchDeviceEx(&onLanDeviceFound, reinterpret_cast<intptr_t>(&search), waitMs);
+    if (rc == 1 && found)
+        *found = search.count;
+    return rc == 1;
+}
+
+int CZelkConnect::ModifyIPWithoutLogin(void *request)
+{
+    if (!request)
+        return translateSdkError(RAVOK_ERR_PARAM, SDK_FAMILY_MAKER);
+    const auto *change = static_cast<const Tesra_ModifyIPInfo *>(request);
+    const Tesra_LanDeviceInfo &lan = change->lanDevInfo;
+    Ravok_NetConfig config;
+    memset(&config, 0, sizeof(config));
+    // Without a readable new address there is nothing to send: a device must
+    // never be told 0.0.0.0.
+    if (!zelkParseIpv4(lan.IP, sizeof(lan.IP), config.HostIP))
+        return translateSdkError(RAVOK_ERR_PARAM, SDK_FAMILY_MAKER);
+    zelkParseIpv4(lan.Submask, sizeof(lan.Submask), config.Submask);
+    zelkParseIpv4(lan.Gateway, sizeof(lan.Gateway), config.Gateway);
+    PutField(config.HostName, sizeof(config.HostName), Field(lan.HostName, sizeof(lan.HostName)));
+    config.HttpPort = lan.Ext212[1];
+    config.TcpPort = lan.TcpPort;
+    config.SslPort = lan.Ext212[2];
+    config.UdpPort = lan.Ext212[0];
+    config.MaxBps = lan.Ext212[3];
+    config.Reserved1 = lan.Ext212[4];
+    config.MonMode = lan.Ext212[5];
+    config.UseHSDownLoad = lan.Ext240[0];
+    PutField(config.DeviceMAC, sizeof(config.DeviceMAC), Field(lan.MAC, sizeof(lan.MAC)));
+    PutField(config.UserName, sizeof(config.UserName), Field(change->userName, sizeof(change->userName)));
+    PutField(config.Password, sizeof(config.Password), Field(change->password, sizeof(change->password)));
+    PutField(config.LocalMAC, sizeof(config.LocalMAC), Field(change->localMac, sizeof(change->localMac)));
+    config.Value = change->flag;
+    int rc = Ravok_SetConfigOverNet(20, 254, &config, sizeof(config), 7000);
+    volatile char *secret = config.Password;
+    for (size_t i = 0; i < sizeof(config.Password); ++i)
+        secret[i] = 0;
+    qDebug().noquote() << QStringLiteral(
+        "Ravok_SetConfigOverNet = %1 \n username = %2, passward = ***, addrConfg->lanDevInfo.IP = %3,  "
+        "addrConfg->lanDevInfo.submask %4, addrConfg->lanDevInfo.gateway %5 \n mac=%6 addrConfg mac = %7")
+                              .arg(rc)
+                              .arg(QString::fromUtf8(Field(change->userName, sizeof(change->userName))),
+                                  QString::fromUtf8(Field(lan.IP, sizeof(lan.IP))),
+                                  QString::fromUtf8(Field(lan.Submask, sizeof(lan.Submask))),
+                                  QString::fromUtf8(Field(lan.Gateway, sizeof(lan.Gateway))),
+                                  QString::fromUtf8(Field(change->localMac, sizeof(change->localMac))),
+                                  QString::fromUtf8(Field(lan.MAC, sizeof(lan.MAC))));
+    // A refused change reads as a password error.
+    if (rc == RAVOK_ERR_NET_REFUSED)
+        rc = -11315;
+    return translateSdkError(rc, SDK_FAMILY_MAKER);
+}
+
+bool CZelkConnect::SyncTime(int loginHandle)
+{
+    int32_t zone[2] = { 0, 0 };
+    int length = 0;
+    GetDevConfig(loginHandle, 0, 165, -1, reinterpret_cast<char *>(zone), sizeof(zone), &length, 0);
+    const int deviceZone = zone[0];
+    // Minutes west of UTC, as the device counts its zone; daylight saving
+    // is the device's own rule, below.
+    const QDateTime now = QDateTime::currentDateTime();
+    const int pcZone = -QTimeZone::systemTimeZone().standardTimeOffset(now) / 60;
+
+    char record[kTimeRecordSize] = {};
+    GetDevConfig(loginHandle, 0, 18, -1, record, sizeof(record), &length, 0);
+
+    if (pcZone >= deviceZone - kZoneToleranceMinutes && pcZone <= deviceZone + kZoneToleranceMinutes) {
+        // The same zone: the device takes the PC's local time.
+        const QDate date = now.date();
+        const QTime time = now.time();
+        SetWord(record, 0, date.year());
+        SetWord(record, 4, date.month());
+        SetWord(record, 8, date.day());
+        SetWord(record, 16, time.hour());
+        SetWord(record, 20, time.minute());
+        SetWord(record, 24, time.second());
+        SetWord(record, 28, now.isDaylightTime() ? 1 : 0);
+        Ravok_Time local;
+        memcpy(&local, record, sizeof(local));
+        // The outcome is the device's answer to the set.
+        return Ravok_SetDevTime(loginHandle, &local, 0) == 1;
+    }
+
+    // Another zone: the device takes UTC, an hour later inside its daylight-saving window.
+    qint64 utc = QDateTime::currentSecsSinceEpoch();
+    if (Word(record, kDstOnOffset) != 0) {
+        const QDate deviceDate(Word(record, 0), Word(record, 4), Word(record, 8));
+        const QDateTime deviceTime(deviceDate, QTime(Word(record, 16), Word(record, 20), Word(record, 24)));
+        const auto rule = [&](int offset, int field) { return Word(record, offset + 4 * field); };
+        QDateTime start;
+        QDateTime end;
+        const bool fixedDates = rule(kDstStartOffset, 2) == 0;
+        if (fixedDates) {
+            start = QDateTime(QDate(deviceDate.year(), rule(kDstStartOffset, 1), rule(kDstStartOffset, 3)),
+                QTime(rule(kDstStartOffset, 4), rule(kDstStartOffset, 5)));
+            end = QDateTime(QDate(deviceDate.year(), rule(kDstEndOffset, 1), rule(kDstEndOffset, 3)),
+                QTime(rule(kDstEndOffset, 4), rule(kDstEndOffset, 5)));
+            qDebug() << "_____stStartTime1 ___ " << TimeText(start);
+            qDebug() << "_____stCurTime1\t___ " << TimeText(deviceTime);
+            qDebug() << "_____stEndTime1\t___ " << TimeText(end);
+        } else {
+            start = nthWeekdayOfMonth(rule(kDstStartOffset, 1), rule(kDstStartOffset, 2), rule(kDstStartOffset, 3),
+                rule(kDstStartOffset, 4), rule(kDstStartOffset, 5), deviceDate);
+            end = nthWeekdayOfMonth(rule(kDstEndOffset, 1), rule(kDstEndOffset, 2), rule(kDstEndOffset, 3),
+                rule(kDstEndOffset, 4), rule(kDstEndOffset, 5), deviceDate);
+            qDebug() << "_____stStartTime ___ " << TimeText(start);
+            qDebug() << "_____stCurTime\t___ " << TimeText(deviceTime);
+            qDebug() << "_____stEndTime\t___ " << TimeText(end);
+        }
+        if (start.isValid() && end.isValid() && deviceTime.isValid() && start <= deviceTime && deviceTime <= end)
+            utc += 3600;
+    }
+    const QDateTime shifted = QDateTime::fromSecsSinceEpoch(utc, Qt::UTC);
+    Ravok_Time fields {};
+    fields.Year = shifted.date().year();
+    fields.Month = shifted.date().month();
+    fields.Day = shifted.date().day();
+    fields.Hour = shifted.time().hour();
+    fields.Minute = shifted.time().minute();
+    fields.Second = shifted.time().second();
+    fields.IsDst = Word(record, kDstOnOffset) != 0 ? 1 : 0;
+    // The outcome is the device's answer: a refusal is no success.
+    return SetDevConfig(loginHandle, 0, 244, -1, reinterpret_cast<const char *>(&fields), sizeof(fields), 0) == 1;
+}
+
+bool CZelkConnect::SetupAlarmChan(int loginHandle, bool open)
+{
+    return (open ? Ravok_SetupAlarmChan(loginHandle) : Ravok_CloseAlarmChan(loginHandle)) == 1;
+}
+
+int CZelkConnect::RebootDevice(int loginHandle)
+{
+    return Ravok_ControlDevice(loginHandle, RAVOK_CTRL_REBOOT, 4000);
+}
+
+int CZelkConnect::ClearDevLog(int loginHandle)
+{
+    return Ravok_ControlDevice(loginHandle, RAVOK_CTRL_CLEAR_LOG, 4000);
+}
+
+// ---------------------------------------------------------------- not supported yet
+
+int CZelkConnect::StartTalk(int, const void *, TalkDataCallback, void *)
+{
+    return kNotSupported;
+}
+
+int CZelkConnect::StartChannelTalk(int, int, const void *, TalkDataCallback, void *)
+{
+    return kNotSupported;
+}
+
+int CZelkConnect::StopTalk(int, int)
+{
+    return 0;
+}
+
+int CZelkConnect::SendTalkData(int, const char *, int)
+{
+    return kNotSupported;
+}
+
+int CZelkConnect::FindFile(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user)
+{
+    // The search's caller waits for the callback: it is told at once.
+    if (callback)
+        callback(condition.requestId, nullptr, kNotSupported, user);
+    return kNotSupported;
+}
+
+int CZelkConnect::PlaybackByRecordFile(
+    int, int, const RecordFileEntry *, PlayPositionCallback, StreamDataCallback, void *, int)
+{
+    return kNotSupported;
+}
+
+int CZelkConnect::DownloadByTime(int, int, int64_t, int64_t, char *, const char *, PlayPositionCallback, int, void *)
+{
+    return kNotSupported;
+}
+
+int CZelkConnect::DownLoadByRecordFile(int, int, const RecordFileEntry *, const char *, PlayPositionCallback, void *)
+{
+    return kNotSupported;
+}
+
+int CZelkConnect::PlaybackByTime(int, int, int64_t, int64_t, PlayPositionCallback, StreamDataCallback, void *, int, int)
+{
+    return kNotSupported;
+}
+
+bool CZelkConnect::PausePlayback(int, int, int, bool)
+{
+    return false;
+}
+
+bool CZelkConnect::StopPlayback(int, int, int)
+{
+    return false;
+}
+
+bool CZelkConnect::StopDownload(int, int, int)
+{
+    return false;
+}
+
+bool CZelkConnect::SeekPlayback(int, int, int, int, int)
+{
+    return false;
+}
+
+bool CZelkConnect::FastPlayback(int, int, int)
+{
+    return false;
+}
+
+bool CZelkConnect::SlowPlayback(int, int, int)
+{
+    return false;
+}
+
+void CZelkConnect::SetRecordQueryCallback(RecordQueryCallback) { }
+
+int CZelkConnect::GetNetPicture(const RecordQueryCondition &, void *)
+{
+    return 0;
+}

@@ -1,0 +1,71 @@
+// The logged-in user's capture, record, alarm record and download paths.
+#include "ExportHelpers.h"
+#include "TesraLink.h"
+#include "core/CDataCenter.h"
+
+using namespace ExportHelpers;
+
+namespace {
+
+// Get mode of the record paths: the host's buffer holds TESRA_PATH_SIZE bytes.
+int RecordPathCall(char *buffer, int set, bool alarm)
+{
+    if (!buffer)
+        return 0;
+    const auto center = CDataCenter::Instance();
+    if (set & 0xFF) {
+        const QString path = Text(buffer);
+        if (path.isEmpty())
+            return 0;
+        alarm ? center->SetAlarmRecordPath(path) : center->SetRecordPath(path);
+        return 1;
+    }
+    const QByteArray path = (alarm ? center->GetAlarmRecordPath() : center->GetRecordPath()).toUtf8();
+    CopyOut(buffer, TESRA_PATH_SIZE - 1, path);
+    buffer[qMin<qsizetype>(path.size(), TESRA_PATH_SIZE - 1)] = 0;
+    return 1;
+}
+
+} // namespace
+
+int Tesra_Client_SetCapturePath(const char *path)
+{
+    if (!path)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    CDataCenter::Instance()->SetCapturePath(Text(path));
+    return 1;
+}
+
+int Tesra_Client_GetCapturePath(char *buffer, int length)
+{
+    if (!buffer || length <= 0)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    CopyOut(buffer, length, CDataCenter::Instance()->GetCapturePath().toUtf8());
+    return 1;
+}
+
+int Tesra_Client_SetDownloadPath(const char *path)
+{
+    if (!path)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    CDataCenter::Instance()->SetDownloadPath(Text(path));
+    return 1;
+}
+
+int Tesra_Client_GetDownloadPath(char *buffer, int length)
+{
+    if (!buffer || length <= 0)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    CopyOut(buffer, length, CDataCenter::Instance()->GetDownloadPath().toUtf8());
+    return 1;
+}
+
+int Tesra_Client_RecordPath(char *buffer, int set)
+{
+    return RecordPathCall(buffer, set, false);
+}
+
+int Tesra_Client_AlarmRecordPath(char *buffer, int set)
+{
+    return RecordPathCall(buffer, set, true);
+}

@@ -1,0 +1,100 @@
+// The host's local record settings and the recording plan of each window.
+#include "TesraLink.h"
+#include "core/CDataCenter.h"
+#include "platform/CAppFolder.h"
+#include "platform/CIniFile.h"
+#include "stores/CRecordSettingsStore.h"
+#include "stores/CStorageManager.h"
+#include "util/CLibSettings.h"
+
+#include <QMutexLocker>
+#include <QStringList>
+
+#include <cstring>
+
+namespace {
+
+// The plan's 24 bytes (the record without its unused tail).
+const size_t kPlanBytes = offsetof(Tesra_WndRecordSchedule, Unused);
+
+void CopyPlanFields(Tesra_WndRecordSchedule *to, const Tesra_WndRecordSchedule &from)
+{
+    std::memcpy(to, &from, kPlanBytes);
+}
+
+} // namespace
+
+int Tesra_Client_SetRecordSettings(const Tesra_RecordSettingsInfo *settings)
+{
+    if (!settings)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    const auto store = CRecordSettingsStore::Instance();
+    {
+        QMutexLocker lock(&store->SettingsMutex());
+        store->SetRecordSettings(settings->ReservedSpace, settings->PackTime, settings->Cover != 0, settings->Disks);
+    }
+    QString folder = CDataCenter::UserFolder();
+    if (folder.isEmpty())
+        folder = CAppFolder::Path();
+    QStringList disks;
+    for (const std::string &disk : settings->Disks)
+        disks.append(QString::fromStdString(disk));
+    CIniFile ini(CLibSettings::ConfigPathIn(folder));
+    ini.SetBool(QStringLiteral("Record/IsCover"), settings->Cover != 0);
+    ini.SetInt(QStringLiteral("Record/LeaveSpace"), settings->ReservedSpace);
+    ini.SetInt(QStringLiteral("Record/PackageTime"), settings->PackTime);
+    ini.SetStringList(QStringLiteral("Record/Disks"), disks);
+    return 1;
+}
+
+int Tesra_Client_GetRecordSettings(Tesra_RecordSettingsInfo *settings)
+{
+    if (!settings)
+        return 0;
+    const auto store = CRecordSettingsStore::Instance();
+    QMutexLocker lock(&store->SettingsMutex());
+    settings->Cover = store->Cover() ? 1 : 0;
+    settings->Disks = store->Disks();
+    settings->ReservedSpace = store->ReservedSpace();
+    settings->PackTime = store->PackageTime();
+    return 1;
+}
+
+int Tesra_Client_SetSkedra(const Tesra_WndRecordSchedule *plan)
+{
+    if (!plan)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    // Opened before the lock: opening may raise an event.
+    const auto storage = CStorageManager::Instance();
+    const auto store = CRecordSettingsStore::Instance();
+    QMutexLocker lock(&store->SettingsMutex());
+    bool added = false;
+    WndPlanEntry *entry = store->FindOrAddPlan(plan->Wnd, &added);
+    QMutexLocker planLock(&entry->mutex);
+    // Every field counts: a change of the days alone is a change too.
+    if (!added && std::memcmp(&entry->plan, plan, kPlanBytes) == 0)
+        return 1;
+    CopyPlanFields(&entry->plan, *plan);
+    const Tesra_WndRecordSchedule stored = entry->plan;
+    planLock.unlock();
+    lock.unlock();
+    if (!added)
+        storage->updatePlan(&stored);
+    else if (stored.Enable)
+        storage->insertPlan(&stored);
+    return 1;
+}
+
+int Tesra_Client_GetSkedra(int wnd, Tesra_WndRecordSchedule *plan)
+{
+    if (!plan)
+        return TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
+    const auto store = CRecordSettingsStore::Instance();
+    QMutexLocker lock(&store->SettingsMutex());
+    WndPlanEntry *entry = store->FindPlan(wnd);
+    if (!entry)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    QMutexLocker planLock(&entry->mutex);
+    CopyPlanFields(plan, entry->plan);
+    return 1;
+}

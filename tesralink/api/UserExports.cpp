@@ -1,0 +1,186 @@
+// The client's users and the log-in of a local or a cloud account.
+#include "ExportHelpers.h"
+#include "TesraLink.h"
+#include "adapters/CCloudClient.h"
+#include "core/CDataCenter.h"
+#include "util/TextHelpers.h"
+
+#include <cstring>
+
+using namespace ExportHelpers;
+
+namespace {
+
+bool MayChangeUsers()
+{
+    return HasRight(TESRA_RIGHT_CLIENT_CONFIG);
+}
+
+int CopyUser(const UserInfoPtr &user, Tesra_UserInfo *out)
+{
+    if (!user)
+        return 0;
+    *out = *user;
+    return 1;
+}
+
+int LoginLocal(const QByteArray &name, const QByteArray &password)
+{
+    const auto center = CDataCenter::Instance();
+    const UserInfoPtr user = center->GetUserByName(name);
+    if (!user)
+        return TESRA_CLIENT_ERROR_USER_NOTEXIST;
+    if (fieldBytes(user->Password, sizeof(user->Password)) != password)
+        return TESRA_CLIENT_ERROR_INVALID_PASSWORD;
+    Tesra_UserInfo current;
+    center->getLoginedUser(&current);
+    if (current.AccountType == 0 && fieldBytes(current.Name, sizeof(current.Name)) == name)
+        return 1; // logged in already; his data is loaded
+    Tesra_UserInfo record = *user;
+    record.AccountType = 0;
+    if (!center->SetLoginedUser(record))
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    center->StartLoad();
+    return 1;
+}
+
+int LoginCloud(const QByteArray &name, const QByteArray &password, const char *server)
+{
+    if (!server)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    const int connected = CCloudClient::Connect(Bytes(server));
+    if (connected <= 0)
+        return mapCloudError(connected);
+    // The account is the logged-in user only once its device list is read.
+    std::vector<CCloudClient::Device> devices;
+    const int count = CCloudClient::ListDevices(name, password, &devices);
+    if (count < 0)
+        return mapCloudError(count);
+    Tesra_UserInfo user;
+    std::memset(&user, 0, sizeof(user));
+    user.ID = 2;
+    copyTextField(user.Name, sizeof(user.Name), name);
+    copyTextField(user.Password, sizeof(user.Password), password);
+    user.AccountType = 1;
+    user.Type = 1;
+    user.Right = 65535;
+    const auto center = CDataCenter::Instance();
+    if (!center->SetLoginedUser(user))
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    for (const CCloudClient::Device &entry : devices) {
+        Tesra_DeviceInfo device;
+        Tesra_InitDeviceInfo(&device);
+        copyTextField(device.CloudID, sizeof(device.CloudID), entry.serial);
+        copyTextField(device.Name, sizeof(device.Name), entry.name);
+        copyTextField(device.UserName, sizeof(device.UserName), entry.user);
+        copyTextField(device.Password, sizeof(device.Password), entry.password);
+        device.DeviceType = 2;
+        device.LoginType = 2;
+        device.GroupID = 0;
+        device.CloudAccount = 1;
+        // A device the checks refuse (a name in use) is left out.
+        center->AddDevice(&device, 1);
+        std::memset(device.Password, 0, sizeof(device.Password));
+    }
+    center->StartLoad();
+    return 1;
+}
+
+} // namespace
+
+int Tesra_Client_UserLogin(const char *name, const char *password, int accountKind, const char *server)
+{
+    if (accountKind == 2)
+        return TESRA_CLIENT_ERROR_NOT_SUPPORT;
+    if (accountKind != 0 && accountKind != 1)
+        return 0;
+    if (!name || !password)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    return accountKind == 0 ? LoginLocal(Bytes(name), Bytes(password))
+                            : LoginCloud(Bytes(name), Bytes(password), server);
+}
+
+int Tesra_Client_GetLoginedUser(Tesra_UserInfo *out)
+{
+    if (!out)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    CDataCenter::Instance()->getLoginedUser(out);
+    return 1;
+}
+
+int Tesra_Client_GetUserPower(int bit)
+{
+    return CDataCenter::Instance()->GetUserPower(bit);
+}
+
+int Tesra_Client_GetFirstUser(Tesra_UserInfo *out)
+{
+    return out ? CopyUser(CDataCenter::Instance()->GetFirstUser(), out) : 0;
+}
+
+int Tesra_Client_GetNextUser(Tesra_UserInfo *out)
+{
+    return out ? CopyUser(CDataCenter::Instance()->GetNextUser(), out) : 0;
+}
+
+int Tesra_Client_AddUser(const char *name, const char *password, int right)
+{
+    if (!name || !password)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    if (!MayChangeUsers())
+        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    const auto center = CDataCenter::Instance();
+    if (center->GetUserByName(Bytes(name)))
+        return TESRA_CLIENT_ERROR_USER_NAMEHASEXIST;
+    Tesra_UserInfo user;
+    std::memset(&user, 0, sizeof(user));
+    copyTextField(user.Name, sizeof(user.Name), Bytes(name));
+    copyTextField(user.Password, sizeof(user.Password), Bytes(password));
+    user.Type = 1;
+    user.Right = right;
+    return center->InsertUser(&user);
+}
+
+int Tesra_Client_EditUser(const char *name, const char *newName, const char *newPassword, int right)
+{
+    if (!name || !newName || !newPassword)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    if (!MayChangeUsers())
+        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    const auto center = CDataCenter::Instance();
+    const UserInfoPtr user = center->GetUserByName(Bytes(name));
+    if (!user)
+        return TESRA_CLIENT_ERROR_USER_NOTEXIST;
+    if (Bytes(newName) != Bytes(name)) {
+        const UserInfoPtr other = center->GetUserByName(Bytes(newName));
+        if (other && other->ID != user->ID)
+            return TESRA_CLIENT_ERROR_USER_NAMEHASEXIST;
+    }
+    Tesra_UserInfo record = *user;
+    copyTextField(record.Name, sizeof(record.Name), Bytes(newName));
+    copyTextField(record.Password, sizeof(record.Password), Bytes(newPassword));
+    record.Right = right;
+    const int result = center->UpdateUser(user->ID, &record);
+    if (result == -2)
+        return TESRA_CLIENT_ERROR_USER_NAMEHASEXIST;
+    // 0: the row was written but the user was not in memory.
+    return result == 0 ? 1 : result;
+}
+
+int Tesra_Client_RemoveUser(const char *name)
+{
+    if (!name)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    if (!MayChangeUsers())
+        return TESRA_CLIENT_ERROR_NO_RIGHT;
+    const auto center = CDataCenter::Instance();
+    const UserInfoPtr user = center->GetUserByName(Bytes(name));
+    if (!user)
+        return TESRA_CLIENT_ERROR_USER_NOTEXIST;
+    return center->DeleteUserByName(Bytes(name));
+}
+
+bool Tesra_Client_CheckUserExist(const char *name)
+{
+    return name && CDataCenter::Instance()->GetUserByName(Bytes(name)) != nullptr;
+}

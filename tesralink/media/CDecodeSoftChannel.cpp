@@ -1,0 +1,1066 @@
+#include "CDecodeSoftChannel.h"
+
+#include "CGuiThread.h"
+#include "COpenGLThread.h"
+#include "IDecodeHost.h"
+#include "util/CCallbackScope.h"
+
+#include "DhPlay.h"
+#include "PlayCtrl.h"
+#include "Plimsor.h"
+#include "Trobble.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// Which player a family reaches.
+enum class Route {
+    None, // 4 and above 10: every player operation fails
+    Maker, // 0, 1, 8, 9, 10: Plimsor
+    PlayCtrl, // 2
+    DhPlay, // 3
+    MakerNoInput, // 5: Plimsor, but input is refused
+    MakerFiles, // 6: Plimsor for files, playing and the fisheye mode
+    PassThrough, // 7: open, start and input succeed without a player
+};
+
+Route RouteOf(int family)
+{
+    switch (family) {
+    case 0:
+    case 1:
+    case 8:
+    case 9:
+    case 10:
+        return Route::Maker;
+    case 2:
+        return Route::PlayCtrl;
+    case 3:
+        return Route::DhPlay;
+    case 5:
+        return Route::MakerNoInput;
+    case 6:
+        return Route::MakerFiles;
+    case 7:
+        return Route::PassThrough;
+    default:
+        return Route::None;
+    }
+}
+
+// The operations only the maker's player and vendor 3's offer: the maker's
+// call for families 0, 1, 8, 9 and 10, vendor 3's for family 3, `otherwise`
+// for the rest.
+template <typename Result, typename MakerCall, typename DahuaCall>
+Result MakerOrDahua(int family, MakerCall maker, DahuaCall dahua, Result otherwise)
+{
+    switch (RouteOf(family)) {
+    case Route::Maker:
+        return Result(maker());
+    case Route::DhPlay:
+        return Result(dahua());
+    default:
+        return otherwise;
+    }
+}
+
+// Families whose stream, file, play and stop go through Plimsor.
+bool PlaysThroughMaker(Route route)
+{
+    return route == Route::Maker || route == Route::MakerNoInput || route == Route::MakerFiles;
+}
+
+constexpr int kMakerStreamBuffer = 2048000;
+constexpr int kPlayCtrlStreamBuffer = 4096000;
+constexpr int kDhPlayStreamBuffer = 0x5000000;
+constexpr int kRecordPiece = 65536;
+constexpr int kDisplayBufferFrames = 8;
+constexpr int kMaxGroups = 4; // four groups of 64 live windows
+// Room for a 4096 x 2160 picture of 4 bytes per pixel.
+constexpr unsigned kBmpBufferSize = 0x21C0000;
+constexpr int kFrameTimeSize = 24;
+
+// The 40-byte stream head vendor 2's player is opened with.
+const unsigned char kPlayCtrlHead[PLAYM4_STREAM_HEAD_SIZE] = { 0x34, 0x48, 0x4B, 0x48, 0xFE, 0xB3, 0xD0, 0xD6, 0x08,
+    0x03, 0x04, 0x20, 0x00, 0x00, 0x00, 0x00, 0x03, 0x10, 0x01, 0x10, 0x01, 0x10, 0x10, 0x00, 0x80, 0x3E, 0x00, 0x00,
+    0x60, 0x01, 0x20, 0x01, 0x11, 0x10, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00 };
+
+void NoFileCallback(int, void *) { }
+
+int64_t NowMs()
+{
+    static const QElapsedTimer clock = []() {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    // Never 0, which marks "no second started".
+    return clock.elapsed() + 1;
+}
+
+int StreamMode(int realTime)
+{
+    return realTime == 0 ? PLIMSOR_STREAM_FILE : PLIMSOR_STREAM_REALTIME;
+}
+
+void ConnectSignal(QObject *sender, const char *signal, QObject *receiver, const char *method,
+    Qt::ConnectionType type = Qt::AutoConnection)
+{
+    // Only widgets that declare the signal take part.
+    const QMetaObject *meta = sender->metaObject();
+    if (meta->indexOfSignal(QMetaObject::normalizedSignature(signal + 1)) < 0)
+        return;
+    const QMetaObject *target = receiver->metaObject();
+    const QByteArray method1 = QMetaObject::normalizedSignature(method + 1);
+    if (target->indexOfSignal(method1) < 0 && target->indexOfSlot(method1) < 0)
+        return;
+    QObject::connect(sender, signal, receiver, method, type);
+}
+
+} // namespace
+
+CDecodeSoftChannel::CDecodeSoftChannel(int port, QObject *parent)
+    : CDecodeChannel(port, parent)
+{ }
+
+CDecodeSoftChannel::~CDecodeSoftChannel()
+{
+    UnhookPlayers();
+    CloseFrameSplitter();
+    m_rgb.clear();
+    ReleaseRenderThread();
+}
+
+void CDecodeSoftChannel::UnhookPlayers()
+{
+    const int port = m_port;
+    if (m_plimsorHooked.exchange(false)) {
+        // Stop joins the play thread: no callback runs once it returns.
+        PLIMSOR_Stop(port);
+        PLIMSOR_SetDecodeCallBack(port, nullptr, 0);
+        PLIMSOR_SetDrawCallBack(port, nullptr, 0);
+        PLIMSOR_SetInfoFrameCallBack_V2(port, nullptr, 0);
+        PLIMSOR_SetFileRefCallBack(port, nullptr, nullptr);
+    }
+    if (m_dhplayHooked.exchange(false)) {
+        DHPLAY_Stop(port);
+        DHPLAY_SetFileRefCallBack(port, nullptr, nullptr);
+    }
+    if (m_opened.exchange(false)) {
+        switch (RouteOf(m_playerType)) {
+        case Route::Maker:
+        case Route::MakerNoInput:
+        case Route::MakerFiles:
+            PLIMSOR_CloseStream(port);
+            PLIMSOR_CloseFile(port);
+            break;
+        case Route::PlayCtrl:
+            PlayM4_CloseStream(port);
+            PlayM4_CloseFile(port);
+            break;
+        case Route::DhPlay:
+            DHPLAY_CloseStream(port);
+            DHPLAY_CloseFile(port);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- window
+
+bool CDecodeSoftChannel::SetWindow(uintptr_t hwnd)
+{
+    if (!hwnd)
+        return false;
+    m_hWnd = hwnd;
+    if (CGuiThread::IsCurrent()) {
+        BindWidget();
+        return true;
+    }
+    // The widget can only be looked up on the GUI thread.
+    std::weak_ptr<CDecodeChannel> weak = weak_from_this();
+    CGuiThread::Post([weak]() {
+        if (const std::shared_ptr<CDecodeChannel> channel = weak.lock())
+            static_cast<CDecodeSoftChannel *>(channel.get())->BindWidget();
+    });
+    return true;
+}
+
+void CDecodeSoftChannel::BindWidget()
+{
+    QWidget *widget = CGuiThread::FindWidget(m_hWnd);
+    if (widget == m_boundWidget.data())
+        return;
+    if (m_boundWidget)
+        disconnect(
+            this, SIGNAL(sig_setVRFishType(int, int, int)), m_boundWidget, SIGNAL(sig_setVRFishType(int, int, int)));
+    m_boundWidget = widget;
+    if (widget)
+        ConnectSignal(this, SIGNAL(sig_setVRFishType(int, int, int)), widget, SIGNAL(sig_setVRFishType(int, int, int)));
+}
+
+uintptr_t CDecodeSoftChannel::GetWindow()
+{
+    return m_hWnd;
+}
+
+bool CDecodeSoftChannel::SetDecodeMode(int flag)
+{
+    return PLIMSOR_SetDecodeMode(m_port, flag == 1 ? PLIMSOR_DECODE_KEY_FRAMES : PLIMSOR_DECODE_NORMAL) != 0;
+}
+
+bool CDecodeSoftChannel::SetOverlay(int, int, int, int, int)
+{
+    return true;
+}
+
+bool CDecodeSoftChannel::DahuaRegion(const DisplayRegion &region, int width, int height, int rect[4])
+{
+    bool enable = region.enable != 0;
+    int32_t points[4] = { region.topLeft.x, region.topLeft.y, region.bottomRight.x, region.bottomRight.y };
+    if (!enable) {
+        const bool whole = points[0] == 0 && points[1] == 0 && points[2] == DisplayRegion::kScale
+            && points[3] == DisplayRegion::kScale;
+        if (whole)
+            enable = true;
+        else
+            std::fill(points, points + 4, 0);
+    }
+    // 64-bit products: the points come from the host unchecked.
+    rect[0] = int(int64_t(points[0]) * width / DisplayRegion::kScale);
+    rect[1] = int(int64_t(points[1]) * height / DisplayRegion::kScale);
+    rect[2] = int(int64_t(points[2]) * width / DisplayRegion::kScale);
+    rect[3] = int(int64_t(points[3]) * height / DisplayRegion::kScale);
+    return enable;
+}
+
+bool CDecodeSoftChannel::SetDisplayRegion(DisplayRegion region)
+{
+    const int port = m_port;
+    switch (RouteOf(m_playerType)) {
+    case Route::Maker: {
+        const PLIMSOR_RECT rect { region.topLeft.x, region.topLeft.y, region.bottomRight.x, region.bottomRight.y };
+        return PLIMSOR_SetDisplayRegion(port, 0, region.enable ? &rect : nullptr, 0, region.enable ? 1 : 0) != 0;
+    }
+    case Route::DhPlay: {
+        int width = 0;
+        int height = 0;
+        DHPLAY_GetPictureSize(port, &width, &height);
+        int r[4];
+        const bool enable = DahuaRegion(region, width, height, r);
+        const DHPLAY_RECT rect { r[0], r[1], r[2], r[3] };
+        return DHPLAY_SetDisplayRegion(port, 0, &rect, GetWindow(), enable ? 1 : 0) != 0;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- streams and files
+
+bool CDecodeSoftChannel::open(int, int family, int realTime)
+{
+    m_playerType = family;
+    if (m_opened)
+        return true;
+    const int port = m_port;
+    bool ok = false;
+    switch (RouteOf(family)) {
+    case Route::Maker:
+    case Route::MakerNoInput: {
+        const unsigned char header[1] = { 0 };
+        ok = PLIMSOR_OpenStream(port, header, 1, kMakerStreamBuffer) != 0;
+        if (ok)
+            ok = PLIMSOR_SetStreamOpenMode(port, StreamMode(realTime)) != 0;
+        OpenFrameSplitter();
+        break;
+    }
+    case Route::PlayCtrl:
+        ok = PlayM4_OpenStream(port, kPlayCtrlHead, sizeof(kPlayCtrlHead), kPlayCtrlStreamBuffer) != 0;
+        PlayM4_SetStreamOpenMode(port, unsigned(StreamMode(realTime)));
+        break;
+    case Route::DhPlay:
+        DHPLAY_SetStreamOpenMode(port, StreamMode(realTime));
+        ok = DHPLAY_OpenStream(port, nullptr, 0, kDhPlayStreamBuffer) != 0;
+        break;
+    case Route::PassThrough:
+        ok = true;
+        break;
+    default:
+        break;
+    }
+    if (ok)
+        m_opened = true;
+    return ok;
+}
+
+bool CDecodeSoftChannel::CloseStream(int)
+{
+    if (!m_opened)
+        return true;
+    const int port = m_port;
+    bool ok = false;
+    switch (RouteOf(m_playerType)) {
+    case Route::Maker:
+    case Route::MakerNoInput:
+        ok = PLIMSOR_CloseStream(port) != 0;
+        CloseFrameSplitter();
+        break;
+    case Route::PlayCtrl:
+        ok = PlayM4_CloseStream(port) != 0;
+        break;
+    case Route::DhPlay:
+        ok = DHPLAY_CloseStream(port) != 0;
+        break;
+    case Route::PassThrough:
+        ok = true;
+        break;
+    default:
+        break;
+    }
+    m_opened = false;
+    return ok;
+}
+
+bool CDecodeSoftChannel::OpenFile(int, int family, const char *path)
+{
+    m_playerType = family;
+    // A longer path would open another file.
+    if (!path || std::strlen(path) >= size_t(kPathSize)) {
+        m_opened = false;
+        return false;
+    }
+    const int port = m_port;
+    bool ok = false;
+    const Route route = RouteOf(family);
+    if (PlaysThroughMaker(route)) {
+        m_plimsorHooked = true;
+        PLIMSOR_SetFileRefCallBack(port, nullptr, this);
+        ok = PLIMSOR_OpenFile(port, path) != 0;
+        PLIMSOR_GetLastError(port);
+    } else if (route == Route::PlayCtrl) {
+        ok = PlayM4_OpenFile(port, path) != 0;
+    } else if (route == Route::DhPlay) {
+        m_dhplayHooked = true;
+        DHPLAY_SetFileRefCallBack(port, &NoFileCallback, this);
+        ok = DHPLAY_OpenFile(port, path) != 0;
+    }
+    m_opened = ok;
+    return ok;
+}
+
+bool CDecodeSoftChannel::CloseFile(int)
+{
+    const int port = m_port;
+    bool ok = false;
+    const Route route = RouteOf(m_playerType);
+    if (PlaysThroughMaker(route))
+        ok = PLIMSOR_CloseFile(port) != 0;
+    else if (route == Route::PlayCtrl)
+        ok = PlayM4_CloseFile(port) != 0;
+    else if (route == Route::DhPlay)
+        ok = DHPLAY_CloseFile(port) != 0;
+    m_opened = false;
+    return ok;
+}
+
+// ---------------------------------------------------------------- play
+
+bool CDecodeSoftChannel::StartPreview(int)
+{
+    const int port = m_port;
+    const Route route = RouteOf(m_playerType);
+    switch (route) {
+    case Route::PlayCtrl:
+        return PlayM4_Play(port, GetWindow()) != 0;
+    case Route::DhPlay:
+        m_dhplayHooked = true;
+        return DHPLAY_Play(port, GetWindow()) != 0;
+    case Route::PassThrough:
+        return true;
+    default:
+        if (!PlaysThroughMaker(route))
+            return false;
+        break;
+    }
+    const std::shared_ptr<IDecodeHost> host = IDecodeHost::Current();
+    SetCallBack(1, nullptr, 0);
+    Tesra_DrawCallback draw = nullptr;
+    intptr_t drawUser = 0;
+    if (port >= 0 && port / 64 < kMaxGroups)
+        host->GetDrawCallback(port / 64, &draw, &drawUser);
+    SetCallBack(2, draw, drawUser);
+    SetCallBack(3, nullptr, 0);
+    PLIMSOR_SetDisplayBuf(port, kDisplayBufferFrames);
+    const bool ok = PLIMSOR_Play(port, GetWindow()) != 0;
+    if (host->GetOpenGLSupport() == -1) {
+        // Once per process; later channels reuse the answer.
+        COpenGLThread probe(port, GetWindow());
+        host->SetOpenGLSupport(probe.isOpenGLSupported() ? 1 : 0);
+    }
+    ClearStatistics();
+    if (!ok)
+        qDebug() << "CDecodeSoftChannel::StartPreview port" << port << "play failed, error"
+                 << PLIMSOR_GetLastError(port);
+    return ok;
+}
+
+bool CDecodeSoftChannel::Stop(int, int)
+{
+    const int port = m_port;
+    const Route route = RouteOf(m_playerType);
+    if (PlaysThroughMaker(route)) {
+        const bool ok = PLIMSOR_Stop(port) != 0;
+        ReleaseRenderThread();
+        ClearStatistics();
+        return ok;
+    }
+    if (route == Route::PlayCtrl)
+        return PlayM4_Stop(port) != 0;
+    if (route == Route::DhPlay)
+        return DHPLAY_Stop(port) != 0;
+    return false;
+}
+
+bool CDecodeSoftChannel::InputData(int, const unsigned char *data, int length, int, int a, int b, int extended)
+{
+    if (m_stopInput)
+        return false;
+    m_lastInputLength = length;
+    m_byteCount += length;
+    const int port = m_port;
+    bool ok = false;
+    switch (RouteOf(m_playerType)) {
+    case Route::Maker:
+        ok = (extended == 0 ? PLIMSOR_InputData(port, data, length) : PLIMSOR_InputDataEx(port, data, a, b)) != 0;
+        for (int at = 0; data && at < length; at += kRecordPiece)
+            FeedRecordSplitter(data + at, std::min(kRecordPiece, length - at));
+        return ok;
+    case Route::PlayCtrl:
+        ok = PlayM4_InputData(port, data, unsigned(std::max(length, 0))) != 0;
+        break;
+    case Route::DhPlay:
+        ok = DHPLAY_InputData(port, data, length) != 0;
+        break;
+    case Route::PassThrough:
+        ok = true;
+        break;
+    default:
+        break;
+    }
+    WriteRecordData(data, length);
+    return ok;
+}
+
+bool CDecodeSoftChannel::FeedRecordSplitter(const unsigned char *, int)
+{
+    return false;
+}
+
+void CDecodeSoftChannel::WriteRecordData(const unsigned char *, int) { }
+
+// ---------------------------------------------------------------- controls
+
+bool CDecodeSoftChannel::OpenSound(int)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_PlaySound(m_port) != 0; }, [&]() { return DHPLAY_PlaySound(m_port) != 0; },
+        false);
+}
+
+bool CDecodeSoftChannel::CloseSound(int)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_StopSound(m_port) != 0; }, [&]() { return DHPLAY_StopSound(m_port) != 0; },
+        false);
+}
+
+bool CDecodeSoftChannel::CapturePicture(int, const char *path)
+{
+    const int port = m_port;
+    switch (RouteOf(m_playerType)) {
+    case Route::Maker:
+    case Route::MakerNoInput:
+        return PLIMSOR_CapturePicture(port, path, PLIMSOR_PIC_BMP) != 0;
+    case Route::DhPlay:
+        return DHPLAY_CapturePicture(port, path, DHPLAY_PIC_BMP) != 0;
+    case Route::PlayCtrl: {
+        if (!path)
+            return false;
+        std::vector<unsigned char> buffer(kBmpBufferSize, 0);
+        unsigned int length = 0;
+        const int got = PlayM4_GetBMP(port, buffer.data(), kBmpBufferSize, &length);
+        if (!got || !length) {
+            qDebug() << QStringLiteral("nError == %1").arg(PlayM4_GetLastError(port));
+            return false;
+        }
+        std::FILE *file = std::fopen(path, "wb");
+        if (!file)
+            return false;
+        const bool written = std::fwrite(buffer.data(), 1, length, file) == length;
+        return std::fclose(file) == 0 && written;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CDecodeSoftChannel::SetColor(int, int brightness, int contrast, int saturation, int hue)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_SetColor(m_port, 0, brightness, contrast, saturation, hue) != 0; },
+        [&]() { return DHPLAY_SetColor(m_port, 0, brightness, contrast, saturation, hue) != 0; }, false);
+}
+
+bool CDecodeSoftChannel::GetColor(int, int *brightness, int *contrast, int *saturation, int *hue)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_GetColor(m_port, 0, brightness, contrast, saturation, hue) != 0; },
+        [&]() { return DHPLAY_GetColor(m_port, 0, brightness, contrast, saturation, hue) != 0; }, false);
+}
+
+bool CDecodeSoftChannel::Fast(int)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_Fast(m_port) != 0; }, [&]() { return DHPLAY_Fast(m_port) != 0; }, false);
+}
+
+bool CDecodeSoftChannel::Slow(int)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_Slow(m_port) != 0; }, [&]() { return DHPLAY_Slow(m_port) != 0; }, false);
+}
+
+bool CDecodeSoftChannel::Pause(int, bool pause)
+{
+    const Route route = RouteOf(m_playerType);
+    if (route == Route::Maker) {
+        const bool ok = PLIMSOR_Pause(m_port, pause ? 1 : 0) != 0;
+        if (!pause)
+            PLIMSOR_Play(m_port, 0); // back to normal play in the same window
+        return ok;
+    }
+    if (route == Route::DhPlay)
+        return DHPLAY_Pause(m_port, pause ? 1 : 0) != 0;
+    return false;
+}
+
+bool CDecodeSoftChannel::SetPlayPos(int, float position)
+{
+    switch (RouteOf(m_playerType)) {
+    case Route::Maker:
+        return PLIMSOR_SetPlayPos(m_port, position) != 0;
+    case Route::PlayCtrl:
+        return PlayM4_SetPlayPos(m_port, position) != 0;
+    case Route::DhPlay:
+        return DHPLAY_SetPlayPos(m_port, position) != 0;
+    default:
+        return false;
+    }
+}
+
+float CDecodeSoftChannel::GetPlayPos(int)
+{
+    switch (RouteOf(m_playerType)) {
+    case Route::Maker:
+        return PLIMSOR_GetPlayPos(m_port);
+    case Route::PlayCtrl:
+        return PlayM4_GetPlayPos(m_port);
+    case Route::DhPlay:
+        return DHPLAY_GetPlayPos(m_port);
+    default:
+        return 0.0f;
+    }
+}
+
+int64_t CDecodeSoftChannel::GetPlayedTime(int)
+{
+    switch (RouteOf(m_playerType)) {
+    case Route::Maker:
+        return PLIMSOR_GetPlayedTimeEx(m_port);
+    case Route::PlayCtrl:
+        return PlayM4_GetPlayedTimeEx(m_port);
+    default:
+        return 0;
+    }
+}
+
+bool CDecodeSoftChannel::NextFrame(int)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_OneByOne(m_port) != 0; }, [&]() { return DHPLAY_OneByOne(m_port) != 0; },
+        false);
+}
+
+bool CDecodeSoftChannel::PrevFrame(int)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_OneByOneBack(m_port) != 0; },
+        [&]() { return DHPLAY_OneByOneBack(m_port) != 0; }, false);
+}
+
+int CDecodeSoftChannel::PlayerPassThrough1(int, void *pointer)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_GetStatistics(m_port, static_cast<PLIMSOR_STATISTICS *>(pointer)); },
+        [&]() { return DHPLAY_GetStatistics(m_port, static_cast<DHPLAY_STATISTICS *>(pointer)); }, 0);
+}
+
+int CDecodeSoftChannel::PlayerPassThrough2(int)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_GetSourceBufferRemain(m_port); },
+        [&]() { return DHPLAY_GetSourceBufferRemain(m_port); }, 0);
+}
+
+bool CDecodeSoftChannel::PlayerPassThrough3(int)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_ResetDecoder(m_port) != 0; },
+        [&]() { return DHPLAY_ResetDecoder(m_port) != 0; }, false);
+}
+
+bool CDecodeSoftChannel::ResetBuffers(int)
+{
+    const Route route = RouteOf(m_playerType);
+    if (route == Route::Maker) {
+        const bool pictures = PLIMSOR_ResetBuffer(m_port, PLIMSOR_BUF_PICTURE) != 0;
+        const bool source = PLIMSOR_ResetBuffer(m_port, PLIMSOR_BUF_SOURCE) != 0;
+        return pictures && source;
+    }
+    if (route == Route::DhPlay) {
+        const bool pictures = DHPLAY_ResetBuffer(m_port, DHPLAY_BUF_PICTURE) != 0;
+        const bool source = DHPLAY_ResetBuffer(m_port, DHPLAY_BUF_SOURCE) != 0;
+        return pictures && source;
+    }
+    return false;
+}
+
+bool CDecodeSoftChannel::PlayerPassThrough4(int)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_RefreshPlay(m_port) != 0; },
+        [&]() { return DHPLAY_RefreshPlay(m_port) != 0; }, false);
+}
+
+bool CDecodeSoftChannel::QueryInfo(int, int kind, char *buffer, int size, int *length)
+{
+    if (kind != DHPLAY_QUERY_FRAME_TIME)
+        return false;
+    const Route route = RouteOf(m_playerType);
+    if (route == Route::DhPlay)
+        return DHPLAY_QueryInfo(m_port, kind, buffer, size, length) != 0;
+    if (route != Route::Maker)
+        return false;
+    if (length)
+        *length = kFrameTimeSize;
+    if (!buffer || size < kFrameTimeSize)
+        return false;
+    // 0: the player knows no time yet, which is no time of 1970.
+    const std::time_t played = std::time_t(PLIMSOR_GetPlayedTimeEx(m_port));
+    std::tm local {};
+    if (played <= 0 || !localtime_r(&played, &local))
+        return false;
+    const int32_t values[6]
+        = { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec };
+    std::memcpy(buffer, values, sizeof(values));
+    return true;
+}
+
+// ---------------------------------------------------------------- recording
+
+bool CDecodeSoftChannel::StartDataRecord(int, const char *, int)
+{
+    return false;
+}
+
+bool CDecodeSoftChannel::StopDataRecord(int)
+{
+    return false;
+}
+
+bool CDecodeSoftChannel::SetPlayerType(int family)
+{
+    m_playerType = family;
+    return true;
+}
+
+bool CDecodeSoftChannel::StartRecord(int, const char *)
+{
+    return false;
+}
+
+bool CDecodeSoftChannel::StopRecord(int, int *isH265)
+{
+    if (isH265) {
+        std::lock_guard<std::mutex> lock(m_splitterMutex);
+        *isH265 = m_encodeType == TROBBLE_ENCODE_H265 ? 1 : 0;
+    }
+    return false;
+}
+
+bool CDecodeSoftChannel::IsRecording()
+{
+    return false;
+}
+
+bool CDecodeSoftChannel::StartMotionRecord(int, const char *)
+{
+    return false;
+}
+
+bool CDecodeSoftChannel::StopMotionRecord(int reserved, int *isH265)
+{
+    return StopRecord(reserved, isH265);
+}
+
+bool CDecodeSoftChannel::IsMotionRecording()
+{
+    return false;
+}
+
+bool CDecodeSoftChannel::StartAlarmRecord(int, const char *)
+{
+    return false;
+}
+
+bool CDecodeSoftChannel::StopAlarmRecord(int reserved, int *isH265)
+{
+    return StopRecord(reserved, isH265);
+}
+
+bool CDecodeSoftChannel::IsAlarmRecording()
+{
+    return false;
+}
+
+// ---------------------------------------------------------------- sound, pictures, settings
+
+bool CDecodeSoftChannel::SetVolume(int, int volume)
+{
+    if (volume < 0 || volume > kMaxVolume)
+        return false;
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_SetVolume(m_port, static_cast<unsigned short>(volume)) != 0; },
+        [&]() { return DHPLAY_SetVolume(m_port, static_cast<unsigned short>(volume)) != 0; }, false);
+}
+
+int CDecodeSoftChannel::GetVolume(int)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_GetVolume(m_port); }, [&]() { return DHPLAY_GetVolume(m_port); }, 0);
+}
+
+bool CDecodeSoftChannel::GetPictureSize(int, int *width, int *height)
+{
+    if (!width || !height)
+        return false;
+    switch (m_playerType) {
+    case 0:
+    case 8:
+    case 9:
+    case 10:
+        return PLIMSOR_GetPictureSize(m_port, width, height) != 0;
+    case 3:
+        return DHPLAY_GetPictureSize(m_port, width, height) != 0;
+    default:
+        return false;
+    }
+}
+
+bool CDecodeSoftChannel::PlayerPassThrough5(int, int value)
+{
+    const bool ok = PLIMSOR_SetPicQuality(m_port, value) != 0;
+    PLIMSOR_GetLastError(m_port);
+    return ok;
+}
+
+bool CDecodeSoftChannel::Reserved1(int, int, int)
+{
+    return false;
+}
+
+bool CDecodeSoftChannel::SetPlayerParam0(int value)
+{
+    if (RouteOf(m_playerType) != Route::Maker)
+        return true;
+    return PLIMSOR_SetPlayerParam(m_port, PLIMSOR_PARAM_KEEP_ASPECT, &value) != 0;
+}
+
+bool CDecodeSoftChannel::SetFluency(int, int level)
+{
+    if (RouteOf(m_playerType) != Route::Maker)
+        return false;
+    return PLIMSOR_SetFluency(m_port, level) != 0;
+}
+
+bool CDecodeSoftChannel::SetFileEndCallBack(int, DecodeFileEndCallback callback, void *user)
+{
+    return MakerOrDahua(
+        m_playerType, [&]() { return PLIMSOR_SetFileEndCallBack(m_port, callback, user) != 0; },
+        [&]() { return DHPLAY_SetFileEndCallBack(m_port, callback, user) != 0; }, false);
+}
+
+bool CDecodeSoftChannel::SetStatusCallback(int, DecodeStatusCallback callback, void *user)
+{
+    // Kept; this channel reports no status.
+    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    m_statusCallback = callback;
+    m_statusUser = user;
+    return true;
+}
+
+bool CDecodeSoftChannel::SetPort(int port)
+{
+    m_port = port;
+    return true;
+}
+
+int CDecodeSoftChannel::GetPort()
+{
+    return m_port;
+}
+
+int CDecodeSoftChannel::SetCallBack(int kind, Tesra_DrawCallback callback, intptr_t user)
+{
+    const int port = m_port;
+    const intptr_t self = reinterpret_cast<intptr_t>(this);
+    switch (kind) {
+    case 1:
+        m_plimsorHooked = true;
+        return PLIMSOR_SetDecodeCallBack(port, &CDecodeSoftChannel::OnDecode, self);
+    case 2: {
+        {
+            std::lock_guard<std::mutex> lock(m_callbackMutex);
+            m_drawCallback = callback;
+            m_drawUser = user;
+        }
+        m_plimsorHooked = true;
+        return PLIMSOR_SetDrawCallBack(port, &CDecodeSoftChannel::OnDraw, self);
+    }
+    case 3:
+        m_plimsorHooked = true;
+        return PLIMSOR_SetInfoFrameCallBack_V2(port, &CDecodeSoftChannel::OnInfoFrame, self);
+    default:
+        return 0;
+    }
+}
+
+int CDecodeSoftChannel::SetPictureSize(int, int, int, int width, int height, int, int)
+{
+    // Up to 8192 x 8192; anything else leaves size and buffer as they are.
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
+        return 0;
+    m_pictureWidth = width;
+    m_pictureHeight = height;
+    const size_t size = size_t(width) * size_t(height) * 3;
+    if (m_rgb.size() != size) {
+        m_rgb.clear();
+        m_rgb.shrink_to_fit();
+        m_rgb.resize(size);
+    }
+    return 0;
+}
+
+int CDecodeSoftChannel::Reserved2()
+{
+    return 0;
+}
+
+bool CDecodeSoftChannel::SetFishEye(bool enable)
+{
+    switch (m_playerType) {
+    case 0:
+    case 1:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 10: {
+        const int value = enable ? 1 : 0;
+        return PLIMSOR_SetPlayerParam(m_port, PLIMSOR_PARAM_RENDER, &value) != 0;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CDecodeSoftChannel::OpenFrameSplitter()
+{
+    std::lock_guard<std::mutex> lock(m_splitterMutex);
+    // A splitter left open by a caller goes first.
+    Trobble_Destroy(m_splitter);
+    m_encodeType = TROBBLE_ENCODE_UNKNOWN;
+    m_splitter = Trobble_Create(nullptr);
+    return true;
+}
+
+bool CDecodeSoftChannel::CloseFrameSplitter()
+{
+    std::lock_guard<std::mutex> lock(m_splitterMutex);
+    Trobble_Destroy(m_splitter);
+    m_splitter = nullptr;
+    m_encodeType = TROBBLE_ENCODE_UNKNOWN;
+    return true;
+}
+
+// ---------------------------------------------------------------- statistics and callbacks
+
+void CDecodeSoftChannel::ClearStatistics()
+{
+    m_secondStart = 0;
+    m_byteCount = 0;
+    m_frameCount = 0;
+    m_drawCalls = 0;
+    m_kbps = 0;
+    m_fps = 0;
+}
+
+void CDecodeSoftChannel::OnDecode(
+    int port, const unsigned char *data, int size, int width, int height, int stamp, int type, intptr_t user)
+{
+    auto *self = reinterpret_cast<CDecodeSoftChannel *>(user);
+    if (!self)
+        return;
+    ++self->m_frameCount;
+    if (width > 0 && height > 0) {
+        self->m_pictureWidth = width;
+        self->m_pictureHeight = height;
+    }
+    if (self->m_port >= kNoRenderPort || IDecodeHost::Current()->GetOpenGLSupport() <= 0)
+        return;
+    bool created = false;
+    const std::shared_ptr<COpenGLThread> thread = self->GetRenderThread(true, &created);
+    // The frame that makes the thread is not handed on.
+    if (thread && !created) {
+        thread->SetYUV420P(port, reinterpret_cast<intptr_t>(data), size, width, height, stamp, type);
+    }
+}
+
+void CDecodeSoftChannel::OnInfoFrame(
+    int port, int length, int kind, const unsigned char *data, int reserved, intptr_t user)
+{
+    auto *self = reinterpret_cast<CDecodeSoftChannel *>(user);
+    if (!self || self->m_port >= kNoRenderPort || IDecodeHost::Current()->GetOpenGLSupport() <= 0)
+        return;
+    if (const std::shared_ptr<COpenGLThread> thread = self->GetRenderThread(true))
+        thread->OnInfoFrame(port, length, kind, data, reserved);
+}
+
+void CDecodeSoftChannel::OnDraw(int port, void *painter, intptr_t user)
+{
+    auto *self = reinterpret_cast<CDecodeSoftChannel *>(user);
+    if (!self || self->m_port >= kNoDrawPort || self->m_port < 0)
+        return;
+    Tesra_DrawCallback callback = nullptr;
+    intptr_t callbackUser = 0;
+    {
+        std::lock_guard<std::mutex> lock(self->m_callbackMutex);
+        callback = self->m_drawCallback;
+        callbackUser = self->m_drawUser;
+    }
+    if (!callback)
+        return;
+    const int64_t now = NowMs();
+    if (self->m_drawCalls.fetch_add(1) == 0)
+        self->m_secondStart = now;
+    const int64_t elapsed = now - self->m_secondStart;
+    if (elapsed >= 1000) {
+        const int64_t bytes = self->m_byteCount.exchange(0);
+        const int64_t frames = self->m_frameCount.exchange(0);
+        self->m_kbps = int((bytes * 8 / 1024) * 1000 / elapsed);
+        self->m_fps = int(frames * 1000 / elapsed);
+        self->m_drawCalls = 0;
+    }
+    CCallbackScope scope;
+    callback(port, painter, self->GetWindow(), self->m_pictureWidth, self->m_pictureHeight, self->m_fps, self->m_kbps,
+        callbackUser);
+}
+
+// ---------------------------------------------------------------- render thread
+
+std::shared_ptr<COpenGLThread> CDecodeSoftChannel::RenderThread()
+{
+    return GetRenderThread(false);
+}
+
+std::shared_ptr<COpenGLThread> CDecodeSoftChannel::GetRenderThread(bool create, bool *created)
+{
+    std::shared_ptr<COpenGLThread> thread;
+    bool made = false;
+    {
+        QMutexLocker lock(&m_renderMutex);
+        if (!m_renderThread && create) {
+            auto *raw = new COpenGLThread(m_port, GetWindow());
+            // Its gestures arrive on the GUI thread, where it is also deleted.
+            if (QCoreApplication *app = QCoreApplication::instance())
+                raw->moveToThread(app->thread());
+            m_renderThread = std::shared_ptr<COpenGLThread>(raw, [](COpenGLThread *t) {
+                t->StopRender(0);
+                if (CGuiThread::IsCurrent() || !QCoreApplication::instance())
+                    delete t;
+                else
+                    t->deleteLater();
+            });
+            made = true;
+        }
+        thread = m_renderThread;
+    }
+    if (created)
+        *created = made;
+    if (!made)
+        return thread;
+    const QPointer<COpenGLThread> guard(thread.get());
+    const uintptr_t hwnd = GetWindow();
+    auto wire = [guard, hwnd]() {
+        if (!guard)
+            return;
+        QWidget *widget = CGuiThread::FindWidget(hwnd);
+        if (!widget)
+            return;
+        ConnectSignal(
+            guard.data(), SIGNAL(setVRFishType(int, int, int)), widget, SIGNAL(sig_setVRFishType(int, int, int)));
+        ConnectSignal(widget, SIGNAL(sig_setVRMountAndShapeType(int, int)), guard.data(),
+            SLOT(onSetVRMountAndShapeType(int, int)), Qt::DirectConnection);
+        ConnectSignal(widget, SIGNAL(sig_vrMouseEventType(int, int, int, int)), guard.data(),
+            SLOT(onVRMouseEventType(int, int, int, int)), Qt::DirectConnection);
+    };
+    if (CGuiThread::IsCurrent())
+        wire();
+    else
+        CGuiThread::Post(wire);
+    thread->Reset();
+    return thread;
+}
+
+void CDecodeSoftChannel::ReleaseRenderThread()
+{
+    std::shared_ptr<COpenGLThread> thread;
+    {
+        QMutexLocker lock(&m_renderMutex);
+        thread.swap(m_renderThread);
+    }
+    if (!thread)
+        return;
+    Q_EMIT sig_setVRFishType(0, 0, 0);
+    // Its signals to the widget go now; the widget's to it go with the object.
+    QObject::disconnect(thread.get(), nullptr, nullptr, nullptr);
+    const bool wasDrawing = thread->isRunning();
+    thread->StopRender(0);
+    if (wasDrawing) {
+        // The player paints this port again, also for the next stream.
+        const int render = 1;
+        PLIMSOR_SetPlayerParam(m_port, PLIMSOR_PARAM_RENDER, &render);
+    }
+}

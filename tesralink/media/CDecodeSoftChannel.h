@@ -1,0 +1,175 @@
+// The decode channel: drives the player of its family (the maker's Plimsor,
+// vendor 2's PlayCtrl, vendor 3's dhplay), counts frame and bit rates for the
+// host's draw callback, and hands the frames of fisheye streams to a render
+// thread of its own (COpenGLThread) when the machine's OpenGL is good enough.
+//
+// The player calls the channel back on the port's play thread (decode, draw
+// and information frames) with the channel as user value; the channel stops
+// its port and clears those callbacks before it goes.
+#pragma once
+
+#include "CDecodeChannel.h"
+
+#include <QMutex>
+#include <QPointer>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class COpenGLThread;
+class QWidget;
+
+class CDecodeSoftChannel : public CDecodeChannel
+{
+    Q_OBJECT
+
+public:
+    // Picture size the draw callback reports until the stream gives its own.
+    static constexpr int kDefaultWidth = 1920;
+    static constexpr int kDefaultHeight = 1080;
+
+    explicit CDecodeSoftChannel(int port, QObject *parent = nullptr);
+    ~CDecodeSoftChannel() override;
+
+    bool SetWindow(uintptr_t hwnd) override;
+    uintptr_t GetWindow() override;
+    bool SetDecodeMode(int flag) override;
+    bool SetOverlay(int value1, int value2, int value3, int value4, int value5) override;
+    bool SetDisplayRegion(DisplayRegion region) override;
+
+    bool open(int reserved, int family, int realTime) override;
+    bool CloseStream(int reserved) override;
+    bool OpenFile(int reserved, int family, const char *path) override;
+    bool CloseFile(int reserved) override;
+    bool StartPreview(int reserved) override;
+    bool Stop(int reserved, int reserved2) override;
+    bool InputData(
+        int reserved, const unsigned char *data, int length, int dataType, int a, int b, int extended) override;
+
+    bool OpenSound(int reserved) override;
+    bool CloseSound(int reserved) override;
+    bool CapturePicture(int reserved, const char *path) override;
+    bool SetColor(int reserved, int brightness, int contrast, int saturation, int hue) override;
+    bool GetColor(int reserved, int *brightness, int *contrast, int *saturation, int *hue) override;
+    bool Fast(int reserved) override;
+    bool Slow(int reserved) override;
+    bool Pause(int reserved, bool pause) override;
+    bool SetPlayPos(int reserved, float position) override;
+    float GetPlayPos(int reserved) override;
+    int64_t GetPlayedTime(int reserved) override;
+    bool NextFrame(int reserved) override;
+    bool PrevFrame(int reserved) override;
+
+    int PlayerPassThrough1(int reserved, void *pointer) override;
+    int PlayerPassThrough2(int reserved) override;
+    bool PlayerPassThrough3(int reserved) override;
+    bool ResetBuffers(int reserved) override;
+    bool PlayerPassThrough4(int reserved) override;
+    bool QueryInfo(int reserved, int kind, char *buffer, int size, int *length) override;
+
+    bool StartDataRecord(int streamHandle, const char *path, int value) override;
+    bool StopDataRecord(int streamHandle) override;
+    bool SetPlayerType(int family) override;
+
+    bool StartRecord(int reserved, const char *path) override;
+    bool StopRecord(int reserved, int *isH265) override;
+    bool IsRecording() override;
+    bool StartMotionRecord(int reserved, const char *path) override;
+    bool StopMotionRecord(int reserved, int *isH265) override;
+    bool IsMotionRecording() override;
+    bool StartAlarmRecord(int reserved, const char *path) override;
+    bool StopAlarmRecord(int reserved, int *isH265) override;
+    bool IsAlarmRecording() override;
+
+    bool SetVolume(int reserved, int volume) override;
+    int GetVolume(int reserved) override;
+    bool GetPictureSize(int reserved, int *width, int *height) override;
+    bool PlayerPassThrough5(int reserved, int value) override;
+    bool Reserved1(int value1, int value2, int value3) override;
+    bool SetPlayerParam0(int value) override;
+    bool SetFluency(int reserved, int level) override;
+    bool SetFileEndCallBack(int reserved, DecodeFileEndCallback callback, void *user) override;
+    bool SetStatusCallback(int reserved, DecodeStatusCallback callback, void *user) override;
+    bool SetPort(int port) override;
+    int GetPort() override;
+    int SetCallBack(int kind, Tesra_DrawCallback callback, intptr_t user) override;
+    int SetPictureSize(int value1, int value2, int value3, int width, int height, int value6, int value7) override;
+    int Reserved2() override;
+    bool SetFishEye(bool enable) override;
+    bool OpenFrameSplitter() override;
+    bool CloseFrameSplitter() override;
+
+    // Vendor 3's region rule: the region's points scaled from the 8192 x 8192
+    // space to the picture's pixels as {left, top, right, bottom}. With the
+    // flag clear, exactly (0, 0)-(8192, 8192) means the whole picture with the
+    // flag turned on, any other region an empty one. The flag to pass on.
+    static bool DahuaRegion(const DisplayRegion &region, int width, int height, int rect[4]);
+
+    // The render thread, while one exists (frames of a fisheye stream have
+    // arrived since the last Stop).
+    std::shared_ptr<COpenGLThread> RenderThread();
+    // Frame and bit rate of the last full second, as the draw callback gets them.
+    int FrameRate() const { return m_fps.load(); }
+    int BitRateKbps() const { return m_kbps.load(); }
+
+private:
+    // Player callbacks, with the channel as user value.
+    static void OnDecode(
+        int port, const unsigned char *data, int size, int width, int height, int stamp, int type, intptr_t user);
+    static void OnDraw(int port, void *painter, intptr_t user);
+    static void OnInfoFrame(int port, int length, int kind, const unsigned char *data, int reserved, intptr_t user);
+
+    // The render thread, made (and reset) on first need when `create` is set;
+    // `created` tells that this call made it.
+    std::shared_ptr<COpenGLThread> GetRenderThread(bool create, bool *created = nullptr);
+    // Ends the render thread now and lets it go; the host widget learns that
+    // there is no fisheye picture any more.
+    void ReleaseRenderThread();
+    // GUI thread: follows the window's widget with sig_setVRFishType.
+    void BindWidget();
+    void ClearStatistics();
+    // Local recording of the passing stream; nothing records yet.
+    bool FeedRecordSplitter(const unsigned char *data, int length);
+    void WriteRecordData(const unsigned char *data, int length);
+    // Stops the port and removes the callbacks that point at this channel.
+    void UnhookPlayers();
+
+    // The Trobble frame splitter of the record path, and the stream's encode
+    // type (-1 unknown, 2 H.264, 5 H.265).
+    std::mutex m_splitterMutex;
+    void *m_splitter = nullptr;
+    int m_encodeType = -1;
+
+    // Statistics of the current second: the input thread adds bytes, the
+    // player's threads count frames and draw calls.
+    std::atomic<int64_t> m_secondStart { 0 }; // ms
+    std::atomic<int64_t> m_byteCount { 0 };
+    std::atomic<int> m_frameCount { 0 };
+    std::atomic<int> m_drawCalls { 0 };
+    std::atomic<int> m_lastInputLength { 0 };
+    std::atomic<int> m_kbps { 0 };
+    std::atomic<int> m_fps { 0 };
+
+    QMutex m_renderMutex;
+    std::shared_ptr<COpenGLThread> m_renderThread;
+
+    const bool m_stopInput = false; // never set: input is never refused for it
+
+    // The host's draw callback of the port's group, taken at StartPreview.
+    mutable std::mutex m_callbackMutex;
+    Tesra_DrawCallback m_drawCallback = nullptr;
+    intptr_t m_drawUser = 0;
+    DecodeStatusCallback m_statusCallback = nullptr;
+    void *m_statusUser = nullptr;
+
+    std::atomic<int> m_pictureWidth { kDefaultWidth };
+    std::atomic<int> m_pictureHeight { kDefaultHeight };
+    std::vector<unsigned char> m_rgb; // SetPictureSize's buffer
+
+    std::atomic<bool> m_plimsorHooked { false }; // callbacks installed in the maker's player
+    std::atomic<bool> m_dhplayHooked { false };
+
+    // GUI thread only: the widget sig_setVRFishType is connected to.
+    QPointer<QWidget> m_boundWidget;
+};

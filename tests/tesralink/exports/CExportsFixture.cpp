@@ -1,0 +1,53 @@
+#include "CExportsFixture.h"
+
+#include <QFile>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+void CExportsFixture::SetUp()
+{
+    EnsureTestApplication();
+    // No pings and no log-in queue unless a test asks for them.
+    WriteAppConfig(QString());
+    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
+}
+
+void CExportsFixture::TearDown()
+{
+    Tesra_Client_UnInit();
+}
+
+void CExportsFixture::WriteAppConfig(const QString &text)
+{
+    QFile file(home.FilePath(QStringLiteral("config.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QString content = QStringLiteral("[Local]\n");
+    if (!text.contains(QLatin1String("autoConnectDevice")))
+        content += QStringLiteral("autoConnectDevice=false\n");
+    content += text;
+    file.write(content.toUtf8());
+}
+
+void CExportsFixture::LogIn(const char *name, const char *password, int kind, const char *server)
+{
+    events.Clear();
+    ASSERT_EQ(Tesra_Client_UserLogin(name, password, kind, server), 1);
+    ASSERT_TRUE(events.WaitFor(3, 21, 10s));
+}
+
+void CExportsFixture::Restart()
+{
+    Tesra_Client_UnInit();
+    events.Clear();
+    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
+}
+
+Tesra_DeviceInfo CExportsFixture::Device(int id)
+{
+    Tesra_DeviceInfo device;
+    Tesra_InitDeviceInfo(&device);
+    device.DeviceID = id;
+    return device;
+}

@@ -1,0 +1,36 @@
+// A host of the library for the export tests: a fresh application folder
+// with its config.ini, the library initialised with an event recorder, and
+// log-ins that wait for the user's data to load.
+#pragma once
+
+#include "CTestHost.h"
+#include "TesraLink.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+
+class CExportsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The application's config.ini: the text below [Local] (autoConnectDevice
+    // is off unless the text names it) and any other sections.
+    void WriteAppConfig(const QString &text);
+    // Logs a local or cloud user in and waits for the load's event (3, 21).
+    void LogIn(const char *name, const char *password, int kind = 0, const char *server = nullptr);
+    // Shuts the library down and starts it again.
+    void Restart();
+
+    // A record with the host's defaults and these texts.
+    static Tesra_DeviceInfo Device(int id);
+    static std::string Name(const char *field) { return std::string(field); }
+
+    CTempHome home;
+    CEventRecorder events;
+};

@@ -1,0 +1,89 @@
+// The exports whose work needs modules that do not run yet answer with a
+// failure, never with a success that no event would follow.
+#include "CExportsFixture.h"
+
+#include <cstring>
+
+namespace {
+
+struct PendingExports : CExportsFixture
+{
+    void SetUp() override
+    {
+        CExportsFixture::SetUp();
+        LogIn("admin", "quast");
+    }
+};
+
+} // namespace
+
+TEST_F(PendingExports, DeviceAndWindowRequestsAnswerOfflineOrNotPlaying)
+{
+    const int device = Tesra_Client_AddDeviceByIP("127.0.0.2", 34567, "admin", "", 0, "Cam", 0, 0, 2, 1);
+    ASSERT_GT(device, 0);
+    const int unknown = device + 100;
+    char buffer[64] = {};
+    Tesra_RecordInfo record;
+    std::memset(&record, 0, sizeof(record));
+    record.DeviceID = device;
+    Tesra_TimeRecordInfo span;
+    std::memset(&span, 0, sizeof(span));
+    span.DeviceID = device;
+    const int devices[] = { device };
+
+    struct Case
+    {
+        const char *what;
+        int result;
+        int expected;
+    } cases[] = {
+        { "StartPreview", Tesra_Client_StartPreview(device, 0, 0, 1, 0), TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        { "StartPreview unknown", Tesra_Client_StartPreview(unknown, 0, 0, 1, 0), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST },
+        { "SendPTZCommand", Tesra_Client_SendPTZCommand(3, 1, 0, 0), TESRA_CLIENT_ERROR_NOT_PLAYING },
+        { "SendPTZCommand no slot", Tesra_Client_SendPTZCommand(999, 1, 0, 0), TESRA_CLIENT_ERROR_NO_WINDOW },
+        { "StartTour", Tesra_Client_StartTour(0, 1), TESRA_CLIENT_ERROR_NOT_SUPPORT },
+        { "StartAlarmRecord", Tesra_Client_StartAlarmRecord(device, 0, 2, 0, 10), TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        { "StartManualRecord", Tesra_Client_StartManualRecord(0, 0, ""), TESRA_CLIENT_ERROR_INVALID_PARAM },
+        { "CaptureByWnd", Tesra_Client_CaptureByWnd(0, 0, "/tmp/x.bmp") ? 1 : 0, 0 },
+        { "GetDeviceConfig", Tesra_Client_GetDeviceConfig(device, 0, 1, buffer, 64, 0),
+            TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        { "GetDeviceConfig_V2 command", Tesra_Client_GetDeviceConfig_V2(device, 0, 62, buffer, 0, 0),
+            TESRA_CLIENT_ERROR_INVALID_PARAM },
+        { "StartDeviceBatchUpgrade", Tesra_Client_StartDeviceBatchUpgrade("/tmp/fw.bin", 0, devices, 1),
+            TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        { "QueryDeviceLogInfo unknown name", Tesra_Client_QueryDeviceLogInfo("Nobody", 0, 0, 0, 0, 0), 0 },
+        { "QueryDeviceLogInfo", Tesra_Client_QueryDeviceLogInfo("Cam", 0, 0, 0, 0, 0),
+            TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        { "DevGetConfig position", Tesra_Client_DevGetConfig(5, 1, buffer, 64), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST },
+        { "DeviceLoginOrLogout", Tesra_Client_DeviceLoginOrLogout(device, true), TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        { "RebootDevice", Tesra_Client_RebootDevice(device), TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        { "ClearDevLog", Tesra_Client_ClearDevLog("Cam"), TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        { "QueryDeviceRecord", Tesra_Client_QueryDeviceRecord(device, 0, 0, 100, 0, 0, 0),
+            TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        { "PlaybackByFile", Tesra_Client_PlaybackByFile(256, &record, 1, 0, nullptr, 0), TESRA_CLIENT_ERROR_NO_WINDOW },
+        { "PlaybackByTime null", Tesra_Client_PlaybackByTime(0, nullptr, 1, 0, nullptr, 0),
+            TESRA_CLIENT_ERROR_INVALID_PARAM },
+        { "StartDownloadRecordFile", Tesra_Client_StartDownloadRecordFile(&record, nullptr, 0),
+            TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        { "DownloadByTime", Tesra_Client_DownloadByTime(&span, nullptr, 0), TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        { "ChangedRecordFormatFromH264ToAVI", Tesra_Client_ChangedRecordFormatFromH264ToAVI("/a.h264", "/a.avi", 1),
+            0 },
+        { "EnableAutoModDeviceIP", Tesra_Client_EnableAutoModDeviceIP(1), 1 },
+        { "ModifyIPWithoutLogin unknown", Tesra_Client_ModifyIPWithoutLogin("SN_1", "127.0.0.9", 1, "", "", "", ""),
+            0 },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.result, c.expected) << c.what;
+
+    Tesra_LanDeviceInfo found[4];
+    int count = 4;
+    EXPECT_EQ(Tesra_Client_SearchDevice(found, &count, false, 100, 0), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Tesra_Client_IsTouring(), 0);
+    EXPECT_FALSE(Tesra_Client_isSounding(0));
+    Tesra_RecordInfo local[2];
+    count = 2;
+    EXPECT_EQ(Tesra_Client_QureyLocalRecordByChannel(device, 0, 0, 2000000000, 0, local, &count), 0);
+    EXPECT_EQ(
+        Tesra_Client_QureyLocalRecordByChannel(device, 0, 0, 1, 0, local, nullptr), TESRA_CLIENT_ERROR_INVALID_PARAM);
+}
