@@ -1,8 +1,8 @@
 #include "CGlobalData.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QMutexLocker>
+#include <QSaveFile>
 
 #include <tinyxml.h>
 
@@ -320,5 +320,17 @@ bool CGlobalData::savePreview(const QString &userFolder) const
             pageElement->LinkEndChild(monitor);
         }
     }
-    return document.SaveFile(QFile::encodeName(userFolder + QStringLiteral("/preview.xml")).constData());
+    // Written aside and renamed over the old file, so a failed write keeps
+    // the last layout.
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
+    QSaveFile file(userFolder + QStringLiteral("/preview.xml"));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }

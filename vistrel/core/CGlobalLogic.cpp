@@ -651,7 +651,7 @@ void CGlobalLogic::handleConfigEvent(
     const int result = int(extra);
     switch (subType) {
     case 0:
-        Q_EMIT deviceConfigUpdated(device, ch, code, libBytes(data, qsizetype(data2)), int(data2), result);
+        Q_EMIT deviceConfigUpdated(device, ch, code, textAt(data), int(data2), result);
         break;
     case 1: {
         const int r = int(data);
@@ -660,12 +660,7 @@ void CGlobalLogic::handleConfigEvent(
         if (code == 343) {
             Q_EMIT devAlarmOutResult(r);
         } else if (code == 362) {
-            QByteArray name;
-            if (data2) {
-                const char *text = textAt(data2);
-                name = extra > 0 ? QByteArray(text, int(qstrnlen(text, uint(extra)))) : QByteArray(text);
-            }
-            Q_EMIT deviceJsonConfigSaved(device, ch, code, name, result, r);
+            Q_EMIT deviceJsonConfigSaved(device, ch, code, textAt(data2), result, r);
         } else {
             Q_EMIT deviceConfigSaved(device, ch, code, r);
         }

@@ -10,10 +10,12 @@
 // event on. It only decodes the values and emits signals; every record and
 // text an event carries is copied into the signal's arguments before the
 // callback returns, so a receiver on the GUI thread (where queued connections
-// deliver them) never reads library memory. The exceptions are the channel
-// name and decoder status buffers of updateChannelNames / updateDecoderStatus:
-// those are the caller's own buffers handed to getChannelName /
-// getDecoderStatus, passed back as they are.
+// deliver them) never reads library memory. The exceptions are buffers that
+// belong to the page that asked, passed back as they are so it can tell its
+// answer and release what it allocated: the record of a configuration read
+// (deviceConfigUpdated), the request record of a named JSON exchange
+// (deviceJsonConfigSaved), and the channel name and decoder status buffers
+// (updateChannelNames / updateDecoderStatus).
 //
 // Signals whose Qt signature carries "long" use it for device identifiers and
 // window keys as the pages expect; the library's values are 32-bit.
@@ -291,8 +293,10 @@ Q_SIGNALS:
     void emitRemoveConverFile(QString path);
 
     // Device configuration and upgrade; the record arguments are copies.
-    void deviceConfigUpdated(long device, int channel, int command, QByteArray record, int length, int result);
-    void deviceJsonConfigSaved(long device, int channel, int command, QByteArray name, int length, int result);
+    // The caller's buffer of the read, filled by the library.
+    void deviceConfigUpdated(long device, int channel, int command, const char *record, int length, int result);
+    // The caller's request record of command 362.
+    void deviceJsonConfigSaved(long device, int channel, int command, const char *record, int length, int result);
     void deviceConfigSaved(long device, int channel, int command, int result);
     void devAlarmOutResult(int result);
     void outputModeConfigChanged(long device, int channel);

@@ -429,7 +429,8 @@ TEST_F(GlobalLogicEventTest, ConfigurationAndTextEvents)
 {
     const QString d = n(kDev);
     const QString c = n(kCh);
-    const QByteArray config("\x10\x00\x20\x00\x30\x00\x40\x00", 8);
+    char configRecord[8] = { 0x10, 0, 0x20, 0, 0x30, 0, 0x40, 0 };
+    char jsonRequest[84] = {};
     QByteArray rates(128, '\0');
     rates[0] = 0x40;
     rates[4] = 0x20;
@@ -438,16 +439,18 @@ TEST_F(GlobalLogicEventTest, ConfigurationAndTextEvents)
 
     EventMemory memory;
     QList<Row> rows = {
-        row("(4,0) configuration read", 4, 0, { kDev, kCh, 1042, memory.bytes(config), 8, 1 },
-            { sig("deviceConfigUpdated", { d, c, "1042", hex(config), "8", "1" }) }),
+        // The read's buffer and the JSON request record are the page's own:
+        // they come back as they are, so the page knows its answer.
+        row("(4,0) configuration read", 4, 0, { kDev, kCh, 1042, reinterpret_cast<intptr_t>(configRecord), 8, 1 },
+            { sig("deviceConfigUpdated", { d, c, "1042", ptr(configRecord), "8", "1" }) }),
         row("(4,1) output mode saved", 4, 1, { kDev, kCh, 42, 1 },
             { sig("outputModeConfigChanged", { d, c }), sig("deviceConfigSaved", { d, c, "42", "1" }) }),
         row("(4,1) output mode refused", 4, 1, { kDev, kCh, 63, -1 },
             { sig("deviceConfigSaved", { d, c, "63", "-1" }) }),
         row("(4,1) alarm output", 4, 1, { kDev, kCh, 343, -100 }, { sig("devAlarmOutResult", { "-100" }) }, {},
             { "Manual alarm failed,Success,Take effect affter reboot device" }),
-        row("(4,1) named configuration", 4, 1, { kDev, kCh, 362, 1, memory.text("NetWork.Wifi"), 12 },
-            { sig("deviceJsonConfigSaved", { d, c, "362", hex("NetWork.Wifi"), "12", "1" }) }),
+        row("(4,1) named configuration", 4, 1, { kDev, kCh, 362, 1, reinterpret_cast<intptr_t>(jsonRequest), 84 },
+            { sig("deviceJsonConfigSaved", { d, c, "362", ptr(jsonRequest), "84", "1" }) }),
         row("(4,2) qualified rates", 4, 2, { kDev, kCh, 41, memory.bytes(rates), 0, 1 },
             { sig("getQualifiedRate", { d, c, "1", hex(rates) }) }),
         row("(4,3) bit-rate value", 4, 3, { kDev, kCh, 1, memory.bytes(rates), 0, 3 },

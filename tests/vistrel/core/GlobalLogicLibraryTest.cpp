@@ -327,3 +327,28 @@ TEST_F(GlobalLogicLibraryTest, ThePlayedWindowsAreSavedAsTheLayout)
     facade->stopPreviewAllChannels(gate);
     EXPECT_EQ(data->getPlayWindows().size(), 1); // the record has no channels
 }
+
+TEST_F(GlobalLogicLibraryTest, DeviceEventsOfAKnownDeviceCarryItsRecord)
+{
+    const int gate = addDevice(0, QStringLiteral("127.0.0.2"), QStringLiteral("Gate"));
+    ASSERT_GT(gate, 0);
+    recorder->take();
+    // Raised on a library thread: the record is read there and queued.
+    std::thread raiser([this, gate]() {
+        raise(1, 1, gate);
+        raise(1, 3, gate, 0, 1);
+        raise(3, 29, gate, 2, TESRA_CLIENT_ERROR_DEVICE_OFFLINE);
+    });
+    raiser.join();
+    ASSERT_TRUE(recorder->waitForCount(6));
+    const QString record = devText(gate, 0, "Gate", "127.0.0.2");
+    EXPECT_EQ(texts("updateDeviceInfo"),
+        (QStringList {
+            QStringLiteral("updateDeviceInfo(%1)").arg(record), QStringLiteral("updateDeviceInfo(%1)").arg(record) }));
+    EXPECT_EQ(texts("updateDeviceStatus"), QStringList { QStringLiteral("updateDeviceStatus(%1,1)").arg(gate) });
+    EXPECT_EQ(texts("deviceConnected"), QStringList { QStringLiteral("deviceConnected(%1)").arg(gate) });
+    for (const RecordedSignal &emission : recorder->recorded())
+        EXPECT_EQ(emission.thread, QCoreApplication::instance()->thread());
+    // A failed live view names the device, the channel as received and the reason.
+    EXPECT_EQ(takeToasts(), QStringList { QStringLiteral("Gate Channel 2 Open Video Failed Offline") });
+}
