@@ -168,7 +168,8 @@ TEST_F(GlobalDataTest, TheTourThreadAndTheGuiThreadShareThePlayList)
         stop = true;
     });
     int reads = 0;
-    while (!stop) {
+    // At least one pass, however quickly the tour thread is done.
+    do {
         for (int w = 0; w < 64; ++w) {
             data->removePlayWindow(w);
             data->addPlayWindow(5, w, w, 0, false, false);
@@ -176,7 +177,7 @@ TEST_F(GlobalDataTest, TheTourThreadAndTheGuiThreadShareThePlayList)
         for (const PlayWindowInfo &info : data->getPlayWindows())
             reads += info.window >= 0 ? 1 : 0;
         data->removePlayDevice(5);
-    }
+    } while (!stop);
     tour.join();
     EXPECT_GT(reads, 0);
     EXPECT_EQ(data->getPlayWindows().size(), 64);
