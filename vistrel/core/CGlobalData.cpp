@@ -27,6 +27,18 @@ PlayWindowInfo entry(int device, int channel, int window, int stream, bool recor
     return info;
 }
 
+// A copy with a buffer of its own. A plain QList copy shares the buffer, and
+// its first write outside the lock would copy from it while another thread
+// changes the list.
+QList<PlayWindowInfo> detachedCopy(const QList<PlayWindowInfo> &list)
+{
+    QList<PlayWindowInfo> copy;
+    copy.reserve(list.size());
+    for (const PlayWindowInfo &info : list)
+        copy.append(info);
+    return copy;
+}
+
 void setAttribute(TiXmlElement *element, const char *name, const QString &value)
 {
     element->SetAttribute(name, value.toUtf8().constData());
@@ -125,7 +137,7 @@ bool CGlobalData::findWindowByChannel(int device, int channel, PlayWindowInfo *o
 QList<PlayWindowInfo> CGlobalData::getPlayWindows() const
 {
     QMutexLocker locker(&m_lock);
-    return m_playWindows;
+    return detachedCopy(m_playWindows);
 }
 
 void CGlobalData::setResumePreview(bool resume)
@@ -284,7 +296,7 @@ bool CGlobalData::savePreview(const QString &userFolder) const
     int counts[4];
     {
         QMutexLocker locker(&m_lock);
-        windows = m_playWindows;
+        windows = detachedCopy(m_playWindows);
         for (int page = 0; page < 4; ++page) {
             open[page] = m_pageOpen[page];
             counts[page] = m_pageWndCount[page];
