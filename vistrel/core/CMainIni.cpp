@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -81,7 +82,9 @@ const char *const kSoundFileKeys[SoundFileCount] = {
 // The cache; its initial values are what the store holds before loading.
 struct Cache
 {
-    bool loaded = false;
+    // Atomic, like the alarm switches: the facade's event callback reads the
+    // switches on library threads once the GUI thread has loaded the cache.
+    std::atomic<bool> loaded { false };
 
     bool showTheme = true;
     QString theme = QStringLiteral("default");
@@ -119,7 +122,7 @@ struct Cache
     bool autoRealPlay = false;
     bool autoConnectDevice = true;
     int logsNumType = 0;
-    bool alarm[AlarmKeyCount] = {};
+    std::atomic<bool> alarm[AlarmKeyCount] = {};
     QString soundFile[SoundFileCount];
     bool alarmRecord = false;
     int preRecordTime = 0;

@@ -18,7 +18,9 @@
 // sizes, the main window's size and minimum size, and the program locale.
 // Widgets multiply their fixed pixel sizes by getScale() and truncate.
 //
-// GUI thread only; nothing here is locked.
+// GUI thread only; nothing here is locked. The one exception: once the GUI
+// thread has loaded the cache, the alarm switches (getVideoLoss ... getSoundFD)
+// may be read from any thread, as the facade's event callback does.
 #pragma once
 
 #include <QByteArray>

@@ -1,0 +1,67 @@
+// Each facade test gets a fresh application folder, the program's settings
+// read from it, and a facade whose log store, alarm sounds and toasts are
+// the tests' own. The library behind it is the real one.
+#pragma once
+
+#include "CFakeAlarmSound.h"
+#include "CMemoryLogStore.h"
+#include "CTestHost.h"
+#include "core/CGlobalData.h"
+#include "core/CGlobalLogic.h"
+#include "core/CMainIni.h"
+#include "core/LoginUserName.h"
+
+#include <gtest/gtest.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+
+#include <memory>
+
+class FacadeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureTestApplication();
+        CMainIni::loadData();
+        setLoginUserName(QStringLiteral("admin"));
+        facade = CGlobalLogic::Instance();
+        store = std::make_shared<CMemoryLogStore>();
+        facade->setLogStore(store);
+        facade->setSoundFactory(sounds.factory());
+        facade->setToastSink([this](const QString &text) {
+            QMutexLocker locker(&toastLock);
+            toasts.append(text);
+        });
+    }
+
+    void TearDown() override
+    {
+        CGlobalLogic::UnInstance();
+        CGlobalData::UnInstance();
+    }
+
+    QStringList takeToasts()
+    {
+        QMutexLocker locker(&toastLock);
+        QStringList taken;
+        taken.swap(toasts);
+        return taken;
+    }
+
+    // Raises one event through the facade's callback as the library does.
+    void raise(int type, int subType, intptr_t v1 = 0, intptr_t v2 = 0, intptr_t v3 = 0, intptr_t v4 = 0,
+        intptr_t v5 = 0, intptr_t v6 = 0)
+    {
+        CGlobalLogic::eventCallback(type, subType, v1, v2, v3, v4, v5, v6, reinterpret_cast<intptr_t>(facade));
+    }
+
+    CTempHome home;
+    CGlobalLogic *facade = nullptr;
+    std::shared_ptr<CMemoryLogStore> store;
+    CFakeSoundBoard sounds;
+    QMutex toastLock;
+    QStringList toasts;
+};

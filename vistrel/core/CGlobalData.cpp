@@ -1,0 +1,348 @@
+#include "CGlobalData.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include <tinyxml.h>
+
+CGlobalData *CGlobalData::s_instance = nullptr;
+
+namespace {
+
+bool validPage(int page)
+{
+    return page >= 0 && page < 4;
+}
+
+PlayWindowInfo entry(int device, int channel, int window, int stream, bool record, bool audio)
+{
+    PlayWindowInfo info;
+    info.device = device;
+    info.channel = channel;
+    info.window = window;
+    info.stream = stream;
+    info.record = record;
+    info.audio = audio;
+    return info;
+}
+
+// A copy with a buffer of its own. A plain QList copy shares the buffer, and
+// its first write outside the lock would copy from it while another thread
+// changes the list.
+QList<PlayWindowInfo> detachedCopy(const QList<PlayWindowInfo> &list)
+{
+    QList<PlayWindowInfo> copy;
+    copy.reserve(list.size());
+    for (const PlayWindowInfo &info : list)
+        copy.append(info);
+    return copy;
+}
+
+void setAttribute(TiXmlElement *element, const char *name, const QString &value)
+{
+    element->SetAttribute(name, value.toUtf8().constData());
+}
+
+} // namespace
+
+CGlobalData *CGlobalData::Instance()
+{
+    if (!s_instance)
+        s_instance = new CGlobalData;
+    return s_instance;
+}
+
+void CGlobalData::UnInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+CGlobalData::CGlobalData() = default;
+CGlobalData::~CGlobalData() = default;
+
+QString CGlobalData::getSoundPath() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_soundPath;
+}
+
+void CGlobalData::setSoundPath(const QString &path)
+{
+    QMutexLocker locker(&m_lock);
+    m_soundPath = path;
+}
+
+void CGlobalData::addPlayWindow(int device, int channel, int window, int stream, bool record, bool audio)
+{
+    QMutexLocker locker(&m_lock);
+    m_playWindows.append(entry(device, channel, window, stream, record, audio));
+}
+
+void CGlobalData::removePlayWindow(int window)
+{
+    QMutexLocker locker(&m_lock);
+    for (int i = 0; i < m_playWindows.size(); ++i) {
+        if (m_playWindows.at(i).window == window) {
+            m_playWindows.removeAt(i);
+            return;
+        }
+    }
+}
+
+void CGlobalData::removePlayChannel(int device, int channel)
+{
+    QMutexLocker locker(&m_lock);
+    for (int i = 0; i < m_playWindows.size(); ++i) {
+        if (m_playWindows.at(i).device == device && m_playWindows.at(i).channel == channel) {
+            m_playWindows.removeAt(i);
+            return;
+        }
+    }
+}
+
+void CGlobalData::removePlayDevice(int device)
+{
+    QMutexLocker locker(&m_lock);
+    m_playWindows.removeIf([device](const PlayWindowInfo &info) { return info.device == device; });
+}
+
+bool CGlobalData::findWindowInfo(int window, PlayWindowInfo *out) const
+{
+    QMutexLocker locker(&m_lock);
+    for (const PlayWindowInfo &info : m_playWindows) {
+        if (info.window == window) {
+            if (out)
+                *out = info;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CGlobalData::findWindowByChannel(int device, int channel, PlayWindowInfo *out) const
+{
+    QMutexLocker locker(&m_lock);
+    for (const PlayWindowInfo &info : m_playWindows) {
+        if (info.device == device && info.channel == channel) {
+            if (out)
+                *out = info;
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<PlayWindowInfo> CGlobalData::getPlayWindows() const
+{
+    QMutexLocker locker(&m_lock);
+    return detachedCopy(m_playWindows);
+}
+
+void CGlobalData::setResumePreview(bool resume)
+{
+    QMutexLocker locker(&m_lock);
+    m_resumePreview = resume;
+}
+
+bool CGlobalData::isResumePreview() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_resumePreview;
+}
+
+void CGlobalData::setPageOpen(int page, bool open)
+{
+    QMutexLocker locker(&m_lock);
+    if (validPage(page))
+        m_pageOpen[page] = open;
+}
+
+bool CGlobalData::isPageOpen(int page) const
+{
+    QMutexLocker locker(&m_lock);
+    return validPage(page) && m_pageOpen[page];
+}
+
+void CGlobalData::setPageWndCount(int page, int count)
+{
+    QMutexLocker locker(&m_lock);
+    if (validPage(page))
+        m_pageWndCount[page] = count;
+}
+
+int CGlobalData::getPageWndCount(int page) const
+{
+    QMutexLocker locker(&m_lock);
+    return validPage(page) ? m_pageWndCount[page] : 0;
+}
+
+void CGlobalData::addResumeWindow(int device, int channel, int window, int stream, bool record, bool audio)
+{
+    QMutexLocker locker(&m_lock);
+    m_resumeWindows.append(entry(device, channel, window, stream, record, audio));
+}
+
+bool CGlobalData::takeResumeWindow(int device, int channel, int *window, int *stream)
+{
+    QMutexLocker locker(&m_lock);
+    for (int i = 0; i < m_resumeWindows.size(); ++i) {
+        const PlayWindowInfo info = m_resumeWindows.at(i);
+        if (info.device == device && info.channel == channel) {
+            if (window)
+                *window = info.window;
+            if (stream)
+                *stream = info.stream;
+            m_resumeWindows.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CGlobalData::addReconnectWindow(const PlayWindowInfo &info)
+{
+    QMutexLocker locker(&m_lock);
+    m_reconnectWindows.append(info);
+}
+
+bool CGlobalData::findReconnectWindow(int device, int channel, int *window, int *stream) const
+{
+    QMutexLocker locker(&m_lock);
+    for (const PlayWindowInfo &info : m_reconnectWindows) {
+        if (info.device == device && info.channel == channel) {
+            if (window)
+                *window = info.window;
+            if (stream)
+                *stream = info.stream;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CGlobalData::removeReconnectWindow(int device, int channel)
+{
+    QMutexLocker locker(&m_lock);
+    m_reconnectWindows.removeIf(
+        [device, channel](const PlayWindowInfo &info) { return info.device == device && info.channel == channel; });
+}
+
+void CGlobalData::insertTalk(const TalkInfo &talk)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_talks.contains(talk.device))
+        m_talks.insert(talk.device, talk);
+}
+
+void CGlobalData::removeTalk(int device)
+{
+    QMutexLocker locker(&m_lock);
+    m_talks.remove(device);
+    m_playWindows.removeIf([device](const PlayWindowInfo &info) { return info.device == device; });
+}
+
+bool CGlobalData::findTalk(int device, TalkInfo *out) const
+{
+    QMutexLocker locker(&m_lock);
+    const auto it = m_talks.constFind(device);
+    if (it == m_talks.constEnd())
+        return false;
+    if (out)
+        *out = it.value();
+    return true;
+}
+
+bool CGlobalData::setTalking(int device, bool talking)
+{
+    QMutexLocker locker(&m_lock);
+    const auto it = m_talks.find(device);
+    if (it == m_talks.end())
+        return false;
+    it.value().talking = talking;
+    return true;
+}
+
+int CGlobalData::getTalkDevice() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_talkDevice;
+}
+
+void CGlobalData::setTalkDevice(int device)
+{
+    QMutexLocker locker(&m_lock);
+    m_talkDevice = device;
+}
+
+int CGlobalData::getTalkChannel() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_talkChannel;
+}
+
+void CGlobalData::setTalkChannel(int channel)
+{
+    QMutexLocker locker(&m_lock);
+    m_talkChannel = channel;
+}
+
+bool CGlobalData::savePreview(const QString &userFolder) const
+{
+    qDebug() << "----->>>>>  Real_Play_Info save before";
+    QList<PlayWindowInfo> windows;
+    bool open[4];
+    int counts[4];
+    {
+        QMutexLocker locker(&m_lock);
+        windows = detachedCopy(m_playWindows);
+        for (int page = 0; page < 4; ++page) {
+            open[page] = m_pageOpen[page];
+            counts[page] = m_pageWndCount[page];
+        }
+    }
+
+    TiXmlDocument document;
+    document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    auto *root = new TiXmlElement("preview");
+    document.LinkEndChild(root);
+    for (int page = 0; page < 4; ++page) {
+        qDebug() << "----->>>>>  Real_Play_Info" << page;
+        if (!open[page])
+            continue;
+        auto *pageElement = new TiXmlElement("page");
+        setAttribute(pageElement, "PageNo", QString::number(page));
+        setAttribute(pageElement, "WndCount", QString::number(counts[page]));
+        setAttribute(pageElement, "Detach", QStringLiteral("0"));
+        setAttribute(pageElement, "Actived", QStringLiteral("0"));
+        root->LinkEndChild(pageElement);
+        for (const PlayWindowInfo &info : windows) {
+            // A negative window is on no page.
+            if (info.window < 0 || info.window / 64 != page)
+                continue;
+            qDebug() << "----->>>>>  Real_Play_Info" << page << info.window << info.device;
+            auto *monitor = new TiXmlElement("Monitor");
+            setAttribute(monitor, "WndNo", QString::number(info.window));
+            setAttribute(monitor, "DeviceID", QString::number(static_cast<uint>(info.device)));
+            setAttribute(monitor, "Channel", QString::number(info.channel));
+            setAttribute(monitor, "Stream", QString::number(info.stream));
+            setAttribute(monitor, "Record", QStringLiteral("0"));
+            setAttribute(monitor, "Audio", QStringLiteral("0"));
+            pageElement->LinkEndChild(monitor);
+        }
+    }
+    // Written aside and renamed over the old file, so a failed write keeps
+    // the last layout.
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
+    QSaveFile file(userFolder + QStringLiteral("/preview.xml"));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

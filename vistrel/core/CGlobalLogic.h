@@ -1,0 +1,400 @@
+// The facade over TesraLink and the program's event bus. Every page reaches
+// the library through its methods, and every library event comes back as one
+// of its signals.
+//
+// The object is made on the GUI thread by the first Instance() call (before
+// the login dialog); its construction initialises the library with
+// eventCallback and its destruction (UnInstance) shuts the library down.
+//
+// Threads: eventCallback runs on whichever thread the library raises an
+// event on. It only decodes the values and emits signals; every record and
+// text an event carries is copied into the signal's arguments before the
+// callback returns, so a receiver on the GUI thread (where queued connections
+// deliver them) never reads library memory. The exceptions are buffers that
+// belong to the page that asked, passed back as they are so it can tell its
+// answer and release what it allocated: the record of a configuration read
+// (deviceConfigUpdated), the request record of a named JSON exchange
+// (deviceJsonConfigSaved), and the channel name and decoder status buffers
+// (updateChannelNames / updateDecoderStatus).
+//
+// Signals whose Qt signature carries "long" use it for device identifiers and
+// window keys as the pages expect; the library's values are 32-bit.
+#pragma once
+
+#include "IAlarmSound.h"
+#include "tesralink/TesraLink.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ILogStore;
+
+// A face-detection result of the alarm centre's face panes; the facade only
+// passes pointers to it on.
+struct Tesra_AIFaceInfo_CV_Face;
+Q_DECLARE_OPAQUE_POINTER(Tesra_AIFaceInfo_CV_Face *)
+
+Q_DECLARE_METATYPE(Tesra_LanDeviceInfo)
+Q_DECLARE_METATYPE(Tesra_DeviceInfo)
+Q_DECLARE_METATYPE(Tesra_DeviceGroupInfo)
+Q_DECLARE_METATYPE(Tesra_LogInfo)
+Q_DECLARE_METATYPE(Tesra_RecordInfo)
+Q_DECLARE_METATYPE(Tesra_UserInfo)
+Q_DECLARE_METATYPE(Tesra_TourGroupInfo)
+Q_DECLARE_METATYPE(Tesra_ProjectInfo)
+
+class CGlobalLogic : public QObject
+{
+    Q_OBJECT
+
+public:
+    static CGlobalLogic *Instance();
+    static void UnInstance();
+
+    // The function handed to Tesra_Client_Init; `user` is the facade. Public
+    // so tests can raise events through it as the library does.
+    static void eventCallback(int type, int subType, intptr_t device, intptr_t channel, intptr_t value, intptr_t data,
+        intptr_t data2, intptr_t extra, intptr_t user);
+
+    // ---- what the facade uses of other parts, set at start-up
+    // The log database. Until one is set (and after the facade is released)
+    // rows are dropped, as when the log database manager is not running.
+    void setLogStore(std::shared_ptr<ILogStore> store);
+    std::shared_ptr<ILogStore> logStore() const;
+    // Makes the alarm sound players (default: QSoundEffect). Set before the
+    // first alarm; players made already keep playing.
+    void setSoundFactory(IAlarmSound::Factory factory);
+    // Shows a toast (default: showFancyMessage); called from any thread.
+    void setToastSink(std::function<void(const QString &)> sink);
+    // Whether a device's channel can be played (the device models' answer:
+    // 0 no). Default: every channel of the device's record.
+    void setChannelAvailability(std::function<int(long device, int channel)> available);
+
+    // The live page running a tour, and the page of an alarm-linkage project;
+    // event (3, 17) reaches them only while they are set (any thread reads them).
+    void setTourPage(QObject *page);
+    QObject *tourPage() const;
+    void setAlarmLinkPage(QObject *page);
+    QObject *alarmLinkPage() const;
+    void emitTourChangeWindowMode(int mode);
+
+    // 0 none, 1 a device's recording, 2 a local recording.
+    int playbackSource() const;
+    void setPlaybackSource(int source);
+    int playbackDevice() const;
+    int playbackChannel() const;
+
+    // ---- result texts and address helpers
+    // Translated text of a TesraLink result code.
+    static QString errorText(int code);
+    // The result of an add-device call: -100 means the device table is full.
+    static QString addDeviceErrorText(int code);
+    static QString upgradeErrorText(int code);
+    // An IPv6 address text into its 16 bytes, most significant first: 1 when
+    // valid, else 0 with the reason on standard output.
+    static int parseIpv6(const char *text, unsigned char *bytes);
+    // The 16 bytes as 32 lower-case hex digits and a terminator (buffer of at
+    // least 33); 1, or 0 without writing for an invalid text.
+    static int ipv6ToHex(char *buffer, const char *text);
+    // Equal leading bits of two texts of ipv6ToHex.
+    static int commonPrefixBits(const char *hex1, const char *hex2);
+    static void writeDebugLog(const QString &text);
+
+    // ---- users, device list and LAN search
+    qint64 getVendorCap();
+    int getPlatformCap();
+    int userLogin(const QString &name, const QString &password, int accountType, const char *server);
+    bool checkUserExist(const QString &name);
+    int getLoginedUser(Tesra_UserInfo *user);
+    int loadUsers();
+    int addUser(const QString &name, const QString &password, int rights);
+    int editUser(const QString &name, const QString &newName, const QString &password, int rights);
+    int getUserPower(int right);
+    // True only when the user was removed.
+    bool removeUser(const QString &name);
+    int addDeviceToUser(const QString &user, int device);
+    int removeDeviceFromUser(const QString &user, int device);
+    // Runs on the device manager's search thread; emits searchDeviceStarted,
+    // searchedOneDevice per device found and searchDeviceEnded from there.
+    void searchDevice(int waitTime, bool includeAdded, int mode);
+    int countAvailableChannels(long device);
+    int addGroup(const QString &name);
+    int removeGroup(int group);
+    int addDevice(int group, int loginType, const QString &address, int port, const QString &idText,
+        const QString &user, const QString &password, const QString &name, int kind, int extraA, int extraB,
+        int fromLan);
+    int editDevice(long device, const Tesra_DeviceInfo *record);
+    int removeDevice(long device);
+    int loadLocalDeviceList();
+    int exportDevicesDB(const QString &path);
+    int importDevicesDB(const QString &path);
+    int getGroupList(Tesra_DeviceGroupInfo *groups, int *count);
+    int getGroupInfoByName(const QString &name, Tesra_DeviceGroupInfo *group);
+    int getGroupInfo(int group, Tesra_DeviceGroupInfo *info);
+    int editGroup(int group, const QString &name);
+    int getDeviceInfo(long device, Tesra_DeviceInfo *info);
+    int getLanDeviceInfo(const QString &idText, Tesra_LanDeviceInfo *info);
+    int getFirstDevice(Tesra_DeviceInfo *info, int reserved);
+    int getNextDevice(Tesra_DeviceInfo *info, int reserved);
+    int getDeviceInfoByID(const QString &idText, Tesra_DeviceInfo *info);
+    int getDeviceByIP(const QString &address, Tesra_DeviceInfo *info);
+    int getDeviceByCloudID(const QString &serial, Tesra_DeviceInfo *info);
+    int getLocalDeviceList(int group, Tesra_DeviceInfo *devices, int *count);
+    int enableAutoModDeviceIP(bool on);
+    int setAutoModifyIP(bool on);
+    int getAutoGetAddress(long device, void *value);
+    int modifyDeviceIP(long device, void *value);
+    int modifyIPWithoutLogin(const QString &idText, const QString &address, int port, const QString &mask,
+        const QString &gateway, const QString &user, const QString &password);
+    int testIP(const QString &address);
+    bool deviceLogin(long device);
+    bool deviceLogout(long device);
+    // Kind 0: only allowed characters; 1: has a letter; 2: has a special
+    // character; 3: has a digit.
+    static int checkPasswordStrength(const QString &text, int kind);
+
+    // All groups / the devices of one group, however many there are.
+    std::vector<Tesra_DeviceGroupInfo> readGroups();
+    std::vector<Tesra_DeviceInfo> readGroupDevices(int group);
+
+    // ---- live view operations the facade's own reactions use
+    int getWndChannelInfo(int window, int *device, int *channel);
+    int startPreview(long device, int channel, int window, int stream);
+    int stopPreviewByWnd(int window, int userSource);
+    int stopPreview(long device, int channel);
+    int stopPreviewAllChannels(long device);
+    void reconnectRealPlay(long device);
+    bool isWindowPlaying(int window);
+    int captureByChannel(long device, int channel, int reserved, int mode, const char *path);
+    int getDeviceAlarmSettingConfig(long device, int channel, Tesra_AlarmSettingsInfo *settings);
+
+    // ---- operation-log rows
+    void writeRecordLog(long device, int channel, int subType, int value);
+    void writePlaybackLog(long device, int channel, int startOrStop, int source);
+    void writeOperationLog(long device, int channel, int openOrClose, int value);
+    void writeOperationLog17(long device, int channel, int value);
+    void writePtzLog(long device, int channel, int command, int result);
+    void writeViewRemovedLog(const Tesra_ViewProjectInfo *view);
+    void applyLogSavingDays();
+    int writeDeviceLog(long device);
+    // Rows of the download and view-project operations: a recording
+    // downloaded (begin and end in seconds since 1970), a view saved (whole
+    // name) or called (name cut to 64 characters).
+    void writeDownloadLog(long device, int channel, qint64 begin, qint64 end);
+    void writeViewSavedLog(const QString &name);
+    void writeViewCalledLog(const QString &name);
+
+public Q_SLOTS:
+    void onDevSubDisconnect(long device, long channel);
+    void onUpdateDeviceStatus(long device, int state);
+    void onUpdateRealPlayStatus(long device, int channel, int state);
+    void onCloseVideoByDeviceDisConnect(long device, int channel, int window, int stream);
+    void onAlarmInfo(Tesra_LogInfo record);
+    void onAlarmCapture(Tesra_LogInfo record);
+    void onNotifyRebootResult(long device, int result);
+    void onNotifyClearLogResult(long device, int result);
+    int onGetChannelName(long device, char *buffer);
+    int onGetDecoderStatus(long device, char *buffer);
+    // Called directly on the library's thread for talk events (1, 5) and (1, 6).
+    void onUpdateTalkStatus(long device, int channel, int state);
+    void onOpenTalkFail(long device, int channel, int code);
+    void onDevAlarmOutResult(int result);
+    void onRemoveConverFile(const QString &path);
+    void onExceedMaxChanelNum(int count);
+    void onRealplayFailed(long device, int channel, int code);
+    void onUpdatePtzCtrResult(int command, int result);
+
+Q_SIGNALS:
+    // Device list and search.
+    void searchDeviceStarted();
+    void searchedOneDevice(Tesra_LanDeviceInfo info, int mode);
+    void searchDeviceEnded();
+    void clearAddedDevice();
+    void groupAdded(Tesra_DeviceGroupInfo group);
+    void deviceAdded(Tesra_DeviceInfo info);
+    void deviceRemoved(Tesra_DeviceInfo info);
+    void updateDeviceInfo(Tesra_DeviceInfo info);
+    void groupRemoved(long group);
+
+    // Device state.
+    void updateDeviceStatus(long device, int state);
+    void deviceConnected(long device);
+    void deviceDisconected(long device);
+    void updateDeviceDisconnectStatus(long device, int state);
+    void deviceSubDisconnect(long device, long channel);
+    void closeVideoByDeviceDisConnect(long device, int channel, int window, int stream);
+    void updateGetAutoGetAddressInfo(long device, int result);
+    void updateModifyDeviceIPResult(long device, int result);
+    void updateModifyDeviceIPResultOnTableView(long device, int result);
+    void notifyRebootResult(long device, int result);
+    void notifyClearLogResult(long device, int result);
+    void updateOemDeviceStatusInfo(long device);
+    // The buffer handed to onGetChannelName / onGetDecoderStatus.
+    void updateChannelNames(long device, char *names, int result);
+    void updateDecoderStatus(long device, char *status, int result);
+
+    // Live view and windows.
+    void autoRealPlay(long device);
+    void updateRealPlayStatus(long device, int channel, int state);
+    void realPlayStarted(long device, int channel, int stream);
+    void realPlayStoped(long device, int channel);
+    void showVideoRsp(int window, long key);
+    void closeVideoRsp(int window);
+    void showFishEyeEnable(int window, long device, int channel);
+    void resolutionChanged(int window, int width, int height);
+    void changeVideoProportion(int device, bool flag);
+    void exceedMaxChanelNum(int count);
+    void realplayFailed(long device, int channel, int code);
+    void updateRecordStatus(long device, int channel, int window, bool recording);
+    // A copy of the picture bytes (length bytes).
+    void showVideoPicture(int device, QByteArray picture, ulong length, int channel, int data2, int value);
+    void closeAllVideoByClose(int firstWindow);
+    void updateFishEyeEnable(long device, bool enabled, int channel, int value);
+    void tourChangeWindowMode(int mode);
+    void alarmLinkChangeWindowMode(int mode);
+
+    // Pictures.
+    void capturePicture(long device, int channel, int window, QString path);
+    void capturePictureByDeviceConfig(long device, int channel, int window, QString path);
+    void capturePictureByMultiLensJoin(long device, int channel, int mode, QString path);
+    void capturePictureByPlateFunction(long device, int channel, int window, QString path);
+    void showPlatePicture(long device, int channel, int window, QString path, QByteArray data, QString text);
+
+    // Talk.
+    void openTalkFail(long device, int channel, int code);
+
+    // Playback, record search, download and conversion.
+    void playbackTimePos(long window, long position, long time);
+    void recordSearched(long device, long channel, Tesra_RecordInfo record, int result);
+    void playbackStoped(bool stopped, long device = 0, int channel = 0, int window = 0);
+    void emitChangedPausedStyle(bool paused);
+    void emitChangedStopedStyle(bool stopped);
+    void playbackSlowedSpeed(int speed);
+    void playbackFastedSpeed(int speed);
+    void openPlaybackRsp(int window, long key);
+    void closePlayBackRsp(int window);
+    void updatePlaybackRecordStatus(long device, int channel, int window, bool recording);
+    // Record file name and local file path, each at most 255 bytes.
+    void updateDownloadFilesPos(
+        long device, int channel, int handle, QString fileName, QString localPath, long progress);
+    void downloadByTimePosChanged(long device, int channel, int handle, QString text2, QString text1, long progress);
+    void updateDownloadFileState(long device, int channel, QString fileName, int state);
+    void downloadByTimeState(long device, int channel, QString text, int state);
+    void emitConverSuccess();
+    void emitRemoveConverFile(QString path);
+
+    // Device configuration and upgrade; the record arguments are copies.
+    // The caller's buffer of the read, filled by the library.
+    void deviceConfigUpdated(long device, int channel, int command, const char *record, int length, int result);
+    // The caller's request record of command 362.
+    void deviceJsonConfigSaved(long device, int channel, int command, const char *record, int length, int result);
+    void deviceConfigSaved(long device, int channel, int command, int result);
+    void devAlarmOutResult(int result);
+    void outputModeConfigChanged(long device, int channel);
+    void getQualifiedRate(long device, int channel, int stream, QByteArray rates);
+    void deviceConfigGetEncodeBitRateValue(long device, int channel, int stream, QByteArray rates, int value);
+    void updateDeviceUpgradeProgress(long device, long extra, int channel, int progress, int state, int data);
+    void updateDeviceBatchUpgradeProgress(long device, long extra, int channel, int progress, int state, int data);
+    void updateGetDeviceConfigByFunction_LPRLightControl(long device, int channel, int code, int result);
+    void updateSetDeviceConfigByFunction_LPRLightControl(long device, int channel, int code, int result);
+    void updateGetDeviceConfigByFunction_LPRLedSetConfig(long device, int channel, int code, int result);
+    void updateSetDeviceConfigByFunction_LPRLedSetConfig(long device, int channel, int code, int result);
+    void updateGetDeviceConfigByFunction_LPRRecognizeMode(long device, int channel, int code, int result);
+    void updateSetDeviceConfigByFunction_LPRRecognizeMode(long device, int channel, int code, int result);
+    void updateGetDeviceConfigByFunction_LPRBlackWhiteListMode(long device, int channel, int code, int result);
+    void updateSetDeviceConfigByFunction_LPRBlackWhiteListMode(long device, int channel, int code, int result);
+    void updateGetDeviceConfigByFunction_LPRAutoControlGateConfig(long device, int channel, int code, int result);
+    void updateSetDeviceConfigByFunction_LPRAutoControlGateConfig(long device, int channel, int code, int result);
+    void updateGetDeviceConfigByFunction_LPREntryExitSetConfig(long device, int channel, int code, int result);
+    void updateSetDeviceConfigByFunction_LPREntryExitSetConfig(long device, int channel, int code, int result);
+    void updateGetDeviceConfigByFunction_LPRLedShowConfig(long device, int channel, int code, int result);
+    void updateSetDeviceConfigByFunction_LPRLedShowConfig(long device, int channel, int code, int result);
+    void updateSetDeviceConfigByFunction_LPROpenGateConfig(long device, int channel, int code, int result);
+    void updateGetDeviceConfigByFunction_LPRAreaSetConfig(long device, int channel, int code, int result);
+    void updateSetDeviceConfigByFunction_LPRAreaSetConfig(long device, int channel, int code, int result);
+    void updateGetDeviceConfigByFunction_LPRBlackWhiteImportExportConfig(
+        long device, int channel, int code, int result);
+
+    // Alarms and logs.
+    void alarmInfo(Tesra_LogInfo record);
+    void deviceLogInfoSearch(Tesra_LogInfo record, int count);
+    void emitLoginfoDeviceBtnState(long device, int previous, int next);
+    void updatePtzCtrResult(int command, int result);
+
+    // Users, tours and view projects.
+    void userAdded(Tesra_UserInfo user);
+    void tourGroupAdd(Tesra_TourGroupInfo group);
+    void tourGroupRemoved(int group);
+    void projectAdded(Tesra_ProjectInfo project);
+    void projectRemoved(int project);
+    void viewProjectAdded(int view, QString name);
+    void clearViewProjects();
+
+    // Other.
+    void emitSetAiFaceInfo(int count, Tesra_AIFaceInfo_CV_Face *faces, unsigned char *picture, int width, int height);
+    void selectedFunction(int function);
+
+    // Declared for the pages; nothing emits them.
+    void changeWndMode(int mode);
+    void playbackStateChanged();
+    void playSound(QString path);
+    void maximazeWindow(int window);
+    void showFullScreenSig(bool full);
+    void emitChangedNextFramedStyle(bool on);
+    void emitChangedPreFramedStyle(bool on);
+    void emitChangedFastedStyle(bool on);
+    void emitChangedSlowedStyle(bool on);
+    void alarmMessage(long device, int channel, int type, bool start, QDateTime time);
+    void newSensorAlarmInfo(Tesra_LogInfo record);
+    void config(long device);
+
+private:
+    CGlobalLogic();
+    ~CGlobalLogic() override;
+
+    void handleEvent(int type, int subType, intptr_t device, intptr_t channel, intptr_t value, intptr_t data,
+        intptr_t data2, intptr_t extra);
+    void handleDeviceEvent(int subType, intptr_t device, intptr_t channel, intptr_t value, intptr_t data);
+    void handleWindowEvent(
+        int subType, intptr_t device, intptr_t channel, intptr_t value, intptr_t data, intptr_t data2, intptr_t extra);
+    void handleConfigEvent(
+        int subType, intptr_t device, intptr_t channel, intptr_t value, intptr_t data, intptr_t data2, intptr_t extra);
+    void handleAlarmEvent(int alarmType, intptr_t device, intptr_t channel, intptr_t time, intptr_t status);
+    void applyPlaybackSourceRule(intptr_t extra);
+    // Reads the device record and emits updateDeviceInfo when it can.
+    void announceDeviceInfo(long device);
+
+    void toast(const QString &text);
+    int channelAvailable(long device, int channel);
+    // A zeroed row with the common fields: log type, current local time,
+    // device, channel and the operator's name.
+    Tesra_LogInfo operationRow(int subType, long device, int channel) const;
+    void addLogRow(const Tesra_LogInfo &row);
+    void playAlarmSound(int alarmType);
+
+    static CGlobalLogic *s_instance;
+
+    std::atomic<QObject *> m_tourPage { nullptr };
+    std::atomic<QObject *> m_alarmLinkPage { nullptr };
+    std::atomic<int> m_playbackDevice { 0 };
+    std::atomic<int> m_playbackChannel { 0 };
+    std::atomic<int> m_playbackSource { 0 };
+    std::unique_ptr<IAlarmSound> m_alarmSounds[TESRA_ALARM_TYPE_COUNT];
+    // The record the manual alarm output hands to the device.
+    std::unique_ptr<char[]> m_alarmOutBuffer;
+
+    mutable QMutex m_hooksLock;
+    std::shared_ptr<ILogStore> m_logStore;
+    std::function<void(const QString &)> m_toastSink;
+    IAlarmSound::Factory m_soundFactory;
+    std::function<int(long, int)> m_channelAvailable;
+};
