@@ -42,12 +42,10 @@ struct LoginModule : CExportsFixture
     // A device of the maker's family that logs in by serial (no ping first).
     int AddDevice(const char *name)
     {
-        const int id = Tesra_Client_AddDeviceByIP("127.0.0.2", 34567, "admin", "", 0, name, 0, 0, 2, 1);
+        const std::string idText = std::string("SN") + name + "_02:00:00:00:00:01";
+        const int id = Tesra_Client_AddDeviceByID(idText.c_str(), "admin", "", 0, name, 0);
         EXPECT_GT(id, 0);
-        Tesra_DeviceInfo record = Record(id);
-        record.LoginType = 2;
-        std::strcpy(record.CloudID, "SN-FAKE");
-        EXPECT_EQ(Tesra_Client_EditDevice(id, &record), 0);
+        EXPECT_EQ(Record(id).LoginType, 2);
         return id;
     }
     static Tesra_DeviceInfo Record(int id)
