@@ -372,6 +372,8 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged)
             adapter->DisconnectDevice(handle);
         return -2;
     }
+    // The host may call back into the library from the event.
+    locked.unlock();
     host->NotifyUser(1, 3, deviceId, 0, work.Status, 0, 0, 0);
     return result;
 }
