@@ -6,6 +6,7 @@
 #include "CFakeAdapter.h"
 #include "Eventually.h"
 #include "adapters/SocketFactory.h"
+#include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
 #include "modules/CLogicMdl.h"
 #include "modules/CLoginDeviceMdl.h"
@@ -258,5 +259,35 @@ TEST_F(LoginModule, LostDeviceKeepsItsWindowsBoundButNotPlaying)
     EXPECT_EQ(device, id);
     EXPECT_EQ(channel, 2);
     EXPECT_TRUE(CMessageCenter::Instance()->GetWndInfo(7)->GetReconnect());
+    EXPECT_EQ(Record(id).LoginHandle, 0);
+}
+
+TEST_F(LoginModule, LogoutHandshakeWakesTheRemovalWithItsResult)
+{
+    const int id = AddDevice("Cam");
+    const int handle = LogInDevice(id);
+    const auto data = CDataCenter::Instance();
+
+    // A result given with the handshake stands: nothing is logged out.
+    LogicMsg given;
+    given.Id() = 204;
+    given.Kind() = LOGIC_MSG_NOTIFY;
+    given.Result() = 5;
+    given.DeviceId() = id;
+    CMessageCenter::Instance()->GetLogicMdl()->Post(given);
+    ASSERT_TRUE(data->RemovalSemaphore().tryAcquire(1, 5000));
+    EXPECT_EQ(data->GetRemovalResult(), 5);
+    EXPECT_TRUE(fake->Logouts().empty());
+
+    // A log-out on request: the device goes, and is left alone afterwards.
+    // Two handshakes end: the request's own, and the one after its video
+    // was closed, which finds nothing left to do.
+    ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(id, false), 1);
+    ASSERT_TRUE(data->RemovalSemaphore().tryAcquire(2, 5000));
+    EXPECT_EQ(fake->Logouts(), std::vector<int> { handle });
+    EXPECT_EQ(data->GetDeviceLoginState(id), 4);
+    EXPECT_TRUE(events.WaitFor(1, 4, 5s));
+    EXPECT_EQ(Module()->LogoutDevice(id, -1), 0);
+    EXPECT_EQ(fake->Logouts().size(), 1u);
     EXPECT_EQ(Record(id).LoginHandle, 0);
 }
