@@ -4,7 +4,7 @@
 // cannot be logged in.
 #include "CExportsFixture.h"
 #include "CFakeAdapter.h"
-#include "Eventually.h"
+#include "LoginTestSupport.h"
 #include "adapters/SocketFactory.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
@@ -80,19 +80,6 @@ struct LoginModule : CExportsFixture
         slot->SetOpenRequest(1);
         slot->SetPlayState(CPlayWndInfo::STATE_PLAYING);
         slot->SetPlayKind(CPlayWndInfo::KIND_LIVE);
-    }
-    // The thread the dispatcher raises its events on.
-    std::thread::id DispatcherThread()
-    {
-        LogicMsg probe;
-        probe.Id() = 30;
-        probe.Kind() = LOGIC_MSG_NOTIFY;
-        probe.DeviceId() = -77;
-        CMessageCenter::Instance()->PushIncoming(probe);
-        TestEvent found;
-        EXPECT_TRUE(events.WaitFor(
-            [](const TestEvent &e) { return e.type == 3 && e.subType == 18 && e.v[0] == -77; }, 5s, &found));
-        return found.thread;
     }
 };
 
@@ -183,7 +170,7 @@ TEST_F(LoginModule, AlarmsReachTheHostInOrderOnTheDispatcherThread)
 {
     const int id = AddDevice("Cam");
     const int handle = LogInDevice(id);
-    const std::thread::id dispatcher = DispatcherThread();
+    const std::thread::id dispatcher = DispatcherThread(events);
     const QDateTime when(QDate(2024, 3, 2), QTime(20, 15, 7), Qt::LocalTime);
 
     // A record shorter than the eleven values the worker reads is dropped.

@@ -4,6 +4,7 @@
 // as events of type 8, and the shut-down logs every device out.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "LoginTestSupport.h"
 #include "core/CMessageCenter.h"
 
 #include <QDateTime>
@@ -59,18 +60,6 @@ struct LoginRoad : CExportsFixture
         std::memset(&record, 0, sizeof(record));
         EXPECT_EQ(Tesra_Client_GetDeviceInfo(id, &record), 1);
         return record;
-    }
-    std::thread::id DispatcherThread()
-    {
-        LogicMsg probe;
-        probe.Id() = 30;
-        probe.Kind() = LOGIC_MSG_NOTIFY;
-        probe.DeviceId() = -77;
-        CMessageCenter::Instance()->PushIncoming(probe);
-        TestEvent found;
-        EXPECT_TRUE(events.WaitFor(
-            [](const TestEvent &e) { return e.type == 3 && e.subType == 18 && e.v[0] == -77; }, 5s, &found));
-        return found.thread;
     }
 };
 
@@ -139,7 +128,7 @@ TEST_F(LoginRoad, DeviceAlarmReachesTheHostAsTypeEightOnTheDispatcher)
 {
     AddDevices(1);
     ASSERT_TRUE(WaitOnline(devices[0]));
-    const std::thread::id dispatcher = DispatcherThread();
+    const std::thread::id dispatcher = DispatcherThread(events);
 
     struct Case
     {

@@ -2,7 +2,7 @@
 // how it fills and resets the window slots, and the events its answers and
 // notifications raise. Until live sessions exist, every opening fails.
 #include "CExportsFixture.h"
-#include "Eventually.h"
+#include "LoginTestSupport.h"
 #include "core/CMessageCenter.h"
 #include "core/CMonitorHandle.h"
 #include "modules/CLogicMdl.h"
