@@ -155,7 +155,7 @@ void CMonitorHandle::CloseAllVideo()
     }
 }
 
-void CMonitorHandle::CloseDeviceVideo(int deviceId)
+void CMonitorHandle::CloseDeviceVideo(int deviceId, bool logoutAfter)
 {
     const DeviceInfoPtr device = CDataCenter::Instance()->GetDeviceInfo(deviceId);
     if (device && device->LoginHandle > 0) {
@@ -172,7 +172,7 @@ void CMonitorHandle::CloseDeviceVideo(int deviceId)
         }
         LogicMsg close = Message(154, LOGIC_MSG_REQUEST);
         close.DeviceId() = deviceId;
-        close.At(16) = 1;
+        close.At(16) = logoutAfter ? 1 : 0;
         Post(close);
     }
     LogicMsg talk = Message(353, LOGIC_MSG_REQUEST);
@@ -189,7 +189,9 @@ void CMonitorHandle::LoginDevice(int deviceId)
 
 void CMonitorHandle::LogoutDevice(int deviceId)
 {
-    CloseDeviceVideo(deviceId);
+    // One log-out: a plain one after the close could come first and leave
+    // the device logged out without the offline event.
+    CloseDeviceVideo(deviceId, false);
     PostLoginNotify(deviceId, -1);
 }
 

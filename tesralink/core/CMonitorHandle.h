@@ -52,8 +52,9 @@ public:
     void CloseAllVideo();
     // Before a logged-in device is removed or logged out: its windows are
     // reset and the close request (154) is posted, whose answer has the login
-    // module log it out; then the device-control module drops its talk (353).
-    void CloseDeviceVideo(int deviceId);
+    // module log it out (unless logoutAfter is false: the caller logs it out
+    // itself); then the device-control module drops its talk (353).
+    void CloseDeviceVideo(int deviceId, bool logoutAfter = true);
     // Asks the login module to log the device in (request 202).
     void LoginDevice(int deviceId);
     // Closes the device's video and logs it out on request (not retried).

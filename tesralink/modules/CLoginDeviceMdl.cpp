@@ -177,8 +177,13 @@ void CLoginDeviceMdl::AddUnreachableDevice(int deviceId)
 
 void CLoginDeviceMdl::ReloginDevice(int deviceId)
 {
-    LogoutDevice(deviceId, 0);
-    AddReloginDevice(deviceId);
+    // The log-out waits for a log-in of the device under way: the relogin
+    // worker does it right before the new log-in, so the caller never waits.
+    QMutexLocker lock(&m_listMutex);
+    m_logoutFirst.insert(deviceId);
+    TakeOffListsLocked(deviceId);
+    m_loginList.push_back(deviceId);
+    m_listChanged.wakeAll();
 }
 
 std::list<int> CLoginDeviceMdl::ReloginDevices() const
@@ -523,6 +528,13 @@ void CLoginDeviceMdl::ReloginProcess()
     const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
     int deviceId = 0;
     while (TakeNextDevice(&deviceId)) {
+        bool logoutFirst = false;
+        {
+            QMutexLocker lock(&m_listMutex);
+            logoutFirst = m_logoutFirst.erase(deviceId) != 0;
+        }
+        if (logoutFirst)
+            LogoutDevice(deviceId, 0);
         const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
         const DeviceInfoPtr record = store ? store->getDeviceById(deviceId) : nullptr;
         if (!record)

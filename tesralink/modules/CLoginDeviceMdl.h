@@ -31,6 +31,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class ISocketInterFace;
@@ -65,8 +66,8 @@ public:
     // that did not answer or failed; it is tried when the log-in list is empty.
     void AddReloginDevice(int deviceId);
     void AddUnreachableDevice(int deviceId);
-    // Logs the device out and queues it in the log-in list (its log-in
-    // fields changed). Waits for a log-in of the device under way.
+    // Queues the device in the log-in list to be logged out and in again
+    // (its log-in fields changed); returns at once.
     void ReloginDevice(int deviceId);
     std::list<int> ReloginDevices() const;
     std::list<int> UnreachableDevices() const;
@@ -141,6 +142,8 @@ private:
     bool m_reloginStop = false; // guarded by m_listMutex
     // The retry the worker pauses before, 0 when none; guarded by m_listMutex.
     int m_pausedId = 0;
+    // Devices the worker logs out before it logs them in; guarded by m_listMutex.
+    std::set<int> m_logoutFirst;
     std::atomic<bool> m_stopping { false };
 
     CMyThread m_alarmThread;

@@ -59,10 +59,17 @@ int CFakeAdapter::LastHandle() const
     return m_lastHandle;
 }
 
-int CFakeAdapter::ConnectDevice(Tesra_DeviceInfo, Tesra_DeviceInfo *target)
+std::string CFakeAdapter::LastPassword() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastPassword;
+}
+
+int CFakeAdapter::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *target)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     ++m_logins;
+    m_lastPassword = std::string(device.Password, strnlen(device.Password, sizeof(device.Password)));
     ++m_running;
     m_mostAtOnce = std::max(m_mostAtOnce, m_running);
     m_changed.notify_all();

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CFakeAdapter : public ISocketInterFace
@@ -29,6 +30,8 @@ public:
     int MostAtOnce() const;
     std::vector<int> Logouts() const;
     int LastHandle() const;
+    // The password of the last log-in.
+    std::string LastPassword() const;
 
     // The library's callbacks of SetCallback type 0 (device message) and 1
     // (connection lost).
@@ -95,6 +98,7 @@ private:
     int m_failStatus = -3;
     int m_nextHandle = 100;
     int m_lastHandle = 0;
+    std::string m_lastPassword;
     int m_logins = 0;
     int m_running = 0;
     int m_mostAtOnce = 0;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -117,6 +118,31 @@ TEST_F(LoginModule, LoginWritesBackOnlyWhatTheAdapterFilledIn)
     EXPECT_STREQ(after.DeviceInfoText, "FakeModel");
     EXPECT_EQ(after.LoginHandle, fake->LastHandle());
     EXPECT_EQ(after.Status, 1);
+}
+
+TEST_F(LoginModule, ALoginFieldEditedDuringALoginLogsInAgainWithoutWaiting)
+{
+    const int id = AddDevice("Cam");
+    fake->CloseGate();
+    ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
+    ASSERT_TRUE(fake->WaitForLogins(1, 5s));
+
+    Tesra_DeviceInfo edited = Record(id);
+    std::strcpy(edited.Password, "changed");
+    auto edit = std::async(std::launch::async, [&] { return Tesra_Client_EditDevice(id, &edited); });
+    // The export does not wait for the log-in under way.
+    ASSERT_EQ(edit.wait_for(3s), std::future_status::ready);
+    EXPECT_EQ(edit.get(), 0);
+    fake->OpenGate();
+
+    // The session of the old password goes; the new one logs in.
+    ASSERT_TRUE(fake->WaitForLogins(2, 5s));
+    ASSERT_TRUE(Eventually([&] { return Record(id).LoginHandle == fake->LastHandle(); }));
+    const std::vector<int> logouts = fake->Logouts();
+    ASSERT_EQ(logouts.size(), 1u);
+    EXPECT_NE(logouts[0], fake->LastHandle());
+    EXPECT_EQ(fake->LastPassword(), "changed");
+    EXPECT_EQ(CDataCenter::Instance()->GetDeviceLoginState(id), 2);
 }
 
 TEST_F(LoginModule, LoginsOfOneDeviceDoNotOverlap)
@@ -267,14 +293,15 @@ TEST_F(LoginModule, LogoutHandshakeWakesTheRemovalWithItsResult)
     EXPECT_TRUE(fake->Logouts().empty());
 
     // A log-out on request: the device goes, and is left alone afterwards.
-    // Two handshakes end: the request's own, and the one after its video
-    // was closed, which finds nothing left to do.
     ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(id, false), 1);
-    ASSERT_TRUE(data->RemovalSemaphore().tryAcquire(2, 5000));
+    ASSERT_TRUE(data->RemovalSemaphore().tryAcquire(1, 5000));
+    EXPECT_EQ(data->GetRemovalResult(), 1);
     EXPECT_EQ(fake->Logouts(), std::vector<int> { handle });
     EXPECT_EQ(data->GetDeviceLoginState(id), 4);
     EXPECT_TRUE(events.WaitFor(1, 4, 5s));
     EXPECT_EQ(Module()->LogoutDevice(id, -1), 0);
     EXPECT_EQ(fake->Logouts().size(), 1u);
     EXPECT_EQ(Record(id).LoginHandle, 0);
+    // No second handshake follows the close of its video.
+    EXPECT_FALSE(data->RemovalSemaphore().tryAcquire(1, 300));
 }
