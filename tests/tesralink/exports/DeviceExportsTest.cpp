@@ -49,6 +49,11 @@ struct DeviceExports : CExportsFixture
 
 TEST_F(DeviceExports, DevicesAndGroupsAreAddedEditedMovedAndRemovedAndSurviveARestart)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The edit of the port queues a log-in, whose ping runs the system's ping
+    // program: ThreadSanitizer cannot follow that fork.
+    GTEST_SKIP() << "pings fork under ThreadSanitizer";
+#endif
     const int lobby = Tesra_Client_AddGroup("Lobby");
     ASSERT_GT(lobby, 0);
     const int gate = AddByIP("127.0.0.2", "Gate", lobby);
