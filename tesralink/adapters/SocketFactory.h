@@ -26,3 +26,7 @@ class ISocketInterFace;
 std::shared_ptr<ISocketInterFace> getSocketInterface(int deviceType, int vendorType);
 // Forgets the family's adapter.
 void releaseSocketInterface(int deviceType, int vendorType);
+// Puts `adapter` in place of the family's adapter for every later request
+// (null goes back to the family's own); tests drive the library with
+// adapters of their own this way. A release does not forget it.
+void replaceSocketInterface(int vendorType, std::shared_ptr<ISocketInterFace> adapter);

@@ -6,6 +6,7 @@
 #include "TesraLink.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
+#include "core/CMonitorHandle.h"
 #include "modules/CLogicMdl.h"
 
 using namespace ExportHelpers;
@@ -161,9 +162,14 @@ int Tesra_Client_SetDeviceConfigByFunction(int deviceId, int, int, void *, int, 
 
 int Tesra_Client_DeviceLoginOrLogout(int deviceId, bool login)
 {
-    if (!login)
-        return CDataCenter::Instance()->GetDeviceInfo(deviceId) ? 1 : TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
-    return DeviceUnavailable(deviceId);
+    if (!CDataCenter::Instance()->GetDeviceInfo(deviceId))
+        return TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
+    const auto handle = CMonitorHandle::Instance();
+    if (login)
+        handle->LoginDevice(deviceId);
+    else
+        handle->LogoutDevice(deviceId);
+    return 1;
 }
 
 int Tesra_Client_EnableAutoModDeviceIP(int flag)

@@ -1,51 +1,72 @@
 // Live view, tours, PTZ by window, sound, pictures, talk audio and local
-// recording. Until the live-view and login modules run, no device is logged
-// in and no window plays: requests that need a device answer that it is
-// offline, requests that need video answer that nothing plays, and stops
-// have nothing to stop.
+// recording. Opening and closing go through the live-view handle, whose
+// events tell the outcome. Tours, sound, pictures and local recording wait
+// for their modules: requests that need a device answer that it is offline,
+// requests that need video answer that nothing plays, and stops have
+// nothing to stop.
 #include "ExportHelpers.h"
 #include "TesraLink.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
+#include "core/CMonitorHandle.h"
+#include "media/CDecodeChannelManager.h"
+
+#include <vector>
 
 using namespace ExportHelpers;
 
-int Tesra_Client_StartPreview(int deviceId, int, int, int, int)
+int Tesra_Client_StartPreview(int deviceId, int wnd, int channel, int stream, int keep)
 {
-    return DeviceUnavailable(deviceId);
+    // The outcome comes as events; an opening that cannot even be asked for
+    // says so here instead of reading as queued.
+    if (!CDataCenter::Instance()->GetDeviceInfo(deviceId))
+        return TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
+    if (!CMonitorHandle::Instance()->OpenVideo(deviceId, channel, wnd, stream, 1, 0, keep == 0, 0))
+        return TESRA_CLIENT_ERROR_NO_WINDOW;
+    return 1;
 }
 
-int Tesra_Client_StopPreviewByWnd(int wnd, int)
+int Tesra_Client_StopPreviewByWnd(int wnd, int userSource)
 {
-    // A window kept for a device that never played is let go.
+    CMonitorHandle::Instance()->CloseVideobyWnd(wnd, 0, userSource);
+    return 1;
+}
+
+int Tesra_Client_StopPreview(int deviceId, int channel)
+{
+    CMonitorHandle::Instance()->StopPreviewByChannel(deviceId, channel);
+    return 1;
+}
+
+int Tesra_Client_StartPreviewAll(int stream)
+{
+    // Window by window against device by device: the first channel of each
+    // device, as far as both go.
+    const std::vector<DeviceInfoPtr> devices = CDataCenter::Instance()->GetDeviceList();
     const auto center = CMessageCenter::Instance();
-    if (CPlayWndInfo *slot = center->GetWndInfo(wnd)) {
-        if (slot->GetPlayKind() == CPlayWndInfo::KIND_NONE)
-            slot->Reset();
+    const auto handle = CMonitorHandle::Instance();
+    size_t next = 0;
+    for (int wnd = 0; wnd < TESRA_MAX_LIVE_WND && next < devices.size(); ++wnd) {
+        if (!center->GetWndInfo(wnd))
+            continue;
+        handle->OpenVideo(devices[next++]->DeviceID, 0, wnd, stream, 1, 0, true, 0);
     }
     return 1;
 }
 
-int Tesra_Client_StopPreview(int, int)
+int Tesra_Client_DisplayRegion(int wnd, int x1, int y1, int x2, int y2, int a, int b, int flag)
 {
-    return 1;
+    // Playback windows follow their playback.
+    if (wnd >= TESRA_FIRST_PLAYBACK_WND)
+        return 0;
+    return CMonitorHandle::Instance()->DisplayRegion(wnd, x1, y1, x2, y2, a, b, flag) ? 1 : 0;
 }
 
-int Tesra_Client_StartPreviewAll(int)
+int Tesra_Client_GetVideoSize(int wnd, int *width, int *height)
 {
-    const auto center = CDataCenter::Instance();
-    const DeviceInfoPtr first = center->GetDeviceAt(0);
-    return first ? DeviceUnavailable(first->DeviceID) : 1;
-}
-
-int Tesra_Client_DisplayRegion(int, int, int, int, int, int, int, int)
-{
-    return 0;
-}
-
-int Tesra_Client_GetVideoSize(int, int *, int *)
-{
-    return 0;
+    if (wnd >= TESRA_FIRST_PLAYBACK_WND)
+        return 0;
+    return CMonitorHandle::Instance()->GetVideoSize(wnd, width, height) ? 1 : 0;
 }
 
 int Tesra_Client_StartTour(int, int)
@@ -68,30 +89,38 @@ int Tesra_Client_IsAlarmLinking(void)
     return CMessageCenter::Instance()->GetTourFlag() == 2 ? 1 : 0;
 }
 
-int Tesra_Client_AlarmDraw(int)
+int Tesra_Client_AlarmDraw(int index)
 {
+    CDecodeChannelManager::Instance()->getChannel(index);
     return 0;
 }
 
-int Tesra_Client_SendPTZCommand(int wnd, int, int, int)
+int Tesra_Client_SendPTZCommand(int wnd, int command, int value, int extra)
 {
-    return WindowUnavailable(wnd);
+    // A window that shows no live video has no channel to steer.
+    if (!CMonitorHandle::Instance()->SendPTZCommand(wnd, command, value, extra))
+        return WindowUnavailable(wnd);
+    return 1;
 }
 
-int Tesra_Client_SetPlayRenderStatus(int firstWnd, int, int)
+int Tesra_Client_SetPlayRenderStatus(int firstWnd, int endWnd, int flag)
 {
-    return WindowUnavailable(firstWnd);
+    CMonitorHandle::Instance()->SetPlayRenderStatus(firstWnd, endWnd, flag);
+    return 1;
 }
 
 int Tesra_Client_SetFluencylevel(int level)
 {
+    // Kept at once for sessions opened later; the live-view module passes it
+    // to those that run.
     CDataCenter::Instance()->SetFluencyLevel(level);
+    CMonitorHandle::Instance()->SetFluencyLevel(level);
     return 1;
 }
 
 int Tesra_Client_IsSupportOpenGL(void)
 {
-    return 0;
+    return CMonitorHandle::Instance()->TestOpenGL() ? 1 : 0;
 }
 
 bool Tesra_CLient_OpenAudioRecord(Tesra_AudioCaptureCallback, int, int, int, int, intptr_t, int)

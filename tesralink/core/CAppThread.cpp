@@ -4,6 +4,7 @@
 #include "CConfigureHandle.h"
 #include "CDataCenter.h"
 #include "CDevCtrlHandle.h"
+#include "CLibraryModuleHost.h"
 #include "CMessageCenter.h"
 #include "CMonitorHandle.h"
 #include "CPlaybackHandle.h"
@@ -11,6 +12,7 @@
 #include "media/CDecodeChannelManager.h"
 #include "media/IDecodeHost.h"
 #include "modules/CLogicMdl.h"
+#include "modules/IModuleHost.h"
 
 #include <QDebug>
 
@@ -73,6 +75,8 @@ CAppThread::CAppThread()
     IDecodeHost::Install(std::make_shared<CLibraryDecodeHost>());
     // The pool outlives the dispatcher: it lives until the process ends.
     CDecodeChannelManager::Instance()->init(CDecodeChannelManager::kMaxChannels);
+    // The modules reach the data and message centres through it from their first message on.
+    IModuleHost::Install(std::make_shared<CLibraryModuleHost>());
     CLogicMdl *router = m_center->GetLogicMdl();
     router->SetOutCallback(&CAppThread::OnModuleMessage, reinterpret_cast<intptr_t>(this));
     m_stop = false;

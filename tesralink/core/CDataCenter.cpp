@@ -1009,6 +1009,13 @@ void CDataCenter::LoadXmlStores()
 void CDataCenter::AutoConnectDevices()
 {
     CDeviceInfoManager::Instance()->readAllDevices();
+    // The schedule program always connects its devices; the main program
+    // when the application's settings say so.
+    if (GetClientType() != 1 && !CLibSettings::AutoConnectDevice())
+        return;
+    const auto center = CMessageCenter::Peek();
+    if (CLogicMdl *router = center ? center->LogicMdl() : nullptr)
+        router->StartCheckLinkStatusThread();
 }
 
 std::shared_ptr<CXmlAlarmLinkManager> CDataCenter::AlarmLinks()

@@ -3,11 +3,48 @@
 #include "CAppThread.h"
 #include "CDataCenter.h"
 #include "CMessageCenter.h"
+#include "media/CDecodeChannel.h"
+#include "media/CDecodeChannelManager.h"
 #include "util/CSingletonHolder.h"
 
+#include <QDateTime>
+#include <QDebug>
+#include <QMutexLocker>
+
 namespace {
+
 CSingletonHolder<CMonitorHandle> g_holder;
+
+constexpr int kExtraSlots = 9;
+// Windows from here on belong to features whose events the handle keeps to itself.
+constexpr int kFirstQuietWnd = 320;
+constexpr int kFirstAlarmPreviewWnd = 385;
+
+LogicMsg Message(int id, int kind)
+{
+    LogicMsg message;
+    message.Id() = id;
+    message.Kind() = kind;
+    return message;
 }
+
+void Post(LogicMsg &message)
+{
+    CAppThread::Post(message);
+}
+
+QString ChannelKey(int deviceId, int channel)
+{
+    return QStringLiteral("%1:%2").arg(deviceId).arg(channel);
+}
+
+void Notify(int type, int subType, intptr_t v1 = 0, intptr_t v2 = 0, intptr_t v3 = 0, intptr_t v4 = 0, intptr_t v5 = 0,
+    intptr_t v6 = 0)
+{
+    CMessageCenter::Instance()->NotifyUser(type, subType, v1, v2, v3, v4, v5, v6);
+}
+
+} // namespace
 
 std::shared_ptr<CMonitorHandle> CMonitorHandle::Instance()
 {
@@ -19,11 +56,106 @@ void CMonitorHandle::UnInstance()
     g_holder.Release();
 }
 
-void CMonitorHandle::OnAnswer(const LogicMsg &, const LogicMsg &) { }
+// ---------------------------------------------------------------- opening and closing
 
-void CMonitorHandle::OnNotify(const LogicMsg &) { }
+bool CMonitorHandle::OpenVideo(
+    int deviceId, int channel, int window, int stream, int openRequest, int tourFlag, bool closeFirst, int userSource)
+{
+    // Live slots exist from the start, and a host registers its own before it
+    // opens them: a missing slot does not appear later.
+    const auto center = CMessageCenter::Instance();
+    CPlayWndInfo *slot = center->GetWndInfo(window);
+    if (!slot)
+        return false;
+    if (slot->GetPlayKind() == CPlayWndInfo::KIND_LIVE && closeFirst)
+        CloseVideobyWnd(window, 0, userSource);
+    LogicMsg open = Message(168, LOGIC_MSG_NOTIFY);
+    open.At(16) = channel;
+    open.At(20) = stream;
+    open.At(24) = openRequest;
+    open.At(28) = tourFlag ? 1 : 0;
+    open.SetWindowHandle(slot->GetHwnd());
+    open.DeviceId() = deviceId;
+    open.At(52) = window;
+    slot->SetDeviceID(deviceId);
+    slot->SetChannel(channel);
+    slot->SetStreamType(stream);
+    slot->SetPlayState(CPlayWndInfo::STATE_PLAYING);
+    slot->SetPlayKind(CPlayWndInfo::KIND_LIVE);
+    slot->SetOpenRequest(openRequest);
+    Post(open);
+    return true;
+}
 
-void CMonitorHandle::CloseDeviceVideo(int deviceId)
+void CMonitorHandle::CloseVideobyWnd(int window, int recordFlag, int userSource)
+{
+    const auto center = CMessageCenter::Instance();
+    CPlayWndInfo *slot = center->GetWndInfo(window);
+    if (!slot)
+        return;
+    if (slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE) {
+        // Kept for a device that is not there (nothing plays): let go.
+        if (slot->GetPlayKind() == CPlayWndInfo::KIND_NONE)
+            slot->Reset();
+        return;
+    }
+    LogicMsg close = Message(152, LOGIC_MSG_REQUEST);
+    close.DeviceId() = slot->GetDeviceID();
+    close.At(16) = slot->GetChannel();
+    close.At(20) = window;
+    close.At(24) = slot->GetManualRecord() ? 1 : 0;
+    close.SetWindowHandle(slot->GetHwnd());
+    close.At(48) = userSource;
+    close.At(52) = slot->GetSessionID();
+    close.At(56) = recordFlag ? 1 : 0;
+    qDebug() << "CloseVideobyWnd nUserSource " << userSource << "<<<<<<<<<<<<<<<<<<<<<<<<,";
+    Post(close);
+    slot->Reset();
+}
+
+void CMonitorHandle::StopPreviewByChannel(int deviceId, int channel)
+{
+    const auto center = CMessageCenter::Instance();
+    bool found = false;
+    int sessionId = 0;
+    const auto look = [&](const CPlayWndInfo *slot) {
+        if (slot && slot->GetDeviceID() == deviceId && slot->GetChannel() == channel) {
+            found = true;
+            sessionId = slot->GetSessionID();
+        }
+    };
+    for (int window = 0; window < TESRA_MAX_LIVE_WND; ++window)
+        look(center->GetWndInfo(window));
+    for (int index = 0; index < kExtraSlots; ++index)
+        look(center->GetExtraWndInfo(index));
+    if (!found)
+        return;
+    LogicMsg close = Message(153, LOGIC_MSG_REQUEST);
+    close.DeviceId() = deviceId;
+    close.At(16) = channel;
+    close.At(52) = sessionId;
+    Post(close);
+}
+
+void CMonitorHandle::CloseAllVideo()
+{
+    const auto center = CMessageCenter::Instance();
+    for (int window = 0; window < TESRA_MAX_LIVE_WND; ++window) {
+        CPlayWndInfo *slot = center->GetWndInfo(window);
+        if (!slot || slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE)
+            continue;
+        LogicMsg close = Message(152, LOGIC_MSG_REQUEST);
+        close.DeviceId() = slot->GetDeviceID();
+        close.At(16) = slot->GetChannel();
+        close.At(20) = window;
+        close.SetWindowHandle(slot->GetHwnd());
+        close.At(52) = slot->GetSessionID();
+        Post(close);
+        slot->Reset();
+    }
+}
+
+void CMonitorHandle::CloseDeviceVideo(int deviceId, bool logoutAfter)
 {
     const DeviceInfoPtr device = CDataCenter::Instance()->GetDeviceInfo(deviceId);
     if (device && device->LoginHandle > 0) {
@@ -33,19 +165,363 @@ void CMonitorHandle::CloseDeviceVideo(int deviceId)
             if (slot && slot->GetDeviceID() == deviceId)
                 slot->Reset();
         }
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < kExtraSlots; ++i) {
             CPlayWndInfo *slot = center->GetExtraWndInfo(i);
             if (slot && slot->GetDeviceID() == deviceId)
                 slot->Reset();
         }
-        LogicMsg close;
-        close.Id() = 154;
+        LogicMsg close = Message(154, LOGIC_MSG_REQUEST);
         close.DeviceId() = deviceId;
-        close.At(16) = 1;
-        CAppThread::Post(close);
+        close.At(16) = logoutAfter ? 1 : 0;
+        Post(close);
     }
-    LogicMsg talk;
-    talk.Id() = 353;
+    LogicMsg talk = Message(353, LOGIC_MSG_REQUEST);
     talk.DeviceId() = deviceId;
-    CAppThread::Post(talk);
+    Post(talk);
+}
+
+void CMonitorHandle::LoginDevice(int deviceId)
+{
+    LogicMsg login = Message(202, LOGIC_MSG_REQUEST);
+    login.DeviceId() = deviceId;
+    Post(login);
+}
+
+void CMonitorHandle::LogoutDevice(int deviceId)
+{
+    // One log-out: a plain one after the close could come first and leave
+    // the device logged out without the offline event.
+    CloseDeviceVideo(deviceId, false);
+    PostLoginNotify(deviceId, -1);
+}
+
+void CMonitorHandle::PostLoginNotify(int deviceId, int value)
+{
+    LogicMsg note = Message(204, LOGIC_MSG_NOTIFY);
+    note.DeviceId() = deviceId;
+    note.At(48) = value;
+    Post(note);
+}
+
+void CMonitorHandle::NotifyDeviceLost(int deviceId)
+{
+    LogicMsg note = Message(101, LOGIC_MSG_NOTIFY);
+    note.DeviceId() = deviceId;
+    Post(note);
+}
+
+// ---------------------------------------------------------------- window settings
+
+bool CMonitorHandle::DisplayRegion(int window, int x1, int y1, int x2, int y2, int a, int b, int flag)
+{
+    const CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
+    if (!slot)
+        return false;
+    LogicMsg region = Message(177, LOGIC_MSG_NOTIFY);
+    region.SetWindowHandle(slot->GetHwnd());
+    region.DeviceId() = slot->GetDeviceID();
+    region.At(16) = slot->GetChannel();
+    region.At(20) = a;
+    region.At(24) = b;
+    region.At(60) = x1;
+    region.At(64) = y1;
+    region.At(316) = x2;
+    region.At(320) = y2;
+    region.At(28) = flag ? 1 : 0;
+    Post(region);
+    return true;
+}
+
+bool CMonitorHandle::GetVideoSize(int window, int *width, int *height)
+{
+    const CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
+    if (!slot || slot->GetPlayState() == CPlayWndInfo::STATE_IDLE || slot->GetPlayState() == 3)
+        return false;
+    const std::shared_ptr<CDecodeChannel> channel = CDecodeChannelManager::Instance()->getChannel(window);
+    if (!channel)
+        return false;
+    int w = 0;
+    int h = 0;
+    channel->GetPictureSize(0, &w, &h);
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return true;
+}
+
+bool CMonitorHandle::SendPTZCommand(int window, int command, int value, int extra)
+{
+    if (window < 0)
+        return false;
+    const CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
+    if (!slot || slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE)
+        return false;
+    LogicMsg ptz = Message(0, LOGIC_MSG_REQUEST);
+    ptz.DeviceId() = slot->GetDeviceID();
+    ptz.At(16) = slot->GetChannel();
+    ptz.At(20) = command;
+    if (command >= 0 && command <= 13) {
+        ptz.Id() = command <= 7 ? 260 : 261;
+        ptz.At(24) = value;
+        ptz.At(52) = extra;
+    } else if (command >= 17 && command <= 19) {
+        ptz.Id() = 253 + (command - 17);
+        ptz.At(48) = extra;
+    } else if (command == 26 || command == 27) {
+        ptz.Id() = command == 26 ? 257 : 258;
+        ptz.At(24) = extra & 0xFF;
+        ptz.At(28) = (extra >> 8) & 0xFF;
+        ptz.At(48) = extra >> 16;
+    } else if (command == 28 || command == 29) {
+        ptz.Id() = 262;
+        ptz.At(24) = extra;
+    } else if (command == 30) {
+        ptz.Id() = 259;
+        ptz.At(24) = extra & 0xFF;
+    } else {
+        return true; // no request for it
+    }
+    Post(ptz);
+    return true;
+}
+
+void CMonitorHandle::SetPlayRenderStatus(int firstWindow, int endWindow, int flag)
+{
+    LogicMsg render = Message(178, LOGIC_MSG_NOTIFY);
+    render.At(16) = firstWindow;
+    render.At(20) = endWindow;
+    render.At(24) = flag ? 1 : 0;
+    Post(render);
+}
+
+void CMonitorHandle::SetFluencyLevel(int level)
+{
+    LogicMsg fluency = Message(179, LOGIC_MSG_NOTIFY);
+    fluency.At(16) = level;
+    Post(fluency);
+}
+
+bool CMonitorHandle::TestOpenGL()
+{
+    const CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(0);
+    if (!slot)
+        return false;
+    LogicMsg test = Message(180, LOGIC_MSG_NOTIFY);
+    test.At(16) = 0;
+    test.SetWindowHandle(slot->GetHwnd());
+    Post(test);
+    return true;
+}
+
+// ---------------------------------------------------------------- kept messages
+
+int CMonitorHandle::KeepMessage(const LogicMsg &message)
+{
+    const int32_t id = ++m_keptCounter;
+    QMutexLocker lock(&m_keptMutex);
+    m_kept[id] = message;
+    return id;
+}
+
+int CMonitorHandle::TakeMessage(int id, LogicMsg *out)
+{
+    QMutexLocker lock(&m_keptMutex);
+    auto it = m_kept.find(id);
+    if (it == m_kept.end())
+        return -1;
+    if (out)
+        *out = it->second;
+    m_kept.erase(it);
+    return 0;
+}
+
+// ---------------------------------------------------------------- answers
+
+void CMonitorHandle::OnAnswer(const LogicMsg &answer, const LogicMsg &request)
+{
+    switch (request.Id()) {
+    case 152:
+        OnCloseAnswer(request);
+        break;
+    case 153:
+        OnCloseChannelAnswer(request);
+        break;
+    case 154:
+        // The device's video is closed: the login module logs it out.
+        if (answer.Result() == 0 && request.At(16) != 0)
+            PostLoginNotify(request.DeviceId(), 0);
+        break;
+    case 352:
+        if (answer.Result() != 0)
+            CMessageCenter::Instance()->SetTalkDevice(0);
+        break;
+    case 286: {
+        LogicMsg kept;
+        if (TakeMessage(request.KeepId(), &kept) == 0)
+            OpenVideo(kept.DeviceId(), kept.At(16), kept.At(20), kept.At(52), kept.At(24), 0, true, 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CMonitorHandle::OnCloseAnswer(const LogicMsg &request)
+{
+    const int deviceId = request.DeviceId();
+    const int channel = request.At(16);
+    const int window = request.At(20);
+    if (CDataCenter::Instance()->GetOpenChannel(ChannelKey(deviceId, channel), nullptr))
+        return;
+    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
+    if (slot && slot->GetDeviceID() == deviceId && slot->GetChannel() == channel
+        && slot->GetSessionID() == request.At(52))
+        slot->Reset();
+    if (window >= kFirstAlarmPreviewWnd) {
+        Notify(3, 1, deviceId, channel, window);
+    } else if (window < kFirstQuietWnd) {
+        Notify(2, 1, deviceId, channel, window);
+        Notify(3, 1, deviceId, channel, window);
+    }
+}
+
+void CMonitorHandle::OnCloseChannelAnswer(const LogicMsg &request)
+{
+    const int deviceId = request.DeviceId();
+    const int channel = request.At(16);
+    const auto data = CDataCenter::Instance();
+    if (!data->GetDeviceInfo(deviceId) || data->GetOpenChannel(ChannelKey(deviceId, channel), nullptr))
+        return;
+    const auto center = CMessageCenter::Instance();
+    for (int window = 0; window < TESRA_MAX_LIVE_WND; ++window) {
+        CPlayWndInfo *slot = center->GetWndInfo(window);
+        if (!slot || slot->GetDeviceID() != deviceId || slot->GetChannel() != channel)
+            continue;
+        if (window < kFirstQuietWnd) {
+            Notify(3, 1, deviceId, channel, window);
+            Notify(2, 1, deviceId, channel, window);
+        }
+        slot->Reset();
+    }
+}
+
+// ---------------------------------------------------------------- notifications
+
+void CMonitorHandle::OnNotify(const LogicMsg &message)
+{
+    switch (message.Id()) {
+    case 3:
+        OnOpenVideoResult(message);
+        break;
+    case 1:
+        OnDeviceState(message.DeviceId(), message.At(48), message.At(52));
+        break;
+    default:
+        // 4 (alarm-link tasks: none are kept), 6, 11, 12 and 36 change nothing.
+        break;
+    }
+}
+
+void CMonitorHandle::OnOpenVideoResult(const LogicMsg &m)
+{
+    const int result = m.At(16);
+    const int stream = m.At(20);
+    const int window = m.At(24);
+    const int channel = m.At(28);
+    const bool extra = m.At(44) != 0;
+    const int deviceId = m.At(56);
+    const auto center = CMessageCenter::Instance();
+    CPlayWndInfo *slot = extra ? center->GetExtraWndInfo(window) : center->GetWndInfo(window);
+    qDebug().noquote() << QStringLiteral("OnOpenVideoResult %1:%2").arg(window).arg(result);
+    if (!slot)
+        return;
+    if (result != 0) {
+        if (slot->GetDeviceID() == deviceId && slot->GetChannel() == channel)
+            slot->Reset();
+    } else {
+        slot->SetReconnect(false);
+        slot->SetPlayState(CPlayWndInfo::STATE_PLAYING);
+        slot->SetPlayKind(CPlayWndInfo::KIND_LIVE);
+        slot->SetDeviceID(deviceId);
+        slot->SetChannel(channel);
+        if (extra)
+            slot->SetOpenTime(QDateTime::currentSecsSinceEpoch());
+    }
+    if (slot->GetWndNo() >= kFirstQuietWnd || window >= kFirstQuietWnd)
+        return;
+    Notify(2, 0, deviceId, channel, stream, 0, 0, result);
+    if (result >= 0)
+        Notify(3, 0, slot->GetDeviceID(), slot->GetChannel(), slot->GetWndNo(), 0, 0, result);
+    else
+        Notify(3, 1, deviceId, channel, window, 0, 0, result);
+}
+
+void CMonitorHandle::ReleaseWaitingWindows(int deviceId, int result)
+{
+    const auto center = CMessageCenter::Instance();
+    for (int window = 0; window < TESRA_MAX_LIVE_WND; ++window) {
+        CPlayWndInfo *slot = center->GetWndInfo(window);
+        if (!slot || slot->GetDeviceID() != deviceId || slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE)
+            continue;
+        const int channel = slot->GetChannel();
+        const int stream = slot->GetStreamType();
+        slot->Reset();
+        Notify(2, 0, deviceId, channel, stream, 0, 0, result);
+        Notify(3, 1, deviceId, channel, window, 0, 0, result);
+    }
+}
+
+void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
+{
+    const auto data = CDataCenter::Instance();
+    const int state = data->GetDeviceLoginState(deviceId);
+    const DeviceInfoPtr device = data->GetDeviceInfo(deviceId);
+    // No video of a device that is not logged in can play: a window marked
+    // playing waits for this log-in, which failed.
+    if (failure < 0 && state != 2)
+        ReleaseWaitingWindows(deviceId, failure);
+    if (state == 2) {
+        if (data->GetClientType() != 1 || !device)
+            return;
+        // The schedule program opens every scheduled channel in its window again.
+        const int channels = device->AnalogChan + device->DigitalChan;
+        for (int channel = 0; channel < channels; ++channel) {
+            const int entry = data->IsSkedraChannel(deviceId, channel, 1);
+            if (entry <= 0)
+                continue;
+            const int window = entry - 1;
+            OpenVideo(deviceId, channel, window, data->GetSkedraStream(deviceId, channel), 1, 0, true, 0);
+            qDebug() << "Skedra " << deviceId << channel << window;
+        }
+        return;
+    }
+    if (state == 4) {
+        Notify(1, 4, deviceId);
+        return;
+    }
+    if (!device || value == 0)
+        return;
+    // The connection was lost. Its windows keep their binding for the
+    // reconnection, but nothing plays in them any more.
+    const bool mainProgram = data->GetClientType() == 0;
+    const auto center = CMessageCenter::Instance();
+    for (int window = 0; window < TESRA_MAX_LIVE_WND; ++window) {
+        CPlayWndInfo *slot = center->GetWndInfo(window);
+        if (!slot || slot->GetOpenRequest() != 1 || slot->GetDeviceID() != deviceId)
+            continue;
+        slot->SetReconnect(true);
+        if (slot->GetPlayKind() == CPlayWndInfo::KIND_LIVE) {
+            slot->SetPlayState(CPlayWndInfo::STATE_IDLE);
+            slot->SetPlayKind(CPlayWndInfo::KIND_NONE);
+        }
+        if (mainProgram) {
+            Notify(2, 3, deviceId, slot->GetChannel(), window, 0, 0, slot->GetStreamType());
+            Notify(3, 1, deviceId, slot->GetChannel(), window);
+        }
+    }
+    if (mainProgram)
+        Notify(1, 4, deviceId);
+    PostLoginNotify(deviceId, value);
+    NotifyDeviceLost(deviceId);
 }

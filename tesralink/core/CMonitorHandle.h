@@ -1,11 +1,33 @@
-// The live-view handle: builds the live-view requests of the exports and turns
-// their answers and the live-view notifications into window state and events.
+// The live-view handle: the exports' way to open and close live video in the
+// host's windows. It fills the window slots of the message centre, posts the
+// requests and notifications of the live-view, login and device-control
+// modules and returns at once; the dispatcher hands it their answers and the
+// modules' notifications, from which it updates the slots and raises the
+// stream (2, x), window (3, x) and device (1, 4) events.
+//
+// Threads: the request builders run on the callers' threads, OnAnswer and
+// OnNotify on the dispatcher's. The slots carry no lock (each field is
+// atomic); the kept-message store has its own mutex. No event is raised with
+// a lock held.
+//
+// A window slot goes: idle, then bound and playing as soon as OpenVideo
+// posts its opening, then confirmed (open result 0) or reset (failure), and
+// reset again by a close. A window whose device is lost keeps its binding
+// (device, channel, stream) with the reconnect flag, but no longer reads as
+// playing; a window that waits for a log-in that fails is reset with the
+// open-failure events.
 #pragma once
 
 #include "modules/LogicMsg.h"
 
+#include <QMutex>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
 
+class CPlayWndInfo;
 template <typename T> class CSingletonHolder;
 
 class CMonitorHandle
@@ -14,18 +36,76 @@ public:
     static std::shared_ptr<CMonitorHandle> Instance();
     static void UnInstance();
 
+    // Opens live video of the device channel in the window (notification
+    // 168 to the live-view module). The slot reads as playing from here on.
+    // closeFirst closes what the window plays first. False when the window
+    // has no live slot.
+    bool OpenVideo(int deviceId, int channel, int window, int stream, int openRequest, int tourFlag, bool closeFirst,
+        int userSource);
+    // Closes the live video of a window (request 152) and resets its slot; a
+    // window only kept for a device (nothing plays) is let go.
+    void CloseVideobyWnd(int window, int recordFlag, int userSource);
+    // Closes the channel wherever it plays (request 153); nothing is sent
+    // when no window shows it.
+    void StopPreviewByChannel(int deviceId, int channel);
+    // Closes the live video of every live window.
+    void CloseAllVideo();
+    // Before a logged-in device is removed or logged out: its windows are
+    // reset and the close request (154) is posted, whose answer has the login
+    // module log it out (unless logoutAfter is false: the caller logs it out
+    // itself); then the device-control module drops its talk (353).
+    void CloseDeviceVideo(int deviceId, bool logoutAfter = true);
+    // Asks the login module to log the device in (request 202).
+    void LoginDevice(int deviceId);
+    // Closes the device's video and logs it out on request (not retried).
+    void LogoutDevice(int deviceId);
+    // Notification 204 to the login module: the log-out handshake.
+    void PostLoginNotify(int deviceId, int value);
+    // Notification 101 to the router: the device's modules close what they hold.
+    void NotifyDeviceLost(int deviceId);
+
+    // The displayed region of a live window's picture (notification 177);
+    // false without a slot.
+    bool DisplayRegion(int window, int x1, int y1, int x2, int y2, int a, int b, int flag);
+    // The picture size of what a live window plays; false when nothing does.
+    bool GetVideoSize(int window, int *width, int *height);
+    // A PTZ command for the channel a live window plays; false when the
+    // window plays no live video. Commands without a request send nothing.
+    bool SendPTZCommand(int window, int command, int value, int extra);
+    // Fisheye rendering of windows first to end - 1, or of first alone when
+    // end is -1 (notification 178).
+    void SetPlayRenderStatus(int firstWindow, int endWindow, int flag);
+    // The fluency level of every live session (notification 179).
+    void SetFluencyLevel(int level);
+    // Asks the live-view module to test OpenGL rendering once on window 0
+    // (notification 180); false when window 0 has no slot.
+    bool TestOpenGL();
+
+    // Kept messages, by id (first 1): a request is kept while the device it
+    // needs logs in, and taken again by the answer 286.
+    int KeepMessage(const LogicMsg &message);
+    // 0 and the message out, or -1 when the id is not kept.
+    int TakeMessage(int id, LogicMsg *out);
+
     // Answers to this handle's requests, with the kept request, on the dispatcher thread.
     void OnAnswer(const LogicMsg &answer, const LogicMsg &request);
     // Notifications for this handle, on the dispatcher thread.
     void OnNotify(const LogicMsg &message);
 
-    // Before a logged-in device is removed: its windows are reset and the
-    // close request (154) is posted, whose answer has the login module log it
-    // out; then the device-control module drops its talk (353).
-    void CloseDeviceVideo(int deviceId);
-
 private:
     friend class CSingletonHolder<CMonitorHandle>;
     CMonitorHandle() = default;
     ~CMonitorHandle() = default;
+
+    void OnOpenVideoResult(const LogicMsg &message);
+    void OnDeviceState(int deviceId, int value, int failure);
+    // Windows that wait for a log-in of the device that failed: reset, with
+    // the events of a failed opening.
+    void ReleaseWaitingWindows(int deviceId, int result);
+    void OnCloseAnswer(const LogicMsg &request);
+    void OnCloseChannelAnswer(const LogicMsg &request);
+
+    QMutex m_keptMutex;
+    std::map<int32_t, LogicMsg> m_kept;
+    std::atomic<int32_t> m_keptCounter { 0 };
 };

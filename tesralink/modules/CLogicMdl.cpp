@@ -142,6 +142,11 @@ void CLogicMdl::SetAutoModifyDeviceIP(bool on)
     m_logDevMdl->SetAutoModifyDeviceIP(on);
 }
 
+void CLogicMdl::StartCheckLinkStatusThread()
+{
+    m_logDevMdl->StartCheckAllDevLinkStatus();
+}
+
 CProcessBase *CLogicMdl::Module(int number) const
 {
     switch (number) {
@@ -210,6 +215,10 @@ int CLogicMdl::OnNotify(const LogicQueueMsg &message)
         PushMessage(m_devCtrlMdl, note);
         break;
     }
+    case 701:
+        // A lost connection named by its log-in handle.
+        m_logDevMdl->OnConnectionLost(message.msg.At(48));
+        break;
     default:
         break;
     }

@@ -42,6 +42,10 @@ public:
     void ReloginDevice(int deviceId);
     // Whether the login module corrects the address of an unreachable device.
     void SetAutoModifyDeviceIP(bool on);
+    // One pass of the login module's link-status worker: every device is
+    // pinged and queued for log-in.
+    void StartCheckLinkStatusThread();
+    CLoginDeviceMdl *LoginModule() const { return m_logDevMdl; }
 
     // The module of a module number (1, 2, 3, 4, 7), or null.
     CProcessBase *Module(int number) const;

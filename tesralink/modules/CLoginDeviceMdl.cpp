@@ -1,43 +1,189 @@
 #include "CLoginDeviceMdl.h"
 
+#include "IModuleHost.h"
+#include "adapters/ISocketInterFace.h"
+#include "adapters/SocketFactory.h"
+#include "stores/CDeviceInfoManager.h"
+#include "util/CLibSettings.h"
+#include "util/CWriteLogThread.h"
+#include "util/HostPing.h"
+#include "util/TextHelpers.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDebug>
 #include <QMutexLocker>
+#include <QTime>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Connection states of the data centre.
+enum { STATE_NONE = 0, STATE_CONNECTING = 1, STATE_ONLINE = 2, STATE_LOST = 3, STATE_LOGGED_OUT = 4 };
+
+// Results of a log-in that leave the device off both lists: wrong password,
+// unknown user, not supported and the two refusals of the account.
+bool IsFinalFailure(int result)
+{
+    return result == -7 || result == -8 || result == -25 || result == -28 || result == -43;
+}
+
+QString Now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz "));
+}
+
+void StepLine(const char *text)
+{
+    qDebug().noquote() << text << Now();
+}
+
+int32_t WordAt(const char *data, int index)
+{
+    int32_t value = 0;
+    std::memcpy(&value, data + index * 4, sizeof(value));
+    return value;
+}
+
+// Seconds since 1970 of the alarm record's local date and time; -1 when the
+// fields form no valid date and time.
+int32_t AlarmTime(const char *data)
+{
+    const QDate date(WordAt(data, 3), WordAt(data, 4), WordAt(data, 5));
+    const QTime time(WordAt(data, 7), WordAt(data, 8), WordAt(data, 9));
+    const QDateTime when(date, time, Qt::LocalTime);
+    if (!when.isValid())
+        return -1;
+    return static_cast<int32_t>(when.toSecsSinceEpoch());
+}
+
+bool CountsDiffer(const Tesra_DeviceInfo &a, const Tesra_DeviceInfo &b)
+{
+    return a.AnalogChan != b.AnalogChan || a.DigitalChan != b.DigitalChan || a.AlarmInputChan != b.AlarmInputChan
+        || a.AlarmChan != b.AlarmChan;
+}
+
+// What a successful log-in puts into the device's record: what the adapter
+// filled into the working copy. Fields the host keeps (name, address,
+// credentials, group) are never written, and a stored field the adapter left
+// as it was sent keeps whatever an edit made of it meanwhile.
+void TakeLoginFields(Tesra_DeviceInfo &record, const Tesra_DeviceInfo &sent, const Tesra_DeviceInfo &filled)
+{
+    record.Status = filled.Status;
+    record.LinkFlag = filled.LinkFlag;
+    if (filled.DeviceType != sent.DeviceType)
+        record.DeviceType = filled.DeviceType;
+    if (filled.AnalogChan != sent.AnalogChan)
+        record.AnalogChan = filled.AnalogChan;
+    if (filled.DigitalChan != sent.DigitalChan)
+        record.DigitalChan = filled.DigitalChan;
+    if (filled.AlarmInputChan != sent.AlarmInputChan)
+        record.AlarmInputChan = filled.AlarmInputChan;
+    if (filled.AlarmChan != sent.AlarmChan)
+        record.AlarmChan = filled.AlarmChan;
+    if (std::memcmp(filled.CloudID, sent.CloudID, sizeof(sent.CloudID)) != 0)
+        std::memcpy(record.CloudID, filled.CloudID, sizeof(record.CloudID));
+    std::memcpy(record.DeviceInfoText, filled.DeviceInfoText, sizeof(record.DeviceInfoText));
+    record.SupportNetDetect = filled.SupportNetDetect;
+    record.SupportMultiLensJoin = filled.SupportMultiLensJoin;
+    std::memcpy(record.TwoLens, filled.TwoLens, sizeof(record.TwoLens));
+}
+
+} // namespace
 
 CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase *parent)
     : CProcessBase(parent, false)
-{ }
+{
+    // The maker's adapter (which serves vendor types 8, 9 and 10 as well),
+    // Dahua and ONVIF; vendor type 7 has no adapter.
+    struct Registration
+    {
+        int vendor;
+        bool notices;
+    };
+    for (const Registration &r :
+        { Registration { 0, true }, Registration { 3, false }, Registration { 1, false }, Registration { 7, false } }) {
+        std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(0, r.vendor);
+        if (!adapter || std::find(m_adapters.begin(), m_adapters.end(), adapter) != m_adapters.end())
+            continue;
+        adapter->SetCallback(1, reinterpret_cast<void *>(&CLoginDeviceMdl::OnDisconnect), this);
+        if (r.notices)
+            adapter->SetCallback(2, reinterpret_cast<void *>(&CLoginDeviceMdl::OnConnectState), this);
+        adapter->SetCallback(0, reinterpret_cast<void *>(&CLoginDeviceMdl::OnDeviceMessage), this);
+        m_adapters.push_back(std::move(adapter));
+    }
+    m_reloginThread.setObjectName(QStringLiteral("Relogin"));
+    m_reloginThread.SetCallback(&CLoginDeviceMdl::ReloginEntry, this);
+    m_reloginThread.start(QThread::InheritPriority);
+    m_alarmThread.setObjectName(QStringLiteral("LoginAlarms"));
+    m_alarmThread.SetCallback(&CLoginDeviceMdl::AlarmEntryPoint, this);
+    m_alarmThread.start(QThread::InheritPriority);
+    m_linkStatusThread.setObjectName(QStringLiteral("LinkStatus"));
+    m_linkStatusThread.SetCallback(&CLoginDeviceMdl::LinkStatusEntry, this);
+}
 
 CLoginDeviceMdl::~CLoginDeviceMdl()
 {
+    m_stopping = true;
+    // No request is handled any more: a log-in under way ends first.
     StopThread(-1);
-    // A handler that overran the stop time-out still uses this object: wait for it.
     wait();
+    StepLine("RegisterAllCallback before");
+    // Returns once no device-library thread runs one of them.
+    for (const auto &adapter : m_adapters) {
+        adapter->SetCallback(1, nullptr, nullptr);
+        adapter->SetCallback(0, nullptr, nullptr);
+        adapter->SetCallback(2, nullptr, nullptr);
+    }
+    StepLine("StopReloginThread() before");
+    {
+        QMutexLocker lock(&m_listMutex);
+        m_reloginStop = true;
+        m_listChanged.wakeAll();
+    }
+    m_reloginThread.wait();
+    StepLine("StopAlarmThread() before");
+    {
+        QMutexLocker lock(&m_alarmMutex);
+        m_alarmStop = true;
+        m_alarmQueued.wakeAll();
+    }
+    m_alarmThread.wait();
+    StepLine("StopCheckAllDevLinkStatus() before");
+    StopCheckAllDevLinkStatus();
+    LogoutAll();
 }
 
-void CLoginDeviceMdl::TakeOffListsLocked(int deviceId)
-{
-    m_loginList.remove(deviceId);
-    m_unreachableList.remove(deviceId);
-}
+// ---------------------------------------------------------------- lists
 
 void CLoginDeviceMdl::AddReloginDevice(int deviceId)
 {
     QMutexLocker lock(&m_listMutex);
     TakeOffListsLocked(deviceId);
     m_loginList.push_back(deviceId);
+    m_listChanged.wakeAll();
 }
 
 void CLoginDeviceMdl::AddUnreachableDevice(int deviceId)
 {
     QMutexLocker lock(&m_listMutex);
     TakeOffListsLocked(deviceId);
-    m_unreachableList.push_back(deviceId);
+    m_retryList.push_back(deviceId);
+    m_listChanged.wakeAll();
 }
 
 void CLoginDeviceMdl::ReloginDevice(int deviceId)
 {
-    // No device is logged in before the log-in worker runs; the log-out
-    // itself comes with it.
-    AddReloginDevice(deviceId);
+    // The log-out waits for a log-in of the device under way: the relogin
+    // worker does it right before the new log-in, so the caller never waits.
+    QMutexLocker lock(&m_listMutex);
+    m_logoutFirst.insert(deviceId);
+    TakeOffListsLocked(deviceId);
+    m_loginList.push_back(deviceId);
+    m_listChanged.wakeAll();
 }
 
 std::list<int> CLoginDeviceMdl::ReloginDevices() const
@@ -49,5 +195,548 @@ std::list<int> CLoginDeviceMdl::ReloginDevices() const
 std::list<int> CLoginDeviceMdl::UnreachableDevices() const
 {
     QMutexLocker lock(&m_listMutex);
-    return m_unreachableList;
+    return m_retryList;
+}
+
+std::shared_ptr<QMutex> CLoginDeviceMdl::DeviceLock(int deviceId)
+{
+    QMutexLocker lock(&m_deviceLocksMutex);
+    std::shared_ptr<QMutex> &entry = m_deviceLocks[deviceId];
+    if (!entry)
+        entry = std::make_shared<QMutex>();
+    return entry;
+}
+
+// ---------------------------------------------------------------- messages
+
+void CLoginDeviceMdl::PostNotify(int id, int deviceId, int value48, int value52)
+{
+    LogicQueueMsg note;
+    note.msg.Id() = id;
+    note.msg.Kind() = LOGIC_MSG_NOTIFY;
+    note.msg.DeviceId() = deviceId;
+    note.msg.At(48) = value48;
+    note.msg.At(52) = value52;
+    note.source = MODULE_LOGIN;
+    note.dest = MODULE_DISPATCHER;
+    PostMessage(note);
+}
+
+void CLoginDeviceMdl::PostLoginResult(int deviceId, int failure)
+{
+    // +52 tells the live-view handle that the attempt failed, with its code,
+    // so no window waits for a log-in that did not happen.
+    PostNotify(1, deviceId, 0, failure);
+}
+
+int CLoginDeviceMdl::OnRequest(const LogicQueueMsg &message)
+{
+    if (message.msg.Id() == 202)
+        return HandleLoginDevice(message);
+    return 0;
+}
+
+int CLoginDeviceMdl::OnNotify(const LogicQueueMsg &message)
+{
+    if (message.msg.Id() != 204)
+        return 0;
+    // The log-out handshake: a result given with the request stands as it is.
+    int result = message.msg.Result();
+    if (result == 0)
+        result = LogoutDevice(message.msg.DeviceId(), message.msg.At(48));
+    IModuleHost::Current()->EndRemovalHandshake(result);
+    return 0;
+}
+
+int CLoginDeviceMdl::HandleLoginDevice(const LogicQueueMsg &request)
+{
+    const int deviceId = request.msg.DeviceId();
+    bool changed = false;
+    const int result = ConnectDevice(deviceId, &changed);
+    if (changed)
+        PostNotify(8, deviceId);
+    if (result == 0 || result == 1) {
+        LogicQueueMsg answer;
+        MakeAnswer(request, &answer, result);
+        PushMessage(Parent(), answer);
+        PostLoginResult(deviceId, result == 0 ? -1 : 0);
+        return 0;
+    }
+    if (result < 0)
+        PostLoginResult(deviceId, result);
+    return result;
+}
+
+// ---------------------------------------------------------------- log-in and log-out
+
+int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged)
+{
+    if (channelsChanged)
+        *channelsChanged = false;
+    const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    if (!store)
+        return -1;
+    if (!store->getDeviceById(deviceId))
+        return -2;
+    // One log-in of a device at a time: a second one waits and then finds
+    // the device logged in.
+    const std::shared_ptr<QMutex> deviceLock = DeviceLock(deviceId);
+    QMutexLocker locked(deviceLock.get());
+    const DeviceInfoPtr record = store->getDeviceById(deviceId);
+    if (!record)
+        return -2;
+    // Keeps the device's status block alive while the adapter writes into it.
+    const int32_t block = store->refDevice(deviceId);
+    struct BlockRef
+    {
+        CDeviceInfoManager *store;
+        int32_t block;
+        ~BlockRef() { store->derefDevice(block); }
+    } blockRef { store.get(), block };
+
+    const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(record->DeviceType, record->Vendor);
+    if (!adapter)
+        return 0;
+    if (host->GetDeviceLoginState(deviceId) == STATE_ONLINE)
+        return host->GetClientType() == 1 ? 100 : 1;
+
+    const Tesra_DeviceInfo sent = *record;
+    const QString address = fieldText(sent.Address, sizeof(sent.Address));
+    if (sent.LoginHandle > 0) {
+        // A session left from before: closed before the new log-in.
+        qDebug().noquote() << "pSocket->DisconnectDevice() before" << address << sent.LoginType << Now();
+        CWriteLogThread::Instance()->WriteLog(QStringLiteral("pSocket->DisconnectDevice() before IP:%1 Type:%2 Time:%3")
+                                                  .arg(address)
+                                                  .arg(sent.LoginType)
+                                                  .arg(Now()));
+        adapter->DisconnectDevice(sent.LoginHandle);
+        qDebug().noquote() << "pSocket->DisconnectDevice() after" << address << sent.LoginType << Now();
+    }
+    host->SetDeviceLoginState(deviceId, STATE_CONNECTING);
+
+    Tesra_DeviceInfo work = sent;
+    // An adapter that gives up before it reports leaves the device offline.
+    work.Status = 0;
+    qDebug().noquote() << "pSocket->ConnectDevice() before" << address << sent.LoginType << Now();
+    const int handle = adapter->ConnectDevice(sent, &work);
+    if (m_stopping.load()) {
+        qDebug() << " ConnectDevice Return by ExitThread";
+        // Nobody will log this session out later.
+        if (handle > 0)
+            adapter->DisconnectDevice(handle);
+        return work.Status;
+    }
+    qDebug().noquote() << "pSocket->ConnectDevice() after" << address << sent.LoginType << Now();
+
+    int result = 0;
+    bool stored = false;
+    if (handle > 0) {
+        for (int32_t further : { work.LoginHandle3, work.LoginHandle2 }) {
+            if (further > 0)
+                adapter->DisconnectDevice(further);
+        }
+        if (CLibSettings::AutoSyncSystemTime() && work.DeviceType == 2)
+            adapter->SyncTime(handle);
+        adapter->SetupAlarmChan(handle, true);
+        if (work.Status < 1)
+            work.Status = 1;
+        bool changed = false;
+        stored = store->modifyDevice(deviceId, [&](Tesra_DeviceInfo &d) {
+            const Tesra_DeviceInfo before = d;
+            TakeLoginFields(d, sent, work);
+            changed = CountsDiffer(before, d);
+            d.LoginHandle = handle;
+            if (d.LoginHandle2 == sent.LoginHandle2)
+                d.LoginHandle2 = 0;
+            if (d.LoginHandle3 == sent.LoginHandle3)
+                d.LoginHandle3 = 0;
+        });
+        if (stored) {
+            if (changed)
+                store->saveDevice(deviceId);
+            if (channelsChanged)
+                *channelsChanged = changed;
+            host->SetDeviceLoginState(deviceId, STATE_ONLINE);
+        }
+        result = 100;
+    } else {
+        // A failure reads as one, also when the adapter reported no code.
+        if (work.Status > 0)
+            work.Status = 0;
+        result = work.Status;
+        stored = store->modifyDevice(deviceId, [&](Tesra_DeviceInfo &d) {
+            d.Status = work.Status;
+            if (sent.LoginHandle > 0 && d.LoginHandle == sent.LoginHandle)
+                d.LoginHandle = 0;
+        });
+    }
+    if (!stored) {
+        // Removed while it logged in.
+        if (handle > 0)
+            adapter->DisconnectDevice(handle);
+        return -2;
+    }
+    // The host may call back into the library from the event.
+    locked.unlock();
+    host->NotifyUser(1, 3, deviceId, 0, work.Status, 0, 0, 0);
+    return result;
+}
+
+int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
+{
+    qDebug().noquote() << " CLoginDeviceMdl::LogoutDevice  lDevID " << deviceId << " lLoginID " << loginHandle;
+    const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    if (!store || !store->getDeviceById(deviceId))
+        return -1;
+    const std::shared_ptr<QMutex> deviceLock = DeviceLock(deviceId);
+    QMutexLocker locked(deviceLock.get());
+    const DeviceInfoPtr record = store->getDeviceById(deviceId);
+    if (!record)
+        return -1;
+    const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(record->DeviceType, record->Vendor);
+    if (!adapter)
+        return -1;
+    if (loginHandle == -1) {
+        // Logged out on request: a retry still queued would log it in again.
+        QMutexLocker lock(&m_listMutex);
+        TakeOffListsLocked(deviceId);
+    }
+    const int state = host->GetDeviceLoginState(deviceId);
+    if (state == STATE_NONE || state == STATE_LOGGED_OUT)
+        return 0;
+    const bool lost = loginHandle != 0 && loginHandle != -1;
+    if (lost && record->LoginHandle > 0 && record->LoginHandle != loginHandle) {
+        // A new log-in took the lost one's place meanwhile: only the lost
+        // session goes, the device stays as it is.
+        adapter->DisconnectDevice(loginHandle);
+        return 1;
+    }
+    if (lost) {
+        // Whatever the adapter says of the dead session, the device is
+        // offline and must come back.
+        adapter->DisconnectDevice(loginHandle);
+    } else if (record->LoginHandle > 0 && !adapter->DisconnectDevice(record->LoginHandle)) {
+        return -1;
+    }
+    for (int32_t further : { record->LoginHandle2, record->LoginHandle3 }) {
+        if (further > 0)
+            adapter->DisconnectDevice(further);
+    }
+    store->modifyDevice(deviceId, [&](Tesra_DeviceInfo &d) {
+        d.LoginHandle = 0;
+        d.LoginHandle2 = 0;
+        d.LoginHandle3 = 0;
+    });
+    host->SetDeviceLoginState(deviceId, lost ? STATE_LOST : loginHandle == -1 ? STATE_LOGGED_OUT : STATE_NONE);
+    locked.unlock();
+    if (lost) {
+        host->ResetOpenChannels(deviceId);
+        AddReloginDevice(deviceId);
+    } else {
+        PostNotify(1, deviceId);
+    }
+    PostNotify(35, deviceId);
+    return 1;
+}
+
+void CLoginDeviceMdl::LogoutAll()
+{
+    const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    if (!store)
+        return;
+    for (const DeviceInfoPtr &device : store->allDevices()) {
+        if (device->LoginHandle <= 0)
+            continue;
+        const std::shared_ptr<QMutex> deviceLock = DeviceLock(device->DeviceID);
+        QMutexLocker locked(deviceLock.get());
+        const DeviceInfoPtr record = store->getDeviceById(device->DeviceID);
+        const std::shared_ptr<ISocketInterFace> adapter
+            = record ? getSocketInterface(record->DeviceType, record->Vendor) : nullptr;
+        if (!adapter || record->LoginHandle <= 0)
+            continue;
+        for (int32_t handle : { record->LoginHandle, record->LoginHandle2, record->LoginHandle3 }) {
+            if (handle > 0)
+                adapter->DisconnectDevice(handle);
+        }
+        store->modifyDevice(record->DeviceID, [](Tesra_DeviceInfo &d) {
+            d.LoginHandle = 0;
+            d.LoginHandle2 = 0;
+            d.LoginHandle3 = 0;
+        });
+        host->SetDeviceLoginState(record->DeviceID, STATE_NONE);
+    }
+}
+
+// ---------------------------------------------------------------- relogin worker
+
+void CLoginDeviceMdl::ReloginEntry(void *user)
+{
+    static_cast<CLoginDeviceMdl *>(user)->ReloginProcess();
+}
+
+bool CLoginDeviceMdl::TakeNextDevice(int *deviceId)
+{
+    QMutexLocker lock(&m_listMutex);
+    while (!m_reloginStop) {
+        if (!m_loginList.empty()) {
+            *deviceId = m_loginList.front();
+            m_loginList.pop_front();
+            return true;
+        }
+        if (m_retryList.empty()) {
+            m_listChanged.wait(&m_listMutex);
+            continue;
+        }
+        const int id = m_retryList.front();
+        m_retryList.pop_front();
+        // One retry a second at most; a device queued for log-in meanwhile
+        // goes first. The paused id counts as queued: queueing it again or
+        // taking it off the lists lets it go.
+        m_pausedId = id;
+        const QDeadlineTimer pause(1000);
+        while (!m_reloginStop && m_loginList.empty() && m_pausedId == id && m_listChanged.wait(&m_listMutex, pause)) { }
+        const bool kept = m_pausedId == id;
+        m_pausedId = 0;
+        if (m_reloginStop)
+            return false;
+        if (!kept)
+            continue;
+        if (m_loginList.empty()) {
+            *deviceId = id;
+            return true;
+        }
+        m_retryList.push_front(id);
+    }
+    return false;
+}
+
+void CLoginDeviceMdl::TakeOffListsLocked(int deviceId)
+{
+    m_loginList.remove(deviceId);
+    m_retryList.remove(deviceId);
+    if (m_pausedId == deviceId) {
+        m_pausedId = 0;
+        m_listChanged.wakeAll();
+    }
+}
+
+void CLoginDeviceMdl::ReloginProcess()
+{
+    const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
+    int deviceId = 0;
+    while (TakeNextDevice(&deviceId)) {
+        bool logoutFirst = false;
+        {
+            QMutexLocker lock(&m_listMutex);
+            logoutFirst = m_logoutFirst.erase(deviceId) != 0;
+        }
+        if (logoutFirst)
+            LogoutDevice(deviceId, 0);
+        const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+        const DeviceInfoPtr record = store ? store->getDeviceById(deviceId) : nullptr;
+        if (!record)
+            continue;
+        const QByteArray address = fieldBytes(record->Address, sizeof(record->Address));
+        if (host->GetClientType() == 1) {
+            if (!host->IsSkedraDevice(deviceId)) {
+                qDebug().noquote() << "TesraClientType_Skedra   " << address << " No in Skedra";
+                continue;
+            }
+            qDebug().noquote() << "TesraClientType_Skedra   " << address << " in Skedra";
+        }
+        if (record->LoginType == 0 || record->LoginType == -1) {
+            if (!pingHost(address.constData(), 1000)) {
+                host->NotifyUser(1, 3, deviceId, 0, -3, 0, 0, 0);
+                AddUnreachableDevice(deviceId);
+                qDebug().noquote() << "Ping " << address << " Failed";
+                PostLoginResult(deviceId, -3);
+                continue;
+            }
+        }
+        bool changed = false;
+        const int result = ConnectDevice(deviceId, &changed);
+        if (m_stopping.load())
+            break;
+        if (result > 0 || result == -2) {
+            if (result == 100)
+                PostLoginResult(deviceId, 0);
+            else if (result == -2)
+                PostLoginResult(deviceId, -2);
+            QMutexLocker lock(&m_listMutex);
+            TakeOffListsLocked(deviceId);
+        } else {
+            if (!IsFinalFailure(result))
+                AddUnreachableDevice(deviceId);
+            PostLoginResult(deviceId, result < 0 ? result : -1);
+        }
+        // A short breath between log-ins; only the stop ends it early.
+        QMutexLocker lock(&m_listMutex);
+        const QDeadlineTimer pause(100);
+        while (!m_reloginStop && m_listChanged.wait(&m_listMutex, pause)) { }
+    }
+}
+
+// ---------------------------------------------------------------- alarms
+
+void CLoginDeviceMdl::OnDeviceMessage(
+    int loginHandle, int alarmType, int kind, const char *data, int length, void *user)
+{
+    if (auto *self = static_cast<CLoginDeviceMdl *>(user))
+        self->QueueDeviceMessage(loginHandle, alarmType, kind, data, length);
+}
+
+void CLoginDeviceMdl::QueueDeviceMessage(int loginHandle, int alarmType, int kind, const char *data, int length)
+{
+    // The worker reads eleven values: a shorter record would be read past its end.
+    if (loginHandle <= 0 || !data || length < kAlarmRecordSize)
+        return;
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    if (!store)
+        return;
+    DeviceInfoPtr device;
+    if (kind == 0)
+        device = store->getZelkDeviceByLoginHandle(loginHandle);
+    else if (kind == 7)
+        device = store->getVendor7DeviceByLoginHandle(loginHandle);
+    if (!device)
+        return;
+    AlarmEntry entry;
+    entry.deviceId = device->DeviceID;
+    entry.loginHandle = loginHandle;
+    entry.alarmType = alarmType;
+    entry.length = std::min(length, kMaxAlarmData);
+    std::memcpy(entry.data, data, static_cast<size_t>(entry.length));
+    QMutexLocker lock(&m_alarmMutex);
+    m_alarmQueue.push_back(entry);
+    m_alarmQueued.wakeOne();
+}
+
+void CLoginDeviceMdl::AlarmEntryPoint(void *user)
+{
+    static_cast<CLoginDeviceMdl *>(user)->AlarmProcess();
+}
+
+void CLoginDeviceMdl::AlarmProcess()
+{
+    QMutexLocker lock(&m_alarmMutex);
+    while (!m_alarmStop) {
+        if (m_alarmQueue.empty()) {
+            m_alarmQueued.wait(&m_alarmMutex);
+            continue;
+        }
+        const AlarmEntry entry = m_alarmQueue.front();
+        m_alarmQueue.pop_front();
+        lock.unlock();
+        LogicQueueMsg note;
+        note.msg.Id() = 2;
+        note.msg.Kind() = LOGIC_MSG_NOTIFY;
+        note.msg.DeviceId() = entry.deviceId;
+        note.msg.At(16) = WordAt(entry.data, 0);
+        note.msg.At(20) = entry.alarmType;
+        note.msg.At(24) = WordAt(entry.data, 2);
+        note.msg.At(48) = AlarmTime(entry.data);
+        note.source = MODULE_LOGIN;
+        note.dest = MODULE_DISPATCHER;
+        PostMessage(note);
+        lock.relock();
+    }
+}
+
+// ---------------------------------------------------------------- connection events
+
+void CLoginDeviceMdl::OnDisconnect(int, int loginHandle, void *user)
+{
+    if (auto *self = static_cast<CLoginDeviceMdl *>(user))
+        self->OnConnectionLost(loginHandle);
+}
+
+void CLoginDeviceMdl::OnConnectionLost(int loginHandle)
+{
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    const DeviceInfoPtr device = store && loginHandle > 0 ? store->getDeviceByLoginHandle(loginHandle) : nullptr;
+    if (!device) {
+        PostNotify(36, 0, loginHandle);
+        return;
+    }
+    // The live-view handle closes the device's windows and answers with the
+    // log-out handshake (204), which queues the device for a new log-in.
+    IModuleHost::Current()->SetDeviceLoginState(device->DeviceID, STATE_LOST);
+    PostNotify(1, device->DeviceID, loginHandle);
+}
+
+void CLoginDeviceMdl::OnConnectState(int loginHandle, int, int value, void *user)
+{
+    if (auto *self = static_cast<CLoginDeviceMdl *>(user))
+        self->OnConnectionNotice(loginHandle, value);
+}
+
+void CLoginDeviceMdl::OnConnectionNotice(int loginHandle, int value)
+{
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    const DeviceInfoPtr device = store && loginHandle > 0 ? store->getZelkDeviceByLoginHandle(loginHandle) : nullptr;
+    if (device && device->DeviceType != 2)
+        PostNotify(38, device->DeviceID, value);
+}
+
+// ---------------------------------------------------------------- link status
+
+void CLoginDeviceMdl::StartCheckAllDevLinkStatus()
+{
+    {
+        QMutexLocker lock(&m_linkStatusMutex);
+        m_linkStatusStop = false;
+    }
+    m_linkStatusThread.start(QThread::InheritPriority);
+}
+
+void CLoginDeviceMdl::StopCheckAllDevLinkStatus()
+{
+    {
+        QMutexLocker lock(&m_linkStatusMutex);
+        m_linkStatusStop = true;
+        m_linkStatusWake.wakeAll();
+    }
+    m_linkStatusThread.wait();
+}
+
+void CLoginDeviceMdl::LinkStatusEntry(void *user)
+{
+    static_cast<CLoginDeviceMdl *>(user)->CheckAllDevLinkStatus();
+}
+
+bool CLoginDeviceMdl::LinkStatusPause(int ms)
+{
+    QMutexLocker lock(&m_linkStatusMutex);
+    const QDeadlineTimer deadline(ms);
+    while (!m_linkStatusStop && m_linkStatusWake.wait(&m_linkStatusMutex, deadline)) { }
+    return !m_linkStatusStop;
+}
+
+void CLoginDeviceMdl::CheckAllDevLinkStatus()
+{
+    if (!LinkStatusPause(500))
+        return;
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    if (!store)
+        return;
+    const int count = store->deviceCount();
+    for (int position = 0; position < count && !m_linkStatusStop; ++position) {
+        const DeviceInfoPtr device = store->getDeviceAt(position);
+        if (!device)
+            continue;
+        const QByteArray address = fieldBytes(device->Address, sizeof(device->Address));
+        if (!address.isEmpty()) {
+            if (pingHost(address.constData(), 200))
+                AddReloginDevice(device->DeviceID);
+            else
+                AddUnreachableDevice(device->DeviceID);
+        } else if (device->CloudID[0] != 0) {
+            AddUnreachableDevice(device->DeviceID);
+        }
+        if (!LinkStatusPause(10))
+            return;
+    }
 }

@@ -1,39 +1,162 @@
-// The login module: logs devices in and out and keeps them connected.
-// A module thread under the router; its handlers run on its own thread.
+// The login module: the only part of the library that logs devices in and
+// out through the vendor adapters and keeps each device's connection state.
+// A module thread under the router (requests 202, notifications 204), with
+// three workers of its own:
+// - the relogin worker logs in every device queued for it: the devices of
+//   the log-in list first, then those of the retry list, one a second;
+// - the alarm worker turns the adapters' device messages into alarm
+//   notifications (2) for the dispatcher;
+// - the link-status worker makes one pass over the device table on request,
+//   pings each device and queues it, reachable ones in the log-in list.
+//
+// The adapters' callbacks (device message, connection lost, notice) run on
+// the device libraries' threads and only look a device up and queue or post.
+// Log-ins and log-outs of one device never overlap: each holds the device's
+// own lock across the adapter call, so a log-out asked for meanwhile waits
+// for the log-in to end. A log-in writes back only what the adapter filled
+// in, so an edit of the device made meanwhile stays.
+//
+// Destruction clears the callbacks, stops the workers and logs every device
+// it finds logged in out.
 #pragma once
 
 #include "CProcessBase.h"
+#include "util/CMyThread.h"
 
 #include <QMutex>
+#include <QWaitCondition>
 
 #include <atomic>
+#include <deque>
 #include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+class ISocketInterFace;
 
 class CLoginDeviceMdl : public CProcessBase
 {
 public:
+    // The part of an alarm record the alarm worker reads: eleven 32-bit
+    // values (channel, event, status, year, month, day, weekday, hour,
+    // minute, second, serial). Shorter records are dropped.
+    static constexpr int kAlarmRecordSize = 44;
+    // At most this much of a device message is kept.
+    static constexpr int kMaxAlarmData = 256;
+
     explicit CLoginDeviceMdl(CProcessBase *parent);
     ~CLoginDeviceMdl() override;
 
-    // The two device lists of the relogin worker, under one mutex: devices to
-    // log in next (reachable, or just added) and devices that did not answer
-    // a ping. Adding a device takes it off both lists first.
+    // Logs the device in: 100 for a new log-in, 1 (100 for the schedule
+    // program) when it was logged in already, -1 without a data centre, -2
+    // for an unknown device, 0 without an adapter, else the adapter's status
+    // code. Sets channelsChanged when the log-in changed the channel counts.
+    // Raises event (1, 3) after an attempt. Blocks for the adapter's log-in.
+    int ConnectDevice(int deviceId, bool *channelsChanged);
+    // loginHandle 0: a plain log-out (state 0); -1: a log-out on request
+    // (state 4); any other: the connection of that handle was lost (state 3,
+    // queued again). 1 done, 0 nothing to do, -1 no device, no adapter or the
+    // adapter refused.
+    int LogoutDevice(int deviceId, int loginHandle);
+
+    // The relogin worker's two lists: a device is on one of them at most.
+    // The log-in list holds devices to log in next, the retry list devices
+    // that did not answer or failed; it is tried when the log-in list is empty.
     void AddReloginDevice(int deviceId);
     void AddUnreachableDevice(int deviceId);
-    // A device whose log-in fields changed: logged out (when it is logged in)
-    // and queued for a new log-in.
+    // Queues the device in the log-in list to be logged out and in again
+    // (its log-in fields changed); returns at once.
     void ReloginDevice(int deviceId);
     std::list<int> ReloginDevices() const;
     std::list<int> UnreachableDevices() const;
 
+    // One pass of the link-status worker; a start while a pass runs does nothing.
+    void StartCheckAllDevLinkStatus();
+    // Ends a pass under way and waits for it.
+    void StopCheckAllDevLinkStatus();
+
     void SetAutoModifyDeviceIP(bool on) { m_bAutoModifyDeviceIP = on; }
     bool AutoModifyDeviceIP() const { return m_bAutoModifyDeviceIP.load(); }
 
-private:
-    void TakeOffListsLocked(int deviceId);
+    // A device message of an adapter (callback type 0): kind 0 from the
+    // maker's devices, 7 from vendor type 7; queued for the alarm worker.
+    void QueueDeviceMessage(int loginHandle, int alarmType, int kind, const char *data, int length);
+    // A log-in's connection was lost (callback type 1, router notification 701).
+    void OnConnectionLost(int loginHandle);
+    // A notice of a log-in's connection (callback type 2).
+    void OnConnectionNotice(int loginHandle, int value);
 
+protected:
+    int OnRequest(const LogicQueueMsg &message) override;
+    int OnNotify(const LogicQueueMsg &message) override;
+
+private:
+    struct AlarmEntry
+    {
+        int deviceId = 0;
+        int loginHandle = 0;
+        int alarmType = 0;
+        int length = 0;
+        char data[kMaxAlarmData] = {};
+    };
+
+    int HandleLoginDevice(const LogicQueueMsg &request);
+    void ReloginProcess();
+    // The next device of the lists, the log-in list first; a device of the
+    // retry list after a pause of 1000 ms. False when the worker is to stop.
+    bool TakeNextDevice(int *deviceId);
+    // Takes the device off both lists; the caller holds m_listMutex.
+    void TakeOffListsLocked(int deviceId);
+    void AlarmProcess();
+    void CheckAllDevLinkStatus();
+    // Waits up to ms on the link-status worker's condition; false when it is to stop.
+    bool LinkStatusPause(int ms);
+    // Logs out every device found logged in (destruction).
+    void LogoutAll();
+
+    // A notification for the dispatcher.
+    void PostNotify(int id, int deviceId, int value48 = 0, int value52 = 0);
+    // Notification 1 after a log-in attempt; failure < 0 names a failed one.
+    void PostLoginResult(int deviceId, int failure);
+    std::shared_ptr<QMutex> DeviceLock(int deviceId);
+
+    static void ReloginEntry(void *user);
+    static void AlarmEntryPoint(void *user);
+    static void LinkStatusEntry(void *user);
+    static void OnDeviceMessage(int loginHandle, int alarmType, int kind, const char *data, int length, void *user);
+    static void OnDisconnect(int reserved, int loginHandle, void *user);
+    static void OnConnectState(int loginHandle, int kind, int value, void *user);
+
+    CMyThread m_linkStatusThread;
+    std::atomic<bool> m_linkStatusStop { true };
+    QMutex m_linkStatusMutex;
+    QWaitCondition m_linkStatusWake;
+
+    CMyThread m_reloginThread;
     mutable QMutex m_listMutex;
+    QWaitCondition m_listChanged;
     std::list<int> m_loginList;
-    std::list<int> m_unreachableList;
+    std::list<int> m_retryList;
+    bool m_reloginStop = false; // guarded by m_listMutex
+    // The retry the worker pauses before, 0 when none; guarded by m_listMutex.
+    int m_pausedId = 0;
+    // Devices the worker logs out before it logs them in; guarded by m_listMutex.
+    std::set<int> m_logoutFirst;
+    std::atomic<bool> m_stopping { false };
+
+    CMyThread m_alarmThread;
+    QMutex m_alarmMutex;
+    QWaitCondition m_alarmQueued;
+    std::deque<AlarmEntry> m_alarmQueue;
+    bool m_alarmStop = false; // guarded by m_alarmMutex
+
+    QMutex m_deviceLocksMutex;
+    std::map<int, std::shared_ptr<QMutex>> m_deviceLocks;
+
+    // The adapters this module registered its callbacks with.
+    std::vector<std::shared_ptr<ISocketInterFace>> m_adapters;
+
     std::atomic<bool> m_bAutoModifyDeviceIP { false };
 };

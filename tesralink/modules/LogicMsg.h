@@ -57,6 +57,15 @@ struct LogicMsg
     int32_t &KeepId() { return body[143]; }
     int32_t KeepId() const { return body[143]; }
 
+    // The native window handle messages carry at +36: pointer-sized, kept
+    // whole in the first pointer slot, its low 32 bits at +36.
+    uintptr_t WindowHandle() const { return static_cast<uintptr_t>(ptr[0]); }
+    void SetWindowHandle(uintptr_t handle)
+    {
+        ptr[0] = static_cast<intptr_t>(handle);
+        body[9] = static_cast<int32_t>(handle);
+    }
+
     // The 512-byte payload at +60: texts or whole records.
     char *Payload() { return reinterpret_cast<char *>(&body[15]); }
     const char *Payload() const { return reinterpret_cast<const char *>(&body[15]); }

@@ -8,6 +8,7 @@
 #include <future>
 
 #include <dirent.h>
+#include <fstream>
 
 void CEventRecorder::Callback(
     int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6, intptr_t user)
@@ -124,6 +125,23 @@ int ProcessThreadCount()
         closedir(d);
     }
     return count;
+}
+
+std::vector<std::string> ProcessThreadNames()
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir("/proc/self/task")) {
+        while (dirent *entry = readdir(d)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            if (std::getline(comm, name))
+                names.push_back(name);
+        }
+        closedir(d);
+    }
+    return names;
 }
 
 void RunWithWatchdog(const char *what, std::chrono::milliseconds limit, const std::function<void()> &body)

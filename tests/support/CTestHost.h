@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -77,6 +78,8 @@ inline uintptr_t WindowHandle(QWidget *w)
 
 // Number of threads of this process, from /proc.
 int ProcessThreadCount();
+// The names of this process's threads, from /proc.
+std::vector<std::string> ProcessThreadNames();
 
 // Runs `body` and ends the whole test program with a message when it has not
 // returned within `limit`: a deadlock fails the test instead of hanging it.

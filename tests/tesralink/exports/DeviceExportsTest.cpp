@@ -49,6 +49,11 @@ struct DeviceExports : CExportsFixture
 
 TEST_F(DeviceExports, DevicesAndGroupsAreAddedEditedMovedAndRemovedAndSurviveARestart)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The edit of the port queues a log-in, whose ping runs the system's ping
+    // program: ThreadSanitizer cannot follow that fork.
+    GTEST_SKIP() << "pings fork under ThreadSanitizer";
+#endif
     const int lobby = Tesra_Client_AddGroup("Lobby");
     ASSERT_GT(lobby, 0);
     const int gate = AddByIP("127.0.0.2", "Gate", lobby);
@@ -333,17 +338,11 @@ TEST_F(DeviceExports, ALoggedInDeviceIsRemovedAfterTheLoginModulesAnswer)
     const auto center = CDataCenter::Instance();
     // As the login module has it once the device is logged in.
     ASSERT_TRUE(center->ModifyDevice(device, [](Tesra_DeviceInfo &d) { d.LoginHandle = 7; }));
-    // A release left over from an earlier removal does not end the wait.
+    // A release and a result left over from an earlier removal do not end
+    // the wait: the login module's log-out handshake gives the result.
+    center->SetRemovalResult(-9);
     center->RemovalSemaphore().release();
-    std::thread loginModule([&] {
-        std::this_thread::sleep_for(200ms);
-        center->SetRemovalResult(0);
-        center->RemovalSemaphore().release();
-    });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Tesra_Client_RemoveDevice(device), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
-    loginModule.join();
     Tesra_DeviceInfo gone = Device(0);
     EXPECT_EQ(Tesra_Client_GetDeviceInfo(device, &gone), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST);
 }

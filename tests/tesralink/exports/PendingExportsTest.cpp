@@ -1,5 +1,6 @@
 // The exports whose work needs modules that do not run yet answer with a
-// failure, never with a success that no event would follow.
+// failure, never with a success that no event would follow (an opening of
+// live video is answered by the open-result events).
 #include "CExportsFixture.h"
 
 #include <cstring>
@@ -37,7 +38,7 @@ TEST_F(PendingExports, DeviceAndWindowRequestsAnswerOfflineOrNotPlaying)
         int result;
         int expected;
     } cases[] = {
-        { "StartPreview", Tesra_Client_StartPreview(device, 0, 0, 1, 0), TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        { "StartPreview", Tesra_Client_StartPreview(device, 0, 0, 1, 0), 1 },
         { "StartPreview unknown", Tesra_Client_StartPreview(unknown, 0, 0, 1, 0), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST },
         { "SendPTZCommand", Tesra_Client_SendPTZCommand(3, 1, 0, 0), TESRA_CLIENT_ERROR_NOT_PLAYING },
         { "SendPTZCommand no slot", Tesra_Client_SendPTZCommand(999, 1, 0, 0), TESRA_CLIENT_ERROR_NO_WINDOW },
@@ -55,7 +56,7 @@ TEST_F(PendingExports, DeviceAndWindowRequestsAnswerOfflineOrNotPlaying)
         { "QueryDeviceLogInfo", Tesra_Client_QueryDeviceLogInfo("Cam", 0, 0, 0, 0, 0),
             TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
         { "DevGetConfig position", Tesra_Client_DevGetConfig(5, 1, buffer, 64), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST },
-        { "DeviceLoginOrLogout", Tesra_Client_DeviceLoginOrLogout(device, true), TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        { "DeviceLoginOrLogout", Tesra_Client_DeviceLoginOrLogout(device, true), 1 },
         { "RebootDevice", Tesra_Client_RebootDevice(device), TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
         { "ClearDevLog", Tesra_Client_ClearDevLog("Cam"), TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
         { "QueryDeviceRecord", Tesra_Client_QueryDeviceRecord(device, 0, 0, 100, 0, 0, 0),

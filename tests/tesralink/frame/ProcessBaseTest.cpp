@@ -1,3 +1,4 @@
+#include "adapters/SocketFactory.h"
 #include "modules/CLogicMdl.h"
 #include "modules/CProcessBase.h"
 #include "util/CMyThread.h"
@@ -198,6 +199,12 @@ TEST(LogicMdl, DestinationsFollowTheIdRanges)
 // A router whose threads are stopped: the test routes on its own thread.
 struct StoppedRouter
 {
+    // The login module registers with the maker's adapter, which a router
+    // of its own creates: it goes after the router.
+    struct AdapterRelease
+    {
+        ~AdapterRelease() { releaseSocketInterface(0, 0); }
+    } adapterRelease;
     CLogicMdl router;
     StoppedRouter()
     {

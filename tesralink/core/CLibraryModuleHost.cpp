@@ -1,0 +1,49 @@
+#include "CLibraryModuleHost.h"
+
+#include "CDataCenter.h"
+#include "CMessageCenter.h"
+
+int CLibraryModuleHost::GetClientType()
+{
+    const auto data = CDataCenter::Peek();
+    return data ? data->GetClientType() : 0;
+}
+
+int CLibraryModuleHost::GetDeviceLoginState(int deviceId)
+{
+    const auto data = CDataCenter::Peek();
+    return data ? data->GetDeviceLoginState(deviceId) : 0;
+}
+
+void CLibraryModuleHost::SetDeviceLoginState(int deviceId, int state)
+{
+    if (const auto data = CDataCenter::Peek())
+        data->SetDeviceLoginState(deviceId, state);
+}
+
+void CLibraryModuleHost::ResetOpenChannels(int deviceId)
+{
+    if (const auto data = CDataCenter::Peek())
+        data->ResetOpenChannels(deviceId, 0, 0);
+}
+
+void CLibraryModuleHost::EndRemovalHandshake(int result)
+{
+    if (const auto data = CDataCenter::Peek()) {
+        data->SetRemovalResult(result);
+        data->RemovalSemaphore().release();
+    }
+}
+
+bool CLibraryModuleHost::IsSkedraDevice(int deviceId)
+{
+    const auto data = CDataCenter::Peek();
+    return data && data->IsSkedraDevice(deviceId);
+}
+
+void CLibraryModuleHost::NotifyUser(
+    int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6)
+{
+    if (const auto center = CMessageCenter::Peek())
+        center->NotifyUser(type, subType, v1, v2, v3, v4, v5, v6);
+}

@@ -1,0 +1,21 @@
+// The module threads' view of the library: the data centre's connection
+// states, open channels, removal handshake, client type and schedule, and the
+// message centre's event callback. Installed by the dispatcher; it reaches
+// only singletons that exist and creates none, so a worker that outlives the
+// library's shut-down finds nothing instead of making it again.
+#pragma once
+
+#include "modules/IModuleHost.h"
+
+class CLibraryModuleHost : public IModuleHost
+{
+public:
+    int GetClientType() override;
+    int GetDeviceLoginState(int deviceId) override;
+    void SetDeviceLoginState(int deviceId, int state) override;
+    void ResetOpenChannels(int deviceId) override;
+    void EndRemovalHandshake(int result) override;
+    bool IsSkedraDevice(int deviceId) override;
+    void NotifyUser(
+        int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6) override;
+};

@@ -1,0 +1,42 @@
+// What the module threads need of the library above them: the connection
+// states and open channels of the data centre, the removal handshake, the
+// client type, the schedule's devices and the host's event callback. The
+// dispatcher installs its host when the library starts; until then (and in
+// tests that build a router on its own) a default host answers: no states
+// kept, client type 0, no events.
+//
+// Calls come from the module threads, their workers and the device
+// libraries' threads; an implementation raises events with no lock held.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class IModuleHost
+{
+public:
+    virtual ~IModuleHost() = default;
+
+    // 0 the main program, 1 the schedule program.
+    virtual int GetClientType() = 0;
+    // 0 not logged in, 1 log-in under way or failed, 2 logged in, 3 lost and
+    // queued, 4 logged out on request.
+    virtual int GetDeviceLoginState(int deviceId) = 0;
+    virtual void SetDeviceLoginState(int deviceId, int state) = 0;
+    // Marks every open live channel of the device as closed.
+    virtual void ResetOpenChannels(int deviceId) = 0;
+    // The log-out of a device removal is over: stores the result and wakes
+    // the removing caller.
+    virtual void EndRemovalHandshake(int result) = 0;
+    // Whether the schedule program records the device.
+    virtual bool IsSkedraDevice(int deviceId) = 0;
+    // Raises a host event on the calling thread.
+    virtual void NotifyUser(
+        int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6)
+        = 0;
+
+    // The installed host; never null.
+    static std::shared_ptr<IModuleHost> Current();
+    // Null puts the default host back.
+    static void Install(std::shared_ptr<IModuleHost> host);
+};

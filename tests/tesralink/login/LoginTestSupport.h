@@ -1,0 +1,40 @@
+// Helpers of the log-in road's tests: waiting for a state the library raises
+// no event for, and finding the dispatcher's thread.
+#pragma once
+
+#include "CTestHost.h"
+#include "core/CMessageCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+// Polls for a state another thread reaches.
+inline bool Eventually(
+    const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The thread the dispatcher raises its events on: a PTZ result it is handed
+// comes back as event (3, 18).
+inline std::thread::id DispatcherThread(const CEventRecorder &events)
+{
+    LogicMsg probe;
+    probe.Id() = 30;
+    probe.Kind() = LOGIC_MSG_NOTIFY;
+    probe.DeviceId() = -77;
+    CMessageCenter::Instance()->PushIncoming(probe);
+    TestEvent found;
+    EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 18 && e.v[0] == -77; },
+        std::chrono::milliseconds(5000), &found));
+    return found.thread;
+}

@@ -1,0 +1,176 @@
+// The live-view handle as the exports drive it: what it posts to the modules,
+// how it fills and resets the window slots, and the events its answers and
+// notifications raise. Until live sessions exist, every opening fails.
+#include "CExportsFixture.h"
+#include "LoginTestSupport.h"
+#include "core/CMessageCenter.h"
+#include "core/CMonitorHandle.h"
+#include "modules/CLogicMdl.h"
+
+#include <cstring>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct MonitorHandle : CExportsFixture
+{
+    int device = 0;
+
+    void SetUp() override
+    {
+        CExportsFixture::SetUp();
+        LogIn("admin", "quast");
+        device = Tesra_Client_AddDeviceByIP("127.0.0.2", 34567, "admin", "", 0, "Cam", 0, 0, 2, 1);
+        ASSERT_GT(device, 0);
+        events.Clear();
+    }
+
+    static CPlayWndInfo *Slot(int window) { return CMessageCenter::Instance()->GetWndInfo(window); }
+    static void MarkPlaying(int window, int deviceId, int channel, int session = 0)
+    {
+        CPlayWndInfo *slot = Slot(window);
+        slot->SetDeviceID(deviceId);
+        slot->SetChannel(channel);
+        slot->SetOpenRequest(1);
+        slot->SetSessionID(session);
+        slot->SetPlayState(CPlayWndInfo::STATE_PLAYING);
+        slot->SetPlayKind(CPlayWndInfo::KIND_LIVE);
+    }
+    // A module whose queue the test reads instead of its thread.
+    static CProcessBase *HeldModule(int number)
+    {
+        CProcessBase *module = CMessageCenter::Instance()->GetLogicMdl()->Module(number);
+        module->StopThread(-1);
+        return module;
+    }
+    // The (type, subType) pairs of the events so far.
+    std::vector<std::pair<int, int>> Seen() const
+    {
+        std::vector<std::pair<int, int>> kinds;
+        for (const TestEvent &e : events.Events())
+            kinds.emplace_back(e.type, e.subType);
+        return kinds;
+    }
+};
+
+using Kinds = std::vector<std::pair<int, int>>;
+
+} // namespace
+
+TEST_F(MonitorHandle, StartPreviewClosesAPlayingWindowFirstUnlessKept)
+{
+    // keep 0: the close (2, 1), (3, 1), then the failed opening (2, 0), (3, 1).
+    MarkPlaying(4, device, 0);
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 4, 1, 1, 0), 1);
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.v[5] == -1; }, 5s));
+    EXPECT_EQ(Seen(), (Kinds { { 2, 1 }, { 3, 1 }, { 2, 0 }, { 3, 1 } }));
+    const std::vector<TestEvent> closeFirst = events.Events();
+    EXPECT_EQ(closeFirst[0].v[1], 0); // the channel it played
+    EXPECT_EQ(closeFirst[2].v[1], 1); // the channel asked for
+    EXPECT_EQ(closeFirst[2].v[2], 1); // its stream
+    EXPECT_EQ(closeFirst[2].v[5], -1);
+    EXPECT_EQ(closeFirst[3].v[2], 4);
+    // A failed opening leaves nothing marked.
+    int kind = -1;
+    EXPECT_EQ(Tesra_Client_GetPlayStatus(4, &kind), TESRA_CLIENT_ERROR_NOT_PLAYING);
+
+    // keep 1: no close.
+    events.Clear();
+    MarkPlaying(4, device, 0);
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 4, 1, 1, 1), 1);
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.v[5] == -1; }, 5s));
+    EXPECT_EQ(Seen(), (Kinds { { 2, 0 }, { 3, 1 } }));
+}
+
+TEST_F(MonitorHandle, OpeningsThatCannotBeAskedForSaySo)
+{
+    EXPECT_EQ(Tesra_Client_StartPreview(device + 50, 4, 0, 1, 0), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST);
+    EXPECT_EQ(Tesra_Client_StartPreview(device, 700, 0, 1, 0), TESRA_CLIENT_ERROR_NO_WINDOW);
+    EXPECT_EQ(Tesra_Client_DeviceLoginOrLogout(device + 50, true), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST);
+    EXPECT_FALSE(Tesra_Client_IsWindowPlaying(4));
+}
+
+TEST_F(MonitorHandle, CloseAnswersRaiseEventsByWindowRange)
+{
+    EXPECT_EQ(Tesra_Client_CreatePlayWindow(330, 0, 0), 0);
+    EXPECT_EQ(Tesra_Client_CreatePlayWindow(400, 0, 0), 0);
+    struct Case
+    {
+        int window;
+        Kinds kinds;
+    } cases[] = { { 330, {} }, { 400, { { 3, 1 } } }, { 10, { { 2, 1 }, { 3, 1 } } } };
+    const auto handle = CMonitorHandle::Instance();
+    for (const Case &c : cases) {
+        events.Clear();
+        MarkPlaying(c.window, device, 2, 9);
+        LogicMsg request;
+        request.Id() = 152;
+        request.DeviceId() = device;
+        request.At(16) = 2;
+        request.At(20) = c.window;
+        request.At(52) = 9;
+        LogicMsg answer = request;
+        answer.Kind() = LOGIC_MSG_ANSWER;
+        answer.Result() = 0;
+        handle->OnAnswer(answer, request);
+        EXPECT_EQ(Seen(), c.kinds) << c.window;
+        EXPECT_EQ(Slot(c.window)->GetPlayKind(), CPlayWndInfo::KIND_NONE) << c.window;
+        for (const TestEvent &e : events.Events())
+            EXPECT_EQ(e.v[2], c.window);
+    }
+}
+
+TEST_F(MonitorHandle, StopPreviewAsksOnlyWhenAWindowShowsTheChannel)
+{
+    CProcessBase *monitor = HeldModule(MODULE_MONITOR);
+    EXPECT_EQ(Tesra_Client_StopPreview(device, 3), 1);
+    MarkPlaying(6, device, 3, 21);
+    MarkPlaying(9, device, 3, 22);
+    EXPECT_EQ(Tesra_Client_StopPreview(device, 3), 1);
+    ASSERT_TRUE(Eventually([&] { return monitor->QueuedCount() >= 1; }));
+    EXPECT_FALSE(Eventually([&] { return monitor->QueuedCount() > 1; }, 200ms));
+    LogicQueueMsg close;
+    ASSERT_EQ(monitor->TakeQueued(&close), 0);
+    EXPECT_EQ(close.msg.Id(), 153);
+    EXPECT_EQ(close.msg.DeviceId(), device);
+    EXPECT_EQ(close.msg.At(16), 3);
+    EXPECT_EQ(close.msg.At(52), 22); // the last window's session
+}
+
+TEST_F(MonitorHandle, PtzCommandsBecomeTheirRequests)
+{
+    CProcessBase *configure = HeldModule(MODULE_CONFIGURE);
+    MarkPlaying(2, device, 5);
+    struct Case
+    {
+        int command;
+        int value;
+        int extra;
+        int id;
+        std::vector<std::pair<int, int>> fields; // offset, value
+    } cases[] = {
+        { 3, 6, 1, 260, { { 20, 3 }, { 24, 6 }, { 52, 1 } } },
+        { 11, 4, 0, 261, { { 20, 11 }, { 24, 4 } } },
+        { 18, 0, 7, 254, { { 48, 7 } } },
+        { 26, 0, 1 + 2 * 256 + 3 * 65536, 257, { { 24, 1 }, { 28, 2 }, { 48, 3 } } },
+        { 27, 0, 0xFF + (-2 * 65536), 258, { { 24, 0xFF }, { 28, 0 }, { 48, -2 } } },
+        { 29, 0, 12, 262, { { 24, 12 } } },
+        { 30, 0, 0x1234, 259, { { 24, 0x34 } } },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Tesra_Client_SendPTZCommand(2, c.command, c.value, c.extra), 1);
+        ASSERT_TRUE(Eventually([&] { return configure->QueuedCount() == 1; })) << c.command;
+        LogicQueueMsg request;
+        ASSERT_EQ(configure->TakeQueued(&request), 0);
+        EXPECT_EQ(request.msg.Id(), c.id) << c.command;
+        EXPECT_EQ(request.msg.DeviceId(), device);
+        EXPECT_EQ(request.msg.At(16), 5);
+        for (auto [offset, value] : c.fields)
+            EXPECT_EQ(request.msg.At(offset), value) << c.command << " +" << offset;
+    }
+    // No request for command 15; a window that plays nothing refuses.
+    EXPECT_EQ(Tesra_Client_SendPTZCommand(2, 15, 0, 0), 1);
+    EXPECT_EQ(Tesra_Client_SendPTZCommand(3, 1, 0, 0), TESRA_CLIENT_ERROR_NOT_PLAYING);
+    EXPECT_FALSE(Eventually([&] { return configure->QueuedCount() > 0; }, 200ms));
+}
