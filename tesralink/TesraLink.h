@@ -408,6 +408,24 @@ typedef struct Tesra_AlarmSettingsInfo {
     int32_t Unused; /* 3352 */
 } Tesra_AlarmSettingsInfo;
 
+/* A caller's frame of AddPrivateHead and AddPrivateHead1, 52 bytes (the data
+ * pointer at 4 is 8 bytes wide here, so every later field keeps its offset). */
+typedef struct PrivateFrameInfo {
+    int32_t Reserved0;         /* 0 */
+    const unsigned char *Data; /* 4 */
+    int32_t Year;              /* 12 */
+    int32_t Month;             /* 16 */
+    int32_t Day;               /* 20 */
+    int32_t Hour;              /* 24 */
+    int32_t Minute;            /* 28 */
+    int32_t Second;            /* 32 */
+    int32_t Reserved36;
+    int32_t Reserved40;
+    int32_t FrameRate;         /* 44 */
+    uint16_t Width;            /* 48 */
+    uint16_t Height;           /* 50 */
+} PrivateFrameInfo;
+
 #pragma pack(pop)
 
 #ifdef __cplusplus
@@ -427,6 +445,10 @@ TESRA_STATIC_ASSERT(sizeof(Tesra_DeviceInfo) == 700, "Tesra_DeviceInfo size");
 TESRA_STATIC_ASSERT(offsetof(Tesra_DeviceInfo, Port) == 364, "Tesra_DeviceInfo::Port");
 TESRA_STATIC_ASSERT(offsetof(Tesra_DeviceInfo, LoginHandle) == 392, "Tesra_DeviceInfo::LoginHandle");
 TESRA_STATIC_ASSERT(offsetof(Tesra_DeviceInfo, StatusBlock) == 432, "Tesra_DeviceInfo::StatusBlock");
+TESRA_STATIC_ASSERT(sizeof(void *) != 8 || sizeof(PrivateFrameInfo) == 52, "PrivateFrameInfo is 52 bytes");
+TESRA_STATIC_ASSERT(sizeof(void *) != 8 || offsetof(PrivateFrameInfo, Year) == 12, "PrivateFrameInfo::Year");
+TESRA_STATIC_ASSERT(offsetof(PrivateFrameInfo, FrameRate) == 44 || sizeof(void *) != 8, "PrivateFrameInfo::FrameRate");
+TESRA_STATIC_ASSERT(offsetof(PrivateFrameInfo, Width) == 48 || sizeof(void *) != 8, "PrivateFrameInfo::Width");
 TESRA_STATIC_ASSERT(offsetof(Tesra_DeviceInfo, RefCount) == 692, "Tesra_DeviceInfo::RefCount");
 TESRA_STATIC_ASSERT(sizeof(Tesra_LanDeviceInfo) == 556, "Tesra_LanDeviceInfo size");
 TESRA_STATIC_ASSERT(offsetof(Tesra_LanDeviceInfo, TcpPort) == 208, "Tesra_LanDeviceInfo::TcpPort");
@@ -847,6 +869,16 @@ TESRA_API int Tesra_Client_StopDownloadRecordFile(int handle);
 TESRA_API int Tesra_Client_StopDownloadRecordByTime(int handle);
 /* Converts a recorded stream file to AVI; event (3, 26) at its end. */
 TESRA_API int Tesra_Client_ChangedRecordFormatFromH264ToAVI(const char *source, const char *target, int flag);
+
+/* The maker's private frame heads. kind 0 key frame (16-byte head), 1 other
+ * video frame, 2 audio frame (8 bytes each); any other kind writes no head.
+ * The head, then `length` bytes at frame->Data. Widths and heights up to 8191
+ * keep their high bits where the AVI writer reads them.
+ * AddPrivateHead: into the C stream (a FILE *); -2 when it is null, else 1.
+ * AddPrivateHead1: into `buffer`, which must hold 16 + length bytes; -2 when
+ * it is null, else 1. */
+TESRA_API int AddPrivateHead(const PrivateFrameInfo *frame, int kind, int length, void *stream);
+TESRA_API int AddPrivateHead1(const PrivateFrameInfo *frame, unsigned char *buffer, int kind, int length);
 
 #ifdef __cplusplus
 }

@@ -1,9 +1,12 @@
 #include "CDecodeSoftChannel.h"
 
 #include "CGuiThread.h"
+#include "CAviWriter.h"
 #include "COpenGLThread.h"
 #include "IDecodeHost.h"
 #include "util/CCallbackScope.h"
+#include "util/CLibSettings.h"
+#include "util/TextHelpers.h"
 
 #include "DhPlay.h"
 #include "PlayCtrl.h"
@@ -11,6 +14,9 @@
 #include "Trobble.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QMutexLocker>
@@ -83,6 +89,47 @@ constexpr int kMakerStreamBuffer = 2048000;
 constexpr int kPlayCtrlStreamBuffer = 4096000;
 constexpr int kDhPlayStreamBuffer = 0x5000000;
 constexpr int kRecordPiece = 65536;
+constexpr int kPendingSize = 1048576;
+constexpr int kRecordKinds = 3;
+
+// The folder part of a record path (before its last "/") made with one
+// directory creation when missing; false when it cannot be had.
+bool MakeRecordFolder(const char *path)
+{
+    const char *slash = std::strrchr(path, '/');
+    if (!slash || slash == path)
+        return true;
+    const QString folder = QString::fromUtf8(path, int(slash - path));
+    if (QFileInfo(folder).isDir())
+        return true;
+    return QDir().mkdir(folder);
+}
+
+// A "." after the first character, and "avi" somewhere after the first ".".
+bool IsAviPath(const char *path)
+{
+    if (!path || !path[0])
+        return false;
+    const char *dot = std::strchr(path + 1, '.');
+    return dot && std::strstr(dot + 1, "avi") != nullptr;
+}
+
+bool IsH264Path(const char *path)
+{
+    return path && std::strstr(path, ".h264") != nullptr;
+}
+
+void CopyPath(char *to, const char *from)
+{
+    const size_t length = std::min(std::strlen(from), size_t(CDecodeChannel::kPathSize - 1));
+    std::memmove(to, from, length);
+    to[length] = 0;
+}
+
+QString RecordTime()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss:zzz"));
+}
 constexpr int kDisplayBufferFrames = 8;
 constexpr int kMaxGroups = 4; // four groups of 64 live windows
 // Room for a 4096 x 2160 picture of 4 bytes per pixel.
@@ -136,6 +183,13 @@ CDecodeSoftChannel::~CDecodeSoftChannel()
 {
     UnhookPlayers();
     CloseFrameSplitter();
+    {
+        QMutexLocker lock(&m_recordMutex);
+        for (int kind = 0; kind < kRecordKinds; ++kind)
+            CloseKindLocked(kind);
+    }
+    if (m_dataFile)
+        std::fclose(m_dataFile);
     m_rgb.clear();
     ReleaseRenderThread();
 }
@@ -459,16 +513,201 @@ bool CDecodeSoftChannel::InputData(int, const unsigned char *data, int length, i
     default:
         break;
     }
-    WriteRecordData(data, length);
+    if (data && length > 0) {
+        for (int kind = 0; kind < kRecordKinds; ++kind)
+            WriteRecordData(data, length, kind);
+    }
     return ok;
 }
 
-bool CDecodeSoftChannel::FeedRecordSplitter(const unsigned char *, int)
+bool CDecodeSoftChannel::FeedRecordSplitter(const unsigned char *data, int length)
 {
-    return false;
+    // The splitter mutex keeps the splitter alive while the stream thread
+    // drains it; the record mutex is taken inside it, never the other way.
+    std::lock_guard<std::mutex> splitterLock(m_splitterMutex);
+    bool handled = false;
+    if (m_splitter && (m_encodeType == TROBBLE_ENCODE_UNKNOWN || m_encodeType == TROBBLE_ENCODE_H264)) {
+        Trobble_InputData(m_splitter, data, length);
+        while (const TROBBLE_FRAME_INFO *frame = Trobble_GetNextFrame(m_splitter)) {
+            if (frame->nLength == 0)
+                continue;
+            if (frame->nContinuous == 0) {
+                m_keyFrameSeen = false;
+                continue;
+            }
+            if (frame->nType == TROBBLE_FRAME_VIDEO) {
+                m_encodeType = frame->nEncodeType;
+                if (frame->nSubType == TROBBLE_VIDEO_KEY)
+                    m_keyFrameSeen = true;
+            }
+            if (!m_keyFrameSeen) {
+                qDebug().noquote() << "m_bFindIFrame == false  " << RecordTime() << "m_frameinfo->nType" << frame->nType
+                                   << "m_frameinfo->nSubType" << frame->nSubType;
+                continue;
+            }
+            if (frame->nType < TROBBLE_FRAME_VIDEO || frame->nType > TROBBLE_FRAME_OTHER)
+                continue;
+            QMutexLocker lock(&m_recordMutex);
+            if (m_encodeType != TROBBLE_ENCODE_H264 || m_recordFormat != 0)
+                continue;
+            for (int kind = 0; kind < kRecordKinds; ++kind) {
+                if (CAviWriter *avi = RecordAvi(kind)) {
+                    if (CAviWriter::WriteFrame(avi, frame->pData, frame->nLength, frame) == 0)
+                        m_recordWritten[kind] = true;
+                }
+            }
+            handled = true;
+        }
+    }
+    // Records into plain stream files take the bytes as they come; AVI
+    // records only ever get whole frames through their writer.
+    if (m_encodeType == TROBBLE_ENCODE_H265) {
+        for (int kind = 0; kind < kRecordKinds; ++kind) {
+            char path[kPathSize] = {};
+            {
+                QMutexLocker lock(&m_recordMutex);
+                if (!RecordFile(kind))
+                    continue;
+                CopyPath(path, RecordPath(kind));
+            }
+            SwitchRecordToH265(path, kind);
+            WriteRecordData(data, length, kind);
+        }
+        return true;
+    }
+    if (m_encodeType == TROBBLE_ENCODE_H264) {
+        WriteRawRecords(data, length);
+        return true;
+    }
+    return handled;
 }
 
-void CDecodeSoftChannel::WriteRecordData(const unsigned char *, int) { }
+void CDecodeSoftChannel::WriteRawRecords(const unsigned char *data, int length)
+{
+    for (int kind = 0; kind < kRecordKinds; ++kind)
+        WriteRecordData(data, length, kind);
+}
+
+void CDecodeSoftChannel::WriteRecordData(const unsigned char *data, int length, int kind)
+{
+    if (!data || length <= 0 || kind < 0 || kind >= kRecordKinds)
+        return;
+    QMutexLocker lock(&m_recordMutex);
+    std::FILE *file = RecordFile(kind);
+    if (!file || RecordAvi(kind))
+        return;
+    if (kind != 0) {
+        std::fwrite(data, 1, size_t(length), file);
+        m_recordWritten[kind] = true;
+        return;
+    }
+    if (!m_pending)
+        m_pending.reset(new unsigned char[kPendingSize]);
+    if (m_pendingFill > 0)
+        std::fwrite(m_pending.get(), 1, size_t(m_pendingFill), file);
+    m_pendingFill = 0;
+    // A block beyond the pending size goes out at once but for its last part.
+    int at = 0;
+    if (length > kPendingSize) {
+        at = length - kPendingSize;
+        std::fwrite(data, 1, size_t(at), file);
+    }
+    std::memcpy(m_pending.get(), data + at, size_t(length - at));
+    m_pendingFill = length - at;
+    m_recordWritten[0] = true;
+}
+
+std::FILE *&CDecodeSoftChannel::RecordFile(int kind)
+{
+    return kind == 0 ? m_recordFile : m_extraRecords[kind - 1].file;
+}
+
+char *CDecodeSoftChannel::RecordPath(int kind)
+{
+    return kind == 0 ? m_recordPath : m_extraRecords[kind - 1].path;
+}
+
+CAviWriter *&CDecodeSoftChannel::RecordAvi(int kind)
+{
+    return kind == 0 ? m_recordAvi : m_extraRecords[kind - 1].avi;
+}
+
+bool CDecodeSoftChannel::CloseKindLocked(int kind)
+{
+    std::FILE *&file = RecordFile(kind);
+    CAviWriter *&avi = RecordAvi(kind);
+    const bool wasOpen = file || avi;
+    if (file) {
+        // The manual record's last block belongs to this file, not the next one.
+        if (kind == 0 && m_pendingFill > 0 && !avi)
+            std::fwrite(m_pending.get(), 1, size_t(m_pendingFill), file);
+        std::fflush(file);
+        std::fclose(file);
+        file = nullptr;
+    }
+    if (kind == 0)
+        m_pendingFill = 0;
+    if (avi) {
+        CAviWriter::Close(avi);
+        avi = nullptr;
+    }
+    return wasOpen;
+}
+
+bool CDecodeSoftChannel::SwitchRecordToH265(const char *path, int kind)
+{
+    const size_t length = std::strlen(path);
+    int cut = 0;
+    if (IsAviPath(path))
+        cut = 3;
+    else if (IsH264Path(path))
+        cut = 4;
+    if (cut == 0 || length < size_t(cut))
+        return false;
+    // The first file goes only when nothing of the stream reached it: a
+    // stream that changes its encoding keeps what was recorded before.
+    bool written = false;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        written = m_recordWritten[kind];
+    }
+    CloseRecordKind(path, kind, !written);
+    std::string next(path, length - size_t(cut));
+    next += "h265";
+    return OpenRecordKind(next.c_str(), kind);
+}
+
+bool CDecodeSoftChannel::CloseRecordKind(const char *path, int kind, bool remove)
+{
+    if (kind < 0 || kind >= kRecordKinds)
+        return false;
+    QMutexLocker lock(&m_recordMutex);
+    CloseKindLocked(kind);
+    RecordPath(kind)[0] = 0;
+    m_recordWritten[kind] = false;
+    if (remove && path)
+        std::remove(path);
+    return true;
+}
+
+bool CDecodeSoftChannel::OpenRecordKind(const char *path, int kind)
+{
+    if (kind < 0 || kind >= kRecordKinds || !path)
+        return false;
+    QMutexLocker lock(&m_recordMutex);
+    if (!MakeRecordFolder(path))
+        return false;
+    if (RecordFile(kind) || RecordAvi(kind)) {
+        CloseKindLocked(kind);
+        RecordPath(kind)[0] = 0;
+        return false;
+    }
+    RecordFile(kind) = std::fopen(path, "ab+");
+    if (RecordFile(kind))
+        CopyPath(RecordPath(kind), path);
+    m_recordWritten[kind] = false;
+    return RecordFile(kind) != nullptr;
+}
 
 // ---------------------------------------------------------------- controls
 
@@ -680,14 +919,54 @@ bool CDecodeSoftChannel::QueryInfo(int, int kind, char *buffer, int size, int *l
 
 // ---------------------------------------------------------------- recording
 
-bool CDecodeSoftChannel::StartDataRecord(int, const char *, int)
+bool CDecodeSoftChannel::StartDataRecord(int streamHandle, const char *path, int value)
 {
-    return false;
+    const int family = m_playerType;
+    if (!path || (!m_opened && family != 7) || (family == 7 && streamHandle <= 0))
+        return false;
+    switch (family) {
+    case 0:
+    case 1:
+    case 8:
+    case 9:
+    case 10:
+        return PLIMSOR_StartDataRecord(m_port, path, value) != 0;
+    case 3:
+        // The player takes the local 8-bit code page, which is UTF-8 here.
+        return DHPLAY_StartDataRecord(m_port, path, value) != 0;
+    case 5: {
+        QMutexLocker lock(&m_recordMutex);
+        if (!m_dataFile)
+            m_dataFile = std::fopen(path, "ab+");
+        return m_dataFile != nullptr;
+    }
+    default:
+        return false;
+    }
 }
 
 bool CDecodeSoftChannel::StopDataRecord(int)
 {
-    return false;
+    switch (m_playerType.load()) {
+    case 0:
+    case 1:
+    case 8:
+    case 9:
+    case 10:
+        return PLIMSOR_StopDataRecord(m_port) != 0;
+    case 3:
+        return DHPLAY_StopDataRecord(m_port) != 0;
+    case 5: {
+        QMutexLocker lock(&m_recordMutex);
+        if (!m_dataFile)
+            return false;
+        std::fclose(m_dataFile);
+        m_dataFile = nullptr;
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 bool CDecodeSoftChannel::SetPlayerType(int family)
@@ -696,53 +975,108 @@ bool CDecodeSoftChannel::SetPlayerType(int family)
     return true;
 }
 
-bool CDecodeSoftChannel::StartRecord(int, const char *)
+bool CDecodeSoftChannel::StartRecordKind(int kind, const char *path)
 {
-    return false;
+    if (!path || !path[0])
+        return false;
+    if (std::strlen(path) >= size_t(kPathSize))
+        return false;
+    // Motion and alarm starts make the folder before taking the mutex.
+    if (kind != 0 && !MakeRecordFolder(path))
+        return false;
+    QMutexLocker lock(&m_recordMutex);
+    if (kind == 0 && !MakeRecordFolder(path))
+        return false;
+    m_recordFormat = CLibSettings::RecordFormat();
+    std::FILE *&file = RecordFile(kind);
+    if (file || RecordAvi(kind)) {
+        // A start on a running record ends it; the next start opens anew.
+        CloseKindLocked(kind);
+        RecordPath(kind)[0] = 0;
+        return false;
+    }
+    if (kind == 0)
+        m_recordIsAvi = false;
+    file = std::fopen(path, "ab+");
+    m_recordWritten[kind] = false;
+    if (kind == 0) {
+        qDebug().noquote() << "fopen  " << path << "  " << RecordTime();
+        m_recordIsAvi = IsAviPath(path);
+        m_pendingFill = 0;
+    }
+    if (file && IsAviPath(path)) {
+        // Without its writer an AVI record would take raw stream bytes.
+        RecordAvi(kind) = CAviWriter::Open(path);
+        if (!RecordAvi(kind)) {
+            std::fclose(file);
+            file = nullptr;
+        }
+    }
+    if (file)
+        CopyPath(RecordPath(kind), path);
+    return file != nullptr;
+}
+
+bool CDecodeSoftChannel::StopRecordKind(int kind, int *isH265)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_splitterMutex);
+        if (isH265)
+            *isH265 = m_encodeType == TROBBLE_ENCODE_H265 ? 1 : 0;
+    }
+    QMutexLocker lock(&m_recordMutex);
+    return CloseKindLocked(kind);
+}
+
+bool CDecodeSoftChannel::IsRecordingKind(int kind)
+{
+    QMutexLocker lock(&m_recordMutex);
+    return RecordFile(kind) != nullptr;
+}
+
+bool CDecodeSoftChannel::StartRecord(int, const char *path)
+{
+    return StartRecordKind(0, path);
 }
 
 bool CDecodeSoftChannel::StopRecord(int, int *isH265)
 {
-    if (isH265) {
-        std::lock_guard<std::mutex> lock(m_splitterMutex);
-        *isH265 = m_encodeType == TROBBLE_ENCODE_H265 ? 1 : 0;
-    }
-    return false;
+    return StopRecordKind(0, isH265);
 }
 
 bool CDecodeSoftChannel::IsRecording()
 {
-    return false;
+    return IsRecordingKind(0);
 }
 
-bool CDecodeSoftChannel::StartMotionRecord(int, const char *)
+bool CDecodeSoftChannel::StartMotionRecord(int, const char *path)
 {
-    return false;
+    return StartRecordKind(1, path);
 }
 
-bool CDecodeSoftChannel::StopMotionRecord(int reserved, int *isH265)
+bool CDecodeSoftChannel::StopMotionRecord(int, int *isH265)
 {
-    return StopRecord(reserved, isH265);
+    return StopRecordKind(1, isH265);
 }
 
 bool CDecodeSoftChannel::IsMotionRecording()
 {
-    return false;
+    return IsRecordingKind(1);
 }
 
-bool CDecodeSoftChannel::StartAlarmRecord(int, const char *)
+bool CDecodeSoftChannel::StartAlarmRecord(int, const char *path)
 {
-    return false;
+    return StartRecordKind(2, path);
 }
 
-bool CDecodeSoftChannel::StopAlarmRecord(int reserved, int *isH265)
+bool CDecodeSoftChannel::StopAlarmRecord(int, int *isH265)
 {
-    return StopRecord(reserved, isH265);
+    return StopRecordKind(2, isH265);
 }
 
 bool CDecodeSoftChannel::IsAlarmRecording()
 {
-    return false;
+    return IsRecordingKind(2);
 }
 
 // ---------------------------------------------------------------- sound, pictures, settings
@@ -902,6 +1236,7 @@ bool CDecodeSoftChannel::OpenFrameSplitter()
     // A splitter left open by a caller goes first.
     Trobble_Destroy(m_splitter);
     m_encodeType = TROBBLE_ENCODE_UNKNOWN;
+    m_keyFrameSeen = false;
     m_splitter = Trobble_Create(nullptr);
     return true;
 }
@@ -912,6 +1247,7 @@ bool CDecodeSoftChannel::CloseFrameSplitter()
     Trobble_Destroy(m_splitter);
     m_splitter = nullptr;
     m_encodeType = TROBBLE_ENCODE_UNKNOWN;
+    m_keyFrameSeen = false;
     return true;
 }
 

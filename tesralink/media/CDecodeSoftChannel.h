@@ -129,9 +129,25 @@ private:
     // GUI thread: follows the window's widget with sig_setVRFishType.
     void BindWidget();
     void ClearStatistics();
-    // Local recording of the passing stream; nothing records yet.
+    // Local recording of the passing stream (record kinds 0 manual, 1 motion,
+    // 2 alarm). Called on the stream thread.
     bool FeedRecordSplitter(const unsigned char *data, int length);
-    void WriteRecordData(const unsigned char *data, int length);
+    // The block goes byte for byte to the kind's file; never to an AVI record.
+    void WriteRecordData(const unsigned char *data, int length, int kind);
+    // Every open kind that does not record into an AVI file.
+    void WriteRawRecords(const unsigned char *data, int length);
+    bool SwitchRecordToH265(const char *path, int kind);
+    bool CloseRecordKind(const char *path, int kind, bool remove);
+    bool OpenRecordKind(const char *path, int kind);
+    bool StartRecordKind(int kind, const char *path);
+    bool StopRecordKind(int kind, int *isH265);
+    bool IsRecordingKind(int kind);
+    // Under the record mutex: closes the kind's file (the manual record's
+    // pending block goes into it first) and its AVI writer; whether either was open.
+    bool CloseKindLocked(int kind);
+    std::FILE *&RecordFile(int kind);
+    char *RecordPath(int kind);
+    CAviWriter *&RecordAvi(int kind);
     // Stops the port and removes the callbacks that point at this channel.
     void UnhookPlayers();
 
@@ -140,6 +156,22 @@ private:
     std::mutex m_splitterMutex;
     void *m_splitter = nullptr;
     int m_encodeType = -1;
+    bool m_keyFrameSeen = false; // the stream's first key frame has passed
+
+    // Motion (1) and alarm (2) records; the manual one lives in the base.
+    struct RecordSlot
+    {
+        std::FILE *file = nullptr;
+        char path[kPathSize] = {};
+        CAviWriter *avi = nullptr;
+    };
+    RecordSlot m_extraRecords[2];
+    // Bytes or frames of the stream that reached each kind's current file.
+    bool m_recordWritten[3] = { false, false, false };
+    // The manual record's pending block: it lags one block behind the stream.
+    std::unique_ptr<unsigned char[]> m_pending;
+    int m_pendingFill = 0;
+    QMutex m_recordMutex;
 
     // Statistics of the current second: the input thread adds bytes, the
     // player's threads count frames and draw calls.

@@ -45,3 +45,24 @@ QString textBeforeColon(const QString &text)
     const int colon = text.indexOf(QLatin1Char(':'));
     return colon < 0 ? QString() : text.left(colon);
 }
+
+QString safeFileName(const QString &name)
+{
+    QString safe;
+    safe.reserve(name.size());
+    for (const QChar c : name) {
+        const bool bad = c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c);
+        safe.append(bad ? QChar('_') : c);
+    }
+    if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
+        return QStringLiteral("_");
+    return safe;
+}
+
+QString recordChannelFolder(const QString &root, const QString &sub, int channel, const QString &deviceName)
+{
+    QString folder = root + sub + QStringLiteral("/Ch%1_%2").arg(channel + 1).arg(safeFileName(deviceName));
+    while (folder.contains(QLatin1String("//")))
+        folder.replace(QLatin1String("//"), QLatin1String("/"));
+    return folder;
+}

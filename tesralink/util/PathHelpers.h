@@ -11,3 +11,12 @@ bool makeFolderChain(const char *path);
 // The text before the first ":", or the empty text when there is none
 // ("D:/Records/x.avi" gives "D").
 QString textBeforeColon(const QString &text);
+
+// A device's or operator's name as one safe folder or file name: path
+// separators, ":", the characters Windows refuses and control characters
+// become "_"; an empty name, "." and ".." become "_".
+QString safeFileName(const QString &name);
+
+// The record folder of a channel: root, then `sub` ("", "/Motion" or
+// "/Alarm"), then "/Ch<channel + 1>_<safe device name>", every "//" made "/".
+QString recordChannelFolder(const QString &root, const QString &sub, int channel, const QString &deviceName);

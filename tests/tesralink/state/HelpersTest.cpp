@@ -112,3 +112,27 @@ TEST(TextHelpers, FieldsAreCutOnCharacterBoundaries)
     const char full[4] = { 'w', 'x', 'y', 'z' };
     EXPECT_EQ(fieldBytes(full, sizeof(full)), "wxyz");
 }
+
+// A device name never climbs out of the record folder or makes sub-folders.
+TEST(PathHelpers, RecordChannelFolderUsesASafeDeviceName)
+{
+    struct Row
+    {
+        const char *name;
+        const char *folder;
+    };
+    const Row rows[] = {
+        { "Gate 1", "/rec/Motion/Ch3_Gate 1" },
+        { "../../etc", "/rec/Motion/Ch3_.._.._etc" },
+        { "a/b\\c:d", "/rec/Motion/Ch3_a_b_c_d" },
+        { "", "/rec/Motion/Ch3__" },
+        { "..", "/rec/Motion/Ch3__" },
+        { "x\ny*?", "/rec/Motion/Ch3_x_y__" },
+        { "Kamera Süd", "/rec/Motion/Ch3_Kamera Süd" },
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(
+            recordChannelFolder("/rec/", "/Motion", 2, QString::fromUtf8(row.name)), QString::fromUtf8(row.folder))
+            << row.name;
+    EXPECT_EQ(recordChannelFolder("D://r", "", 0, "n"), "D:/r/Ch1_n");
+}

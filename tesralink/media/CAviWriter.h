@@ -1,0 +1,77 @@
+// Writes the maker's private-head stream (H.264 video and G.711 A-law audio,
+// each frame with its private head) into an AVI file while a channel records.
+//
+// The file starts with a 2048-byte reserve; every frame goes straight to disk
+// as a chunk of the `movi` list; the index lives in a fixed table that spills
+// to "<path>.idx" every 30000 entries, and the real header goes into the
+// reserve only at Close. Audio is stored as 16-bit PCM.
+//
+// Traps: no lock of its own (the decode channel calls it under its record
+// mutex); Close frees the writer, so it is never used after Close; frames
+// before the first key frame are refused, yet video frames still count in the
+// header's frame total.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct TROBBLE_FRAME_INFO;
+
+class CAviWriter
+{
+public:
+    static constexpr int kHeaderReserve = 2048;
+    static constexpr int kIndexBlock = 30000; // entries kept in memory before a spill
+    static constexpr int kIndexEntrySize = 16;
+    static constexpr int kInfoBufferSize = 128;
+    static constexpr int kAudioSamples = 1024;
+
+    // Creates the writer and its file (truncating it); null when the memory or
+    // the file cannot be had.
+    static CAviWriter *Open(const char *path);
+    // One whole frame with its private head and the splitter's record of it.
+    // 0 written (or taken as an information frame), -1 refused.
+    static int WriteFrame(CAviWriter *writer, const unsigned char *data, int length, const TROBBLE_FRAME_INFO *info);
+    // Completes the file and frees the writer. -1 for a null writer, or when no
+    // key frame gave a frame rate: the file is then left without header or index.
+    static int Close(CAviWriter *writer);
+
+private:
+    struct IndexEntry
+    {
+        uint32_t id;
+        uint32_t flags;
+        uint32_t offset;
+        uint32_t length;
+    };
+
+    CAviWriter() = default;
+    void AppendChunkHead(const char id[4], uint32_t length);
+    void AddIndex(const char id[4], bool key, uint32_t length);
+    void SpillIndex();
+    int WriteAudio(const unsigned char *alaw, int count);
+    uint32_t BuildHeader(uint32_t fileLength, uint32_t indexLength);
+
+    std::FILE *m_file = nullptr;
+    int m_frameRate = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_audioSampleRate = 0;
+    int m_audioBits = 0;
+    bool m_started = false;
+    bool m_hasAudio = false;
+    uint32_t m_videoFrames = 0;
+    char m_indexPath[1024] = {};
+    int16_t m_audio[kAudioSamples] = {};
+    unsigned char m_header[kHeaderReserve] = {};
+    IndexEntry m_index[kIndexBlock] = {};
+    int m_entries = 0;
+    uint32_t m_chunkOffset = 4;
+    unsigned char m_info[kInfoBufferSize] = {};
+    int m_infoFill = 0;
+    unsigned char m_keyTime[4] = {};
+};
+
+// Expands `count` A-law bytes into 16-bit samples (ITU-T G.711 reference
+// table); *outLength becomes 2 * count. Returns 1.
+int alawToPcm16(const unsigned char *in, int16_t *out, int count, int *outLength);
