@@ -79,6 +79,20 @@ bool PlaysThroughMaker(Route route)
     return route == Route::Maker || route == Route::MakerNoInput || route == Route::MakerFiles;
 }
 
+// The players that can hold a stream or file of a port.
+enum Held : unsigned { HeldMaker = 1, HeldPlayCtrl = 2, HeldDhPlay = 4 };
+
+unsigned HeldBy(Route route)
+{
+    if (PlaysThroughMaker(route))
+        return HeldMaker;
+    if (route == Route::PlayCtrl)
+        return HeldPlayCtrl;
+    if (route == Route::DhPlay)
+        return HeldDhPlay;
+    return 0;
+}
+
 constexpr int kMakerStreamBuffer = 2048000;
 constexpr int kPlayCtrlStreamBuffer = 4096000;
 constexpr int kDhPlayStreamBuffer = 0x5000000;
@@ -155,25 +169,19 @@ void CDecodeSoftChannel::UnhookPlayers()
         DHPLAY_Stop(port);
         DHPLAY_SetFileRefCallBack(port, nullptr, nullptr);
     }
-    if (m_opened.exchange(false)) {
-        switch (RouteOf(m_playerType)) {
-        case Route::Maker:
-        case Route::MakerNoInput:
-        case Route::MakerFiles:
-            PLIMSOR_CloseStream(port);
-            PLIMSOR_CloseFile(port);
-            break;
-        case Route::PlayCtrl:
-            PlayM4_CloseStream(port);
-            PlayM4_CloseFile(port);
-            break;
-        case Route::DhPlay:
-            DHPLAY_CloseStream(port);
-            DHPLAY_CloseFile(port);
-            break;
-        default:
-            break;
-        }
+    m_opened = false;
+    const unsigned held = m_held.exchange(0);
+    if (held & HeldMaker) {
+        PLIMSOR_CloseStream(port);
+        PLIMSOR_CloseFile(port);
+    }
+    if (held & HeldPlayCtrl) {
+        PlayM4_CloseStream(port);
+        PlayM4_CloseFile(port);
+    }
+    if (held & HeldDhPlay) {
+        DHPLAY_CloseStream(port);
+        DHPLAY_CloseFile(port);
     }
 }
 
@@ -281,8 +289,11 @@ bool CDecodeSoftChannel::open(int, int family, int realTime)
     case Route::MakerNoInput: {
         const unsigned char header[1] = { 0 };
         ok = PLIMSOR_OpenStream(port, header, 1, kMakerStreamBuffer) != 0;
-        if (ok)
+        if (ok) {
+            // Open even when the mode is refused: the channel's end closes it.
+            m_held |= HeldMaker;
             ok = PLIMSOR_SetStreamOpenMode(port, StreamMode(realTime)) != 0;
+        }
         OpenFrameSplitter();
         break;
     }
@@ -300,8 +311,10 @@ bool CDecodeSoftChannel::open(int, int family, int realTime)
     default:
         break;
     }
-    if (ok)
+    if (ok) {
         m_opened = true;
+        m_held |= HeldBy(RouteOf(family));
+    }
     return ok;
 }
 
@@ -329,6 +342,8 @@ bool CDecodeSoftChannel::CloseStream(int)
     default:
         break;
     }
+    if (ok)
+        m_held &= ~HeldBy(RouteOf(m_playerType));
     m_opened = false;
     return ok;
 }
@@ -356,6 +371,8 @@ bool CDecodeSoftChannel::OpenFile(int, int family, const char *path)
         DHPLAY_SetFileRefCallBack(port, &NoFileCallback, this);
         ok = DHPLAY_OpenFile(port, path) != 0;
     }
+    if (ok)
+        m_held |= HeldBy(route);
     m_opened = ok;
     return ok;
 }
@@ -371,6 +388,8 @@ bool CDecodeSoftChannel::CloseFile(int)
         ok = PlayM4_CloseFile(port) != 0;
     else if (route == Route::DhPlay)
         ok = DHPLAY_CloseFile(port) != 0;
+    if (ok)
+        m_held &= ~HeldBy(route);
     m_opened = false;
     return ok;
 }
