@@ -60,8 +60,9 @@ struct Waiter
         {
             std::lock_guard<std::mutex> lock(self->mutex);
             self->ended = true;
+            // Under the lock: Download may return and let go of it once the lock is free.
+            self->changed.notify_all();
         }
-        self->changed.notify_all();
     }
     bool Wait()
     {

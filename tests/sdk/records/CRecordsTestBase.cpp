@@ -21,8 +21,9 @@ void CPositionRecorder::Callback(int handle, unsigned int total, unsigned int do
     {
         std::lock_guard<std::mutex> lock(self->m_mutex);
         self->m_calls.push_back({ handle, total, done, std::chrono::steady_clock::now() });
+        // Under the lock: the waiter may let go of the recorder once it returns.
+        self->m_changed.notify_all();
     }
-    self->m_changed.notify_all();
 }
 
 std::vector<CPositionRecorder::Call> CPositionRecorder::Calls()

@@ -22,17 +22,21 @@ struct Pictures
     static void Callback(unsigned char *buffer, int size, int total, intptr_t user)
     {
         auto *self = reinterpret_cast<Pictures *>(user);
-        bool last = false;
+        bool stop = false;
+        int login = 0;
         {
+            // Notified under the lock: a waiter that returns cannot take the
+            // object away while it is still being notified.
             std::lock_guard<std::mutex> lock(self->mutex);
             self->pictures.emplace_back(buffer, buffer + size);
             self->totals.push_back(total);
-            last = int(self->pictures.size()) == total;
+            stop = int(self->pictures.size()) == total && self->stopInside;
+            login = self->login;
+            self->changed.notify_all();
         }
-        self->changed.notify_all();
         // As the adapter does: the end call from inside the last callback.
-        if (last && self->stopInside) {
-            Ravok_StopGetNetPic(self->login, 0);
+        if (stop) {
+            Ravok_StopGetNetPic(login, 0);
         }
     }
     bool WaitFor(size_t count, std::chrono::milliseconds timeout)

@@ -26,8 +26,8 @@ struct TalkAudio
             self->packets.emplace_back(data, data + length);
             self->handles.push_back(handle);
             self->kinds.push_back(kind);
+            self->changed.notify_all();
         }
-        self->changed.notify_all();
     }
     intptr_t User() { return reinterpret_cast<intptr_t>(this); }
     bool WaitFor(size_t count, std::chrono::milliseconds timeout)

@@ -25,8 +25,8 @@ struct Calls
         {
             std::lock_guard<std::mutex> lock(mutex);
             calls.emplace_back(a, b, c, d);
+            changed.notify_all();
         }
-        changed.notify_all();
     }
     bool WaitFor(size_t count, std::chrono::milliseconds timeout)
     {
@@ -77,8 +77,8 @@ struct Upgrade
             if (closed >= 0) {
                 self->closeResult = closed;
             }
+            self->changed.notify_all();
         }
-        self->changed.notify_all();
     }
     bool WaitForEnd(std::chrono::milliseconds timeout)
     {
