@@ -14,19 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct FileEnd
-{
-    std::atomic<int> calls { 0 };
-    std::atomic<int> port { -1 };
-
-    static void Callback(int port, void *user)
-    {
-        auto *self = static_cast<FileEnd *>(user);
-        self->port = port;
-        ++self->calls;
-    }
-};
-
 struct Progress
 {
     std::mutex mutex;
@@ -99,10 +86,10 @@ protected:
 // the port, and the position is then 1.
 TEST_F(PlimsorFile, PlaysToItsEndAndReportsIt)
 {
-    FileEnd end;
-    ASSERT_EQ(1, PLIMSOR_SetFileEndCallBack(m_port, &FileEnd::Callback, &end));
-    FileEnd indexed;
-    ASSERT_EQ(1, PLIMSOR_SetFileRefCallBack(m_port, &FileEnd::Callback, &indexed));
+    FileEndCounter end;
+    ASSERT_EQ(1, PLIMSOR_SetFileEndCallBack(m_port, &FileEndCounter::Callback, &end));
+    FileEndCounter indexed;
+    ASSERT_EQ(1, PLIMSOR_SetFileRefCallBack(m_port, &FileEndCounter::Callback, &indexed));
     ASSERT_EQ(1, PLIMSOR_OpenFile(m_port, m_file.c_str()));
     EXPECT_EQ(1, indexed.calls.load());
     const auto start = std::chrono::steady_clock::now();

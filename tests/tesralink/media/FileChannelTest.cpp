@@ -18,19 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct FileEnd
-{
-    std::atomic<int> calls { 0 };
-    std::atomic<int> port { -1 };
-
-    static void Callback(int port, void *user)
-    {
-        auto *self = static_cast<FileEnd *>(user);
-        self->port = port;
-        ++self->calls;
-    }
-};
-
 class FileChannel : public CPlayerFixture
 {
 protected:
@@ -68,8 +55,8 @@ TEST_F(FileChannel, ARecordingPlaysWithItsControlsAndReportsItsEnd)
     EXPECT_FALSE(channel.OpenFile(0, 4, m_file.c_str())) << "no player for family 4";
     ASSERT_TRUE(channel.OpenFile(0, 0, m_file.c_str()));
     EXPECT_TRUE(channel.IsOpened());
-    FileEnd end;
-    ASSERT_TRUE(channel.SetFileEndCallBack(0, &FileEnd::Callback, &end));
+    FileEndCounter end;
+    ASSERT_TRUE(channel.SetFileEndCallBack(0, &FileEndCounter::Callback, &end));
     ASSERT_TRUE(channel.StartPreview(0));
     ASSERT_TRUE(PumpUntil([&]() { return channel.GetPlayPos(0) >= 0.2f; }, 5s));
 
