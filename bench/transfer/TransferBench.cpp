@@ -60,8 +60,9 @@ struct Waiter
         {
             std::lock_guard<std::mutex> lock(self->mutex);
             self->ended = true;
+            // Under the lock: Download may return and let go of it once the lock is free.
+            self->changed.notify_all();
         }
-        self->changed.notify_all();
     }
     bool Wait()
     {
@@ -168,15 +169,21 @@ void PlainTcp(benchmark::State &state)
             close(peer);
         });
         const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        connect(client, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-        FILE *file = fopen(path.c_str(), "wb");
+        // The sender waits in accept: it gets its peer even when this side fails.
+        const bool connected = connect(client, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+        FILE *file = connected ? fopen(path.c_str(), "wb") : nullptr;
         size_t received = 0;
-        for (ssize_t n = 0; (n = recv(client, buffer.data(), buffer.size(), 0)) > 0;) {
+        for (ssize_t n = 0; file && (n = recv(client, buffer.data(), buffer.size(), 0)) > 0;) {
             fwrite(buffer.data(), 1, size_t(n), file);
             received += size_t(n);
         }
-        fclose(file);
+        if (file) {
+            fclose(file);
+        }
         close(client);
+        if (!connected) {
+            shutdown(server, SHUT_RDWR); // ends the sender's accept
+        }
         sender.join();
         if (received != bytes.size()) {
             state.SkipWithError("short copy");

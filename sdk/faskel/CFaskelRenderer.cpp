@@ -622,6 +622,7 @@ int CFaskelRenderer::Draw()
     int pictureHeight = 0;
     float lens[5] = {};
     int mount = 0;
+    float fov = 0;
     int viewWidth = 0;
     int viewHeight = 0;
     {
@@ -644,6 +645,7 @@ int CFaskelRenderer::Draw()
             lens[2] = lens[3] = std::min(pictureWidth, pictureHeight) / 2.0f;
         }
         mount = m_mount;
+        fov = m_fov; // gestures change it on other threads
         viewWidth = m_width;
         viewHeight = m_height;
         tiles = Layout();
@@ -692,7 +694,7 @@ int CFaskelRenderer::Draw()
         gl->glUniform2f(m_uniforms["u_radius"], lens[2] / m_textureWidth, lens[3] / m_textureHeight);
         gl->glUniform1f(m_uniforms["u_rotation"], lens[4] * kPi / 180.0f);
         gl->glUniform1i(m_uniforms["u_mount"], mount);
-        gl->glUniform1f(m_uniforms["u_fov"], m_fov);
+        gl->glUniform1f(m_uniforms["u_fov"], fov);
         if (m_core) {
             context->extraFunctions()->glBindVertexArray(m_vertexArray);
         } else {

@@ -85,6 +85,20 @@ bool PlaysThroughMaker(Route route)
     return route == Route::Maker || route == Route::MakerNoInput || route == Route::MakerFiles;
 }
 
+// The players that can hold a stream or file of a port.
+enum Held : unsigned { HeldMaker = 1, HeldPlayCtrl = 2, HeldDhPlay = 4 };
+
+unsigned HeldBy(Route route)
+{
+    if (PlaysThroughMaker(route))
+        return HeldMaker;
+    if (route == Route::PlayCtrl)
+        return HeldPlayCtrl;
+    if (route == Route::DhPlay)
+        return HeldDhPlay;
+    return 0;
+}
+
 constexpr int kMakerStreamBuffer = 2048000;
 constexpr int kPlayCtrlStreamBuffer = 4096000;
 constexpr int kDhPlayStreamBuffer = 0x5000000;
@@ -209,25 +223,19 @@ void CDecodeSoftChannel::UnhookPlayers()
         DHPLAY_Stop(port);
         DHPLAY_SetFileRefCallBack(port, nullptr, nullptr);
     }
-    if (m_opened.exchange(false)) {
-        switch (RouteOf(m_playerType)) {
-        case Route::Maker:
-        case Route::MakerNoInput:
-        case Route::MakerFiles:
-            PLIMSOR_CloseStream(port);
-            PLIMSOR_CloseFile(port);
-            break;
-        case Route::PlayCtrl:
-            PlayM4_CloseStream(port);
-            PlayM4_CloseFile(port);
-            break;
-        case Route::DhPlay:
-            DHPLAY_CloseStream(port);
-            DHPLAY_CloseFile(port);
-            break;
-        default:
-            break;
-        }
+    m_opened = false;
+    const unsigned held = m_held.exchange(0);
+    if (held & HeldMaker) {
+        PLIMSOR_CloseStream(port);
+        PLIMSOR_CloseFile(port);
+    }
+    if (held & HeldPlayCtrl) {
+        PlayM4_CloseStream(port);
+        PlayM4_CloseFile(port);
+    }
+    if (held & HeldDhPlay) {
+        DHPLAY_CloseStream(port);
+        DHPLAY_CloseFile(port);
     }
 }
 
@@ -335,8 +343,11 @@ bool CDecodeSoftChannel::open(int, int family, int realTime)
     case Route::MakerNoInput: {
         const unsigned char header[1] = { 0 };
         ok = PLIMSOR_OpenStream(port, header, 1, kMakerStreamBuffer) != 0;
-        if (ok)
+        if (ok) {
+            // Open even when the mode is refused: the channel's end closes it.
+            m_held |= HeldMaker;
             ok = PLIMSOR_SetStreamOpenMode(port, StreamMode(realTime)) != 0;
+        }
         OpenFrameSplitter();
         break;
     }
@@ -354,8 +365,10 @@ bool CDecodeSoftChannel::open(int, int family, int realTime)
     default:
         break;
     }
-    if (ok)
+    if (ok) {
         m_opened = true;
+        m_held |= HeldBy(RouteOf(family));
+    }
     return ok;
 }
 
@@ -383,6 +396,8 @@ bool CDecodeSoftChannel::CloseStream(int)
     default:
         break;
     }
+    if (ok)
+        m_held &= ~HeldBy(RouteOf(m_playerType));
     m_opened = false;
     return ok;
 }
@@ -410,6 +425,8 @@ bool CDecodeSoftChannel::OpenFile(int, int family, const char *path)
         DHPLAY_SetFileRefCallBack(port, &NoFileCallback, this);
         ok = DHPLAY_OpenFile(port, path) != 0;
     }
+    if (ok)
+        m_held |= HeldBy(route);
     m_opened = ok;
     return ok;
 }
@@ -425,6 +442,8 @@ bool CDecodeSoftChannel::CloseFile(int)
         ok = PlayM4_CloseFile(port) != 0;
     else if (route == Route::DhPlay)
         ok = DHPLAY_CloseFile(port) != 0;
+    if (ok)
+        m_held &= ~HeldBy(route);
     m_opened = false;
     return ok;
 }

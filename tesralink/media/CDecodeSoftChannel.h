@@ -201,6 +201,10 @@ private:
 
     std::atomic<bool> m_plimsorHooked { false }; // callbacks installed in the maker's player
     std::atomic<bool> m_dhplayHooked { false };
+    // The players that hold a stream or file of this port (bits of Held): a
+    // family changed while open closes in the new family's player, so the
+    // channel's end closes what each player still holds.
+    std::atomic<unsigned> m_held { 0 };
 
     // GUI thread only: the widget sig_setVRFishType is connected to.
     QPointer<QWidget> m_boundWidget;

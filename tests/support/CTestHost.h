@@ -15,6 +15,14 @@
 #include <thread>
 #include <vector>
 
+// Under ThreadSanitizer pictures decode and programs start many times slower:
+// rates, counts and times that depend on keeping pace are not checked there.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kKeepsPace = false;
+#else
+constexpr bool kKeepsPace = true;
+#endif
+
 // One call of the host's event callback.
 struct TestEvent
 {

@@ -95,14 +95,16 @@ QString FaskelDrawing::s_why;
 } // namespace
 
 // Every type, mount and shape draws a picture, with no OpenGL error, also
-// while pictures arrive from another thread.
+// while pictures and zoom gestures arrive from another thread.
 TEST_F(FaskelDrawing, EveryShapeDrawsWithoutError)
 {
     std::atomic<bool> stop { false };
     std::thread feeder([&]() {
         const std::vector<unsigned char> picture = SplitPicture();
-        while (!stop)
+        for (bool in = true; !stop; in = !in) {
             Faskel_SetYUV420PTexture(m_handle, picture.data(), int(picture.size()), kWidth, kHeight);
+            Faskel_OnTouchPinchScale(m_handle, in ? 1.06f : 0.89f);
+        }
     });
     ASSERT_EQ(FASKEL_OK, Faskel_SetFecParams(m_handle, 160, 120, 120, 120, 0));
     for (int mount : { FASKEL_MOUNT_CEILING, FASKEL_MOUNT_WALL, FASKEL_MOUNT_DESKTOP }) {

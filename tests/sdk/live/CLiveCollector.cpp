@@ -14,8 +14,9 @@ int CLiveCollector::Callback(int streamHandle, int dataType, unsigned char *buff
         std::lock_guard<std::mutex> lock(self->m_mutex);
         self->m_blocks.push_back(std::move(block));
         hook = self->m_hook;
+        // Under the lock: the waiter may let go of the collector once it returns.
+        self->m_changed.notify_all();
     }
-    self->m_changed.notify_all();
     if (hook) {
         hook(streamHandle);
     }

@@ -8,6 +8,13 @@
 
 #include <chrono>
 
+void FileEndCounter::Callback(int port, void *user)
+{
+    auto *self = static_cast<FileEndCounter *>(user);
+    self->port = port;
+    ++self->calls;
+}
+
 void DrawCounter::Callback(int port, void *painter, intptr_t user)
 {
     auto *counter = reinterpret_cast<DrawCounter *>(user);

@@ -29,6 +29,16 @@ struct DrawCounter
     static void Callback(int port, void *painter, intptr_t user);
 };
 
+// Counts the calls of a file callback (file end, file indexed) and notes
+// the port of the last one.
+struct FileEndCounter
+{
+    std::atomic<int> calls { 0 };
+    std::atomic<int> port { -1 };
+
+    static void Callback(int port, void *user);
+};
+
 // Sends frames of a stream on its own thread, each at its due time (the
 // stream's frame rate), in pieces of `piece` bytes, through `input`.
 class CStreamFeeder

@@ -124,7 +124,8 @@ TEST_F(PlimsorCapture, MicrophoneMissingFailsQuickly)
     const auto start = std::chrono::steady_clock::now();
     const int started
         = PLIMSOR_StartAudioCapture(&Blocks::Callback, 16, 8000, 640, reinterpret_cast<intptr_t>(&blocks));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Under the thread sanitizer the sound system's own start takes longer.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kKeepsPace ? 2s : 10s);
     if (started) {
         PLIMSOR_StopAudioCapture();
         GTEST_SKIP() << "this machine has a microphone";

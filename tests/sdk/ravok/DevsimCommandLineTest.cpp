@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -63,4 +66,25 @@ TEST(DevsimCommandLineTest, CtlTalksToARunningSimulator)
     EXPECT_EQ(sim.Stop(), 0);
     EXPECT_NE(sim.Output().find("devsim stopped"), std::string::npos);
     EXPECT_EQ(Shell(ctl + " list 2>/dev/null").second, 2);
+}
+
+// --record-days moves the first recording of every channel to midnight that
+// many days before the last day; 0 records nothing.
+TEST(DevsimCommandLineTest, RecordDaysSetsHowFarBackRecordingsReach)
+{
+    const QJsonObject device { { "channelDefaults",
+        QJsonObject { { "recordings", QJsonObject { { "until", "2024-03-05 12:00:00" } } } } } };
+    const QJsonObject config { { "devices", QJsonArray { device } } };
+    auto firstRecording = [&](const std::vector<std::string> &args) {
+        CDevsimFixture sim;
+        std::string error;
+        EXPECT_TRUE(sim.Start(config, &error, args)) << error;
+        const QJsonObject answer
+            = sim.Control(QJsonObject { { "cmd", "recordings" }, { "device", 0 }, { "channel", 1 }, { "most", 1 } });
+        const QJsonArray files = answer.value("files").toArray();
+        return files.isEmpty() ? QString() : files.at(0).toObject().value("begin").toString();
+    };
+    EXPECT_EQ(firstRecording({}), QStringLiteral("2024-03-03 00:00:00"));
+    EXPECT_EQ(firstRecording({ "--record-days", "1" }), QStringLiteral("2024-03-04 00:00:00"));
+    EXPECT_EQ(firstRecording({ "--record-days", "0" }), QString());
 }

@@ -4,6 +4,7 @@
 // object goes.
 #pragma once
 
+#include "CTestHost.h" // kKeepsPace
 #include "media/IDecodeHost.h"
 
 #include <atomic>
@@ -11,14 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-
-// Under ThreadSanitizer pictures decode many times slower: rates and counts
-// that depend on keeping pace are not checked there.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kKeepsPace = false;
-#else
-constexpr bool kKeepsPace = true;
-#endif
 
 class CTestDecodeHost : public IDecodeHost, public std::enable_shared_from_this<CTestDecodeHost>
 {

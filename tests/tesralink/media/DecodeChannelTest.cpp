@@ -154,6 +154,34 @@ TEST_F(DecodeChannel, OpenOnAnOpenChannelKeepsTheStreamButTakesTheFamily)
     EXPECT_EQ(Vendor3, StreamOpenIn(port));
 }
 
+// A channel that goes closes what the players hold for its port, in the
+// player that opened it, also when its family changed since; the port is
+// free for the next channel of that window.
+TEST_F(DecodeChannel, AChannelThatGoesLeavesNoStreamOpen)
+{
+    const int port = 628;
+    {
+        CDecodeSoftChannel channel(port);
+        ASSERT_TRUE(channel.open(0, 0, 1));
+        channel.SetPlayerType(2);
+    }
+    EXPECT_EQ(NoPlayer, StreamOpenIn(port));
+    {
+        CDecodeSoftChannel channel(port);
+        ASSERT_TRUE(channel.open(0, 3, 1));
+        EXPECT_TRUE(channel.open(0, 0, 1)); // open already: the family changes, the stream stays
+        EXPECT_FALSE(channel.CloseStream(0)); // the maker's player has nothing to close
+    }
+    EXPECT_EQ(NoPlayer, StreamOpenIn(port));
+    {
+        CDecodeSoftChannel channel(port);
+        const std::string missing = "/nonexistent/record.h264";
+        EXPECT_FALSE(channel.OpenFile(0, 0, missing.c_str()));
+        ASSERT_TRUE(channel.open(0, 0, 1));
+    }
+    EXPECT_EQ(NoPlayer, StreamOpenIn(port));
+}
+
 // Vendor 3's region: points scaled to the picture; with the flag clear only
 // the whole 8192 square counts (as the whole picture, flag on).
 TEST(DecodeChannelRegion, DahuaRegionRule)

@@ -159,8 +159,11 @@ TEST_F(DecodePool, TalkPlayerForTheMakersTypesOnly)
         ASSERT_TRUE(m_pool->openTalkPlayer(port, vendor));
         EXPECT_TRUE(m_pool->inputTalkData(port, vendor, data, int(audio.size())));
         EXPECT_FALSE(m_pool->inputTalkData(port, 2, data, int(audio.size())));
+        // The plain audio input is the player's input, whatever the vendor.
+        EXPECT_EQ(1, m_pool->inputAudioData(port, data, int(audio.size())));
         EXPECT_TRUE(m_pool->closeTalkPlayer(port, vendor));
         EXPECT_FALSE(m_pool->closeTalkPlayer(port, vendor)) << "nothing left to close";
+        EXPECT_EQ(0, m_pool->inputAudioData(port, data, int(audio.size()))) << "no stream on the port";
     }
 }
 
