@@ -4,12 +4,12 @@
 #include "CFakeAdapter.h"
 #include "CTestDecodeHost.h"
 #include "CTestHost.h"
+#include "CTestSessionHost.h"
 #include "CTestStreams.h"
 #include "adapters/SocketFactory.h"
 #include "media/CDecodeChannel.h"
 #include "media/CDecodeChannelManager.h"
 #include "media/CRealPlaySession.h"
-#include "media/ISessionHost.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 
 #include <cstring>
-#include <map>
 
 using namespace std::chrono_literals;
 
@@ -64,37 +63,6 @@ public:
     int disconnects = 0;
     StreamDataCallback callback = nullptr;
     void *user = nullptr;
-};
-
-class CTestSessionHost : public ISessionHost
-{
-public:
-    bool GetDevice(int deviceId, Tesra_DeviceInfo *device) override
-    {
-        const auto found = devices.find(deviceId);
-        if (found == devices.end())
-            return false;
-        *device = found->second;
-        return true;
-    }
-    void SetStreamLogin(int deviceId, int which, int loginHandle) override
-    {
-        (which == 3 ? devices[deviceId].LoginHandle3 : devices[deviceId].LoginHandle2) = loginHandle;
-    }
-    int GetClientType() override { return 0; }
-    int GetRecordFormat() override { return recordFormat; }
-    int GetFluencyLevel() override { return 0; }
-    bool GetWindow(int, uintptr_t *, int *) override { return false; }
-    void CloseVideoByWnd(int) override { }
-    void NotifyUser(
-        int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6) override
-    {
-        CEventRecorder::Callback(type, subType, v1, v2, v3, v4, v5, v6, events.UserValue());
-    }
-
-    std::map<int, Tesra_DeviceInfo> devices;
-    int recordFormat = 0;
-    CEventRecorder events;
 };
 
 Tesra_DeviceInfo MakeDevice(int id, int vendor, const char *name)
