@@ -6,6 +6,7 @@
 #include "media/ISessionHost.h"
 
 #include <map>
+#include <vector>
 
 class CTestSessionHost : public ISessionHost
 {
@@ -25,8 +26,13 @@ public:
     int GetClientType() override { return 0; }
     int GetRecordFormat() override { return recordFormat; }
     int GetFluencyLevel() override { return 0; }
-    bool GetWindow(int, uintptr_t *, int *) override { return false; }
-    void CloseVideoByWnd(int) override { }
+    bool GetWindow(int, uintptr_t *hwnd, int *playState) override
+    {
+        *hwnd = 0;
+        *playState = 0;
+        return windows;
+    }
+    void CloseVideoByWnd(int wnd) override { closedWindows.push_back(wnd); }
     void NotifyUser(
         int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6) override
     {
@@ -35,5 +41,7 @@ public:
 
     std::map<int, Tesra_DeviceInfo> devices;
     int recordFormat = 0;
+    bool windows = false; // whether every window has a slot
+    std::vector<int> closedWindows;
     CEventRecorder events;
 };

@@ -10,6 +10,7 @@
 #include "media/CDecodeChannel.h"
 #include "media/CDecodeChannelManager.h"
 #include "media/CRealPlaySession.h"
+#include "media/CVideoDealProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,51 @@ TEST_F(RealPlaySession, RecordNamesAndFolders)
         EXPECT_TRUE(session.GetRecordState(CRealPlaySession::RECORD_MANUAL).fileName.endsWith(".h264"));
         EXPECT_TRUE(session.StopRecord());
     }
+}
+
+// The alarm video thread logs the requested device in by serial number,
+// shows the channel in the window once, and closes it on request.
+TEST_F(RealPlaySession, AlarmVideoThreadOpensAndClosesTheRequest)
+{
+    m_host->windows = true;
+    CVideoDealProcess process;
+    CVideoDealProcess::Request request;
+    request.state = 1;
+    request.channel = 2;
+    request.window = 40;
+    request.deviceText[0] = QStringLiteral("SN0001");
+    request.userName = QStringLiteral("admin");
+    request.password = QStringLiteral("alarm-pw");
+    process.SetRequest(request);
+
+    process.Poll();
+    EXPECT_EQ(1, m_adapter->Logins());
+    EXPECT_EQ("alarm-pw", m_adapter->LastPassword());
+    EXPECT_GT(process.LoginHandle(), 0);
+    EXPECT_EQ(process.LoginHandle(), m_adapter->lastLogin);
+    EXPECT_EQ(1, m_adapter->lastChannel);
+    EXPECT_EQ(40, process.CurrentWindow());
+    TestEvent event;
+    ASSERT_TRUE(m_host->events.WaitFor(3, 17, 0ms, &event));
+    EXPECT_EQ(4, event.v[2]);
+    EXPECT_TRUE(m_pool->getChannel(40)->IsOpened());
+
+    process.Poll();
+    EXPECT_EQ(1, m_adapter->Logins()) << "the same video stays open";
+
+    request.state = CVideoDealProcess::Request::CLOSE;
+    process.SetRequest(request);
+    const int login = process.LoginHandle();
+    process.Poll();
+    EXPECT_EQ(std::vector<int> { 40 }, m_host->closedWindows);
+    EXPECT_EQ(0, process.LoginHandle());
+    EXPECT_EQ(std::vector<int> { login }, m_adapter->Logouts()) << "the log-in it gave up";
+    EXPECT_FALSE(m_pool->getChannel(40)->IsOpened());
+
+    // The thread waits between rounds and ends at once when stopped.
+    process.StartThread();
+    process.StopThread();
+    EXPECT_FALSE(process.isRunning());
 }
 
 } // namespace
