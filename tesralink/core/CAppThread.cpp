@@ -11,6 +11,7 @@
 #include "adapters/SocketFactory.h"
 #include "media/CDecodeChannelManager.h"
 #include "media/IDecodeHost.h"
+#include "media/ISessionHost.h"
 #include "modules/CLogicMdl.h"
 #include "modules/IModuleHost.h"
 
@@ -55,6 +56,62 @@ public:
     }
 };
 
+// What the live and playback sessions read of the library: device records,
+// settings, the host's windows and its event callback.
+class CLibrarySessionHost : public ISessionHost
+{
+public:
+    bool GetDevice(int deviceId, Tesra_DeviceInfo *device) override
+    {
+        const auto data = CDataCenter::Peek();
+        const DeviceInfoPtr info = data ? data->GetDeviceInfo(deviceId) : nullptr;
+        if (!info)
+            return false;
+        *device = *info;
+        return true;
+    }
+    void SetStreamLogin(int deviceId, int which, int loginHandle) override
+    {
+        if (const auto data = CDataCenter::Peek()) {
+            data->ModifyDevice(deviceId, [which, loginHandle](Tesra_DeviceInfo &device) {
+                (which == 3 ? device.LoginHandle3 : device.LoginHandle2) = loginHandle;
+            });
+        }
+    }
+    int GetClientType() override
+    {
+        const auto data = CDataCenter::Peek();
+        return data ? data->GetClientType() : 0;
+    }
+    int GetRecordFormat() override
+    {
+        const auto data = CDataCenter::Peek();
+        return data ? data->GetRecordFormat() : 0;
+    }
+    int GetFluencyLevel() override
+    {
+        const auto data = CDataCenter::Peek();
+        return data ? data->GetFluencyLevel() : 0;
+    }
+    bool GetWindow(int wnd, uintptr_t *hwnd, int *playState) override
+    {
+        const auto center = CMessageCenter::Peek();
+        const CPlayWndInfo *info = center ? center->GetWndInfo(wnd) : nullptr;
+        if (!info)
+            return false;
+        *hwnd = info->GetHwnd();
+        *playState = info->GetPlayState();
+        return true;
+    }
+    void CloseVideoByWnd(int wnd) override { CMonitorHandle::Instance()->CloseVideobyWnd(wnd, 0, 0); }
+    void NotifyUser(
+        int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6) override
+    {
+        if (const auto center = CMessageCenter::Peek())
+            center->NotifyUser(type, subType, v1, v2, v3, v4, v5, v6);
+    }
+};
+
 } // namespace
 
 CAppThread *CAppThread::Current()
@@ -73,6 +130,7 @@ CAppThread::CAppThread()
     // The maker's adapter, and with it its SDK, starts with the library.
     getSocketInterface(0, 0);
     IDecodeHost::Install(std::make_shared<CLibraryDecodeHost>());
+    ISessionHost::Install(std::make_shared<CLibrarySessionHost>());
     // The pool outlives the dispatcher: it lives until the process ends.
     CDecodeChannelManager::Instance()->init(CDecodeChannelManager::kMaxChannels);
     // The modules reach the data and message centres through it from their first message on.

@@ -30,8 +30,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class CDecodeChannel;
+struct Tesra_DeviceInfo;
 
 class CRealPlaySession
 {
@@ -118,7 +120,15 @@ private:
     // The adapter's data callback: feeds the decode channel and raises (3, 7)
     // when the picture size changes.
     static int OnStreamData(int streamHandle, int dataType, const unsigned char *buffer, int size, void *user);
-    CDecodeChannel *Channel() const;
+    std::shared_ptr<CDecodeChannel> Channel() const;
+    // Starts and stops of the manual, motion and alarm kinds.
+    bool StartKind(RecordKind kind, const QString &root, const QString &sub, const QString &fileOverride,
+        SessionRecordState::Origin origin);
+    bool StopKind(RecordKind kind, SessionRecordState::Origin origin);
+    // The corridor-mode query of the maker's devices; -1 when not reported.
+    int QueryCorridorMode(const Tesra_DeviceInfo &device, int loginHandle, CDecodeChannel &channel);
+    void CloseDecoder(CDecodeChannel &channel, uintptr_t hwnd, bool closeSplitter);
+    void ResetConnection();
 
     int m_ownLoginHandle = 0; // kept by the second ConnectChannel
     int m_deviceId = 0;

@@ -1,0 +1,700 @@
+#include "CRealPlaySession.h"
+
+#include "CDecodeChannel.h"
+#include "CDecodeChannelManager.h"
+#include "DisplayRegion.h"
+#include "ISessionHost.h"
+#include "adapters/ISocketInterFace.h"
+#include "adapters/SdkErrors.h"
+#include "adapters/SocketFactory.h"
+#include "util/PathHelpers.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr int kSdkNoStream = -12002;
+constexpr int kAbilityCommand = 9;
+constexpr int kAbilitySize = 229;
+constexpr int kCorridorByte = 174;
+constexpr int kCorridorCommand = 145;
+constexpr int kCorridorSize = 264;
+constexpr int kCorridorValueOffset = 32;
+
+bool IsMakerFamily(int vendor)
+{
+    return vendor == 0 || vendor == 8 || vendor == 9 || vendor == 10 || vendor == 1;
+}
+
+QString DeviceName(const Tesra_DeviceInfo &device)
+{
+    return QString::fromLocal8Bit(device.Name, int(strnlen(device.Name, sizeof(device.Name))));
+}
+
+bool MakeFolder(const QString &folder)
+{
+    return folder.isEmpty() || QDir().mkpath(folder);
+}
+
+QString NowName()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+}
+
+void Notify(int type, int subType, intptr_t v1, intptr_t v2 = 0, intptr_t v3 = 0, intptr_t v4 = 0)
+{
+    ISessionHost::Current()->NotifyUser(type, subType, v1, v2, v3, v4, 0, 0);
+}
+
+DisplayRegion ClearedRegion(uintptr_t hwnd, int streamHandle)
+{
+    DisplayRegion region;
+    region.hwnd = hwnd;
+    region.streamHandle = streamHandle;
+    return region;
+}
+
+} // namespace
+
+CRealPlaySession::CRealPlaySession(int deviceId, int channel, int wndNo)
+    : m_deviceId(deviceId)
+    , m_channel(channel)
+    , m_wndNo(wndNo)
+{
+    Tesra_DeviceInfo device {};
+    if (ISessionHost::Current()->GetDevice(deviceId, &device) && device.LoginType == 2)
+        m_streamType = 1;
+}
+
+CRealPlaySession::~CRealPlaySession()
+{
+    if (m_streamHandle != 0) {
+        if (m_ownLoginHandle != 0)
+            DisconnectChannel(m_ownLoginHandle, m_wndNo);
+        else
+            DisconnectChannel(0, 0, 0);
+    }
+}
+
+std::shared_ptr<CDecodeChannel> CRealPlaySession::Channel() const
+{
+    if (m_decoderIndex < 0)
+        return nullptr;
+    const auto pool = CDecodeChannelManager::Peek();
+    return pool ? pool->getChannel(m_decoderIndex) : nullptr;
+}
+
+void CRealPlaySession::CloseDecoder(CDecodeChannel &channel, uintptr_t hwnd, bool closeSplitter)
+{
+    channel.SetDisplayRegion(ClearedRegion(hwnd, m_streamHandle));
+    channel.Stop(0, 0);
+    channel.CloseStream(0);
+    if (closeSplitter)
+        channel.CloseFrameSplitter();
+}
+
+void CRealPlaySession::ResetConnection()
+{
+    m_streamHandle = 0;
+    m_streamType = 0;
+    m_records[RECORD_WINDOW].running = false;
+    m_decoderIndex = -1;
+    m_decodeMode = false;
+    m_started = false;
+}
+
+int CRealPlaySession::QueryCorridorMode(const Tesra_DeviceInfo &device, int loginHandle, CDecodeChannel &channel)
+{
+    const auto adapter = getSocketInterface(device.DeviceType, device.Vendor);
+    if (!adapter)
+        return -1;
+    char ability[kAbilitySize] = {};
+    int length = 0;
+    adapter->GetDevConfig(loginHandle, 0, kAbilityCommand, -1, ability, kAbilitySize, &length, 0);
+    if (ability[kCorridorByte] == 0)
+        return -1;
+    char corridor[kCorridorSize] = {};
+    if (adapter->GetDevConfig(loginHandle, 0, kCorridorCommand, 0, corridor, kCorridorSize, &length, 0) < 1)
+        return -1;
+    int32_t value = 0;
+    std::memcpy(&value, corridor + kCorridorValueOffset, sizeof(value));
+    channel.SetPlayerParam0(value);
+    return value != 0 ? 1 : 0;
+}
+
+bool CRealPlaySession::ConnectChannel(uintptr_t hwnd, int decoderIndex)
+{
+    m_decoderIndex = decoderIndex;
+    const auto host = ISessionHost::Current();
+    Tesra_DeviceInfo device {};
+    if (!host->GetDevice(m_deviceId, &device))
+        return false;
+    const auto adapter = getSocketInterface(device.DeviceType, device.Vendor);
+    const auto channel = Channel();
+    if (!adapter || !channel)
+        return false;
+
+    int sdkError = 0;
+    if (host->GetClientType() == 1) {
+        // The schedule program only records: the stream reaches the record
+        // writer through the frame splitter, nothing is decoded or drawn.
+        if (m_streamHandle != 0) {
+            adapter->DisconnectChanel(m_streamHandle, device.LoginHandle, m_channel, 0);
+            channel->CloseFrameSplitter();
+        }
+        channel->OpenFrameSplitter();
+        channel->SetPlayerType(device.Vendor);
+        const int result = adapter->ConnectChanel(
+            device.LoginHandle, m_channel, m_streamType, hwnd, &sdkError, &CRealPlaySession::OnStreamData, this);
+        qDebug() << "FUN_SKEDRA pSocket->ConnectChanel() result = " << result << "pChannel type "
+                 << channel->GetPlayerType();
+        m_loginHandle = device.LoginHandle;
+        if (result > 0) {
+            m_streamHandle = result;
+            if (IsMakerFamily(device.Vendor))
+                QueryCorridorMode(device, device.LoginHandle, *channel);
+            return true;
+        }
+        channel->SetDisplayRegion(ClearedRegion(0, result));
+        if (const auto pool = CDecodeChannelManager::Peek())
+            pool->release(m_decoderIndex);
+        return false;
+    }
+
+    channel->SetWindow(hwnd);
+    channel->SetDecodeMode(m_decodeMode ? 1 : 0);
+    const bool opened = channel->open(0, device.Vendor, 1);
+    qDebug() << "pChannel->open() result = " << opened;
+    if (!opened)
+        return false;
+    const bool previewing = channel->StartPreview(0);
+    qDebug() << "pChannel->StartPreview() result = " << previewing;
+    if (!previewing)
+        return false;
+
+    // These windows get a log-in of their own so that they do not share the
+    // device's first connection.
+    int loginHandle = device.LoginHandle;
+    int which = 0;
+    if ((decoderIndex >= 394 && decoderIndex <= 447) || (decoderIndex >= 320 && decoderIndex <= 383))
+        which = 2;
+    else if (decoderIndex >= 384 && decoderIndex <= 393)
+        which = 3;
+    if (which != 0) {
+        loginHandle = which == 2 ? device.LoginHandle2 : device.LoginHandle3;
+        if (loginHandle <= 0) {
+            Tesra_DeviceInfo scratch {};
+            loginHandle = adapter->ConnectDevice(device, &scratch);
+            host->SetStreamLogin(m_deviceId, which, loginHandle);
+        }
+    }
+    m_loginHandle = loginHandle;
+
+    if (m_streamHandle != 0)
+        adapter->DisconnectChanel(m_streamHandle, loginHandle, m_channel, 0);
+    channel->SetFluency(0, host->GetFluencyLevel());
+    const int result = adapter->ConnectChanel(
+        loginHandle, m_channel, m_streamType, hwnd, &sdkError, &CRealPlaySession::OnStreamData, this);
+    qDebug() << "RealPlaySession pSocket->ConnectChanel() result = " << result << "channel= " << m_channel
+             << "wndNo = " << m_wndNo << "time"
+             << QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
+    m_started = true;
+    if (result > 0) {
+        m_streamHandle = result;
+        int corridor = 0;
+        if (IsMakerFamily(device.Vendor))
+            corridor = QueryCorridorMode(device, loginHandle, *channel) == 1 ? 1 : 0;
+        Notify(3, 27, m_deviceId, corridor, m_wndNo);
+        return true;
+    }
+    if (sdkError == kSdkNoStream) {
+        Notify(3, 28, m_deviceId, m_channel, m_wndNo);
+    } else {
+        int code = translateSdkError(sdkError, 0);
+        if (code == 1)
+            code = 0;
+        Notify(3, 29, m_deviceId, m_channel, code);
+    }
+    CloseDecoder(*channel, 0, false);
+    return false;
+}
+
+int CRealPlaySession::DisconnectChannel(uintptr_t hwnd, int, int value)
+{
+    const auto host = ISessionHost::Current();
+    Tesra_DeviceInfo device {};
+    const bool known = host->GetDevice(m_deviceId, &device);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qDebug() << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel << "  nWndNo"
+             << m_wndNo << "  lLoginHandle" << m_loginHandle << "  before " << elapsed.elapsed();
+    int result = 0;
+    if (known) {
+        if (const auto adapter = getSocketInterface(device.DeviceType, device.Vendor)) {
+            if (adapter->DisconnectChanel(m_streamHandle, m_loginHandle, m_channel, value) < 1)
+                result = -100;
+        }
+    }
+    qDebug() << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel << "  nWndNo"
+             << m_wndNo << "  lLoginHandle" << m_loginHandle << "  after " << elapsed.elapsed();
+    if (const auto channel = Channel()) {
+        CloseDecoder(*channel, hwnd, true);
+        ResetConnection();
+    }
+    return result;
+}
+
+bool CRealPlaySession::ConnectChannel(int wndNo, int channelNo, int loginHandle, int streamType)
+{
+    m_decoderIndex = wndNo;
+    const auto host = ISessionHost::Current();
+    uintptr_t hwnd = 0;
+    int playState = 0;
+    bool found = host->GetWindow(wndNo, &hwnd, &playState);
+    for (int tries = 0; !found && tries < 4; ++tries) {
+        QThread::msleep(5);
+        found = host->GetWindow(wndNo, &hwnd, &playState);
+    }
+    if (!found)
+        return false;
+    if (playState == 1) {
+        host->CloseVideoByWnd(wndNo);
+        host->GetWindow(wndNo, &hwnd, &playState);
+    }
+    const auto adapter = getSocketInterface(0, 0);
+    const auto channel = Channel();
+    if (!adapter || !channel)
+        return false;
+
+    int sdkError = 0;
+    if (host->GetClientType() == 1) {
+        if (m_streamHandle != 0) {
+            adapter->DisconnectChanel(m_streamHandle, loginHandle, channelNo, 0);
+            channel->CloseFrameSplitter();
+        }
+        channel->OpenFrameSplitter();
+        const int result = adapter->ConnectChanel(
+            loginHandle, channelNo, streamType, hwnd, &sdkError, &CRealPlaySession::OnStreamData, this);
+        qDebug() << "pSocket->ConnectChanel() result = " << result;
+        if (result > 0) {
+            m_streamHandle = result;
+            m_ownLoginHandle = m_loginHandle = loginHandle;
+            m_channel = channelNo;
+            return true;
+        }
+        channel->SetDisplayRegion(ClearedRegion(0, 0));
+        if (const auto pool = CDecodeChannelManager::Peek())
+            pool->release(m_decoderIndex);
+        return false;
+    }
+
+    channel->SetWindow(hwnd);
+    channel->SetDecodeMode(m_decodeMode ? 1 : 0);
+    const bool opened = channel->open(0, 0, 1);
+    qDebug() << "pChannel->open() result = " << opened;
+    if (!opened)
+        return false;
+    const bool previewing = channel->StartPreview(0);
+    qDebug() << "pChannel->StartPreview() result = " << previewing;
+    if (!previewing)
+        return false;
+    if (m_streamHandle != 0)
+        adapter->DisconnectChanel(m_streamHandle, loginHandle, channelNo, 0);
+    channel->SetFluency(0, host->GetFluencyLevel());
+    const int result = adapter->ConnectChanel(
+        loginHandle, channelNo, streamType, hwnd, &sdkError, &CRealPlaySession::OnStreamData, this);
+    qDebug() << "pSocket->ConnectChanel() result = " << result;
+    // A failure of the adapter is a result of 0 or below.
+    if (result > 0) {
+        m_streamHandle = result;
+        m_ownLoginHandle = m_loginHandle = loginHandle;
+        m_channel = channelNo;
+        m_streamType = streamType;
+        return true;
+    }
+    CloseDecoder(*channel, 0, false);
+    return false;
+}
+
+int CRealPlaySession::DisconnectChannel(int loginHandle, int wndNo)
+{
+    m_decoderIndex = wndNo;
+    uintptr_t hwnd = 0;
+    int playState = 0;
+    ISessionHost::Current()->GetWindow(wndNo, &hwnd, &playState);
+    int result = 0;
+    if (const auto adapter = getSocketInterface(0, 0)) {
+        if (adapter->DisconnectChanel(m_streamHandle, loginHandle, m_channel, 0) < 1)
+            result = -100;
+    }
+    qDebug() << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel << "  nWndNo"
+             << wndNo;
+    if (const auto channel = Channel()) {
+        CloseDecoder(*channel, hwnd, true);
+        ResetConnection();
+    }
+    m_ownLoginHandle = 0;
+    return result;
+}
+
+int CRealPlaySession::OnStreamData(int, int dataType, const unsigned char *buffer, int size, void *user)
+{
+    auto *self = static_cast<CRealPlaySession *>(user);
+    if (!self)
+        return 0;
+    const auto channel = self->Channel();
+    if (!channel)
+        return 0;
+    channel->InputData(0, buffer, size, dataType, 0, 0, 0);
+    int width = 0;
+    int height = 0;
+    if (channel->GetPictureSize(0, &width, &height) && (width != self->m_lastWidth || height != self->m_lastHeight)) {
+        self->m_lastWidth = width;
+        self->m_lastHeight = height;
+        Notify(3, 7, self->m_wndNo, width, height);
+    }
+    return 1;
+}
+
+bool CRealPlaySession::SetWindow(uintptr_t hwnd)
+{
+    const auto channel = Channel();
+    return channel && channel->IsOpened() && channel->SetWindow(hwnd);
+}
+
+void CRealPlaySession::setDecodeMode(bool flag)
+{
+    m_decodeMode = flag;
+}
+
+bool CRealPlaySession::SetColor(int brightness, int contrast, int saturation, int hue)
+{
+    const auto channel = Channel();
+    return channel && channel->IsOpened() && channel->SetColor(0, brightness, contrast, saturation, hue);
+}
+
+bool CRealPlaySession::CapturePicture(const QString &path)
+{
+    const auto channel = Channel();
+    if (!channel)
+        return false;
+    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    if (cut > 0)
+        MakeFolder(path.left(cut));
+    const bool result = channel->CapturePicture(m_streamHandle, path.toLocal8Bit().constData());
+    qDebug() << "pChannel->CapturePicture fileName" << path << " Result" << result;
+    return result;
+}
+
+bool CRealPlaySession::OpenSound()
+{
+    const auto channel = Channel();
+    if (!channel)
+        return false;
+    m_soundOn = channel->OpenSound(0);
+    return m_soundOn;
+}
+
+bool CRealPlaySession::CloseSound()
+{
+    const auto channel = Channel();
+    if (!channel)
+        return false;
+    const bool result = channel->CloseSound(0);
+    m_soundOn = !result;
+    return result;
+}
+
+bool CRealPlaySession::StartKind(RecordKind kind, const QString &root, const QString &sub, const QString &fileOverride,
+    SessionRecordState::Origin origin)
+{
+    const auto host = ISessionHost::Current();
+    Tesra_DeviceInfo device {};
+    const bool known = host->GetDevice(m_deviceId, &device);
+    SessionRecordState &state = m_records[kind];
+    state.rootPath = root + sub;
+    const QString folder = recordChannelFolder(root, sub, m_channel, known ? DeviceName(device) : QString());
+    MakeFolder(folder);
+    if (kind == RECORD_MANUAL)
+        qDebug() << "CRealPlaySession::StartRecord  Path" << folder;
+
+    QString name = fileOverride;
+    if (name.isEmpty()) {
+        const bool stream = !IsMakerFamily(device.Vendor) && !(kind == RECORD_MANUAL && device.Vendor == 7);
+        name = (stream || host->GetRecordFormat() != 0) ? QStringLiteral("%1.h264").arg(NowName())
+                                                        : QStringLiteral("%1.avi").arg(NowName());
+    }
+    const QString path = folder + QLatin1Char('/') + name;
+    const QByteArray path8 = path.toLocal8Bit();
+
+    bool result = false;
+    const auto channel = Channel();
+    if (channel) {
+        if (kind == RECORD_MANUAL && device.Vendor == 7) {
+            result = channel->StartDataRecord(m_streamHandle, path8.constData(), 0);
+        } else {
+            const bool running = kind == RECORD_MANUAL ? channel->IsRecording()
+                : kind == RECORD_MOTION                ? channel->IsMotionRecording()
+                                                       : channel->IsAlarmRecording();
+            if (running) {
+                result = true;
+            } else {
+                result = kind == RECORD_MANUAL ? channel->StartRecord(0, path8.constData())
+                    : kind == RECORD_MOTION    ? channel->StartMotionRecord(0, path8.constData())
+                                               : channel->StartAlarmRecord(0, path8.constData());
+                if (result) {
+                    state.fileName = name;
+                    state.startTime = int64_t(std::time(nullptr));
+                    state.origin = origin;
+                }
+            }
+        }
+        if (result && kind == RECORD_MANUAL && device.Vendor == 7) {
+            state.fileName = name;
+            state.startTime = int64_t(std::time(nullptr));
+        }
+    }
+    if (result != state.running) {
+        Notify(3, 3, m_deviceId, m_channel, m_wndNo, result ? 1 : 0);
+        state.running = result;
+    }
+    if (kind == RECORD_MANUAL)
+        qDebug() << "CRealPlaySession::StartRecord " << path << result;
+    return result;
+}
+
+bool CRealPlaySession::StopKind(RecordKind kind, SessionRecordState::Origin origin)
+{
+    if (kind == RECORD_MANUAL)
+        qDebug() << "CRealPlaySession::StopRecord";
+    const auto channel = Channel();
+    if (!channel)
+        return false;
+    SessionRecordState &state = m_records[kind];
+    // The alarm kind runs for one of two starters; each stops only its own.
+    if (kind == RECORD_ALARM && state.origin != SessionRecordState::ORIGIN_NONE && state.origin != origin)
+        return false;
+    Tesra_DeviceInfo device {};
+    ISessionHost::Current()->GetDevice(m_deviceId, &device);
+    state.running = false;
+    state.stopTime = int64_t(std::time(nullptr));
+    state.origin = SessionRecordState::ORIGIN_NONE;
+    bool result = false;
+    if (kind == RECORD_MANUAL && device.Vendor == 7) {
+        result = channel->StopDataRecord(m_streamHandle);
+    } else {
+        int isH265 = 0;
+        result = kind == RECORD_MANUAL ? channel->StopRecord(0, &isH265)
+            : kind == RECORD_MOTION    ? channel->StopMotionRecord(0, &isH265)
+                                       : channel->StopAlarmRecord(0, &isH265);
+        // The channel moved the recording into an ".h265" file; keep its name.
+        const int dot = state.fileName.lastIndexOf(QLatin1Char('.'));
+        if (result && isH265 == 1 && dot >= 0)
+            state.fileName = state.fileName.left(dot) + QStringLiteral(".h265");
+    }
+    if (result)
+        Notify(3, 4, m_deviceId, m_channel, m_wndNo, 1);
+    return result;
+}
+
+bool CRealPlaySession::StartRecord(int, const QString &rootPath)
+{
+    return StartKind(RECORD_MANUAL, rootPath, QString(), QString(), SessionRecordState::ORIGIN_NONE);
+}
+
+bool CRealPlaySession::StopRecord()
+{
+    return StopKind(RECORD_MANUAL, SessionRecordState::ORIGIN_NONE);
+}
+
+bool CRealPlaySession::isRecording()
+{
+    const auto channel = Channel();
+    if (!channel)
+        return false;
+    m_records[RECORD_MANUAL].running = channel->IsRecording();
+    return m_records[RECORD_MANUAL].running;
+}
+
+bool CRealPlaySession::StartMotionRecord(int, const QString &rootPath)
+{
+    return StartKind(RECORD_MOTION, rootPath, QStringLiteral("/Motion"), QString(), SessionRecordState::ORIGIN_NONE);
+}
+
+bool CRealPlaySession::StopMotionRecord()
+{
+    return StopKind(RECORD_MOTION, SessionRecordState::ORIGIN_NONE);
+}
+
+bool CRealPlaySession::isMotionRecording()
+{
+    const auto channel = Channel();
+    return channel && channel->IsMotionRecording();
+}
+
+bool CRealPlaySession::StartAlarmRecord(int, const QString &rootPath)
+{
+    return StartKind(RECORD_ALARM, rootPath, QStringLiteral("/Alarm"), QString(), SessionRecordState::ORIGIN_ALARM);
+}
+
+bool CRealPlaySession::StopAlarmRecord()
+{
+    return StopKind(RECORD_ALARM, SessionRecordState::ORIGIN_ALARM);
+}
+
+bool CRealPlaySession::isAlarmRecording()
+{
+    const auto channel = Channel();
+    return channel && channel->IsAlarmRecording();
+}
+
+bool CRealPlaySession::makeRecordDir(
+    int, const QString &folder, const QString &fileName, int64_t startTime, int64_t endTime)
+{
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
+        return false;
+    const bool result = StartKind(RECORD_ALARM, folder, QString(), fileName, SessionRecordState::ORIGIN_DEVICE_ALARM);
+    if (result) {
+        m_records[RECORD_ALARM].startTime = startTime;
+        m_records[RECORD_ALARM].stopTime = endTime;
+    }
+    return result;
+}
+
+bool CRealPlaySession::StopDevAlarmRecord()
+{
+    return StopKind(RECORD_ALARM, SessionRecordState::ORIGIN_DEVICE_ALARM);
+}
+
+bool CRealPlaySession::StartChannelDataRecord(
+    int value, const QString &rootPath, const QString &fileName, int value2, int value3)
+{
+    SessionRecordState &state = m_records[RECORD_CHANNEL];
+    state.rootPath = rootPath;
+    Tesra_DeviceInfo device {};
+    const bool known = ISessionHost::Current()->GetDevice(m_deviceId, &device);
+    const QString folder = recordChannelFolder(rootPath, QString(), m_channel, known ? DeviceName(device) : QString());
+    MakeFolder(folder);
+    const auto channel = Channel();
+    if (!channel)
+        return false;
+    const QByteArray path = (folder + QLatin1Char('/') + safeFileName(fileName)).toLocal8Bit();
+    if (!channel->StartDataRecord(m_streamHandle, path.constData(), value))
+        return false;
+    state.running = true;
+    state.fileName = fileName;
+    state.startTime = int64_t(std::time(nullptr));
+    m_channelRecordValues[0] = value2;
+    m_channelRecordValues[1] = value3;
+    return true;
+}
+
+bool CRealPlaySession::StopChannelDataRecord()
+{
+    const auto channel = Channel();
+    if (!channel)
+        return false;
+    m_records[RECORD_CHANNEL].running = false;
+    m_records[RECORD_CHANNEL].stopTime = int64_t(std::time(nullptr));
+    return channel->StopDataRecord(m_streamHandle);
+}
+
+bool CRealPlaySession::startAviRecord(int value, const QString &rootPath)
+{
+    SessionRecordState &state = m_records[RECORD_WINDOW];
+    const QString folder = rootPath + QStringLiteral("/%1").arg(m_wndNo + 1);
+    MakeFolder(folder);
+    const QString name = QStringLiteral("%1.avi").arg(NowName());
+    Tesra_DeviceInfo device {};
+    if (!ISessionHost::Current()->GetDevice(m_deviceId, &device))
+        return false;
+    const auto channel = Channel();
+    if (!channel)
+        return false;
+    const QByteArray path = (folder + QLatin1Char('/') + name).toLocal8Bit();
+    if (!channel->StartDataRecord(m_streamHandle, path.constData(), value))
+        return false;
+    state.running = true;
+    state.fileName = name;
+    state.rootPath = rootPath;
+    state.startTime = int64_t(std::time(nullptr));
+    return true;
+}
+
+bool CRealPlaySession::stopAviRecord()
+{
+    SessionRecordState &state = m_records[RECORD_WINDOW];
+    state.running = false;
+    state.stopTime = int64_t(std::time(nullptr));
+    const auto channel = Channel();
+    return channel && channel->StopDataRecord(m_streamHandle);
+}
+
+const char *CRealPlaySession::GetRecordPath() const
+{
+    const auto channel = Channel();
+    // The text lives in the pool's channel, which outlives the session.
+    return channel ? channel->GetRecordPath() : nullptr;
+}
+
+bool CRealPlaySession::SetDisplayRegion(uintptr_t hwnd, int x1, int y1, int x2, int y2, int a, int b, bool enable)
+{
+    const auto channel = Channel();
+    if (!channel || !channel->IsOpened())
+        return false;
+    DisplayRegion region;
+    region.hwnd = hwnd;
+    region.topLeft = { x1, y1 };
+    region.bottomRight = { x2, y2 };
+    region.value1 = a;
+    region.value2 = b;
+    region.enable = enable ? 1 : 0;
+    region.streamHandle = m_streamHandle;
+    return channel->SetDisplayRegion(region);
+}
+
+bool CRealPlaySession::SetOverlay(int value1, int value2, int value3, int value4, int value5)
+{
+    const auto channel = Channel();
+    return channel && channel->SetOverlay(value1, value2, value3, value4, value5);
+}
+
+bool CRealPlaySession::SetVolume(int volume)
+{
+    const auto channel = Channel();
+    return channel && channel->SetVolume(0, CDecodeChannel::VolumeToPlayer(volume));
+}
+
+bool CRealPlaySession::GetVolume(int *volume)
+{
+    const auto channel = Channel();
+    if (!channel || !volume)
+        return false;
+    *volume = CDecodeChannel::VolumeFromPlayer(channel->GetVolume(0));
+    return true;
+}
+
+bool CRealPlaySession::SetFishEye(bool enable)
+{
+    const auto channel = Channel();
+    return channel && channel->SetFishEye(enable);
+}
+
+bool CRealPlaySession::SetFluency(int level)
+{
+    const auto channel = Channel();
+    return channel && channel->SetFluency(0, level);
+}
+
+bool CRealPlaySession::Reserved3(int, int, int)
+{
+    return false;
+}
