@@ -32,9 +32,9 @@ Ravok_Time ToTime(const QDateTime &time)
     return t;
 }
 
-QDateTime FromTime(const Ravok_Time &t, Qt::TimeSpec spec)
+QDateTime FromTime(const Ravok_Time &t, Qt::TimeSpec zone)
 {
-    return QDateTime(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second), spec);
+    return QDateTime(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second), zone);
 }
 
 } // namespace simrecords

@@ -37,6 +37,6 @@ void PutIpv4(uint8_t (&field)[4], const QString &text);
 QString Ipv4Text(const uint8_t (&field)[4]);
 
 Ravok_Time ToTime(const QDateTime &time);
-QDateTime FromTime(const Ravok_Time &time, Qt::TimeSpec spec);
+QDateTime FromTime(const Ravok_Time &time, Qt::TimeSpec zone);
 
 } // namespace simrecords
