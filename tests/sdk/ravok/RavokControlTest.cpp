@@ -1,5 +1,6 @@
 // PTZ, device control, log, time, upload and the network change without log-in.
 #include "CRavokTestBase.h"
+#include "SimPtzJournal.h"
 
 #include <QJsonArray>
 
@@ -36,26 +37,12 @@ TEST_F(RavokControlTest, PtzFormsAreRecordedByTheDevice)
 
     const QJsonArray ptz = m_sim.Received(0, "ptz");
     ASSERT_EQ(ptz.size(), 4);
-    struct Expected
-    {
-        const char *form;
-        int channel;
-        int command;
-        QJsonArray values;
-        int stop;
-    } expected[] = {
-        { "simple", 1, 3, { 5, 0, 0 }, 0 },
-        { "values", 2, 17, { 4, 2, 3 }, 0 },
-        { "extended", 3, 31, { 10, 20, 30 }, 1 },
-    };
-    for (int i = 0; i < 3; ++i) {
-        const QJsonObject entry = ptz[i].toObject();
-        EXPECT_EQ(entry.value("form").toString(), expected[i].form);
-        EXPECT_EQ(entry.value("channel").toInt(), expected[i].channel);
-        EXPECT_EQ(entry.value("command").toInt(), expected[i].command);
-        EXPECT_EQ(entry.value("values").toArray(), expected[i].values);
-        EXPECT_EQ(entry.value("stop").toInt(), expected[i].stop);
-    }
+    ExpectPtzJournal(ptz,
+        {
+            { "simple", 1, 3, { 5, 0, 0 }, 0 },
+            { "values", 2, 17, { 4, 2, 3 }, 0 },
+            { "extended", 3, 31, { 10, 20, 30 }, 1 },
+        });
 }
 
 TEST_F(RavokControlTest, PresetAndTourCommandsAnswerTheirRecordsAndKeepTheLists)

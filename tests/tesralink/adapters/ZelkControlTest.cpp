@@ -3,6 +3,7 @@
 #include "CZelkTestBase.h"
 
 #include "Ravok.h"
+#include "SimPtzJournal.h"
 #include "core/CDataCenter.h"
 #include "core/DeviceAlarmChan.h"
 #include "stores/CDeviceInfoManager.h"
@@ -130,26 +131,12 @@ TEST_F(ZelkControlTest, PtzInItsThreeForms)
 
     const QJsonArray ptz = m_sim.Received(0, "ptz");
     ASSERT_EQ(ptz.size(), 4);
-    const struct
-    {
-        const char *form;
-        int channel;
-        int command;
-        QJsonArray values;
-        int stop;
-    } expected[] = {
-        { "simple", 1, 3, { 5, 0, 0 }, 1 },
-        { "extended", 2, 31, { 10, 20, 30 }, 1 },
-        { "values", 3, 14, { 7, 8, 9 }, 0 },
-    };
-    for (int i = 0; i < 3; ++i) {
-        const QJsonObject entry = ptz[i].toObject();
-        EXPECT_EQ(entry.value("form").toString(), expected[i].form);
-        EXPECT_EQ(entry.value("channel").toInt(), expected[i].channel);
-        EXPECT_EQ(entry.value("command").toInt(), expected[i].command);
-        EXPECT_EQ(entry.value("values").toArray(), expected[i].values);
-        EXPECT_EQ(entry.value("stop").toInt(), expected[i].stop);
-    }
+    ExpectPtzJournal(ptz,
+        {
+            { "simple", 1, 3, { 5, 0, 0 }, 1 },
+            { "extended", 2, 31, { 10, 20, 30 }, 1 },
+            { "values", 3, 14, { 7, 8, 9 }, 0 },
+        });
 }
 
 TEST_F(ZelkControlTest, PresetsAndToursComeBackInTheReplyBuffer)
