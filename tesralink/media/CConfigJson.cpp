@@ -1,6 +1,7 @@
 #include "CConfigJson.h"
 
 #include "ConfigRecords.h"
+#include "util/TextHelpers.h"
 
 #include <json/json.h>
 
@@ -84,39 +85,6 @@ std::string Styled(const Json::Value &value)
     return Json::writeString(builder, value);
 }
 
-// The length of a valid UTF-8 sequence starting at p (at most `left` bytes), 0 when invalid.
-size_t SequenceLength(const unsigned char *p, size_t left)
-{
-    const unsigned char c = p[0];
-    size_t count = 0;
-    uint32_t code = 0;
-    if (c < 0x80)
-        return 1;
-    if ((c & 0xE0) == 0xC0) {
-        count = 2;
-        code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        count = 3;
-        code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        count = 4;
-        code = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (count > left)
-        return 0;
-    for (size_t i = 1; i < count; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    const uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
-    if (code < smallest[count] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return count;
-}
-
 } // namespace
 
 bool CConfigJson::Parse(const char *begin, const char *end, Json::Value *root)
@@ -144,16 +112,7 @@ uint32_t CConfigJson::ParseMask(const std::string &text)
 
 void CConfigJson::CopyText(char *field, size_t size, const std::string &text)
 {
-    if (size == 0)
-        return;
-    size_t length = std::min(text.size(), size - 1);
-    // Step back over continuation bytes so a cut never splits a character.
-    if (length < text.size()) {
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            --length;
-    }
-    memcpy(field, text.data(), length);
-    field[length] = '\0';
+    copyTextField(field, size, QByteArray::fromStdString(text));
 }
 
 int CConfigJson::ParseGeneralConfig(const char *answer, int command, void *record)
@@ -292,13 +251,8 @@ bool CConfigJson::Utf8ToAnsi(char *output, size_t capacity, const char *input, s
 {
     if (!output || !input || length == 0 || length > capacity)
         return false;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(input);
-    for (size_t i = 0; i < length;) {
-        const size_t step = SequenceLength(bytes + i, length - i);
-        if (step == 0)
-            return false;
-        i += step;
-    }
+    if (!isWellFormedUtf8(input, length))
+        return false;
     memcpy(output, input, length);
     return true;
 }
