@@ -29,6 +29,50 @@ QJsonObject DefaultAbilities()
     };
 }
 
+// The general settings, locale and car-shape detection every device answers
+// unless its description says otherwise.
+QJsonObject DefaultNamedConfigs()
+{
+    QJsonArray ptzLinks;
+    for (int i = 0; i < 32; ++i) {
+        ptzLinks.append(QJsonArray { "None", 0 });
+    }
+    QJsonArray week;
+    for (int day = 0; day < 7; ++day) {
+        QJsonArray sections { "1 00:00:00-24:00:00" };
+        for (int k = 1; k < 6; ++k) {
+            sections.append("0 00:00:00-24:00:00");
+        }
+        week.append(sections);
+    }
+    const QJsonObject dstTime { { "Year", 2024 }, { "Month", 1 }, { "Week", 1 }, { "Day", 0 }, { "Hour", 0 },
+        { "Minute", 0 } };
+    return QJsonObject {
+        { "General.General",
+            QJsonObject { { "AutoLogout", 10 }, { "FontSize", 0 }, { "IranCalendarEnable", 0 }, { "LocalNo", 0 },
+                { "MachineName", "LocalHost" }, { "OverWrite", "OverWrite" }, { "ScreenAutoShutDown", 0 },
+                { "ScreenSaveTime", 0 }, { "VideoOutPut", "Auto" } } },
+        { "General.Location",
+            QJsonObject { { "DSTEnd", dstTime }, { "DSTStart", dstTime }, { "DSTRule", "Off" },
+                { "DateFormat", "YYMMDD" }, { "DateSeparator", "-" }, { "IranCalendar", 0 },
+                { "Language", "English" }, { "TimeFormat", "24" }, { "VideoFormat", "PAL" }, { "WorkDay", 62 } } },
+        { "Detect.CarShapeDetection",
+            QJsonObject { { "Enable", false }, { "Level", 3 }, { "LoiterLatch", 0 },
+                { "EventHandler",
+                    QJsonObject { { "AlarmInfo", "" }, { "AlarmOutEnable", false }, { "AlarmOutLatch", 10 },
+                        { "AlarmOutMask", "0x00000000" }, { "BeepEnable", false }, { "EventLatch", 1 },
+                        { "FTPEnable", false }, { "LogEnable", false }, { "MailEnable", false },
+                        { "MatrixEnable", false }, { "MatrixMask", "0x00000000" }, { "MessageEnable", false },
+                        { "MsgtoNetEnable", false }, { "MultimediaMsgEnable", false }, { "PtzEnable", false },
+                        { "PtzLink", ptzLinks }, { "RecordEnable", true }, { "RecordLatch", 30 },
+                        { "RecordMask", "0x00000001" }, { "ShortMsgEnable", false }, { "ShowInfo", false },
+                        { "ShowInfoMask", "0x00000000" }, { "SnapEnable", false }, { "SnapShotMask", "0x00000000" },
+                        { "TimeSection", week }, { "TipEnable", false }, { "TourEnable", false },
+                        { "TourMask", "0x00000000" }, { "VoiceEnable", false }, { "VoiceTipInterval", 0 },
+                        { "VoiceType", 0 } } } } },
+    };
+}
+
 QByteArray ReadBytes(const QJsonObject &object, QString &error)
 {
     if (object.contains("hex")) {
@@ -215,7 +259,11 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     if (o.contains("abilities")) {
         d.abilities = o.value("abilities").toObject();
     }
-    d.json = o.value("json").toObject();
+    // The description's named objects replace the defaults of the same name.
+    const QJsonObject json = o.value("json").toObject();
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        d.json.insert(it.key(), it.value());
+    }
     for (const QJsonValue &c : o.value("configs").toArray()) {
         const QJsonObject config = c.toObject();
         SimBinaryConfig entry;
@@ -313,6 +361,7 @@ SimDeviceConfig CDevsimConfig::DefaultDevice(int index)
     d.buildTime = QDateTime(QDate(2024, 1, 1), QTime(12, 0, 0));
     d.model = QStringLiteral("SIM-NVR");
     d.abilities = DefaultAbilities();
+    d.json = DefaultNamedConfigs();
     d.lanModel = QStringLiteral("SIM-NVR");
     d.pid = QStringLiteral("SIMPID0001");
     return d;
@@ -531,6 +580,8 @@ QString CDevsimConfig::HelpText()
         "                  \"build\": \"2024-01-01 12:00:00\", \"info\": \"model text\" },\n"
         "    \"abilities\": { \"OtherFunction\": { \"SupportNetDetect\": true } },\n"
         "    \"json\": { \"General.General\": { ... } },\n"
+        "                (replaces the defaults of General.General, General.Location and\n"
+        "                Detect.CarShapeDetection by name)\n"
         "    \"configs\": [ { \"command\": 18, \"channel\": -1, \"hex\": \"...\" | \"base64\": \"...\" | \"size\": 192 "
         "} ],\n"
         "    \"deviceInfo\": { \"2\": { \"hex\": \"...\" } },\n"

@@ -114,7 +114,8 @@ int CopyRecord(const std::vector<uint8_t> &reply, void *buffer, int size, int *l
 int JsonExchange(int handle, uint16_t type, const char *name, int commandId, int channel, const char *text, int length,
     int waitMs, std::string &answer, int32_t &result)
 {
-    if (!name || !*name) {
+    // An empty name still goes to the device, which refuses it in its answer.
+    if (!name) {
         return RAVOK_ERR_PARAM;
     }
     CWireWriter request;

@@ -66,6 +66,18 @@ void utf8ToLocal8Bit(const char *in, char *out, size_t outSize)
     out[written] = '\0';
 }
 
+bool isWellFormedUtf8(const char *text, size_t length)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    for (size_t i = 0; i < length;) {
+        const int step = SequenceLength(bytes + i, length - i);
+        if (step <= 0)
+            return false;
+        i += static_cast<size_t>(step);
+    }
+    return true;
+}
+
 void copyTextField(char *field, size_t size, const QByteArray &utf8)
 {
     if (!field || size == 0)

@@ -13,6 +13,10 @@
 // ends the copy. The output is never longer than the input.
 void utf8ToLocal8Bit(const char *in, char *out, size_t outSize = 256);
 
+// Whether the `length` bytes of text are well-formed UTF-8 (NUL bytes count
+// as characters).
+bool isWellFormedUtf8(const char *text, size_t length);
+
 // Fills a fixed text field of a record: at most size - 1 bytes of the UTF-8
 // text, cut before a character that would not fit, then zeros to the end.
 void copyTextField(char *field, size_t size, const QByteArray &utf8);
