@@ -5,8 +5,8 @@
 //     picture painted, while N windows play, against bare libavcodec decoding
 //     (one thread) of the same channel's stream, captured from the device
 //     first; sub streams (320x180, 15 frames a second) in N = 1, 16 and 64
-//     windows of a 1440x900 grid, and main streams of 1920x1080 (25 frames a
-//     second) in 1 and 4 windows of 960x540;
+//     windows of a 1440x900 page, and main streams of 1920x1080 (25 frames a
+//     second) in 1 and 4 windows of 960x540 (a 1920x1080 page for 4);
 //   - frames painted against frames sent (the device paces its streams, so
 //     sent = its frame rate x the time x N; frames decoded as a check);
 //   - time from Tesra_Client_StartPreview to the first painted picture,
@@ -145,7 +145,8 @@ struct Setup
     std::vector<std::vector<uint8_t>> subStream;
     std::vector<std::vector<uint8_t>> bigStream;
     std::vector<double> sdkFirstFrameMs;
-    std::vector<std::unique_ptr<QWidget>> windows;
+    std::unique_ptr<QWidget> page;
+    std::vector<std::unique_ptr<QWidget>> windows; // children of the page, gone before it
 
     bool Start()
     {
@@ -241,17 +242,22 @@ struct Setup
         return false;
     }
 
-    // Windows 0 .. n-1 of this size, registered as live windows.
-    void MakeWindows(int n, int width, int height)
+    // Windows 0 .. n-1 of this size in a grid on one page, as a live-view
+    // page holds them, registered as live windows.
+    void MakeWindows(int n, int columns, int width, int height)
     {
         windows.clear();
+        page.reset();
         RunEvents(50);
+        page = std::make_unique<QWidget>();
+        const int rows = (n + columns - 1) / columns;
+        page->resize(columns * width, rows * height);
         for (int i = 0; i < n; ++i) {
-            windows.push_back(std::make_unique<QWidget>());
-            windows.back()->resize(width, height);
-            windows.back()->show();
+            windows.push_back(std::make_unique<QWidget>(page.get()));
+            windows.back()->setGeometry((i % columns) * width, (i / columns) * height, width, height);
             Tesra_Client_CreatePlayWindow(i, reinterpret_cast<uintptr_t>(windows.back().get()), 0);
         }
+        page->show();
         RunEvents(50);
     }
 
@@ -322,7 +328,7 @@ template <bool Big> void Play(benchmark::State &state)
     const int rate = Big ? kBigRate : kSubRate;
     PlayFigures figures;
     for (auto _ : state) {
-        setup.MakeWindows(n, width, height);
+        setup.MakeWindows(n, columns, width, height);
         const long residentBefore = ResidentKiB();
         std::vector<Clock::time_point> started(static_cast<size_t>(n));
         std::vector<double> firstMs(size_t(n), -1);
