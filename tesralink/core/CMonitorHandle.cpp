@@ -77,7 +77,8 @@ CMonitorHandle::~CMonitorHandle()
 
 bool CMonitorHandle::StartTour(int windowBase, int group)
 {
-    QMutexLocker lock(&m_tourMutex);
+    // No lock is held while the scheduler is waited for: its events may call
+    // back into these exports.
     m_tour->Stop();
     CloseAllVideo();
     m_tour->SetWindowBase(windowBase);
@@ -89,7 +90,6 @@ bool CMonitorHandle::StartTour(int windowBase, int group)
 
 bool CMonitorHandle::StopTour(bool closeAll)
 {
-    QMutexLocker lock(&m_tourMutex);
     m_tour->Stop();
     m_tour->SetWindowBase(0);
     m_tour->SetGroup(-1);

@@ -122,7 +122,5 @@ private:
     std::map<int32_t, LogicMsg> m_kept;
     std::atomic<int32_t> m_keptCounter { 0 };
 
-    // Serialises starting and stopping the tour.
-    QMutex m_tourMutex;
     std::unique_ptr<CMonitorProcess> m_tour;
 };

@@ -245,6 +245,29 @@ TEST_F(LiveViewRoad, ChannelMovesBetweenWindowsOnOneStream)
     EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0; }, 5s));
 }
 
+TEST_F(LiveViewRoad, LoggingTheDeviceOutClosesEveryWindowOfIt)
+{
+    LogInDevice();
+    for (int wnd : { 1, 2 }) {
+        Window(wnd);
+        ASSERT_EQ(Tesra_Client_StartPreview(device, wnd, wnd + 4, kSubStream, 0), 1);
+        ASSERT_TRUE(WaitWindowEvent(3, 0, wnd));
+    }
+    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 2; }, 5s));
+    events.Clear();
+    ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(device, false), 1);
+    for (int wnd : { 1, 2 }) {
+        TestEvent closed;
+        ASSERT_TRUE(WaitWindowEvent(2, 1, wnd, &closed)) << wnd;
+        EXPECT_EQ(closed.v[1], wnd + 4);
+        ASSERT_TRUE(WaitWindowEvent(3, 1, wnd)) << wnd;
+        EXPECT_FALSE(Tesra_Client_IsWindowPlaying(wnd));
+    }
+    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0; }, 5s));
+    EXPECT_TRUE(
+        events.WaitFor([&](const TestEvent &e) { return e.type == 1 && e.subType == 4 && e.v[0] == device; }, 5s));
+}
+
 TEST_F(LiveViewRoad, OpeningLogsTheDeviceInFirst)
 {
     QWidget *window = Window(3);
