@@ -1,6 +1,6 @@
 // Live view, tours, PTZ by window, sound, pictures, talk audio and local
-// recording. Opening and closing go through the live-view handle, whose
-// events tell the outcome. Tours, sound, pictures and local recording wait
+// recording. Opening, closing and tours go through the live-view handle,
+// whose events tell the outcome. Sound, pictures and local recording wait
 // for their modules: requests that need a device answer that it is offline,
 // requests that need video answer that nothing plays, and stops have
 // nothing to stop.
@@ -69,13 +69,15 @@ int Tesra_Client_GetVideoSize(int wnd, int *width, int *height)
     return CMonitorHandle::Instance()->GetVideoSize(wnd, width, height) ? 1 : 0;
 }
 
-int Tesra_Client_StartTour(int, int)
+int Tesra_Client_StartTour(int windowBase, int group)
 {
-    return TESRA_CLIENT_ERROR_NOT_SUPPORT;
+    CMonitorHandle::Instance()->StartTour(windowBase, group);
+    return 1;
 }
 
 int Tesra_Client_StopTour(void)
 {
+    CMonitorHandle::Instance()->StopTour(false);
     return 1;
 }
 

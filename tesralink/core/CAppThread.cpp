@@ -155,6 +155,9 @@ CAppThread::~CAppThread()
         // inside the load's events.
         while (!data->StopLoad()) { }
     }
+    // The tour's thread posts to the router and reads the slots.
+    if (const auto monitor = CMonitorHandle::Peek())
+        monitor->StopTourThread();
     m_center->ShutDownRouter();
     CMessageCenter::UnInstance();
     qDebug() << "CMonitorHandle::UnInstance"

@@ -27,6 +27,12 @@ void CLibraryModuleHost::ResetOpenChannels(int deviceId)
         data->ResetOpenChannels(deviceId, 0, 0);
 }
 
+void CLibraryModuleHost::SetOpenChannel(int deviceId, int channel, int windowClass, int openFlag, int value)
+{
+    if (const auto data = CDataCenter::Peek())
+        data->SetOpenChannel(QStringLiteral("%1:%2:%3").arg(deviceId).arg(channel).arg(windowClass), openFlag, value);
+}
+
 void CLibraryModuleHost::EndRemovalHandshake(int result)
 {
     if (const auto data = CDataCenter::Peek()) {

@@ -14,6 +14,7 @@ public:
     int GetDeviceLoginState(int deviceId) override;
     void SetDeviceLoginState(int deviceId, int state) override;
     void ResetOpenChannels(int deviceId) override;
+    void SetOpenChannel(int deviceId, int channel, int windowClass, int openFlag, int value) override;
     void EndRemovalHandshake(int result) override;
     bool IsSkedraDevice(int deviceId) override;
     void NotifyUser(

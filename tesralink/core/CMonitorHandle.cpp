@@ -3,8 +3,10 @@
 #include "CAppThread.h"
 #include "CDataCenter.h"
 #include "CMessageCenter.h"
+#include "CMonitorProcess.h"
 #include "media/CDecodeChannel.h"
 #include "media/CDecodeChannelManager.h"
+#include "util/CLibSettings.h"
 #include "util/CSingletonHolder.h"
 
 #include <QDateTime>
@@ -51,9 +53,55 @@ std::shared_ptr<CMonitorHandle> CMonitorHandle::Instance()
     return g_holder.Get([] { return new CMonitorHandle; });
 }
 
+std::shared_ptr<CMonitorHandle> CMonitorHandle::Peek()
+{
+    return g_holder.Peek();
+}
+
 void CMonitorHandle::UnInstance()
 {
     g_holder.Release();
+}
+
+CMonitorHandle::CMonitorHandle()
+    : m_tour(std::make_unique<CMonitorProcess>(*this))
+{ }
+
+CMonitorHandle::~CMonitorHandle()
+{
+    // The scheduler calls this object until it has ended.
+    m_tour->Stop();
+}
+
+// ---------------------------------------------------------------- tours
+
+bool CMonitorHandle::StartTour(int windowBase, int group)
+{
+    // No lock is held while the scheduler is waited for: its events may call
+    // back into these exports.
+    m_tour->Stop();
+    CloseAllVideo();
+    m_tour->SetWindowBase(windowBase);
+    m_tour->SetGroup(group);
+    m_tour->Start();
+    CMessageCenter::Instance()->SetTourFlag(1);
+    return true;
+}
+
+bool CMonitorHandle::StopTour(bool closeAll)
+{
+    m_tour->Stop();
+    m_tour->SetWindowBase(0);
+    m_tour->SetGroup(-1);
+    if (closeAll || CLibSettings::CloseAllTourVideo())
+        CloseAllVideo();
+    CMessageCenter::Instance()->SetTourFlag(0);
+    return true;
+}
+
+void CMonitorHandle::StopTourThread()
+{
+    m_tour->Stop();
 }
 
 // ---------------------------------------------------------------- opening and closing

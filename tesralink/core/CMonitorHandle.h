@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 
+class CMonitorProcess;
 class CPlayWndInfo;
 template <typename T> class CSingletonHolder;
 
@@ -34,6 +35,8 @@ class CMonitorHandle
 {
 public:
     static std::shared_ptr<CMonitorHandle> Instance();
+    // The instance when one exists; never creates it.
+    static std::shared_ptr<CMonitorHandle> Peek();
     static void UnInstance();
 
     // Opens live video of the device channel in the window (notification
@@ -81,6 +84,16 @@ public:
     // (notification 180); false when window 0 has no slot.
     bool TestOpenGL();
 
+    // Tours: StartTour stops a running tour (closing every live window), then
+    // cycles the tour projects of the group (-1: every group) through the 64
+    // windows from windowBase on, and sets the tour flag. StopTour ends it
+    // and clears the flag; it closes every live window when closeAll is set
+    // or GUI/CloseAllTourVideo is true.
+    bool StartTour(int windowBase, int group);
+    bool StopTour(bool closeAll);
+    // Ends the scheduler thread alone (the library's shut-down).
+    void StopTourThread();
+
     // Kept messages, by id (first 1): a request is kept while the device it
     // needs logs in, and taken again by the answer 286.
     int KeepMessage(const LogicMsg &message);
@@ -94,8 +107,8 @@ public:
 
 private:
     friend class CSingletonHolder<CMonitorHandle>;
-    CMonitorHandle() = default;
-    ~CMonitorHandle() = default;
+    CMonitorHandle();
+    ~CMonitorHandle();
 
     void OnOpenVideoResult(const LogicMsg &message);
     void OnDeviceState(int deviceId, int value, int failure);
@@ -108,4 +121,6 @@ private:
     QMutex m_keptMutex;
     std::map<int32_t, LogicMsg> m_kept;
     std::atomic<int32_t> m_keptCounter { 0 };
+
+    std::unique_ptr<CMonitorProcess> m_tour;
 };

@@ -12,6 +12,7 @@ public:
     int GetDeviceLoginState(int) override { return 0; }
     void SetDeviceLoginState(int, int) override { }
     void ResetOpenChannels(int) override { }
+    void SetOpenChannel(int, int, int, int, int) override { }
     void EndRemovalHandshake(int) override { }
     bool IsSkedraDevice(int) override { return false; }
     void NotifyUser(int, int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) override { }

@@ -25,6 +25,9 @@ public:
     virtual void SetDeviceLoginState(int deviceId, int state) = 0;
     // Marks every open live channel of the device as closed.
     virtual void ResetOpenChannels(int deviceId) = 0;
+    // The open-channel entry of a live session, keyed by device, channel and
+    // window class: open flag and stream type.
+    virtual void SetOpenChannel(int deviceId, int channel, int windowClass, int openFlag, int value) = 0;
     // The log-out of a device removal is over: stores the result and wakes
     // the removing caller.
     virtual void EndRemovalHandshake(int result) = 0;

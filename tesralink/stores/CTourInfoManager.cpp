@@ -150,6 +150,11 @@ TourProjectPtr CTourInfoManager::getNextTourProject()
     return m_projects->Next();
 }
 
+TourProjectPtr CTourInfoManager::getTourProjectAfter(int tourIndex)
+{
+    return m_projects->FindFirst([tourIndex](const Tesra_ProjectInfo &p) { return p.TourIndex > tourIndex; });
+}
+
 int CTourInfoManager::getTourProjectCount()
 {
     return m_projects->Count();

@@ -46,6 +46,9 @@ public:
     TourProjectPtr getTourProject(int tourIndex);
     TourProjectPtr getFirstTourProject();
     TourProjectPtr getNextTourProject();
+    // The project with the lowest index above `tourIndex` (-1: the first), or
+    // null: a walk with a cursor of the caller's own.
+    TourProjectPtr getTourProjectAfter(int tourIndex);
     int getTourProjectCount();
     int getTourProjectCountOfGroup(int groupId);
     bool readAllTourProjects();

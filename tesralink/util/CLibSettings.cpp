@@ -83,6 +83,11 @@ bool CLibSettings::AutoConnectDevice()
     return AppConfig().Bool(QStringLiteral("Local/autoConnectDevice"), true);
 }
 
+bool CLibSettings::CloseAllTourVideo()
+{
+    return AppConfig().Bool(QStringLiteral("GUI/CloseAllTourVideo"), true);
+}
+
 bool CLibSettings::AutoSyncSystemTime()
 {
     return AppConfig().Bool(QStringLiteral("Local/AutoSyncSystemTime"), true);

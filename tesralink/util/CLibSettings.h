@@ -23,6 +23,8 @@ public:
     static bool AutoConnectDevice();
     // Local/AutoSyncSystemTime, default true.
     static bool AutoSyncSystemTime();
+    // GUI/CloseAllTourVideo, default true: ending a tour closes every live window.
+    static bool CloseAllTourVideo();
     // Local/RecordFormat, default 0 (AVI).
     static int RecordFormat();
     // Local/language, default the system locale's name.

@@ -42,7 +42,6 @@ TEST_F(PendingExports, DeviceAndWindowRequestsAnswerOfflineOrNotPlaying)
         { "StartPreview unknown", Tesra_Client_StartPreview(unknown, 0, 0, 1, 0), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST },
         { "SendPTZCommand", Tesra_Client_SendPTZCommand(3, 1, 0, 0), TESRA_CLIENT_ERROR_NOT_PLAYING },
         { "SendPTZCommand no slot", Tesra_Client_SendPTZCommand(999, 1, 0, 0), TESRA_CLIENT_ERROR_NO_WINDOW },
-        { "StartTour", Tesra_Client_StartTour(0, 1), TESRA_CLIENT_ERROR_NOT_SUPPORT },
         { "StartAlarmRecord", Tesra_Client_StartAlarmRecord(device, 0, 2, 0, 10), TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
         { "StartManualRecord", Tesra_Client_StartManualRecord(0, 0, ""), TESRA_CLIENT_ERROR_INVALID_PARAM },
         { "CaptureByWnd", Tesra_Client_CaptureByWnd(0, 0, "/tmp/x.bmp") ? 1 : 0, 0 },

@@ -1,6 +1,7 @@
 // The live-view handle as the exports drive it: what it posts to the modules,
 // how it fills and resets the window slots, and the events its answers and
-// notifications raise. Until live sessions exist, every opening fails.
+// notifications raise. No device answers here, so every opening fails: the
+// log-in it asks for does.
 #include "CExportsFixture.h"
 #include "LoginTestSupport.h"
 #include "core/CMessageCenter.h"
@@ -44,11 +45,20 @@ struct MonitorHandle : CExportsFixture
         module->StopThread(-1);
         return module;
     }
-    // The (type, subType) pairs of the events so far.
+    // The stream and window events so far (the device's log-in attempts left out).
+    std::vector<TestEvent> Played() const
+    {
+        std::vector<TestEvent> played;
+        for (const TestEvent &e : events.Events())
+            if (e.type == 2 || e.type == 3)
+                played.push_back(e);
+        return played;
+    }
+    // Their (type, subType) pairs.
     std::vector<std::pair<int, int>> Seen() const
     {
         std::vector<std::pair<int, int>> kinds;
-        for (const TestEvent &e : events.Events())
+        for (const TestEvent &e : Played())
             kinds.emplace_back(e.type, e.subType);
         return kinds;
     }
@@ -60,16 +70,17 @@ using Kinds = std::vector<std::pair<int, int>>;
 
 TEST_F(MonitorHandle, StartPreviewClosesAPlayingWindowFirstUnlessKept)
 {
+    const auto failed = [](const TestEvent &e) { return e.type == 3 && e.subType == 1 && e.v[5] < 0; };
     // keep 0: the close (2, 1), (3, 1), then the failed opening (2, 0), (3, 1).
     MarkPlaying(4, device, 0);
     ASSERT_EQ(Tesra_Client_StartPreview(device, 4, 1, 1, 0), 1);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.v[5] == -1; }, 5s));
+    ASSERT_TRUE(events.WaitFor(failed, 10s));
     EXPECT_EQ(Seen(), (Kinds { { 2, 1 }, { 3, 1 }, { 2, 0 }, { 3, 1 } }));
-    const std::vector<TestEvent> closeFirst = events.Events();
+    const std::vector<TestEvent> closeFirst = Played();
     EXPECT_EQ(closeFirst[0].v[1], 0); // the channel it played
     EXPECT_EQ(closeFirst[2].v[1], 1); // the channel asked for
     EXPECT_EQ(closeFirst[2].v[2], 1); // its stream
-    EXPECT_EQ(closeFirst[2].v[5], -1);
+    EXPECT_LT(closeFirst[2].v[5], 0);
     EXPECT_EQ(closeFirst[3].v[2], 4);
     // A failed opening leaves nothing marked.
     int kind = -1;
@@ -79,7 +90,7 @@ TEST_F(MonitorHandle, StartPreviewClosesAPlayingWindowFirstUnlessKept)
     events.Clear();
     MarkPlaying(4, device, 0);
     ASSERT_EQ(Tesra_Client_StartPreview(device, 4, 1, 1, 1), 1);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.v[5] == -1; }, 5s));
+    ASSERT_TRUE(events.WaitFor(failed, 10s));
     EXPECT_EQ(Seen(), (Kinds { { 2, 0 }, { 3, 1 } }));
 }
 

@@ -1,0 +1,410 @@
+// Live video end to end through the C interface against the simulator: a
+// preview paints decoded pictures into its window and raises the stream and
+// window events, the draw callback gets a painter; stopping closes the
+// device's stream; a channel shared by two windows; openings while the
+// device is not logged in; sixteen windows at once; tours.
+#include "CDevsimFixture.h"
+#include "CExportsFixture.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *kPassword = "live-pw";
+constexpr int kSubStream = 1;
+
+// What the draw callback of window group 0 saw, by window.
+struct DrawLog
+{
+    struct Call
+    {
+        int count = 0;
+        bool painter = false;
+        uintptr_t hwnd = 0;
+        int width = 0;
+        int height = 0;
+    };
+    std::mutex mutex;
+    std::map<int, Call> calls;
+
+    static void Callback(int wnd, void *dc, uintptr_t hwnd, int width, int height, int, int, intptr_t user)
+    {
+        auto *self = reinterpret_cast<DrawLog *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        Call &call = self->calls[wnd];
+        ++call.count;
+        call.painter = dc != nullptr;
+        call.hwnd = hwnd;
+        call.width = width;
+        call.height = height;
+    }
+    Call Of(int wnd)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls[wnd];
+    }
+};
+
+// Runs the GUI thread's events until `done` holds; whether it did in time.
+bool Pump(const std::function<bool()> &done, std::chrono::milliseconds timeout = 10s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// A painted test pattern has many colours; an unpainted window has one.
+bool ShowsPicture(QWidget *window)
+{
+    const QImage image = window->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); x += 8)
+            colours.insert(image.pixel(x, y));
+    return colours.size() >= 16;
+}
+
+struct LiveViewRoad : CExportsFixture
+{
+    CDevsimFixture sim;
+    int device = 0;
+    std::map<int, std::unique_ptr<QWidget>> windows;
+    DrawLog draws;
+
+    void SetUp() override
+    {
+        const QJsonObject device { { "users",
+                                       QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } },
+            { "analogChannels", 16 }, { "channelDefaults", QJsonObject { { "audio", false } } } };
+        std::string error;
+        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { device } } }, &error)) << error;
+        CExportsFixture::SetUp();
+        LogIn("admin", "quast");
+        this->device = AddDevice(kPassword);
+        ASSERT_EQ(Tesra_Client_RegisterAllCallback(
+                      0, 0, reinterpret_cast<void *>(&DrawLog::Callback), reinterpret_cast<intptr_t>(&draws)),
+            1);
+    }
+    void TearDown() override
+    {
+        CExportsFixture::TearDown();
+        windows.clear();
+        sim.Stop();
+    }
+
+    // The simulator's device, not queued for log-in.
+    int AddDevice(const char *password)
+    {
+        const CDevsimFixture::Device &d = sim.Devices().at(0);
+        const int id = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", password, 0, "Hall", 0, 0, 2, 1);
+        EXPECT_GT(id, 0);
+        return id;
+    }
+    void LogInDevice()
+    {
+        ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(device, true), 1);
+        ASSERT_TRUE(events.WaitFor(
+            [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == device && e.v[2] >= 1; }, 10s));
+        events.Clear();
+    }
+    QWidget *Window(int wnd)
+    {
+        auto &window = windows[wnd];
+        if (!window) {
+            window = MakeTestWindow(320, 180);
+            window->show();
+            EXPECT_EQ(Tesra_Client_CreatePlayWindow(wnd, WindowHandle(window.get()), 0), 0);
+        }
+        return window.get();
+    }
+    // The first event (type, subType) of this window (third value).
+    bool WaitWindowEvent(
+        int type, int subType, int wnd, TestEvent *found = nullptr, std::chrono::milliseconds timeout = 10s)
+    {
+        return events.WaitFor(
+            [=](const TestEvent &e) { return e.type == type && e.subType == subType && e.v[2] == wnd; }, timeout,
+            found);
+    }
+    int CountOf(int type, int subType) const
+    {
+        int count = 0;
+        for (const TestEvent &e : events.Events())
+            count += e.type == type && e.subType == subType ? 1 : 0;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(LiveViewRoad, PreviewPaintsItsWindowRaisesTheRoadsEventsAndStops)
+{
+    LogInDevice();
+    QWidget *window = Window(5);
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 5, 2, kSubStream, 0), 1);
+
+    // The stream state, then the window state, both with result 0.
+    TestEvent shown;
+    ASSERT_TRUE(WaitWindowEvent(3, 0, 5, &shown));
+    EXPECT_EQ(shown.v[0], device);
+    EXPECT_EQ(shown.v[1], 2);
+    EXPECT_EQ(shown.v[5], 0);
+    const std::vector<TestEvent> seen = events.Events();
+    size_t stream = seen.size();
+    size_t windowState = seen.size();
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i].type == 2 && seen[i].subType == 0 && stream == seen.size())
+            stream = i;
+        if (seen[i].type == 3 && seen[i].subType == 0 && windowState == seen.size())
+            windowState = i;
+    }
+    ASSERT_LT(stream, seen.size());
+    EXPECT_LT(stream, windowState);
+    EXPECT_EQ(seen[stream].v[0], device);
+    EXPECT_EQ(seen[stream].v[1], 2);
+    EXPECT_EQ(seen[stream].v[2], kSubStream);
+    EXPECT_EQ(seen[stream].v[5], 0);
+    EXPECT_TRUE(Tesra_Client_IsWindowPlaying(5));
+
+    ASSERT_TRUE(Pump([&] { return ShowsPicture(window) && draws.Of(5).count >= 5; }));
+    const DrawLog::Call draw = draws.Of(5);
+    EXPECT_TRUE(draw.painter);
+    EXPECT_EQ(draw.hwnd, WindowHandle(window));
+    EXPECT_EQ(draw.width, 320);
+    EXPECT_EQ(draw.height, 180);
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(Tesra_Client_GetVideoSize(5, &width, &height), 1);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 180);
+    EXPECT_EQ(sim.LiveViewers(0), 1);
+
+    events.Clear();
+    ASSERT_EQ(Tesra_Client_StopPreview(device, 2), 1);
+    ASSERT_TRUE(WaitWindowEvent(3, 1, 5));
+    ASSERT_TRUE(WaitWindowEvent(2, 1, 5));
+    EXPECT_FALSE(Tesra_Client_IsWindowPlaying(5));
+    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0; }, 5s));
+}
+
+TEST_F(LiveViewRoad, ChannelMovesBetweenWindowsOnOneStream)
+{
+    LogInDevice();
+    QWidget *seven = Window(7);
+    QWidget *five = Window(5);
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 7, 1, kSubStream, 0), 1);
+    ASSERT_TRUE(WaitWindowEvent(3, 0, 7));
+    ASSERT_TRUE(Pump([&] { return ShowsPicture(seven); }));
+
+    // The same window again: only the handle is passed, no new stream.
+    ASSERT_TRUE(sim.ClearReceived(0));
+    events.Clear();
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 7, 1, kSubStream, 1), 1);
+    ASSERT_TRUE(WaitWindowEvent(3, 0, 7));
+    EXPECT_TRUE(sim.Received(0, "liveOpen").isEmpty());
+
+    // Another window of the same channel takes the one session over.
+    events.Clear();
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 5, 1, kSubStream, 1), 1);
+    ASSERT_TRUE(WaitWindowEvent(3, 0, 5));
+    ASSERT_TRUE(Pump([&] { return ShowsPicture(five); }));
+    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 1; }, 5s));
+
+    // Closing the window the channel left leaves the other playing.
+    events.Clear();
+    ASSERT_EQ(Tesra_Client_StopPreviewByWnd(7, 0), 1);
+    ASSERT_TRUE(WaitWindowEvent(3, 1, 7));
+    const int before = draws.Of(5).count;
+    ASSERT_TRUE(Pump([&] { return draws.Of(5).count >= before + 10; }));
+    EXPECT_EQ(sim.LiveViewers(0), 1);
+    EXPECT_TRUE(Tesra_Client_IsWindowPlaying(5));
+
+    ASSERT_EQ(Tesra_Client_StopPreviewByWnd(5, 0), 1);
+    ASSERT_TRUE(WaitWindowEvent(3, 1, 5));
+    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0; }, 5s));
+}
+
+TEST_F(LiveViewRoad, LoggingTheDeviceOutClosesEveryWindowOfIt)
+{
+    LogInDevice();
+    for (int wnd : { 1, 2 }) {
+        Window(wnd);
+        ASSERT_EQ(Tesra_Client_StartPreview(device, wnd, wnd + 4, kSubStream, 0), 1);
+        ASSERT_TRUE(WaitWindowEvent(3, 0, wnd));
+    }
+    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 2; }, 5s));
+    events.Clear();
+    ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(device, false), 1);
+    for (int wnd : { 1, 2 }) {
+        TestEvent closed;
+        ASSERT_TRUE(WaitWindowEvent(2, 1, wnd, &closed)) << wnd;
+        EXPECT_EQ(closed.v[1], wnd + 4);
+        ASSERT_TRUE(WaitWindowEvent(3, 1, wnd)) << wnd;
+        EXPECT_FALSE(Tesra_Client_IsWindowPlaying(wnd));
+    }
+    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0; }, 5s));
+    EXPECT_TRUE(
+        events.WaitFor([&](const TestEvent &e) { return e.type == 1 && e.subType == 4 && e.v[0] == device; }, 5s));
+}
+
+TEST_F(LiveViewRoad, OpeningLogsTheDeviceInFirst)
+{
+    QWidget *window = Window(3);
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 3, 0, kSubStream, 0), 1);
+    TestEvent shown;
+    ASSERT_TRUE(WaitWindowEvent(3, 0, 3, &shown));
+    EXPECT_EQ(shown.v[5], 0);
+    EXPECT_EQ(sim.Received(0, "login").size(), 1);
+    EXPECT_TRUE(Pump([&] { return ShowsPicture(window); }));
+}
+
+TEST_F(LiveViewRoad, OpeningOnAFailedLogInFreesTheWindow)
+{
+    ASSERT_EQ(Tesra_Client_RemoveDevice(device), 0);
+    device = AddDevice("wrong");
+    Window(3);
+    // The log-in it asks for fails: the window is freed with the failure.
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 3, 0, kSubStream, 0), 1);
+    TestEvent failed;
+    ASSERT_TRUE(WaitWindowEvent(3, 1, 3, &failed));
+    EXPECT_LT(failed.v[5], 0);
+    EXPECT_FALSE(Tesra_Client_IsWindowPlaying(3));
+
+    // Now the device's log-in has failed: the next opening fails at once.
+    events.Clear();
+    sim.ClearReceived(0);
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 3, 0, kSubStream, 0), 1);
+    ASSERT_TRUE(WaitWindowEvent(3, 1, 3, &failed));
+    EXPECT_EQ(failed.v[5], TESRA_CLIENT_ERROR_DEVICE_OFFLINE);
+    EXPECT_EQ(CountOf(2, 0), 1);
+    EXPECT_FALSE(Tesra_Client_IsWindowPlaying(3));
+    EXPECT_TRUE(sim.Received(0, "login").isEmpty());
+}
+
+TEST_F(LiveViewRoad, SixteenWindowsPlaySixteenChannelsAtOnce)
+{
+    LogInDevice();
+    for (int wnd = 0; wnd < 16; ++wnd) {
+        Window(wnd);
+        ASSERT_EQ(Tesra_Client_StartPreview(device, wnd, wnd, kSubStream, 0), 1);
+    }
+    for (int wnd = 0; wnd < 16; ++wnd) {
+        TestEvent shown;
+        ASSERT_TRUE(WaitWindowEvent(3, 0, wnd, &shown)) << wnd;
+        EXPECT_EQ(shown.v[1], wnd);
+        EXPECT_EQ(shown.v[5], 0);
+    }
+    EXPECT_TRUE(Pump(
+        [&] {
+            for (int wnd = 0; wnd < 16; ++wnd)
+                if (!ShowsPicture(windows[wnd].get()))
+                    return false;
+            return true;
+        },
+        20s));
+    EXPECT_EQ(sim.LiveViewers(0), 16);
+    for (int wnd = 0; wnd < 16; ++wnd)
+        EXPECT_GE(draws.Of(wnd).count, 1) << wnd;
+
+    for (int wnd = 0; wnd < 16; ++wnd)
+        ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
+    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0; }, 10s));
+}
+
+TEST_F(LiveViewRoad, TourCyclesItsGroupsProjectsThroughTheWindows)
+{
+    LogInDevice();
+    Window(64);
+    Window(65);
+    Tesra_TourGroupInfo group {};
+    std::strcpy(group.Name, "Gate");
+    ASSERT_EQ(Tesra_Client_AppendTourGroup(&group), 1);
+    Tesra_TourGroupInfo other {};
+    std::strcpy(other.Name, "Yard");
+    ASSERT_EQ(Tesra_Client_AppendTourGroup(&other), 1);
+    // In index order: channels 0 and 1, a project of the other group, channel 2.
+    const struct
+    {
+        int group;
+        int channels[2];
+        int mode;
+    } projects[] = { { group.ID, { 0, 1 }, 4 }, { other.ID, { 9, -1 }, 1 }, { group.ID, { 2, -1 }, 1 } };
+    for (const auto &p : projects) {
+        Tesra_ProjectInfo project {};
+        project.GroupID = p.group;
+        project.StayTime = 1;
+        project.WindowMode = p.mode;
+        for (int i = 0; i < 2; ++i) {
+            if (p.channels[i] < 0)
+                continue;
+            project.Wnd[i].Valid = 1;
+            project.Wnd[i].DeviceID = device;
+            project.Wnd[i].Channel = p.channels[i];
+            project.Wnd[i].Stream = kSubStream;
+        }
+        ASSERT_EQ(Tesra_Client_AppendTourProject(&project), 1);
+    }
+
+    ASSERT_EQ(Tesra_Client_StartTour(64, group.ID), 1);
+    EXPECT_EQ(Tesra_Client_IsTouring(), 1);
+    EXPECT_EQ(Tesra_Client_IsAlarmLinking(), 0);
+    // Window 64 shows channel 0, then 2, then 0 again; the other group's
+    // channel 9 never shows.
+    const auto shownAt = [&](int channel, size_t from, size_t *at) {
+        return Pump(
+            [&] {
+                const std::vector<TestEvent> seen = events.Events();
+                for (size_t i = from; i < seen.size(); ++i) {
+                    const TestEvent &e = seen[i];
+                    if (e.type == 3 && e.subType == 0 && e.v[2] == 64 && e.v[1] == channel && e.v[5] == 0) {
+                        *at = i + 1;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            15s);
+    };
+    size_t at = 0;
+    ASSERT_TRUE(shownAt(0, at, &at));
+    ASSERT_TRUE(shownAt(2, at, &at));
+    ASSERT_TRUE(shownAt(0, at, &at));
+    std::vector<int> modes;
+    for (const TestEvent &e : events.Events()) {
+        EXPECT_FALSE(e.type == 3 && e.subType == 0 && e.v[1] == 9);
+        if (e.type == 3 && e.subType == 17)
+            modes.push_back(int(e.v[2]));
+    }
+    ASSERT_GE(modes.size(), 3u);
+    EXPECT_EQ(modes[0], 4);
+    EXPECT_EQ(modes[1], 1);
+    EXPECT_EQ(modes[2], 4);
+
+    // Stopping ends the tour and closes its windows (GUI/CloseAllTourVideo
+    // is true by default).
+    RunWithWatchdog("Tesra_Client_StopTour", 10s, [] { EXPECT_EQ(Tesra_Client_StopTour(), 1); });
+    EXPECT_EQ(Tesra_Client_IsTouring(), 0);
+    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0; }, 10s));
+    EXPECT_FALSE(Tesra_Client_IsWindowPlaying(64));
+}
