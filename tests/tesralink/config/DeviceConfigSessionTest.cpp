@@ -52,6 +52,7 @@ public:
     }
     void SetDeviceLoginState(int, int) override { }
     void ResetOpenChannels(int) override { }
+    void SetOpenChannel(int, int, int, int, int) override { }
     void EndRemovalHandshake(int) override { }
     bool IsSkedraDevice(int) override { return false; }
 
