@@ -942,25 +942,6 @@ QString DateText(const Ravok_SearchTime &t)
         .arg(t.Second);
 }
 
-// The client record type of a found file by the tag in its name; the
-// condition's own type when the name carries none.
-int RecordTypeOfName(const char *name, size_t size, bool picture, int fallback)
-{
-    const QByteArray text = fieldBytes(name, size);
-    struct Tag
-    {
-        const char *tag;
-        int video;
-        int picture;
-    };
-    static const Tag kTags[] = { { "[R]", 3, 10 }, { "[M]", 2, 9 }, { "[H]", 4, 11 }, { "[A]", 1, 8 }, { "[I]", 6, 14 },
-        { "[G]", 6, 14 }, { "[S]", 6, 14 }, { "[U]", 6, 14 } };
-    for (const Tag &tag : kTags)
-        if (text.contains(tag.tag))
-            return picture ? tag.picture : tag.video;
-    return fallback;
-}
-
 RecordQueryItem StatusItem(int channel)
 {
     RecordQueryItem item;
@@ -976,7 +957,7 @@ RecordQueryItem ItemOf(const Ravok_FileEntry &entry, const RecordQueryCondition 
     item.channel = entry.Channel;
     item.fileSize = entry.Size;
     item.recordType
-        = RecordTypeOfName(entry.FileName, sizeof(entry.FileName), condition.pictureFlag != 0, condition.recordType);
+        = zelkRecordType(entry.FileName, sizeof(entry.FileName), condition.pictureFlag != 0, condition.recordType);
     memcpy(item.fileName, entry.FileName, sizeof(item.fileName));
     item.fileName[sizeof(item.fileName) - 1] = '\0';
     static_assert(sizeof(item.beginTime) == sizeof(entry.Begin), "time blocks");

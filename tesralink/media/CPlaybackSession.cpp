@@ -280,8 +280,12 @@ void CPlaybackSession::OnPlayPosition(int, int64_t total, int64_t done, void *us
                 report = false;
             else if (position > 999)
                 self->m_endReported = true;
-        } else if (done != kPositionEnd && now - self->m_lastReport < kReportSeconds) {
-            // Play positions reach the listener at most once a second, the end always.
+        } else if (done != kPositionEnd
+            && (self->m_spanBegin < self->m_spanEnd || now - self->m_lastReport < kReportSeconds)) {
+            // The device counts from where it was asked to start, which for a
+            // span started part-way is not the span: a span's positions come
+            // from the frames' times. A file's reach the listener at most once
+            // a second; the end always does.
             report = false;
         } else {
             self->m_lastReport = now;
