@@ -992,7 +992,7 @@ struct CZelkConnect::PictureJob
     int loginHandle = 0;
     int channel = 0;
     int counter = 0;
-    bool done = false;
+    std::atomic<bool> done { false };
     intptr_t key = 0;
     std::unique_ptr<void, int (*)(void *)> reader { nullptr, &Trobble_Destroy };
 };

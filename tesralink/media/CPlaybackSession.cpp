@@ -336,6 +336,22 @@ QString CPlaybackSession::DownloadPath(
     return uniqueFilePath(folder + QLatin1Char('/') + name);
 }
 
+std::shared_ptr<CDecodeChannel> CPlaybackSession::OpenWindow(int wndNo, uintptr_t hwnd, int vendor)
+{
+    const auto pool = CDecodeChannelManager::Peek();
+    const auto channel = pool ? pool->getChannel(wndNo) : nullptr;
+    if (!channel)
+        return nullptr;
+    channel->SetWindow(hwnd);
+    if (!channel->open(0, vendor, 0))
+        return nullptr;
+    if (!channel->StartPreview(0)) {
+        channel->CloseStream(0);
+        return nullptr;
+    }
+    return channel;
+}
+
 void CPlaybackSession::StopChannel(const std::shared_ptr<CDecodeChannel> &channel)
 {
     if (!channel)
@@ -366,17 +382,9 @@ int CPlaybackSession::StartByFile(
         return 0;
 
     if (!download) {
-        const auto pool = CDecodeChannelManager::Peek();
-        const auto channel = pool ? pool->getChannel(request.wndNo) : nullptr;
+        const auto channel = OpenWindow(request.wndNo, request.hwnd, device.Vendor);
         if (!channel)
             return 0;
-        channel->SetWindow(request.hwnd);
-        if (!channel->open(0, device.Vendor, 0))
-            return 0;
-        if (!channel->StartPreview(0)) {
-            channel->CloseStream(0);
-            return 0;
-        }
         if (hasEntry)
             m_entry = request.files.at(index);
         // Data may come before the start returns: the window is known first.
@@ -484,17 +492,9 @@ int CPlaybackSession::StartByTime(
         return 0;
 
     if (!download) {
-        const auto pool = CDecodeChannelManager::Peek();
-        const auto channel = pool ? pool->getChannel(request.wndNo) : nullptr;
+        const auto channel = OpenWindow(request.wndNo, request.hwnd, device.Vendor);
         if (!channel)
             return 0;
-        channel->SetWindow(request.hwnd);
-        if (!channel->open(0, device.Vendor, 0))
-            return 0;
-        if (!channel->StartPreview(0)) {
-            channel->CloseStream(0);
-            return 0;
-        }
         const int64_t start = StartOf(request.beginTime, request.endTime, perMille);
         m_wndNo = request.wndNo;
         const int handle = adapter->PlaybackByTime(device.LoginHandle, m_channel, start, request.endTime,

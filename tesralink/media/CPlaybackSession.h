@@ -133,6 +133,8 @@ private:
     bool PositionFromTime(int *position) const;
     // "<device>_<channel + 1>_<stamp><ending>" in the folder, free of any file there.
     QString DownloadPath(const Tesra_DeviceInfo &device, const QString &folder, const QString &ending) const;
+    // The window's decode channel opened for playback into `hwnd`; null when that fails.
+    static std::shared_ptr<CDecodeChannel> OpenWindow(int wndNo, uintptr_t hwnd, int vendor);
     void StopChannel(const std::shared_ptr<CDecodeChannel> &channel);
     void Notify(int kind, int value);
 

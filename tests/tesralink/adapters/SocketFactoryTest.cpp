@@ -1,5 +1,6 @@
 // The vendor factory by vendor type, the life of the maker's adapter, and what
-// it answers for the operations it does not offer yet.
+// it answers for talk, which it does not offer yet, and for recorded media
+// without a log-in.
 #include "adapters/SocketFactory.h"
 #include "CTestHost.h"
 #include "adapters/CZelkConnect.h"
