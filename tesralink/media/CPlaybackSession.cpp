@@ -336,6 +336,14 @@ QString CPlaybackSession::DownloadPath(
     return uniqueFilePath(folder + QLatin1Char('/') + name);
 }
 
+std::shared_ptr<ISocketInterFace> CPlaybackSession::Adapter(int deviceId)
+{
+    Tesra_DeviceInfo device {};
+    if (!ISessionHost::Current()->GetDevice(deviceId, &device))
+        return nullptr;
+    return getSocketInterface(device.DeviceType, device.Vendor);
+}
+
 std::shared_ptr<CDecodeChannel> CPlaybackSession::OpenWindow(int wndNo, uintptr_t hwnd, int vendor)
 {
     const auto pool = CDecodeChannelManager::Peek();
@@ -579,10 +587,7 @@ bool CPlaybackSession::PausePlayback(int)
 {
     if (m_deviceId == 0 || m_handle == 0)
         return false;
-    Tesra_DeviceInfo device {};
-    if (!ISessionHost::Current()->GetDevice(m_deviceId, &device))
-        return false;
-    const auto adapter = getSocketInterface(device.DeviceType, device.Vendor);
+    const auto adapter = Adapter(m_deviceId);
     if (!adapter)
         return false;
     const bool pause = !m_paused;
@@ -603,14 +608,19 @@ bool CPlaybackSession::PausePlayback(int)
     return paused;
 }
 
+void CPlaybackSession::StepDown()
+{
+    if (--m_speedLevel <= 0) {
+        m_speedLevel = 0;
+        m_speedDirection = 0;
+    }
+}
+
 bool CPlaybackSession::SetPlaySpeed(int kind)
 {
     if (m_deviceId == 0 || m_handle == 0)
         return false;
-    Tesra_DeviceInfo device {};
-    if (!ISessionHost::Current()->GetDevice(m_deviceId, &device))
-        return false;
-    const auto adapter = getSocketInterface(device.DeviceType, device.Vendor);
+    const auto adapter = Adapter(m_deviceId);
     if (!adapter)
         return false;
     const int handle = m_handle;
@@ -621,10 +631,7 @@ bool CPlaybackSession::SetPlaySpeed(int kind)
         return adapter->FastPlayback(handle, m_channel, 0);
     case 2:
         if (m_speedDirection == 1) {
-            if (--m_speedLevel <= 0) {
-                m_speedLevel = 0;
-                m_speedDirection = 0;
-            }
+            StepDown();
             return adapter->SlowPlayback(handle, m_channel, m_speedLevel);
         }
         m_speedDirection = 2;
@@ -633,10 +640,7 @@ bool CPlaybackSession::SetPlaySpeed(int kind)
         return adapter->FastPlayback(handle, m_channel, m_speedLevel);
     case 1:
         if (m_speedDirection == 2) {
-            if (--m_speedLevel <= 0) {
-                m_speedLevel = 0;
-                m_speedDirection = 0;
-            }
+            StepDown();
             return adapter->FastPlayback(handle, m_channel, m_speedLevel);
         }
         m_speedDirection = 1;
@@ -648,7 +652,7 @@ bool CPlaybackSession::SetPlaySpeed(int kind)
     }
 }
 
-bool CPlaybackSession::NextFrame()
+bool CPlaybackSession::StepFrame(bool forward)
 {
     const auto channel = Channel();
     if (!channel || !channel->IsOpened())
@@ -656,18 +660,17 @@ bool CPlaybackSession::NextFrame()
     m_paused = true;
     m_speedDirection = 0;
     m_speedLevel = 0;
-    return channel->NextFrame(0);
+    return forward ? channel->NextFrame(0) : channel->PrevFrame(0);
+}
+
+bool CPlaybackSession::NextFrame()
+{
+    return StepFrame(true);
 }
 
 bool CPlaybackSession::PrevFrame()
 {
-    const auto channel = Channel();
-    if (!channel || !channel->IsOpened())
-        return false;
-    m_paused = true;
-    m_speedDirection = 0;
-    m_speedLevel = 0;
-    return channel->PrevFrame(0);
+    return StepFrame(false);
 }
 
 bool CPlaybackSession::StopPlayback()
@@ -704,10 +707,7 @@ bool CPlaybackSession::StopDownload()
     const int handle = m_handle;
     if (m_deviceId == 0 || handle == 0)
         return true;
-    Tesra_DeviceInfo device {};
-    if (!ISessionHost::Current()->GetDevice(m_deviceId, &device))
-        return true;
-    const auto adapter = getSocketInterface(device.DeviceType, device.Vendor);
+    const auto adapter = Adapter(m_deviceId);
     if (!adapter)
         return true;
     const bool result = adapter->StopDownload(handle, m_deviceId, m_channel);

@@ -133,6 +133,10 @@ private:
     bool PositionFromTime(int *position) const;
     // "<device>_<channel + 1>_<stamp><ending>" in the folder, free of any file there.
     QString DownloadPath(const Tesra_DeviceInfo &device, const QString &folder, const QString &ending) const;
+    // The adapter of a known device; null for an unknown device or vendor.
+    static std::shared_ptr<ISocketInterFace> Adapter(int deviceId);
+    bool StepFrame(bool forward);
+    void StepDown();
     // The window's decode channel opened for playback into `hwnd`; null when that fails.
     static std::shared_ptr<CDecodeChannel> OpenWindow(int wndNo, uintptr_t hwnd, int vendor);
     void StopChannel(const std::shared_ptr<CDecodeChannel> &channel);
