@@ -2,17 +2,22 @@
 
 #include "Ravok.h"
 #include "Trobble.h"
+#include "adapters/CRecordSearchQueue.h"
 #include "adapters/RecordQueryCondition.h"
+#include "adapters/RecordQueryItem.h"
 #include "adapters/SdkErrors.h"
 #include "adapters/ZelkHelpers.h"
 #include "platform/CAppFolder.h"
 #include "stores/CDeviceStatusTable.h"
+#include "stores/RecordFileEntry.h"
 #include "util/CLibSettings.h"
 #include "util/CSingletonHolder.h"
+#include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QMutexLocker>
 #include <QTimeZone>
@@ -34,6 +39,23 @@ namespace {
 CSingletonHolder<CZelkConnect> g_instance;
 
 constexpr int kNotSupported = -25;
+constexpr size_t kSearchWorkers = 64;
+constexpr int kSearchPage = RAVOK_FIND_PAGE;
+constexpr int kSearchWaitMs = 5000;
+constexpr int kPictureDownloadType = 16;
+// The storage check of a sub-stream search: a 4-byte flag and the ability
+// record whose byte 217 says the device plays its sub stream back.
+constexpr int kSubStorageCommand = 184;
+constexpr int kAbilityCommand = 9;
+constexpr int kAbilitySize = 229;
+constexpr int kExtendedPlaybackByte = 217;
+// Search results and statuses.
+constexpr int kSearchFailed = -1;
+constexpr int kSearchFinished = -2;
+constexpr int kSearchTimedOut = -3;
+constexpr int kSearchNoSubStream = -4;
+constexpr int kPictureSaved = 1;
+constexpr int kPicturesDone = -1;
 constexpr int kLanEntrySize = static_cast<int>(sizeof(Ravok_LanDevice));
 constexpr int kLanSearchEntries = 500;
 constexpr int kAbilityBufferSize = 65536;
@@ -209,18 +231,19 @@ void CZelkConnect::UnInstance()
 }
 
 CZelkConnect::CZelkConnect()
+    : m_searches(std::make_unique<CRecordSearchQueue>(kSearchWorkers))
 {
-    if (InitSdk())
-        m_pictureReader = Trobble_Create(nullptr);
+    m_sdkStarted = InitSdk();
 }
 
 CZelkConnect::~CZelkConnect()
 {
+    // Searches first: they call the SDK and this object.
+    m_searches->Stop();
     qDebug() << "CZelkConnect:: Ravok_Cleanup  before";
     // Ends every log-in and stream: no SDK thread calls into this object afterwards.
     Ravok_Cleanup();
     qDebug() << "CZelkConnect:: Ravok_Cleanup  after";
-    Trobble_Destroy(m_pictureReader);
 }
 
 bool CZelkConnect::InitSdk()
@@ -877,68 +900,509 @@ int CZelkConnect::SendTalkData(int, const char *, int)
     return kNotSupported;
 }
 
+// ---------------------------------------------------------------- record search
+
+namespace {
+
+Ravok_SearchTime SearchTime(uint32_t seconds)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds);
+    const QDate date = local.date();
+    const QTime time = local.time();
+    return Ravok_SearchTime { date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second() };
+}
+
+// The SDK's eight-field time of seconds since 1970 (local time), weekday and flag 0.
+Ravok_Time FileTime(uint32_t seconds)
+{
+    const Ravok_SearchTime t = SearchTime(seconds);
+    return Ravok_Time { t.Year, t.Month, t.Day, 0, t.Hour, t.Minute, t.Second, 0 };
+}
+
+Ravok_SearchTime SearchTimeOf(const Ravok_Time &time)
+{
+    return Ravok_SearchTime { time.Year, time.Month, time.Day, time.Hour, time.Minute, time.Second };
+}
+
+bool Later(const Ravok_SearchTime &a, const Ravok_SearchTime &b)
+{
+    const int32_t left[6] = { a.Year, a.Month, a.Day, a.Hour, a.Minute, a.Second };
+    const int32_t right[6] = { b.Year, b.Month, b.Day, b.Hour, b.Minute, b.Second };
+    return std::lexicographical_compare(right, right + 6, left, left + 6);
+}
+
+QString DateText(const Ravok_SearchTime &t)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
+        .arg(t.Year)
+        .arg(t.Month)
+        .arg(t.Day)
+        .arg(t.Hour)
+        .arg(t.Minute)
+        .arg(t.Second);
+}
+
+RecordQueryItem StatusItem(int channel)
+{
+    RecordQueryItem item;
+    memset(&item, 0, sizeof(item));
+    item.channel = channel;
+    return item;
+}
+
+RecordQueryItem ItemOf(const Ravok_FileEntry &entry, const RecordQueryCondition &condition)
+{
+    RecordQueryItem item;
+    memset(&item, 0, sizeof(item));
+    item.channel = entry.Channel;
+    item.fileSize = entry.Size;
+    item.recordType
+        = zelkRecordType(entry.FileName, sizeof(entry.FileName), condition.pictureFlag != 0, condition.recordType);
+    memcpy(item.fileName, entry.FileName, sizeof(item.fileName));
+    item.fileName[sizeof(item.fileName) - 1] = '\0';
+    static_assert(sizeof(item.beginTime) == sizeof(entry.Begin), "time blocks");
+    memcpy(&item.beginTime, &entry.Begin, sizeof(item.beginTime));
+    memcpy(&item.endTime, &entry.End, sizeof(item.endTime));
+    item.sdkValue = entry.Disk;
+    item.stream = condition.stream;
+    return item;
+}
+
+// Copies a text into a fixed field without splitting a UTF-8 sequence; always terminated.
+void PutUtf8Field(char *field, size_t size, const QByteArray &text)
+{
+    size_t length = qMin(static_cast<size_t>(text.size()), size - 1);
+    while (length > 0 && length < static_cast<size_t>(text.size())
+        && (static_cast<uint8_t>(text[static_cast<int>(length)]) & 0xC0) == 0x80)
+        --length;
+    memset(field, 0, size);
+    memcpy(field, text.constData(), length);
+}
+
+} // namespace
+
+// One picture download: its own caller, counter and stream reader, so that
+// downloads running at once neither mix their bytes nor their counts.
+struct CZelkConnect::PictureJob
+{
+    CZelkConnect *adapter = nullptr;
+    RecordQueryCallback callback = nullptr;
+    void *user = nullptr;
+    int requestId = 0;
+    int loginHandle = 0;
+    int channel = 0;
+    int counter = 0;
+    std::atomic<bool> done { false };
+    intptr_t key = 0;
+    std::unique_ptr<void, int (*)(void *)> reader { nullptr, &Trobble_Destroy };
+};
+
+struct CZelkConnect::PlayContext
+{
+    PlayPositionCallback position = nullptr;
+    StreamDataCallback data = nullptr;
+    void *user = nullptr;
+};
+
 int CZelkConnect::FindFile(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user)
 {
-    // The search's caller waits for the callback: it is told at once.
-    if (callback)
-        callback(condition.requestId, nullptr, kNotSupported, user);
-    return kNotSupported;
-}
-
-int CZelkConnect::PlaybackByRecordFile(
-    int, int, const RecordFileEntry *, PlayPositionCallback, StreamDataCallback, void *, int)
-{
-    return kNotSupported;
-}
-
-int CZelkConnect::DownloadByTime(int, int, int64_t, int64_t, char *, const char *, PlayPositionCallback, int, void *)
-{
-    return kNotSupported;
-}
-
-int CZelkConnect::DownLoadByRecordFile(int, int, const RecordFileEntry *, const char *, PlayPositionCallback, void *)
-{
-    return kNotSupported;
-}
-
-int CZelkConnect::PlaybackByTime(int, int, int64_t, int64_t, PlayPositionCallback, StreamDataCallback, void *, int, int)
-{
-    return kNotSupported;
-}
-
-bool CZelkConnect::PausePlayback(int, int, int, bool)
-{
-    return false;
-}
-
-bool CZelkConnect::StopPlayback(int, int, int)
-{
-    return false;
-}
-
-bool CZelkConnect::StopDownload(int, int, int)
-{
-    return false;
-}
-
-bool CZelkConnect::SeekPlayback(int, int, int, int, int)
-{
-    return false;
-}
-
-bool CZelkConnect::FastPlayback(int, int, int)
-{
-    return false;
-}
-
-bool CZelkConnect::SlowPlayback(int, int, int)
-{
-    return false;
-}
-
-void CZelkConnect::SetRecordQueryCallback(RecordQueryCallback) { }
-
-int CZelkConnect::GetNetPicture(const RecordQueryCondition &, void *)
-{
+    {
+        std::lock_guard<std::mutex> lock(m_searchLock);
+        m_recordQueryCallback = callback;
+        m_recordQueryUser = user;
+    }
+    // Every search keeps what it was given, also when a later one replaces the stored callback.
+    CRecordSearchQueue::Job job;
+    job.run = [this, condition, callback, user]() { RunSearch(condition, callback, user, false); };
+    job.drop = [condition, callback, user]() {
+        if (!callback)
+            return;
+        const RecordQueryItem item = StatusItem(condition.channel);
+        callback(condition.requestId, &item, kSearchFailed, user);
+    };
+    m_searches->Post(std::move(job));
     return 0;
+}
+
+void CZelkConnect::SetRecordQueryCallback(RecordQueryCallback callback)
+{
+    std::lock_guard<std::mutex> lock(m_searchLock);
+    m_recordQueryCallback = callback;
+}
+
+int CZelkConnect::GetNetPicture(const RecordQueryCondition &condition, void *user)
+{
+    RecordQueryCallback callback = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_searchLock);
+        callback = m_recordQueryCallback;
+        if (!callback)
+            return 0;
+        m_recordQueryUser = user;
+    }
+    RunSearch(condition, callback, user, true);
+    return 0;
+}
+
+void CZelkConnect::RunSearch(
+    const RecordQueryCondition &condition, RecordQueryCallback callback, void *user, bool synchronous)
+{
+    if (!callback)
+        return;
+    const int requestId = condition.requestId;
+    const int login = condition.loginHandle;
+    const auto status = [&](int code) {
+        const RecordQueryItem item = StatusItem(condition.channel);
+        callback(requestId, &item, code, user);
+    };
+
+    if (condition.recordType == kPictureDownloadType) {
+        StartPictureDownload(condition, callback, user);
+        return;
+    }
+
+    if (condition.stream == 1) {
+        int32_t subStored = 0;
+        char ability[kAbilitySize] = {};
+        int length = 0;
+        Ravok_GetDevConfig(login, kSubStorageCommand, -1, &subStored, sizeof(subStored), &length, kSearchWaitMs);
+        Ravok_GetDevConfig(login, kAbilityCommand, -1, ability, sizeof(ability), &length, kSearchWaitMs);
+        if (subStored == 0 && ability[kExtendedPlaybackByte] == 0) {
+            status(kSearchNoSubStream);
+            return;
+        }
+    }
+
+    Ravok_FindCondition find;
+    memset(&find, 0, sizeof(find));
+    find.Channel = condition.channel;
+    if (condition.recordType == 6 || condition.recordType == 14) {
+        find.FileType = RAVOK_FILE_SMART;
+        PutField(find.TypeText, sizeof(find.TypeText), "IGSU");
+        PutField(find.Extension, sizeof(find.Extension), condition.pictureFlag ? "jpg" : "h264");
+    } else {
+        find.FileType = condition.recordType + (condition.pictureFlag ? 3 : 0);
+    }
+    find.Begin = SearchTime(condition.beginTime);
+    find.End = SearchTime(condition.endTime);
+    find.Stream = condition.stream;
+    qDebug() << (synchronous ? "QueryRecordFile" : "QueryRecordFileThread")
+             << (synchronous ? "(pInfo.nRecordType" : "(pInfo->nRecordType") << condition.recordType
+             << "searchInfo.nFileType" << find.FileType;
+
+    // Pages of the SDK's size: a full page goes on from the end of its last entry.
+    const int capacity
+        = condition.pageCapacity >= 1 && condition.pageCapacity <= kSearchPage ? condition.pageCapacity : kSearchPage;
+    std::vector<Ravok_FileEntry> page(static_cast<size_t>(capacity));
+    std::vector<RecordQueryItem> items;
+    bool delivered = false;
+    for (;;) {
+        memset(page.data(), 0, page.size() * sizeof(Ravok_FileEntry));
+        int found = 0;
+        const int rc = Ravok_FindFile(
+            login, &find, page.data(), static_cast<int>(page.size() * sizeof(Ravok_FileEntry)), &found, kSearchWaitMs);
+        if (rc < 1) {
+            const int error = Ravok_GetLastError();
+            if (synchronous)
+                qDebug().noquote() << QStringLiteral("OPFileQuery ret <= 0----------->Channel: %1 lError=%2")
+                                          .arg(condition.channel)
+                                          .arg(error);
+            status(error == RAVOK_ERR_TIMEOUT ? kSearchTimedOut : kSearchFailed);
+            return;
+        }
+        if (synchronous)
+            qDebug().noquote() << QStringLiteral("OPFileQuery ret > 0----------->Channel: %1").arg(condition.channel);
+        found = qBound(0, found, capacity);
+        items.clear();
+        for (int i = 0; i < found; ++i)
+            items.push_back(ItemOf(page[static_cast<size_t>(i)], condition));
+        if (found > 0 || delivered) {
+            callback(requestId, items.empty() ? nullptr : items.data(), found, user);
+            delivered = true;
+        } else {
+            status(0);
+            return;
+        }
+        if (found != kSearchPage)
+            break;
+        const Ravok_SearchTime next = SearchTimeOf(page[kSearchPage - 1].End);
+        // A page that would not move on ends the search rather than repeat itself.
+        if (!Later(next, find.Begin))
+            break;
+        find.Begin = next;
+    }
+    status(kSearchFinished);
+}
+
+void CZelkConnect::StartPictureDownload(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user)
+{
+    const Ravok_SearchTime begin = SearchTime(condition.beginTime);
+    const Ravok_SearchTime end = SearchTime(condition.endTime);
+    qDebug().noquote() << "Ravok_GetNetPicV2 startTime " << DateText(begin);
+    qDebug().noquote() << "Ravok_GetNetPicV2 endtime" << DateText(end);
+    Ravok_PictureCondition picture;
+    memset(&picture, 0, sizeof(picture));
+    picture.Channel = condition.channel;
+    picture.Kind = RAVOK_PICTURE_ALL;
+    PutField(picture.Type, sizeof(picture.Type), "F");
+    picture.Begin = Ravok_Time { begin.Year, begin.Month, begin.Day, 0, begin.Hour, begin.Minute, begin.Second, 0 };
+    picture.End = Ravok_Time { end.Year, end.Month, end.Day, 0, end.Hour, end.Minute, end.Second, 0 };
+
+    auto job = std::make_shared<PictureJob>();
+    job->adapter = this;
+    job->callback = callback;
+    job->user = user;
+    job->requestId = condition.requestId;
+    job->loginHandle = condition.loginHandle;
+    job->channel = condition.channel;
+    job->reader.reset(Trobble_Create(nullptr));
+    {
+        // In the table before the call: the first picture may come before it returns.
+        std::lock_guard<std::mutex> lock(m_pictureLock);
+        job->key = reinterpret_cast<intptr_t>(job.get());
+        m_pictures[job->key] = job;
+    }
+    const int count = job->reader
+        ? Ravok_GetNetPicV2(condition.loginHandle, &picture, &CZelkConnect::onNetPictureData, job->key)
+        : 0;
+    if (count < 1) {
+        {
+            std::lock_guard<std::mutex> lock(m_pictureLock);
+            m_pictures.erase(job->key);
+        }
+        const RecordQueryItem item = StatusItem(0);
+        callback(condition.requestId, &item, kSearchFinished, user);
+    }
+}
+
+void CZelkConnect::onNetPictureData(unsigned char *buffer, int size, int total, intptr_t user)
+{
+    // The job stays in its adapter's table until its last picture, and the
+    // SDK calls nothing after Ravok_Cleanup.
+    auto *job = reinterpret_cast<PictureJob *>(user);
+    if (job && job->adapter)
+        job->adapter->OnPicture(*job, buffer, size, total);
+}
+
+void CZelkConnect::OnPicture(PictureJob &job, const unsigned char *buffer, int size, int total)
+{
+    if (job.done)
+        return;
+    RecordQueryItem item = StatusItem(job.channel);
+    Trobble_InputPicData(job.reader.get(), buffer, size);
+    if (const TROBBLE_PICTURE_INFO *picture = Trobble_GetNextPicture(job.reader.get())) {
+        const QString folder = CAppFolder::FilePath(QStringLiteral("/FacePath"));
+        if (!QDir(folder).exists())
+            QDir().mkpath(folder);
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+        // Two downloads in the same second must not overwrite each other's pictures.
+        const QString path = uniqueFilePath(QStringLiteral("%1/%2_%3.jpg").arg(folder, stamp).arg(job.counter));
+        qDebug().noquote() << "AllPicNum " << total << " CurrentIndx " << job.counter << "  Name " << path;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(reinterpret_cast<const char *>(picture->pData), picture->nLength);
+            if (job.counter < total) {
+                PutUtf8Field(item.fileName, sizeof(item.fileName), path.toUtf8());
+                item.beginTime.year = picture->nYear;
+                item.beginTime.month = picture->nMonth;
+                item.beginTime.day = picture->nDay;
+                item.beginTime.hour = picture->nHour;
+                item.beginTime.minute = picture->nMinute;
+                item.beginTime.second = picture->nSecond;
+            }
+            file.close();
+        }
+    }
+    ++job.counter;
+    job.callback(job.requestId, &item, kPictureSaved, job.user);
+    if (job.counter >= total) {
+        job.done = true;
+        job.callback(job.requestId, &item, kPicturesDone, job.user);
+        // The SDK's end call ends every picture download of the log-in: it
+        // waits for the last one of them. The job itself goes with the
+        // adapter, since this call still runs on it.
+        bool others = false;
+        {
+            std::lock_guard<std::mutex> lock(m_pictureLock);
+            for (const auto &entry : m_pictures)
+                others = others || (!entry.second->done && entry.second->loginHandle == job.loginHandle);
+        }
+        if (!others)
+            Ravok_StopGetNetPic(job.loginHandle, 0);
+    }
+}
+
+// ---------------------------------------------------------------- playback and download
+
+namespace {
+
+Ravok_FileEntry SdkFileOf(const RecordFileEntry &file)
+{
+    Ravok_FileEntry entry;
+    memset(&entry, 0, sizeof(entry));
+    entry.Channel = file.channel;
+    entry.Size = static_cast<int32_t>(file.fileSize);
+    memcpy(entry.FileName, file.fileName, sizeof(entry.FileName));
+    entry.FileName[sizeof(entry.FileName) - 1] = '\0';
+    entry.Begin = FileTime(file.beginTime);
+    entry.End = FileTime(file.endTime);
+    return entry;
+}
+
+Ravok_FindCondition SpanOf(int channel, int64_t begin, int64_t end, int stream)
+{
+    Ravok_FindCondition condition;
+    memset(&condition, 0, sizeof(condition));
+    condition.Channel = channel;
+    condition.FileType = RAVOK_FILE_ALL;
+    condition.Begin = SearchTime(static_cast<uint32_t>(begin));
+    condition.End = SearchTime(static_cast<uint32_t>(end));
+    condition.Stream = stream;
+    return condition;
+}
+
+} // namespace
+
+CZelkConnect::PlayContext *CZelkConnect::NewPlayContext(
+    PlayPositionCallback position, StreamDataCallback data, void *user)
+{
+    auto *context = new PlayContext;
+    context->position = position;
+    context->data = data;
+    context->user = user;
+    return context;
+}
+
+void CZelkConnect::KeepPlayContext(int handle, PlayContext *context)
+{
+    std::unique_ptr<PlayContext> owned(context);
+    if (handle <= 0)
+        return; // the SDK refused: none of its callbacks runs
+    std::lock_guard<std::mutex> lock(m_playLock);
+    m_plays[handle] = std::move(owned);
+}
+
+void CZelkConnect::FreePlayContext(int handle)
+{
+    std::unique_ptr<PlayContext> context;
+    std::lock_guard<std::mutex> lock(m_playLock);
+    const auto found = m_plays.find(handle);
+    if (found != m_plays.end()) {
+        context = std::move(found->second);
+        m_plays.erase(found);
+    }
+}
+
+void CZelkConnect::onSdkPlayPosition(int handle, unsigned int total, unsigned int done, intptr_t user)
+{
+    const auto *context = reinterpret_cast<const PlayContext *>(user);
+    if (context && context->position)
+        context->position(handle, static_cast<int64_t>(total), static_cast<int64_t>(done), context->user);
+}
+
+int CZelkConnect::onSdkPlayData(int handle, int dataType, unsigned char *buffer, int size, intptr_t user)
+{
+    const auto *context = reinterpret_cast<const PlayContext *>(user);
+    if (context && context->data)
+        return context->data(handle, dataType, buffer, size, context->user);
+    return 0;
+}
+
+int CZelkConnect::PlaybackByRecordFile(int loginHandle, int channel, const RecordFileEntry *file,
+    PlayPositionCallback position, StreamDataCallback data, void *user, int)
+{
+    if (!file)
+        return 0;
+    const Ravok_FileEntry entry = SdkFileOf(*file);
+    PlayContext *context = NewPlayContext(position, data, user);
+    const int handle = Ravok_PlayBackByName(loginHandle, &entry, &CZelkConnect::onSdkPlayPosition,
+        &CZelkConnect::onSdkPlayData, reinterpret_cast<intptr_t>(context));
+    KeepPlayContext(handle, context);
+    qDebug() << "CZelkConnect::PlaybackByRecordFile" << handle << loginHandle << channel
+             << fieldText(file->fileName, sizeof(file->fileName));
+    return handle;
+}
+
+int CZelkConnect::DownLoadByRecordFile(
+    int loginHandle, int, const RecordFileEntry *file, const char *localPath, PlayPositionCallback position, void *user)
+{
+    if (!file || !localPath)
+        return 0;
+    const Ravok_FileEntry entry = SdkFileOf(*file);
+    PlayContext *context = NewPlayContext(position, nullptr, user);
+    const int handle = Ravok_GetFileByName(
+        loginHandle, &entry, localPath, &CZelkConnect::onSdkPlayPosition, reinterpret_cast<intptr_t>(context), 0);
+    KeepPlayContext(handle, context);
+    return handle;
+}
+
+int CZelkConnect::PlaybackByTime(int loginHandle, int channel, int64_t begin, int64_t end,
+    PlayPositionCallback position, StreamDataCallback data, void *user, int stream, int)
+{
+    const Ravok_FindCondition condition = SpanOf(channel, begin, end, stream);
+    PlayContext *context = NewPlayContext(position, data, user);
+    const intptr_t value = reinterpret_cast<intptr_t>(context);
+    const int handle = Ravok_PlayBackByTime(
+        loginHandle, &condition, &CZelkConnect::onSdkPlayData, value, &CZelkConnect::onSdkPlayPosition, value);
+    KeepPlayContext(handle, context);
+    qDebug() << "CZelkConnect::PlaybackByTime" << handle << " iD " << loginHandle << " Channel " << channel
+             << " stream " << stream;
+    return handle;
+}
+
+int CZelkConnect::DownloadByTime(int loginHandle, int channel, int64_t begin, int64_t end, char *nameOut,
+    const char *localPath, PlayPositionCallback position, int, void *user)
+{
+    if (!localPath)
+        return 0;
+    Ravok_FindCondition condition = SpanOf(channel, begin, end, 0);
+    PlayContext *context = NewPlayContext(position, nullptr, user);
+    const int handle = Ravok_GetFileByTime(loginHandle, &condition, localPath, 1, &CZelkConnect::onSdkPlayPosition,
+        reinterpret_cast<intptr_t>(context), 0);
+    KeepPlayContext(handle, context);
+    if (nameOut)
+        memcpy(nameOut, condition.FileName, strnlen(condition.FileName, sizeof(condition.FileName)));
+    qDebug() << "Ravok_GetFileByTime " << localPath;
+    return handle;
+}
+
+bool CZelkConnect::PausePlayback(int streamHandle, int, int, bool pause)
+{
+    return Ravok_PlayBackControl(streamHandle, pause ? RAVOK_PLAY_PAUSE : RAVOK_PLAY_RESUME, 0, 0) == 1;
+}
+
+bool CZelkConnect::SeekPlayback(int streamHandle, int timeOffset, int, int, int)
+{
+    return Ravok_PlayBackControl(streamHandle, RAVOK_PLAY_SEEK, timeOffset, 0) == 1;
+}
+
+bool CZelkConnect::FastPlayback(int streamHandle, int, int speed)
+{
+    return Ravok_PlayBackControl(streamHandle, RAVOK_PLAY_FAST, speed, 0) == 1;
+}
+
+bool CZelkConnect::SlowPlayback(int streamHandle, int, int speed)
+{
+    return Ravok_PlayBackControl(streamHandle, RAVOK_PLAY_SLOW, speed, 0) == 1;
+}
+
+bool CZelkConnect::StopPlayback(int streamHandle, int, int)
+{
+    if (streamHandle == 0)
+        return false;
+    const bool stopped = Ravok_StopPlayBack(streamHandle) == 1;
+    // Its callbacks have ended with the stop.
+    if (stopped)
+        FreePlayContext(streamHandle);
+    return stopped;
+}
+
+bool CZelkConnect::StopDownload(int downloadHandle, int, int)
+{
+    if (downloadHandle == 0)
+        return false;
+    const bool stopped = Ravok_StopGetFile(downloadHandle) == 1;
+    if (stopped)
+        FreePlayContext(downloadHandle);
+    return stopped;
 }

@@ -1,8 +1,9 @@
 // The adapter of the maker's own devices (vendor types 0, 8, 9 and 10) over
 // the Ravok SDK: log-in and log-out, live streams, numbered configuration,
 // the device log, PTZ, LAN searches, network changes without log-in, time
-// sync, the alarm channel, reboot and log clearing. Record search, playback,
-// download, pictures and talk answer "not supported" (-25, false or 0).
+// sync, the alarm channel, reboot and log clearing, record search, remote
+// playback, downloads and picture downloads. Talk answers "not supported"
+// (-25, false or 0).
 //
 // One process-wide instance: it starts the SDK with the SeverSet settings of
 // the application's config.ini when it is created and cleans it up when the
@@ -24,6 +25,15 @@
 //   configuration by command 3 s to 30 s by command (see GetDevConfig);
 //   SyncTime up to three device calls; LAN searches their wait; the network
 //   change 7 s; PTZ, alarm channel and key frames 5 s; reboot and log 4 s.
+// - Record searches (FindFile) run on up to 64 worker threads; more wait in
+//   a queue. Each search reports to the callback and user value it was
+//   given, on its worker (GetNetPicture on the caller's thread), and ends
+//   with a status: 0 nothing found, -1 failed, -2 finished, -3 timed out,
+//   -4 the sub stream is not stored. A picture download (record type 16)
+//   reports 1 per picture saved under "/FacePath" and -1 after the last, on
+//   the SDK's thread. Searches still waiting when the adapter goes get -1.
+// - Playback and download callbacks run on the SDK's threads and never
+//   after the stop call of their handle returns.
 // - The adapter log "/ZelkConnectDeviceLog.txt" in the application folder
 //   takes raw log-in and stream texts; no password ever goes into it.
 #pragma once
@@ -34,7 +44,13 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+
+class CRecordSearchQueue;
 
 class CZelkConnect : public ISocketInterFace
 {
@@ -115,11 +131,36 @@ private:
     static void onSdkConnectState(int value1, int state, int value3, intptr_t user);
     static int onSdkRealData(int streamHandle, int dataType, unsigned char *buffer, int size, intptr_t user);
 
+    struct PictureJob;
+    struct PlayContext;
+    // One whole search (the steps of a worker, or GetNetPicture's on its caller).
+    void RunSearch(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user, bool synchronous);
+    void StartPictureDownload(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user);
+    static void onNetPictureData(unsigned char *buffer, int size, int total, intptr_t user);
+    void OnPicture(PictureJob &job, const unsigned char *buffer, int size, int total);
+    // The SDK's callbacks of one playback or download, handed on to the caller's.
+    PlayContext *NewPlayContext(PlayPositionCallback position, StreamDataCallback data, void *user);
+    void KeepPlayContext(int handle, PlayContext *context);
+    void FreePlayContext(int handle);
+    static void onSdkPlayPosition(int handle, unsigned int total, unsigned int done, intptr_t user);
+    static int onSdkPlayData(int handle, int dataType, unsigned char *buffer, int size, intptr_t user);
+
     // Held around log-outs and stream stops.
     QMutex m_logoutLock;
     CAdapterCallbacks m_callbacks;
     // One callback search at a time.
     QMutex m_lanSearchLock;
-    // The Trobble reader for pictures of downloads; null when the SDK did not start.
-    void *m_pictureReader = nullptr;
+    // The callback and user value of the latest FindFile or SetRecordQueryCallback.
+    std::mutex m_searchLock;
+    RecordQueryCallback m_recordQueryCallback = nullptr;
+    void *m_recordQueryUser = nullptr;
+    std::unique_ptr<CRecordSearchQueue> m_searches;
+    // Picture downloads by the user value the SDK hands back (the job's
+    // address); finished ones stay until the adapter goes.
+    std::mutex m_pictureLock;
+    std::map<intptr_t, std::shared_ptr<PictureJob>> m_pictures;
+    // Callback blocks of playbacks and downloads by handle, freed at their stop.
+    std::mutex m_playLock;
+    std::map<int, std::unique_ptr<PlayContext>> m_plays;
+    std::atomic<bool> m_sdkStarted { false };
 };

@@ -224,3 +224,20 @@ QDateTime nthWeekdayOfMonth(int month, int week, int weekday, int hour, int minu
     }
     return QDateTime(date, QTime(hour, minute, 0));
 }
+
+int zelkRecordType(const char *name, size_t size, bool picture, int fallback)
+{
+    const QByteArray text(name, static_cast<int>(strnlen(name, size)));
+    struct Tag
+    {
+        const char *tag;
+        int video;
+        int picture;
+    };
+    static const Tag kTags[] = { { "[R]", 3, 10 }, { "[M]", 2, 9 }, { "[H]", 4, 11 }, { "[A]", 1, 8 }, { "[I]", 6, 14 },
+        { "[G]", 6, 14 }, { "[S]", 6, 14 }, { "[U]", 6, 14 } };
+    for (const Tag &tag : kTags)
+        if (text.contains(tag.tag))
+            return picture ? tag.picture : tag.video;
+    return fallback;
+}

@@ -39,6 +39,12 @@ bool zelkParseIpv4(const char *text, size_t size, uint8_t out[4]);
 // them 0. A missing serial number is derived from the MAC.
 void zelkLanRecord(const Ravok_LanDevice &entry, Tesra_LanDeviceInfo *record, bool callbackSearch, int mode);
 
+// The client record type of a found file by the tag its name carries, looked
+// for in the order "[R]", "[M]", "[H]", "[A]", then "[I]", "[G]", "[S]",
+// "[U]": 3, 2, 4, 1, 6 for recordings and 10, 9, 11, 8, 14 for pictures;
+// `fallback` (the search's own type) when it carries none.
+int zelkRecordType(const char *name, size_t size, bool picture, int fallback);
+
 // The date of a daylight-saving rule of the "n-th weekday of the month" kind
 // in the reference date's year: weekday 0 is Sunday (above 6 counts as 6),
 // week 5 the month's last such weekday; the time of day is hour:minute:00.

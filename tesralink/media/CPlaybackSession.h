@@ -10,9 +10,12 @@
 // 3 downloading by time. The handle is non-zero exactly while the adapter holds
 // a playback or download for the session.
 //
-// Traps: the session's fields are shared with the adapter's callback threads
-// and the worker without a lock, so only the playback module's thread drives
-// it. The destructor waits for the worker without a limit.
+// Traps: only the playback module's thread drives a session; the adapter's
+// callback threads and the worker share its progress fields under a lock that
+// is never held while the listener runs. The destructor waits for the worker
+// without a limit. The clock (seconds since 1970) times the once-a-second
+// position reports, the 10 s stall reports of downloads, the 30 s end rule of
+// playbacks and the stamps of download names; tests give their own.
 #pragma once
 
 #include "media/SessionRecordState.h"
@@ -21,30 +24,41 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 
+class CDecodeChannel;
 class CMyThread;
 class IPlaybackListener;
+class ISocketInterFace;
 class QFile;
 struct PlaybackFileSession; // the playback handle's record of a file list
 struct PlaybackTimeSession; // the playback handle's record of a time span
+struct Tesra_DeviceInfo;
 
 class CPlaybackSession
 {
 public:
     enum State { STATE_IDLE = 0, STATE_BY_TIME = 1, STATE_BY_FILE = 2, STATE_DOWNLOAD_BY_TIME = 3 };
 
-    // Starts the worker thread.
-    explicit CPlaybackSession(IPlaybackListener *listener);
+    // Seconds since 1970.
+    using Clock = std::function<int64_t()>;
+
+    // Starts the worker thread. Without a clock the system's is used.
+    explicit CPlaybackSession(IPlaybackListener *listener, Clock clock = Clock());
     // Stops the worker (waiting for it), then StopPlayback when a handle is held.
     ~CPlaybackSession();
     CPlaybackSession(const CPlaybackSession &) = delete;
     CPlaybackSession &operator=(const CPlaybackSession &) = delete;
 
     // Plays (download false) or downloads the request's current file; with
-    // `byTime` its begin-end span is played instead. `perMille` is the start
-    // position; `folder` receives a download. The handle, 0 on failure, -1 for
-    // an unknown device. Event (3, 8) for a started file playback.
+    // `byTime` its begin-end span is played or downloaded instead. `perMille`
+    // is the start position; `folder` receives a download, under a name that
+    // is made free with "_1", "_2"... when taken. The handle, 0 on failure, -1
+    // for an unknown device. Event (3, 8) for a started file playback.
     int StartByFile(
         bool download, const PlaybackFileSession &request, bool byTime, int perMille, const QString &folder);
     // Plays or downloads the request's time span; `name` is the file name kept
@@ -52,7 +66,7 @@ public:
     int StartByTime(
         bool download, const PlaybackTimeSession &request, int perMille, const QString &folder, const QString &name);
     // With `restart`: closes and reopens by file from the position; true when
-    // that opened. Without: seeks the running stream in place and answers false.
+    // that opened. Without: seeks the running stream in place; the adapter's answer.
     bool SeekPlayback(int perMille, const PlaybackFileSession &request, bool restart);
     // Closes and reopens by time from the position when `restart` is set; false otherwise.
     bool RestartByTime(int perMille, const PlaybackTimeSession &request, bool restart);
@@ -105,25 +119,43 @@ public:
 
 private:
     // Adapter callbacks, with the session as user value.
-    static void OnPlayPosition(int handle, int64_t done, int64_t total, void *user);
+    static void OnPlayPosition(int handle, int64_t total, int64_t done, void *user);
     static int OnStreamData(int handle, int dataType, const unsigned char *buffer, int size, void *user);
     // The worker: position reports, stall rule, stalled downloads.
     static void WorkerLoop(void *user);
+    void WorkerPass();
+    void StartWorker();
+    void StopWorker();
     void Reset();
+    int64_t Now() const;
+    std::shared_ptr<CDecodeChannel> Channel() const;
+    // The position of the played frame in the span; false when there is none.
+    bool PositionFromTime(int *position) const;
+    // "<device>_<channel + 1>_<stamp><ending>" in the folder, free of any file there.
+    QString DownloadPath(const Tesra_DeviceInfo &device, const QString &folder, const QString &ending) const;
+    // The adapter of a known device; null for an unknown device or vendor.
+    static std::shared_ptr<ISocketInterFace> Adapter(int deviceId);
+    bool StepFrame(bool forward);
+    void StepDown();
+    // The window's decode channel opened for playback into `hwnd`; null when that fails.
+    static std::shared_ptr<CDecodeChannel> OpenWindow(int wndNo, uintptr_t hwnd, int vendor);
+    void StopChannel(const std::shared_ptr<CDecodeChannel> &channel);
+    void Notify(int kind, int value);
 
+    const Clock m_clock;
     int m_state = STATE_IDLE;
-    IPlaybackListener *m_listener = nullptr;
+    IPlaybackListener *const m_listener;
     int m_requestValue = 0;
-    int m_handle = 0;
-    bool m_download = false;
-    bool m_fileDownload = true;
+    std::atomic<int> m_handle { 0 };
+    std::atomic<bool> m_download { false };
+    std::atomic<bool> m_fileDownload { true };
     int m_deviceId = 0;
     int m_channel = 0;
-    int m_wndNo = -1;
-    bool m_paused = false;
-    int64_t m_totalSize = 0;
-    int64_t m_downloadedSize = 0;
-    int m_vendor = 0;
+    std::atomic<int> m_wndNo { -1 };
+    std::atomic<bool> m_paused { false };
+    std::atomic<int64_t> m_totalSize { 0 };
+    std::atomic<int64_t> m_downloadedSize { 0 };
+    std::atomic<int> m_vendor { 0 };
     bool m_byTime = false;
     RecordFileEntry m_entry;
     QString m_fileName;
@@ -133,6 +165,11 @@ private:
     QFile *m_downloadFile = nullptr;
     CMyThread *m_worker = nullptr;
     std::atomic<bool> m_stopWorker { false };
+    std::mutex m_workerLock;
+    std::condition_variable m_workerWake;
+
+    // Shared with the callbacks and the worker.
+    mutable std::mutex m_lock;
     int64_t m_lastReport = 0;
     int64_t m_spanBegin = 0;
     int64_t m_spanEnd = 0;
@@ -141,6 +178,7 @@ private:
     int64_t m_stallTime = 0;
     bool m_endForced = false;
     bool m_endReported = false;
+
     int m_downloadState = 0;
     int m_recordWnd = -1;
     SessionRecordState m_record;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -65,4 +66,22 @@ QString recordChannelFolder(const QString &root, const QString &sub, int channel
     while (folder.contains(QLatin1String("//")))
         folder.replace(QLatin1String("//"), QLatin1String("/"));
     return folder;
+}
+
+QString uniqueFilePath(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    int dot = path.lastIndexOf(QLatin1Char('.'));
+    // A dot that starts the name (".hidden") or sits in a folder is no ending.
+    if (dot <= slash + 1)
+        dot = path.size();
+    const QString base = path.left(dot);
+    const QString ending = path.mid(dot);
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1_%2%3").arg(base).arg(n).arg(ending);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
 }

@@ -20,3 +20,8 @@ QString safeFileName(const QString &name);
 // The record folder of a channel: root, then `sub` ("", "/Motion" or
 // "/Alarm"), then "/Ch<channel + 1>_<safe device name>", every "//" made "/".
 QString recordChannelFolder(const QString &root, const QString &sub, int channel, const QString &deviceName);
+
+// The path itself when nothing is there yet, else the first free one of
+// "<base>_1<ending>", "<base>_2<ending>", ... where the ending is the file
+// name's last "." and what follows it (none when the name has no ".").
+QString uniqueFilePath(const QString &path);

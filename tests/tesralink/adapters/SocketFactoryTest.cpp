@@ -1,11 +1,16 @@
 // The vendor factory by vendor type, the life of the maker's adapter, and what
-// it answers for the operations it does not offer yet.
+// it answers for talk, which it does not offer yet, and for recorded media
+// without a log-in.
 #include "adapters/SocketFactory.h"
 #include "CTestHost.h"
 #include "adapters/CZelkConnect.h"
 #include "adapters/RecordQueryCondition.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <QFile>
 
@@ -39,7 +44,7 @@ TEST(SocketFactory, VendorTypesToAdapters)
     releaseSocketInterface(0, 10);
 }
 
-TEST(ZelkConnect, OperationsNotOfferedYetAnswerNotSupported)
+TEST(ZelkConnect, TalkAnswersNotSupportedAndRecordedMediaNeedsALogIn)
 {
     CTempHome home;
     const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(0, 0);
@@ -48,42 +53,53 @@ TEST(ZelkConnect, OperationsNotOfferedYetAnswerNotSupported)
     EXPECT_EQ(adapter->StartChannelTalk(1, 0, nullptr, nullptr, nullptr), -25);
     EXPECT_EQ(adapter->StopTalk(1, 0), 0);
     EXPECT_EQ(adapter->SendTalkData(1, "ab", 2), -25);
-    EXPECT_EQ(adapter->PlaybackByRecordFile(1, 0, nullptr, nullptr, nullptr, nullptr, 0), -25);
-    EXPECT_EQ(adapter->PlaybackByTime(1, 0, 0, 60, nullptr, nullptr, nullptr, 0, 0), -25);
-    EXPECT_EQ(adapter->DownloadByTime(1, 0, 0, 60, nullptr, "/tmp/x", nullptr, 0, nullptr), -25);
-    EXPECT_EQ(adapter->DownLoadByRecordFile(1, 0, nullptr, "/tmp/x", nullptr, nullptr), -25);
-    EXPECT_FALSE(adapter->PausePlayback(1, 0, 0, true));
-    EXPECT_FALSE(adapter->StopPlayback(1, 0, 0));
-    EXPECT_FALSE(adapter->StopDownload(1, 0, 0));
-    EXPECT_FALSE(adapter->SeekPlayback(1, 10, 0, 0, 0));
-    EXPECT_FALSE(adapter->FastPlayback(1, 0, 2));
-    EXPECT_FALSE(adapter->SlowPlayback(1, 0, 2));
     EXPECT_EQ(adapter->Reserved1(0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
     EXPECT_FALSE(adapter->Reserved2(0, 0, 0, 0, 0, 0, 0));
     EXPECT_EQ(adapter->Reserved3(1), 0);
 
-    // A record search tells its callback at once, since its caller waits for it.
+    // Without a log-in nothing opens and no handle is controlled; a zero handle is never stopped.
+    EXPECT_EQ(adapter->PlaybackByRecordFile(1, 0, nullptr, nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(adapter->PlaybackByTime(1, 0, 0, 60, nullptr, nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(adapter->DownloadByTime(1, 0, 0, 60, nullptr, nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(adapter->DownLoadByRecordFile(1, 0, nullptr, "/tmp/x", nullptr, nullptr), 0);
+    EXPECT_FALSE(adapter->PausePlayback(1, 0, 0, true));
+    EXPECT_FALSE(adapter->StopPlayback(0, 0, 0));
+    EXPECT_FALSE(adapter->StopDownload(0, 0, 0));
+    EXPECT_FALSE(adapter->SeekPlayback(1, 10, 0, 0, 0));
+    EXPECT_FALSE(adapter->FastPlayback(1, 0, 2));
+    EXPECT_FALSE(adapter->SlowPlayback(1, 0, 2));
+
+    // A search on no log-in fails later on its worker; the picture search on the caller's thread.
     struct Told
     {
+        std::mutex mutex;
+        std::condition_variable changed;
         int requestId = 0;
         int count = 0;
         int calls = 0;
     } told;
     RecordQueryCondition condition;
     condition.requestId = 77;
+    condition.loginHandle = 1;
     const RecordQueryCallback callback = [](int requestId, const void *, int count, void *user) {
         auto *t = static_cast<Told *>(user);
+        std::lock_guard<std::mutex> lock(t->mutex);
         t->requestId = requestId;
         t->count = count;
         ++t->calls;
+        t->changed.notify_all();
     };
-    EXPECT_EQ(adapter->FindFile(condition, callback, &told), -25);
-    EXPECT_EQ(told.calls, 1);
-    EXPECT_EQ(told.requestId, 77);
-    EXPECT_EQ(told.count, -25);
+    EXPECT_EQ(adapter->FindFile(condition, callback, &told), 0);
+    {
+        std::unique_lock<std::mutex> lock(told.mutex);
+        ASSERT_TRUE(told.changed.wait_for(lock, std::chrono::seconds(10), [&] { return told.calls == 1; }));
+        EXPECT_EQ(told.requestId, 77);
+        EXPECT_EQ(told.count, -1);
+    }
     adapter->SetRecordQueryCallback(callback);
     EXPECT_EQ(adapter->GetNetPicture(condition, &told), 0);
-    EXPECT_EQ(told.calls, 1);
+    EXPECT_EQ(told.calls, 2);
+    EXPECT_EQ(told.count, -1);
     releaseSocketInterface(0, 0);
 }
 

@@ -212,3 +212,33 @@ TEST(ZelkHelpers, NthWeekdayOfMonth)
     EXPECT_FALSE(nthWeekdayOfMonth(13, 1, 0, 0, 0, in2024).isValid());
     EXPECT_FALSE(nthWeekdayOfMonth(0, 1, 0, 0, 0, in2024).isValid());
 }
+
+// Tags are looked for in a fixed order: a regular tag wins over a motion tag
+// in the same name; pictures have types of their own.
+TEST(ZelkHelpers, RecordTypeByTheTagOfTheName)
+{
+    struct Row
+    {
+        const char *name;
+        bool picture;
+        int type;
+    } rows[] = {
+        { "/rec/ch01/main/2024-03-05/10.00.00-10.01.00[R].h264", false, 3 },
+        { "/rec/ch01/main/x[M]-[R].h264", false, 3 },
+        { "/rec/ch01/main/x[M].h264", false, 2 },
+        { "/pic/ch01/x[M].jpg", true, 9 },
+        { "x[H]", false, 4 },
+        { "x[H]", true, 11 },
+        { "x[A]", false, 1 },
+        { "x[A]", true, 8 },
+        { "x[G]", false, 6 },
+        { "x[U]", true, 14 },
+        { "x[Q]", false, 5 },
+        { "", true, 5 },
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(zelkRecordType(row.name, strlen(row.name), row.picture, 5), row.type) << row.name;
+    // Only the field's bytes count.
+    const char field[4] = { 'x', '[', 'R', ']' };
+    EXPECT_EQ(zelkRecordType(field, 3, false, 7), 7);
+}
