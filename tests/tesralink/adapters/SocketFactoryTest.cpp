@@ -44,10 +44,11 @@ TEST(ZelkConnect, OperationsNotOfferedYetAnswerNotSupported)
     CTempHome home;
     const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(0, 0);
     ASSERT_NE(adapter, nullptr);
-    EXPECT_EQ(adapter->StartTalk(1, nullptr, nullptr, nullptr), -25);
-    EXPECT_EQ(adapter->StartChannelTalk(1, 0, nullptr, nullptr, nullptr), -25);
+    // Talk without a log-in opens nothing.
+    EXPECT_EQ(adapter->StartTalk(1, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(adapter->StartChannelTalk(1, 0, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(adapter->StopTalk(1, 0), 0);
-    EXPECT_EQ(adapter->SendTalkData(1, "ab", 2), -25);
+    EXPECT_EQ(adapter->SendTalkData(1, "ab", 2), 0);
     EXPECT_EQ(adapter->PlaybackByRecordFile(1, 0, nullptr, nullptr, nullptr, nullptr, 0), -25);
     EXPECT_EQ(adapter->PlaybackByTime(1, 0, 0, 60, nullptr, nullptr, nullptr, 0, 0), -25);
     EXPECT_EQ(adapter->DownloadByTime(1, 0, 0, 60, nullptr, "/tmp/x", nullptr, 0, nullptr), -25);
