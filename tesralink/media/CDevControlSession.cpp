@@ -246,30 +246,28 @@ bool CDevControlSession::IsChannelSupportTalk(int channel)
     return flag.isDouble() && flag.toDouble() == 1.0;
 }
 
-bool CDevControlSession::RebootDevice()
+bool CDevControlSession::OnDevice(const std::function<bool(ISocketInterFace &, int)> &call)
 {
     Tesra_DeviceInfo device;
     std::shared_ptr<ISocketInterFace> adapter;
-    // An unknown device or one without an adapter was not rebooted: no success.
+    // An unknown device, or one not logged in or without an adapter, was not
+    // reached: no success.
     if (!LoggedInDevice(&device, &adapter))
         return false;
-    return adapter->RebootDevice(device.LoginHandle) > 0;
+    return call(*adapter, device.LoginHandle);
+}
+
+bool CDevControlSession::RebootDevice()
+{
+    return OnDevice([](ISocketInterFace &adapter, int login) { return adapter.RebootDevice(login) > 0; });
 }
 
 bool CDevControlSession::ClearDevLog()
 {
-    Tesra_DeviceInfo device;
-    std::shared_ptr<ISocketInterFace> adapter;
-    if (!LoggedInDevice(&device, &adapter))
-        return false;
-    return adapter->ClearDevLog(device.LoginHandle) > 0;
+    return OnDevice([](ISocketInterFace &adapter, int login) { return adapter.ClearDevLog(login) > 0; });
 }
 
 bool CDevControlSession::SyncTime()
 {
-    Tesra_DeviceInfo device;
-    std::shared_ptr<ISocketInterFace> adapter;
-    if (!LoggedInDevice(&device, &adapter))
-        return false;
-    return adapter->SyncTime(device.LoginHandle);
+    return OnDevice([](ISocketInterFace &adapter, int login) { return adapter.SyncTime(login); });
 }

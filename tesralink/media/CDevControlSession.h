@@ -19,6 +19,7 @@
 #include <QMutex>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,8 @@ public:
 private:
     // The device record and its adapter while it is logged in.
     bool LoggedInDevice(Tesra_DeviceInfo *device, std::shared_ptr<ISocketInterFace> *adapter);
+    // Runs one adapter call with the log-in handle of the logged-in device; false without one.
+    bool OnDevice(const std::function<bool(ISocketInterFace &, int)> &call);
 
     const int m_talkPort;
     int m_talkFormat = 2;
