@@ -830,11 +830,17 @@ TESRA_API int Tesra_Client_ModifyIPWithoutLogin(const char *idText, const char *
                                                 const char *gateway, const char *userName, const char *password);
 
 /* ---- device control */
+/* Each posts its request and returns 1; the outcome comes as an event: talk
+ * (1, 5) and (1, 6), reboot (1, 7), clock (1, 9), log (1, 17), each with the
+ * device, 0 (the channel for talk) and the result. PTZ: command 19 goes to
+ * preset `value`, 28 and 29 start and stop tour `value`; any other command
+ * goes with `value` as its speed and `stop` as its stop flag (a move with
+ * stop 0 is answered by (3, 18)). */
 TESRA_API int Tesra_Client_StartTalk(int deviceId, int channel);
 TESRA_API int Tesra_Client_StopTalk(int deviceId, int channel);
-TESRA_API int Tesra_Client_SendPTZCtrl(int deviceId, int channel, int command, int value, int unused);
+TESRA_API int Tesra_Client_SendPTZCtrl(int deviceId, int channel, int command, int value, int stop);
 TESRA_API int Tesra_Client_RebootDevice(int deviceId);
-/* 0 when no device has the name. */
+/* 0 when no device has the name (nothing is posted). */
 TESRA_API int Tesra_Client_ClearDevLog(const char *deviceName);
 TESRA_API int Tesra_Client_SycDeviceTime(int deviceId);
 

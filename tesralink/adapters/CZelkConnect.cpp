@@ -878,26 +878,74 @@ int CZelkConnect::ClearDevLog(int loginHandle)
     return Ravok_ControlDevice(loginHandle, RAVOK_CTRL_CLEAR_LOG, 4000);
 }
 
-// ---------------------------------------------------------------- not supported yet
+// ---------------------------------------------------------------- talk
 
-int CZelkConnect::StartTalk(int, const void *, TalkDataCallback, void *)
+int CZelkConnect::StartTalk(int loginHandle, const void *, TalkDataCallback callback, void *user)
 {
-    return kNotSupported;
+    return OpenTalk(loginHandle, -1, callback, user);
 }
 
-int CZelkConnect::StartChannelTalk(int, int, const void *, TalkDataCallback, void *)
+int CZelkConnect::StartChannelTalk(int loginHandle, int channel, const void *, TalkDataCallback callback, void *user)
 {
-    return kNotSupported;
+    return OpenTalk(loginHandle, channel, callback, user);
 }
 
-int CZelkConnect::StopTalk(int, int)
+int CZelkConnect::OpenTalk(int loginHandle, int channel, TalkDataCallback callback, void *user)
 {
-    return 0;
+    intptr_t slot = 0;
+    {
+        QMutexLocker lock(&m_talkLock);
+        slot = ++m_nextTalkSlot;
+        m_talkTargets[slot] = { callback, user };
+    }
+    // The SDK's user value is a slot of this adapter: the instance lives as long as its talks.
+    const intptr_t sdkUser = slot;
+    const int handle = channel < 0
+        ? Ravok_StartTalk(loginHandle, &CZelkConnect::onSdkTalkData, sdkUser)
+        : Ravok_StartChannelTalk(loginHandle, channel, &CZelkConnect::onSdkTalkData, sdkUser);
+    QMutexLocker lock(&m_talkLock);
+    if (handle <= 0) {
+        m_talkTargets.erase(slot);
+        return 0;
+    }
+    m_talkSlots[handle] = slot;
+    return handle;
 }
 
-int CZelkConnect::SendTalkData(int, const char *, int)
+void CZelkConnect::onSdkTalkData(int talkHandle, char *data, int length, char kind, intptr_t user)
 {
-    return kNotSupported;
+    const std::shared_ptr<CZelkConnect> self = Peek();
+    if (!self)
+        return;
+    TalkDataCallback callback = nullptr;
+    void *target = nullptr;
+    {
+        QMutexLocker lock(&self->m_talkLock);
+        const auto found = self->m_talkTargets.find(user);
+        if (found == self->m_talkTargets.end())
+            return;
+        callback = found->second.first;
+        target = found->second.second;
+    }
+    if (callback)
+        callback(talkHandle, data, length, static_cast<unsigned char>(kind), target);
+}
+
+int CZelkConnect::StopTalk(int talkHandle, int)
+{
+    const int rc = Ravok_StopTalk(talkHandle);
+    QMutexLocker lock(&m_talkLock);
+    const auto found = m_talkSlots.find(talkHandle);
+    if (found != m_talkSlots.end()) {
+        m_talkTargets.erase(found->second);
+        m_talkSlots.erase(found);
+    }
+    return rc == 1 ? 1 : 0;
+}
+
+int CZelkConnect::SendTalkData(int talkHandle, const char *data, int length)
+{
+    return Ravok_SendTalkData(talkHandle, data, length) & 0xFF;
 }
 
 // ---------------------------------------------------------------- record search

@@ -1,9 +1,8 @@
 // The adapter of the maker's own devices (vendor types 0, 8, 9 and 10) over
 // the Ravok SDK: log-in and log-out, live streams, numbered configuration,
 // the device log, PTZ, LAN searches, network changes without log-in, time
-// sync, the alarm channel, reboot and log clearing, record search, remote
-// playback, downloads and picture downloads. Talk answers "not supported"
-// (-25, false or 0).
+// sync, the alarm channel, reboot and log clearing, voice talk, record search,
+// remote playback, downloads and picture downloads.
 //
 // One process-wide instance: it starts the SDK with the SeverSet settings of
 // the application's config.ini when it is created and cleans it up when the
@@ -12,7 +11,8 @@
 // Threads and traps:
 // - The callbacks of SetCallback run on the SDK's threads: device messages and
 //   disconnects on the log-in's reader thread, stream-lost notices on the
-//   stream's thread. SetCallback (also with a null function, which clears)
+//   stream's thread; talk audio on the talk's own thread, never after
+//   StopTalk returned. SetCallback (also with a null function, which clears)
 //   returns once no other thread runs the callback it replaced.
 // - A stream's data callback runs on the stream's own thread; it is not
 //   called again once DisconnectChanel (or the log-out of its log-in)
@@ -130,6 +130,8 @@ private:
     static int onSdkMessage(int loginHandle, char *buffer, int length, intptr_t user, int messageType, int reserved);
     static void onSdkConnectState(int value1, int state, int value3, intptr_t user);
     static int onSdkRealData(int streamHandle, int dataType, unsigned char *buffer, int size, intptr_t user);
+    static void onSdkTalkData(int talkHandle, char *data, int length, char kind, intptr_t user);
+    int OpenTalk(int loginHandle, int channel, TalkDataCallback callback, void *user);
 
     struct PictureJob;
     struct PlayContext;
@@ -147,6 +149,12 @@ private:
 
     // Held around log-outs and stream stops.
     QMutex m_logoutLock;
+    // Talk callbacks by the slot number the SDK hands back as its user value;
+    // a slot goes at StopTalk, so late audio finds nothing.
+    QMutex m_talkLock;
+    std::map<intptr_t, std::pair<TalkDataCallback, void *>> m_talkTargets;
+    std::map<int, intptr_t> m_talkSlots;
+    intptr_t m_nextTalkSlot = 0;
     CAdapterCallbacks m_callbacks;
     // One callback search at a time.
     QMutex m_lanSearchLock;

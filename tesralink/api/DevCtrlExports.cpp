@@ -1,30 +1,31 @@
-// Talk, PTZ by device, reboot, log clearing and clock synchronisation. Until
-// the device-control and login modules run, no device is logged in: requests
-// answer that the device is offline (-2 for an unknown one).
+// Talk, PTZ by device, reboot, log clearing and clock synchronisation: each
+// posts its request to the device-control or configuration module and
+// returns at once; the outcome comes as an event.
 #include "ExportHelpers.h"
 #include "TesraLink.h"
 #include "core/CDataCenter.h"
+#include "core/CDevCtrlHandle.h"
 
 using namespace ExportHelpers;
 
-int Tesra_Client_StartTalk(int deviceId, int)
+int Tesra_Client_StartTalk(int deviceId, int channel)
 {
-    return DeviceUnavailable(deviceId);
+    return CDevCtrlHandle::Instance()->StartTalk(deviceId, channel);
 }
 
-int Tesra_Client_StopTalk(int, int)
+int Tesra_Client_StopTalk(int deviceId, int channel)
 {
-    return 1;
+    return CDevCtrlHandle::Instance()->StopTalk(deviceId, channel);
 }
 
-int Tesra_Client_SendPTZCtrl(int deviceId, int, int, int, int)
+int Tesra_Client_SendPTZCtrl(int deviceId, int channel, int command, int value, int stop)
 {
-    return DeviceUnavailable(deviceId);
+    return CDevCtrlHandle::Instance()->SendPTZCtrl(deviceId, channel, command, value, stop);
 }
 
 int Tesra_Client_RebootDevice(int deviceId)
 {
-    return DeviceUnavailable(deviceId);
+    return CDevCtrlHandle::Instance()->RebootDevice(deviceId);
 }
 
 int Tesra_Client_ClearDevLog(const char *deviceName)
@@ -32,10 +33,10 @@ int Tesra_Client_ClearDevLog(const char *deviceName)
     if (!deviceName)
         return 0;
     const DeviceInfoPtr device = CDataCenter::Instance()->GetDeviceByName(Text(deviceName));
-    return device ? DeviceUnavailable(device->DeviceID) : 0;
+    return device ? CDevCtrlHandle::Instance()->ClearDevLog(device->DeviceID) : 0;
 }
 
 int Tesra_Client_SycDeviceTime(int deviceId)
 {
-    return DeviceUnavailable(deviceId);
+    return CDevCtrlHandle::Instance()->SyncDeviceTime(deviceId);
 }

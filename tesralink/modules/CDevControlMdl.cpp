@@ -1,5 +1,14 @@
 #include "CDevControlMdl.h"
 
+#include "IModuleHost.h"
+#include "media/CDevControlSession.h"
+#include "stores/CDeviceInfoManager.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <new>
+
 CDevControlMdl::CDevControlMdl(CProcessBase *parent)
     : CProcessBase(parent, false)
 { }
@@ -9,4 +18,149 @@ CDevControlMdl::~CDevControlMdl()
     StopThread(-1);
     // A handler that overran the stop time-out still uses this object: wait for it.
     wait();
+    // Deleting a session closes its talk; that happens outside the map's lock.
+    std::map<QString, std::unique_ptr<CDevControlSession>> sessions;
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        sessions.swap(m_sessions);
+    }
+}
+
+size_t CDevControlMdl::SessionCount() const
+{
+    QMutexLocker lock(&m_sessionMutex);
+    return m_sessions.size();
+}
+
+CDevControlSession *CDevControlMdl::Session(int deviceId)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    for (const auto &entry : m_sessions) {
+        if (entry.second->GetDeviceID() == deviceId)
+            return entry.second.get();
+    }
+    const QString key = QString::number(deviceId);
+    std::unique_ptr<CDevControlSession> session(new (std::nothrow) CDevControlSession(key, deviceId));
+    if (!session)
+        return nullptr;
+    CDevControlSession *made = session.get();
+    m_sessions[key] = std::move(session);
+    return made;
+}
+
+int CDevControlMdl::OnRequest(const LogicQueueMsg &message)
+{
+    switch (message.msg.Id()) {
+    case 352:
+        return HandleOpenTalk(message);
+    case 353:
+        return HandleStopTalk(message, true);
+    case 355:
+        return HandleDeviceCommand(message, 27);
+    case 356:
+        return HandleDeviceCommand(message, 28);
+    case 358:
+        return HandleDeviceCommand(message, 37);
+    default:
+        return -1;
+    }
+}
+
+int CDevControlMdl::OnNotify(const LogicQueueMsg &message)
+{
+    // The device went offline: its talk closes without event or answer.
+    if (message.msg.Id() == 354)
+        HandleStopTalk(message, false);
+    return 0;
+}
+
+int CDevControlMdl::OnAnswer(const LogicQueueMsg &, const LogicQueueMsg &)
+{
+    return 0;
+}
+
+int CDevControlMdl::HandleOpenTalk(const LogicQueueMsg &message)
+{
+    const int deviceId = message.msg.DeviceId();
+    const int mode = message.msg.At(16);
+    const int channel = message.msg.At(20);
+    const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
+    CDevControlSession *session = Session(deviceId);
+    if (!session)
+        return -1;
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    const DeviceInfoPtr device = store ? store->getDeviceById(deviceId) : DeviceInfoPtr();
+    if (!device) {
+        // Told to the host, which would otherwise wait for an answer that never comes.
+        host->NotifyUser(1, 5, deviceId, channel, -2, 0, 0, 0);
+        return -1;
+    }
+    if (device->DeviceType != 2 && channel != -1 && !session->IsChannelSupportTalk(channel)) {
+        qDebug() << "********************Open Talk******************** result = channel not support";
+        host->NotifyUser(1, 5, deviceId, channel, -4, 0, 0, 0);
+        return -1;
+    }
+    session->SetTalkFormat(mode);
+    const bool started = session->StartTalk(channel);
+    const int result = started ? 0 : -3;
+    qDebug() << "********************Open Talk******************** result = " << started;
+    host->NotifyUser(1, 5, deviceId, channel, result, 0, 0, 0);
+    if (result == 0)
+        AnswerZero(message);
+    return result;
+}
+
+int CDevControlMdl::HandleStopTalk(const LogicQueueMsg &message, bool report)
+{
+    const int deviceId = message.msg.DeviceId();
+    CDevControlSession *session = Session(deviceId);
+    if (!session)
+        return report ? -1 : 0;
+    const int result = session->StopTalk() ? 1 : 0;
+    if (!report)
+        return 0;
+    qDebug() << "********************Stop Talk******************** result = " << result;
+    IModuleHost::Current()->NotifyUser(1, 6, deviceId, message.msg.At(16), result, 0, 0, 0);
+    if (result == 0)
+        AnswerZero(message);
+    return result;
+}
+
+int CDevControlMdl::HandleDeviceCommand(const LogicQueueMsg &message, int notifyId)
+{
+    const int deviceId = message.msg.DeviceId();
+    CDevControlSession *session = Session(deviceId);
+    if (!session)
+        return -1;
+    bool done = false;
+    if (notifyId == 27)
+        done = session->RebootDevice();
+    else if (notifyId == 28)
+        done = session->SyncTime();
+    else
+        done = session->ClearDevLog();
+    const int result = done ? 1 : 0;
+    NotifyDispatcher(notifyId, deviceId, result);
+    if (result == 0)
+        AnswerZero(message);
+    return result;
+}
+
+void CDevControlMdl::AnswerZero(const LogicQueueMsg &request)
+{
+    LogicQueueMsg answer;
+    MakeAnswer(request, &answer, 0);
+    PushMessage(Parent(), answer);
+}
+
+void CDevControlMdl::NotifyDispatcher(int id, int deviceId, int result)
+{
+    LogicQueueMsg note;
+    note.msg.Id() = id;
+    note.msg.Kind() = LOGIC_MSG_NOTIFY;
+    note.msg.DeviceId() = deviceId;
+    note.msg.Result() = result;
+    note.source = MODULE_DEVCTRL;
+    note.dest = MODULE_DISPATCHER;
+    PostMessage(note);
 }

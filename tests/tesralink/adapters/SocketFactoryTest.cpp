@@ -44,15 +44,16 @@ TEST(SocketFactory, VendorTypesToAdapters)
     releaseSocketInterface(0, 10);
 }
 
-TEST(ZelkConnect, TalkAnswersNotSupportedAndRecordedMediaNeedsALogIn)
+TEST(ZelkConnect, TalkAndRecordedMediaNeedALogIn)
 {
     CTempHome home;
     const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(0, 0);
     ASSERT_NE(adapter, nullptr);
-    EXPECT_EQ(adapter->StartTalk(1, nullptr, nullptr, nullptr), -25);
-    EXPECT_EQ(adapter->StartChannelTalk(1, 0, nullptr, nullptr, nullptr), -25);
+    // Talk without a log-in opens nothing.
+    EXPECT_EQ(adapter->StartTalk(1, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(adapter->StartChannelTalk(1, 0, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(adapter->StopTalk(1, 0), 0);
-    EXPECT_EQ(adapter->SendTalkData(1, "ab", 2), -25);
+    EXPECT_EQ(adapter->SendTalkData(1, "ab", 2), 0);
     EXPECT_EQ(adapter->Reserved1(0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
     EXPECT_FALSE(adapter->Reserved2(0, 0, 0, 0, 0, 0, 0));
     EXPECT_EQ(adapter->Reserved3(1), 0);
