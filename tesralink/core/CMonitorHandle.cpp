@@ -446,11 +446,12 @@ void CMonitorHandle::OnCloseChannelAnswer(const LogicMsg &request)
         CPlayWndInfo *slot = center->GetWndInfo(window);
         if (!slot || slot->GetDeviceID() != deviceId || slot->GetChannel() != channel)
             continue;
+        // Freed before the host hears of it, so a host asking in its event finds it idle.
+        slot->Reset();
         if (window < kFirstQuietWnd) {
             Notify(3, 1, deviceId, channel, window);
             Notify(2, 1, deviceId, channel, window);
         }
-        slot->Reset();
     }
 }
 
