@@ -123,6 +123,10 @@ void CMonitorProcess::Switch(const Tesra_ProjectInfo &project)
     if (const auto center = CMessageCenter::Peek())
         center->NotifyUser(3, 17, 0, 0, project.WindowMode, 0, 0, 0);
     qDebug() << "$$$$$$CMonitorProcess Project ID = " << project.TourIndex;
+    // A host that stopped the tour in the event above has closed its
+    // windows already: opening the project now would leave it playing.
+    if (!Running())
+        return;
     for (int i = 0; i < kWindows; ++i) {
         const Tesra_ProjectWndInfo &entry = project.Wnd[i];
         if (entry.Valid) {

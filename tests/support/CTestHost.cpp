@@ -28,6 +28,20 @@ void CEventRecorder::Callback(
     e.user = user;
     e.thread = std::this_thread::get_id();
     self->Record(e);
+    if (const auto reaction = self->Reaction())
+        reaction(e);
+}
+
+void CEventRecorder::SetReaction(std::function<void(const TestEvent &)> reaction)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_reaction = std::move(reaction);
+}
+
+std::function<void(const TestEvent &)> CEventRecorder::Reaction() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reaction;
 }
 
 void CEventRecorder::Record(const TestEvent &event)

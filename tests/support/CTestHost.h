@@ -52,8 +52,15 @@ public:
         TestEvent *found = nullptr) const;
     bool WaitFor(int type, int subType, std::chrono::milliseconds timeout, TestEvent *found = nullptr) const;
 
+    // Runs inside the callback, after the event is recorded: a host reacting
+    // to an event on the library's thread. Set it before the events it is for.
+    void SetReaction(std::function<void(const TestEvent &)> reaction);
+
 private:
+    std::function<void(const TestEvent &)> Reaction() const;
+
     mutable std::mutex m_mutex;
+    std::function<void(const TestEvent &)> m_reaction;
     mutable std::condition_variable m_changed;
     std::vector<TestEvent> m_events;
 };

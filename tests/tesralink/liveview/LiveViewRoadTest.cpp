@@ -408,3 +408,37 @@ TEST_F(LiveViewRoad, TourCyclesItsGroupsProjectsThroughTheWindows)
     EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0; }, 10s));
     EXPECT_FALSE(Tesra_Client_IsWindowPlaying(64));
 }
+
+TEST_F(LiveViewRoad, StoppingTheTourInItsOwnEventLeavesNoWindowOpen)
+{
+    LogInDevice();
+    Window(64);
+    Tesra_TourGroupInfo group {};
+    std::strcpy(group.Name, "Gate");
+    ASSERT_EQ(Tesra_Client_AppendTourGroup(&group), 1);
+    Tesra_ProjectInfo project {};
+    project.GroupID = group.ID;
+    project.StayTime = 1;
+    project.WindowMode = 1;
+    project.Wnd[0].Valid = 1;
+    project.Wnd[0].DeviceID = device;
+    project.Wnd[0].Channel = 3;
+    project.Wnd[0].Stream = kSubStream;
+    ASSERT_EQ(Tesra_Client_AppendTourProject(&project), 1);
+
+    // The host stops the tour as the first project's layout is announced.
+    std::atomic<int> stops { 0 };
+    events.SetReaction([&](const TestEvent &e) {
+        if (e.type == 3 && e.subType == 17 && stops++ == 0)
+            Tesra_Client_StopTour();
+    });
+    ASSERT_EQ(Tesra_Client_StartTour(64, group.ID), 1);
+    ASSERT_TRUE(events.WaitFor(3, 17, 10s));
+    EXPECT_TRUE(Pump([&] { return Tesra_Client_IsTouring() == 0; }, 5s));
+    // Long enough for the switch under way to have opened its window.
+    Pump([] { return false; }, 1500ms);
+    events.SetReaction(nullptr);
+    EXPECT_FALSE(Tesra_Client_IsWindowPlaying(64));
+    EXPECT_EQ(sim.LiveViewers(0), 0);
+    EXPECT_EQ(stops.load(), 1);
+}
