@@ -14,6 +14,7 @@
 #include "media/ISessionHost.h"
 #include "modules/CLogicMdl.h"
 #include "modules/IModuleHost.h"
+#include "stores/CDeviceStatusTable.h"
 
 #include <QDebug>
 
@@ -69,6 +70,19 @@ public:
             return false;
         *device = *info;
         return true;
+    }
+    int32_t EnsureStatusBlock(int deviceId) override
+    {
+        const auto data = CDataCenter::Peek();
+        int32_t block = 0;
+        if (data) {
+            data->ModifyDevice(deviceId, [&block](Tesra_DeviceInfo &device) {
+                if (!CDeviceStatusTable::Exists(device.StatusBlock))
+                    device.StatusBlock = CDeviceStatusTable::Create();
+                block = device.StatusBlock;
+            });
+        }
+        return block;
     }
     void SetStreamLogin(int deviceId, int which, int loginHandle) override
     {
