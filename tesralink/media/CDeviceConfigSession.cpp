@@ -241,6 +241,12 @@ uint32_t CDeviceConfigSession::LibraryId() const
     return static_cast<uint32_t>(GetDeviceID());
 }
 
+bool CDeviceConfigSession::HasDevice() const
+{
+    Tesra_DeviceInfo device {};
+    return ISessionHost::Current()->GetDevice(GetDeviceID(), &device);
+}
+
 #define CONFIG_GET_CLEARED(Name, Size)                                                                                 \
     int CDeviceConfigSession::Name(void *record)                                                                       \
     {                                                                                                                  \
@@ -523,8 +529,7 @@ int CDeviceConfigSession::SearchDeviceList(void *record, int protocol)
 
 int CDeviceConfigSession::GetNetDecorderChnStatusConfig(void *record, void *)
 {
-    Tesra_DeviceInfo device {};
-    if (!ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+    if (!HasDevice())
         return 0;
     return GetInto(record, [this](void *part) { return Config_Module_GetDecorderChannelState(part, LibraryId()); });
 }
@@ -692,10 +697,8 @@ int CDeviceConfigSession::GetConfigByFunction(int code, int channel, void *recor
     case 8:
     case 10:
         return 0;
-    case 7: {
-        Tesra_DeviceInfo device {};
-        return ISessionHost::Current()->GetDevice(GetDeviceID(), &device) ? 1 : 0;
-    }
+    case 7:
+        return HasDevice() ? 1 : 0;
     case 12:
         return GetPlateCheckAlarmConfigInfo(channel, record);
     default:

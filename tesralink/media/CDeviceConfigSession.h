@@ -169,6 +169,7 @@ public:
 
 private:
     uint32_t LibraryId() const;
+    bool HasDevice() const;
     // The device record and its adapter; false when either is missing.
     bool DeviceAndAdapter(Tesra_DeviceInfo *device, std::shared_ptr<ISocketInterFace> *adapter) const;
     int DirectGet(int command, int channel, void *buffer, int size, int missing);

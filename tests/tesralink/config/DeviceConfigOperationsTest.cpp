@@ -52,24 +52,18 @@ protected:
 
     Session &S(int deviceId) { return *m_sessions.at(deviceId); }
 
-    QJsonArray Sets(int device, int command)
+    // The simulator's journal of one kind of request for one command.
+    QJsonArray Requests(int device, const char *kind, int command)
     {
         QJsonArray found;
-        for (const QJsonValue &entry : m_sim.Received(device, "setConfig")) {
+        for (const QJsonValue &entry : m_sim.Received(device, kind)) {
             if (entry.toObject().value("command").toInt() == command)
                 found.append(entry);
         }
         return found;
     }
-    QJsonArray Gets(int device, int command)
-    {
-        QJsonArray found;
-        for (const QJsonValue &entry : m_sim.Received(device, "getConfig")) {
-            if (entry.toObject().value("command").toInt() == command)
-                found.append(entry);
-        }
-        return found;
-    }
+    QJsonArray Sets(int device, int command) { return Requests(device, "setConfig", command); }
+    QJsonArray Gets(int device, int command) { return Requests(device, "getConfig", command); }
 };
 
 Bytes Pattern(int size, int seed)
