@@ -1,5 +1,7 @@
 #include "CSimConfigStore.h"
 
+#include "setvane_records.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,10 +38,23 @@ std::optional<QByteArray> CSimConfigStore::Record(int command, int channel) cons
     if (it == m_records.end()) {
         it = m_records.find(qMakePair(command, -1));
     }
-    if (it == m_records.end()) {
-        return std::nullopt;
+    if (it != m_records.end()) {
+        return it.value();
     }
-    return it.value();
+    const int size = DefaultRecordSize(command);
+    if (size > 0) {
+        return QByteArray(size, '\0');
+    }
+    return std::nullopt;
+}
+
+int CSimConfigStore::DefaultRecordSize(int command)
+{
+    // The records of the direct configuration commands.
+    static const QMap<int, int> kDirect { { 84, 120 }, { 94, 84 }, { 188, 84 }, { 235, 16 }, { 275, 232 }, { 309, 168 },
+        { 328, 9216 }, { 340, 2 } };
+    const int direct = kDirect.value(command, 0);
+    return direct > 0 ? direct : setvane::DeviceRecordSize(command);
 }
 
 QByteArray CSimConfigStore::StoredRecord(int command, int channel) const
@@ -52,7 +67,7 @@ CSimConfigStore::StoreResult CSimConfigStore::SetRecord(int command, int channel
     const auto key = qMakePair(command, channel);
     const auto found = m_records.find(key);
     const qsizetype total = m_recordBytes + data.size() - (found == m_records.end() ? 0 : found.value().size());
-    if (data.size() > kMaxEntryBytes || total > kMaxStoreBytes
+    if (data.size() > kMaxRecordBytes || total > kMaxRecordStoreBytes
         || (found == m_records.end() && m_records.size() >= kMaxEntries)) {
         return Full;
     }

@@ -1,7 +1,9 @@
 // The configurations a simulated device keeps: numbered binary records by
 // command and channel, and named JSON values. Seeded from the device
 // description; changed by the client's sets, within a size per entry and per
-// store that no peer can push it past.
+// store that no peer can push it past. A command the configuration library or
+// the direct configuration commands use answers a zeroed record of its size
+// until something is stored for it.
 #pragma once
 
 #include "CDevsimConfig.h"
@@ -17,9 +19,12 @@
 class CSimConfigStore
 {
 public:
-    static constexpr qsizetype kMaxEntryBytes = 1024 * 1024; // a record, or a name and its JSON value
-    static constexpr qsizetype kMaxStoreBytes = 4 * 1024 * 1024; // all records, and all JSON values
+    static constexpr qsizetype kMaxEntryBytes = 1024 * 1024; // a name and its JSON value
+    static constexpr qsizetype kMaxStoreBytes = 4 * 1024 * 1024; // all JSON values
     static constexpr int kMaxEntries = 4096; // records, and names
+    // Binary records: the library's largest record (the encode settings) is near 4 MB.
+    static constexpr qsizetype kMaxRecordBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype kMaxRecordStoreBytes = 48 * 1024 * 1024;
 
     enum StoreResult {
         Stored,
@@ -29,8 +34,11 @@ public:
 
     explicit CSimConfigStore(const SimDeviceConfig &device);
 
-    // The record of a command for a channel, or the device-wide one (channel -1).
+    // The record of a command for a channel, or the device-wide one (channel
+    // -1), or the command's default record.
     std::optional<QByteArray> Record(int command, int channel) const;
+    // The size of the command's default record; 0 when it has none.
+    static int DefaultRecordSize(int command);
     // Exactly the record stored under command and channel; empty when none.
     QByteArray StoredRecord(int command, int channel) const;
     StoreResult SetRecord(int command, int channel, const QByteArray &data);

@@ -40,6 +40,10 @@ constexpr int32_t kMaxZoneMinutes = 1440;
 constexpr int kTimeCommand = 18;
 // The clock set in UTC.
 constexpr int kUtcTimeCommand = 244;
+// The device status record (232 bytes) reports the running version at 168.
+constexpr int kStatusCommand = 275;
+constexpr int kStatusVersionOffset = 168;
+constexpr int kStatusSize = 232;
 
 QString NormalMac(const QString &mac)
 {
@@ -645,6 +649,11 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
     if (command == kTimeCommand && record->size() >= 28) {
         const Ravok_Time now = ToTime(m_clock.LocalNow());
         memcpy(record->data(), &now, 28);
+    }
+    if (command == kStatusCommand && record->size() >= kStatusSize) {
+        const QByteArray version = m_config.softwareVersion.toUtf8().left(kStatusSize - kStatusVersionOffset - 1);
+        memset(record->data() + kStatusVersionOffset, 0, kStatusSize - kStatusVersionOffset);
+        memcpy(record->data() + kStatusVersionOffset, version.constData(), static_cast<size_t>(version.size()));
     }
     out.PutI32(1).PutBytes(record->constData(), static_cast<size_t>(record->size()));
 }

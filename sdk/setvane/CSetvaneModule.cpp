@@ -22,7 +22,7 @@ bool CSetvaneModule::Unregister(uint32_t deviceId)
     return m_devices.erase(deviceId) > 0;
 }
 
-int CSetvaneModule::Run(const Function &function, void *record, int channel, uint32_t deviceId)
+int CSetvaneModule::Run(const Function &function, void *record, int channel, uint32_t deviceId, int16_t kind)
 {
     if (!record)
         return SETVANE_ERR_PARAM;
@@ -40,7 +40,7 @@ int CSetvaneModule::Run(const Function &function, void *record, int channel, uin
     int result = 0;
     for (int i = 0; i < function.stepCount && i < kMaxSteps; ++i) {
         const Step &step = function.steps[i];
-        const int stepChannel = step.callerChannel ? channel : -1;
+        const int stepChannel = function.channel && step.callerChannel ? channel : -1;
         char *part = bytes + step.offset;
         switch (step.road) {
         case Get: {
@@ -54,6 +54,11 @@ int CSetvaneModule::Run(const Function &function, void *record, int channel, uin
         case ByName:
             result = callbacks.byName(step.command, stepChannel, part, 0, callbacks.user, 0);
             break;
+        case SetKind: {
+            const char value[2] = { static_cast<char>(kind & 0xFF), static_cast<char>((kind >> 8) & 0xFF) };
+            result = callbacks.set(step.command, stepChannel, value, sizeof(value), callbacks.user, 0);
+            break;
+        }
         }
         if (result < 0)
             return result;

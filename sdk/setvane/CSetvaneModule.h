@@ -15,6 +15,7 @@ public:
         Get, // get callback: command, part of the record
         Set, // set callback: command, part of the record
         ByName, // get-by-name callback: name index, the record from the part's offset
+        SetKind, // set callback: command, the call's 16-bit kind value (2 bytes)
     };
     // One exchange of a function: which callback, with which command or name
     // index, on which part of the caller's record.
@@ -27,10 +28,13 @@ public:
         bool callerChannel; // the function's channel; otherwise -1
     };
     static constexpr int kMaxSteps = 3;
+    // One row of the function table: the record the caller hands over, whether
+    // the function takes the caller's channel, and its exchanges in order.
     struct Function
     {
         const char *name;
         int recordSize;
+        bool channel;
         int stepCount;
         Step steps[kMaxSteps];
     };
@@ -43,7 +47,8 @@ public:
 
     // Runs the function's exchanges in order for the device; the first
     // negative result ends the call, otherwise the last result is returned.
-    int Run(const Function &function, void *record, int channel, uint32_t deviceId);
+    // A function without a channel exchanges for the whole device (-1).
+    int Run(const Function &function, void *record, int channel, uint32_t deviceId, int16_t kind = 0);
 
 private:
     struct Registration

@@ -24,6 +24,10 @@
 
 #include <stdint.h>
 
+/* By-name indexes and command numbers of the records, record sizes and the
+ * bytes the client reads in them. */
+#include "setvane_records.h"
+
 #if defined(SETVANE_BUILD)
 #define SETVANE_API __attribute__((visibility("default")))
 #else
@@ -37,21 +41,6 @@ extern "C" {
 #define SETVANE_ERR_PARAM (-10002)
 #define SETVANE_ERR_NOT_REGISTERED (-10005)
 
-/* Command numbers of the JSON-kept records. */
-#define SETVANE_CMD_GENERAL 66541
-#define SETVANE_CMD_LOCATION 66542
-#define SETVANE_CMD_TIME 66543
-/* Set only: the car-shape detection record, sent as JSON. */
-#define SETVANE_CMD_CARSHAPE 65540
-
-/* Binary commands of the records below. */
-#define SETVANE_CMD_UART 33
-
-/* Name index of the device's ability record (SDK_SYSTEM_FUNCTION_EX). */
-#define SETVANE_NAME_SYSTEM_FUNCTION 22
-/* Name index of the car-shape detection record. */
-#define SETVANE_NAME_CARSHAPE 23
-
 typedef int (*Setvane_GetConfigCallback)(
     int command, int channel, char *buffer, int size, intptr_t user, int *returned);
 typedef int (*Setvane_SetConfigCallback)(
@@ -59,22 +48,11 @@ typedef int (*Setvane_SetConfigCallback)(
 typedef int (*Setvane_GetConfigByNameCallback)(
     int nameIndex, int channel, void *record, intptr_t reserved, intptr_t user, intptr_t reserved2);
 
-/* Record sizes. */
-#define SETVANE_SYSTEM_FUNCTION_SIZE 230
-#define SETVANE_UART_CONFIG_SIZE 3308
-#define SETVANE_GENERAL_CONFIG_SIZE 8812
-#define SETVANE_CARSHAPE_CONFIG_SIZE 196092
-
-/* GENERAL_CONFIG_INFO holds the general record (92 bytes) at 0, the location
- * record (112 bytes) at 96 and the time record (28 bytes) at 208. */
-#define SETVANE_GENERAL_OFFSET 0
-#define SETVANE_GENERAL_PART_SIZE 92
-#define SETVANE_LOCATION_OFFSET 96
-#define SETVANE_LOCATION_PART_SIZE 112
-#define SETVANE_TIME_OFFSET 208
-#define SETVANE_TIME_PART_SIZE 28
-/* The car-shape record holds one channel's detection record (2570 bytes) at 0. */
-#define SETVANE_CARSHAPE_PART_SIZE 2570
+/* The video format handed to FrameChange by value. */
+typedef struct SDK_VIDEO_FORMAT
+{
+    unsigned char Bytes[SETVANE_VIDEO_FORMAT_SIZE];
+} SDK_VIDEO_FORMAT;
 
 /* Registers (or replaces) the device's callbacks. 1, or 0 for a null callback. */
 SETVANE_API int Config_Module_init(Setvane_GetConfigCallback get, Setvane_SetConfigCallback set,
@@ -83,15 +61,105 @@ SETVANE_API int Config_Module_init(Setvane_GetConfigCallback get, Setvane_SetCon
  * no later call reaches them. */
 SETVANE_API int Config_Module_UnInit(uint32_t deviceId);
 
-/* Configuration functions: the caller's record first, the channel where the
- * function takes one, the device identifier last. */
-SETVANE_API int Config_Module_GetSystemFunction(void *record, int channel, uint32_t deviceId);
-SETVANE_API int Config_Module_GetUartConfigInfo(void *record, uint32_t deviceId);
-SETVANE_API int Config_Module_SaveUartConfigInfo(void *record, uint32_t deviceId);
-SETVANE_API int Config_Module_GetGeneralConfigInfo(void *record, uint32_t deviceId);
-SETVANE_API int Config_Module_SaveGeneralConfigInfo(void *record, uint32_t deviceId);
-SETVANE_API int Config_Module_GetCarShapeAlarmConfigInfo(void *record, int channel, uint32_t deviceId);
-SETVANE_API int Config_Module_SaveCarShapeAlarmConfigInfo(void *record, int channel, uint32_t deviceId);
+/* Configuration functions: the caller's record first, the channel (or
+ * another value) where the function takes one, the device identifier last.
+ * Each record has the size of its SETVANE_*_SIZE. */
+#define SETVANE_FN(name) SETVANE_API int Config_Module_##name(void *record, uint32_t deviceId);
+#define SETVANE_FN_CH(name) SETVANE_API int Config_Module_##name(void *record, int channel, uint32_t deviceId);
+
+SETVANE_FN_CH(GetSystemFunction)
+SETVANE_FN(GetSystemVirsionInfo)
+SETVANE_FN(GetNetCommonConfigInfo)
+SETVANE_FN(SaveNetCommonConfigInfo)
+/* service: a number of the network service table; another gives SETVANE_ERR_PARAM. */
+SETVANE_API int Config_Module_GetNetServiceConfigInfo(void *record, int service, uint32_t deviceId);
+SETVANE_API int Config_Module_SaveNetServiceConfigInfo(void *record, int service, uint32_t deviceId);
+SETVANE_FN(SearchWifiDevices)
+SETVANE_FN(GetDiskInfo)
+SETVANE_FN(SetDiskCtlInfo)
+SETVANE_FN_CH(GetRecordConfigInfo)
+SETVANE_FN_CH(SaveRecordConfigInfo)
+SETVANE_FN_CH(GetSnapshotConfigInfo)
+SETVANE_FN_CH(SaveSnapshotConfigInfo)
+SETVANE_FN(GetGeneralConfigInfo)
+SETVANE_FN(SaveGeneralConfigInfo)
+SETVANE_FN(GetDefaultSetInfo)
+SETVANE_FN(ResumeDefault)
+SETVANE_FN_CH(GetEncodeConfigInfo)
+SETVANE_FN_CH(SaveEncodeConfigInfo)
+/* The value table (SETVANE_STREAM_TABLE_SIZE bytes) of stream 0 (main) or 1
+ * (extra) of the channel's encode record; the result is the device's. */
+SETVANE_API int Config_Module_GetCodeStreamValue(void *record, int channel, int stream, int *table, uint32_t deviceId);
+/* Sends the video format of the channel, then reads the stream's value table. */
+SETVANE_API int Config_Module_FrameChange(
+    void *record, int channel, SDK_VIDEO_FORMAT format, int stream, int *table, uint32_t deviceId);
+SETVANE_FN(GetDisplayConfigInfo)
+SETVANE_FN(SaveDisplayConfigInfo)
+SETVANE_FN(GetPTZConfigInfo)
+SETVANE_FN_CH(SavePTZConfigInfo)
+SETVANE_FN_CH(GetCameraParamInfo)
+SETVANE_FN_CH(SaveCameraParamInfo)
+SETVANE_FN(GetAbnormalAlarmConfigInfo)
+SETVANE_FN(SaveAbnormalAlarmConfigInfo)
+SETVANE_FN_CH(GetMotionAlarmConfigInfo)
+SETVANE_FN_CH(SaveMotionAlarmConfigInfo)
+SETVANE_FN_CH(GetShelterAlarmConfigInfo)
+SETVANE_FN_CH(SaveShelterAlarmConfigInfo)
+SETVANE_FN_CH(GetVideoLossAlarmConfigInfo)
+SETVANE_FN_CH(SaveVideoLossAlarmConfigInfo)
+/* kind: the alarm input kind, sent ahead of the record. */
+SETVANE_API int Config_Module_GetAlarmInConfigInfo(void *record, int16_t kind, int channel, uint32_t deviceId);
+SETVANE_API int Config_Module_SaveAlarmInConfigInfo(void *record, int16_t kind, int channel, uint32_t deviceId);
+SETVANE_FN(GetAlarmOutConfigInfo)
+SETVANE_FN(SaveAlarmOutConfigInfo)
+SETVANE_FN(GetUserManagerConfigInfo)
+SETVANE_FN(AddUserInfo)
+SETVANE_FN(AddGroupInfo)
+SETVANE_FN(ModifyUserInfo)
+SETVANE_FN(ModifyGroupInfo)
+SETVANE_FN(ModifyPassword)
+/* name: SETVANE_NAME_SIZE bytes. */
+SETVANE_API int Config_Module_DeleteUserInfo(const char *name, uint32_t deviceId);
+SETVANE_API int Config_Module_DeleteGroupInfo(const char *name, uint32_t deviceId);
+SETVANE_FN(GetUserManagerSafeQuestion)
+SETVANE_FN(SaveUserManagerSafeQuestion)
+SETVANE_FN(GetDigChannelInfo)
+SETVANE_FN(SaveDigChannelInfo)
+SETVANE_FN(GetDigRemoteChannelInfo)
+/* protocol: the search protocol, -1 for all. */
+SETVANE_API int Config_Module_SearchLocalDeviceList(void *record, int protocol, uint32_t deviceId);
+SETVANE_API int Config_Module_SearchDeviceList(void *record, int protocol, uint32_t deviceId);
+SETVANE_FN(ModifyDeviceCommNetInfo)
+SETVANE_FN(GetUartConfigInfo)
+SETVANE_FN(SaveUartConfigInfo)
+SETVANE_FN(GetAutoMaintainConfigInfo)
+SETVANE_FN(SaveAutoMaintainConfigInfo)
+SETVANE_FN(GetUpgradeConfigInfo)
+SETVANE_FN(GetExportConfigInfo)
+SETVANE_FN(SaveImportConfigInfo)
+SETVANE_FN(GetDecorderChannelState)
+SETVANE_FN(GetChannelModeConfigInfo)
+SETVANE_FN(SaveChannelModeConfigInfo)
+SETVANE_FN_CH(GetPlateCheckAlarmConfigInfo)
+SETVANE_FN_CH(SavePlateCheckAlarmConfigInfo)
+SETVANE_FN_CH(GetBlurCheckAlarmConfigInfo)
+SETVANE_FN_CH(SaveBlurCheckAlarmConfigInfo)
+SETVANE_FN_CH(GetFaceCheckAlarmConfigInfo)
+SETVANE_FN_CH(SaveFaceCheckAlarmConfigInfo)
+SETVANE_FN_CH(GetFaceMotionCheckAlarmConfigInfo)
+SETVANE_FN_CH(SaveFaceMotionCheckAlarmConfigInfo)
+SETVANE_FN_CH(GetVideoAnalyseAlarmConfigInfo)
+SETVANE_FN_CH(SaveVideoAnalyseAlarmConfigInfo)
+SETVANE_FN_CH(GetSnapScheduleConfigInfo)
+SETVANE_FN_CH(SaveSnapScheduleConfigInfo)
+SETVANE_FN_CH(GetHumanMotionAlarmConfigInfo)
+SETVANE_FN_CH(SaveHumanMotionAlarmConfigInfo)
+SETVANE_FN_CH(GetCarShapeAlarmConfigInfo)
+SETVANE_FN_CH(SaveCarShapeAlarmConfigInfo)
+SETVANE_FN(GetChannelName)
+
+#undef SETVANE_FN
+#undef SETVANE_FN_CH
 
 #ifdef __cplusplus
 }

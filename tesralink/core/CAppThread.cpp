@@ -14,6 +14,7 @@
 #include "media/ISessionHost.h"
 #include "modules/CLogicMdl.h"
 #include "modules/IModuleHost.h"
+#include "stores/CDeviceStatusTable.h"
 
 #include <QDebug>
 
@@ -69,6 +70,27 @@ public:
             return false;
         *device = *info;
         return true;
+    }
+    int32_t EnsureStatusBlock(int deviceId) override
+    {
+        const auto data = CDataCenter::Peek();
+        const DeviceInfoPtr info = data ? data->GetDeviceInfo(deviceId) : nullptr;
+        if (!info)
+            return 0;
+        const int32_t old = info->StatusBlock;
+        if (CDeviceStatusTable::Exists(old))
+            return old;
+        // Made outside the table lock; the change only sets the field.
+        const int32_t made = CDeviceStatusTable::Create();
+        int32_t block = 0;
+        data->ModifyDevice(deviceId, [old, made, &block](Tesra_DeviceInfo &device) {
+            if (device.StatusBlock == old)
+                device.StatusBlock = made;
+            block = device.StatusBlock;
+        });
+        if (block != made)
+            CDeviceStatusTable::Free(made);
+        return block;
     }
     void SetStreamLogin(int deviceId, int which, int loginHandle) override
     {

@@ -5,8 +5,10 @@
 #include "ConfigRecords.h"
 #include "ISessionHost.h"
 #include "adapters/ISocketInterFace.h"
+#include "adapters/SdkErrors.h"
 #include "adapters/SocketFactory.h"
 #include "modules/IModuleHost.h"
+#include "stores/CDeviceStatusTable.h"
 
 #include "Ravok.h"
 #include "Setvane.h"
@@ -17,6 +19,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,4 +178,552 @@ int CDeviceConfigSession::onSetvaneGetConfigByName(
             : Ravok_GetDevConfig_Json(loginHandle, name, readChannel, answer, capacity, length, wait);
     };
     return CConfigByNameReader::Read(nameIndex, channel, record, device.AnalogChan + device.DigitalChan, read);
+}
+
+// ---------------------------------------------------------------- operations
+
+namespace {
+
+int Translate(int sdkResult)
+{
+    return translateSdkError(sdkResult, SDK_FAMILY_MAKER);
+}
+
+// A get into a zeroed copy of the record, handed back whole whatever the answer.
+template <typename Call> int GetCleared(void *record, int size, Call call)
+{
+    if (!record)
+        return -1;
+    std::vector<char> cleared(static_cast<size_t>(size), 0);
+    const int rc = call(cleared.data());
+    memcpy(record, cleared.data(), cleared.size());
+    return Translate(rc);
+}
+
+// A get straight into the caller's record.
+template <typename Call> int GetInto(void *record, Call call)
+{
+    if (!record)
+        return -1;
+    return Translate(call(record));
+}
+
+// A save of the record's bytes; the library gets its own copy.
+template <typename Call> int SaveCopy(const void *record, int size, Call call)
+{
+    if (!record)
+        return -1;
+    std::vector<char> copy(static_cast<const char *>(record), static_cast<const char *>(record) + size);
+    return Translate(call(copy.data()));
+}
+
+constexpr int kDisplayPartSize = SETVANE_DISPLAY_CONFIG_SIZE;
+constexpr int kCompositeFirstService = 1001;
+constexpr int kCompositeSecondService = 2;
+constexpr int kCompositeFirstSize = 324;
+constexpr int kCompositeSecondSize = 1680;
+constexpr int kStatusCommand = 275;
+constexpr int kStatusSize = 232;
+constexpr int kStatusVersionOffset = 168;
+constexpr int kUnsupported = -25;
+
+QString StatusVersion(int32_t block)
+{
+    char version[kStatusSize - kStatusVersionOffset + 1] = {};
+    CDeviceStatusTable::Read(block, kStatusVersionOffset, version, kStatusSize - kStatusVersionOffset);
+    return QString::fromUtf8(version);
+}
+
+} // namespace
+
+uint32_t CDeviceConfigSession::LibraryId() const
+{
+    return static_cast<uint32_t>(GetDeviceID());
+}
+
+bool CDeviceConfigSession::HasDevice() const
+{
+    Tesra_DeviceInfo device {};
+    return ISessionHost::Current()->GetDevice(GetDeviceID(), &device);
+}
+
+#define CONFIG_GET_CLEARED(Name, Size)                                                                                 \
+    int CDeviceConfigSession::Name(void *record)                                                                       \
+    {                                                                                                                  \
+        return GetCleared(record, Size, [this](void *part) { return Config_Module_##Name(part, LibraryId()); });       \
+    }
+#define CONFIG_GET_CLEARED_CH(Name, Size)                                                                              \
+    int CDeviceConfigSession::Name(int channel, void *record)                                                          \
+    {                                                                                                                  \
+        return GetCleared(                                                                                             \
+            record, Size, [this, channel](void *part) { return Config_Module_##Name(part, channel, LibraryId()); });   \
+    }
+#define CONFIG_GET(Name)                                                                                               \
+    int CDeviceConfigSession::Name(void *record)                                                                       \
+    {                                                                                                                  \
+        return GetInto(record, [this](void *part) { return Config_Module_##Name(part, LibraryId()); });                \
+    }
+#define CONFIG_GET_CH(Name)                                                                                            \
+    int CDeviceConfigSession::Name(int channel, void *record)                                                          \
+    {                                                                                                                  \
+        return GetInto(                                                                                                \
+            record, [this, channel](void *part) { return Config_Module_##Name(part, channel, LibraryId()); });         \
+    }
+#define CONFIG_SAVE(Name, Size)                                                                                        \
+    int CDeviceConfigSession::Name(const void *record)                                                                 \
+    {                                                                                                                  \
+        return SaveCopy(record, Size, [this](void *copy) { return Config_Module_##Name(copy, LibraryId()); });         \
+    }
+#define CONFIG_SAVE_CH(Name, Size)                                                                                     \
+    int CDeviceConfigSession::Name(int channel, const void *record)                                                    \
+    {                                                                                                                  \
+        return SaveCopy(                                                                                               \
+            record, Size, [this, channel](void *copy) { return Config_Module_##Name(copy, channel, LibraryId()); });   \
+    }
+
+CONFIG_GET_CLEARED(GetSystemVirsionInfo, SETVANE_SYSTEM_VERSION_SIZE)
+CONFIG_GET_CLEARED(GetNetCommonConfigInfo, SETVANE_NET_COMMON_SIZE)
+CONFIG_SAVE(SaveNetCommonConfigInfo, SETVANE_NET_COMMON_SIZE)
+CONFIG_SAVE(SetDiskCtlInfo, SETVANE_DISK_INFO_SIZE)
+CONFIG_GET_CLEARED_CH(GetRecordConfigInfo, SETVANE_RECORD_CONFIG_SIZE)
+CONFIG_SAVE_CH(SaveRecordConfigInfo, SETVANE_RECORD_CONFIG_SIZE)
+CONFIG_GET_CLEARED_CH(GetSnapshotConfigInfo, SETVANE_SNAPSHOT_CONFIG_SIZE)
+CONFIG_SAVE_CH(SaveSnapshotConfigInfo, SETVANE_SNAPSHOT_CONFIG_SIZE)
+CONFIG_GET_CLEARED(GetGeneralConfigInfo, SETVANE_GENERAL_CONFIG_SIZE)
+CONFIG_SAVE(SaveGeneralConfigInfo, SETVANE_GENERAL_CONFIG_SIZE)
+CONFIG_GET_CLEARED(GetDefaultSetInfo, SETVANE_RESUME_DEFAULT_SIZE)
+CONFIG_SAVE_CH(SaveEncodeConfigInfo, SETVANE_ENCODE_CONFIG_SIZE)
+CONFIG_SAVE(SaveDisplayConfigInfo, SETVANE_DISPLAY_CONFIG_SIZE)
+CONFIG_GET(GetPTZConfigInfo)
+CONFIG_SAVE_CH(SavePTZConfigInfo, SETVANE_PTZ_CONFIG_SIZE)
+CONFIG_GET_CLEARED_CH(GetCameraParamInfo, SETVANE_CAMERA_PARAM_SIZE)
+CONFIG_SAVE_CH(SaveCameraParamInfo, SETVANE_CAMERA_PARAM_SIZE)
+CONFIG_GET_CLEARED(GetAbnormalAlarmConfigInfo, SETVANE_ABNORMAL_ALARM_SIZE)
+CONFIG_SAVE(SaveAbnormalAlarmConfigInfo, SETVANE_ABNORMAL_ALARM_SIZE)
+CONFIG_GET_CLEARED_CH(GetMotionAlarmConfigInfo, SETVANE_MOTION_ALARM_SIZE)
+CONFIG_SAVE_CH(SaveMotionAlarmConfigInfo, SETVANE_MOTION_ALARM_SIZE)
+CONFIG_GET_CLEARED_CH(GetShelterAlarmConfigInfo, SETVANE_SHELTER_ALARM_SIZE)
+CONFIG_SAVE_CH(SaveShelterAlarmConfigInfo, SETVANE_SHELTER_ALARM_SIZE)
+CONFIG_GET_CLEARED_CH(GetVideoLossAlarmConfigInfo, SETVANE_VIDEO_LOSS_ALARM_SIZE)
+CONFIG_SAVE_CH(SaveVideoLossAlarmConfigInfo, SETVANE_VIDEO_LOSS_ALARM_SIZE)
+CONFIG_GET(GetAlarmOutConfigInfo)
+CONFIG_SAVE(SaveAlarmOutConfigInfo, SETVANE_ALARM_OUT_SIZE)
+CONFIG_GET_CLEARED(GetUserManagerConfigInfo, SETVANE_USER_MANAGE_SIZE)
+CONFIG_SAVE(AddUserInfo, SETVANE_USER_INFO_SIZE)
+CONFIG_SAVE(AddGroupInfo, SETVANE_USER_GROUP_SIZE)
+CONFIG_SAVE(ModifyUserInfo, SETVANE_MODIFY_USER_SIZE)
+CONFIG_SAVE(ModifyGroupInfo, SETVANE_MODIFY_GROUP_SIZE)
+CONFIG_GET(GetUserManagerSafeQuestion)
+CONFIG_SAVE(SaveUserManagerSafeQuestion, SETVANE_SAFE_QUESTION_SIZE)
+CONFIG_SAVE(SaveDigChannelInfo, SETVANE_DIG_CHANNEL_SIZE)
+CONFIG_GET(GetDigRemoteChannelInfo)
+CONFIG_SAVE(ModifyDeviceCommNetInfo, SETVANE_IP_SET_SIZE)
+CONFIG_GET_CLEARED(GetUartConfigInfo, SETVANE_UART_CONFIG_SIZE)
+CONFIG_SAVE(SaveUartConfigInfo, SETVANE_UART_CONFIG_SIZE)
+CONFIG_GET(GetAutoMaintainConfigInfo)
+CONFIG_SAVE(SaveAutoMaintainConfigInfo, SETVANE_AUTO_MAINTAIN_SIZE)
+CONFIG_GET(GetUpgradeConfigInfo)
+CONFIG_GET(GetExportConfigInfo)
+CONFIG_SAVE(SaveImportConfigInfo, SETVANE_IMPORT_EXPORT_SIZE)
+CONFIG_GET(GetChannelModeConfigInfo)
+CONFIG_SAVE(SaveChannelModeConfigInfo, SETVANE_CHANNEL_MODE_SIZE)
+CONFIG_GET_CH(GetPlateCheckAlarmConfigInfo)
+CONFIG_SAVE_CH(SavePlateCheckAlarmConfigInfo, SETVANE_PLATE_CHECK_SIZE)
+CONFIG_GET_CH(GetBlurCheckAlarmConfigInfo)
+CONFIG_SAVE_CH(SaveBlurCheckAlarmConfigInfo, SETVANE_BLUR_CHECK_SIZE)
+CONFIG_GET_CH(GetFaceCheckAlarmConfigInfo)
+CONFIG_SAVE_CH(SaveFaceCheckAlarmConfigInfo, SETVANE_FACE_CHECK_SIZE)
+CONFIG_GET_CH(GetFaceMotionCheckAlarmConfigInfo)
+CONFIG_SAVE_CH(SaveFaceMotionCheckAlarmConfigInfo, SETVANE_FACE_MOTION_CHECK_SIZE)
+CONFIG_GET_CLEARED_CH(GetVideoAnalyseAlarmConfigInfo, SETVANE_VIDEO_ANALYSE_SIZE)
+CONFIG_SAVE_CH(SaveVideoAnalyseAlarmConfigInfo, SETVANE_VIDEO_ANALYSE_SIZE)
+CONFIG_GET_CLEARED_CH(GetSnapScheduleConfigInfo, SETVANE_SNAP_SCHEDULE_SIZE)
+CONFIG_SAVE_CH(SaveSnapScheduleConfigInfo, SETVANE_SNAP_SCHEDULE_SIZE)
+CONFIG_GET_CLEARED_CH(GetHumanMotionAlarmConfigInfo, SETVANE_HUMAN_MOTION_SIZE)
+CONFIG_SAVE_CH(SaveHumanMotionAlarmConfigInfo, SETVANE_HUMAN_MOTION_SIZE)
+CONFIG_GET_CLEARED_CH(GetCarShapeAlarmConfigInfo, SETVANE_CARSHAPE_CONFIG_SIZE)
+CONFIG_SAVE_CH(SaveCarShapeAlarmConfigInfo, SETVANE_CARSHAPE_CONFIG_SIZE)
+
+#undef CONFIG_GET_CLEARED
+#undef CONFIG_GET_CLEARED_CH
+#undef CONFIG_GET
+#undef CONFIG_GET_CH
+#undef CONFIG_SAVE
+#undef CONFIG_SAVE_CH
+
+int CDeviceConfigSession::GetSystemFunction(void *record, int channel)
+{
+    return GetInto(
+        record, [this, channel](void *part) { return Config_Module_GetSystemFunction(part, channel, LibraryId()); });
+}
+
+int CDeviceConfigSession::GetNetServiceConfigInfo(int service, void *record)
+{
+    const int size = setvane::NetServiceSize(service);
+    if (size <= 0)
+        return -1;
+    return GetCleared(record, size,
+        [this, service](void *part) { return Config_Module_GetNetServiceConfigInfo(part, service, LibraryId()); });
+}
+
+int CDeviceConfigSession::SaveNetServiceConfigInfo(int service, const void *record)
+{
+    const int size = setvane::NetServiceSize(service);
+    if (size <= 0)
+        return -1;
+    return SaveCopy(record, size,
+        [this, service](void *copy) { return Config_Module_SaveNetServiceConfigInfo(copy, service, LibraryId()); });
+}
+
+int CDeviceConfigSession::GetNetServiceComposite(void *record)
+{
+    if (!record)
+        return -1;
+    std::vector<char> first(kCompositeFirstSize, 0);
+    std::vector<char> second(kCompositeSecondSize, 0);
+    Config_Module_GetNetServiceConfigInfo(first.data(), kCompositeFirstService, LibraryId());
+    const int rc = Config_Module_GetNetServiceConfigInfo(second.data(), kCompositeSecondService, LibraryId());
+    char *bytes = static_cast<char *>(record);
+    memcpy(bytes, first.data(), first.size());
+    memcpy(bytes + kCompositeFirstSize, second.data(), second.size());
+    return Translate(rc);
+}
+
+int CDeviceConfigSession::SaveNetServiceComposite(const void *record)
+{
+    if (!record)
+        return -1;
+    return SaveNetServiceConfigInfo(kCompositeSecondService, static_cast<const char *>(record) + kCompositeFirstSize);
+}
+
+int CDeviceConfigSession::SearchWifiDevices(void *record)
+{
+    if (!record)
+        return -1;
+    std::vector<char> copy(static_cast<char *>(record), static_cast<char *>(record) + SETVANE_WIFI_DEVICES_SIZE);
+    const int rc = Config_Module_SearchWifiDevices(copy.data(), LibraryId());
+    memcpy(record, copy.data(), copy.size());
+    return Translate(rc);
+}
+
+int CDeviceConfigSession::GetDiskInfo(void *record)
+{
+    if (!record)
+        return -1;
+    std::vector<char> cleared(SETVANE_DISK_INFO_SIZE, 0);
+    const int rc = Config_Module_GetDiskInfo(cleared.data(), LibraryId());
+    if (rc > 0)
+        memcpy(record, cleared.data(), cleared.size());
+    return Translate(rc);
+}
+
+int CDeviceConfigSession::ResumeDefault(const void *record)
+{
+    const int result = SaveCopy(record, SETVANE_RESUME_DEFAULT_SIZE,
+        [this](void *copy) { return Config_Module_ResumeDefault(copy, LibraryId()); });
+    // The device drops the link while it restores its defaults.
+    return result == -4 ? 1 : result;
+}
+
+int CDeviceConfigSession::GetEncodeConfigInfo(int channel, void *record)
+{
+    if (!record)
+        return -1;
+    // The library wants the general settings read before the encode record.
+    std::vector<char> general(SETVANE_GENERAL_CONFIG_SIZE, 0);
+    Config_Module_GetGeneralConfigInfo(general.data(), LibraryId());
+    return Translate(Config_Module_GetEncodeConfigInfo(record, channel, LibraryId()));
+}
+
+int CDeviceConfigSession::GetCodeStreamValue(void *record, int channel, int stream, int *table)
+{
+    return Config_Module_GetCodeStreamValue(record, channel, stream, table, LibraryId());
+}
+
+int CDeviceConfigSession::FrameChange(void *record, int channel, const void *format, int stream, int *table)
+{
+    if (!format)
+        return SETVANE_ERR_PARAM;
+    SDK_VIDEO_FORMAT value;
+    memcpy(&value, format, sizeof(value));
+    return Config_Module_FrameChange(record, channel, value, stream, table, LibraryId());
+}
+
+int CDeviceConfigSession::GetDisplayConfigInfo(void *record)
+{
+    if (!record)
+        return -1;
+    char *bytes = static_cast<char *>(record);
+    Config_Module_GetDisplayConfigInfo(bytes, LibraryId());
+    // The general read decides; a failure stays a failure.
+    return Translate(Config_Module_GetGeneralConfigInfo(bytes + kDisplayPartSize, LibraryId()));
+}
+
+int CDeviceConfigSession::GetMotionAlarmConfigInfoChecked(int channel, void *record)
+{
+    uint8_t abilities[SETVANE_SYSTEM_FUNCTION_SIZE] = {};
+    const int rc = Config_Module_GetSystemFunction(abilities, channel, LibraryId());
+    if (rc < 0)
+        return rc;
+    if (abilities[SETVANE_ABILITY_HUMAN_DETECTION] == 0 || abilities[SETVANE_ABILITY_PEA_IN_HUMAN_PED] != 0 || !record)
+        return -1;
+    return GetMotionAlarmConfigInfo(channel, record);
+}
+
+int CDeviceConfigSession::GetAlarmInConfigInfo(int channel, int kind, void *record)
+{
+    if (!record)
+        return -1;
+    const int rc = Config_Module_GetAlarmInConfigInfo(record, static_cast<int16_t>(kind), channel, LibraryId());
+    return rc == -1 ? -1 : Translate(rc);
+}
+
+int CDeviceConfigSession::SaveAlarmInConfigInfo(int channel, const void *record)
+{
+    return SaveCopy(record, SETVANE_ALARM_IN_SIZE,
+        [this, channel](void *copy) { return Config_Module_SaveAlarmInConfigInfo(copy, 0, channel, LibraryId()); });
+}
+
+int CDeviceConfigSession::ModifyPassword(const void *record)
+{
+    const int result = SaveCopy(record, SETVANE_MODIFY_PASSWORD_SIZE,
+        [this](void *copy) { return Config_Module_ModifyPassword(copy, LibraryId()); });
+    // Never the password itself.
+    qDebug() << "Modify Password:" << result << "***";
+    return result;
+}
+
+int CDeviceConfigSession::DeleteUserInfo(const void *record)
+{
+    return SaveCopy(record, SETVANE_USER_INFO_SIZE, [this](void *copy) {
+        return Config_Module_DeleteUserInfo(static_cast<const char *>(copy) + SETVANE_USER_NAME_OFFSET, LibraryId());
+    });
+}
+
+int CDeviceConfigSession::DeleteGroupInfo(const void *record)
+{
+    return SaveCopy(record, SETVANE_USER_GROUP_SIZE, [this](void *copy) {
+        return Config_Module_DeleteGroupInfo(static_cast<const char *>(copy) + SETVANE_GROUP_NAME_OFFSET, LibraryId());
+    });
+}
+
+int CDeviceConfigSession::GetDigChannelInfo(void *record)
+{
+    if (!record)
+        return -1;
+    std::vector<char> general(SETVANE_GENERAL_CONFIG_SIZE, 0);
+    Config_Module_GetGeneralConfigInfo(general.data(), LibraryId());
+    return Translate(Config_Module_GetDigChannelInfo(record, LibraryId()));
+}
+
+int CDeviceConfigSession::SearchLocalDeviceList(void *record)
+{
+    return GetInto(record, [this](void *part) { return Config_Module_SearchLocalDeviceList(part, -1, LibraryId()); });
+}
+
+int CDeviceConfigSession::SearchDeviceList(void *record, int protocol)
+{
+    return GetInto(
+        record, [this, protocol](void *part) { return Config_Module_SearchDeviceList(part, protocol, LibraryId()); });
+}
+
+int CDeviceConfigSession::GetNetDecorderChnStatusConfig(void *record, void *)
+{
+    if (!HasDevice())
+        return 0;
+    return GetInto(record, [this](void *part) { return Config_Module_GetDecorderChannelState(part, LibraryId()); });
+}
+
+int CDeviceConfigSession::GetChannelName(void *record)
+{
+    if (!record)
+        return -1;
+    memset(record, 0, SETVANE_CHANNEL_NAME_SIZE);
+    return Translate(Config_Module_GetChannelName(record, LibraryId()));
+}
+
+// ---------------------------------------------------------------- direct commands
+
+bool CDeviceConfigSession::DeviceAndAdapter(Tesra_DeviceInfo *device, std::shared_ptr<ISocketInterFace> *adapter) const
+{
+    if (!ISessionHost::Current()->GetDevice(GetDeviceID(), device))
+        return false;
+    *adapter = getSocketInterface(device->DeviceType, device->Vendor);
+    return *adapter != nullptr;
+}
+
+// The adapter already gives a client code (raw flag 0); it is passed on as it is.
+int CDeviceConfigSession::DirectGet(int command, int channel, void *buffer, int size, int missing)
+{
+    Tesra_DeviceInfo device {};
+    std::shared_ptr<ISocketInterFace> adapter;
+    if (!buffer || !DeviceAndAdapter(&device, &adapter))
+        return missing;
+    int length = 0;
+    return adapter->GetDevConfig(
+        device.LoginHandle, GetDeviceID(), command, channel, static_cast<char *>(buffer), size, &length, 0);
+}
+
+int CDeviceConfigSession::DirectSet(int command, int channel, const void *buffer, int size, int missing)
+{
+    Tesra_DeviceInfo device {};
+    std::shared_ptr<ISocketInterFace> adapter;
+    if (!buffer || !DeviceAndAdapter(&device, &adapter))
+        return missing;
+    std::vector<char> copy(static_cast<const char *>(buffer), static_cast<const char *>(buffer) + size);
+    return adapter->SetDevConfig(device.LoginHandle, GetDeviceID(), command, channel, copy.data(), size, 0);
+}
+
+int CDeviceConfigSession::GetConfig188(void *record)
+{
+    return DirectGet(188, -1, record, 84, 0);
+}
+
+int CDeviceConfigSession::SaveConfig188(const void *record)
+{
+    return DirectSet(188, -1, record, 84, 0);
+}
+
+int CDeviceConfigSession::GetConfig328(void *record)
+{
+    return DirectGet(328, -1, record, 9216, -1);
+}
+
+int CDeviceConfigSession::SaveConfig328(const void *record)
+{
+    return DirectSet(328, -1, record, 9216, -1);
+}
+
+int CDeviceConfigSession::GetConfig340(void *record)
+{
+    return DirectGet(340, -1, record, 2, 0);
+}
+
+int CDeviceConfigSession::GetConfig309(void *record)
+{
+    return DirectGet(309, -1, record, 168, 0);
+}
+
+int CDeviceConfigSession::SaveConfig235(const void *record)
+{
+    return DirectSet(235, -1, record, 16, 0);
+}
+
+int CDeviceConfigSession::GetConfig84And94(int channel, void *record)
+{
+    Tesra_DeviceInfo device {};
+    std::shared_ptr<ISocketInterFace> adapter;
+    if (!record || !DeviceAndAdapter(&device, &adapter))
+        return -1;
+    char *bytes = static_cast<char *>(record);
+    const int first = DirectGet(84, channel, bytes + 84, 120, -1);
+    if (first <= 0)
+        return first;
+    return DirectGet(94, channel, bytes, 84, -1);
+}
+
+int CDeviceConfigSession::SaveConfig84And94(int channel, const void *record)
+{
+    Tesra_DeviceInfo device {};
+    std::shared_ptr<ISocketInterFace> adapter;
+    if (!record || !DeviceAndAdapter(&device, &adapter))
+        return -1;
+    const char *bytes = static_cast<const char *>(record);
+    const int first = DirectSet(84, channel, bytes + 84, 120, -1);
+    if (first < 1)
+        return first;
+    return DirectSet(94, channel, bytes, 84, -1);
+}
+
+int CDeviceConfigSession::GetDeviceStatusInfo()
+{
+    Tesra_DeviceInfo device {};
+    if (!ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return 0;
+    uint8_t abilities[SETVANE_SYSTEM_FUNCTION_SIZE] = {};
+    if (Config_Module_GetSystemFunction(abilities, -1, LibraryId()) < 0
+        || abilities[SETVANE_ABILITY_DEVICE_INFO_NEW] == 0)
+        return 0;
+    char status[kStatusSize] = {};
+    const int rc = DirectGet(kStatusCommand, -1, status, kStatusSize, 0);
+    if (rc > 0) {
+        int32_t block = device.StatusBlock;
+        if (!CDeviceStatusTable::Exists(block))
+            block = ISessionHost::Current()->EnsureStatusBlock(GetDeviceID());
+        qDebug() << "CDeviceConfigSession DeviceStatusInfo --->>> Version:" << StatusVersion(block);
+        CDeviceStatusTable::Write(block, 0, status, kStatusSize);
+        qDebug() << "CDeviceConfigSession DeviceStatusInfo --->>> Version:" << StatusVersion(block);
+    }
+    return rc;
+}
+
+int CDeviceConfigSession::SwitchAlarmOut(const void *record)
+{
+    uint8_t abilities[SETVANE_SYSTEM_FUNCTION_SIZE] = {};
+    const int ability = Config_Module_GetSystemFunction(abilities, -1, LibraryId());
+    if (ability < 0)
+        return ability;
+    if (abilities[SETVANE_ABILITY_ALARM_CONFIG] == 0)
+        return kUnsupported;
+    if (!record)
+        return 0;
+    int32_t output = 0;
+    memcpy(&output, static_cast<const char *>(record) + SETVANE_ALARM_OUT_NUMBER_OFFSET, sizeof(output));
+    // The record holds 64 outputs; another number would switch bytes past its end.
+    if (output < 0 || output >= SETVANE_ALARM_OUT_COUNT)
+        return -1;
+    std::vector<char> outputs(SETVANE_ALARM_OUT_SIZE, 0);
+    const int rc = Config_Module_GetAlarmOutConfigInfo(outputs.data(), LibraryId());
+    if (rc <= 0)
+        return Translate(rc);
+    char *entry = outputs.data() + SETVANE_ALARM_OUT_ENTRY_OFFSET + output * SETVANE_ALARM_OUT_ENTRY_SIZE;
+    int32_t mode = 0;
+    memcpy(&mode, entry, sizeof(mode));
+    mode = mode == 1 ? 2 : 1;
+    const int32_t cleared = 0;
+    memcpy(entry, &mode, sizeof(mode));
+    memcpy(entry + sizeof(mode), &cleared, sizeof(cleared));
+    return Translate(Config_Module_SaveAlarmOutConfigInfo(outputs.data(), LibraryId()));
+}
+
+int CDeviceConfigSession::GetConfigByFunction(int code, int channel, void *record)
+{
+    switch (code) {
+    case 0:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 10:
+        return 0;
+    case 7:
+        return HasDevice() ? 1 : 0;
+    case 12:
+        return GetPlateCheckAlarmConfigInfo(channel, record);
+    default:
+        return -1;
+    }
+}
+
+int CDeviceConfigSession::SetConfigByFunction(int code, int channel, const void *record)
+{
+    switch (code) {
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 10:
+    case 11:
+        return 0;
+    case 12:
+        return SavePlateCheckAlarmConfigInfo(channel, record);
+    case 13:
+        return SaveConfig235(record);
+    default:
+        return -1;
+    }
 }

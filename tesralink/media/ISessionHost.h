@@ -21,6 +21,14 @@ public:
 
     // A copy of the device's record; false when the identifier is unknown.
     virtual bool GetDevice(int deviceId, Tesra_DeviceInfo *device) = 0;
+    // The handle of the device's status block in the device status table,
+    // made zeroed and stored in the device record when it has none; 0 when the
+    // device is unknown or the host keeps no blocks.
+    virtual int32_t EnsureStatusBlock(int deviceId)
+    {
+        (void)deviceId;
+        return 0;
+    }
     // Stores the device's second (which 2) or third (which 3) stream log-in.
     virtual void SetStreamLogin(int deviceId, int which, int loginHandle) = 0;
     // 0 the main program, 1 the schedule program.

@@ -325,16 +325,18 @@ TEST_F(RavokConfigTest, FiveWrongCodesOrAnswersLockTheirCheck)
 
 TEST_F(RavokConfigTest, RecordsTooLongAreRefusedAndJournalledShort)
 {
-    // One record may hold 1 MiB; a longer one is refused and the old one stays.
-    std::vector<uint8_t> record(1024 * 1024, 0x5A);
+    // One record may hold 4 MiB (the configuration library's largest record is
+    // near that); a longer one is refused and the old one stays.
+    constexpr int kMaxRecord = 4 * 1024 * 1024;
+    std::vector<uint8_t> record(kMaxRecord, 0x5A);
     EXPECT_GT(Ravok_SetDevConfig(m_handle, 300, -1, record.data(), static_cast<int>(record.size()), 5000), 0);
     record.push_back(0x5B);
     EXPECT_EQ(Ravok_SetDevConfig(m_handle, 300, -1, record.data(), static_cast<int>(record.size()), 5000),
         RAVOK_ERR_NO_RIGHT);
-    std::vector<uint8_t> back(2 * 1024 * 1024);
+    std::vector<uint8_t> back(2 * kMaxRecord);
     int length = 0;
     EXPECT_GT(Ravok_GetDevConfig(m_handle, 300, -1, back.data(), static_cast<int>(back.size()), &length, 5000), 0);
-    EXPECT_EQ(length, 1024 * 1024);
+    EXPECT_EQ(length, kMaxRecord);
 
     // The same for a named value; the journal keeps the start of the text.
     const std::string text = "\"" + std::string(1024 * 1024, 'v') + "\"";

@@ -1,14 +1,9 @@
 // The device configuration session and the configuration library against
 // the simulator: registration per device, the roads of the get and set
 // callbacks, and what each road puts on the wire.
-#include "CDevsimFixture.h"
-#include "CTestHost.h"
-#include "adapters/CZelkConnect.h"
-#include "adapters/SocketFactory.h"
+#include "CConfigSessionFixture.h"
 #include "media/CDeviceConfigSession.h"
 #include "media/ConfigRecords.h"
-#include "media/ISessionHost.h"
-#include "modules/IModuleHost.h"
 
 #include "Setvane.h"
 
@@ -25,98 +20,8 @@
 
 namespace {
 
-// The library's view of the devices: their records and log-in states.
-class CConfigTestHost : public ISessionHost, public IModuleHost
+class DeviceConfigSessionTest : public CConfigSessionFixture
 {
-public:
-    bool GetDevice(int deviceId, Tesra_DeviceInfo *device) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        const auto found = devices.find(deviceId);
-        if (found == devices.end())
-            return false;
-        *device = found->second;
-        return true;
-    }
-    void SetStreamLogin(int, int, int) override { }
-    int GetClientType() override { return 0; }
-    int GetRecordFormat() override { return 0; }
-    int GetFluencyLevel() override { return 0; }
-    bool GetWindow(int, uintptr_t *, int *) override { return false; }
-    void CloseVideoByWnd(int) override { }
-    void NotifyUser(int, int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) override { }
-    int GetDeviceLoginState(int deviceId) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return states.count(deviceId) ? states[deviceId] : 0;
-    }
-    void SetDeviceLoginState(int, int) override { }
-    void ResetOpenChannels(int) override { }
-    void SetOpenChannel(int, int, int, int, int) override { }
-    void EndRemovalHandshake(int) override { }
-    bool IsSkedraDevice(int) override { return false; }
-
-    std::mutex mutex;
-    std::map<int, Tesra_DeviceInfo> devices;
-    std::map<int, int> states;
-};
-
-class DeviceConfigSessionTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(m_sim.StartDefault(2, &error)) << error;
-        ISessionHost::Install(m_host);
-        IModuleHost::Install(m_host);
-        m_adapter = CZelkConnect::Instance();
-        for (int i = 0; i < 2; ++i) {
-            const CDevsimFixture::Device &sim = m_sim.Devices().at(static_cast<size_t>(i));
-            Tesra_DeviceInfo device {};
-            device.DeviceID = i + 1;
-            strncpy(device.Address, sim.address.c_str(), sizeof(device.Address) - 1);
-            strcpy(device.UserName, "admin");
-            device.Port = sim.port;
-            device.DeviceType = 2;
-            device.LinkFlag = 1;
-            device.AnalogChan = 4;
-            Tesra_DeviceInfo target = device;
-            const int handle = m_adapter->ConnectDevice(device, &target);
-            ASSERT_GT(handle, 0);
-            device.LoginHandle = handle;
-            m_host->devices[device.DeviceID] = device;
-            m_host->states[device.DeviceID] = 2;
-            ASSERT_TRUE(m_sim.ClearReceived(i));
-        }
-    }
-
-    void TearDown() override
-    {
-        m_sessions.clear();
-        m_adapter.reset();
-        releaseSocketInterface(2, 0);
-        ISessionHost::Install(nullptr);
-        IModuleHost::Install(nullptr);
-        m_sim.Stop();
-    }
-
-    CDeviceConfigSession *Open(int deviceId)
-    {
-        m_sessions[deviceId] = std::make_unique<CDeviceConfigSession>(QString::number(deviceId), deviceId, 0, 0);
-        return m_sessions[deviceId].get();
-    }
-    intptr_t User(int deviceId) { return reinterpret_cast<intptr_t>(m_sessions.at(deviceId).get()); }
-    QJsonValue StoredJson(int device, const char *name)
-    {
-        return m_sim.Control(QJsonObject { { "cmd", "json" }, { "device", device }, { "name", name } }).value("value");
-    }
-
-    CTempHome m_home;
-    CDevsimFixture m_sim;
-    std::shared_ptr<CConfigTestHost> m_host = std::make_shared<CConfigTestHost>();
-    std::shared_ptr<CZelkConnect> m_adapter;
-    std::map<int, std::unique_ptr<CDeviceConfigSession>> m_sessions;
 };
 
 } // namespace
@@ -125,7 +30,6 @@ TEST_F(DeviceConfigSessionTest, EachRegisteredDeviceReachesItsOwnDevice)
 {
     Open(1);
     Open(2);
-    // The simulator keeps no serial-port record: each device refuses the read with its own SDK code.
     std::vector<char> uart(SETVANE_UART_CONFIG_SIZE, 0);
     Config_Module_GetUartConfigInfo(uart.data(), 1);
     EXPECT_EQ(m_sim.Received(0, "getConfig").size(), 1);
@@ -172,10 +76,7 @@ TEST_F(DeviceConfigSessionTest, BinaryCommandsReachTheDeviceUnchanged)
     for (size_t i = 0; i < uart.size(); ++i)
         uart[i] = static_cast<char>(i * 7);
     EXPECT_GE(Config_Module_SaveUartConfigInfo(uart.data(), 1), 0);
-    const QJsonObject stored = m_sim.Control(
-        QJsonObject { { "cmd", "binary" }, { "device", 0 }, { "command", SETVANE_CMD_UART }, { "channel", -1 } });
-    EXPECT_EQ(
-        stored.value("hex").toString().toStdString(), QByteArray(uart.data(), int(uart.size())).toHex().toStdString());
+    EXPECT_EQ(StoredRecord(0, SETVANE_CMD_UART, -1), QByteArray(uart.data(), int(uart.size())));
 
     std::vector<char> back(SETVANE_UART_CONFIG_SIZE, 0);
     int returned = 0;

@@ -1,0 +1,284 @@
+/*
+ * The records of the configuration library: every record's name and size,
+ * the device command each one travels as, and the few bytes the client reads
+ * inside them. Layouts beyond these bytes belong to the configuration pages.
+ *
+ * Each record travels whole as the binary device record of its command (per
+ * channel where the function takes one), except:
+ *   - GENERAL_CONFIG_INFO: the general, location and time parts, each as its
+ *     JSON-kept command (66541 to 66543);
+ *   - the ability record: by-name index 22;
+ *   - the car-shape record of 196092 bytes: only its first 2570 bytes (one
+ *     CarShapeAlarmRecord) travel, by-name index 23 to read, command 65540 to
+ *     save;
+ *   - network services: command SETVANE_CMD_NET_SERVICE_BASE + service number;
+ *   - the alarm-input record: its 16-bit input kind goes first as the 2-byte
+ *     record of SETVANE_CMD_ALARM_IN_KIND for the same channel.
+ */
+#ifndef SETVANE_RECORDS_H
+#define SETVANE_RECORDS_H
+
+/* Record sizes. */
+#define SETVANE_SYSTEM_FUNCTION_SIZE 230 /* SDK_SYSTEM_FUNCTION_EX */
+#define SETVANE_SYSTEM_VERSION_SIZE 640 /* SYSTEM_VIRSION_INFO */
+#define SETVANE_NET_COMMON_SIZE 3024 /* NET_CONFIG_INFO */
+#define SETVANE_WIFI_DEVICES_SIZE 4484 /* SDK_NetWifiDeviceAll */
+#define SETVANE_DISK_INFO_SIZE 5608 /* STORAGEDEVICEINFO_CONFIG */
+#define SETVANE_RECORD_CONFIG_SIZE 1372 /* RECORDSETTING_CONFIG */
+#define SETVANE_SNAPSHOT_CONFIG_SIZE 1356 /* SDK_SnapshotConfig */
+#define SETVANE_GENERAL_CONFIG_SIZE 8812 /* GENERAL_CONFIG_INFO */
+#define SETVANE_RESUME_DEFAULT_SIZE 14 /* RESUME_DEFAULT_INFO */
+#define SETVANE_ENCODE_CONFIG_SIZE 3917164 /* ENCODE_CONFIG_INFO */
+#define SETVANE_STREAM_TABLE_SIZE 128 /* the integer table of the stream values */
+#define SETVANE_VIDEO_FORMAT_SIZE 28 /* SDK_VIDEO_FORMAT */
+#define SETVANE_DISPLAY_CONFIG_SIZE 1404712 /* OUTPUT_MODE_CONFIG_INFO */
+#define SETVANE_PTZ_CONFIG_SIZE 17428 /* PTZ_CONFIG_INFO */
+#define SETVANE_CAMERA_PARAM_SIZE 90872 /* CAMERA_PARAM_INFO */
+#define SETVANE_ABNORMAL_ALARM_SIZE 12888 /* ABNORMAL_ALARM_CONFIG_INFO */
+#define SETVANE_MOTION_ALARM_SIZE 122140 /* MOTION_ALARM_CONFIG_INFO */
+#define SETVANE_SHELTER_ALARM_SIZE 33800 /* SHELTER_ALARM_CONFIG_INFO */
+#define SETVANE_VIDEO_LOSS_ALARM_SIZE 33796 /* VIDEO_LOSS_ALARM_CONFIG_INFO */
+#define SETVANE_ALARM_IN_SIZE 198420 /* ALARM_IN_CONFIG_INFO */
+#define SETVANE_ALARM_OUT_SIZE 528 /* ALARM_OUT_CONFIG_INFO */
+#define SETVANE_USER_MANAGE_SIZE 727732 /* _USER_MANAGE_INFO */
+#define SETVANE_USER_INFO_SIZE 6632 /* _USER_INFO */
+#define SETVANE_USER_GROUP_SIZE 6468 /* _USER_GROUP_INFO */
+#define SETVANE_MODIFY_USER_SIZE 6664 /* _CONF_MODIFYUSER */
+#define SETVANE_MODIFY_GROUP_SIZE 6500 /* _CONF_MODIFYGROUP */
+#define SETVANE_MODIFY_PASSWORD_SIZE 288 /* _CONF_MODIFY_PSW */
+#define SETVANE_SAFE_QUESTION_SIZE 4016 /* SAFE_QUESTION_INFO */
+#define SETVANE_DIG_CHANNEL_SIZE 16392 /* DIGIT_CHANNEL_CONFIG_INFO */
+#define SETVANE_DIG_REMOTE_CHANNEL_SIZE 4100 /* DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO */
+#define SETVANE_NET_COMMON_SEARCH_SIZE 460 /* SDK_CONFIG_NET_COMMON */
+#define SETVANE_NET_DEV_LIST_SIZE 29444 /* SDK_NetDevList: a count and 64 SDK_CONFIG_NET_COMMON */
+#define SETVANE_IP_SET_SIZE 116 /* SDK_IPSetCfg */
+#define SETVANE_AUTO_MAINTAIN_SIZE 96 /* AUTOMAINTAIN_CONFIG */
+#define SETVANE_UPGRADE_SIZE 136 /* UPGRADE_CONFIG, kept at byte 96 of the maintenance page's record */
+#define SETVANE_IMPORT_EXPORT_SIZE 32772 /* DEVICEIMPORTANDEXPORT_CONFIG */
+#define SETVANE_DECODER_STATE_SIZE 2052 /* SDK_NetDecorderChnStatusAll */
+#define SETVANE_CHANNEL_MODE_SIZE 1292 /* CHANNEL_MODE_CONFIG */
+#define SETVANE_PLATE_CHECK_SIZE 2588 /* PLATE_CHECK_ALARM_CONFIG_INFO */
+#define SETVANE_BLUR_CHECK_SIZE 2588 /* BLUR_CHECK_ALARM_CONFIG_INFO */
+#define SETVANE_FACE_CHECK_SIZE 2588 /* FACE_CHECK_ALARM_CONFIG_INFO */
+#define SETVANE_FACE_MOTION_CHECK_SIZE 2596 /* FACEMOTION_CHECK_ALARM_CONFIG_INFO */
+#define SETVANE_VIDEO_ANALYSE_SIZE 14184 /* VIDEO_ANALYSE_ALARM_CONFIG_INFO */
+#define SETVANE_SNAP_SCHEDULE_SIZE 591112 /* SNAPSCHDULE_CONFIG */
+#define SETVANE_HUMAN_MOTION_SIZE 196092 /* HUMAN_MOTION_DETECT_CONFIG */
+#define SETVANE_CARSHAPE_CONFIG_SIZE 196092 /* HUMAN_MOTION_DETECT_CONFIG of id 361 */
+#define SETVANE_CHANNEL_NAME_SIZE 4096 /* SDK_ChannelNameConfigAll */
+#define SETVANE_UART_CONFIG_SIZE 3308 /* UART_CONFIG_INFO */
+
+/* GENERAL_CONFIG_INFO holds the general record (92 bytes) at 0, the location
+ * record (112 bytes) at 96 and the time record (28 bytes) at 208. */
+#define SETVANE_GENERAL_OFFSET 0
+#define SETVANE_GENERAL_PART_SIZE 92
+#define SETVANE_LOCATION_OFFSET 96
+#define SETVANE_LOCATION_PART_SIZE 112
+#define SETVANE_TIME_OFFSET 208
+#define SETVANE_TIME_PART_SIZE 28
+/* The car-shape record holds one channel's detection record (2570 bytes) at 0. */
+#define SETVANE_CARSHAPE_PART_SIZE 2570
+
+/* Bytes of the ability record: a flag, 0 means absent. */
+#define SETVANE_ABILITY_ALARM_CONFIG 16 /* "AlarmConfig" */
+#define SETVANE_ABILITY_HUMAN_DETECTION 34 /* "HumanDection" */
+#define SETVANE_ABILITY_PEA_IN_HUMAN_PED 39 /* "PEAInHumanPed" */
+#define SETVANE_ABILITY_DEVICE_INFO_NEW 182 /* "SupportDeviceInfoNew" */
+#define SETVANE_ABILITY_SET_VOLUME 205 /* "SupportSetVolume" */
+
+/* ALARM_OUT_CONFIG_INFO: 64 entries of two int32 (mode, a second value) from
+ * byte 16. The switch request carries the output number as an int32 at 12. */
+#define SETVANE_ALARM_OUT_NUMBER_OFFSET 12
+#define SETVANE_ALARM_OUT_ENTRY_OFFSET 16
+#define SETVANE_ALARM_OUT_ENTRY_SIZE 8
+#define SETVANE_ALARM_OUT_COUNT 64
+
+/* User and group names inside their records; a delete sends the name only. */
+#define SETVANE_USER_NAME_OFFSET 6468
+#define SETVANE_GROUP_NAME_OFFSET 36
+#define SETVANE_NAME_SIZE 32
+/* _CONF_MODIFY_PSW: the user name at 0, the old password at 32, the new one
+ * at 64 (32 bytes each). */
+#define SETVANE_PSW_USER_OFFSET 0
+#define SETVANE_PSW_OLD_OFFSET 32
+#define SETVANE_PSW_NEW_OFFSET 64
+
+/* JSON-kept commands. */
+#define SETVANE_CMD_GENERAL 66541
+#define SETVANE_CMD_LOCATION 66542
+#define SETVANE_CMD_TIME 66543
+/* Set only: the car-shape detection record, sent as JSON. */
+#define SETVANE_CMD_CARSHAPE 65540
+
+/* By-name indexes. */
+#define SETVANE_NAME_SYSTEM_FUNCTION 22
+#define SETVANE_NAME_CARSHAPE 23
+
+/* Binary device commands of the records. */
+#define SETVANE_CMD_UART 33
+#define SETVANE_CMD_SYSTEM_VERSION 1001
+#define SETVANE_CMD_NET_COMMON 1002
+#define SETVANE_CMD_WIFI_DEVICES 1003
+#define SETVANE_CMD_DISK_INFO 1004
+#define SETVANE_CMD_RECORD_CONFIG 1005
+#define SETVANE_CMD_SNAPSHOT_CONFIG 1006
+#define SETVANE_CMD_RESUME_DEFAULT 1007
+#define SETVANE_CMD_ENCODE_CONFIG 1008
+#define SETVANE_CMD_STREAM_MAIN 1009 /* stream value table of the main stream */
+#define SETVANE_CMD_STREAM_EXTRA 1010 /* and of the extra stream */
+#define SETVANE_CMD_VIDEO_FORMAT 1011
+#define SETVANE_CMD_DISPLAY_CONFIG 1012
+#define SETVANE_CMD_PTZ_CONFIG 1013
+#define SETVANE_CMD_CAMERA_PARAM 1014
+#define SETVANE_CMD_ABNORMAL_ALARM 1015
+#define SETVANE_CMD_MOTION_ALARM 1016
+#define SETVANE_CMD_SHELTER_ALARM 1017
+#define SETVANE_CMD_VIDEO_LOSS_ALARM 1018
+#define SETVANE_CMD_ALARM_IN_KIND 1019
+#define SETVANE_CMD_ALARM_IN 1020
+#define SETVANE_CMD_ALARM_OUT 1021
+#define SETVANE_CMD_USER_MANAGE 1022
+#define SETVANE_CMD_ADD_USER 1023
+#define SETVANE_CMD_ADD_GROUP 1024
+#define SETVANE_CMD_MODIFY_USER 1025
+#define SETVANE_CMD_MODIFY_GROUP 1026
+#define SETVANE_CMD_MODIFY_PASSWORD 1027
+#define SETVANE_CMD_DELETE_USER 1028
+#define SETVANE_CMD_DELETE_GROUP 1029
+#define SETVANE_CMD_SAFE_QUESTION 1030
+#define SETVANE_CMD_DIG_CHANNEL 1031
+#define SETVANE_CMD_DIG_REMOTE_CHANNEL 1032
+#define SETVANE_CMD_LOCAL_SEARCH 1033
+#define SETVANE_CMD_DEVICE_SEARCH 1034
+#define SETVANE_CMD_IP_SET 1035
+#define SETVANE_CMD_AUTO_MAINTAIN 1036
+#define SETVANE_CMD_UPGRADE 1037
+#define SETVANE_CMD_IMPORT_EXPORT 1038
+#define SETVANE_CMD_DECODER_STATE 1039
+#define SETVANE_CMD_CHANNEL_MODE 1040
+#define SETVANE_CMD_PLATE_CHECK 1041
+#define SETVANE_CMD_BLUR_CHECK 1042
+#define SETVANE_CMD_FACE_CHECK 1043
+#define SETVANE_CMD_FACE_MOTION_CHECK 1044
+#define SETVANE_CMD_VIDEO_ANALYSE 1045
+#define SETVANE_CMD_SNAP_SCHEDULE 1046
+#define SETVANE_CMD_HUMAN_MOTION 1047
+#define SETVANE_CMD_CHANNEL_NAME 1048
+/* Network service n travels as command SETVANE_CMD_NET_SERVICE_BASE + n. */
+#define SETVANE_CMD_NET_SERVICE_BASE 20000
+
+#ifdef __cplusplus
+#include <cstddef>
+
+namespace setvane {
+
+struct RecordSize
+{
+    int command;
+    int size;
+};
+
+// Every binary record a device keeps for the library, by command.
+constexpr RecordSize kDeviceRecords[] = {
+    { SETVANE_CMD_UART, SETVANE_UART_CONFIG_SIZE },
+    { SETVANE_CMD_SYSTEM_VERSION, SETVANE_SYSTEM_VERSION_SIZE },
+    { SETVANE_CMD_NET_COMMON, SETVANE_NET_COMMON_SIZE },
+    { SETVANE_CMD_WIFI_DEVICES, SETVANE_WIFI_DEVICES_SIZE },
+    { SETVANE_CMD_DISK_INFO, SETVANE_DISK_INFO_SIZE },
+    { SETVANE_CMD_RECORD_CONFIG, SETVANE_RECORD_CONFIG_SIZE },
+    { SETVANE_CMD_SNAPSHOT_CONFIG, SETVANE_SNAPSHOT_CONFIG_SIZE },
+    { SETVANE_CMD_RESUME_DEFAULT, SETVANE_RESUME_DEFAULT_SIZE },
+    { SETVANE_CMD_ENCODE_CONFIG, SETVANE_ENCODE_CONFIG_SIZE },
+    { SETVANE_CMD_STREAM_MAIN, SETVANE_STREAM_TABLE_SIZE },
+    { SETVANE_CMD_STREAM_EXTRA, SETVANE_STREAM_TABLE_SIZE },
+    { SETVANE_CMD_VIDEO_FORMAT, SETVANE_VIDEO_FORMAT_SIZE },
+    { SETVANE_CMD_DISPLAY_CONFIG, SETVANE_DISPLAY_CONFIG_SIZE },
+    { SETVANE_CMD_PTZ_CONFIG, SETVANE_PTZ_CONFIG_SIZE },
+    { SETVANE_CMD_CAMERA_PARAM, SETVANE_CAMERA_PARAM_SIZE },
+    { SETVANE_CMD_ABNORMAL_ALARM, SETVANE_ABNORMAL_ALARM_SIZE },
+    { SETVANE_CMD_MOTION_ALARM, SETVANE_MOTION_ALARM_SIZE },
+    { SETVANE_CMD_SHELTER_ALARM, SETVANE_SHELTER_ALARM_SIZE },
+    { SETVANE_CMD_VIDEO_LOSS_ALARM, SETVANE_VIDEO_LOSS_ALARM_SIZE },
+    { SETVANE_CMD_ALARM_IN_KIND, 2 },
+    { SETVANE_CMD_ALARM_IN, SETVANE_ALARM_IN_SIZE },
+    { SETVANE_CMD_ALARM_OUT, SETVANE_ALARM_OUT_SIZE },
+    { SETVANE_CMD_USER_MANAGE, SETVANE_USER_MANAGE_SIZE },
+    { SETVANE_CMD_SAFE_QUESTION, SETVANE_SAFE_QUESTION_SIZE },
+    { SETVANE_CMD_DIG_CHANNEL, SETVANE_DIG_CHANNEL_SIZE },
+    { SETVANE_CMD_DIG_REMOTE_CHANNEL, SETVANE_DIG_REMOTE_CHANNEL_SIZE },
+    { SETVANE_CMD_LOCAL_SEARCH, SETVANE_NET_COMMON_SEARCH_SIZE },
+    { SETVANE_CMD_DEVICE_SEARCH, SETVANE_NET_DEV_LIST_SIZE },
+    { SETVANE_CMD_IP_SET, SETVANE_IP_SET_SIZE },
+    { SETVANE_CMD_AUTO_MAINTAIN, SETVANE_AUTO_MAINTAIN_SIZE },
+    { SETVANE_CMD_UPGRADE, SETVANE_UPGRADE_SIZE },
+    { SETVANE_CMD_IMPORT_EXPORT, SETVANE_IMPORT_EXPORT_SIZE },
+    { SETVANE_CMD_DECODER_STATE, SETVANE_DECODER_STATE_SIZE },
+    { SETVANE_CMD_CHANNEL_MODE, SETVANE_CHANNEL_MODE_SIZE },
+    { SETVANE_CMD_PLATE_CHECK, SETVANE_PLATE_CHECK_SIZE },
+    { SETVANE_CMD_BLUR_CHECK, SETVANE_BLUR_CHECK_SIZE },
+    { SETVANE_CMD_FACE_CHECK, SETVANE_FACE_CHECK_SIZE },
+    { SETVANE_CMD_FACE_MOTION_CHECK, SETVANE_FACE_MOTION_CHECK_SIZE },
+    { SETVANE_CMD_VIDEO_ANALYSE, SETVANE_VIDEO_ANALYSE_SIZE },
+    { SETVANE_CMD_SNAP_SCHEDULE, SETVANE_SNAP_SCHEDULE_SIZE },
+    { SETVANE_CMD_HUMAN_MOTION, SETVANE_HUMAN_MOTION_SIZE },
+    { SETVANE_CMD_CHANNEL_NAME, SETVANE_CHANNEL_NAME_SIZE },
+};
+
+// The network services and their record sizes.
+constexpr RecordSize kNetServices[] = {
+    { 0, 516 },
+    { 2, 1680 },
+    { 3, 716 },
+    { 5, 216 },
+    { 6, 212 },
+    { 8, 1720 },
+    { 9, 472 },
+    { 10, 208 },
+    { 11, 16 },
+    { 12, 472 },
+    { 13, 452 },
+    { 14, 1380 },
+    { 19, 412 },
+    { 20, 56 },
+    { 21, 140 },
+    { 22, 264 },
+    { 23, 144 },
+    { 24, 140 },
+    { 25, 84 },
+    { 26, 212 },
+    { 28, 9068 },
+    { 29, 232 },
+    { 32, 228 },
+    { 35, 392 },
+    { 45, 168 },
+    { -1004, 2104 },
+    { 1001, 324 },
+    { 1005, 4 },
+    { 1006, 716 },
+    { 1007, 472 },
+};
+
+// The record size of a network service; 0 for a number the library does not know.
+constexpr int NetServiceSize(int service)
+{
+    for (const RecordSize &entry : kNetServices) {
+        if (entry.command == service)
+            return entry.size;
+    }
+    return 0;
+}
+
+// The size of the record a device keeps for a binary command; 0 when none.
+constexpr int DeviceRecordSize(int command)
+{
+    for (const RecordSize &entry : kDeviceRecords) {
+        if (entry.command == command)
+            return entry.size;
+    }
+    return NetServiceSize(command - SETVANE_CMD_NET_SERVICE_BASE);
+}
+
+} // namespace setvane
+#endif
+
+#endif
