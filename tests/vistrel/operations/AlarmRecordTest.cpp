@@ -56,8 +56,14 @@ protected:
 
 TEST_F(AlarmRecordTest, OnlyRecordingTypesWithRecordingEnabledStartARecording)
 {
-    for (int type = 0; type < TESRA_ALARM_TYPE_COUNT; ++type)
-        enableRecording(2, 0, type, 20);
+    Tesra_AlarmSettingsInfo settings;
+    std::memset(&settings, 0, sizeof settings);
+    settings.DevID = 2;
+    for (int type = 0; type < TESRA_ALARM_TYPE_COUNT; ++type) {
+        settings.Setting[type].RecordEnable = 1;
+        settings.Setting[type].RecordTime = 20;
+    }
+    CExportRecorder::SetAlarmSettings(settings);
     for (int type : { 0, 4, 5, 6, 10 })
         handle->onAlarmInfo(alarm(2, 0, type));
     EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_StartDevAlarmRecord"), 0u);
@@ -68,6 +74,7 @@ TEST_F(AlarmRecordTest, OnlyRecordingTypesWithRecordingEnabledStartARecording)
 
     handle->onAlarmInfo(alarm(2, 0, 8));
     const Args args = only("Tesra_Client_StartDevAlarmRecord").args;
+    ASSERT_EQ(args.size(), 6u);
     EXPECT_EQ(args[0], 2);
     EXPECT_EQ(args[2], 8);
     EXPECT_EQ(args[5], 394);

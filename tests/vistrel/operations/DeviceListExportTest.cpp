@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <tinyxml.h>
+
 #include <sys/stat.h>
 
 namespace {
@@ -83,13 +85,19 @@ TEST_F(DeviceListExportTest, DevicesAreWrittenInIdentifierOrderWithTheirAttribut
                                             "SN=\"SN0001\" Port=\"34567\" UserName=\"admin\" GroupID=\"9\" "
                                             "Password=\"%1\" LoginType=\"0\" Vendor=\"8\" DevcType=\"2\" "
                                             "ChanNum=\"4\" />\n"
-                                            "    <Device GroupName=\"Front\" Name=\"Yard &amp; &quot;Gate&quot;\" "
+                                            "    <Device GroupName=\"Front\" Name='Yard &amp; &quot;Gate&quot;' "
                                             "IP=\"127.0.0.2\" SN=\"SN0001\" Port=\"34567\" UserName=\"admin\" "
                                             "GroupID=\"1\" Password=\"%2\" LoginType=\"0\" Vendor=\"8\" "
                                             "DevcType=\"2\" ChanNum=\"4\" />\n"
                                             "</DeviceManager>\n")
                                  .arg(cipher(QString()), cipher(QStringLiteral("secret")));
-    EXPECT_EQ(QString::fromUtf8(text), expected);
+    // A value with a quotation mark is printed in single quotes, as the XML library does.
+    EXPECT_EQ(text.toStdString(), expected.toStdString());
+    TiXmlDocument document;
+    document.Parse(text.constData());
+    const TiXmlElement *second = document.RootElement()->FirstChildElement("Device")->NextSiblingElement("Device");
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->Attribute("Name"), "Yard & \"Gate\"");
     // The empty password is still an enciphered block, never the plain text.
     EXPECT_EQ(cipher(QString()).size(), 16);
     EXPECT_FALSE(text.contains("secret"));
