@@ -11,8 +11,7 @@ CAlarmRecord::CAlarmRecord(long device, int channel, int alarmType, int seconds,
     , m_seconds(seconds)
     , m_alarmType(alarmType)
     , m_extra(extra)
-{
-}
+{ }
 
 CAlarmRecord::~CAlarmRecord()
 {

@@ -58,8 +58,7 @@ void CAlarmRecordHandle::UnInstance()
 
 CAlarmRecordHandle::CAlarmRecordHandle()
     : QObject(nullptr)
-{
-}
+{ }
 
 CAlarmRecordHandle::~CAlarmRecordHandle()
 {

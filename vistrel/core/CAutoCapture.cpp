@@ -25,8 +25,7 @@ void CAutoCapture::UnInstance()
 CAutoCapture::CAutoCapture()
     : QObject(nullptr)
     , m_clock([] { return QDateTime::currentDateTime(); })
-{
-}
+{ }
 
 CAutoCapture::~CAutoCapture()
 {
@@ -60,8 +59,7 @@ QString CAutoCapture::safeName(const QString &name)
     return safe;
 }
 
-QString CAutoCapture::picturePath(
-    const QString &folder, const QString &deviceName, int channel, const QDateTime &time)
+QString CAutoCapture::picturePath(const QString &folder, const QString &deviceName, int channel, const QDateTime &time)
 {
     return QStringLiteral("%1/%2_%3/%4_auto.bmp")
         .arg(folder, safeName(deviceName), QString::number(channel + 1),

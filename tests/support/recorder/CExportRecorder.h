@@ -75,8 +75,8 @@ public:
     static bool FindAlarmSettings(int device, int channel, Tesra_AlarmSettingsInfo *out);
 
     // What Tesra_Client_CheckRilmor writes into its buffer and answers.
-    static void SetUpdateAnswer(int result, const std::string &version, const std::string &name,
-        const std::string &description);
+    static void SetUpdateAnswer(
+        int result, const std::string &version, const std::string &name, const std::string &description);
     static int UpdateAnswer(std::string *version, std::string *name, std::string *description);
 
     static void SetCapturePath(const std::string &path);

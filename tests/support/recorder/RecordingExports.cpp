@@ -9,8 +9,8 @@
 
 namespace {
 
-ExportCall call(const char *name, std::initializer_list<long long> args, const char *text = nullptr,
-    const char *text2 = nullptr)
+ExportCall call(
+    const char *name, std::initializer_list<long long> args, const char *text = nullptr, const char *text2 = nullptr)
 {
     ExportCall c;
     c.name = name;
@@ -325,11 +325,11 @@ int Tesra_Client_isRecording(int wnd)
     return CExportRecorder::IsRecording(wnd) ? 1 : 0;
 }
 
-int Tesra_Client_StartDevAlarmRecord(int deviceId, int channel, int alarmType, int64_t beginTime, int64_t endTime,
-    int wnd)
+int Tesra_Client_StartDevAlarmRecord(
+    int deviceId, int channel, int alarmType, int64_t beginTime, int64_t endTime, int wnd)
 {
-    return answer(call("Tesra_Client_StartDevAlarmRecord", { deviceId, channel, alarmType, beginTime, endTime, wnd }),
-        1);
+    return answer(
+        call("Tesra_Client_StartDevAlarmRecord", { deviceId, channel, alarmType, beginTime, endTime, wnd }), 1);
 }
 
 int Tesra_Client_StopDevAlarmRecord(int deviceId, int channel, int alarmType, int wnd)
@@ -375,8 +375,8 @@ int Tesra_Client_SetDeviceConfigByFunction(
     int deviceId, int channel, int function, void *buffer, int length, int flag, const char *configName)
 {
     // The decoder split hands a 16-byte record; other callers' buffers are not read.
-    return answer(withBytes(call("Tesra_Client_SetDeviceConfigByFunction", { deviceId, channel, function, length, flag },
-                                configName),
+    return answer(withBytes(call("Tesra_Client_SetDeviceConfigByFunction",
+                                { deviceId, channel, function, length, flag }, configName),
                       function == 13 ? buffer : nullptr, 16),
         1);
 }
@@ -399,12 +399,12 @@ int Tesra_Client_ClearDevLog(const char *deviceName)
 int Tesra_Client_QueryDeviceLogInfo(
     const char *deviceName, int value, int logType, int64_t beginTime, int64_t endTime, int subType)
 {
-    return answer(call("Tesra_Client_QueryDeviceLogInfo", { value, logType, beginTime, endTime, subType }, deviceName),
-        1);
+    return answer(
+        call("Tesra_Client_QueryDeviceLogInfo", { value, logType, beginTime, endTime, subType }, deviceName), 1);
 }
 
-int Tesra_Client_PlaybackByFile(int wnd, const Tesra_RecordInfo *files, int count, int64_t startTime,
-    Tesra_PlayPosCallback callback, intptr_t user)
+int Tesra_Client_PlaybackByFile(
+    int wnd, const Tesra_RecordInfo *files, int count, int64_t startTime, Tesra_PlayPosCallback callback, intptr_t user)
 {
     CExportRecorder::SetPositionCallback(callback, user);
     return answer(withBytes(call("Tesra_Client_PlaybackByFile", { wnd, count, startTime }), files,

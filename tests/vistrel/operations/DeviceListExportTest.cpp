@@ -121,8 +121,8 @@ TEST_F(DeviceListExportTest, TheFileIsTheOwnersOnly)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-            | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     ASSERT_TRUE(CGlobalData::Instance()->exportDeviceListXml(path));
     struct stat info;
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);

@@ -10,7 +10,7 @@ namespace {
 
 using Args = std::vector<long long>;
 
-void drawCallback() {}
+void drawCallback() { }
 
 } // namespace
 
@@ -31,15 +31,13 @@ TEST_F(OperationsTest, MethodsPassTheirArgumentsInTheExportsOrder)
         { "Tesra_Client_RegisterAllCallback", [&] { facade->registerAllCallback(0, callback, 77, 3); },
             { 0, 3, callbackValue, 77 }, "" },
         { "Tesra_Client_StartPreview", [&] { facade->startPreview(4, 1, 9, 1); }, { 4, 9, 1, 1, 0 }, "" },
-        { "Tesra_Client_CaptureByChannel", [&] { facade->captureByChannel(4, 1, 0, 2, "/pics/a.bmp"); },
-            { 4, 1, 0, 2 }, "/pics/a.bmp" },
+        { "Tesra_Client_CaptureByChannel", [&] { facade->captureByChannel(4, 1, 0, 2, "/pics/a.bmp"); }, { 4, 1, 0, 2 },
+            "/pics/a.bmp" },
         { "Tesra_Client_SetFishEyeMode", [&] { facade->setFishEyeMode(12, 5); }, { 4, 1, 5 }, "" },
         { "Tesra_Client_DisplayRegion", [&] { facade->displayRegion(2, 1, 2, 3, 4, 5, 6, 0x1FF); },
             { 2, 1, 2, 3, 4, 5, 6, 0xFF }, "" },
-        { "Tesra_Client_SetPlayRenderStatus", [&] { facade->setPlayRenderStatus(64, 128, 0); }, { 64, 128, 0 },
-            "" },
-        { "Tesra_Client_CreatePlayWindow", [&] { facade->createPlayWindow(256, 0x1234, 1); }, { 256, 0x1234, 1 },
-            "" },
+        { "Tesra_Client_SetPlayRenderStatus", [&] { facade->setPlayRenderStatus(64, 128, 0); }, { 64, 128, 0 }, "" },
+        { "Tesra_Client_CreatePlayWindow", [&] { facade->createPlayWindow(256, 0x1234, 1); }, { 256, 0x1234, 1 }, "" },
         { "Tesra_Client_SendPTZCtrl", [&] { facade->sendPTZCtrl(4, 1, 19, 3, 1); }, { 4, 1, 19, 3, 1 }, "" },
         { "Tesra_Client_CaptureByWnd", [&] { facade->captureByWnd(7, 0, QStringLiteral("/pics/b.bmp")); }, { 7, 0 },
             "/pics/b.bmp" },

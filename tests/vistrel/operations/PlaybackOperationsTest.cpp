@@ -135,8 +135,11 @@ TEST_F(OperationsTest, DownloadProgressCarriesItsOwnTextCopies)
 {
     std::vector<QStringList> seen;
     QObject receiver;
-    QObject::connect(facade, &CGlobalLogic::updateDownloadFilesPos, &receiver,
-        [&](long, int, int, QString name, QString path, long) { seen.push_back({ name, path }); },
+    QObject::connect(
+        facade, &CGlobalLogic::updateDownloadFilesPos, &receiver,
+        [&](long, int, int, QString name, QString path, long) {
+            seen.push_back({ name, path });
+        },
         Qt::QueuedConnection);
     char name[400];
     std::memset(name, 'n', sizeof name - 1);

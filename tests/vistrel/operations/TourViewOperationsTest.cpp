@@ -48,8 +48,8 @@ TEST_F(OperationsTest, TourNameTestsCompareWholeNamesAndGroups)
         const char *name;
         bool exists;
     };
-    for (const GroupCase &c : { GroupCase { "night", true }, GroupCase { "Night", false },
-             GroupCase { "Gat", false }, GroupCase { "Gate", true } })
+    for (const GroupCase &c : { GroupCase { "night", true }, GroupCase { "Night", false }, GroupCase { "Gat", false },
+             GroupCase { "Gate", true } })
         EXPECT_EQ(facade->tourGroupExists(QString::fromUtf8(c.name)), c.exists) << c.name;
     EXPECT_TRUE(facade->tourProjectExists(QStringLiteral("Round"), 1));
     EXPECT_FALSE(facade->tourProjectExists(QStringLiteral("Round"), 2));
