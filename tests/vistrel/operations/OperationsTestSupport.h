@@ -1,44 +1,23 @@
-// Each operations test gets a fresh application folder, the program's
-// settings read from it, an empty recording stand-in of the client library
-// and a facade whose log store and toasts are the test's own.
+// The facade tests' set-up (fresh application folder, settings, the tests'
+// own log store, sounds and toasts) with the recording stand-in of the
+// client library behind the facade, emptied for each test.
 #pragma once
 
 #include "CExportRecorder.h"
-#include "CTestHost.h"
-#include "core/CGlobalData.h"
-#include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
-#include "core/CMemoryLogStore.h"
-#include "core/LoginUserName.h"
-
-#include <gtest/gtest.h>
+#include "core/FacadeTestSupport.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 
 #include <cstring>
-#include <memory>
 
-class OperationsTest : public ::testing::Test
+class OperationsTest : public FacadeTest
 {
 protected:
     void SetUp() override
     {
-        EnsureTestApplication();
         CExportRecorder::Reset();
-        CMainIni::loadData();
-        setLoginUserName(QStringLiteral("admin"));
-        facade = CGlobalLogic::Instance();
-        store = std::make_shared<CMemoryLogStore>();
-        facade->setLogStore(store);
-        facade->setToastSink([this](const QString &text) { toasts.append(text); });
+        FacadeTest::SetUp();
         CExportRecorder::ClearCalls();
-    }
-
-    void TearDown() override
-    {
-        CGlobalLogic::UnInstance();
-        CGlobalData::UnInstance();
     }
 
     // A device the stand-in knows, with `channels` analog channels.
@@ -54,21 +33,11 @@ protected:
         return info;
     }
 
+    // The one call of an export.
     static ExportCall only(const std::string &name)
     {
         const std::vector<ExportCall> calls = CExportRecorder::CallsOf(name);
         EXPECT_EQ(calls.size(), 1u) << name;
         return calls.empty() ? ExportCall() : calls.front();
     }
-
-    void raise(int type, int subType, intptr_t v1 = 0, intptr_t v2 = 0, intptr_t v3 = 0, intptr_t v4 = 0,
-        intptr_t v5 = 0, intptr_t v6 = 0)
-    {
-        CGlobalLogic::eventCallback(type, subType, v1, v2, v3, v4, v5, v6, reinterpret_cast<intptr_t>(facade));
-    }
-
-    CTempHome home;
-    CGlobalLogic *facade = nullptr;
-    std::shared_ptr<CMemoryLogStore> store;
-    QStringList toasts;
 };
