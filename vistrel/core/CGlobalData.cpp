@@ -1,10 +1,17 @@
 #include "CGlobalData.h"
 
+#include "CGlobalLogic.h"
+#include "PasswordCipher.h"
+#include "RecordText.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSaveFile>
 
 #include <tinyxml.h>
+
+#include <cstring>
 
 CGlobalData *CGlobalData::s_instance = nullptr;
 
@@ -344,5 +351,59 @@ bool CGlobalData::savePreview(const QString &userFolder) const
         file.cancelWriting();
         return false;
     }
+    return file.commit();
+}
+
+bool CGlobalData::exportDeviceListXml(const QString &path)
+{
+    QList<int> devices;
+    {
+        QMutexLocker locker(&m_lock);
+        devices = m_talks.keys();
+    }
+    CGlobalLogic *facade = CGlobalLogic::Instance();
+
+    TiXmlDocument document;
+    document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    auto *root = new TiXmlElement("DeviceManager");
+    document.LinkEndChild(root);
+    for (const int id : devices) {
+        Tesra_DeviceInfo info;
+        Tesra_InitDeviceInfo(&info);
+        if (facade->getDeviceInfo(id, &info) <= 0)
+            continue;
+        Tesra_DeviceGroupInfo group;
+        std::memset(&group, 0, sizeof group);
+        facade->getGroupInfo(info.GroupID, &group);
+        QString password;
+        encryptPassword(RecordText::text(info.Password, sizeof info.Password), &password);
+
+        auto *element = new TiXmlElement("Device");
+        setAttribute(element, "GroupName", RecordText::text(group.Name, sizeof group.Name));
+        setAttribute(element, "Name", RecordText::text(info.Name, sizeof info.Name));
+        setAttribute(element, "IP", RecordText::text(info.Address, sizeof info.Address));
+        setAttribute(element, "SN", RecordText::text(info.CloudID, sizeof info.CloudID));
+        setAttribute(element, "Port", QString::number(info.Port));
+        setAttribute(element, "UserName", RecordText::text(info.UserName, sizeof info.UserName));
+        setAttribute(element, "GroupID", QString::number(info.GroupID));
+        setAttribute(element, "Password", password);
+        setAttribute(element, "LoginType", QString::number(info.LoginType));
+        setAttribute(element, "Vendor", QString::number(info.Vendor));
+        setAttribute(element, "DevcType", QString::number(info.DeviceType));
+        setAttribute(element, "ChanNum", QString::number(info.AnalogChan));
+        root->LinkEndChild(element);
+        QCoreApplication::processEvents();
+    }
+
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The file holds the devices' passwords: owner only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(text) != text.size())
+        return false;
     return file.commit();
 }

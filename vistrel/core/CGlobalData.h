@@ -95,6 +95,13 @@ public:
     // returns whether the file was written.
     bool savePreview(const QString &userFolder) const;
 
+    // Writes the device list file at `path`: every device with a talk record
+    // (ascending identifier) that the facade can read, with its group name and
+    // its password enciphered. Written aside and renamed into place, owner
+    // read and write only; false when it cannot be written (nothing is left
+    // behind then). Processes pending GUI events between devices.
+    bool exportDeviceListXml(const QString &path);
+
 private:
     CGlobalData();
     ~CGlobalData() override;

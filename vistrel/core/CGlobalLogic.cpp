@@ -5,6 +5,7 @@
 #include "CMainIni.h"
 #include "CSoundEffectPlayer.h"
 #include "ILogStore.h"
+#include "ITourRunner.h"
 #include "LoginUserName.h"
 #include "RecordText.h"
 #include "platform/CAppFolder.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QMutexLocker>
@@ -60,11 +62,6 @@ const char *textAt(intptr_t address)
 QString libText(intptr_t address)
 {
     return address ? QString::fromUtf8(textAt(address)) : QString();
-}
-
-QString libText(intptr_t address, size_t maxBytes)
-{
-    return RecordText::copyText(textAt(address), maxBytes);
 }
 
 QByteArray libBytes(intptr_t address, qsizetype length)
@@ -542,11 +539,10 @@ void CGlobalLogic::handleWindowEvent(
         Q_EMIT closePlayBackRsp(int(value));
         break;
     case 10:
-        Q_EMIT updateDownloadFilesPos(
-            device, int(channel), int(value), libText(data, kDownloadTextMax), libText(data2, kDownloadTextMax), extra);
+        emitDownloadFilesPos(device, int(channel), int(value), textAt(data), textAt(data2), extra);
         break;
     case 11:
-        Q_EMIT downloadByTimePosChanged(device, int(channel), int(value), libText(data2), libText(data), extra);
+        emitDownloadByTimePos(device, int(channel), int(value), textAt(data2), textAt(data), extra);
         break;
     case 12:
         Q_EMIT updateDownloadFileState(device, int(channel), libText(data), int(value));
@@ -936,8 +932,16 @@ void CGlobalLogic::onDevAlarmOutResult(int result)
 
 void CGlobalLogic::onRemoveConverFile(const QString &path)
 {
+    // Only the source of a conversion asked for here is removed: the path
+    // comes from the library, and nothing else may be deleted on its word.
+    const QString source = QDir::cleanPath(path);
+    {
+        QMutexLocker locker(&m_hooksLock);
+        if (!m_conversionSources.remove(source))
+            return;
+    }
     // Give the converter time to let go of its source file; the GUI keeps running.
-    QTimer::singleShot(2000, Qt::PreciseTimer, this, [path]() { QFile::remove(path); });
+    QTimer::singleShot(2000, Qt::PreciseTimer, this, [source]() { QFile::remove(source); });
 }
 
 void CGlobalLogic::onExceedMaxChanelNum(int)
@@ -1764,4 +1768,929 @@ int CGlobalLogic::writeDeviceLog(long device)
     Tesra_Client_WriteLocalLogInfo(row);
     addLogRow(row);
     return read;
+}
+
+// ---------------------------------------------------------------- live view, talk, sound, PTZ, pictures, recording
+
+namespace {
+
+// Folders read back from the library come through a zeroed buffer of this size.
+const int kFolderBufferSize = 512;
+const int kLocalSearchCapacity = 1024;
+const int kDecoderSplitBytes = 16;
+
+QString folderText(const char *buffer)
+{
+    return QString::fromLocal8Bit(buffer, qstrnlen(buffer, kFolderBufferSize));
+}
+
+qint64 toSeconds(const QDateTime &time)
+{
+    if (time.isNull() || !time.isValid())
+        return 0;
+    // The low word of the seconds, as the library always took them.
+    return qint64(quint32(time.toSecsSinceEpoch()));
+}
+
+} // namespace
+
+int CGlobalLogic::createPlayWindow(int window, uintptr_t handle, int kind)
+{
+    return Tesra_Client_CreatePlayWindow(window, handle, kind);
+}
+
+int CGlobalLogic::startPreviewAllChannels(
+    long device, int firstWindow, int pageBase, int limit, int stream, int pageWindowCount)
+{
+    Tesra_DeviceInfo info = defaultDevice();
+    const int read = getDeviceInfo(device, &info);
+    if (read <= 0)
+        return read;
+    const int channels = info.AnalogChan + info.DigitalChan;
+    const int endWindow = pageBase + pageWindowCount;
+    CGlobalData *data = CGlobalData::Instance();
+
+    int n = 0;
+    for (int c = 0; c < channels && firstWindow + n < endWindow; ++c) {
+        if (channelAvailable(device, c) == 0)
+            continue;
+        stopPreview(device, c);
+        PlayWindowInfo entry;
+        if (data->findWindowInfo(firstWindow + n, &entry))
+            stopPreviewByWnd(firstWindow + n, 0);
+        ++n;
+    }
+
+    n = 0;
+    for (int c = 0; c < channels && firstWindow + n < endWindow; ++c) {
+        if (channelAvailable(device, c) == 0)
+            continue;
+        const int window = firstWindow + n;
+        data->removePlayWindow(window);
+        data->addPlayWindow(int(device), c, window, stream, false, false);
+        Tesra_Client_StartPreview(int(device), window, c, stream, 1);
+        ++n;
+        if (n == limit)
+            break;
+        // Spread the requests so the monitor module and the device are not
+        // handed every channel at once; keep the GUI answering meanwhile.
+        QThread::msleep(10);
+        QCoreApplication::processEvents();
+    }
+    return n;
+}
+
+int CGlobalLogic::displayRegion(int window, int x1, int y1, int x2, int y2, int a, int b, int flag)
+{
+    return Tesra_Client_DisplayRegion(window, x1, y1, x2, y2, a, b, int(static_cast<unsigned char>(flag)));
+}
+
+int CGlobalLogic::getVideoSize(int window, int *width, int *height)
+{
+    return Tesra_Client_GetVideoSize(window, width, height);
+}
+
+int CGlobalLogic::setPlayRenderStatus(int firstWindow, int endWindow, int flag)
+{
+    return Tesra_Client_SetPlayRenderStatus(firstWindow, endWindow, flag);
+}
+
+int CGlobalLogic::setFluencyLevel(int level)
+{
+    return Tesra_Client_SetFluencylevel(level);
+}
+
+int CGlobalLogic::isSupportOpenGL()
+{
+    return Tesra_Client_IsSupportOpenGL();
+}
+
+int CGlobalLogic::registerAllCallback(int type, void *callback, intptr_t user, int index)
+{
+    return Tesra_Client_RegisterAllCallback(type, index, callback, user);
+}
+
+int CGlobalLogic::setFishEyeMode(int window, int mode)
+{
+    int device = 0;
+    int channel = 0;
+    getWndChannelInfo(window, &device, &channel);
+    return Tesra_Client_SetFishEyeMode(device, channel, mode);
+}
+
+int CGlobalLogic::startTalk(long device, int channel)
+{
+    return Tesra_Client_StartTalk(int(device), channel);
+}
+
+int CGlobalLogic::stopTalk(long device, int channel)
+{
+    return Tesra_Client_StopTalk(int(device), channel);
+}
+
+bool CGlobalLogic::openTalk(long device, bool open)
+{
+    return Tesra_Client_OpenTalk(int(device), open);
+}
+
+bool CGlobalLogic::openAudioRecord(Tesra_AudioCaptureCallback callback, int bitsPerSample, int samplesPerSec,
+    int length, int reserved, intptr_t user, int extra)
+{
+    return Tesra_CLient_OpenAudioRecord(callback, bitsPerSample, samplesPerSec, length, reserved, user, extra);
+}
+
+bool CGlobalLogic::closeAudioRecord(int user)
+{
+    return Tesra_CLient_CloseAudioRecord(user);
+}
+
+int CGlobalLogic::inputAudioData(const unsigned char *data, int length, intptr_t user)
+{
+    return Tesra_CLient_InputAudioData(data, length, user);
+}
+
+int CGlobalLogic::openSound(int window)
+{
+    return Tesra_Client_OpenSound(window);
+}
+
+int CGlobalLogic::closeSound(int window)
+{
+    return Tesra_Client_CloseSound(window);
+}
+
+int CGlobalLogic::switchSound(int window)
+{
+    if (!Tesra_Client_isSounding(window))
+        return openSound(window) > 0 ? 1 : 0;
+    const int result = closeSound(window);
+    return result > 0 ? 0 : result;
+}
+
+int CGlobalLogic::setColorInfo(int window, const int *values)
+{
+    if (!values)
+        return -1;
+    return Tesra_Client_SetColorInfo(window, values);
+}
+
+int CGlobalLogic::getColorInfo(int window, int *values)
+{
+    if (!values)
+        return -1;
+    return Tesra_Client_GetColorInfo(window, values);
+}
+
+int CGlobalLogic::sendPTZCommand(int window, int command, int value1, int value2)
+{
+    return Tesra_Client_SendPTZCommand(window, command, value1, value2);
+}
+
+int CGlobalLogic::sendPTZCtrl(long device, int channel, int command, int value1, int value2)
+{
+    return Tesra_Client_SendPTZCtrl(int(device), channel, command, value1, value2);
+}
+
+int CGlobalLogic::captureByWnd(int window, int reserved, const QString &path)
+{
+    return Tesra_Client_CaptureByWnd(window, reserved, local8(path).constData()) ? 1 : 0;
+}
+
+int CGlobalLogic::setCapturePath(const QString &folder)
+{
+    return Tesra_Client_SetCapturePath(local8(folder).constData());
+}
+
+QString CGlobalLogic::getCapturePath()
+{
+    char buffer[kFolderBufferSize] = {};
+    Tesra_Client_GetCapturePath(buffer, kFolderBufferSize);
+    return folderText(buffer);
+}
+
+int CGlobalLogic::setAlarmRecordPath(const QString &folder)
+{
+    QByteArray folder8 = local8(folder);
+    return Tesra_Client_AlarmRecordPath(folder8.data(), 1);
+}
+
+QString CGlobalLogic::getAlarmRecordPath()
+{
+    char buffer[kFolderBufferSize] = {};
+    Tesra_Client_AlarmRecordPath(buffer, 0);
+    return folderText(buffer);
+}
+
+int CGlobalLogic::getRecordSettings(Tesra_RecordSettingsInfo *settings)
+{
+    return Tesra_Client_GetRecordSettings(settings);
+}
+
+char CGlobalLogic::isRecording(int window)
+{
+    return char(Tesra_Client_isRecording(window));
+}
+
+Tesra_WndRecordSchedule CGlobalLogic::defaultRecordSchedule()
+{
+    Tesra_WndRecordSchedule plan;
+    std::memset(&plan, 0, sizeof plan);
+    plan.Wnd = 0;
+    plan.Enable = 0;
+    plan.DaysOfWeek = 1;
+    plan.Begin = 0;
+    plan.End = 86399;
+    plan.bDaysWeek = 1;
+    plan.bMon = plan.bTue = plan.bWedn = plan.bThur = plan.bFri = plan.bSat = plan.bSun = 1;
+    return plan;
+}
+
+int CGlobalLogic::switchManualRecord(int window)
+{
+    const bool recording = isRecording(window) != 0;
+    if (window < 256)
+        return recording ? stopRecordByWnd(window) : startRecordByWnd(window);
+    return recording ? Tesra_Client_StopManualRecord(window) : Tesra_Client_StartManualRecord(window, 0, "");
+}
+
+int CGlobalLogic::startRecordByWnd(int window)
+{
+    Tesra_WndRecordSchedule plan = defaultRecordSchedule();
+    Tesra_Client_GetSkedra(window, &plan);
+    plan.Wnd = window;
+    plan.Enable = 1;
+    return Tesra_Client_SetSkedra(&plan);
+}
+
+int CGlobalLogic::stopRecordByWnd(int window)
+{
+    qDebug() << "CGlobalLogic::stopRecordByWnd";
+    Tesra_WndRecordSchedule plan = defaultRecordSchedule();
+    Tesra_Client_GetSkedra(window, &plan);
+    plan.Wnd = window;
+    plan.Enable = 0;
+    return Tesra_Client_SetSkedra(&plan);
+}
+
+int CGlobalLogic::stopAllRecord()
+{
+    return Tesra_Client_StopAllRecord();
+}
+
+int CGlobalLogic::startDevAlarmRecord(long device, int channel, int alarmType, int seconds, int extra)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 begin = qint64(qint32(now - CMainIni::getPreRecordTime()));
+    const qint64 end = qint64(qint32(now + seconds));
+    return Tesra_Client_StartDevAlarmRecord(int(device), channel, alarmType, begin, end, extra);
+}
+
+int CGlobalLogic::stopDevAlarmRecord(long device, int channel, int alarmType, int extra)
+{
+    return Tesra_Client_StopDevAlarmRecord(int(device), channel, alarmType, extra);
+}
+
+int CGlobalLogic::startAlarmRecord(long device, int channel, int alarmType)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    return Tesra_Client_StartAlarmRecord(int(device), channel, alarmType, now - CMainIni::getPreRecordTime(), now + 15);
+}
+
+int CGlobalLogic::stopAlarmRecord(long device, int channel, int alarmType)
+{
+    return Tesra_Client_StopAlarmRecord(int(device), channel, alarmType, 0, 0);
+}
+
+// ---------------------------------------------------------------- record search, playback, download, conversion
+
+int CGlobalLogic::queryLocalRecordByChannel(long device, int channel, qint64 from, qint64 to, int recordType)
+{
+    std::vector<Tesra_RecordInfo> buffer(kLocalSearchCapacity);
+    std::memset(buffer.data(), 0, sizeof(Tesra_RecordInfo) * buffer.size());
+    int count = kLocalSearchCapacity;
+    const int result
+        = Tesra_Client_QureyLocalRecordByChannel(int(device), channel, from, to, recordType, buffer.data(), &count);
+    if (result <= 0) {
+        Q_EMIT recordSearched(device, channel, buffer[0], -1);
+        return result;
+    }
+    count = std::min(std::max(count, 0), kLocalSearchCapacity);
+    for (int i = 0; i < count; ++i)
+        Q_EMIT recordSearched(device, channel, buffer[size_t(i)], 1);
+    Q_EMIT recordSearched(device, channel, buffer[0], -2);
+    return result;
+}
+
+int CGlobalLogic::queryLocalRecordByWnd(int window, qint64 from, qint64 to, int recordType)
+{
+    std::vector<Tesra_RecordInfo> buffer(kLocalSearchCapacity);
+    std::memset(buffer.data(), 0, sizeof(Tesra_RecordInfo) * buffer.size());
+    int count = kLocalSearchCapacity;
+    const int result = Tesra_Client_QureyLocalRecordByWnd(window, from, to, recordType, buffer.data(), &count);
+    if (result > 0) {
+        count = std::min(std::max(count, 0), kLocalSearchCapacity);
+        for (int i = 0; i < count; ++i) {
+            const Tesra_RecordInfo &record = buffer[size_t(i)];
+            Q_EMIT recordSearched(record.DeviceID, record.Channel, record, 0);
+        }
+    }
+    return result;
+}
+
+int CGlobalLogic::queryDeviceRecord(
+    long device, int channel, qint64 from, qint64 to, int recordType, int value, int extra)
+{
+    return Tesra_Client_QueryDeviceRecord(int(device), channel, from, to, recordType, value, extra);
+}
+
+int CGlobalLogic::playbackByFile(int window, const QList<Tesra_RecordInfo> &records, const QDateTime &start)
+{
+    const std::vector<Tesra_RecordInfo> array(records.begin(), records.end());
+    return Tesra_Client_PlaybackByFile(window, array.empty() ? nullptr : array.data(), int(array.size()),
+        toSeconds(start), &CGlobalLogic::playerPositionCallback, reinterpret_cast<intptr_t>(this));
+}
+
+int CGlobalLogic::playbackByTime(int window, const QList<Tesra_TimeRecordInfo> &ranges, const QDateTime &start)
+{
+    const std::vector<Tesra_TimeRecordInfo> array(ranges.begin(), ranges.end());
+    return Tesra_Client_PlaybackByTime(window, array.empty() ? nullptr : array.data(), int(array.size()),
+        toSeconds(start), &CGlobalLogic::playerPositionCallback, reinterpret_cast<intptr_t>(this));
+}
+
+int CGlobalLogic::stopPlayback(int window)
+{
+    return Tesra_Client_StopPlayback(window);
+}
+
+int CGlobalLogic::stopAllPlayback()
+{
+    return Tesra_Client_StopAllPlayback();
+}
+
+int CGlobalLogic::pausePlayback(int window)
+{
+    const int result = Tesra_Client_PasuePlayback(window);
+    if (result > 0) {
+        int status = 0;
+        Q_EMIT emitChangedPausedStyle(Tesra_Client_GetPlaybackStatus(window, &status) == 1);
+    } else {
+        Q_EMIT emitChangedStopedStyle(true);
+    }
+    return result;
+}
+
+int CGlobalLogic::fastPlayback(int window)
+{
+    return Tesra_Client_FastPlayback(window);
+}
+
+int CGlobalLogic::slowPlayback(int window)
+{
+    return Tesra_Client_SlowPlayback(window);
+}
+
+int CGlobalLogic::seekPlayback(int window, int position)
+{
+    return Tesra_Client_SeekPlayback(window, position);
+}
+
+int CGlobalLogic::getPlaybackStatus(int window, int *status)
+{
+    return Tesra_Client_GetPlaybackStatus(window, status);
+}
+
+int CGlobalLogic::playbackNextFrame(int window)
+{
+    return Tesra_Client_PlaybackNextFrame(window);
+}
+
+int CGlobalLogic::playbackPreFrame(int window)
+{
+    return Tesra_Client_PlaybackPreFrame(window);
+}
+
+int CGlobalLogic::getPlayStatus(int window, int *status)
+{
+    return Tesra_Client_GetPlayStatus(window, status);
+}
+
+int CGlobalLogic::getPlaySpeed(int window)
+{
+    return Tesra_Client_GetPlaySpeed(window);
+}
+
+void CGlobalLogic::emitPlaybackTimePos(long window, long position, long value)
+{
+    Q_EMIT playbackTimePos(window, position, value);
+}
+
+void CGlobalLogic::playerPositionCallback(int window, int position, int64_t value, intptr_t user)
+{
+    auto *facade = reinterpret_cast<CGlobalLogic *>(user);
+    if (!facade)
+        return;
+    facade->emitPlaybackTimePos(window, position, long(value));
+    if (position != -1)
+        return;
+    const int source = facade->m_playbackSource.load();
+    if (source == 2)
+        facade->writePlaybackLog(facade->m_playbackDevice.load(), facade->m_playbackChannel.load(), 1, 0);
+    else if (source == 1)
+        facade->writePlaybackLog(facade->m_playbackDevice.load(), facade->m_playbackChannel.load(), 1, 1);
+    if (source == 1 || source == 2)
+        facade->m_playbackSource.store(0);
+}
+
+int CGlobalLogic::startDownloadRecordFile(const Tesra_RecordInfo *record)
+{
+    if (!record)
+        return -1;
+    const int result = Tesra_Client_StartDownloadRecordFile(
+        record, &CGlobalLogic::playerPositionCallback, reinterpret_cast<intptr_t>(this));
+    if (result > 0)
+        writeDownloadLog(record->DeviceID, record->Channel, record->BeginTime, record->EndTime);
+    return result;
+}
+
+int CGlobalLogic::downloadByTime(const Tesra_TimeRecordInfo *range)
+{
+    if (!range)
+        return -1;
+    const int result
+        = Tesra_Client_DownloadByTime(range, &CGlobalLogic::playerPositionCallback, reinterpret_cast<intptr_t>(this));
+    if (result > 0)
+        writeDownloadLog(range->DeviceID, range->Channel, range->BeginTime, range->EndTime);
+    return result;
+}
+
+int CGlobalLogic::stopDownloadRecordFile(int handle)
+{
+    return Tesra_Client_StopDownloadRecordFile(handle);
+}
+
+int CGlobalLogic::stopDownloadRecordByTime(int handle)
+{
+    return Tesra_Client_StopDownloadRecordByTime(handle);
+}
+
+void CGlobalLogic::emitDownloadFilesPos(
+    long device, int channel, int value, const char *text1, const char *text2, long extra)
+{
+    Q_EMIT updateDownloadFilesPos(device, channel, value, RecordText::copyText(text1, kDownloadTextMax),
+        RecordText::copyText(text2, kDownloadTextMax), extra);
+}
+
+void CGlobalLogic::emitDownloadByTimePos(
+    long device, int channel, int value, const char *textA, const char *textB, long extra)
+{
+    Q_EMIT downloadByTimePosChanged(device, channel, value, textA ? QString::fromUtf8(textA) : QString(),
+        textB ? QString::fromUtf8(textB) : QString(), extra);
+}
+
+int CGlobalLogic::setDownloadPath(const QString &folder)
+{
+    return Tesra_Client_SetDownloadPath(local8(folder).constData());
+}
+
+QString CGlobalLogic::getDownloadPath()
+{
+    char buffer[kFolderBufferSize] = {};
+    Tesra_Client_GetDownloadPath(buffer, kFolderBufferSize);
+    return folderText(buffer);
+}
+
+int CGlobalLogic::changedRecordFormatFromH264ToAVI(const QString &source, const QString &target, int flag)
+{
+    {
+        QMutexLocker locker(&m_hooksLock);
+        m_conversionSources.insert(QDir::cleanPath(source));
+    }
+    return Tesra_Client_ChangedRecordFormatFromH264ToAVI(local8(source).constData(), local8(target).constData(), flag);
+}
+
+// ---------------------------------------------------------------- tours and view projects
+
+void CGlobalLogic::setTourRunner(std::shared_ptr<ITourRunner> runner)
+{
+    QMutexLocker locker(&m_hooksLock);
+    m_tourRunner = std::move(runner);
+}
+
+int CGlobalLogic::getTourGroupCount()
+{
+    return Tesra_Client_GetTourGroupCount();
+}
+
+int CGlobalLogic::loadTourGroups()
+{
+    Tesra_TourGroupInfo group;
+    std::memset(&group, 0, sizeof group);
+    for (int r = Tesra_Client_GetFirstTourGroup(&group); r > 0; r = Tesra_Client_GetNextTourGroup(&group))
+        Q_EMIT tourGroupAdd(group);
+    return 1;
+}
+
+bool CGlobalLogic::getFirstTourGroup(Tesra_TourGroupInfo *group)
+{
+    return Tesra_Client_GetFirstTourGroup(group) > 0;
+}
+
+bool CGlobalLogic::getNextTourGroup(Tesra_TourGroupInfo *group)
+{
+    return Tesra_Client_GetNextTourGroup(group) > 0;
+}
+
+bool CGlobalLogic::tourGroupExists(const QString &name)
+{
+    Tesra_TourGroupInfo group;
+    std::memset(&group, 0, sizeof group);
+    for (int r = Tesra_Client_GetFirstTourGroup(&group); r > 0; r = Tesra_Client_GetNextTourGroup(&group)) {
+        if (RecordText::text(group.Name, sizeof group.Name) == name)
+            return true;
+    }
+    return false;
+}
+
+int CGlobalLogic::appendTourGroup(Tesra_TourGroupInfo *group)
+{
+    if (!group)
+        return -1;
+    const Tesra_TourGroupInfo passed = *group;
+    const int result = Tesra_Client_AppendTourGroup(group);
+    if (result > 0)
+        Q_EMIT tourGroupAdd(passed);
+    return result;
+}
+
+int CGlobalLogic::removeTourGroup(int group)
+{
+    const int result = Tesra_Client_RemoveTourGroup(group);
+    if (result > 0)
+        Q_EMIT tourGroupRemoved(group);
+    return result;
+}
+
+int CGlobalLogic::getTourGroup(int group, Tesra_TourGroupInfo *record)
+{
+    return Tesra_Client_GetTourGroup(group, record);
+}
+
+int CGlobalLogic::editTourGroup(int group, const Tesra_TourGroupInfo *record)
+{
+    return Tesra_Client_EditTourGroup(group, record);
+}
+
+int CGlobalLogic::getTourProjectsCount()
+{
+    return Tesra_Client_GetTourProjectsCount();
+}
+
+int CGlobalLogic::getTourProjectsCountByGroupID(int group)
+{
+    return Tesra_Client_GetTourProjectsCountByGroupID(group);
+}
+
+int CGlobalLogic::loadTourProjects(int group)
+{
+    Tesra_ProjectInfo project;
+    std::memset(&project, 0, sizeof project);
+    for (int r = Tesra_Client_GetFirstTourProject(&project); r > 0; r = Tesra_Client_GetNextTourProject(&project)) {
+        if (project.GroupID == group)
+            Q_EMIT projectAdded(project);
+    }
+    return 1;
+}
+
+bool CGlobalLogic::tourProjectExists(const QString &name, int group)
+{
+    Tesra_ProjectInfo project;
+    std::memset(&project, 0, sizeof project);
+    for (int r = Tesra_Client_GetFirstTourProject(&project); r > 0; r = Tesra_Client_GetNextTourProject(&project)) {
+        if (project.GroupID == group && RecordText::text(project.Name, sizeof project.Name) == name)
+            return true;
+    }
+    return false;
+}
+
+int CGlobalLogic::getFirstTourProject(Tesra_ProjectInfo *project)
+{
+    return Tesra_Client_GetFirstTourProject(project);
+}
+
+int CGlobalLogic::getNextTourProject(Tesra_ProjectInfo *project)
+{
+    return Tesra_Client_GetNextTourProject(project);
+}
+
+int CGlobalLogic::appendTourProject(Tesra_ProjectInfo *project)
+{
+    if (!project)
+        return -1;
+    const Tesra_ProjectInfo passed = *project;
+    const int result = Tesra_Client_AppendTourProject(project);
+    if (result > 0)
+        Q_EMIT projectAdded(passed);
+    return result;
+}
+
+int CGlobalLogic::removeTourProject(int project)
+{
+    const int result = Tesra_Client_RemoveTourProject(project);
+    if (result > 0)
+        Q_EMIT projectRemoved(project);
+    return result;
+}
+
+int CGlobalLogic::getTourProject(int project, Tesra_ProjectInfo *record)
+{
+    return Tesra_Client_GetTourProject(project, record);
+}
+
+int CGlobalLogic::editTourProject(int project, const Tesra_ProjectInfo *record)
+{
+    return Tesra_Client_EditTourProject(project, record);
+}
+
+int CGlobalLogic::startTour(int windowBase, int group)
+{
+    std::shared_ptr<ITourRunner> runner;
+    {
+        QMutexLocker locker(&m_hooksLock);
+        runner = m_tourRunner;
+    }
+    if (runner)
+        runner->start(windowBase, group);
+    else
+        Tesra_Client_StartTour(windowBase, group);
+    return 1;
+}
+
+int CGlobalLogic::stopTour()
+{
+    std::shared_ptr<ITourRunner> runner;
+    {
+        QMutexLocker locker(&m_hooksLock);
+        runner = m_tourRunner;
+    }
+    if (runner)
+        runner->stop(false);
+    else
+        Tesra_Client_StopTour();
+    return 1;
+}
+
+bool CGlobalLogic::isTourRunning()
+{
+    std::shared_ptr<ITourRunner> runner;
+    {
+        QMutexLocker locker(&m_hooksLock);
+        runner = m_tourRunner;
+    }
+    return runner ? runner->isRunning() : Tesra_Client_IsTouring() != 0;
+}
+
+int CGlobalLogic::loadViewProjects()
+{
+    Q_EMIT clearViewProjects();
+    Tesra_ViewProjectInfo view;
+    std::memset(&view, 0, sizeof view);
+    for (int r = Tesra_Client_GetFirstViewProject(&view); r > 0; r = Tesra_Client_GetNextViewProject(&view))
+        Q_EMIT viewProjectAdded(view.ProjectID, RecordText::text(view.Name, sizeof view.Name));
+    return 1;
+}
+
+int CGlobalLogic::createViewProject(const QByteArray &name, int firstWindow, int windowCount)
+{
+    const int result = Tesra_Client_CreateViewProject(name.constData(), firstWindow, windowCount);
+    if (result > 0) {
+        const QString text = QString::fromLocal8Bit(name);
+        Q_EMIT viewProjectAdded(result, text);
+        writeViewSavedLog(text);
+    }
+    return result;
+}
+
+int CGlobalLogic::getViewProject(int view, Tesra_ViewProjectInfo *record)
+{
+    if (!record)
+        return -1;
+    const int result = Tesra_Client_GetViewProject(view, record);
+    if (result > 0)
+        writeViewCalledLog(RecordText::text(record->Name, sizeof record->Name));
+    return result;
+}
+
+int CGlobalLogic::removeViewProject(int view)
+{
+    return Tesra_Client_RemoveViewProject(view);
+}
+
+// ---------------------------------------------------------------- configuration, maintenance, schedules, relays
+
+int CGlobalLogic::getDeviceConfig(long device, int channel, int command, void *buffer, int length, int flag)
+{
+    return Tesra_Client_GetDeviceConfig(int(device), channel, command, buffer, length, flag);
+}
+
+int CGlobalLogic::setDeviceConfig(long device, int channel, int command, void *buffer, int length)
+{
+    // No deviceConnected here: a save says nothing about the device's state,
+    // which only the library's events report.
+    return Tesra_Client_SetDeviceConfig(int(device), channel, command, buffer, length);
+}
+
+int CGlobalLogic::getDeviceConfigV2(long device, int channel, int command, void *record, int value1, int value2)
+{
+    return Tesra_Client_GetDeviceConfig_V2(int(device), channel, command, record, value1, value2);
+}
+
+int CGlobalLogic::setDeviceConfigV2(long device, int channel, int command, void *record, int value)
+{
+    return Tesra_Client_SetDeviceConfig_V2(int(device), channel, command, record, value);
+}
+
+int CGlobalLogic::getDeviceConfigByFunction(
+    long device, int channel, int function, void *buffer, int value1, int value2, const char *name)
+{
+    return Tesra_Client_GetDeviceConfigByFunction(int(device), channel, function, buffer, value1, value2, name);
+}
+
+int CGlobalLogic::setDeviceConfigByFunction(
+    long device, int channel, int function, void *buffer, int value1, int value2, const char *name)
+{
+    return Tesra_Client_SetDeviceConfigByFunction(int(device), channel, function, buffer, value1, value2, name);
+}
+
+int CGlobalLogic::setDecoderSplit(long device, int windowCount, int *record, int windowIndex)
+{
+    if (!record)
+        return -1;
+    std::memset(record, 0, kDecoderSplitBytes);
+    if (windowIndex < 0) {
+        int grid = 1;
+        if (windowCount > 36)
+            grid = 64;
+        else if (windowCount >= 26)
+            grid = 36;
+        else if (windowCount >= 17)
+            grid = 25;
+        else if (windowCount >= 10)
+            grid = 16;
+        else if (windowCount == 9)
+            grid = 9;
+        else if (windowCount >= 5)
+            grid = 8;
+        else if (windowCount >= 2)
+            grid = 4;
+        record[0] = 0;
+        record[1] = grid;
+    } else {
+        record[0] = windowIndex;
+        record[1] = 1;
+    }
+    return Tesra_Client_SetDeviceConfigByFunction(int(device), 0, 13, record, 0, kDecoderSplitBytes, "");
+}
+
+int CGlobalLogic::getDeviceEncodeConfigBitRateValue(
+    long device, int reserved, void *record, int value1, int value2, int value3)
+{
+    return Tesra_Client_GetDeviceEncodeConfigBitRateValue(int(device), reserved, record, value1, value2, value3);
+}
+
+int CGlobalLogic::getDeviceEncodeConfigBitRateValueByFrameChanged(
+    long device, int reserved, void *record, int value1, int value2, int value3, int value4)
+{
+    return Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
+        int(device), reserved, record, value1, value2, value3, value4);
+}
+
+int CGlobalLogic::setDeviceAlarmSettingConfig(long device, int channel, const Tesra_AlarmSettingsInfo *settings)
+{
+    return Tesra_Client_SetDeviceAlarmSettingConfig(int(device), channel, settings);
+}
+
+int CGlobalLogic::searchWifiDevices(long device, int channel, void *buffer)
+{
+    return Tesra_Client_SearchWifiDevices(int(device), channel, buffer);
+}
+
+int CGlobalLogic::getOemDeviceStatusInfo(long device)
+{
+    return Tesra_Client_GetOemDeviceStatusInfo(int(device));
+}
+
+int CGlobalLogic::rebootDevice(long device)
+{
+    Tesra_DeviceInfo info = defaultDevice();
+    if (getDeviceInfo(device, &info) > 0) {
+        CGlobalData *data = CGlobalData::Instance();
+        const int channels = info.AnalogChan + info.DigitalChan;
+        for (int c = 0; c < channels; ++c) {
+            PlayWindowInfo shown;
+            if (!data->findWindowByChannel(int(device), c, &shown))
+                continue;
+            stopPreviewByWnd(shown.window, 0);
+            PlayWindowInfo entry;
+            entry.device = int(device);
+            entry.channel = c;
+            entry.window = shown.window;
+            entry.stream = shown.stream;
+            data->addReconnectWindow(entry);
+        }
+    }
+    const int result = Tesra_Client_RebootDevice(int(device));
+    Q_EMIT updateDeviceStatus(device, 0);
+    return result;
+}
+
+int CGlobalLogic::clearDevLog(QString idText)
+{
+    return Tesra_Client_ClearDevLog(local8(idText).constData());
+}
+
+int CGlobalLogic::syncDeviceTime(long device)
+{
+    return Tesra_Client_SycDeviceTime(int(device));
+}
+
+int CGlobalLogic::queryDeviceLogInfo(QString idText, int value1, int value2, qint64 from, qint64 to, int value3)
+{
+    return Tesra_Client_QueryDeviceLogInfo(local8(idText).constData(), value1, value2, from, to, value3);
+}
+
+int CGlobalLogic::exportDeviceLogInfo(
+    QString idText, int value1, int value2, qint64 from, qint64 to, Tesra_LogExportCallback callback, intptr_t user)
+{
+    return Tesra_Client_ExportDeviceLogInfo(local8(idText).constData(), value1, value2, from, to, callback, user);
+}
+
+int CGlobalLogic::setAlarmOutput(long device, int state)
+{
+    std::memset(m_alarmOutBuffer.get(), 0, kAlarmOutBufferSize);
+    const qint32 word = state;
+    std::memcpy(m_alarmOutBuffer.get() + 12, &word, sizeof word);
+    return Tesra_Client_SetDeviceConfig(int(device), -1, 343, m_alarmOutBuffer.get(), kAlarmOutBufferSize);
+}
+
+const char *CGlobalLogic::alarmOutBuffer() const
+{
+    return m_alarmOutBuffer.get();
+}
+
+int CGlobalLogic::startDeviceUpgrade(long device, const QString &file, int value1, int value2)
+{
+    return Tesra_Client_StartDeviceUpgrade(int(device), local8(file).constData(), value1, value2);
+}
+
+int CGlobalLogic::startDeviceBatchUpgrade(const QString &file, int count, const int *devices, int value)
+{
+    return Tesra_Client_StartDeviceBatchUpgrade(local8(file).constData(), count, devices, value);
+}
+
+bool CGlobalLogic::checkRilmor(char *buffer)
+{
+    return Tesra_Client_CheckRilmor(buffer) > 0;
+}
+
+bool CGlobalLogic::addSkedraDevice(Tesra_SkedraDeviceInfo record)
+{
+    return Tesra_Client_AddSkedraDevice(record);
+}
+
+int CGlobalLogic::getAllSkedraDevices(Tesra_SkedraDeviceInfo *buffer, int count)
+{
+    return Tesra_Client_GetAllSkedraDevices(buffer, count);
+}
+
+bool CGlobalLogic::addSkedraTime(const Tesra_SkedraTimeInfo *record)
+{
+    return Tesra_Client_AddSkedraTime(record);
+}
+
+bool CGlobalLogic::removeSkedraTime(long device, int channel)
+{
+    return Tesra_Client_RemoveSkedraTime(int(device), channel);
+}
+
+int CGlobalLogic::getSkedraTimeByIDandChannel(
+    const Tesra_SkedraTimeInfo *key, Tesra_SkedraTimeInfo *records, int *count)
+{
+    return Tesra_Client_GetSkedraTimeByIDandChannel(key, records, count);
+}
+
+void CGlobalLogic::emitCloseAllVideoByClose(int firstWindow)
+{
+    Q_EMIT closeAllVideoByClose(firstWindow);
+}
+
+void CGlobalLogic::emitSelectedFunction(int function)
+{
+    Q_EMIT selectedFunction(function);
+}
+
+int CGlobalLogic::setAiFaceInfo(
+    int window, Tesra_AIFaceInfo_CV_Face *faces, unsigned char *picture, int value1, int value2)
+{
+    Q_EMIT emitSetAiFaceInfo(window, faces, picture, value1, value2);
+    return 0;
 }

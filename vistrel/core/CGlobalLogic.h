@@ -31,12 +31,17 @@
 #include <QObject>
 #include <QString>
 
+#include <QList>
+#include <QSet>
+
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class ILogStore;
+class ITourRunner;
+struct Tesra_RecordSettingsInfo;
 
 // A face-detection result of the alarm centre's face panes; the facade only
 // passes pointers to it on.
@@ -51,6 +56,7 @@ Q_DECLARE_METATYPE(Tesra_RecordInfo)
 Q_DECLARE_METATYPE(Tesra_UserInfo)
 Q_DECLARE_METATYPE(Tesra_TourGroupInfo)
 Q_DECLARE_METATYPE(Tesra_ProjectInfo)
+Q_DECLARE_METATYPE(Tesra_TimeRecordInfo)
 
 class CGlobalLogic : public QObject
 {
@@ -166,16 +172,163 @@ public:
     std::vector<Tesra_DeviceGroupInfo> readGroups();
     std::vector<Tesra_DeviceInfo> readGroupDevices(int group);
 
-    // ---- live view operations the facade's own reactions use
+    // ---- live view, talk, sound, PTZ, pictures and local recording
+    // Window handles are the addresses of the host's widgets.
+    int createPlayWindow(int window, uintptr_t handle, int kind);
     int getWndChannelInfo(int window, int *device, int *channel);
+    // The play-window list is updated before the export and kept when it fails.
     int startPreview(long device, int channel, int window, int stream);
     int stopPreviewByWnd(int window, int userSource);
     int stopPreview(long device, int channel);
+    // Opens the device's available channels in the windows from firstWindow
+    // on, below pageBase + pageWindowCount, at most `limit`; returns how many.
+    // Processes pending GUI events between channels.
+    int startPreviewAllChannels(long device, int firstWindow, int pageBase, int limit, int stream, int pageWindowCount);
     int stopPreviewAllChannels(long device);
     void reconnectRealPlay(long device);
     bool isWindowPlaying(int window);
+    int displayRegion(int window, int x1, int y1, int x2, int y2, int a, int b, int flag);
+    int getVideoSize(int window, int *width, int *height);
+    int setPlayRenderStatus(int firstWindow, int endWindow, int flag);
+    int setFluencyLevel(int level);
+    int isSupportOpenGL();
+    int registerAllCallback(int type, void *callback, intptr_t user, int index);
+    int setFishEyeMode(int window, int mode);
+    int startTalk(long device, int channel);
+    int stopTalk(long device, int channel);
+    bool openTalk(long device, bool open);
+    bool openAudioRecord(Tesra_AudioCaptureCallback callback, int bitsPerSample, int samplesPerSec, int length,
+        int reserved, intptr_t user, int extra);
+    bool closeAudioRecord(int user);
+    int inputAudioData(const unsigned char *data, int length, intptr_t user);
+    int openSound(int window);
+    int closeSound(int window);
+    int switchSound(int window);
+    int setColorInfo(int window, const int *values);
+    int getColorInfo(int window, int *values);
+    int sendPTZCommand(int window, int command, int value1, int value2);
+    int sendPTZCtrl(long device, int channel, int command, int value1, int value2);
+    int captureByWnd(int window, int reserved, const QString &path);
     int captureByChannel(long device, int channel, int reserved, int mode, const char *path);
+    int setCapturePath(const QString &folder);
+    QString getCapturePath();
+    int setAlarmRecordPath(const QString &folder);
+    QString getAlarmRecordPath();
+    int getRecordSettings(Tesra_RecordSettingsInfo *settings);
+    char isRecording(int window);
+    int switchManualRecord(int window);
+    int startRecordByWnd(int window);
+    int stopRecordByWnd(int window);
+    int stopAllRecord();
+    int startDevAlarmRecord(long device, int channel, int alarmType, int seconds, int extra);
+    int stopDevAlarmRecord(long device, int channel, int alarmType, int extra);
+    int startAlarmRecord(long device, int channel, int alarmType);
+    int stopAlarmRecord(long device, int channel, int alarmType);
+    // The schedule of a window without one: every day, the whole day, off.
+    static Tesra_WndRecordSchedule defaultRecordSchedule();
+
+    // ---- record search, playback, download and conversion (times in seconds since 1970)
+    int queryLocalRecordByChannel(long device, int channel, qint64 from, qint64 to, int recordType);
+    int queryLocalRecordByWnd(int window, qint64 from, qint64 to, int recordType);
+    int queryDeviceRecord(long device, int channel, qint64 from, qint64 to, int recordType, int value, int extra);
+    int playbackByFile(int window, const QList<Tesra_RecordInfo> &records, const QDateTime &start);
+    int playbackByTime(int window, const QList<Tesra_TimeRecordInfo> &ranges, const QDateTime &start);
+    int stopPlayback(int window);
+    int stopAllPlayback();
+    int pausePlayback(int window);
+    int fastPlayback(int window);
+    int slowPlayback(int window);
+    int seekPlayback(int window, int position);
+    int getPlaybackStatus(int window, int *status);
+    int playbackNextFrame(int window);
+    int playbackPreFrame(int window);
+    int getPlayStatus(int window, int *status);
+    int getPlaySpeed(int window);
+    void emitPlaybackTimePos(long window, long position, long value);
+    int startDownloadRecordFile(const Tesra_RecordInfo *record);
+    int downloadByTime(const Tesra_TimeRecordInfo *range);
+    int stopDownloadRecordFile(int handle);
+    int stopDownloadRecordByTime(int handle);
+    // Event (3, 10) / (3, 11): the texts go out as owned copies, the first at
+    // most 255 bytes each.
+    void emitDownloadFilesPos(long device, int channel, int value, const char *text1, const char *text2, long extra);
+    void emitDownloadByTimePos(long device, int channel, int value, const char *textA, const char *textB, long extra);
+    int setDownloadPath(const QString &folder);
+    QString getDownloadPath();
+    // The source is remembered, so that only a file whose conversion was asked
+    // for here is removed when the library reports its end.
+    int changedRecordFormatFromH264ToAVI(const QString &source, const QString &target, int flag);
+    // Handed to the playback and download exports with the facade as user.
+    static void playerPositionCallback(int window, int position, int64_t value, intptr_t user);
+
+    // ---- tours and view projects
+    // The live view's tour runner (default: the library's tour scheduler).
+    void setTourRunner(std::shared_ptr<ITourRunner> runner);
+    int getTourGroupCount();
+    int loadTourGroups();
+    bool getFirstTourGroup(Tesra_TourGroupInfo *group);
+    bool getNextTourGroup(Tesra_TourGroupInfo *group);
+    bool tourGroupExists(const QString &name);
+    int appendTourGroup(Tesra_TourGroupInfo *group);
+    int removeTourGroup(int group);
+    int getTourGroup(int group, Tesra_TourGroupInfo *record);
+    int editTourGroup(int group, const Tesra_TourGroupInfo *record);
+    int getTourProjectsCount();
+    int getTourProjectsCountByGroupID(int group);
+    int loadTourProjects(int group);
+    bool tourProjectExists(const QString &name, int group);
+    int getFirstTourProject(Tesra_ProjectInfo *project);
+    int getNextTourProject(Tesra_ProjectInfo *project);
+    int appendTourProject(Tesra_ProjectInfo *project);
+    int removeTourProject(int project);
+    int getTourProject(int project, Tesra_ProjectInfo *record);
+    int editTourProject(int project, const Tesra_ProjectInfo *record);
+    int startTour(int windowBase, int group);
+    int stopTour();
+    bool isTourRunning();
+    int loadViewProjects();
+    int createViewProject(const QByteArray &name, int firstWindow, int windowCount);
+    int getViewProject(int view, Tesra_ViewProjectInfo *record);
+    int removeViewProject(int view);
+
+    // ---- device configuration, maintenance, schedules and relays
+    int getDeviceConfig(long device, int channel, int command, void *buffer, int length, int flag);
+    int setDeviceConfig(long device, int channel, int command, void *buffer, int length);
+    int getDeviceConfigV2(long device, int channel, int command, void *record, int value1, int value2);
+    int setDeviceConfigV2(long device, int channel, int command, void *record, int value);
+    int getDeviceConfigByFunction(
+        long device, int channel, int function, void *buffer, int value1, int value2, const char *name);
+    int setDeviceConfigByFunction(
+        long device, int channel, int function, void *buffer, int value1, int value2, const char *name);
+    // record: 16 bytes (window index, window count, two zero words).
+    int setDecoderSplit(long device, int windowCount, int *record, int windowIndex);
+    int getDeviceEncodeConfigBitRateValue(long device, int reserved, void *record, int value1, int value2, int value3);
+    int getDeviceEncodeConfigBitRateValueByFrameChanged(
+        long device, int reserved, void *record, int value1, int value2, int value3, int value4);
     int getDeviceAlarmSettingConfig(long device, int channel, Tesra_AlarmSettingsInfo *settings);
+    int setDeviceAlarmSettingConfig(long device, int channel, const Tesra_AlarmSettingsInfo *settings);
+    int searchWifiDevices(long device, int channel, void *buffer);
+    int getOemDeviceStatusInfo(long device);
+    int rebootDevice(long device);
+    int clearDevLog(QString idText);
+    int syncDeviceTime(long device);
+    int queryDeviceLogInfo(QString idText, int value1, int value2, qint64 from, qint64 to, int value3);
+    int exportDeviceLogInfo(QString idText, int value1, int value2, qint64 from, qint64 to,
+        Tesra_LogExportCallback callback, intptr_t user);
+    int setAlarmOutput(long device, int state);
+    // The 528-byte record of the last manual alarm output.
+    const char *alarmOutBuffer() const;
+    int startDeviceUpgrade(long device, const QString &file, int value1, int value2);
+    int startDeviceBatchUpgrade(const QString &file, int count, const int *devices, int value);
+    bool checkRilmor(char *buffer);
+    bool addSkedraDevice(Tesra_SkedraDeviceInfo record);
+    int getAllSkedraDevices(Tesra_SkedraDeviceInfo *buffer, int count);
+    bool addSkedraTime(const Tesra_SkedraTimeInfo *record);
+    bool removeSkedraTime(long device, int channel);
+    int getSkedraTimeByIDandChannel(const Tesra_SkedraTimeInfo *key, Tesra_SkedraTimeInfo *records, int *count);
+    void emitCloseAllVideoByClose(int firstWindow);
+    void emitSelectedFunction(int function);
+    int setAiFaceInfo(int window, Tesra_AIFaceInfo_CV_Face *faces, unsigned char *picture, int value1, int value2);
 
     // ---- operation-log rows
     void writeRecordLog(long device, int channel, int subType, int value);
@@ -397,4 +550,7 @@ private:
     std::function<void(const QString &)> m_toastSink;
     IAlarmSound::Factory m_soundFactory;
     std::function<int(long, int)> m_channelAvailable;
+    std::shared_ptr<ITourRunner> m_tourRunner;
+    // Sources of the conversions asked for here, cleaned paths.
+    QSet<QString> m_conversionSources;
 };

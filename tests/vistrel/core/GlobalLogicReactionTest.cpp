@@ -232,6 +232,8 @@ TEST_F(GlobalLogicReactionTest, AConvertedFileIsRemovedTwoSecondsLaterWithoutBlo
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("stream");
     }
+    // Only the source of a conversion the facade asked for is removed.
+    facade->changedRecordFormatFromH264ToAVI(path, home.FilePath(QStringLiteral("record.avi")), 1);
     QElapsedTimer clock;
     clock.start();
     raise(3, 26, 0, 0, 0, reinterpret_cast<intptr_t>(path.toUtf8().constData()));
