@@ -5,6 +5,7 @@
 #include "CExportsFixture.h"
 #include "CFakeAdapter.h"
 #include "adapters/RecordQueryCondition.h"
+#include "adapters/RecordQueryItem.h"
 #include "adapters/SocketFactory.h"
 #include "core/CAppThread.h"
 #include "core/CDataCenter.h"
@@ -16,7 +17,11 @@
 #include "modules/CRecordSearchSink.h"
 #include "modules/CSessionCache.h"
 #include "modules/QueryThread.h"
+#include "util/CLibSettings.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -72,6 +77,27 @@ public:
         position(handle, 1000, 100, user);
         return handle;
     }
+    // Type 16 searches: kept for the test to report on later, as the adapter's threads would.
+    int FindFile(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_found = { condition, callback, user };
+        m_changed.notify_all();
+        return 0;
+    }
+    struct Kept
+    {
+        RecordQueryCondition condition;
+        RecordQueryCallback callback = nullptr;
+        void *user = nullptr;
+    };
+    bool WaitFindFile(Kept *kept)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const bool got = m_changed.wait_for(lock, 5s, [&] { return m_found.callback != nullptr; });
+        *kept = m_found;
+        return got;
+    }
     bool StopDownload(int, int, int) override { return true; }
     bool StopPlayback(int, int, int) override { return true; }
 
@@ -108,6 +134,7 @@ private:
     bool m_open = true;
     int m_searching = -1;
     std::vector<Search> m_searches;
+    Kept m_found;
     std::atomic<int> m_handles { 0 };
 };
 
@@ -344,7 +371,7 @@ TEST_F(PlaybackModule, DrawnHandlesNeverEqualAWindowNumber)
     // No widget behind the window: nothing is drawn, only the slot counts.
     ASSERT_EQ(Tesra_Client_CreatePlayWindow(256, 0x1000, 1), 0);
     Tesra_TimeRecordInfo span {};
-    span.DeviceID = device;
+    span.DeviceID = device + 100; // the module refuses it; the handle is drawn all the same
     span.BeginTime = 1709632800;
     span.EndTime = 1709636400;
     ASSERT_EQ(Tesra_Client_PlaybackByTime(256, &span, 0, 0, nullptr, 0), 1);
@@ -412,4 +439,87 @@ TEST_F(PlaybackModule, StopRecordingWithNothingRecordingAnswersMinusOneWithoutNo
     EXPECT_EQ(collector->AnswerOf(Request(416, [](LogicMsg &) {})), -1);
     EXPECT_EQ(collector->Count(40), 0);
     EXPECT_FALSE(events.WaitFor(1, 14, 200ms));
+}
+
+TEST_F(PlaybackModule, ScheduleProgramReadsItsDiskReserveInGiB)
+{
+    // The schedule program's library, with its user's disk in config.ini.
+    module.reset();
+    Tesra_Client_UnInit();
+    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 1), 0);
+    LogIn("admin", "quast");
+    ASSERT_TRUE(CDataCenter::Instance()->ModifyDevice(device, [](Tesra_DeviceInfo &d) { d.LoginHandle = 77; }));
+    module = std::make_unique<CPlayBackMdl>(collector.get());
+    module->StartThread(QThread::InheritPriority);
+    const qint64 freeMiB = QStorageInfo(folder.path()).bytesAvailable() / (1024 * 1024);
+    ASSERT_GT(freeMiB, 4096) << "the test needs a few GiB free";
+
+    // A file playback without a window fails to open and keeps its session for the request.
+    PlaybackFileSession record;
+    record.playbackHandle = 256;
+    record.deviceId = device;
+    record.wndNo = -1;
+    record.files.append(RecordFileEntry());
+    CSessionCache::Instance().SetFileSession(256, record);
+    EXPECT_EQ(Open(256, CPlayBackMdl::KIND_FILE), -1);
+    ASSERT_TRUE(module->HasSession(device, 0, CPlayBackMdl::KIND_FILE));
+
+    const auto startRecording = [&](qint64 reserveGiB) {
+        QFile config(CLibSettings::ConfigPathIn(CDataCenter::UserFolder()));
+        EXPECT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(
+            QStringLiteral("[Skedra]\nDiskNo=%1\nDiskReserveSpace=%2\n").arg(folder.path()).arg(reserveGiB).toUtf8());
+        config.close();
+        events.Clear();
+        collector->AnswerOf(Request(417, [&](LogicMsg &m) {
+            m.At(44) = 256;
+            m.At(20) = CPlayBackMdl::KIND_FILE;
+            std::strcpy(m.Payload(), folder.path().toUtf8().constData());
+        }));
+        // The start is announced only once a disk has room beyond the reserve.
+        return events.WaitFor(1, 13, 300ms);
+    };
+    EXPECT_FALSE(startRecording(freeMiB / 1024 + 1)) << "more GiB than free: no disk";
+    EXPECT_TRUE(startRecording(freeMiB / 1024 - 2)) << "fewer GiB than free: the disk takes it";
+}
+
+TEST_F(PlaybackModule, PictureSearchOnAdapterThreadsReportsUntilItsFinalStatus)
+{
+    Request(402, [&](LogicMsg &m) {
+        m.DeviceId() = device;
+        m.At(16) = 2;
+        m.At(20) = 1;
+        m.At(24) = 16;
+        m.At(28) = 9;
+    });
+    CPlaybackAdapter::Kept kept;
+    ASSERT_TRUE(adapter->WaitFindFile(&kept));
+    EXPECT_EQ(kept.condition.requestId, device);
+    EXPECT_EQ(kept.condition.recordType, 16);
+    EXPECT_EQ(kept.condition.pictureFlag, 1);
+    EXPECT_EQ(kept.condition.loginHandle, 77);
+
+    // Long after the request: two pictures on one thread, the final status on another.
+    RecordQueryItem item;
+    std::memset(&item, 0, sizeof(item));
+    item.channel = 2;
+    item.recordType = 16;
+    std::strcpy(item.fileName, "/FacePath/a.jpg");
+    item.beginTime = { 2024, 5, 31, 0, 23, 59, 59, 0 };
+    std::thread([&] {
+        kept.callback(device, &item, 1, kept.user);
+        kept.callback(device, &item, 1, kept.user);
+    }).join();
+    std::thread([&] { kept.callback(device, &item, -1, kept.user); }).join();
+
+    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() < 0; }));
+    EXPECT_EQ(collector->Count(402), 3) << "two pictures and the end; the adapter's 0 is not answered";
+    LogicMsg first;
+    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() == 1; }, &first));
+    Tesra_RecordInfo record;
+    std::memcpy(&record, first.Payload(), sizeof(record));
+    EXPECT_STREQ(record.FileName, "/FacePath/a.jpg");
+    EXPECT_EQ(record.Channel, 2);
+    EXPECT_EQ(record.Stream, 1);
+    EXPECT_EQ(record.BeginTime, QDateTime(QDate(2024, 5, 31), QTime(23, 59, 59)).toSecsSinceEpoch());
 }

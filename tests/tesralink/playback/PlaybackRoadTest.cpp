@@ -6,6 +6,7 @@
 // playback window and a stalled stream.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "core/CAppThread.h"
 #include "core/CMessageCenter.h"
 #include "core/CPlaybackHandle.h"
 
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <chrono>
@@ -357,4 +359,51 @@ TEST_F(PlaybackRoad, StalledStreamClosesItsPlayback)
         [](const TestEvent &e) { return e.type == 3 && e.subType == 15 && e.v[4] == 258 && e.v[2] == 1; }, 10s));
     EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 9 && e.v[2] == 258; }, 10s));
     EXPECT_EQ(CMessageCenter::Instance()->GetPlaybackWndInfo(258)->GetPlayKind(), 0);
+}
+
+TEST_F(PlaybackRoad, LocalRecordingOfAPlaybackWindowIsAnsweredBothWays)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 1;
+    settings.Disks.push_back(disk.path().toStdString());
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    const std::vector<Found> results
+        = Search(device, kSearchChannel, "2024-03-05 10:00:00", "2024-03-05 10:00:30", 0, 1);
+    ASSERT_FALSE(results.empty());
+    ASSERT_TRUE(results[0].hasRecord);
+    Tesra_RecordInfo file = results[0].record;
+    events.Clear();
+    QWidget *window = Window(258);
+    ASSERT_EQ(Tesra_Client_PlaybackByFile(258, &file, 1, 0, nullptr, 0), 1);
+    ASSERT_TRUE(Pump([&] { return ShowsPicture(window); }));
+
+    const auto center = CMessageCenter::Instance();
+    const auto post = [&](int id) {
+        LogicMsg request;
+        request.Id() = id;
+        request.Kind() = LOGIC_MSG_REQUEST;
+        request.At(20) = 0;
+        request.At(44) = 258;
+        std::strcpy(request.Payload(), disk.path().toUtf8().constData());
+        CAppThread::Post(request);
+    };
+    const size_t pending = center->PendingCount();
+    post(417);
+    TestEvent started;
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 13; }, 10s, &started));
+    EXPECT_EQ(started.v[0], device);
+    EXPECT_EQ(started.v[1], kSearchChannel);
+    EXPECT_EQ(started.v[2], 258);
+    // The successful start is answered: the dispatcher keeps no copy of it.
+    EXPECT_TRUE(Pump([&] { return center->PendingCount() == pending; }, 5s));
+
+    post(418);
+    TestEvent stopped;
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 14; }, 10s, &stopped));
+    EXPECT_EQ(stopped.v[0], device);
+    EXPECT_EQ(stopped.v[2], -1);
+    EXPECT_TRUE(Pump([&] { return center->PendingCount() == pending; }, 5s));
+    Tesra_Client_StopPlayback(258);
 }
