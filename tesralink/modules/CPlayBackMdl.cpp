@@ -375,11 +375,7 @@ int CPlayBackMdl::HandleOpenFile(const LogicQueueMsg &message)
         session->SetFileDownload(record.downloadFlag != 0);
     const int handle = session->StartByFile(
         kind == KIND_FILE_DOWNLOAD, record, m.At(44) != 0, 0, TextAt(m, LogicMsg::kPayloadOffset));
-    if (handle == 0)
-        return -1;
-    IModuleHost::Current()->SetPlaybackSessionID(record.wndNo, handle);
-    ClearEnd(key);
-    return AnswerNow(message, 0);
+    return AnswerOpen(message, key, record.wndNo, handle);
 }
 
 int CPlayBackMdl::HandleOpenTime(const LogicQueueMsg &message)
@@ -414,9 +410,15 @@ int CPlayBackMdl::HandleOpenTime(const LogicQueueMsg &message)
     }
     const int handle = session->StartByTime(
         kind == KIND_TIME_DOWNLOAD, record, 0, TextAt(m, LogicMsg::kPayloadOffset), TextAt(m, 316));
+    return AnswerOpen(message, key, record.wndNo, handle);
+}
+
+int CPlayBackMdl::AnswerOpen(const LogicQueueMsg &message, const std::string &key, int wnd, int handle)
+{
     if (handle == 0)
         return -1;
-    IModuleHost::Current()->SetPlaybackSessionID(record.wndNo, handle);
+    // The window's slot keeps the stream handle as its session id.
+    IModuleHost::Current()->SetPlaybackSessionID(wnd, handle);
     ClearEnd(key);
     return AnswerNow(message, 0);
 }

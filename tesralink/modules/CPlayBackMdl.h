@@ -63,6 +63,8 @@ private:
     int HandleRecordSearch(const LogicQueueMsg &message);
     int HandleOpenFile(const LogicQueueMsg &message);
     int HandleOpenTime(const LogicQueueMsg &message);
+    // The outcome of an open: -1 for no stream, else answered 0 at once.
+    int AnswerOpen(const LogicQueueMsg &message, const std::string &key, int wnd, int handle);
     int HandleCloseFile(const LogicQueueMsg &message);
     int HandleCloseTime(const LogicQueueMsg &message);
     int HandlePause(const LogicQueueMsg &message);
