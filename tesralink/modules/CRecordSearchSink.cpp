@@ -53,7 +53,11 @@ void CRecordSearchSink::RecordQueryCallback(int deviceId, const void *entries, i
     qDebug() << "RecordQueryCallback----------------->Channel=" << (items ? items->channel : 0);
     if (!value)
         return;
-    if (value->sink) {
+    // A search whose files fill whole pages ends with an empty page and then
+    // its status: the host gets one end.
+    const bool emptyPage = count == 0 && !items && value->delivered;
+    value->delivered = value->delivered || count > 0;
+    if (value->sink && !emptyPage) {
         std::shared_lock<std::shared_mutex> lock(value->sink->m_lock);
         if (value->sink->m_open)
             value->sink->OnResult(deviceId, items, count);

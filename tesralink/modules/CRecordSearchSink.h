@@ -28,6 +28,9 @@ public:
         // the search's final status (a negative count). Deferred searches are
         // freed by the query thread after the search.
         bool freedByCallback = false;
+        // Pages were reported: an empty page without entries after them is
+        // no end, the adapter's final status follows.
+        bool delivered = false;
     };
 
     explicit CRecordSearchSink(CProcessBase *parent);

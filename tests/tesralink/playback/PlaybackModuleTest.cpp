@@ -50,8 +50,31 @@ public:
         std::chrono::steady_clock::time_point end;
     };
 
-    int GetNetPicture(const RecordQueryCondition &condition, void *) override
+    // Deferred searches of channel 9 report whole pages: two files, an empty page, the end.
+    void SetRecordQueryCallback(RecordQueryCallback callback) override
     {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_callback = callback;
+    }
+    int GetNetPicture(const RecordQueryCondition &condition, void *user) override
+    {
+        if (condition.channel == 9) {
+            RecordQueryCallback callback = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                callback = m_callback;
+            }
+            RecordQueryItem items[2];
+            std::memset(items, 0, sizeof(items));
+            for (RecordQueryItem &item : items) {
+                item.channel = 9;
+                item.beginTime = { 2024, 3, 5, 0, 10, 0, 0, 0 };
+            }
+            callback(condition.requestId, items, 2, user);
+            callback(condition.requestId, nullptr, 0, user);
+            callback(condition.requestId, items, -2, user);
+            return 0;
+        }
         std::unique_lock<std::mutex> lock(m_mutex);
         const auto begin = std::chrono::steady_clock::now();
         m_searching = condition.channel;
@@ -135,6 +158,7 @@ private:
     int m_searching = -1;
     std::vector<Search> m_searches;
     Kept m_found;
+    RecordQueryCallback m_callback = nullptr;
     std::atomic<int> m_handles { 0 };
 };
 
@@ -522,4 +546,21 @@ TEST_F(PlaybackModule, PictureSearchOnAdapterThreadsReportsUntilItsFinalStatus)
     EXPECT_EQ(record.Channel, 2);
     EXPECT_EQ(record.Stream, 1);
     EXPECT_EQ(record.BeginTime, QDateTime(QDate(2024, 5, 31), QTime(23, 59, 59)).toSecsSinceEpoch());
+}
+
+TEST_F(PlaybackModule, SearchFillingWholePagesEndsOnce)
+{
+    EXPECT_EQ(collector->Count(402), 0);
+    Request(402, [&](LogicMsg &m) {
+        m.DeviceId() = device;
+        m.At(16) = 9;
+        m.At(28) = 3;
+    });
+    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() < 0; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(collector->Count(402), 3) << "two files and one end";
+    LogicMsg end;
+    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() < 0; }, &end));
+    EXPECT_EQ(end.Result(), -2);
+    EXPECT_EQ(end.At(48), 9);
 }
