@@ -328,14 +328,17 @@ int CPlayBackMdl::HandleRecordSearch(const LogicQueueMsg &message)
         // The adapter reports on its own threads, possibly after FindFile
         // returned: the callback frees the value with the final status.
         user->freedByCallback = true;
-        return adapter->FindFile(condition, CRecordSearchSink::Callback(), user.release());
+        const int result = adapter->FindFile(condition, CRecordSearchSink::Callback(), user.release());
+        return result != 0 ? result : AnswerNow(message, 0);
     }
     adapter->SetRecordQueryCallback(CRecordSearchSink::Callback());
     QueryThread::Request request;
     request.condition = condition;
     request.user = std::move(user);
     QueryThread::Instance()->AddRequest(std::move(request));
-    return 0;
+    // Answered now, so the dispatcher lets go of its pending copy; the
+    // results follow as notifications.
+    return AnswerNow(message, 0);
 }
 
 // ---------------------------------------------------------------- open and close

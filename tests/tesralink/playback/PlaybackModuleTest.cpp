@@ -509,13 +509,14 @@ TEST_F(PlaybackModule, ScheduleProgramReadsItsDiskReserveInGiB)
 
 TEST_F(PlaybackModule, PictureSearchOnAdapterThreadsReportsUntilItsFinalStatus)
 {
-    Request(402, [&](LogicMsg &m) {
+    const int request = Request(402, [&](LogicMsg &m) {
         m.DeviceId() = device;
         m.At(16) = 2;
         m.At(20) = 1;
         m.At(24) = 16;
         m.At(28) = 9;
     });
+    EXPECT_EQ(collector->AnswerOf(request), 0) << "answered at once; the results follow";
     CPlaybackAdapter::Kept kept;
     ASSERT_TRUE(adapter->WaitFindFile(&kept));
     EXPECT_EQ(kept.condition.requestId, device);
@@ -537,7 +538,7 @@ TEST_F(PlaybackModule, PictureSearchOnAdapterThreadsReportsUntilItsFinalStatus)
     std::thread([&] { kept.callback(device, &item, -1, kept.user); }).join();
 
     ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() < 0; }));
-    EXPECT_EQ(collector->Count(402), 3) << "two pictures and the end; the adapter's 0 is not answered";
+    EXPECT_EQ(collector->Count(402) - 1, 3) << "two pictures and the end after the answer";
     LogicMsg first;
     ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() == 1; }, &first));
     Tesra_RecordInfo record;
@@ -558,7 +559,7 @@ TEST_F(PlaybackModule, SearchFillingWholePagesEndsOnce)
     });
     ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() < 0; }));
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(collector->Count(402), 3) << "two files and one end";
+    EXPECT_EQ(collector->Count(402) - 1, 3) << "the answer, two files and one end";
     LogicMsg end;
     ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() < 0; }, &end));
     EXPECT_EQ(end.Result(), -2);

@@ -223,6 +223,7 @@ TEST_F(PlaybackRoad, SearchReportsEveryFileInOrderThenItsEnd)
     EXPECT_FALSE(results.back().hasRecord);
     EXPECT_LT(results.back().result, 0);
     EXPECT_EQ(results.back().channel, kSearchChannel);
+    EXPECT_EQ(CMessageCenter::Instance()->PendingCount(), 0u) << "the search request was answered";
 }
 
 TEST_F(PlaybackRoad, EmptySpanEndsWithMinusOneAndPictureTypesFindPictures)
