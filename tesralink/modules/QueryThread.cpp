@@ -36,6 +36,8 @@ void QueryThread::UnInstance()
 QueryThread::~QueryThread()
 {
     StopThread();
+    // Whichever thread lets go last waits too: an ended thread returns at once.
+    wait();
 }
 
 void QueryThread::StartThread(int priority)
