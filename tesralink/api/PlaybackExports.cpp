@@ -1,12 +1,13 @@
 // Record search, playback, downloads and conversion, and the local record
-// index. Until the playback and login modules and the decode channels run, no
-// device is logged in and nothing plays: requests on a device answer that it
-// is offline (-2 for an unknown one), controls answer that nothing plays,
-// and stops have nothing to stop. The local record index answers from the
-// storage database.
+// index. Record search and remote playback go through the playback handle
+// and module; controls and downloads answer that nothing plays or that the
+// device is unavailable until they are wired. The local record index answers
+// from the storage database.
 #include "ExportHelpers.h"
 #include "TesraLink.h"
 #include "core/CMessageCenter.h"
+#include "core/CNetManager.h"
+#include "core/CPlaybackHandle.h"
 #include "stores/CStorageManager.h"
 
 #include <cstring>
@@ -14,39 +15,35 @@
 
 using namespace ExportHelpers;
 
-int Tesra_Client_QueryDeviceRecord(int deviceId, int, int64_t, int64_t, int, int, int)
+int Tesra_Client_QueryDeviceRecord(
+    int deviceId, int channel, int64_t beginTime, int64_t endTime, int recordType, int searchId, int searchOption)
 {
-    return DeviceUnavailable(deviceId);
+    CNetManager::Instance().QueryDeviceRecord(
+        deviceId, channel, beginTime, endTime, recordType, searchId, searchOption);
+    return 0;
 }
 
 int Tesra_Client_PlaybackByFile(
-    int wnd, const Tesra_RecordInfo *files, int count, int64_t, Tesra_PlayPosCallback, intptr_t)
+    int wnd, const Tesra_RecordInfo *files, int count, int64_t startTime, Tesra_PlayPosCallback callback, intptr_t user)
 {
-    if (!files || count <= 0)
-        return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    if (!CMessageCenter::Instance()->GetPlaybackWndInfo(wnd))
-        return TESRA_CLIENT_ERROR_NO_WINDOW;
-    return DeviceUnavailable(files[0].DeviceID);
+    return CPlaybackHandle::Instance()->PlaybackByFile(wnd, files, count, startTime, callback, user);
 }
 
 int Tesra_Client_PlaybackByTime(
-    int wnd, const Tesra_TimeRecordInfo *span, int, int64_t, Tesra_PlayPosCallback, intptr_t)
+    int wnd, const Tesra_TimeRecordInfo *span, int, int64_t, Tesra_PlayPosCallback callback, intptr_t user)
 {
-    if (!span)
-        return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    if (!CMessageCenter::Instance()->GetPlaybackWndInfo(wnd))
-        return TESRA_CLIENT_ERROR_NO_WINDOW;
-    return DeviceUnavailable(span->DeviceID);
+    return CPlaybackHandle::Instance()->PlaybackByTime(wnd, span, callback, user);
 }
 
-int Tesra_Client_StopPlayback(int)
+int Tesra_Client_StopPlayback(int wnd)
 {
+    CPlaybackHandle::Instance()->ClosePlaybackByWnd(wnd);
     return 1;
 }
 
 int Tesra_Client_StopAllPlayback(void)
 {
-    return 1;
+    return CPlaybackHandle::Instance()->StopAllPlayback();
 }
 
 int Tesra_Client_PasuePlayback(int wnd)

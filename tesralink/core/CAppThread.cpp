@@ -14,6 +14,7 @@
 #include "media/ISessionHost.h"
 #include "modules/CLogicMdl.h"
 #include "modules/IModuleHost.h"
+#include "modules/QueryThread.h"
 #include "stores/CDeviceStatusTable.h"
 
 #include <QDebug>
@@ -161,6 +162,7 @@ CAppThread::CAppThread()
     router->SetOutCallback(&CAppThread::OnModuleMessage, reinterpret_cast<intptr_t>(this));
     m_stop = false;
     start(QThread::InheritPriority);
+    QueryThread::Instance()->StartThread(QThread::InheritPriority);
 }
 
 CAppThread::~CAppThread()
@@ -180,6 +182,8 @@ CAppThread::~CAppThread()
     // The tour's thread posts to the router and reads the slots.
     if (const auto monitor = CMonitorHandle::Peek())
         monitor->StopTourThread();
+    // Deferred searches report into the playback module: they end before it.
+    QueryThread::UnInstance();
     m_center->ShutDownRouter();
     CMessageCenter::UnInstance();
     qDebug() << "CMonitorHandle::UnInstance"

@@ -47,6 +47,31 @@ bool CLibraryModuleHost::IsSkedraDevice(int deviceId)
     return data && data->IsSkedraDevice(deviceId);
 }
 
+void CLibraryModuleHost::SetPlaybackSessionID(int wnd, int sessionId)
+{
+    const auto center = CMessageCenter::Peek();
+    if (CPlayWndInfo *slot = center ? center->GetPlaybackWndInfo(wnd) : nullptr)
+        slot->SetSessionID(sessionId);
+}
+
+bool CLibraryModuleHost::GetPlaybackWnd(int wnd, int *playKind, int *playHandle)
+{
+    const auto center = CMessageCenter::Peek();
+    const CPlayWndInfo *slot = center ? center->GetPlaybackWndInfo(wnd) : nullptr;
+    if (!slot)
+        return false;
+    *playKind = slot->GetPlayKind();
+    *playHandle = slot->GetPlayHandle();
+    return true;
+}
+
+void CLibraryModuleHost::ResetPlaybackWnd(int wnd)
+{
+    const auto center = CMessageCenter::Peek();
+    if (CPlayWndInfo *slot = center ? center->GetPlaybackWndInfo(wnd) : nullptr)
+        slot->Reset();
+}
+
 void CLibraryModuleHost::NotifyUser(
     int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6)
 {

@@ -17,6 +17,9 @@ public:
     void SetOpenChannel(int deviceId, int channel, int windowClass, int openFlag, int value) override;
     void EndRemovalHandshake(int result) override;
     bool IsSkedraDevice(int deviceId) override;
+    void SetPlaybackSessionID(int wnd, int sessionId) override;
+    bool GetPlaybackWnd(int wnd, int *playKind, int *playHandle) override;
+    void ResetPlaybackWnd(int wnd) override;
     void NotifyUser(
         int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6) override;
 };

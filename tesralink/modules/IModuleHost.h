@@ -33,6 +33,12 @@ public:
     virtual void EndRemovalHandshake(int result) = 0;
     // Whether the schedule program records the device.
     virtual bool IsSkedraDevice(int deviceId) = 0;
+    // Playback windows: the stream handle of a remote playback kept as the
+    // window's session id; the play kind and playback handle of a window
+    // (false without a slot); a window's slot back to idle.
+    virtual void SetPlaybackSessionID(int wnd, int sessionId) { }
+    virtual bool GetPlaybackWnd(int wnd, int *playKind, int *playHandle) { return false; }
+    virtual void ResetPlaybackWnd(int wnd) { }
     // Raises a host event on the calling thread.
     virtual void NotifyUser(
         int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6)

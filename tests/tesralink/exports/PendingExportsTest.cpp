@@ -58,8 +58,8 @@ TEST_F(PendingExports, DeviceAndWindowRequestsAnswerOfflineOrNotPlaying)
         { "DeviceLoginOrLogout", Tesra_Client_DeviceLoginOrLogout(device, true), 1 },
         { "RebootDevice", Tesra_Client_RebootDevice(device), 1 },
         { "ClearDevLog", Tesra_Client_ClearDevLog("Cam"), 1 },
-        { "QueryDeviceRecord", Tesra_Client_QueryDeviceRecord(device, 0, 0, 100, 0, 0, 0),
-            TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        // Posted to the playback module; an offline device is answered there.
+        { "QueryDeviceRecord", Tesra_Client_QueryDeviceRecord(device, 0, 0, 100, 0, 0, 0), 0 },
         { "PlaybackByFile", Tesra_Client_PlaybackByFile(256, &record, 1, 0, nullptr, 0), TESRA_CLIENT_ERROR_NO_WINDOW },
         { "PlaybackByTime null", Tesra_Client_PlaybackByTime(0, nullptr, 1, 0, nullptr, 0),
             TESRA_CLIENT_ERROR_INVALID_PARAM },

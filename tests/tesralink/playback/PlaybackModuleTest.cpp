@@ -1,0 +1,567 @@
+// The playback module and its helpers with an adapter of the test's own: the
+// pages a record search keeps, the query thread's order and stop, playback
+// handles drawn above the window numbers, and the refusals between downloads
+// of one channel.
+#include "CExportsFixture.h"
+#include "CFakeAdapter.h"
+#include "adapters/RecordQueryCondition.h"
+#include "adapters/RecordQueryItem.h"
+#include "adapters/SocketFactory.h"
+#include "core/CAppThread.h"
+#include "core/CDataCenter.h"
+#include "core/CMessageCenter.h"
+#include "core/CPlaybackHandle.h"
+#include "media/PlaybackFileSession.h"
+#include "media/PlaybackTimeSession.h"
+#include "modules/CPlayBackMdl.h"
+#include "modules/CRecordSearchSink.h"
+#include "modules/CSessionCache.h"
+#include "modules/QueryThread.h"
+#include "util/CLibSettings.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Searches are noted and may be held at a gate; downloads start and report
+// one tenth done, so they stay under way.
+class CPlaybackAdapter : public CFakeAdapter
+{
+public:
+    struct Search
+    {
+        int channel;
+        std::chrono::steady_clock::time_point begin;
+        std::chrono::steady_clock::time_point end;
+    };
+
+    // Deferred searches of channel 9 report whole pages: two files, an empty page, the end.
+    void SetRecordQueryCallback(RecordQueryCallback callback) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_callback = callback;
+    }
+    int GetNetPicture(const RecordQueryCondition &condition, void *user) override
+    {
+        if (condition.channel == 9) {
+            RecordQueryCallback callback = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                callback = m_callback;
+            }
+            RecordQueryItem items[2];
+            std::memset(items, 0, sizeof(items));
+            for (RecordQueryItem &item : items) {
+                item.channel = 9;
+                item.beginTime = { 2024, 3, 5, 0, 10, 0, 0, 0 };
+            }
+            callback(condition.requestId, items, 2, user);
+            callback(condition.requestId, nullptr, 0, user);
+            callback(condition.requestId, items, -2, user);
+            return 0;
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const auto begin = std::chrono::steady_clock::now();
+        m_searching = condition.channel;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+        m_searches.push_back({ condition.channel, begin, std::chrono::steady_clock::now() });
+        m_searching = -1;
+        m_changed.notify_all();
+        return 0;
+    }
+    int DownLoadByRecordFile(
+        int, int, const RecordFileEntry *, const char *, PlayPositionCallback position, void *user) override
+    {
+        const int handle = ++m_handles;
+        position(handle, 1000, 100, user);
+        return handle;
+    }
+    int DownloadByTime(int, int, int64_t, int64_t, char *nameOut, const char *, PlayPositionCallback position, int,
+        void *user) override
+    {
+        std::strcpy(nameOut, "span.h264");
+        const int handle = ++m_handles;
+        position(handle, 1000, 100, user);
+        return handle;
+    }
+    // Type 16 searches: kept for the test to report on later, as the adapter's threads would.
+    int FindFile(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_found = { condition, callback, user };
+        m_changed.notify_all();
+        return 0;
+    }
+    struct Kept
+    {
+        RecordQueryCondition condition;
+        RecordQueryCallback callback = nullptr;
+        void *user = nullptr;
+    };
+    bool WaitFindFile(Kept *kept)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const bool got = m_changed.wait_for(lock, 5s, [&] { return m_found.callback != nullptr; });
+        *kept = m_found;
+        return got;
+    }
+    bool StopDownload(int, int, int) override { return true; }
+    bool StopPlayback(int, int, int) override { return true; }
+
+    void Close()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = false;
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    bool WaitSearching(int channel)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, 5s, [&] { return m_searching == channel; });
+    }
+    bool WaitSearches(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, 5s, [&] { return m_searches.size() >= count; });
+    }
+    std::vector<Search> Searches()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_searches;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = true;
+    int m_searching = -1;
+    std::vector<Search> m_searches;
+    Kept m_found;
+    RecordQueryCallback m_callback = nullptr;
+    std::atomic<int> m_handles { 0 };
+};
+
+// Stands where the router would: keeps everything the module sends it.
+class CCollector : public CProcessBase
+{
+public:
+    CCollector()
+        : CProcessBase(nullptr, true)
+    {
+        StartThread(QThread::InheritPriority);
+    }
+    ~CCollector() override
+    {
+        StopThread(-1);
+        wait();
+    }
+    bool WaitFor(const std::function<bool(const LogicMsg &)> &match, LogicMsg *found = nullptr)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, 5s, [&] {
+            for (const LogicQueueMsg &m : m_messages) {
+                if (match(m.msg)) {
+                    if (found)
+                        *found = m.msg;
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    // The answer to the request of this id.
+    int AnswerOf(int requestId)
+    {
+        LogicMsg answer;
+        const bool got = WaitFor(
+            [&](const LogicMsg &m) { return m.Kind() == LOGIC_MSG_ANSWER && m.RequestId() == requestId; }, &answer);
+        return got ? answer.Result() : -100;
+    }
+    int Count(int id)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int count = 0;
+        for (const LogicQueueMsg &m : m_messages)
+            count += m.msg.Id() == id ? 1 : 0;
+        return count;
+    }
+
+protected:
+    int OnRoute(const LogicQueueMsg &message) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.push_back(message);
+        m_changed.notify_all();
+        return 0;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<LogicQueueMsg> m_messages;
+};
+
+struct PlaybackModule : CExportsFixture
+{
+    std::shared_ptr<CPlaybackAdapter> adapter = std::make_shared<CPlaybackAdapter>();
+    std::unique_ptr<CCollector> collector;
+    std::unique_ptr<CPlayBackMdl> module;
+    int device = 0;
+    int nextRequest = 1000;
+    QTemporaryDir folder;
+
+    void SetUp() override
+    {
+        CExportsFixture::SetUp();
+        LogIn("admin", "quast");
+        replaceSocketInterface(0, adapter);
+        device = Tesra_Client_AddDeviceByIP("127.0.0.9", 34567, "admin", "", 0, "Cam", 0, 0, 2, 1);
+        ASSERT_GT(device, 0);
+        ASSERT_TRUE(CDataCenter::Instance()->ModifyDevice(device, [](Tesra_DeviceInfo &d) { d.LoginHandle = 77; }));
+        collector = std::make_unique<CCollector>();
+        module = std::make_unique<CPlayBackMdl>(collector.get());
+        module->StartThread(QThread::InheritPriority);
+    }
+    void TearDown() override
+    {
+        adapter->Open();
+        module.reset();
+        collector.reset();
+        CExportsFixture::TearDown();
+        replaceSocketInterface(0, nullptr);
+    }
+
+    // Posts a request to the module; its request id.
+    int Request(int id, const std::function<void(LogicMsg &)> &fill)
+    {
+        LogicQueueMsg queued;
+        queued.msg.Id() = id;
+        queued.msg.Kind() = LOGIC_MSG_REQUEST;
+        queued.msg.RequestId() = ++nextRequest;
+        fill(queued.msg);
+        queued.source = MODULE_DISPATCHER;
+        queued.dest = MODULE_PLAYBACK;
+        CProcessBase::PushMessage(module.get(), queued);
+        return queued.msg.RequestId();
+    }
+    int Search(int deviceId, int searchId)
+    {
+        return collector->AnswerOf(Request(402, [&](LogicMsg &m) {
+            m.DeviceId() = deviceId;
+            m.At(28) = searchId;
+        }));
+    }
+    static int Pages()
+    {
+        int count = 0;
+        while (CSessionCache::Instance().GetQueryResult(count, nullptr) == 0)
+            ++count;
+        return count;
+    }
+    static void AddPages(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            CSessionCache::QueryPage page;
+            page.deviceId = 1;
+            page.entries.resize(3);
+            CSessionCache::Instance().AddQueryResult(std::move(page));
+        }
+    }
+    // A file download's record of channel 0, under a new handle.
+    int FileDownload()
+    {
+        PlaybackFileSession record;
+        record.playbackHandle = CPlaybackHandle::NewPlaybackHandle();
+        record.deviceId = device;
+        record.downloadFlag = 1;
+        RecordFileEntry entry;
+        entry.deviceId = device;
+        std::strcpy(entry.fileName, "/idea0/2024-03-05/001/10.00.00-10.01.00[R][@1][0].h264");
+        entry.beginTime = 1709632800;
+        entry.endTime = 1709632860;
+        record.files.append(entry);
+        CSessionCache::Instance().SetFileSession(record.playbackHandle, record);
+        return record.playbackHandle;
+    }
+    int TimeDownload()
+    {
+        PlaybackTimeSession record;
+        record.playbackHandle = CPlaybackHandle::NewPlaybackHandle();
+        record.deviceId = device;
+        record.beginTime = 1709632800;
+        record.endTime = 1709636400;
+        CSessionCache::Instance().SetTimeSession(record.playbackHandle, record);
+        return record.playbackHandle;
+    }
+    int Open(int handle, int kind)
+    {
+        return collector->AnswerOf(Request(403, [&](LogicMsg &m) {
+            m.At(16) = handle;
+            m.At(20) = kind;
+            std::strcpy(m.Payload(), folder.path().toUtf8().constData());
+        }));
+    }
+    bool WaitEvent(int type, int subType, intptr_t value, TestEvent *found = nullptr)
+    {
+        return events.WaitFor(
+            [&](const TestEvent &e) { return e.type == type && e.subType == subType && e.v[2] == value; }, 5s, found);
+    }
+};
+
+} // namespace
+
+TEST_F(PlaybackModule, SearchIdKeepsOrClearsPagesAndTheResetRequestTouchesNeither)
+{
+    // An unknown device is refused after the pages were looked at.
+    EXPECT_EQ(Search(device + 100, 5), -1);
+    AddPages(2);
+    EXPECT_EQ(Search(device + 100, 5), -1);
+    EXPECT_EQ(Pages(), 2) << "the same search keeps its earlier pages";
+    EXPECT_EQ(Search(-101, 6), 1);
+    EXPECT_EQ(Pages(), 2) << "a reset removes nothing";
+    EXPECT_EQ(Search(device + 100, 5), -1);
+    EXPECT_EQ(Pages(), 2) << "and leaves the last search id as it was";
+    EXPECT_EQ(Search(device + 100, 7), -1);
+    EXPECT_EQ(Pages(), 0) << "a new search clears them";
+}
+
+TEST_F(PlaybackModule, QueryThreadRunsSearchesInOrderAndDropsWhatIsQueuedWhenStopped)
+{
+    const auto queue = QueryThread::Instance();
+    auto sink = std::make_shared<CRecordSearchSink>(nullptr);
+    const auto add = [&](int channel) {
+        QueryThread::Request request;
+        request.condition.requestId = device;
+        request.condition.channel = channel;
+        request.user = std::make_unique<CRecordSearchSink::User>();
+        request.user->sink = sink;
+        queue->AddRequest(std::move(request));
+    };
+    add(1);
+    add(2);
+    ASSERT_TRUE(adapter->WaitSearches(2));
+    std::vector<CPlaybackAdapter::Search> done = adapter->Searches();
+    EXPECT_EQ(done[0].channel, 1);
+    EXPECT_EQ(done[1].channel, 2);
+    EXPECT_GE(done[1].begin - done[0].end, 10ms);
+
+    adapter->Close();
+    add(3);
+    ASSERT_TRUE(adapter->WaitSearching(3));
+    add(4);
+    add(5);
+    add(6);
+    std::thread stopper([] { QueryThread::UnInstance(); });
+    std::this_thread::sleep_for(100ms);
+    adapter->Open();
+    stopper.join();
+    done = adapter->Searches();
+    ASSERT_EQ(done.size(), 3u) << "nothing queued ran";
+    EXPECT_EQ(done[2].channel, 3);
+    EXPECT_EQ(queue->QueuedCount(), 0u);
+    EXPECT_EQ(sink.use_count(), 1) << "every user value was freed";
+}
+
+TEST_F(PlaybackModule, DrawnHandlesNeverEqualAWindowNumber)
+{
+    // The message centre's request counter goes well past the window numbers.
+    for (int i = 0; i < 600; ++i) {
+        LogicMsg nothing;
+        nothing.Id() = 415;
+        nothing.Kind() = LOGIC_MSG_REQUEST;
+        CAppThread::Post(nothing);
+    }
+    // No widget behind the window: nothing is drawn, only the slot counts.
+    ASSERT_EQ(Tesra_Client_CreatePlayWindow(256, 0x1000, 1), 0);
+    Tesra_TimeRecordInfo span {};
+    span.DeviceID = device + 100; // the module refuses it; the handle is drawn all the same
+    span.BeginTime = 1709632800;
+    span.EndTime = 1709636400;
+    ASSERT_EQ(Tesra_Client_PlaybackByTime(256, &span, 0, 0, nullptr, 0), 1);
+    const int handle = CMessageCenter::Instance()->GetPlaybackWndInfo(256)->GetPlayHandle();
+    EXPECT_GE(handle, CPlaybackHandle::kFirstDrawnHandle);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_GE(CPlaybackHandle::NewPlaybackHandle(), CPlaybackHandle::kFirstDrawnHandle);
+    Tesra_Client_StopPlayback(256);
+}
+
+TEST_F(PlaybackModule, DownloadsOfOneChannelRefuseEachOther)
+{
+    const int first = FileDownload();
+    ASSERT_EQ(Open(first, CPlayBackMdl::KIND_FILE_DOWNLOAD), 0);
+    // Its progress (one tenth) marks it as running.
+    ASSERT_TRUE(
+        collector->WaitFor([&](const LogicMsg &m) { return m.Id() == 7 && m.At(16) == 4 && m.DeviceId() == first; }));
+    LogicMsg progress;
+    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 7 && m.At(16) == 4; }, &progress));
+    EXPECT_EQ(progress.At(20), CPlayBackMdl::KIND_FILE_DOWNLOAD);
+    EXPECT_EQ(progress.At(48), 100);
+    EXPECT_EQ(progress.At(52), device);
+
+    // A second file download of the channel, and a time download of it.
+    EXPECT_EQ(Open(FileDownload(), CPlayBackMdl::KIND_FILE_DOWNLOAD), 2);
+    TestEvent refused;
+    ASSERT_TRUE(WaitEvent(3, 12, -1, &refused));
+    EXPECT_EQ(refused.v[0], device);
+    EXPECT_EQ(refused.v[1], 0);
+    EXPECT_EQ(Open(TimeDownload(), CPlayBackMdl::KIND_TIME_DOWNLOAD), 2);
+    EXPECT_TRUE(WaitEvent(3, 13, -1));
+
+    // Stopped, the file download says so; then a time download runs and refuses a file download.
+    EXPECT_EQ(collector->AnswerOf(Request(404,
+                  [&](LogicMsg &m) {
+                      m.At(16) = first;
+                      m.At(20) = CPlayBackMdl::KIND_FILE_DOWNLOAD;
+                  })),
+        0);
+    EXPECT_TRUE(WaitEvent(3, 12, -2));
+    EXPECT_FALSE(module->HasSession(device, 0, CPlayBackMdl::KIND_FILE_DOWNLOAD));
+    events.Clear();
+    EXPECT_EQ(Open(TimeDownload(), CPlayBackMdl::KIND_TIME_DOWNLOAD), 0);
+    EXPECT_EQ(Open(FileDownload(), CPlayBackMdl::KIND_FILE_DOWNLOAD), 2);
+    EXPECT_TRUE(WaitEvent(3, 12, -1));
+}
+
+TEST_F(PlaybackModule, StopRecordingWithNothingRecordingAnswersMinusOneWithoutNotification40)
+{
+    PlaybackFileSession record;
+    record.playbackHandle = 256;
+    record.deviceId = device;
+    record.wndNo = 256;
+    record.files.append(RecordFileEntry());
+    CSessionCache::Instance().SetFileSession(256, record);
+    for (int kind : { 0, 1 }) {
+        EXPECT_EQ(collector->AnswerOf(Request(418,
+                      [&](LogicMsg &m) {
+                          m.At(44) = 256;
+                          m.At(20) = kind;
+                      })),
+            -1);
+    }
+    // Unknown requests are refused too.
+    EXPECT_EQ(collector->AnswerOf(Request(416, [](LogicMsg &) {})), -1);
+    EXPECT_EQ(collector->Count(40), 0);
+    EXPECT_FALSE(events.WaitFor(1, 14, 200ms));
+}
+
+TEST_F(PlaybackModule, ScheduleProgramReadsItsDiskReserveInGiB)
+{
+    // The schedule program's library, with its user's disk in config.ini.
+    module.reset();
+    Tesra_Client_UnInit();
+    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 1), 0);
+    LogIn("admin", "quast");
+    ASSERT_TRUE(CDataCenter::Instance()->ModifyDevice(device, [](Tesra_DeviceInfo &d) { d.LoginHandle = 77; }));
+    module = std::make_unique<CPlayBackMdl>(collector.get());
+    module->StartThread(QThread::InheritPriority);
+    const qint64 freeMiB = QStorageInfo(folder.path()).bytesAvailable() / (1024 * 1024);
+    ASSERT_GT(freeMiB, 4096) << "the test needs a few GiB free";
+
+    // A file playback without a window fails to open and keeps its session for the request.
+    PlaybackFileSession record;
+    record.playbackHandle = 256;
+    record.deviceId = device;
+    record.wndNo = -1;
+    record.files.append(RecordFileEntry());
+    CSessionCache::Instance().SetFileSession(256, record);
+    EXPECT_EQ(Open(256, CPlayBackMdl::KIND_FILE), -1);
+    ASSERT_TRUE(module->HasSession(device, 0, CPlayBackMdl::KIND_FILE));
+
+    const auto startRecording = [&](qint64 reserveGiB) {
+        QFile config(CLibSettings::ConfigPathIn(CDataCenter::UserFolder()));
+        EXPECT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(
+            QStringLiteral("[Skedra]\nDiskNo=%1\nDiskReserveSpace=%2\n").arg(folder.path()).arg(reserveGiB).toUtf8());
+        config.close();
+        events.Clear();
+        collector->AnswerOf(Request(417, [&](LogicMsg &m) {
+            m.At(44) = 256;
+            m.At(20) = CPlayBackMdl::KIND_FILE;
+            std::strcpy(m.Payload(), folder.path().toUtf8().constData());
+        }));
+        // The start is announced only once a disk has room beyond the reserve.
+        return events.WaitFor(1, 13, 300ms);
+    };
+    EXPECT_FALSE(startRecording(freeMiB / 1024 + 1)) << "more GiB than free: no disk";
+    EXPECT_TRUE(startRecording(freeMiB / 1024 - 2)) << "fewer GiB than free: the disk takes it";
+}
+
+TEST_F(PlaybackModule, PictureSearchOnAdapterThreadsReportsUntilItsFinalStatus)
+{
+    const int request = Request(402, [&](LogicMsg &m) {
+        m.DeviceId() = device;
+        m.At(16) = 2;
+        m.At(20) = 1;
+        m.At(24) = 16;
+        m.At(28) = 9;
+    });
+    EXPECT_EQ(collector->AnswerOf(request), 0) << "answered at once; the results follow";
+    CPlaybackAdapter::Kept kept;
+    ASSERT_TRUE(adapter->WaitFindFile(&kept));
+    EXPECT_EQ(kept.condition.requestId, device);
+    EXPECT_EQ(kept.condition.recordType, 16);
+    EXPECT_EQ(kept.condition.pictureFlag, 1);
+    EXPECT_EQ(kept.condition.loginHandle, 77);
+
+    // Long after the request: two pictures on one thread, the final status on another.
+    RecordQueryItem item;
+    std::memset(&item, 0, sizeof(item));
+    item.channel = 2;
+    item.recordType = 16;
+    std::strcpy(item.fileName, "/FacePath/a.jpg");
+    item.beginTime = { 2024, 5, 31, 0, 23, 59, 59, 0 };
+    std::thread([&] {
+        kept.callback(device, &item, 1, kept.user);
+        kept.callback(device, &item, 1, kept.user);
+    }).join();
+    std::thread([&] { kept.callback(device, &item, -1, kept.user); }).join();
+
+    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() < 0; }));
+    EXPECT_EQ(collector->Count(402) - 1, 3) << "two pictures and the end after the answer";
+    LogicMsg first;
+    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() == 1; }, &first));
+    Tesra_RecordInfo record;
+    std::memcpy(&record, first.Payload(), sizeof(record));
+    EXPECT_STREQ(record.FileName, "/FacePath/a.jpg");
+    EXPECT_EQ(record.Channel, 2);
+    EXPECT_EQ(record.Stream, 1);
+    EXPECT_EQ(record.BeginTime, QDateTime(QDate(2024, 5, 31), QTime(23, 59, 59)).toSecsSinceEpoch());
+}
+
+TEST_F(PlaybackModule, SearchFillingWholePagesEndsOnce)
+{
+    EXPECT_EQ(collector->Count(402), 0);
+    Request(402, [&](LogicMsg &m) {
+        m.DeviceId() = device;
+        m.At(16) = 9;
+        m.At(28) = 3;
+    });
+    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() < 0; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(collector->Count(402) - 1, 3) << "the answer, two files and one end";
+    LogicMsg end;
+    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() < 0; }, &end));
+    EXPECT_EQ(end.Result(), -2);
+    EXPECT_EQ(end.At(48), 9);
+}

@@ -1,0 +1,410 @@
+// Record search and remote playback through the C interface against the
+// simulator: a search reports every file in order with its type, times and
+// name, then its end; pictures for picture types; nothing for an unknown
+// device. A list of files plays into a playback window, one file after the
+// other under one handle, and closes at its end; time spans, stopping every
+// playback window and a stalled stream.
+#include "CDevsimFixture.h"
+#include "CExportsFixture.h"
+#include "core/CAppThread.h"
+#include "core/CMessageCenter.h"
+#include "core/CPlaybackHandle.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *kPassword = "road-pw";
+constexpr int kSearchChannel = 0; // one-minute files
+constexpr int kPlayChannel = 1; // two-second files
+
+int64_t Seconds(const char *local)
+{
+    return QDateTime::fromString(QString::fromLatin1(local), QStringLiteral("yyyy-MM-dd hh:mm:ss")).toSecsSinceEpoch();
+}
+
+bool Pump(const std::function<bool()> &done, std::chrono::milliseconds timeout = 10s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+bool ShowsPicture(QWidget *window)
+{
+    const QImage image = window->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); x += 8)
+            colours.insert(image.pixel(x, y));
+    return colours.size() >= 16;
+}
+
+// A search result as the host got it: (1, 12) with its record copied while the callback ran.
+struct Found
+{
+    int device = 0;
+    int channel = 0;
+    int result = 0;
+    bool hasRecord = false;
+    Tesra_RecordInfo record {};
+};
+
+struct PlaybackRoad : CExportsFixture
+{
+    CDevsimFixture sim;
+    int device = 0;
+    std::map<int, std::unique_ptr<QWidget>> windows;
+    std::mutex foundMutex;
+    std::vector<Found> found;
+
+    static void Callback(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+        intptr_t v6, intptr_t user)
+    {
+        auto *self = reinterpret_cast<PlaybackRoad *>(user);
+        if (type == 1 && subType == 12) {
+            Found f;
+            f.device = int(v1);
+            f.channel = int(v2);
+            f.result = int(v3);
+            if (v4 != 0) {
+                f.hasRecord = true;
+                std::memcpy(&f.record, reinterpret_cast<const void *>(v4), sizeof(f.record));
+            }
+            std::lock_guard<std::mutex> lock(self->foundMutex);
+            self->found.push_back(f);
+        }
+        CEventRecorder::Callback(type, subType, v1, v2, v3, v4, v5, v6, self->events.UserValue());
+    }
+
+    void SetUp() override
+    {
+        const QJsonObject minutes { { "until", "2024-03-05 12:00:00" }, { "daysBack", 1 }, { "fileSeconds", 60 },
+            { "pictures", true } };
+        const QJsonObject seconds { { "until", "2024-03-05 12:00:00" }, { "daysBack", 1 }, { "fileSeconds", 2 },
+            { "types", "R" } };
+        const QJsonObject picture { { "width", 320 }, { "height", 180 }, { "frameRate", 10 },
+            { "keyFrameInterval", 10 } };
+        const QJsonObject device { { "name", "Cam" },
+            { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } },
+            { "analogChannels", 2 },
+            { "channels",
+                QJsonArray { QJsonObject { { "channel", kSearchChannel }, { "audio", false }, { "main", picture },
+                                 { "recordings", minutes } },
+                    QJsonObject { { "channel", kPlayChannel }, { "audio", false }, { "main", picture },
+                        { "recordings", seconds } } } } };
+        std::string error;
+        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { device } } }, &error)) << error;
+        CExportsFixture::SetUp();
+        CMessageCenter::Instance()->SetCallback(&PlaybackRoad::Callback, reinterpret_cast<intptr_t>(this));
+        LogIn("admin", "quast");
+        const CDevsimFixture::Device &d = sim.Devices().at(0);
+        this->device = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", kPassword, 0, "Cam", 0, 0, 2, 1);
+        ASSERT_GT(this->device, 0);
+        ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(this->device, true), 1);
+        ASSERT_TRUE(events.WaitFor(
+            [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == this->device && e.v[2] >= 1; },
+            10s));
+        events.Clear();
+    }
+    void TearDown() override
+    {
+        CExportsFixture::TearDown();
+        windows.clear();
+        sim.Stop();
+    }
+
+    QWidget *Window(int wnd)
+    {
+        auto &window = windows[wnd];
+        if (!window) {
+            window = MakeTestWindow(320, 180);
+            window->show();
+            EXPECT_EQ(Tesra_Client_CreatePlayWindow(wnd, WindowHandle(window.get()), 1), 0);
+        }
+        return window.get();
+    }
+
+    // Searches and waits for the end event of the search; what came, in order.
+    std::vector<Found> Search(int deviceId, int channel, const char *begin, const char *end, int type, int searchId)
+    {
+        {
+            std::lock_guard<std::mutex> lock(foundMutex);
+            found.clear();
+        }
+        EXPECT_EQ(
+            Tesra_Client_QueryDeviceRecord(deviceId, channel, Seconds(begin), Seconds(end), type, searchId, 0), 0);
+        EXPECT_TRUE(
+            events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 12 && e.v[2] < 0; }, 30s));
+        std::this_thread::sleep_for(300ms); // nothing more may follow the end
+        std::lock_guard<std::mutex> lock(foundMutex);
+        return found;
+    }
+
+    std::vector<TestEvent> Of(int type, int subType, int wnd) const
+    {
+        std::vector<TestEvent> list;
+        for (const TestEvent &e : events.Events())
+            if (e.type == type && e.subType == subType && e.v[4] == wnd)
+                list.push_back(e);
+        return list;
+    }
+
+    static int TypeOfTag(const char *name)
+    {
+        static const std::pair<const char *, int> kTags[] = { { "[R]", 3 }, { "[M]", 2 }, { "[H]", 4 }, { "[A]", 1 },
+            { "[I]", 6 }, { "[G]", 6 }, { "[S]", 6 }, { "[U]", 6 } };
+        for (const auto &tag : kTags)
+            if (std::strstr(name, tag.first))
+                return tag.second;
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST_F(PlaybackRoad, SearchReportsEveryFileInOrderThenItsEnd)
+{
+    // About 100 one-minute files: more than the 64 of one device page.
+    const QJsonArray expected
+        = sim.Control(QJsonObject { { "cmd", "recordings" }, { "device", 0 }, { "channel", kSearchChannel },
+                          { "begin", "2024-03-05 10:00:00" }, { "end", "2024-03-05 11:40:00" } })
+              .value("files")
+              .toArray();
+    ASSERT_GT(expected.size(), 64);
+    ASSERT_NE(expected.size() % 64, 0) << "no empty last page";
+    const std::vector<Found> results
+        = Search(device, kSearchChannel, "2024-03-05 10:00:00", "2024-03-05 11:40:00", 0, 1);
+    ASSERT_EQ(results.size(), size_t(expected.size()) + 1);
+    int64_t previous = 0;
+    for (size_t i = 0; i + 1 < results.size(); ++i) {
+        const Found &f = results[i];
+        ASSERT_TRUE(f.hasRecord) << i;
+        EXPECT_EQ(f.result, 1);
+        EXPECT_EQ(f.device, device);
+        EXPECT_EQ(f.channel, kSearchChannel);
+        const Tesra_RecordInfo &r = f.record;
+        EXPECT_EQ(r.DeviceID, device);
+        EXPECT_EQ(r.Channel, kSearchChannel);
+        EXPECT_EQ(r.Stream, 1) << "a record on the device";
+        EXPECT_GT(std::strlen(r.FileName), 0u);
+        EXPECT_EQ(r.RecordType, TypeOfTag(r.FileName)) << r.FileName;
+        EXPECT_EQ(r.EndTime - r.BeginTime, 60) << r.FileName;
+        EXPECT_GT(r.BeginTime, previous) << "in order";
+        previous = r.BeginTime;
+        const QJsonObject file = expected.at(int(i)).toObject();
+        EXPECT_EQ(QString::fromUtf8(r.FileName), file.value("name").toString());
+        EXPECT_EQ(r.BeginTime, Seconds(file.value("begin").toString().toLatin1().constData()));
+        EXPECT_EQ(r.EndTime, Seconds(file.value("end").toString().toLatin1().constData()));
+    }
+    EXPECT_FALSE(results.back().hasRecord);
+    EXPECT_LT(results.back().result, 0);
+    EXPECT_EQ(results.back().channel, kSearchChannel);
+    EXPECT_EQ(CMessageCenter::Instance()->PendingCount(), 0u) << "the search request was answered";
+}
+
+TEST_F(PlaybackRoad, EmptySpanEndsWithMinusOneAndPictureTypesFindPictures)
+{
+    const std::vector<Found> none = Search(device, kSearchChannel, "2024-03-06 10:00:00", "2024-03-06 11:00:00", 0, 1);
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_FALSE(none[0].hasRecord);
+    EXPECT_EQ(none[0].result, -1);
+    events.Clear();
+
+    const std::vector<Found> pictures
+        = Search(device, kSearchChannel, "2024-03-05 10:00:00", "2024-03-05 10:30:00", 9, 2);
+    ASSERT_GE(pictures.size(), 2u);
+    for (size_t i = 0; i + 1 < pictures.size(); ++i) {
+        ASSERT_TRUE(pictures[i].hasRecord);
+        EXPECT_EQ(pictures[i].record.RecordType, 9) << pictures[i].record.FileName;
+        EXPECT_NE(std::strstr(pictures[i].record.FileName, "[M]"), nullptr) << pictures[i].record.FileName;
+    }
+}
+
+TEST_F(PlaybackRoad, SearchOfAnUnknownDeviceRaisesNothing)
+{
+    EXPECT_EQ(Tesra_Client_QueryDeviceRecord(
+                  device + 100, 0, Seconds("2024-03-05 10:00:00"), Seconds("2024-03-05 11:00:00"), 0, 1, 0),
+        0);
+    EXPECT_FALSE(events.WaitFor(1, 12, 1500ms));
+}
+
+TEST_F(PlaybackRoad, FileListPlaysOneFileAfterTheOtherUnderOneHandleAndClosesAtItsEnd)
+{
+    const std::vector<Found> results = Search(device, kPlayChannel, "2024-03-05 11:00:00", "2024-03-05 11:00:05", 0, 1);
+    std::vector<Tesra_RecordInfo> files;
+    for (const Found &f : results)
+        if (f.hasRecord && f.record.BeginTime >= Seconds("2024-03-05 11:00:00") && files.size() < 3)
+            files.push_back(f.record);
+    ASSERT_EQ(files.size(), 3u);
+    events.Clear();
+
+    QWidget *window = Window(256);
+    ASSERT_EQ(Tesra_Client_PlaybackByFile(256, files.data(), 3, 0, nullptr, 0), 1);
+    TestEvent opened;
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 15; }, 5s, &opened));
+    EXPECT_EQ(opened.v[0], device);
+    EXPECT_EQ(opened.v[1], kPlayChannel);
+    EXPECT_EQ(opened.v[2], 0);
+    EXPECT_EQ(opened.v[3], 0);
+    EXPECT_EQ(opened.v[4], 256);
+    EXPECT_EQ(opened.v[5], 1);
+    EXPECT_TRUE(Pump([&] { return ShowsPicture(window); }));
+
+    // The list's end closes the window: one close after three started files.
+    ASSERT_TRUE(Pump(
+        [&] {
+            for (const TestEvent &e : Of(3, 15, 256))
+                if (e.v[2] == 1)
+                    return true;
+            return false;
+        },
+        30s));
+    const std::vector<TestEvent> windowEvents = Of(3, 15, 256);
+    ASSERT_EQ(windowEvents.size(), 2u);
+    const TestEvent &closed = windowEvents[1];
+    EXPECT_EQ(closed.v[0], device);
+    EXPECT_EQ(closed.v[1], kPlayChannel);
+    EXPECT_EQ(closed.v[2], 1);
+    EXPECT_EQ(closed.v[5], 1);
+    int started = 0;
+    for (const TestEvent &e : events.Events())
+        started += e.type == 3 && e.subType == 8 && e.v[2] == 256 ? 1 : 0;
+    EXPECT_EQ(started, 3) << "each file opened once";
+    int status = -1;
+    EXPECT_EQ(Tesra_Client_GetPlaybackStatus(256, &status), 0);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(PlaybackRoad, TimeSpanRaisesItsEventAtCloseOnlyAndStopAllStopsPlaybackWindowsOnly)
+{
+    Window(257);
+    Window(320);
+    Tesra_TimeRecordInfo span {};
+    span.DeviceID = device;
+    span.Channel = kSearchChannel;
+    span.BeginTime = Seconds("2024-03-05 10:00:00");
+    span.EndTime = Seconds("2024-03-05 10:10:00");
+    ASSERT_EQ(Tesra_Client_PlaybackByTime(257, &span, 0, 0, nullptr, 0), 1);
+    span.Channel = kPlayChannel;
+    ASSERT_EQ(Tesra_Client_PlaybackByTime(320, &span, 0, 0, nullptr, 0), 1);
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 8 && e.v[2] == 257; }, 10s));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 8 && e.v[2] == 320; }, 10s));
+    EXPECT_TRUE(Of(3, 15, 257).empty());
+    const auto center = CMessageCenter::Instance();
+    const int handle = center->GetPlaybackWndInfo(257)->GetPlayHandle();
+    EXPECT_GE(handle, CPlaybackHandle::kFirstDrawnHandle);
+
+    EXPECT_EQ(Tesra_Client_StopAllPlayback(), 1);
+    const std::vector<TestEvent> closed = Of(3, 15, 257);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].v[0], device);
+    EXPECT_EQ(closed[0].v[1], kSearchChannel);
+    EXPECT_EQ(closed[0].v[2], 1);
+    EXPECT_EQ(closed[0].v[5], 1);
+    EXPECT_TRUE(Of(3, 15, 320).empty());
+    EXPECT_EQ(center->GetPlaybackWndInfo(257)->GetPlayKind(), 0);
+    EXPECT_EQ(center->GetPlaybackWndInfo(320)->GetPlayKind(), CPlayWndInfo::KIND_PLAYBACK);
+    // The module closed the device stream of 257: its (3, 9) comes.
+    EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 9 && e.v[2] == 257; }, 10s));
+
+    EXPECT_EQ(Tesra_Client_StopPlayback(320), 1);
+    EXPECT_EQ(Of(3, 15, 320).size(), 1u);
+}
+
+TEST_F(PlaybackRoad, StalledStreamClosesItsPlayback)
+{
+    Tesra_RecordInfo file {};
+    const std::vector<Found> results
+        = Search(device, kSearchChannel, "2024-03-05 10:00:00", "2024-03-05 10:00:30", 0, 1);
+    ASSERT_FALSE(results.empty());
+    ASSERT_TRUE(results[0].hasRecord);
+    file = results[0].record;
+    events.Clear();
+    Window(258);
+    ASSERT_EQ(Tesra_Client_PlaybackByFile(258, &file, 1, 0, nullptr, 0), 1);
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 8 && e.v[2] == 258; }, 10s));
+
+    // The module's report of a stalled stream (notification 7, kind 9) for the window's file playback.
+    LogicMsg stalled;
+    stalled.Id() = 7;
+    stalled.Kind() = LOGIC_MSG_NOTIFY;
+    stalled.At(16) = 9;
+    stalled.At(20) = 0;
+    stalled.DeviceId() = 258;
+    CMessageCenter::Instance()->PushIncoming(stalled);
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) { return e.type == 3 && e.subType == 15 && e.v[4] == 258 && e.v[2] == 1; }, 10s));
+    EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 9 && e.v[2] == 258; }, 10s));
+    EXPECT_EQ(CMessageCenter::Instance()->GetPlaybackWndInfo(258)->GetPlayKind(), 0);
+}
+
+TEST_F(PlaybackRoad, LocalRecordingOfAPlaybackWindowIsAnsweredBothWays)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 1;
+    settings.Disks.push_back(disk.path().toStdString());
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    const std::vector<Found> results
+        = Search(device, kSearchChannel, "2024-03-05 10:00:00", "2024-03-05 10:00:30", 0, 1);
+    ASSERT_FALSE(results.empty());
+    ASSERT_TRUE(results[0].hasRecord);
+    Tesra_RecordInfo file = results[0].record;
+    events.Clear();
+    QWidget *window = Window(258);
+    ASSERT_EQ(Tesra_Client_PlaybackByFile(258, &file, 1, 0, nullptr, 0), 1);
+    ASSERT_TRUE(Pump([&] { return ShowsPicture(window); }));
+
+    const auto center = CMessageCenter::Instance();
+    const auto post = [&](int id) {
+        LogicMsg request;
+        request.Id() = id;
+        request.Kind() = LOGIC_MSG_REQUEST;
+        request.At(20) = 0;
+        request.At(44) = 258;
+        std::strcpy(request.Payload(), disk.path().toUtf8().constData());
+        CAppThread::Post(request);
+    };
+    const size_t pending = center->PendingCount();
+    post(417);
+    TestEvent started;
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 13; }, 10s, &started));
+    EXPECT_EQ(started.v[0], device);
+    EXPECT_EQ(started.v[1], kSearchChannel);
+    EXPECT_EQ(started.v[2], 258);
+    // The successful start is answered: the dispatcher keeps no copy of it.
+    EXPECT_TRUE(Pump([&] { return center->PendingCount() == pending; }, 5s));
+
+    post(418);
+    TestEvent stopped;
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 14; }, 10s, &stopped));
+    EXPECT_EQ(stopped.v[0], device);
+    EXPECT_EQ(stopped.v[2], -1);
+    EXPECT_TRUE(Pump([&] { return center->PendingCount() == pending; }, 5s));
+    Tesra_Client_StopPlayback(258);
+}
