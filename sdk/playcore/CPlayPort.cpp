@@ -25,6 +25,7 @@ constexpr int kLiveBacklog = 50; // queued video frames a live stream may hold b
 constexpr size_t kMinBuffer = 1024;
 constexpr size_t kSpareFrames = 32;
 constexpr auto kPrebufferIdle = std::chrono::milliseconds(500);
+constexpr int64_t kOneThreadPixels = 1280 * 720; // live pictures up to this size decode on one thread
 
 } // namespace
 
@@ -817,7 +818,11 @@ int CPlayPort::DecodeThreads() const
 {
     const int level = m_fluency;
     if (m_source == Source::Stream && m_openMode == ModeRealTime) {
-        // Live: each frame thread adds a frame of delay.
+        // Live: each frame thread adds a frame of delay, and a small picture
+        // decodes in a fraction of a frame's time on one thread, where frame
+        // threads would only add hand-overs (many sub streams play at once).
+        if (m_keyPixels > 0 && m_keyPixels <= kOneThreadPixels)
+            return 1;
         return level >= 7 ? 3 : level >= 4 ? 2 : 1;
     }
     const int cores = int(std::thread::hardware_concurrency());
@@ -1097,6 +1102,8 @@ bool CPlayPort::Process(MediaFrame &frame)
         return true;
     }
 
+    if (frame.key)
+        m_keyPixels = int64_t(frame.width) * int64_t(frame.height);
     int threads = 1;
     int decodeMode = 1;
     bool lowDelay = false;

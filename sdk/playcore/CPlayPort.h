@@ -163,7 +163,7 @@ private:
     void PlaySound(const MediaFrame &frame);
     void SeekFile(int64_t target); // the play thread, with m_discardUntil already at the target
     void FinishFile();
-    int DecodeThreads() const; // under m_mutex
+    int DecodeThreads() const; // under m_mutex and on the play thread
     int FrameRateFor(const MediaFrame &frame) const;
     void JoinWorker();
     void StopLocked(std::unique_lock<std::mutex> &lock);
@@ -261,6 +261,7 @@ private:
     AVFrame *m_picture = nullptr;
     bool m_waitKeyDecode = true;
     int64_t m_lastKeyIndex = -1;
+    int64_t m_keyPixels = 0; // picture size of the latest key frame's head; 0 unknown
     struct PictureMeta
     {
         double time; // seconds since 1970, -1 unknown
