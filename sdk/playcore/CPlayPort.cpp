@@ -34,10 +34,20 @@ CPlayPort::CPlayPort(int port, StreamFormat format)
     , m_format(format)
     , m_lastPicture(av_frame_alloc())
     , m_picture(av_frame_alloc())
-{ }
+    , m_shownPicture(av_frame_alloc())
+{
+    m_display.SetRedrawHandler([this]() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_redraw = true;
+        }
+        m_wake.notify_all();
+    });
+}
 
 CPlayPort::~CPlayPort()
 {
+    m_display.SetRedrawHandler(nullptr);
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         StopLocked(lock);
@@ -50,6 +60,7 @@ CPlayPort::~CPlayPort()
         CSoundOut::Instance().Close(m_ring);
     av_frame_free(&m_lastPicture);
     av_frame_free(&m_picture);
+    av_frame_free(&m_shownPicture);
 }
 
 bool CPlayPort::Report(PlayError error)
@@ -988,8 +999,11 @@ void CPlayPort::Run()
     m_meta.clear();
     m_waitKeyDecode = true;
     m_lastKeyIndex = -1;
+    av_frame_unref(m_shownPicture);
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
+        if (Redraw(lock))
+            continue;
         if (m_resetDecoder) {
             m_resetDecoder = false;
             lock.unlock();
@@ -1069,6 +1083,8 @@ void CPlayPort::Run()
         lock.lock();
         Recycle(std::move(frame));
     }
+    lock.unlock();
+    av_frame_unref(m_shownPicture);
 }
 
 int CPlayPort::FrameRateFor(const MediaFrame &frame) const
@@ -1197,6 +1213,8 @@ bool CPlayPort::WaitToShow(std::unique_lock<std::mutex> &lock, bool &showNow)
     for (;;) {
         if (m_stop || m_seekTarget >= 0 || m_resetDecoder)
             return false;
+        if (Redraw(lock))
+            continue;
         if (m_showAfterSeek || m_stepForward > 0) {
             showNow = true;
             return true;
@@ -1284,8 +1302,26 @@ void CPlayPort::HandlePicture(AVFrame *picture)
     RollSecond(Clock::now());
 }
 
+bool CPlayPort::Redraw(std::unique_lock<std::mutex> &lock)
+{
+    if (!m_redraw)
+        return false;
+    m_redraw = false;
+    if (!m_shownPicture->buf[0])
+        return false;
+    lock.unlock();
+    Show(m_shownPicture);
+    lock.lock();
+    return true;
+}
+
 void CPlayPort::Show(AVFrame *picture)
 {
+    // Kept for a redraw: a hidden window draws nothing until it shows again.
+    if (picture != m_shownPicture) {
+        av_frame_unref(m_shownPicture);
+        av_frame_ref(m_shownPicture, picture);
+    }
     bool render = true;
     bool keepAspect = false;
     bool highQuality = false;

@@ -160,6 +160,8 @@ private:
     void HandlePicture(AVFrame *picture);
     bool WaitToShow(std::unique_lock<std::mutex> &lock, bool &showNow);
     void Show(AVFrame *picture);
+    // Play thread, under m_mutex: draws the shown picture again when the window asked; true when it did.
+    bool Redraw(std::unique_lock<std::mutex> &lock);
     void PlaySound(const MediaFrame &frame);
     void SeekFile(int64_t target); // the play thread, with m_discardUntil already at the target
     void FinishFile();
@@ -197,6 +199,7 @@ private:
     bool m_playing = false;
     bool m_stop = false;
     bool m_paused = false;
+    bool m_redraw = false; // the window wants its picture drawn again
     int m_speed = 0;
     int m_stepForward = 0;
     int64_t m_seekTarget = -1;
@@ -259,6 +262,7 @@ private:
     CFrameScaler m_scaler;
     CVideoDisplay m_display;
     AVFrame *m_picture = nullptr;
+    AVFrame *m_shownPicture = nullptr; // the latest picture given to Show
     bool m_waitKeyDecode = true;
     int64_t m_lastKeyIndex = -1;
     int64_t m_keyPixels = 0; // picture size of the latest key frame's head; 0 unknown
