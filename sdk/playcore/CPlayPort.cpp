@@ -34,7 +34,7 @@ CPlayPort::CPlayPort(int port, StreamFormat format)
     , m_format(format)
     , m_lastPicture(av_frame_alloc())
     , m_picture(av_frame_alloc())
-    , m_shownPicture(av_frame_alloc())
+    , m_redrawPicture(av_frame_alloc())
 {
     m_display.SetRedrawHandler([this]() {
         {
@@ -60,7 +60,7 @@ CPlayPort::~CPlayPort()
         CSoundOut::Instance().Close(m_ring);
     av_frame_free(&m_lastPicture);
     av_frame_free(&m_picture);
-    av_frame_free(&m_shownPicture);
+    av_frame_free(&m_redrawPicture);
 }
 
 bool CPlayPort::Report(PlayError error)
@@ -999,7 +999,6 @@ void CPlayPort::Run()
     m_meta.clear();
     m_waitKeyDecode = true;
     m_lastKeyIndex = -1;
-    av_frame_unref(m_shownPicture);
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         if (Redraw(lock))
@@ -1083,8 +1082,6 @@ void CPlayPort::Run()
         lock.lock();
         Recycle(std::move(frame));
     }
-    lock.unlock();
-    av_frame_unref(m_shownPicture);
 }
 
 int CPlayPort::FrameRateFor(const MediaFrame &frame) const
@@ -1307,21 +1304,21 @@ bool CPlayPort::Redraw(std::unique_lock<std::mutex> &lock)
     if (!m_redraw)
         return false;
     m_redraw = false;
-    if (!m_shownPicture->buf[0])
-        return false;
     lock.unlock();
-    Show(m_shownPicture);
+    {
+        std::lock_guard<std::mutex> pictureLock(m_pictureMutex);
+        if (m_lastPicture->buf[0])
+            av_frame_ref(m_redrawPicture, m_lastPicture);
+    }
+    if (m_redrawPicture->buf[0])
+        Show(m_redrawPicture);
+    av_frame_unref(m_redrawPicture);
     lock.lock();
     return true;
 }
 
 void CPlayPort::Show(AVFrame *picture)
 {
-    // Kept for a redraw: a hidden window draws nothing until it shows again.
-    if (picture != m_shownPicture) {
-        av_frame_unref(m_shownPicture);
-        av_frame_ref(m_shownPicture, picture);
-    }
     bool render = true;
     bool keepAspect = false;
     bool highQuality = false;

@@ -160,7 +160,7 @@ private:
     void HandlePicture(AVFrame *picture);
     bool WaitToShow(std::unique_lock<std::mutex> &lock, bool &showNow);
     void Show(AVFrame *picture);
-    // Play thread, under m_mutex: draws the shown picture again when the window asked; true when it did.
+    // Play thread, under m_mutex: draws the latest picture again when the window asked; true when it did.
     bool Redraw(std::unique_lock<std::mutex> &lock);
     void PlaySound(const MediaFrame &frame);
     void SeekFile(int64_t target); // the play thread, with m_discardUntil already at the target
@@ -262,7 +262,7 @@ private:
     CFrameScaler m_scaler;
     CVideoDisplay m_display;
     AVFrame *m_picture = nullptr;
-    AVFrame *m_shownPicture = nullptr; // the latest picture given to Show
+    AVFrame *m_redrawPicture = nullptr; // the latest decoded picture while it is drawn again
     bool m_waitKeyDecode = true;
     int64_t m_lastKeyIndex = -1;
     int64_t m_keyPixels = 0; // picture size of the latest key frame's head; 0 unknown
