@@ -49,25 +49,34 @@ void CFrameScaler::ApplyColor(SwsContext *context, const ColorAdjust &color)
     sws_setColorspaceDetails(context, invTable, srcRange, table, dstRange, brightness, contrast, saturation);
 }
 
+bool CFrameScaler::UseContext(const AVFrame *picture, const QRect &area, const QSize &dst, bool inYuv, bool highQuality)
+{
+    if (m_context && m_inYuv == inYuv && m_srcWidth == area.width() && m_srcHeight == area.height()
+        && m_srcFormat == picture->format && m_dstSize == dst && m_highQuality == highQuality)
+        return true;
+    sws_freeContext(m_context);
+    const AVPixelFormat format = AVPixelFormat(picture->format);
+    m_context = sws_getContext(area.width(), area.height(), format, dst.width(), dst.height(),
+        inYuv ? format : AV_PIX_FMT_BGRA, highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_context)
+        return false;
+    m_inYuv = inYuv;
+    m_srcWidth = area.width();
+    m_srcHeight = area.height();
+    m_srcFormat = picture->format;
+    m_dstSize = dst;
+    m_highQuality = highQuality;
+    m_color = ColorAdjust();
+    return true;
+}
+
 bool CFrameScaler::ScaleInYuv(const AVFrame *picture, const QRect &area, const uint8_t *const planes[4],
     const int strides[4], const ColorAdjust &color, bool highQuality, QImage &target)
 {
     const QSize dst = target.size();
     const AVPixelFormat format = AVPixelFormat(picture->format);
-    if (!m_context || !m_inYuv || m_srcWidth != area.width() || m_srcHeight != area.height()
-        || m_srcFormat != picture->format || m_dstSize != dst || m_highQuality != highQuality) {
-        sws_freeContext(m_context);
-        m_context = sws_getContext(area.width(), area.height(), format, dst.width(), dst.height(), format,
-            highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-        if (!m_context)
-            return false;
-        m_inYuv = true;
-        m_srcWidth = area.width();
-        m_srcHeight = area.height();
-        m_srcFormat = picture->format;
-        m_dstSize = dst;
-        m_highQuality = highQuality;
-    }
+    if (!UseContext(picture, area, dst, true, highQuality))
+        return false;
     if (!m_middle || m_middle->width != dst.width() || m_middle->height != dst.height()
         || m_middle->format != picture->format) {
         av_frame_free(&m_middle);
@@ -185,21 +194,8 @@ bool CFrameScaler::Scale(
         && int64_t(dst.width()) * dst.height() >= 2 * int64_t(area.width()) * area.height())
         return ScaleInYuv(picture, area, planes, strides, color, highQuality, target);
 
-    if (!m_context || m_inYuv || m_srcWidth != area.width() || m_srcHeight != area.height()
-        || m_srcFormat != picture->format || m_dstSize != dst || m_highQuality != highQuality) {
-        sws_freeContext(m_context);
-        m_context = sws_getContext(area.width(), area.height(), AVPixelFormat(picture->format), dst.width(),
-            dst.height(), AV_PIX_FMT_BGRA, highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-        if (!m_context)
-            return false;
-        m_inYuv = false;
-        m_srcWidth = area.width();
-        m_srcHeight = area.height();
-        m_srcFormat = picture->format;
-        m_dstSize = dst;
-        m_highQuality = highQuality;
-        m_color = ColorAdjust();
-    }
+    if (!UseContext(picture, area, dst, false, highQuality))
+        return false;
     if (!(m_color == color)) {
         ApplyColor(m_context, color);
         m_color = color;

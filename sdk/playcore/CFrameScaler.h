@@ -55,6 +55,9 @@ public:
 private:
     bool TurnHue(const AVFrame *picture, int hue, const uint8_t *planes[4], int strides[4]);
     static void ApplyColor(SwsContext *context, const ColorAdjust &color);
+    // Keeps m_context scaling `area` of such pictures to `dst`, as YUV of
+    // the picture's format or as RGB.
+    bool UseContext(const AVFrame *picture, const QRect &area, const QSize &dst, bool inYuv, bool highQuality);
     bool ScaleInYuv(const AVFrame *picture, const QRect &area, const uint8_t *const planes[4], const int strides[4],
         const ColorAdjust &color, bool highQuality, QImage &target);
 

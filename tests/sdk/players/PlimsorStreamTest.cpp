@@ -79,6 +79,15 @@ protected:
         ASSERT_EQ(1, PLIMSOR_SetStreamOpenMode(m_port, PLIMSOR_STREAM_REALTIME));
     }
 
+    // Two pictures of a stream, each one a key frame.
+    static std::vector<std::vector<uint8_t>> TwoKeyPictures()
+    {
+        TestStreamConfig config;
+        config.videoFrames = 2;
+        config.keyFrameInterval = 1;
+        return PerPicture(MakeTestStream(config));
+    }
+
     int m_port = 3;
 };
 
@@ -223,12 +232,8 @@ TEST_F(PlimsorStream, OwnRecordingAsAviOrAsTheStream)
 // shape with black bars; a display region shows a part of the picture.
 TEST_F(PlimsorStream, ColourAspectAndRegionChangeThePaintedPicture)
 {
-    TestStreamConfig config;
-    config.videoFrames = 2;
-    config.keyFrameInterval = 1;
-    const TestStream stream = MakeTestStream(config);
-    ASSERT_FALSE(stream.frames.empty());
-    const auto pictures = PerPicture(stream);
+    const auto pictures = TwoKeyPictures();
+    ASSERT_EQ(2u, pictures.size());
 
     OpenLive();
     ASSERT_EQ(1, PLIMSOR_Play(m_port, Hwnd()));
@@ -286,12 +291,8 @@ TEST_F(PlimsorStream, ColourAspectAndRegionChangeThePaintedPicture)
 // size while no pictures come gets the shown picture drawn anew at its size.
 TEST_F(PlimsorStream, HiddenWindowDrawsNothingAndResizedWindowIsDrawnAgain)
 {
-    TestStreamConfig config;
-    config.videoFrames = 2;
-    config.keyFrameInterval = 1;
-    const TestStream stream = MakeTestStream(config);
-    ASSERT_FALSE(stream.frames.empty());
-    const auto pictures = PerPicture(stream);
+    const auto pictures = TwoKeyPictures();
+    ASSERT_EQ(2u, pictures.size());
 
     OpenLive();
     DrawCounter draws;
