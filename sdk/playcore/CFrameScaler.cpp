@@ -25,90 +25,6 @@ int Clamp(int v, int lo, int hi)
 CFrameScaler::~CFrameScaler()
 {
     sws_freeContext(m_context);
-    sws_freeContext(m_convert);
-    av_frame_free(&m_middle);
-}
-
-void CFrameScaler::ApplyColor(SwsContext *context, const ColorAdjust &color)
-{
-    int *invTable = nullptr;
-    int *table = nullptr;
-    int srcRange = 0;
-    int dstRange = 0;
-    int brightness = 0;
-    int contrast = 0;
-    int saturation = 0;
-    if (sws_getColorspaceDetails(context, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation)
-        < 0)
-        return;
-    // 64 is neutral; the ends give about +-96 levels, half or twice the
-    // contrast, no colour or twice the colour.
-    brightness = (Clamp(color.brightness, 0, 128) - 64) * 384;
-    contrast = int(std::lround(65536.0 * std::pow(2.0, (Clamp(color.contrast, 0, 128) - 64) / 64.0)));
-    saturation = Clamp(color.saturation, 0, 128) * 1024;
-    sws_setColorspaceDetails(context, invTable, srcRange, table, dstRange, brightness, contrast, saturation);
-}
-
-bool CFrameScaler::UseContext(const AVFrame *picture, const QRect &area, const QSize &dst, bool inYuv, bool highQuality)
-{
-    if (m_context && m_inYuv == inYuv && m_srcWidth == area.width() && m_srcHeight == area.height()
-        && m_srcFormat == picture->format && m_dstSize == dst && m_highQuality == highQuality)
-        return true;
-    sws_freeContext(m_context);
-    const AVPixelFormat format = AVPixelFormat(picture->format);
-    m_context = sws_getContext(area.width(), area.height(), format, dst.width(), dst.height(),
-        inYuv ? format : AV_PIX_FMT_BGRA, highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_context)
-        return false;
-    m_inYuv = inYuv;
-    m_srcWidth = area.width();
-    m_srcHeight = area.height();
-    m_srcFormat = picture->format;
-    m_dstSize = dst;
-    m_highQuality = highQuality;
-    m_color = ColorAdjust();
-    return true;
-}
-
-bool CFrameScaler::ScaleInYuv(const AVFrame *picture, const QRect &area, const uint8_t *const planes[4],
-    const int strides[4], const ColorAdjust &color, bool highQuality, QImage &target)
-{
-    const QSize dst = target.size();
-    const AVPixelFormat format = AVPixelFormat(picture->format);
-    if (!UseContext(picture, area, dst, true, highQuality))
-        return false;
-    if (!m_middle || m_middle->width != dst.width() || m_middle->height != dst.height()
-        || m_middle->format != picture->format) {
-        av_frame_free(&m_middle);
-        sws_freeContext(m_convert);
-        m_convert = nullptr;
-        m_middle = av_frame_alloc();
-        if (!m_middle)
-            return false;
-        m_middle->width = dst.width();
-        m_middle->height = dst.height();
-        m_middle->format = picture->format;
-        if (av_frame_get_buffer(m_middle, 0) < 0) {
-            av_frame_free(&m_middle);
-            return false;
-        }
-        // Same size: libswscale's unscaled converter.
-        m_convert = sws_getContext(dst.width(), dst.height(), format, dst.width(), dst.height(), AV_PIX_FMT_BGRA,
-            SWS_POINT, nullptr, nullptr, nullptr);
-        if (!m_convert) {
-            av_frame_free(&m_middle);
-            return false;
-        }
-        m_convertColor = ColorAdjust();
-    }
-    if (!(m_convertColor == color)) {
-        ApplyColor(m_convert, color);
-        m_convertColor = color;
-    }
-    uint8_t *dstPlanes[4] = { target.bits(), nullptr, nullptr, nullptr };
-    int dstStrides[4] = { int(target.bytesPerLine()), 0, 0, 0 };
-    return sws_scale(m_context, planes, strides, 0, area.height(), m_middle->data, m_middle->linesize) > 0
-        && sws_scale(m_convert, m_middle->data, m_middle->linesize, 0, dst.height(), dstPlanes, dstStrides) > 0;
 }
 
 bool CFrameScaler::TurnHue(const AVFrame *picture, int hue, const uint8_t *planes[4], int strides[4])
@@ -188,16 +104,38 @@ bool CFrameScaler::Scale(
     }
 
     const QSize dst = target.size();
-    const bool yuv420 = picture->format == AV_PIX_FMT_YUV420P || picture->format == AV_PIX_FMT_YUVJ420P;
-    if (yuv420 && dst.width() % 2 == 0 && dst.height() % 2 == 0 && dst.width() >= area.width()
-        && dst.height() >= area.height()
-        && int64_t(dst.width()) * dst.height() >= 2 * int64_t(area.width()) * area.height())
-        return ScaleInYuv(picture, area, planes, strides, color, highQuality, target);
-
-    if (!UseContext(picture, area, dst, false, highQuality))
-        return false;
+    if (!m_context || m_srcWidth != area.width() || m_srcHeight != area.height() || m_srcFormat != picture->format
+        || m_dstSize != dst || m_highQuality != highQuality) {
+        sws_freeContext(m_context);
+        m_context = sws_getContext(area.width(), area.height(), AVPixelFormat(picture->format), dst.width(),
+            dst.height(), AV_PIX_FMT_BGRA, highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        if (!m_context)
+            return false;
+        m_srcWidth = area.width();
+        m_srcHeight = area.height();
+        m_srcFormat = picture->format;
+        m_dstSize = dst;
+        m_highQuality = highQuality;
+        m_color = ColorAdjust();
+    }
     if (!(m_color == color)) {
-        ApplyColor(m_context, color);
+        int *invTable = nullptr;
+        int *table = nullptr;
+        int srcRange = 0;
+        int dstRange = 0;
+        int brightness = 0;
+        int contrast = 0;
+        int saturation = 0;
+        if (sws_getColorspaceDetails(
+                m_context, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation)
+            >= 0) {
+            // 64 is neutral; the ends give about +-96 levels, half or twice the
+            // contrast, no colour or twice the colour.
+            brightness = (Clamp(color.brightness, 0, 128) - 64) * 384;
+            contrast = int(std::lround(65536.0 * std::pow(2.0, (Clamp(color.contrast, 0, 128) - 64) / 64.0)));
+            saturation = Clamp(color.saturation, 0, 128) * 1024;
+            sws_setColorspaceDetails(m_context, invTable, srcRange, table, dstRange, brightness, contrast, saturation);
+        }
         m_color = color;
     }
     uint8_t *dstPlanes[4] = { target.bits(), nullptr, nullptr, nullptr };

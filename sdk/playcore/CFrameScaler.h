@@ -1,12 +1,8 @@
 // Converts a decoded picture to the 32-bit RGB a window paints, cropping a
 // display region and scaling to the window's size in one libswscale pass.
-// A 4:2:0 picture blown up to at least twice its area is scaled in YUV first
-// and then converted at the window's size: libswscale's vectorised planar
-// scaler and its unscaled converter together cost a third of its generic
-// scaling RGB output path. Brightness, contrast and saturation ride along in
-// the conversion; a hue other than neutral turns the chroma planes first (a
-// pass over a quarter of the picture). Contexts and scratch planes are kept
-// and reused.
+// Brightness, contrast and saturation ride along in that pass; a hue other
+// than neutral turns the chroma planes first (a pass over a quarter of the
+// picture). Contexts and scratch planes are kept and reused.
 #pragma once
 
 #include <QRect>
@@ -54,12 +50,6 @@ public:
 
 private:
     bool TurnHue(const AVFrame *picture, int hue, const uint8_t *planes[4], int strides[4]);
-    static void ApplyColor(SwsContext *context, const ColorAdjust &color);
-    // Keeps m_context scaling `area` of such pictures to `dst`, as YUV of
-    // the picture's format or as RGB.
-    bool UseContext(const AVFrame *picture, const QRect &area, const QSize &dst, bool inYuv, bool highQuality);
-    bool ScaleInYuv(const AVFrame *picture, const QRect &area, const uint8_t *const planes[4], const int strides[4],
-        const ColorAdjust &color, bool highQuality, QImage &target);
 
     SwsContext *m_context = nullptr;
     int m_srcWidth = 0;
@@ -68,10 +58,6 @@ private:
     QSize m_dstSize;
     bool m_highQuality = false;
     ColorAdjust m_color;
-    bool m_inYuv = false; // m_context scales YUV to YUV, m_convert makes RGB of it
-    SwsContext *m_convert = nullptr;
-    ColorAdjust m_convertColor;
-    AVFrame *m_middle = nullptr; // the YUV picture at the window's size
     std::vector<uint8_t> m_hueU;
     std::vector<uint8_t> m_hueV;
 };
