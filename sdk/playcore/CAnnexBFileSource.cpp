@@ -76,6 +76,8 @@ bool CAnnexBFileSource::ReadNext(MediaFrame &frame)
     frame.sampleRate = 0;
     frame.infoKind = 0;
     frame.wallTime = -1;
+    frame.width = 0;
+    frame.height = 0;
     frame.index = int64_t(m_cursor);
     ++m_cursor;
     return true;

@@ -17,6 +17,8 @@ bool CAnnexBStreamParser::Next(MediaFrame &frame)
         frame.sampleRate = 0;
         frame.infoKind = 0;
         frame.wallTime = -1;
+        frame.width = 0;
+        frame.height = 0;
         frame.Assign(unit.data, unit.size);
         return true;
     }

@@ -18,13 +18,43 @@ CDisplayBinder::CDisplayBinder(QWidget *widget, std::shared_ptr<DisplayShared> s
 
 void CDisplayBinder::NoteSize()
 {
+    if (m_widget)
+        NoteSize(m_widget->isVisible());
+}
+
+void CDisplayBinder::NoteSize(bool visible)
+{
     if (!m_widget)
         return;
     const qreal ratio = m_widget->devicePixelRatioF();
-    const QSize size(int(std::lround(m_widget->width() * ratio)), int(std::lround(m_widget->height() * ratio)));
+    const QSize size = visible
+        ? QSize(int(std::lround(m_widget->width() * ratio)), int(std::lround(m_widget->height() * ratio)))
+        : QSize();
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     if (m_shared->binder == this)
         m_shared->target = size;
+}
+
+void CDisplayBinder::AskRedraw()
+{
+    std::lock_guard<std::mutex> lock(m_shared->redrawMutex);
+    if (m_shared->redraw)
+        m_shared->redraw();
+}
+
+void CDisplayBinder::MarkOpaque()
+{
+    if (m_widget && !m_markedOpaque && !m_widget->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        m_widget->setAttribute(Qt::WA_OpaquePaintEvent);
+        m_markedOpaque = true;
+    }
+}
+
+void CDisplayBinder::RestoreOpaque()
+{
+    if (m_widget && m_markedOpaque)
+        m_widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_markedOpaque = false;
 }
 
 bool CDisplayBinder::eventFilter(QObject *watched, QEvent *event)
@@ -34,6 +64,15 @@ bool CDisplayBinder::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::Resize:
         NoteSize();
+        if (m_widget->isVisible())
+            AskRedraw();
+        break;
+    case QEvent::Show:
+        NoteSize(true);
+        AskRedraw();
+        break;
+    case QEvent::Hide:
+        NoteSize(false);
         break;
     case QEvent::Paint: {
         QImage picture;

@@ -20,16 +20,23 @@ public:
     CDisplayBinder(QWidget *widget, std::shared_ptr<DisplayShared> shared);
 
     QWidget *Widget() const { return m_widget.data(); }
-    // Stores the widget's size in device pixels for the play thread.
+    // Stores the widget's size in device pixels for the play thread, or an
+    // empty size while it is hidden.
     void NoteSize();
+    // While pictures are shown the widget paints all of itself: Qt need not
+    // paint its background or what lies under it first. Restored on unbinding.
+    void MarkOpaque();
+    void RestoreOpaque();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Paint();
+    void NoteSize(bool visible);
+    void AskRedraw();
 
     QPointer<QWidget> m_widget;
+    bool m_markedOpaque = false;
     std::shared_ptr<DisplayShared> m_shared;
 };
 

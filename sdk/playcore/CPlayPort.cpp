@@ -25,6 +25,7 @@ constexpr int kLiveBacklog = 50; // queued video frames a live stream may hold b
 constexpr size_t kMinBuffer = 1024;
 constexpr size_t kSpareFrames = 32;
 constexpr auto kPrebufferIdle = std::chrono::milliseconds(500);
+constexpr int64_t kOneThreadPixels = 1280 * 720; // live pictures up to this size decode on one thread
 
 } // namespace
 
@@ -33,10 +34,20 @@ CPlayPort::CPlayPort(int port, StreamFormat format)
     , m_format(format)
     , m_lastPicture(av_frame_alloc())
     , m_picture(av_frame_alloc())
-{ }
+    , m_redrawPicture(av_frame_alloc())
+{
+    m_display.SetRedrawHandler([this]() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_redraw = true;
+        }
+        m_wake.notify_all();
+    });
+}
 
 CPlayPort::~CPlayPort()
 {
+    m_display.SetRedrawHandler(nullptr);
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         StopLocked(lock);
@@ -49,6 +60,7 @@ CPlayPort::~CPlayPort()
         CSoundOut::Instance().Close(m_ring);
     av_frame_free(&m_lastPicture);
     av_frame_free(&m_picture);
+    av_frame_free(&m_redrawPicture);
 }
 
 bool CPlayPort::Report(PlayError error)
@@ -817,7 +829,11 @@ int CPlayPort::DecodeThreads() const
 {
     const int level = m_fluency;
     if (m_source == Source::Stream && m_openMode == ModeRealTime) {
-        // Live: each frame thread adds a frame of delay.
+        // Live: each frame thread adds a frame of delay, and a small picture
+        // decodes in a fraction of a frame's time on one thread, where frame
+        // threads would only add hand-overs (many sub streams play at once).
+        if (m_keyPixels > 0 && m_keyPixels <= kOneThreadPixels)
+            return 1;
         return level >= 7 ? 3 : level >= 4 ? 2 : 1;
     }
     const int cores = int(std::thread::hardware_concurrency());
@@ -985,6 +1001,8 @@ void CPlayPort::Run()
     m_lastKeyIndex = -1;
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
+        if (Redraw(lock))
+            continue;
         if (m_resetDecoder) {
             m_resetDecoder = false;
             lock.unlock();
@@ -1097,6 +1115,8 @@ bool CPlayPort::Process(MediaFrame &frame)
         return true;
     }
 
+    if (frame.key)
+        m_keyPixels = int64_t(frame.width) * int64_t(frame.height);
     int threads = 1;
     int decodeMode = 1;
     bool lowDelay = false;
@@ -1190,6 +1210,8 @@ bool CPlayPort::WaitToShow(std::unique_lock<std::mutex> &lock, bool &showNow)
     for (;;) {
         if (m_stop || m_seekTarget >= 0 || m_resetDecoder)
             return false;
+        if (Redraw(lock))
+            continue;
         if (m_showAfterSeek || m_stepForward > 0) {
             showNow = true;
             return true;
@@ -1275,6 +1297,24 @@ void CPlayPort::HandlePicture(AVFrame *picture)
     ++m_stats.shownFrames;
     ++m_secondFrames;
     RollSecond(Clock::now());
+}
+
+bool CPlayPort::Redraw(std::unique_lock<std::mutex> &lock)
+{
+    if (!m_redraw)
+        return false;
+    m_redraw = false;
+    lock.unlock();
+    {
+        std::lock_guard<std::mutex> pictureLock(m_pictureMutex);
+        if (m_lastPicture->buf[0])
+            av_frame_ref(m_redrawPicture, m_lastPicture);
+    }
+    if (m_redrawPicture->buf[0])
+        Show(m_redrawPicture);
+    av_frame_unref(m_redrawPicture);
+    lock.lock();
+    return true;
 }
 
 void CPlayPort::Show(AVFrame *picture)

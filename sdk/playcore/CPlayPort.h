@@ -160,10 +160,12 @@ private:
     void HandlePicture(AVFrame *picture);
     bool WaitToShow(std::unique_lock<std::mutex> &lock, bool &showNow);
     void Show(AVFrame *picture);
+    // Play thread, under m_mutex: draws the latest picture again when the window asked; true when it did.
+    bool Redraw(std::unique_lock<std::mutex> &lock);
     void PlaySound(const MediaFrame &frame);
     void SeekFile(int64_t target); // the play thread, with m_discardUntil already at the target
     void FinishFile();
-    int DecodeThreads() const; // under m_mutex
+    int DecodeThreads() const; // under m_mutex and on the play thread
     int FrameRateFor(const MediaFrame &frame) const;
     void JoinWorker();
     void StopLocked(std::unique_lock<std::mutex> &lock);
@@ -197,6 +199,7 @@ private:
     bool m_playing = false;
     bool m_stop = false;
     bool m_paused = false;
+    bool m_redraw = false; // the window wants its picture drawn again
     int m_speed = 0;
     int m_stepForward = 0;
     int64_t m_seekTarget = -1;
@@ -259,8 +262,10 @@ private:
     CFrameScaler m_scaler;
     CVideoDisplay m_display;
     AVFrame *m_picture = nullptr;
+    AVFrame *m_redrawPicture = nullptr; // the latest decoded picture while it is drawn again
     bool m_waitKeyDecode = true;
     int64_t m_lastKeyIndex = -1;
+    int64_t m_keyPixels = 0; // picture size of the latest key frame's head; 0 unknown
     struct PictureMeta
     {
         double time; // seconds since 1970, -1 unknown

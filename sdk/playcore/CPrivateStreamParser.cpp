@@ -28,6 +28,8 @@ bool CPrivateStreamParser::ToMediaFrame(const CPrivateFrameSplitter::Frame &in, 
     frame.infoKind = 0;
     frame.sampleRate = 0;
     frame.key = false;
+    frame.width = 0;
+    frame.height = 0;
     switch (head.kind) {
     case KindKey:
         if (head.encodeType == EncodeH264)
@@ -40,6 +42,8 @@ bool CPrivateStreamParser::ToMediaFrame(const CPrivateFrameSplitter::Frame &in, 
         state.wallTime = WallTime(head.time);
         frame.kind = FrameKind::Video;
         frame.key = true;
+        frame.width = head.width;
+        frame.height = head.height;
         break;
     case KindVideo:
         if (state.codec == FrameCodec::Unknown)

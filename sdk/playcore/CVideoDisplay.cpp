@@ -42,6 +42,7 @@ void DropBinder(CDisplayBinder *binder)
         return;
     if (QWidget *widget = binder->Widget()) {
         widget->removeEventFilter(binder);
+        binder->RestoreOpaque();
         widget->update();
     }
     delete binder;
@@ -66,7 +67,14 @@ CVideoDisplay::CVideoDisplay()
 
 CVideoDisplay::~CVideoDisplay()
 {
+    SetRedrawHandler(nullptr);
     Unbind();
+}
+
+void CVideoDisplay::SetRedrawHandler(std::function<void()> handler)
+{
+    std::lock_guard<std::mutex> lock(m_shared->redrawMutex);
+    m_shared->redraw = std::move(handler);
 }
 
 void CVideoDisplay::Bind(uintptr_t hwnd)
@@ -204,8 +212,10 @@ void CVideoDisplay::Refresh()
             binder = shared->binder;
         }
         // The binder lives on this thread and is deleted only here.
-        if (binder && binder->Widget())
+        if (binder && binder->Widget()) {
+            binder->MarkOpaque();
             binder->Widget()->update();
+        }
     });
 }
 

@@ -11,6 +11,10 @@
 // The play thread takes a reusable buffer of the window's size, draws into
 // it and presents it. A picture that the window has not painted yet when the
 // next one arrives is dropped, so a slow painter never makes the player queue.
+// A hidden window has no target size, so nothing is drawn for it; when it
+// shows again or changes size the redraw handler asks for the picture anew.
+// While it shows a picture the window is marked opaque, so Qt paints nothing
+// under it.
 //
 // Thread-safe; Bind and Unbind may be called from any thread and take effect
 // on the GUI thread a moment later.
@@ -19,6 +23,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QImage;
@@ -39,8 +44,12 @@ public:
     // Forgets the window; it repaints without the player's picture.
     void Unbind();
     uintptr_t Window() const;
-    // The window's size in device pixels; empty while none is bound.
+    // The window's size in device pixels; empty while none is bound or it is hidden.
     QSize TargetSize() const;
+    // Called on the GUI thread when the window wants its picture drawn again
+    // (it shows, or its size changes). Null removes it; once that returns,
+    // the old handler is not running and never runs again.
+    void SetRedrawHandler(std::function<void()> handler);
 
     // Play thread: a Format_RGB32 buffer of `size` that no one else uses.
     QImage *Acquire(const QSize &size);

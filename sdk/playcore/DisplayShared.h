@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -22,7 +23,7 @@ struct DisplayShared
     uintptr_t hwnd = 0; // the handle asked for
     uint64_t generation = 0; // grows with every Bind and Unbind
     CDisplayBinder *binder = nullptr; // GUI thread object; deleted only by Unbind
-    QSize target;
+    QSize target; // empty while the window is hidden
     std::vector<std::unique_ptr<QImage>> images;
     std::vector<QImage *> free;
     QImage *pending = nullptr;
@@ -31,6 +32,12 @@ struct DisplayShared
     int64_t painted = 0;
     int64_t dropped = 0;
     QSize paintedSize;
+
+    // The play thread's wish to draw its picture again, called on the GUI
+    // thread when the window shows or changes size. Under its own mutex,
+    // held while it runs, so the port can take it away safely.
+    std::mutex redrawMutex;
+    std::function<void()> redraw;
 };
 
 } // namespace playcore

@@ -36,6 +36,8 @@ struct MediaFrame
     int sampleRate = 0; // audio
     int infoKind = 0; // information frames: 4 fisheye, 8 display rectangles
     int64_t wallTime = -1; // seconds since 1970 of the stream's latest key frame; -1 unknown
+    int width = 0; // video key frames: the picture size the stream's head gives; 0 unknown
+    int height = 0;
     int64_t index = -1; // video: frame number in its file, or running count in a stream
 
     const uint8_t *Data() const { return m_bytes.data(); }

@@ -79,6 +79,15 @@ protected:
         ASSERT_EQ(1, PLIMSOR_SetStreamOpenMode(m_port, PLIMSOR_STREAM_REALTIME));
     }
 
+    // Two pictures of a stream, each one a key frame.
+    static std::vector<std::vector<uint8_t>> TwoKeyPictures()
+    {
+        TestStreamConfig config;
+        config.videoFrames = 2;
+        config.keyFrameInterval = 1;
+        return PerPicture(MakeTestStream(config));
+    }
+
     int m_port = 3;
 };
 
@@ -223,12 +232,8 @@ TEST_F(PlimsorStream, OwnRecordingAsAviOrAsTheStream)
 // shape with black bars; a display region shows a part of the picture.
 TEST_F(PlimsorStream, ColourAspectAndRegionChangeThePaintedPicture)
 {
-    TestStreamConfig config;
-    config.videoFrames = 2;
-    config.keyFrameInterval = 1;
-    const TestStream stream = MakeTestStream(config);
-    ASSERT_FALSE(stream.frames.empty());
-    const auto pictures = PerPicture(stream);
+    const auto pictures = TwoKeyPictures();
+    ASSERT_EQ(2u, pictures.size());
 
     OpenLive();
     ASSERT_EQ(1, PLIMSOR_Play(m_port, Hwnd()));
@@ -279,6 +284,51 @@ TEST_F(PlimsorStream, ColourAspectAndRegionChangeThePaintedPicture)
     ASSERT_EQ(1, PLIMSOR_SetDisplayRegion(m_port, 0, nullptr, 0, 0));
     ASSERT_TRUE(showOne(0));
     EXPECT_EQ(whole, m_window->grab().toImage());
+}
+
+// A hidden window draws nothing (no scaling, no overlay through the draw
+// callback); shown again it gets the latest picture, and a window that changes
+// size while no pictures come gets the shown picture drawn anew at its size.
+TEST_F(PlimsorStream, HiddenWindowDrawsNothingAndResizedWindowIsDrawnAgain)
+{
+    const auto pictures = TwoKeyPictures();
+    ASSERT_EQ(2u, pictures.size());
+
+    OpenLive();
+    DrawCounter draws;
+    draws.port = m_port;
+    ASSERT_EQ(1, PLIMSOR_SetDrawCallBack(m_port, &DrawCounter::Callback, reinterpret_cast<intptr_t>(&draws)));
+    ASSERT_EQ(1, PLIMSOR_Play(m_port, Hwnd()));
+    auto feed = [&](size_t i) {
+        const int64_t before = Statistics(m_port).nDecodedFrames;
+        EXPECT_EQ(1, PLIMSOR_InputData(m_port, pictures[i].data(), int(pictures[i].size())));
+        return PumpUntil([&]() { return Statistics(m_port).nDecodedFrames > before; }, 3s);
+    };
+    ASSERT_TRUE(feed(0));
+    ASSERT_TRUE(PumpUntil([&]() { return Statistics(m_port).nPaintedFrames > 0; }, 3s));
+    PumpFor(50ms);
+    const int drawnShown = draws.calls.load();
+    EXPECT_GE(drawnShown, 1);
+    const QImage first = m_window->grab().toImage();
+
+    m_window->hide();
+    PumpFor(50ms);
+    ASSERT_TRUE(feed(1));
+    PumpFor(100ms);
+    EXPECT_EQ(drawnShown, draws.calls.load());
+
+    m_window->show();
+    ASSERT_TRUE(PumpUntil([&]() { return draws.calls.load() > drawnShown; }, 3s));
+    PumpFor(100ms);
+    EXPECT_EQ(drawnShown + 1, draws.calls.load());
+    const QImage latest = m_window->grab().toImage();
+    EXPECT_NE(first, latest);
+    EXPECT_EQ(QColor(Qt::red), latest.pixelColor(1, 1)); // the overlay of the redraw
+
+    m_window->resize(160, 120);
+    ASSERT_TRUE(PumpUntil([&]() { return Statistics(m_port).nPaintedWidth == 160; }, 3s));
+    EXPECT_EQ(120, Statistics(m_port).nPaintedHeight);
+    EXPECT_EQ(160, draws.width.load());
 }
 
 // A playback stream (open mode 1) holds the feeder back while its buffer is
