@@ -63,6 +63,9 @@ public:
     bool IsLiveRecording(int deviceId, int channel) const;
     // Whether the record watch thread runs.
     bool IsRecordWatchRunning() const;
+    // Request 159's disk check: a disk of the client type's list has more
+    // free MiB than the reserve (the schedule program's GiB taken as MiB).
+    static bool HasRecordingDisk();
 
     // The internal notification of a record watch pass.
     static constexpr int kRecordWatchPass = 190;
@@ -123,8 +126,6 @@ private:
     int HandleCapture(const LogicQueueMsg &message, bool afterLogin);
     // Request 161's work; also the destructor's.
     void StopAllRecord();
-    // Whether a disk of the record settings has more free space than the reserve.
-    static bool HasRecordingDisk();
     // Notification 10 for a record state of the session.
     void NotifyRecordFile(const CRealPlaySession &session, int kind, int state, int recordType);
     // The manual and plan recordings of a session that is being closed are

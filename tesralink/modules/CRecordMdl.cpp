@@ -190,8 +190,10 @@ int CRecordMdl::DiskPass()
         StopAllRecord();
     if (noDisk)
         NotifyNoDisk();
-    if (startOverwrite && !m_overwriteThread->isRunning())
+    if (startOverwrite && !m_overwriteThread->isRunning()) {
+        ++m_overwriteStarts;
         m_overwriteThread->start(QThread::InheritPriority);
+    }
     if (startRecord && !m_recordThread->isRunning() && !Stopping())
         m_recordThread->start(QThread::InheritPriority);
     return pause;

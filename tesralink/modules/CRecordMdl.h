@@ -39,6 +39,8 @@ public:
     bool IsOverwriteWorkerRunning() const;
     // Waits for a running overwrite worker (its one deletion).
     void WaitOverwrite();
+    // How often the disk worker started the overwrite worker.
+    int OverwriteStarts() const { return m_overwriteStarts.load(); }
 
     // Mode 0: total size in GiB; mode 1: free space in MiB. False, and 0,
     // when the disk cannot be read; other modes give 0 and true.
@@ -74,4 +76,5 @@ private:
     bool m_stop = false; // guarded by m_stopMutex
     // The disk worker's own: a disk was in the list.
     bool m_seenDisk = false;
+    std::atomic<int> m_overwriteStarts { 0 };
 };
