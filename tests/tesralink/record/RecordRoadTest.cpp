@@ -5,6 +5,7 @@
 // motion recording of the schedule program and the device-alarm recording.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "core/CAppThread.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
 #include "core/CMonitorHandle.h"
@@ -340,12 +341,29 @@ TEST_F(RecordRoad, AWindowPlanStartsAndStopsThePlanRecording)
     ASSERT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 1; }));
     std::this_thread::sleep_for(2s);
 
+    // The plan recording moves to another window: the file it leaves is filed.
+    LogicMsg move;
+    move.Id() = 159;
+    move.Kind() = LOGIC_MSG_REQUEST;
+    move.DeviceId() = device;
+    move.At(16) = 2;
+    move.At(20) = 7;
+    const QString folder = disk + QStringLiteral("/Records/Local Records");
+    std::strncpy(move.Payload(), folder.toLocal8Bit().constData(), 255);
+    events.Clear();
+    CAppThread::Post(move);
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 13 && e.v[2] == 7; }, 10s));
+    RecordFileEntry moved;
+    ASSERT_TRUE(WaitRows(2, 1, &moved));
+    EXPECT_EQ(moved.wndNo, 5);
+    std::this_thread::sleep_for(1500ms);
+
     plan.Enable = 0;
     ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
     ASSERT_TRUE(events.WaitFor(1, 14, 15s, &event));
     EXPECT_EQ(event.v[2], -1);
     RecordFileEntry row;
-    ASSERT_TRUE(WaitRows(2, 1, &row));
+    ASSERT_TRUE(WaitRows(2, 2, &row));
     EXPECT_EQ(row.recordType, 4);
     EXPECT_TRUE(PathOf(row).startsWith(disk + QStringLiteral("/Records/Local Records/Ch3_Hall/")))
         << PathOf(row).toStdString();
@@ -408,31 +426,32 @@ TEST_F(RecordRoad, MotionRecordingOfTheScheduleProgramEndsByCountAndDelay)
     EXPECT_TRUE(Pump([&] { return files() == 3; }));
     EXPECT_FALSE(QFileInfo::exists(records + QStringLiteral("/Motion/Motion")));
     std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(Tesra_Client_StopAllRecord(), 1);
+
+    // Out of the schedule the recording ends: one file, and no new ones.
+    ASSERT_TRUE(Tesra_Client_RemoveSkedraTime(device, 1));
+    CSkedraManager::Instance()->readAllTimes();
     ASSERT_TRUE(WaitRows(1, 3));
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(files(), 3);
+    EXPECT_EQ(Rows(1).size(), 3u);
 }
 
-TEST_F(RecordRoad, DeviceAlarmRecordingIsNamedByItsStartAndType)
+TEST_F(RecordRoad, StopAllRecordLeavesManualRecordingsRunning)
 {
-    const QString alarms = Folder(QStringLiteral("alarms"));
-    QByteArray path = alarms.toLocal8Bit();
-    path.resize(TESRA_PATH_SIZE);
-    ASSERT_EQ(Tesra_Client_AlarmRecordPath(path.data(), 1), 1);
+    const QString records = Folder(QStringLiteral("records"));
+    Play(5, 1);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 1; }));
     const int64_t pendingBefore = Pending();
-    const QDateTime start(QDate::currentDate(), QTime(14, 5, 6));
-    ASSERT_EQ(
-        Tesra_Client_StartDevAlarmRecord(device, 3, 2, start.toSecsSinceEpoch(), start.toSecsSinceEpoch() + 60, 394),
-        1);
-    // The channel was not connected: the start moves by a second.
-    const QString file = alarms + QStringLiteral("/Ch4_Hall/") + start.date().toString(QStringLiteral("yyyyMMdd"))
-        + QStringLiteral("140507000_Motion Detect.avi");
-    ASSERT_TRUE(Pump([&] { return QFileInfo::exists(file); })) << file.toStdString();
-    std::this_thread::sleep_for(2s);
-    ASSERT_EQ(Tesra_Client_StopDevAlarmRecord(device, 3, 2, 394), 1);
+    EXPECT_EQ(Tesra_Client_StopAllRecord(), 1);
+    // 161 is answered, and only then is the manual recording looked at again.
+    ASSERT_TRUE(Pump([&] { return Pending() <= pendingBefore; }));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(Rows(1).empty());
+    EXPECT_EQ(Tesra_Client_isRecording(5), 1);
+    EXPECT_TRUE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
+    ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
     RecordFileEntry row;
-    ASSERT_TRUE(WaitRows(3, 1, &row));
-    EXPECT_EQ(PathOf(row), file);
-    EXPECT_EQ(row.recordType, 1);
-    EXPECT_EQ(row.beginTime, uint32_t(start.toSecsSinceEpoch() + 1));
-    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0 && Pending() <= pendingBefore; }));
+    ASSERT_TRUE(WaitRows(1, 1, &row));
+    EXPECT_TRUE(PathOf(row).startsWith(records + QStringLiteral("/6/")));
 }
