@@ -157,8 +157,8 @@ bool Tesra_Client_CaptureByWnd(int wnd, int, const char *path)
 
 bool Tesra_Client_CaptureByChannel(int deviceId, int channel, int, const char *path, int flag)
 {
-    CMonitorHandle::Instance()->CaptureByChannel(deviceId, channel, path, flag);
-    return true;
+    // False only for a path the request cannot carry.
+    return CMonitorHandle::Instance()->CaptureByChannel(deviceId, channel, path, flag);
 }
 
 int Tesra_Client_StartManualRecord(int wnd, int, const char *path)

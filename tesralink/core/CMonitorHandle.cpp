@@ -80,6 +80,31 @@ CPlayWndInfo *PlayingSlot(int window)
     return slot && slot->GetPlayState() == CPlayWndInfo::STATE_PLAYING ? slot : nullptr;
 }
 
+// Requests 162 to 165: +44 device, +16 channel, +20 alarm type, +48 and +52 the times.
+LogicMsg AlarmRecordRequest(int id, int deviceId, int channel, int alarmType, int64_t begin, int64_t end)
+{
+    LogicMsg m = Message(id, LOGIC_MSG_REQUEST);
+    m.DeviceId() = deviceId;
+    m.At(16) = channel;
+    m.At(20) = alarmType;
+    m.At(48) = int32_t(begin);
+    m.At(52) = int32_t(end);
+    return m;
+}
+
+// A notification with the device and channel a playing window shows; false without one.
+bool PostToPlayingChannel(int id, int window)
+{
+    CPlayWndInfo *slot = PlayingSlot(window);
+    if (!slot)
+        return false;
+    LogicMsg m = Message(id, LOGIC_MSG_NOTIFY);
+    m.DeviceId() = slot->GetDeviceID();
+    m.At(16) = slot->GetChannel();
+    Post(m);
+    return true;
+}
+
 // The first of windows 0 to 35 that plays the channel.
 CPlayWndInfo *PlanSlotOfChannel(int deviceId, int channel)
 {
@@ -807,71 +832,39 @@ void CMonitorHandle::StopAllRecord()
 
 void CMonitorHandle::StartAlarmRecord(int deviceId, int channel, int alarmType, int64_t begin, int64_t end)
 {
-    LogicMsg m = Message(162, LOGIC_MSG_REQUEST);
-    m.DeviceId() = deviceId;
-    m.At(16) = channel;
-    m.At(20) = alarmType;
-    m.At(48) = int32_t(begin);
-    m.At(52) = int32_t(end);
+    LogicMsg m = AlarmRecordRequest(162, deviceId, channel, alarmType, begin, end);
     Post(m);
 }
 
 void CMonitorHandle::StopAlarmRecord(int deviceId, int channel, int alarmType, int64_t begin, int64_t end)
 {
-    LogicMsg m = Message(163, LOGIC_MSG_REQUEST);
-    m.DeviceId() = deviceId;
-    m.At(16) = channel;
-    m.At(20) = alarmType;
-    m.At(48) = int32_t(begin);
-    m.At(52) = int32_t(end);
+    LogicMsg m = AlarmRecordRequest(163, deviceId, channel, alarmType, begin, end);
     Post(m);
 }
 
 void CMonitorHandle::StartDevAlarmRecord(
     int deviceId, int channel, int alarmType, int64_t begin, int64_t end, int window)
 {
-    LogicMsg m = Message(164, LOGIC_MSG_REQUEST);
-    m.DeviceId() = deviceId;
-    m.At(16) = channel;
-    m.At(20) = alarmType;
+    LogicMsg m = AlarmRecordRequest(164, deviceId, channel, alarmType, begin, end);
     m.At(24) = window;
-    m.At(48) = int32_t(begin);
-    m.At(52) = int32_t(end);
     Post(m);
 }
 
 void CMonitorHandle::StopDevAlarmRecord(int deviceId, int channel, int alarmType, int window)
 {
-    LogicMsg m = Message(165, LOGIC_MSG_REQUEST);
-    m.DeviceId() = deviceId;
-    m.At(16) = channel;
-    m.At(20) = alarmType;
+    LogicMsg m = AlarmRecordRequest(165, deviceId, channel, alarmType, 0, 0);
     m.At(24) = window;
     Post(m);
 }
 
 bool CMonitorHandle::OpenSound(int window)
 {
-    CPlayWndInfo *slot = PlayingSlot(window);
-    if (!slot)
-        return false;
-    LogicMsg m = Message(171, LOGIC_MSG_NOTIFY);
-    m.DeviceId() = slot->GetDeviceID();
-    m.At(16) = slot->GetChannel();
-    Post(m);
-    return true;
+    return PostToPlayingChannel(171, window);
 }
 
 bool CMonitorHandle::CloseSound(int window)
 {
-    CPlayWndInfo *slot = PlayingSlot(window);
-    if (!slot)
-        return false;
-    LogicMsg m = Message(172, LOGIC_MSG_NOTIFY);
-    m.DeviceId() = slot->GetDeviceID();
-    m.At(16) = slot->GetChannel();
-    Post(m);
-    return true;
+    return PostToPlayingChannel(172, window);
 }
 
 bool CMonitorHandle::SetColor(int window, int c1, int c2, int c3, int c4)
@@ -923,7 +916,9 @@ void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
         return;
     const bool recording = state != 0 && state != 2;
     data->SetChannelRecordFlag(key, recording ? 1 : 0);
-    if (slot)
+    // Only a manual or plan file (type 4) says whether the window records:
+    // the end of a motion or alarm file must not block a manual start.
+    if (slot && m.At(28) == 4)
         slot->SetManualRecord(recording);
 
     const QString folder = MessageText(m, 316);

@@ -598,7 +598,10 @@ void CMonitorMdl::RefreshRecordingTable()
     std::set<std::string> keys;
     for (auto &entry : m_sessions) {
         CRealPlaySession &session = *entry.second;
-        if (session.GetRecordState(CRealPlaySession::RECORD_WINDOW).running || session.isRecording())
+        // The states as the start and stop operations left them: asking the
+        // decode channel here would clear a plan state it does not see.
+        if (session.GetRecordState(CRealPlaySession::RECORD_WINDOW).running
+            || session.GetRecordState(CRealPlaySession::RECORD_MANUAL).running)
             keys.insert(entry.first);
     }
     QMutexLocker lock(&m_recordingMutex);

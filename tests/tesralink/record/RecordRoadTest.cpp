@@ -119,6 +119,10 @@ struct RecordRoad : CExportsFixture
             device = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", kPassword, 0, "Hall", 0, 0, 2, 1);
             ASSERT_GT(device, 0);
         }
+        // The schedule program logs its devices in by itself: a second log-in
+        // at the same time would only race it.
+        if (clientType == 1)
+            Pump([&] { return CDataCenter::Instance()->GetDeviceLoginState(device) == 2; }, 20s);
         if (CDataCenter::Instance()->GetDeviceLoginState(device) != 2) {
             ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(device, true), 1);
         }
@@ -145,9 +149,13 @@ struct RecordRoad : CExportsFixture
         EXPECT_EQ(Tesra_Client_StartPreview(device, wnd, channel, kSubStream, 0), 1);
         EXPECT_TRUE(
             events.WaitFor([=](const TestEvent &e) { return e.type == 3 && e.subType == 0 && e.v[2] == wnd; }, 10s));
+        // The schedule program only records: nothing is drawn, so there is no picture size to wait for.
         int width = 0;
         int height = 0;
-        EXPECT_TRUE(Pump([&] { return Tesra_Client_GetVideoSize(wnd, &width, &height) == 1 && width > 0; }));
+        if (CDataCenter::Instance()->GetClientType() == 1)
+            std::this_thread::sleep_for(1s);
+        else
+            EXPECT_TRUE(Pump([&] { return Tesra_Client_GetVideoSize(wnd, &width, &height) == 1 && width > 0; }));
         return window.get();
     }
     std::list<RecordFileEntry> Rows(int channel)
@@ -202,6 +210,9 @@ TEST_F(RecordRoad, PicturesOfAWindowAndOfAChannelNoWindowShows)
     const QImage picture(pictures + QLatin1Char('/') + files[0]);
     EXPECT_EQ(picture.size(), QSize(width, height));
 
+    // A path the request cannot carry is refused, not cut.
+    EXPECT_FALSE(Tesra_Client_CaptureByChannel(device, 3, 0, QByteArray(300, 'p').constData(), 0));
+    EXPECT_FALSE(Tesra_Client_CaptureByWnd(5, 0, QByteArray(300, 'p').constData()));
     // A window that plays nothing sends nothing.
     EXPECT_FALSE(Tesra_Client_CaptureByWnd(6, 0, nullptr));
     EXPECT_FALSE(Tesra_Client_CaptureByWnd(-3, 0, nullptr));
@@ -412,6 +423,8 @@ TEST_F(RecordRoad, MotionRecordingOfTheScheduleProgramEndsByCountAndDelay)
     ASSERT_TRUE(WaitRows(1, 1, &row));
     EXPECT_EQ(row.recordType, 2);
     EXPECT_TRUE(PathOf(row).startsWith(motionFolder + QLatin1Char('/')));
+    // The end of a motion file leaves the window free for a manual recording.
+    EXPECT_FALSE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
     // Every request was answered, so no pending copy stays.
     EXPECT_TRUE(Pump([&] { return Pending() <= pendingBefore; }));
 
