@@ -8,6 +8,7 @@
 #include "modules/CRecordMdl.h"
 #include "modules/IModuleHost.h"
 #include "stores/CRecordSettingsStore.h"
+#include "stores/CStorageManager.h"
 #include "stores/CStoreSession.h"
 #include "stores/IPlanRecorder.h"
 #include "stores/SkedraWeekInfo.h"
@@ -207,6 +208,9 @@ struct DiskWorker : ::testing::Test
     void TearDown() override
     {
         module.reset();
+        // The overwrite worker opened the record index: it goes before the
+        // process's own statics, as the library's shut-down lets it go.
+        CStorageManager::UnInstance();
         CRecordClock::SetDiskSource(nullptr);
         IModuleHost::Install(nullptr);
         CStoreSession::SetCurrent(nullptr);

@@ -382,6 +382,11 @@ TEST_F(RecordRoad, AWindowPlanStartsAndStopsThePlanRecording)
 
 TEST_F(RecordRoad, MotionRecordingOfTheScheduleProgramEndsByCountAndDelay)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The schedule program pings its devices with the system's ping program,
+    // and ThreadSanitizer cannot follow the fork.
+    GTEST_SKIP() << "forks under ThreadSanitizer";
+#endif
     StartUser(1);
     const QString records = Folder(QStringLiteral("skedra"));
     // Motion may record all week on channel 1.
