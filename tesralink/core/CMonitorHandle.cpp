@@ -548,11 +548,12 @@ void CMonitorHandle::OnCloseChannelAnswer(const LogicMsg &request)
         CPlayWndInfo *slot = center->GetWndInfo(window);
         if (!slot || slot->GetDeviceID() != deviceId || slot->GetChannel() != channel)
             continue;
+        // Reset first: a host that hears of the close reads the window as idle.
+        slot->Reset();
         if (window < kFirstQuietWnd) {
             Notify(3, 1, deviceId, channel, window);
             Notify(2, 1, deviceId, channel, window);
         }
-        slot->Reset();
     }
 }
 
