@@ -1,15 +1,14 @@
 // Live view, tours, PTZ by window, sound, pictures, talk audio and local
-// recording. Opening, closing and tours go through the live-view handle,
-// whose events tell the outcome. Sound, pictures and local recording wait
-// for their modules: requests that need a device answer that it is offline,
-// requests that need video answer that nothing plays, and stops have
-// nothing to stop.
+// recording. They go through the live-view handle, whose events and
+// notifications tell the outcome; playback windows (256 and up) belong to
+// the playback handle.
 #include "ExportHelpers.h"
 #include "TesraLink.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
 #include "core/CMonitorHandle.h"
 #include "media/CDecodeChannelManager.h"
+#include "modules/CLogicMdl.h"
 
 #include <vector>
 
@@ -125,83 +124,127 @@ int Tesra_Client_IsSupportOpenGL(void)
     return CMonitorHandle::Instance()->TestOpenGL() ? 1 : 0;
 }
 
-bool Tesra_CLient_OpenAudioRecord(Tesra_AudioCaptureCallback, int, int, int, int, intptr_t, int)
+bool Tesra_CLient_OpenAudioRecord(Tesra_AudioCaptureCallback callback, int bitsPerSample, int samplesPerSec, int length,
+    int reserved, intptr_t user, int vendorType)
 {
-    return false;
+    return CDecodeChannelManager::Instance()->startAudioCapture(
+        callback, bitsPerSample, samplesPerSec, length, reserved, user, vendorType);
 }
 
-bool Tesra_CLient_CloseAudioRecord(int)
+bool Tesra_CLient_CloseAudioRecord(int vendorType)
 {
-    return false;
+    return CDecodeChannelManager::Instance()->stopAudioCapture(vendorType);
 }
 
-int Tesra_CLient_InputAudioData(const unsigned char *, int, intptr_t)
+int Tesra_CLient_InputAudioData(const unsigned char *data, int length, intptr_t port)
 {
-    return 0;
+    return CDecodeChannelManager::Instance()->inputAudioData(int(port), reinterpret_cast<const char *>(data), length);
 }
 
-bool Tesra_Client_OpenTalk(int, bool)
+bool Tesra_Client_OpenTalk(int deviceId, bool open)
 {
-    return false;
+    const auto pool = CDecodeChannelManager::Instance();
+    return open ? pool->openTalkPlayer(deviceId, 0) : pool->closeTalkPlayer(deviceId, 0);
 }
 
-bool Tesra_Client_CaptureByWnd(int, int, const char *)
+bool Tesra_Client_CaptureByWnd(int wnd, int, const char *path)
 {
-    return false;
+    // Playback windows take their pictures through the playback handle.
+    if (wnd >= TESRA_FIRST_PLAYBACK_WND)
+        return false;
+    return CMonitorHandle::Instance()->CaptureByWnd(wnd, path);
 }
 
-bool Tesra_Client_CaptureByChannel(int, int, int, const char *, int)
+bool Tesra_Client_CaptureByChannel(int deviceId, int channel, int, const char *path, int flag)
 {
-    return false;
+    // False only for a path the request cannot carry.
+    return CMonitorHandle::Instance()->CaptureByChannel(deviceId, channel, path, flag);
 }
 
-int Tesra_Client_StartManualRecord(int, int, const char *)
+int Tesra_Client_StartManualRecord(int wnd, int, const char *path)
 {
-    // Nothing is open to record.
-    return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    if (wnd >= TESRA_FIRST_PLAYBACK_WND)
+        return CMessageCenter::Instance()->GetPlaybackWndInfo(wnd) ? 0 : TESRA_CLIENT_ERROR_INVALID_PARAM;
+    return CMonitorHandle::Instance()->StartManualRecord(wnd, path);
 }
 
 int Tesra_Client_StopManualRecord(int wnd)
 {
-    if (wnd < 0)
-        return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    if (wnd < TESRA_FIRST_PLAYBACK_WND)
-        return 1;
-    return CMessageCenter::Instance()->GetPlaybackWndInfo(wnd) ? 0 : TESRA_CLIENT_ERROR_INVALID_PARAM;
+    if (wnd >= TESRA_FIRST_PLAYBACK_WND)
+        return CMessageCenter::Instance()->GetPlaybackWndInfo(wnd) ? 0 : TESRA_CLIENT_ERROR_INVALID_PARAM;
+    return CMonitorHandle::Instance()->StopManualRecord(wnd);
 }
 
-int Tesra_Client_isRecording(int)
+int Tesra_Client_isRecording(int wnd)
 {
-    return 0;
+    if (wnd < 0 || wnd >= TESRA_FIRST_PLAYBACK_WND)
+        return 0;
+    const auto center = CMessageCenter::Instance();
+    const CPlayWndInfo *slot = center->GetWndInfo(wnd);
+    CLogicMdl *router = center->LogicMdl();
+    if (!slot || !router)
+        return 0;
+    return router->IsLiveRecording(slot->GetDeviceID(), slot->GetChannel()) ? 1 : 0;
 }
 
-int Tesra_Client_StartDevAlarmRecord(int deviceId, int, int, int64_t, int64_t, int)
+int Tesra_Client_StartDevAlarmRecord(int deviceId, int channel, int alarmType, int64_t begin, int64_t end, int wnd)
 {
-    return DeviceUnavailable(deviceId);
-}
-
-int Tesra_Client_StopDevAlarmRecord(int, int, int, int)
-{
+    CMonitorHandle::Instance()->StartDevAlarmRecord(deviceId, channel, alarmType, begin, end, wnd);
     return 1;
 }
 
-int Tesra_Client_StartAlarmRecord(int deviceId, int, int, int64_t, int64_t)
+int Tesra_Client_StopDevAlarmRecord(int deviceId, int channel, int alarmType, int wnd)
 {
-    return DeviceUnavailable(deviceId);
+    CMonitorHandle::Instance()->StopDevAlarmRecord(deviceId, channel, alarmType, wnd);
+    return 1;
 }
 
-int Tesra_Client_StopAlarmRecord(int, int, int, int64_t, int64_t)
+int Tesra_Client_StartAlarmRecord(int deviceId, int channel, int alarmType, int64_t begin, int64_t end)
 {
+    CMonitorHandle::Instance()->StartAlarmRecord(deviceId, channel, alarmType, begin, end);
+    return 1;
+}
+
+int Tesra_Client_StopAlarmRecord(int deviceId, int channel, int alarmType, int64_t begin, int64_t end)
+{
+    CMonitorHandle::Instance()->StopAlarmRecord(deviceId, channel, alarmType, begin, end);
     return 1;
 }
 
 int Tesra_Client_OpenSound(int wnd)
 {
-    return wnd < 0 ? 1 : WindowUnavailable(wnd);
+    const auto center = CMessageCenter::Instance();
+    const auto handle = CMonitorHandle::Instance();
+    if (wnd < 0) {
+        for (int w = 0; w < TESRA_MAX_LIVE_WND; ++w) {
+            CPlayWndInfo *slot = center->GetWndInfo(w);
+            if (slot && !slot->GetSound())
+                slot->SetSound(handle->OpenSound(w));
+        }
+        return 1;
+    }
+    if (wnd >= TESRA_FIRST_PLAYBACK_WND)
+        return WindowUnavailable(wnd);
+    CPlayWndInfo *slot = center->GetWndInfo(wnd);
+    if (!slot)
+        return WindowUnavailable(wnd);
+    slot->SetSound(handle->OpenSound(wnd));
+    return 1;
 }
 
-int Tesra_Client_CloseSound(int)
+int Tesra_Client_CloseSound(int wnd)
 {
+    const auto center = CMessageCenter::Instance();
+    const auto handle = CMonitorHandle::Instance();
+    const int first = wnd < 0 ? 0 : wnd;
+    const int end = wnd < 0 ? TESRA_MAX_LIVE_WND : wnd + 1;
+    if (wnd >= TESRA_FIRST_PLAYBACK_WND)
+        return 1;
+    for (int w = first; w < end; ++w) {
+        CPlayWndInfo *slot = center->GetWndInfo(w);
+        if (slot && slot->GetSound() && handle->CloseSound(w))
+            slot->SetSound(false);
+    }
     return 1;
 }
 
@@ -213,17 +256,22 @@ bool Tesra_Client_isSounding(int wnd)
     return slot && slot->GetSound();
 }
 
-int Tesra_Client_GetColorInfo(int, int *)
+int Tesra_Client_GetColorInfo(int wnd, int *values)
 {
+    if (values)
+        CMonitorHandle::Instance()->GetColor(wnd, &values[0], &values[1], &values[2], &values[3]);
     return 0;
 }
 
-int Tesra_Client_SetColorInfo(int, const int *)
+int Tesra_Client_SetColorInfo(int wnd, const int *values)
 {
+    if (values)
+        CMonitorHandle::Instance()->SetColor(wnd, values[0], values[1], values[2], values[3]);
     return 0;
 }
 
 int Tesra_Client_StopAllRecord(void)
 {
+    CMonitorHandle::Instance()->StopAllRecord();
     return 1;
 }

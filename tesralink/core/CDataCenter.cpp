@@ -985,6 +985,10 @@ void CDataCenter::LoadAll()
     storage->readAllPlans();
     alarms->readAllAlarms();
     m_loader->Finished();
+    // Local recording follows the new user's settings and plans.
+    const auto center = CMessageCenter::Peek();
+    if (CLogicMdl *router = center ? center->LogicMdl() : nullptr)
+        router->StartRecordThread();
     CMessageCenter::Instance()->NotifyUser(3, 21, -1, -1, -1, 0, 0, 0);
 }
 

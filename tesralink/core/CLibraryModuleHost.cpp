@@ -2,6 +2,7 @@
 
 #include "CDataCenter.h"
 #include "CMessageCenter.h"
+#include "CMonitorHandle.h"
 
 int CLibraryModuleHost::GetClientType()
 {
@@ -77,4 +78,46 @@ void CLibraryModuleHost::NotifyUser(
 {
     if (const auto center = CMessageCenter::Peek())
         center->NotifyUser(type, subType, v1, v2, v3, v4, v5, v6);
+}
+
+void CLibraryModuleHost::SetChannelRecordFlag(const std::string &key, int flag)
+{
+    if (const auto data = CDataCenter::Peek())
+        data->SetChannelRecordFlag(QString::fromStdString(key), flag != 0 ? 1 : 0);
+}
+
+std::string CLibraryModuleHost::GetAlarmRecordPath()
+{
+    const auto data = CDataCenter::Peek();
+    return data ? data->GetAlarmRecordPath().toStdString() : std::string();
+}
+
+void CLibraryModuleHost::StopAllRecord()
+{
+    if (const auto monitor = CMonitorHandle::Peek())
+        monitor->StopAllRecord();
+}
+
+void CLibraryModuleHost::StartPlanRecordByWnd(int window, const QString &path)
+{
+    if (const auto monitor = CMonitorHandle::Peek())
+        monitor->StartPlanRecordByWnd(window, path);
+}
+
+void CLibraryModuleHost::StopPlanRecordByWnd(int window)
+{
+    if (const auto monitor = CMonitorHandle::Peek())
+        monitor->StopPlanRecordByWnd(window);
+}
+
+void CLibraryModuleHost::StartPlanRecordByChannel(int deviceId, int channel, const QString &path)
+{
+    if (const auto monitor = CMonitorHandle::Peek())
+        monitor->StartPlanRecordByChannel(deviceId, channel, path);
+}
+
+void CLibraryModuleHost::StopPlanRecordByChannel(int deviceId, int channel)
+{
+    if (const auto monitor = CMonitorHandle::Peek())
+        monitor->StopPlanRecordByChannel(deviceId, channel);
 }

@@ -6,8 +6,9 @@
 #pragma once
 
 #include "modules/IModuleHost.h"
+#include "stores/IPlanRecorder.h"
 
-class CLibraryModuleHost : public IModuleHost
+class CLibraryModuleHost : public IModuleHost, public IPlanRecorder
 {
 public:
     int GetClientType() override;
@@ -22,4 +23,14 @@ public:
     void ResetPlaybackWnd(int wnd) override;
     void NotifyUser(
         int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6) override;
+
+    void SetChannelRecordFlag(const std::string &key, int flag) override;
+    std::string GetAlarmRecordPath() override;
+    void StopAllRecord() override;
+    IPlanRecorder *PlanRecorder() override { return this; }
+
+    void StartPlanRecordByWnd(int window, const QString &path) override;
+    void StopPlanRecordByWnd(int window) override;
+    void StartPlanRecordByChannel(int deviceId, int channel, const QString &path) override;
+    void StopPlanRecordByChannel(int deviceId, int channel) override;
 };

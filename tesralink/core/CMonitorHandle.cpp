@@ -6,12 +6,21 @@
 #include "CMonitorProcess.h"
 #include "media/CDecodeChannel.h"
 #include "media/CDecodeChannelManager.h"
+#include "stores/CStorageManager.h"
+#include "stores/RecordFileEntry.h"
 #include "util/CLibSettings.h"
 #include "util/CSingletonHolder.h"
+#include "util/CWriteLogThread.h"
+#include "util/PathHelpers.h"
+#include "util/TextHelpers.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
+
+#include <cstring>
 
 namespace {
 
@@ -38,6 +47,73 @@ void Post(LogicMsg &message)
 QString ChannelKey(int deviceId, int channel)
 {
     return QStringLiteral("%1:%2").arg(deviceId).arg(channel);
+}
+
+// Windows the schedule checks look a channel up in.
+constexpr int kPlanChannelWnds = 36;
+// Finished recordings this small hold no picture worth keeping.
+constexpr qint64 kSmallestRecording = 3000;
+
+// Puts a path into the message's text at `offset` (255 bytes and the zero);
+// false for a path that does not fit: it is refused rather than cut.
+bool PutPath(LogicMsg &message, int offset, const QString &path)
+{
+    const QByteArray bytes = path.toLocal8Bit();
+    if (bytes.size() > 255)
+        return false;
+    char *text = message.Payload() + (offset - LogicMsg::kPayloadOffset);
+    std::memset(text, 0, 256);
+    std::memcpy(text, bytes.constData(), size_t(bytes.size()));
+    return true;
+}
+
+QString MessageText(const LogicMsg &message, int offset)
+{
+    const char *text = message.Payload() + (offset - LogicMsg::kPayloadOffset);
+    return QString::fromLocal8Bit(text, int(strnlen(text, 256)));
+}
+
+// The live slot of a window when it plays.
+CPlayWndInfo *PlayingSlot(int window)
+{
+    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
+    return slot && slot->GetPlayState() == CPlayWndInfo::STATE_PLAYING ? slot : nullptr;
+}
+
+// Requests 162 to 165: +44 device, +16 channel, +20 alarm type, +48 and +52 the times.
+LogicMsg AlarmRecordRequest(int id, int deviceId, int channel, int alarmType, int64_t begin, int64_t end)
+{
+    LogicMsg m = Message(id, LOGIC_MSG_REQUEST);
+    m.DeviceId() = deviceId;
+    m.At(16) = channel;
+    m.At(20) = alarmType;
+    m.At(48) = int32_t(begin);
+    m.At(52) = int32_t(end);
+    return m;
+}
+
+// A notification with the device and channel a playing window shows; false without one.
+bool PostToPlayingChannel(int id, int window)
+{
+    CPlayWndInfo *slot = PlayingSlot(window);
+    if (!slot)
+        return false;
+    LogicMsg m = Message(id, LOGIC_MSG_NOTIFY);
+    m.DeviceId() = slot->GetDeviceID();
+    m.At(16) = slot->GetChannel();
+    Post(m);
+    return true;
+}
+
+// The first of windows 0 to 35 that plays the channel.
+CPlayWndInfo *PlanSlotOfChannel(int deviceId, int channel)
+{
+    for (int window = 0; window < kPlanChannelWnds; ++window) {
+        CPlayWndInfo *slot = PlayingSlot(window);
+        if (slot && slot->GetDeviceID() == deviceId && slot->GetChannel() == channel)
+            return slot;
+    }
+    return nullptr;
 }
 
 void Notify(int type, int subType, intptr_t v1 = 0, intptr_t v2 = 0, intptr_t v3 = 0, intptr_t v4 = 0, intptr_t v5 = 0,
@@ -400,6 +476,13 @@ void CMonitorHandle::OnAnswer(const LogicMsg &answer, const LogicMsg &request)
         if (answer.Result() == 0 && request.At(16) != 0)
             PostLoginNotify(request.DeviceId(), 0);
         break;
+    case 157:
+    case 158:
+        OnRecordAnswer(request);
+        break;
+    case 170:
+        OnCaptureAnswer(answer, request);
+        break;
     case 352:
         if (answer.Result() != 0)
             CMessageCenter::Instance()->SetTalkDevice(0);
@@ -413,6 +496,25 @@ void CMonitorHandle::OnAnswer(const LogicMsg &answer, const LogicMsg &request)
     default:
         break;
     }
+}
+
+void CMonitorHandle::OnRecordAnswer(const LogicMsg &request)
+{
+    // The live-view module keeps the channel's state under its session key.
+    const QString key = QStringLiteral("%1:%2:0").arg(request.DeviceId()).arg(request.At(16));
+    const uint8_t flag = CDataCenter::Instance()->GetChannelRecordFlag(key);
+    if (CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(request.At(572)))
+        slot->SetManualRecord(flag != 0);
+}
+
+void CMonitorHandle::OnCaptureAnswer(const LogicMsg &answer, const LogicMsg &request)
+{
+    // The module answers every picture so that no pending copy stays; only a
+    // picture taken into a path of ours is told to the host.
+    if (answer.Result() != 0 || request.At(28) != 0)
+        return;
+    Notify(3, 2, request.DeviceId(), request.At(16), request.At(20), reinterpret_cast<intptr_t>(request.Payload()), 0,
+        request.At(48));
 }
 
 void CMonitorHandle::OnCloseAnswer(const LogicMsg &request)
@@ -465,6 +567,9 @@ void CMonitorHandle::OnNotify(const LogicMsg &message)
         break;
     case 1:
         OnDeviceState(message.DeviceId(), message.At(48), message.At(52));
+        break;
+    case 10:
+        OnNotifyLocalRecordStop(message);
         break;
     default:
         // 4 (alarm-link tasks: none are kept), 6, 11, 12 and 36 change nothing.
@@ -573,4 +678,286 @@ void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
         Notify(1, 4, deviceId);
     PostLoginNotify(deviceId, value);
     NotifyDeviceLost(deviceId);
+}
+
+// ---------------------------------------------------------------- pictures and local recording
+
+QString CMonitorHandle::PicturePath(const char *path)
+{
+    if (path && *path)
+        return QString::fromLocal8Bit(path);
+    return QStringLiteral("%1/%2.bmp")
+        .arg(CDataCenter::Instance()->GetCapturePath(),
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
+}
+
+bool CMonitorHandle::CaptureByWnd(int window, const char *path)
+{
+    CPlayWndInfo *slot = PlayingSlot(window);
+    if (!slot)
+        return false;
+    LogicMsg m = Message(170, LOGIC_MSG_REQUEST);
+    m.DeviceId() = slot->GetDeviceID();
+    m.At(16) = slot->GetChannel();
+    m.At(20) = window;
+    m.At(24) = slot->GetOpenRequest();
+    m.At(28) = path && *path ? 1 : 0;
+    if (!PutPath(m, 60, PicturePath(path)))
+        return false;
+    Post(m);
+    return true;
+}
+
+bool CMonitorHandle::CaptureByChannel(int deviceId, int channel, const char *path, int flag)
+{
+    LogicMsg m = Message(170, LOGIC_MSG_REQUEST);
+    m.DeviceId() = deviceId;
+    m.At(16) = channel;
+    m.At(20) = -1;
+    m.At(48) = flag;
+    if (!PutPath(m, 60, PicturePath(path)))
+        return false;
+    Post(m);
+    return true;
+}
+
+void CMonitorHandle::SendManualRecord(int id, int deviceId, int channel, int window, const QString &path)
+{
+    LogicMsg m = Message(id, LOGIC_MSG_REQUEST);
+    m.DeviceId() = deviceId;
+    m.At(16) = channel;
+    m.At(572) = window;
+    if (id == 157 && !PutPath(m, 60, path))
+        return;
+    Post(m);
+}
+
+int CMonitorHandle::StartManualRecord(int window, const char *path)
+{
+    const QString folder = path && *path ? QString::fromLocal8Bit(path) : CDataCenter::Instance()->GetRecordPath();
+    if (folder.toLocal8Bit().size() > 255)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    const auto center = CMessageCenter::Instance();
+    if (window >= 0) {
+        CPlayWndInfo *slot = center->GetWndInfo(window);
+        if (!slot || slot->GetManualRecord())
+            return -1;
+        SendManualRecord(157, slot->GetDeviceID(), slot->GetChannel(), window, folder);
+        return 1;
+    }
+    int started = 0;
+    for (int w = 0; w < TESRA_MAX_LIVE_WND; ++w) {
+        CPlayWndInfo *slot = center->GetWndInfo(w);
+        if (!slot || slot->GetPlayState() != CPlayWndInfo::STATE_PLAYING)
+            continue;
+        if (slot->GetManualRecord())
+            break;
+        SendManualRecord(157, slot->GetDeviceID(), slot->GetChannel(), w, folder);
+        ++started;
+    }
+    // The caller learns whether anything was asked for.
+    return started > 0 ? 1 : -1;
+}
+
+int CMonitorHandle::StopManualRecord(int window)
+{
+    const auto center = CMessageCenter::Instance();
+    if (window >= 0) {
+        CPlayWndInfo *slot = center->GetWndInfo(window);
+        if (slot && slot->GetManualRecord())
+            SendManualRecord(158, slot->GetDeviceID(), slot->GetChannel(), window, QString());
+        return 1;
+    }
+    for (int w = 0; w < TESRA_MAX_LIVE_WND; ++w) {
+        CPlayWndInfo *slot = center->GetWndInfo(w);
+        if (slot && slot->GetManualRecord())
+            SendManualRecord(158, slot->GetDeviceID(), slot->GetChannel(), w, QString());
+    }
+    return -1;
+}
+
+void CMonitorHandle::StartPlanRecordByWnd(int window, const QString &path)
+{
+    CPlayWndInfo *slot = PlayingSlot(window);
+    if (!slot || path.isEmpty())
+        return;
+    LogicMsg m = Message(159, LOGIC_MSG_REQUEST);
+    m.DeviceId() = slot->GetDeviceID();
+    m.At(16) = slot->GetChannel();
+    m.At(20) = window;
+    m.At(572) = 0;
+    if (PutPath(m, 60, path))
+        Post(m);
+}
+
+void CMonitorHandle::StopPlanRecordByWnd(int window)
+{
+    CPlayWndInfo *slot = PlayingSlot(window);
+    if (!slot)
+        return;
+    LogicMsg m = Message(160, LOGIC_MSG_REQUEST);
+    m.DeviceId() = slot->GetDeviceID();
+    m.At(16) = slot->GetChannel();
+    Post(m);
+}
+
+void CMonitorHandle::StartPlanRecordByChannel(int deviceId, int channel, const QString &path)
+{
+    CPlayWndInfo *slot = PlanSlotOfChannel(deviceId, channel);
+    if (!slot || path.isEmpty())
+        return;
+    LogicMsg m = Message(159, LOGIC_MSG_REQUEST);
+    m.DeviceId() = deviceId;
+    m.At(16) = channel;
+    m.At(20) = slot->GetWndNo();
+    m.At(572) = 0;
+    if (PutPath(m, 60, path))
+        Post(m);
+}
+
+void CMonitorHandle::StopPlanRecordByChannel(int deviceId, int channel)
+{
+    if (!PlanSlotOfChannel(deviceId, channel))
+        return;
+    LogicMsg m = Message(160, LOGIC_MSG_REQUEST);
+    m.DeviceId() = deviceId;
+    m.At(16) = channel;
+    Post(m);
+}
+
+void CMonitorHandle::StopAllRecord()
+{
+    LogicMsg m = Message(161, LOGIC_MSG_REQUEST);
+    Post(m);
+}
+
+void CMonitorHandle::StartAlarmRecord(int deviceId, int channel, int alarmType, int64_t begin, int64_t end)
+{
+    LogicMsg m = AlarmRecordRequest(162, deviceId, channel, alarmType, begin, end);
+    Post(m);
+}
+
+void CMonitorHandle::StopAlarmRecord(int deviceId, int channel, int alarmType, int64_t begin, int64_t end)
+{
+    LogicMsg m = AlarmRecordRequest(163, deviceId, channel, alarmType, begin, end);
+    Post(m);
+}
+
+void CMonitorHandle::StartDevAlarmRecord(
+    int deviceId, int channel, int alarmType, int64_t begin, int64_t end, int window)
+{
+    LogicMsg m = AlarmRecordRequest(164, deviceId, channel, alarmType, begin, end);
+    m.At(24) = window;
+    Post(m);
+}
+
+void CMonitorHandle::StopDevAlarmRecord(int deviceId, int channel, int alarmType, int window)
+{
+    LogicMsg m = AlarmRecordRequest(165, deviceId, channel, alarmType, 0, 0);
+    m.At(24) = window;
+    Post(m);
+}
+
+bool CMonitorHandle::OpenSound(int window)
+{
+    return PostToPlayingChannel(171, window);
+}
+
+bool CMonitorHandle::CloseSound(int window)
+{
+    return PostToPlayingChannel(172, window);
+}
+
+bool CMonitorHandle::SetColor(int window, int c1, int c2, int c3, int c4)
+{
+    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
+    if (!slot || slot->GetPlayState() == CPlayWndInfo::STATE_IDLE)
+        return false;
+    LogicMsg m = Message(173, LOGIC_MSG_NOTIFY);
+    m.DeviceId() = slot->GetDeviceID();
+    m.At(16) = slot->GetChannel();
+    m.At(20) = c1;
+    m.At(24) = c2;
+    m.At(572) = c3;
+    m.At(8) = c4;
+    Post(m);
+    return true;
+}
+
+bool CMonitorHandle::GetColor(int window, int *out0, int *out1, int *out2, int *out3)
+{
+    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
+    if (!slot)
+        return true;
+    if (slot->GetPlayState() == CPlayWndInfo::STATE_IDLE)
+        return false;
+    const auto channel = CDecodeChannelManager::Instance()->getChannel(window);
+    if (!channel)
+        return true;
+    int values[4] = { 64, 64, 64, 64 };
+    channel->GetColor(window, &values[0], &values[1], &values[2], &values[3]);
+    *out0 = values[0];
+    *out1 = values[1];
+    *out2 = values[2];
+    *out3 = values[3];
+    return true;
+}
+
+void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
+{
+    const int deviceId = m.DeviceId();
+    const int channel = m.At(16);
+    const int state = m.At(20);
+    const QString key = ChannelKey(deviceId, channel);
+    const auto center = CMessageCenter::Instance();
+    CPlayWndInfo *slot = center->FindWndByChannel(deviceId, channel);
+    const auto data = CDataCenter::Instance();
+    const DeviceInfoPtr device = data->GetDeviceInfo(deviceId);
+    if (!device)
+        return;
+    const bool recording = state != 0 && state != 2;
+    data->SetChannelRecordFlag(key, recording ? 1 : 0);
+    // Only a manual or plan file (type 4) says whether the window records:
+    // the end of a motion or alarm file must not block a manual start.
+    if (slot && m.At(28) == 4)
+        slot->SetManualRecord(recording);
+
+    const QString folder = MessageText(m, 316);
+    const QString fileName = MessageText(m, 60);
+    const QString deviceName = fieldText(device->Name, sizeof(device->Name));
+    QString path = recordChannelFolder(folder, QString(), channel, deviceName) + QLatin1Char('/') + fileName;
+    // A manual recording lies in the folder it was reported with.
+    if (!QFileInfo::exists(path) && QFileInfo::exists(folder + QLatin1Char('/') + fileName))
+        path = folder + QLatin1Char('/') + fileName;
+    qDebug().noquote() << "CMonitorHandle::OnNotifyLocalRecordStop  " << path;
+
+    const QFileInfo info(path);
+    if (fileName.isEmpty() || !info.exists() || !info.isFile())
+        return;
+    if (info.size() <= kSmallestRecording) {
+        QFile::remove(path);
+        return;
+    }
+    RecordFileEntry entry;
+    const QByteArray path8 = path.toLocal8Bit();
+    // The index keeps the whole path or nothing: a cut path names another file.
+    if (size_t(path8.size()) >= sizeof(entry.fileName)) {
+        CWriteLogThread::Instance()->WriteLog(
+            QStringLiteral("Local recording not indexed, its path is longer than %1 bytes: %2")
+                .arg(sizeof(entry.fileName) - 1)
+                .arg(path));
+        return;
+    }
+    entry.deviceId = device->DeviceID;
+    entry.recordType = uint8_t(m.At(28));
+    entry.channel = uint8_t(channel);
+    entry.wndNo = uint8_t(m.At(24));
+    entry.beginTime = uint32_t(m.At(48));
+    entry.endTime = uint32_t(m.At(52));
+    std::memcpy(entry.fileName, path8.constData(), size_t(path8.size()));
+    entry.fileSize = uint32_t(info.size() / 1024);
+    std::memcpy(entry.deviceAddress, device->Address, std::min(sizeof(entry.deviceAddress), sizeof(device->Address)));
+    entry.deviceAddress[sizeof(entry.deviceAddress) - 1] = 0;
+    entry.vendorType = device->Vendor;
+    CStorageManager::Instance()->insertRecord(&entry);
 }

@@ -21,6 +21,7 @@
 #include "modules/LogicMsg.h"
 
 #include <QMutex>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
@@ -94,6 +95,40 @@ public:
     // Ends the scheduler thread alone (the library's shut-down).
     void StopTourThread();
 
+    // ---- pictures, local recording, sound and colour of live windows
+    // The picture path: the caller's, or "<capture folder>/<yyyyMMddhhmmsszzz>.bmp".
+    static QString PicturePath(const char *path);
+    // Request 170 for a playing window; false when nothing was sent.
+    bool CaptureByWnd(int window, const char *path);
+    // Request 170 for a device channel (window -1); false only for a path
+    // that does not fit the message.
+    bool CaptureByChannel(int deviceId, int channel, const char *path, int flag);
+    // The export's result: 1 when at least one recording was asked for, -1
+    // when none (already recording, no slot, nothing open).
+    int StartManualRecord(int window, const char *path);
+    int StopManualRecord(int window);
+    // The schedule checks' requests 159 and 160 (playing windows only; a
+    // channel is looked for among windows 0 to 35).
+    void StartPlanRecordByWnd(int window, const QString &path);
+    void StopPlanRecordByWnd(int window);
+    void StartPlanRecordByChannel(int deviceId, int channel, const QString &path);
+    void StopPlanRecordByChannel(int deviceId, int channel);
+    // Request 161: every plan, motion and alarm recording stops.
+    void StopAllRecord();
+    // Requests 162 to 165.
+    void StartAlarmRecord(int deviceId, int channel, int alarmType, int64_t begin, int64_t end);
+    void StopAlarmRecord(int deviceId, int channel, int alarmType, int64_t begin, int64_t end);
+    void StartDevAlarmRecord(int deviceId, int channel, int alarmType, int64_t begin, int64_t end, int window);
+    void StopDevAlarmRecord(int deviceId, int channel, int alarmType, int window);
+    // Notifications 171 and 172 for a playing window; false when none was sent.
+    bool OpenSound(int window);
+    bool CloseSound(int window);
+    // Notification 173 for a window that is not idle.
+    bool SetColor(int window, int c1, int c2, int c3, int c4);
+    // True and the window's decode channel colours (preset 64 each); the
+    // outputs stay as they are without a slot or channel; false for an idle window.
+    bool GetColor(int window, int *out0, int *out1, int *out2, int *out3);
+
     // Kept messages, by id (first 1): a request is kept while the device it
     // needs logs in, and taken again by the answer 286.
     int KeepMessage(const LogicMsg &message);
@@ -117,6 +152,11 @@ private:
     void ReleaseWaitingWindows(int deviceId, int result);
     void OnCloseAnswer(const LogicMsg &request);
     void OnCloseChannelAnswer(const LogicMsg &request);
+    void OnRecordAnswer(const LogicMsg &request);
+    void OnCaptureAnswer(const LogicMsg &answer, const LogicMsg &request);
+    // Notification 10: a finished local recording goes into the record index.
+    void OnNotifyLocalRecordStop(const LogicMsg &message);
+    void SendManualRecord(int id, int deviceId, int channel, int window, const QString &path);
 
     QMutex m_keptMutex;
     std::map<int32_t, LogicMsg> m_kept;

@@ -7,6 +7,7 @@
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SdkErrors.h"
 #include "adapters/SocketFactory.h"
+#include "util/CRecordClock.h"
 #include "util/PathHelpers.h"
 
 #include <QDateTime>
@@ -452,14 +453,14 @@ bool CRealPlaySession::StartKind(RecordKind kind, const QString &root, const QSt
                                                : channel->StartAlarmRecord(0, path8.constData());
                 if (result) {
                     state.fileName = name;
-                    state.startTime = int64_t(std::time(nullptr));
+                    state.startTime = CRecordClock::Now();
                     state.origin = origin;
                 }
             }
         }
         if (result && kind == RECORD_MANUAL && device.Vendor == 7) {
             state.fileName = name;
-            state.startTime = int64_t(std::time(nullptr));
+            state.startTime = CRecordClock::Now();
         }
     }
     if (result != state.running) {
@@ -485,7 +486,7 @@ bool CRealPlaySession::StopKind(RecordKind kind, SessionRecordState::Origin orig
     Tesra_DeviceInfo device {};
     ISessionHost::Current()->GetDevice(m_deviceId, &device);
     state.running = false;
-    state.stopTime = int64_t(std::time(nullptr));
+    state.stopTime = CRecordClock::Now();
     state.origin = SessionRecordState::ORIGIN_NONE;
     bool result = false;
     if (kind == RECORD_MANUAL && device.Vendor == 7) {
@@ -591,7 +592,7 @@ bool CRealPlaySession::StartChannelDataRecord(
         return false;
     state.running = true;
     state.fileName = fileName;
-    state.startTime = int64_t(std::time(nullptr));
+    state.startTime = CRecordClock::Now();
     m_channelRecordValues[0] = value2;
     m_channelRecordValues[1] = value3;
     return true;
@@ -603,7 +604,7 @@ bool CRealPlaySession::StopChannelDataRecord()
     if (!channel)
         return false;
     m_records[RECORD_CHANNEL].running = false;
-    m_records[RECORD_CHANNEL].stopTime = int64_t(std::time(nullptr));
+    m_records[RECORD_CHANNEL].stopTime = CRecordClock::Now();
     return channel->StopDataRecord(m_streamHandle);
 }
 
@@ -625,7 +626,7 @@ bool CRealPlaySession::startAviRecord(int value, const QString &rootPath)
     state.running = true;
     state.fileName = name;
     state.rootPath = rootPath;
-    state.startTime = int64_t(std::time(nullptr));
+    state.startTime = CRecordClock::Now();
     return true;
 }
 
@@ -633,7 +634,7 @@ bool CRealPlaySession::stopAviRecord()
 {
     SessionRecordState &state = m_records[RECORD_WINDOW];
     state.running = false;
-    state.stopTime = int64_t(std::time(nullptr));
+    state.stopTime = CRecordClock::Now();
     const auto channel = Channel();
     return channel && channel->StopDataRecord(m_streamHandle);
 }

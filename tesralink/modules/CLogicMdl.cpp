@@ -122,6 +122,17 @@ void CLogicMdl::StopAllThread()
     StepLine("  m_playbackMdl->StopThread() after");
 }
 
+void CLogicMdl::StartRecordThread()
+{
+    if (m_recordMdl)
+        m_recordMdl->startRecordThread();
+}
+
+bool CLogicMdl::IsLiveRecording(int deviceId, int channel) const
+{
+    return m_monitorMdl && m_monitorMdl->IsLiveRecording(deviceId, channel);
+}
+
 void CLogicMdl::AddReloginDevice(int deviceId)
 {
     m_logDevMdl->AddReloginDevice(deviceId);

@@ -6,10 +6,20 @@
 #include "media/CRealPlaySession.h"
 #include "media/IDecodeHost.h"
 #include "stores/CDeviceInfoManager.h"
+#include "stores/CRecordSettingsStore.h"
+#include "stores/CSkedraManager.h"
+#include "stores/SkedraWeekInfo.h"
+#include "util/CMyThread.h"
+#include "util/CRecordClock.h"
+#include "util/PathHelpers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QMutexLocker>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -23,17 +33,66 @@ bool DeviceKnown(int deviceId)
     return store && store->getDeviceById(deviceId);
 }
 
+constexpr int kPictureDecoder = 490; // the decode channel kept for pictures
+constexpr int kPictureWaitMs = 2000;
+constexpr int kDevAlarmWaitMs = 1000;
+constexpr int kRecordWatchMs = 1000;
+
+// Alarm types that drive the motion recording.
+bool IsMotionLike(int alarmType)
+{
+    return alarmType == 2 || alarmType == 3 || alarmType == 4 || alarmType == 7 || alarmType == 8 || alarmType == 9;
+}
+
+// The channel's week of the schedule store, mode 1; false without one.
+bool ScheduleOf(int deviceId, int channel, SkedraWeekInfo *week)
+{
+    std::memset(week, 0, sizeof(*week));
+    const auto schedule = CSkedraManager::Instance();
+    return schedule->getSkedraTime(week, deviceId, channel, 1) > 0;
+}
+
+// The folder a motion or alarm recording was first started in: the session
+// keeps it with its sub-folder, which a new start adds again.
+QString BaseFolder(const QString &folder, const QString &sub)
+{
+    return folder.endsWith(sub) ? folder.left(folder.size() - sub.size()) : folder;
+}
+
+QString MessageText(const LogicMsg &message, int offset)
+{
+    const char *text = message.Payload() + (offset - LogicMsg::kPayloadOffset);
+    return QString::fromLocal8Bit(text, int(strnlen(text, 256)));
+}
+
+void PutText(LogicMsg &message, int offset, const QString &text)
+{
+    char *field = message.Payload() + (offset - LogicMsg::kPayloadOffset);
+    std::memset(field, 0, 256);
+    QByteArray bytes = text.toLocal8Bit();
+    // A longer text would not fit; the reader then finds no file by it.
+    if (bytes.size() > 255)
+        return;
+    std::memcpy(field, bytes.constData(), size_t(bytes.size()));
+}
+
 } // namespace
 
 CMonitorMdl::CMonitorMdl(CProcessBase *parent)
     : CProcessBase(parent, false)
-{ }
+    , m_watchThread(std::make_unique<CMyThread>())
+{
+    m_watchThread->SetCallback(&CMonitorMdl::RecordWatchLoop, this);
+}
 
 CMonitorMdl::~CMonitorMdl()
 {
+    StopRecordWatch();
     StopThread(-1);
     // A handler that overran the stop time-out still uses this object: wait for it.
     wait();
+    // The thread has ended: the sessions are this thread's now.
+    StopAllRecord();
     // A session's destructor disconnects a connected stream.
     m_sessions.clear();
 }
@@ -56,6 +115,13 @@ std::string CMonitorMdl::SessionKey(int deviceId, int channel, int windowClass)
 
 int CMonitorMdl::OnRequest(const LogicQueueMsg &message)
 {
+    const int result = HandleRequest(message);
+    RefreshRecordingTable();
+    return result;
+}
+
+int CMonitorMdl::HandleRequest(const LogicQueueMsg &message)
+{
     switch (message.msg.Id()) {
     case 152:
         return HandleCloseVideoByWndNo(message);
@@ -63,6 +129,26 @@ int CMonitorMdl::OnRequest(const LogicQueueMsg &message)
         return HandleCloseVideoByCamera(message);
     case 154:
         return HandleCloseVideoByDevID(message);
+    case 157:
+        return HandleStartManualRecord(message);
+    case 158:
+        return HandleStopManualRecord(message);
+    case 159:
+        return HandleStartPlanRecord(message);
+    case 160:
+        return HandleStopPlanRecord(message);
+    case 161:
+        return HandleStopAllRecord();
+    case 162:
+        return HandleStartAlarmRecord(message);
+    case 163:
+        return HandleStopAlarmRecord(message);
+    case 164:
+        return HandleStartDevAlarmRecord(message);
+    case 165:
+        return HandleStopDevAlarmRecord(message);
+    case 170:
+        return HandleCapture(message, false);
     case 166: {
         CRealPlaySession *session = ChannelSession(message);
         if (session && session->Reserved3(message.msg.At(20), message.msg.At(36), message.msg.At(40)))
@@ -70,7 +156,6 @@ int CMonitorMdl::OnRequest(const LogicQueueMsg &message)
         return -1;
     }
     default:
-        // Local recording and capture of live windows have no handler here yet.
         return -1;
     }
 }
@@ -103,9 +188,14 @@ int CMonitorMdl::OnNotify(const LogicQueueMsg &message)
     case 181:
         HandleDeviceLost(m.DeviceId());
         break;
+    case kRecordWatchPass:
+        m_passQueued = false;
+        CheckRecordFiles();
+        break;
     default:
         break;
     }
+    RefreshRecordingTable();
     return 0;
 }
 
@@ -116,6 +206,7 @@ int CMonitorMdl::OnAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &requ
         return 0;
     if (answer.msg.Id() == 202)
         OnLoginAnswer(answer, kept);
+    RefreshRecordingTable();
     return 0;
 }
 
@@ -256,6 +347,16 @@ void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
 
 void CMonitorMdl::OnLoginAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &kept)
 {
+    if (kept.msg.Id() == 170) {
+        const int result = answer.msg.Result();
+        // A picture that cannot be taken is still answered, so that no
+        // pending copy of it stays behind.
+        if (result == kLoginAnswerNew || result == kLoginAnswerAlready)
+            HandleCapture(kept, true);
+        else
+            AnswerNow(kept, -1);
+        return;
+    }
     if (kept.msg.Id() != 168)
         return;
     const int window = kept.msg.At(52);
@@ -289,6 +390,7 @@ int CMonitorMdl::HandleCloseVideoByWndNo(const LogicQueueMsg &message)
         if (found != m_sessions.end() && found->second->GetWndNo() == window) {
             std::unique_ptr<CRealPlaySession> session = std::move(found->second);
             m_sessions.erase(found);
+            StopRecordsOnClose(*session);
             session->DisconnectChannel(m.WindowHandle(), m.At(40), 0);
             session.reset();
             IModuleHost::Current()->SetOpenChannel(deviceId, channel, windowClass, 0, 0);
@@ -311,6 +413,7 @@ int CMonitorMdl::HandleCloseVideoByCamera(const LogicQueueMsg &message)
         if (found != m_sessions.end()) {
             std::unique_ptr<CRealPlaySession> session = std::move(found->second);
             m_sessions.erase(found);
+            StopRecordsOnClose(*session);
             if (session->GetDecoderIndex() != -1) {
                 session->DisconnectChannel(0, 0, 0);
                 session->SetStreamHandle(0);
@@ -346,6 +449,7 @@ int CMonitorMdl::HandleCloseVideoByDevID(const LogicQueueMsg &message)
         qDebug() << "close channel " << m_closeCount;
         const int channel = session.GetChannel();
         const int window = session.GetWndNo();
+        StopRecordsOnClose(session);
         session.DisconnectChannel(0, 0, 0);
         it = m_sessions.erase(it);
         host->SetOpenChannel(deviceId, channel, WindowClass(window), 0, 0);
@@ -366,6 +470,7 @@ void CMonitorMdl::HandleDeviceLost(int deviceId)
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         CRealPlaySession &session = *it->second;
         if (session.GetDeviceID() == deviceId && session.GetStreamHandle() != 0) {
+            StopRecordsOnClose(session);
             session.DisconnectChannel(0, 0, 0);
             it = m_sessions.erase(it);
         } else {
@@ -443,4 +548,525 @@ void CMonitorMdl::HandleOpenGLTest(int window, uintptr_t hwnd)
     // Asked once, never started.
     COpenGLThread probe(window, hwnd);
     decodeHost->SetOpenGLSupport(probe.isOpenGLSupported() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- local recording
+
+bool CMonitorMdl::IsOutsideSchedule(const SkedraWeekInfo &week, int64_t time, int kind)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(time);
+    const int day = local.date().dayOfWeek() % 7; // Sunday 0
+    const int bit = kind == 2 ? 2 : kind == 1 ? 1 : 4;
+    const QTime t = local.time();
+    const int second = t.hour() * 3600 + t.minute() * 60 + t.second();
+    for (const Tesra_SkedraPeriod &period : week.Day[day].Period) {
+        if ((period.RecordType & bit) != 0 && period.StartTime <= second && second < period.EndTime)
+            return false;
+    }
+    return true;
+}
+
+QString CMonitorMdl::AlarmTypeName(int alarmType)
+{
+    // Translated once, on the module thread, at the first device-alarm recording.
+    static const QStringList names = [] {
+        const char *texts[] = { "Video Loss", "External", "Motion Detect", "VideoAnalyse", "Video Blind", "Disk  Full",
+            "Disk Error", "Blur Check", "Human Detect", "Face Detect" };
+        QStringList list;
+        for (const char *text : texts)
+            list.append(QCoreApplication::translate("CMonitorMdl", text));
+        return list;
+    }();
+    if (alarmType >= 0 && alarmType < names.size())
+        return names.at(alarmType);
+    return QStringLiteral("Alarm %1").arg(alarmType);
+}
+
+bool CMonitorMdl::IsLiveRecording(int deviceId, int channel) const
+{
+    QMutexLocker lock(&m_recordingMutex);
+    return m_recordingKeys.count(SessionKey(deviceId, channel, 0)) != 0;
+}
+
+bool CMonitorMdl::IsRecordWatchRunning() const
+{
+    return m_watchThread->isRunning();
+}
+
+void CMonitorMdl::RefreshRecordingTable()
+{
+    std::set<std::string> keys;
+    for (auto &entry : m_sessions) {
+        CRealPlaySession &session = *entry.second;
+        // The states as the start and stop operations left them: asking the
+        // decode channel here would clear a plan state it does not see.
+        if (session.GetRecordState(CRealPlaySession::RECORD_WINDOW).running
+            || session.GetRecordState(CRealPlaySession::RECORD_MANUAL).running)
+            keys.insert(entry.first);
+    }
+    QMutexLocker lock(&m_recordingMutex);
+    m_recordingKeys.swap(keys);
+}
+
+void CMonitorMdl::StoreRecordFlag(const CRealPlaySession &session, bool recording)
+{
+    IModuleHost::Current()->SetChannelRecordFlag(
+        SessionKey(session.GetDeviceID(), session.GetChannel(), 0), recording ? 1 : 0);
+}
+
+void CMonitorMdl::NotifyRecordFile(const CRealPlaySession &session, int kind, int state, int recordType)
+{
+    const SessionRecordState &record = session.GetRecordState(CRealPlaySession::RecordKind(kind));
+    QString folder = record.rootPath;
+    // The manual recording lies in the window's own sub-folder.
+    if (kind == CRealPlaySession::RECORD_WINDOW)
+        folder += QStringLiteral("/%1").arg(session.GetWndNo() + 1);
+    LogicQueueMsg note;
+    note.msg.Id() = 10;
+    note.msg.Kind() = LOGIC_MSG_NOTIFY;
+    note.msg.DeviceId() = session.GetDeviceID();
+    note.msg.At(16) = session.GetChannel();
+    note.msg.At(20) = state;
+    note.msg.At(24) = session.GetWndNo();
+    note.msg.At(28) = recordType;
+    note.msg.At(48) = int32_t(record.startTime);
+    note.msg.At(52) = int32_t(record.stopTime);
+    PutText(note.msg, 60, record.fileName);
+    PutText(note.msg, 316, folder);
+    note.source = MODULE_MONITOR;
+    note.dest = MODULE_DISPATCHER;
+    PostMessage(note);
+}
+
+void CMonitorMdl::StopRecordsOnClose(CRealPlaySession &session)
+{
+    if (session.GetRecordState(CRealPlaySession::RECORD_WINDOW).running) {
+        session.stopAviRecord();
+        StoreRecordFlag(session, false);
+        NotifyRecordFile(session, CRealPlaySession::RECORD_WINDOW, 0, 4);
+    }
+    if (session.GetRecordState(CRealPlaySession::RECORD_MANUAL).running) {
+        session.StopRecord();
+        NotifyRecordFile(session, CRealPlaySession::RECORD_MANUAL, 0, 4);
+    }
+    if (session.GetRecordState(CRealPlaySession::RECORD_MOTION).running && session.StopMotionRecord())
+        NotifyRecordFile(session, CRealPlaySession::RECORD_MOTION, 0, 2);
+    const SessionRecordState &alarm = session.GetRecordState(CRealPlaySession::RECORD_ALARM);
+    if (alarm.running) {
+        const bool device = alarm.origin == SessionRecordState::ORIGIN_DEVICE_ALARM;
+        if (device ? session.StopDevAlarmRecord() : session.StopAlarmRecord())
+            NotifyRecordFile(session, CRealPlaySession::RECORD_ALARM, 0, 1);
+    }
+}
+
+int CMonitorMdl::HandleStartManualRecord(const LogicQueueMsg &message)
+{
+    qDebug() << "CMonitorMdl::HandleStartManualRecord() before";
+    int result = -1;
+    CRealPlaySession *session = ChannelSession(message);
+    if (session && !session->GetRecordState(CRealPlaySession::RECORD_WINDOW).running) {
+        const bool started = session->startAviRecord(0, MessageText(message.msg, 60));
+        StoreRecordFlag(*session, started);
+        if (started) {
+            StartRecordWatch();
+            result = AnswerNow(message, 0);
+        }
+    }
+    qDebug() << "CMonitorMdl::HandleStartManualRecord() after";
+    return result;
+}
+
+int CMonitorMdl::HandleStopManualRecord(const LogicQueueMsg &message)
+{
+    qDebug() << "CMonitorMdl::HandleStopManualRecord() before";
+    int result = -1;
+    CRealPlaySession *session = ChannelSession(message);
+    if (session && session->GetRecordState(CRealPlaySession::RECORD_WINDOW).running) {
+        session->stopAviRecord();
+        StoreRecordFlag(*session, false);
+        result = AnswerNow(message, 0);
+        NotifyRecordFile(*session, CRealPlaySession::RECORD_WINDOW, 0, 4);
+    }
+    qDebug() << "CMonitorMdl::HandleStopManualRecord() after";
+    return result;
+}
+
+bool CMonitorMdl::HasRecordingDisk()
+{
+    const int clientType = IModuleHost::Current()->GetClientType();
+    const auto store = CRecordSettingsStore::Instance();
+    QMutexLocker lock(&store->SettingsMutex());
+    if (clientType == 1)
+        store->LoadConfig();
+    const int reserve = store->ReserveMiB(clientType);
+    for (const std::string &disk : store->RecordingDisks(clientType)) {
+        int64_t freeBytes = 0;
+        CRecordClock::DiskSpace(QString::fromStdString(disk), &freeBytes, nullptr);
+        if (freeBytes / 1048576 > reserve)
+            return true;
+    }
+    return false;
+}
+
+int CMonitorMdl::HandleStartPlanRecord(const LogicQueueMsg &message)
+{
+    qDebug() << "CMonitorMdl::HandleStartPlanRecord() before";
+    const LogicMsg &m = message.msg;
+    int result = -1;
+    if (HasRecordingDisk()) {
+        const int window = m.At(20);
+        const auto found = m_sessions.find(SessionKey(m.DeviceId(), m.At(16), WindowClass(window)));
+        if (found != m_sessions.end()) {
+            CRealPlaySession &session = *found->second;
+            const bool running = session.GetRecordState(CRealPlaySession::RECORD_MANUAL).running;
+            if (!running || session.GetWndNo() != window) {
+                if (running) {
+                    qDebug() << "pSession->StopRecord() 0";
+                    // The file of the window it leaves is kept in the index too.
+                    if (session.StopRecord())
+                        NotifyRecordFile(session, CRealPlaySession::RECORD_MANUAL, 0, 4);
+                    session.SetWndNo(window);
+                }
+                qDebug() << "pSession->StartRecord" << session.GetWndNo() << " " << window;
+                IModuleHost::Current()->NotifyUser(1, 13, m.DeviceId(), m.At(16), window, 0, 0, 0);
+                if (session.StartRecord(0, MessageText(m, 60))) {
+                    StartRecordWatch();
+                    result = AnswerNow(message, 0);
+                }
+            }
+        }
+    }
+    qDebug() << "CMonitorMdl::HandleStartPlanRecord() after";
+    return result;
+}
+
+int CMonitorMdl::HandleStopPlanRecord(const LogicQueueMsg &message)
+{
+    qDebug() << "CMonitorMdl::HandleStopPlanRecord() before";
+    int result = -1;
+    CRealPlaySession *session = ChannelSession(message);
+    if (session && session->GetRecordState(CRealPlaySession::RECORD_MANUAL).running) {
+        qDebug() << "pSession->StopRecord() 9";
+        session->StopRecord();
+        IModuleHost::Current()->NotifyUser(1, 14, message.msg.DeviceId(), message.msg.At(16), -1, 0, 0, 0);
+        result = AnswerNow(message, 0);
+        NotifyRecordFile(*session, CRealPlaySession::RECORD_MANUAL, 0, 4);
+    }
+    qDebug() << "CMonitorMdl::HandleStopPlanRecord() after";
+    return result;
+}
+
+int CMonitorMdl::HandleStopAllRecord()
+{
+    qDebug() << "CMonitorMdl::HandleStopAllRecord() before";
+    StopAllRecord();
+    qDebug() << "CMonitorMdl::HandleStopAllRecord() after";
+    return 1;
+}
+
+void CMonitorMdl::StopAllRecord()
+{
+    const bool schedule = IModuleHost::Current()->GetClientType() == 1;
+    const int recordType = schedule ? 3 : 4;
+    for (auto &entry : m_sessions) {
+        CRealPlaySession &session = *entry.second;
+        if (session.GetRecordState(CRealPlaySession::RECORD_MANUAL).running) {
+            qDebug() << "pSession->StopRecord() 2";
+            if (session.StopRecord())
+                NotifyRecordFile(session, CRealPlaySession::RECORD_MANUAL, 0, recordType);
+        }
+        if (!schedule)
+            continue;
+        if (session.GetRecordState(CRealPlaySession::RECORD_MOTION).running && session.StopMotionRecord())
+            NotifyRecordFile(session, CRealPlaySession::RECORD_MOTION, 1, 2);
+        const SessionRecordState &alarm = session.GetRecordState(CRealPlaySession::RECORD_ALARM);
+        if (alarm.running && alarm.origin == SessionRecordState::ORIGIN_ALARM && session.StopAlarmRecord())
+            NotifyRecordFile(session, CRealPlaySession::RECORD_ALARM, 1, 1);
+    }
+}
+
+int CMonitorMdl::HandleStartAlarmRecord(const LogicQueueMsg &message)
+{
+    qDebug() << "CMonitorMdl::HandleStartAlarmRecord() before";
+    const LogicMsg &m = message.msg;
+    const int alarmType = m.At(20);
+    CRealPlaySession *session = ChannelSession(message);
+    SkedraWeekInfo week;
+    const bool motion = IsMotionLike(alarmType);
+    // The answer goes whatever happens, so that no pending copy stays.
+    int result = -1;
+    if (session && (motion || alarmType == 1) && ScheduleOf(m.DeviceId(), m.At(16), &week)
+        && !IsOutsideSchedule(week, CRecordClock::Now(), motion ? 2 : 1)) {
+        const auto kind = motion ? CRealPlaySession::RECORD_MOTION : CRealPlaySession::RECORD_ALARM;
+        SessionRecordState &state = session->GetRecordState(kind);
+        const bool running = motion ? session->isMotionRecording() : session->isAlarmRecording();
+        if (running) {
+            ++state.activeAlarms;
+        } else {
+            state.activeAlarms = 1;
+            const QString folder = CRecordSettingsStore::Instance()->RecordFolder();
+            if (!folder.isEmpty()) {
+                if (motion)
+                    session->StartMotionRecord(2, folder);
+                else
+                    session->StartAlarmRecord(1, folder);
+                StartRecordWatch();
+                result = AnswerNow(message, 0);
+            }
+        }
+    }
+    qDebug() << "CMonitorMdl::HandleStartAlarmRecord() after";
+    return result;
+}
+
+int CMonitorMdl::HandleStopAlarmRecord(const LogicQueueMsg &message)
+{
+    qDebug() << "CMonitorMdl::HandleStopAlarmRecord() before";
+    const int alarmType = message.msg.At(20);
+    CRealPlaySession *session = ChannelSession(message);
+    if (session && (IsMotionLike(alarmType) || alarmType == 1)) {
+        const bool motion = IsMotionLike(alarmType);
+        SessionRecordState &state
+            = session->GetRecordState(motion ? CRealPlaySession::RECORD_MOTION : CRealPlaySession::RECORD_ALARM);
+        // An end without its start is not counted: the recording still ends
+        // by the alarm delay.
+        state.activeAlarms = std::max(0, state.activeAlarms - 1);
+        state.stopTime = message.msg.At(52);
+        if (motion)
+            session->isMotionRecording();
+        else
+            session->isAlarmRecording();
+    }
+    qDebug() << "CMonitorMdl::HandleStopAlarmRecord() after";
+    // Answered (and dropped by the dispatcher) so that no pending copy stays.
+    return 1;
+}
+
+int CMonitorMdl::HandleStartDevAlarmRecord(const LogicQueueMsg &message)
+{
+    qDebug() << "CMonitorMdl::HandleStartDevAlarmRecord() before";
+    const LogicMsg &m = message.msg;
+    const int deviceId = m.DeviceId();
+    const int channel = m.At(16);
+    const int window = m.At(24);
+    int64_t start = uint32_t(m.At(48));
+    int64_t end = uint32_t(m.At(52));
+    int result = -1;
+    std::unique_ptr<CRealPlaySession> &slot = m_sessions[SessionKey(deviceId, channel, window)];
+    if (!slot)
+        slot = std::make_unique<CRealPlaySession>(deviceId, channel, window);
+    CRealPlaySession &session = *slot;
+    if (session.GetStreamHandle() == 0) {
+        session.ConnectChannel(0, window);
+        QThread::msleep(kDevAlarmWaitMs);
+        start += 1;
+        end += 1;
+    }
+    const SessionRecordState &alarm = session.GetRecordState(CRealPlaySession::RECORD_ALARM);
+    if (!alarm.running) {
+        const QString fileName
+            = safeFileName(QStringLiteral("%1_%2.avi")
+                               .arg(QDateTime::fromSecsSinceEpoch(start).toString(QStringLiteral("yyyyMMddhhmmsszzz")),
+                                   AlarmTypeName(m.At(20))));
+        const QString folder = QString::fromStdString(IModuleHost::Current()->GetAlarmRecordPath());
+        if (session.makeRecordDir(0, folder, fileName, start, end))
+            result = 1;
+    }
+    qDebug() << "CMonitorMdl::HandleStartDevAlarmRecord() after";
+    return result;
+}
+
+int CMonitorMdl::HandleStopDevAlarmRecord(const LogicQueueMsg &message)
+{
+    qDebug() << "CMonitorMdl::HandleStopDevAlarmRecord() before";
+    const LogicMsg &m = message.msg;
+    int result = -1;
+    const auto found = m_sessions.find(SessionKey(m.DeviceId(), m.At(16), m.At(24)));
+    if (found != m_sessions.end()) {
+        CRealPlaySession &session = *found->second;
+        const SessionRecordState &alarm = session.GetRecordState(CRealPlaySession::RECORD_ALARM);
+        if (alarm.running && alarm.origin == SessionRecordState::ORIGIN_DEVICE_ALARM) {
+            session.StopDevAlarmRecord();
+            NotifyRecordFile(session, CRealPlaySession::RECORD_ALARM, 1, 1);
+            session.DisconnectChannel(0, 0, 0);
+            m_sessions.erase(found);
+            // Answered so that no pending copy stays; the dispatcher drops it.
+            result = 1;
+        }
+    }
+    qDebug() << "CMonitorMdl::HandleStopDevAlarmRecord() after";
+    return result;
+}
+
+int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
+{
+    qDebug() << "CMonitorMdl::HandleCapture() before";
+    const LogicMsg &m = message.msg;
+    const int deviceId = m.DeviceId();
+    const int channel = m.At(16);
+    const int state = IModuleHost::Current()->GetDeviceLoginState(deviceId);
+    if (state != 2) {
+        if (afterLogin || !DeviceKnown(deviceId)) {
+            AnswerNow(message, -1);
+            return 0;
+        }
+        LogicQueueMsg login = message;
+        login.msg.Id() = 202;
+        login.msg.Kind() = LOGIC_MSG_REQUEST;
+        login.source = MODULE_MONITOR;
+        login.dest = MODULE_LOGIN;
+        login.msg.KeepId() = KeepRequest2(message);
+        PostMessage(login);
+        qDebug() << "CMonitorMdl::HandleCapture() after";
+        return 0;
+    }
+    const std::string key = SessionKey(deviceId, channel, WindowClass(m.At(20)));
+    std::unique_ptr<CRealPlaySession> &slot = m_sessions[key];
+    if (!slot)
+        slot = std::make_unique<CRealPlaySession>(deviceId, channel, kPictureDecoder);
+    CRealPlaySession *session = slot.get();
+    const bool connected = session->GetStreamHandle() != 0;
+    if (!connected) {
+        session->ConnectChannel(0, kPictureDecoder);
+        QThread::msleep(kPictureWaitMs);
+    }
+    const bool taken = session->CapturePicture(MessageText(m, 60));
+    if (!connected) {
+        session->DisconnectChannel(0, 0, 0);
+        m_sessions.erase(key);
+    }
+    // Every picture is answered, so no pending copy stays; only a picture
+    // into a path of ours is told to the host (result 0).
+    const int result = !taken ? -1 : m.At(28) != 0 ? 1 : 0;
+    AnswerNow(message, result);
+    qDebug() << "CMonitorMdl::HandleCapture() after";
+    return 0;
+}
+
+void CMonitorMdl::StartRecordWatch()
+{
+    if (m_watchThread->isRunning())
+        return;
+    {
+        QMutexLocker lock(&m_watchMutex);
+        m_watchStop = false;
+    }
+    m_watchThread->start(QThread::InheritPriority);
+}
+
+void CMonitorMdl::StopRecordWatch()
+{
+    {
+        QMutexLocker lock(&m_watchMutex);
+        m_watchStop = true;
+        m_watchWake.wakeAll();
+    }
+    m_watchThread->wait();
+}
+
+void CMonitorMdl::RecordWatchLoop(void *user)
+{
+    auto *self = static_cast<CMonitorMdl *>(user);
+    QMutexLocker lock(&self->m_watchMutex);
+    while (!self->m_watchStop) {
+        self->m_watchWake.wait(&self->m_watchMutex, kRecordWatchMs);
+        if (self->m_watchStop)
+            break;
+        // One pass waits in the queue at most; a slow handler delays it.
+        if (!self->m_passQueued.exchange(true)) {
+            LogicQueueMsg pass;
+            pass.msg.Id() = kRecordWatchPass;
+            pass.msg.Kind() = LOGIC_MSG_NOTIFY;
+            pass.source = MODULE_MONITOR;
+            pass.dest = MODULE_MONITOR;
+            PushMessage(self, pass);
+        }
+    }
+}
+
+void CMonitorMdl::CheckRecordFiles()
+{
+    const int64_t now = CRecordClock::Now();
+    const bool schedule = IModuleHost::Current()->GetClientType() == 1;
+    const auto store = CRecordSettingsStore::Instance();
+    int planMinutes = 0;
+    int schedulePacket = 0;
+    int delay = 0;
+    {
+        QMutexLocker lock(&store->SettingsMutex());
+        if (schedule)
+            store->LoadConfig();
+        planMinutes = schedule ? store->SchedulePacketTime() : store->PackageTime();
+        schedulePacket = store->SchedulePacketTime();
+        delay = store->AlarmRecordDelay();
+    }
+    const int planType = schedule ? 3 : 4;
+    for (auto &entry : m_sessions) {
+        CRealPlaySession &session = *entry.second;
+        SessionRecordState &manual = session.GetRecordState(CRealPlaySession::RECORD_WINDOW);
+        // Unsigned differences: a start after now (clock set back) reads as very long.
+        if (manual.running && uint32_t(now - manual.startTime) >= uint32_t(kManualPackageMinutes * 60)) {
+            const QString folder = manual.rootPath;
+            session.stopAviRecord();
+            NotifyRecordFile(session, CRealPlaySession::RECORD_WINDOW, 1, 4);
+            const bool started = session.startAviRecord(0, folder);
+            StoreRecordFlag(session, started);
+        }
+        const SessionRecordState &plan = session.GetRecordState(CRealPlaySession::RECORD_MANUAL);
+        // A package time of 0 means files are not cut.
+        if (plan.running && planMinutes > 0 && uint32_t(now - plan.startTime) >= uint32_t(planMinutes * 60)) {
+            qDebug() << "pSession->StopRecord() 1";
+            session.StopRecord();
+            NotifyRecordFile(session, CRealPlaySession::RECORD_MANUAL, 1, planType);
+        }
+        if (!schedule)
+            continue;
+        const bool motion = session.GetRecordState(CRealPlaySession::RECORD_MOTION).running;
+        const SessionRecordState &alarm = session.GetRecordState(CRealPlaySession::RECORD_ALARM);
+        const bool alarmRunning = alarm.running && alarm.origin == SessionRecordState::ORIGIN_ALARM;
+        if (!motion && !alarmRunning)
+            continue;
+        SkedraWeekInfo week;
+        const bool hasWeek = ScheduleOf(session.GetDeviceID(), session.GetChannel(), &week);
+        if (motion)
+            CheckAlarmKind(
+                session, CRealPlaySession::RECORD_MOTION, now, schedulePacket, delay, hasWeek ? &week : nullptr);
+        if (alarmRunning)
+            CheckAlarmKind(
+                session, CRealPlaySession::RECORD_ALARM, now, schedulePacket, delay, hasWeek ? &week : nullptr);
+    }
+}
+
+void CMonitorMdl::CheckAlarmKind(
+    CRealPlaySession &session, int kind, int64_t now, int packageMinutes, int delaySeconds, const SkedraWeekInfo *week)
+{
+    const bool motion = kind == CRealPlaySession::RECORD_MOTION;
+    const int recordType = motion ? 2 : 1;
+    SessionRecordState &state = session.GetRecordState(CRealPlaySession::RecordKind(kind));
+    const uint32_t elapsed = uint32_t(now - state.startTime);
+    const bool outside = !week || IsOutsideSchedule(*week, now, motion ? 2 : 1);
+    const auto stop = [&] { return motion ? session.StopMotionRecord() : session.StopAlarmRecord(); };
+    if (outside) {
+        // The schedule's period is over: the recording ends with it.
+        stop();
+        NotifyRecordFile(session, kind, 1, recordType);
+        return;
+    }
+    if (packageMinutes > 0 && elapsed >= uint32_t(packageMinutes * 60)) {
+        const QString folder
+            = BaseFolder(state.rootPath, motion ? QStringLiteral("/Motion") : QStringLiteral("/Alarm"));
+        const int count = state.activeAlarms;
+        stop();
+        NotifyRecordFile(session, kind, 1, recordType);
+        if (motion)
+            session.StartMotionRecord(2, folder);
+        else
+            session.StartAlarmRecord(1, folder);
+        session.GetRecordState(CRealPlaySession::RecordKind(kind)).activeAlarms = count;
+        return;
+    }
+    if (state.activeAlarms <= 0 && elapsed >= uint32_t(std::max(0, delaySeconds))) {
+        stop();
+        NotifyRecordFile(session, kind, 1, recordType);
+    }
 }

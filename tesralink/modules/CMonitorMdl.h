@@ -10,19 +10,38 @@
 // (volume), 31 (sound) and 32 (colour); closing a device raises (2, 1) and
 // (3, 1) itself.
 //
+// Local recording: manual (157, 158), plan (159, 160, 161), motion and alarm
+// (162, 163) and device-alarm (164, 165) recordings run on the sessions;
+// each finished file goes to the dispatcher as notification 10. Pictures
+// (170) use the window's session or a short-lived one of their own.
+//
 // Threads: the handlers run on the module thread, and the session table and
 // the sessions are that thread's alone (created, driven and deleted there),
-// so no lock guards them and no event is raised under one. The destructor
-// runs after the thread has stopped.
+// so no lock guards them and no event is raised under one. The record
+// watch thread only queues a pass once a second; the pass itself (roll-overs
+// and ends of recordings) runs on the module thread between handlers.
+// IsLiveRecording reads a table of recording channels under its own lock,
+// which the module thread refreshes after each message. The destructor runs
+// after the thread has stopped.
 #pragma once
 
 #include "CProcessBase.h"
 
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
+class CMyThread;
 class CRealPlaySession;
+struct SkedraWeekInfo;
 
 class CMonitorMdl : public CProcessBase
 {
@@ -33,6 +52,25 @@ public:
     // 1 for windows 320 to 383, 2 for 384 to 447, 0 for every other.
     static int WindowClass(int window);
     static std::string SessionKey(int deviceId, int channel, int windowClass);
+
+    // Whether the time lies outside every period of its day in the week that
+    // has the kind's bit (kind 2: bit 2, kind 1: bit 1, others: bit 4).
+    static bool IsOutsideSchedule(const SkedraWeekInfo &week, int64_t time, int kind);
+    // The name of an alarm type in device-alarm file names; types past the
+    // table get names of their own.
+    static QString AlarmTypeName(int alarmType);
+    // Whether the channel's class-0 session records locally; any thread.
+    bool IsLiveRecording(int deviceId, int channel) const;
+    // Whether the record watch thread runs.
+    bool IsRecordWatchRunning() const;
+    // Request 159's disk check: a disk of the client type's list has more
+    // free MiB than the reserve (the schedule program's GiB taken as MiB).
+    static bool HasRecordingDisk();
+
+    // The internal notification of a record watch pass.
+    static constexpr int kRecordWatchPass = 190;
+    // Manual recordings are cut into files of this many minutes.
+    static constexpr int kManualPackageMinutes = 3;
 
 protected:
     int OnRequest(const LogicQueueMsg &message) override;
@@ -48,6 +86,7 @@ private:
         int channel = 0;
     };
 
+    int HandleRequest(const LogicQueueMsg &message);
     // afterLogin: the device's log-in just answered, so a device still not
     // logged in fails the opening instead of being asked for again.
     void HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin);
@@ -73,10 +112,52 @@ private:
     // Forgets openings that wait for a log-in and match (window -1, channel -1: any).
     void DropWaitingOpens(int deviceId, int channel, int window);
 
+    // ---- local recording and pictures
+    int HandleStartManualRecord(const LogicQueueMsg &message);
+    int HandleStopManualRecord(const LogicQueueMsg &message);
+    int HandleStartPlanRecord(const LogicQueueMsg &message);
+    int HandleStopPlanRecord(const LogicQueueMsg &message);
+    int HandleStopAllRecord();
+    int HandleStartAlarmRecord(const LogicQueueMsg &message);
+    int HandleStopAlarmRecord(const LogicQueueMsg &message);
+    int HandleStartDevAlarmRecord(const LogicQueueMsg &message);
+    int HandleStopDevAlarmRecord(const LogicQueueMsg &message);
+    // afterLogin: as for openings.
+    int HandleCapture(const LogicQueueMsg &message, bool afterLogin);
+    // Request 161's work; also the destructor's.
+    void StopAllRecord();
+    // Notification 10 for a record state of the session.
+    void NotifyRecordFile(const CRealPlaySession &session, int kind, int state, int recordType);
+    // The manual and plan recordings of a session that is being closed are
+    // stopped and reported first; so are its motion and alarm recordings,
+    // whose files would otherwise be left out of the index.
+    void StopRecordsOnClose(CRealPlaySession &session);
+    void StartRecordWatch();
+    void StopRecordWatch();
+    static void RecordWatchLoop(void *user);
+    // One pass: roll-overs of long files and the ends of alarm recordings.
+    void CheckRecordFiles();
+    // Motion (kind RECORD_MOTION) or alarm recordings of the schedule program.
+    void CheckAlarmKind(CRealPlaySession &session, int kind, int64_t now, int packageMinutes, int delaySeconds,
+        const SkedraWeekInfo *week);
+    // Refreshes the table IsLiveRecording reads.
+    void RefreshRecordingTable();
+    // Stores the channel's record state where the live-view handle reads it.
+    static void StoreRecordFlag(const CRealPlaySession &session, bool recording);
+
     std::map<std::string, std::unique_ptr<CRealPlaySession>> m_sessions;
     // Openings waiting for a log-in, by window: only the latest request of a
     // window counts, and a close of it cancels it.
     std::map<int, WaitingOpen> m_waitingOpens;
     // Channels closed by closing whole devices, for the debug line.
     int m_closeCount = 0;
+
+    std::unique_ptr<CMyThread> m_watchThread;
+    QMutex m_watchMutex;
+    QWaitCondition m_watchWake;
+    bool m_watchStop = false; // guarded by m_watchMutex
+    std::atomic<bool> m_passQueued { false };
+
+    mutable QMutex m_recordingMutex;
+    std::set<std::string> m_recordingKeys; // guarded by m_recordingMutex
 };

@@ -1,58 +1,280 @@
 #include "CRecordMdl.h"
 
+#include "IModuleHost.h"
+#include "stores/CDeviceInfoManager.h"
+#include "stores/CRecordSettingsStore.h"
+#include "stores/CSkedraManager.h"
+#include "stores/CStorageManager.h"
+#include "stores/IPlanRecorder.h"
+#include "stores/SkedraWeekInfo.h"
 #include "util/CMyThread.h"
+#include "util/CRecordClock.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <cstring>
+#include <list>
+#include <string>
+
+namespace {
+
+constexpr int kDiskPassMs = 1000;
+constexpr int kNoDiskListMs = 5000;
+constexpr int kRecordPassMs = 500;
+constexpr int kRoomyMarginMiB = 1024;
+
+} // namespace
 
 CRecordMdl::CRecordMdl(CProcessBase *parent)
     : CProcessBase(parent, false)
-    , m_recordThread(new CMyThread)
+    , m_diskThread(std::make_unique<CMyThread>())
+    , m_recordThread(std::make_unique<CMyThread>())
+    , m_overwriteThread(std::make_unique<CMyThread>())
 {
-    m_recordThread->SetCallback(&CRecordMdl::RecordWorker, this);
+    m_diskThread->SetCallback(&CRecordMdl::CheckDiskProcess, this);
+    m_recordThread->SetCallback(&CRecordMdl::RecordProcess, this);
+    m_overwriteThread->SetCallback(&CRecordMdl::OverwriteProcess, this);
 }
 
 CRecordMdl::~CRecordMdl()
 {
     stopRecordThread();
-    delete m_recordThread;
+    m_overwriteThread->wait();
 }
 
-void CRecordMdl::StartRecordThread()
+void CRecordMdl::startRecordThread()
 {
-    if (m_recordThread->isRunning())
-        return;
     {
-        QMutexLocker lock(&m_recordMutex);
-        m_stopRecord = false;
+        QMutexLocker lock(&m_stopMutex);
+        m_stop = false;
     }
-    m_recordThread->start(QThread::InheritPriority);
+    if (!m_diskThread->isRunning())
+        m_diskThread->start(QThread::InheritPriority);
 }
 
 void CRecordMdl::stopRecordThread()
 {
     {
-        QMutexLocker lock(&m_recordMutex);
-        m_stopRecord = true;
-        m_recordWake.wakeAll();
+        QMutexLocker lock(&m_stopMutex);
+        m_stop = true;
+        m_stopWake.wakeAll();
     }
+    m_diskThread->wait();
     m_recordThread->wait();
 }
 
-bool CRecordMdl::IsRecordThreadRunning() const
+bool CRecordMdl::IsDiskWorkerRunning() const
+{
+    return m_diskThread->isRunning();
+}
+
+bool CRecordMdl::IsRecordWorkerRunning() const
 {
     return m_recordThread->isRunning();
 }
 
-void CRecordMdl::RecordWorker(void *user)
+bool CRecordMdl::IsOverwriteWorkerRunning() const
+{
+    return m_overwriteThread->isRunning();
+}
+
+void CRecordMdl::WaitOverwrite()
+{
+    m_overwriteThread->wait();
+}
+
+bool CRecordMdl::WaitStop(int ms)
+{
+    QMutexLocker lock(&m_stopMutex);
+    if (!m_stop)
+        m_stopWake.wait(&m_stopMutex, ms);
+    return m_stop;
+}
+
+bool CRecordMdl::Stopping()
+{
+    QMutexLocker lock(&m_stopMutex);
+    return m_stop;
+}
+
+bool CRecordMdl::GetDiskSpace(int *out, const QString &path, int mode)
+{
+    *out = 0;
+    if (mode != 0 && mode != 1)
+        return true;
+    int64_t freeBytes = 0;
+    int64_t totalBytes = 0;
+    if (!CRecordClock::DiskSpace(path, &freeBytes, &totalBytes))
+        return false;
+    *out = mode == 0 ? int(totalBytes >> 30) : int(freeBytes >> 20);
+    return true;
+}
+
+int CRecordMdl::GetDiskMargin(const QString &disk, int reserveMiB)
+{
+    int freeMiB = 0;
+    GetDiskSpace(&freeMiB, disk, 1);
+    return freeMiB - reserveMiB;
+}
+
+QString CRecordMdl::RecordFolderOf(const QString &disk, int clientType)
+{
+    QString folder = disk;
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    return folder + (clientType == 1 ? QStringLiteral("Records/Skedra") : QStringLiteral("Records/Local Records"));
+}
+
+int CRecordMdl::DiskPass()
+{
+    const int clientType = IModuleHost::Current()->GetClientType();
+    const auto store = CRecordSettingsStore::Instance();
+    bool stopAll = false;
+    bool noDisk = false;
+    bool startOverwrite = false;
+    bool startRecord = false;
+    int pause = kDiskPassMs;
+    {
+        QMutexLocker lock(&store->SettingsMutex());
+        if (clientType == 1)
+            store->LoadConfig();
+        const std::list<std::string> disks = store->RecordingDisks(clientType);
+        if (disks.empty()) {
+            if (m_seenDisk) {
+                store->SetDiskReady(false);
+                stopAll = true;
+                m_seenDisk = false;
+            }
+            pause = kNoDiskListMs;
+        } else {
+            const int reserve = store->ReserveMiB(clientType);
+            QString chosen;
+            int passValue = 0;
+            int smallMargin = 0;
+            for (const std::string &disk : disks) {
+                m_seenDisk = true;
+                const QString text = QString::fromStdString(disk);
+                const int margin = GetDiskMargin(text, reserve);
+                passValue = margin;
+                if (margin > kRoomyMarginMiB) {
+                    chosen = text;
+                    break;
+                }
+                if (margin > 0)
+                    smallMargin = margin;
+            }
+            if (chosen.isEmpty() && smallMargin > 0)
+                passValue = smallMargin;
+            if (passValue <= 0) {
+                store->SetDiskReady(false);
+                store->SetRecordFolder(QString());
+                stopAll = true;
+                noDisk = true;
+            }
+            startOverwrite = store->Overwrite(clientType) && passValue <= kRoomyMarginMiB;
+            if (chosen.isEmpty()) {
+                store->SetRecordFolder(QString());
+            } else {
+                const QString folder = RecordFolderOf(chosen, clientType);
+                if (folder != store->RecordFolder()) {
+                    store->SetRecordFolder(folder);
+                    startRecord = true;
+                }
+                store->SetDiskReady(true);
+            }
+        }
+    }
+    // Live view, the dispatcher and new threads are reached with no lock held.
+    if (stopAll)
+        StopAllRecord();
+    if (noDisk)
+        NotifyNoDisk();
+    if (startOverwrite && !m_overwriteThread->isRunning()) {
+        ++m_overwriteStarts;
+        m_overwriteThread->start(QThread::InheritPriority);
+    }
+    if (startRecord && !m_recordThread->isRunning() && !Stopping())
+        m_recordThread->start(QThread::InheritPriority);
+    return pause;
+}
+
+void CRecordMdl::CheckDiskProcess(void *user)
 {
     auto *self = static_cast<CRecordMdl *>(user);
-    QMutexLocker lock(&self->m_recordMutex);
-    for (int pass = 0; !self->m_stopRecord; ++pass) {
-        lock.unlock();
-        self->RecordPass(pass);
-        lock.relock();
-        // The stop request ends the pause at once.
-        if (!self->m_stopRecord)
-            self->m_recordWake.wait(&self->m_recordMutex, 500);
+    qDebug() << "CRecordMdl::CheckDiskProcess Start";
+    while (!self->Stopping()) {
+        if (self->WaitStop(self->DiskPass()))
+            break;
+    }
+    qDebug() << "CRecordMdl::CheckDiskProcess End";
+}
+
+void CRecordMdl::CheckSchedules()
+{
+    const auto host = IModuleHost::Current();
+    IPlanRecorder *recorder = host->PlanRecorder();
+    if (!recorder)
+        return;
+    const auto store = CRecordSettingsStore::Instance();
+    if (host->GetClientType() == 1) {
+        const auto devices = CDeviceInfoManager::Instance();
+        const auto schedule = CSkedraManager::Instance();
+        for (const DeviceInfoPtr &device : devices->allDevices()) {
+            if (Stopping())
+                return;
+            const int channels = device->AnalogChan + device->DigitalChan;
+            for (int channel = 0; channel < channels; ++channel) {
+                if (schedule->getDeviceChannel(device->DeviceID, channel, 1) <= 0)
+                    continue;
+                SkedraWeekInfo week;
+                std::memset(&week, 0, sizeof(week));
+                if (schedule->getSkedraTime(&week, device->DeviceID, channel, 1) <= 0)
+                    continue;
+                const QDateTime now = CRecordClock::LocalNow();
+                QMutexLocker lock(&store->SettingsMutex());
+                store->CheckSchedule(week, now, *recorder);
+            }
+        }
+        return;
+    }
+    for (WndPlanEntry *plan : store->Plans()) {
+        const QDateTime now = CRecordClock::LocalNow();
+        QMutexLocker lock(&store->SettingsMutex());
+        store->CheckWindowPlan(*plan, now, *recorder);
     }
 }
 
-void CRecordMdl::RecordPass(int) { }
+void CRecordMdl::RecordProcess(void *user)
+{
+    auto *self = static_cast<CRecordMdl *>(user);
+    qDebug() << "CRecordMdl::RecordProcess Start";
+    const auto store = CRecordSettingsStore::Instance();
+    for (int pass = 0; !self->Stopping(); pass = (pass + 1) % 4) {
+        if (pass == 0 && store->DiskReady())
+            self->CheckSchedules();
+        if (self->WaitStop(kRecordPassMs))
+            break;
+    }
+    qDebug() << "CRecordMdl::RecordProcess End";
+}
+
+void CRecordMdl::OverwriteProcess(void *)
+{
+    CStorageManager::Instance()->removeFile();
+}
+
+void CRecordMdl::StopAllRecord()
+{
+    IModuleHost::Current()->StopAllRecord();
+}
+
+void CRecordMdl::NotifyNoDisk()
+{
+    LogicQueueMsg note;
+    note.msg.Id() = 12;
+    note.msg.Kind() = LOGIC_MSG_NOTIFY;
+    note.source = MODULE_MONITOR;
+    note.dest = MODULE_DISPATCHER;
+    PostMessage(note);
+}

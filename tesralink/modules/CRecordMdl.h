@@ -1,11 +1,25 @@
-// The record module: scheduled recording and the disk workers. It has no
-// module number and its queue thread never runs; only its workers do.
+// The record module: keeps local recording going without requests. Three
+// workers: the disk worker chooses the recording disk and folder by free
+// space (a pass a second, every 5 s while no disk is configured) and starts
+// the others; the record worker checks the schedules every 2 s (window plans
+// of the main program, the schedule database of the schedule program) and
+// has live view start or stop recordings; the overwrite worker deletes the
+// oldest recordings once when space runs short and overwriting is allowed.
+// It has no module number; its queue thread never runs.
+//
+// The workers share one stop flag and take no lock but the record settings'
+// mutex, which they never hold while they ask live view for anything, post
+// notification 12 or start a thread.
 #pragma once
 
 #include "CProcessBase.h"
 
 #include <QMutex>
+#include <QString>
 #include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
 
 class CMyThread;
 
@@ -15,21 +29,52 @@ public:
     explicit CRecordMdl(CProcessBase *parent);
     ~CRecordMdl() override;
 
-    // Starts the record worker (clears its stop flag first).
-    void StartRecordThread();
-    // Stops the record worker and waits for it without a time limit.
+    // Clears the stop flag and starts the disk worker unless it runs.
+    void startRecordThread();
+    // Sets the stop flag and waits for the disk and record workers.
     void stopRecordThread();
 
-    bool IsRecordThreadRunning() const;
+    bool IsDiskWorkerRunning() const;
+    bool IsRecordWorkerRunning() const;
+    bool IsOverwriteWorkerRunning() const;
+    // Waits for a running overwrite worker (its one deletion).
+    void WaitOverwrite();
+    // How often the disk worker started the overwrite worker.
+    int OverwriteStarts() const { return m_overwriteStarts.load(); }
+
+    // Mode 0: total size in GiB; mode 1: free space in MiB. False, and 0,
+    // when the disk cannot be read; other modes give 0 and true.
+    static bool GetDiskSpace(int *out, const QString &path, int mode);
+    // Free MiB of the disk (0 when unreadable) minus the reserve.
+    static int GetDiskMargin(const QString &disk, int reserveMiB);
+    // The folder new recordings go to on a disk.
+    static QString RecordFolderOf(const QString &disk, int clientType);
+
+    // One pass of the disk worker without its pause; the pause it asks for, in ms.
+    int DiskPass();
+    // The record worker's schedule check (every fourth pass, with a disk ready).
+    void CheckSchedules();
+
+    // Request 161 through live view.
+    void StopAllRecord();
+    // Notification 12 for the dispatcher: no disk has room.
+    void NotifyNoDisk();
 
 private:
-    static void RecordWorker(void *user);
-    // One pass of the schedule, every 500 ms; every fourth pass runs the
-    // schedule check.
-    virtual void RecordPass(int pass);
+    static void CheckDiskProcess(void *user);
+    static void RecordProcess(void *user);
+    static void OverwriteProcess(void *user);
+    // Waits up to ms or until the stop flag is set; true when it is set.
+    bool WaitStop(int ms);
+    bool Stopping();
 
-    CMyThread *m_recordThread = nullptr;
-    QMutex m_recordMutex;
-    QWaitCondition m_recordWake;
-    bool m_stopRecord = true; // guarded by m_recordMutex
+    std::unique_ptr<CMyThread> m_diskThread;
+    std::unique_ptr<CMyThread> m_recordThread;
+    std::unique_ptr<CMyThread> m_overwriteThread;
+    QMutex m_stopMutex;
+    QWaitCondition m_stopWake;
+    bool m_stop = false; // guarded by m_stopMutex
+    // The disk worker's own: a disk was in the list.
+    bool m_seenDisk = false;
+    std::atomic<int> m_overwriteStarts { 0 };
 };

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+
+class IPlanRecorder;
 
 class IModuleHost
 {
@@ -43,6 +46,20 @@ public:
     virtual void NotifyUser(
         int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6)
         = 0;
+
+    // ---- local recording; the defaults keep nothing and start nothing.
+    // The data centre's record-state table ("device:channel:class" keys).
+    virtual void SetChannelRecordFlag(const std::string &key, int flag)
+    {
+        (void)key;
+        (void)flag;
+    }
+    // Path/AlarmRecordPath, UTF-8.
+    virtual std::string GetAlarmRecordPath() { return std::string(); }
+    // Stops every plan, motion and alarm recording (request 161).
+    virtual void StopAllRecord() { }
+    // The live-view handle's plan requests for the schedule checks; null when none.
+    virtual IPlanRecorder *PlanRecorder() { return nullptr; }
 
     // The installed host; never null.
     static std::shared_ptr<IModuleHost> Current();

@@ -1,10 +1,13 @@
 #include "CRecordSettingsStore.h"
 
 #include "CStoreSession.h"
+#include "IPlanRecorder.h"
+#include "SkedraWeekInfo.h"
 #include "platform/CIniFile.h"
 #include "util/CLibSettings.h"
 #include "util/CSingletonHolder.h"
 
+#include <QDateTime>
 #include <QMutexLocker>
 #include <QStringList>
 
@@ -141,4 +144,128 @@ void CRecordSettingsStore::SetScheduleDisks(const std::list<std::string> &disks)
 std::list<std::string> CRecordSettingsStore::RecordingDisks(int clientType) const
 {
     return clientType == 1 ? ScheduleDisks() : Disks();
+}
+
+int CRecordSettingsStore::ScheduleReserveSpace() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_scheduleReserveSpace;
+}
+
+int CRecordSettingsStore::ScheduleReserveMiB() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_scheduleReserveSpace * 1024;
+}
+
+int CRecordSettingsStore::SchedulePacketTime() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_schedulePacketTime;
+}
+
+bool CRecordSettingsStore::ScheduleOverwrite() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_scheduleOverwrite;
+}
+
+int CRecordSettingsStore::AlarmRecordDelay() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_alarmRecordDelay;
+}
+
+int CRecordSettingsStore::ReserveMiB(int clientType) const
+{
+    return clientType == 1 ? ScheduleReserveMiB() : ReservedSpace();
+}
+
+bool CRecordSettingsStore::Overwrite(int clientType) const
+{
+    return clientType == 1 ? ScheduleOverwrite() : Cover();
+}
+
+QString CRecordSettingsStore::RecordFolder() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_recordFolder;
+}
+
+void CRecordSettingsStore::SetRecordFolder(const QString &folder)
+{
+    QMutexLocker lock(&m_mutex);
+    m_recordFolder = folder;
+}
+
+bool CRecordSettingsStore::DiskReady() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_diskReady;
+}
+
+void CRecordSettingsStore::SetDiskReady(bool ready)
+{
+    QMutexLocker lock(&m_mutex);
+    m_diskReady = ready;
+}
+
+std::vector<WndPlanEntry *> CRecordSettingsStore::Plans() const
+{
+    QMutexLocker lock(&m_mutex);
+    std::vector<WndPlanEntry *> plans;
+    plans.reserve(m_plans.size());
+    for (const auto &entry : m_plans)
+        plans.push_back(entry.second.get());
+    return plans;
+}
+
+namespace {
+
+int SecondOfDay(const QDateTime &now)
+{
+    const QTime time = now.time();
+    return time.hour() * 3600 + time.minute() * 60 + time.second();
+}
+
+} // namespace
+
+void CRecordSettingsStore::CheckSchedule(const SkedraWeekInfo &week, const QDateTime &now, IPlanRecorder &recorder)
+{
+    // Qt counts Monday 1 ... Sunday 7; the week starts on Sunday (0).
+    const int day = now.date().dayOfWeek() % 7;
+    const int second = SecondOfDay(now);
+    for (const Tesra_SkedraPeriod &period : week.Day[day].Period) {
+        if ((period.RecordType & 4) != 0 && second >= period.StartTime && second < period.EndTime) {
+            recorder.StartPlanRecordByChannel(week.DeviceID, week.Channel, RecordFolder());
+            return;
+        }
+    }
+    recorder.StopPlanRecordByChannel(week.DeviceID, week.Channel);
+}
+
+void CRecordSettingsStore::CheckWindowPlan(WndPlanEntry &entry, const QDateTime &now, IPlanRecorder &recorder)
+{
+    bool match = false;
+    int window = 0;
+    {
+        QMutexLocker lock(&entry.mutex);
+        const Tesra_WndRecordSchedule &plan = entry.plan;
+        window = plan.Wnd;
+        if (plan.Enable) {
+            const int second = SecondOfDay(now);
+            match = (plan.Begin <= second && second <= plan.End) || (plan.Begin == 0 && plan.End == 0);
+            if (match && !plan.bDaysWeek) {
+                const uint8_t days[7]
+                    = { plan.bMon, plan.bTue, plan.bWedn, plan.bThur, plan.bFri, plan.bSat, plan.bSun };
+                const int day = now.date().dayOfWeek(); // Monday 1 ... Sunday 7, 0 for no date
+                match = day >= 1 && days[day - 1] != 0;
+            }
+        }
+    }
+    // The plan's lock is not held while live view is asked.
+    if (match)
+        recorder.StartPlanRecordByWnd(window, RecordFolder());
+    else
+        recorder.StopPlanRecordByWnd(window);
 }

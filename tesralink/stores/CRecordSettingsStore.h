@@ -12,11 +12,17 @@
 
 #include <QMutex>
 #include <QRecursiveMutex>
+#include <QString>
 
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+class IPlanRecorder;
+class QDateTime;
+struct SkedraWeekInfo;
 
 // A window's plan followed by its own lock.
 struct WndPlanEntry
@@ -69,6 +75,34 @@ public:
     // The disks recordings may go to and be overwritten on: the schedule list
     // for the schedule program, the host's list otherwise.
     std::list<std::string> RecordingDisks(int clientType) const;
+    // Skedra/DiskReserveSpace is in GiB; every comparison takes it as MiB.
+    int ScheduleReserveSpace() const;
+    int ScheduleReserveMiB() const;
+    int SchedulePacketTime() const;
+    bool ScheduleOverwrite() const;
+    int AlarmRecordDelay() const;
+    // Reserve in MiB and overwrite flag of the client type.
+    int ReserveMiB(int clientType) const;
+    bool Overwrite(int clientType) const;
+
+    // Kept by the disk worker: the folder new recordings go to (empty while
+    // no disk has room) and whether a disk with room is chosen.
+    QString RecordFolder() const;
+    void SetRecordFolder(const QString &folder);
+    bool DiskReady() const;
+    void SetDiskReady(bool ready);
+
+    // Every plan entry; entries live as long as the store.
+    std::vector<WndPlanEntry *> Plans() const;
+
+    // The checks; the caller holds SettingsMutex().
+    // The channel's week: a period of today with bit 4 in its type and
+    // StartTime <= second of the day < EndTime starts the channel's plan
+    // recording in the record folder; none stops it.
+    void CheckSchedule(const SkedraWeekInfo &week, const QDateTime &now, IPlanRecorder &recorder);
+    // The window's plan: enabled, Begin <= second <= End (or both 0) and the
+    // day allowed starts the window's plan recording; anything else stops it.
+    void CheckWindowPlan(WndPlanEntry &entry, const QDateTime &now, IPlanRecorder &recorder);
 
 private:
     friend class CSingletonHolder<CRecordSettingsStore>;
@@ -88,4 +122,6 @@ private:
     bool m_scheduleOverwrite = true;
     int m_alarmRecordDelay = 10;
     std::list<std::string> m_scheduleDisks;
+    bool m_diskReady = false;
+    QString m_recordFolder;
 };

@@ -42,9 +42,13 @@ TEST_F(PendingExports, DeviceAndWindowRequestsAnswerOfflineOrNotPlaying)
         { "StartPreview unknown", Tesra_Client_StartPreview(unknown, 0, 0, 1, 0), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST },
         { "SendPTZCommand", Tesra_Client_SendPTZCommand(3, 1, 0, 0), TESRA_CLIENT_ERROR_NOT_PLAYING },
         { "SendPTZCommand no slot", Tesra_Client_SendPTZCommand(999, 1, 0, 0), TESRA_CLIENT_ERROR_NO_WINDOW },
-        { "StartAlarmRecord", Tesra_Client_StartAlarmRecord(device, 0, 2, 0, 10), TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
-        { "StartManualRecord", Tesra_Client_StartManualRecord(0, 0, ""), TESRA_CLIENT_ERROR_INVALID_PARAM },
-        { "CaptureByWnd", Tesra_Client_CaptureByWnd(0, 0, "/tmp/x.bmp") ? 1 : 0, 0 },
+        // Recording and picture requests go to the live-view module, which
+        // answers for the device and window (window 0 counts as playing).
+        { "StartAlarmRecord", Tesra_Client_StartAlarmRecord(device, 0, 2, 0, 10), 1 },
+        { "StartManualRecord", Tesra_Client_StartManualRecord(0, 0, ""), 1 },
+        { "StartManualRecord no slot", Tesra_Client_StartManualRecord(999, 0, ""), -1 },
+        { "CaptureByWnd", Tesra_Client_CaptureByWnd(0, 0, "/tmp/x.bmp") ? 1 : 0, 1 },
+        { "CaptureByWnd idle", Tesra_Client_CaptureByWnd(1, 0, "/tmp/x.bmp") ? 1 : 0, 0 },
         { "GetDeviceConfig", Tesra_Client_GetDeviceConfig(device, 0, 1, buffer, 64, 0),
             TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
         { "GetDeviceConfig_V2 command", Tesra_Client_GetDeviceConfig_V2(device, 0, 62, buffer, 0, 0),

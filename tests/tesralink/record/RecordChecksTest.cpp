@@ -1,0 +1,333 @@
+// The decisions of local recording without devices: the week-schedule and
+// window-plan checks, the live-view module's schedule test and alarm names,
+// and the disk worker's choice of disk and folder with free space faked.
+#include "CTestHost.h"
+#include "TesraLink.h"
+#include "modules/CMonitorMdl.h"
+#include "modules/CProcessBase.h"
+#include "modules/CRecordMdl.h"
+#include "modules/IModuleHost.h"
+#include "stores/CRecordSettingsStore.h"
+#include "stores/CStorageManager.h"
+#include "stores/CStoreSession.h"
+#include "stores/IPlanRecorder.h"
+#include "stores/SkedraWeekInfo.h"
+#include "util/CLibSettings.h"
+#include "util/CRecordClock.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kMiB = 1048576;
+
+// 2026-12-13 is a Sunday, 2026-12-14 a Monday.
+QDateTime At(int day, int second)
+{
+    return QDateTime(QDate(2026, 12, day), QTime(0, 0).addSecs(second));
+}
+
+struct RecorderLog : IPlanRecorder
+{
+    std::vector<std::string> calls;
+    void StartPlanRecordByWnd(int window, const QString &path) override
+    {
+        calls.push_back("start wnd " + std::to_string(window) + " " + path.toStdString());
+    }
+    void StopPlanRecordByWnd(int window) override { calls.push_back("stop wnd " + std::to_string(window)); }
+    void StartPlanRecordByChannel(int deviceId, int channel, const QString &path) override
+    {
+        calls.push_back(
+            "start ch " + std::to_string(deviceId) + ":" + std::to_string(channel) + " " + path.toStdString());
+    }
+    void StopPlanRecordByChannel(int deviceId, int channel) override
+    {
+        calls.push_back("stop ch " + std::to_string(deviceId) + ":" + std::to_string(channel));
+    }
+};
+
+SkedraWeekInfo Week(int day, int type, int start, int end)
+{
+    SkedraWeekInfo week;
+    std::memset(&week, 0, sizeof(week));
+    week.DeviceID = 7;
+    week.Channel = 2;
+    week.Day[day].PeriodNum = 1;
+    week.Day[day].Period[3] = Tesra_SkedraPeriod { type, start, end };
+    return week;
+}
+
+struct RecordChecks : ::testing::Test
+{
+    std::shared_ptr<CRecordSettingsStore> store = CRecordSettingsStore::Instance();
+    RecorderLog log;
+
+    void SetUp() override { store->SetRecordFolder(QStringLiteral("/rec")); }
+    void TearDown() override { store->SetRecordFolder(QString()); }
+
+    std::string Schedule(const SkedraWeekInfo &week, const QDateTime &now)
+    {
+        log.calls.clear();
+        QMutexLocker lock(&store->SettingsMutex());
+        store->CheckSchedule(week, now, log);
+        return log.calls.size() == 1 ? log.calls[0] : "calls: " + std::to_string(log.calls.size());
+    }
+    std::string Plan(const Tesra_WndRecordSchedule &plan, const QDateTime &now)
+    {
+        WndPlanEntry entry(plan.Wnd);
+        entry.plan = plan;
+        log.calls.clear();
+        QMutexLocker lock(&store->SettingsMutex());
+        store->CheckWindowPlan(entry, now, log);
+        return log.calls.size() == 1 ? log.calls[0] : "calls: " + std::to_string(log.calls.size());
+    }
+};
+
+} // namespace
+
+TEST_F(RecordChecks, WeekScheduleRecordsInsidePeriodsWithTheRecordBit)
+{
+    struct Case
+    {
+        int type, start, end, day, second;
+        bool records;
+    };
+    // Sunday is day 0 of the week and the 13th.
+    const Case cases[] = {
+        { 4, 0, 86400, 0, 0, true }, { 4, 0, 86400, 0, 86399, true }, { 3, 0, 86400, 0, 43200, false }, // no record bit
+        { 7, 3600, 7200, 0, 3600, true }, { 4, 3600, 7200, 0, 7199, true },
+        { 4, 3600, 7200, 0, 7200, false }, // EndTime itself stops
+        { 4, 3600, 7200, 0, 3599, false }, { 4, 0, 86400, 1, 43200, false }, // Monday's period on a Sunday
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " " << c.start << "-" << c.end << " at " << c.second);
+        EXPECT_EQ(Schedule(Week(c.day, c.type, c.start, c.end), At(13, c.second)),
+            c.records ? "start ch 7:2 /rec" : "stop ch 7:2");
+    }
+    // Monday is day 1.
+    EXPECT_EQ(Schedule(Week(1, 4, 0, 86400), At(14, 60)), "start ch 7:2 /rec");
+}
+
+TEST_F(RecordChecks, WindowPlanRecordsFromBeginToEndOnItsDays)
+{
+    Tesra_WndRecordSchedule plan;
+    CRecordSettingsStore::InitPlan(&plan, 3);
+    plan.Enable = 1;
+    plan.Begin = 3600;
+    plan.End = 7200;
+    EXPECT_EQ(Plan(plan, At(13, 3600)), "start wnd 3 /rec");
+    EXPECT_EQ(Plan(plan, At(13, 7200)), "start wnd 3 /rec"); // End itself still records
+    EXPECT_EQ(Plan(plan, At(13, 7201)), "stop wnd 3");
+    EXPECT_EQ(Plan(plan, At(13, 3599)), "stop wnd 3");
+
+    plan.Begin = plan.End = 0; // all day
+    EXPECT_EQ(Plan(plan, At(13, 50000)), "start wnd 3 /rec");
+
+    // Single days: Sunday by bSun, Monday by bMon.
+    plan.bDaysWeek = 0;
+    plan.bSun = 0;
+    EXPECT_EQ(Plan(plan, At(13, 50000)), "stop wnd 3");
+    EXPECT_EQ(Plan(plan, At(14, 50000)), "start wnd 3 /rec");
+    plan.bSun = 1;
+    plan.bMon = 0;
+    EXPECT_EQ(Plan(plan, At(13, 50000)), "start wnd 3 /rec");
+    EXPECT_EQ(Plan(plan, At(14, 50000)), "stop wnd 3");
+
+    plan.Enable = 0;
+    EXPECT_EQ(Plan(plan, At(13, 50000)), "stop wnd 3");
+}
+
+TEST(RecordNames, ScheduleOutsideTestAndAlarmTypeNames)
+{
+    SkedraWeekInfo week = Week(0, 2, 100, 200);
+    const int64_t sunday = At(13, 150).toSecsSinceEpoch();
+    EXPECT_FALSE(CMonitorMdl::IsOutsideSchedule(week, sunday, 2));
+    EXPECT_TRUE(CMonitorMdl::IsOutsideSchedule(week, sunday, 1)); // the alarm bit is 1
+    EXPECT_TRUE(CMonitorMdl::IsOutsideSchedule(week, At(13, 200).toSecsSinceEpoch(), 2));
+    EXPECT_TRUE(CMonitorMdl::IsOutsideSchedule(week, At(14, 150).toSecsSinceEpoch(), 2));
+
+    EXPECT_EQ(CMonitorMdl::AlarmTypeName(2), QStringLiteral("Motion Detect"));
+    EXPECT_EQ(CMonitorMdl::AlarmTypeName(8), QStringLiteral("Human Detect"));
+    // Past the table: names of our own, never a read past it.
+    EXPECT_EQ(CMonitorMdl::AlarmTypeName(9), QStringLiteral("Face Detect"));
+    EXPECT_EQ(CMonitorMdl::AlarmTypeName(42), QStringLiteral("Alarm 42"));
+    EXPECT_EQ(CMonitorMdl::AlarmTypeName(-1), QStringLiteral("Alarm -1"));
+}
+
+namespace {
+
+struct CountingHost : IModuleHost
+{
+    std::atomic<int> clientType { 0 };
+    std::atomic<int> stops { 0 };
+    int GetClientType() override { return clientType; }
+    int GetDeviceLoginState(int) override { return 0; }
+    void SetDeviceLoginState(int, int) override { }
+    void ResetOpenChannels(int) override { }
+    void SetOpenChannel(int, int, int, int, int) override { }
+    void EndRemovalHandshake(int) override { }
+    bool IsSkedraDevice(int) override { return false; }
+    void NotifyUser(int, int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) override { }
+    void StopAllRecord() override { ++stops; }
+};
+
+struct DiskWorker : ::testing::Test
+{
+    CTempHome home;
+    std::shared_ptr<CountingHost> host = std::make_shared<CountingHost>();
+    std::shared_ptr<CRecordSettingsStore> store = CRecordSettingsStore::Instance();
+    std::map<QString, int64_t> freeMiB;
+    CProcessBase parent { nullptr, false };
+    std::unique_ptr<CRecordMdl> module;
+
+    void SetUp() override
+    {
+        IModuleHost::Install(host);
+        CRecordClock::SetDiskSource([this](const QString &path, int64_t *freeBytes, int64_t *totalBytes) {
+            const auto found = freeMiB.find(path);
+            if (found == freeMiB.end())
+                return false;
+            *freeBytes = found->second * kMiB;
+            *totalBytes = 2 * found->second * kMiB;
+            return true;
+        });
+        store->SetRecordFolder(QString());
+        store->SetDiskReady(false);
+        module = std::make_unique<CRecordMdl>(&parent);
+    }
+    void TearDown() override
+    {
+        module.reset();
+        // The overwrite worker opened the record index: it goes before the
+        // process's own statics, as the library's shut-down lets it go.
+        CStorageManager::UnInstance();
+        CRecordClock::SetDiskSource(nullptr);
+        IModuleHost::Install(nullptr);
+        CStoreSession::SetCurrent(nullptr);
+        store->SetRecordSettings(5000, 0, false, {});
+        store->SetRecordFolder(QString());
+        store->SetDiskReady(false);
+    }
+    // Notifications 12 the pass posted to the parent.
+    int NoDiskNotes()
+    {
+        int count = 0;
+        LogicQueueMsg message;
+        while (parent.TakeQueued(&message) == 0)
+            count += message.msg.Id() == 12 ? 1 : 0;
+        return count;
+    }
+    void UseScheduleProgram(const QByteArray &skedraKeys)
+    {
+        host->clientType = 1;
+        QFile ini(CLibSettings::ConfigPathIn(home.Path()));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Skedra]\n" + skedraKeys);
+        ini.close();
+        CStoreSession::SetCurrent(std::make_shared<CStoreSession>(home.Path(), 0, 1, nullptr));
+    }
+};
+
+} // namespace
+
+TEST_F(DiskWorker, ChoosesTheFirstDiskWithMoreThan1024MiBBeyondTheReserve)
+{
+    struct Case
+    {
+        int64_t first, second; // margins in MiB
+        bool readyBefore;
+        QString folder;
+        bool ready;
+        int notes; // notifications 12 and stops, each pass
+    };
+    const QString second = QStringLiteral("/disks/d/Records/Local Records");
+    const Case cases[] = {
+        { 500, 5000, false, second, true, 0 },
+        { 5000, 500, false, QStringLiteral("/disks/c/Records/Local Records"), true, 0 },
+        { 500, 800, true, QString(), true, 0 }, // short: overwrite, the ready flag kept
+        { 500, 800, false, QString(), false, 0 },
+        { -10, 0, true, QString(), false, 1 },
+    };
+    const int reserve = 2000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ", " << c.second);
+        store->SetRecordSettings(reserve, 30, true, { "/disks/c", "/disks/d" });
+        freeMiB
+            = { { QStringLiteral("/disks/c"), reserve + c.first }, { QStringLiteral("/disks/d"), reserve + c.second } };
+        store->SetDiskReady(c.readyBefore);
+        host->stops = 0;
+        const int overwrites = module->OverwriteStarts();
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(module->DiskPass(), 1000);
+        module->WaitOverwrite();
+        EXPECT_EQ(store->RecordFolder(), c.folder);
+        EXPECT_EQ(store->DiskReady(), c.ready);
+        EXPECT_EQ(NoDiskNotes(), 2 * c.notes);
+        EXPECT_EQ(host->stops.load(), 2 * c.notes);
+        // Overwriting starts whenever no disk has more than 1024 MiB to spare.
+        EXPECT_EQ(module->OverwriteStarts() > overwrites, c.folder.isEmpty());
+    }
+}
+
+TEST_F(DiskWorker, AnEmptiedDiskListStopsRecordingOnceAndWaitsLonger)
+{
+    store->SetRecordSettings(0, 30, false, { "/disks/c" });
+    freeMiB = { { QStringLiteral("/disks/c"), 9000 } };
+    EXPECT_EQ(module->DiskPass(), 1000);
+    EXPECT_TRUE(store->DiskReady());
+    store->SetRecordSettings(0, 30, false, {});
+    EXPECT_EQ(module->DiskPass(), 5000);
+    EXPECT_EQ(module->DiskPass(), 5000);
+    EXPECT_FALSE(store->DiskReady());
+    EXPECT_EQ(host->stops.load(), 1);
+    EXPECT_EQ(NoDiskNotes(), 0);
+    // No overwrite without the cover flag, however short the space.
+    EXPECT_EQ(module->OverwriteStarts(), 0);
+}
+
+TEST_F(DiskWorker, TheScheduleProgramsReserveIsInGiB)
+{
+    UseScheduleProgram("DiskReserveSpace=5\nDiskNo=/disks/c,,/disks/d\nOverWrite=false\n");
+    // 5 GiB are 5120 MiB: 1024 MiB beyond them is not yet enough.
+    freeMiB = { { QStringLiteral("/disks/c"), 5120 + 1024 }, { QStringLiteral("/disks/d"), 5120 + 1025 } };
+    module->DiskPass();
+    EXPECT_EQ(store->RecordFolder(), QStringLiteral("/disks/d/Records/Skedra"));
+    EXPECT_EQ(store->ScheduleReserveMiB(), 5120);
+
+    // Request 159's own disk check compares with the same MiB.
+    freeMiB = { { QStringLiteral("/disks/c"), 5120 }, { QStringLiteral("/disks/d"), 100 } };
+    EXPECT_FALSE(CMonitorMdl::HasRecordingDisk());
+    freeMiB[QStringLiteral("/disks/c")] = 5121;
+    EXPECT_TRUE(CMonitorMdl::HasRecordingDisk());
+}
+
+TEST(DiskSpace, ModesGiveTotalGiBAndFreeMiB)
+{
+    CRecordClock::SetDiskSource([](const QString &path, int64_t *freeBytes, int64_t *totalBytes) {
+        *freeBytes = 3 * kMiB + 5;
+        *totalBytes = (int64_t(7) << 30) + 1;
+        return path == QLatin1String("/ok");
+    });
+    int value = -1;
+    EXPECT_TRUE(CRecordMdl::GetDiskSpace(&value, QStringLiteral("/ok"), 0));
+    EXPECT_EQ(value, 7);
+    EXPECT_TRUE(CRecordMdl::GetDiskSpace(&value, QStringLiteral("/ok"), 1));
+    EXPECT_EQ(value, 3);
+    EXPECT_TRUE(CRecordMdl::GetDiskSpace(&value, QStringLiteral("/ok"), 2));
+    EXPECT_EQ(value, 0);
+    EXPECT_FALSE(CRecordMdl::GetDiskSpace(&value, QStringLiteral("/gone"), 1));
+    EXPECT_EQ(value, 0);
+    // An unreadable disk counts as empty.
+    EXPECT_EQ(CRecordMdl::GetDiskMargin(QStringLiteral("/gone"), 100), -100);
+    CRecordClock::SetDiskSource(nullptr);
+}

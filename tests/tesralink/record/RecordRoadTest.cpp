@@ -1,0 +1,475 @@
+// Local recording and pictures of live windows end to end through the C
+// interface against the simulator, with the recording clock and free space
+// injected: pictures of windows and channels, manual recordings with their
+// index rows and roll-over, plan recordings started by a window plan, the
+// motion recording of the schedule program and the device-alarm recording.
+#include "CDevsimFixture.h"
+#include "CExportsFixture.h"
+#include "core/CAppThread.h"
+#include "core/CDataCenter.h"
+#include "core/CMessageCenter.h"
+#include "core/CMonitorHandle.h"
+#include "modules/LogicMsg.h"
+#include "stores/CRecordSettingsStore.h"
+#include "stores/CSkedraManager.h"
+#include "stores/CStorageManager.h"
+#include "stores/RecordFileEntry.h"
+#include "util/CRecordClock.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *kPassword = "record-pw";
+constexpr int kSubStream = 1;
+
+bool Pump(const std::function<bool()> &done, std::chrono::milliseconds timeout = 15s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// Seconds of media in a file, by libavformat; -1 when it cannot open it.
+double MediaSeconds(const QString &path)
+{
+    AVFormatContext *context = nullptr;
+    if (avformat_open_input(&context, path.toLocal8Bit().constData(), nullptr, nullptr) != 0)
+        return -1;
+    double seconds = -1;
+    if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration > 0)
+        seconds = double(context->duration) / AV_TIME_BASE;
+    avformat_close_input(&context);
+    return seconds;
+}
+
+struct RecordRoad : CExportsFixture
+{
+    CDevsimFixture sim;
+    int device = 0;
+    std::map<int, std::unique_ptr<QWidget>> windows;
+    std::atomic<int64_t> clockOffset { 0 };
+
+    void SetUp() override
+    {
+        const QJsonObject device { { "users",
+                                       QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } },
+            { "analogChannels", 4 },
+            // Frequent key frames: a recording starts at one, and its length is checked.
+            { "channelDefaults",
+                QJsonObject { { "audio", false }, { "sub", QJsonObject { { "keyFrameInterval", 5 } } } } } };
+        std::string error;
+        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { device } } }, &error)) << error;
+        CRecordClock::SetSource([this] { return int64_t(std::time(nullptr)) + clockOffset.load(); });
+        CExportsFixture::SetUp();
+        StartUser(0);
+    }
+    void TearDown() override
+    {
+        CExportsFixture::TearDown();
+        windows.clear();
+        sim.Stop();
+        CRecordClock::SetSource(nullptr);
+        CRecordClock::SetDiskSource(nullptr);
+        CRecordSettingsStore::Instance()->SetRecordFolder(QString());
+    }
+
+    // Logs the user in as the given program and the simulator's device in.
+    void StartUser(int clientType)
+    {
+        if (clientType != 0) {
+            Tesra_Client_UnInit();
+            events.Clear();
+            ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), clientType), 0);
+        }
+        LogIn("admin", "quast");
+        if (device == 0) {
+            const CDevsimFixture::Device &d = sim.Devices().at(0);
+            device = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", kPassword, 0, "Hall", 0, 0, 2, 1);
+            ASSERT_GT(device, 0);
+        }
+        // The schedule program logs its devices in by itself: a second log-in
+        // at the same time would only race it.
+        if (clientType == 1)
+            Pump([&] { return CDataCenter::Instance()->GetDeviceLoginState(device) == 2; }, 20s);
+        if (CDataCenter::Instance()->GetDeviceLoginState(device) != 2) {
+            ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(device, true), 1);
+        }
+        ASSERT_TRUE(CDataCenter::Instance()->GetDeviceLoginState(device) == 2
+            || events.WaitFor(
+                [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == device && e.v[2] >= 1; },
+                15s));
+        events.Clear();
+    }
+    QString Folder(const QString &name)
+    {
+        const QString path = home.FilePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+    QWidget *Play(int wnd, int channel)
+    {
+        auto &window = windows[wnd];
+        if (!window) {
+            window = MakeTestWindow(320, 180);
+            window->show();
+            EXPECT_EQ(Tesra_Client_CreatePlayWindow(wnd, WindowHandle(window.get()), 0), 0);
+        }
+        EXPECT_EQ(Tesra_Client_StartPreview(device, wnd, channel, kSubStream, 0), 1);
+        EXPECT_TRUE(
+            events.WaitFor([=](const TestEvent &e) { return e.type == 3 && e.subType == 0 && e.v[2] == wnd; }, 10s));
+        // The schedule program only records: nothing is drawn, so there is no picture size to wait for.
+        int width = 0;
+        int height = 0;
+        if (CDataCenter::Instance()->GetClientType() == 1)
+            std::this_thread::sleep_for(1s);
+        else
+            EXPECT_TRUE(Pump([&] { return Tesra_Client_GetVideoSize(wnd, &width, &height) == 1 && width > 0; }));
+        return window.get();
+    }
+    std::list<RecordFileEntry> Rows(int channel)
+    {
+        std::list<RecordFileEntry> rows;
+        CStorageManager::Instance()->queryRecordsOfChannel(device, channel, 0, INT_MAX, &rows, 0);
+        return rows;
+    }
+    // Waits until the channel has `count` rows; the last row.
+    bool WaitRows(int channel, size_t count, RecordFileEntry *last = nullptr, std::chrono::milliseconds timeout = 15s)
+    {
+        std::list<RecordFileEntry> rows;
+        const bool ok = Pump(
+            [&] {
+                rows = Rows(channel);
+                return rows.size() >= count;
+            },
+            timeout);
+        if (ok && last)
+            *last = rows.back();
+        return ok;
+    }
+    int64_t Pending() const { return int64_t(CMessageCenter::Instance()->PendingCount()); }
+};
+
+QString PathOf(const RecordFileEntry &row)
+{
+    return QString::fromLocal8Bit(row.fileName, int(strnlen(row.fileName, sizeof(row.fileName))));
+}
+
+} // namespace
+
+TEST_F(RecordRoad, PicturesOfAWindowAndOfAChannelNoWindowShows)
+{
+    const QString pictures = Folder(QStringLiteral("pictures"));
+    ASSERT_EQ(Tesra_Client_SetCapturePath(pictures.toLocal8Bit().constData()), 1);
+    Play(5, 2);
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(Tesra_Client_GetVideoSize(5, &width, &height), 1);
+
+    ASSERT_TRUE(Tesra_Client_CaptureByWnd(5, 0, nullptr));
+    TestEvent taken;
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 2; }, 10s, &taken));
+    EXPECT_EQ(taken.v[0], device);
+    EXPECT_EQ(taken.v[1], 2);
+    EXPECT_EQ(taken.v[2], 5);
+    const QStringList files = QDir(pictures).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{17}\\.bmp$")).match(files[0]).hasMatch())
+        << files[0].toStdString();
+    const QImage picture(pictures + QLatin1Char('/') + files[0]);
+    EXPECT_EQ(picture.size(), QSize(width, height));
+
+    // A path the request cannot carry is refused, not cut.
+    EXPECT_FALSE(Tesra_Client_CaptureByChannel(device, 3, 0, QByteArray(300, 'p').constData(), 0));
+    EXPECT_FALSE(Tesra_Client_CaptureByWnd(5, 0, QByteArray(300, 'p').constData()));
+    // A window that plays nothing sends nothing.
+    EXPECT_FALSE(Tesra_Client_CaptureByWnd(6, 0, nullptr));
+    EXPECT_FALSE(Tesra_Client_CaptureByWnd(-3, 0, nullptr));
+
+    // A channel no window shows is connected for the picture alone.
+    events.Clear();
+    const QString own = pictures + QStringLiteral("/own/channel.bmp");
+    ASSERT_TRUE(Tesra_Client_CaptureByChannel(device, 3, 0, own.toLocal8Bit().constData(), 77));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 2; }, 15s, &taken));
+    EXPECT_EQ(taken.v[1], 3);
+    EXPECT_EQ(taken.v[2], -1);
+    EXPECT_EQ(taken.v[5], 77);
+    EXPECT_FALSE(QImage(own).isNull());
+    // Only window 5's stream is left; its window still plays.
+    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 1; }, 5s));
+    EXPECT_TRUE(Tesra_Client_IsWindowPlaying(5));
+
+    // A picture into the caller's own path is never told, so nothing is kept for it.
+    events.Clear();
+    ASSERT_TRUE(Tesra_Client_CaptureByWnd(5, 0, (pictures + QStringLiteral("/mine.bmp")).toLocal8Bit().constData()));
+    EXPECT_TRUE(Pump([&] { return QFileInfo::exists(pictures + QStringLiteral("/mine.bmp")) && Pending() == 0; }));
+    for (const TestEvent &e : events.Events())
+        EXPECT_FALSE(e.type == 3 && e.subType == 2);
+}
+
+TEST_F(RecordRoad, ManualRecordingIsIndexedAndRollsOverInItsFolder)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    Play(5, 1);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 1; }));
+    // The window records already: nothing more is asked.
+    ASSERT_TRUE(Pump([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
+    EXPECT_EQ(Tesra_Client_StartManualRecord(5, 0, nullptr), -1);
+    EXPECT_EQ(Tesra_Client_StartManualRecord(-1, 0, nullptr), -1);
+
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(3s);
+    ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
+    const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    RecordFileEntry row;
+    ASSERT_TRUE(WaitRows(1, 1, &row));
+    EXPECT_EQ(row.recordType, 4);
+    EXPECT_EQ(row.wndNo, 5);
+    EXPECT_GT(row.fileSize, 2u);
+    const QString first = PathOf(row);
+    EXPECT_TRUE(first.startsWith(records + QStringLiteral("/6/"))) << first.toStdString();
+    const double seconds = MediaSeconds(first);
+    EXPECT_GT(seconds, recorded - 1.5);
+    EXPECT_LT(seconds, recorded + 1.5);
+    EXPECT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 0; }));
+
+    // At 3 minutes the file is closed and filed, and recording goes on in the same folder.
+    ASSERT_EQ(Tesra_Client_StartManualRecord(-1, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 1; }));
+    std::this_thread::sleep_for(1500ms);
+    // The clock stays moved: set back, it would roll the new file over at once.
+    clockOffset = 3 * 60;
+    ASSERT_TRUE(WaitRows(1, 2, &row));
+    const QString rolled = PathOf(row);
+    EXPECT_EQ(QFileInfo(rolled).absolutePath(), QFileInfo(first).absolutePath());
+    EXPECT_TRUE(Pump([&] { return QDir(QFileInfo(first).absolutePath()).entryList(QDir::Files).size() == 3; }));
+    EXPECT_TRUE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
+    EXPECT_EQ(Tesra_Client_isRecording(5), 1);
+    EXPECT_EQ(Tesra_Client_StopManualRecord(-1), -1);
+    EXPECT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 0; }));
+}
+
+TEST_F(RecordRoad, FinishedFilesAreFiledOnlyWhenTheyHoldSomethingAndFit)
+{
+    // Notification 10 as the module sends it, for files made here.
+    const QString folder = Folder(QStringLiteral("finished"));
+    const QString channelFolder = folder + QStringLiteral("/Ch1_Hall");
+    QDir().mkpath(channelFolder);
+    const auto finished = [&](const QString &name, int bytes) {
+        QFile file(channelFolder + QLatin1Char('/') + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, 'x'));
+        file.close();
+        LogicMsg note;
+        note.Id() = 10;
+        note.Kind() = LOGIC_MSG_NOTIFY;
+        note.DeviceId() = device;
+        note.At(16) = 0;
+        note.At(20) = 0;
+        note.At(24) = 2;
+        note.At(28) = 4;
+        note.At(48) = 1000;
+        note.At(52) = 2000;
+        std::strncpy(note.Payload(), name.toLocal8Bit().constData(), 255);
+        std::strncpy(note.Payload() + 256, folder.toLocal8Bit().constData(), 255);
+        CMonitorHandle::Instance()->OnNotify(note);
+        return file.fileName();
+    };
+    const QString small = finished(QStringLiteral("small.avi"), 3000);
+    EXPECT_FALSE(QFileInfo::exists(small));
+    EXPECT_TRUE(Rows(0).empty());
+
+    finished(QStringLiteral("kept.avi"), 3001);
+    RecordFileEntry row;
+    ASSERT_TRUE(WaitRows(0, 1, &row));
+    EXPECT_EQ(row.fileSize, 2u);
+    EXPECT_EQ(row.recordType, 4);
+    EXPECT_EQ(row.wndNo, 2);
+    EXPECT_STREQ(row.fileName, (channelFolder + QStringLiteral("/kept.avi")).toLocal8Bit().constData());
+
+    // A path the index cannot hold whole is not cut: the file stays, unfiled.
+    const QString longName = QString(120, QLatin1Char('n')) + QStringLiteral(".avi");
+    const QString unfiled = finished(longName, 5000);
+    EXPECT_TRUE(QFileInfo::exists(unfiled));
+    EXPECT_EQ(Rows(0).size(), 1u);
+}
+
+TEST_F(RecordRoad, AWindowPlanStartsAndStopsThePlanRecording)
+{
+    const QString disk = Folder(QStringLiteral("disk"));
+    CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
+        *freeBytes = *totalBytes = int64_t(8000) << 20;
+        return true;
+    });
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 100;
+    settings.PackTime = 30;
+    settings.Disks = { disk.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    Play(5, 2);
+
+    Tesra_WndRecordSchedule plan;
+    CRecordSettingsStore::InitPlan(&plan, 5);
+    plan.Enable = 1;
+    ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
+    TestEvent event;
+    ASSERT_TRUE(events.WaitFor(1, 13, 15s, &event));
+    EXPECT_EQ(event.v[0], device);
+    EXPECT_EQ(event.v[1], 2);
+    EXPECT_EQ(event.v[2], 5);
+    ASSERT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 1; }));
+    std::this_thread::sleep_for(2s);
+
+    // The plan recording moves to another window: the file it leaves is filed.
+    LogicMsg move;
+    move.Id() = 159;
+    move.Kind() = LOGIC_MSG_REQUEST;
+    move.DeviceId() = device;
+    move.At(16) = 2;
+    move.At(20) = 7;
+    const QString folder = disk + QStringLiteral("/Records/Local Records");
+    std::strncpy(move.Payload(), folder.toLocal8Bit().constData(), 255);
+    events.Clear();
+    CAppThread::Post(move);
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 13 && e.v[2] == 7; }, 10s));
+    RecordFileEntry moved;
+    ASSERT_TRUE(WaitRows(2, 1, &moved));
+    EXPECT_EQ(moved.wndNo, 5);
+    std::this_thread::sleep_for(1500ms);
+
+    plan.Enable = 0;
+    ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
+    ASSERT_TRUE(events.WaitFor(1, 14, 15s, &event));
+    EXPECT_EQ(event.v[2], -1);
+    RecordFileEntry row;
+    ASSERT_TRUE(WaitRows(2, 2, &row));
+    EXPECT_EQ(row.recordType, 4);
+    EXPECT_TRUE(PathOf(row).startsWith(disk + QStringLiteral("/Records/Local Records/Ch3_Hall/")))
+        << PathOf(row).toStdString();
+}
+
+TEST_F(RecordRoad, MotionRecordingOfTheScheduleProgramEndsByCountAndDelay)
+{
+#if defined(__SANITIZE_THREAD__)
+    // The schedule program pings its devices with the system's ping program,
+    // and ThreadSanitizer cannot follow the fork.
+    GTEST_SKIP() << "forks under ThreadSanitizer";
+#endif
+    StartUser(1);
+    const QString records = Folder(QStringLiteral("skedra"));
+    // Motion may record all week on channel 1.
+    for (int day = 0; day < 7; ++day) {
+        Tesra_SkedraTimeInfo time {};
+        time.DeviceID = device;
+        time.Channel = 1;
+        time.WeekDay = day;
+        time.PeriodNum = 1;
+        time.Period[0] = Tesra_SkedraPeriod { 2, 0, 86400 };
+        ASSERT_TRUE(Tesra_Client_AddSkedraTime(&time));
+    }
+    CSkedraManager::Instance()->readAllTimes();
+    CRecordSettingsStore::Instance()->SetRecordFolder(records);
+    Play(5, 1);
+    const int64_t pendingBefore = Pending();
+    const QString motionFolder = records + QStringLiteral("/Motion/Ch2_Hall");
+    const auto files = [&] { return QDir(motionFolder).entryList(QDir::Files).size(); };
+
+    // Disk alarms start nothing; a stray end is not counted.
+    EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 5, 0, 0), 1);
+    EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 6, 0, 0), 1);
+    EXPECT_EQ(Tesra_Client_StopAlarmRecord(device, 1, 2, 0, 0), 1);
+    EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 2, 0, 0), 1);
+    EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 2, 0, 0), 1);
+    ASSERT_TRUE(Pump([&] { return files() == 1; }));
+    EXPECT_FALSE(QFileInfo::exists(records + QStringLiteral("/Alarm")));
+    std::this_thread::sleep_for(2s);
+
+    // One of two alarms ended: past the delay it still records.
+    EXPECT_EQ(Tesra_Client_StopAlarmRecord(device, 1, 2, 0, 0), 1);
+    clockOffset = 11;
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_TRUE(Rows(1).empty());
+
+    // The second end: the file closes once the delay has passed since its start.
+    EXPECT_EQ(Tesra_Client_StopAlarmRecord(device, 1, 2, 0, 0), 1);
+    RecordFileEntry row;
+    ASSERT_TRUE(WaitRows(1, 1, &row));
+    EXPECT_EQ(row.recordType, 2);
+    EXPECT_TRUE(PathOf(row).startsWith(motionFolder + QLatin1Char('/')));
+    // The end of a motion file leaves the window free for a manual recording.
+    EXPECT_FALSE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
+    // Every request was answered, so no pending copy stays.
+    EXPECT_TRUE(Pump([&] { return Pending() <= pendingBefore; }));
+
+    // A roll-over keeps the first folder.
+    clockOffset = 0;
+    EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 2, 0, 0), 1);
+    ASSERT_TRUE(Pump([&] { return files() == 2; }));
+    std::this_thread::sleep_for(1500ms);
+    clockOffset = 61 * 60;
+    ASSERT_TRUE(WaitRows(1, 2, &row));
+    EXPECT_TRUE(PathOf(row).startsWith(motionFolder + QLatin1Char('/')));
+    EXPECT_TRUE(Pump([&] { return files() == 3; }));
+    EXPECT_FALSE(QFileInfo::exists(records + QStringLiteral("/Motion/Motion")));
+    std::this_thread::sleep_for(1500ms);
+
+    // Out of the schedule the recording ends: one file, and no new ones.
+    ASSERT_TRUE(Tesra_Client_RemoveSkedraTime(device, 1));
+    CSkedraManager::Instance()->readAllTimes();
+    ASSERT_TRUE(WaitRows(1, 3));
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(files(), 3);
+    EXPECT_EQ(Rows(1).size(), 3u);
+}
+
+TEST_F(RecordRoad, StopAllRecordLeavesManualRecordingsRunning)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    Play(5, 1);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 1; }));
+    const int64_t pendingBefore = Pending();
+    EXPECT_EQ(Tesra_Client_StopAllRecord(), 1);
+    // 161 is answered, and only then is the manual recording looked at again.
+    ASSERT_TRUE(Pump([&] { return Pending() <= pendingBefore; }));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(Rows(1).empty());
+    EXPECT_EQ(Tesra_Client_isRecording(5), 1);
+    EXPECT_TRUE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
+    ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
+    RecordFileEntry row;
+    ASSERT_TRUE(WaitRows(1, 1, &row));
+    EXPECT_TRUE(PathOf(row).startsWith(records + QStringLiteral("/6/")));
+}
