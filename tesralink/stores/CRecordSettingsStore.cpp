@@ -82,12 +82,6 @@ std::list<std::string> CRecordSettingsStore::Disks() const
     return m_disks;
 }
 
-int CRecordSettingsStore::ScheduleReserveSpace() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_scheduleReserveSpace;
-}
-
 int CRecordSettingsStore::ReservedSpace() const
 {
     QMutexLocker lock(&m_mutex);

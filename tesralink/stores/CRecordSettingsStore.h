@@ -68,8 +68,6 @@ public:
     // another client type.
     void LoadConfig();
     std::list<std::string> ScheduleDisks() const;
-    // Skedra/DiskReserveSpace as stored: GiB.
-    int ScheduleReserveSpace() const;
     void SetScheduleDisks(const std::list<std::string> &disks);
 
     // The disks recordings may go to and be overwritten on: the schedule list
