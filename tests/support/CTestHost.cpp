@@ -1,7 +1,10 @@
 #include "CTestHost.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <QSet>
 
 #include <cstdio>
 #include <cstdlib>
@@ -173,4 +176,26 @@ void RunWithWatchdog(const char *what, std::chrono::milliseconds limit, const st
         std::_Exit(1);
     }
     worker.join();
+}
+
+bool PumpEvents(const std::function<bool()> &done, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool ShowsPicture(QWidget *window)
+{
+    const QImage image = window->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); x += 8)
+            colours.insert(image.pixel(x, y));
+    return colours.size() >= 16;
 }

@@ -62,30 +62,6 @@ struct DrawLog
     }
 };
 
-// Runs the GUI thread's events until `done` holds; whether it did in time.
-bool Pump(const std::function<bool()> &done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-// A painted test pattern has many colours; an unpainted window has one.
-bool ShowsPicture(QWidget *window)
-{
-    const QImage image = window->grab().toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 8)
-        for (int x = 0; x < image.width(); x += 8)
-            colours.insert(image.pixel(x, y));
-    return colours.size() >= 16;
-}
-
 struct LiveViewRoad : CExportsFixture
 {
     CDevsimFixture sim;
@@ -187,7 +163,7 @@ TEST_F(LiveViewRoad, PreviewPaintsItsWindowRaisesTheRoadsEventsAndStops)
     EXPECT_EQ(seen[stream].v[5], 0);
     EXPECT_TRUE(Tesra_Client_IsWindowPlaying(5));
 
-    ASSERT_TRUE(Pump([&] { return ShowsPicture(window) && draws.Of(5).count >= 5; }));
+    ASSERT_TRUE(PumpEvents([&] { return ShowsPicture(window) && draws.Of(5).count >= 5; }));
     const DrawLog::Call draw = draws.Of(5);
     EXPECT_TRUE(draw.painter);
     EXPECT_EQ(draw.hwnd, WindowHandle(window));
@@ -205,7 +181,7 @@ TEST_F(LiveViewRoad, PreviewPaintsItsWindowRaisesTheRoadsEventsAndStops)
     ASSERT_TRUE(WaitWindowEvent(3, 1, 5));
     ASSERT_TRUE(WaitWindowEvent(2, 1, 5));
     EXPECT_FALSE(Tesra_Client_IsWindowPlaying(5));
-    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0; }, 5s));
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 0; }, 5s));
 }
 
 TEST_F(LiveViewRoad, ChannelMovesBetweenWindowsOnOneStream)
@@ -215,7 +191,7 @@ TEST_F(LiveViewRoad, ChannelMovesBetweenWindowsOnOneStream)
     QWidget *five = Window(5);
     ASSERT_EQ(Tesra_Client_StartPreview(device, 7, 1, kSubStream, 0), 1);
     ASSERT_TRUE(WaitWindowEvent(3, 0, 7));
-    ASSERT_TRUE(Pump([&] { return ShowsPicture(seven); }));
+    ASSERT_TRUE(PumpEvents([&] { return ShowsPicture(seven); }));
 
     // The same window again: only the handle is passed, no new stream.
     ASSERT_TRUE(sim.ClearReceived(0));
@@ -228,21 +204,21 @@ TEST_F(LiveViewRoad, ChannelMovesBetweenWindowsOnOneStream)
     events.Clear();
     ASSERT_EQ(Tesra_Client_StartPreview(device, 5, 1, kSubStream, 1), 1);
     ASSERT_TRUE(WaitWindowEvent(3, 0, 5));
-    ASSERT_TRUE(Pump([&] { return ShowsPicture(five); }));
-    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 1; }, 5s));
+    ASSERT_TRUE(PumpEvents([&] { return ShowsPicture(five); }));
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 1; }, 5s));
 
     // Closing the window the channel left leaves the other playing.
     events.Clear();
     ASSERT_EQ(Tesra_Client_StopPreviewByWnd(7, 0), 1);
     ASSERT_TRUE(WaitWindowEvent(3, 1, 7));
     const int before = draws.Of(5).count;
-    ASSERT_TRUE(Pump([&] { return draws.Of(5).count >= before + 10; }));
+    ASSERT_TRUE(PumpEvents([&] { return draws.Of(5).count >= before + 10; }));
     EXPECT_EQ(sim.LiveViewers(0), 1);
     EXPECT_TRUE(Tesra_Client_IsWindowPlaying(5));
 
     ASSERT_EQ(Tesra_Client_StopPreviewByWnd(5, 0), 1);
     ASSERT_TRUE(WaitWindowEvent(3, 1, 5));
-    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0; }, 5s));
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 0; }, 5s));
 }
 
 TEST_F(LiveViewRoad, LoggingTheDeviceOutClosesEveryWindowOfIt)
@@ -253,7 +229,7 @@ TEST_F(LiveViewRoad, LoggingTheDeviceOutClosesEveryWindowOfIt)
         ASSERT_EQ(Tesra_Client_StartPreview(device, wnd, wnd + 4, kSubStream, 0), 1);
         ASSERT_TRUE(WaitWindowEvent(3, 0, wnd));
     }
-    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 2; }, 5s));
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 2; }, 5s));
     events.Clear();
     ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(device, false), 1);
     for (int wnd : { 1, 2 }) {
@@ -263,7 +239,7 @@ TEST_F(LiveViewRoad, LoggingTheDeviceOutClosesEveryWindowOfIt)
         ASSERT_TRUE(WaitWindowEvent(3, 1, wnd)) << wnd;
         EXPECT_FALSE(Tesra_Client_IsWindowPlaying(wnd));
     }
-    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0; }, 5s));
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 0; }, 5s));
     EXPECT_TRUE(
         events.WaitFor([&](const TestEvent &e) { return e.type == 1 && e.subType == 4 && e.v[0] == device; }, 5s));
 }
@@ -276,7 +252,7 @@ TEST_F(LiveViewRoad, OpeningLogsTheDeviceInFirst)
     ASSERT_TRUE(WaitWindowEvent(3, 0, 3, &shown));
     EXPECT_EQ(shown.v[5], 0);
     EXPECT_EQ(sim.Received(0, "login").size(), 1);
-    EXPECT_TRUE(Pump([&] { return ShowsPicture(window); }));
+    EXPECT_TRUE(PumpEvents([&] { return ShowsPicture(window); }));
 }
 
 TEST_F(LiveViewRoad, OpeningOnAFailedLogInFreesTheWindow)
@@ -315,7 +291,7 @@ TEST_F(LiveViewRoad, SixteenWindowsPlaySixteenChannelsAtOnce)
         EXPECT_EQ(shown.v[1], wnd);
         EXPECT_EQ(shown.v[5], 0);
     }
-    EXPECT_TRUE(Pump(
+    EXPECT_TRUE(PumpEvents(
         [&] {
             for (int wnd = 0; wnd < 16; ++wnd)
                 if (!ShowsPicture(windows[wnd].get()))
@@ -329,7 +305,7 @@ TEST_F(LiveViewRoad, SixteenWindowsPlaySixteenChannelsAtOnce)
 
     for (int wnd = 0; wnd < 16; ++wnd)
         ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
-    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0; }, 10s));
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 0; }, 10s));
 }
 
 TEST_F(LiveViewRoad, TourCyclesItsGroupsProjectsThroughTheWindows)
@@ -372,7 +348,7 @@ TEST_F(LiveViewRoad, TourCyclesItsGroupsProjectsThroughTheWindows)
     // Window 64 shows channel 0, then 2, then 0 again; the other group's
     // channel 9 never shows.
     const auto shownAt = [&](int channel, size_t from, size_t *at) {
-        return Pump(
+        return PumpEvents(
             [&] {
                 const std::vector<TestEvent> seen = events.Events();
                 for (size_t i = from; i < seen.size(); ++i) {
@@ -405,7 +381,7 @@ TEST_F(LiveViewRoad, TourCyclesItsGroupsProjectsThroughTheWindows)
     // is true by default).
     RunWithWatchdog("Tesra_Client_StopTour", 10s, [] { EXPECT_EQ(Tesra_Client_StopTour(), 1); });
     EXPECT_EQ(Tesra_Client_IsTouring(), 0);
-    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 0; }, 10s));
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 0; }, 10s));
     EXPECT_FALSE(Tesra_Client_IsWindowPlaying(64));
 }
 
@@ -434,9 +410,9 @@ TEST_F(LiveViewRoad, StoppingTheTourInItsOwnEventLeavesNoWindowOpen)
     });
     ASSERT_EQ(Tesra_Client_StartTour(64, group.ID), 1);
     ASSERT_TRUE(events.WaitFor(3, 17, 10s));
-    EXPECT_TRUE(Pump([&] { return Tesra_Client_IsTouring() == 0; }, 5s));
+    EXPECT_TRUE(PumpEvents([&] { return Tesra_Client_IsTouring() == 0; }, 5s));
     // Long enough for the switch under way to have opened its window.
-    Pump([] { return false; }, 1500ms);
+    PumpEvents([] { return false; }, 1500ms);
     events.SetReaction(nullptr);
     EXPECT_FALSE(Tesra_Client_IsWindowPlaying(64));
     EXPECT_EQ(sim.LiveViewers(0), 0);

@@ -41,28 +41,6 @@ int64_t Seconds(const char *local)
     return QDateTime::fromString(QString::fromLatin1(local), QStringLiteral("yyyy-MM-dd hh:mm:ss")).toSecsSinceEpoch();
 }
 
-bool Pump(const std::function<bool()> &done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-bool ShowsPicture(QWidget *window)
-{
-    const QImage image = window->grab().toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 8)
-        for (int x = 0; x < image.width(); x += 8)
-            colours.insert(image.pixel(x, y));
-    return colours.size() >= 16;
-}
-
 // A search result as the host got it: (1, 12) with its record copied while the callback ran.
 struct Found
 {
@@ -272,10 +250,10 @@ TEST_F(PlaybackRoad, FileListPlaysOneFileAfterTheOtherUnderOneHandleAndClosesAtI
     EXPECT_EQ(opened.v[3], 0);
     EXPECT_EQ(opened.v[4], 256);
     EXPECT_EQ(opened.v[5], 1);
-    EXPECT_TRUE(Pump([&] { return ShowsPicture(window); }));
+    EXPECT_TRUE(PumpEvents([&] { return ShowsPicture(window); }));
 
     // The list's end closes the window: one close after three started files.
-    ASSERT_TRUE(Pump(
+    ASSERT_TRUE(PumpEvents(
         [&] {
             for (const TestEvent &e : Of(3, 15, 256))
                 if (e.v[2] == 1)
@@ -378,7 +356,7 @@ TEST_F(PlaybackRoad, LocalRecordingOfAPlaybackWindowIsAnsweredBothWays)
     events.Clear();
     QWidget *window = Window(258);
     ASSERT_EQ(Tesra_Client_PlaybackByFile(258, &file, 1, 0, nullptr, 0), 1);
-    ASSERT_TRUE(Pump([&] { return ShowsPicture(window); }));
+    ASSERT_TRUE(PumpEvents([&] { return ShowsPicture(window); }));
 
     const auto center = CMessageCenter::Instance();
     const auto post = [&](int id) {
@@ -398,13 +376,13 @@ TEST_F(PlaybackRoad, LocalRecordingOfAPlaybackWindowIsAnsweredBothWays)
     EXPECT_EQ(started.v[1], kSearchChannel);
     EXPECT_EQ(started.v[2], 258);
     // The successful start is answered: the dispatcher keeps no copy of it.
-    EXPECT_TRUE(Pump([&] { return center->PendingCount() == pending; }, 5s));
+    EXPECT_TRUE(PumpEvents([&] { return center->PendingCount() == pending; }, 5s));
 
     post(418);
     TestEvent stopped;
     ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 14; }, 10s, &stopped));
     EXPECT_EQ(stopped.v[0], device);
     EXPECT_EQ(stopped.v[2], -1);
-    EXPECT_TRUE(Pump([&] { return center->PendingCount() == pending; }, 5s));
+    EXPECT_TRUE(PumpEvents([&] { return center->PendingCount() == pending; }, 5s));
     Tesra_Client_StopPlayback(258);
 }

@@ -49,18 +49,6 @@ namespace {
 constexpr const char *kPassword = "record-pw";
 constexpr int kSubStream = 1;
 
-bool Pump(const std::function<bool()> &done, std::chrono::milliseconds timeout = 15s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 // Seconds of media in a file, by libavformat; -1 when it cannot open it.
 double MediaSeconds(const QString &path)
 {
@@ -122,7 +110,7 @@ struct RecordRoad : CExportsFixture
         // The schedule program logs its devices in by itself: a second log-in
         // at the same time would only race it.
         if (clientType == 1)
-            Pump([&] { return CDataCenter::Instance()->GetDeviceLoginState(device) == 2; }, 20s);
+            PumpEvents([&] { return CDataCenter::Instance()->GetDeviceLoginState(device) == 2; }, 20s);
         if (CDataCenter::Instance()->GetDeviceLoginState(device) != 2) {
             ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(device, true), 1);
         }
@@ -155,7 +143,7 @@ struct RecordRoad : CExportsFixture
         if (CDataCenter::Instance()->GetClientType() == 1)
             std::this_thread::sleep_for(1s);
         else
-            EXPECT_TRUE(Pump([&] { return Tesra_Client_GetVideoSize(wnd, &width, &height) == 1 && width > 0; }));
+            EXPECT_TRUE(PumpEvents([&] { return Tesra_Client_GetVideoSize(wnd, &width, &height) == 1 && width > 0; }));
         return window.get();
     }
     std::list<RecordFileEntry> Rows(int channel)
@@ -168,7 +156,7 @@ struct RecordRoad : CExportsFixture
     bool WaitRows(int channel, size_t count, RecordFileEntry *last = nullptr, std::chrono::milliseconds timeout = 15s)
     {
         std::list<RecordFileEntry> rows;
-        const bool ok = Pump(
+        const bool ok = PumpEvents(
             [&] {
                 rows = Rows(channel);
                 return rows.size() >= count;
@@ -227,13 +215,14 @@ TEST_F(RecordRoad, PicturesOfAWindowAndOfAChannelNoWindowShows)
     EXPECT_EQ(taken.v[5], 77);
     EXPECT_FALSE(QImage(own).isNull());
     // Only window 5's stream is left; its window still plays.
-    EXPECT_TRUE(Pump([&] { return sim.LiveViewers(0) == 1; }, 5s));
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 1; }, 5s));
     EXPECT_TRUE(Tesra_Client_IsWindowPlaying(5));
 
     // A picture into the caller's own path is never told, so nothing is kept for it.
     events.Clear();
     ASSERT_TRUE(Tesra_Client_CaptureByWnd(5, 0, (pictures + QStringLiteral("/mine.bmp")).toLocal8Bit().constData()));
-    EXPECT_TRUE(Pump([&] { return QFileInfo::exists(pictures + QStringLiteral("/mine.bmp")) && Pending() == 0; }));
+    EXPECT_TRUE(
+        PumpEvents([&] { return QFileInfo::exists(pictures + QStringLiteral("/mine.bmp")) && Pending() == 0; }));
     for (const TestEvent &e : events.Events())
         EXPECT_FALSE(e.type == 3 && e.subType == 2);
 }
@@ -243,9 +232,9 @@ TEST_F(RecordRoad, ManualRecordingIsIndexedAndRollsOverInItsFolder)
     const QString records = Folder(QStringLiteral("records"));
     Play(5, 1);
     ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
-    ASSERT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 1; }));
+    ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
     // The window records already: nothing more is asked.
-    ASSERT_TRUE(Pump([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
+    ASSERT_TRUE(PumpEvents([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
     EXPECT_EQ(Tesra_Client_StartManualRecord(5, 0, nullptr), -1);
     EXPECT_EQ(Tesra_Client_StartManualRecord(-1, 0, nullptr), -1);
 
@@ -263,22 +252,22 @@ TEST_F(RecordRoad, ManualRecordingIsIndexedAndRollsOverInItsFolder)
     const double seconds = MediaSeconds(first);
     EXPECT_GT(seconds, recorded - 1.5);
     EXPECT_LT(seconds, recorded + 1.5);
-    EXPECT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 0; }));
+    EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 0; }));
 
     // At 3 minutes the file is closed and filed, and recording goes on in the same folder.
     ASSERT_EQ(Tesra_Client_StartManualRecord(-1, 0, records.toLocal8Bit().constData()), 1);
-    ASSERT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 1; }));
+    ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
     std::this_thread::sleep_for(1500ms);
     // The clock stays moved: set back, it would roll the new file over at once.
     clockOffset = 3 * 60;
     ASSERT_TRUE(WaitRows(1, 2, &row));
     const QString rolled = PathOf(row);
     EXPECT_EQ(QFileInfo(rolled).absolutePath(), QFileInfo(first).absolutePath());
-    EXPECT_TRUE(Pump([&] { return QDir(QFileInfo(first).absolutePath()).entryList(QDir::Files).size() == 3; }));
+    EXPECT_TRUE(PumpEvents([&] { return QDir(QFileInfo(first).absolutePath()).entryList(QDir::Files).size() == 3; }));
     EXPECT_TRUE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
     EXPECT_EQ(Tesra_Client_isRecording(5), 1);
     EXPECT_EQ(Tesra_Client_StopManualRecord(-1), -1);
-    EXPECT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 0; }));
+    EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 0; }));
 }
 
 TEST_F(RecordRoad, FinishedFilesAreFiledOnlyWhenTheyHoldSomethingAndFit)
@@ -349,7 +338,7 @@ TEST_F(RecordRoad, AWindowPlanStartsAndStopsThePlanRecording)
     EXPECT_EQ(event.v[0], device);
     EXPECT_EQ(event.v[1], 2);
     EXPECT_EQ(event.v[2], 5);
-    ASSERT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 1; }));
+    ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
     std::this_thread::sleep_for(2s);
 
     // The plan recording moves to another window: the file it leaves is filed.
@@ -412,7 +401,7 @@ TEST_F(RecordRoad, MotionRecordingOfTheScheduleProgramEndsByCountAndDelay)
     EXPECT_EQ(Tesra_Client_StopAlarmRecord(device, 1, 2, 0, 0), 1);
     EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 2, 0, 0), 1);
     EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 2, 0, 0), 1);
-    ASSERT_TRUE(Pump([&] { return files() == 1; }));
+    ASSERT_TRUE(PumpEvents([&] { return files() == 1; }));
     EXPECT_FALSE(QFileInfo::exists(records + QStringLiteral("/Alarm")));
     std::this_thread::sleep_for(2s);
 
@@ -431,17 +420,17 @@ TEST_F(RecordRoad, MotionRecordingOfTheScheduleProgramEndsByCountAndDelay)
     // The end of a motion file leaves the window free for a manual recording.
     EXPECT_FALSE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
     // Every request was answered, so no pending copy stays.
-    EXPECT_TRUE(Pump([&] { return Pending() <= pendingBefore; }));
+    EXPECT_TRUE(PumpEvents([&] { return Pending() <= pendingBefore; }));
 
     // A roll-over keeps the first folder.
     clockOffset = 0;
     EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 2, 0, 0), 1);
-    ASSERT_TRUE(Pump([&] { return files() == 2; }));
+    ASSERT_TRUE(PumpEvents([&] { return files() == 2; }));
     std::this_thread::sleep_for(1500ms);
     clockOffset = 61 * 60;
     ASSERT_TRUE(WaitRows(1, 2, &row));
     EXPECT_TRUE(PathOf(row).startsWith(motionFolder + QLatin1Char('/')));
-    EXPECT_TRUE(Pump([&] { return files() == 3; }));
+    EXPECT_TRUE(PumpEvents([&] { return files() == 3; }));
     EXPECT_FALSE(QFileInfo::exists(records + QStringLiteral("/Motion/Motion")));
     std::this_thread::sleep_for(1500ms);
 
@@ -459,11 +448,11 @@ TEST_F(RecordRoad, StopAllRecordLeavesManualRecordingsRunning)
     const QString records = Folder(QStringLiteral("records"));
     Play(5, 1);
     ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
-    ASSERT_TRUE(Pump([] { return Tesra_Client_isRecording(5) == 1; }));
+    ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
     const int64_t pendingBefore = Pending();
     EXPECT_EQ(Tesra_Client_StopAllRecord(), 1);
     // 161 is answered, and only then is the manual recording looked at again.
-    ASSERT_TRUE(Pump([&] { return Pending() <= pendingBefore; }));
+    ASSERT_TRUE(PumpEvents([&] { return Pending() <= pendingBefore; }));
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(Rows(1).empty());
     EXPECT_EQ(Tesra_Client_isRecording(5), 1);
