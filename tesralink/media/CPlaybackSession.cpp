@@ -724,15 +724,7 @@ bool CPlaybackSession::SetDisplayRegion(uintptr_t hwnd, int x1, int y1, int x2, 
     const auto channel = Channel();
     if (!channel || !channel->IsOpened())
         return false;
-    DisplayRegion region;
-    region.hwnd = hwnd;
-    region.topLeft = { x1, y1 };
-    region.bottomRight = { x2, y2 };
-    region.value1 = a;
-    region.value2 = b;
-    region.enable = enable ? 1 : 0;
-    region.streamHandle = m_handle;
-    return channel->SetDisplayRegion(region);
+    return channel->SetDisplayRegion(DisplayRegion::Of(hwnd, x1, y1, x2, y2, a, b, enable, m_handle));
 }
 
 bool CPlaybackSession::OpenSound()

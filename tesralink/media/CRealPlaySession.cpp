@@ -651,15 +651,7 @@ bool CRealPlaySession::SetDisplayRegion(uintptr_t hwnd, int x1, int y1, int x2, 
     const auto channel = Channel();
     if (!channel || !channel->IsOpened())
         return false;
-    DisplayRegion region;
-    region.hwnd = hwnd;
-    region.topLeft = { x1, y1 };
-    region.bottomRight = { x2, y2 };
-    region.value1 = a;
-    region.value2 = b;
-    region.enable = enable ? 1 : 0;
-    region.streamHandle = m_streamHandle;
-    return channel->SetDisplayRegion(region);
+    return channel->SetDisplayRegion(DisplayRegion::Of(hwnd, x1, y1, x2, y2, a, b, enable, m_streamHandle));
 }
 
 bool CRealPlaySession::SetOverlay(int value1, int value2, int value3, int value4, int value5)

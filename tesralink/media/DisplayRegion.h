@@ -27,6 +27,20 @@ struct DisplayRegion
     uint8_t enable = 0; // 0 shows the whole picture again
     uint8_t reserved[3] = {};
     int32_t streamHandle = 0; // the session's stream handle, carried unchanged
+
+    // The record of a region export's values for one window and stream.
+    static DisplayRegion Of(uintptr_t hwnd, int x1, int y1, int x2, int y2, int a, int b, bool enable, int stream)
+    {
+        DisplayRegion region;
+        region.hwnd = hwnd;
+        region.topLeft = { x1, y1 };
+        region.bottomRight = { x2, y2 };
+        region.value1 = a;
+        region.value2 = b;
+        region.enable = enable ? 1 : 0;
+        region.streamHandle = stream;
+        return region;
+    }
 };
 
 static_assert(sizeof(DisplayRegion::Point) == 8, "DisplayRegion::Point size");
