@@ -770,10 +770,15 @@ std::string FieldText(const char *field, size_t width)
 }
 
 // A zeroed answer buffer one byte longer than the SDK is told, so the answer
-// always ends in a terminator.
-std::vector<char> AnswerBuffer(int size)
+// always ends in a terminator; false when it cannot be had.
+bool AnswerBuffer(int size, std::vector<char> *buffer)
 {
-    return std::vector<char>(static_cast<size_t>(size) + 1, 0);
+    try {
+        buffer->assign(static_cast<size_t>(size) + 1, 0);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
 }
 
 int JsonGet(int login, const char *name, int commandId, int channel, std::vector<char> *answer, int waitMs)
@@ -804,7 +809,9 @@ int CDeviceConfigSession::GetAudioVolume(int channel, void *record)
         return ability;
     if (abilities[kSetVolumeAbility] == 0)
         return -1;
-    std::vector<char> answer = AnswerBuffer(kVolumeAnswerSize);
+    std::vector<char> answer;
+    if (!AnswerBuffer(kVolumeAnswerSize, &answer))
+        return -1;
     if (JsonGet(device.LoginHandle, "fVideo.Volume", kJsonReadId, -1, &answer, 8000) <= 0)
         return -1;
     return deviceservice::ReadAudioVolume(answer.data(), static_cast<AudioVolumeRecord *>(record));
@@ -861,7 +868,9 @@ int CDeviceConfigSession::RecvDeviceFile(
     const std::string request = deviceservice::OpFileRecvRequest(purpose, channel);
     if (request.empty())
         return 0;
-    std::vector<char> answer = AnswerBuffer(kOpFileAnswerSize);
+    std::vector<char> answer;
+    if (!AnswerBuffer(kOpFileAnswerSize, &answer))
+        return -1;
     const int rc = Ravok_DevConfig_JsonRequest(device.LoginHandle, "OPFile", kOpFileId, -1, request.c_str(),
         static_cast<int>(request.size()), answer.data(), kOpFileAnswerSize, 5000);
     if (rc < 0)
@@ -899,11 +908,8 @@ int CDeviceConfigSession::SafetyQuestionRequest(void *record)
     const std::string address = FieldText(request->Address, sizeof(request->Address));
     const std::string name = FieldText(request->Name, sizeof(request->Name));
     std::vector<char> answer;
-    try {
-        answer = AnswerBuffer(kSafetyAnswerSize);
-    } catch (const std::bad_alloc &) {
+    if (!AnswerBuffer(kSafetyAnswerSize, &answer))
         return -1;
-    }
     int length = 0;
     const int rc = Ravok_GetDevConfig_JsonNoLogin(
         address.c_str(), request->Port, name.c_str(), answer.data(), kSafetyAnswerSize, &length, 0);
@@ -926,7 +932,9 @@ int CDeviceConfigSession::ResetPasswordRequest(void *record)
         return -1;
     const std::string address = FieldText(request->Address, sizeof(request->Address));
     const std::string name = FieldText(request->Name, sizeof(request->Name));
-    std::vector<char> answer = AnswerBuffer(kResetAnswerSize);
+    std::vector<char> answer;
+    if (!AnswerBuffer(kResetAnswerSize, &answer))
+        return -1;
     int length = 0;
     // The text carries answers or a new password: it is never logged.
     const int rc = Ravok_SetDevConfig_JsonNoLogin(address.c_str(), request->Port, name.c_str(),
@@ -988,11 +996,8 @@ int CDeviceConfigSession::GetIpcLostLog(void *record)
         return -1;
     auto *log = static_cast<IpcLostLogRecord *>(record);
     std::vector<char> answer;
-    try {
-        answer = AnswerBuffer(kIpcLogAnswerSize);
-    } catch (const std::bad_alloc &) {
+    if (!AnswerBuffer(kIpcLogAnswerSize, &answer))
         return -1;
-    }
     int result = 1;
     const int enableRc = JsonGet(device.LoginHandle, "LostConetLogEnable", kIpcLogEnableReadId, -1, &answer, 8000);
     qDebug() << "Get LostConetLogEnable->ret = " << enableRc;
@@ -1052,7 +1057,9 @@ int CDeviceConfigSession::GetJsonConfig(int channel, void *record)
     if (name == "OPSensorGet" && device.DeviceType != 2) {
         if (channel < 0 || channel >= kTableChannels)
             return -3;
-        std::vector<char> ability = AnswerBuffer(kAbilityAnswerSize);
+        std::vector<char> ability;
+        if (!AnswerBuffer(kAbilityAnswerSize, &ability))
+            return -1;
         if (JsonGet(device.LoginHandle, "bypass@SystemFunction", kBypassAbilityId, channel, &ability, 20000) != 1)
             return -3;
         const int twoLens = deviceservice::AbilityFlag(ability.data(), "OtherFunction", "SupportScaleTwoLens");
@@ -1099,7 +1106,9 @@ int CDeviceConfigSession::GetSystemFunctionAbility(int channel)
     const char *abilityName = single ? "SystemFunction" : "bypass@SystemFunction";
     const int abilityId = single ? kSystemAbilityId : kBypassAbilityId;
     const int requestChannel = single ? 0 : channel;
-    std::vector<char> answer = AnswerBuffer(kAbilityAnswerSize);
+    std::vector<char> answer;
+    if (!AnswerBuffer(kAbilityAnswerSize, &answer))
+        return -1;
 
     std::string version;
     if (single) {

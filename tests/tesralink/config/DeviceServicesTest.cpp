@@ -3,6 +3,7 @@
 // log-in, ping, upload, the IPC lost-connection log, named JSON, the IPC
 // kind, and the channel talk check of the control session.
 #include "CConfigSessionFixture.h"
+#include "LoginTestSupport.h"
 
 #include "media/CDevControlSession.h"
 #include "media/CDeviceConfigSession.h"
@@ -28,17 +29,6 @@ namespace {
 const char kVoiceTail[] = "\"FilePurpose\": 0,\"FileSize\": 1000,\"FileName\": \"customAlarmVoice.pcm\",\"Parameter\": "
                           "{\"AudioFormat\": {\"BitRate\": 128,\"SampleRate\": 8000,\"SampleBit\": 8,\"EncodeType\": "
                           "\"G711_ALAW\"}}}";
-
-bool Eventually(const std::function<bool()> &done, std::chrono::milliseconds timeout = 10000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 std::atomic<int> g_sendType { 0 };
 std::atomic<int> g_recvStatus { 0 };
