@@ -29,7 +29,7 @@ QJsonObject DefaultAbilities()
     };
 }
 
-// The general settings, locale and car-shape detection every device answers
+// The general settings, locale, volume, camera log and car-shape detection every device answers
 // unless its description says otherwise.
 QJsonObject DefaultNamedConfigs()
 {
@@ -54,8 +54,13 @@ QJsonObject DefaultNamedConfigs()
                 { "ScreenSaveTime", 0 }, { "VideoOutPut", "Auto" } } },
         { "General.Location",
             QJsonObject { { "DSTEnd", dstTime }, { "DSTStart", dstTime }, { "DSTRule", "Off" },
-                { "DateFormat", "YYMMDD" }, { "DateSeparator", "-" }, { "IranCalendar", 0 },
-                { "Language", "English" }, { "TimeFormat", "24" }, { "VideoFormat", "PAL" }, { "WorkDay", 62 } } },
+                { "DateFormat", "YYMMDD" }, { "DateSeparator", "-" }, { "IranCalendar", 0 }, { "Language", "English" },
+                { "TimeFormat", "24" }, { "VideoFormat", "PAL" }, { "WorkDay", 62 } } },
+        { "fVideo.Volume",
+            QJsonArray { QJsonObject { { "AudioMode", "Single" }, { "LeftVolume", 50 }, { "RightVolume", 50 } } } },
+        { "LostConetLogEnable", QJsonObject { { "IpcLogEnable", 1 } } },
+        // The lost-connection log of the recorder's cameras, answered under "LostConetLogInfo".
+        { "GetIpcLog", QJsonArray() },
         { "Detect.CarShapeDetection",
             QJsonObject { { "Enable", false }, { "Level", 3 }, { "LoiterLatch", 0 },
                 { "EventHandler",
@@ -580,6 +585,9 @@ QString CDevsimConfig::HelpText()
         "                  \"build\": \"2024-01-01 12:00:00\", \"info\": \"model text\" },\n"
         "    \"abilities\": { \"OtherFunction\": { \"SupportNetDetect\": true } },\n"
         "    \"json\": { \"General.General\": { ... } },\n"
+        "                (\"GetIpcLog\": [ { \"chnal\": 3, \"LostTime\": 1, \"MacAddr\": \"...\",\n"
+        "                \"time\": [ { \"time\": \"...\" } ] } ] is the lost-connection log of the\n"
+        "                recorder's cameras; \"ResetIpcLostLog\" drops a camera by its MAC)\n"
         "                (replaces the defaults of General.General, General.Location and\n"
         "                Detect.CarShapeDetection by name)\n"
         "    \"configs\": [ { \"command\": 18, \"channel\": -1, \"hex\": \"...\" | \"base64\": \"...\" | \"size\": 192 "
@@ -594,9 +602,10 @@ QString CDevsimConfig::HelpText()
         "    \"alarms\": [ { \"channel\": 0, \"event\": 4, \"status\": 1, \"everyMs\": 10000 } ],\n"
         "    \"rebootMs\": 1000,\n"
         "    \"safety\": { \"questions\": [\"q1\", \"q2\"], \"answers\": [\"a1\", \"a2\"],\n"
-        "                \"verifyCode\": \"...\", \"qrCode\": \"...\" },\n"
+        "                \"verifyCode\": \"...\", \"qrCode\": \"...\", \"setResetUser\": 1 },\n"
         "                (password reset without log-in; five wrong answers or five wrong\n"
-        "                codes lock that check for five minutes)\n"
+        "                codes lock that check for five minutes; \"SetResetUser\" is\n"
+        "                answered only when setResetUser is given)\n"
         "    \"recordingCacheMiB\": 256,\n"
         "    \"upgrade\": { \"version\": \"V1.0.0.0.00000.0.1\", \"applyMs\": 500 },\n"
         "    \"channelDefaults\": { \"codec\": \"h264\", \"main\": { \"width\": 1920, \"height\": 1080 } },\n"

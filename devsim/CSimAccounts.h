@@ -34,6 +34,7 @@ public:
     // What the device offers for a reset.
     QJsonArray Questions() const;
     QString QrCode() const;
+    const QJsonObject &Safety() const { return m_safety; }
 
     // Each answers a "Ret". The user is the name the request sent (the proof
     // and the seal cover it); a request without one means DefaultUser().

@@ -823,6 +823,11 @@ void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header
         return;
     }
 
+    if (jsonName == QLatin1String("GetIpcLog") || jsonName == QLatin1String("ResetIpcLostLog")) {
+        HandleIpcLog(link, header, jsonName, payload, out);
+        return;
+    }
+
     const bool write = header.type == wire::MsgJsonSet
         || (header.type == wire::MsgJsonRequest && !payload.trimmed().isEmpty() && payload.trimmed() != "{}");
     int ret = simret::Ok;
@@ -838,6 +843,39 @@ void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header
         ret = simret::Unknown;
     }
     const QJsonObject answer = JsonAnswer(jsonName, ret, value.value_or(QJsonValue()), link->SessionId());
+    const std::string answerText = QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
+    out.PutI32(header.type == wire::MsgJsonSet ? SetResult(ret) : 1).PutText(answerText);
+}
+
+void CSimDevice::HandleIpcLog(
+    CSimConnection *link, const wire::WireHeader &header, const QString &name, const QString &text, CWireWriter &out)
+{
+    // The log is kept as the array of "GetIpcLog"; a reset drops one camera's entries by its MAC.
+    QJsonArray log = LookupJson(QStringLiteral("GetIpcLog")).value_or(QJsonValue(QJsonArray())).toArray();
+    int ret = simret::Ok;
+    QJsonObject answer;
+    if (name == QLatin1String("GetIpcLog")) {
+        answer = JsonAnswer(name, ret, QJsonValue(), link->SessionId());
+        answer.insert("LostConetLogInfo", log);
+    } else {
+        const QJsonDocument request = QJsonDocument::fromJson(text.toUtf8());
+        const QString mac = request.object().value("MacAddr").toString();
+        QJsonArray kept;
+        for (const QJsonValue &entry : log) {
+            if (entry.toObject().value("MacAddr").toString() != mac) {
+                kept.append(entry);
+            }
+        }
+        if (!request.isObject() || mac.isEmpty() || kept.size() == log.size()) {
+            ret = simret::Error;
+        } else {
+            const QString stored = QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
+            if (m_store.Store(QStringLiteral("GetIpcLog"), -1, stored) != CSimConfigStore::Stored) {
+                ret = simret::Error;
+            }
+        }
+        answer = JsonAnswer(name, ret, QJsonValue(), link->SessionId());
+    }
     const std::string answerText = QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
     out.PutI32(header.type == wire::MsgJsonSet ? SetResult(ret) : 1).PutText(answerText);
 }
@@ -858,8 +896,14 @@ void CSimDevice::HandleNoLogin(CSimConnection *link, const wire::WireHeader &hea
     int ret = simret::Ok;
     if (header.type == wire::MsgNoLoginJsonGet) {
         if (name == QLatin1String("GetSafetyAbility")) {
-            payload = QJsonObject { { "Question", questions.isEmpty() ? 0 : 1 },
-                { "VerifyQRCode", qrCode.isEmpty() ? 0 : 1 }, { "SetResetUser", 0 } };
+            QJsonObject ability { { "Question", questions.isEmpty() ? 0 : 1 },
+                { "VerifyQRCode", qrCode.isEmpty() ? 0 : 1 } };
+            // Older devices do not name the user reset at all.
+            const QJsonValue resetUser = m_accounts.Safety().value("setResetUser");
+            if (!resetUser.isUndefined()) {
+                ability.insert("SetResetUser", resetUser.toInt());
+            }
+            payload = ability;
         } else if (name == QLatin1String("GetSafetyQuestion")) {
             payload = QJsonObject { { "Question", questions } };
         } else if (name == QLatin1String("GetVerifyQRCode") || name == QLatin1String("GetAppQRCode")

@@ -101,6 +101,9 @@ private:
     void HandleJson(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleNoLogin(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     // A password reset step: its "Ret".
+    // "GetIpcLog" and "ResetIpcLostLog": the lost-connection log of the recorder's cameras.
+    void HandleIpcLog(CSimConnection *link, const wire::WireHeader &header, const QString &name, const QString &text,
+        CWireWriter &out);
     int HandleReset(CSimConnection *link, const QString &name, const std::string &text, QJsonObject &fields);
     void HandlePtz(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);

@@ -93,6 +93,16 @@ public:
             CDeviceStatusTable::Free(made);
         return block;
     }
+    void SetChannelByte(int deviceId, ChannelTable table, int channel, uint8_t value) override
+    {
+        const auto data = CDataCenter::Peek();
+        if (!data || channel < 0 || channel >= 64)
+            return;
+        data->ModifyDevice(deviceId, [table, channel, value](Tesra_DeviceInfo &device) {
+            uint8_t *bytes = table == TwoLensTable ? device.TwoLens : table == FlipTable ? device.Flip : device.Mirror;
+            bytes[channel] = value;
+        });
+    }
     void SetStreamLogin(int deviceId, int which, int loginHandle) override
     {
         if (const auto data = CDataCenter::Peek()) {

@@ -3,18 +3,23 @@
 #include "CConfigByNameReader.h"
 #include "CConfigJson.h"
 #include "ConfigRecords.h"
+#include "DeviceServiceHelpers.h"
+#include "DeviceServiceRecords.h"
 #include "ISessionHost.h"
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SdkErrors.h"
 #include "adapters/SocketFactory.h"
 #include "modules/IModuleHost.h"
+#include "platform/CAppFolder.h"
 #include "stores/CDeviceStatusTable.h"
 
 #include "Ravok.h"
 #include "Setvane.h"
 
 #include <QDebug>
+#include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -726,4 +731,416 @@ int CDeviceConfigSession::SetConfigByFunction(int code, int channel, const void 
     default:
         return -1;
     }
+}
+
+// ---------------------------------------------------------------- device services
+
+namespace {
+
+constexpr int kSetVolumeAbility = SETVANE_ABILITY_SET_VOLUME;
+constexpr int kVolumeAnswerSize = 1024;
+constexpr int kOpFileId = 3500;
+constexpr int kOpFileAnswerSize = 256;
+constexpr int kSafetyAnswerSize = 1048576;
+constexpr int kResetAnswerSize = 1024;
+constexpr int kPingBufferSize = 128;
+constexpr int kNetworkCommand = 20;
+constexpr int kNetworkRecordSize = 144;
+constexpr int kNetworkAddressOffset = 72;
+constexpr int kUploadKind = 8;
+constexpr int kIpcLogAnswerSize = 655360;
+constexpr int kIpcLogEnableReadId = 1042;
+constexpr int kIpcLogReadId = 4020;
+constexpr int kIpcLogResetId = 4022;
+constexpr int kAbilityAnswerSize = 307200;
+constexpr int kBypassAbilityId = 1362;
+constexpr int kSystemAbilityId = 1360;
+constexpr int kCameraVersionCommand = 313;
+constexpr int kCameraVersionSize = 832;
+constexpr int kTableChannels = 64;
+
+bool SingleChannel(const Tesra_DeviceInfo &device)
+{
+    return device.AnalogChan == 1 && device.DigitalChan == 0;
+}
+
+std::string FieldText(const char *field, size_t width)
+{
+    return std::string(field, strnlen(field, width));
+}
+
+// A zeroed answer buffer one byte longer than the SDK is told, so the answer
+// always ends in a terminator; false when it cannot be had.
+bool AnswerBuffer(int size, std::vector<char> *buffer)
+{
+    try {
+        buffer->assign(static_cast<size_t>(size) + 1, 0);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+int JsonGet(int login, const char *name, int commandId, int channel, std::vector<char> *answer, int waitMs)
+{
+    std::fill(answer->begin(), answer->end(), 0);
+    int length = 0;
+    return Ravok_GetDevConfig_JsonV2(
+        login, name, commandId, channel, answer->data(), static_cast<int>(answer->size()) - 1, &length, waitMs);
+}
+
+int JsonSet(int login, const char *name, int commandId, const std::string &text, int waitMs)
+{
+    return Ravok_SetDevConfig_Json(login, name, commandId, -1, text.c_str(), static_cast<int>(text.size()), waitMs);
+}
+
+} // namespace
+
+int CDeviceConfigSession::GetAudioVolume(int channel, void *record)
+{
+    if (!record)
+        return -1;
+    Tesra_DeviceInfo device {};
+    if (!ISessionHost::Current()->GetDevice(GetDeviceID(), &device) || !SingleChannel(device))
+        return -1;
+    uint8_t abilities[SETVANE_SYSTEM_FUNCTION_SIZE] = {};
+    const int ability = GetSystemFunction(abilities, channel);
+    if (ability < 0)
+        return ability;
+    if (abilities[kSetVolumeAbility] == 0)
+        return -1;
+    std::vector<char> answer;
+    if (!AnswerBuffer(kVolumeAnswerSize, &answer))
+        return -1;
+    if (JsonGet(device.LoginHandle, "fVideo.Volume", kJsonReadId, -1, &answer, 8000) <= 0)
+        return -1;
+    return deviceservice::ReadAudioVolume(answer.data(), static_cast<AudioVolumeRecord *>(record));
+}
+
+int CDeviceConfigSession::SetAudioVolume(const void *record)
+{
+    if (!record)
+        return -1;
+    Tesra_DeviceInfo device {};
+    if (!ISessionHost::Current()->GetDevice(GetDeviceID(), &device) || !SingleChannel(device))
+        return -1;
+    uint8_t abilities[SETVANE_SYSTEM_FUNCTION_SIZE] = {};
+    const int ability = GetSystemFunction(abilities, -1);
+    if (ability < 0)
+        return ability;
+    if (abilities[kSetVolumeAbility] == 0)
+        return -1;
+    const std::string text = deviceservice::AudioVolumeJson(*static_cast<const AudioVolumeRecord *>(record));
+    return JsonSet(device.LoginHandle, "fVideo.Volume", kJsonWriteId, text, 5000);
+}
+
+int CDeviceConfigSession::UploadCustomAlarmVoice(
+    int, int withChannel, int channel, FileSendCallback callback, intptr_t user)
+{
+    Tesra_DeviceInfo device {};
+    if (!ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return -1;
+    const QString path = CAppFolder::Path() + QStringLiteral("/customAlarmVoice.pcm");
+    qint64 size = 0;
+    {
+        // Opened for appending: a missing file is made empty.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+            return -1;
+        size = file.size();
+    }
+    if (size <= 0)
+        return -2;
+    const std::string head = deviceservice::AlarmVoiceHead(withChannel != 0, channel, size);
+    if (JsonSet(device.LoginHandle, "OPFile", kOpFileId, head, 2000) != 1)
+        return -3;
+    if (Ravok_SendFile(device.LoginHandle, path.toUtf8().constData(), callback, user) != 0)
+        return 1;
+    return Ravok_GetLastError();
+}
+
+int CDeviceConfigSession::RecvDeviceFile(
+    int purpose, int channel, const char *localPath, FileRecvCallback callback, intptr_t user)
+{
+    Tesra_DeviceInfo device {};
+    if (!ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return -1;
+    const std::string request = deviceservice::OpFileRecvRequest(purpose, channel);
+    if (request.empty())
+        return 0;
+    std::vector<char> answer;
+    if (!AnswerBuffer(kOpFileAnswerSize, &answer))
+        return -1;
+    const int rc = Ravok_DevConfig_JsonRequest(device.LoginHandle, "OPFile", kOpFileId, -1, request.c_str(),
+        static_cast<int>(request.size()), answer.data(), kOpFileAnswerSize, 5000);
+    if (rc < 0)
+        return rc;
+    int size = 0;
+    const int read = deviceservice::ReadOpFileSize(answer.data(), &size);
+    // An answer that cannot be read starts no download and is no success.
+    if (read == 0)
+        return -1;
+    if (read < 0)
+        return read;
+    return Ravok_RecvFile(device.LoginHandle, localPath ? localPath : "", size, channel, 0, callback, user, 5000);
+}
+
+int CDeviceConfigSession::SendDeviceFile(
+    int purpose, int channel, const char *localPath, int fileSize, FileSendCallback callback, intptr_t user)
+{
+    Tesra_DeviceInfo device {};
+    if (!ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return -1;
+    const std::string request = deviceservice::OpFileSendRequest(purpose, channel, fileSize);
+    if (request.empty())
+        return 0;
+    const int rc = JsonSet(device.LoginHandle, "OPFile", kOpFileId, request, 5000);
+    if (rc != 1)
+        return rc;
+    return Ravok_SendFile(device.LoginHandle, localPath ? localPath : "", callback, user);
+}
+
+int CDeviceConfigSession::SafetyQuestionRequest(void *record)
+{
+    if (!record)
+        return -1;
+    const auto *request = static_cast<const SafetyRequestRecord *>(record);
+    const std::string address = FieldText(request->Address, sizeof(request->Address));
+    const std::string name = FieldText(request->Name, sizeof(request->Name));
+    std::vector<char> answer;
+    if (!AnswerBuffer(kSafetyAnswerSize, &answer))
+        return -1;
+    int length = 0;
+    const int rc = Ravok_GetDevConfig_JsonNoLogin(
+        address.c_str(), request->Port, name.c_str(), answer.data(), kSafetyAnswerSize, &length, 0);
+    if (rc <= 0 || request->Parse == 0)
+        return rc;
+    // The result record is the caller's; without one there is nothing to fill.
+    if (!request->Data)
+        return -1;
+    if (deviceservice::FillSafetyResult(name.c_str(), answer.data(), request->Data) < 0)
+        return -1;
+    return rc;
+}
+
+int CDeviceConfigSession::ResetPasswordRequest(void *record)
+{
+    if (!record)
+        return -1;
+    const auto *request = static_cast<const SafetyRequestRecord *>(record);
+    if (!request->Data)
+        return -1;
+    const std::string address = FieldText(request->Address, sizeof(request->Address));
+    const std::string name = FieldText(request->Name, sizeof(request->Name));
+    std::vector<char> answer;
+    if (!AnswerBuffer(kResetAnswerSize, &answer))
+        return -1;
+    int length = 0;
+    // The text carries answers or a new password: it is never logged.
+    const int rc = Ravok_SetDevConfig_JsonNoLogin(address.c_str(), request->Port, name.c_str(),
+        static_cast<const char *>(request->Data), answer.data(), kResetAnswerSize, &length, 0);
+    if (rc <= 0 || request->Parse == 0)
+        return rc;
+    return deviceservice::ResetResult(name.c_str(), answer.data(), rc);
+}
+
+int CDeviceConfigSession::AppointPingIp(int, char *address)
+{
+    Tesra_DeviceInfo device {};
+    if (!address || !ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return -1;
+    std::string text = FieldText(address, kPingBufferSize);
+    if (text.empty()) {
+        uint8_t network[kNetworkRecordSize] = {};
+        int length = 0;
+        if (Ravok_GetDevConfig(device.LoginHandle, kNetworkCommand, -1, network, kNetworkRecordSize, &length, 1000)
+            <= 0) {
+            return -1;
+        }
+        const uint8_t *ip = network + kNetworkAddressOffset;
+        text = std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "."
+            + std::to_string(ip[3]);
+        std::memset(address, 0, kPingBufferSize);
+        std::memcpy(address, text.data(), std::min<size_t>(text.size(), kPingBufferSize - 1));
+    }
+    return JsonSet(device.LoginHandle, "AppointPingIp", kJsonWriteId, deviceservice::PingJson(text), 5000);
+}
+
+int CDeviceConfigSession::StartUploadData(int, const void *record)
+{
+    Tesra_DeviceInfo device {};
+    if (!record || !ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return -1;
+    const auto *upload = static_cast<const UploadDataRecord *>(record);
+    const std::string name = FieldText(upload->Name, sizeof(upload->Name));
+    const int rc = static_cast<uint8_t>(
+        Ravok_StartUploadData(device.LoginHandle, kUploadKind, upload->Value1, upload->Value2, name.c_str()));
+    qDebug() << "startUploadDataConfig" << name.c_str() << "_________ret" << rc;
+    return rc;
+}
+
+int CDeviceConfigSession::StopUploadData(int, const void *record)
+{
+    Tesra_DeviceInfo device {};
+    if (!record || !ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return -1;
+    const auto *upload = static_cast<const UploadDataRecord *>(record);
+    const std::string name = FieldText(upload->Name, sizeof(upload->Name));
+    return static_cast<uint8_t>(Ravok_StopUploadData(device.LoginHandle, kUploadKind, name.c_str()));
+}
+
+int CDeviceConfigSession::GetIpcLostLog(void *record)
+{
+    Tesra_DeviceInfo device {};
+    if (!record || !ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return -1;
+    auto *log = static_cast<IpcLostLogRecord *>(record);
+    std::vector<char> answer;
+    if (!AnswerBuffer(kIpcLogAnswerSize, &answer))
+        return -1;
+    int result = 1;
+    const int enableRc = JsonGet(device.LoginHandle, "LostConetLogEnable", kIpcLogEnableReadId, -1, &answer, 8000);
+    qDebug() << "Get LostConetLogEnable->ret = " << enableRc;
+    if (enableRc <= 0) {
+        result = -1;
+    } else {
+        qDebug() << "Get LostConetLogEnable" << answer.data() << "\r\n";
+        result = deviceservice::ReadIpcLogEnable(answer.data(), &log->LogEnable);
+    }
+    if (result > 0 && log->LogEnable == 0)
+        return 1;
+    if (result <= 0)
+        return result;
+
+    const int logRc = JsonGet(device.LoginHandle, "GetIpcLog", kIpcLogReadId, -1, &answer, 8000);
+    qDebug() << "GetIpcLog:Ret:" << logRc << "\r\n" << answer.data() << "\r\n";
+    if (logRc < 1) {
+        qDebug() << "GetIPC log Error";
+        return logRc;
+    }
+    qDebug() << "GetIPC log Success";
+    std::string why;
+    result = deviceservice::FillIpcLostLog(answer.data(), device.AnalogChan + device.DigitalChan, log, &why);
+    if (result < 0)
+        qDebug() << why.c_str();
+    return result;
+}
+
+int CDeviceConfigSession::SetIpcLogEnable(const void *record)
+{
+    Tesra_DeviceInfo device {};
+    if (!record || !ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return -1;
+    const auto *log = static_cast<const IpcLostLogRecord *>(record);
+    return JsonSet(
+        device.LoginHandle, "LostConetLogEnable", kJsonWriteId, deviceservice::IpcLogEnableJson(log->LogEnable), 4000);
+}
+
+int CDeviceConfigSession::ResetIpcLostLog(const void *entry)
+{
+    Tesra_DeviceInfo device {};
+    if (!entry || !ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return -1;
+    const auto *camera = static_cast<const IpcLostLogChannel *>(entry);
+    const std::string mac = FieldText(camera->MacAddr, sizeof(camera->MacAddr));
+    return JsonSet(
+        device.LoginHandle, "ResetIpcLostLog", kIpcLogResetId, deviceservice::ResetIpcLostLogJson(mac), 4000);
+}
+
+int CDeviceConfigSession::GetJsonConfig(int channel, void *record)
+{
+    auto *request = static_cast<JsonRequestRecord *>(record);
+    Tesra_DeviceInfo device {};
+    if (!request || !request->Answer || !ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return -1;
+    const std::string name = FieldText(request->Name, sizeof(request->Name));
+    if (name == "OPSensorGet" && device.DeviceType != 2) {
+        if (channel < 0 || channel >= kTableChannels)
+            return -3;
+        std::vector<char> ability;
+        if (!AnswerBuffer(kAbilityAnswerSize, &ability))
+            return -1;
+        if (JsonGet(device.LoginHandle, "bypass@SystemFunction", kBypassAbilityId, channel, &ability, 20000) != 1)
+            return -3;
+        const int twoLens = deviceservice::AbilityFlag(ability.data(), "OtherFunction", "SupportScaleTwoLens");
+        if (twoLens == 1)
+            ISessionHost::Current()->SetChannelByte(GetDeviceID(), ISessionHost::TwoLensTable, channel, 1);
+        else if (twoLens != -2)
+            return -3;
+    }
+    int length = 0;
+    const int rc = Ravok_DevConfig_JsonRequestEx(device.LoginHandle, name.c_str(), request->CommandId, channel,
+        request->Request ? request->Request : "", request->Request ? std::max(request->RequestLength, 0) : 0,
+        request->Answer, request->AnswerSize, &length, 20000);
+    return rc > 0 ? rc : Translate(rc);
+}
+
+int CDeviceConfigSession::SetJsonConfig(int channel, void *record)
+{
+    auto *request = static_cast<JsonRequestRecord *>(record);
+    Tesra_DeviceInfo device {};
+    if (!request || !request->Request || !ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return -1;
+    const std::string name = FieldText(request->Name, sizeof(request->Name));
+    // The host may want no answer; the device still sends one.
+    std::vector<char> scratch;
+    char *answer = request->Answer;
+    int answerSize = request->AnswerSize;
+    if (!answer || answerSize <= 0) {
+        scratch.assign(kAnswerSize, 0);
+        answer = scratch.data();
+        answerSize = kAnswerSize;
+    }
+    const int rc = Ravok_DevConfig_JsonRequest(device.LoginHandle, name.c_str(), request->CommandId, channel,
+        request->Request, std::max(request->RequestLength, 0), answer, answerSize, 20000);
+    return rc > 0 ? rc : Translate(rc);
+}
+
+int CDeviceConfigSession::GetSystemFunctionAbility(int channel)
+{
+    Tesra_DeviceInfo device {};
+    if (!ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return -1;
+    const int login = device.LoginHandle;
+    const bool single = SingleChannel(device);
+    const char *abilityName = single ? "SystemFunction" : "bypass@SystemFunction";
+    const int abilityId = single ? kSystemAbilityId : kBypassAbilityId;
+    const int requestChannel = single ? 0 : channel;
+    std::vector<char> answer;
+    if (!AnswerBuffer(kAbilityAnswerSize, &answer))
+        return -1;
+
+    std::string version;
+    if (single) {
+        if (CDeviceStatusTable::Exists(device.StatusBlock))
+            version = StatusVersion(device.StatusBlock).toStdString();
+    } else {
+        char camera[kCameraVersionSize + 1] = {};
+        int length = 0;
+        if (Ravok_GetDevConfigByChannel(
+                login, channel, kCameraVersionCommand, camera, kCameraVersionSize, &length, 3000)
+            > 0) {
+            version = camera;
+        } else if (JsonGet(login, "SystemFunction", kSystemAbilityId, -1, &answer, 5000) == 1
+            && deviceservice::AbilityFlag(answer.data(), "OtherFunction", "SupportAPPGetCameraVersion") == 1
+            && JsonGet(login, "CameraVersionInfo", kJsonReadId, channel, &answer, 5000) == 1) {
+            deviceservice::ReadCameraVersion(answer.data(), &version);
+        }
+    }
+    const int versionFlag = deviceservice::VersionFlag(version);
+
+    const bool ptzRead = JsonGet(login, "Uart.PTZControlCmd", kJsonReadId, requestChannel, &answer, 5000) == 1;
+    const std::string ptzAnswer = ptzRead ? std::string(answer.data()) : std::string();
+    const deviceservice::IpcKind kind = deviceservice::DecideIpcKind(
+        ptzRead ? ptzAnswer.c_str() : nullptr, channel, device.AnalogChan, single, [&]() {
+            const bool read = JsonGet(login, abilityName, abilityId, requestChannel, &answer, 5000) == 1;
+            return deviceservice::TraditionalByAbility(read ? answer.data() : nullptr, versionFlag);
+        });
+    // The tables hold channels 0-63.
+    if (kind.write && requestChannel >= 0 && requestChannel < kTableChannels) {
+        const std::shared_ptr<ISessionHost> host = ISessionHost::Current();
+        host->SetChannelByte(GetDeviceID(), ISessionHost::FlipTable, requestChannel, kind.flip);
+        host->SetChannelByte(GetDeviceID(), ISessionHost::MirrorTable, requestChannel, kind.mirror);
+    }
+    return 0;
 }

@@ -163,6 +163,46 @@ public:
     // ability, 0 for a null record, -1 for an output outside 0-63.
     int SwitchAlarmOut(const void *record);
 
+    // ---- Device services through the maker's SDK: named JSON and file
+    // transfers. Each looks the device up first (-1 when it is gone), except
+    // the two password-reset requests, which need no device of the session.
+    // Transfer callbacks and their user values are handed to the SDK unchanged
+    // and run on its thread: (log-in handle, type, value, 0, user) for a send,
+    // (log-in handle, bytes, 0, status, user) for a receive.
+    using FileSendCallback = void (*)(int loginHandle, int type, int value, int reserved, intptr_t user);
+    using FileRecvCallback = void (*)(int loginHandle, int value, int reserved, int status, intptr_t user);
+
+    // AudioVolumeRecord of a single-channel camera: 100 + LeftVolume, -Ret
+    // when the device refused, -1 for a recorder or a failure.
+    int GetAudioVolume(int channel, void *record);
+    int SetAudioVolume(const void *record);
+    // Sends "customAlarmVoice.pcm" of the application folder: 1 when the
+    // transfer started, -2 for an empty file, -3 when the head was refused.
+    int UploadCustomAlarmVoice(int unused, int withChannel, int channel, FileSendCallback callback, intptr_t user);
+    // "OPFile" announcement, then the transfer; 0 for a purpose without one.
+    int RecvDeviceFile(int purpose, int channel, const char *localPath, FileRecvCallback callback, intptr_t user);
+    int SendDeviceFile(
+        int purpose, int channel, const char *localPath, int fileSize, FileSendCallback callback, intptr_t user);
+    // SafetyRequestRecord; addressed by the record's address and port.
+    int SafetyQuestionRequest(void *record);
+    int ResetPasswordRequest(void *record);
+    // The device pings an address (128-byte text; empty: the device's own
+    // address from its network record, written back into the buffer).
+    int AppointPingIp(int unused, char *address);
+    int StartUploadData(int unused, const void *record); // UploadDataRecord
+    int StopUploadData(int unused, const void *record);
+    // IpcLostLogRecord: the switch, then the log when it is on.
+    int GetIpcLostLog(void *record);
+    int SetIpcLogEnable(const void *record);
+    int ResetIpcLostLog(const void *entry); // one IpcLostLogChannel
+    // JsonRequestRecord: the host's own named exchange.
+    int GetJsonConfig(int channel, void *record);
+    int SetJsonConfig(int channel, void *record);
+    // Works out whether the camera behind a channel is a consumer or a
+    // traditional one and stores its flip and mirror bytes in the device
+    // record; 0 once the device was found, -1 otherwise.
+    int GetSystemFunctionAbility(int channel);
+
     // The configure module's by-function requests (codes 0 to 13).
     int GetConfigByFunction(int code, int channel, void *record);
     int SetConfigByFunction(int code, int channel, const void *record);

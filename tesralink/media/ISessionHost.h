@@ -29,6 +29,15 @@ public:
         (void)deviceId;
         return 0;
     }
+    // One byte of the device record's per-channel tables (channels 0-63).
+    enum ChannelTable { TwoLensTable, FlipTable, MirrorTable };
+    virtual void SetChannelByte(int deviceId, ChannelTable table, int channel, uint8_t value)
+    {
+        (void)deviceId;
+        (void)table;
+        (void)channel;
+        (void)value;
+    }
     // Stores the device's second (which 2) or third (which 3) stream log-in.
     virtual void SetStreamLogin(int deviceId, int which, int loginHandle) = 0;
     // 0 the main program, 1 the schedule program.

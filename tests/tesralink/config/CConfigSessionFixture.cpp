@@ -30,6 +30,16 @@ int32_t CConfigTestHost::EnsureStatusBlock(int deviceId)
     return found->second.StatusBlock;
 }
 
+void CConfigTestHost::SetChannelByte(int deviceId, ChannelTable table, int channel, uint8_t value)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = devices.find(deviceId);
+    if (found == devices.end() || channel < 0 || channel >= 64)
+        return;
+    Tesra_DeviceInfo &device = found->second;
+    (table == TwoLensTable ? device.TwoLens : table == FlipTable ? device.Flip : device.Mirror)[channel] = value;
+}
+
 int CConfigTestHost::GetDeviceLoginState(int deviceId)
 {
     std::lock_guard<std::mutex> lock(mutex);

@@ -27,6 +27,7 @@ public:
     bool GetDevice(int deviceId, Tesra_DeviceInfo *device) override;
     int32_t EnsureStatusBlock(int deviceId) override;
     void SetStreamLogin(int, int, int) override { }
+    void SetChannelByte(int deviceId, ChannelTable table, int channel, uint8_t value) override;
     int GetClientType() override { return 0; }
     int GetRecordFormat() override { return 0; }
     int GetFluencyLevel() override { return 0; }

@@ -161,6 +161,10 @@ TEST_F(DevControlSession, TalkSendsPacketsAndTakesOnlyItsOwnAudio)
     device.join();
     EXPECT_GE(m_adapter->packets.load(), 3);
     EXPECT_EQ(m_adapter->wrongPackets.load(), 0);
+    // Only the open talk's audio reached the talk player.
+    PLIMSOR_STATISTICS played {};
+    ASSERT_EQ(PLIMSOR_GetStatistics(CDecodeChannelManager::kTalkPort, &played), 1);
+    EXPECT_EQ(played.nInputBytes, 20 * 168);
 
     EXPECT_TRUE(session.StopTalk());
     EXPECT_EQ(m_adapter->stopped, 5);

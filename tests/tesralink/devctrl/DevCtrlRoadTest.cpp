@@ -206,8 +206,19 @@ TEST_F(DevCtrlRoad, TalkCarriesCapturedAudioToTheDevice)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toObject().value("channel").toInt(), -1);
 
-    // A second of talk: about 25 blocks of 40 ms.
-    std::this_thread::sleep_for(1s);
+    // A second of talk: about 25 blocks of 40 ms, each one A-law packet of 320 bytes.
+    QJsonObject talk;
+    ASSERT_TRUE(Eventually([&] {
+        talk = sim.Control(QJsonObject { { "cmd", "talk" }, { "device", 0 } });
+        return talk.value("packets").toInt() >= 5;
+    }));
+    for (const QJsonValue &packet : talk.value("last").toArray()) {
+        EXPECT_EQ(packet["head"].toString(), "000001fa0e024001");
+        EXPECT_EQ(packet["size"].toInt(), 328);
+    }
+    // The device's tone reaches the talk player.
+    PLIMSOR_STATISTICS played {};
+    EXPECT_TRUE(Eventually([&] { return PLIMSOR_GetStatistics(499, &played) == 1 && played.nInputBytes > 0; }));
     EXPECT_EQ(Tesra_Client_StopTalk(device, -1), 1);
     EXPECT_EQ(Result(6, device), 1);
     QJsonArray ended;
