@@ -782,6 +782,22 @@ void ptzArrow(QPainter &p, qreal angle)
     p.drawPath(arrow);
 }
 
+// The show-password eye of the password fields: open while the text shows,
+// struck through while it is hidden.
+void drawEye(QPainter &p, bool open)
+{
+    QPainterPath lid;
+    lid.moveTo(2.5, 12);
+    lid.quadTo(12, 2.5, 21.5, 12);
+    lid.quadTo(12, 21.5, 2.5, 12);
+    p.setPen(strokePen(kDim, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(lid);
+    disc(p, QPointF(12, 12), 3.6, open ? kAccent : kDim);
+    if (!open)
+        line(p, kDim, 1.8, { { 4, 20 }, { 20, 4 } });
+}
+
 void ptzCentre(QPainter &p)
 {
     for (int i = 0; i < 4; ++i) {
@@ -809,6 +825,8 @@ const Art kArts[] = {
     { "icons/warning.png", 32, 32, 24, drawWarning },
     { "icons/question.png", 32, 32, 24, drawQuestion },
     { "icons/check.png", 13, 13, 24, drawCheck },
+    { "icons/NormalFalseEye.png", 20, 20, 24, [](QPainter &p) { drawEye(p, false); } },
+    { "icons/NormalTrueEye.png", 20, 20, 24, [](QPainter &p) { drawEye(p, true); } },
     { "icons/sys_cls.png", 20, 20, 24, [](QPainter &p) { drawCross(p, kLight, 2.2, 6.5); } },
     { "buttons/sys_cls.png", 24, 24, 24, [](QPainter &p) { drawCross(p, kLight, 2, 6.5); } },
     { "buttons/sys_min.png", 24, 24, 24, drawMin },

@@ -1,5 +1,6 @@
 #include "CAboutDialog.h"
 
+#include "BoxDialogPainting.h"
 #include "CSkinManager.h"
 #include "CWindowDragger.h"
 #include "HttpLinkText.h"
@@ -8,11 +9,9 @@
 #include "core/CMainIni.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 #include <QSpacerItem>
@@ -117,37 +116,17 @@ void CAboutDialog::onBtnClose()
 
 void CAboutDialog::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    const int band = CMainIni::getBoxDialogTitleHeight();
-    QLinearGradient gradient(0, 0, 0, 65);
-    gradient.setColorAt(0, skinColor(SkinBoxDialogTitleBackBegin));
-    gradient.setColorAt(1, skinColor(SkinBoxDialogTitleBackEnd));
-    painter.fillRect(1, 1, width() - 2, band, gradient);
-    painter.setOpacity(0.6);
-    painter.fillRect(1, band, width() - 2, 3, skinColor(SkinBoxDialogTitlePartBack));
-    painter.setOpacity(1);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPointSize(CMainIni::getBoxDialogTitleTextFontSize());
-    painter.setFont(font);
-    painter.setPen(skinColor(SkinBoxDialogTitleText));
-    painter.drawText(QRect(1, 1, width() - 2, band), Qt::AlignCenter, windowTitle());
-    painter.end();
+    {
+        QPainter painter(this);
+        // Unlike the other box dialogs, the gradient's height is not scaled.
+        paintBoxDialogTitle(painter, width(), 65, windowTitle());
+    }
     QDialog::paintEvent(event);
 }
 
 void CAboutDialog::resizeEvent(QResizeEvent *event)
 {
-    QBitmap mask(size());
-    mask.clear();
-    QPainter painter(&mask);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::color1);
-    painter.setBrush(Qt::color1);
-    const int radius = CMainIni::getBoxDialogTitleArcR();
-    painter.drawRoundedRect(rect(), radius, radius);
-    painter.end();
-    setMask(mask);
+    setMask(roundedWindowMask(size(), CMainIni::getBoxDialogTitleArcR()));
     QDialog::resizeEvent(event);
 }
 

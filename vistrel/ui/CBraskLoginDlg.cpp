@@ -4,9 +4,6 @@
 #include "CSkinManager.h"
 #include "CWindowDragger.h"
 #include "FancyMessageBox.h"
-#include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
-#include "core/LoginUserName.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -14,8 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPropertyAnimation>
-#include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,9 +33,12 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &placeholde
     return edit;
 }
 
-QPushButton *yellowButton(QWidget *parent, const char *name, const QString &text)
+// Tool buttons: a dialog's push button would also take the Return key that
+// already logs in from the password field.
+QToolButton *yellowButton(QWidget *parent, const char *name, const QString &text)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QToolButton(parent);
+    button->setText(text);
     button->setObjectName(QLatin1String(name));
     button->setMinimumSize(220, 33);
     button->setStyleSheet(QStringLiteral("background-color: rgb(253, 208, 0);\nborder-radius:5px;"));
@@ -151,25 +149,16 @@ CBraskLoginDlg::CBraskLoginDlg(QWidget *parent)
     m_userName->setObjectName(QStringLiteral("BraskLINE"));
     m_password->setObjectName(QStringLiteral("BraskLINE"));
 
-    connect(m_accept, &QPushButton::clicked, this, &CBraskLoginDlg::onAccept);
+    connect(m_accept, &QToolButton::clicked, this, &CBraskLoginDlg::onAccept);
     connect(m_password, &QLineEdit::returnPressed, this, &CBraskLoginDlg::onAccept);
-    connect(m_cancel, &QPushButton::clicked, this, &CBraskLoginDlg::onCancel);
+    connect(m_cancel, &QToolButton::clicked, this, &CBraskLoginDlg::onCancel);
     connect(m_close, &QToolButton::clicked, this, &CBraskLoginDlg::onCancel);
     auto *enter = new QShortcut(QKeySequence(Qt::Key_Enter), this);
-    connect(enter, &QShortcut::activated, m_accept, &QPushButton::click);
+    connect(enter, &QShortcut::activated, m_accept, &QToolButton::click);
 
-    m_userName->setText(CMainIni::getLoginInfo().userName);
-    m_save->setChecked(CMainIni::getSavePassword());
-    if (m_save->isChecked())
-        m_password->setText(CLoginDlg::rememberedPassword());
-
+    CLoginDlg::fillRemembered(m_userName, m_save, m_password);
     new CWindowDragger(this);
-
-    auto *fade = new QPropertyAnimation(this, "windowOpacity", this);
-    fade->setDuration(500);
-    fade->setStartValue(0.7);
-    fade->setEndValue(1.0);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    CLoginDlg::startFadeIn(this);
 }
 
 bool CBraskLoginDlg::onAccept()
@@ -180,18 +169,7 @@ bool CBraskLoginDlg::onAccept()
         showFancyMessage(tr("Identification failed: user is empty!"));
         return false;
     }
-    const int result = CGlobalLogic::Instance()->userLogin(user, password, 0, "");
-    if (result != 1) {
-        showFancyMessage(CGlobalLogic::errorText(result));
-        return false;
-    }
-    setLoginUserName(user);
-    if (isVisible()) {
-        CLoginDlg::storeLogin(user, password, 0, m_save->isChecked());
-        hide();
-        accept();
-    }
-    return true;
+    return CLoginDlg::logIn(this, user, password, 0, QByteArray(""), m_save->isChecked());
 }
 
 void CBraskLoginDlg::onCancel()

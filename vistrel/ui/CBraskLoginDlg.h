@@ -8,7 +8,6 @@
 
 class QCheckBox;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
 
 class CBraskLoginDlg : public QDialog
@@ -23,8 +22,8 @@ public:
     QLineEdit *userNameEdit() const { return m_userName; }
     QLineEdit *passwordEdit() const { return m_password; }
     QCheckBox *saveCheckBox() const { return m_save; }
-    QPushButton *acceptButton() const { return m_accept; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    QToolButton *acceptButton() const { return m_accept; }
+    QToolButton *cancelButton() const { return m_cancel; }
     QToolButton *closeButton() const { return m_close; }
 
 public Q_SLOTS:
@@ -38,7 +37,7 @@ private:
     QLineEdit *m_userName = nullptr;
     QLineEdit *m_password = nullptr;
     QCheckBox *m_save = nullptr;
-    QPushButton *m_accept = nullptr;
-    QPushButton *m_cancel = nullptr;
+    QToolButton *m_accept = nullptr;
+    QToolButton *m_cancel = nullptr;
     QToolButton *m_close = nullptr;
 };

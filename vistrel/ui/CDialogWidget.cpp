@@ -1,5 +1,6 @@
 #include "CDialogWidget.h"
 
+#include "BoxDialogPainting.h"
 #include "CSkinManager.h"
 #include "ScaledPixels.h"
 #include "core/CMainIni.h"
@@ -7,7 +8,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -108,20 +108,7 @@ void CDialogWidget::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
-        QLinearGradient gradient(0, 0, 0, 65 * CMainIni::getScale());
-        gradient.setColorAt(0, skinColor(SkinBoxDialogTitleBackBegin));
-        gradient.setColorAt(1, skinColor(SkinBoxDialogTitleBackEnd));
-        const int band = CMainIni::getBoxDialogTitleHeight();
-        painter.fillRect(1, 1, width() - 2, band, gradient);
-        painter.setOpacity(0.6);
-        painter.fillRect(1, band, width() - 2, 3, skinColor(SkinBoxDialogTitlePartBack));
-        painter.setOpacity(1);
-        QFont font = painter.font();
-        font.setBold(true);
-        font.setPointSize(CMainIni::getBoxDialogTitleTextFontSize());
-        painter.setFont(font);
-        painter.setPen(skinColor(SkinBoxDialogTitleText));
-        painter.drawText(QRect(1, 1, width() - 2, band), Qt::AlignCenter, m_title);
+        paintBoxDialogTitle(painter, width(), 65 * CMainIni::getScale(), m_title);
     }
     QDialog::paintEvent(event);
 }

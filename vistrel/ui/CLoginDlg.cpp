@@ -1,5 +1,6 @@
 #include "CLoginDlg.h"
 
+#include "BoxDialogPainting.h"
 #include "CSkinManager.h"
 #include "CWindowDragger.h"
 #include "FancyMessageBox.h"
@@ -10,7 +11,6 @@
 #include "core/LoginUserName.h"
 #include "core/PasswordCipher.h"
 
-#include <QBitmap>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -36,18 +35,6 @@ QStringList &accountTypeTexts()
 {
     static QStringList texts;
     return texts;
-}
-
-QRegion roundedMask(const QSize &size, int radius)
-{
-    QBitmap mask(size);
-    mask.clear();
-    QPainter painter(&mask);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::color1);
-    painter.setBrush(Qt::color1);
-    painter.drawRoundedRect(QRect(QPoint(0, 0), size), radius, radius);
-    return QRegion(mask);
 }
 
 } // namespace
@@ -103,11 +90,8 @@ CLoginDlg::CLoginDlg(QWidget *parent)
     auto *enter = new QShortcut(QKeySequence(Qt::Key_Enter), this);
     connect(enter, &QShortcut::activated, m_accept, &QToolButton::click);
 
+    fillRemembered(m_userName, m_save, m_password);
     const LoginInfo login = CMainIni::getLoginInfo();
-    m_userName->setText(login.userName);
-    m_save->setChecked(CMainIni::getSavePassword());
-    if (m_save->isChecked())
-        m_password->setText(rememberedPassword());
 
     const int caps = CGlobalLogic::Instance()->getPlatformCap();
     for (int bit = 0; bit < 4; ++bit) {
@@ -126,11 +110,7 @@ CLoginDlg::CLoginDlg(QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    auto *fade = new QPropertyAnimation(this, "windowOpacity", this);
-    fade->setDuration(500);
-    fade->setStartValue(0.7);
-    fade->setEndValue(1.0);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    startFadeIn(this);
 }
 
 void CLoginDlg::buildForm()
@@ -219,27 +199,55 @@ void CLoginDlg::buildForm()
     m_grid->addLayout(buttons, 7, 0, 1, 6);
 }
 
-QString CLoginDlg::rememberedPassword()
+void CLoginDlg::fillRemembered(QLineEdit *user, QCheckBox *save, QLineEdit *password)
 {
+    const LoginInfo login = CMainIni::getLoginInfo();
+    user->setText(login.userName);
+    save->setChecked(CMainIni::getSavePassword());
+    if (!save->isChecked())
+        return;
     QString plain;
-    if (!decryptPassword(CMainIni::getLoginInfo().password, &plain))
-        return QString();
+    if (!decryptPassword(login.password, &plain))
+        return;
     // The stored text is read through a 256-byte buffer: 255 bytes at most.
     QByteArray bytes = plain.toUtf8();
     if (bytes.size() > 255) {
         bytes.truncate(255);
-        return QString::fromUtf8(bytes);
+        plain = QString::fromUtf8(bytes);
     }
-    return plain;
+    password->setText(plain);
 }
 
-void CLoginDlg::storeLogin(const QString &user, const QString &password, int loginType, bool save)
+bool CLoginDlg::logIn(
+    QDialog *dialog, const QString &user, const QString &password, int loginType, const QByteArray &server, bool save)
 {
-    QString stored;
-    if (save)
-        encryptPassword(password, &stored);
-    CMainIni::setLoginInfo(user, stored, loginType);
-    CMainIni::setSavePassword(save);
+    const int result = CGlobalLogic::Instance()->userLogin(user, password, loginType, server.constData());
+    if (result != 1) {
+        showFancyMessage(CGlobalLogic::errorText(result));
+        return false;
+    }
+    // Every log-in names the operator, the automatic one too: the logs must
+    // not put the work of another user under "admin".
+    setLoginUserName(user);
+    if (dialog->isVisible()) {
+        QString stored;
+        if (save)
+            encryptPassword(password, &stored);
+        CMainIni::setLoginInfo(user, stored, loginType);
+        CMainIni::setSavePassword(save);
+        dialog->hide();
+        dialog->accept();
+    }
+    return true;
+}
+
+void CLoginDlg::startFadeIn(QWidget *dialog)
+{
+    auto *fade = new QPropertyAnimation(dialog, "windowOpacity", dialog);
+    fade->setDuration(500);
+    fade->setStartValue(0.7);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool CLoginDlg::onAccept()
@@ -253,18 +261,7 @@ bool CLoginDlg::onAccept()
     const QVariant data = m_accountType->currentData();
     const int loginType = data.isValid() ? data.toInt() : 0;
     const QByteArray server = loginType == 1 ? CMainIni::getCloudUrl().toLocal8Bit() : QByteArray("");
-    const int result = CGlobalLogic::Instance()->userLogin(user, password, loginType, server.constData());
-    if (result != 1) {
-        showFancyMessage(CGlobalLogic::errorText(result));
-        return false;
-    }
-    setLoginUserName(user);
-    if (isVisible()) {
-        storeLogin(user, password, loginType, m_save->isChecked());
-        hide();
-        accept();
-    }
-    return true;
+    return logIn(this, user, password, loginType, server, m_save->isChecked());
 }
 
 void CLoginDlg::onCancel()
@@ -315,7 +312,7 @@ void CLoginDlg::paintEvent(QPaintEvent *)
 
 void CLoginDlg::resizeEvent(QResizeEvent *event)
 {
-    setMask(roundedMask(size(), CMainIni::getVistrelMainWidgetArcR()));
+    setMask(roundedWindowMask(size(), CMainIni::getVistrelMainWidgetArcR()));
     QDialog::resizeEvent(event);
 }
 

@@ -39,11 +39,18 @@ public:
     QToolButton *acceptButton() const { return m_accept; }
     QToolButton *cancelButton() const { return m_cancel; }
 
-    // The remembered password of config.ini in clear; empty when saving is
-    // off or the stored text cannot be deciphered.
-    static QString rememberedPassword();
-    // Stores user, type and (when save) the enciphered password, and the flag.
-    static void storeLogin(const QString &user, const QString &password, int loginType, bool save);
+    // What both login dialogs share.
+    // The remembered user name, the save flag and, when it is set, the
+    // deciphered password (empty when it cannot be deciphered).
+    static void fillRemembered(QLineEdit *user, QCheckBox *save, QLineEdit *password);
+    // One log-in attempt with a non-empty user name: a refusal shows its
+    // toast; a success names the operator and, when the dialog is shown,
+    // stores the remembered fields (the password enciphered, only when save
+    // is on), hides the dialog and accepts it.
+    static bool logIn(QDialog *dialog, const QString &user, const QString &password, int loginType,
+        const QByteArray &server, bool save);
+    // The 500 ms fade from opacity 0.7 to 1.
+    static void startFadeIn(QWidget *dialog);
 
 public Q_SLOTS:
     bool onAccept();

@@ -8,6 +8,8 @@
 #include "GalleryHome.h"
 #include "core/CGlobalLogic.h"
 #include "ui/CButtonPanel.h"
+#include "ui/CCapsLockReader.h"
+#include "ui/CCapsLockTipsLineEdit.h"
 #include "ui/CFunToolButton.h"
 #include "ui/CHomeWidget.h"
 #include "ui/CLoginDlg.h"
@@ -18,6 +20,8 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -41,7 +45,7 @@ void checkPicture(const QString &path)
 
 // Saves the window's picture; it must be of the size and show more than a
 // flat fill.
-void shoot(QWidget *window, const QSize &expected, const QString &file)
+void shoot(QWidget *window, const QSize &expected, const QString &file, int minColours = 16)
 {
     const QImage shot = window->grab().toImage();
     if (shot.size() != expected)
@@ -52,10 +56,10 @@ void shoot(QWidget *window, const QSize &expected, const QString &file)
                  .arg(expected.width())
                  .arg(expected.height()));
     QSet<QRgb> colours;
-    for (int y = 0; y < shot.height() && colours.size() < 16; y += 7)
-        for (int x = 0; x < shot.width() && colours.size() < 16; x += 7)
+    for (int y = 0; y < shot.height() && colours.size() < minColours; y += 7)
+        for (int x = 0; x < shot.width() && colours.size() < minColours; x += 7)
             colours.insert(shot.pixel(x, y));
-    if (colours.size() < 16)
+    if (colours.size() < minColours)
         fail(QStringLiteral("%1 is empty").arg(file));
     if (!shot.save(file))
         fail(QStringLiteral("cannot write %1").arg(file));
@@ -80,6 +84,34 @@ int main(int argc, char **argv)
         login.show();
         settle(700);
         shoot(&login, QSize(px(500), px(310)), out + QStringLiteral("/login.png"));
+    }
+
+    // The password field with its eye; focusing it reads the keyboard's Caps
+    // Lock state (the X server's under Xvfb).
+    checkPicture(skinPath() + QStringLiteral("/icons/NormalFalseEye.png"));
+    checkPicture(skinPath() + QStringLiteral("/icons/NormalTrueEye.png"));
+    {
+        QWidget box;
+        box.setObjectName(QStringLiteral("MainWindow"));
+        box.setStyleSheet(
+            QStringLiteral("QWidget#MainWindow{background-color:%1;}").arg(skinColor(SkinMainBack).name()));
+        auto *column = new QVBoxLayout(&box);
+        auto *hidden = new CCapsLockTipsLineEdit(&box);
+        hidden->setEchoMode(QLineEdit::Password);
+        hidden->setText(QStringLiteral("secret"));
+        auto *shown = new CCapsLockTipsLineEdit(&box);
+        shown->setText(QStringLiteral("secret"));
+        shown->eyeButton()->setChecked(true);
+        column->addWidget(hidden);
+        column->addWidget(shown);
+        const QSize size(px(260), px(100));
+        box.setFixedSize(size);
+        box.move(0, 0);
+        box.show();
+        hidden->setFocus();
+        settle(200);
+        std::printf("caps lock state %d\n", CCapsLockReader::state());
+        shoot(&box, size, out + QStringLiteral("/password_fields.png"), 4);
     }
 
     QWidget window;

@@ -22,6 +22,8 @@ const char *const kImages[] = {
     "/icons/information.png",
     "/icons/warning.png",
     "/icons/question.png",
+    "/icons/NormalFalseEye.png",
+    "/icons/NormalTrueEye.png",
     "/icons/sys_cls.png",
     "/buttons/sys_cls.png",
     "/buttons/sys_min.png",
