@@ -528,7 +528,9 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
             previous = int(e.v[5]);
         }
     }
-    // What the device journalled is what the file holds.
+    // Closed on the stop request that 1000 brought: what the device journalled is what the file holds.
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) { return e.type == 3 && e.subType == 12 && e.v[2] == -2; }, 10s));
     QJsonObject sent;
     ASSERT_TRUE(PumpEvents(
         [&] {
