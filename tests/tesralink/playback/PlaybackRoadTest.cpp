@@ -529,8 +529,7 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
         }
     }
     // Closed on the stop request that 1000 brought: what the device journalled is what the file holds.
-    ASSERT_TRUE(events.WaitFor(
-        [](const TestEvent &e) { return e.type == 3 && e.subType == 12 && e.v[2] == -2; }, 10s));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 12 && e.v[2] == -2; }, 10s));
     QJsonObject sent;
     ASSERT_TRUE(PumpEvents(
         [&] {
@@ -607,4 +606,20 @@ TEST_F(PlaybackRoad, ARecordingOfAPlaybackWindowLandsInTheIndex)
     EXPECT_TRUE(QFileInfo(QString::fromUtf8(found[0].FileName)).size() > 3000);
     EXPECT_EQ(found[0].DeviceID, device);
     Tesra_Client_StopPlayback(261);
+}
+
+TEST_F(PlaybackRoad, ShutDownOnTheGuiThreadDoesNotWaitForAWindowThatOpens)
+{
+    const std::vector<Found> results
+        = Search(device, kSearchChannel, "2024-03-05 10:00:00", "2024-03-05 10:00:30", 0, 1);
+    ASSERT_FALSE(results.empty());
+    ASSERT_TRUE(results[0].hasRecord);
+    Tesra_RecordInfo file = results[0].record;
+    Window(262);
+    // The window's first picture asks the GUI thread whether OpenGL renders,
+    // while the GUI thread is in the shut-down waiting for the module.
+    ASSERT_EQ(Tesra_Client_PlaybackByFile(262, &file, 1, 0, nullptr, 0), 1);
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(Tesra_Client_UnInit(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 3s);
 }
