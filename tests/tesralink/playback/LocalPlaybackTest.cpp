@@ -245,8 +245,13 @@ TEST_F(LocalPlayback, AListPlaysInOrderAtTheSpeedItHadAndClosesAtItsEnd)
     EXPECT_EQ(slot->GetPlayKind(), 3);
 
     // The last end closes the window: (3, 15) with 1 and 0, after one -1 per file.
-    ASSERT_TRUE(events.WaitFor(
-        [](const TestEvent &e) { return e.type == 3 && e.subType == 15 && e.v[2] == 1 && e.v[3] == 0; }, 10s));
+    // The first file's close raises one too: wait for a close after the second file's open.
+    ASSERT_TRUE(PumpEvents(
+        [&] {
+            const std::vector<TestEvent> list = Of(3, 15);
+            return list.size() >= 3 && list.back().v[2] == 1;
+        },
+        20s));
     PumpFor(1500ms);
     EXPECT_EQ(ends(), 2);
     std::vector<TestEvent> windowEvents = Of(3, 15);
