@@ -5,6 +5,7 @@
 #include "core/CConfigureHandle.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
+#include "media/CGuiThread.h"
 #include "util/CCallbackScope.h"
 
 #include <QDebug>
@@ -32,11 +33,18 @@ int Tesra_Client_UnInit(void)
     // A LAN search still running holds up the shut-down for 10 s at most.
     if (const auto configure = CConfigureHandle::Peek())
         configure->WaitSearchIdle(10000);
+    // Shut down from the GUI thread, no module thread may wait for it: a
+    // window opening meanwhile would hold the shut-down up until its wait ran out.
+    const bool onGuiThread = CGuiThread::IsCurrent();
+    if (onGuiThread)
+        CGuiThread::SetWaitsRefused(true);
     if (CAppThread *dispatcher = CAppThread::Current()) {
         dispatcher->Stop();
         CAppThread::SetCurrent(nullptr);
         delete dispatcher;
     }
+    if (onGuiThread)
+        CGuiThread::SetWaitsRefused(false);
     // The message centre was released with the dispatcher: this makes a fresh,
     // empty one, so the library can be initialised again.
     CMessageCenter::Instance()->SetCallback(nullptr, 0);

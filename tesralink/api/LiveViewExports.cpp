@@ -7,6 +7,7 @@
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
 #include "core/CMonitorHandle.h"
+#include "core/CPlaybackHandle.h"
 #include "media/CDecodeChannelManager.h"
 #include "modules/CLogicMdl.h"
 
@@ -55,16 +56,15 @@ int Tesra_Client_StartPreviewAll(int stream)
 
 int Tesra_Client_DisplayRegion(int wnd, int x1, int y1, int x2, int y2, int a, int b, int flag)
 {
-    // Playback windows follow their playback.
     if (wnd >= TESRA_FIRST_PLAYBACK_WND)
-        return 0;
+        return CPlaybackHandle::Instance()->DisplayRegion(wnd, x1, y1, x2, y2, a, b, uint8_t(flag)) ? 1 : 0;
     return CMonitorHandle::Instance()->DisplayRegion(wnd, x1, y1, x2, y2, a, b, flag) ? 1 : 0;
 }
 
 int Tesra_Client_GetVideoSize(int wnd, int *width, int *height)
 {
     if (wnd >= TESRA_FIRST_PLAYBACK_WND)
-        return 0;
+        return CPlaybackHandle::Instance()->GetVideoSize(wnd, width, height) ? 1 : 0;
     return CMonitorHandle::Instance()->GetVideoSize(wnd, width, height) ? 1 : 0;
 }
 
@@ -149,9 +149,8 @@ bool Tesra_Client_OpenTalk(int deviceId, bool open)
 
 bool Tesra_Client_CaptureByWnd(int wnd, int, const char *path)
 {
-    // Playback windows take their pictures through the playback handle.
     if (wnd >= TESRA_FIRST_PLAYBACK_WND)
-        return false;
+        return CPlaybackHandle::Instance()->CaptureByWnd(wnd, path);
     return CMonitorHandle::Instance()->CaptureByWnd(wnd, path);
 }
 
@@ -163,23 +162,37 @@ bool Tesra_Client_CaptureByChannel(int deviceId, int channel, int, const char *p
 
 int Tesra_Client_StartManualRecord(int wnd, int, const char *path)
 {
-    if (wnd >= TESRA_FIRST_PLAYBACK_WND)
-        return CMessageCenter::Instance()->GetPlaybackWndInfo(wnd) ? 0 : TESRA_CLIENT_ERROR_INVALID_PARAM;
+    if (wnd >= TESRA_FIRST_PLAYBACK_WND) {
+        if (!CMessageCenter::Instance()->GetPlaybackWndInfo(wnd))
+            return TESRA_CLIENT_ERROR_INVALID_PARAM;
+        return CPlaybackHandle::Instance()->StartRecord(wnd) ? 1 : 0;
+    }
     return CMonitorHandle::Instance()->StartManualRecord(wnd, path);
 }
 
 int Tesra_Client_StopManualRecord(int wnd)
 {
-    if (wnd >= TESRA_FIRST_PLAYBACK_WND)
-        return CMessageCenter::Instance()->GetPlaybackWndInfo(wnd) ? 0 : TESRA_CLIENT_ERROR_INVALID_PARAM;
+    if (wnd >= TESRA_FIRST_PLAYBACK_WND) {
+        if (!CMessageCenter::Instance()->GetPlaybackWndInfo(wnd))
+            return TESRA_CLIENT_ERROR_INVALID_PARAM;
+        return CPlaybackHandle::Instance()->StopRecord(wnd) ? 1 : 0;
+    }
     return CMonitorHandle::Instance()->StopManualRecord(wnd);
 }
 
 int Tesra_Client_isRecording(int wnd)
 {
-    if (wnd < 0 || wnd >= TESRA_FIRST_PLAYBACK_WND)
+    if (wnd < 0)
         return 0;
     const auto center = CMessageCenter::Instance();
+    if (wnd >= TESRA_FIRST_PLAYBACK_WND) {
+        const CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
+        CLogicMdl *router = center->LogicMdl();
+        if (!slot || !router || slot->GetPlayKind() != CPlayWndInfo::KIND_PLAYBACK)
+            return 0;
+        return router->IsPlaybackRecording(slot->GetDeviceID(), slot->GetChannel(), slot->GetByTime() ? 1 : 0) ? 1
+                                                                                                              : 0;
+    }
     const CPlayWndInfo *slot = center->GetWndInfo(wnd);
     CLogicMdl *router = center->LogicMdl();
     if (!slot || !router)
@@ -223,8 +236,13 @@ int Tesra_Client_OpenSound(int wnd)
         }
         return 1;
     }
-    if (wnd >= TESRA_FIRST_PLAYBACK_WND)
-        return WindowUnavailable(wnd);
+    if (wnd >= TESRA_FIRST_PLAYBACK_WND) {
+        CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
+        if (!slot)
+            return WindowUnavailable(wnd);
+        slot->SetSound(CPlaybackHandle::Instance()->OpenSound(wnd));
+        return 1;
+    }
     CPlayWndInfo *slot = center->GetWndInfo(wnd);
     if (!slot)
         return WindowUnavailable(wnd);
@@ -238,8 +256,12 @@ int Tesra_Client_CloseSound(int wnd)
     const auto handle = CMonitorHandle::Instance();
     const int first = wnd < 0 ? 0 : wnd;
     const int end = wnd < 0 ? TESRA_MAX_LIVE_WND : wnd + 1;
-    if (wnd >= TESRA_FIRST_PLAYBACK_WND)
+    if (wnd >= TESRA_FIRST_PLAYBACK_WND) {
+        CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
+        if (slot && slot->GetSound() && CPlaybackHandle::Instance()->CloseSound(wnd))
+            slot->SetSound(false);
         return 1;
+    }
     for (int w = first; w < end; ++w) {
         CPlayWndInfo *slot = center->GetWndInfo(w);
         if (slot && slot->GetSound() && handle->CloseSound(w))

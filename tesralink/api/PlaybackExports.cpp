@@ -1,14 +1,15 @@
-// Record search, playback, downloads and conversion, and the local record
-// index. Record search and remote playback go through the playback handle
-// and module; controls and downloads answer that nothing plays or that the
-// device is unavailable until they are wired. The local record index answers
-// from the storage database.
+// Record search, playback, its controls, downloads and conversion, and the
+// local record index. Everything but the index goes through the playback
+// handle; the index answers from the storage database.
 #include "ExportHelpers.h"
 #include "TesraLink.h"
 #include "core/CMessageCenter.h"
 #include "core/CNetManager.h"
 #include "core/CPlaybackHandle.h"
+#include "media/PlaybackFileSession.h"
+#include "media/PlaybackTimeSession.h"
 #include "stores/CStorageManager.h"
+#include "util/TextHelpers.h"
 
 #include <cstring>
 #include <list>
@@ -48,44 +49,41 @@ int Tesra_Client_StopAllPlayback(void)
 
 int Tesra_Client_PasuePlayback(int wnd)
 {
-    return WindowUnavailable(wnd);
+    CPlaybackHandle::Instance()->PausePlayback(wnd);
+    return 1;
 }
 
-int Tesra_Client_FastPlayback(int)
+int Tesra_Client_FastPlayback(int wnd)
 {
-    return 0;
+    return CPlaybackHandle::Instance()->FastPlayback(wnd) ? 1 : 0;
 }
 
-int Tesra_Client_SlowPlayback(int)
+int Tesra_Client_SlowPlayback(int wnd)
 {
-    return 0;
+    return CPlaybackHandle::Instance()->SlowPlayback(wnd) ? 1 : 0;
 }
 
-int Tesra_Client_SeekPlayback(int wnd, int)
+int Tesra_Client_SeekPlayback(int wnd, int position)
 {
-    return WindowUnavailable(wnd);
+    CPlaybackHandle::Instance()->SeekPlayback(wnd, position);
+    return 1;
 }
 
 int Tesra_Client_GetPlaybackStatus(int wnd, int *status)
 {
-    if (!status)
-        return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    const auto center = CMessageCenter::Instance();
-    const CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
-    if (!slot)
-        return 0;
-    *status = slot->GetPlayKind();
-    return slot->GetPlayState();
+    return CPlaybackHandle::Instance()->GetPlaybackStatus(wnd, status);
 }
 
 int Tesra_Client_PlaybackNextFrame(int wnd)
 {
-    return WindowUnavailable(wnd);
+    CPlaybackHandle::Instance()->NextFrame(wnd);
+    return 1;
 }
 
 int Tesra_Client_PlaybackPreFrame(int wnd)
 {
-    return WindowUnavailable(wnd);
+    CPlaybackHandle::Instance()->PreFrame(wnd);
+    return 1;
 }
 
 int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t beginTime, int64_t endTime,
@@ -96,8 +94,10 @@ int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t be
     std::list<RecordFileEntry> found;
     const int total
         = CStorageManager::Instance()->queryRecordsOfChannel(deviceId, channel, beginTime, endTime, &found, recordType);
-    if (total <= 0)
+    if (total <= 0) {
+        *count = 0; // nothing written: the caller's capacity is no count of entries
         return 0;
+    }
     int written = 0;
     for (const RecordFileEntry &entry : found) {
         if (written >= *count)
@@ -111,8 +111,8 @@ int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t be
         record.RecordType = entry.recordType;
         record.FileSize = static_cast<int32_t>(entry.fileSize);
         record.Ext32 = entry.vendorType;
-        std::memcpy(record.FileName, entry.fileName, sizeof(record.FileName));
-        record.FileName[sizeof(record.FileName) - 1] = 0;
+        // The index keeps whole paths of at most 107 bytes; never more than the field holds.
+        copyTextField(record.FileName, sizeof(record.FileName), fieldBytes(entry.fileName, sizeof(entry.fileName)));
         // The index keeps 32-bit times past 2038 as unsigned seconds.
         record.BeginTime = static_cast<int64_t>(entry.beginTime);
         record.EndTime = static_cast<int64_t>(entry.endTime);
@@ -121,33 +121,76 @@ int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t be
     return total;
 }
 
-int Tesra_Client_StartDownloadRecordFile(const Tesra_RecordInfo *record, Tesra_PlayPosCallback, intptr_t)
+namespace {
+
+// The download folder, at most 169 bytes (cut between characters).
+QByteArray DownloadFolder()
 {
-    if (!record)
-        return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    return DeviceUnavailable(record->DeviceID);
+    char folder[170] = {};
+    Tesra_Client_GetDownloadPath(folder, sizeof(folder));
+    folder[sizeof(folder) - 1] = 0;
+    return QByteArray(folder);
 }
 
-int Tesra_Client_DownloadByTime(const Tesra_TimeRecordInfo *span, Tesra_PlayPosCallback, intptr_t)
+} // namespace
+
+int Tesra_Client_StartDownloadRecordFile(const Tesra_RecordInfo *record, Tesra_PlayPosCallback callback, intptr_t user)
+{
+    if (!record)
+        return 1;
+    PlaybackFileSession session;
+    session.callback = callback;
+    session.user = user;
+    session.deviceId = record->DeviceID;
+    session.channel = record->Channel;
+    PlaybackFileItem item;
+    item.deviceId = record->DeviceID;
+    item.localFlag = record->Stream == 0 ? 1 : 0;
+    item.pictureFlag = record->RecordType >= 7 ? 1 : 0;
+    item.tempPicture = record->Ext16;
+    item.recordType = static_cast<uint8_t>(record->RecordType);
+    item.channel = static_cast<uint8_t>(record->Channel);
+    item.beginTime = static_cast<uint32_t>(record->BeginTime);
+    item.endTime = static_cast<uint32_t>(record->EndTime);
+    std::memcpy(item.fileName, record->FileName, sizeof(item.fileName));
+    item.fileName[sizeof(item.fileName) - 1] = 0;
+    item.fileSize = static_cast<uint32_t>(record->FileSize);
+    session.files.append(item);
+    CPlaybackHandle::Instance()->DownLoadNetSeries(session, DownloadFolder());
+    return 1;
+}
+
+int Tesra_Client_DownloadByTime(const Tesra_TimeRecordInfo *span, Tesra_PlayPosCallback callback, intptr_t user)
 {
     if (!span)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    return DeviceUnavailable(span->DeviceID);
-}
-
-int Tesra_Client_StopDownloadRecordFile(int)
-{
+    PlaybackTimeSession session;
+    session.callback = callback;
+    session.user = user;
+    session.deviceId = span->DeviceID;
+    session.channel = span->Channel;
+    session.beginTime = static_cast<uint32_t>(span->BeginTime);
+    session.endTime = static_cast<uint32_t>(span->EndTime);
+    CPlaybackHandle::Instance()->DownLoadNetTime(session, DownloadFolder(), fieldBytes(span->Text, sizeof(span->Text)));
     return 1;
 }
 
-int Tesra_Client_StopDownloadRecordByTime(int)
+int Tesra_Client_StopDownloadRecordFile(int handle)
 {
+    CPlaybackHandle::Instance()->StopNetSeriesDownLoad(handle);
     return 1;
 }
 
-int Tesra_Client_ChangedRecordFormatFromH264ToAVI(const char *source, const char *target, int)
+int Tesra_Client_StopDownloadRecordByTime(int handle)
+{
+    CPlaybackHandle::Instance()->StopNetTimeDownLoad(handle);
+    return 1;
+}
+
+int Tesra_Client_ChangedRecordFormatFromH264ToAVI(const char *source, const char *target, int flag)
 {
     if (!source || !target)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    return 0; // no player runs the conversion yet
+    CPlaybackHandle::Instance()->ConvertH264ToAvi(Text(source), Text(target), flag);
+    return 1;
 }

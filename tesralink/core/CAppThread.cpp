@@ -173,6 +173,9 @@ CAppThread::CAppThread()
     m_stop = false;
     start(QThread::InheritPriority);
     QueryThread::Instance()->StartThread(QThread::InheritPriority);
+    // The playback handle's thread runs from the start, so the end of a local
+    // file is handled whichever thread first uses the handle.
+    CPlaybackHandle::Instance();
 }
 
 CAppThread::~CAppThread()
@@ -194,14 +197,16 @@ CAppThread::~CAppThread()
         monitor->StopTourThread();
     // Deferred searches report into the playback module: they end before it.
     QueryThread::UnInstance();
+    // Its position round and end-of-file handling use the window slots and
+    // the host's callbacks: it ends while the message centre is still there.
+    qDebug() << "CPlaybackHandle::UnInstance"
+             << "before";
+    CPlaybackHandle::UnInstance();
     m_center->ShutDownRouter();
     CMessageCenter::UnInstance();
     qDebug() << "CMonitorHandle::UnInstance"
              << "before";
     CMonitorHandle::UnInstance();
-    qDebug() << "CPlaybackHandle::UnInstance"
-             << "before";
-    CPlaybackHandle::UnInstance();
     qDebug() << "CAlarmHandle::UnInstance"
              << "before";
     CAlarmHandle::UnInstance();
@@ -303,6 +308,10 @@ void CAppThread::DispatchAnswer(const LogicMsg &answer)
     case 404:
     case 406:
     case 407:
+    case 408:
+    case 409:
+    case 410:
+    case 411:
     case 415:
         CPlaybackHandle::Instance()->OnAnswer(answer, request);
         break;

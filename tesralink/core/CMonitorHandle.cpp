@@ -4,6 +4,7 @@
 #include "CDataCenter.h"
 #include "CMessageCenter.h"
 #include "CMonitorProcess.h"
+#include "LocalRecordIndex.h"
 #include "media/CDecodeChannel.h"
 #include "media/CDecodeChannelManager.h"
 #include "stores/CStorageManager.h"
@@ -52,7 +53,6 @@ QString ChannelKey(int deviceId, int channel)
 // Windows the schedule checks look a channel up in.
 constexpr int kPlanChannelWnds = 36;
 // Finished recordings this small hold no picture worth keeping.
-constexpr qint64 kSmallestRecording = 3000;
 
 // Puts a path into the message's text at `offset` (255 bytes and the zero);
 // false for a path that does not fit: it is refused rather than cut.
@@ -931,33 +931,14 @@ void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
         path = folder + QLatin1Char('/') + fileName;
     qDebug().noquote() << "CMonitorHandle::OnNotifyLocalRecordStop  " << path;
 
-    const QFileInfo info(path);
-    if (fileName.isEmpty() || !info.exists() || !info.isFile())
+    if (fileName.isEmpty())
         return;
-    if (info.size() <= kSmallestRecording) {
-        QFile::remove(path);
-        return;
-    }
-    RecordFileEntry entry;
-    const QByteArray path8 = path.toLocal8Bit();
-    // The index keeps the whole path or nothing: a cut path names another file.
-    if (size_t(path8.size()) >= sizeof(entry.fileName)) {
-        CWriteLogThread::Instance()->WriteLog(
-            QStringLiteral("Local recording not indexed, its path is longer than %1 bytes: %2")
-                .arg(sizeof(entry.fileName) - 1)
-                .arg(path));
-        return;
-    }
-    entry.deviceId = device->DeviceID;
-    entry.recordType = uint8_t(m.At(28));
-    entry.channel = uint8_t(channel);
-    entry.wndNo = uint8_t(m.At(24));
-    entry.beginTime = uint32_t(m.At(48));
-    entry.endTime = uint32_t(m.At(52));
-    std::memcpy(entry.fileName, path8.constData(), size_t(path8.size()));
-    entry.fileSize = uint32_t(info.size() / 1024);
-    std::memcpy(entry.deviceAddress, device->Address, std::min(sizeof(entry.deviceAddress), sizeof(device->Address)));
-    entry.deviceAddress[sizeof(entry.deviceAddress) - 1] = 0;
-    entry.vendorType = device->Vendor;
-    CStorageManager::Instance()->insertRecord(&entry);
+    LocalRecordIndex::Recording file;
+    file.path = path;
+    file.recordType = m.At(28);
+    file.channel = channel;
+    file.wnd = m.At(24);
+    file.beginTime = uint32_t(m.At(48));
+    file.endTime = uint32_t(m.At(52));
+    LocalRecordIndex::Add(file, *device);
 }

@@ -1,17 +1,28 @@
 #include "CPlaybackHandle.h"
 
 #include "CAppThread.h"
+#include "CDataCenter.h"
 #include "CMessageCenter.h"
+#include "LocalRecordIndex.h"
 #include "media/CDecodeChannel.h"
 #include "media/CDecodeChannelManager.h"
 #include "media/PlaybackFileSession.h"
 #include "media/PlaybackTimeSession.h"
 #include "modules/CSessionCache.h"
+#include "stores/CRecordSettingsStore.h"
+#include "stores/CStorageManager.h"
+#include "util/CCallbackScope.h"
 #include "util/CSingletonHolder.h"
+#include "util/PathHelpers.h"
+#include "util/TextHelpers.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QMutexLocker>
+#include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -27,7 +38,17 @@ constexpr int kNotifyDownloadPos = 4;
 constexpr int kNotifyStalled = 9;
 constexpr int kKindFile = 0;
 constexpr int kKindTime = 1;
+constexpr int kKindFileDownload = 2;
+constexpr int kKindTimeDownload = 3;
 constexpr int kPositionEnd = 1000;
+constexpr int kTextSize = 256;
+// How long a local start waits for the close of the window's previous
+// playback; a remote close is answered by the module within that.
+constexpr int kCloseWaitMs = 10000;
+// Fields of the control requests the module does not read: what the slot was
+// before the request, so that a refusal can put it back.
+constexpr int kBeforeSpeed = 24;
+constexpr int kBeforeState = 56;
 
 void PostRequest(int id, const std::function<void(LogicMsg &)> &fill)
 {
@@ -55,11 +76,99 @@ PlaybackFileItem ItemOf(const Tesra_RecordInfo &record)
     return item;
 }
 
+// The time in the first 14 characters of a recording's file name
+// ("yyyyMMddhhmmss", local time), or -1.
+int64_t TimeOfFileName(const QString &path)
+{
+    QString name = path;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1).left(14);
+    const QDateTime time = QDateTime::fromString(name, QStringLiteral("yyyyMMddhhmmss"));
+    const int64_t seconds = time.isValid() ? time.toSecsSinceEpoch() : -1;
+    qDebug() << "CPlaybackHandle::TimeOfFileName" << name << seconds;
+    return seconds;
+}
+
+std::shared_ptr<CDecodeChannel> ChannelOf(int wnd)
+{
+    const auto pool = CDecodeChannelManager::Peek();
+    return pool ? pool->getChannel(wnd) : nullptr;
+}
+
+// A host's position callback, inside a callback scope.
+void CallPosition(Tesra_PlayPosCallback callback, int wnd, int position, int64_t time, intptr_t user)
+{
+    CCallbackScope scope;
+    callback(wnd, position, time, user);
+}
+
+void Notify(int type, int subType, intptr_t v1 = 0, intptr_t v2 = 0, intptr_t v3 = 0, intptr_t v4 = 0, intptr_t v5 = 0,
+    intptr_t v6 = 0)
+{
+    if (const auto center = CMessageCenter::Peek())
+        center->NotifyUser(type, subType, v1, v2, v3, v4, v5, v6);
+}
+
+// Thousandths of the span, at most 1000 (a stream may run past its record's end).
+int PerMille(int64_t done, int64_t span)
+{
+    return int(std::min<int64_t>(done * 1000 / span, kPositionEnd));
+}
+
+void PutText(LogicMsg &m, int offset, const QByteArray &text)
+{
+    copyTextField(reinterpret_cast<char *>(&m.body[offset / 4]), kTextSize, text);
+}
+
 } // namespace
 
 std::shared_ptr<CPlaybackHandle> CPlaybackHandle::Instance()
 {
     return g_holder.Get([] { return new CPlaybackHandle; });
+}
+
+CPlaybackHandle::CPlaybackHandle()
+{
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("PlaybackHandle"));
+    m_positionTimer = new QTimer(this);
+    m_positionTimer->setInterval(1000);
+    connect(m_positionTimer, &QTimer::timeout, this, &CPlaybackHandle::PollPositions);
+    QTimer *timer = m_positionTimer;
+    connect(m_thread, &QThread::started, m_positionTimer, [timer] { timer->start(); });
+    // The timer stops on its own thread, before that thread's loop is gone.
+    connect(m_thread, &QThread::finished, m_positionTimer, &QTimer::stop, Qt::DirectConnection);
+    connect(this, &CPlaybackHandle::Sig_FileEnd, this, &CPlaybackHandle::Slot_FileEnd);
+    moveToThread(m_thread);
+    m_thread->start(QThread::InheritPriority);
+}
+
+CPlaybackHandle::~CPlaybackHandle()
+{
+    ShutDown();
+}
+
+void CPlaybackHandle::ShutDown()
+{
+    if (!m_thread)
+        return;
+    m_thread->quit();
+    if (QThread::currentThread() == m_thread) {
+        // Let go by its own thread: the thread object goes once it has ended.
+        connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+        m_thread = nullptr;
+    } else {
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    std::list<int> local;
+    {
+        QMutexLocker lock(&m_localWndMutex);
+        local = m_localWnds;
+    }
+    for (const int wnd : local)
+        ClosePlaybackByWnd(wnd);
 }
 
 std::shared_ptr<CPlaybackHandle> CPlaybackHandle::Peek()
@@ -69,7 +178,8 @@ std::shared_ptr<CPlaybackHandle> CPlaybackHandle::Peek()
 
 void CPlaybackHandle::UnInstance()
 {
-    g_holder.Release();
+    if (std::shared_ptr<CPlaybackHandle> handle = g_holder.Take())
+        handle->ShutDown();
 }
 
 int CPlaybackHandle::NewPlaybackHandle()
@@ -104,8 +214,7 @@ std::map<int, int> CPlaybackHandle::WindowMap() const
 
 void CPlaybackHandle::NotifyClosed(int deviceId, int channel, int wnd, int remote)
 {
-    if (const auto center = CMessageCenter::Peek())
-        center->NotifyUser(3, 15, deviceId, channel, 1, 0, wnd, remote);
+    Notify(3, 15, deviceId, channel, 1, 0, wnd, remote);
 }
 
 // ---------------------------------------------------------------- starts
@@ -129,6 +238,8 @@ int CPlaybackHandle::PlaybackByFile(
     session.deviceId = files[0].DeviceID;
     session.channel = files[0].Channel;
     session.startTime = startTime;
+    session.callback = callback;
+    session.user = user;
     for (int i = 0; i < count; ++i) {
         session.files.append(ItemOf(files[i]));
         session.playerKind = files[i].Ext32;
@@ -136,7 +247,7 @@ int CPlaybackHandle::PlaybackByFile(
     if (files[0].Stream != 0)
         PlayNetSeries(session);
     else
-        PlayLocalFile(session);
+        PlayLocalFile(session, true);
     return 1;
 }
 
@@ -163,10 +274,171 @@ void CPlaybackHandle::PlayNetSeries(const PlaybackFileSession &session)
     center->NotifyUser(3, 15, session.deviceId, session.channel, 0, 0, session.wndNo, 1);
 }
 
-void CPlaybackHandle::PlayLocalFile(const PlaybackFileSession &session)
+bool CPlaybackHandle::PlayLocalFile(PlaybackFileSession session, bool wait)
 {
-    // Local files are played by the window's decode channel without the module.
-    qDebug() << "CPlaybackHandle::PlayLocalFile" << session.wndNo << session.files.size();
+    const int wnd = session.wndNo;
+    const auto center = CMessageCenter::Instance();
+    if (session.files.isEmpty() || !center->GetPlaybackWndInfo(wnd))
+        return false;
+    if (wait) {
+        // Counts left from earlier closes must not stand for this one.
+        while (m_closeSemaphore.tryAcquire(1, 0)) { }
+        qDebug() << "________ClosePlaybackByWnd______0";
+        ClosePlaybackByWnd(wnd);
+        if (!m_closeSemaphore.tryAcquire(1, kCloseWaitMs))
+            qDebug() << "CPlaybackHandle::PlayLocalFile: the previous playback of" << wnd << "did not close in time";
+        CSessionCache::Instance().SetFileSession(session.playbackHandle, session);
+    } else {
+        qDebug() << "________ClosePlaybackByWnd______1";
+        ClosePlaybackByWnd(wnd);
+    }
+    if (session.currentIndex < 0 || session.currentIndex >= session.files.size())
+        return false;
+    const PlaybackFileItem &file = session.files.at(session.currentIndex);
+    const auto decoder = ChannelOf(wnd);
+    if (!decoder)
+        return false;
+    const QByteArray name = fieldBytes(file.fileName, sizeof(file.fileName));
+    if (!decoder->OpenFile(0, session.playerKind, name.constData()))
+        return false;
+
+    const int64_t begin = int64_t(file.beginTime);
+    const int64_t end = int64_t(file.endTime);
+    const int64_t start = session.startTime;
+    if (session.currentIndex == 0 && start > 0 && start > begin && start < end) {
+        decoder->SetPlayPos(0, float(double(start - begin) / double(end - begin)));
+    } else if (file.recordType == 2 && start > 0) {
+        int64_t spanBegin = 0;
+        int64_t spanEnd = 0;
+        const auto store = CStorageManager::Instance();
+        if (store->queryRecordSpan(
+                session.deviceId, session.channel, TimeOfFileName(QString::fromLocal8Bit(name)), &spanBegin, &spanEnd)
+            && spanBegin < start && spanEnd > spanBegin)
+            decoder->SetPlayPos(0, float(double(start - spanBegin) / double(spanEnd - spanBegin)));
+    }
+    decoder->SetWindow(session.hwnd);
+    if (!decoder->StartPreview(0)) {
+        decoder->CloseFile(0);
+        return false;
+    }
+    decoder->SetFileEndCallBack(0, &CPlaybackHandle::OnFileEnd, nullptr);
+
+    CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
+    if (!slot)
+        return false;
+    slot->SetSound(false);
+    slot->SetDeviceID(session.deviceId);
+    slot->SetChannel(session.channel);
+    slot->SetByTime(false);
+    slot->SetPlayKind(CPlayWndInfo::KIND_LOCAL_FILE);
+    slot->SetPlayHandle(session.playbackHandle);
+    slot->SetPlayState(CPlayWndInfo::STATE_PLAYING);
+    {
+        QMutexLocker lock(&m_localWndMutex);
+        if (std::find(m_localWnds.begin(), m_localWnds.end(), wnd) == m_localWnds.end())
+            m_localWnds.push_back(wnd);
+    }
+    SetWindowMapEntry(decoder->GetPort(), wnd);
+    Notify(3, 15, session.deviceId, session.channel, 0, 0, wnd, 0);
+    return true;
+}
+
+void CPlaybackHandle::OnFileEnd(int port, void *)
+{
+    // The player's thread: the handle's own thread does the work.
+    if (const auto handle = Peek())
+        Q_EMIT handle->Sig_FileEnd(port);
+}
+
+void CPlaybackHandle::Slot_FileEnd(int wnd)
+{
+    const auto center = CMessageCenter::Instance();
+    CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
+    PlaybackFileSession session;
+    if (slot && slot->GetPlayKind() == CPlayWndInfo::KIND_LOCAL_FILE
+        && CSessionCache::Instance().FindFileSession(slot->GetPlayHandle(), &session)) {
+        const int handle = slot->GetPlayHandle();
+        if (session.callback)
+            CallPosition(session.callback, wnd, -1, 0, session.user);
+        const int index = session.currentIndex;
+        CSessionCache::Instance().ModifyFileSession(handle, [](PlaybackFileSession &record) { ++record.currentIndex; });
+        if (index + 1 < session.files.size()) {
+            const int speed = slot->GetSpeed();
+            ClosePlaybackByWnd(wnd);
+            qDebug() << "________ClosePlaybackByWnd______3";
+            PlaybackFileSession next;
+            if (CSessionCache::Instance().FindFileSession(handle, &next) && PlayLocalFile(next, false)) {
+                for (int s = kNormalSpeed; s < speed && s < kFastestSpeed; s *= 2)
+                    FastPlayback(wnd);
+                for (int s = kNormalSpeed; s > speed && s > kSlowestSpeed; s /= 2)
+                    SlowPlayback(wnd);
+            }
+        } else {
+            qDebug() << "________ClosePlaybackByWnd______2";
+            ClosePlaybackByWnd(wnd);
+        }
+    }
+    // The window no longer plays locally (a next file that played is listed again).
+    if (!slot || slot->GetPlayKind() != CPlayWndInfo::KIND_LOCAL_FILE) {
+        QMutexLocker lock(&m_localWndMutex);
+        m_localWnds.remove(wnd);
+    }
+}
+
+void CPlaybackHandle::PollPositions()
+{
+    const std::map<int, int> windows = WindowMap();
+    const auto center = CMessageCenter::Peek();
+    if (!center)
+        return;
+    for (const auto &item : windows) {
+        const int key = item.first;
+        const int wnd = item.second;
+        const auto decoder = ChannelOf(wnd);
+        if (!decoder)
+            continue;
+        PlaybackFileSession file;
+        PlaybackTimeSession span;
+        if (CSessionCache::Instance().FindFileSession(wnd, &file) && file.callback) {
+            const CPlayWndInfo *slot = center->GetPlaybackWndInfo(file.wndNo);
+            if (!slot)
+                continue;
+            if (slot->GetPlayState() == 0) {
+                CallPosition(file.callback, wnd, -1, 0, file.user);
+                continue;
+            }
+            const int64_t played = decoder->GetPlayedTime(slot->GetSessionID());
+            if (slot->GetPlayKind() == CPlayWndInfo::KIND_LOCAL_FILE) {
+                const float position = decoder->GetPlayPos(0);
+                CallPosition(file.callback, wnd, int(position * 1000), played, file.user);
+                const PlaybackFileItem &only = file.files.value(0);
+                if (file.files.size() == 1 && only.recordType == 2 && played >= int64_t(only.endTime))
+                    ClosePlaybackByWnd(decoder->GetPort());
+                continue;
+            }
+            // A remote list plays one file at a time: its position is the current file's.
+            if (file.currentIndex < 0 || file.currentIndex >= file.files.size())
+                continue;
+            const PlaybackFileItem &current = file.files.at(file.currentIndex);
+            const int64_t begin = int64_t(current.beginTime);
+            const int64_t end = int64_t(current.endTime);
+            if (played - begin >= 0 && end - begin > 0)
+                CallPosition(file.callback, wnd, PerMille(played - begin, end - begin), played, file.user);
+        } else if (CSessionCache::Instance().FindTimeSession(key, &span) && span.callback) {
+            const CPlayWndInfo *slot = center->GetPlaybackWndInfo(span.wndNo);
+            if (!slot)
+                continue;
+            if (slot->GetPlayState() == 0) {
+                CallPosition(span.callback, wnd, -1, 0, span.user);
+                continue;
+            }
+            const int64_t played = decoder->GetPlayedTime(slot->GetSessionID());
+            const int64_t begin = int64_t(span.beginTime);
+            const int64_t end = int64_t(span.endTime);
+            if (played - begin >= 0 && end - begin > 0)
+                CallPosition(span.callback, wnd, PerMille(played - begin, end - begin), played, span.user);
+        }
+    }
 }
 
 int CPlaybackHandle::PlaybackByTime(
@@ -257,6 +529,8 @@ void CPlaybackHandle::ClosePlaybackByWnd(int wnd)
     }
     const auto pool = CDecodeChannelManager::Peek();
     if (const auto decoder = pool ? pool->getChannel(wnd) : nullptr) {
+        // An end reported after this close belongs to no playback.
+        decoder->SetFileEndCallBack(0, nullptr, nullptr);
         decoder->CloseSound(0);
         qDebug() << "________StopPreview______0";
         decoder->Stop(0, 0);
@@ -328,12 +602,488 @@ bool CPlaybackHandle::StopNetTimePlayback(int handle)
     return true;
 }
 
+// ---------------------------------------------------------------- controls
+
+namespace {
+
+// The slot of a playback window that plays remotely or locally; null otherwise.
+CPlayWndInfo *PlayingSlot(int wnd)
+{
+    const auto center = CMessageCenter::Peek();
+    CPlayWndInfo *slot = center ? center->GetPlaybackWndInfo(wnd) : nullptr;
+    if (!slot)
+        return nullptr;
+    const int kind = slot->GetPlayKind();
+    return kind == CPlayWndInfo::KIND_PLAYBACK || kind == CPlayWndInfo::KIND_LOCAL_FILE ? slot : nullptr;
+}
+
+bool IsRemote(const CPlayWndInfo *slot)
+{
+    return slot->GetPlayKind() == CPlayWndInfo::KIND_PLAYBACK;
+}
+
+int KindOf(const CPlayWndInfo *slot)
+{
+    return slot->GetByTime() ? kKindTime : kKindFile;
+}
+
+} // namespace
+
+void CPlaybackHandle::PausePlayback(int wnd)
+{
+    CPlayWndInfo *slot = PlayingSlot(wnd);
+    if (!slot)
+        return;
+    const int state = slot->GetPlayState();
+    if (IsRemote(slot)) {
+        const int speed = slot->GetSpeed();
+        slot->SetSpeed(kNormalSpeed);
+        int pause = 1;
+        int leaveStep = 0;
+        if (state == CPlayWndInfo::STATE_PAUSED) {
+            pause = 0;
+            slot->SetPlayState(CPlayWndInfo::STATE_PLAYING);
+        } else if (state == CPlayWndInfo::STATE_PLAYING) {
+            slot->SetPlayState(CPlayWndInfo::STATE_PAUSED);
+        } else if (state == CPlayWndInfo::STATE_STEPPING) {
+            pause = 0;
+            leaveStep = 1;
+            slot->SetPlayState(CPlayWndInfo::STATE_PLAYING);
+        }
+        const int handle = slot->GetPlayHandle();
+        const int kind = KindOf(slot);
+        PostRequest(406, [=](LogicMsg &m) {
+            m.At(16) = handle;
+            m.At(20) = kind;
+            m.At(28) = -1;
+            m.At(44) = pause;
+            m.At(48) = leaveStep;
+            m.At(52) = wnd;
+            m.At(kBeforeSpeed) = speed;
+            m.At(kBeforeState) = state;
+        });
+        return;
+    }
+    const bool wasPlaying = state == CPlayWndInfo::STATE_PLAYING;
+    if (const auto decoder = ChannelOf(wnd)) {
+        slot->SetSpeed(kNormalSpeed);
+        if (state == CPlayWndInfo::STATE_STEPPING) {
+            decoder->Pause(0, false);
+            slot->SetPlayState(CPlayWndInfo::STATE_PLAYING);
+        } else if (wasPlaying) {
+            decoder->Pause(0, true);
+            slot->SetPlayState(CPlayWndInfo::STATE_PAUSED);
+        } else {
+            decoder->Pause(0, false);
+            slot->SetPlayState(CPlayWndInfo::STATE_PLAYING);
+        }
+    }
+    Notify(3, 14, slot->GetDeviceID(), slot->GetChannel(), wasPlaying ? 1 : 0);
+}
+
+bool CPlaybackHandle::FastPlayback(int wnd)
+{
+    return StepSpeed(wnd, true);
+}
+
+bool CPlaybackHandle::SlowPlayback(int wnd)
+{
+    return StepSpeed(wnd, false);
+}
+
+bool CPlaybackHandle::StepSpeed(int wnd, bool faster)
+{
+    CPlayWndInfo *slot = PlayingSlot(wnd);
+    if (!slot)
+        return false;
+    const int speed = slot->GetSpeed();
+    if ((faster ? speed >= kFastestSpeed : speed <= kSlowestSpeed)
+        || slot->GetPlayState() == CPlayWndInfo::STATE_PAUSED)
+        return false;
+    const auto decoder = ChannelOf(wnd);
+    if (!decoder)
+        return false;
+    const int newSpeed = faster ? speed * 2 : speed / 2;
+    slot->SetSpeed(newSpeed);
+    const bool remote = IsRemote(slot);
+    if (remote) {
+        const int kind = KindOf(slot);
+        const int handle = slot->GetPlayHandle();
+        const int session = slot->GetSessionID();
+        PostRequest(faster ? 408 : 409, [=](LogicMsg &m) {
+            m.At(16) = newSpeed;
+            m.At(20) = kind;
+            m.At(44) = handle;
+            m.At(48) = session;
+            m.At(52) = wnd;
+        });
+    }
+    // The channel decodes a remote stream too: it keeps its pace.
+    if (faster)
+        decoder->Fast(0);
+    else
+        decoder->Slow(0);
+    Notify(3, 16, slot->GetDeviceID(), slot->GetChannel(), newSpeed, 0, 0, remote ? 1 : 0);
+    return true;
+}
+
+void CPlaybackHandle::SeekPlayback(int wnd, int perMille)
+{
+    CPlayWndInfo *slot = PlayingSlot(wnd);
+    if (!slot)
+        return;
+    if (IsRemote(slot)) {
+        const int handle = slot->GetPlayHandle();
+        const int kind = KindOf(slot);
+        PostRequest(407, [=](LogicMsg &m) {
+            m.At(16) = handle;
+            m.At(20) = kind;
+            m.At(28) = -1;
+            // A time span cannot seek in its stream: the module reopens it from the position.
+            m.At(44) = kind == kKindTime ? 1 : 0;
+            m.At(48) = perMille;
+            m.At(52) = wnd;
+        });
+        return;
+    }
+    if (const auto decoder = ChannelOf(wnd))
+        decoder->SetPlayPos(0, float(double(uint32_t(perMille)) / 1000.0));
+}
+
+void CPlaybackHandle::NextFrame(int wnd)
+{
+    CPlayWndInfo *slot = PlayingSlot(wnd);
+    if (!slot)
+        return;
+    if (IsRemote(slot)) {
+        const int state = slot->GetPlayState();
+        slot->SetPlayState(CPlayWndInfo::STATE_STEPPING);
+        const int kind = KindOf(slot);
+        const int handle = slot->GetPlayHandle();
+        PostRequest(410, [=](LogicMsg &m) {
+            m.At(20) = kind;
+            m.At(44) = handle;
+            m.At(52) = wnd;
+            m.At(kBeforeState) = state;
+        });
+        return;
+    }
+    const auto decoder = ChannelOf(wnd);
+    if (decoder && decoder->NextFrame(0))
+        slot->SetPlayState(CPlayWndInfo::STATE_PAUSED);
+}
+
+void CPlaybackHandle::PreFrame(int wnd)
+{
+    CPlayWndInfo *slot = PlayingSlot(wnd);
+    if (!slot)
+        return;
+    if (IsRemote(slot)) {
+        const int state = slot->GetPlayState();
+        slot->SetPlayState(CPlayWndInfo::STATE_STEPPING);
+        const int kind = KindOf(slot);
+        const int handle = slot->GetPlayHandle();
+        PostRequest(411, [=](LogicMsg &m) {
+            m.At(20) = kind;
+            m.At(44) = handle;
+            m.At(52) = wnd;
+            m.At(kBeforeState) = state;
+        });
+        return;
+    }
+    const auto decoder = ChannelOf(wnd);
+    if (decoder && decoder->PrevFrame(0))
+        slot->SetPlayState(CPlayWndInfo::STATE_PAUSED);
+}
+
+int CPlaybackHandle::GetPlaybackStatus(int wnd, int *kind)
+{
+    const auto center = CMessageCenter::Instance();
+    const CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
+    if (!slot)
+        return 0;
+    if (kind)
+        *kind = slot->GetPlayKind();
+    return slot->GetPlayState();
+}
+
+bool CPlaybackHandle::OpenSound(int wnd)
+{
+    CPlayWndInfo *slot = PlayingSlot(wnd);
+    if (!slot || slot->GetPlayState() != CPlayWndInfo::STATE_PLAYING)
+        return false;
+    if (!IsRemote(slot)) {
+        const auto decoder = ChannelOf(wnd);
+        return decoder && decoder->OpenSound(slot->GetSessionID());
+    }
+    const int deviceId = slot->GetDeviceID();
+    const int channel = slot->GetChannel();
+    const int playKind = slot->GetPlayKind();
+    const int kind = KindOf(slot);
+    LogicMsg m;
+    m.Id() = 413;
+    m.Kind() = LOGIC_MSG_NOTIFY;
+    m.At(16) = channel;
+    m.At(20) = playKind;
+    m.DeviceId() = deviceId;
+    m.At(48) = kind;
+    CAppThread::Post(m);
+    return true;
+}
+
+bool CPlaybackHandle::CloseSound(int wnd)
+{
+    CPlayWndInfo *slot = PlayingSlot(wnd);
+    if (!slot || slot->GetPlayState() != CPlayWndInfo::STATE_PLAYING)
+        return false;
+    if (!IsRemote(slot)) {
+        const auto decoder = ChannelOf(wnd);
+        return decoder && decoder->CloseSound(slot->GetSessionID());
+    }
+    LogicMsg m;
+    m.Id() = 414;
+    m.Kind() = LOGIC_MSG_NOTIFY;
+    m.At(16) = slot->GetChannel();
+    m.DeviceId() = slot->GetDeviceID();
+    m.At(48) = KindOf(slot);
+    CAppThread::Post(m);
+    return true;
+}
+
+bool CPlaybackHandle::GetVideoSize(int wnd, int *width, int *height)
+{
+    const auto center = CMessageCenter::Instance();
+    const CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
+    if (!slot || slot->GetPlayState() == 0)
+        return false;
+    if (const auto decoder = ChannelOf(wnd))
+        decoder->GetPictureSize(0, width, height);
+    return true;
+}
+
+bool CPlaybackHandle::DisplayRegion(int wnd, int x1, int y1, int x2, int y2, int a, int b, uint8_t enable)
+{
+    const auto center = CMessageCenter::Instance();
+    const CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
+    if (!slot)
+        return false;
+    if (slot->GetPlayKind() == CPlayWndInfo::KIND_LOCAL_FILE) {
+        const auto decoder = ChannelOf(wnd);
+        return decoder
+            && decoder->SetDisplayRegion(
+                ::DisplayRegion::Of(slot->GetHwnd(), x1, y1, x2, y2, a, b, enable != 0, slot->GetSessionID()));
+    }
+    if (slot->GetPlayKind() != CPlayWndInfo::KIND_PLAYBACK)
+        return true;
+    LogicMsg m;
+    m.Id() = 412;
+    m.Kind() = LOGIC_MSG_NOTIFY;
+    m.At(16) = slot->GetChannel();
+    m.At(20) = a;
+    m.At(24) = b;
+    m.At(28) = enable;
+    m.SetWindowHandle(slot->GetHwnd());
+    m.DeviceId() = slot->GetDeviceID();
+    m.At(48) = KindOf(slot);
+    m.At(60) = x1;
+    m.At(64) = y1;
+    m.At(316) = x2;
+    m.At(320) = y2;
+    CAppThread::Post(m);
+    return true;
+}
+
+bool CPlaybackHandle::CaptureByWnd(int wnd, const char *path)
+{
+    const auto center = CMessageCenter::Instance();
+    const CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
+    if (!slot)
+        return false;
+    char picture[kTextSize] = {};
+    if (path && *path) {
+        utf8ToLocal8Bit(path, picture, sizeof(picture));
+    } else {
+        const QString fallback = QStringLiteral("%1/%2.bmp")
+                                     .arg(CDataCenter::Instance()->GetCapturePath(),
+                                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
+        copyTextField(picture, sizeof(picture), fallback.toLocal8Bit());
+    }
+    bool posted = false;
+    if (slot->GetPlayKind() == CPlayWndInfo::KIND_PLAYBACK) {
+        const DeviceInfoPtr device = CDataCenter::Instance()->GetDeviceInfo(slot->GetDeviceID());
+        if (device && device->Vendor == 7) {
+            const int speed = slot->GetSpeed();
+            const int kind = KindOf(slot);
+            const int handle = slot->GetPlayHandle();
+            const int session = slot->GetSessionID();
+            const QByteArray given = path && *path ? QByteArray(path) : QByteArray(picture);
+            PostRequest(416, [&](LogicMsg &m) {
+                m.At(16) = speed;
+                m.At(20) = kind;
+                m.At(28) = path && *path ? 1 : 0;
+                m.At(44) = handle;
+                m.At(48) = session;
+                PutText(m, 60, given);
+            });
+            posted = true;
+        }
+    }
+    const auto decoder = ChannelOf(wnd);
+    if (!decoder)
+        return posted;
+    const bool captured = decoder->CapturePicture(slot->GetSessionID(), picture);
+    Notify(3, 2, slot->GetDeviceID(), slot->GetChannel(), wnd, captured ? reinterpret_cast<intptr_t>(picture) : 0);
+    return captured;
+}
+
+bool CPlaybackHandle::StartRecord(int wnd)
+{
+    const auto center = CMessageCenter::Instance();
+    CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
+    if (!slot)
+        return true;
+    if (slot->GetPlayKind() == CPlayWndInfo::KIND_LOCAL_FILE)
+        return false;
+    if (slot->GetPlayKind() != CPlayWndInfo::KIND_PLAYBACK)
+        return true;
+    slot->SetPlayState(CPlayWndInfo::STATE_STEPPING);
+    const int kind = KindOf(slot);
+    const int handle = slot->GetPlayHandle();
+    const QByteArray folder = CRecordSettingsStore::Instance()->RecordFolder().toLocal8Bit();
+    PostRequest(417, [&](LogicMsg &m) {
+        m.At(20) = kind;
+        m.At(44) = handle;
+        m.At(52) = wnd;
+        PutText(m, 60, folder);
+    });
+    return true;
+}
+
+bool CPlaybackHandle::StopRecord(int wnd)
+{
+    const auto center = CMessageCenter::Instance();
+    CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
+    if (!slot)
+        return true;
+    if (slot->GetPlayKind() == CPlayWndInfo::KIND_LOCAL_FILE)
+        return false;
+    if (slot->GetPlayKind() != CPlayWndInfo::KIND_PLAYBACK)
+        return true;
+    slot->SetPlayState(CPlayWndInfo::STATE_STEPPING);
+    const int kind = KindOf(slot);
+    const int handle = slot->GetPlayHandle();
+    PostRequest(418, [=](LogicMsg &m) {
+        m.At(20) = kind;
+        m.At(44) = handle;
+        m.At(52) = wnd;
+    });
+    return true;
+}
+
+// ---------------------------------------------------------------- downloads and conversion
+
+void CPlaybackHandle::DownLoadNetSeries(const PlaybackFileSession &session, const QByteArray &folder)
+{
+    const int handle = NewPlaybackHandle();
+    PlaybackFileSession record = session;
+    record.playbackHandle = handle;
+    CSessionCache::Instance().SetFileSession(handle, record);
+    PostRequest(403, [&](LogicMsg &m) {
+        m.At(16) = handle;
+        m.At(20) = kKindFileDownload;
+        PutText(m, 60, folder);
+    });
+}
+
+void CPlaybackHandle::DownLoadNetTime(
+    const PlaybackTimeSession &session, const QByteArray &folder, const QByteArray &text)
+{
+    const int handle = NewPlaybackHandle();
+    PlaybackTimeSession record = session;
+    record.playbackHandle = handle;
+    CSessionCache::Instance().SetTimeSession(handle, record);
+    PostRequest(403, [&](LogicMsg &m) {
+        m.At(16) = handle;
+        m.At(20) = kKindTimeDownload;
+        PutText(m, 60, folder);
+        PutText(m, 316, text);
+    });
+}
+
+void CPlaybackHandle::StopNetSeriesDownLoad(int handle)
+{
+    PostRequest(404, [handle](LogicMsg &m) {
+        m.At(16) = handle;
+        m.At(20) = kKindFileDownload;
+    });
+}
+
+void CPlaybackHandle::StopNetTimeDownLoad(int handle)
+{
+    PostRequest(404, [handle](LogicMsg &m) {
+        m.At(16) = handle;
+        m.At(20) = kKindTimeDownload;
+    });
+}
+
+void CPlaybackHandle::ConvertH264ToAvi(const QString &source, const QString &target, int flag)
+{
+    {
+        QMutexLocker lock(&m_convertMutex);
+        m_convertSource = flag != 0 ? source : QString();
+    }
+    const auto pool = CDecodeChannelManager::Instance();
+    // The user value only says that the handle asked; the handle is looked up when the end comes.
+    pool->convertH264ToAvi(source.toLocal8Bit().constData(), target.toLocal8Bit().constData(), 2,
+        &CPlaybackHandle::OnConvertProgress, this);
+}
+
+void CPlaybackHandle::OnConvertProgress(int64_t done, int64_t total, void *user)
+{
+    const auto handle = Peek();
+    if (!user || !handle || done != total)
+        return;
+    QByteArray source;
+    {
+        QMutexLocker lock(&handle->m_convertMutex);
+        source = handle->m_convertSource.toLocal8Bit();
+    }
+    Notify(3, 26, 0, 0, 0, reinterpret_cast<intptr_t>(source.constData()));
+}
+
 // ---------------------------------------------------------------- answers and notifications
 
-void CPlaybackHandle::OnAnswer(const LogicMsg &, const LogicMsg &request)
+void CPlaybackHandle::OnAnswer(const LogicMsg &answer, const LogicMsg &request)
 {
+    const int id = request.Id();
+    if (id >= 406 && id <= 411) {
+        // The slot was changed when the request went: a refusal puts it back.
+        if (answer.Result() != 0) {
+            const int wnd = request.At(52);
+            const int handle = id <= 407 ? request.At(16) : request.At(44);
+            const auto center = CMessageCenter::Instance();
+            CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
+            if (slot && slot->GetPlayHandle() == handle && slot->GetPlayKind() == CPlayWndInfo::KIND_PLAYBACK) {
+                if (id == 406) {
+                    slot->SetSpeed(request.At(kBeforeSpeed));
+                    slot->SetPlayState(request.At(kBeforeState));
+                } else if (id == 408 || id == 409) {
+                    const int speed = request.At(16);
+                    if (slot->GetSpeed() == speed) {
+                        slot->SetSpeed(id == 408 ? speed / 2 : speed * 2);
+                        if (const auto decoder = ChannelOf(wnd))
+                            id == 408 ? decoder->Slow(0) : decoder->Fast(0);
+                    }
+                } else if (id >= 410) {
+                    slot->SetPlayState(request.At(kBeforeState));
+                }
+            }
+        }
+        if (id >= 408)
+            return;
+    }
     m_closeSemaphore.release();
-    if (request.Id() == 404 && request.At(20) == kKindTime)
+    if (id == 404 && request.At(20) == kKindTime)
         CSessionCache::Instance().RemoveTimeSession(request.At(16));
 }
 
@@ -345,7 +1095,7 @@ void CPlaybackHandle::OnNotify(const LogicMsg &message)
     switch (event) {
     case kNotifyPlayPos:
     case kNotifyDownloadPos:
-        OnPlayPoseNotify(sessionKind, handle, message.At(48));
+        OnPlayPoseNotify(sessionKind, handle, message.At(48), message);
         break;
     case kNotifyStalled:
         if (sessionKind == kKindTime) {
@@ -362,15 +1112,18 @@ void CPlaybackHandle::OnNotify(const LogicMsg &message)
                 if (StopNetSeriesPlayback(handle, true))
                     NotifyClosed(session.deviceId, session.channel, session.wndNo, 1);
             }
+        } else if (sessionKind == kKindFileDownload) {
+            if (CSessionCache::Instance().FindFileSession(handle))
+                StopNetSeriesDownLoad(handle);
         }
-        // A stalled file download is the download half's (kind 2); time downloads stay.
+        // A stalled time download is left to the module.
         break;
     default:
         break;
     }
 }
 
-void CPlaybackHandle::OnPlayPoseNotify(int sessionKind, int handle, int value)
+void CPlaybackHandle::OnPlayPoseNotify(int sessionKind, int handle, int value, const LogicMsg &message)
 {
     const auto center = CMessageCenter::Instance();
     if (sessionKind == kKindFile) {
@@ -401,8 +1154,58 @@ void CPlaybackHandle::OnPlayPoseNotify(int sessionKind, int handle, int value)
         RemoveWindowMapEntry(handle);
         if (StopNetTimePlayback(handle))
             NotifyClosed(session.deviceId, session.channel, session.wndNo, 1);
+        return;
     }
-    // Sessions of kinds 2 and 3 report download progress: the download half's.
+    // The texts stay in the message while the host's callback runs.
+    const intptr_t first = reinterpret_cast<intptr_t>(message.Payload());
+    const intptr_t second = reinterpret_cast<intptr_t>(&message.body[316 / 4]);
+    if (sessionKind == kKindFileDownload) {
+        if (!CSessionCache::Instance().FindFileSession(handle))
+            return;
+        if (value == kPositionEnd) {
+            qDebug() << "CPlaybackHandle::Instance()->StopNetSeriesDownLoad";
+            StopNetSeriesDownLoad(handle);
+        }
+        Notify(3, 10, message.At(52), message.At(24), handle, first, second, value);
+    } else if (sessionKind == kKindTimeDownload) {
+        if (!CSessionCache::Instance().FindTimeSession(handle))
+            return;
+        char name[kTextSize] = {};
+        std::memcpy(name, message.Payload(), sizeof(name) - 1);
+        Notify(3, 11, message.At(52), message.At(24), handle, reinterpret_cast<intptr_t>(name), second, value);
+        qDebug() << "CPlaybackHandle::Instance()->OnPlayPoseNotify " << value;
+        if (value == kPositionEnd) {
+            RemoveWindowMapEntry(handle);
+            qDebug() << "CPlaybackHandle::Instance()->StopNetTimeDownLoad";
+            StopNetTimeDownLoad(handle);
+        }
+    }
 }
 
-void CPlaybackHandle::OnLocalRecordStop(const LogicMsg &) { }
+void CPlaybackHandle::OnLocalRecordStop(const LogicMsg &m)
+{
+    const int deviceId = m.DeviceId();
+    const int channel = m.At(16);
+    const auto center = CMessageCenter::Instance();
+    CPlayWndInfo *live = center->FindWndByChannel(deviceId, channel);
+    const DeviceInfoPtr device = CDataCenter::Instance()->GetDeviceInfo(deviceId);
+    if (!device)
+        return;
+    if (live)
+        live->SetManualRecord(false);
+    const QString folder = fieldText(reinterpret_cast<const char *>(&m.body[316 / 4]), kTextSize);
+    const QString fileName = fieldText(m.Payload(), kTextSize);
+    const QString deviceName = fieldText(device->Name, sizeof(device->Name));
+    const QString path = recordChannelFolder(folder, QString(), channel, deviceName) + QLatin1Char('/') + fileName;
+    qDebug().noquote() << "CPlaybackHandle::OnNotifyLocalRecordStop  " << path;
+    if (fileName.isEmpty())
+        return;
+    LocalRecordIndex::Recording recording;
+    recording.path = path;
+    recording.recordType = m.At(28);
+    recording.channel = channel;
+    recording.wnd = m.At(24);
+    recording.beginTime = uint32_t(m.At(48));
+    recording.endTime = uint32_t(m.At(52));
+    LocalRecordIndex::Add(recording, *device);
+}

@@ -23,34 +23,44 @@ bool CGuiThread::Post(std::function<void()> call)
     return QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
 }
 
+namespace {
+
+// One lock and condition for every wait, so a refusal can wake them all.
+QMutex g_waitMutex;
+QWaitCondition g_waitChanged;
+bool g_waitsRefused = false;
+
+} // namespace
+
+void CGuiThread::SetWaitsRefused(bool refused)
+{
+    QMutexLocker lock(&g_waitMutex);
+    g_waitsRefused = refused;
+    g_waitChanged.wakeAll();
+}
+
 bool CGuiThread::RunAndWait(std::function<void()> call, int timeoutMs)
 {
     if (IsCurrent()) {
         call();
         return true;
     }
-    struct Done
-    {
-        QMutex mutex;
-        QWaitCondition ready;
-        bool done = false;
-    };
-    auto done = std::make_shared<Done>();
+    auto done = std::make_shared<bool>(false);
     const bool posted = Post([call = std::move(call), done]() {
         call();
-        QMutexLocker lock(&done->mutex);
-        done->done = true;
-        done->ready.wakeAll();
+        QMutexLocker lock(&g_waitMutex);
+        *done = true;
+        g_waitChanged.wakeAll();
     });
     if (!posted)
         return false;
-    QMutexLocker lock(&done->mutex);
+    QMutexLocker lock(&g_waitMutex);
     QDeadlineTimer deadline(timeoutMs);
-    while (!done->done) {
-        if (!done->ready.wait(&done->mutex, deadline))
+    while (!*done && !g_waitsRefused) {
+        if (!g_waitChanged.wait(&g_waitMutex, deadline))
             break;
     }
-    return done->done;
+    return *done;
 }
 
 QWidget *CGuiThread::FindWidget(uintptr_t hwnd)

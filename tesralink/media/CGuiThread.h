@@ -23,6 +23,10 @@ public:
     // once when already there); false when there is no application or the
     // GUI thread did not get to it in time (it may still run later).
     static bool RunAndWait(std::function<void()> call, int timeoutMs);
+    // While set, waits of RunAndWait end at once with false: the GUI thread
+    // is shutting the library down and waits for the threads that would wait
+    // for it. Clear it once the shut-down is over.
+    static void SetWaitsRefused(bool refused);
     // GUI thread only: the application's widget at this address, or null.
     static QWidget *FindWidget(uintptr_t hwnd);
 };

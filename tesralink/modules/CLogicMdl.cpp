@@ -133,6 +133,11 @@ bool CLogicMdl::IsLiveRecording(int deviceId, int channel) const
     return m_monitorMdl && m_monitorMdl->IsLiveRecording(deviceId, channel);
 }
 
+bool CLogicMdl::IsPlaybackRecording(int deviceId, int channel, int kind) const
+{
+    return m_playbackMdl && m_playbackMdl->IsPlaybackRecording(deviceId, channel, kind);
+}
+
 void CLogicMdl::AddReloginDevice(int deviceId)
 {
     m_logDevMdl->AddReloginDevice(deviceId);

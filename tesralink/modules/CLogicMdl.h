@@ -54,6 +54,8 @@ public:
     void StartRecordThread();
     // Whether the channel's class-0 live session records; any thread.
     bool IsLiveRecording(int deviceId, int channel) const;
+    // Whether the playback session of that kind (0 file, 1 time span) records locally; any thread.
+    bool IsPlaybackRecording(int deviceId, int channel, int kind) const;
 
 protected:
     int OnRoute(const LogicQueueMsg &message) override;

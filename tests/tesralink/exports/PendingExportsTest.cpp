@@ -67,11 +67,13 @@ TEST_F(PendingExports, DeviceAndWindowRequestsAnswerOfflineOrNotPlaying)
         { "PlaybackByFile", Tesra_Client_PlaybackByFile(256, &record, 1, 0, nullptr, 0), TESRA_CLIENT_ERROR_NO_WINDOW },
         { "PlaybackByTime null", Tesra_Client_PlaybackByTime(0, nullptr, 1, 0, nullptr, 0),
             TESRA_CLIENT_ERROR_INVALID_PARAM },
-        { "StartDownloadRecordFile", Tesra_Client_StartDownloadRecordFile(&record, nullptr, 0),
-            TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
-        { "DownloadByTime", Tesra_Client_DownloadByTime(&span, nullptr, 0), TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        // Downloads and conversions only start here; the module or the converter tells the outcome.
+        { "StartDownloadRecordFile", Tesra_Client_StartDownloadRecordFile(&record, nullptr, 0), 1 },
+        { "StartDownloadRecordFile null", Tesra_Client_StartDownloadRecordFile(nullptr, nullptr, 0), 1 },
+        { "DownloadByTime", Tesra_Client_DownloadByTime(&span, nullptr, 0), 1 },
+        { "DownloadByTime null", Tesra_Client_DownloadByTime(nullptr, nullptr, 0), TESRA_CLIENT_ERROR_INVALID_PARAM },
         { "ChangedRecordFormatFromH264ToAVI", Tesra_Client_ChangedRecordFormatFromH264ToAVI("/a.h264", "/a.avi", 1),
-            0 },
+            1 },
         { "EnableAutoModDeviceIP", Tesra_Client_EnableAutoModDeviceIP(1), 1 },
         { "ModifyIPWithoutLogin unknown", Tesra_Client_ModifyIPWithoutLogin("SN_1", "127.0.0.9", 1, "", "", "", ""),
             0 },
@@ -88,6 +90,7 @@ TEST_F(PendingExports, DeviceAndWindowRequestsAnswerOfflineOrNotPlaying)
     Tesra_RecordInfo local[2];
     count = 2;
     EXPECT_EQ(Tesra_Client_QureyLocalRecordByChannel(device, 0, 0, 2000000000, 0, local, &count), 0);
+    EXPECT_EQ(count, 0) << "nothing found, nothing written";
     EXPECT_EQ(
         Tesra_Client_QureyLocalRecordByChannel(device, 0, 0, 1, 0, local, nullptr), TESRA_CLIENT_ERROR_INVALID_PARAM);
 }

@@ -3,15 +3,22 @@
 // name, then its end; pictures for picture types; nothing for an unknown
 // device. A list of files plays into a playback window, one file after the
 // other under one handle, and closes at its end; time spans, stopping every
-// playback window and a stalled stream.
+// playback window and a stalled stream; speed steps, pause and frame steps of
+// a remote window, a time span seeking to its middle, downloads by file and
+// by time, and a playback window's recording entering the local index.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "core/CAppThread.h"
 #include "core/CMessageCenter.h"
 #include "core/CPlaybackHandle.h"
+#include "stores/CRecordSettingsStore.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -20,6 +27,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -385,4 +393,233 @@ TEST_F(PlaybackRoad, LocalRecordingOfAPlaybackWindowIsAnsweredBothWays)
     EXPECT_EQ(stopped.v[2], -1);
     EXPECT_TRUE(PumpEvents([&] { return center->PendingCount() == pending; }, 5s));
     Tesra_Client_StopPlayback(258);
+}
+
+namespace {
+
+struct RemotePosition
+{
+    int value = 0;
+    int64_t time = 0;
+};
+std::mutex g_positionMutex;
+std::vector<RemotePosition> g_positions;
+
+void OnRemotePosition(int, int value, int64_t time, intptr_t)
+{
+    std::lock_guard<std::mutex> lock(g_positionMutex);
+    g_positions.push_back({ value, time });
+}
+
+} // namespace
+
+TEST_F(PlaybackRoad, RemoteSpeedStepsPausesAndAPausedStepKeepTheirState)
+{
+    const std::vector<Found> results
+        = Search(device, kSearchChannel, "2024-03-05 10:00:00", "2024-03-05 10:00:30", 0, 1);
+    ASSERT_FALSE(results.empty());
+    ASSERT_TRUE(results[0].hasRecord);
+    Tesra_RecordInfo file = results[0].record;
+    events.Clear();
+    Window(259);
+    ASSERT_EQ(Tesra_Client_PlaybackByFile(259, &file, 1, 0, nullptr, 0), 1);
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 8 && e.v[2] == 259; }, 10s));
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Tesra_Client_FastPlayback(259), 1) << i;
+    EXPECT_EQ(Tesra_Client_FastPlayback(259), 0);
+    std::vector<TestEvent> speeds;
+    for (const TestEvent &e : events.Events())
+        if (e.type == 3 && e.subType == 16)
+            speeds.push_back(e);
+    ASSERT_EQ(speeds.size(), 3u);
+    EXPECT_EQ(speeds[2].v[2], 8192);
+    EXPECT_EQ(speeds[2].v[5], 1) << "remote";
+
+    int kind = 0;
+    Tesra_Client_PasuePlayback(259);
+    EXPECT_EQ(Tesra_Client_GetPlaybackStatus(259, &kind), 2);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(Tesra_Client_FastPlayback(259), 0);
+    EXPECT_EQ(Tesra_Client_SlowPlayback(259), 0);
+    Tesra_Client_PasuePlayback(259);
+    EXPECT_EQ(Tesra_Client_GetPlaybackStatus(259, &kind), 1);
+    EXPECT_EQ(Tesra_Client_PlaybackNextFrame(259), 1);
+    EXPECT_EQ(Tesra_Client_GetPlaybackStatus(259, &kind), 4);
+    // Leaving the step plays on, and the module's answer keeps it so.
+    Tesra_Client_PasuePlayback(259);
+    EXPECT_EQ(Tesra_Client_GetPlaybackStatus(259, &kind), 1);
+    const auto center = CMessageCenter::Instance();
+    EXPECT_TRUE(PumpEvents([&] { return center->PendingCount() == 0; }, 5s)) << "every control was answered";
+    EXPECT_EQ(Tesra_Client_GetPlaybackStatus(259, &kind), 1);
+    Tesra_Client_StopPlayback(259);
+}
+
+TEST_F(PlaybackRoad, ATimeSpanSeeksToItsMiddleAndPlaysOnFromThere)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_positionMutex);
+        g_positions.clear();
+    }
+    Window(260);
+    Tesra_TimeRecordInfo span {};
+    span.DeviceID = device;
+    span.Channel = kSearchChannel;
+    span.BeginTime = Seconds("2024-03-05 10:00:00");
+    span.EndTime = Seconds("2024-03-05 10:10:00");
+    ASSERT_EQ(Tesra_Client_PlaybackByTime(260, &span, 0, 0, &OnRemotePosition, 0), 1);
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 8 && e.v[2] == 260; }, 10s));
+    EXPECT_EQ(Tesra_Client_SeekPlayback(260, 500), 1);
+    const auto middle = [&] {
+        std::lock_guard<std::mutex> lock(g_positionMutex);
+        for (const RemotePosition &p : g_positions)
+            if (p.value >= 450 && p.value <= 600)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpEvents(middle, 15s));
+    // It plays on from there: the played time keeps growing.
+    int64_t last = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_positionMutex);
+        last = g_positions.back().time;
+    }
+    EXPECT_GE(last, span.BeginTime + 250);
+    EXPECT_TRUE(PumpEvents(
+        [&] {
+            std::lock_guard<std::mutex> lock(g_positionMutex);
+            return g_positions.back().time > last;
+        },
+        5s));
+    Tesra_Client_StopPlayback(260);
+}
+
+TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_EQ(Tesra_Client_SetDownloadPath(folder.path().toUtf8().constData()), 1);
+    const std::vector<Found> results = Search(device, kPlayChannel, "2024-03-05 11:00:00", "2024-03-05 11:00:03", 0, 1);
+    ASSERT_FALSE(results.empty());
+    ASSERT_TRUE(results[0].hasRecord);
+    const Tesra_RecordInfo file = results[0].record;
+    std::mutex textMutex;
+    QString saved;
+    events.SetReaction([&](const TestEvent &e) {
+        if (e.type == 3 && e.subType == 10 && e.v[5] == 1000 && e.v[4]) {
+            std::lock_guard<std::mutex> lock(textMutex);
+            saved = QString::fromUtf8(reinterpret_cast<const char *>(e.v[4]));
+        }
+    });
+    events.Clear();
+    sim.ClearReceived(0);
+    EXPECT_EQ(Tesra_Client_StartDownloadRecordFile(&file, nullptr, 0), 1);
+    TestEvent done;
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) { return e.type == 3 && e.subType == 10 && e.v[5] == 1000; }, 20s, &done));
+    events.SetReaction(nullptr);
+    EXPECT_EQ(done.v[0], device);
+    EXPECT_EQ(done.v[1], kPlayChannel);
+    EXPECT_GE(done.v[2], CPlaybackHandle::kFirstDrawnHandle);
+    int previous = 0;
+    for (const TestEvent &e : events.Events()) {
+        if (e.type == 3 && e.subType == 10) {
+            EXPECT_GE(e.v[5], previous);
+            previous = int(e.v[5]);
+        }
+    }
+    // Closed on the stop request that 1000 brought: what the device journalled is what the file holds.
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 12 && e.v[2] == -2; }, 10s));
+    QJsonObject sent;
+    ASSERT_TRUE(PumpEvents(
+        [&] {
+            const QJsonArray entries = sim.Received(0, "download");
+            if (entries.isEmpty())
+                return false;
+            sent = entries.last().toObject();
+            return true;
+        },
+        10s));
+    QString path;
+    {
+        std::lock_guard<std::mutex> lock(textMutex);
+        path = saved;
+    }
+    QFile written(QFileInfo(path).isFile() ? path : QDir(folder.path()).entryInfoList(QDir::Files).value(0).filePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray bytes = written.readAll();
+    const QJsonObject fields = sent.value("fields").isObject() ? sent.value("fields").toObject() : sent;
+    EXPECT_EQ(qint64(bytes.size()), fields.value("bytes").toVariant().toLongLong());
+    EXPECT_EQ(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()),
+        fields.value("sha256").toString());
+
+    // A time span downloads with its own event.
+    Tesra_TimeRecordInfo span {};
+    span.DeviceID = device;
+    span.Channel = kPlayChannel;
+    span.BeginTime = Seconds("2024-03-05 11:00:10");
+    span.EndTime = Seconds("2024-03-05 11:00:14");
+    std::strcpy(span.Text, "span.h264");
+    events.Clear();
+    EXPECT_EQ(Tesra_Client_DownloadByTime(&span, nullptr, 0), 1);
+    TestEvent byTime;
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) { return e.type == 3 && e.subType == 11 && e.v[5] == 1000; }, 20s, &byTime));
+    EXPECT_EQ(byTime.v[0], device);
+    EXPECT_EQ(byTime.v[1], kPlayChannel);
+}
+
+TEST_F(PlaybackRoad, ARecordingOfAPlaybackWindowLandsInTheIndex)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 1;
+    settings.Disks.push_back(disk.path().toStdString());
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    ASSERT_TRUE(PumpEvents([] { return !CRecordSettingsStore::Instance()->RecordFolder().isEmpty(); }, 10s));
+    const std::vector<Found> results
+        = Search(device, kSearchChannel, "2024-03-05 10:00:00", "2024-03-05 10:00:30", 0, 1);
+    ASSERT_FALSE(results.empty());
+    ASSERT_TRUE(results[0].hasRecord);
+    Tesra_RecordInfo file = results[0].record;
+    events.Clear();
+    QWidget *window = Window(261);
+    ASSERT_EQ(Tesra_Client_PlaybackByFile(261, &file, 1, 0, nullptr, 0), 1);
+    ASSERT_TRUE(PumpEvents([&] { return ShowsPicture(window); }));
+    EXPECT_EQ(Tesra_Client_StartManualRecord(261, 0, nullptr), 1);
+    ASSERT_TRUE(events.WaitFor(1, 13, 10s));
+    EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(261) == 1; }, 5s));
+    PumpEvents([] { return false; }, 2s);
+    EXPECT_EQ(Tesra_Client_StopManualRecord(261), 1);
+    ASSERT_TRUE(events.WaitFor(1, 14, 10s));
+    Tesra_RecordInfo found[4];
+    int count = 4;
+    ASSERT_TRUE(PumpEvents(
+        [&] {
+            count = 4;
+            return Tesra_Client_QureyLocalRecordByChannel(device, kSearchChannel, 0, INT32_MAX, 0, found, &count) == 1;
+        },
+        10s));
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(QString::fromUtf8(found[0].FileName).startsWith(CRecordSettingsStore::Instance()->RecordFolder()));
+    EXPECT_TRUE(QFileInfo(QString::fromUtf8(found[0].FileName)).size() > 3000);
+    EXPECT_EQ(found[0].DeviceID, device);
+    Tesra_Client_StopPlayback(261);
+}
+
+TEST_F(PlaybackRoad, ShutDownOnTheGuiThreadDoesNotWaitForAWindowThatOpens)
+{
+    const std::vector<Found> results
+        = Search(device, kSearchChannel, "2024-03-05 10:00:00", "2024-03-05 10:00:30", 0, 1);
+    ASSERT_FALSE(results.empty());
+    ASSERT_TRUE(results[0].hasRecord);
+    Tesra_RecordInfo file = results[0].record;
+    Window(262);
+    // The window's first picture asks the GUI thread whether OpenGL renders,
+    // while the GUI thread is in the shut-down waiting for the module.
+    ASSERT_EQ(Tesra_Client_PlaybackByFile(262, &file, 1, 0, nullptr, 0), 1);
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(Tesra_Client_UnInit(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 3s);
 }
