@@ -43,11 +43,14 @@ QCheckBox *legendBox(const QString &name, const QString &text, const QString &im
     box->setObjectName(name);
     box->setFixedHeight(scaled(25));
     const QString url = QStringLiteral("url(%1/icons/%2)").arg(skinPath(), image);
+    // The indicator is the legend's swatch alone, without the skin's box.
     box->setStyleSheet(QStringLiteral("QCheckBox{spacing: 5px;}"
+                                      "QCheckBox::indicator{border:0px;background:transparent;width:%2px;height:%2px;}"
                                       "QCheckBox::indicator:unchecked{image:%1;}"
                                       "QCheckBox::indicator:checked{image:%1;}"
                                       "QCheckBox::indicator:checked:disabled{image:%1;}")
-                           .arg(url));
+                           .arg(url)
+                           .arg(scaled(16)));
     return box;
 }
 
