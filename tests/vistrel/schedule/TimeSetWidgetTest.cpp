@@ -85,29 +85,13 @@ protected:
         QFile::link(QStringLiteral(TESRA_TEST_APP_DIR "/skin"), home.FilePath("skin"));
         FacadeTest::SetUp();
         loadSkin();
-        logIn();
+        logInAdmin();
     }
     void TearDown() override
     {
         page.reset();
         resetSkin();
         FacadeTest::TearDown();
-    }
-
-    void logIn()
-    {
-        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr), 1);
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            for (const Tesra_LogInfo &row : store->rows()) {
-                if (row.LogType == 0 && row.SubType == 1) {
-                    store->take();
-                    return;
-                }
-            }
-            QThread::msleep(10);
-        }
-        FAIL() << "the user's data did not load";
     }
 
     // Schedule slot id records channel `channel` of device `device`.
@@ -289,7 +273,7 @@ TEST_F(TimeSetWidgetTest, SaveWritesTheShownWeekAndItsCopiesThatSurviveARestart)
     CGlobalLogic::UnInstance();
     facade = CGlobalLogic::Instance();
     facade->setLogStore(store);
-    logIn();
+    logInAdmin();
     for (const auto &[device, channel] : { std::pair { 21, 0 }, std::pair { 22, 0 }, std::pair { 23, 2 } }) {
         SkedraWeekTime expected = shown;
         expected.DeviceID = device;
