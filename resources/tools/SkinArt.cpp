@@ -249,6 +249,33 @@ void drawCheck(QPainter &p)
     line(p, Qt::white, 3.2, { { 5, 12.5 }, { 10, 17.5 }, { 19, 7 } });
 }
 
+// The unchecked mark of the check combo box: an empty box where check.png
+// draws its tick.
+void drawUncheck(QPainter &p)
+{
+    p.setPen(strokePen(kDim, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(4, 4, 16, 16), 2.5, 2.5);
+}
+
+// Legend swatches of the schedule week: the record colours of skin.xml.
+void drawRecordSwatch(QPainter &p, const QColor &color)
+{
+    p.setPen(strokePen(color.darker(130), 1.2));
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(3, 6, 18, 12), 2, 2);
+}
+
+// The period editor button of a schedule day: a clock face, lit on hover.
+void drawPeriodSet(QPainter &p, bool over)
+{
+    const QColor face = over ? kAccent : QColor(70, 80, 95);
+    p.setPen(strokePen(over ? Qt::white : kLight, 1.6));
+    p.setBrush(face);
+    p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+    line(p, over ? Qt::white : kLight, 1.8, { { 12, 6.5 }, { 12, 12 }, { 16, 14.5 } });
+}
+
 void drawMin(QPainter &p)
 {
     line(p, kLight, 2, { { 6, 17 }, { 18, 17 } });
@@ -827,6 +854,12 @@ const Art kArts[] = {
     { "icons/check.png", 13, 13, 24, drawCheck },
     { "icons/NormalFalseEye.png", 20, 20, 24, [](QPainter &p) { drawEye(p, false); } },
     { "icons/NormalTrueEye.png", 20, 20, 24, [](QPainter &p) { drawEye(p, true); } },
+    { "icons/uncheck.png", 13, 13, 24, drawUncheck },
+    { "icons/normal.png", 16, 16, 24, [](QPainter &p) { drawRecordSwatch(p, QColor(0x3D, 0xA3, 0x5D)); } },
+    { "icons/motion.png", 16, 16, 24, [](QPainter &p) { drawRecordSwatch(p, QColor(0xE0, 0xC0, 0x40)); } },
+    { "icons/alarm.png", 16, 16, 24, [](QPainter &p) { drawRecordSwatch(p, QColor(0xD9, 0x53, 0x4F)); } },
+    { "icons/periodset_normal.png", 20, 20, 24, [](QPainter &p) { drawPeriodSet(p, false); } },
+    { "icons/periodset_over.png", 20, 20, 24, [](QPainter &p) { drawPeriodSet(p, true); } },
     { "icons/sys_cls.png", 20, 20, 24, [](QPainter &p) { drawCross(p, kLight, 2.2, 6.5); } },
     { "buttons/sys_cls.png", 24, 24, 24, [](QPainter &p) { drawCross(p, kLight, 2, 6.5); } },
     { "buttons/sys_min.png", 24, 24, 24, drawMin },

@@ -8,6 +8,7 @@
 #include "ITourRunner.h"
 #include "LoginUserName.h"
 #include "RecordText.h"
+#include "SkedraWeekTime.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "ui/CLoadingWidget.h"
@@ -2676,6 +2677,55 @@ int CGlobalLogic::getSkedraTimeByIDandChannel(
     const Tesra_SkedraTimeInfo *key, Tesra_SkedraTimeInfo *records, int *count)
 {
     return Tesra_Client_GetSkedraTimeByIDandChannel(key, records, count);
+}
+
+int CGlobalLogic::addSkedraTime(const SkedraWeekTime *week)
+{
+    if (!week)
+        return 0;
+    bool stored = true;
+    for (int d = 0; d < 7; ++d) {
+        Tesra_SkedraTimeInfo row;
+        std::memset(&row, 0, sizeof(row));
+        row.DeviceID = week->DeviceID;
+        row.Channel = week->Channel;
+        row.WeekDay = d;
+        row.PeriodNum = week->Day[d].PeriodNum;
+        std::memcpy(row.Period, week->Day[d].Period, sizeof(row.Period));
+        if (!Tesra_Client_AddSkedraTime(&row))
+            stored = false;
+    }
+    return stored ? 1 : 0;
+}
+
+int CGlobalLogic::getSkedraTimeByIDandChannel(SkedraWeekTime *week, long device, int channel)
+{
+    if (!week)
+        return 0;
+    std::memset(week, 0, sizeof(*week));
+    Tesra_SkedraTimeInfo key;
+    std::memset(&key, 0, sizeof(key));
+    key.DeviceID = int(device);
+    key.Channel = channel;
+    // Rows the library does not fill keep WeekDay -1; the others are placed
+    // by their own week day, wherever the library put them.
+    Tesra_SkedraTimeInfo rows[7];
+    std::memset(rows, 0, sizeof(rows));
+    for (Tesra_SkedraTimeInfo &row : rows)
+        row.WeekDay = -1;
+    int count = 7;
+    const int result = Tesra_Client_GetSkedraTimeByIDandChannel(&key, rows, &count);
+    bool found = false;
+    for (const Tesra_SkedraTimeInfo &row : rows) {
+        if (row.WeekDay < 0 || row.WeekDay > 6)
+            continue;
+        found = true;
+        week->DeviceID = row.DeviceID;
+        week->Channel = row.Channel;
+        week->Day[row.WeekDay].PeriodNum = row.PeriodNum;
+        std::memcpy(week->Day[row.WeekDay].Period, row.Period, sizeof(row.Period));
+    }
+    return result > 0 && found ? 1 : 0;
 }
 
 void CGlobalLogic::emitCloseAllVideoByClose(int firstWindow)

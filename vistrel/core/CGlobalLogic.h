@@ -42,6 +42,7 @@
 class ILogStore;
 class ITourRunner;
 struct Tesra_RecordSettingsInfo;
+struct SkedraWeekTime;
 
 // A face-detection result of the alarm centre's face panes; the facade only
 // passes pointers to it on.
@@ -326,6 +327,12 @@ public:
     bool addSkedraTime(const Tesra_SkedraTimeInfo *record);
     bool removeSkedraTime(long device, int channel);
     int getSkedraTimeByIDandChannel(const Tesra_SkedraTimeInfo *key, Tesra_SkedraTimeInfo *records, int *count);
+    // The schedule week of a device channel as seven day rows (WeekDay = the
+    // day's index); non-zero when every row was stored.
+    int addSkedraTime(const SkedraWeekTime *week);
+    // Zeroes the week and fills the days whose rows are stored; non-zero when
+    // at least one was found (the week then names the device and channel).
+    int getSkedraTimeByIDandChannel(SkedraWeekTime *week, long device, int channel);
     void emitCloseAllVideoByClose(int firstWindow);
     void emitSelectedFunction(int function);
     int setAiFaceInfo(int window, Tesra_AIFaceInfo_CV_Face *faces, unsigned char *picture, int value1, int value2);

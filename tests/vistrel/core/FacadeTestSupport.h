@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
+#include <QThread>
 
 #include <memory>
 
@@ -41,6 +43,24 @@ protected:
     {
         CGlobalLogic::UnInstance();
         CGlobalData::UnInstance();
+    }
+
+    // Logs the built-in administrator in (its default password) and waits
+    // until the user's data has loaded: the login row (event (3, 21)).
+    void logInAdmin()
+    {
+        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr), 1);
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            for (const Tesra_LogInfo &row : store->rows()) {
+                if (row.LogType == 0 && row.SubType == 1) {
+                    store->take();
+                    return;
+                }
+            }
+            QThread::msleep(10);
+        }
+        FAIL() << "the user's data did not load";
     }
 
     QStringList takeToasts()

@@ -20,8 +20,6 @@
 
 namespace {
 
-const char kAdminPassword[] = "quast";
-
 class GlobalLogicLibraryTest : public FacadeTest
 {
 protected:
@@ -33,30 +31,13 @@ protected:
         file.write("[Local]\nautoConnectDevice=false\n");
         file.close();
         FacadeTest::SetUp();
-        logIn();
+        logInAdmin();
         recorder = std::make_unique<CSignalRecorder>(facade);
     }
     void TearDown() override
     {
         recorder.reset();
         FacadeTest::TearDown();
-    }
-
-    void logIn()
-    {
-        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QString::fromLatin1(kAdminPassword), 0, nullptr), 1);
-        // The user's data has loaded when the login row (event (3, 21)) is written.
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            for (const Tesra_LogInfo &row : store->rows()) {
-                if (row.LogType == 0 && row.SubType == 1) {
-                    store->take();
-                    return;
-                }
-            }
-            QThread::msleep(10);
-        }
-        FAIL() << "the user's data did not load";
     }
 
     int addDevice(int group, const QString &address, const QString &name)
