@@ -5,7 +5,9 @@
 //   skinart <skin-out-folder> <style-template>   the five default* folders
 //   skinart --builtin <out-folder>               the compiled-in images
 //   skinart --ptz <out-folder>                   the compiled-in mouse-PTZ cursors
+//   skinart --panels <out-folder>                the compiled-in control-panel images
 #include "GifWriter.h"
+#include "PanelArt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -911,6 +913,13 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
             if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                 return 1;
         }
+        if (!writePanelLevelImages(folder, static_cast<int>(&level - kScales)))
+            return 1;
+        for (const PanelArt &panel : panelSkinArts()) {
+            const Art art { panel.path, panel.width, panel.height, panel.grid, panel.draw };
+            if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
+                return 1;
+        }
         for (const QString &shape : kVrShapes) {
             const struct
             {
@@ -966,6 +975,16 @@ int writePtzCursors(const QString &outFolder)
     return 0;
 }
 
+int writePanelBuiltin(const QString &outFolder)
+{
+    for (const PanelArt &panel : panelBuiltinArts()) {
+        const Art art { panel.path, panel.width, panel.height, panel.grid, panel.draw };
+        if (!save(renderArt(art, 1.0), outFolder + QLatin1Char('/') + QLatin1String(art.path)))
+            return 1;
+    }
+    return 0;
+}
+
 int writeBuiltin(const QString &outFolder)
 {
     QImage empty(16, 16, QImage::Format_ARGB32);
@@ -990,8 +1009,12 @@ int main(int argc, char **argv)
         return writeBuiltin(args.at(2));
     if (args.size() == 3 && args.at(1) == QLatin1String("--ptz"))
         return writePtzCursors(args.at(2));
+    if (args.size() == 3 && args.at(1) == QLatin1String("--panels"))
+        return writePanelBuiltin(args.at(2));
     if (args.size() == 3)
         return writeSkin(args.at(1), args.at(2));
-    std::fprintf(stderr, "usage: skinart <skin-folder> <style-template> | skinart --builtin <folder> | skinart --ptz <folder>\n");
+    std::fprintf(stderr,
+        "usage: skinart <skin-folder> <style-template> | skinart --builtin <folder> | skinart --ptz <folder>"
+        " | skinart --panels <folder>\n");
     return 2;
 }
