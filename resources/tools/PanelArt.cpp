@@ -12,36 +12,7 @@
 
 namespace {
 
-const QColor kLight(232, 236, 242);
-const QColor kDim(150, 160, 175);
-const QColor kAccent(59, 143, 217);
-const QColor kRed(217, 83, 79);
-const QColor kGreen(61, 163, 93);
-const QColor kDark(30, 35, 43);
-
-QPen pen(const QColor &color, qreal width)
-{
-    QPen p(color, width);
-    p.setCapStyle(Qt::RoundCap);
-    p.setJoinStyle(Qt::RoundJoin);
-    return p;
-}
-
-void stroke(QPainter &p, const QColor &color, qreal width, std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF &pt : points) {
-        if (first)
-            path.moveTo(pt);
-        else
-            path.lineTo(pt);
-        first = false;
-    }
-    p.setPen(pen(color, width));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-}
+using namespace art;
 
 // A small plus or minus badge at the lower right of a lens icon.
 void badge(QPainter &p, bool plus)
@@ -49,30 +20,30 @@ void badge(QPainter &p, bool plus)
     p.setPen(Qt::NoPen);
     p.setBrush(plus ? kAccent : kDim);
     p.drawEllipse(QPointF(17.5, 17.5), 5.5, 5.5);
-    stroke(p, Qt::white, 1.8, { { 14.8, 17.5 }, { 20.2, 17.5 } });
+    line(p, Qt::white, 1.8, { { 14.8, 17.5 }, { 20.2, 17.5 } });
     if (plus)
-        stroke(p, Qt::white, 1.8, { { 17.5, 14.8 }, { 17.5, 20.2 } });
+        line(p, Qt::white, 1.8, { { 17.5, 14.8 }, { 17.5, 20.2 } });
 }
 
 void zoomIcon(QPainter &p, bool plus)
 {
-    p.setPen(pen(kLight, 2.2));
+    p.setPen(strokePen(kLight, 2.2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(9.5, 9.5), 6, 6);
-    stroke(p, kLight, 2.6, { { 14, 14 }, { 16, 16 } });
+    line(p, kLight, 2.6, { { 14, 14 }, { 16, 16 } });
     badge(p, plus);
 }
 
 void irisIcon(QPainter &p, bool plus)
 {
-    p.setPen(pen(kLight, 1.8));
+    p.setPen(strokePen(kLight, 1.8));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(10, 10), 7.5, 7.5);
     for (int i = 0; i < 6; ++i) {
         const qreal a = i * M_PI / 3;
         const QPointF outer(10 + 7.5 * std::cos(a), 10 + 7.5 * std::sin(a));
         const QPointF inner(10 + 3 * std::cos(a + M_PI / 2.2), 10 + 3 * std::sin(a + M_PI / 2.2));
-        stroke(p, kLight, 1.4, { outer, inner });
+        line(p, kLight, 1.4, { outer, inner });
     }
     badge(p, plus);
 }
@@ -80,9 +51,9 @@ void irisIcon(QPainter &p, bool plus)
 void focusIcon(QPainter &p, bool plus)
 {
     const qreal w = 2;
-    stroke(p, kLight, w, { { 3, 8 }, { 3, 3 }, { 8, 3 } });
-    stroke(p, kLight, w, { { 12, 3 }, { 17, 3 }, { 17, 8 } });
-    stroke(p, kLight, w, { { 3, 12 }, { 3, 17 }, { 8, 17 } });
+    line(p, kLight, w, { { 3, 8 }, { 3, 3 }, { 8, 3 } });
+    line(p, kLight, w, { { 12, 3 }, { 17, 3 }, { 17, 8 } });
+    line(p, kLight, w, { { 3, 12 }, { 3, 17 }, { 8, 17 } });
     p.setPen(Qt::NoPen);
     p.setBrush(kLight);
     p.drawEllipse(QPointF(10, 10), 2.6, 2.6);
@@ -91,31 +62,31 @@ void focusIcon(QPainter &p, bool plus)
 
 void extendIcon(QPainter &p)
 {
-    stroke(p, kLight, 2.2, { { 6, 5 }, { 12, 12 }, { 6, 19 } });
-    stroke(p, kLight, 2.2, { { 13, 5 }, { 19, 12 }, { 13, 19 } });
+    line(p, kLight, 2.2, { { 6, 5 }, { 12, 12 }, { 6, 19 } });
+    line(p, kLight, 2.2, { { 13, 5 }, { 19, 12 }, { 13, 19 } });
 }
 
 void jumpIcon(QPainter &p)
 {
-    p.setPen(pen(kLight, 1.8));
+    p.setPen(strokePen(kLight, 1.8));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(15, 12), 6, 6);
     p.setPen(Qt::NoPen);
     p.setBrush(kAccent);
     p.drawEllipse(QPointF(15, 12), 2.4, 2.4);
-    stroke(p, kLight, 2, { { 2.5, 12 }, { 10, 12 } });
-    stroke(p, kLight, 2, { { 7, 8.5 }, { 10.5, 12 }, { 7, 15.5 } });
+    line(p, kLight, 2, { { 2.5, 12 }, { 10, 12 } });
+    line(p, kLight, 2, { { 7, 8.5 }, { 10.5, 12 }, { 7, 15.5 } });
 }
 
 void plusIcon(QPainter &p)
 {
-    stroke(p, kLight, 2.6, { { 5, 12 }, { 19, 12 } });
-    stroke(p, kLight, 2.6, { { 12, 5 }, { 12, 19 } });
+    line(p, kLight, 2.6, { { 5, 12 }, { 19, 12 } });
+    line(p, kLight, 2.6, { { 12, 5 }, { 12, 19 } });
 }
 
 void reduceIcon(QPainter &p)
 {
-    stroke(p, kLight, 2.6, { { 5, 12 }, { 19, 12 } });
+    line(p, kLight, 2.6, { { 5, 12 }, { 19, 12 } });
 }
 
 void startIcon(QPainter &p)
@@ -125,14 +96,14 @@ void startIcon(QPainter &p)
     tri.lineTo(19.5, 12);
     tri.lineTo(7, 19.5);
     tri.closeSubpath();
-    p.setPen(pen(kGreen.lighter(130), 1.2));
+    p.setPen(strokePen(kGreen.lighter(130), 1.2));
     p.setBrush(kGreen);
     p.drawPath(tri);
 }
 
 void stopIcon(QPainter &p)
 {
-    p.setPen(pen(kRed.lighter(130), 1.2));
+    p.setPen(strokePen(kRed.lighter(130), 1.2));
     p.setBrush(kRed);
     p.drawRoundedRect(QRectF(6, 6, 12, 12), 1.5, 1.5);
 }
@@ -173,7 +144,7 @@ void speakerIcon(QPainter &p, const QColor &color)
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     p.drawPath(body);
-    p.setPen(pen(color, 1.8));
+    p.setPen(strokePen(color, 1.8));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(9, 7, 8, 10), -60 * 16, 120 * 16);
     p.drawArc(QRectF(8, 3.5, 13, 17), -60 * 16, 120 * 16);
@@ -226,11 +197,11 @@ void splitButton(QPainter &p, int count)
 
 void maximizeWindow(QPainter &p)
 {
-    p.setPen(pen(kLight, 1.6));
+    p.setPen(strokePen(kLight, 1.6));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(7, 6, 16, 14));
-    stroke(p, kLight, 1.6, { { 11, 13 }, { 19, 13 } });
-    stroke(p, kLight, 1.6, { { 15, 9 }, { 15, 17 } });
+    line(p, kLight, 1.6, { { 11, 13 }, { 19, 13 } });
+    line(p, kLight, 1.6, { { 15, 9 }, { 15, 17 } });
 }
 
 void saveView(QPainter &p)
@@ -242,7 +213,7 @@ void saveView(QPainter &p)
     disk.lineTo(23, 21);
     disk.lineTo(7, 21);
     disk.closeSubpath();
-    p.setPen(pen(kLight, 1.5));
+    p.setPen(strokePen(kLight, 1.5));
     p.setBrush(QColor(70, 84, 102));
     p.drawPath(disk);
     p.setPen(Qt::NoPen);
@@ -254,12 +225,12 @@ void saveView(QPainter &p)
 
 void tourArrows(QPainter &p, const QColor &color)
 {
-    p.setPen(pen(color, 1.8));
+    p.setPen(strokePen(color, 1.8));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(6, 4, 18, 18), 30 * 16, 150 * 16);
     p.drawArc(QRectF(6, 4, 18, 18), 210 * 16, 150 * 16);
-    stroke(p, color, 1.8, { { 20.5, 5 }, { 22.8, 8.5 }, { 18.8, 9.5 } });
-    stroke(p, color, 1.8, { { 9.5, 21 }, { 7.2, 17.5 }, { 11.2, 16.5 } });
+    line(p, color, 1.8, { { 20.5, 5 }, { 22.8, 8.5 }, { 18.8, 9.5 } });
+    line(p, color, 1.8, { { 9.5, 21 }, { 7.2, 17.5 }, { 11.2, 16.5 } });
 }
 
 void startTour(QPainter &p)
@@ -285,7 +256,7 @@ void stopTour(QPainter &p)
 
 void recordAll(QPainter &p, bool stop)
 {
-    p.setPen(pen(kLight, 1.4));
+    p.setPen(strokePen(kLight, 1.4));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(5, 5, 20, 16), 2, 2);
     p.setPen(Qt::NoPen);
@@ -300,14 +271,14 @@ void recordAll(QPainter &p, bool stop)
 
 void barStop(QPainter &p)
 {
-    p.setPen(pen(kRed.darker(130), 1));
+    p.setPen(strokePen(kRed.darker(130), 1));
     p.setBrush(kRed);
     p.drawRoundedRect(QRectF(5, 5, 14, 14), 2, 2);
 }
 
 void barSnapshot(QPainter &p)
 {
-    p.setPen(pen(kDark, 1.6));
+    p.setPen(strokePen(kDark, 1.6));
     p.setBrush(QColor(90, 100, 115));
     p.drawRoundedRect(QRectF(3, 7, 18, 13), 2, 2);
     p.drawRect(QRectF(8, 4.5, 6, 2.5));
@@ -317,7 +288,7 @@ void barSnapshot(QPainter &p)
 
 void barUnrecord(QPainter &p)
 {
-    p.setPen(pen(kDark, 1.6));
+    p.setPen(strokePen(kDark, 1.6));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(12, 12), 8, 8);
     p.setPen(Qt::NoPen);
@@ -342,15 +313,15 @@ void arrowLeft(QPainter &p)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(60, 66, 76, 200));
     p.drawRoundedRect(QRectF(0, 0, 10, 20), 2, 2);
-    stroke(p, kLight, 1.8, { { 6.8, 5 }, { 3, 10 }, { 6.8, 15 } });
+    line(p, kLight, 1.8, { { 6.8, 5 }, { 3, 10 }, { 6.8, 15 } });
 }
 
 } // namespace
 
-const std::vector<PanelArt> &panelSkinArts()
+const std::vector<Art> &panelSkinArts()
 {
-    static const std::vector<PanelArt> arts = [] {
-        std::vector<PanelArt> list = {
+    static const std::vector<Art> arts = [] {
+        std::vector<Art> list = {
             { "icons/extend.png", 16, 16, 24, extendIcon },
             { "icons/image_narrow.png", 16, 16, 24, [](QPainter &p) { zoomIcon(p, false); } },
             { "icons/image_enlarg.png", 16, 16, 24, [](QPainter &p) { zoomIcon(p, true); } },
@@ -385,10 +356,10 @@ const std::vector<PanelArt> &panelSkinArts()
     return arts;
 }
 
-const std::vector<PanelArt> &panelBuiltinArts()
+const std::vector<Art> &panelBuiltinArts()
 {
-    static const std::vector<PanelArt> arts = [] {
-        std::vector<PanelArt> list = {
+    static const std::vector<Art> arts = [] {
+        std::vector<Art> list = {
             { "stop.png", 16, 16, 24, barStop },
             { "snapshot.png", 16, 16, 24, barSnapshot },
             { "unrecord.png", 16, 16, 24, barUnrecord },

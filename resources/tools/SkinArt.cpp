@@ -6,6 +6,7 @@
 //   skinart --builtin <out-folder>               the compiled-in images
 //   skinart --ptz <out-folder>                   the compiled-in mouse-PTZ cursors
 //   skinart --panels <out-folder>                the compiled-in control-panel images
+#include "ArtKit.h"
 #include "GifWriter.h"
 #include "PanelArt.h"
 
@@ -26,34 +27,7 @@
 
 namespace {
 
-const QColor kAccent(59, 143, 217);
-const QColor kAccentDark(31, 86, 150);
-const QColor kLight(232, 236, 242);
-const QColor kDim(150, 160, 175);
-const QColor kAmber(240, 173, 78);
-const QColor kRed(217, 83, 79);
-const QColor kGreen(61, 163, 93);
-const QColor kDark(30, 35, 43);
-
-// Draws in a design grid of gridW x gridH units.
-using Painter = std::function<void(QPainter &)>;
-
-struct Art
-{
-    const char *path;
-    int width; // pixels at scale 1
-    int height;
-    int grid; // design grid of the shorter side
-    Painter draw;
-};
-
-QPen strokePen(const QColor &color, qreal width)
-{
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
+using namespace art;
 
 QImage render(int width, int height, int grid, const Painter &draw)
 {
@@ -75,22 +49,6 @@ void disc(QPainter &p, const QPointF &c, qreal r, const QColor &color)
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     p.drawEllipse(c, r, r);
-}
-
-void line(QPainter &p, const QColor &color, qreal width, std::initializer_list<QPointF> points)
-{
-    p.setPen(strokePen(color, width));
-    p.setBrush(Qt::NoBrush);
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF &pt : points) {
-        if (first)
-            path.moveTo(pt);
-        else
-            path.lineTo(pt);
-        first = false;
-    }
-    p.drawPath(path);
 }
 
 void shadedCircle(QPainter &p, const QColor &color)
@@ -915,8 +873,7 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
         }
         if (!writePanelLevelImages(folder, static_cast<int>(&level - kScales)))
             return 1;
-        for (const PanelArt &panel : panelSkinArts()) {
-            const Art art { panel.path, panel.width, panel.height, panel.grid, panel.draw };
+        for (const Art &art : panelSkinArts()) {
             if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                 return 1;
         }
@@ -977,8 +934,7 @@ int writePtzCursors(const QString &outFolder)
 
 int writePanelBuiltin(const QString &outFolder)
 {
-    for (const PanelArt &panel : panelBuiltinArts()) {
-        const Art art { panel.path, panel.width, panel.height, panel.grid, panel.draw };
+    for (const Art &art : panelBuiltinArts()) {
         if (!save(renderArt(art, 1.0), outFolder + QLatin1Char('/') + QLatin1String(art.path)))
             return 1;
     }

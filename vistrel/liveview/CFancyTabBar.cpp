@@ -1,5 +1,7 @@
 #include "CFancyTabBar.h"
 
+#include "PanelPlacement.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -7,9 +9,7 @@
 CFancyTabBar::CFancyTabBar(QWidget *parent)
     : QFrame(parent)
 {
-    m_animation = new QPropertyAnimation(this, "fader", this);
-    m_animation->setDuration(1000);
-    m_animation->setEndValue(0.0f);
+    m_animation = createFaderAnimation(this);
     connect(m_animation, &QPropertyAnimation::finished, this, qOverload<>(&CFancyTabBar::onAnimationFinished));
     resize(sizeHint());
     setMouseTracking(true);
@@ -31,7 +31,7 @@ void CFancyTabBar::setHostWidget(QWidget *host)
     if (!m_pinned)
         setParent(host);
     else
-        move(host->mapToGlobal(QPoint(host->width(), 0)));
+        move(host->mapToGlobal(host->rect().topRight()));
 }
 
 void CFancyTabBar::setCollapsed(bool collapse, bool animate)
@@ -76,9 +76,8 @@ void CFancyTabBar::onAnimationFinished(bool bAuto)
     if (m_host) {
         const int dx = std::max(0, m_host->width() - width());
         const int dy = std::max(0, m_host->height() - height());
-        const QPoint global = m_host->mapToGlobal(QPoint(dx, dy / 2));
         // A bar inside its host moves in the host's coordinates.
-        move(isWindow() || !parentWidget() ? global : parentWidget()->mapFromGlobal(global));
+        moveToGlobal(this, m_host->mapToGlobal(QPoint(dx, dy / 2)));
     }
     update();
 }

@@ -74,8 +74,11 @@ CMonitorToolBar::CMonitorToolBar(QWidget *parent)
         button->setIcon(QIcon(QLatin1String(functions[i].icon)));
         button->setFixedSize(functions[i].width, 25);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // The bar keeps its pixel sizes at every interface scale, so its text
+        // keeps a pixel size that fits them.
         QFont font = button->font();
         font.setBold(true);
+        font.setPixelSize(12);
         button->setFont(font);
         button->setCheckable(functions[i].checkable);
     }
@@ -94,6 +97,9 @@ CMonitorToolBar::CMonitorToolBar(QWidget *parent)
     }
     QToolButton *moreButton = m_ui->buttons[11];
     moreButton->setText(QStringLiteral("More"));
+    QFont moreFont = moreButton->font();
+    moreFont.setPixelSize(12);
+    moreButton->setFont(moreFont);
     moreButton->setFixedSize(50, 25);
     moreButton->setMenu(more);
     moreButton->setPopupMode(QToolButton::InstantPopup);

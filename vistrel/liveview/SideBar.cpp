@@ -2,6 +2,7 @@
 
 #include "CColorControlWidget.h"
 #include "CPtzCtrlPanel.h"
+#include "PanelPlacement.h"
 
 #include <QAction>
 #include <QCursor>
@@ -16,23 +17,12 @@ namespace {
 QPointer<CColorControlWidget> s_colorPanel;
 QPointer<CPtzCtrlPanel> s_ptzPanel;
 
-// Moves a widget to a global point: a child in its parent's coordinates.
-void moveToGlobal(QWidget *widget, const QPoint &global)
-{
-    const QPoint target
-        = widget->isWindow() || !widget->parentWidget() ? global : widget->parentWidget()->mapFromGlobal(global);
-    if (widget->pos() != target)
-        widget->move(target);
-}
-
 } // namespace
 
 SideBar::SideBar(QWidget *parent)
     : QFrame(parent)
 {
-    m_animation = new QPropertyAnimation(this, "fader", this);
-    m_animation->setDuration(1000);
-    m_animation->setEndValue(0.0f);
+    m_animation = createFaderAnimation(this);
     connect(m_animation, &QPropertyAnimation::finished, this, qOverload<>(&SideBar::onAnimationFinished));
     resize(sizeHint());
     setMouseTracking(true);
@@ -199,7 +189,7 @@ bool SideBar::event(QEvent *event)
     case QEvent::Leave:
         if (!m_pinned)
             setCollapsed(true, true);
-        if (QCursor::pos().x() >= mapToGlobal(QPoint(width(), 0)).x())
+        if (QCursor::pos().x() >= mapToGlobal(rect().topRight()).x())
             setBarVisible(false);
         return false;
     default:

@@ -20,23 +20,12 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QSet>
 #include <QVBoxLayout>
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-int distinctColours(const QImage &image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    }
-    return static_cast<int>(colours.size());
-}
 
 bool picturesPresent()
 {
@@ -82,7 +71,7 @@ int main(int argc, char **argv)
     bool ok = picturesPresent();
     auto shoot = [&ok, &out](QWidget *widget, const QSize &expected, const QString &name) {
         const QImage shot = widget->grab().toImage();
-        if (shot.isNull() || (expected.isValid() && widget->size() != expected) || distinctColours(shot) < 12) {
+        if (shot.isNull() || (expected.isValid() && widget->size() != expected) || distinctColours(shot, 2) < 12) {
             std::fprintf(stderr, "%s: empty or %dx%d\n", qPrintable(name), widget->width(), widget->height());
             ok = false;
         }

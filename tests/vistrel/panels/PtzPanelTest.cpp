@@ -5,14 +5,17 @@
 #include "liveview/CPTZButtons.h"
 #include "liveview/CPointTourDialog.h"
 #include "liveview/CPtzCtrlPanel.h"
+#include "liveview/PanelPlacement.h"
 #include "ui/CDialogTitle.h"
 #include "ui/FancyMessageBox.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
@@ -211,6 +214,43 @@ TEST_F(PtzPanelTest, StayTimeTakesOneOrTwoDigitsWithoutALeadingZero)
         QTest::keyClicks(edit, QString::fromLatin1(c.typed));
         EXPECT_EQ(edit->text(), c.kept) << c.typed;
     }
+}
+
+TEST_F(PtzPanelTest, TourDialogDragsByAnEmptySpotOnly)
+{
+    CPointTourDialog dialog;
+    dialog.move(200, 150);
+    ASSERT_TRUE(ShowActive(&dialog));
+    const QPoint start = dialog.pos();
+    // Without a window manager the dialog moves itself.
+    QTest::mousePress(&dialog, Qt::LeftButton, {}, QPoint(6, 100));
+    QTest::mouseMove(&dialog, QPoint(46, 130));
+    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(46, 130));
+    EXPECT_EQ(dialog.pos(), start + QPoint(40, 30));
+
+    const QPoint moved = dialog.pos();
+    const QPoint onField = dialog.stayTimeEdit()->geometry().center();
+    QTest::mousePress(&dialog, Qt::LeftButton, {}, onField);
+    QTest::mouseMove(&dialog, onField + QPoint(30, 30));
+    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, onField + QPoint(30, 30));
+    EXPECT_EQ(dialog.pos(), moved);
+}
+
+TEST(PanelPlacementTest, PanelsCentreOnTheScreenThatHoldsThem)
+{
+    // A second screen to the right of and below the first: its origin counts.
+    EXPECT_EQ(centredOn(QRect(1920, 100, 1280, 1024), QSize(220, 180)), QPoint(1920 + 530, 100 + 422));
+    // A panel larger than the screen keeps its corner on it.
+    EXPECT_EQ(centredOn(QRect(-1280, 0, 1280, 1024), QSize(1500, 1100)), QPoint(-1280, 0));
+    EXPECT_EQ(centredOn(QRect(0, 0, 1440, 900), QSize(221, 181)), QPoint(609, 359));
+
+    CSkinTestHome home(true, ScaleConfig(0));
+    // Shown, the panel takes its layout's size and centres itself.
+    CPtzCtrlPanel panel;
+    panel.move(3, 4);
+    panel.show();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(panel.pos(), centredOn(screen, panel.size()));
 }
 
 TEST(PtzPanelScaleTest, TourDialogKeepsItsPixelSizeAtEveryScale)
