@@ -5,7 +5,10 @@
 //   skinart <skin-out-folder> <style-template>   the five default* folders
 //   skinart --builtin <out-folder>               the compiled-in images
 //   skinart --ptz <out-folder>                   the compiled-in mouse-PTZ cursors
+//   skinart --panels <out-folder>                the compiled-in control-panel images
+#include "ArtKit.h"
 #include "GifWriter.h"
+#include "PanelArt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,34 +27,7 @@
 
 namespace {
 
-const QColor kAccent(59, 143, 217);
-const QColor kAccentDark(31, 86, 150);
-const QColor kLight(232, 236, 242);
-const QColor kDim(150, 160, 175);
-const QColor kAmber(240, 173, 78);
-const QColor kRed(217, 83, 79);
-const QColor kGreen(61, 163, 93);
-const QColor kDark(30, 35, 43);
-
-// Draws in a design grid of gridW x gridH units.
-using Painter = std::function<void(QPainter &)>;
-
-struct Art
-{
-    const char *path;
-    int width; // pixels at scale 1
-    int height;
-    int grid; // design grid of the shorter side
-    Painter draw;
-};
-
-QPen strokePen(const QColor &color, qreal width)
-{
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
+using namespace art;
 
 QImage render(int width, int height, int grid, const Painter &draw)
 {
@@ -73,22 +49,6 @@ void disc(QPainter &p, const QPointF &c, qreal r, const QColor &color)
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     p.drawEllipse(c, r, r);
-}
-
-void line(QPainter &p, const QColor &color, qreal width, std::initializer_list<QPointF> points)
-{
-    p.setPen(strokePen(color, width));
-    p.setBrush(Qt::NoBrush);
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF &pt : points) {
-        if (first)
-            path.moveTo(pt);
-        else
-            path.lineTo(pt);
-        first = false;
-    }
-    p.drawPath(path);
 }
 
 void shadedCircle(QPainter &p, const QColor &color)
@@ -1021,6 +981,12 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
                     return 1;
             }
         }
+        if (!writePanelLevelImages(folder, static_cast<int>(&level - kScales)))
+            return 1;
+        for (const Art &art : panelSkinArts()) {
+            if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
+                return 1;
+        }
         for (const QString &shape : kVrShapes) {
             const struct
             {
@@ -1076,6 +1042,15 @@ int writePtzCursors(const QString &outFolder)
     return 0;
 }
 
+int writePanelBuiltin(const QString &outFolder)
+{
+    for (const Art &art : panelBuiltinArts()) {
+        if (!save(renderArt(art, 1.0), outFolder + QLatin1Char('/') + QLatin1String(art.path)))
+            return 1;
+    }
+    return 0;
+}
+
 int writeBuiltin(const QString &outFolder)
 {
     QImage empty(16, 16, QImage::Format_ARGB32);
@@ -1100,8 +1075,12 @@ int main(int argc, char **argv)
         return writeBuiltin(args.at(2));
     if (args.size() == 3 && args.at(1) == QLatin1String("--ptz"))
         return writePtzCursors(args.at(2));
+    if (args.size() == 3 && args.at(1) == QLatin1String("--panels"))
+        return writePanelBuiltin(args.at(2));
     if (args.size() == 3)
         return writeSkin(args.at(1), args.at(2));
-    std::fprintf(stderr, "usage: skinart <skin-folder> <style-template> | skinart --builtin <folder> | skinart --ptz <folder>\n");
+    std::fprintf(stderr,
+        "usage: skinart <skin-folder> <style-template> | skinart --builtin <folder> | skinart --ptz <folder>"
+        " | skinart --panels <folder>\n");
     return 2;
 }

@@ -71,6 +71,11 @@ void CTitleBar::setMinButtonHidden(bool hidden)
     m_minButton->setHidden(hidden);
 }
 
+void CTitleBar::hideMaxButton()
+{
+    m_maxButton->hide();
+}
+
 void CTitleBar::loadButtonIcons(const QString &folder)
 {
     setObjectName(QStringLiteral("DlgTitleBar"));

@@ -31,6 +31,8 @@ public:
     QString title() const { return m_title; }
     // Hides the minimise button; while set, a double-click does nothing.
     void setMinButtonHidden(bool hidden);
+    // Hides the maximise button ("SysMax"); nothing else changes.
+    void hideMaxButton();
     // Object name "DlgTitleBar"; the buttons get the button size and the
     // sys_min, sys_max (checkable) and sys_cls images of the folder.
     void loadButtonIcons(const QString &folder);

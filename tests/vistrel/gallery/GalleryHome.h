@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
+#include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -57,4 +59,16 @@ inline void settle(int ms = 200)
 inline int px(int pixels)
 {
     return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
+}
+
+// How many colours a shot shows, sampling every step-th pixel of every
+// step-th row: an empty or blank shot has one or two.
+inline int distinctColours(const QImage &image, int step = 3)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += step) {
+        for (int x = 0; x < image.width(); x += step)
+            colours.insert(image.pixel(x, y));
+    }
+    return static_cast<int>(colours.size());
 }

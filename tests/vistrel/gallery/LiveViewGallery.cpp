@@ -27,7 +27,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QToolButton>
@@ -107,16 +106,6 @@ QImage emptyWindowPicture()
     p.drawRoundedRect(QRectF(130, 95, 60, 40), 6, 6);
     p.drawEllipse(QPointF(160, 115), 12, 12);
     return image;
-}
-
-int distinctColours(const QImage &image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3) {
-        for (int x = 0; x < image.width(); x += 3)
-            colours.insert(image.pixel(x, y));
-    }
-    return static_cast<int>(colours.size());
 }
 
 // The fisheye pictures (normal and selected) and the PTZ cursors on one sheet.

@@ -1,0 +1,61 @@
+// What the skin's drawing programs share: the palette, the picture record
+// and the pen and stroke helpers. Pictures are drawn in a design grid: the
+// shorter side of the image is `grid` units.
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <functional>
+#include <initializer_list>
+
+namespace art {
+
+inline const QColor kAccent(59, 143, 217);
+inline const QColor kAccentDark(31, 86, 150);
+inline const QColor kLight(232, 236, 242);
+inline const QColor kDim(150, 160, 175);
+inline const QColor kAmber(240, 173, 78);
+inline const QColor kRed(217, 83, 79);
+inline const QColor kGreen(61, 163, 93);
+inline const QColor kDark(30, 35, 43);
+
+using Painter = std::function<void(QPainter &)>;
+
+struct Art
+{
+    const char *path;
+    int width; // pixels at scale 1
+    int height;
+    int grid; // design grid of the shorter side
+    Painter draw;
+};
+
+inline QPen strokePen(const QColor &color, qreal width)
+{
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// A round-capped polyline through the points.
+inline void line(QPainter &p, const QColor &color, qreal width, std::initializer_list<QPointF> points)
+{
+    p.setPen(strokePen(color, width));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF &pt : points) {
+        if (first)
+            path.moveTo(pt);
+        else
+            path.lineTo(pt);
+        first = false;
+    }
+    p.drawPath(path);
+}
+
+} // namespace art
