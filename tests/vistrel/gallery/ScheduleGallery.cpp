@@ -27,16 +27,6 @@
 
 namespace {
 
-int distinctColours(const QImage &image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    }
-    return colours.size();
-}
-
 void addChannel(int id, int device, int channel, const char *name)
 {
     Tesra_SkedraDeviceInfo slot;
@@ -115,7 +105,7 @@ int main(int argc, char **argv)
     auto save = [&out, &shotsOk](QWidget *widget, const QString &name) {
         const QImage shot = widget->grab().toImage();
         const bool sized = shot.size() == widget->size() * shot.devicePixelRatio();
-        const bool painted = distinctColours(shot) >= 12;
+        const bool painted = distinctColours(shot, 2) >= 12;
         if (!sized || !painted)
             std::fprintf(stderr, "%s: empty or of the wrong size\n", qPrintable(name));
         const bool saved = !shot.isNull() && shot.save(out + "/" + name + ".png");
