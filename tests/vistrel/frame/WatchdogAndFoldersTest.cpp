@@ -1,6 +1,7 @@
 // Ending the watchdog by its lock file, and the operators' folder names.
 #include "CTestHost.h"
 #include "core/CKeepselLauncher.h"
+#include "core/CMainIni.h"
 #include "core/UserFolder.h"
 #include "platform/CAppFolder.h"
 #include "platform/CProcessEnd.h"
@@ -70,6 +71,27 @@ TEST(UserFolders, NamesThatLeaveOrHideInTheFolderHaveNone)
     EXPECT_EQ(userFolderPath(QStringLiteral("alice"), true), CAppFolder::Path() + "/data/cloudusers/alice");
     for (const char *name : { "", ".", "..", ".hidden", "a/b", "a\\b", "x..y", "../etc", "tab\tname", "nl\n" })
         EXPECT_TRUE(userFolderPath(QString::fromUtf8(name)).isEmpty()) << name;
+}
+
+TEST(UserFolders, AStoredLogInNameThatLeavesTheFolderReadsAndWritesNothing)
+{
+    EnsureTestApplication();
+    CTempHome home;
+    QFile config(CAppFolder::FilePath(QStringLiteral("config.ini")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[Login]\nusername=../../outside\n");
+    config.close();
+    CMainIni::loadData();
+    EXPECT_TRUE(CMainIni::userFolder().isEmpty());
+    EXPECT_TRUE(CMainIni::userConfigPath().isEmpty());
+    CMainIni::setMaxAlarmInfoNum(77);
+    EXPECT_EQ(CMainIni::getMaxAlarmInfoNum(), 30000);
+    EXPECT_TRUE(CMainIni::getIncConfigPath().isEmpty());
+    EXPECT_FALSE(QFile::exists(CAppFolder::FilePath(QStringLiteral("../outside"))));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("config.ini.lock")));
+
+    CMainIni::setLoginInfo(QStringLiteral("admin"), QString(), 0);
+    EXPECT_EQ(CMainIni::userFolder(), CAppFolder::Path() + QStringLiteral("/data/users/admin"));
 }
 
 } // namespace
