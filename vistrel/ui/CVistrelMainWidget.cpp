@@ -269,11 +269,19 @@ void CVistrelMainWidget::onDropWidget(sTabInfo info, int mode)
 
 void CVistrelMainWidget::onWidgetRemoved(int index)
 {
-    const auto position = m_positions.find(index);
-    if (position == m_positions.end() || position.value() < 0)
-        return;
-    m_tabBar->removeTab(position.value(), false);
-    position.value() = -1;
+    const int id = m_positions.value(index, -1);
+    // The pages behind the removed one moved down by one place in the stack;
+    // their entries follow, or the next page leaving would find no id.
+    QMap<int, int> positions;
+    for (auto it = m_positions.cbegin(); it != m_positions.cend(); ++it) {
+        if (it.key() < index)
+            positions.insert(it.key(), it.value());
+        else if (it.key() > index)
+            positions.insert(it.key() - 1, it.value());
+    }
+    m_positions = positions;
+    if (id >= 0)
+        m_tabBar->removeTab(id, false);
 }
 
 void CVistrelMainWidget::OnSystemTrayClicked(QSystemTrayIcon::ActivationReason reason)

@@ -189,6 +189,17 @@ TEST_F(MainTabBarTest, ATabDroppedOnAnotherWindowMovesItsPageThere)
     EXPECT_FALSE(bar->hasTab(6));
     EXPECT_EQ(window->pageStack()->indexOf(page), -1);
 
+    // A second page leaves as well, though it moved down in this window's stack.
+    window->onSelectedFuction(7);
+    window->onSelectedFuction(8);
+    other->onDropWidget(bar->tab(7)->tabInfo(), 1);
+    EXPECT_FALSE(bar->hasTab(7));
+    other->onDropWidget(bar->tab(8)->tabInfo(), 1);
+    EXPECT_FALSE(bar->hasTab(8));
+    EXPECT_EQ(bar->shownIds(), QList<int> { 0 });
+    EXPECT_EQ(window->currentFunction(), 0);
+    EXPECT_EQ(other->currentFunction(), 8);
+
     // A drop the other bar did not accept takes nothing in.
     auto *third = new CVistrelMainWidget(nullptr, Qt::FramelessWindowHint, 1);
     third->onDropWidget(other->tabBar()->tab(6)->tabInfo(), 1);
