@@ -233,12 +233,7 @@ int CMainTabBar::addTab(const QString &text, const QIcon &icon, bool closable, Q
         auto *tab = new CMainTab(this);
         tab->setFixedWidth(tabWidth());
         connect(tab, &CMainTab::dropWidget, this, &CMainTabBar::dropWidget);
-        sTabInfo info;
-        info.id = id;
-        info.text = caption;
-        info.icon = icon;
-        info.closable = closable;
-        info.widget = page;
+        const sTabInfo info { id, caption, icon, closable, page };
         if (closable)
             tab->setToolTip(tr("Drag Out of the window"));
         tab->setTabInfo(info, twoLines);

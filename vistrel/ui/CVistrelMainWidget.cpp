@@ -171,12 +171,7 @@ int CVistrelMainWidget::addFunction(int id, const QString &text, const QIcon &ic
 int CVistrelMainWidget::addFunctionWithTab(
     QWidget *page, const QString &text, const QIcon &icon, bool showTab, bool closable, int id)
 {
-    sTabInfo info;
-    info.id = id;
-    info.text = text;
-    info.icon = icon;
-    info.closable = closable;
-    info.widget = page;
+    const sTabInfo info { id, text, icon, closable, page };
     if (showTab) {
         if (id >= 2 && id <= 5 && page)
             CFuncWidgetManager::Instance()->setPageOpen(id - 2, true);

@@ -70,12 +70,11 @@ int main(int argc, char **argv)
     CGalleryHome::applySkin(app);
 
     int failures = 0;
-    for (const char *picture : kPictures) {
-        if (QImage(skinPath() + QLatin1String(picture)).isNull()) {
-            std::fprintf(stderr, "missing picture %s\n", picture);
-            ++failures;
-        }
-    }
+    QStringList pictures;
+    for (const char *picture : kPictures)
+        pictures.append(skinPath() + QLatin1String(picture));
+    if (!picturesLoad(pictures))
+        ++failures;
 
     // No watchdog and no LAN search from a gallery.
     CKeepselLauncher::setStarter([](const QString &) { return true; });
