@@ -32,6 +32,17 @@ protected:
         CIniFile(appFile(QStringLiteral("config.ini"))).SetInt(QStringLiteral("Process/ExitCode"), code);
     }
 
+    // The log-out rows written (the library adds its own log-in row meanwhile).
+    QList<Tesra_LogInfo> logoutRows() const
+    {
+        QList<Tesra_LogInfo> rows;
+        for (const Tesra_LogInfo &row : store->rows()) {
+            if (row.LogType == 0 && row.SubType == 2)
+                rows.append(row);
+        }
+        return rows;
+    }
+
     // Waits for the LAN search the window started.
     void waitForSearch()
     {
@@ -143,14 +154,14 @@ TEST_F(MainWindowTest, CloseAsksAndLeavesTheExitCode)
     });
     EXPECT_FALSE(window->close());
     EXPECT_EQ(exitCode(), 0);
-    EXPECT_TRUE(store->rows().isEmpty());
+    EXPECT_TRUE(logoutRows().isEmpty());
 
     // "Yes": the log-out row and exit code -1.
     window->onSelectedFuction(4);
     ClickBoxButton(0);
     EXPECT_TRUE(window->close());
     EXPECT_EQ(exitCode(), -1);
-    const QList<Tesra_LogInfo> rows = store->rows();
+    const QList<Tesra_LogInfo> rows = logoutRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().LogType, 0);
     EXPECT_EQ(rows.first().SubType, 2);
@@ -188,7 +199,7 @@ TEST_F(MainWindowTest, ADetachedWindowClosesWithoutAQuestion)
     EXPECT_EQ(exitCode(), 5);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(CSensorAlarmWidget::Instance()->isVisible());
-    EXPECT_TRUE(store->rows().isEmpty());
+    EXPECT_TRUE(logoutRows().isEmpty());
 
     // The main window's confirmed close deletes the detached one.
     QPointer<QWidget> watch(detached);
