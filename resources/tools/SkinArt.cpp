@@ -842,6 +842,48 @@ const Art kArts[] = {
     { "logos/logo_top_main.png", 230, 75, 75, [](QPainter &p) { logoTop(p, 75); } },
 };
 
+// The home page's function tiles (buttons/<name>_normal.png, _press.png and
+// _dis.png, 140 x 100 at scale 1): the function's icon at the top, the lowest
+// part left plain for the caption drawn over it.
+const struct
+{
+    const char *name;
+    void (*draw)(QPainter &);
+} kHomeTiles[] = { { "Monitor", fnMonitor }, { "DeviceManager", fnDeviceManager }, { "PlayBack", fnPlayBack },
+    { "RecordSettings", fnRecordSettings }, { "Log", fnLog }, { "AlarmInfo", fnAlarmInfo },
+    { "DeviceConfig", fnDeviceConfig }, { "AlarmConfig", fnAlarmConfig }, { "TourConfig", fnTourConfig },
+    { "UserManager", fnUserManager }, { "SystemConfig", fnSystemConfig }, { "Map", fnMap }, { "decoder", fnDecoder },
+    { "Backup", fnBackup }, { "BatchUpgrade", fnBatchUpgrade }, { "Skedra", fnSkedra } };
+
+enum class TileState { Normal, Press, Disabled };
+
+void homeTile(QPainter &p, void (*icon)(QPainter &), TileState state)
+{
+    const QRectF body(1, 1, 138, 98);
+    QLinearGradient back(0, 0, 0, 100);
+    if (state == TileState::Press) {
+        back.setColorAt(0, kAccent.lighter(115));
+        back.setColorAt(1, kAccentDark);
+    } else if (state == TileState::Disabled) {
+        back.setColorAt(0, QColor(88, 94, 104));
+        back.setColorAt(1, QColor(60, 64, 72));
+    } else {
+        back.setColorAt(0, QColor(58, 72, 92));
+        back.setColorAt(1, QColor(36, 44, 58));
+    }
+    p.setPen(QPen(state == TileState::Press ? kLight : QColor(84, 98, 120), 1.2));
+    p.setBrush(back);
+    p.drawRoundedRect(body, 6, 6);
+    p.save();
+    if (state == TileState::Disabled)
+        p.setOpacity(0.45);
+    // The 24-unit icon at 48 units, centred above the caption band.
+    p.translate(46, 10);
+    p.scale(2, 2);
+    icon(p);
+    p.restore();
+}
+
 // The fisheye tool's pictures: icons/Faskel/VR_<name>_Normal.png and _Select.png.
 const QString kVrShapes[] = { QStringLiteral("Tool"), QStringLiteral("Ceiling"), QStringLiteral("Wall"),
     QStringLiteral("Ball"), QStringLiteral("Ball_Hat"), QStringLiteral("Ball_Bowl"), QStringLiteral("Cylinder"),
@@ -910,6 +952,23 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
         for (const Art &art : kArts) {
             if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                 return 1;
+        }
+        for (const auto &tile : kHomeTiles) {
+            const struct
+            {
+                const char *suffix;
+                TileState state;
+            } states[]
+                = { { "_normal", TileState::Normal }, { "_press", TileState::Press }, { "_dis", TileState::Disabled } };
+            for (const auto &state : states) {
+                const auto draw = tile.draw;
+                const TileState look = state.state;
+                const Art art { "", 140, 100, 100, [draw, look](QPainter &p) { homeTile(p, draw, look); } };
+                const QString path
+                    = folder + QStringLiteral("/buttons/%1%2.png").arg(QLatin1String(tile.name), state.suffix);
+                if (!save(renderArt(art, level.scale), path))
+                    return 1;
+            }
         }
         for (const QString &shape : kVrShapes) {
             const struct

@@ -7,6 +7,7 @@
 #include "devices/CSearchDeviceThread.h"
 #include "liveview/CCaptureDialog.h"
 #include "ui/CDesktopInfoTipWidget.h"
+#include "ui/CMyCloudWidget.h"
 #include "ui/CPlaceholderPage.h"
 #include "ui/CSkinManager.h"
 #include "ui/CVistrelMainWidget.h"
@@ -42,7 +43,7 @@ const PageEntry kPages[] = {
     { 13, QT_TRANSLATE_NOOP("CFuncWidgetManager", "Device Config"), -1 },
     { 14, QT_TRANSLATE_NOOP("CFuncWidgetManager", "Alarm Config"), -1 },
     { 15, QT_TRANSLATE_NOOP("CFuncWidgetManager", "User Manager"), -1 },
-    { 16, QT_TRANSLATE_NOOP("CFuncWidgetManager", "Cloud Server"), -1 },
+    { 16, nullptr, -1 },
     { 45, nullptr, -1 },
     { 46, QT_TRANSLATE_NOOP("CFuncWidgetManager", "Backup"), -1 },
     { 47, QT_TRANSLATE_NOOP("CFuncWidgetManager", "Decoder"), -1 },
@@ -86,13 +87,14 @@ CFuncWidgetManager *CFuncWidgetManager::Peek()
 CFuncWidgetManager::CFuncWidgetManager()
 {
     for (const PageEntry &entry : kPages) {
-        if (entry.id == 45)
+        if (entry.id == 16 || entry.id == 45)
             continue;
         const PageEntry copy = entry;
         m_makers.insert(entry.id, [copy](int id) -> QWidget * {
             return new CPlaceholderPage(id, CFuncWidgetManager::tr(copy.caption), copy.firstWindow);
         });
     }
+    m_makers.insert(16, [](int) -> QWidget * { return new CMyCloudWidget(nullptr); });
     m_makers.insert(45, [](int) -> QWidget * { return new CDesktopInfoTipWidget(nullptr); });
 
     m_captureDialog = new CCaptureDialog(nullptr);

@@ -1,5 +1,6 @@
 #include "CMainTabBar.h"
 
+#include "CAboutDialog.h"
 #include "CDesktopInfoTipWidget.h"
 #include "CMainTab.h"
 #include "CMessageBox.h"
@@ -66,10 +67,8 @@ QToolButton *toolButton(QWidget *parent, const char *name, int side, const char 
 
 void defaultAbout()
 {
-    // The about dialog of the program; until it is wired, the version facts.
-    const AppVersionRecord &version = CAppVersionInfo::Instance()->versionInfo();
-    CMessageBox::information(nullptr, CMainTabBar::tr("About"),
-        version.appName + QLatin1Char(' ') + version.versionText, CMainTabBar::tr("OK"));
+    CAboutDialog dialog(nullptr);
+    dialog.exec();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CVistrelMainWidget.h"
 
+#include "CHomeWidget.h"
 #include "CMainTabBar.h"
 #include "CMessageBox.h"
 #include "CSkinManager.h"
@@ -115,7 +116,9 @@ CVistrelMainWidget::CVistrelMainWidget(QWidget *parent, Qt::WindowFlags flags, i
     m_stack->setCurrentIndex(0);
 
     // 3. the home page and the function table
-    m_homePage = new HomePage(this);
+    m_homePage = new CHomeWidget(this);
+    m_homePage->setRealPlayPageAllocator(
+        [](int kind) { return CFuncWidgetManager::Instance()->allocRealPlayPage(kind); });
     m_homePage->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     Tesra_UserInfo user;
     std::memset(&user, 0, sizeof user);
@@ -140,7 +143,7 @@ CVistrelMainWidget::CVistrelMainWidget(QWidget *parent, Qt::WindowFlags flags, i
     connect(m_tabBar, &CMainTabBar::selectedFunction, this, &CVistrelMainWidget::onSelectedFuction);
     connect(m_tabBar, &CMainTabBar::tabIsEmpty, this, &QWidget::close);
     connect(m_stack, &QStackedLayout::widgetRemoved, this, &CVistrelMainWidget::onWidgetRemoved);
-    connect(m_homePage, &HomePage::selectedFuction, this, &CVistrelMainWidget::onSelectedFuction);
+    connect(m_homePage, &CHomeWidget::selectedFuction, this, &CVistrelMainWidget::onSelectedFuction);
     CGlobalLogic *facade = CGlobalLogic::Instance();
     connect(facade, &CGlobalLogic::config, this, &CVistrelMainWidget::onConfig);
     connect(facade, &CGlobalLogic::selectedFunction, this, &CVistrelMainWidget::onSelectedFuction);

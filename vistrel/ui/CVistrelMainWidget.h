@@ -8,12 +8,12 @@
 #pragma once
 
 #include "CVistrelMainBackWidget.h"
-#include "HomePage.h"
 #include "sTabInfo.h"
 
 #include <QMap>
 #include <QSystemTrayIcon>
 
+class CHomeWidget;
 class CMainTabBar;
 class QStackedLayout;
 
@@ -33,7 +33,7 @@ public:
 
     CMainTabBar *tabBar() const { return m_tabBar; }
     QStackedLayout *pageStack() const { return m_stack; }
-    HomePage *homePage() const { return m_homePage; }
+    CHomeWidget *homePage() const { return m_homePage; }
     bool hasFunction(int id) const { return m_functions.contains(id); }
     sTabInfo function(int id) const { return m_functions.value(id); }
     // The function id of the page shown now (-1 when none is known).
@@ -66,7 +66,7 @@ private:
     CMainTabBar *m_tabBar = nullptr;
     QStackedLayout *m_stack = nullptr;
     QMap<int, sTabInfo> m_functions;
-    HomePage *m_homePage = nullptr;
+    CHomeWidget *m_homePage = nullptr;
     QMap<int, int> m_positions;
     int m_kind = 0;
 };

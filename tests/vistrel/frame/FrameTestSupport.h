@@ -16,6 +16,7 @@
 #include "devices/CModelManager.h"
 #include "devices/CSearchDeviceThread.h"
 #include "ui/CDesktopInfoTipWidget.h"
+#include "ui/CHomeWidget.h"
 #include "ui/CMainTabBar.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"

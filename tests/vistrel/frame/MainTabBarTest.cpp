@@ -121,7 +121,7 @@ TEST_F(MainTabBarTest, ClosingTabsReturnsToHomeAndStopsTheirVideo)
     bar->tab(9)->closeButton()->click();
     EXPECT_FALSE(bar->hasTab(9));
     EXPECT_EQ(bar->checkedId(), 0);
-    EXPECT_EQ(window->pageStack()->currentWidget(), window->homePage());
+    EXPECT_EQ(window->pageStack()->currentWidget(), static_cast<QWidget *>(window->homePage()));
 
     // A live page's tab closes its video and frees the page.
     bar->tab(3)->closeButton()->click();

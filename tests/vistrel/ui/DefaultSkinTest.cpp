@@ -81,6 +81,16 @@ TEST(DefaultSkin, EveryImageInEveryScaleFolder)
         QMovie loading(folder + "/image/loading_124_124.gif");
         loading.jumpToFrame(0);
         EXPECT_EQ(loading.currentImage().width(), qRound(124 * scales[f])) << kFolders[f];
+        // The home page's tiles: the button takes the normal picture's size.
+        for (const char *tile : { "Monitor", "DeviceManager", "PlayBack", "RecordSettings", "Log", "AlarmInfo",
+                 "DeviceConfig", "AlarmConfig", "TourConfig", "UserManager", "SystemConfig", "Map", "decoder", "Backup",
+                 "BatchUpgrade", "Skedra" }) {
+            for (const char *state : { "_normal.png", "_press.png", "_dis.png" }) {
+                const QImage picture(folder + "/buttons/" + tile + state);
+                EXPECT_EQ(picture.size(), QSize(qRound(140 * scales[f]), qRound(100 * scales[f])))
+                    << kFolders[f] << " " << tile << state;
+            }
+        }
     }
 }
 
