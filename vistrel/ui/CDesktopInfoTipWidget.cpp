@@ -51,7 +51,7 @@ CDesktopInfoTipWidget::CDesktopInfoTipWidget(QWidget *parent)
     m_innerBox->setContentsMargins(0, 0, 0, 0);
 
     // 2. the picture, measured by its first frame
-    m_movie = new QMovie(skinPath() + QStringLiteral("/image/alarmtip.gif"));
+    m_movie = new QMovie(skinPath() + QStringLiteral("/image/alarmtip.gif"), QByteArray(), this);
     m_movie->start();
     m_movieSize = m_movie->currentPixmap().size();
     m_movie->stop();

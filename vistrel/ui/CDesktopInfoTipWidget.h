@@ -43,7 +43,7 @@ private:
     QHBoxLayout *m_innerBox = nullptr;
     QLabel *m_labelMovie = nullptr;
     QLabel *m_labelInfo = nullptr;
-    // No parent: it lives for the rest of the run, as the labels may show it.
+    // Goes with the tip (every main window and the factory's page make one).
     QMovie *m_movie = nullptr;
     QSize m_movieSize;
 };
