@@ -346,6 +346,9 @@ void CIniFile::Apply(QList<Line> &lines, const QString &key, const QString *valu
 
 bool CIniFile::Write(const QList<QPair<QString, QString>> &entries, const QStringList &removals)
 {
+    // No path (a refused user folder): nothing to write.
+    if (m_path.isEmpty())
+        return false;
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
         return false;

@@ -1,5 +1,7 @@
 #include "CGlobalLogic.h"
 
+#include "UserFolder.h"
+
 #include "AlarmStart.h"
 #include "CGlobalData.h"
 #include "CMainIni.h"
@@ -1749,7 +1751,8 @@ void CGlobalLogic::applyLogSavingDays()
     std::memset(&user, 0, sizeof user);
     getLoginedUser(&user);
     const QString name = RecordText::text(user.Name, sizeof user.Name);
-    const CIniFile settings(CAppFolder::Path() + QStringLiteral("/data/users/") + name + QStringLiteral("/config.ini"));
+    const QString folder = userFolderPath(name);
+    const CIniFile settings(folder.isEmpty() ? QString() : folder + QStringLiteral("/config.ini"));
     int days = settings.Int(QStringLiteral("System/LogSavingdays"), 0);
     if (days < 30)
         days = 30;

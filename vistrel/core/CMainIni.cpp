@@ -1,5 +1,7 @@
 #include "CMainIni.h"
 
+#include "UserFolder.h"
+
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/CPasswordCipher.h"
@@ -220,7 +222,10 @@ void automaticScale(float ratio, float *scale, int *level)
 // A folder below the user's one, created when missing.
 QString userSubFolder(const char *name)
 {
-    const QString path = CMainIni::userFolder() + QLatin1Char('/') + QLatin1String(name);
+    const QString folder = CMainIni::userFolder();
+    if (folder.isEmpty())
+        return QString();
+    const QString path = folder + QLatin1Char('/') + QLatin1String(name);
     QDir().mkpath(path);
     return path;
 }
@@ -302,12 +307,13 @@ QString CMainIni::appConfigPath()
 
 QString CMainIni::userFolder()
 {
-    return CAppFolder::FilePath(QStringLiteral("data/users")) + QLatin1Char('/') + cache().login.userName;
+    return userFolderPath(cache().login.userName);
 }
 
 QString CMainIni::userConfigPath()
 {
-    return userFolder() + QStringLiteral("/config.ini");
+    const QString folder = userFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/config.ini");
 }
 
 void CMainIni::loadData()

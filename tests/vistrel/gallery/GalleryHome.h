@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QImage>
 #include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -53,6 +54,19 @@ inline void settle(int ms = 200)
     timer.start();
     while (timer.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Whether every picture loads; names each one that does not.
+inline bool picturesLoad(const QStringList &paths)
+{
+    bool ok = true;
+    for (const QString &path : paths) {
+        if (QImage(path).isNull()) {
+            std::fprintf(stderr, "missing picture %s\n", qPrintable(path));
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 // Pixels at scale 1, at the interface scale, truncated as the widgets do.

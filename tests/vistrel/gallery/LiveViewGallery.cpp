@@ -146,16 +146,13 @@ int main(int argc, char **argv)
 
     bool ok = true;
     // Every picture the style sheets of these widgets name must be in the skin.
+    QStringList pictures;
     for (const char *name : { "Tool", "Ceiling", "Wall", "Ball", "Ball_Hat", "Ball_Bowl", "Cylinder", "Cylinders",
              "Rectangle", "Rectangle_2R", "Grid_4R", "Grid_1O_5R", "Grid_1L_2R", "Grid_3R" }) {
-        for (const char *state : { "Normal", "Select" }) {
-            const QString path = skinPath() + QStringLiteral("/icons/Faskel/VR_%1_%2.png").arg(name, state);
-            if (QImage(path).isNull()) {
-                std::fprintf(stderr, "missing picture %s\n", qPrintable(path));
-                ok = false;
-            }
-        }
+        for (const char *state : { "Normal", "Select" })
+            pictures.append(skinPath() + QStringLiteral("/icons/Faskel/VR_%1_%2.png").arg(name, state));
     }
+    ok = picturesLoad(pictures);
 
     QWidget window;
     window.setObjectName("MainWindow");

@@ -1,0 +1,269 @@
+// The main window: start-up duties, opening functions within the rights,
+// detaching, closing and edge drags.
+#include "FrameTestSupport.h"
+
+#include "platform/CIniFile.h"
+#include "ui/CMainTab.h"
+#include "ui/CPlaceholderPage.h"
+#include "ui/CVistrelMainWidget.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QStackedLayout>
+#include <QTest>
+
+namespace {
+
+class MainWindowTest : public FrameTest
+{
+protected:
+    CVistrelMainWidget *makeWindow(int kind = 0)
+    {
+        return new CVistrelMainWidget(nullptr, Qt::FramelessWindowHint, kind);
+    }
+
+    int exitCode() const
+    {
+        return CIniFile(appFile(QStringLiteral("config.ini"))).Int(QStringLiteral("Process/ExitCode"), 99);
+    }
+    void setExitCode(int code)
+    {
+        CIniFile(appFile(QStringLiteral("config.ini"))).SetInt(QStringLiteral("Process/ExitCode"), code);
+    }
+
+    // The log-out rows written (the library adds its own log-in row meanwhile).
+    QList<Tesra_LogInfo> logoutRows() const
+    {
+        QList<Tesra_LogInfo> rows;
+        for (const Tesra_LogInfo &row : store->rows()) {
+            if (row.LogType == 0 && row.SubType == 2)
+                rows.append(row);
+        }
+        return rows;
+    }
+
+    // Waits for the LAN search the window started.
+    void waitForSearch()
+    {
+        for (int i = 0; i < 200; ++i) {
+            {
+                QMutexLocker locker(&lock);
+                if (!searches.isEmpty())
+                    return;
+            }
+            QTest::qWait(5);
+        }
+    }
+};
+
+TEST_F(MainWindowTest, ConstructionRestartsTheWatchdogAndSearchesTheLan)
+{
+    setExitCode(-1);
+    CVistrelMainWidget *window = makeWindow();
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(watchdogStarts, QStringList { appFile(QStringLiteral("Keepsel")) });
+    waitForSearch();
+    EXPECT_EQ(searches, (QList<QPair<int, int>> { qMakePair(4000, 0) }));
+    EXPECT_EQ(window->objectName(), QStringLiteral("MainWindow"));
+    EXPECT_EQ(window->tabBar()->height(), 80);
+
+    // A detached window restarts the watchdog too, and searches nothing.
+    setExitCode(-1);
+    CVistrelMainWidget *detached = makeWindow(1);
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(watchdogStarts.size(), 2);
+    QTest::qWait(20);
+    EXPECT_EQ(searches.size(), 1);
+    delete detached;
+    delete window;
+}
+
+TEST_F(MainWindowTest, FunctionsOpenOnceAndOnlyWithTheirRight)
+{
+    CVistrelMainWidget *window = makeWindow();
+    EXPECT_TRUE(window->hasFunction(15)); // the built-in administrator
+    EXPECT_TRUE(window->hasFunction(46));
+
+    window->onSelectedFuction(2);
+    window->onSelectedFuction(2);
+    EXPECT_EQ(window->tabBar()->tab(2)->tabInfo().text, QStringLiteral("Monitor(1)"));
+    EXPECT_EQ(window->pageStack()->count(), 2); // home and the live page
+    EXPECT_EQ(window->currentFunction(), 2);
+
+    // The live page asks the window for another function.
+    auto *live = qobject_cast<CPlaceholderPage *>(CFuncWidgetManager::Instance()->existingPage(2));
+    ASSERT_NE(live, nullptr);
+    Q_EMIT live->emitGotoFunctionWidget(6);
+    EXPECT_EQ(window->currentFunction(), 6);
+
+    // Ids without an entry are ignored.
+    for (int id : { 1, 16, 45, 54, 77 }) {
+        window->onSelectedFuction(id);
+        EXPECT_FALSE(window->tabBar()->hasTab(id)) << id;
+    }
+    EXPECT_EQ(window->currentFunction(), 6);
+    delete window;
+}
+
+TEST_F(MainWindowTest, WithoutTheRightNothingOpens)
+{
+    logInAs(QStringLiteral("viewer"), 1 << 0);
+    CVistrelMainWidget *window = makeWindow();
+    // Not the built-in administrator: no user management.
+    EXPECT_FALSE(window->hasFunction(15));
+    window->onSelectedFuction(15);
+    EXPECT_FALSE(window->tabBar()->hasTab(15));
+
+    window->onSelectedFuction(3);
+    ASSERT_EQ(window->currentFunction(), 3);
+    for (int id : { 6, 11, 49 }) {
+        window->onSelectedFuction(id);
+        EXPECT_EQ(toastText(), QStringLiteral("No Power!")) << id;
+        EXPECT_FALSE(window->tabBar()->hasTab(id)) << id;
+        EXPECT_EQ(window->currentFunction(), 3);
+        EXPECT_EQ(window->tabBar()->checkedId(), 3);
+    }
+    delete window;
+}
+
+TEST_F(MainWindowTest, HomeMonitorButtonOpensTheNextFreeLivePage)
+{
+    CVistrelMainWidget *window = makeWindow();
+    for (int expected : { 2, 3, 4, 5, 5 }) {
+        window->homePage()->onFuctionSelected(1);
+        EXPECT_EQ(window->currentFunction(), expected);
+    }
+    delete window;
+}
+
+TEST_F(MainWindowTest, CloseAsksAndLeavesTheExitCode)
+{
+    CVistrelMainWidget *window = makeWindow();
+    window->show();
+    CSensorAlarmWidget::Instance()->show();
+
+    // "No" and Escape keep the window and show the sensor window again.
+    ClickBoxButton(1);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(CSensorAlarmWidget::Instance()->isVisible());
+    WhenBoxShown([](CMessageBox *box) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+    });
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_TRUE(logoutRows().isEmpty());
+
+    // "Yes": the log-out row and exit code -1.
+    window->onSelectedFuction(4);
+    ClickBoxButton(0);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(exitCode(), -1);
+    const QList<Tesra_LogInfo> rows = logoutRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().LogType, 0);
+    EXPECT_EQ(rows.first().SubType, 2);
+    EXPECT_EQ(rows.first().DeviceID, -1);
+    EXPECT_EQ(rows.first().Channel, -1);
+    EXPECT_EQ(rows.first().State, -1);
+    EXPECT_EQ(CFuncWidgetManager::Instance()->trayIcon(), nullptr);
+    EXPECT_TRUE(CGlobalData::Instance()->isPageOpen(2));
+    EXPECT_EQ(CGlobalData::Instance()->getPageWndCount(2), 4);
+    EXPECT_FALSE(CFuncWidgetManager::Instance()->isPageOpen(2));
+    delete window;
+}
+
+TEST_F(MainWindowTest, ADetachedWindowClosesWithoutAQuestion)
+{
+    CVistrelMainWidget *window = makeWindow();
+    window->show();
+    window->onSelectedFuction(7);
+    const sTabInfo info = window->tabBar()->tab(7)->tabInfo();
+    QWidget *page = CFuncWidgetManager::Instance()->existingPage(7);
+
+    // Dragged out onto the desktop: a new window with the page.
+    window->onDropWidget(info, 0);
+    const QList<QWidget *> dialogs = CFuncWidgetManager::Instance()->dialogs();
+    ASSERT_EQ(dialogs.size(), 1);
+    auto *detached = qobject_cast<CVistrelMainWidget *>(dialogs.first());
+    ASSERT_NE(detached, nullptr);
+    EXPECT_EQ(detached->windowKind(), 1);
+    EXPECT_EQ(detached->pageStack()->currentWidget(), page);
+    EXPECT_FALSE(window->tabBar()->hasTab(7));
+
+    CSensorAlarmWidget::Instance()->show();
+    setExitCode(5);
+    EXPECT_TRUE(detached->close());
+    EXPECT_EQ(exitCode(), 5);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(CSensorAlarmWidget::Instance()->isVisible());
+    EXPECT_TRUE(logoutRows().isEmpty());
+
+    // The main window's confirmed close deletes the detached one.
+    QPointer<QWidget> watch(detached);
+    ClickBoxButton(0);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(watch.isNull());
+    delete window;
+}
+
+TEST_F(MainWindowTest, EdgeDragsResizeByTheLeftRightAndBottomEdges)
+{
+    CVistrelMainWidget *window = makeWindow();
+    window->setMinimumSize(0, 0);
+    const int minimumWidth = CMainIni::getMinimumSize().width();
+    const int w = minimumWidth + 100;
+    const int h = 700;
+    window->setGeometry(100, 100, w, h);
+
+    // The hit test, borders included, corners first.
+    const struct
+    {
+        QPoint point;
+        int direction;
+    } hits[] = { { { 0, 350 }, 2 }, { { 3, 350 }, 2 }, { { w - 1, 350 }, 3 }, { { 450, h - 1 }, 5 }, { { 450, 0 }, 4 },
+        { { 0, 0 }, 6 }, { { 1, h - 2 }, 7 }, { { w - 2, 1 }, 8 }, { { w - 1, h - 1 }, 9 }, { { 450, 350 }, 0 } };
+    for (const auto &hit : hits)
+        EXPECT_EQ(window->hitTest(hit.point), hit.direction) << hit.point.x() << "," << hit.point.y();
+
+    auto drag = [window](QPoint local, QPoint by) {
+        const QPoint global = window->mapToGlobal(local);
+        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &press);
+        QMouseEvent drag(QEvent::MouseMove, local + by, global + by, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drag);
+        QMouseEvent release(
+            QEvent::MouseButtonRelease, local + by, global + by, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &release);
+    };
+
+    drag(QPoint(w - 1, 350), QPoint(40, 0));
+    EXPECT_EQ(window->geometry(), QRect(100, 100, w + 40, h));
+    drag(QPoint(450, h - 1), QPoint(0, 25));
+    EXPECT_EQ(window->geometry(), QRect(100, 100, w + 40, h + 25));
+    drag(QPoint(0, 350), QPoint(-20, 0));
+    EXPECT_EQ(window->geometry(), QRect(80, 100, w + 60, h + 25));
+    // The left edge stops when the width would reach the minimum.
+    drag(QPoint(0, 350), QPoint(w + 60 - minimumWidth, 0));
+    EXPECT_EQ(window->geometry(), QRect(80, 100, w + 60, h + 25));
+    drag(QPoint(0, 350), QPoint(w + 59 - minimumWidth, 0));
+    EXPECT_EQ(window->geometry().width(), minimumWidth + 1);
+    const QRect before = window->geometry();
+    // The top edge does nothing.
+    drag(QPoint(450, 0), QPoint(0, -30));
+    EXPECT_EQ(window->geometry(), before);
+
+    // Maximised: edges do nothing, and the size is not stored at the end.
+    window->onMaxStatusChanged(true);
+    drag(QPoint(before.width() - 1, 350), QPoint(40, 0));
+    EXPECT_EQ(window->geometry(), before);
+    const QSize stored = CMainIni::getWindowSize();
+    delete window;
+    EXPECT_EQ(CMainIni::getWindowSize(), stored);
+}
+
+} // namespace

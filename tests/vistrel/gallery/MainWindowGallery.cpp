@@ -1,0 +1,116 @@
+// Shows the main window (home page, a few tabs, the alarm tip with a count)
+// in the default skin at one interface scale, logged in to the real library,
+// and saves screenshots of it for checking by eye. Fails when a picture the
+// window uses is missing, or a shot is empty or not of the window's size.
+// Run under Xvfb for real windows; the scale is 1 + 0.25 x level:
+//
+//     xvfb-run -s "-screen 0 2880x1800x24" vistrel_main_gallery <output folder> [zoom level]
+#include "GalleryHome.h"
+#include "alarms/CSensorAlarmWidget.h"
+#include "core/CAppVersionInfo.h"
+#include "core/CFuncWidgetManager.h"
+#include "core/CGlobalData.h"
+#include "core/CGlobalLogic.h"
+#include "core/CKeepselLauncher.h"
+#include "devices/CModelManager.h"
+#include "devices/CSearchDeviceThread.h"
+#include "ui/CDesktopInfoTipWidget.h"
+#include "ui/CMainTabBar.h"
+#include "ui/CVistrelMainWidget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMovie>
+
+#include <cstdio>
+
+namespace {
+
+// Every picture of the skin the main window, its tab bar and tip show.
+const char *const kPictures[] = { "/buttons/Home.png", "/buttons/Monitor.png", "/buttons/DeviceManager.png",
+    "/buttons/PlayBack.png", "/buttons/RecordSettings.png", "/buttons/Log.png", "/buttons/AlarmInfo.png",
+    "/buttons/DeviceConfig.png", "/buttons/AlarmConfig.png", "/buttons/TourConfig.png", "/buttons/UserManager.png",
+    "/buttons/SystemConfig.png", "/buttons/Map.png", "/buttons/decoder.png", "/buttons/Backup.png",
+    "/buttons/BatchUpgrade.png", "/buttons/Skedra.png", "/buttons/arrowdown.png", "/buttons/update.png",
+    "/buttons/skin.png", "/buttons/sys_help.png", "/buttons/tab_close.png", "/buttons/sys_min.png",
+    "/buttons/sys_max.png", "/buttons/sys_normal.png", "/buttons/sys_cls.png", "/logos/logo_top_main.png",
+    "/icons/vistrel.png", "/image/alarmtip.gif" };
+
+bool save(QWidget *widget, const QString &out, const QString &name, int *failures)
+{
+    const QImage image = widget->grab().toImage();
+    bool blank = true;
+    const QRgb first = image.isNull() ? 0 : image.pixel(0, image.height() / 2);
+    for (int y = 0; y < image.height() && blank; y += 7) {
+        for (int x = 0; x < image.width() && blank; x += 7)
+            blank = image.pixel(x, y) == first;
+    }
+    const bool sized = image.size() == widget->size() * widget->devicePixelRatioF();
+    const bool saved = !image.isNull() && !blank && sized && image.save(out + "/" + name + ".png");
+    std::printf("%s %dx%d %s\n", qPrintable(name), image.width(), image.height(), saved ? "ok" : "FAILED");
+    if (!saved)
+        ++*failures;
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString level = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("0");
+    CGalleryHome home(level);
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: vistrel_main_gallery <output folder> [zoom level]\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    CGalleryHome::applySkin(app);
+
+    int failures = 0;
+    QStringList pictures;
+    for (const char *picture : kPictures)
+        pictures.append(skinPath() + QLatin1String(picture));
+    if (!picturesLoad(pictures))
+        ++failures;
+
+    // No watchdog and no LAN search from a gallery.
+    CKeepselLauncher::setStarter([](const QString &) { return true; });
+    CSearchDeviceThread::setSearchFunction([](int, bool, int) {});
+    CGlobalLogic *facade = CGlobalLogic::Instance();
+    if (facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr) != 1) {
+        std::fprintf(stderr, "log-in failed\n");
+        return 1;
+    }
+
+    {
+        CVistrelMainWidget window(nullptr, Qt::FramelessWindowHint, 0);
+        window.setMinimumSize(CMainIni::getMinimumSize());
+        window.resize(CMainIni::getWindowSize());
+        window.tabBar()->alarmTip()->show();
+        window.showNormal();
+        settle(300);
+        std::printf("window %dx%d\n", window.width(), window.height());
+        save(&window, out, QStringLiteral("main_home"), &failures);
+
+        for (int id : { 2, 7, 8, 6 })
+            window.onSelectedFuction(id);
+        Q_EMIT CModelManager::Instance()->updateUnprocessedAlarmNum(12, 12);
+        settle(300);
+        save(&window, out, QStringLiteral("main_tabs"), &failures);
+        save(window.tabBar(), out, QStringLiteral("main_tabbar"), &failures);
+        if (window.tabBar()->alarmTip()->movie()->frameCount() <= 0) {
+            std::fprintf(stderr, "the alarm picture has no frames\n");
+            ++failures;
+        }
+        CFuncWidgetManager::UnInstance();
+    }
+    CModelManager::UnInstance();
+    CSensorAlarmWidget::UnInstance();
+    CAppVersionInfo::UnInstance();
+    CGlobalLogic::UnInstance();
+    CGlobalData::UnInstance();
+    return failures == 0 ? 0 : 1;
+}
