@@ -132,6 +132,12 @@ void CConfigureHandle::SearchDevice(
     EndSearch();
 }
 
+int CConfigureHandle::ModifyIPWithoutLogin(void *record)
+{
+    const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(2, 0);
+    return adapter ? adapter->ModifyIPWithoutLogin(record) : 0;
+}
+
 // ---------------------------------------------------------------- batch upgrade
 
 void CConfigureHandle::PostUpgrade(int deviceId, int value, const QByteArray &file)

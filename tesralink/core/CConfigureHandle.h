@@ -30,6 +30,10 @@ public:
     // copied only with includeKnown.
     void SearchDevice(Tesra_LanDeviceInfo *buffer, int *count, bool includeKnown, bool store, int timeoutMs, int mode);
 
+    // A network change without log-in through the maker's adapter: its
+    // result, 0 without the adapter.
+    int ModifyIPWithoutLogin(void *record);
+
     // Upgrades the devices one after the other; 1.
     int StartBatchUpgrade(const char *file, int value, const int *devices, int count);
     // The next device of a running batch, or the batch's end event; 1.

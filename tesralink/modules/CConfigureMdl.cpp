@@ -65,6 +65,18 @@ std::string PtzKey(int deviceId, int channel)
     return std::to_string(deviceId) + ":" + std::to_string(channel);
 }
 
+// A command code's call: the request's channel, second index and length.
+ConfigCall Call(CDeviceConfigSession *session, const LogicMsg &m)
+{
+    ConfigCall call;
+    call.session = session;
+    call.deviceId = m.DeviceId();
+    call.channel = m.At(16);
+    call.extra = m.At(28);
+    call.length = std::max(0, m.At(24));
+    return call;
+}
+
 // A work record of the code's size; empty when it cannot be had.
 std::unique_ptr<char[]> WorkRecord(int size)
 {
@@ -325,12 +337,7 @@ int CConfigureMdl::HandleGetConfig(const LogicQueueMsg &message)
 
 int CConfigureMdl::RunGet(const ConfigCodeEntry &entry, CDeviceConfigSession *session, const LogicMsg &m)
 {
-    ConfigCall call;
-    call.session = session;
-    call.deviceId = m.DeviceId();
-    call.channel = m.At(16);
-    call.extra = m.At(28);
-    call.length = std::max(0, m.At(24));
+    ConfigCall call = Call(session, m);
     char *caller = static_cast<char *>(m.Address36());
     if (entry.getSize == 0) {
         call.record = caller;
@@ -481,12 +488,7 @@ int CConfigureMdl::HandleSetConfig(const LogicQueueMsg &message)
 
 int CConfigureMdl::RunSet(const ConfigCodeEntry &entry, CDeviceConfigSession *session, const LogicMsg &m)
 {
-    ConfigCall call;
-    call.session = session;
-    call.deviceId = m.DeviceId();
-    call.channel = m.At(16);
-    call.extra = m.At(28);
-    call.length = std::max(0, m.At(24));
+    ConfigCall call = Call(session, m);
     if (entry.setSize == 0) {
         call.record = m.Address36();
         return entry.set(call);

@@ -4,6 +4,7 @@
 // mode.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "LoginTestSupport.h"
 
 #include "core/CAppThread.h"
 #include "core/CDataCenter.h"
@@ -23,17 +24,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-bool Eventually(const std::function<bool()> &done, std::chrono::milliseconds timeout = 5000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 std::atomic<int> g_pauseMs { -1 };
 
