@@ -52,7 +52,7 @@ int CSimConfigStore::DefaultRecordSize(int command)
 {
     // The records of the direct configuration commands.
     static const QMap<int, int> kDirect { { 84, 120 }, { 94, 84 }, { 188, 84 }, { 235, 16 }, { 275, 232 }, { 309, 168 },
-        { 328, 9216 }, { 340, 2 } };
+        { 224, 64 }, { 328, 9216 }, { 340, 2 } };
     const int direct = kDirect.value(command, 0);
     return direct > 0 ? direct : setvane::DeviceRecordSize(command);
 }

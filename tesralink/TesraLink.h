@@ -795,18 +795,34 @@ TESRA_API int Tesra_Client_QueryDeviceLogInfo(const char *deviceName, int value,
                                               int64_t endTime, int subType);
 TESRA_API int Tesra_Client_ExportDeviceLogInfo(const char *deviceName, int value, int logType, int64_t beginTime,
                                                int64_t endTime, Tesra_LogExportCallback callback, intptr_t user);
+/* Configuration by command code, answered by events of type 4: (4, 0) for a
+ * get, (4, 1) for a set; code 41 answers (4, 2) once per stream with a
+ * 128-byte bit-rate record that lives while the event runs. The buffer is
+ * read or filled on the library's thread: it must stay valid until the
+ * request's event has been raised. A get copies at most length bytes (and
+ * at most the code's record); a set whose length is shorter than the code's
+ * record is refused with -1. Both return 1 once posted. */
 TESRA_API int Tesra_Client_GetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length,
                                            int flag);
 TESRA_API int Tesra_Client_SetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length);
 TESRA_API int Tesra_Client_GetDeviceConfig_V2(int deviceId, int channel, int command, void *info, int value1,
                                               int value2);
 TESRA_API int Tesra_Client_SetDeviceConfig_V2(int deviceId, int channel, int command, void *info, int value);
+/* The bit-rate values of a stream of the encode record (channel value1,
+ * stream value2), answered by event (4, 3) with a 128-byte record that lives
+ * while the event runs. value3 is the address of a second 128-byte record
+ * (or 0). */
 TESRA_API int Tesra_Client_GetDeviceEncodeConfigBitRateValue(int deviceId, int reserved, void *record, int value1,
-                                                             int value2, int value3);
+                                                             int value2, intptr_t value3);
+/* The same after a change of the video format: value2 is the address of the
+ * 28-byte format, value3 the stream. */
 TESRA_API int Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(int deviceId, int reserved, void *record,
-                                                                           int value1, int value2, int value3,
+                                                                           int value1, intptr_t value2, int value3,
                                                                            int unused);
 TESRA_API int Tesra_Client_SearchWifiDevices(int deviceId, int channel, void *buffer);
+/* Channel names into the caller's 4096-byte record, answered by event (4, 4);
+ * the record must stay valid until then. A record a decoder device's event
+ * (4, 4) carries lives while the event runs: copy it there. */
 TESRA_API int Tesra_Client_GetChannelName(int deviceId, void *record);
 TESRA_API int Tesra_Client_StartDeviceUpgrade(int deviceId, const char *file, int value1, int value2);
 TESRA_API int Tesra_Client_StartDeviceBatchUpgrade(const char *file, int value, const int *devices, int count);

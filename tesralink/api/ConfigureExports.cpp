@@ -1,13 +1,20 @@
 // LAN search, device configuration, device logs, upgrades and address
-// changes. Until the device adapters and the login and configuration modules
-// run, no device is logged in: requests on a device answer that it is
-// offline (-2 for an unknown one), and the searches find nothing.
+// changes. The configuration requests go to the configuration module and
+// return 1 at once; their results come back as events of type 4.
 #include "ExportHelpers.h"
+#include "Setvane.h"
 #include "TesraLink.h"
+#include "adapters/ISocketInterFace.h"
+#include "adapters/SocketFactory.h"
+#include "core/CAppThread.h"
+#include "core/CConfigureHandle.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
 #include "core/CMonitorHandle.h"
 #include "modules/CLogicMdl.h"
+#include "util/TextHelpers.h"
+
+#include <vector>
 
 using namespace ExportHelpers;
 
@@ -19,6 +26,52 @@ bool IsMakerVendor(int vendor)
 }
 
 // The device log requests: 0 for an unknown name, -1 for another vendor's device.
+LogicMsg Request(int id, int deviceId, int value16, int value20)
+{
+    LogicMsg m;
+    m.Id() = id;
+    m.Kind() = LOGIC_MSG_REQUEST;
+    m.DeviceId() = deviceId;
+    m.At(16) = value16;
+    m.At(20) = value20;
+    return m;
+}
+
+// Posts to the configuration module; the result comes back as an event.
+int PostRequest(LogicMsg m)
+{
+    CAppThread::Post(m);
+    return 1;
+}
+
+LogicMsg ByFunction(
+    int id, int deviceId, int channel, int function, void *buffer, int length, int flag, const char *configName)
+{
+    LogicMsg m = Request(id, deviceId, channel, function);
+    m.SetAddress36(buffer);
+    m.At(24) = length;
+    m.At(28) = flag;
+    if (configName)
+        copyTextField(m.Payload(), LogicMsg::kPayloadSize, QByteArray(configName));
+    return m;
+}
+
+// The device at a position of the device table, logged in, with its
+// adapter: 1, or -2 without a device, 0 without an adapter, -3 offline.
+int DeviceAtPosition(int position, int *loginHandle, std::shared_ptr<ISocketInterFace> *adapter)
+{
+    const DeviceInfoPtr device = CDataCenter::Instance()->GetDeviceAt(position);
+    if (!device)
+        return TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
+    *adapter = getSocketInterface(device->DeviceType, device->Vendor);
+    if (!*adapter)
+        return 0;
+    if (device->LoginHandle <= 0)
+        return TESRA_CLIENT_ERROR_DEVICE_OFFLINE;
+    *loginHandle = device->LoginHandle;
+    return 1;
+}
+
 int DeviceLogRequest(const char *deviceName)
 {
     if (!deviceName)
@@ -33,29 +86,33 @@ int DeviceLogRequest(const char *deviceName)
 
 } // namespace
 
-int Tesra_Client_SearchDevice(Tesra_LanDeviceInfo *buffer, int *count, bool, int, int)
+int Tesra_Client_SearchDevice(Tesra_LanDeviceInfo *buffer, int *count, bool includeKnown, int timeoutMs, int mode)
 {
-    if (!buffer || !count)
-        return 0;
-    // No vendor search runs yet: each contributes nothing.
-    *count = 0;
+    CConfigureHandle::Instance()->SearchDevice(buffer, count, includeKnown, true, timeoutMs, mode);
     return 0;
 }
 
-int Tesra_Client_DevGetConfig(int position, int, void *buffer, int)
+int Tesra_Client_DevGetConfig(int position, int command, void *buffer, int length)
 {
     if (!buffer)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    if (!CDataCenter::Instance()->GetDeviceAt(position))
-        return TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
-    return 0; // no adapter for the device's vendor
+    int loginHandle = 0;
+    std::shared_ptr<ISocketInterFace> adapter;
+    const int found = DeviceAtPosition(position, &loginHandle, &adapter);
+    if (found != 1)
+        return found;
+    int returned = 0;
+    return adapter->GetDevConfig(loginHandle, 0, command, 0, static_cast<char *>(buffer), length, &returned, 0);
 }
 
-int Tesra_Client_DevSetConfig(int position, int, void *, int)
+int Tesra_Client_DevSetConfig(int position, int command, void *buffer, int length)
 {
-    if (!CDataCenter::Instance()->GetDeviceAt(position))
-        return TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
-    return 0; // no adapter for the device's vendor
+    int loginHandle = 0;
+    std::shared_ptr<ISocketInterFace> adapter;
+    const int found = DeviceAtPosition(position, &loginHandle, &adapter);
+    if (found != 1)
+        return found;
+    return adapter->SetDevConfig(loginHandle, 0, command, 0, static_cast<const char *>(buffer), length, 0);
 }
 
 int Tesra_Client_QueryDeviceLogInfo(const char *deviceName, int, int, int64_t, int64_t, int)
@@ -69,70 +126,98 @@ int Tesra_Client_ExportDeviceLogInfo(
     return DeviceLogRequest(deviceName);
 }
 
-int Tesra_Client_GetDeviceConfig(int deviceId, int, int, void *, int, int)
+int Tesra_Client_GetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length, int flag)
 {
-    return DeviceUnavailable(deviceId);
+    LogicMsg m = Request(263, deviceId, channel, command);
+    m.SetAddress36(buffer);
+    m.At(24) = length;
+    m.At(28) = flag;
+    return PostRequest(m);
 }
 
-int Tesra_Client_SetDeviceConfig(int deviceId, int, int, void *, int)
+int Tesra_Client_SetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length)
 {
-    return DeviceUnavailable(deviceId);
+    LogicMsg m = Request(264, deviceId, channel, command);
+    m.SetAddress36(buffer);
+    m.At(24) = length;
+    return PostRequest(m);
 }
 
 int Tesra_Client_GetDeviceConfig_V2(int deviceId, int, int command, void *info, int, int)
 {
     if (!info || command != 63)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    return DeviceUnavailable(deviceId);
+    std::vector<char> general(SETVANE_GENERAL_CONFIG_SIZE);
+    Config_Module_GetGeneralConfigInfo(general.data(), static_cast<uint32_t>(deviceId));
+    return Config_Module_GetDigChannelInfo(info, static_cast<uint32_t>(deviceId));
 }
 
 int Tesra_Client_SetDeviceConfig_V2(int deviceId, int, int command, void *info, int)
 {
     if (!info || command != 63)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    return DeviceUnavailable(deviceId);
+    return Config_Module_SaveDigChannelInfo(info, static_cast<uint32_t>(deviceId));
 }
 
-int Tesra_Client_GetDeviceEncodeConfigBitRateValue(int deviceId, int, void *, int, int, int)
+int Tesra_Client_GetDeviceEncodeConfigBitRateValue(int deviceId, int, void *a, int b, int c, intptr_t d)
 {
-    return DeviceUnavailable(deviceId);
+    LogicMsg m = Request(265, deviceId, b, 52);
+    m.SetAddress36(a);
+    m.At(24) = c;
+    m.SetAddress40(reinterpret_cast<void *>(d));
+    return PostRequest(m);
 }
 
-int Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(int deviceId, int, void *, int, int, int, int)
+int Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
+    int deviceId, int, void *a, int b, intptr_t c, int d, int)
 {
-    return DeviceUnavailable(deviceId);
+    LogicMsg m = Request(266, deviceId, b, 53);
+    m.SetAddress36(a);
+    m.SetAddress40(reinterpret_cast<void *>(c));
+    m.At(24) = d;
+    return PostRequest(m);
 }
 
-int Tesra_Client_SearchWifiDevices(int deviceId, int, void *)
+int Tesra_Client_SearchWifiDevices(int deviceId, int channel, void *buffer)
 {
-    return DeviceUnavailable(deviceId);
+    LogicMsg m = Request(263, deviceId, channel, 22);
+    m.SetAddress36(buffer);
+    m.At(24) = 4484;
+    return PostRequest(m);
 }
 
-int Tesra_Client_GetChannelName(int deviceId, void *)
+int Tesra_Client_GetChannelName(int deviceId, void *record)
 {
-    return DeviceUnavailable(deviceId);
+    LogicMsg m = Request(267, deviceId, 0, 0);
+    m.SetAddress36(record);
+    return PostRequest(m);
 }
 
-int Tesra_Client_StartDeviceUpgrade(int deviceId, const char *, int, int)
+int Tesra_Client_StartDeviceUpgrade(int deviceId, const char *file, int value1, int value2)
 {
-    return DeviceUnavailable(deviceId);
+    LogicMsg m = Request(272, deviceId, value1, value2);
+    if (file)
+        copyTextField(m.Payload(), LogicMsg::kPayloadSize, QByteArray(file));
+    return PostRequest(m);
 }
 
-int Tesra_Client_StartDeviceBatchUpgrade(const char *file, int, const int *devices, int count)
+int Tesra_Client_StartDeviceBatchUpgrade(const char *file, int value, const int *devices, int count)
 {
     if (!file || !devices || count <= 0)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    return DeviceUnavailable(devices[0]);
+    return CConfigureHandle::Instance()->StartBatchUpgrade(file, value, devices, count);
 }
 
-int Tesra_Client_SetFishEyeMode(int deviceId, int, int)
+int Tesra_Client_SetFishEyeMode(int deviceId, int value, int mode)
 {
-    return DeviceUnavailable(deviceId);
+    return PostRequest(Request(273, deviceId, value, mode));
 }
 
-int Tesra_Client_GetDecoderStatus(int deviceId, void *)
+int Tesra_Client_GetDecoderStatus(int deviceId, void *buffer)
 {
-    return DeviceUnavailable(deviceId);
+    LogicMsg m = Request(268, deviceId, 0, 0);
+    m.SetAddress36(buffer);
+    return PostRequest(m);
 }
 
 int Tesra_Client_GetAutoGetAddress(int deviceId, void *)
@@ -147,17 +232,19 @@ int Tesra_Client_ModifyDeviceIP(int deviceId, void *)
 
 int Tesra_Client_GetOemDeviceStatusInfo(int deviceId)
 {
-    return DeviceUnavailable(deviceId);
+    return PostRequest(Request(269, deviceId, 0, 0));
 }
 
-int Tesra_Client_GetDeviceConfigByFunction(int deviceId, int, int, void *, int, int, const char *)
+int Tesra_Client_GetDeviceConfigByFunction(
+    int deviceId, int channel, int function, void *buffer, int length, int flag, const char *configName)
 {
-    return DeviceUnavailable(deviceId);
+    return PostRequest(ByFunction(270, deviceId, channel, function, buffer, length, flag, configName));
 }
 
-int Tesra_Client_SetDeviceConfigByFunction(int deviceId, int, int, void *, int, int, const char *)
+int Tesra_Client_SetDeviceConfigByFunction(
+    int deviceId, int channel, int function, void *buffer, int length, int flag, const char *configName)
 {
-    return DeviceUnavailable(deviceId);
+    return PostRequest(ByFunction(271, deviceId, channel, function, buffer, length, flag, configName));
 }
 
 int Tesra_Client_DeviceLoginOrLogout(int deviceId, bool login)

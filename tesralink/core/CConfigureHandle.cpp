@@ -1,12 +1,28 @@
 #include "CConfigureHandle.h"
 
+#include "CAppThread.h"
+#include "CDataCenter.h"
+#include "CMessageCenter.h"
+#include "LanSearchMerge.h"
+#include "adapters/ISocketInterFace.h"
+#include "adapters/SocketFactory.h"
 #include "util/CSingletonHolder.h"
+#include "util/LanDeviceText.h"
+#include "util/TextHelpers.h"
 
+#include <QDeadlineTimer>
+#include <QDebug>
 #include <QMutexLocker>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 CSingletonHolder<CConfigureHandle> g_holder;
-}
+
+// The text the batch's end event points at.
+const char kEmptyText[] = "";
+} // namespace
 
 std::shared_ptr<CConfigureHandle> CConfigureHandle::Instance()
 {
@@ -23,35 +39,216 @@ void CConfigureHandle::UnInstance()
     g_holder.Release();
 }
 
-void CConfigureHandle::OnAnswer(const LogicMsg &, const LogicMsg &) { }
+// ---------------------------------------------------------------- LAN search
 
-void CConfigureHandle::OnNotify(const LogicMsg &) { }
+void CConfigureHandle::BeginSearch()
+{
+    QMutexLocker lock(&m_searchMutex);
+    ++m_searches;
+}
 
-void CConfigureHandle::OnDeviceNotify(int) { }
-
-void CConfigureHandle::NextBatchUpgrade() { }
+void CConfigureHandle::EndSearch()
+{
+    QMutexLocker lock(&m_searchMutex);
+    if (--m_searches == 0)
+        m_searchEnded.wakeAll();
+}
 
 bool CConfigureHandle::IsSearchIdle() const
 {
     QMutexLocker lock(&m_searchMutex);
-    return m_searchIdle;
-}
-
-void CConfigureHandle::SetSearchIdle(bool idle)
-{
-    QMutexLocker lock(&m_searchMutex);
-    m_searchIdle = idle;
-    if (idle)
-        m_searchEnded.wakeAll();
+    return m_searches == 0;
 }
 
 bool CConfigureHandle::WaitSearchIdle(int ms)
 {
     const QDeadlineTimer deadline(ms);
     QMutexLocker lock(&m_searchMutex);
-    while (!m_searchIdle) {
+    while (m_searches > 0) {
         if (!m_searchEnded.wait(&m_searchMutex, deadline))
             break;
     }
-    return m_searchIdle;
+    return m_searches == 0;
+}
+
+void CConfigureHandle::SearchDevice(
+    Tesra_LanDeviceInfo *buffer, int *count, bool includeKnown, bool store, int timeoutMs, int mode)
+{
+    if (!buffer || !count)
+        return;
+    const int capacity = std::max(0, *count);
+    BeginSearch();
+    std::vector<Tesra_LanDeviceInfo> work(static_cast<size_t>(capacity));
+    for (Tesra_LanDeviceInfo &record : work)
+        Tesra_InitLanDeviceInfo(&record);
+    const int vendors = mode == 0 ? 3 : 1;
+    const int makerWait = vendors > 1 ? timeoutMs / 2 : timeoutMs;
+    const int otherWait = timeoutMs / vendors / 2;
+    size_t used = 0;
+
+    // Each search fills the array after the records so far, within its share.
+    const auto collect = [&](int vendor, int share, bool maker) {
+        const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(2, vendor);
+        if (!adapter || share <= 0)
+            return 0;
+        int found = 0;
+        const bool ok = maker ? adapter->SearchDevice_V2(work.data() + used, share, &found, makerWait, mode)
+                              : adapter->SearchDevice(work.data() + used, share, &found, otherWait);
+        if (!ok)
+            return 0;
+        found = std::clamp(found, 0, share);
+        used += static_cast<size_t>(found);
+        return found;
+    };
+    const int makerFound = collect(0, mode == 1 ? capacity : capacity / 2, true);
+    if (makerFound > 0)
+        qDebug() << "SearchDevice_V2 succeed, device count = " << makerFound;
+    if (mode == 0) {
+        collect(3, capacity / 6, false);
+        const size_t onvifBegin = used;
+        const int onvifFound = collect(1, capacity / 6, false);
+        if (onvifFound > 0) {
+            qDebug() << "Onvif Device count = " << onvifFound;
+            work.resize(used);
+            dropOnvifDuplicates(work, onvifBegin);
+        }
+    }
+    work.resize(used);
+
+    const auto data = CDataCenter::Instance();
+    int copied = 0;
+    for (const Tesra_LanDeviceInfo &record : mergeLanRecords(work)) {
+        const QString idText = lanDeviceIdText(record);
+        qDebug().noquote() << "Search Device Mac " << idText << "  IP " << fieldText(record.IP, sizeof(record.IP))
+                           << " VendorType " << record.Vendor;
+        // A search answer alone never moves a stored device: anyone on the
+        // network can answer one. The operator or a log-in there does.
+        if (store)
+            data->StoreLanDevice(idText, record);
+        if (includeKnown || !data->GetDeviceByID(idText))
+            buffer[copied++] = record;
+    }
+    *count = copied;
+    EndSearch();
+}
+
+int CConfigureHandle::ModifyIPWithoutLogin(void *record)
+{
+    const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(2, 0);
+    return adapter ? adapter->ModifyIPWithoutLogin(record) : 0;
+}
+
+// ---------------------------------------------------------------- batch upgrade
+
+void CConfigureHandle::PostUpgrade(int deviceId, int value, const QByteArray &file)
+{
+    LogicMsg upgrade;
+    upgrade.Id() = 272;
+    upgrade.Kind() = LOGIC_MSG_REQUEST;
+    upgrade.DeviceId() = deviceId;
+    upgrade.At(16) = value;
+    upgrade.At(20) = 2;
+    copyTextField(upgrade.Payload(), LogicMsg::kPayloadSize, file);
+    CAppThread::Post(upgrade);
+}
+
+int CConfigureHandle::StartBatchUpgrade(const char *file, int value, const int *devices, int count)
+{
+    int first = 0;
+    const QByteArray path(file);
+    {
+        QMutexLocker lock(&m_batchMutex);
+        m_batchDevices.assign(devices, devices + count);
+        first = m_batchDevices.front();
+        m_batchDevices.pop_front();
+        m_batchFile = path;
+        m_batchValue = value;
+    }
+    PostUpgrade(first, value, path);
+    return 1;
+}
+
+int CConfigureHandle::NextBatchUpgrade()
+{
+    QMutexLocker lock(&m_batchMutex);
+    if (m_batchDevices.empty()) {
+        lock.unlock();
+        const intptr_t empty = reinterpret_cast<intptr_t>(kEmptyText);
+        CMessageCenter::Instance()->NotifyUser(4, 10, -1, 2, 0, empty, empty, -1);
+        return 1;
+    }
+    const int next = m_batchDevices.front();
+    m_batchDevices.pop_front();
+    const QByteArray file = m_batchFile;
+    const int value = m_batchValue;
+    lock.unlock();
+    PostUpgrade(next, value, file);
+    return 1;
+}
+
+// ---------------------------------------------------------------- answers and notifications
+
+void CConfigureHandle::OnAnswer(const LogicMsg &, const LogicMsg &)
+{
+    // 279 to 285 have no sender among the exports and nothing reads what
+    // their answers would update.
+}
+
+void CConfigureHandle::OnNotify(const LogicMsg &m)
+{
+    const auto center = CMessageCenter::Instance();
+    const intptr_t device = m.DeviceId();
+    const intptr_t record = reinterpret_cast<intptr_t>(m.Address36());
+    // Records that travel inside the notification live while the event runs.
+    const intptr_t payload = reinterpret_cast<intptr_t>(m.Payload());
+    switch (m.Id()) {
+    case 16:
+        center->NotifyUser(4, 0, device, m.At(16), m.At(20), record, m.At(24), m.At(28));
+        break;
+    case 17:
+    case 18:
+        if (m.At(20) == 362)
+            center->NotifyUser(4, 1, device, m.At(16), m.At(20), m.At(24), record, m.At(28));
+        else
+            center->NotifyUser(4, 1, device, m.At(16), m.At(20), m.At(24), 0, 0);
+        break;
+    case 19:
+        center->NotifyUser(4, 2, device, m.At(16), m.At(20), payload, 0, m.At(24));
+        break;
+    case 20:
+        center->NotifyUser(4, 4, device, 0, m.At(16), record, 0, 0);
+        // A record the module made for this event goes once the host has
+        // seen it; hosts copy it during the callback.
+        delete[] m.OwnedRecord();
+        break;
+    case 21:
+        center->NotifyUser(4, 5, device, 0, m.At(16), record, 0, 0);
+        break;
+    case 22:
+        center->NotifyUser(4, 6, device, m.At(24), m.At(16), 0, 0, m.At(20));
+        break;
+    case 23:
+        center->NotifyUser(4, 7, device, -1, m.At(16), 0, 0, 0);
+        break;
+    case 24:
+        center->NotifyUser(4, 8, device, m.At(16), m.At(20), 0, 0, m.At(24));
+        break;
+    case 25:
+        center->NotifyUser(4, 9, device, m.At(16), m.At(20), 0, 0, m.At(24));
+        break;
+    case 26:
+        center->NotifyUser(4, 3, device, m.At(16), m.At(20), payload, 0, m.At(24));
+        break;
+    default:
+        break;
+    }
+}
+
+void CConfigureHandle::OnDeviceNotify(int deviceId)
+{
+    LogicMsg drop;
+    drop.Id() = 274;
+    drop.Kind() = LOGIC_MSG_REQUEST;
+    drop.DeviceId() = deviceId;
+    CAppThread::Post(drop);
 }

@@ -158,6 +158,9 @@ public:
     // Keeps the result; a known device of the same vendor type found at a
     // new address moves there (saved, event (1, 1)).
     void UpdateLanDevice(const QString &key, const Tesra_LanDeviceInfo &record);
+    // Keeps the result only: a search answer alone never moves a stored
+    // device (anyone on the network can answer a search).
+    void StoreLanDevice(const QString &key, const Tesra_LanDeviceInfo &record) { m_lan.Store(key, record); }
     int CountDevicesAtAddress(const Tesra_LanDeviceInfo &record) const { return m_lan.CountAtAddress(record); }
 
     // ---- changes of the device list, with the checks and side effects the

@@ -121,3 +121,65 @@ void CLibraryModuleHost::StopPlanRecordByChannel(int deviceId, int channel)
     if (const auto monitor = CMonitorHandle::Peek())
         monitor->StopPlanRecordByChannel(deviceId, channel);
 }
+
+// ---------------------------------------------------------------- PTZ caches and LAN results
+
+bool CLibraryModuleHost::FindPtzPreset(const std::string &key, int preset, void *out)
+{
+    const auto data = CDataCenter::Peek();
+    return data && data->FindPtzPreset(QString::fromStdString(key), preset, out);
+}
+
+void CLibraryModuleHost::SetPtzPreset(const std::string &key, const void *record)
+{
+    if (const auto data = CDataCenter::Peek())
+        data->SetPtzPreset(QString::fromStdString(key), record);
+}
+
+void CLibraryModuleHost::RemovePtzPreset(const std::string &key, int preset)
+{
+    if (const auto data = CDataCenter::Peek())
+        data->RemovePtzPreset(QString::fromStdString(key), preset);
+}
+
+void CLibraryModuleHost::RemovePresetFromTours(const std::string &key, int preset)
+{
+    if (const auto data = CDataCenter::Peek())
+        data->RemovePresetFromTours(QString::fromStdString(key), preset);
+}
+
+void CLibraryModuleHost::AddTourPoint(const std::string &key, int tour, const void *point)
+{
+    if (const auto data = CDataCenter::Peek())
+        data->AddTourPoint(QString::fromStdString(key), tour, point);
+}
+
+void CLibraryModuleHost::RemoveTourPoint(const std::string &key, int tour, int preset, int position)
+{
+    if (const auto data = CDataCenter::Peek())
+        data->RemoveTourPoint(QString::fromStdString(key), tour, preset, position);
+}
+
+void CLibraryModuleHost::ClearTour(const std::string &key, int tour)
+{
+    if (const auto data = CDataCenter::Peek())
+        data->ClearTour(QString::fromStdString(key), tour);
+}
+
+int CLibraryModuleHost::GetChannelPtzState(const std::string &key, int out[4])
+{
+    const auto data = CDataCenter::Peek();
+    return data ? data->GetChannelPtzState(QString::fromStdString(key), out) : -1;
+}
+
+void CLibraryModuleHost::SetChannelPtzState(const std::string &key, const int values[4])
+{
+    if (const auto data = CDataCenter::Peek())
+        data->SetChannelPtzState(QString::fromStdString(key), values);
+}
+
+void CLibraryModuleHost::StoreLanDevice(const std::string &idText, const Tesra_LanDeviceInfo &record)
+{
+    if (const auto data = CDataCenter::Peek())
+        data->StoreLanDevice(QString::fromStdString(idText), record);
+}

@@ -29,6 +29,17 @@ public:
     void StopAllRecord() override;
     IPlanRecorder *PlanRecorder() override { return this; }
 
+    bool FindPtzPreset(const std::string &key, int preset, void *out) override;
+    void SetPtzPreset(const std::string &key, const void *record) override;
+    void RemovePtzPreset(const std::string &key, int preset) override;
+    void RemovePresetFromTours(const std::string &key, int preset) override;
+    void AddTourPoint(const std::string &key, int tour, const void *point) override;
+    void RemoveTourPoint(const std::string &key, int tour, int preset, int position) override;
+    void ClearTour(const std::string &key, int tour) override;
+    int GetChannelPtzState(const std::string &key, int out[4]) override;
+    void SetChannelPtzState(const std::string &key, const int values[4]) override;
+    void StoreLanDevice(const std::string &idText, const Tesra_LanDeviceInfo &record) override;
+
     void StartPlanRecordByWnd(int window, const QString &path) override;
     void StopPlanRecordByWnd(int window) override;
     void StartPlanRecordByChannel(int deviceId, int channel, const QString &path) override;

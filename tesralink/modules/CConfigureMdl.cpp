@@ -1,26 +1,86 @@
 #include "CConfigureMdl.h"
 
+#include "ConfigCommandTable.h"
+#include "IModuleHost.h"
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SocketFactory.h"
+#include "media/CDeviceConfigSession.h"
 #include "stores/CDeviceInfoManager.h"
+#include "util/LanDeviceText.h"
 
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kPresetRecordSize = 68;
+constexpr int kBitRateRecordSize = 128;
+constexpr int kLoginAnswerNew = 100;
+constexpr int kLoginAnswerAlready = 1;
+
+std::atomic<CConfigureMdl::PauseFunction> g_pause { nullptr };
+
+bool IsMakerVendor(int vendor)
+{
+    return vendor == 0 || vendor == 8 || vendor == 9 || vendor == 10;
+}
+
+DeviceInfoPtr DeviceRecord(int deviceId)
+{
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    return store ? store->getDeviceById(deviceId) : DeviceInfoPtr();
+}
+
+// The device record and its adapter; false when either is missing.
+bool DeviceAndAdapter(int deviceId, DeviceInfoPtr *device, std::shared_ptr<ISocketInterFace> *adapter)
+{
+    *device = DeviceRecord(deviceId);
+    if (!*device)
+        return false;
+    *adapter = getSocketInterface((*device)->DeviceType, (*device)->Vendor);
+    return *adapter != nullptr;
+}
 
 // The logged-in device's log-in handle and adapter; false when the record,
 // the log-in or the adapter is missing.
 bool LoggedIn(int deviceId, int *loginHandle, std::shared_ptr<ISocketInterFace> *adapter)
 {
-    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
-    const DeviceInfoPtr device = store ? store->getDeviceById(deviceId) : DeviceInfoPtr();
-    if (!device || device->LoginHandle < 1)
+    DeviceInfoPtr device;
+    if (!DeviceAndAdapter(deviceId, &device, adapter) || device->LoginHandle < 1)
         return false;
     *loginHandle = device->LoginHandle;
-    *adapter = getSocketInterface(device->DeviceType, device->Vendor);
-    return *adapter != nullptr;
+    return true;
+}
+
+std::string PtzKey(int deviceId, int channel)
+{
+    return std::to_string(deviceId) + ":" + std::to_string(channel);
+}
+
+// A command code's call: the request's channel, second index and length.
+ConfigCall Call(CDeviceConfigSession *session, const LogicMsg &m)
+{
+    ConfigCall call;
+    call.session = session;
+    call.deviceId = m.DeviceId();
+    call.channel = m.At(16);
+    call.extra = m.At(28);
+    call.length = std::max(0, m.At(24));
+    return call;
+}
+
+// A work record of the code's size; empty when it cannot be had.
+std::unique_ptr<char[]> WorkRecord(int size)
+{
+    return std::unique_ptr<char[]>(new (std::nothrow) char[static_cast<size_t>(size)]());
 }
 
 } // namespace
@@ -34,19 +94,520 @@ CConfigureMdl::~CConfigureMdl()
     StopThread(-1);
     // A handler that overran the stop time-out still uses this object: wait for it.
     wait();
+    DeleteAllSessions();
 }
+
+void CConfigureMdl::StopThread(int ms)
+{
+    {
+        // Ends a code-10 pause early.
+        QMutexLocker lock(&m_pauseMutex);
+        m_stop = true;
+        m_pauseEnd.wakeAll();
+    }
+    CProcessBase::StopThread(ms);
+}
+
+void CConfigureMdl::SetPauseFunction(PauseFunction pause)
+{
+    g_pause = pause;
+}
+
+void CConfigureMdl::Pause(int ms)
+{
+    if (const PauseFunction pause = g_pause.load()) {
+        pause(ms);
+        return;
+    }
+    const QDeadlineTimer deadline(ms);
+    QMutexLocker lock(&m_pauseMutex);
+    while (!m_stop && m_pauseEnd.wait(&m_pauseMutex, deadline)) { }
+}
+
+// ---------------------------------------------------------------- sessions
+
+size_t CConfigureMdl::SessionCount() const
+{
+    QMutexLocker lock(&m_sessionMutex);
+    return m_sessions.size();
+}
+
+CDeviceConfigSession *CConfigureMdl::GetSession(const QString &key, int deviceId, int value1, int value2)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    if (!key.isEmpty()) {
+        const auto it = m_sessions.find(key);
+        if (it != m_sessions.end())
+            return it->second.get();
+    } else {
+        for (const auto &entry : m_sessions) {
+            if (entry.second->GetDeviceID() == deviceId)
+                return entry.second.get();
+        }
+    }
+    const QString sessionKey = key.isEmpty() ? QString::number(deviceId) : key;
+    std::unique_ptr<CDeviceConfigSession> session(
+        new (std::nothrow) CDeviceConfigSession(sessionKey, deviceId, value1, value2));
+    if (!session)
+        return nullptr;
+    CDeviceConfigSession *made = session.get();
+    m_sessions[made->GetKey()] = std::move(session);
+    return made;
+}
+
+void CConfigureMdl::RemoveSession(int deviceId)
+{
+    std::unique_ptr<CDeviceConfigSession> gone;
+    QMutexLocker lock(&m_sessionMutex);
+    const auto it = m_sessions.find(QString::number(deviceId));
+    if (it == m_sessions.end())
+        return;
+    gone = std::move(it->second);
+    m_sessions.erase(it);
+    lock.unlock();
+    // The session unregisters from the configuration library outside the lock.
+}
+
+void CConfigureMdl::DeleteAllSessions()
+{
+    std::map<QString, std::unique_ptr<CDeviceConfigSession>> sessions;
+    QMutexLocker lock(&m_sessionMutex);
+    sessions.swap(m_sessions);
+}
+
+// ---------------------------------------------------------------- messages
 
 int CConfigureMdl::OnRequest(const LogicQueueMsg &message)
 {
     switch (message.msg.Id()) {
+    case 253:
+    case 254:
+        return HandlePreset(message);
     case 255:
         return HandleGotoPreset(message);
+    case 257:
+    case 258:
+        return HandleTourPoint(message);
+    case 259:
+        return HandleClearTour(message);
     case 260:
     case 261:
         return HandlePtzMove(message);
+    case 262:
+        return HandleTour(message, false);
+    case 263:
+    case 265:
+    case 266:
+        return HandleGetConfig(message);
+    case 264:
+        return HandleSetConfig(message);
+    case 267:
+        return HandleChannelName(message);
+    case 268:
+        return HandleDecoderStatus(message);
+    case 269:
+        return HandleDeviceStatus(message);
+    case 270:
+        return HandleByFunction(message, false);
+    case 271:
+        return HandleByFunction(message, true);
+    case 273:
+        return HandleFishEye(message);
+    case 274:
+        RemoveSession(message.msg.DeviceId());
+        return 1;
+    case 279:
+    case 281:
+    case 282:
+    case 284:
+        return HandleDeviceRecord(message);
+    case 286:
+        return Handle286(message, false);
     default:
+        // 252, 256, 280, 283, 285 and every id outside the table.
         return -1;
     }
+}
+
+int CConfigureMdl::OnNotify(const LogicQueueMsg &message)
+{
+    return message.msg.Id() == 275 ? HandleLanSearch() : -1;
+}
+
+int CConfigureMdl::OnAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &request)
+{
+    LogicQueueMsg kept;
+    if (TakeRequest2(request.msg.KeepId(), &kept) != 0)
+        return -1;
+    if (answer.msg.Id() != 202)
+        return 0;
+    // The login module answers 100 for a new log-in and 1 for a device that
+    // was logged in already; anything else leaves the device offline.
+    const int loginResult = answer.msg.Result();
+    if (loginResult != kLoginAnswerNew && loginResult != kLoginAnswerAlready) {
+        AnswerZero(kept, -1);
+        return 0;
+    }
+    int result = 0;
+    if (kept.msg.Id() == 262)
+        result = HandleTour(kept, true);
+    else if (kept.msg.Id() == 286)
+        result = Handle286(kept, true);
+    if (result != 0)
+        AnswerZero(kept, result);
+    return 0;
+}
+
+bool CConfigureMdl::LoginFirst(const LogicQueueMsg &message)
+{
+    if (IModuleHost::Current()->GetDeviceLoginState(message.msg.DeviceId()) != 0)
+        return false;
+    LogicQueueMsg login = message;
+    login.msg.Id() = 202;
+    login.msg.Kind() = LOGIC_MSG_REQUEST;
+    login.source = MODULE_CONFIGURE;
+    login.dest = MODULE_LOGIN;
+    login.msg.KeepId() = KeepRequest2(message);
+    PostMessage(login);
+    return true;
+}
+
+void CConfigureMdl::AnswerZero(const LogicQueueMsg &request, int result)
+{
+    LogicQueueMsg answer;
+    MakeAnswer(request, &answer, result);
+    PushMessage(Parent(), answer);
+}
+
+void CConfigureMdl::PostNote(LogicQueueMsg &note)
+{
+    note.msg.Kind() = LOGIC_MSG_NOTIFY;
+    note.source = MODULE_CONFIGURE;
+    note.dest = MODULE_DISPATCHER;
+    PostMessage(note);
+}
+
+// ---------------------------------------------------------------- command codes
+
+int CConfigureMdl::HandleGetConfig(const LogicQueueMsg &message)
+{
+    const LogicMsg &m = message.msg;
+    const int code = m.At(20);
+    if (!m.Address36() && code != 363)
+        return -1;
+    CDeviceConfigSession *session = GetSession(QString(), m.DeviceId(), -1, -1);
+    if (!session) {
+        AnswerZero(message);
+        return 0;
+    }
+    int result = 0;
+    int length = m.At(24);
+    const ConfigCodeEntry *entry = FindConfigCode(code);
+    if (m.Id() != 263) {
+        result = RunBitRate(session, m);
+    } else if (code == 9) {
+        result = DirectGet9(m);
+    } else if (code == 50 && m.At(28) == -1) {
+        result = 0; // no alarm input asked for: the caller's record stays as it is
+    } else if (code == 355) {
+        result = DeviceRecord(m.DeviceId()) ? -25 : 0;
+    } else if (entry && entry->get) {
+        result = RunGet(*entry, session, m);
+        if (code == 65)
+            length = m.At(28);
+    }
+    // 41 reports through its bit-rate records, 52 and 53 through their own
+    // record, 363 needs no answer.
+    if (code == 41)
+        PostBitRates(session, m);
+    if (m.Id() == 263 && code != 41 && code != 363) {
+        LogicQueueMsg note;
+        note.msg.Id() = 16;
+        note.msg.DeviceId() = m.DeviceId();
+        note.msg.At(16) = m.At(16);
+        note.msg.At(20) = code;
+        note.msg.SetAddress36(m.Address36());
+        note.msg.At(24) = length;
+        note.msg.At(28) = result;
+        PostNote(note);
+    }
+    AnswerZero(message);
+    return result;
+}
+
+int CConfigureMdl::RunGet(const ConfigCodeEntry &entry, CDeviceConfigSession *session, const LogicMsg &m)
+{
+    ConfigCall call = Call(session, m);
+    char *caller = static_cast<char *>(m.Address36());
+    if (entry.getSize == 0) {
+        call.record = caller;
+        return entry.get(call);
+    }
+    std::unique_ptr<char[]> work = WorkRecord(entry.getSize);
+    if (!work)
+        return -1;
+    // Never past the caller's buffer nor past the record.
+    const size_t copy = static_cast<size_t>(std::min(call.length, entry.getSize));
+    if (entry.copy == ConfigCopy::Direct)
+        memcpy(work.get(), caller, copy);
+    call.record = work.get();
+    const int result = entry.get(call);
+    memcpy(caller, work.get(), copy);
+    return result;
+}
+
+int CConfigureMdl::RunBitRate(CDeviceConfigSession *session, const LogicMsg &m)
+{
+    // The record goes out in the notification's payload, so nothing is left
+    // to free and no later request rewrites what a host still reads.
+    int32_t record[kBitRateRecordSize / 4] = {};
+    const int stream = m.At(24);
+    const auto *second = static_cast<const int32_t *>(m.Address40());
+    int result = 0;
+    if (m.Id() == 265) {
+        if (second && second[7] == 1 && stream == 1)
+            record[7] = 1;
+        result = session->GetCodeStreamValue(m.Address36(), m.At(16), stream, record);
+    } else {
+        result = session->FrameChange(m.Address36(), m.At(16), second, stream, record);
+    }
+    record[6] = 1;
+    LogicQueueMsg note;
+    note.msg.Id() = 26;
+    note.msg.DeviceId() = m.DeviceId();
+    note.msg.At(16) = m.At(16);
+    note.msg.At(20) = stream;
+    note.msg.At(24) = result;
+    memcpy(note.msg.Payload(), record, sizeof(record));
+    PostNote(note);
+    return result;
+}
+
+void CConfigureMdl::PostBitRates(CDeviceConfigSession *session, const LogicMsg &m)
+{
+    for (int stream = 0; stream < 2; ++stream) {
+        int32_t *record = m_bitRate[stream];
+        memset(record, 0, kBitRateRecordSize);
+        record[7] = 1;
+        session->GetCodeStreamValue(m.Address36(), m.At(16), stream, record);
+        LogicQueueMsg note;
+        note.msg.Id() = 19;
+        note.msg.DeviceId() = m.DeviceId();
+        note.msg.At(16) = m.At(16);
+        note.msg.At(20) = 41;
+        note.msg.At(24) = stream;
+        // A copy travels: the member record changes with the next code 41.
+        memcpy(note.msg.Payload(), record, kBitRateRecordSize);
+        PostNote(note);
+    }
+}
+
+int CConfigureMdl::DirectGet9(const LogicMsg &m)
+{
+    DeviceInfoPtr device;
+    std::shared_ptr<ISocketInterFace> adapter;
+    if (!DeviceAndAdapter(m.DeviceId(), &device, &adapter))
+        return 0;
+    int returned = 0;
+    const int rc = adapter->GetDevConfig(device->LoginHandle, m.DeviceId(), 266, -1, static_cast<char *>(m.Address36()),
+        std::max(0, m.At(24)), &returned, 0);
+    return rc > 0 ? 1 : 0;
+}
+
+int CConfigureMdl::DirectSet(const LogicMsg &m, int command, int channel, const char *buffer, int size, int rawResult)
+{
+    DeviceInfoPtr device;
+    std::shared_ptr<ISocketInterFace> adapter;
+    if (!DeviceAndAdapter(m.DeviceId(), &device, &adapter))
+        return -25;
+    return adapter->SetDevConfig(device->LoginHandle, m.DeviceId(), command, channel, buffer, size, rawResult);
+}
+
+int CConfigureMdl::HandleSetConfig(const LogicQueueMsg &message)
+{
+    const LogicMsg &m = message.msg;
+    const int code = m.At(20);
+    if (!m.Address36())
+        return -1;
+    CDeviceConfigSession *session = GetSession(QString(), m.DeviceId(), -1, -1);
+    if (!session) {
+        AnswerZero(message);
+        return -25;
+    }
+    const auto *buffer = static_cast<const char *>(m.Address36());
+    const int length = std::max(0, m.At(24));
+    int result = -25;
+    switch (code) {
+    case 10:
+        // The network record's 1680 bytes at 324, then the device needs time.
+        if (length < 2048) {
+            result = -1;
+        } else if (DeviceRecord(m.DeviceId())) {
+            result = DirectSet(m, 229, -1, buffer + 324, 1680, 1);
+            if (result != -25)
+                Pause(result == 601 || (result >= 908 && result <= 910) ? 3000 : 8000);
+        }
+        break;
+    case 93:
+        result = DirectSet(m, 93, m.At(16), buffer, length, 0);
+        break;
+    case 340:
+        result = DirectSet(m, 340, m.At(16), buffer, length, 0);
+        break;
+    case 348:
+        result = DirectSet(m, 96, m.At(16), buffer, length, 0);
+        break;
+    case 349:
+        result = DirectSet(m, 115, m.At(16), buffer, length, 0);
+        break;
+    default:
+        if (const ConfigCodeEntry *entry = FindConfigCode(code)) {
+            if (entry->set)
+                result = RunSet(*entry, session, m);
+        }
+        break;
+    }
+    if (!(result >= 0 && (code == 346 || code == 360))) {
+        LogicQueueMsg note;
+        note.msg.DeviceId() = m.DeviceId();
+        note.msg.At(16) = m.At(16);
+        note.msg.At(20) = code;
+        note.msg.At(24) = result;
+        if (code == 362) {
+            note.msg.Id() = 18;
+            note.msg.SetAddress36(m.Address36());
+            note.msg.At(28) = m.At(24);
+        } else {
+            note.msg.Id() = 17;
+        }
+        PostNote(note);
+    }
+    AnswerZero(message);
+    return result;
+}
+
+int CConfigureMdl::RunSet(const ConfigCodeEntry &entry, CDeviceConfigSession *session, const LogicMsg &m)
+{
+    ConfigCall call = Call(session, m);
+    if (entry.setSize == 0) {
+        call.record = m.Address36();
+        return entry.set(call);
+    }
+    // A buffer shorter than its record would be read past its end.
+    if (call.length < entry.setSize)
+        return -1;
+    std::unique_ptr<char[]> work = WorkRecord(entry.setSize);
+    if (!work)
+        return -1;
+    memcpy(work.get(), m.Address36(), static_cast<size_t>(entry.setSize));
+    call.record = work.get();
+    return entry.set(call);
+}
+
+// ---------------------------------------------------------------- PTZ
+
+void CConfigureMdl::PostPtzNote(const LogicMsg &m, int value)
+{
+    LogicQueueMsg note;
+    note.msg.Id() = 30;
+    note.msg.DeviceId() = m.DeviceId();
+    note.msg.At(16) = m.At(16);
+    note.msg.At(20) = m.At(20);
+    note.msg.At(24) = value;
+    PostNote(note);
+}
+
+int CConfigureMdl::HandlePreset(const LogicQueueMsg &message)
+{
+    const LogicMsg &m = message.msg;
+    int loginHandle = 0;
+    std::shared_ptr<ISocketInterFace> adapter;
+    if (!LoggedIn(m.DeviceId(), &loginHandle, &adapter)) {
+        AnswerZero(message);
+        return -1;
+    }
+    const int32_t block[4] = { m.At(48), 2, 3, 0 };
+    char preset[kPresetRecordSize] = {};
+    preset[0] = static_cast<char>(m.At(16));
+    const bool done = adapter->PTZControl(loginHandle, m.At(20), m.At(16), block, preset, sizeof(preset), 1);
+    if (done) {
+        const std::string key = PtzKey(m.DeviceId(), m.At(16));
+        const auto host = IModuleHost::Current();
+        if (m.Id() == 253) {
+            host->SetPtzPreset(key, preset);
+        } else {
+            const int number = static_cast<uint8_t>(preset[1]);
+            host->RemovePtzPreset(key, number);
+            host->RemovePresetFromTours(key, number);
+        }
+    }
+    PostPtzNote(m, done ? 1 : 0);
+    AnswerZero(message);
+    return done ? 0 : -1;
+}
+
+int CConfigureMdl::HandleGotoPreset(const LogicQueueMsg &message)
+{
+    const LogicMsg &m = message.msg;
+    int loginHandle = 0;
+    std::shared_ptr<ISocketInterFace> adapter;
+    bool done = false;
+    if (LoggedIn(m.DeviceId(), &loginHandle, &adapter)) {
+        const int32_t block[4] = { m.At(48), 2, 3, 0 };
+        char preset[kPresetRecordSize] = {};
+        preset[0] = static_cast<char>(m.At(16));
+        // The preset caches and tours stay as they are: the preset still exists.
+        done = adapter->PTZControl(loginHandle, m.At(20), m.At(16), block, preset, sizeof(preset), 1);
+    }
+    AnswerZero(message);
+    return done ? 0 : -1;
+}
+
+int CConfigureMdl::HandleTourPoint(const LogicQueueMsg &message)
+{
+    const LogicMsg &m = message.msg;
+    int loginHandle = 0;
+    std::shared_ptr<ISocketInterFace> adapter;
+    if (!LoggedIn(m.DeviceId(), &loginHandle, &adapter)) {
+        AnswerZero(message);
+        return -1;
+    }
+    const std::string key = PtzKey(m.DeviceId(), m.At(16));
+    const auto host = IModuleHost::Current();
+    const int32_t block[4] = { m.At(24), m.At(28), m.At(48), 0 };
+    char point[1 + kPresetRecordSize] = {};
+    point[0] = static_cast<char>(m.At(24));
+    if (!host->FindPtzPreset(key, m.At(28), point + 1))
+        point[2] = static_cast<char>(m.At(28));
+    const bool done = adapter->PTZControl(loginHandle, m.At(20), m.At(16), block, point, sizeof(point), 1);
+    if (done) {
+        const int tour = static_cast<uint8_t>(point[0]);
+        if (m.Id() == 257)
+            host->AddTourPoint(key, tour, point + 1);
+        else
+            host->RemoveTourPoint(key, tour, m.At(28), -1);
+    }
+    AnswerZero(message);
+    return done ? 0 : -1;
+}
+
+int CConfigureMdl::HandleClearTour(const LogicQueueMsg &message)
+{
+    const LogicMsg &m = message.msg;
+    int loginHandle = 0;
+    std::shared_ptr<ISocketInterFace> adapter;
+    if (!LoggedIn(m.DeviceId(), &loginHandle, &adapter)) {
+        AnswerZero(message);
+        return -1;
+    }
+    const int32_t block[4] = { m.At(24), 2, 3, 0 };
+    char reply[4] = {};
+    const bool done = adapter->PTZControl(loginHandle, m.At(20), m.At(16), block, reply, sizeof(reply), 1);
+    if (done)
+        IModuleHost::Current()->ClearTour(PtzKey(m.DeviceId(), m.At(16)), m.At(24));
+    PostPtzNote(m, done ? 1 : 0);
+    AnswerZero(message);
+    return done ? 0 : -1;
 }
 
 int CConfigureMdl::HandlePtzMove(const LogicQueueMsg &message)
@@ -62,43 +623,291 @@ int CConfigureMdl::HandlePtzMove(const LogicQueueMsg &message)
     int32_t block[4] = { speed, speed, 0, 0 };
     reinterpret_cast<uint8_t *>(block)[12] = stop ? 1 : 0;
     const bool done = adapter->PTZControl(loginHandle, m.At(20), m.At(16), block, nullptr, 0, 0);
-
     // A stop is not reported; a start is, with 0 or -1.
-    if (!stop) {
-        LogicQueueMsg note;
-        note.msg.Id() = 30;
-        note.msg.Kind() = LOGIC_MSG_NOTIFY;
-        note.msg.DeviceId() = m.DeviceId();
-        note.msg.At(16) = m.At(16);
-        note.msg.At(20) = m.At(20);
-        note.msg.At(24) = done ? 0 : -1;
-        note.source = MODULE_CONFIGURE;
-        note.dest = MODULE_DISPATCHER;
-        PostMessage(note);
-    }
+    if (!stop)
+        PostPtzNote(m, done ? 0 : -1);
     if (!done)
         return -1;
-    LogicQueueMsg answer;
-    MakeAnswer(message, &answer, 0);
-    PushMessage(Parent(), answer);
+    AnswerZero(message);
     return 0;
 }
 
-int CConfigureMdl::HandleGotoPreset(const LogicQueueMsg &message)
+int CConfigureMdl::HandleTour(const LogicQueueMsg &message, bool afterLogin)
+{
+    const LogicMsg &m = message.msg;
+    if (!afterLogin && LoginFirst(message))
+        return 0;
+    DeviceInfoPtr device;
+    std::shared_ptr<ISocketInterFace> adapter;
+    bool done = false;
+    if (DeviceAndAdapter(m.DeviceId(), &device, &adapter)) {
+        const int32_t block[4] = { m.At(24), 1, 3, 0 };
+        done = adapter->PTZControl(device->LoginHandle, m.At(20), m.At(16), block, nullptr, 0, 0);
+    }
+    if (!done) {
+        AnswerZero(message);
+        return -1;
+    }
+    const std::string key = PtzKey(m.DeviceId(), m.At(16));
+    const auto host = IModuleHost::Current();
+    int state[4] = {};
+    if (host->GetChannelPtzState(key, state) != 0)
+        std::fill(state, state + 4, 0);
+    state[2] = m.DeviceId();
+    host->SetChannelPtzState(key, state);
+    AnswerZero(message);
+    return 0;
+}
+
+// ---------------------------------------------------------------- smaller requests
+
+int CConfigureMdl::HandleChannelName(const LogicQueueMsg &message)
+{
+    const LogicMsg &m = message.msg;
+    void *record = m.Address36();
+    if (!record) {
+        AnswerZero(message);
+        return 0;
+    }
+    const auto note = [&](int result) {
+        LogicQueueMsg n;
+        n.msg.Id() = 20;
+        n.msg.DeviceId() = m.DeviceId();
+        n.msg.SetAddress36(record);
+        n.msg.At(16) = result;
+        PostNote(n);
+    };
+    CDeviceConfigSession *session = GetSession(QString(), m.DeviceId(), -1, -1);
+    if (!session) {
+        note(0);
+        return -1;
+    }
+    const DeviceInfoPtr device = DeviceRecord(m.DeviceId());
+    int result = 0;
+    if (!device)
+        note(0);
+    else if (device->Vendor != 7)
+        note(result = session->GetChannelName(record));
+    AnswerZero(message);
+    return result;
+}
+
+int CConfigureMdl::HandleDecoderStatus(const LogicQueueMsg &message)
+{
+    const LogicMsg &m = message.msg;
+    void *buffer = m.Address36();
+    if (!buffer) {
+        AnswerZero(message);
+        return 0;
+    }
+    const auto note = [&](int id, void *record, char *owned, int result) {
+        LogicQueueMsg n;
+        n.msg.Id() = id;
+        n.msg.DeviceId() = m.DeviceId();
+        n.msg.SetAddress36(record);
+        n.msg.SetOwnedRecord(owned);
+        n.msg.At(16) = result;
+        PostNote(n);
+    };
+    CDeviceConfigSession *session = GetSession(QString(), m.DeviceId(), -1, -1);
+    if (!session) {
+        note(21, buffer, nullptr, 0);
+        return -1;
+    }
+    const DeviceInfoPtr device = DeviceRecord(m.DeviceId());
+    if (device && IsMakerVendor(device->Vendor)) {
+        const int result = session->GetNetDecorderChnStatusConfig(buffer, nullptr);
+        qDebug() << "pSession->GetNetDecorderChnStatusConfig" << result;
+        note(21, buffer, nullptr, result);
+    } else if (device && device->Vendor == 7) {
+        // The second record goes to the receiver of notification 20, which frees it.
+        char *second = new (std::nothrow) char[4096]();
+        if (second) {
+            const int result = session->GetNetDecorderChnStatusConfig(buffer, second);
+            note(21, buffer, nullptr, result);
+            note(20, second, second, result);
+        }
+    }
+    AnswerZero(message);
+    return 0;
+}
+
+int CConfigureMdl::HandleDeviceStatus(const LogicQueueMsg &message)
+{
+    const LogicMsg &m = message.msg;
+    CDeviceConfigSession *session = GetSession(QString(), m.DeviceId(), -1, -1);
+    if (!session)
+        return -1;
+    const DeviceInfoPtr device = DeviceRecord(m.DeviceId());
+    if (device && IsMakerVendor(device->Vendor)) {
+        LogicQueueMsg n;
+        n.msg.Id() = 23;
+        n.msg.DeviceId() = m.DeviceId();
+        n.msg.At(16) = session->GetDeviceStatusInfo();
+        PostNote(n);
+    }
+    AnswerZero(message);
+    return 0;
+}
+
+int CConfigureMdl::HandleByFunction(const LogicQueueMsg &message, bool set)
+{
+    const LogicMsg &m = message.msg;
+    CDeviceConfigSession *session = GetSession(QString(), m.DeviceId(), -1, -1);
+    if (!session)
+        return -1;
+    if (!DeviceRecord(m.DeviceId())) {
+        AnswerZero(message);
+        return 0;
+    }
+    const int function = m.At(20);
+    int channel = m.At(16);
+    int result = 0;
+    if (set) {
+        if (function == 12 || function == 13)
+            result = session->SetConfigByFunction(function, channel, m.Address36());
+    } else if (function == 12) {
+        result = session->GetConfigByFunction(function, channel, m.Address36());
+    } else if (function == 7) {
+        channel = m.At(24);
+        result = session->GetConfigByFunction(function, channel, m.Address36());
+    }
+    LogicQueueMsg n;
+    n.msg.Id() = set ? 25 : 24;
+    n.msg.DeviceId() = m.DeviceId();
+    n.msg.At(16) = channel;
+    n.msg.At(20) = function;
+    n.msg.At(24) = result;
+    PostNote(n);
+    return 1;
+}
+
+int CConfigureMdl::HandleFishEye(const LogicQueueMsg &message)
+{
+    const LogicMsg &m = message.msg;
+    int loginHandle = 0;
+    std::shared_ptr<ISocketInterFace> adapter;
+    const DeviceInfoPtr device = DeviceRecord(m.DeviceId());
+    if (device && IsMakerVendor(device->Vendor) && LoggedIn(m.DeviceId(), &loginHandle, &adapter)) {
+        int32_t record[16] = {};
+        int returned = 0;
+        // Writing back a record that was never read would clear the device's.
+        if (adapter->GetDevConfig(
+                loginHandle, m.DeviceId(), 224, -1, reinterpret_cast<char *>(record), sizeof(record), &returned, 0)
+            <= 0) {
+            return -1;
+        }
+        switch (m.At(20)) {
+        case 0:
+            record[1] = record[0] == 2 ? 2 : 9;
+            break;
+        case 1:
+            record[1] = 10;
+            break;
+        case 2:
+            record[1] = 6;
+            break;
+        case 3:
+            record[1] = 0;
+            break;
+        case 4:
+            record[1] = 3;
+            break;
+        default:
+            break;
+        }
+        if (adapter->SetDevConfig(
+                loginHandle, m.DeviceId(), 224, -1, reinterpret_cast<const char *>(record), sizeof(record), 0)
+            < 1) {
+            return -1;
+        }
+    }
+    AnswerZero(message);
+    return 0;
+}
+
+int CConfigureMdl::HandleDeviceRecord(const LogicQueueMsg &message)
 {
     const LogicMsg &m = message.msg;
     int loginHandle = 0;
     std::shared_ptr<ISocketInterFace> adapter;
     if (!LoggedIn(m.DeviceId(), &loginHandle, &adapter))
         return -1;
-    const int32_t block[4] = { m.At(48), 2, 3, 0 };
-    char preset[kPresetRecordSize] = {};
-    preset[0] = static_cast<char>(m.At(16));
-    if (!adapter->PTZControl(loginHandle, m.At(20), m.At(16), block, preset, sizeof(preset), 1))
-        return -1;
-    // Answered once either way, so the dispatcher forgets the request.
+    int returned = 0;
+    int rc = 0;
     LogicQueueMsg answer;
-    MakeAnswer(message, &answer, 0);
+    switch (m.Id()) {
+    case 279: {
+        std::vector<char> reply(2304);
+        rc = adapter->GetDevConfig(loginHandle, m.DeviceId(), 0, -1, reply.data(), 2304, &returned, 0);
+        break;
+    }
+    case 281:
+        if (!m.Address36())
+            return -1;
+        rc = adapter->GetDevConfig(
+            loginHandle, m.DeviceId(), 97, m.At(48), static_cast<char *>(m.Address36()), 214660, &returned, 0);
+        break;
+    case 282:
+        if (!m.Address36())
+            return -1;
+        rc = adapter->SetDevConfig(
+            loginHandle, m.DeviceId(), 97, m.At(48), static_cast<const char *>(m.Address36()), 214660, 0);
+        break;
+    case 284: {
+        std::vector<char> reply(2624);
+        rc = adapter->GetDevConfig(loginHandle, m.DeviceId(), 98, -1, reply.data(), 2624, &returned, 0);
+        int32_t second = 0;
+        memcpy(&second, reply.data() + 4, sizeof(second));
+        MakeAnswer(message, &answer, 1);
+        answer.msg.At(20) = second;
+        break;
+    }
+    default:
+        return -1;
+    }
+    if (rc <= 0)
+        return -1;
+    if (m.Id() != 284)
+        MakeAnswer(message, &answer, m.Id() == 279 ? 0 : 1);
     PushMessage(Parent(), answer);
     return 0;
+}
+
+int CConfigureMdl::Handle286(const LogicQueueMsg &message, bool afterLogin)
+{
+    const LogicMsg &m = message.msg;
+    if (!afterLogin && LoginFirst(message))
+        return 0;
+    DeviceInfoPtr device;
+    std::shared_ptr<ISocketInterFace> adapter;
+    if (DeviceAndAdapter(m.DeviceId(), &device, &adapter)) {
+        char reply[52] = {};
+        int returned = 0;
+        adapter->GetDevConfig(
+            device->LoginHandle, m.DeviceId(), static_cast<int>(0x8000019B), m.At(16), reply, 52, &returned, 0);
+    }
+    return -1;
+}
+
+int CConfigureMdl::HandleLanSearch()
+{
+    std::vector<Tesra_LanDeviceInfo> found(100);
+    for (Tesra_LanDeviceInfo &record : found)
+        Tesra_InitLanDeviceInfo(&record);
+    int count = 0;
+    const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(2, 0);
+    const bool ok = adapter && adapter->SearchDevice(found.data(), 100, &count, 3000);
+    if (ok) {
+        const auto host = IModuleHost::Current();
+        const size_t stored = static_cast<size_t>(std::clamp(count, 0, 100));
+        for (size_t i = 0; i < stored; ++i)
+            host->StoreLanDevice(lanDeviceIdText(found[i]).toStdString(), found[i]);
+    }
+    const int result = ok ? 0 : -1;
+    LogicQueueMsg note;
+    note.msg.Id() = 9;
+    note.msg.Result() = result;
+    PostNote(note);
+    return result;
 }

@@ -1,9 +1,24 @@
-// The configuration module: device configuration, upgrades, device logs, PTZ presets and tours.
-// A module thread under the router; its handlers run on its own thread.
-// So far it moves PTZ cameras (move and lens commands, go to preset).
+// The configuration module: device configuration by command code, channel
+// names, decoder and device status, by-function reads and writes, fisheye
+// mode, PTZ presets, tours and moves, and the maker's LAN search.
+// A module thread under the router; its handlers run on its own thread, one
+// request at a time. It keeps one configuration session per device, made on
+// first use and dropped when the device logs out (request 274).
 #pragma once
 
 #include "CProcessBase.h"
+
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class CDeviceConfigSession;
+class ISocketInterFace;
+struct ConfigCodeEntry;
 
 class CConfigureMdl : public CProcessBase
 {
@@ -11,12 +26,73 @@ public:
     explicit CConfigureMdl(CProcessBase *parent);
     ~CConfigureMdl() override;
 
+    void StopThread(int ms) override;
+
+    // Number of sessions kept.
+    size_t SessionCount() const;
+
+    // The pause after set code 10 (ms). Tests put their own in; null restores
+    // the module's own wait, which a stop ends early.
+    using PauseFunction = void (*)(int ms);
+    static void SetPauseFunction(PauseFunction pause);
+
 protected:
     int OnRequest(const LogicQueueMsg &message) override;
+    int OnNotify(const LogicQueueMsg &message) override;
+    int OnAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &request) override;
 
 private:
-    // 260 and 261: move and lens commands with their speed and stop flag.
-    int HandlePtzMove(const LogicQueueMsg &message);
-    // 255: go to a preset; the preset caches and tours stay as they are.
+    // The device's session: by key when one is given, else by device id;
+    // made when missing. Null only when it cannot be made.
+    CDeviceConfigSession *GetSession(const QString &key, int deviceId, int value1, int value2);
+    void RemoveSession(int deviceId);
+    void DeleteAllSessions();
+
+    // Configuration by command code: 263, 265, 266 and 264.
+    int HandleGetConfig(const LogicQueueMsg &message);
+    int HandleSetConfig(const LogicQueueMsg &message);
+    int RunGet(const ConfigCodeEntry &entry, CDeviceConfigSession *session, const LogicMsg &m);
+    int RunSet(const ConfigCodeEntry &entry, CDeviceConfigSession *session, const LogicMsg &m);
+    // Codes 52 and 53: a fresh bit-rate record goes out with notification 26.
+    int RunBitRate(CDeviceConfigSession *session, const LogicMsg &m);
+    // Code 41: the two streams' bit-rate records, notification 19 each.
+    void PostBitRates(CDeviceConfigSession *session, const LogicMsg &m);
+    // Codes 9, 10, 93, 340, 348, 349 straight through the adapter.
+    int DirectGet9(const LogicMsg &m);
+    int DirectSet(const LogicMsg &m, int command, int channel, const char *buffer, int size, int rawResult);
+    void Pause(int ms);
+
+    // PTZ: 253, 254, 255, 257, 258, 259, 260 and 261, 262.
+    int HandlePreset(const LogicQueueMsg &message);
     int HandleGotoPreset(const LogicQueueMsg &message);
+    int HandleTourPoint(const LogicQueueMsg &message);
+    int HandleClearTour(const LogicQueueMsg &message);
+    int HandlePtzMove(const LogicQueueMsg &message);
+    int HandleTour(const LogicQueueMsg &message, bool afterLogin);
+    void PostPtzNote(const LogicMsg &m, int value);
+
+    int HandleChannelName(const LogicQueueMsg &message);
+    int HandleDecoderStatus(const LogicQueueMsg &message);
+    int HandleDeviceStatus(const LogicQueueMsg &message);
+    int HandleByFunction(const LogicQueueMsg &message, bool set);
+    int HandleFishEye(const LogicQueueMsg &message);
+    // 279, 281, 282, 284: binary records of the device, answered with 0 or 1.
+    int HandleDeviceRecord(const LogicQueueMsg &message);
+    int Handle286(const LogicQueueMsg &message, bool afterLogin);
+    int HandleLanSearch();
+
+    // Sends the request to the login module first when the device is not
+    // logged in; true when it did (the answer runs the request again).
+    bool LoginFirst(const LogicQueueMsg &message);
+    void AnswerZero(const LogicQueueMsg &request, int result = 0);
+    void PostNote(LogicQueueMsg &note);
+
+    mutable QMutex m_sessionMutex;
+    std::map<QString, std::unique_ptr<CDeviceConfigSession>> m_sessions;
+
+    // The bit-rate records of the main and the sub stream (code 41).
+    int32_t m_bitRate[2][32] = {};
+
+    QMutex m_pauseMutex;
+    QWaitCondition m_pauseEnd;
 };

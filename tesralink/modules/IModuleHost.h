@@ -14,6 +14,7 @@
 #include <string>
 
 class IPlanRecorder;
+struct Tesra_LanDeviceInfo;
 
 class IModuleHost
 {
@@ -60,6 +61,21 @@ public:
     virtual void StopAllRecord() { }
     // The live-view handle's plan requests for the schedule checks; null when none.
     virtual IPlanRecorder *PlanRecorder() { return nullptr; }
+
+    // ---- the data centre's PTZ caches of the configuration module, keyed
+    // "device:channel"; records are 68 bytes. The defaults keep nothing.
+    virtual bool FindPtzPreset(const std::string &, int, void *) { return false; }
+    virtual void SetPtzPreset(const std::string &, const void *) { }
+    virtual void RemovePtzPreset(const std::string &, int) { }
+    virtual void RemovePresetFromTours(const std::string &, int) { }
+    virtual void AddTourPoint(const std::string &, int, const void *) { }
+    virtual void RemoveTourPoint(const std::string &, int, int, int) { }
+    virtual void ClearTour(const std::string &, int) { }
+    // 0 and the four values, or -1 when the key is unknown.
+    virtual int GetChannelPtzState(const std::string &, int[4]) { return -1; }
+    virtual void SetChannelPtzState(const std::string &, const int[4]) { }
+    // Keeps a LAN search result under its ID text; no stored device moves.
+    virtual void StoreLanDevice(const std::string &, const Tesra_LanDeviceInfo &) { }
 
     // The installed host; never null.
     static std::shared_ptr<IModuleHost> Current();

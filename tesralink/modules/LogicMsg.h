@@ -66,9 +66,27 @@ struct LogicMsg
         body[9] = static_cast<int32_t>(handle);
     }
 
+    // Addresses at +36 and +40 (records, buffers, callbacks): pointer-sized
+    // in slots 1 and 2, their low 32 bits in the body.
+    void *Address36() const { return reinterpret_cast<void *>(ptr[1]); }
+    void SetAddress36(const void *address) { SetSlot(1, 9, address); }
+    void *Address40() const { return reinterpret_cast<void *>(ptr[2]); }
+    void SetAddress40(const void *address) { SetSlot(2, 10, address); }
+    // A record the sender allocated (new char[]) for the receiver of a
+    // notification, which frees it once it has handed it on.
+    char *OwnedRecord() const { return reinterpret_cast<char *>(ptr[3]); }
+    void SetOwnedRecord(char *record) { ptr[3] = reinterpret_cast<intptr_t>(record); }
+
     // The 512-byte payload at +60: texts or whole records.
     char *Payload() { return reinterpret_cast<char *>(&body[15]); }
     const char *Payload() const { return reinterpret_cast<const char *>(&body[15]); }
+
+private:
+    void SetSlot(int slot, int field, const void *address)
+    {
+        ptr[slot] = reinterpret_cast<intptr_t>(address);
+        body[field] = static_cast<int32_t>(ptr[slot]);
+    }
 };
 
 static_assert(sizeof(LogicMsg::body) == 576, "LogicMsg body is 576 bytes");

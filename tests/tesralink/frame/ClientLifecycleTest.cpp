@@ -2,7 +2,6 @@
 #include "TesraLink.h"
 #include "adapters/CZelkConnect.h"
 #include "core/CAppThread.h"
-#include "core/CConfigureHandle.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
 #include "modules/CLogicMdl.h"
@@ -218,20 +217,6 @@ TEST_F(Library, TheMakersAdapterLivesFromInitToUnInit)
     EXPECT_TRUE(adapter.expired());
     Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0);
     EXPECT_NE(CZelkConnect::Peek(), nullptr);
-}
-
-TEST_F(Library, UnInitWaitsForARunningLanSearch)
-{
-    CConfigureHandle::Instance()->SetSearchIdle(false);
-    std::atomic<bool> searched { false };
-    std::thread search([&] {
-        std::this_thread::sleep_for(300ms);
-        searched = true;
-        CConfigureHandle::Instance()->SetSearchIdle(true);
-    });
-    Tesra_Client_UnInit();
-    EXPECT_TRUE(searched) << "the shut-down went on while the search ran";
-    search.join();
 }
 
 TEST_F(Library, DrawCallbacksAreKeptPerWindowGroup)

@@ -1,0 +1,329 @@
+// The configuration road through the C interface against the simulator:
+// configuration by command code and its events, the synchronous calls,
+// presets and tours with their caches, the tour start's log-in, and fisheye
+// mode.
+#include "CDevsimFixture.h"
+#include "CExportsFixture.h"
+#include "LoginTestSupport.h"
+
+#include "core/CAppThread.h"
+#include "core/CDataCenter.h"
+#include "modules/CConfigureMdl.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::atomic<int> g_pauseMs { -1 };
+
+void RecordPause(int ms)
+{
+    g_pauseMs = ms;
+}
+
+intptr_t Address(const void *p)
+{
+    return reinterpret_cast<intptr_t>(p);
+}
+
+struct ConfigureRoad : CExportsFixture
+{
+    CDevsimFixture sim;
+    int device = 0;
+
+    virtual bool AutoConnect() const { return true; }
+
+    void SetUp() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        // The device is pinged before its log-in by the system's ping program.
+        GTEST_SKIP() << "pings fork under ThreadSanitizer";
+#endif
+        std::string error;
+        ASSERT_TRUE(sim.StartDefault(1, &error)) << error;
+        CExportsFixture::SetUp();
+        WriteAppConfig(AutoConnect() ? QStringLiteral("autoConnectDevice=true\n") : QString());
+        LogIn("admin", "quast");
+        const CDevsimFixture::Device &d = sim.Devices().at(0);
+        device = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", "", 0, "Sim0", 0, 0, 2, 2);
+        ASSERT_GT(device, 0);
+        if (AutoConnect()) {
+            ASSERT_TRUE(events.WaitFor(
+                [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == device && e.v[2] >= 1; },
+                10s));
+        }
+    }
+    void TearDown() override
+    {
+        CConfigureMdl::SetPauseFunction(nullptr);
+        if (sim.Running()) {
+            CExportsFixture::TearDown();
+            sim.Stop();
+        }
+    }
+
+    // The first event (4, subType) of the command code, or one with code -1.
+    TestEvent Config(int subType, int code)
+    {
+        TestEvent found;
+        found.v[2] = -1;
+        events.WaitFor(
+            [&](const TestEvent &e) { return e.type == 4 && e.subType == subType && e.v[2] == code; }, 10s, &found);
+        return found;
+    }
+    int CountEvents(int type, int subType) const
+    {
+        int n = 0;
+        for (const TestEvent &e : events.Events())
+            n += e.type == type && e.subType == subType ? 1 : 0;
+        return n;
+    }
+    // The simulator's fisheye record (command 224, whole device).
+    QByteArray FishEye()
+    {
+        return QByteArray::fromHex(
+            sim.Control(QJsonObject { { "cmd", "binary" }, { "device", 0 }, { "command", 224 }, { "channel", -1 } })
+                .value("hex")
+                .toString()
+                .toLatin1());
+    }
+    int SecondWord(const QByteArray &record)
+    {
+        int32_t word = -100;
+        if (record.size() >= 8)
+            std::memcpy(&word, record.constData() + 4, 4);
+        return word;
+    }
+    int FishEyeWrites()
+    {
+        int n = 0;
+        for (const QJsonValue &entry : sim.Received(0, "setConfig"))
+            n += entry.toObject().value("command").toInt() == 224 ? 1 : 0;
+        return n;
+    }
+    static void PostPtz(int id, int deviceId, int channel, int command, int value24, int value28, int value48)
+    {
+        LogicMsg m;
+        m.Id() = id;
+        m.Kind() = LOGIC_MSG_REQUEST;
+        m.DeviceId() = deviceId;
+        m.At(16) = channel;
+        m.At(20) = command;
+        m.At(24) = value24;
+        m.At(28) = value28;
+        m.At(48) = value48;
+        CAppThread::Post(m);
+    }
+};
+
+} // namespace
+
+TEST_F(ConfigureRoad, GetCarriesTheDevicesRecordAndCopiesNoMoreThanAskedFor)
+{
+    std::vector<char> general(8812, 0);
+    ASSERT_EQ(Tesra_Client_GetDeviceConfig(device, 0, 39, general.data(), 8812, 0), 1);
+    const TestEvent read = Config(0, 39);
+    ASSERT_EQ(read.v[2], 39);
+    EXPECT_EQ(read.v[0], device);
+    EXPECT_EQ(read.v[1], 0);
+    EXPECT_EQ(read.v[3], Address(general.data()));
+    EXPECT_EQ(read.v[4], 8812);
+    EXPECT_GE(read.v[5], 0);
+    // The simulator's general settings: machine name at 12, auto log-out at 80.
+    EXPECT_EQ(std::string(general.data() + 12), "LocalHost");
+    int32_t autoLogout = 0;
+    std::memcpy(&autoLogout, general.data() + 80, 4);
+    EXPECT_EQ(autoLogout, 10);
+
+    // A short buffer gets its length and not a byte more.
+    events.Clear();
+    std::vector<char> shortBuffer(64, 'Z');
+    ASSERT_EQ(Tesra_Client_GetDeviceConfig(device, 0, 39, shortBuffer.data(), 16, 0), 1);
+    ASSERT_EQ(Config(0, 39).v[4], 16);
+    EXPECT_EQ(std::string(shortBuffer.data() + 12, 4), "Loca");
+    EXPECT_EQ(std::string(shortBuffer.data() + 16, 48), std::string(48, 'Z'));
+}
+
+TEST_F(ConfigureRoad, CodesWithoutWorkBufferOrEntryAnswerAsTheyShould)
+{
+    char buffer[600];
+    std::memset(buffer, 'Z', sizeof(buffer));
+    char alarmIn[64];
+    std::memset(alarmIn, 'A', sizeof(alarmIn));
+    // In queue order: the module answers one request after the other.
+    Tesra_Client_GetDeviceConfig(device, 0, 3, nullptr, 264, 0); // no buffer: -1, no event
+    Tesra_Client_GetDeviceConfig(device, 0, 363, nullptr, 0, 0); // needs none, reports none
+    Tesra_Client_GetDeviceConfig(device, 0, 999, buffer, 600, 0);
+    Tesra_Client_SetDeviceConfig(device, 0, 999, buffer, 600);
+    Tesra_Client_GetDeviceConfig(device, 0, 50, alarmIn, sizeof(alarmIn), -1);
+    Tesra_Client_SetDeviceConfig(device, 0, 51, buffer, 100); // shorter than its 528-byte record
+
+    const TestEvent shortSet = Config(1, 51);
+    ASSERT_EQ(shortSet.v[2], 51);
+    EXPECT_EQ(shortSet.v[3], -1);
+    const TestEvent unknownGet = Config(0, 999);
+    EXPECT_EQ(unknownGet.v[5], 0);
+    const TestEvent unknownSet = Config(1, 999);
+    EXPECT_EQ(unknownSet.v[3], -25);
+    const TestEvent noInput = Config(0, 50);
+    EXPECT_EQ(noInput.v[5], 0);
+    EXPECT_EQ(std::string(alarmIn, sizeof(alarmIn)), std::string(64, 'A'));
+    EXPECT_EQ(CountEvents(4, 0), 2) << "codes 3 and 363 raised an event";
+    EXPECT_EQ(CountEvents(4, 1), 2);
+}
+
+TEST_F(ConfigureRoad, EncodeReadRaisesTheBitRateRecordOfBothStreams)
+{
+    std::vector<char> encode(3917164, 0);
+    ASSERT_EQ(Tesra_Client_GetDeviceConfig(device, 0, 41, encode.data(), static_cast<int>(encode.size()), 0), 1);
+    ASSERT_TRUE(Eventually([&] { return CountEvents(4, 2) >= 2; }, 15s));
+    std::vector<TestEvent> rates;
+    for (const TestEvent &e : events.Events()) {
+        if (e.type == 4 && e.subType == 2)
+            rates.push_back(e);
+    }
+    ASSERT_EQ(rates.size(), 2u);
+    for (int stream = 0; stream < 2; ++stream) {
+        const TestEvent &rate = rates[static_cast<size_t>(stream)];
+        EXPECT_EQ(rate.v[0], device);
+        EXPECT_EQ(rate.v[2], 41);
+        EXPECT_NE(rate.v[3], 0);
+        EXPECT_EQ(rate.v[5], stream);
+    }
+    EXPECT_EQ(CountEvents(4, 0), 0);
+}
+
+TEST_F(ConfigureRoad, NetworkWriteWaitsLongerUnlessTheDeviceAsksForLess)
+{
+    CConfigureMdl::SetPauseFunction(&RecordPause);
+    std::vector<char> network(2048, 0);
+    ASSERT_TRUE(sim.SetNextError(0, 601, "setConfig"));
+    ASSERT_EQ(Tesra_Client_SetDeviceConfig(device, 0, 10, network.data(), 2048), 1);
+    EXPECT_EQ(Config(1, 10).v[3], 601);
+    EXPECT_EQ(g_pauseMs, 3000);
+
+    events.Clear();
+    g_pauseMs = -1;
+    ASSERT_TRUE(sim.SetNextError(0, -1, "setConfig"));
+    ASSERT_EQ(Tesra_Client_SetDeviceConfig(device, 0, 10, network.data(), 2048), 1);
+    EXPECT_EQ(Config(1, 10).v[3], -1);
+    EXPECT_EQ(g_pauseMs, 8000);
+    // The 1680 bytes at 324 go to the device as command 229.
+    events.Clear();
+    network[324] = 'N';
+    ASSERT_EQ(Tesra_Client_SetDeviceConfig(device, 0, 10, network.data(), 2048), 1);
+    EXPECT_EQ(Config(1, 10).v[3], 1);
+    const QJsonObject set = sim.Received(0, "setConfig").last().toObject();
+    EXPECT_EQ(set.value("command").toInt(), 229);
+    EXPECT_EQ(set.value("size").toInt(), 1680);
+    EXPECT_TRUE(set.value("hex").toString().startsWith(QStringLiteral("4e")));
+}
+
+TEST_F(ConfigureRoad, SynchronousCallsAnswerForPositionAndLogIn)
+{
+    char buffer[64] = {};
+    EXPECT_EQ(Tesra_Client_GetDeviceConfig_V2(device, 0, 62, buffer, 0, 0), TESRA_CLIENT_ERROR_INVALID_PARAM);
+    EXPECT_EQ(Tesra_Client_DevGetConfig(0, 224, nullptr, 64), TESRA_CLIENT_ERROR_INVALID_PARAM);
+    EXPECT_EQ(Tesra_Client_DevGetConfig(5, 224, buffer, 64), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST);
+    EXPECT_GT(Tesra_Client_DevGetConfig(0, 224, buffer, 64), 0);
+    // A device nobody answers for stays offline.
+    const int offline = Tesra_Client_AddDeviceByIP("127.0.0.1", 1, "admin", "", 0, "Nowhere", 0, 0, 2, 2);
+    ASSERT_GT(offline, 0);
+    EXPECT_EQ(Tesra_Client_DevGetConfig(1, 224, buffer, 64), TESRA_CLIENT_ERROR_DEVICE_OFFLINE);
+    EXPECT_EQ(Tesra_Client_DevSetConfig(1, 224, buffer, 64), TESRA_CLIENT_ERROR_DEVICE_OFFLINE);
+}
+
+TEST_F(ConfigureRoad, PresetsAndToursKeepTheirCachesInStep)
+{
+    const QString key = QStringLiteral("%1:0").arg(device);
+    const auto center = CDataCenter::Instance();
+    const auto ptzEvents = [&] { return CountEvents(3, 18); };
+
+    // A stopped move reports nothing; setting preset 4 twice reports twice.
+    Tesra_Client_SendPTZCtrl(device, 0, 3, 5, 1);
+    PostPtz(253, device, 0, 17, 0, 0, 4);
+    PostPtz(253, device, 0, 17, 0, 0, 4);
+    ASSERT_TRUE(Eventually([&] { return ptzEvents() >= 2; }));
+    for (const TestEvent &e : events.Events()) {
+        if (e.type == 3 && e.subType == 18) {
+            EXPECT_EQ(e.v[2], 17);
+            EXPECT_EQ(e.v[3], 1);
+        }
+    }
+    // Tour 1 gets preset 4 with a stay of 5; the cached record travels.
+    PostPtz(257, device, 0, 26, 1, 4, 5);
+    ASSERT_TRUE(Eventually([&] { return center->GetTourPointCount(key, 1) == 1; }));
+
+    PostPtz(254, device, 0, 18, 0, 0, 4);
+    ASSERT_TRUE(Eventually([&] { return ptzEvents() >= 3; }));
+    EXPECT_FALSE(center->FindPtzPreset(key, 4, nullptr)) << "a second cached record of preset 4 was left";
+    EXPECT_EQ(center->GetTourPointCount(key, 1), 0);
+    int clears = 0;
+    for (const QJsonValue &entry : sim.Received(0, "ptz"))
+        clears += entry.toObject().value("command").toInt() == 18 ? 1 : 0;
+    EXPECT_EQ(clears, 1);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(ptzEvents(), 3);
+}
+
+TEST_F(ConfigureRoad, FishEyeModesWriteTheirSecondWordOnlyAfterARead)
+{
+    struct Mode
+    {
+        int mode;
+        int second;
+    } modes[] = { { 1, 10 }, { 2, 6 }, { 3, 0 }, { 4, 3 }, { 0, 9 }, { 7, 9 } };
+    int writes = 0;
+    for (const Mode &m : modes) {
+        SCOPED_TRACE(m.mode);
+        ASSERT_EQ(Tesra_Client_SetFishEyeMode(device, 0, m.mode), 1);
+        ++writes;
+        ASSERT_TRUE(Eventually([&] { return FishEyeWrites() == writes; }));
+        EXPECT_EQ(SecondWord(FishEye()), m.second);
+    }
+    // A failed read writes nothing back.
+    ASSERT_TRUE(sim.SetNextError(0, -11, "getConfig"));
+    ASSERT_EQ(Tesra_Client_SetFishEyeMode(device, 0, 1), 1);
+    std::vector<char> general(8812, 0);
+    Tesra_Client_GetDeviceConfig(device, 0, 39, general.data(), 8812, 0);
+    ASSERT_EQ(Config(0, 39).v[2], 39);
+    EXPECT_EQ(FishEyeWrites(), writes);
+    EXPECT_EQ(SecondWord(FishEye()), 9);
+}
+
+namespace {
+
+struct ConfigureRoadOffline : ConfigureRoad
+{
+    bool AutoConnect() const override { return false; }
+};
+
+} // namespace
+
+TEST_F(ConfigureRoadOffline, TourStartLogsTheDeviceInFirst)
+{
+    ASSERT_EQ(CDataCenter::Instance()->GetDeviceLoginState(device), 0);
+    ASSERT_TRUE(sim.ClearReceived(0));
+    EXPECT_EQ(Tesra_Client_SendPTZCtrl(device, 0, 28, 1, 0), 1);
+    QJsonArray tours;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            tours = sim.Received(0, "ptz");
+            return !tours.isEmpty();
+        },
+        10s));
+    EXPECT_EQ(tours.first().toObject().value("command").toInt(), 28);
+    EXPECT_EQ(CDataCenter::Instance()->GetDeviceLoginState(device), 2);
+    EXPECT_FALSE(sim.Received(0, "login").isEmpty());
+}
