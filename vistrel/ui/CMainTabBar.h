@@ -94,10 +94,12 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
-private:
-    void updateHiddenTabsButton();
+public:
     // Copies the live pages' open flags and grid sizes into the shared play state.
     static void storeLivePages();
+
+private:
+    void updateHiddenTabsButton();
 
     int m_tabCounter = 0;
     QButtonGroup *m_group = nullptr;
