@@ -14,6 +14,7 @@
 #include "modules/CLogicMdl.h"
 #include "util/TextHelpers.h"
 
+#include <functional>
 #include <vector>
 
 using namespace ExportHelpers;
@@ -72,7 +73,10 @@ int DeviceAtPosition(int position, int *loginHandle, std::shared_ptr<ISocketInte
     return 1;
 }
 
-int DeviceLogRequest(const char *deviceName)
+// The device log requests: 0 for an unknown name, -1 for another vendor's
+// device; else the request (its times cut to 32 bits) is posted: 0.
+int DeviceLogRequest(int id, const char *deviceName, int value, int logType, int64_t begin, int64_t end,
+    const std::function<void(LogicMsg &)> &fill)
 {
     if (!deviceName)
         return 0;
@@ -81,7 +85,12 @@ int DeviceLogRequest(const char *deviceName)
         return 0;
     if (!IsMakerVendor(device->Vendor))
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    return DeviceUnavailable(device->DeviceID);
+    LogicMsg m = Request(id, device->DeviceID, value, logType);
+    m.At(48) = static_cast<int32_t>(begin);
+    m.At(52) = static_cast<int32_t>(end);
+    fill(m);
+    CAppThread::Post(m);
+    return 0;
 }
 
 } // namespace
@@ -115,15 +124,20 @@ int Tesra_Client_DevSetConfig(int position, int command, void *buffer, int lengt
     return adapter->SetDevConfig(loginHandle, 0, command, 0, static_cast<const char *>(buffer), length, 0);
 }
 
-int Tesra_Client_QueryDeviceLogInfo(const char *deviceName, int, int, int64_t, int64_t, int)
+int Tesra_Client_QueryDeviceLogInfo(
+    const char *deviceName, int value, int logType, int64_t beginTime, int64_t endTime, int subType)
 {
-    return DeviceLogRequest(deviceName);
+    return DeviceLogRequest(
+        276, deviceName, value, logType, beginTime, endTime, [&](LogicMsg &m) { m.At(24) = subType; });
 }
 
-int Tesra_Client_ExportDeviceLogInfo(
-    const char *deviceName, int, int, int64_t, int64_t, Tesra_LogExportCallback, intptr_t)
+int Tesra_Client_ExportDeviceLogInfo(const char *deviceName, int value, int logType, int64_t beginTime, int64_t endTime,
+    Tesra_LogExportCallback callback, intptr_t user)
 {
-    return DeviceLogRequest(deviceName);
+    return DeviceLogRequest(278, deviceName, value, logType, beginTime, endTime, [&](LogicMsg &m) {
+        m.SetAddress36(reinterpret_cast<const void *>(callback));
+        m.SetAddress40(reinterpret_cast<const void *>(user));
+    });
 }
 
 int Tesra_Client_GetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length, int flag)

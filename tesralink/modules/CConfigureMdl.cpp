@@ -1,13 +1,18 @@
 #include "CConfigureMdl.h"
 
 #include "ConfigCommandTable.h"
+#include "DeviceLogClassifier.h"
 #include "IModuleHost.h"
+#include "Ravok.h"
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SocketFactory.h"
 #include "media/CDeviceConfigSession.h"
 #include "stores/CDeviceInfoManager.h"
+#include "util/CCallbackScope.h"
 #include "util/LanDeviceText.h"
+#include "util/TextHelpers.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QMutexLocker>
@@ -27,6 +32,76 @@ constexpr int kLoginAnswerNew = 100;
 constexpr int kLoginAnswerAlready = 1;
 
 std::atomic<CConfigureMdl::PauseFunction> g_pause { nullptr };
+
+// The module that the device library's callbacks post through: transfers and
+// upgrades may end after the module has gone.
+QMutex g_liveMutex;
+CConfigureMdl *g_live = nullptr;
+
+// The file a transfer reads or writes: a text at 68 of the caller's record,
+// terminated within the length the caller gave; null otherwise.
+const char *TransferPath(const LogicMsg &m)
+{
+    constexpr int kPathOffset = 68;
+    const int length = m.At(24);
+    const auto *buffer = static_cast<const char *>(m.Address36());
+    if (!buffer || length <= kPathOffset)
+        return nullptr;
+    const char *path = buffer + kPathOffset;
+    const size_t room = static_cast<size_t>(length - kPathOffset);
+    return strnlen(path, room) < room ? path : nullptr;
+}
+
+// The upgrade type of each running upgrade by its log-in, so a second
+// upgrade started meanwhile does not change what the first one reports.
+QMutex g_upgradeMutex;
+std::map<int, int> g_upgradeTypes;
+
+int UpgradeType(int upgradeLogin)
+{
+    QMutexLocker lock(&g_upgradeMutex);
+    const auto it = g_upgradeTypes.find(upgradeLogin);
+    return it == g_upgradeTypes.end() ? -1 : it->second;
+}
+
+constexpr int kLogPageEntries = 128;
+
+Ravok_Time ToRavokTime(int32_t seconds)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+    Ravok_Time t {};
+    t.Year = local.date().year();
+    t.Month = local.date().month();
+    t.Day = local.date().day();
+    t.Hour = local.time().hour();
+    t.Minute = local.time().minute();
+    t.Second = local.time().second();
+    return t;
+}
+
+// The record of one reply entry, classified.
+Tesra_LogInfo LogRecord(int deviceId, const Ravok_LogEntry &entry)
+{
+    Tesra_LogInfo record {};
+    const QByteArray type = fieldBytes(entry.Type, sizeof(entry.Type));
+    const QByteArray text = fieldBytes(entry.Text, sizeof(entry.Text));
+    ClassifyDeviceLogEntry(type.constData(), text.constData(), &record);
+    record.Year = entry.Time.Year;
+    record.Month = entry.Time.Month;
+    record.Day = entry.Time.Day;
+    record.Hour = entry.Time.Hour;
+    record.Minute = entry.Time.Minute;
+    record.Second = entry.Time.Second;
+    record.DeviceID = deviceId;
+    return record;
+}
+
+int DeviceOfLogin(int loginHandle)
+{
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    const DeviceInfoPtr device = store && loginHandle > 0 ? store->getDeviceByLoginHandle(loginHandle) : nullptr;
+    return device ? device->DeviceID : 0;
+}
 
 bool IsMakerVendor(int vendor)
 {
@@ -87,10 +162,18 @@ std::unique_ptr<char[]> WorkRecord(int size)
 
 CConfigureMdl::CConfigureMdl(CProcessBase *parent)
     : CProcessBase(parent, false)
-{ }
+{
+    QMutexLocker lock(&g_liveMutex);
+    g_live = this;
+}
 
 CConfigureMdl::~CConfigureMdl()
 {
+    {
+        QMutexLocker lock(&g_liveMutex);
+        if (g_live == this)
+            g_live = nullptr;
+    }
     StopThread(-1);
     // A handler that overran the stop time-out still uses this object: wait for it.
     wait();
@@ -211,11 +294,17 @@ int CConfigureMdl::OnRequest(const LogicQueueMsg &message)
         return HandleByFunction(message, false);
     case 271:
         return HandleByFunction(message, true);
+    case 272:
+        return HandleUpgrade(message);
     case 273:
         return HandleFishEye(message);
     case 274:
         RemoveSession(message.msg.DeviceId());
         return 1;
+    case 276:
+        return HandleLogPage(message);
+    case 278:
+        return HandleLogExport(message);
     case 279:
     case 281:
     case 282:
@@ -311,6 +400,8 @@ int CConfigureMdl::HandleGetConfig(const LogicQueueMsg &message)
         result = 0; // no alarm input asked for: the caller's record stays as it is
     } else if (code == 355) {
         result = DeviceRecord(m.DeviceId()) ? -25 : 0;
+    } else if (code == 359) {
+        result = ReceiveFile(session, m);
     } else if (entry && entry->get) {
         result = RunGet(*entry, session, m);
         if (code == 65)
@@ -320,7 +411,8 @@ int CConfigureMdl::HandleGetConfig(const LogicQueueMsg &message)
     // record, 363 needs no answer.
     if (code == 41)
         PostBitRates(session, m);
-    if (m.Id() == 263 && code != 41 && code != 363) {
+    // 359 reports a transfer under way through its callback.
+    if (m.Id() == 263 && code != 41 && code != 363 && !(code == 359 && result >= 0)) {
         LogicQueueMsg note;
         note.msg.Id() = 16;
         note.msg.DeviceId() = m.DeviceId();
@@ -460,6 +552,12 @@ int CConfigureMdl::HandleSetConfig(const LogicQueueMsg &message)
     case 349:
         result = DirectSet(m, 115, m.At(16), buffer, length, 0);
         break;
+    case 346:
+        result = UploadVoice(session, m);
+        break;
+    case 360:
+        result = SendFile(session, m);
+        break;
     default:
         if (const ConfigCodeEntry *entry = FindConfigCode(code)) {
             if (entry->set)
@@ -467,7 +565,9 @@ int CConfigureMdl::HandleSetConfig(const LogicQueueMsg &message)
         }
         break;
     }
-    if (!(result >= 0 && (code == 346 || code == 360))) {
+    // A transfer that started reports through its callback; one that did not
+    // start (also with 0) reports here, or the host would wait for nothing.
+    if (!(result > 0 && (code == 346 || code == 360))) {
         LogicQueueMsg note;
         note.msg.DeviceId() = m.DeviceId();
         note.msg.At(16) = m.At(16);
@@ -484,6 +584,439 @@ int CConfigureMdl::HandleSetConfig(const LogicQueueMsg &message)
     }
     AnswerZero(message);
     return result;
+}
+
+// ---------------------------------------------------------------- upgrade
+
+void CConfigureMdl::PostUpgradeNote(int deviceId, int handle, int type, int progress, int state, int error)
+{
+    LogicQueueMsg note;
+    note.msg.Id() = 33;
+    note.msg.DeviceId() = deviceId;
+    note.msg.At(48) = handle;
+    note.msg.At(16) = type;
+    note.msg.At(20) = progress;
+    note.msg.At(24) = state;
+    note.msg.At(28) = error;
+    PostFromLibrary(note);
+}
+
+int CConfigureMdl::HandleUpgrade(const LogicQueueMsg &message)
+{
+    const LogicMsg &m = message.msg;
+    const int deviceId = m.DeviceId();
+    const int type = m.At(20);
+    m_upgradeType = type;
+    // The request is answered in every case, so no copy of it stays pending;
+    // the outcome travels as notification 33.
+    AnswerZero(message);
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    const DeviceInfoPtr device = store ? store->getDeviceById(deviceId) : nullptr;
+    if (!device) {
+        // With the request's own type a batch moves on to its next device.
+        PostUpgradeNote(deviceId, -1, type, 0, 0, 0);
+        return 0;
+    }
+    if (device->LoginHandle <= 0) {
+        PostUpgradeNote(deviceId, -1, type, 0, 0, -1);
+        return 0;
+    }
+    if (device->UpgradeHandle > 0)
+        EndUpgrade(deviceId, device->UpgradeHandle, 0);
+
+    Ravok_DeviceInfo info;
+    memset(&info, 0, sizeof(info));
+    if (device->Vendor == 10) {
+        const int32_t mark = 1000;
+        memcpy(reinterpret_cast<char *>(&info) + 828, &mark, sizeof(mark));
+    }
+    const QByteArray address = fieldBytes(device->Address, sizeof(device->Address));
+    const QByteArray user = fieldBytes(device->UserName, sizeof(device->UserName));
+    QByteArray password = fieldBytes(device->Password, sizeof(device->Password));
+    int error = 0;
+    const int login
+        = Ravok_Login(address.constData(), device->Port, user.constData(), password.constData(), &info, &error, 1);
+    password.fill('\0');
+    if (login <= 0) {
+        PostUpgradeNote(deviceId, -1, type, 0, 0, -1);
+        return 0;
+    }
+    store->modifyDevice(deviceId, [&](Tesra_DeviceInfo &d) { d.UpgradeHandle = login; });
+    {
+        QMutexLocker lock(&g_upgradeMutex);
+        g_upgradeTypes[login] = type;
+    }
+
+    QByteArray path(static_cast<const char *>(m.Payload()), LogicMsg::kPayloadSize);
+    path.truncate(static_cast<int>(strnlen(path.constData(), LogicMsg::kPayloadSize - 1)));
+    int started = 0;
+    if (type == 0 || type == 2)
+        started = Ravok_StartUpgrade(login, path.constData(), 0, &CConfigureMdl::OnUpgradeProgress, 1);
+    else if (type == 1)
+        started = Ravok_StartUpgradeV2(login, path.constData(), 0, &CConfigureMdl::OnUpgradeProgress, 1);
+    if (started > 0) {
+        PostUpgradeNote(deviceId, -1, type, 0, 2, -1);
+        return 0;
+    }
+    const int lastError = Ravok_GetLastError();
+    qDebug().noquote() << "____Ravok_Upgrade Failed lHandle_____" << started << "_______lRet_________" << lastError;
+    EndUpgrade(deviceId, login, 0);
+    PostUpgradeNote(deviceId, -1, type, 0, 0, lastError);
+    return 0;
+}
+
+void CConfigureMdl::EndUpgrade(int deviceId, int upgradeLogin, int upgradeHandle)
+{
+    if (upgradeHandle > 0)
+        Ravok_CloseUpgradeHandle(upgradeHandle);
+    // The upgrade's own log-in is not needed any more: the device would keep it.
+    Ravok_Logout(upgradeLogin);
+    {
+        QMutexLocker lock(&g_upgradeMutex);
+        g_upgradeTypes.erase(upgradeLogin);
+    }
+    if (const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek()) {
+        store->modifyDevice(deviceId, [&](Tesra_DeviceInfo &d) {
+            if (d.UpgradeHandle == upgradeLogin)
+                d.UpgradeHandle = 0;
+        });
+    }
+}
+
+void CConfigureMdl::OnUpgradeProgress(int upgradeLogin, int upgradeHandle, int total, int sent, intptr_t user)
+{
+    if (!user || upgradeLogin <= 0)
+        return;
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    const DeviceInfoPtr device = store ? store->getDeviceByUpgradeHandle(upgradeLogin) : nullptr;
+    const int type = UpgradeType(upgradeLogin);
+    if (!device || type < 0)
+        return;
+    const int deviceId = device->DeviceID;
+    const int state = Ravok_GetUpgradeState(upgradeHandle);
+    qDebug().noquote() << QStringLiteral("Upgrade  nStatus:%1   lUpgradechannel:%2  nTotalSize:%3  nSendSize:%4")
+                              .arg(state)
+                              .arg(upgradeHandle)
+                              .arg(total)
+                              .arg(sent);
+    const auto note = [&](int progress, int reported, int error) {
+        PostUpgradeNote(deviceId, upgradeHandle, type, progress, reported, error);
+    };
+    // The upgrade ends before its end is reported, so a host that reads the
+    // device at the event finds the upgrade's log-in gone.
+    const auto failed = [&](int error, bool logged) {
+        if (logged)
+            qDebug().noquote() << "Upgrade Failed :" << error;
+        EndUpgrade(deviceId, upgradeLogin, upgradeHandle);
+        note(0, 0, error);
+    };
+    if (state == RAVOK_UPGRADE_DONE) {
+        EndUpgrade(deviceId, upgradeLogin, upgradeHandle);
+        note(100, 1, 0);
+    } else if (state == RAVOK_UPGRADE_FAILED) {
+        failed(sent == -2 ? 0 : sent, total == 0);
+    } else if (state == RAVOK_UPGRADE_RUNNING) {
+        if (sent == -1)
+            note(100, 6, 0);
+        else if (sent == -2)
+            failed(0, false);
+        else if (total == -1)
+            note(sent, 5, 0);
+        else if (total == -2)
+            note(sent, 3, 0);
+        else if (total == 0)
+            failed(sent, true);
+        else if (total > 0)
+            note(static_cast<int>(sent * 1.0 / total * 100.0), 4, 0);
+    }
+}
+
+// ---------------------------------------------------------------- device log
+
+bool CConfigureMdl::Breathe(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    QMutexLocker lock(&m_pauseMutex);
+    while (!m_stop && m_pauseEnd.wait(&m_pauseMutex, deadline)) { }
+    return !m_stop;
+}
+
+int CConfigureMdl::QueryLog(const LogicMsg &m, void *reply)
+{
+    int loginHandle = 0;
+    std::shared_ptr<ISocketInterFace> adapter;
+    if (!LoggedIn(m.DeviceId(), &loginHandle, &adapter))
+        return -1;
+    memset(reply, 0, sizeof(Ravok_LogReply));
+    return adapter->SendDevCommand(
+        loginHandle, m_logCondition.data(), static_cast<char *>(reply), static_cast<int>(sizeof(Ravok_LogReply)), 0);
+}
+
+void CConfigureMdl::PostLogEntry(int deviceId, int count, const void *record)
+{
+    LogicQueueMsg note;
+    note.msg.Id() = 276;
+    note.msg.DeviceId() = deviceId;
+    note.msg.At(16) = count;
+    memcpy(note.msg.Payload(), record, sizeof(Tesra_LogInfo));
+    PostNote(note);
+}
+
+void CConfigureMdl::PostLogPaging(int deviceId, int previous, int next)
+{
+    LogicQueueMsg note;
+    note.msg.Id() = 277;
+    note.msg.DeviceId() = deviceId;
+    note.msg.At(16) = previous;
+    note.msg.At(20) = next;
+    PostNote(note);
+}
+
+void CConfigureMdl::DeliverReply(int deviceId, const void *replyBytes)
+{
+    const auto *reply = static_cast<const Ravok_LogReply *>(replyBytes);
+    const int count = std::clamp(reply->Count, 0, kLogPageEntries);
+    std::vector<LogEntry> &page = m_logPages[m_logPageCount];
+    page.clear();
+    ++m_logPageCount;
+    ++m_logPage;
+    for (int i = 0; i < count; ++i) {
+        const Tesra_LogInfo record = LogRecord(deviceId, reply->Entries[i]);
+        PostLogEntry(deviceId, count, &record);
+        LogEntry cached;
+        cached.category = record.SubType;
+        cached.subCode = record.Extra;
+        cached.name = fieldBytes(record.DeviceName, sizeof(record.DeviceName));
+        cached.info = fieldBytes(record.Text, sizeof(record.Text));
+        const Ravok_Time &t = reply->Entries[i].Time;
+        cached.time = QDateTime(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second), Qt::LocalTime)
+                          .toSecsSinceEpoch();
+        page.push_back(std::move(cached));
+        if (!Breathe(10))
+            return;
+    }
+    if (count == kLogPageEntries) {
+        auto *condition = reinterpret_cast<Ravok_LogQuery *>(m_logCondition.data());
+        condition->Position = reply->Entries[count - 1].Position + 1;
+    }
+}
+
+void CConfigureMdl::DeliverCached(int deviceId, int pageNumber)
+{
+    const auto it = m_logPages.find(pageNumber);
+    if (it == m_logPages.end())
+        return;
+    const int count = static_cast<int>(it->second.size());
+    for (const LogEntry &entry : it->second) {
+        Tesra_LogInfo record {};
+        record.LogType = 1;
+        record.SubType = entry.category;
+        record.Extra = entry.subCode;
+        copyTextField(record.DeviceName, sizeof(record.DeviceName), entry.name);
+        copyTextField(record.Text, sizeof(record.Text), entry.info);
+        record.State = count;
+        record.DeviceID = deviceId;
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(entry.time, Qt::LocalTime);
+        record.Year = local.date().year();
+        record.Month = local.date().month();
+        record.Day = local.date().day();
+        record.Hour = local.time().hour();
+        record.Minute = local.time().minute();
+        record.Second = local.time().second();
+        PostLogEntry(deviceId, count, &record);
+        if (!Breathe(10))
+            return;
+    }
+}
+
+int CConfigureMdl::HandleLogPage(const LogicQueueMsg &message)
+{
+    const LogicMsg &m = message.msg;
+    const int deviceId = m.DeviceId();
+    std::vector<char> reply(sizeof(Ravok_LogReply));
+    switch (m.At(24)) {
+    case 0: {
+        m_logPageCount = 0;
+        m_logPage = -1;
+        m_logLastPage = -1;
+        m_logCondition.assign(sizeof(Ravok_LogQuery), 0);
+        auto *condition = reinterpret_cast<Ravok_LogQuery *>(m_logCondition.data());
+        condition->Type = m.At(20);
+        condition->Begin = ToRavokTime(m.At(48));
+        condition->End = ToRavokTime(m.At(52));
+        const int result = QueryLog(m, reply.data());
+        if (result != 1)
+            return result;
+        m_logPages.clear();
+        const int count = reinterpret_cast<const Ravok_LogReply *>(reply.data())->Count;
+        DeliverReply(deviceId, reply.data());
+        if (count <= 0) {
+            const Tesra_LogInfo empty {};
+            PostLogEntry(deviceId, 0, &empty);
+        }
+        if (count >= kLogPageEntries)
+            PostLogPaging(deviceId, 0, 1);
+        return 1;
+    }
+    case 2: {
+        if (m_logPageCount < 0 || m_logCondition.empty())
+            return -1;
+        if (m_logPageCount == m_logPage + 1) {
+            const int result = QueryLog(m, reply.data());
+            if (result != 1)
+                return result;
+            const int count = reinterpret_cast<const Ravok_LogReply *>(reply.data())->Count;
+            DeliverReply(deviceId, reply.data());
+            if (count < kLogPageEntries) {
+                m_logLastPage = m_logPageCount;
+                PostLogPaging(deviceId, 1, 0);
+            } else {
+                PostLogPaging(deviceId, 1, 1);
+            }
+            return 1;
+        }
+        ++m_logPage;
+        DeliverCached(deviceId, m_logPage);
+        // One paging state: the page shown is the last one or it is not.
+        PostLogPaging(deviceId, 1, m_logLastPage == m_logPage + 1 ? 0 : 1);
+        return 1;
+    }
+    case 1:
+        if (m_logPage < 1)
+            return 0;
+        DeliverCached(deviceId, m_logPage - 1);
+        --m_logPage;
+        PostLogPaging(deviceId, m_logPage != 0 ? 1 : 0, 1);
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+int CConfigureMdl::HandleLogExport(const LogicQueueMsg &message)
+{
+    const LogicMsg &m = message.msg;
+    const int deviceId = m.DeviceId();
+    const auto callback = reinterpret_cast<Tesra_LogExportCallback>(m.Address36());
+    const auto user = reinterpret_cast<intptr_t>(m.Address40());
+    const auto deliver = [&](const Tesra_LogInfo &record, int countOrMark) {
+        if (!callback)
+            return;
+        CCallbackScope scope;
+        callback(&record, countOrMark, user);
+    };
+    m_logCondition.assign(sizeof(Ravok_LogQuery), 0);
+    auto *condition = reinterpret_cast<Ravok_LogQuery *>(m_logCondition.data());
+    condition->Type = m.At(20);
+    condition->Begin = ToRavokTime(m.At(48));
+    condition->End = ToRavokTime(m.At(52));
+    std::vector<char> bytes(sizeof(Ravok_LogReply));
+    const auto *reply = reinterpret_cast<const Ravok_LogReply *>(bytes.data());
+    int result = QueryLog(m, bytes.data());
+    bool first = true;
+    while (result == 1) {
+        const int count = std::clamp(reply->Count, 0, kLogPageEntries);
+        for (int i = 0; i < count; ++i)
+            deliver(LogRecord(deviceId, reply->Entries[i]), count);
+        if (first && count == 0)
+            deliver(Tesra_LogInfo {}, -100);
+        first = false;
+        if (count < kLogPageEntries || m_stop)
+            break;
+        condition->Position = reply->Entries[count - 1].Position + 1;
+        result = QueryLog(m, bytes.data());
+    }
+    // Whatever ended the export, its receiver learns that it ended.
+    deliver(Tesra_LogInfo {}, -200);
+    return result;
+}
+
+// ---------------------------------------------------------------- transfers
+
+bool CConfigureMdl::PostFromLibrary(LogicQueueMsg &note)
+{
+    QMutexLocker lock(&g_liveMutex);
+    if (!g_live)
+        return false;
+    g_live->PostNote(note);
+    return true;
+}
+
+int CConfigureMdl::UploadVoice(CDeviceConfigSession *session, const LogicMsg &m)
+{
+    return session->UploadCustomAlarmVoice(
+        0, m.At(24), m.At(16), &CConfigureMdl::OnVoiceSent, reinterpret_cast<intptr_t>(this));
+}
+
+int CConfigureMdl::ReceiveFile(CDeviceConfigSession *session, const LogicMsg &m)
+{
+    const char *path = TransferPath(m);
+    if (!path)
+        return -1;
+    return session->RecvDeviceFile(2, m.At(16), path, &CConfigureMdl::OnFileReceived, reinterpret_cast<intptr_t>(this));
+}
+
+int CConfigureMdl::SendFile(CDeviceConfigSession *session, const LogicMsg &m)
+{
+    const char *path = TransferPath(m);
+    if (!path)
+        return -1;
+    int32_t size = 0;
+    memcpy(&size, m.Address36(), sizeof(size));
+    return session->SendDeviceFile(
+        1, m.At(16), path, size, &CConfigureMdl::OnFileSent, reinterpret_cast<intptr_t>(this));
+}
+
+void CConfigureMdl::OnVoiceSent(int loginHandle, int type, int value, int, intptr_t user)
+{
+    const int deviceId = DeviceOfLogin(loginHandle);
+    if (!user || deviceId == 0)
+        return;
+    const int status = type == 1 ? 1 : type == 2 ? -value : type == 3 ? -3 : -1;
+    LogicQueueMsg note;
+    note.msg.Id() = 17;
+    note.msg.DeviceId() = deviceId;
+    note.msg.At(20) = 346;
+    note.msg.At(24) = status;
+    PostFromLibrary(note);
+}
+
+void CConfigureMdl::OnFileSent(int loginHandle, int type, int value, int, intptr_t user)
+{
+    const int deviceId = DeviceOfLogin(loginHandle);
+    if (!user || deviceId == 0)
+        return;
+    int status = 0;
+    if (type == 1) {
+        status = 1;
+    } else if (type == 2 && value == 603) {
+        status = -100;
+    } else {
+        qDebug().noquote() << "cbSendMutilTransData______nResult_______" << type << "_____" << value << "_________";
+    }
+    LogicQueueMsg note;
+    note.msg.Id() = 17;
+    note.msg.DeviceId() = deviceId;
+    note.msg.At(20) = 360;
+    note.msg.At(24) = status;
+    PostFromLibrary(note);
+}
+
+void CConfigureMdl::OnFileReceived(int loginHandle, int value, int, int status, intptr_t user)
+{
+    const int deviceId = DeviceOfLogin(loginHandle);
+    if (!user || deviceId == 0)
+        return;
+    const int done = status == 100 ? 1 : 0;
+    if (!done)
+        qDebug().noquote() << "cbRecvMutilTransData______nRet_______" << done;
+    LogicQueueMsg note;
+    note.msg.Id() = 16;
+    note.msg.DeviceId() = deviceId;
+    note.msg.At(16) = value;
+    note.msg.At(20) = 359;
+    note.msg.At(28) = done;
+    PostFromLibrary(note);
 }
 
 int CConfigureMdl::RunSet(const ConfigCodeEntry &entry, CDeviceConfigSession *session, const LogicMsg &m)

@@ -8,13 +8,16 @@
 
 #include "CProcessBase.h"
 
+#include <QByteArray>
 #include <QMutex>
 #include <QString>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CDeviceConfigSession;
 class ISocketInterFace;
@@ -57,6 +60,36 @@ private:
     int RunBitRate(CDeviceConfigSession *session, const LogicMsg &m);
     // Code 41: the two streams' bit-rate records, notification 19 each.
     void PostBitRates(CDeviceConfigSession *session, const LogicMsg &m);
+    // Codes 346, 359 and 360: transfers that report through their callbacks.
+    int UploadVoice(CDeviceConfigSession *session, const LogicMsg &m);
+    int ReceiveFile(CDeviceConfigSession *session, const LogicMsg &m);
+    int SendFile(CDeviceConfigSession *session, const LogicMsg &m);
+    // The transfer callbacks, on the device library's thread.
+    static void OnVoiceSent(int loginHandle, int type, int value, int reserved, intptr_t user);
+    static void OnFileSent(int loginHandle, int type, int value, int reserved, intptr_t user);
+    static void OnFileReceived(int loginHandle, int value, int reserved, int status, intptr_t user);
+    // Posts a note from a library thread while the module lives; false once it is gone.
+    static bool PostFromLibrary(LogicQueueMsg &note);
+    // Request 272: a firmware upgrade over a log-in of its own.
+    int HandleUpgrade(const LogicQueueMsg &message);
+    // The upgrade's progress, on the device library's thread.
+    static void OnUpgradeProgress(int upgradeLogin, int upgradeHandle, int total, int sent, intptr_t user);
+    // The upgrade's end: its handle closed, its log-in logged out.
+    static void EndUpgrade(int deviceId, int upgradeLogin, int upgradeHandle);
+    static void PostUpgradeNote(int deviceId, int handle, int type, int progress, int state, int error);
+    // Requests 276 (a page of the device's log) and 278 (the whole log to a callback).
+    int HandleLogPage(const LogicQueueMsg &message);
+    int HandleLogExport(const LogicQueueMsg &message);
+    // The device's log query with the kept condition into a reply page.
+    int QueryLog(const LogicMsg &m, void *reply);
+    // A reply's entries as a cached page, each posted (notification 276).
+    void DeliverReply(int deviceId, const void *reply);
+    // A cached page again, as log type 1.
+    void DeliverCached(int deviceId, int page);
+    void PostLogEntry(int deviceId, int count, const void *record);
+    void PostLogPaging(int deviceId, int previous, int next);
+    // A short wait between entries; false once the module stops.
+    bool Breathe(int ms);
     // Codes 9, 10, 93, 340, 348, 349 straight through the adapter.
     int DirectGet9(const LogicMsg &m);
     int DirectSet(const LogicMsg &m, int command, int channel, const char *buffer, int size, int rawResult);
@@ -92,6 +125,25 @@ private:
 
     // The bit-rate records of the main and the sub stream (code 41).
     int32_t m_bitRate[2][32] = {};
+
+    // Device log paging (276): pages fetched, the page shown, the last page
+    // once known, and the condition that fetches the next page.
+    struct LogEntry
+    {
+        int32_t category = 0;
+        int32_t subCode = 0;
+        QByteArray name;
+        int64_t time = 0;
+        QByteArray info;
+    };
+    int m_logPage = -1;
+    int m_logLastPage = -1;
+    int m_logPageCount = -1;
+    std::vector<char> m_logCondition;
+    std::map<int, std::vector<LogEntry>> m_logPages;
+
+    // The type of the last upgrade asked for (each running upgrade keeps its own).
+    std::atomic<int> m_upgradeType { 0 };
 
     QMutex m_pauseMutex;
     QWaitCondition m_pauseEnd;

@@ -37,6 +37,15 @@ int SearchDevices(const ConfigCall &c)
     return c.extra == -1 ? c.session->SearchLocalDeviceList(c.record) : c.session->SearchDeviceList(c.record, c.extra);
 }
 
+// The device pings an address; an empty text asks for its own, written back.
+// The text is read within its 128 bytes, so a shorter buffer is refused.
+int AppointPing(const ConfigCall &c)
+{
+    if (c.length < 128)
+        return -1;
+    return c.session->AppointPingIp(0, static_cast<char *>(c.record));
+}
+
 const ConfigCodeEntry kTable[] = {
     // code, get, size, copy, set, size
     { 0, OP(GetSystemFunction(c.record, c.channel)), 230, L, nullptr, 0 },
@@ -117,12 +126,26 @@ const ConfigCodeEntry kTable[] = {
     { 343, nullptr, 0, L, SAVE(SwitchAlarmOut), 528 },
     { 344, GET_CH(GetFaceMotionCheckAlarmConfigInfo), 2596, D, SAVE_CH(SaveFaceMotionCheckAlarmConfigInfo), 2596 },
     { 345, GET(GetConfig328), 9216, D, SAVE(SaveConfig328), 9216 },
+    { 350, GET(GetIpcLostLog), 64268, W, SAVE(SetIpcLogEnable), 0 },
+    { 351, nullptr, 0, L, SAVE(ResetIpcLostLog), 0 },
+    { 352, nullptr, 0, L, AppointPing, 0 },
+    { 353, GET_CH(StartUploadData), 0, D, OP(StopUploadData(0, c.record)), 0 },
+    { 354, GET_CH(StartUploadData), 0, D, OP(StopUploadData(0, c.record)), 0 },
     { 356, GET_CH(GetConfig84And94), 204, D, SAVE_CH(SaveConfig84And94), 204 },
+    { 357, GET(SafetyQuestionRequest), 0, D, nullptr, 0 },
+    { 358, nullptr, 0, L, SAVE(ResetPasswordRequest), 0 },
     { 361, GET_CH(GetCarShapeAlarmConfigInfo), 196092, W, SAVE_CH(SaveCarShapeAlarmConfigInfo), 196092 },
+    { 362, GET_CH(GetJsonConfig), 0, D, SAVE_CH(SetJsonConfig), 0 },
+    // Needs no buffer and reports nothing: it fills the device record.
+    { 363, OP(GetSystemFunctionAbility(c.channel)), 0, D, nullptr, 0 },
     { 500, GET_CH(GetMotionAlarmConfigInfoChecked), 122140, L, nullptr, 0 },
     { 501, GET_CH(GetMotionAlarmConfigInfoChecked), 122140, L, nullptr, 0 },
     { 502, GET_CH(GetMotionAlarmConfigInfoChecked), 122140, L, nullptr, 0 },
     { 503, GET_CH(GetMotionAlarmConfigInfoChecked), 122140, L, nullptr, 0 },
+    { 504, GET_CH(GetAudioVolume), 2564, L, SAVE(SetAudioVolume), 2564 },
+    { 505, GET_CH(GetAudioVolume), 2564, L, SAVE(SetAudioVolume), 2564 },
+    { 506, GET_CH(GetAudioVolume), 2564, L, SAVE(SetAudioVolume), 2564 },
+    { 507, GET_CH(GetAudioVolume), 2564, L, SAVE(SetAudioVolume), 2564 },
 };
 
 } // namespace

@@ -2,11 +2,10 @@
 // and the batch's own end comes after the last device.
 #include "CExportsFixture.h"
 
-#include "core/CMessageCenter.h"
-#include "modules/CLogicMdl.h"
-
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -14,19 +13,6 @@ namespace {
 
 struct BatchUpgrade : CExportsFixture
 {
-    // The upgrade module's report that a device of a batch is done.
-    static void DeviceDone(int deviceId)
-    {
-        LogicQueueMsg q;
-        q.msg.Id() = 33;
-        q.msg.Kind() = LOGIC_MSG_NOTIFY;
-        q.msg.DeviceId() = deviceId;
-        q.msg.At(16) = 2;
-        q.msg.At(24) = 1;
-        q.source = MODULE_CONFIGURE;
-        q.dest = MODULE_DISPATCHER;
-        CMessageCenter::Instance()->LogicMdl()->Module(MODULE_CONFIGURE)->PostMessage(q);
-    }
     bool BatchEnded(std::chrono::milliseconds wait)
     {
         TestEvent end;
@@ -45,14 +31,25 @@ struct BatchUpgrade : CExportsFixture
 
 TEST_F(BatchUpgrade, EndsAfterItsLastDevice)
 {
+    // Unknown devices fail at once with the batch's type, so each moves the
+    // batch on by itself; the end comes once, after the last device.
     const int devices[] = { 11, 12, 13 };
     ASSERT_EQ(Tesra_Client_StartDeviceBatchUpgrade("/tmp/firmware.bin", 5, devices, 3), 1);
-    DeviceDone(11);
-    DeviceDone(12);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 4 && e.subType == 10 && e.v[0] == 12; }, 5s));
-    EXPECT_FALSE(BatchEnded(200ms)) << "the batch ended with a device left";
-    DeviceDone(13);
     EXPECT_TRUE(BatchEnded(5s));
+    std::vector<intptr_t> failed;
+    for (const TestEvent &e : events.Events()) {
+        if (e.type == 4 && e.subType == 10 && e.v[0] != -1) {
+            failed.push_back(e.v[0]);
+            EXPECT_EQ(e.v[1], 2);
+            EXPECT_EQ(e.v[3], 0);
+        }
+    }
+    EXPECT_EQ(failed, (std::vector<intptr_t> { 11, 12, 13 }));
+    std::this_thread::sleep_for(200ms);
+    int ends = 0;
+    for (const TestEvent &e : events.Events())
+        ends += e.type == 4 && e.subType == 10 && e.v[0] == -1 ? 1 : 0;
+    EXPECT_EQ(ends, 1);
     EXPECT_EQ(
         Tesra_Client_StartDeviceBatchUpgrade("/tmp/firmware.bin", 5, devices, 0), TESRA_CLIENT_ERROR_INVALID_PARAM);
 }

@@ -55,8 +55,8 @@ TEST_F(PendingExports, DeviceAndWindowRequestsAnswerOfflineOrNotPlaying)
             TESRA_CLIENT_ERROR_INVALID_PARAM },
         { "StartDeviceBatchUpgrade", Tesra_Client_StartDeviceBatchUpgrade("/tmp/fw.bin", 0, devices, 1), 1 },
         { "QueryDeviceLogInfo unknown name", Tesra_Client_QueryDeviceLogInfo("Nobody", 0, 0, 0, 0, 0), 0 },
-        { "QueryDeviceLogInfo", Tesra_Client_QueryDeviceLogInfo("Cam", 0, 0, 0, 0, 0),
-            TESRA_CLIENT_ERROR_DEVICE_OFFLINE },
+        // Posted to the configuration module, which answers the offline device.
+        { "QueryDeviceLogInfo", Tesra_Client_QueryDeviceLogInfo("Cam", 0, 0, 0, 0, 0), 0 },
         { "DevGetConfig position", Tesra_Client_DevGetConfig(5, 1, buffer, 64), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST },
         { "DeviceLoginOrLogout", Tesra_Client_DeviceLoginOrLogout(device, true), 1 },
         { "RebootDevice", Tesra_Client_RebootDevice(device), 1 },
