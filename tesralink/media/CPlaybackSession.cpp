@@ -567,7 +567,9 @@ bool CPlaybackSession::SeekPlayback(int perMille, const PlaybackFileSession &req
     }
     if (request.files.isEmpty())
         return false;
-    const RecordFileEntry &entry = request.files.at(0);
+    // Offsets count within the file that plays now, which is not the list's
+    // first once the playback has moved on.
+    const RecordFileEntry &entry = m_entry;
     const long double span = (long double)(int64_t(entry.endTime) - int64_t(entry.beginTime));
     const int timeOffset = int(span * perMille / 1000);
     const int byteOffset = int(perMille / 1000.0 * entry.fileSize);

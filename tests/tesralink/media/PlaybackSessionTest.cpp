@@ -313,6 +313,30 @@ TEST_F(PlaybackSession, SeeksAnswerWhatTheDeviceSays)
     EXPECT_TRUE(PumpUntil([&] { return Journal("playback").size() >= 3; }, 5s));
 }
 
+// A seek in the second file of a list is measured against that file, not the
+// list's first one.
+TEST_F(PlaybackSession, SeekInALaterFileUsesThatFilesSpan)
+{
+    CListener listener;
+    CPlaybackSession session(&listener);
+    const RecordFileEntry played = Entry("2024-03-05 10:00:00");
+    RecordFileEntry first = played;
+    first.endTime = first.beginTime + 10;
+    first.fileSize = 1000;
+    PlaybackFileSession request = FileRequest(first);
+    request.files.append(played);
+    request.currentIndex = 1;
+    ASSERT_GT(session.StartByFile(false, request, false, 0, QString()), 0);
+    ASSERT_TRUE(m_sim.ClearReceived(0));
+    EXPECT_TRUE(session.SeekPlayback(500, request, false));
+    std::vector<int> seeks;
+    for (const QJsonObject &entry : Journal("playControl"))
+        if (entry.value("action").toInt() == RAVOK_PLAY_SEEK)
+            seeks.push_back(entry.value("value").toInt());
+    EXPECT_EQ(seeks, (std::vector<int> { int(played.endTime - played.beginTime) / 2 }));
+    EXPECT_TRUE(session.StopPlayback());
+}
+
 // A span started at per mille 500 of an hour begins 1800 s in, and its
 // positions come from the frames' times.
 TEST_F(PlaybackSession, SpanStartsAtItsPerMille)
