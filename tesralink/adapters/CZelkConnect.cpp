@@ -3,6 +3,7 @@
 #include "Ravok.h"
 #include "Trobble.h"
 #include "adapters/CRecordSearchQueue.h"
+#include "adapters/PeerHelpers.h"
 #include "adapters/RecordQueryCondition.h"
 #include "adapters/RecordQueryItem.h"
 #include "adapters/SdkErrors.h"
@@ -23,11 +24,6 @@
 #include <QTimeZone>
 
 #include <json/json.h>
-
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <cstring>
 #include <exception>
@@ -89,27 +85,6 @@ bool IsDottedIpv4(const QByteArray &text)
 {
     uint8_t ip[4];
     return zelkParseIpv4(text.constData(), static_cast<size_t>(text.size()), ip);
-}
-
-// The first IPv4 address a host name resolves to, as dotted text; false when
-// it does not resolve.
-bool ResolveIpv4(const QByteArray &host, QByteArray *address)
-{
-    if (host.isEmpty())
-        return false;
-    addrinfo hints {};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *list = nullptr;
-    if (getaddrinfo(host.constData(), nullptr, &hints, &list) != 0 || !list)
-        return false;
-    char text[INET_ADDRSTRLEN] = {};
-    const auto *first = reinterpret_cast<const sockaddr_in *>(list->ai_addr);
-    const bool ok = inet_ntop(AF_INET, &first->sin_addr, text, sizeof(text)) != nullptr;
-    freeaddrinfo(list);
-    if (ok)
-        *address = QByteArray(text);
-    return ok;
 }
 
 // A failed SDK call as an SDK error: its last error, never 0 or above.
@@ -262,7 +237,7 @@ bool CZelkConnect::InitSdk()
             port = server.mid(colon);
         }
         QByteArray address;
-        if (!IsDottedIpv4(host) && ResolveIpv4(host, &address))
+        if (!IsDottedIpv4(host) && peerResolveAddress(host, &address))
             server = address + port;
         qDebug() << "Domain P2P Address Convert" << server;
     }
@@ -444,7 +419,7 @@ int CZelkConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *targe
         writeAdapterLog("-->login type = ip login \r\n");
         if (!IsDottedIpv4(address)) {
             QByteArray resolved;
-            if (!ResolveIpv4(address, &resolved))
+            if (!peerResolveAddress(address, &resolved))
                 return 0;
             address = resolved;
         }

@@ -1,5 +1,8 @@
 #include "SocketFactory.h"
 
+#include "adapters/CDHConnect.h"
+#include "adapters/CHKConnect.h"
+#include "adapters/COnvifConnect.h"
 #include "adapters/CZelkConnect.h"
 
 #include <QMutex>
@@ -35,13 +38,27 @@ std::shared_ptr<ISocketInterFace> getSocketInterface(int, int vendorType)
     }
     if (IsMakerVendor(vendorType))
         return CZelkConnect::Instance();
-    return nullptr;
+    switch (vendorType) {
+    case 1:
+        return COnvifConnect::Instance();
+    case 2:
+        return CHKConnect::Instance();
+    case 3:
+        return CDHConnect::Instance();
+    default:
+        return nullptr;
+    }
 }
 
 void releaseSocketInterface(int, int vendorType)
 {
+    // The Hikvision adapter stays until the process ends.
     if (IsMakerVendor(vendorType))
         CZelkConnect::UnInstance();
+    else if (vendorType == 1)
+        COnvifConnect::UnInstance();
+    else if (vendorType == 3)
+        CDHConnect::UnInstance();
 }
 
 void replaceSocketInterface(int vendorType, std::shared_ptr<ISocketInterFace> adapter)

@@ -6,8 +6,7 @@
 //   2            the Hikvision adapter
 //   3            the Dahua adapter
 //   anything else: no adapter (null); callers skip the operation.
-// The ONVIF, Hikvision and Dahua adapters are not built yet: their types give
-// null as well. The device type is accepted for the callers' sake and not used.
+// The device type is accepted for the callers' sake and not used.
 //
 // The adapter is shared: hold the pointer for as long as you use it. A release
 // forgets the family's adapter (the maker's, the ONVIF and the Dahua one; the

@@ -3,6 +3,9 @@
 // without a log-in.
 #include "adapters/SocketFactory.h"
 #include "CTestHost.h"
+#include "adapters/CDHConnect.h"
+#include "adapters/CHKConnect.h"
+#include "adapters/COnvifConnect.h"
 #include "adapters/CZelkConnect.h"
 #include "adapters/RecordQueryCondition.h"
 
@@ -25,14 +28,27 @@ TEST(SocketFactory, VendorTypesToAdapters)
         for (int deviceType : { 0, 2, 7 })
             EXPECT_EQ(getSocketInterface(deviceType, vendor), maker) << vendor;
     }
-    // ONVIF (1), Hikvision (2) and Dahua (3) have no adapter yet; unlisted types never do.
-    for (int vendor : { 1, 2, 3, 4, 5, 6, 7, 11, -1, 255 })
+    // ONVIF (1), Hikvision (2) and Dahua (3) have their own; unlisted types none.
+    const std::shared_ptr<ISocketInterFace> onvif = getSocketInterface(0, 1);
+    const std::shared_ptr<ISocketInterFace> hik = getSocketInterface(3, 2);
+    const std::shared_ptr<ISocketInterFace> dahua = getSocketInterface(2, 3);
+    EXPECT_EQ(onvif, COnvifConnect::Peek());
+    EXPECT_EQ(hik, CHKConnect::Peek());
+    EXPECT_EQ(dahua, CDHConnect::Peek());
+    EXPECT_TRUE(onvif && hik && dahua && onvif != hik && hik != dahua && onvif != maker);
+    for (int vendor : { 4, 5, 6, 7, 11, -1, 255 })
         EXPECT_EQ(getSocketInterface(0, vendor), nullptr) << vendor;
 
-    // A release of another family leaves the maker's adapter alone.
+    // A release of another family leaves the maker's adapter alone; the
+    // Hikvision adapter is never released.
     for (int vendor : { 1, 2, 3, 5, 7 })
         releaseSocketInterface(0, vendor);
     EXPECT_EQ(CZelkConnect::Peek(), maker);
+    EXPECT_EQ(COnvifConnect::Peek(), nullptr);
+    EXPECT_EQ(CDHConnect::Peek(), nullptr);
+    EXPECT_EQ(CHKConnect::Peek(), hik);
+    EXPECT_NE(getSocketInterface(0, 3), dahua);
+    releaseSocketInterface(0, 3);
 
     // Any of its types releases it; whoever still holds it keeps a working object.
     releaseSocketInterface(0, 9);

@@ -1,0 +1,151 @@
+#include "CHKConnect.h"
+
+#include "HCRavok.h"
+#include "adapters/PeerHelpers.h"
+#include "adapters/RecordQueryCondition.h"
+#include "adapters/SdkErrors.h"
+#include "util/CSingletonHolder.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <cstring>
+
+namespace {
+
+CSingletonHolder<CHKConnect> g_instance;
+
+constexpr int kNotSupported = -25;
+
+} // namespace
+
+std::shared_ptr<CHKConnect> CHKConnect::Instance()
+{
+    return g_instance.Get([] { return new CHKConnect(); });
+}
+
+std::shared_ptr<CHKConnect> CHKConnect::Peek()
+{
+    return g_instance.Peek();
+}
+
+void CHKConnect::UnInstance()
+{
+    g_instance.Release();
+}
+
+CHKConnect::CHKConnect()
+{
+    const int started = NET_DVR_Init();
+    qDebug() << "NET_DVR_Init" << started;
+}
+
+CHKConnect::~CHKConnect()
+{
+    // Logs everything out: no SDK thread calls into this object afterwards.
+    NET_DVR_Cleanup();
+}
+
+int CHKConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *target)
+{
+    QByteArray address;
+    if (!peerResolveAddress(peerField(device.Address, sizeof(device.Address)), &address))
+        return 0;
+    Tesra_DeviceInfo scratch = device;
+    if (!target)
+        target = &scratch;
+    HCRAVOK_DEVICE_INFO info;
+    memset(&info, 0, sizeof(info));
+    const QByteArray user = peerField(device.UserName, sizeof(device.UserName));
+    const QByteArray password = peerField(device.Password, sizeof(device.Password));
+    const int handle = NET_DVR_Login_V30(
+        address.constData(), static_cast<uint16_t>(device.Port), user.constData(), password.constData(), &info);
+    if (handle < 0) {
+        const int error = static_cast<int>(NET_DVR_GetLastError());
+        target->Status = translateSdkError(error, SDK_FAMILY_HIKVISION);
+        qDebug() << "NET_DVR_Login_V30 failed, ip =" << address << "port =" << device.Port << "error =" << error;
+        return 0;
+    }
+    target->Status = 1;
+    target->DeviceType = info.AnalogChannels == 1 ? 2 : 0;
+    target->AnalogChan = info.AnalogChannels;
+    target->DigitalChan = info.DigitalChannels;
+    target->AlarmChan = info.AlarmOutputs;
+    return handle + 1;
+}
+
+int CHKConnect::DisconnectDevice(int loginHandle)
+{
+    return NET_DVR_Logout(loginHandle - 1);
+}
+
+int CHKConnect::ConnectChanel(
+    int loginHandle, int channel, int stream, uintptr_t, int *, StreamDataCallback callback, void *user)
+{
+    QMutexLocker lock(&m_streamStartLock);
+    HCRAVOK_PREVIEW preview;
+    memset(&preview, 0, sizeof(preview));
+    preview.Channel = channel + 1;
+    preview.Stream = stream;
+    const int sdkHandle = NET_DVR_RealPlay_V30(loginHandle - 1, &preview, &CHKConnect::onSdkRealData, this, 0);
+    if (sdkHandle < 0) {
+        NET_DVR_GetLastError();
+        return -1;
+    }
+    const int streamHandle = sdkHandle + 1;
+    AddStreamCallback(streamHandle, callback, user);
+    return streamHandle;
+}
+
+void CHKConnect::onSdkRealData(int sdkHandle, uint32_t dataType, uint8_t *buffer, uint32_t size, void *user)
+{
+    if (auto *self = static_cast<CHKConnect *>(user))
+        self->OnStreamData(sdkHandle + 1, static_cast<int>(dataType), buffer, static_cast<int>(size));
+}
+
+int CHKConnect::DisconnectChanel(int streamHandle, int, int, int)
+{
+    // Once the stop returned the SDK calls nothing more for this stream.
+    const int rc = NET_DVR_StopRealPlay(streamHandle - 1);
+    RemoveStreamCallback(streamHandle);
+    return rc != 0 ? 1 : 0;
+}
+
+int CHKConnect::MakeKeyFrame(int loginHandle, int channel, int stream)
+{
+    // Stream 1 is the sub stream; any other asks the main stream.
+    const int rc = stream == 1 ? NET_DVR_MakeKeyFrameSub(loginHandle - 1, channel + 1)
+                               : NET_DVR_MakeKeyFrame(loginHandle - 1, channel + 1);
+    return rc != 0 ? 1 : 0;
+}
+
+int CHKConnect::RebootDevice(int loginHandle)
+{
+    return NET_DVR_RebootDVR(loginHandle - 1);
+}
+
+void CHKConnect::SetRecordQueryCallback(RecordQueryCallback callback)
+{
+    QMutexLocker lock(&m_searchLock);
+    m_recordQueryCallback = callback;
+}
+
+int CHKConnect::GetNetPicture(const RecordQueryCondition &condition, void *user)
+{
+    RecordQueryCallback callback = nullptr;
+    {
+        QMutexLocker lock(&m_searchLock);
+        callback = m_recordQueryCallback;
+    }
+    if (callback)
+        callback(condition.requestId, nullptr, kNotSupported, user);
+    return 0;
+}
+
+int CHKConnect::SetCallback(int type, void *callback, void *user)
+{
+    if (type != CAdapterCallbacks::Message && type != CAdapterCallbacks::Disconnect)
+        return type;
+    m_callbacks.Set(type, callback, user);
+    return 1;
+}

@@ -1,0 +1,100 @@
+// The adapter of ONVIF devices (vendor type 1) over Pelvane: log-in with the
+// device's information, its general record and, for a recorder of network
+// cameras, its channel table; live streams, key frames, PTZ, discovery, time,
+// the alarm subscription, reboot and clearing the log. Record search answers
+// -25 through its callback; the rest answers its constant.
+//
+// One process-wide instance; the library starts with it and is cleaned up
+// when its last holder lets go.
+//
+// Threads: a stream's data callback runs on the stream's own thread and is
+// not called once DisconnectChanel returned. The disconnect callback
+// (SetCallback type 1) runs on the library's threads. Log-in blocks up to
+// 5 s per request; discovery its wait.
+#pragma once
+
+#include "ISocketInterFace.h"
+#include "adapters/CAdapterCallbacks.h"
+
+#include <QMutex>
+
+#include <cstdint>
+#include <memory>
+
+struct Pelvane_FrameInfo;
+
+class COnvifConnect : public ISocketInterFace
+{
+public:
+    static std::shared_ptr<COnvifConnect> Instance();
+    static std::shared_ptr<COnvifConnect> Peek();
+    static void UnInstance();
+
+    ~COnvifConnect() override;
+
+    int ConnectDeviceEx(Tesra_DeviceInfo, Tesra_DeviceInfo *) override { return 0; }
+    int ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *target) override;
+    int DisconnectDevice(int loginHandle) override;
+    int ConnectChanel(int loginHandle, int channel, int stream, uintptr_t hwnd, int *sdkError,
+        StreamDataCallback callback, void *user) override;
+    int DisconnectChanel(int streamHandle, int loginHandle, int channel, int reserved) override;
+    int Reserved1(int, int, int, int, int, int, int, int, int) override { return 0; }
+    int GetDevConfig(int, int, int, int, char *, int, int *, int) override { return -25; }
+    int SetDevConfig(int, int, int, int, const char *, int, int) override { return -25; }
+    bool Reserved2(int, int, int, int, int, int, int) override { return false; }
+    int MakeKeyFrame(int loginHandle, int channel, int stream) override;
+    bool PTZControl(int loginHandle, int command, int channel, const int32_t *params, char *reply, int replyLength,
+        int wait) override;
+    int StartTalk(int, const void *, TalkDataCallback, void *) override { return -25; }
+    int StartChannelTalk(int, int, const void *, TalkDataCallback, void *) override { return -25; }
+    int StopTalk(int, int) override { return 0; }
+    int SendTalkData(int, const char *, int) override { return -25; }
+    int FindFile(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user) override;
+    int PlaybackByRecordFile(
+        int, int, const RecordFileEntry *, PlayPositionCallback, StreamDataCallback, void *, int) override
+    {
+        return -25;
+    }
+    int DownLoadByRecordFile(int, int, const RecordFileEntry *, const char *, PlayPositionCallback, void *) override
+    {
+        return -25;
+    }
+    int PlaybackByTime(int, int, int64_t, int64_t, PlayPositionCallback, StreamDataCallback, void *, int, int) override
+    {
+        return -25;
+    }
+    bool PausePlayback(int, int, int, bool) override { return false; }
+    bool StopPlayback(int, int, int) override { return false; }
+    bool StopDownload(int, int, int) override { return false; }
+    int64_t Reserved3(int) override { return 0; }
+    bool SeekPlayback(int, int, int, int, int) override { return false; }
+    bool SearchDevice(Tesra_LanDeviceInfo *records, int capacity, int *count, int waitMs) override;
+    bool SyncTime(int loginHandle) override;
+    int ModifyIPWithoutLogin(void *) override { return -25; }
+    bool SetupAlarmChan(int loginHandle, bool open) override;
+    int SendDevCommand(int, const void *, char *, int, int) override { return -25; }
+    int RebootDevice(int loginHandle) override;
+    int ClearDevLog(int loginHandle) override;
+    // The deferred search path (GetNetPicture) reports to this callback.
+    void SetRecordQueryCallback(RecordQueryCallback callback) override;
+    // Tells the stored callback -25, as FindFile does, so the search ends.
+    int GetNetPicture(const RecordQueryCondition &condition, void *user) override;
+    int SetCallback(int type, void *callback, void *user) override;
+
+private:
+    COnvifConnect();
+    COnvifConnect(const COnvifConnect &) = delete;
+    COnvifConnect &operator=(const COnvifConnect &) = delete;
+
+    // Reads the counts of a logged-in device into the target.
+    void ReadCounts(int loginHandle, const Tesra_DeviceInfo &device, Tesra_DeviceInfo *target);
+    static int onSdkData(
+        int streamHandle, const Pelvane_FrameInfo *info, const unsigned char *buffer, int size, intptr_t user);
+    static void onSdkDisconnect(int loginHandle, const char *address, int port, intptr_t user);
+
+    // Held around stream starts.
+    QMutex m_streamStartLock;
+    CAdapterCallbacks m_callbacks;
+    QMutex m_searchLock;
+    RecordQueryCallback m_recordQueryCallback = nullptr;
+};

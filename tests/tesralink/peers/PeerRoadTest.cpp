@@ -1,0 +1,190 @@
+// Hikvision, Dahua and ONVIF devices through the C interface against the
+// simulator's personalities: a live preview of each paints its window; a LAN
+// search in mode 0 merges what the three searches found; a Dahua recording is
+// found and played by file in a playback window.
+#include "CDevsimFixture.h"
+#include "CExportsFixture.h"
+#include "core/CMessageCenter.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *kPassword = "peer-road";
+
+QJsonObject Personality(const char *vendor, int index)
+{
+    const QJsonObject small { { "width", 320 }, { "height", 180 }, { "frameRate", 10 }, { "keyFrameInterval", 10 } };
+    const QJsonObject recordings { { "daysBack", 1 }, { "until", "2024-03-01 12:00:00" }, { "fileSeconds", 4 },
+        { "types", "R" }, { "pictures", false } };
+    return QJsonObject { { "vendor", vendor }, { "serial", QStringLiteral("PR-%1").arg(index) },
+        { "mac", QStringLiteral("02:00:00:00:0e:%1").arg(index + 1, 2, 10, QLatin1Char('0')) },
+        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } },
+        { "analogChannels", 2 },
+        { "channelDefaults",
+            QJsonObject { { "main", small }, { "sub", small }, { "audio", false }, { "recordings", recordings } } } };
+}
+
+int64_t Seconds(const char *local)
+{
+    return QDateTime::fromString(QString::fromLatin1(local), QStringLiteral("yyyy-MM-dd hh:mm:ss")).toSecsSinceEpoch();
+}
+
+// The four personalities: maker 0, hikvision 1, dahua 2, onvif 3.
+struct PeerRoad : CExportsFixture
+{
+    CDevsimFixture sim;
+    std::map<int, std::unique_ptr<QWidget>> windows;
+    std::mutex foundMutex;
+    std::vector<Tesra_RecordInfo> found;
+    int searchEnd = 0;
+
+    static void Callback(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+        intptr_t v6, intptr_t user)
+    {
+        auto *self = reinterpret_cast<PeerRoad *>(user);
+        if (type == 1 && subType == 12) {
+            std::lock_guard<std::mutex> lock(self->foundMutex);
+            if (v4 != 0 && v3 >= 0) {
+                Tesra_RecordInfo record;
+                std::memcpy(&record, reinterpret_cast<const void *>(v4), sizeof(record));
+                self->found.push_back(record);
+            } else if (v3 < 0) {
+                self->searchEnd = int(v3);
+            }
+        }
+        CEventRecorder::Callback(type, subType, v1, v2, v3, v4, v5, v6, self->events.UserValue());
+    }
+
+    void SetUp() override
+    {
+        QJsonObject maker = Personality("maker", 0);
+        maker.remove("vendor");
+        const QJsonArray devices { maker, Personality("hikvision", 1), Personality("dahua", 2),
+            Personality("onvif", 3) };
+        std::string error;
+        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", devices } }, &error)) << error;
+        // The Dahua SDK reads its discovery addresses from the environment.
+        setenv("TESRA_DISCOVERY", sim.DiscoveryList().c_str(), 1);
+        CExportsFixture::SetUp();
+        WriteAppConfig(
+            QStringLiteral("\n[LanSearch]\nDiscoveryAddresses=%1\n").arg(QString::fromStdString(sim.DiscoveryList())));
+        CMessageCenter::Instance()->SetCallback(&PeerRoad::Callback, reinterpret_cast<intptr_t>(this));
+        LogIn("admin", "quast");
+    }
+    void TearDown() override
+    {
+        CExportsFixture::TearDown();
+        windows.clear();
+        sim.Stop();
+        unsetenv("TESRA_DISCOVERY");
+    }
+
+    int AddAndLogIn(int index, int vendor)
+    {
+        const CDevsimFixture::Device &d = sim.Devices().at(size_t(index));
+        // Names are unique in the device table.
+        const std::string name = "Peer" + std::to_string(index);
+        const int id = Tesra_Client_AddDeviceByIP(
+            d.address.c_str(), d.port, "admin", kPassword, vendor, name.c_str(), 0, 0, 2, 1);
+        EXPECT_GT(id, 0);
+        EXPECT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
+        EXPECT_TRUE(events.WaitFor(
+            [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == id && e.v[2] >= 1; }, 15s));
+        events.Clear();
+        return id;
+    }
+    QWidget *Window(int wnd, int kind)
+    {
+        auto &window = windows[wnd];
+        if (!window) {
+            window = MakeTestWindow(320, 180);
+            window->show();
+            EXPECT_EQ(Tesra_Client_CreatePlayWindow(wnd, WindowHandle(window.get()), kind), 0);
+        }
+        return window.get();
+    }
+};
+
+} // namespace
+
+TEST_F(PeerRoad, LivePreviewOfEachFamilyPaintsItsWindow)
+{
+    const std::pair<int, int> families[] = { { 1, 2 }, { 2, 3 }, { 3, 1 } };
+    int wnd = 5;
+    for (const auto &family : families) {
+        const int device = AddAndLogIn(family.first, family.second);
+        QWidget *window = Window(wnd, 0);
+        ASSERT_EQ(Tesra_Client_StartPreview(device, wnd, 1, 1, 0), 1) << family.second;
+        EXPECT_TRUE(
+            events.WaitFor([&](const TestEvent &e) { return e.type == 3 && e.subType == 0 && e.v[2] == wnd; }, 15s))
+            << family.second;
+        EXPECT_TRUE(PumpEvents([&] { return ShowsPicture(window); }, 20s)) << "vendor " << family.second;
+        ASSERT_EQ(Tesra_Client_StopPreview(device, 1), 1);
+        ++wnd;
+    }
+}
+
+TEST_F(PeerRoad, LanSearchInModeZeroMergesThePersonalities)
+{
+    std::vector<Tesra_LanDeviceInfo> records(60);
+    int count = int(records.size());
+    Tesra_Client_SearchDevice(records.data(), &count, true, 3000, 0);
+    std::map<std::string, int> byAddress;
+    for (int i = 0; i < count; ++i)
+        byAddress[records[size_t(i)].IP] = records[size_t(i)].Vendor;
+    // The maker's device, the Dahua device and the ONVIF device; vendor 2 has
+    // no LAN search. One record per address.
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(byAddress[sim.Devices().at(0).address], 0);
+    EXPECT_EQ(byAddress[sim.Devices().at(2).address], 3);
+    EXPECT_EQ(byAddress[sim.Devices().at(3).address], 1);
+    EXPECT_EQ(byAddress.count(sim.Devices().at(1).address), 0u);
+    for (int i = 0; i < count; ++i) {
+        const Tesra_LanDeviceInfo &r = records[size_t(i)];
+        if (r.Vendor == 3) {
+            EXPECT_STREQ(r.SerialNo, r.MAC);
+        }
+        if (r.Vendor == 1) {
+            EXPECT_STRNE(r.SerialNo, "");
+        }
+    }
+}
+
+TEST_F(PeerRoad, DahuaRecordingIsFoundAndPlayedByFile)
+{
+    const int device = AddAndLogIn(2, 3);
+    EXPECT_EQ(Tesra_Client_QueryDeviceRecord(
+                  device, 1, Seconds("2024-03-01 11:00:00"), Seconds("2024-03-01 11:00:10"), 0, 1, 0),
+        0);
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 12 && e.v[2] < 0; }, 30s));
+    std::vector<Tesra_RecordInfo> files;
+    {
+        std::lock_guard<std::mutex> lock(foundMutex);
+        files = found;
+        EXPECT_EQ(searchEnd, -2);
+    }
+    ASSERT_GE(files.size(), 2u);
+    EXPECT_EQ(std::strncmp(files[0].FileName, "/idea0/2024-03-01/001/", 22), 0) << files[0].FileName;
+    events.Clear();
+    QWidget *window = Window(256, 1);
+    ASSERT_EQ(Tesra_Client_PlaybackByFile(256, files.data(), 1, 0, nullptr, 0), 1);
+    EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 15; }, 10s));
+    EXPECT_TRUE(PumpEvents([&] { return ShowsPicture(window); }, 20s));
+}
