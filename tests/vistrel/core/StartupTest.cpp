@@ -196,6 +196,8 @@ public:
         watchdog.start(keepsel, {});
     }
 
+    ~KeepselRun() { first.waitForFinished(); }
+
     int starts() const
     {
         QFile file(home.filePath(QStringLiteral("starts")));

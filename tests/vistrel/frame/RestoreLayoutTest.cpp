@@ -47,6 +47,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
+        window = new CRecordingWindow;
         folder = appFile(QStringLiteral("data/users/admin"));
         QDir().mkpath(folder);
         for (int id = 2; id <= 5; ++id) {
@@ -66,7 +67,8 @@ protected:
     }
 
     QString folder;
-    CRecordingWindow window;
+    // A top-level widget: the fixture deletes it with the others.
+    QPointer<CRecordingWindow> window;
     QMap<int, CRecordingLivePage *> pages;
 };
 
@@ -90,9 +92,9 @@ TEST_F(RestoreLayout, PagesGridsAndWindowsWithBadEntriesSkipped)
         "</preview>\n");
     CGlobalData *data = CGlobalData::Instance();
     data->setResumePreview(true);
-    EXPECT_EQ(data->loadPreview(folder, &window), 3);
+    EXPECT_EQ(data->loadPreview(folder, window.data()), 3);
 
-    EXPECT_EQ(window.selected, QList<int>({ 2, 3 }));
+    EXPECT_EQ(window->selected, QList<int>({ 2, 3 }));
     ASSERT_TRUE(pages.contains(2));
     EXPECT_EQ(pages[2]->modes, QList<int>({ 4 }));
     // A grid the live page cannot have is left to the page's own.
@@ -118,12 +120,12 @@ TEST_F(RestoreLayout, PagesGridsAndWindowsWithBadEntriesSkipped)
 TEST_F(RestoreLayout, MissingOrBrokenFileRestoresNothing)
 {
     CGlobalData *data = CGlobalData::Instance();
-    EXPECT_EQ(data->loadPreview(folder, &window), 0);
+    EXPECT_EQ(data->loadPreview(folder, window.data()), 0);
     write(QStringLiteral("preview.xml"), "<preview><page PageNo=\"0\"");
-    EXPECT_EQ(data->loadPreview(folder, &window), 0);
+    EXPECT_EQ(data->loadPreview(folder, window.data()), 0);
     write(QStringLiteral("preview.xml"), "<other><page PageNo=\"0\" WndCount=\"4\"/></other>");
-    EXPECT_EQ(data->loadPreview(folder, &window), 0);
-    EXPECT_TRUE(window.selected.isEmpty());
+    EXPECT_EQ(data->loadPreview(folder, window.data()), 0);
+    EXPECT_TRUE(window->selected.isEmpty());
 }
 
 TEST_F(RestoreLayout, SavedLayoutReadsBack)
@@ -134,8 +136,8 @@ TEST_F(RestoreLayout, SavedLayoutReadsBack)
     data->setPageOpen(0, true);
     data->setPageWndCount(0, 9);
     ASSERT_TRUE(data->savePreview(folder));
-    EXPECT_EQ(data->loadPreview(folder, &window), 1);
-    EXPECT_EQ(window.selected, QList<int>({ 2 }));
+    EXPECT_EQ(data->loadPreview(folder, window.data()), 1);
+    EXPECT_EQ(window->selected, QList<int>({ 2 }));
     EXPECT_EQ(pages[2]->modes, QList<int>({ 9 }));
 }
 
@@ -166,8 +168,8 @@ TEST_F(RestoreLayout, SensorAlarmLayout)
 
 TEST_F(RestoreLayout, AutoTourOpensLivePageOneAndPressesItsTourButton)
 {
-    EXPECT_TRUE(startAutoTour(&window));
-    EXPECT_EQ(window.selected, QList<int>({ 2 }));
+    EXPECT_TRUE(startAutoTour(window.data()));
+    EXPECT_EQ(window->selected, QList<int>({ 2 }));
     ASSERT_TRUE(pages.contains(2));
     EXPECT_EQ(pages[2]->triggers, QList<int>({ 2 }));
 }
