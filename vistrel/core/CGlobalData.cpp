@@ -22,6 +22,21 @@ CGlobalData *CGlobalData::s_instance = nullptr;
 
 namespace {
 
+bool saveDocument(const TiXmlDocument &document, const QString &path)
+{
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 bool validPage(int page)
 {
     return page >= 0 && page < 4;
@@ -346,17 +361,7 @@ bool CGlobalData::savePreview(const QString &userFolder) const
     }
     // Written aside and renamed over the old file, so a failed write keeps
     // the last layout.
-    TiXmlPrinter printer;
-    document.Accept(&printer);
-    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
-    QSaveFile file(userFolder + QStringLiteral("/preview.xml"));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return saveDocument(document, userFolder + QStringLiteral("/preview.xml"));
 }
 
 bool CGlobalData::exportDeviceListXml(const QString &path)
@@ -454,22 +459,6 @@ bool parseFile(const QString &path, TiXmlDocument *document)
     const QByteArray text = file.readAll();
     document->Parse(text.constData());
     return !document->Error();
-}
-
-bool saveDocument(const TiXmlDocument &document, const QString &path)
-{
-    TiXmlPrinter printer;
-    printer.SetIndent("    ");
-    document.Accept(&printer);
-    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
