@@ -1,21 +1,41 @@
 #include "CGlobalData.h"
 
+#include "CFuncWidgetManager.h"
 #include "CGlobalLogic.h"
 #include "PasswordCipher.h"
 #include "RecordText.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
+#include <QMetaObject>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <QWidget>
 
 #include <tinyxml.h>
 
+#include <cstdlib>
 #include <cstring>
 
 CGlobalData *CGlobalData::s_instance = nullptr;
 
 namespace {
+
+bool saveDocument(const TiXmlDocument &document, const QString &path)
+{
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
 
 bool validPage(int page)
 {
@@ -341,17 +361,7 @@ bool CGlobalData::savePreview(const QString &userFolder) const
     }
     // Written aside and renamed over the old file, so a failed write keeps
     // the last layout.
-    TiXmlPrinter printer;
-    document.Accept(&printer);
-    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
-    QSaveFile file(userFolder + QStringLiteral("/preview.xml"));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return saveDocument(document, userFolder + QStringLiteral("/preview.xml"));
 }
 
 bool CGlobalData::exportDeviceListXml(const QString &path)
@@ -406,4 +416,123 @@ bool CGlobalData::exportDeviceListXml(const QString &path)
     if (file.write(text) != text.size())
         return false;
     return file.commit();
+}
+
+namespace {
+
+// The integer of an attribute as a C string-to-integer conversion reads it:
+// leading blanks and a sign, then digits up to the first other character.
+bool intAttribute(const TiXmlElement *element, const char *name, int *value)
+{
+    const char *text = element->Attribute(name);
+    if (!text)
+        return false;
+    *value = static_cast<int>(std::strtol(text, nullptr, 10));
+    return true;
+}
+
+bool windowCountValid(int count)
+{
+    return count >= 1 && count <= 64;
+}
+
+// A live page's own operations, by name: placeholders do not have them.
+void setPageWindowMode(QWidget *page, int count)
+{
+    if (page && page->metaObject()->indexOfMethod("setWindowMode(int)") >= 0)
+        QMetaObject::invokeMethod(page, "setWindowMode", Qt::DirectConnection, Q_ARG(int, count));
+}
+
+int pageWindowMode(QWidget *page)
+{
+    int count = 0;
+    if (page && page->metaObject()->indexOfMethod("getWindowMode()") >= 0)
+        QMetaObject::invokeMethod(page, "getWindowMode", Qt::DirectConnection, Q_RETURN_ARG(int, count));
+    return count;
+}
+
+bool parseFile(const QString &path, TiXmlDocument *document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    document->Parse(text.constData());
+    return !document->Error();
+}
+
+} // namespace
+
+int CGlobalData::loadPreview(const QString &userFolder, QWidget *mainWindow)
+{
+    TiXmlDocument document;
+    if (!parseFile(userFolder + QStringLiteral("/preview.xml"), &document))
+        return 0;
+    const TiXmlElement *root = document.FirstChildElement("preview");
+    if (!root)
+        return 0;
+    int queued = 0;
+    for (const TiXmlElement *page = root->FirstChildElement("page"); page; page = page->NextSiblingElement()) {
+        int pageNo = 0;
+        int count = 0;
+        if (!intAttribute(page, "PageNo", &pageNo) || !validPage(pageNo))
+            continue;
+        if (mainWindow)
+            QMetaObject::invokeMethod(mainWindow, "onSelectedFuction", Qt::DirectConnection, Q_ARG(int, pageNo + 2));
+        if (intAttribute(page, "WndCount", &count) && windowCountValid(count)) {
+            if (CFuncWidgetManager *factory = CFuncWidgetManager::Peek())
+                setPageWindowMode(factory->getPage(pageNo + 2), count);
+        }
+        for (const TiXmlElement *monitor = page->FirstChildElement("Monitor"); monitor;
+             monitor = monitor->NextSiblingElement()) {
+            int window = 0;
+            int device = 0;
+            int channel = 0;
+            int stream = 0;
+            int record = 0;
+            int audio = 0;
+            if (!intAttribute(monitor, "WndNo", &window) || !intAttribute(monitor, "DeviceID", &device)
+                || !intAttribute(monitor, "Channel", &channel) || !intAttribute(monitor, "Stream", &stream))
+                continue;
+            if (window < pageNo * 64 || window >= pageNo * 64 + 64 || channel < 0)
+                continue;
+            intAttribute(monitor, "Record", &record);
+            intAttribute(monitor, "Audio", &audio);
+            addResumeWindow(device, channel, window, stream, record != 0, audio != 0);
+            ++queued;
+        }
+    }
+    return queued;
+}
+
+bool CGlobalData::savePreviewBeforeSensorAlarm(const QString &userFolder) const
+{
+    TiXmlDocument document;
+    document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    auto *root = new TiXmlElement("preview");
+    document.LinkEndChild(root);
+    CFuncWidgetManager *factory = CFuncWidgetManager::Peek();
+    if (factory && factory->isPageOpen(0)) {
+        auto *page = new TiXmlElement("page");
+        page->SetAttribute("WndCount", pageWindowMode(factory->existingPage(2)));
+        root->LinkEndChild(page);
+    }
+    return saveDocument(document, userFolder + QStringLiteral("/previewBeforeSensorAlarm.xml"));
+}
+
+void CGlobalData::restorePreviewBeforeSensorAlarm(const QString &userFolder)
+{
+    TiXmlDocument document;
+    if (!parseFile(userFolder + QStringLiteral("/previewBeforeSensorAlarm.xml"), &document))
+        return;
+    const TiXmlElement *root = document.FirstChildElement("preview");
+    if (!root)
+        return;
+    for (const TiXmlElement *page = root->FirstChildElement("page"); page; page = page->NextSiblingElement()) {
+        CGlobalLogic::Instance()->emitSelectedFunction(2);
+        int count = 0;
+        CFuncWidgetManager *factory = CFuncWidgetManager::Peek();
+        if (factory && intAttribute(page, "WndCount", &count) && windowCountValid(count))
+            setPageWindowMode(factory->existingPage(2), count);
+    }
 }

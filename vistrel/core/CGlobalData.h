@@ -17,6 +17,8 @@
 #include <QObject>
 #include <QString>
 
+class QWidget;
+
 // One window asked to play live (also an entry of the resume and reconnect lists).
 struct PlayWindowInfo
 {
@@ -94,6 +96,19 @@ public:
     // of the play-window list that lie on them. A failed write is silent;
     // returns whether the file was written.
     bool savePreview(const QString &userFolder) const;
+
+    // Reads <userFolder>/preview.xml: opens each recorded live page on the
+    // main window (its slot onSelectedFuction with the page's function id),
+    // sets the page's grid (its setWindowMode, when the page offers one) and
+    // queues each recorded window in the resume list until its device
+    // connects. Pages outside 0-3, grids outside 1-64 windows and windows
+    // outside the page's 64 are skipped; a missing or broken file restores
+    // nothing. Returns the number of windows queued.
+    int loadPreview(const QString &userFolder, QWidget *mainWindow);
+    // The grid of live page 1 around the preview of a sensor alarm, in
+    // <userFolder>/previewBeforeSensorAlarm.xml; only the window count.
+    bool savePreviewBeforeSensorAlarm(const QString &userFolder) const;
+    void restorePreviewBeforeSensorAlarm(const QString &userFolder);
 
     // Writes the device list file at `path`: every device with a talk record
     // (ascending identifier) that the facade can read, with its group name and

@@ -1,0 +1,45 @@
+#include "CSingleInstance.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+CSingleInstance::CSingleInstance(const QString &applicationName)
+    : m_path(lockPathFor(applicationName))
+    , m_lock(std::make_unique<QLockFile>(m_path))
+{
+    // A holder is never stale by age: only a dead process frees the lock.
+    m_lock->setStaleLockTime(0);
+}
+
+CSingleInstance::~CSingleInstance() = default;
+
+QString CSingleInstance::lockPathFor(const QString &applicationName)
+{
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::tempPath();
+    // The name comes from the program file; keep it one path component.
+    QString name = applicationName;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return folder + QStringLiteral("/SystemObject_") + name + QStringLiteral(".lock");
+}
+
+bool CSingleInstance::tryLock()
+{
+    if (m_lock->isLocked())
+        return true;
+    // tryLock takes over a lock whose process is gone.
+    return m_lock->tryLock(0);
+}
+
+qint64 CSingleInstance::holderPid(const QString &lockPath)
+{
+    QLockFile lock(lockPath);
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (!lock.getLockInfo(&pid, &host, &app))
+        return 0;
+    return pid;
+}

@@ -1,0 +1,29 @@
+// One running copy of a program per user: a lock file
+// "SystemObject_<application name>.lock" in $XDG_RUNTIME_DIR (the temporary
+// folder when that is unset). A copy that died without unlocking (kill -9)
+// leaves a stale lock, which the next start takes over.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+class CSingleInstance
+{
+public:
+    explicit CSingleInstance(const QString &applicationName);
+    ~CSingleInstance();
+
+    // True when this process now holds the lock; false while another copy runs.
+    bool tryLock();
+    QString lockPath() const { return m_path; }
+    // The pid in a lock file (0 when none can be read).
+    static qint64 holderPid(const QString &lockPath);
+    static QString lockPathFor(const QString &applicationName);
+
+private:
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+};

@@ -1,0 +1,13 @@
+// Test-only program: installs Vistrel's crash report, then crashes.
+#include "core/CCrashReport.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    CCrashReport::install(QCoreApplication::applicationFilePath(), QStringLiteral("CrashProbe"));
+    volatile int *nothing = nullptr;
+    *nothing = 1;
+    return 0;
+}

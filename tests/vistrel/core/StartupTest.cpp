@@ -1,0 +1,238 @@
+// Program entry helpers: application name, main window geometry, the single
+// instance lock and the crash report of a crashing program.
+#include "core/StartupHelpers.h"
+#include "platform/CCrashHandler.h"
+#include "platform/CSingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdint>
+#include <cstring>
+#include <sys/stat.h>
+
+TEST(Startup, ApplicationNameCutsOnlyLowerCaseExe)
+{
+    const struct
+    {
+        const char *path;
+        const char *name;
+    } cases[] = {
+        { "/opt/app/Vistrel", "Vistrel" },
+        { "/opt/app/Vistrel.exe", "Vistrel" },
+        { "/opt/app/Vistrel.EXE", "Vistrel.EXE" },
+        { "Vistrel", "Vistrel" },
+        { "/a.exe/b/Tool.exe.bak", "Tool" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(applicationNameFromPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
+}
+
+TEST(Startup, WindowGeometry)
+{
+    EXPECT_EQ(mainWindowGeometry(QSize(0, 0), QSize(1080, 720), QSize(1920, 1040)), QRect(192, 104, 1536, 832));
+    // A larger minimum wins over 80 % of the screen.
+    EXPECT_EQ(mainWindowGeometry(QSize(0, 0), QSize(1700, 900), QSize(1920, 1040)), QRect(110, 70, 1700, 900));
+    // One zero side is enough to take the screen's share.
+    EXPECT_EQ(mainWindowGeometry(QSize(1200, 0), QSize(1080, 720), QSize(1920, 1040)).size(), QSize(1536, 832));
+    // A stored size stays and is centred with integer division.
+    EXPECT_EQ(mainWindowGeometry(QSize(1201, 801), QSize(1080, 720), QSize(1920, 1040)), QRect(359, 119, 1201, 801));
+}
+
+TEST(Startup, ReportTextIsHexAndBounded)
+{
+    char buffer[256];
+    const std::size_t length = CCrashHandler::formatReport(buffer, sizeof(buffer), 11, 0x401a2bU, 0);
+    EXPECT_STREQ(buffer, "Exception Code:0xb\nException Address:0x401a2b\nParam:0x0");
+    EXPECT_EQ(length, std::strlen(buffer));
+    CCrashHandler::formatReport(buffer, sizeof(buffer), 7, UINTPTR_MAX, UINTPTR_MAX);
+    EXPECT_LE(std::strlen(buffer), 127u);
+    char small[10];
+    CCrashHandler::formatReport(small, sizeof(small), 11, 1, 2);
+    EXPECT_STREQ(small, "Exception");
+}
+
+TEST(Startup, SingleInstanceRefusesSecondAndTakesOverStale)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    {
+        CSingleInstance first(QStringLiteral("TestApp"));
+        ASSERT_TRUE(first.tryLock());
+        EXPECT_TRUE(first.lockPath().startsWith(runtime.path() + QStringLiteral("/SystemObject_TestApp")));
+        EXPECT_EQ(CSingleInstance::holderPid(first.lockPath()), QCoreApplication::applicationPid());
+
+        // A second holder is refused while the first lives.
+        CSingleInstance second(QStringLiteral("TestApp"));
+        EXPECT_FALSE(second.tryLock());
+    }
+
+    // A copy killed with -9 leaves its lock file behind with a dead pid.
+    QProcess dead;
+    dead.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(dead.waitForFinished());
+    const qint64 deadPid = dead.processId() ? dead.processId() : 999999;
+    const QString path = CSingleInstance::lockPathFor(QStringLiteral("Stale"));
+    QFile stale(path);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write(QByteArray::number(deadPid) + "\nStale\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    stale.close();
+    CSingleInstance next(QStringLiteral("Stale"));
+    EXPECT_TRUE(next.tryLock());
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+namespace {
+
+QJsonArray waitForReport(const QString &folder)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        const QStringList files = QDir(folder).entryList({ QStringLiteral("*.json") }, QDir::Files);
+        if (!files.isEmpty()) {
+            QFile file(folder + QLatin1Char('/') + files.first());
+            if (file.open(QIODevice::ReadOnly)) {
+                const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+                if (document.isObject())
+                    return document.object().value(QStringLiteral("arguments")).toArray();
+            }
+        }
+        QThread::msleep(20);
+    }
+    return QJsonArray();
+}
+
+} // namespace
+
+// The probe installs Vistrel's crash report and writes through a null pointer.
+TEST(Startup, CrashLeavesDumpAndReporterArguments)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QFile version(home.filePath(QStringLiteral("version.txt")));
+    ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+    version.write("[info]\nappname=Vistrel\nversion=V2.1.0.3.17\nreleasedate=20260314\n");
+    version.close();
+    ASSERT_TRUE(QFile::link(QStringLiteral(TESRA_TEST_APP_DIR "/Fallwick"), home.filePath(QStringLiteral("Fallwick"))));
+
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESRA_HOME"), home.path());
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("handle_segv=0:detect_leaks=0"));
+    probe.setProcessEnvironment(environment);
+    const QString program = QStringLiteral(TESRA_CRASH_PROBE);
+    probe.start(program, {});
+    ASSERT_TRUE(probe.waitForFinished(20000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 255);
+
+    const QString dumpPath = home.filePath(QStringLiteral("CrashDumpFile.dmp"));
+    QFile dump(dumpPath);
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    const QByteArray text = dump.readAll();
+    EXPECT_TRUE(text.startsWith("Exception Code:0xb\nException Address:0x")) << text.constData();
+    EXPECT_TRUE(text.contains("\nParam:0x0\nBacktrace:\n")) << text.constData();
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(dumpPath).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const QJsonArray arguments = waitForReport(home.filePath(QStringLiteral("CrashReports")));
+    ASSERT_EQ(arguments.size(), 7);
+    EXPECT_EQ(arguments[0].toString(), program);
+    EXPECT_EQ(arguments[1].toString(), QStringLiteral("CrashProbe"));
+    EXPECT_EQ(arguments[2].toString(), QStringLiteral("20"));
+    EXPECT_EQ(arguments[3].toString(), QStringLiteral("V2.1.0.3.17"));
+    EXPECT_EQ(arguments[4].toString(), QStringLiteral("17"));
+    EXPECT_EQ(arguments[5].toString(), QStringLiteral("20260314"));
+    EXPECT_TRUE(arguments[6].toString().startsWith(QStringLiteral("Exception Code:0xb\nException Address:0x")));
+}
+
+namespace {
+
+// Keepsel copied next to a stand-in "Vistrel" that records each start and
+// ends at once, watching a first copy that is a short sleep.
+class KeepselRun
+{
+public:
+    explicit KeepselRun(const QByteArray &config)
+    {
+        const QString keepsel = folder.filePath(QStringLiteral("Keepsel"));
+        QFile::copy(QStringLiteral(TESRA_TEST_APP_DIR "/Keepsel"), keepsel);
+        QFile script(folder.filePath(QStringLiteral("Vistrel")));
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\necho start >> \"$TESRA_HOME/starts\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile ini(home.filePath(QStringLiteral("config.ini")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write(config);
+        ini.close();
+
+        first.start(QStringLiteral("sleep"), { QStringLiteral("0.3") });
+        first.waitForStarted();
+        QFile lock(runtime.filePath(QStringLiteral("SystemObject_Vistrel.lock")));
+        lock.open(QIODevice::WriteOnly);
+        lock.write(QByteArray::number(first.processId()) + "\nVistrel\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TESRA_HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        watchdog.setProcessEnvironment(environment);
+        watchdog.start(keepsel, {});
+    }
+
+    ~KeepselRun() { first.waitForFinished(); }
+
+    int starts() const
+    {
+        QFile file(home.filePath(QStringLiteral("starts")));
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("start")) : 0;
+    }
+
+    QTemporaryDir folder;
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    QProcess first;
+    QProcess watchdog;
+};
+
+} // namespace
+
+TEST(Startup, KeepselRestartsAfterCrashAtMostThriceAMinute)
+{
+    KeepselRun run("[Process]\nExitCode=0\n");
+    ASSERT_TRUE(run.watchdog.waitForFinished(20000));
+    EXPECT_EQ(run.watchdog.exitCode(), 1);
+    EXPECT_EQ(run.starts(), 3);
+    // Its lock file goes with it.
+    EXPECT_FALSE(QFile::exists(run.home.filePath(QStringLiteral("Keepsel.lock"))));
+}
+
+TEST(Startup, KeepselLeavesAClosedVistrelAndRestartsAfterASkinChange)
+{
+    KeepselRun closed("[Process]\nExitCode=-1\n");
+    ASSERT_TRUE(closed.watchdog.waitForFinished(20000));
+    EXPECT_EQ(closed.watchdog.exitCode(), 0);
+    EXPECT_EQ(closed.starts(), 0);
+
+    // After a skin change the stand-in ends with the code still -2, so the
+    // limit ends the watch after three starts here too.
+    KeepselRun skin("[process]\nexitcode=-2\n");
+    ASSERT_TRUE(skin.watchdog.waitForFinished(20000));
+    EXPECT_EQ(skin.starts(), 3);
+}
