@@ -191,6 +191,7 @@ TEST_F(RecordSettingsTest, RestoreDefaultTurnsOffEveryWindowAndResetsTheStorage)
         Tesra_Client_SetSkedra(&on);
     }
     ShowPage();
+    Select(7);
     page->diskBoxes().at(diskA)->setChecked(true);
     page->onApply();
     ASSERT_TRUE(WaitDone());

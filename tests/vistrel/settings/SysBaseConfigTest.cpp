@@ -178,6 +178,9 @@ TEST_F(SysBaseConfigTest, ARestartSettingAsksAndOnlyYesRequestsTheRestart)
 {
     userIni().SetBool(QStringLiteral("Monitor/ResumePreview"), true);
     ShowPage();
+    EXPECT_FALSE(box("checkBoxResumeLastPreviewStatus")->isChecked())
+        << "loaded, then cleared by \"Auto Connect Device\" loading unchecked";
+    box("checkBoxResumeLastPreviewStatus")->setChecked(true);
     for (int answer : { 1, -1 }) {
         box("checkBoxShowAlarmTips")->setChecked(!CMainIni::getShowAlarmTips());
         showFancyMessage(QStringLiteral("-"));
