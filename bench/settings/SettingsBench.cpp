@@ -1,6 +1,7 @@
 // The record settings page writing every window's plan: Apply on "All" and
 // Restore Default, each from the button to the page enabled again, against
-// the floor of 256 bare Tesra_Client_SetSkedra calls that change every plan.
+// the floor of 256 bare Tesra_Client_SetSkedra calls that change every plan,
+// in wall time (the calls wait for the storage database).
 #include "CRateReporter.h"
 #include "CTestHost.h"
 #include "core/CGlobalData.h"
@@ -72,9 +73,9 @@ void BareSetSkedra(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BareSetSkedra)->Unit(benchmark::kMillisecond);
-BENCHMARK(PageApplyAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(PageRestoreDefault)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareSetSkedra)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PageApplyAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PageRestoreDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
