@@ -4,6 +4,7 @@
 // administrator logged in.
 #pragma once
 
+#include "../ui/WhenShown.h"
 #include "core/FacadeTestSupport.h"
 #include "core/UserFolder.h"
 #include "platform/CIniFile.h"
@@ -20,26 +21,6 @@
 #include <QTimer>
 
 #include <functional>
-
-// Runs the action on the first visible top-level widget of type T once it
-// shows (inside its modal loop).
-template <typename T> QTimer *WhenShown(const std::function<void(T *)> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action]() {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *found = qobject_cast<T *>(w); found && found->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(found);
-                return;
-            }
-        }
-    });
-    timer->start();
-    return timer;
-}
 
 // Clicks button `index` of the next message box; -1 escapes it.
 inline void AnswerBox(int index, QString *text = nullptr)
