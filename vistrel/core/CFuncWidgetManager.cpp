@@ -6,6 +6,8 @@
 #include "CMainIni.h"
 #include "devices/CSearchDeviceThread.h"
 #include "liveview/CCaptureDialog.h"
+#include "settings/CRecordSettings.h"
+#include "settings/CSystemConfigWidget.h"
 #include "ui/CDesktopInfoTipWidget.h"
 #include "ui/CMyCloudWidget.h"
 #include "ui/CPlaceholderPage.h"
@@ -96,6 +98,8 @@ CFuncWidgetManager::CFuncWidgetManager()
     }
     m_makers.insert(16, [](int) -> QWidget * { return new CMyCloudWidget(nullptr); });
     m_makers.insert(45, [](int) -> QWidget * { return new CDesktopInfoTipWidget(nullptr); });
+    m_makers.insert(8, [](int) -> QWidget * { return new CRecordSettings(nullptr); });
+    m_makers.insert(11, [](int) -> QWidget * { return new CSystemConfigWidget(nullptr); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();

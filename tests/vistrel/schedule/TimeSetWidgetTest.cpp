@@ -2,6 +2,7 @@
 // administrator, with schedule channels in the library's schedule store.
 #include "../core/FacadeTestSupport.h"
 #include "../kit/KitTestSupport.h"
+#include "../ui/WhenShown.h"
 #include "devconfig/frame/CTimePeriodWeekDayWidget.h"
 #include "schedule/CCheckCombox.h"
 #include "schedule/CSkedraPeriodWidget.h"
@@ -25,26 +26,6 @@
 #include <functional>
 
 namespace {
-
-// Runs the action on the first visible top-level widget of type T once it
-// shows (inside its modal loop).
-template <typename T> QTimer *WhenShown(const std::function<void(T *)> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action]() {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *found = qobject_cast<T *>(w); found && found->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(found);
-                return;
-            }
-        }
-    });
-    timer->start();
-    return timer;
-}
 
 void Answer(int button)
 {

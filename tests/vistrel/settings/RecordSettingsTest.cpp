@@ -1,0 +1,228 @@
+// The record settings page against the real library, on injected disks.
+#include "SettingsTestSupport.h"
+#include "settings/CRecordSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 kGiB = qint64(1) << 30;
+
+class RecordSettingsTest : public SettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        diskA = home.FilePath(QStringLiteral("diskA/"));
+        diskB = home.FilePath(QStringLiteral("diskB/"));
+        QDir().mkpath(diskA);
+        QDir().mkpath(diskB);
+        // A volume where no folder can be made is not offered.
+        CVolumeList::setOverride({ { diskA, 100 * kGiB, 50 * kGiB }, { diskB, 100 * kGiB, 4 * kGiB },
+            { home.FilePath(QStringLiteral("missing/")), 100 * kGiB, 50 * kGiB } });
+    }
+    void TearDown() override
+    {
+        page.reset();
+        SettingsTest::TearDown();
+    }
+
+    void ShowPage()
+    {
+        if (!page)
+            page = std::make_unique<CRecordSettings>();
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    }
+    bool WaitDone()
+    {
+        return QTest::qWaitFor([this] { return page->isEnabled(); }, 10000);
+    }
+    void Select(int window) { page->windowList()->setCurrentIndex(window + 1); }
+
+    static Tesra_WndRecordSchedule Plan(int window, bool enable, int begin, int end)
+    {
+        Tesra_WndRecordSchedule plan = CGlobalLogic::defaultRecordSchedule();
+        plan.Wnd = window;
+        plan.Enable = enable ? 1 : 0;
+        plan.Begin = begin;
+        plan.End = end;
+        return plan;
+    }
+    static Tesra_WndRecordSchedule Stored(int window, int *result = nullptr)
+    {
+        Tesra_WndRecordSchedule plan = Plan(-9, false, -9, -9);
+        const int r = Tesra_Client_GetSkedra(window, &plan);
+        if (result)
+            *result = r;
+        return plan;
+    }
+
+    QString diskA;
+    QString diskB;
+    std::unique_ptr<CRecordSettings> page;
+};
+
+} // namespace
+
+TEST_F(RecordSettingsTest, ShowsBoundsDisksAndWindowOneUnderAll)
+{
+    const Tesra_WndRecordSchedule first = Plan(0, true, 3600, 7200);
+    Tesra_Client_SetSkedra(&first);
+    ShowPage();
+    EXPECT_EQ(page->reserveSpaceLabel()->text(), "5000-5000000(MB)");
+    EXPECT_EQ(page->packetTimeLabel()->text(), "5-120(minute)");
+    EXPECT_EQ(page->packageTime()->minimum(), 5);
+    EXPECT_EQ(page->packageTime()->maximum(), 120);
+    ASSERT_EQ(page->diskBoxes().size(), 2u);
+    EXPECT_EQ(page->diskBoxes().begin()->first, diskA);
+    EXPECT_FALSE(QDir(diskA + "snvrtest").exists()) << "the probe folder is removed again";
+
+    EXPECT_EQ(page->windowList()->count(), 257);
+    EXPECT_EQ(page->windowList()->currentText(), "All");
+    EXPECT_EQ(page->startEdit()->time(), QTime(1, 0, 0)) << "\"All\" shows window 1";
+    EXPECT_EQ(page->endEdit()->time(), QTime(2, 0, 0));
+    EXPECT_FALSE(page->enableBox()->isChecked()) << "only after the page set every window";
+    Select(0);
+    EXPECT_TRUE(page->enableBox()->isChecked());
+    Select(7);
+    EXPECT_EQ(page->endEdit()->time(), QTime(23, 59, 59)) << "a window without a plan shows the new plan";
+}
+
+TEST_F(RecordSettingsTest, StartNotBeforeEndIsRefusedWithABox)
+{
+    ShowPage();
+    Select(4);
+    page->startEdit()->setTime(QTime(10, 0, 0));
+    page->endEdit()->setTime(QTime(10, 0, 0));
+    QString text;
+    AnswerBox(0, &text);
+    page->onApply();
+    EXPECT_EQ(text, "the start time is larger than or equal to the end time,please select the right time!");
+    EXPECT_TRUE(page->isEnabled());
+    int result = 0;
+    Stored(4, &result);
+    EXPECT_LT(result, 0) << "nothing written";
+}
+
+TEST_F(RecordSettingsTest, TooLittleFreeSpaceOnAChosenDiskWritesNothing)
+{
+    ShowPage();
+    page->reserveSpace()->setValue(5000);
+    page->diskBoxes().at(diskA)->setChecked(true);
+    page->diskBoxes().at(diskB)->setChecked(true); // 4 GiB free: 4 - 4 < 1
+    Select(2);
+    page->enableBox()->setChecked(true);
+    page->onApply();
+    ASSERT_TRUE(WaitDone());
+    EXPECT_TRUE(QTest::qWaitFor([] { return ToastText().contains("was not enough free space"); }));
+    EXPECT_TRUE(ToastText().contains(diskB));
+    int result = 0;
+    Stored(2, &result);
+    EXPECT_LT(result, 0);
+    EXPECT_FALSE(userIni().Contains(QStringLiteral("Record/LeaveSpace")));
+
+    // A chosen disk that has gone away fails too.
+    CVolumeList::setOverride({});
+    page->diskBoxes().at(diskB)->setChecked(false);
+    page->onApply();
+    ASSERT_TRUE(WaitDone());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ToastText().contains(diskA); }));
+
+    // With 5 GiB it passes.
+    CVolumeList::setOverride({ { diskA, 100 * kGiB, 5 * kGiB } });
+    page->onApply();
+    ASSERT_TRUE(WaitDone());
+    EXPECT_TRUE(QTest::qWaitFor([] { return ToastText() == "Success!"; }));
+    const CIniFile user = userIni();
+    EXPECT_EQ(user.StringList(QStringLiteral("Record/Disks")), QStringList({ diskA }));
+    EXPECT_EQ(Stored(2).Enable, 1);
+}
+
+TEST_F(RecordSettingsTest, ApplyOnAllWritesEveryWindowAndOnOneWindowOnlyThatOne)
+{
+    ShowPage();
+    page->startEdit()->setTime(QTime(8, 0, 0));
+    page->endEdit()->setTime(QTime(18, 0, 0));
+    page->enableBox()->setChecked(true);
+    page->onApply();
+    EXPECT_FALSE(page->isEnabled());
+    ASSERT_TRUE(WaitDone());
+    for (int window = 0; window < CRecordSettings::kWindowCount; ++window) {
+        const Tesra_WndRecordSchedule stored = Stored(window);
+        ASSERT_EQ(stored.Wnd, window);
+        ASSERT_EQ(stored.Enable, 1) << window;
+        ASSERT_EQ(stored.Begin, 8 * 3600);
+        ASSERT_EQ(stored.End, 18 * 3600);
+        ASSERT_EQ(stored.bDaysWeek, 1);
+    }
+    Select(3);
+    Select(-1);
+    EXPECT_TRUE(page->enableBox()->isChecked()) << "every window is on now";
+
+    // Window 6 shown, then switched off elsewhere (the live view); an Apply
+    // on window 9 leaves it as it is now.
+    Select(6);
+    const Tesra_WndRecordSchedule off = Plan(6, false, 8 * 3600, 18 * 3600);
+    Tesra_Client_SetSkedra(&off);
+    Select(9);
+    page->enableBox()->setChecked(false);
+    page->startEdit()->setTime(QTime(1, 0, 0));
+    page->onApply();
+    ASSERT_TRUE(WaitDone());
+    EXPECT_EQ(Stored(9).Enable, 0);
+    EXPECT_EQ(Stored(9).Begin, 3600);
+    EXPECT_EQ(Stored(6).Enable, 0) << "not undone by a stale copy";
+    EXPECT_EQ(Stored(5).Enable, 1);
+}
+
+TEST_F(RecordSettingsTest, RestoreDefaultTurnsOffEveryWindowAndResetsTheStorage)
+{
+    for (int window : { 0, 100, 255 }) {
+        const Tesra_WndRecordSchedule on = Plan(window, true, 0, 86399);
+        Tesra_Client_SetSkedra(&on);
+    }
+    ShowPage();
+    Select(7);
+    page->diskBoxes().at(diskA)->setChecked(true);
+    page->onApply();
+    ASSERT_TRUE(WaitDone());
+
+    AnswerBox(1);
+    page->onDefault();
+    EXPECT_TRUE(page->isEnabled()) << "\"No\" does nothing";
+    EXPECT_EQ(Stored(100).Enable, 1);
+
+    AnswerBox(0);
+    page->onDefault();
+    ASSERT_TRUE(WaitDone());
+    for (int window = 0; window < CRecordSettings::kWindowCount; ++window)
+        ASSERT_EQ(Stored(window).Enable, 0) << window;
+    const CIniFile user = userIni();
+    EXPECT_EQ(user.Int(QStringLiteral("Record/LeaveSpace")), 5000);
+    EXPECT_EQ(user.Int(QStringLiteral("Record/PackageTime")), 60);
+    EXPECT_TRUE(user.Bool(QStringLiteral("Record/IsCover")));
+    EXPECT_TRUE(user.StringList(QStringLiteral("Record/Disks")).isEmpty());
+    EXPECT_FALSE(page->diskBoxes().at(diskA)->isChecked());
+    EXPECT_TRUE(page->overwrite()->isChecked());
+    EXPECT_EQ(page->endEdit()->time(), QTime(23, 59, 59));
+    EXPECT_EQ(ToastText(), "Success!");
+}
+
+TEST_F(RecordSettingsTest, DestroyingThePageWaitsForItsWorker)
+{
+    ShowPage();
+    page->enableBox()->setChecked(true);
+    page->onApply();
+    page.reset();
+    for (int window = 0; window < CRecordSettings::kWindowCount; ++window)
+        ASSERT_EQ(Stored(window).Enable, 1) << window;
+}
