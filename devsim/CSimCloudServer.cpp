@@ -168,10 +168,12 @@ std::vector<uint8_t> CSimCloudServer::Handle(CSimConnection *link, uint16_t type
         return CWireWriter().PutI32(NIMBREL_OK).PutBytes(link->nonce.data(), link->nonce.size()).Take();
     }
     if (type == wire::MsgCloudTestUpdate) {
-        std::string product, build;
-        if (!reader.GetText(product) || !reader.GetText(build)) {
+        std::string product, build, version;
+        if (!reader.GetText(product) || !reader.GetText(build) || !reader.GetText(version)) {
             return Result(NIMBREL_ERR_PARAM);
         }
+        m_updateQueries.append(
+            QJsonObject { { "product", Text(product) }, { "build", Text(build) }, { "version", Text(version) } });
         return CWireWriter()
             .PutI32(NIMBREL_OK)
             .PutI32(m_config.updateStatus)
@@ -281,7 +283,8 @@ QJsonObject CSimCloudServer::HandleControl(const QJsonObject &request)
             }
             accounts.append(QJsonObject { { "name", account.name }, { "devices", devices } });
         }
-        return QJsonObject { { "ok", true }, { "port", Port() }, { "accounts", accounts } };
+        return QJsonObject { { "ok", true }, { "port", Port() }, { "accounts", accounts },
+            { "updates", m_updateQueries } };
     }
     if (command == QLatin1String("cloudnext")) {
         Fault fault;

@@ -8,6 +8,7 @@
 #include "CSimCloudConfig.h"
 #include "WireProtocol.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -54,4 +55,6 @@ private:
     QTcpServer *m_server = nullptr;
     uint32_t m_nextSession = 1;
     QList<Fault> m_faults;
+    // Every update question asked, in order: product, build and host version.
+    QJsonArray m_updateQueries;
 };

@@ -293,7 +293,8 @@ int CNimbrelClient::TestUpdate(ZelkCloudUpdateResult *result, const ZelkCloudUpd
     }
     CWireWriter request;
     request.PutText(FieldText(query->Product, sizeof(query->Product)))
-        .PutText(FieldText(query->Build, sizeof(query->Build)));
+        .PutText(FieldText(query->Build, sizeof(query->Build)))
+        .PutText(FieldText(result->Version, sizeof(result->Version)));
     std::vector<uint8_t> answer;
     const int asked = Request(link, wire::MsgCloudTestUpdate, request.Take(), answer);
     if (asked <= 0) {

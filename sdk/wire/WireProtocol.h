@@ -238,7 +238,8 @@ enum MsgType : uint16_t {
     //                                                         ans: i32 result
     // CloudChangeDevice req: text serial, text name, bytes credentials   ans: i32 result
     // CloudDeleteDevice req: text serial                      ans: i32 result
-    // CloudTestUpdate   req: text product, text build          ans: i32 result, i32 status, text version,
+    // CloudTestUpdate   req: text product, text build, text host version
+    //                                                         ans: i32 result, i32 status, text version,
     //                                                              text info, text detail
     MsgCloudHello = 0x0901,
     MsgCloudLogin = 0x0902,

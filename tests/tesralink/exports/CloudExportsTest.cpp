@@ -168,8 +168,27 @@ TEST_F(CloudExports, UpdateCheckAsksTheCloudOfTheSettings)
     EXPECT_STREQ(buffer, "1.0.0");
 
     WriteAppConfig(QStringLiteral("[Cloud]\nUrl=%1\n").arg(QString::fromStdString(server)));
+    const auto questions = [this] {
+        return devsim.Control(QJsonObject { { "cmd", "cloud" } }).value("updates").toArray();
+    };
+    EXPECT_EQ(Tesra_Client_CheckRilmor(nullptr), TESRA_CLIENT_ERROR_INVALID_PARAM);
+    EXPECT_TRUE(questions().isEmpty());
+
     EXPECT_EQ(Tesra_Client_CheckRilmor(buffer), 1);
     EXPECT_STREQ(buffer, "2.5.0");
     EXPECT_STREQ(buffer + 32, "Faster search");
     EXPECT_STREQ(buffer + 160, "Many small things.");
+    ASSERT_EQ(questions().size(), 1);
+    const QJsonObject asked = questions().at(0).toObject();
+    EXPECT_EQ(asked.value("version").toString(), "1.0.0");
+    EXPECT_EQ(asked.value("product").toString(), "1");
+    EXPECT_EQ(asked.value("build").toString(), "2015-06-23-15");
+
+    // A version that fills its field and runs on is asked with its first 32 characters.
+    const std::string longVersion = "0123456789abcdefghijklmnopqrstuvWXYZ0123";
+    std::memset(buffer, 0, sizeof(buffer));
+    std::memcpy(buffer, longVersion.data(), longVersion.size());
+    EXPECT_EQ(Tesra_Client_CheckRilmor(buffer), 1);
+    ASSERT_EQ(questions().size(), 2);
+    EXPECT_EQ(questions().at(1).toObject().value("version").toString().toStdString(), longVersion.substr(0, 32));
 }
