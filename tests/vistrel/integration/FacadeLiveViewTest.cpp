@@ -110,13 +110,17 @@ TEST_F(FacadeLiveViewTest, ARebootedDevicesWindowsReopenWhenItReturns)
     EXPECT_FALSE(facade->isWindowPlaying(7));
     EXPECT_TRUE(CGlobalData::Instance()->getPlayWindows().isEmpty());
 
-    // Back online, both windows play their channels again.
-    ASSERT_TRUE(pump([&] { return facade->isWindowPlaying(3) && facade->isWindowPlaying(7); }, 60s))
-        << "the windows did not reopen";
+    // Back online, both windows play their channels again and nothing waits
+    // to reconnect. The library may log in once more before the device has
+    // gone down; its disconnect then queues the windows again, so wait for
+    // the state after the device has really returned.
     int window = -1;
     int stream = -1;
-    EXPECT_FALSE(CGlobalData::Instance()->findReconnectWindow(device, 0, &window, &stream));
-    EXPECT_FALSE(CGlobalData::Instance()->findReconnectWindow(device, 1, &window, &stream));
+    const auto waiting
+        = [&](int channel) { return CGlobalData::Instance()->findReconnectWindow(device, channel, &window, &stream); };
+    ASSERT_TRUE(pump(
+        [&] { return facade->isWindowPlaying(3) && facade->isWindowPlaying(7) && !waiting(0) && !waiting(1); }, 60s))
+        << "the windows did not reopen";
     PlayWindowInfo entry;
     ASSERT_TRUE(CGlobalData::Instance()->findWindowInfo(7, &entry));
     EXPECT_EQ(entry.channel, 1);
