@@ -1,21 +1,19 @@
 #include "CPointTourDialog.h"
 
 #include "core/CMainIni.h"
+#include "ui/BoxDialogPainting.h"
 #include "ui/CSkinManager.h"
+#include "ui/CWindowDragger.h"
 #include "ui/FancyMessageBox.h"
 
-#include <QBitmap>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
-#include <QWindow>
 
 namespace {
 
@@ -95,6 +93,9 @@ CPointTourDialog::CPointTourDialog(QWidget *parent)
     m_btnClose->setIcon(QIcon(skinPath() + QStringLiteral("/buttons/sys_cls.png")));
     m_btnClose->move(width() - 25, (CMainIni::getBoxDialogTitleHeight() - 20) / 2);
 
+    // An empty spot works as the caption.
+    new CWindowDragger(this);
+
     connect(m_btnAdd, &QToolButton::clicked, this, &CPointTourDialog::onAddPreset);
     connect(m_btnRemove, &QToolButton::clicked, this, &CPointTourDialog::onRemovePreset);
     connect(m_btnClear, &QToolButton::clicked, this, &CPointTourDialog::onClearPreset);
@@ -134,79 +135,15 @@ void CPointTourDialog::onBtnClose()
 
 void CPointTourDialog::paintEvent(QPaintEvent *event)
 {
-    const int h = CMainIni::getBoxDialogTitleHeight();
-    const int w = width();
     {
         QPainter painter(this);
-        QLinearGradient band(0, 0, 0, 65);
-        band.setColorAt(0, skinColor(SkinBoxDialogTitleBackBegin));
-        band.setColorAt(1, skinColor(SkinBoxDialogTitleBackEnd));
-        const QRect bandRect(1, 1, w - 2, h);
-        painter.fillRect(bandRect, band);
-        painter.setOpacity(0.6);
-        painter.fillRect(QRect(1, h, w - 2, 3), skinColor(SkinBoxDialogTitlePartBack));
-        painter.setOpacity(1);
-        QFont font = painter.font();
-        font.setBold(true);
-        font.setPointSize(CMainIni::getBoxDialogTitleTextFontSize());
-        painter.setFont(font);
-        painter.setPen(skinColor(SkinBoxDialogTitleText));
-        painter.drawText(bandRect, Qt::AlignCenter, windowTitle());
+        paintBoxDialogTitle(painter, width(), 65, windowTitle());
     }
     QWidget::paintEvent(event);
 }
 
 void CPointTourDialog::resizeEvent(QResizeEvent *event)
 {
-    const int a = CMainIni::getBoxDialogTitleArcR();
-    QBitmap shape(size());
-    shape.clear();
-    {
-        QPainter painter(&shape);
-        QPainterPath path;
-        const qreal w = width();
-        const qreal h = height();
-        path.moveTo(a, 0);
-        path.arcTo(QRectF(w - 2 * a, 0, 2 * a, 2 * a), 90, -90);
-        path.arcTo(QRectF(w - 2 * a, h - 2 * a, 2 * a, 2 * a), 0, -90);
-        path.arcTo(QRectF(0, h - 2 * a, 2 * a, 2 * a), 270, -90);
-        path.arcTo(QRectF(0, 0, 2 * a, 2 * a), 180, -90);
-        path.closeSubpath();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::color1);
-        painter.drawPath(path);
-    }
-    setMask(shape);
+    setMask(roundedWindowMask(size(), CMainIni::getBoxDialogTitleArcR()));
     QDialog::resizeEvent(event);
-}
-
-// An empty spot works as the caption: the window system moves the dialog where
-// it can, by hand otherwise (no window manager, offscreen).
-void CPointTourDialog::mousePressEvent(QMouseEvent *event)
-{
-    m_movingByHand = false;
-    if (event->button() != Qt::LeftButton || childAt(event->position().toPoint())) {
-        QDialog::mousePressEvent(event);
-        return;
-    }
-    QWindow *handle = windowHandle();
-    if (handle && handle->startSystemMove())
-        return;
-    m_movingByHand = true;
-    m_dragOffset = event->globalPosition().toPoint() - pos();
-}
-
-void CPointTourDialog::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_movingByHand && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        return;
-    }
-    QDialog::mouseMoveEvent(event);
-}
-
-void CPointTourDialog::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_movingByHand = false;
-    QDialog::mouseReleaseEvent(event);
 }

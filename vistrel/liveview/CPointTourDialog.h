@@ -9,7 +9,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
 
 class QComboBox;
 class QLineEdit;
@@ -44,9 +43,6 @@ public Q_SLOTS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QLineEdit *m_leCruise = nullptr;
@@ -56,6 +52,4 @@ private:
     QToolButton *m_btnRemove = nullptr;
     QToolButton *m_btnClear = nullptr;
     QToolButton *m_btnClose = nullptr;
-    bool m_movingByHand = false;
-    QPoint m_dragOffset;
 };
