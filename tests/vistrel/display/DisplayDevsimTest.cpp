@@ -5,6 +5,7 @@
 // recordings, and a display destroyed while its channel plays leaves the
 // player harmless.
 #include "CDevsimFixture.h"
+#include "CXvfbDisplay.h"
 #include "core/FacadeTestSupport.h"
 #include "liveview/CDisplayWidget.h"
 #include "liveview/CVideoFrame.h"
@@ -59,6 +60,13 @@ int greenInLine(const QImage &image)
 class DisplayDevsimTest : public FacadeTest
 {
 protected:
+    // The fisheye renderer needs OpenGL, which needs an X display.
+    static void SetUpTestSuite()
+    {
+        s_noDisplay.clear();
+        CXvfbDisplay::Ensure(s_noDisplay);
+    }
+
     void SetUp() override
     {
         const QJsonObject recordings { { "until", "2024-03-05 12:00:00" }, { "daysBack", 1 }, { "fileSeconds", 60 },
@@ -107,9 +115,12 @@ protected:
         return display;
     }
 
+    static QString s_noDisplay;
     CDevsimFixture sim;
     int device = 0;
 };
+
+QString DisplayDevsimTest::s_noDisplay;
 
 } // namespace
 
@@ -155,6 +166,8 @@ TEST_F(DisplayDevsimTest, LiveChannelPlaysWithItsRateLineAndStopClearsTheTitle)
 
 TEST_F(DisplayDevsimTest, FisheyeChannelShowsTheVrButton)
 {
+    if (!s_noDisplay.isEmpty())
+        GTEST_SKIP() << "no X display for OpenGL: " << s_noDisplay.toStdString();
     auto display = liveDisplay();
     ASSERT_EQ(facade->startPreview(device, 1, 2, 1), 1);
     QSubWidget *surface = display->panel()->wndAt(2)->surface();

@@ -10,6 +10,7 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -269,13 +270,15 @@ TEST_F(DisplayTest, DestroyedDisplayUnregistersAndLateDrawsFindNothing)
         }
     });
     player->start();
-    while (drawn < 20)
+    QDeadlineTimer deadline(10000);
+    while (drawn < 20 && !deadline.hasExpired())
         QThread::yieldCurrentThread();
+    EXPECT_GE(drawn, 20);
     CExportRecorder::ClearCalls();
     display.reset();
     gone = true;
     const int seen = rounds;
-    while (rounds < seen + 20)
+    while (rounds < seen + 20 && !deadline.hasExpired())
         QThread::yieldCurrentThread();
     done = true;
     player->wait();
