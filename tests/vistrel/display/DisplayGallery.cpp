@@ -18,6 +18,7 @@
 #include "ui/CSkinManager.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -76,7 +77,12 @@ int main(int argc, char **argv)
     CDevsimFixture sim;
     const QJsonObject simulated {
         { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kDevicePassword } } } },
-        { "analogChannels", 2 }, { "channelDefaults", QJsonObject { { "audio", false } } }
+        { "analogChannels", 2 },
+        { "channelDefaults",
+            QJsonObject { { "audio", false },
+                { "recordings",
+                    QJsonObject { { "until", "2024-03-05 12:00:00" }, { "daysBack", 1 }, { "fileSeconds", 60 },
+                        { "types", "R" } } } } }
     };
     std::string error;
     if (!sim.Start(QJsonObject { { "devices", QJsonArray { simulated } } }, &error)) {
@@ -150,17 +156,31 @@ int main(int argc, char **argv)
         facade->stopPreviewByWnd(1, 0);
     }
 
-    // The playback page's grid of nine windows.
+    // The playback page's grid of nine windows, a recording playing in the first.
     {
         CDisplayWidget playback(nullptr, 2, 256, 16);
+        QObject::connect(facade, &CGlobalLogic::openPlaybackRsp, &playback, &CDisplayWidget::onOpenVideo);
         playback.setWindowMode(9);
         playback.resize(size);
         playback.show();
-        playback.setActiveWnd(260);
-        settle(300);
+        settle(200);
+        Tesra_TimeRecordInfo range {};
+        range.DeviceID = device;
+        const QDateTime begin = QDateTime::fromString(QStringLiteral("2024-03-05 10:00:00"), Qt::ISODate);
+        range.BeginTime = begin.toSecsSinceEpoch();
+        range.EndTime = range.BeginTime + 10 * 60;
+        QWidget *first = playback.panel()->wndAt(0)->surface()->mainFrame();
+        const QImage idle = first->grab().toImage();
+        facade->playbackByTime(256, { range }, begin);
+        if (!waitFor([&] { return first->grab().toImage() != idle; }, 20000)) {
+            std::fprintf(stderr, "no recording in the playback grid\n");
+            ok = false;
+        }
+        settle(500);
         const QImage shot = playback.grab().toImage();
         check(playback, shot, "playback grid");
         save(shot, "display_playback_grid");
+        facade->stopPlayback(256);
     }
 
     // A tour project's grid: each window names the channel it will show.
