@@ -1,7 +1,9 @@
 // Switching a live page's 64-window display through 1 to 64 windows and back
 // (window registration, render ranges, the panel's grid and the overlays),
 // against its floor in the same run: a grid layout of 64 plain frames rebuilt
-// for the same counts. Both settle their posted events after every switch.
+// for the same counts. Both settle their posted events after every switch;
+// the figures are the GUI thread's CPU time, which a busy machine disturbs
+// less than wall time.
 #include "BenchMain.h"
 #include "CTestHost.h"
 #include "core/CGlobalLogic.h"
@@ -97,8 +99,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     CMainIni::loadData();
     CGlobalLogic::Instance();
-    benchmark::RegisterBenchmark("DisplaySwitch", DisplaySwitch)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("PlainRelayout", PlainRelayout)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DisplaySwitch", DisplaySwitch)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PlainRelayout", PlainRelayout)->Unit(benchmark::kMillisecond);
     const int result = RunBenchmarks(argc, argv, [](const CRateReporter &reporter) {
         const auto ours = reporter.Rate("DisplaySwitch");
         const auto floor = reporter.Rate("PlainRelayout");
