@@ -13,8 +13,8 @@
 //     against the device library's own first frame (Ravok_RealPlay to the
 //     first frame of the data callback);
 //   - resident memory per playing window (process growth / N).
+#include "BenchMain.h"
 #include "CDevsimFixture.h"
-#include "CRateReporter.h"
 #include "CTestHost.h"
 #include "Plimsor.h"
 #include "Ravok.h"
@@ -414,32 +414,27 @@ int main(int argc, char **argv)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Play1080p", Play<true>)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    CRateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    const auto bareSub = reporter.Rate("BareDecodeSub");
-    const auto bareBig = reporter.Rate("BareDecode1080p");
-    std::vector<double> sdk = setup.sdkFirstFrameMs;
-    std::sort(sdk.begin(), sdk.end());
-    const double sdkFirst = sdk.empty() ? 0 : sdk[sdk.size() / 2];
-    for (const auto &entry : g_play) {
-        const bool big = entry.first.rfind("Big", 0) == 0;
-        const auto &bare = big ? bareBig : bareSub;
-        const double floorUs = bare && *bare > 0 ? 1e6 / *bare : 0;
-        const PlayFigures &f = entry.second;
-        std::printf("%s %s: CPU per painted frame %.0f us, bare decoding %.0f us, ratio %.2f (target %.2f); "
-                    "painted %.1f%% of sent (%.1f%% of decoded); first picture %.1f ms (device library's first "
-                    "frame %.1f ms, target 150); resident %.1f MiB per window (target 15)\n",
-            big ? "1920x1080" : "sub stream", entry.first.substr(entry.first.find('/') + 1).c_str(), f.cpuUsPerFrame,
-            floorUs, floorUs > 0 ? f.cpuUsPerFrame / floorUs : 0, big ? 1.05 : 1.10, 100 * f.paintedOfSent,
-            100 * f.paintedOfDecoded, f.firstFrameMs, sdkFirst, f.residentMiBPerWindow);
-    }
-    if (g_play.empty())
-        std::printf("no result\n");
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv, [&setup](const CRateReporter &reporter) {
+        const auto bareSub = reporter.Rate("BareDecodeSub");
+        const auto bareBig = reporter.Rate("BareDecode1080p");
+        std::vector<double> sdk = setup.sdkFirstFrameMs;
+        std::sort(sdk.begin(), sdk.end());
+        const double sdkFirst = sdk.empty() ? 0 : sdk[sdk.size() / 2];
+        for (const auto &entry : g_play) {
+            const bool big = entry.first.rfind("Big", 0) == 0;
+            const auto &bare = big ? bareBig : bareSub;
+            const double floorUs = bare && *bare > 0 ? 1e6 / *bare : 0;
+            const PlayFigures &f = entry.second;
+            std::printf("%s %s: CPU per painted frame %.0f us, bare decoding %.0f us, ratio %.2f (target %.2f); "
+                        "painted %.1f%% of sent (%.1f%% of decoded); first picture %.1f ms (device library's first "
+                        "frame %.1f ms, target 150); resident %.1f MiB per window (target 15)\n",
+                big ? "1920x1080" : "sub stream", entry.first.substr(entry.first.find('/') + 1).c_str(),
+                f.cpuUsPerFrame, floorUs, floorUs > 0 ? f.cpuUsPerFrame / floorUs : 0, big ? 1.05 : 1.10,
+                100 * f.paintedOfSent, 100 * f.paintedOfDecoded, f.firstFrameMs, sdkFirst, f.residentMiBPerWindow);
+        }
+        if (g_play.empty())
+            std::printf("no result\n");
+    });
     Tesra_Client_UnInit();
-    return 0;
+    return result;
 }

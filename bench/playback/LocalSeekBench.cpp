@@ -5,7 +5,7 @@
 // between a quarter and three quarters of the file, so pictures still on
 // their way from before a seek never count. Both report one item per seek;
 // the ratio is ours over the floor's.
-#include "CRateReporter.h"
+#include "BenchMain.h"
 #include "CTestHost.h"
 #include "CTestStreams.h"
 #include "Plimsor.h"
@@ -199,18 +199,15 @@ int main(int argc, char **argv)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BareSeekAndDecode", BareSeek)->Iterations(20)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    CRateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.Rate("LocalSeekToPaintedPicture");
-    const auto floor = reporter.Rate("BareSeekAndDecode");
-    if (ours && floor && *ours > 0)
-        std::printf("local seek to the painted picture takes %.2f times the bare seek and decode\n", *floor / *ours);
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv, [](const CRateReporter &reporter) {
+        const auto ours = reporter.Rate("LocalSeekToPaintedPicture");
+        const auto floor = reporter.Rate("BareSeekAndDecode");
+        if (ours && floor && *ours > 0)
+            std::printf(
+                "local seek to the painted picture takes %.2f times the bare seek and decode\n", *floor / *ours);
+    });
     Tesra_Client_StopPlayback(kWnd);
     setup.window.reset();
     Tesra_Client_UnInit();
-    return 0;
+    return result;
 }

@@ -5,8 +5,8 @@
 // on their way from before a seek never count; every recording is encoded
 // once before the measured runs. Both report one item per run; the ratio is
 // the seek's time over the fresh start's.
+#include "BenchMain.h"
 #include "CDevsimFixture.h"
-#include "CRateReporter.h"
 #include "Trobble.h"
 #include "adapters/CZelkConnect.h"
 #include "adapters/SocketFactory.h"
@@ -209,18 +209,13 @@ int main(int argc, char **argv)
     g_setup = &setup;
     benchmark::RegisterBenchmark("RemoteSeek", RemoteSeek)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("FreshPlayback", FreshPlayback)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    CRateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto seek = reporter.Rate("RemoteSeek");
-    const auto fresh = reporter.Rate("FreshPlayback");
-    if (seek && fresh)
-        std::printf("Remote seek to the first frame: %.3f ms, fresh playback from there: %.3f ms; ratio %.2f\n",
-            1000.0 / *seek, 1000.0 / *fresh, *fresh / *seek);
-    else
-        std::printf("no result\n");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const CRateReporter &reporter) {
+        const auto seek = reporter.Rate("RemoteSeek");
+        const auto fresh = reporter.Rate("FreshPlayback");
+        if (seek && fresh)
+            std::printf("Remote seek to the first frame: %.3f ms, fresh playback from there: %.3f ms; ratio %.2f\n",
+                1000.0 / *seek, 1000.0 / *fresh, *fresh / *seek);
+        else
+            std::printf("no result\n");
+    });
 }

@@ -4,8 +4,8 @@
 // channel's live stream (same picture size and frame rate), both through the
 // client library from the simulator into offscreen windows. A remote
 // playback adds the file's opening on the device to the live path.
+#include "BenchMain.h"
 #include "CDevsimFixture.h"
-#include "CRateReporter.h"
 #include "CTestHost.h"
 #include "Plimsor.h"
 #include "TesraLink.h"
@@ -226,19 +226,15 @@ int main(int argc, char **argv)
         ->Iterations(10)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    CRateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double live = Median(g_live);
-    const double playback = Median(g_playback);
-    std::printf("first picture: remote playback by file %.1f ms, live preview %.1f ms (median of %zu and %zu), "
-                "ratio %.2f\n",
-        playback, live, g_playback.size(), g_live.size(), live > 0 ? playback / live : 0);
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv, [](const CRateReporter &) {
+        const double live = Median(g_live);
+        const double playback = Median(g_playback);
+        std::printf("first picture: remote playback by file %.1f ms, live preview %.1f ms (median of %zu and %zu), "
+                    "ratio %.2f\n",
+            playback, live, g_playback.size(), g_live.size(), live > 0 ? playback / live : 0);
+    });
     setup.live.reset();
     setup.playback.reset();
     Tesra_Client_UnInit();
-    return 0;
+    return result;
 }

@@ -3,6 +3,7 @@
 // channels (320x180, 15 frames a second) and every window records manually,
 // against the same 16 windows playing without recording. The ratio is the
 // cost recording adds to each frame.
+#include "BenchMain.h"
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "Plimsor.h"
@@ -174,14 +175,11 @@ int main(int argc, char **argv)
     g_setup = &setup;
     benchmark::RegisterBenchmark("Live16NotRecording", Live16<false>)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Live16Recording", Live16<true>)->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_cpuUs[0] > 0 && g_cpuUs[1] > 0)
-        std::printf("recording / not recording, CPU per frame of 16 live channels: %.1f / %.1f us = %.2f\n", g_cpuUs[1],
-            g_cpuUs[0], g_cpuUs[1] / g_cpuUs[0]);
+    const int result = RunBenchmarks(argc, argv, [](const CRateReporter &) {
+        if (g_cpuUs[0] > 0 && g_cpuUs[1] > 0)
+            std::printf("recording / not recording, CPU per frame of 16 live channels: %.1f / %.1f us = %.2f\n",
+                g_cpuUs[1], g_cpuUs[0], g_cpuUs[1] / g_cpuUs[0]);
+    });
     setup.Stop();
-    return 0;
+    return result;
 }

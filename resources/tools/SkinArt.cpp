@@ -9,6 +9,7 @@
 #include "ArtKit.h"
 #include "GifWriter.h"
 #include "PanelArt.h"
+#include "WindowButtonArt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -984,6 +985,10 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
         if (!writePanelLevelImages(folder, static_cast<int>(&level - kScales)))
             return 1;
         for (const Art &art : panelSkinArts()) {
+            if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
+                return 1;
+        }
+        for (const Art &art : windowButtonArts()) {
             if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                 return 1;
         }

@@ -66,6 +66,8 @@ class CGlobalLogic : public QObject
 public:
     static CGlobalLogic *Instance();
     static void UnInstance();
+    // The facade when it exists; never makes one (that would start the library).
+    static CGlobalLogic *Peek() { return s_instance; }
 
     // The function handed to Tesra_Client_Init; `user` is the facade. Public
     // so tests can raise events through it as the library does.

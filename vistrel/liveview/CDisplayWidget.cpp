@@ -1,5 +1,6 @@
 #include "CDisplayWidget.h"
 
+#include "CDisplayDrawState.h"
 #include "CVideoFrame.h"
 #include "CVideoWidget.h"
 #include "CVideoWnd.h"
@@ -17,13 +18,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QRubberBand>
 #include <QScreen>
 #include <QThread>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -50,10 +51,12 @@ bool isMakersDevice(int vendor)
 
 CDisplayWidget::CDisplayWidget(QWidget *parent, int mode, int base, int count)
     : QWidget(parent)
+    , m_draw(std::make_shared<CDisplayDrawState>(mode, base))
     , m_base(base)
     , m_mode(mode)
     , m_parent(parent)
 {
+    m_drawKey = CDisplayDrawState::enrol(m_draw);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -65,7 +68,7 @@ CDisplayWidget::CDisplayWidget(QWidget *parent, int mode, int base, int count)
     m_panel->SetActiveWnd(0);
     m_panel->setAllWndsOption(true);
     m_panel->setColorValues(64, 64, 64, 64);
-    m_showBitRate = CMainIni::getShowBitRate();
+    m_draw->setShowBitRate(CMainIni::getShowBitRate());
 
     for (int j = base; j < base + count; ++j)
         registerWindow(j, true);
@@ -105,15 +108,29 @@ CDisplayWidget::CDisplayWidget(QWidget *parent, int mode, int base, int count)
     m_bandPen = QPen(QColor(255, 0, 0), 1, Qt::SolidLine);
     if (mode == 0) {
         CGlobalLogic::Instance()->registerAllCallback(
-            0, reinterpret_cast<void *>(&CDisplayWidget::drawCallback), reinterpret_cast<intptr_t>(this), base / 64);
-        m_regionPen = QPen(QColor(0, 255, 0), 2, Qt::SolidLine);
+            0, reinterpret_cast<void *>(&CDisplayWidget::drawCallback), m_drawKey, base / 64);
+        CDisplayDrawState::claimGroup(base / 64, m_drawKey);
     }
 }
 
 CDisplayWidget::~CDisplayWidget()
 {
-    QMutexLocker lock(&m_regionMutex);
-    m_regions.clear();
+    // Draws already running keep the state alive; later ones find nothing.
+    CDisplayDrawState::withdraw(m_drawKey);
+    const std::vector<int> windows = CDisplayDrawState::releaseWindows(m_drawKey);
+    const bool ownsGroup = m_mode == 0 && CDisplayDrawState::releaseGroup(m_base / 64, m_drawKey);
+    // After the library has shut down there is nothing to unregister.
+    CGlobalLogic *logic = CGlobalLogic::Peek();
+    if (!logic)
+        return;
+    if (ownsGroup)
+        logic->registerAllCallback(0, nullptr, 0, m_base / 64);
+    // A window that still plays keeps its handle: the library stops its
+    // channel by it, and the player holds the widget by a guarded pointer.
+    for (int window : windows) {
+        if (!logic->isWindowPlaying(window))
+            logic->createPlayWindow(window, 0, m_mode == 2 ? 1 : 0);
+    }
 }
 
 void CDisplayWidget::registerWindow(int window, bool withRecordStatus)
@@ -124,6 +141,7 @@ void CDisplayWidget::registerWindow(int window, bool withRecordStatus)
         return;
     CGlobalLogic *logic = CGlobalLogic::Instance();
     logic->createPlayWindow(window, reinterpret_cast<uintptr_t>(handle), m_mode == 2 ? 1 : 0);
+    CDisplayDrawState::claimWindow(window, m_drawKey);
     qDebug() << "Instance()->createPlayWindow " << handle;
     if (CVideoWidget *w = m_panel->wndAt(position))
         w->surface()->mainFrame()->installEventFilter(this);
@@ -149,9 +167,7 @@ void CDisplayWidget::cacheFrameSize(int position)
         size = w->surface()->mainFrame()->size();
         handle = reinterpret_cast<uintptr_t>(w->windowHandle());
     }
-    QMutexLocker lock(&m_regionMutex);
-    m_frameSizes[position] = size;
-    m_frameHandles[position] = handle;
+    m_draw->setFrame(position, size, handle);
 }
 
 bool CDisplayWidget::eventFilter(QObject *watched, QEvent *event)
@@ -177,7 +193,7 @@ bool CDisplayWidget::eventFilter(QObject *watched, QEvent *event)
 void CDisplayWidget::showEvent(QShowEvent *event)
 {
     // The setting changes on another page; the draw threads read this copy.
-    m_showBitRate = CMainIni::getShowBitRate();
+    m_draw->setShowBitRate(CMainIni::getShowBitRate());
     QWidget::showEvent(event);
 }
 
@@ -230,7 +246,7 @@ void CDisplayWidget::onOpenVideo(int window, long key)
             m_panel->setBtnVisible(handle, BTN_MULTILENS_JOIN, info.SupportMultiLensJoin != 0);
         }
     }
-    m_showBitRate = CMainIni::getShowBitRate();
+    m_draw->setShowBitRate(CMainIni::getShowBitRate());
 }
 
 void CDisplayWidget::onCloseVideo(int window)
@@ -303,7 +319,7 @@ void CDisplayWidget::onVideoOpration(void *handle, Btn_Type_EX kind)
             Q_EMIT stop();
         else
             Q_EMIT stopVideo(window);
-        m_regionFlags[static_cast<size_t>(position)] = false;
+        m_draw->clearRegion(position);
         break;
     case BTN_RECORD:
         askForDisk(handle);
@@ -466,8 +482,7 @@ void CDisplayWidget::closeAllVideo()
     CGlobalLogic *logic = CGlobalLogic::Instance();
     for (int p = 0; p < m_panel->windowsPlaced(); ++p)
         logic->stopPreviewByWnd(p + m_base, 0);
-    for (auto &flag : m_regionFlags)
-        flag = false;
+    m_draw->clearAllRegions();
 }
 
 // ---- Digital zoom ----
@@ -616,19 +631,15 @@ void CDisplayWidget::setSelectRegion(int window, int x, int y, int width, int he
     if (position < 0 || position >= 256)
         return;
     if (width == 0 || height == 0) {
-        m_regionFlags[static_cast<size_t>(position)] = false;
+        m_draw->clearRegion(position);
         return;
     }
-    {
-        QMutexLocker lock(&m_regionMutex);
-        m_regions[position] = Region { x, y, width, height };
-    }
-    m_regionFlags[static_cast<size_t>(position)] = true;
+    m_draw->setRegion(position, x, y, width, height);
 }
 
 bool CDisplayWidget::hasRegion(int position) const
 {
-    return position >= 0 && position < 256 && m_regionFlags[static_cast<size_t>(position)];
+    return m_draw->hasRegion(position);
 }
 
 int CDisplayWidget::getWndChannelKey(int position) const
@@ -724,11 +735,7 @@ void CDisplayWidget::onShowFullScreen(bool full)
 
 QString CDisplayWidget::rateText(int frameRate, int bitRate)
 {
-    return QStringLiteral("%1:%2FPS,%3:%4Mb/s")
-        .arg(tr("Frame Rate"))
-        .arg(frameRate)
-        .arg(tr("Bit Rate"))
-        .arg(QString::number(bitRate / 1024.0, 'g', 3));
+    return CDisplayDrawState::rateText(frameRate, bitRate);
 }
 
 void CDisplayWidget::drawCallback(
@@ -740,65 +747,10 @@ void CDisplayWidget::drawCallback(
 int CDisplayWidget::drawFrame(
     int window, void *dc, uintptr_t handle, int width, int height, int frameRate, int bitRate, intptr_t user)
 {
-    auto *self = reinterpret_cast<CDisplayWidget *>(user);
-    if (!self || window < 0 || width <= 0 || height <= 0 || !dc)
+    if (!user || window < 0 || width <= 0 || height <= 0 || !dc)
         return 0;
-    return self->onDraw(window, static_cast<QPainter *>(dc), handle, frameRate, bitRate);
-}
-
-int CDisplayWidget::onDraw(int window, QPainter *painter, uintptr_t handle, int frameRate, int bitRate)
-{
-    const int position = window - m_base;
-    if (position < 0 || position >= 64)
+    const std::shared_ptr<CDisplayDrawState> state = CDisplayDrawState::find(user);
+    if (!state)
         return 0;
-    QSize size;
-    Region region;
-    bool haveRegion = false;
-    {
-        QMutexLocker lock(&m_regionMutex);
-        for (size_t p = 0; p < m_frameHandles.size() && handle; ++p) {
-            if (m_frameHandles[p] == handle) {
-                size = m_frameSizes[p];
-                break;
-            }
-        }
-        if (size.width() <= 0 || size.height() <= 0)
-            size = m_frameSizes[static_cast<size_t>(position)];
-        if (size.width() <= 0 || size.height() <= 0)
-            return 0;
-        if (m_regionFlags[static_cast<size_t>(position)]) {
-            const auto it = m_regions.find(position);
-            if (it != m_regions.end()) {
-                region = it->second;
-                haveRegion = true;
-            }
-        }
-    }
-    if (haveRegion) {
-        const double px = size.width() / 8192.0;
-        const double py = size.height() / 8192.0;
-        const int x1 = static_cast<int>(px * region.x);
-        const int y1 = static_cast<int>(py * region.y);
-        const int x2 = static_cast<int>(px * (region.x + region.width));
-        const int y2 = static_cast<int>(py * (region.y + region.height));
-        painter->save();
-        painter->setPen(m_regionPen);
-        painter->drawLine(x1, y1, x2, y1);
-        painter->drawLine(x2, y1, x2, y2);
-        painter->drawLine(x2, y2, x1, y2);
-        painter->drawLine(x1, y2, x1, y1);
-        painter->restore();
-    }
-    if (m_showBitRate && m_mode == 0) {
-        const QString text = rateText(frameRate, bitRate);
-        if (!text.isEmpty()) {
-            painter->save();
-            painter->setBackgroundMode(Qt::TransparentMode);
-            painter->setPen(QColor(0, 255, 0));
-            painter->drawText(QRect(0, 0, 10 * static_cast<int>(text.size()), 20),
-                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-            painter->restore();
-        }
-    }
-    return 1;
+    return state->draw(window, static_cast<QPainter *>(dc), handle, frameRate, bitRate);
 }

@@ -6,25 +6,22 @@
 // line into the video.
 //
 // Threads: everything runs on the GUI thread except drawCallback, which the
-// library calls on its players' display threads. It reads only the region
-// records, the region flags and a per-window copy of the main frames' sizes,
-// all kept under m_regionMutex (the flags are atomic); it never touches a
-// widget.
+// library calls on its players' display threads. It reads only the
+// CDisplayDrawState (regions, flags, a copy of the main frames' sizes), found
+// by the key the library was given; it never touches a widget, and once the
+// widget is destroyed the key finds nothing.
 #pragma once
 
 #include "VideoWndTypes.h"
 
-#include <QMutex>
 #include <QPen>
 #include <QPoint>
-#include <QSize>
 #include <QWidget>
 
-#include <array>
-#include <atomic>
 #include <cstdint>
-#include <map>
+#include <memory>
 
+class CDisplayDrawState;
 class CVideoWnd;
 class QAction;
 class QPainter;
@@ -36,9 +33,10 @@ class CDisplayWidget : public QWidget
 public:
     // mode 0 live, 2 playback; base is the page's first window number.
     CDisplayWidget(QWidget *parent, int mode, int base, int count);
+    // Unregisters the draw callback and the idle windows it registered last.
     ~CDisplayWidget() override;
 
-    // The library's draw callback; user is the CDisplayWidget. Any thread.
+    // The library's draw callback; user is drawUser(). Any thread.
     static int drawFrame(
         int window, void *dc, uintptr_t handle, int width, int height, int frameRate, int bitRate, intptr_t user);
     static void drawCallback(
@@ -67,6 +65,8 @@ public:
     int registeredCount() const { return m_registered; }
     bool isFullScreen() const { return m_fullScreen; }
     bool hasRegion(int position) const;
+    // The draw callback's user value: a key of the draw-state table.
+    intptr_t drawUser() const { return m_drawKey; }
 
 public Q_SLOTS:
     void setWindowMode(int n);
@@ -128,31 +128,16 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    struct Region
-    {
-        int x = 0;
-        int y = 0;
-        int width = 0;
-        int height = 0;
-    };
-
     void registerWindow(int window, bool withRecordStatus);
-    int onDraw(int window, QPainter *painter, uintptr_t handle, int frameRate, int bitRate);
     // Copies a window's main-frame size for the draw threads.
     void cacheFrameSize(int position);
     // The disk question of a record toggle; false when no disk is set.
     void askForDisk(void *handle);
     bool windowPlays(int position) const;
 
-    QPen m_regionPen;
     QPen m_bandPen;
-    std::array<std::atomic<bool>, 256> m_regionFlags {};
-    mutable QMutex m_regionMutex;
-    std::map<int, Region> m_regions;
-    // Main-frame sizes by position and the handles they belong to.
-    std::array<QSize, 64> m_frameSizes {};
-    std::array<uintptr_t, 64> m_frameHandles {};
-    std::atomic<bool> m_showBitRate { false };
+    std::shared_ptr<CDisplayDrawState> m_draw;
+    intptr_t m_drawKey = 0;
     CVideoWnd *m_panel = nullptr;
     int m_registered = 0;
     int m_base = 0;

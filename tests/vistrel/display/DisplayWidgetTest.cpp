@@ -10,6 +10,7 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,7 +20,9 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -147,7 +150,7 @@ TEST_F(DisplayTest, RegionOfAWindowOnPageTwoIsDrawnThereAndClearedByItsClose)
     {
         QPainter painter(&image);
         EXPECT_EQ(CDisplayWidget::drawFrame(70, &painter, reinterpret_cast<uintptr_t>(handleOf(display, 6)), 704, 576,
-                      25, 2048, reinterpret_cast<intptr_t>(&display)),
+                      25, 2048, display.drawUser()),
             1);
     }
     EXPECT_EQ(image.pixelColor(size.width() / 4, 0), QColor(0, 255, 0));
@@ -184,7 +187,7 @@ TEST_F(DisplayTest, DrawCallbackPaintsTheRateLineOnlyWhereAsked)
         image.fill(Qt::black);
         QPainter painter(&image);
         const int result = CDisplayWidget::drawFrame(window, &painter, reinterpret_cast<uintptr_t>(handle), width, 576,
-            25, 2048, reinterpret_cast<intptr_t>(display));
+            25, 2048, display ? display->drawUser() : 0);
         painter.end();
         int green = 0;
         for (int y = 0; y < 20; ++y)
@@ -221,8 +224,8 @@ TEST_F(DisplayTest, DrawCallbackRunsBesideRegionChangesOnOtherThreads)
         QImage image(160, 120, QImage::Format_RGB32);
         while (!done) {
             QPainter painter(&image);
-            CDisplayWidget::drawFrame(2, &painter, reinterpret_cast<uintptr_t>(handle), 704, 576, 25, 2048,
-                reinterpret_cast<intptr_t>(&display));
+            CDisplayWidget::drawFrame(
+                2, &painter, reinterpret_cast<uintptr_t>(handle), 704, 576, 25, 2048, display.drawUser());
         }
     });
     player->start();
@@ -234,6 +237,75 @@ TEST_F(DisplayTest, DrawCallbackRunsBesideRegionChangesOnOtherThreads)
     done = true;
     player->wait();
     delete player;
+}
+
+TEST_F(DisplayTest, DestroyedDisplayUnregistersAndLateDrawsFindNothing)
+{
+    CExportRecorder::SetPlaying(66, true, 4, 0);
+    auto display = std::make_unique<CDisplayWidget>(nullptr, 0, 64, 4);
+    display->resize(640, 480);
+    display->show();
+    QCoreApplication::processEvents();
+    display->setSelectRegion(65, 0, 0, 4096, 4096);
+    const intptr_t user = display->drawUser();
+    const auto handle = reinterpret_cast<uintptr_t>(handleOf(*display, 1));
+
+    // A player keeps drawing through the key it was given while the GUI
+    // thread destroys the display.
+    std::atomic<bool> gone { false };
+    std::atomic<bool> done { false };
+    std::atomic<int> rounds { 0 };
+    std::atomic<int> drawn { 0 };
+    std::atomic<int> drawnAfter { 0 };
+    QThread *player = QThread::create([&] {
+        QImage image(160, 120, QImage::Format_RGB32);
+        while (!done) {
+            const bool wasGone = gone;
+            QPainter painter(&image);
+            if (CDisplayWidget::drawFrame(65, &painter, handle, 704, 576, 25, 2048, user) == 1) {
+                ++drawn;
+                drawnAfter += wasGone;
+            }
+            ++rounds;
+        }
+    });
+    player->start();
+    QDeadlineTimer deadline(10000);
+    while (drawn < 20 && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    EXPECT_GE(drawn, 20);
+    CExportRecorder::ClearCalls();
+    display.reset();
+    gone = true;
+    const int seen = rounds;
+    while (rounds < seen + 20 && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    done = true;
+    player->wait();
+    delete player;
+    EXPECT_EQ(drawnAfter, 0);
+
+    // The group's callback goes; idle windows lose their handle, the playing
+    // window 66 keeps it (the library stops its channel by it).
+    EXPECT_EQ(only("Tesra_Client_RegisterAllCallback").args, (std::vector<long long> { 0, 1, 0, 0 }));
+    EXPECT_EQ(createdWindows(), (std::vector<long long> { 64, 65, 67 }));
+    for (const ExportCall &call : CExportRecorder::CallsOf("Tesra_Client_CreatePlayWindow"))
+        EXPECT_EQ(call.args.at(1), 0);
+
+    // A display that registered the same page later keeps its registrations
+    // when the older one goes.
+    auto older = std::make_unique<CDisplayWidget>(nullptr, 0, 64, 2);
+    CDisplayWidget newer(nullptr, 0, 64, 2);
+    CExportRecorder::ClearCalls();
+    older.reset();
+    EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_RegisterAllCallback"), 0u);
+    EXPECT_TRUE(createdWindows().empty());
+    QImage image(160, 120, QImage::Format_RGB32);
+    QPainter painter(&image);
+    newer.resize(640, 480);
+    newer.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CDisplayWidget::drawFrame(65, &painter, 0, 704, 576, 25, 2048, newer.drawUser()), 1);
 }
 
 TEST_F(DisplayTest, SelectionZoomsInNormalisedCoordinates)
