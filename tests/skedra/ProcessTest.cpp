@@ -63,7 +63,9 @@ protected:
         process->start(QStringLiteral(SKEDRA_PATH), arguments);
         EXPECT_TRUE(process->waitForStarted(5000));
         if (!input.isNull()) {
+            // Without an event loop the data only goes out while waiting for it.
             process->write(input);
+            process->waitForBytesWritten(5000);
             process->closeWriteChannel();
         }
         processes.push_back(std::move(process));
@@ -137,11 +139,12 @@ TEST_F(SkedraProcess, WhomItLogsInAndWhatItReports)
         QProcess *skedra = start(c.arguments, c.input);
         EXPECT_EQ(waitForLogin(skedra), c.status);
         const qint64 took = stop(skedra);
+        const QString output = errors(skedra);
         EXPECT_GE(took, 0);
         EXPECT_LT(took, 3000);
         EXPECT_EQ(skedra->exitCode(), 0);
         EXPECT_EQ(runStatus(), 0);
-        EXPECT_TRUE(errors(skedra).contains(QString::fromUtf8(c.tip)));
+        EXPECT_TRUE(output.contains(QString::fromUtf8(c.tip))) << output.toStdString();
         if (c.status == 3)
             EXPECT_EQ(ini().String(QStringLiteral("Skedra/UserName")), storedBefore);
         else
