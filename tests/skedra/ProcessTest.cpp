@@ -18,10 +18,13 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -182,4 +185,119 @@ TEST_F(SkedraProcess, ASecondCopyIsRefused)
     EXPECT_GE(stop(first), 0);
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_EQ(runStatus(), 0);
+}
+
+namespace {
+
+// Every file below the folder with its size.
+QMap<QString, qint64> filesBelow(const QString &folder)
+{
+    QMap<QString, qint64> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, QFileInfo(path).size());
+    }
+    return files;
+}
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        QThread::msleep(100);
+    }
+    return done();
+}
+
+} // namespace
+
+// Channel 1 is scheduled Normal all week, channel 2 motion: Skedra logs the
+// device in by itself, records channel 1 at once and channel 2 on an alarm,
+// and closes both when it is told to stop.
+TEST_F(SkedraProcess, RecordsTheScheduleAndAlarmsUntilStopped)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "starts processes";
+#endif
+    CDevsimFixture sim;
+    const QJsonObject deviceConfig { { "users",
+                                         QJsonArray { QJsonObject { { "name", "admin" }, { "password", "dev-pw" } } } },
+        { "analogChannels", 4 }, { "channelDefaults", QJsonObject { { "audio", false } } } };
+    std::string error;
+    ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { deviceConfig } } }, &error)) << error;
+    const QString disk = home.FilePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+
+    // The schedule as Vistrel's record-plan page writes it.
+    ASSERT_EQ(Tesra_Client_Init(0, nullptr, 0, 0), 0);
+    ASSERT_EQ(Tesra_Client_UserLogin("admin", "", 0, ""), 1);
+    const CDevsimFixture::Device &d = sim.Devices().at(0);
+    const int device = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", "dev-pw", 0, "Hall", 0, 0, 2, 1);
+    ASSERT_GT(device, 0);
+    const int kinds[2] = { 4, 2 };
+    for (int slot = 1; slot <= 2; ++slot) {
+        Tesra_SkedraDeviceInfo entry {};
+        entry.ID = slot;
+        entry.DeviceID = device;
+        std::strcpy(entry.Name, "Hall");
+        std::strncpy(entry.Address, d.address.c_str(), sizeof entry.Address - 1);
+        entry.Port = d.port;
+        std::strcpy(entry.UserName, "admin");
+        std::strcpy(entry.Password, "dev-pw");
+        entry.RecordChannel = slot - 1;
+        entry.StreamType = 1;
+        entry.DeviceType = 2;
+        ASSERT_TRUE(Tesra_Client_AddSkedraDevice(entry));
+        for (int day = 0; day < 7; ++day) {
+            Tesra_SkedraTimeInfo time {};
+            time.DeviceID = device;
+            time.Channel = slot - 1;
+            time.WeekDay = day;
+            time.PeriodNum = 1;
+            time.Period[0] = Tesra_SkedraPeriod { kinds[slot - 1], 0, 86400 };
+            ASSERT_TRUE(Tesra_Client_AddSkedraTime(&time));
+        }
+    }
+    Tesra_Client_UnInit();
+    ASSERT_TRUE(CIniFile(home.FilePath(QStringLiteral("data/users/admin/config.ini")))
+                    .SetString(QStringLiteral("Skedra/DiskNo"), disk));
+
+    QProcess *skedra = start({});
+    ASSERT_EQ(waitForLogin(skedra), 5);
+
+    // The Normal channel's file appears and grows.
+    QString normal;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto files = filesBelow(disk);
+            for (auto it = files.begin(); it != files.end(); ++it) {
+                if (it.value() > 0)
+                    normal = it.key();
+            }
+            return !normal.isEmpty();
+        },
+        30000))
+        << errors(skedra).toStdString();
+    const qint64 first = QFileInfo(normal).size();
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(normal).size() > first; }, 10000));
+
+    // A motion alarm on channel 2 adds its recording.
+    const int before = filesBelow(disk).size();
+    int delivered = 0;
+    ASSERT_TRUE(sim.InjectAlarm(0, 1, 4, 0, &delivered));
+    EXPECT_TRUE(waitFor([&] { return filesBelow(disk).size() > before; }, 15000));
+
+    const qint64 took = stop(skedra);
+    EXPECT_GE(took, 0);
+    EXPECT_LT(took, 3000);
+    EXPECT_EQ(skedra->exitCode(), 0);
+    EXPECT_EQ(runStatus(), 0);
+    // Nothing records any more.
+    const auto closed = filesBelow(disk);
+    QThread::msleep(1500);
+    EXPECT_EQ(filesBelow(disk), closed);
+    sim.Stop();
 }
