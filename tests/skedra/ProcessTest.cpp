@@ -31,7 +31,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kPassword = QStringLiteral("admin-pw");
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        QThread::msleep(100);
+    }
+    return done();
+}
 
 class SkedraProcess : public ::testing::Test
 {
@@ -54,7 +63,7 @@ protected:
     CIniFile ini() const { return CIniFile(home.FilePath(QStringLiteral("config.ini"))); }
     int runStatus() const { return ini().Int(QStringLiteral("Skedra/RunStatus"), -99); }
 
-    QProcess *start(const QStringList &arguments, const QByteArray &input = QByteArray())
+    QProcess *start(const QStringList &arguments, const QByteArray &input = QByteArray(), bool restarted = false)
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -62,6 +71,8 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (restarted)
+            env.insert(QStringLiteral("TESRA_SKEDRA_RESTARTED"), QStringLiteral("1"));
         process->setProcessEnvironment(env);
         process->start(QStringLiteral(SKEDRA_PATH), arguments);
         EXPECT_TRUE(process->waitForStarted(5000));
@@ -187,6 +198,21 @@ TEST_F(SkedraProcess, ASecondCopyIsRefused)
     EXPECT_EQ(runStatus(), 0);
 }
 
+// The copy an account switch starts waits for its predecessor's lock.
+TEST_F(SkedraProcess, TheCopyAnAccountSwitchStartsWaitsForTheLock)
+{
+    QProcess *old = start({ QStringLiteral("admin") });
+    ASSERT_EQ(waitForLogin(old), 5);
+    QProcess *next = start({}, QByteArray(), true);
+    QThread::msleep(300);
+    EXPECT_EQ(next->state(), QProcess::Running);
+    EXPECT_GE(stop(old), 0);
+    ASSERT_TRUE(waitFor([&] { return runStatus() == 5; }, 10000));
+    EXPECT_EQ(next->state(), QProcess::Running);
+    EXPECT_GE(stop(next), 0);
+    EXPECT_EQ(next->exitCode(), 0);
+}
+
 namespace {
 
 // Every file below the folder with its size.
@@ -199,17 +225,6 @@ QMap<QString, qint64> filesBelow(const QString &folder)
         files.insert(path, QFileInfo(path).size());
     }
     return files;
-}
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        QThread::msleep(100);
-    }
-    return done();
 }
 
 } // namespace
