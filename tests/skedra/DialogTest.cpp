@@ -13,6 +13,7 @@
 #include "platform/CAutoStart.h"
 #include "platform/CIniFile.h"
 #include "ui/CSkinManager.h"
+#include "ui/WhenShown.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,24 +36,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Runs action on the first visible CMessageBox once it shows.
-void WhenBoxShown(const std::function<void(CMessageBox *)> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action]() {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *box = qobject_cast<CMessageBox *>(w); box && box->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(box);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
 
 class SkedraDialogTest : public SkedraTest
 {
@@ -212,7 +195,7 @@ TEST_F(SkedraDialogTest, ChangedCredentialsAskAndOnlyYesSwitchesTheAccount)
         dialog->show();
         dialog->userEdit()->setText(QStringLiteral("other"));
         QString asked;
-        WhenBoxShown([&](CMessageBox *box) {
+        WhenShown<CMessageBox>([&](CMessageBox *box) {
             asked = box->text();
             EXPECT_EQ(box->windowTitle(), QStringLiteral("Prompt"));
             ASSERT_EQ(box->buttons().size(), 2);
@@ -234,7 +217,7 @@ TEST_F(SkedraDialogTest, ChangedCredentialsAskAndOnlyYesSwitchesTheAccount)
     dialog->show();
     dialog->userEdit()->setText(QStringLiteral("other"));
     dialog->passwordEdit()->setText(QStringLiteral("new pw"));
-    WhenBoxShown([](CMessageBox *box) { box->buttons().at(0)->click(); });
+    WhenShown<CMessageBox>([](CMessageBox *box) { box->buttons().at(0)->click(); });
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     EXPECT_EQ(dialog->exitCode(), Skedra::kRestartCode);
     EXPECT_FALSE(dialog->pollRunning());
@@ -312,7 +295,7 @@ TEST_F(SkedraDialogTest, ScreenshotsOfTheDialogAndTheQuestion)
         logInAs("admin", "pw");
         dialog->userEdit()->setText(QStringLiteral("other"));
         QImage question;
-        WhenBoxShown([&](CMessageBox *box) {
+        WhenShown<CMessageBox>([&](CMessageBox *box) {
             question = box->grab().toImage();
             EXPECT_FALSE(box->iconLabel()->pixmap().isNull()) << "the question icon is missing";
             box->buttons().at(1)->click();
