@@ -25,12 +25,18 @@ QString CSingleInstance::lockPathFor(const QString &applicationName)
     return folder + QStringLiteral("/SystemObject_") + name + QStringLiteral(".lock");
 }
 
-bool CSingleInstance::tryLock()
+bool CSingleInstance::tryLock(int timeoutMs)
 {
     if (m_lock->isLocked())
         return true;
     // tryLock takes over a lock whose process is gone.
-    return m_lock->tryLock(0);
+    return m_lock->tryLock(timeoutMs);
+}
+
+void CSingleInstance::unlock()
+{
+    if (m_lock->isLocked())
+        m_lock->unlock();
 }
 
 qint64 CSingleInstance::holderPid(const QString &lockPath)

@@ -16,8 +16,11 @@ public:
     explicit CSingleInstance(const QString &applicationName);
     ~CSingleInstance();
 
-    // True when this process now holds the lock; false while another copy runs.
-    bool tryLock();
+    // True when this process now holds the lock; false while another copy
+    // runs. With a timeout it keeps trying that long (a copy that is ending).
+    bool tryLock(int timeoutMs = 0);
+    // Frees the lock for the next copy.
+    void unlock();
     QString lockPath() const { return m_path; }
     // The pid in a lock file (0 when none can be read).
     static qint64 holderPid(const QString &lockPath);

@@ -87,7 +87,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString filePath = QCoreApplication::applicationFilePath();
     const QString appName = applicationNameFromPath(filePath);
-    CCrashReport::install(filePath, appName);
+    // A temporary reader: the shared instance would start the update checks.
+    CCrashReport::install(filePath, appName, CAppVersionInfo().versionInfo());
     QCoreApplication::setApplicationName(appName);
     const bool quitAtLogin = QCoreApplication::arguments().contains(QStringLiteral("--quit-at-login"));
 

@@ -9,6 +9,8 @@
 // writes the update record and the update flag. Read them on the GUI thread.
 #pragma once
 
+#include "AppVersionRecord.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QThread>
@@ -16,21 +18,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-
-struct AppVersionRecord
-{
-    QString appName;
-    QString versionText;
-    quint32 version[5] = { 0, 0, 0, 0, 0 };
-    QDateTime releaseDate;
-    QString email;
-    QString homepage;
-    QString updateName;
-    QString techSupport;
-    QString whatsNew;
-    bool updatable = false;
-};
-Q_DECLARE_METATYPE(AppVersionRecord)
 
 class CAppVersionInfo : public QThread
 {

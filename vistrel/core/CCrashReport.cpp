@@ -1,6 +1,6 @@
 #include "CCrashReport.h"
 
-#include "core/CAppVersionInfo.h"
+#include "core/AppVersionRecord.h"
 #include "platform/CAppFolder.h"
 #include "platform/CCrashHandler.h"
 
@@ -35,12 +35,8 @@ QString CCrashReport::reporterPath()
     return CAppFolder::FilePath(QStringLiteral("Fallwick"));
 }
 
-bool CCrashReport::install(const QString &programPath, const QString &applicationName)
+bool CCrashReport::install(const QString &programPath, const QString &applicationName, const AppVersionRecord &record)
 {
-    // A temporary reader: the shared instance would start the update checks.
-    const CAppVersionInfo version;
-    const AppVersionRecord &record = version.versionInfo();
-
     g_arguments = { programPath.toLocal8Bit(), applicationName.toLocal8Bit(), QByteArrayLiteral("20"),
         record.versionText.toLocal8Bit(), QByteArray::number(record.version[4]),
         record.releaseDate.isValid() ? record.releaseDate.toString(QStringLiteral("yyyyMMdd")).toLatin1()

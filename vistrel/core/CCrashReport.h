@@ -1,4 +1,4 @@
-// Vistrel's crash report: installs the crash handler with the dump file
+// The programs' crash report: installs the crash handler with the dump file
 // "CrashDumpFile.dmp" in the application folder and a report function that
 // starts the error reporter "Fallwick" of the application folder with seven
 // arguments: program path, application name, 20, version text, the fifth
@@ -10,11 +10,13 @@
 
 #include <QString>
 
+struct AppVersionRecord;
+
 class CCrashReport
 {
 public:
-    // Reads the version file and installs the handler; call once, early in main.
-    static bool install(const QString &programPath, const QString &applicationName);
+    // Installs the handler with the program's version facts; call once, early in main.
+    static bool install(const QString &programPath, const QString &applicationName, const AppVersionRecord &record);
     // The reporter's path.
     static QString reporterPath();
 

@@ -1,0 +1,318 @@
+// The program Skedra on the real library: whom it logs in from its command
+// line and config.ini, what it reports in Skedra/RunStatus, how it stops on 7
+// and refuses a second copy, and, with the simulator, that it records a
+// scheduled channel and alarms until it is stopped.
+#include "CDevsimFixture.h"
+#include "CTestHost.h"
+#include "core/PasswordCipher.h"
+#include "platform/CIniFile.h"
+#include "tesralink/TesraLink.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        QThread::msleep(100);
+    }
+    return done();
+}
+
+class SkedraProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The built-in administrator's first password.
+        ASSERT_TRUE(ini().SetString(QStringLiteral("Security/DefaultAdminPassword"), QString()));
+    }
+    void TearDown() override
+    {
+        for (auto &p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    CIniFile ini() const { return CIniFile(home.FilePath(QStringLiteral("config.ini"))); }
+    int runStatus() const { return ini().Int(QStringLiteral("Skedra/RunStatus"), -99); }
+
+    QProcess *start(const QStringList &arguments, const QByteArray &input = QByteArray(), bool restarted = false)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TESRA_HOME"), home.Path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (restarted)
+            env.insert(QStringLiteral("TESRA_SKEDRA_RESTARTED"), QStringLiteral("1"));
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(SKEDRA_PATH), arguments);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        if (!input.isNull()) {
+            // Without an event loop the data only goes out while waiting for it.
+            process->write(input);
+            process->waitForBytesWritten(5000);
+            process->closeWriteChannel();
+        }
+        processes.push_back(std::move(process));
+        return processes.back().get();
+    }
+    // Waits for a log-in result (3, 4 or 5) in the key.
+    int waitForLogin(QProcess *process)
+    {
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && process->state() == QProcess::Running) {
+            const int status = runStatus();
+            if (status == 3 || status == 4 || status == 5)
+                return status;
+            QThread::msleep(20);
+        }
+        return runStatus();
+    }
+    // Writes 7 and waits for the end; the milliseconds it took, -1 on a time-out.
+    qint64 stop(QProcess *process)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(ini().SetInt(QStringLiteral("Skedra/RunStatus"), 7));
+        if (!process->waitForFinished(10000))
+            return -1;
+        return timer.elapsed();
+    }
+    QString errors(QProcess *process) { return QString::fromUtf8(process->readAllStandardError()); }
+
+    // Adds a user through the library, as Vistrel's users page does.
+    void addUser(const char *name, const char *password, int rights)
+    {
+        ASSERT_EQ(Tesra_Client_Init(0, nullptr, 0, 0), 0);
+        ASSERT_EQ(Tesra_Client_UserLogin("admin", "", 0, ""), 1);
+        EXPECT_GT(Tesra_Client_AddUser(name, password, rights), 0);
+        Tesra_Client_UnInit();
+    }
+
+    CTempHome home;
+    QTemporaryDir runtime;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+} // namespace
+
+TEST_F(SkedraProcess, WhomItLogsInAndWhatItReports)
+{
+    addUser("viewer", "view-pw", TESRA_RIGHT_MONITOR | TESRA_RIGHT_PLAYBACK);
+    struct Case
+    {
+        QStringList arguments;
+        QByteArray input;
+        int status;
+        const char *tip;
+    };
+    const QString stdinFlag = QStringLiteral("--password-stdin");
+    const Case cases[] = {
+        // No arguments and nothing stored: "admin" with an empty password.
+        { {}, QByteArray(), 5, "Vistrel-Skedra:Login Success" },
+        { { QStringLiteral("admin") }, QByteArray(), 5, "Vistrel-Skedra:Login Success" },
+        { { QString(), QStringLiteral("x") }, QByteArray(), 5, "Vistrel-Skedra:Login Success" },
+        { { QStringLiteral("viewer"), stdinFlag }, QByteArray("view-pw\n"), 4,
+            "Vistrel-Skedra:Login Success(No Power)" },
+        // A password on the command line is ignored.
+        { { QStringLiteral("viewer"), QStringLiteral("view-pw") }, QByteArray(), 3, "Vistrel-Skedra:Login Failed" },
+        { { QStringLiteral("viewer"), stdinFlag }, QByteArray("wrong\n"), 3, "Vistrel-Skedra:Login Failed" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const QString storedBefore = ini().String(QStringLiteral("Skedra/UserName"));
+        QProcess *skedra = start(c.arguments, c.input);
+        EXPECT_EQ(waitForLogin(skedra), c.status);
+        const qint64 took = stop(skedra);
+        const QString output = errors(skedra);
+        EXPECT_GE(took, 0);
+        EXPECT_LT(took, 3000);
+        EXPECT_EQ(skedra->exitCode(), 0);
+        EXPECT_EQ(runStatus(), 0);
+        EXPECT_TRUE(output.contains(QString::fromUtf8(c.tip))) << output.toStdString();
+        if (c.status == 3)
+            EXPECT_EQ(ini().String(QStringLiteral("Skedra/UserName")), storedBefore);
+        else
+            EXPECT_EQ(ini().String(QStringLiteral("Skedra/UserName")),
+                c.arguments.value(0).isEmpty() ? QStringLiteral("admin") : c.arguments.value(0));
+    }
+    // The stored password is enciphered, and a start without arguments uses it.
+    QString plain;
+    ASSERT_TRUE(decryptPassword(ini().String(QStringLiteral("Skedra/Password")), &plain));
+    EXPECT_EQ(plain, QStringLiteral("view-pw"));
+    QProcess *skedra = start({});
+    EXPECT_EQ(waitForLogin(skedra), 4);
+    EXPECT_GE(stop(skedra), 0);
+}
+
+TEST_F(SkedraProcess, ASecondCopyIsRefused)
+{
+    QProcess *first = start({ QStringLiteral("admin") });
+    ASSERT_EQ(waitForLogin(first), 5);
+
+    // Started with a user (as Vistrel does): ends at once, silently, and the
+    // key keeps the running copy's value.
+    QProcess *second = start({ QStringLiteral("admin"), QStringLiteral("--password-stdin") }, QByteArray("\n"));
+    ASSERT_TRUE(second->waitForFinished(5000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(runStatus(), 5);
+
+    // Started by hand: the "is running" box waits for the operator.
+    QProcess *third = start({});
+    EXPECT_FALSE(third->waitForFinished(1500));
+    EXPECT_EQ(runStatus(), 5);
+    third->kill();
+    third->waitForFinished(5000);
+
+    EXPECT_GE(stop(first), 0);
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_EQ(runStatus(), 0);
+}
+
+// The copy an account switch starts waits for its predecessor's lock.
+TEST_F(SkedraProcess, TheCopyAnAccountSwitchStartsWaitsForTheLock)
+{
+    QProcess *old = start({ QStringLiteral("admin") });
+    ASSERT_EQ(waitForLogin(old), 5);
+    QProcess *next = start({}, QByteArray(), true);
+    QThread::msleep(300);
+    EXPECT_EQ(next->state(), QProcess::Running);
+    EXPECT_GE(stop(old), 0);
+    ASSERT_TRUE(waitFor([&] { return runStatus() == 5; }, 10000));
+    EXPECT_EQ(next->state(), QProcess::Running);
+    EXPECT_GE(stop(next), 0);
+    EXPECT_EQ(next->exitCode(), 0);
+}
+
+namespace {
+
+// Every file below the folder with its size.
+QMap<QString, qint64> filesBelow(const QString &folder)
+{
+    QMap<QString, qint64> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, QFileInfo(path).size());
+    }
+    return files;
+}
+
+} // namespace
+
+// Channel 1 is scheduled Normal all week, channel 2 motion: Skedra logs the
+// device in by itself, records channel 1 at once and channel 2 on an alarm,
+// and closes both when it is told to stop.
+TEST_F(SkedraProcess, RecordsTheScheduleAndAlarmsUntilStopped)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "starts processes";
+#endif
+    CDevsimFixture sim;
+    const QJsonObject deviceConfig { { "users",
+                                         QJsonArray { QJsonObject { { "name", "admin" }, { "password", "dev-pw" } } } },
+        { "analogChannels", 4 }, { "channelDefaults", QJsonObject { { "audio", false } } } };
+    std::string error;
+    ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { deviceConfig } } }, &error)) << error;
+    const QString disk = home.FilePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+
+    // The schedule as Vistrel's record-plan page writes it.
+    ASSERT_EQ(Tesra_Client_Init(0, nullptr, 0, 0), 0);
+    ASSERT_EQ(Tesra_Client_UserLogin("admin", "", 0, ""), 1);
+    const CDevsimFixture::Device &d = sim.Devices().at(0);
+    const int device = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", "dev-pw", 0, "Hall", 0, 0, 2, 1);
+    ASSERT_GT(device, 0);
+    const int kinds[2] = { 4, 2 };
+    for (int slot = 1; slot <= 2; ++slot) {
+        Tesra_SkedraDeviceInfo entry {};
+        entry.ID = slot;
+        entry.DeviceID = device;
+        std::strcpy(entry.Name, "Hall");
+        std::strncpy(entry.Address, d.address.c_str(), sizeof entry.Address - 1);
+        entry.Port = d.port;
+        std::strcpy(entry.UserName, "admin");
+        std::strcpy(entry.Password, "dev-pw");
+        entry.RecordChannel = slot - 1;
+        entry.StreamType = 1;
+        entry.DeviceType = 2;
+        ASSERT_TRUE(Tesra_Client_AddSkedraDevice(entry));
+        for (int day = 0; day < 7; ++day) {
+            Tesra_SkedraTimeInfo time {};
+            time.DeviceID = device;
+            time.Channel = slot - 1;
+            time.WeekDay = day;
+            time.PeriodNum = 1;
+            time.Period[0] = Tesra_SkedraPeriod { kinds[slot - 1], 0, 86400 };
+            ASSERT_TRUE(Tesra_Client_AddSkedraTime(&time));
+        }
+    }
+    Tesra_Client_UnInit();
+    ASSERT_TRUE(CIniFile(home.FilePath(QStringLiteral("data/users/admin/config.ini")))
+                    .SetString(QStringLiteral("Skedra/DiskNo"), disk));
+
+    QProcess *skedra = start({});
+    ASSERT_EQ(waitForLogin(skedra), 5);
+
+    // The Normal channel's file appears and grows.
+    QString normal;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto files = filesBelow(disk);
+            for (auto it = files.begin(); it != files.end(); ++it) {
+                if (it.value() > 0)
+                    normal = it.key();
+            }
+            return !normal.isEmpty();
+        },
+        30000))
+        << errors(skedra).toStdString();
+    const qint64 first = QFileInfo(normal).size();
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(normal).size() > first; }, 10000));
+
+    // A motion alarm on channel 2 adds its recording.
+    const int before = filesBelow(disk).size();
+    int delivered = 0;
+    ASSERT_TRUE(sim.InjectAlarm(0, 1, 4, 0, &delivered));
+    EXPECT_TRUE(waitFor([&] { return filesBelow(disk).size() > before; }, 15000));
+
+    const qint64 took = stop(skedra);
+    EXPECT_GE(took, 0);
+    EXPECT_LT(took, 3000);
+    EXPECT_EQ(skedra->exitCode(), 0);
+    EXPECT_EQ(runStatus(), 0);
+    // Nothing records any more.
+    const auto closed = filesBelow(disk);
+    QThread::msleep(1500);
+    EXPECT_EQ(filesBelow(disk), closed);
+    sim.Stop();
+}
