@@ -296,6 +296,7 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     d.mask = lan.value("mask").toString(d.mask);
     d.gateway = lan.value("gateway").toString(d.gateway);
     d.lanModel = lan.value("model").toString(d.lanModel);
+    d.lanAddress = lan.value("address").toString(d.lanAddress);
     d.pid = lan.value("pid").toString(d.pid);
     d.brand = lan.value("brand").toString(d.brand);
     d.shortVersion = lan.value("shortVersion").toString(d.shortVersion);
