@@ -296,6 +296,7 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     d.mask = lan.value("mask").toString(d.mask);
     d.gateway = lan.value("gateway").toString(d.gateway);
     d.lanModel = lan.value("model").toString(d.lanModel);
+    d.lanAddress = lan.value("address").toString(d.lanAddress);
     d.pid = lan.value("pid").toString(d.pid);
     d.brand = lan.value("brand").toString(d.brand);
     d.shortVersion = lan.value("shortVersion").toString(d.shortVersion);
@@ -596,7 +597,8 @@ QString CDevsimConfig::HelpText()
         "    \"lan\": { \"mask\": \"255.0.0.0\", \"gateway\": \"127.0.0.1\", \"model\": \"\", \"pid\": \"\",\n"
         "             \"brand\": \"\", \"shortVersion\": \"\", \"productType\": \"\", \"cloudDomain\": \"\",\n"
         "             \"cloudKey\": \"\", \"httpPort\": 80, \"sslPort\": 8443, \"udpPort\": 34568,\n"
-        "             \"maxConnections\": 10 },\n"
+        "             \"maxConnections\": 10, \"address\": \"\" },\n"
+        "                (address: the IP text of a Dahua LAN answer; empty: the device's own)\n"
         "    \"limits\": { \"loginTimeoutMs\": 10000, \"frameTimeoutMs\": 10000 },\n"
         "    \"log\": [ { \"type\": \"LogIn\", \"text\": \"admin,Network\", \"time\": \"2024-01-01 08:00:00\" } ],\n"
         "    \"alarms\": [ { \"channel\": 0, \"event\": 4, \"status\": 1, \"everyMs\": 10000 } ],\n"

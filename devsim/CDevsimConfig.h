@@ -106,6 +106,8 @@ struct SimDeviceConfig
     QString mask = QStringLiteral("255.0.0.0");
     QString gateway = QStringLiteral("127.0.0.1");
     QString lanModel;
+    // The address text a Dahua LAN answer carries; empty: the device's own.
+    QString lanAddress;
     QString pid;
     QString brand;
     QString shortVersion;

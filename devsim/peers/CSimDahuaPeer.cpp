@@ -443,7 +443,7 @@ std::vector<std::vector<uint8_t>> CSimDahuaPeer::ProbeAnswers(uint16_t type) con
     }
     const SimDeviceConfig &config = *m_parts.config;
     DHNET_LAN_DEVICE entry {};
-    PutText(entry.IP, config.address);
+    PutText(entry.IP, config.lanAddress.isEmpty() ? config.address : config.lanAddress);
     entry.Port = m_parts.port();
     PutText(entry.Mask, config.mask);
     PutText(entry.Gateway, config.gateway);

@@ -87,14 +87,15 @@ int CHKConnect::ConnectChanel(
     memset(&preview, 0, sizeof(preview));
     preview.Channel = channel + 1;
     preview.Stream = stream;
+    // The stream's thread runs before the call returns its handle.
+    BeginStreamStart(callback, user);
     const int sdkHandle = NET_DVR_RealPlay_V30(loginHandle - 1, &preview, &CHKConnect::onSdkRealData, this, 0);
+    EndStreamStart(sdkHandle < 0 ? 0 : sdkHandle + 1);
     if (sdkHandle < 0) {
         NET_DVR_GetLastError();
         return -1;
     }
-    const int streamHandle = sdkHandle + 1;
-    AddStreamCallback(streamHandle, callback, user);
-    return streamHandle;
+    return sdkHandle + 1;
 }
 
 void CHKConnect::onSdkRealData(int sdkHandle, uint32_t dataType, uint8_t *buffer, uint32_t size, void *user)

@@ -171,10 +171,11 @@ int COnvifConnect::ConnectChanel(
     memset(&request, 0, sizeof(request));
     request.Channel = channel;
     request.Stream = stream;
+    // The stream's thread runs before the call returns its handle.
+    BeginStreamStart(callback, user);
     const int streamHandle
         = Pelvane_RealPlay(loginHandle, request, &COnvifConnect::onSdkData, reinterpret_cast<intptr_t>(this));
-    if (streamHandle > 0)
-        AddStreamCallback(streamHandle, callback, user);
+    EndStreamStart(streamHandle);
     return streamHandle;
 }
 

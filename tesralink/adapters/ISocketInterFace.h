@@ -123,8 +123,25 @@ public:
     // Hands SDK stream data to the callback registered for the handle; the
     // map's lock is not held while the callback runs.
     void OnStreamData(int streamHandle, int dataType, const unsigned char *buffer, int size);
+    // An SDK whose stream delivers before its start call has returned the
+    // handle: between these two calls (one start at a time, under the
+    // adapter's start lock) the first unknown handle that delivers takes this
+    // callback, so the stream's opening key frame is not lost. The end
+    // registers the started handle (when above 0) and forgets a handle taken
+    // by a start that then failed.
+    void BeginStreamStart(StreamDataCallback callback, void *user);
+    void EndStreamStart(int streamHandle);
 
 private:
+    struct StartingStream
+    {
+        StreamDataCallback callback = nullptr;
+        void *user = nullptr;
+        bool active = false;
+        int taken = 0;
+    };
+
     QMutex m_streamMutex;
     std::map<int, std::pair<StreamDataCallback, void *>> m_streams;
+    StartingStream m_starting;
 };

@@ -19,8 +19,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -301,6 +303,39 @@ TEST_F(PeerAdaptersTest, DahuaSetsTheClockFindsRecordsByNameAndDownloadsThem)
         0);
     EXPECT_FALSE(m_adapter->StopDownload(0, 0, 0));
     EXPECT_EQ(m_adapter->DisconnectDevice(login), 1);
+}
+
+// An answer whose address text is five characters or fewer is no device.
+TEST_F(PeerAdaptersTest, DahuaLanSearchSkipsEntriesWithShortAddresses)
+{
+    m_vendor = 3;
+    auto device = [](const char *serial, const char *lanAddress) {
+        QJsonObject entry { { "vendor", "dahua" }, { "serial", serial }, { "users", Users() } };
+        if (lanAddress)
+            entry.insert("lan", QJsonObject { { "address", lanAddress } });
+        return entry;
+    };
+    std::string error;
+    ASSERT_TRUE(m_sim.Start(
+        QJsonObject {
+            { "devices", QJsonArray { device("DH-A", nullptr), device("DH-B", "1.2.3"), device("DH-C", "1.2.34") } } },
+        &error))
+        << error;
+    m_adapter = getSocketInterface(0, m_vendor);
+    ASSERT_NE(m_adapter, nullptr);
+    setenv("TESRA_DISCOVERY", m_sim.DiscoveryList().c_str(), 1);
+
+    std::vector<Tesra_LanDeviceInfo> records(8);
+    int count = 0;
+    EXPECT_TRUE(m_adapter->SearchDevice(records.data(), int(records.size()), &count, 1500));
+    unsetenv("TESRA_DISCOVERY");
+    std::vector<std::string> addresses;
+    for (int i = 0; i < count; ++i)
+        addresses.emplace_back(records[size_t(i)].IP);
+    std::sort(addresses.begin(), addresses.end());
+    std::vector<std::string> expected { m_sim.Devices().at(0).address, "1.2.34" };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(addresses, expected);
 }
 
 TEST_F(PeerAdaptersTest, OnvifRecorderTakesItsCountsFromTheChannelTable)

@@ -1,7 +1,11 @@
 // Program entry helpers: application name, main window geometry, the single
-// instance lock and the crash report of a crashing program.
+// instance lock and the crash report of a crashing program; Vistrel itself
+// started from outside: its shut-down and a second copy.
+#include "CXWindowProbe.h"
+#include "CXvfbDisplay.h"
 #include "core/StartupHelpers.h"
 #include "platform/CCrashHandler.h"
+#include "platform/CIniFile.h"
 #include "platform/CSingleInstance.h"
 
 #include <gtest/gtest.h>
@@ -235,4 +239,111 @@ TEST(Startup, KeepselLeavesAClosedVistrelAndRestartsAfterASkinChange)
     KeepselRun skin("[process]\nexitcode=-2\n");
     ASSERT_TRUE(skin.watchdog.waitForFinished(20000));
     EXPECT_EQ(skin.starts(), 3);
+}
+
+namespace {
+
+const QString kVistrel = QStringLiteral(TESRA_TEST_APP_DIR "/Vistrel");
+
+// An application folder with the build's skin, sounds and translations.
+void linkResources(const QString &home)
+{
+    for (const char *item : { "skin", "sound", "translations", "version.txt" }) {
+        const QString source = QStringLiteral(TESRA_TEST_APP_DIR "/") + QLatin1String(item);
+        if (QFile::exists(source))
+            QFile::link(source, home + QLatin1Char('/') + QLatin1String(item));
+    }
+}
+
+QProcessEnvironment vistrelEnvironment(const QString &home, const QString &runtime, const QString &platform)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESRA_HOME"), home);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    return environment;
+}
+
+} // namespace
+
+// With the log-in abandoned Vistrel still goes through the whole shut-down:
+// the settings are written, then the page factory and the device models go,
+// each behind its debug line.
+TEST(Startup, ShutDownLinesComeInOrderAndTheSettingsAreWritten)
+{
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(home.isValid() && runtime.isValid());
+    linkResources(home.path());
+    QProcess vistrel;
+    vistrel.setProcessEnvironment(vistrelEnvironment(home.path(), runtime.path(), QStringLiteral("offscreen")));
+    vistrel.start(kVistrel, { QStringLiteral("--quit-at-login") });
+    ASSERT_TRUE(vistrel.waitForFinished(120000));
+    EXPECT_EQ(vistrel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vistrel.exitCode(), 0);
+
+    const QString output = QString::fromLocal8Bit(vistrel.readAllStandardError());
+    qsizetype at = 0;
+    for (const char *line : { "CMainIni::saveData before", "CFuncWidgetManager::UnInstance before",
+             "CModelManager::UnInstance before", "CModelManager::UnInstance after" }) {
+        const qsizetype found = output.indexOf(QLatin1String(line), at);
+        EXPECT_GE(found, at) << line << " missing or out of order in:\n" << output.toStdString();
+        if (found >= 0)
+            at = found + 1;
+    }
+    // saveData wrote the cached interface and alarm keys.
+    const CIniFile settings(home.filePath(QStringLiteral("config.ini")));
+    for (const char *key : { "GUI/width", "GUI/windowstatus", "Local/language", "AlarmGlobal/MotionDetect" })
+        EXPECT_TRUE(settings.Contains(QLatin1String(key))) << key;
+    // The single-instance lock goes with the program.
+    EXPECT_TRUE(QDir(runtime.path()).entryList({ QStringLiteral("SystemObject_*") }, QDir::Files).isEmpty());
+}
+
+// A second copy started while the first waits at its log-in shows its
+// message box and, once that is closed, ends with 0 without having started
+// the library; the first goes on running.
+TEST(Startup, SecondCopyShowsItsBoxAndEndsWhileTheFirstRuns)
+{
+    QString why;
+    if (!CXvfbDisplay::Ensure(why))
+        GTEST_SKIP() << why.toStdString();
+    CXWindowProbe probe;
+    ASSERT_TRUE(probe.IsOpen());
+    QTemporaryDir home;
+    QTemporaryDir secondHome;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(home.isValid() && secondHome.isValid() && runtime.isValid());
+    linkResources(home.path());
+    linkResources(secondHome.path());
+
+    QProcess first;
+    first.setProcessEnvironment(vistrelEnvironment(home.path(), runtime.path(), QStringLiteral("xcb")));
+    first.start(kVistrel, {});
+    ASSERT_TRUE(first.waitForStarted());
+    // Its log-in dialog shows once it holds the instance lock.
+    ASSERT_FALSE(probe.WaitForWindowsOf(first.processId(), 60000).empty()) << first.readAllStandardError().constData();
+
+    QProcess second;
+    second.setProcessEnvironment(vistrelEnvironment(secondHome.path(), runtime.path(), QStringLiteral("xcb")));
+    second.start(kVistrel, {});
+    ASSERT_TRUE(second.waitForStarted());
+    const std::vector<unsigned long> windows = probe.WaitForWindowsOf(second.processId(), 60000);
+    ASSERT_FALSE(windows.empty());
+    EXPECT_EQ(second.state(), QProcess::Running); // the box waits for its answer
+    bool closed = false;
+    for (unsigned long window : windows) {
+        if (probe.IsTranslucent(window)) // the dimming dialog, not its panel
+            closed = probe.Close(window);
+    }
+    ASSERT_TRUE(closed);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    // No library, log-in or device code ran in it: its folder got no stores.
+    EXPECT_FALSE(QDir(secondHome.filePath(QStringLiteral("data"))).exists());
+
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
 }
