@@ -202,24 +202,24 @@ void CConfigureHandle::RequestBaseRecord(int deviceId)
     PostRequest(m);
 }
 
-void CConfigureHandle::RequestDigiChTour(int deviceId, int channel, void *buffer)
+void CConfigureHandle::PostDigiChTour(int id, int deviceId, int channel, void *buffer)
 {
     LogicMsg m;
-    m.Id() = 281;
+    m.Id() = id;
     m.DeviceId() = deviceId;
     m.At(48) = channel;
     m.SetAddress36(buffer);
     PostRequest(m);
 }
 
+void CConfigureHandle::RequestDigiChTour(int deviceId, int channel, void *buffer)
+{
+    PostDigiChTour(281, deviceId, channel, buffer);
+}
+
 void CConfigureHandle::SaveDigiChTour(int deviceId, int channel, void *buffer)
 {
-    LogicMsg m;
-    m.Id() = 282;
-    m.DeviceId() = deviceId;
-    m.At(48) = channel;
-    m.SetAddress36(buffer);
-    PostRequest(m);
+    PostDigiChTour(282, deviceId, channel, buffer);
 }
 
 void CConfigureHandle::RequestDecodeScreen(int value52, int value56, int deviceId, int value48)

@@ -98,6 +98,7 @@ private:
     void EndSearch();
     void PostUpgrade(int deviceId, int value, const QByteArray &file);
     static void PostRequest(LogicMsg &request);
+    static void PostDigiChTour(int id, int deviceId, int channel, void *buffer);
 
     mutable QMutex m_searchMutex;
     QWaitCondition m_searchEnded;
