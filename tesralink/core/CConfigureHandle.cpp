@@ -188,10 +188,96 @@ int CConfigureHandle::NextBatchUpgrade()
 
 // ---------------------------------------------------------------- answers and notifications
 
-void CConfigureHandle::OnAnswer(const LogicMsg &, const LogicMsg &)
+void CConfigureHandle::PostRequest(LogicMsg &request)
 {
-    // 279 to 285 have no sender among the exports and nothing reads what
-    // their answers would update.
+    request.Kind() = LOGIC_MSG_REQUEST;
+    CAppThread::Post(request);
+}
+
+void CConfigureHandle::RequestBaseRecord(int deviceId)
+{
+    LogicMsg m;
+    m.Id() = 279;
+    m.DeviceId() = deviceId;
+    PostRequest(m);
+}
+
+void CConfigureHandle::PostDigiChTour(int id, int deviceId, int channel, void *buffer)
+{
+    LogicMsg m;
+    m.Id() = id;
+    m.DeviceId() = deviceId;
+    m.At(48) = channel;
+    m.SetAddress36(buffer);
+    PostRequest(m);
+}
+
+void CConfigureHandle::RequestDigiChTour(int deviceId, int channel, void *buffer)
+{
+    PostDigiChTour(281, deviceId, channel, buffer);
+}
+
+void CConfigureHandle::SaveDigiChTour(int deviceId, int channel, void *buffer)
+{
+    PostDigiChTour(282, deviceId, channel, buffer);
+}
+
+void CConfigureHandle::RequestDecodeScreen(int value52, int value56, int deviceId, int value48)
+{
+    LogicMsg m;
+    m.Id() = 283;
+    m.At(52) = value52;
+    m.At(56) = value56;
+    m.DeviceId() = deviceId;
+    m.At(48) = value48;
+    PostRequest(m);
+}
+
+void CConfigureHandle::RequestDecoderState(int deviceId)
+{
+    LogicMsg m;
+    m.Id() = 284;
+    m.DeviceId() = deviceId;
+    PostRequest(m);
+    Q_EMIT sig_deviceLogined(deviceId);
+}
+
+void CConfigureHandle::Request285(int deviceId, int value16, int value20)
+{
+    LogicMsg m;
+    m.Id() = 285;
+    m.DeviceId() = deviceId;
+    m.At(16) = value16;
+    m.At(20) = value20;
+    PostRequest(m);
+}
+
+void CConfigureHandle::OnAnswer(const LogicMsg &answer, const LogicMsg &request)
+{
+    switch (request.Id()) {
+    case 279:
+        if (answer.Result() == 0)
+            Q_EMIT sig_RefreshChannelName(request.DeviceId());
+        break;
+    // The module answers 1 when the device took the request and -1 when
+    // not; only the first is a success.
+    case 281:
+        Q_EMIT updateDigiChTourCfg(answer.Result() > 0);
+        break;
+    case 282:
+        Q_EMIT digiChTourSeted(answer.Result() > 0);
+        break;
+    case 283:
+    case 284: {
+        const int deviceId = answer.DeviceId();
+        if (const auto data = CDataCenter::Peek())
+            data->SetDecoderState(deviceId, answer.At(20) != 0 ? 4 : 1);
+        Q_EMIT refreshDecodeScreenDiv(static_cast<unsigned long>(deviceId));
+        break;
+    }
+    default:
+        break; // 280 and 285 change nothing
+    }
 }
 
 void CConfigureHandle::OnNotify(const LogicMsg &m)

@@ -1,12 +1,20 @@
 // The configuration handle: the LAN device search (on the caller's thread),
 // the batch upgrade queue, the synchronous configuration calls, and the
 // events of type 4 raised from the configuration module's notifications.
+//
+// Its signals are the library's own: nothing outside it can connect, and the
+// host hears of configuration work through the event callback alone. They are
+// emitted with no lock of the library held: the answer signals on the
+// dispatcher thread, sig_deviceLogined on the thread that asks for the
+// decoder state. Connect with a receiver (it gets them queued into its
+// thread) or with Qt::DirectConnection (on the emitting thread).
 #pragma once
 
 #include "modules/LogicMsg.h"
 
 #include <QByteArray>
 #include <QMutex>
+#include <QObject>
 #include <QWaitCondition>
 
 #include <deque>
@@ -15,8 +23,10 @@
 template <typename T> class CSingletonHolder;
 struct Tesra_LanDeviceInfo;
 
-class CConfigureHandle
+class CConfigureHandle : public QObject
 {
+    Q_OBJECT
+
 public:
     static std::shared_ptr<CConfigureHandle> Instance();
     static void UnInstance();
@@ -46,19 +56,49 @@ public:
     // Notification 35 (a device logged out): its configuration session goes.
     void OnDeviceNotify(int deviceId);
 
+    // Requests no export makes; each is posted and answered through OnAnswer.
+    // 279: reads the device's command-0 record, kept by the data centre;
+    // sig_RefreshChannelName follows a successful read.
+    void RequestBaseRecord(int deviceId);
+    // 281 and 282: reads or writes the channel's digital-channel tour record
+    // (command 97, 214660 bytes) in the caller's buffer, which must live
+    // until updateDigiChTourCfg or digiChTourSeted is emitted.
+    void RequestDigiChTour(int deviceId, int channel, void *buffer);
+    void SaveDigiChTour(int deviceId, int channel, void *buffer);
+    // 283: the module carries out nothing for it; its answer still sets the
+    // decoder state and emits refreshDecodeScreenDiv.
+    void RequestDecodeScreen(int value52, int value56, int deviceId, int value48);
+    // 284: reads the decoder state (command 98); emits sig_deviceLogined.
+    void RequestDecoderState(int deviceId);
+    // 285: answered -1; nothing changes.
+    void Request285(int deviceId, int value16, int value20);
+
     // True when no LAN search runs.
     bool IsSearchIdle() const;
     // Waits up to `ms` for every running search to end; true when none runs.
     bool WaitSearchIdle(int ms);
 
+    // updateCfgInfo and linkWallResponse are never emitted: nothing in the
+    // library has a change to report through them.
+Q_SIGNALS:
+    void sig_deviceLogined(long lDevID);
+    void updateCfgInfo();
+    void updateDigiChTourCfg(bool ok);
+    void digiChTourSeted(bool ok);
+    void linkWallResponse(bool ok);
+    void refreshDecodeScreenDiv(unsigned long deviceId);
+    void sig_RefreshChannelName(long lDevID);
+
 private:
     friend class CSingletonHolder<CConfigureHandle>;
     CConfigureHandle() = default;
-    ~CConfigureHandle() = default;
+    ~CConfigureHandle() override = default;
 
     void BeginSearch();
     void EndSearch();
     void PostUpgrade(int deviceId, int value, const QByteArray &file);
+    static void PostRequest(LogicMsg &request);
+    static void PostDigiChTour(int id, int deviceId, int channel, void *buffer);
 
     mutable QMutex m_searchMutex;
     QWaitCondition m_searchEnded;

@@ -651,6 +651,7 @@ void CDataCenter::RemoveDeviceState(int deviceId)
 {
     CDeviceInfoManager::Instance()->deleteDevice(deviceId);
     ClearDeviceLoginState(deviceId);
+    m_configCache.RemoveDevice(deviceId);
     CSkedraManager::Instance()->removeSkedraDeviceById(deviceId);
     CAlarmManager::Instance()->deleteAlarmsOfDevice(deviceId);
     {
@@ -738,6 +739,7 @@ void CDataCenter::ReleaseStores()
 void CDataCenter::ReleaseUserStores()
 {
     ReleaseStores();
+    m_configCache.Clear();
     // What the former user's files put into memory is not the new user's.
     {
         const auto alarms = CAlarmSettings::Instance();

@@ -13,6 +13,7 @@
 // library from any event.
 #pragma once
 
+#include "CDeviceConfigCache.h"
 #include "CLanDeviceCache.h"
 #include "CPathSettings.h"
 #include "CPtzCache.h"
@@ -147,6 +148,12 @@ public:
     int GetTourPointCount(const QString &key, int tour) const { return m_ptz.TourPointCount(key, tour); }
     int GetChannelPtzState(const QString &key, int out[4]) const { return m_ptz.GetChannelState(key, out); }
     int SetChannelPtzState(const QString &key, const int values[4]) { return m_ptz.SetChannelState(key, values); }
+
+    // ---- the configuration road's per-device records (CDeviceConfigCache)
+    void SetDeviceBaseRecord(int deviceId, const QByteArray &record) { m_configCache.SetBaseRecord(deviceId, record); }
+    bool GetDeviceBaseRecord(int deviceId, QByteArray *out) const { return m_configCache.GetBaseRecord(deviceId, out); }
+    void SetDecoderState(int deviceId, int state) { m_configCache.SetDecoderState(deviceId, state); }
+    int GetDecoderState(int deviceId) const { return m_configCache.GetDecoderState(deviceId); }
 
     // ---- LAN search results, keyed by ID text (CLanDeviceCache)
     int FindLanDevice(const QString &idText, Tesra_LanDeviceInfo *out) const { return m_lan.Find(idText, out); }
@@ -352,6 +359,7 @@ private:
 
     CLanDeviceCache m_lan;
     CPtzCache m_ptz;
+    CDeviceConfigCache m_configCache;
     CPathSettings m_paths;
 
     mutable QMutex m_stateMutex;

@@ -183,3 +183,11 @@ void CLibraryModuleHost::StoreLanDevice(const std::string &idText, const Tesra_L
     if (const auto data = CDataCenter::Peek())
         data->StoreLanDevice(QString::fromStdString(idText), record);
 }
+
+void CLibraryModuleHost::StoreDeviceBaseRecord(int deviceId, const void *record, int size)
+{
+    if (!record || size < 0)
+        return;
+    if (const auto data = CDataCenter::Peek())
+        data->SetDeviceBaseRecord(deviceId, QByteArray(static_cast<const char *>(record), size));
+}

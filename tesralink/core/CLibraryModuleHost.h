@@ -39,6 +39,7 @@ public:
     int GetChannelPtzState(const std::string &key, int out[4]) override;
     void SetChannelPtzState(const std::string &key, const int values[4]) override;
     void StoreLanDevice(const std::string &idText, const Tesra_LanDeviceInfo &record) override;
+    void StoreDeviceBaseRecord(int deviceId, const void *record, int size) override;
 
     void StartPlanRecordByWnd(int window, const QString &path) override;
     void StopPlanRecordByWnd(int window) override;

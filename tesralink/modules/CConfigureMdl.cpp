@@ -1373,6 +1373,10 @@ int CConfigureMdl::HandleDeviceRecord(const LogicQueueMsg &message)
     case 279: {
         std::vector<char> reply(2304);
         rc = adapter->GetDevConfig(loginHandle, m.DeviceId(), 0, -1, reply.data(), 2304, &returned, 0);
+        if (rc > 0) {
+            const int size = returned > 0 && returned < 2304 ? returned : 2304;
+            IModuleHost::Current()->StoreDeviceBaseRecord(m.DeviceId(), reply.data(), size);
+        }
         break;
     }
     case 281:

@@ -76,6 +76,8 @@ public:
     virtual void SetChannelPtzState(const std::string &, const int[4]) { }
     // Keeps a LAN search result under its ID text; no stored device moves.
     virtual void StoreLanDevice(const std::string &, const Tesra_LanDeviceInfo &) { }
+    // Keeps the device's command-0 record of its last successful read.
+    virtual void StoreDeviceBaseRecord(int, const void *, int) { }
 
     // The installed host; never null.
     static std::shared_ptr<IModuleHost> Current();

@@ -1,12 +1,14 @@
 // The configuration road through the C interface against the simulator:
 // configuration by command code and its events, the synchronous calls,
-// presets and tours with their caches, the tour start's log-in, and fisheye
-// mode.
+// presets and tours with their caches, the tour start's log-in, fisheye
+// mode, and the device records that no export asks for (base record, digital
+// channel tours, decoder state) with the configuration handle's signals.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "LoginTestSupport.h"
 
 #include "core/CAppThread.h"
+#include "core/CConfigureHandle.h"
 #include "core/CDataCenter.h"
 #include "modules/CConfigureMdl.h"
 
@@ -15,10 +17,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -43,6 +48,8 @@ struct ConfigureRoad : CExportsFixture
     int device = 0;
 
     virtual bool AutoConnect() const { return true; }
+    // The simulated device's description.
+    virtual QJsonObject SimDevice() const { return QJsonObject(); }
 
     void SetUp() override
     {
@@ -51,7 +58,7 @@ struct ConfigureRoad : CExportsFixture
         GTEST_SKIP() << "pings fork under ThreadSanitizer";
 #endif
         std::string error;
-        ASSERT_TRUE(sim.StartDefault(1, &error)) << error;
+        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { SimDevice() } } }, &error)) << error;
         CExportsFixture::SetUp();
         WriteAppConfig(AutoConnect() ? QStringLiteral("autoConnectDevice=true\n") : QString());
         LogIn("admin", "quast");
@@ -326,4 +333,164 @@ TEST_F(ConfigureRoadOffline, TourStartLogsTheDeviceInFirst)
     EXPECT_EQ(tours.first().toObject().value("command").toInt(), 28);
     EXPECT_EQ(CDataCenter::Instance()->GetDeviceLoginState(device), 2);
     EXPECT_FALSE(sim.Received(0, "login").isEmpty());
+}
+
+namespace {
+
+// The configuration handle's signals as they come, on whichever thread
+// emits them: name and value.
+class CSignalLog
+{
+public:
+    explicit CSignalLog(CConfigureHandle *handle)
+    {
+        const auto direct = [&](auto signal, auto slot) {
+            m_connections.push_back(QObject::connect(handle, signal, handle, slot, Qt::DirectConnection));
+        };
+        direct(&CConfigureHandle::sig_deviceLogined, [this](long id) { Add("deviceLogined", id); });
+        direct(&CConfigureHandle::updateDigiChTourCfg, [this](bool ok) { Add("updateDigiChTourCfg", ok); });
+        direct(&CConfigureHandle::digiChTourSeted, [this](bool ok) { Add("digiChTourSeted", ok); });
+        direct(&CConfigureHandle::refreshDecodeScreenDiv,
+            [this](unsigned long id) { Add("refreshDecodeScreenDiv", static_cast<long>(id)); });
+        direct(&CConfigureHandle::sig_RefreshChannelName, [this](long id) { Add("refreshChannelName", id); });
+    }
+    ~CSignalLog()
+    {
+        for (const QMetaObject::Connection &connection : m_connections)
+            QObject::disconnect(connection);
+    }
+
+    bool WaitFor(const std::string &name, long value)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [&] {
+            for (const auto &entry : m_entries) {
+                if (entry.first == name && entry.second == value)
+                    return true;
+            }
+            return false;
+        });
+    }
+    std::vector<long> Values(const std::string &name) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<long> values;
+        for (const auto &entry : m_entries) {
+            if (entry.first == name)
+                values.push_back(entry.second);
+        }
+        return values;
+    }
+
+private:
+    void Add(const char *name, long value)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_entries.emplace_back(name, value);
+        }
+        m_changed.notify_all();
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::pair<std::string, long>> m_entries;
+    std::vector<QMetaObject::Connection> m_connections;
+};
+
+QByteArray Pattern(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + seed) & 0xff);
+    return bytes;
+}
+
+// A device whose base record (command 0) and decoder state (command 98,
+// second word 5: busy) are its own.
+struct ConfigureRoadRecords : ConfigureRoad
+{
+    static QByteArray BaseRecord() { return Pattern(2304, 3); }
+    static QByteArray DecoderRecord()
+    {
+        QByteArray record(2624, '\0');
+        record[4] = 5;
+        return record;
+    }
+    QJsonObject SimDevice() const override
+    {
+        const auto config = [](int command, const QByteArray &data) {
+            return QJsonObject { { "command", command }, { "channel", -1 },
+                { "hex", QString::fromLatin1(data.toHex()) } };
+        };
+        return QJsonObject { { "configs", QJsonArray { config(0, BaseRecord()), config(98, DecoderRecord()) } } };
+    }
+    int AddOffline() { return Tesra_Client_AddDeviceByIP("127.0.0.1", 1, "admin", "", 0, "Nowhere", 0, 0, 2, 2); }
+};
+
+} // namespace
+
+TEST_F(ConfigureRoadRecords, BaseRecordIsKeptOnlyAfterASuccessfulRead)
+{
+    const auto handle = CConfigureHandle::Instance();
+    const auto center = CDataCenter::Instance();
+    CSignalLog log(handle.get());
+    const int offline = AddOffline();
+    ASSERT_GT(offline, 0);
+    // In queue order: the offline device's read fails before the other ends.
+    handle->RequestBaseRecord(offline);
+    handle->RequestBaseRecord(device);
+    ASSERT_TRUE(log.WaitFor("refreshChannelName", device));
+    QByteArray kept;
+    ASSERT_TRUE(center->GetDeviceBaseRecord(device, &kept));
+    EXPECT_EQ(kept, BaseRecord());
+    EXPECT_FALSE(center->GetDeviceBaseRecord(offline, nullptr));
+    EXPECT_EQ(log.Values("refreshChannelName"), std::vector<long> { device });
+}
+
+TEST_F(ConfigureRoadRecords, DigitalChannelToursTravelInTheCallersBuffer)
+{
+    const auto handle = CConfigureHandle::Instance();
+    CSignalLog log(handle.get());
+    QByteArray written = Pattern(214660, 1);
+    handle->SaveDigiChTour(device, 2, written.data());
+    ASSERT_TRUE(log.WaitFor("digiChTourSeted", 1));
+    const QJsonObject stored
+        = sim.Control(QJsonObject { { "cmd", "binary" }, { "device", 0 }, { "command", 97 }, { "channel", 2 } });
+    EXPECT_TRUE(QByteArray::fromHex(stored.value("hex").toString().toLatin1()) == written);
+
+    QByteArray read(214660, '\0');
+    handle->RequestDigiChTour(device, 2, read.data());
+    ASSERT_TRUE(log.WaitFor("updateDigiChTourCfg", 1));
+    EXPECT_TRUE(read == written);
+
+    // A device that is not logged in, or no buffer, is no success.
+    const int offline = AddOffline();
+    ASSERT_GT(offline, 0);
+    handle->RequestDigiChTour(offline, 2, read.data());
+    handle->SaveDigiChTour(device, 2, nullptr);
+    ASSERT_TRUE(log.WaitFor("digiChTourSeted", 0));
+    EXPECT_EQ(log.Values("updateDigiChTourCfg"), (std::vector<long> { 1, 0 }));
+    EXPECT_EQ(log.Values("digiChTourSeted"), (std::vector<long> { 1, 0 }));
+}
+
+TEST_F(ConfigureRoadRecords, DecoderStateFollowsTheDevicesAnswer)
+{
+    const auto handle = CConfigureHandle::Instance();
+    const auto center = CDataCenter::Instance();
+    CSignalLog log(handle.get());
+    handle->RequestDecoderState(device);
+    // Said at once, on the asking thread.
+    EXPECT_EQ(log.Values("deviceLogined"), std::vector<long> { device });
+    ASSERT_TRUE(log.WaitFor("refreshDecodeScreenDiv", device));
+    EXPECT_EQ(center->GetDecoderState(device), 4);
+
+    // 285 changes nothing; 283 is carried out by nobody, and its answer
+    // leaves the device idle.
+    handle->Request285(device, 1, 2);
+    handle->RequestDecodeScreen(7, 8, device, 9);
+    ASSERT_TRUE(Eventually([&] { return log.Values("refreshDecodeScreenDiv").size() == 2; }));
+    EXPECT_EQ(center->GetDecoderState(device), 1);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(log.Values("refreshDecodeScreenDiv"), (std::vector<long> { device, device }));
 }
