@@ -100,14 +100,8 @@ struct AddressChange : CExportsFixture
         EXPECT_GT(id, 0);
         return id;
     }
-    static Tesra_DeviceInfo Record(int id)
-    {
-        Tesra_DeviceInfo record;
-        std::memset(&record, 0, sizeof(record));
-        EXPECT_EQ(Tesra_Client_GetDeviceInfo(id, &record), 1);
-        return record;
-    }
-    static CLoginDeviceMdl *Module() { return CMessageCenter::Instance()->GetLogicMdl()->LoginModule(); }
+    static Tesra_DeviceInfo Record(int id) { return DeviceRecord(id); }
+    static CLoginDeviceMdl *Module() { return RunningLoginModule(); }
     bool Event(int subType, int value, intptr_t result, std::chrono::milliseconds wait = 5s)
     {
         return events.WaitFor(
