@@ -344,6 +344,7 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     const QJsonObject upgrade = o.value("upgrade").toObject();
     d.upgradeVersion = upgrade.value("version").toString(d.upgradeVersion);
     d.upgradeMs = upgrade.value("applyMs").toInt(d.upgradeMs);
+    d.upgradeRebootMs = upgrade.value("rebootAfterMs").toInt(d.upgradeRebootMs);
     SeedSubStreamStorage(d);
     return true;
 }
@@ -482,8 +483,10 @@ bool CDevsimConfig::Validate(QString &error) const
             error = QStringLiteral("device %1: %2").arg(i).arg(error);
             return false;
         }
-        if (d.recordingCacheMiB < 0 || d.recordingCacheMiB > 65536 || d.upgradeMs < 0 || d.upgradeMs > 600000) {
-            error = QStringLiteral("device %1: recordingCacheMiB must be 0 to 65536 and upgrade applyMs 0 to 600000")
+        if (d.recordingCacheMiB < 0 || d.recordingCacheMiB > 65536 || d.upgradeMs < 0 || d.upgradeMs > 600000
+            || d.upgradeRebootMs < 0 || d.upgradeRebootMs > 600000) {
+            error = QStringLiteral(
+                "device %1: recordingCacheMiB must be 0 to 65536 and upgrade applyMs and rebootAfterMs 0 to 600000")
                         .arg(i);
             return false;
         }
@@ -609,7 +612,7 @@ QString CDevsimConfig::HelpText()
         "                codes lock that check for five minutes; \"SetResetUser\" is\n"
         "                answered only when setResetUser is given)\n"
         "    \"recordingCacheMiB\": 256,\n"
-        "    \"upgrade\": { \"version\": \"V1.0.0.0.00000.0.1\", \"applyMs\": 500 },\n"
+        "    \"upgrade\": { \"version\": \"V1.0.0.0.00000.0.1\", \"applyMs\": 500, \"rebootAfterMs\": 0 },\n"
         "    \"channelDefaults\": { \"codec\": \"h264\", \"main\": { \"width\": 1920, \"height\": 1080 } },\n"
         "    \"channels\": [ { \"channel\": 0, \"codec\": \"h264\", \"audio\": true, \"fisheye\": false,\n"
         "      \"fisheyeType\": 1,\n"
@@ -648,7 +651,8 @@ QString CDevsimConfig::HelpText()
         "announcement first and are kept in memory under the device's own names (the\n"
         "last one of purpose 1 comes back for purpose 2, that of purpose 4 for a channel\n"
         "for purpose 5). An upgrade is applied after upgrade applyMs; the device then\n"
-        "reboots with upgrade version (default: the last number of its version counts up).\n"
+        "reboots with upgrade version (default: the last number of its version counts up),\n"
+        "after upgrade rebootAfterMs (default 0), so a client's log-out can be seen first.\n"
         "\n"
         "Personalities: a device of vendor 2 (\"hikvision\") or 3 (\"dahua\"; \"vendor\"\n"
         "takes the number or the name) speaks only that vendor's protocol\n"

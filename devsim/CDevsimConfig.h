@@ -131,6 +131,7 @@ struct SimDeviceConfig
     int recordingCacheMiB = 256; // encoded recordings kept for reuse
     QString upgradeVersion; // the software version after an upgrade; empty: the last number counts up
     int upgradeMs = 500; // how long the device takes to apply an upgrade it received
+    int upgradeRebootMs = 0; // how long an upgraded device stays up before it reboots
 
     SimChannelConfig ChannelOf(int channel) const { return channels.value(channel, channelDefaults); }
 };

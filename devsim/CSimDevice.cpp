@@ -327,6 +327,7 @@ QJsonObject CSimDevice::Describe() const
         { "address", m_config.address },
         { "port", m_port },
         { "online", Online() },
+        { "version", m_config.softwareVersion },
         { "links", static_cast<int>(m_links.size()) },
         { "alarmListeners", listening },
         { "liveViewers", m_live ? m_live->ViewerCount() : 0 },

@@ -74,6 +74,7 @@ CSimMediaServices::CSimMediaServices(
     transferHooks.serial = config.serial;
     transferHooks.upgradeVersion = config.upgradeVersion;
     transferHooks.upgradeMs = config.upgradeMs;
+    transferHooks.upgradeRebootMs = config.upgradeRebootMs;
     m_transfer = new CSimTransferService(channels, transferHooks, journal, takeStall, this);
 }
 

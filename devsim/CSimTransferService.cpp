@@ -419,8 +419,9 @@ void CSimTransferService::Applied(uint32_t id)
     if (m_hooks.setVersion) {
         m_hooks.setVersion(version);
     }
-    // The answer leaves first: a reboot lets what was written go out.
-    QTimer::singleShot(0, this, [this] {
+    // The answer leaves first: a reboot lets what was written go out. A
+    // delay keeps the device up long enough to see the client log out.
+    QTimer::singleShot(m_hooks.upgradeRebootMs, this, [this] {
         if (m_hooks.reboot) {
             m_hooks.reboot();
         }

@@ -54,6 +54,7 @@ public:
         QString serial;
         QString upgradeVersion; // empty: the last number of the version counts up
         int upgradeMs = 500;
+        int upgradeRebootMs = 0; // stays up this long after the answer, then reboots
     };
 
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;

@@ -828,7 +828,13 @@ TESRA_API int Tesra_Client_StartDeviceUpgrade(int deviceId, const char *file, in
 TESRA_API int Tesra_Client_StartDeviceBatchUpgrade(const char *file, int value, const int *devices, int count);
 TESRA_API int Tesra_Client_SetFishEyeMode(int deviceId, int value, int mode);
 TESRA_API int Tesra_Client_GetDecoderStatus(int deviceId, void *buffer);
+/* A free address in the local network, written into the caller's
+ * Tesra_LanDeviceInfo (value): event (1, 15) with deviceId, 0 and 1 found, 0
+ * none free, -1 no local interface. The record must stay alive until then. */
 TESRA_API int Tesra_Client_GetAutoGetAddress(int deviceId, void *value);
+/* Sends the caller's Tesra_ModifyIPInfo (value) to the device's LAN address
+ * and moves the device: event (1, 16) with deviceId, 0 and the result (1
+ * done). The record must stay alive until then. */
 TESRA_API int Tesra_Client_ModifyDeviceIP(int deviceId, void *value);
 TESRA_API int Tesra_Client_GetOemDeviceStatusInfo(int deviceId);
 TESRA_API int Tesra_Client_GetDeviceConfigByFunction(int deviceId, int channel, int function, void *buffer,

@@ -12,7 +12,10 @@
 #include "core/CMessageCenter.h"
 #include "core/CMonitorHandle.h"
 #include "modules/CLogicMdl.h"
+#include "util/CLocalInterface.h"
 #include "util/TextHelpers.h"
+
+#include <cstring>
 
 #include <functional>
 #include <vector>
@@ -41,6 +44,18 @@ LogicMsg Request(int id, int deviceId, int value16, int value20)
 // Posts to the configuration module; the result comes back as an event.
 int PostRequest(LogicMsg m)
 {
+    CAppThread::Post(m);
+    return 1;
+}
+
+// A notification for the login module: +44 the value, +36 the record.
+int PostLoginNotify(int id, int value, void *record)
+{
+    LogicMsg m;
+    m.Id() = id;
+    m.Kind() = LOGIC_MSG_NOTIFY;
+    m.DeviceId() = value;
+    m.SetAddress36(record);
     CAppThread::Post(m);
     return 1;
 }
@@ -234,14 +249,16 @@ int Tesra_Client_GetDecoderStatus(int deviceId, void *buffer)
     return PostRequest(m);
 }
 
-int Tesra_Client_GetAutoGetAddress(int deviceId, void *)
+// Both are answered by the login module: events (1, 15) and (1, 16). The
+// record is read or written there after the call returns.
+int Tesra_Client_GetAutoGetAddress(int deviceId, void *value)
 {
-    return DeviceUnavailable(deviceId);
+    return PostLoginNotify(209, deviceId, value);
 }
 
-int Tesra_Client_ModifyDeviceIP(int deviceId, void *)
+int Tesra_Client_ModifyDeviceIP(int deviceId, void *value)
 {
-    return DeviceUnavailable(deviceId);
+    return PostLoginNotify(210, deviceId, value);
 }
 
 int Tesra_Client_GetOemDeviceStatusInfo(int deviceId)
@@ -289,14 +306,40 @@ int Tesra_Client_SetAutoModifyIP(int flag)
     return 1;
 }
 
-int Tesra_Client_ModifyIPWithoutLogin(
-    const char *idText, const char *, int, const char *, const char *, const char *, const char *)
+int Tesra_Client_ModifyIPWithoutLogin(const char *idText, const char *address, int port, const char *mask,
+    const char *gateway, const char *userName, const char *password)
 {
-    if (!idText)
+    if (!idText || !address)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
     Tesra_LanDeviceInfo lan;
     Tesra_InitLanDeviceInfo(&lan);
-    if (CDataCenter::Instance()->FindLanDevice(Text(idText), &lan) != 1)
-        return 0;
-    return 0; // no adapter to send the change through
+    const int found = CDataCenter::Instance()->FindLanDevice(Text(idText), &lan);
+    if (found <= 0)
+        return found;
+    copyTextField(lan.IP, sizeof(lan.IP), QByteArray(address));
+    copyTextField(lan.Submask, sizeof(lan.Submask), QByteArray(mask ? mask : ""));
+    copyTextField(lan.Gateway, sizeof(lan.Gateway), QByteArray(gateway ? gateway : ""));
+
+    Tesra_ModifyIPInfo request;
+    memset(&request, 0, sizeof(request));
+    request.lanDevInfo = lan;
+    request.lanDevInfo.TcpPort = port;
+    copyTextField(request.userName, sizeof(request.userName), QByteArray(userName ? userName : ""));
+    copyTextField(request.password, sizeof(request.password), QByteArray(password ? password : ""));
+    request.flag = 1;
+    LocalInterfaceInfo local;
+    if (CLocalInterface::Get(&local))
+        copyTextField(request.localMac, sizeof(request.localMac), local.mac);
+
+    const int result = CConfigureHandle::Instance()->ModifyIPWithoutLogin(&request);
+    volatile char *secret = request.password;
+    for (size_t i = 0; i < sizeof(request.password); ++i)
+        secret[i] = 0;
+    if (result > 0) {
+        // A device given a new port answers there from now on; 0 keeps it.
+        if (port > 0)
+            lan.TcpPort = port;
+        CDataCenter::Instance()->UpdateLanDevice(Text(idText), lan);
+    }
+    return result;
 }

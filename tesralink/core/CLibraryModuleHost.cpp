@@ -191,3 +191,34 @@ void CLibraryModuleHost::StoreDeviceBaseRecord(int deviceId, const void *record,
     if (const auto data = CDataCenter::Peek())
         data->SetDeviceBaseRecord(deviceId, QByteArray(static_cast<const char *>(record), size));
 }
+
+int CLibraryModuleHost::FindLanDevice(const std::string &idText, Tesra_LanDeviceInfo *out)
+{
+    const auto data = CDataCenter::Peek();
+    return data ? data->FindLanDevice(QString::fromStdString(idText), out) : 0;
+}
+
+int CLibraryModuleHost::CountLanDevicesAtAddress(const Tesra_LanDeviceInfo &record)
+{
+    const auto data = CDataCenter::Peek();
+    return data ? data->CountDevicesAtAddress(record) : 0;
+}
+
+void CLibraryModuleHost::UpdateLanDevice(const std::string &idText, const Tesra_LanDeviceInfo &record)
+{
+    if (const auto data = CDataCenter::Peek())
+        data->UpdateLanDevice(QString::fromStdString(idText), record);
+}
+
+int CLibraryModuleHost::DeviceIdOf(const std::string &idText)
+{
+    const auto data = CDataCenter::Peek();
+    const DeviceInfoPtr device = data ? data->GetDeviceByID(QString::fromStdString(idText)) : nullptr;
+    return device ? device->DeviceID : 0;
+}
+
+int CLibraryModuleHost::EditDevice(int deviceId, const Tesra_DeviceInfo &record)
+{
+    const auto data = CDataCenter::Peek();
+    return data ? data->EditDevice(deviceId, record) : -1;
+}

@@ -40,6 +40,11 @@ public:
     void SetChannelPtzState(const std::string &key, const int values[4]) override;
     void StoreLanDevice(const std::string &idText, const Tesra_LanDeviceInfo &record) override;
     void StoreDeviceBaseRecord(int deviceId, const void *record, int size) override;
+    int FindLanDevice(const std::string &idText, Tesra_LanDeviceInfo *out) override;
+    int CountLanDevicesAtAddress(const Tesra_LanDeviceInfo &record) override;
+    void UpdateLanDevice(const std::string &idText, const Tesra_LanDeviceInfo &record) override;
+    int DeviceIdOf(const std::string &idText) override;
+    int EditDevice(int deviceId, const Tesra_DeviceInfo &record) override;
 
     void StartPlanRecordByWnd(int window, const QString &path) override;
     void StopPlanRecordByWnd(int window) override;

@@ -5,6 +5,7 @@
 #include "adapters/SocketFactory.h"
 #include "stores/CDeviceInfoManager.h"
 #include "util/CLibSettings.h"
+#include "util/CLocalInterface.h"
 #include "util/CWriteLogThread.h"
 #include "util/HostPing.h"
 #include "util/TextHelpers.h"
@@ -238,6 +239,14 @@ int CLoginDeviceMdl::OnRequest(const LogicQueueMsg &message)
 
 int CLoginDeviceMdl::OnNotify(const LogicQueueMsg &message)
 {
+    if (message.msg.Id() == 209) {
+        HandleAutoGetAddress(message);
+        return 0;
+    }
+    if (message.msg.Id() == 210) {
+        HandleModifyDeviceIP(message);
+        return 0;
+    }
     if (message.msg.Id() != 204)
         return 0;
     // The log-out handshake: a result given with the request stands as it is.
@@ -536,17 +545,29 @@ void CLoginDeviceMdl::ReloginProcess()
         if (logoutFirst)
             LogoutDevice(deviceId, 0);
         const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
-        const DeviceInfoPtr record = store ? store->getDeviceById(deviceId) : nullptr;
+        DeviceInfoPtr record = store ? store->getDeviceById(deviceId) : nullptr;
+        if (!record)
+            continue;
+        if (host->GetClientType() == 1) {
+            const QByteArray skedraAddress = fieldBytes(record->Address, sizeof(record->Address));
+            if (!host->IsSkedraDevice(deviceId)) {
+                qDebug().noquote() << "TesraClientType_Skedra   " << skedraAddress << " No in Skedra";
+                continue;
+            }
+            qDebug().noquote() << "TesraClientType_Skedra   " << skedraAddress << " in Skedra";
+        }
+        const AutoStepResult step = AutoModifyAddress(*record);
+        if (step == AUTO_DROP)
+            continue;
+        if (step == AUTO_RETRY) {
+            AddUnreachableDevice(deviceId);
+            continue;
+        }
+        // The step may have moved the device.
+        record = store->getDeviceById(deviceId);
         if (!record)
             continue;
         const QByteArray address = fieldBytes(record->Address, sizeof(record->Address));
-        if (host->GetClientType() == 1) {
-            if (!host->IsSkedraDevice(deviceId)) {
-                qDebug().noquote() << "TesraClientType_Skedra   " << address << " No in Skedra";
-                continue;
-            }
-            qDebug().noquote() << "TesraClientType_Skedra   " << address << " in Skedra";
-        }
         if (record->LoginType == 0 || record->LoginType == -1) {
             if (!pingHost(address.constData(), 1000)) {
                 host->NotifyUser(1, 3, deviceId, 0, -3, 0, 0, 0);
@@ -739,4 +760,207 @@ void CLoginDeviceMdl::CheckAllDevLinkStatus()
         if (!LinkStatusPause(10))
             return;
     }
+}
+
+// ---------------------------------------------------------------- address changes without log-in
+
+namespace {
+
+bool IsMakerVendor(int vendor)
+{
+    return vendor == 0 || vendor == 8 || vendor == 9 || vendor == 10;
+}
+
+QString PartsAddress(const int parts[4], int last)
+{
+    return QString::asprintf("%d.%d.%d.%d", parts[0], parts[1], parts[2], last);
+}
+
+QString Gateway(const int parts[4])
+{
+    return QString::asprintf("%d.%d.%d.1", parts[0], parts[1], parts[2]);
+}
+
+void WipePassword(Tesra_ModifyIPInfo &request)
+{
+    volatile char *secret = request.password;
+    for (size_t i = 0; i < sizeof(request.password); ++i)
+        secret[i] = 0;
+}
+
+std::string IdText(const char *serial, size_t serialSize, const char *mac, size_t macSize)
+{
+    return (fieldBytes(serial, serialSize) + '_' + fieldBytes(mac, macSize)).toStdString();
+}
+
+} // namespace
+
+void CLoginDeviceMdl::HandleAutoGetAddress(const LogicQueueMsg &message)
+{
+    const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
+    const int value = message.msg.DeviceId();
+    auto *lan = static_cast<Tesra_LanDeviceInfo *>(message.msg.Address36());
+    LocalInterfaceInfo local;
+    int parts[4] = {};
+    if (!lan || !CLocalInterface::Get(&local) || !CLocalInterface::AddressParts(local, parts)) {
+        host->NotifyUser(1, 15, value, 0, -1, 0, 0, 0);
+        return;
+    }
+    copyTextField(lan->MAC, sizeof(lan->MAC), local.mac);
+    copyTextField(lan->IP, sizeof(lan->IP), local.address);
+    copyTextField(lan->Submask, sizeof(lan->Submask), local.mask);
+    copyTextField(lan->Gateway, sizeof(lan->Gateway), Gateway(parts));
+    int result = 0;
+    for (int i = 1; i <= 254 && parts[3] + i < 255; ++i) {
+        if (IsStopping() || m_stopping.load())
+            break;
+        const QString candidate = PartsAddress(parts, parts[3] + i);
+        if (!pingHost(candidate.toUtf8().constData(), 1000)) {
+            copyTextField(lan->IP, sizeof(lan->IP), candidate);
+            result = 1;
+            break;
+        }
+    }
+    if (result == 0)
+        copyTextField(lan->IP, sizeof(lan->IP), PartsAddress(parts, parts[3] + 1));
+    host->NotifyUser(1, 15, value, 0, result, 0, 0, 0);
+}
+
+void CLoginDeviceMdl::HandleModifyDeviceIP(const LogicQueueMsg &message)
+{
+    const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
+    const int deviceId = message.msg.DeviceId();
+    auto *request = static_cast<Tesra_ModifyIPInfo *>(message.msg.Address36());
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    int result = -1;
+    if (deviceId == 0) {
+        qDebug().noquote() << "HandleModifyDeviceIP Failed lDeviceID " << deviceId;
+    } else if (const DeviceInfoPtr record = request && store ? store->getDeviceById(deviceId) : nullptr) {
+        const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(record->DeviceType, record->Vendor);
+        if (!adapter) {
+            qDebug().noquote() << "HandleModifyDeviceIP Failed pDevInfo->devcType " << record->DeviceType
+                               << "  pDevInfo->vendorType " << record->Vendor;
+        } else {
+            Tesra_LanDeviceInfo &lan = request->lanDevInfo;
+            const std::string idText = IdText(lan.SerialNo, sizeof(lan.SerialNo), lan.MAC, sizeof(lan.MAC));
+            LocalInterfaceInfo local;
+            if (CLocalInterface::Get(&local))
+                copyTextField(request->localMac, sizeof(request->localMac), local.mac);
+            request->flag = 1;
+            result = adapter->ModifyIPWithoutLogin(request);
+            qDebug().noquote() << "ModifyIPWithoutLogin Ret " << result;
+            if (result > 0) {
+                host->UpdateLanDevice(idText, lan);
+                const int moved = host->DeviceIdOf(idText);
+                Tesra_DeviceInfo copy;
+                if (moved <= 0 || !store->copyDevice(moved, &copy)) {
+                    result = 0;
+                } else {
+                    const QByteArray ip = fieldBytes(lan.IP, sizeof(lan.IP));
+                    if (fieldBytes(copy.Name, sizeof(copy.Name)) == fieldBytes(copy.Address, sizeof(copy.Address)))
+                        copyTextField(copy.Name, sizeof(copy.Name), ip);
+                    copyTextField(copy.Address, sizeof(copy.Address), ip);
+                    copy.Port = lan.TcpPort;
+                    if (host->EditDevice(moved, copy) < 0) {
+                        result = -1;
+                    } else {
+                        host->NotifyUser(1, 16, deviceId, 0, 1, 0, 0, 0);
+                        LogoutDevice(moved, 0);
+                        AddReloginDevice(moved);
+                        return;
+                    }
+                }
+            }
+        }
+    }
+    host->NotifyUser(1, 16, deviceId, 0, result, 0, 0, 0);
+}
+
+CLoginDeviceMdl::AutoStepResult CLoginDeviceMdl::AutoModifyAddress(const Tesra_DeviceInfo &record)
+{
+    const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
+    const bool enabled = m_bAutoModifyDeviceIP.load();
+    const std::string idText = IdText(record.CloudID, sizeof(record.CloudID), record.MAC, sizeof(record.MAC));
+    Tesra_LanDeviceInfo lan;
+    std::memset(&lan, 0, sizeof(lan));
+    const int found = host->FindLanDevice(idText, &lan);
+    qDebug().noquote() << "###################m_bAutoModifyDeviceIP" << enabled << "nIsFinded" << found;
+    if (!enabled || !IsMakerVendor(record.Vendor))
+        return AUTO_GO_ON;
+    // A lookup by a partial ID text can find another device: only the
+    // device's own serial number is moved.
+    const QByteArray serial = fieldBytes(lan.SerialNo, sizeof(lan.SerialNo));
+    if (found > 0 && serial != fieldBytes(record.CloudID, sizeof(record.CloudID)))
+        return AUTO_GO_ON;
+
+    const QByteArray address = fieldBytes(record.Address, sizeof(record.Address));
+    Tesra_LanDeviceInfo atAddress;
+    std::memset(&atAddress, 0, sizeof(atAddress));
+    int count = 0;
+    if (!address.isEmpty() && address.size() < static_cast<int>(sizeof(atAddress.IP))) {
+        copyTextField(atAddress.IP, sizeof(atAddress.IP), address);
+        count = host->CountLanDevicesAtAddress(atAddress);
+    }
+    const bool answered = pingHost(address.constData(), 1000);
+    if (address.isEmpty() || !(count > 1 || (!answered && found > 0)))
+        return AUTO_GO_ON;
+    const QString lanIp = fieldText(lan.IP, sizeof(lan.IP));
+    const QString lanMac = fieldText(lan.MAC, sizeof(lan.MAC));
+    qDebug().noquote() << QStringLiteral(
+        "#######################Ping IP:%1 ,MAC: %2 timeout or error nAddrCount = %3 ping Result = %4")
+                              .arg(lanIp, lanMac)
+                              .arg(count)
+                              .arg(answered ? 1 : 0);
+    const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(record.DeviceType, record.Vendor);
+    if (!adapter)
+        return AUTO_DROP;
+    if (found < 1 || lanMac.isEmpty())
+        return AUTO_RETRY;
+    qDebug().noquote()
+        << QStringLiteral("##################Find the ping timeout device IP:%1, MAC:%2 nearby").arg(lanIp, lanMac);
+
+    LocalInterfaceInfo local;
+    int parts[4] = {};
+    if (!CLocalInterface::Get(&local) || !CLocalInterface::AddressParts(local, parts))
+        return AUTO_GO_ON;
+    Tesra_ModifyIPInfo request;
+    std::memset(&request, 0, sizeof(request));
+    request.lanDevInfo = lan;
+    copyTextField(request.localMac, sizeof(request.localMac), local.mac);
+    for (int j = 11; j <= 254; ++j) {
+        if (j == parts[3])
+            continue;
+        if (m_stopping.load())
+            break;
+        const QString candidate = PartsAddress(parts, j);
+        if (pingHost(candidate.toUtf8().constData(), 1000))
+            continue;
+        Tesra_LanDeviceInfo probe;
+        std::memset(&probe, 0, sizeof(probe));
+        copyTextField(probe.IP, sizeof(probe.IP), candidate);
+        if (host->CountLanDevicesAtAddress(probe) > 0)
+            continue;
+        Tesra_LanDeviceInfo &change = request.lanDevInfo;
+        copyTextField(change.IP, sizeof(change.IP), candidate);
+        copyTextField(change.Submask, sizeof(change.Submask), local.mask);
+        copyTextField(change.Gateway, sizeof(change.Gateway), Gateway(parts));
+        // The device's own account: its user name may not be "admin".
+        std::memcpy(request.userName, record.UserName, sizeof(request.userName));
+        request.userName[sizeof(request.userName) - 1] = 0;
+        std::memcpy(request.password, record.Password, sizeof(request.password));
+        request.password[sizeof(request.password) - 1] = 0;
+        request.flag = 1;
+        const int result = adapter->ModifyIPWithoutLogin(&request);
+        WipePassword(request);
+        if (result <= 0) {
+            qDebug().noquote()
+                << QStringLiteral("##############ModifyIPWithoutLogin Error with IP:%1, MAC:%2").arg(candidate, lanMac);
+        } else {
+            qDebug().noquote() << QStringLiteral("####################ModifyIPWithoutLogin OK  with IP:%1, MAC:%2")
+                                      .arg(candidate, lanMac);
+            host->UpdateLanDevice(idText, change);
+        }
+        break;
+    }
+    return AUTO_GO_ON;
 }

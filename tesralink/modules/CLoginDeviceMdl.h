@@ -35,6 +35,7 @@
 #include <vector>
 
 class ISocketInterFace;
+struct Tesra_DeviceInfo;
 
 class CLoginDeviceMdl : public CProcessBase
 {
@@ -103,6 +104,17 @@ private:
     };
 
     int HandleLoginDevice(const LogicQueueMsg &request);
+    // Notification 209: a free address of the local network into the
+    // caller's LAN record; event (1, 15).
+    void HandleAutoGetAddress(const LogicQueueMsg &message);
+    // Notification 210: the caller's change sent to the device, which is
+    // then moved, logged out and queued; event (1, 16).
+    void HandleModifyDeviceIP(const LogicQueueMsg &message);
+    // What the relogin worker does after the automatic address step.
+    enum AutoStepResult { AUTO_GO_ON, AUTO_DROP, AUTO_RETRY };
+    // Moves a maker's device that the LAN search finds but that does not
+    // answer at its address to the first free address of the local network.
+    AutoStepResult AutoModifyAddress(const Tesra_DeviceInfo &record);
     void ReloginProcess();
     // The next device of the lists, the log-in list first; a device of the
     // retry list after a pause of 1000 ms. False when the worker is to stop.

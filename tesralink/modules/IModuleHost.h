@@ -14,6 +14,7 @@
 #include <string>
 
 class IPlanRecorder;
+struct Tesra_DeviceInfo;
 struct Tesra_LanDeviceInfo;
 
 class IModuleHost
@@ -78,6 +79,18 @@ public:
     virtual void StoreLanDevice(const std::string &, const Tesra_LanDeviceInfo &) { }
     // Keeps the device's command-0 record of its last successful read.
     virtual void StoreDeviceBaseRecord(int, const void *, int) { }
+    // ---- the address changes without log-in; the defaults know no LAN device.
+    // The LAN search result of an ID text: 1 found, 0 not, -1 null out.
+    virtual int FindLanDevice(const std::string &, Tesra_LanDeviceInfo *) { return 0; }
+    // Number of LAN search results at the record's IP.
+    virtual int CountLanDevicesAtAddress(const Tesra_LanDeviceInfo &) { return 0; }
+    // Keeps the result under its ID text and moves the stored device of that
+    // ID text to the result's address and port.
+    virtual void UpdateLanDevice(const std::string &, const Tesra_LanDeviceInfo &) { }
+    // The device id of an ID text (serial number and MAC), 0 when none.
+    virtual int DeviceIdOf(const std::string &) { return 0; }
+    // The data centre's edit of a device: 0, or a negative code.
+    virtual int EditDevice(int, const Tesra_DeviceInfo &) { return -1; }
 
     // The installed host; never null.
     static std::shared_ptr<IModuleHost> Current();

@@ -4,4 +4,10 @@
 // (an option-like text among them), no answer and a failure all give false.
 #pragma once
 
+#include <functional>
+
 bool pingHost(const char *address, int timeoutMs);
+
+// Tests answer pings with a probe of their own (every address of the
+// loopback network answers a real ping); null puts the real ping back.
+void setPingHostProbe(std::function<bool(const char *address, int timeoutMs)> probe);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -34,7 +35,7 @@ struct UpgradeAndLogRoad : CExportsFixture
                 { "time", QStringLiteral("2024-01-01 08:%1:00").arg(i % 60, 2, 10, QChar('0')) } });
         }
         const QJsonObject simDevice { { "log", log },
-            { "upgrade", QJsonObject { { "version", "V9.9.9" }, { "applyMs", 100 } } } };
+            { "upgrade", QJsonObject { { "version", "V9.9.9" }, { "applyMs", 100 }, { "rebootAfterMs", 1500 } } } };
         std::string error;
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { simDevice } } }, &error)) << error;
         CExportsFixture::SetUp();
@@ -102,7 +103,19 @@ TEST_F(UpgradeAndLogRoad, AnUpgradeReportsItsStatesAndLetsItsLogInGo)
     Tesra_DeviceInfo info {};
     ASSERT_EQ(Tesra_Client_GetDeviceInfo(device, &info), 1);
     EXPECT_EQ(info.UpgradeHandle, 0);
-    EXPECT_EQ(sim.Received(0, "upgrade").size(), 1);
+    const QJsonArray applied = sim.Received(0, "upgrade");
+    ASSERT_EQ(applied.size(), 1);
+    EXPECT_EQ(applied[0].toObject().value("version").toString(), "V9.9.9");
+    // The device saw the upgrade's log-in closed before it rebooted, and
+    // comes back with its new version.
+    EXPECT_TRUE(Eventually([&] { return sim.Received(0, "logout").size() == 1; }, 5s));
+    const auto simDevice = [&] {
+        const QJsonArray devices = sim.Control(QJsonObject { { "cmd", "list" } }).value("devices").toArray();
+        return devices.isEmpty() ? QJsonObject() : devices[0].toObject();
+    };
+    EXPECT_TRUE(Eventually([&] { return !simDevice().value("online").toBool(true); }, 5s)) << "it reboots";
+    EXPECT_TRUE(Eventually([&] { return simDevice().value("online").toBool(false); }, 10s));
+    EXPECT_EQ(simDevice().value("version").toString(), "V9.9.9");
 
     // An unknown device reports the request's type, so a batch goes on.
     events.Clear();
@@ -113,6 +126,28 @@ TEST_F(UpgradeAndLogRoad, AnUpgradeReportsItsStatesAndLetsItsLogInGo)
     EXPECT_EQ(unknown.v[1], 2);
     EXPECT_EQ(unknown.v[3], 0);
     EXPECT_EQ(unknown.v[5], -1);
+}
+
+TEST_F(UpgradeAndLogRoad, AnUpgradeTheDeviceRefusesEndsInStateZeroWithItsError)
+{
+    const std::string image = Image();
+    ASSERT_TRUE(sim.Control(QJsonObject { { "cmd", "failupgrade" }, { "device", 0 }, { "error", -11300 } })
+                    .value("ok")
+                    .toBool());
+    ASSERT_EQ(Tesra_Client_StartDeviceUpgrade(device, image.c_str(), 0, 0), 1);
+    TestEvent end;
+    ASSERT_TRUE(events.WaitFor(
+        [&](const TestEvent &e) { return e.type == 4 && e.subType == 10 && (e.v[3] == 1 || e.v[3] == 0); }, 20s, &end));
+    EXPECT_EQ(end.v[0], device);
+    EXPECT_EQ(end.v[2], 0);
+    EXPECT_EQ(end.v[3], 0);
+    EXPECT_EQ(end.v[4], -11300);
+    EXPECT_EQ(Of(4, 10).front().v[3], 2) << "the upgrade had started";
+    Tesra_DeviceInfo info {};
+    ASSERT_EQ(Tesra_Client_GetDeviceInfo(device, &info), 1);
+    EXPECT_EQ(info.UpgradeHandle, 0);
+    EXPECT_TRUE(Eventually([&] { return sim.Received(0, "logout").size() == 1; }, 5s))
+        << "a failed upgrade closes its log-in too";
 }
 
 TEST_F(UpgradeAndLogRoad, LogPagesComeFromTheDeviceOnceAndThenFromTheCache)
@@ -187,4 +222,101 @@ TEST_F(UpgradeAndLogRoad, AnEmptyLogShowsOneEmptyEntryAndExportsItsTwoMarks)
     }));
     std::lock_guard<std::mutex> lock(g_exportMutex);
     EXPECT_EQ(g_exportMarks, (std::vector<int> { -100, -200 }));
+}
+
+namespace {
+
+struct BatchUpgradeRoad : CExportsFixture
+{
+    CDevsimFixture sim;
+    std::vector<int> devices;
+
+    void SetUp() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "pings fork under ThreadSanitizer";
+#endif
+        const QJsonObject simDevice { { "upgrade",
+            QJsonObject { { "version", "V2.0.0" }, { "applyMs", 100 }, { "rebootAfterMs", 100 } } } };
+        std::string error;
+        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { simDevice, simDevice, simDevice } } }, &error))
+            << error;
+        CExportsFixture::SetUp();
+        WriteAppConfig(QStringLiteral("autoConnectDevice=true\n"));
+        LogIn("admin", "quast");
+        for (const CDevsimFixture::Device &d : sim.Devices()) {
+            const std::string name = "Batch" + std::to_string(d.index);
+            const int id
+                = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", "", 0, name.c_str(), 0, 0, 2, 2);
+            ASSERT_GT(id, 0);
+            devices.push_back(id);
+        }
+        for (const int id : devices) {
+            ASSERT_TRUE(events.WaitFor(
+                [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == id && e.v[2] >= 1; }, 15s));
+        }
+    }
+    void TearDown() override
+    {
+        if (sim.Running()) {
+            CExportsFixture::TearDown();
+            sim.Stop();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(BatchUpgradeRoad, EachDeviceWaitsForTheEndOfTheOneBefore)
+{
+    const QString path = home.Path() + QStringLiteral("/batch.bin");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(64 * 1024, 'B'));
+    file.close();
+    ASSERT_TRUE(sim.Control(QJsonObject { { "cmd", "failupgrade" }, { "device", 1 }, { "error", -11300 } })
+                    .value("ok")
+                    .toBool());
+    ASSERT_EQ(Tesra_Client_StartDeviceBatchUpgrade(path.toUtf8().constData(), 5, devices.data(), 3), 1);
+    TestEvent end;
+    ASSERT_TRUE(
+        events.WaitFor([](const TestEvent &e) { return e.type == 4 && e.subType == 10 && e.v[0] == -1; }, 60s, &end));
+    EXPECT_EQ(end.v[1], 2);
+    EXPECT_EQ(end.v[2], 0);
+    EXPECT_STREQ(reinterpret_cast<const char *>(end.v[3]), "");
+    EXPECT_STREQ(reinterpret_cast<const char *>(end.v[4]), "");
+    EXPECT_EQ(end.v[5], -1);
+
+    // Events in the order raised: every event of a device comes after the
+    // last device's end (state 1 done, 0 failed), and the batch's end last.
+    std::vector<TestEvent> progress;
+    for (const TestEvent &e : events.Events()) {
+        if (e.type == 4 && e.subType == 10)
+            progress.push_back(e);
+    }
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().v[0], -1);
+    std::vector<std::pair<intptr_t, intptr_t>> ends; // device, state
+    size_t position = 0;
+    for (size_t k = 0; k < devices.size(); ++k) {
+        bool ended = false;
+        for (; position < progress.size() && !ended; ++position) {
+            const TestEvent &e = progress[position];
+            ASSERT_EQ(e.v[0], devices[k]) << "an event of another device before device " << k << " ended";
+            EXPECT_EQ(e.v[1], 2);
+            if (e.v[3] == 0 || e.v[3] == 1) {
+                ends.emplace_back(e.v[0], e.v[3]);
+                ended = true;
+                if (k == 1) {
+                    EXPECT_EQ(e.v[4], -11300);
+                }
+            }
+        }
+        ASSERT_TRUE(ended) << "device " << k;
+    }
+    EXPECT_EQ(position, progress.size() - 1);
+    EXPECT_EQ(
+        ends, (std::vector<std::pair<intptr_t, intptr_t>> { { devices[0], 1 }, { devices[1], 0 }, { devices[2], 1 } }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sim.Received(i, "upgrade").size(), 1) << i;
 }

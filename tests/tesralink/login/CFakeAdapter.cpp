@@ -129,3 +129,26 @@ void CFakeAdapter::FireLost(int loginHandle)
     if (callback)
         reinterpret_cast<DisconnectCallback>(callback)(0, loginHandle, user);
 }
+
+int CFakeAdapter::ModifyIPWithoutLogin(void *request)
+{
+    if (!request)
+        return -1;
+    Tesra_ModifyIPInfo copy;
+    std::memcpy(&copy, request, sizeof(copy));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_addressChanges.push_back(copy);
+    return m_modifyIPResult;
+}
+
+void CFakeAdapter::SetModifyIPResult(int result)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_modifyIPResult = result;
+}
+
+std::vector<Tesra_ModifyIPInfo> CFakeAdapter::AddressChanges() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_addressChanges;
+}

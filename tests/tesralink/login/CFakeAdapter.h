@@ -82,7 +82,11 @@ public:
             *count = 0;
         return false;
     }
-    int ModifyIPWithoutLogin(void *) override { return -25; }
+    // Address changes are kept and answered with
+    // the set result.
+    int ModifyIPWithoutLogin(void *request) override;
+    void SetModifyIPResult(int result);
+    std::vector<Tesra_ModifyIPInfo> AddressChanges() const;
     int SendDevCommand(int, const void *, char *, int, int) override { return -25; }
     int RebootDevice(int) override { return -25; }
     int ClearDevLog(int) override { return -25; }
@@ -103,6 +107,8 @@ private:
     int m_running = 0;
     int m_mostAtOnce = 0;
     std::vector<int> m_logouts;
+    int m_modifyIPResult = -25;
+    std::vector<Tesra_ModifyIPInfo> m_addressChanges;
     void *m_callback[3] = {};
     void *m_user[3] = {};
 };

@@ -50,14 +50,8 @@ struct LoginModule : CExportsFixture
         EXPECT_EQ(Record(id).LoginType, 2);
         return id;
     }
-    static Tesra_DeviceInfo Record(int id)
-    {
-        Tesra_DeviceInfo record;
-        std::memset(&record, 0, sizeof(record));
-        EXPECT_EQ(Tesra_Client_GetDeviceInfo(id, &record), 1);
-        return record;
-    }
-    static CLoginDeviceMdl *Module() { return CMessageCenter::Instance()->GetLogicMdl()->LoginModule(); }
+    static Tesra_DeviceInfo Record(int id) { return DeviceRecord(id); }
+    static CLoginDeviceMdl *Module() { return RunningLoginModule(); }
     // Event (1, 3) of the device with this status.
     bool WaitLoginEvent(int id, int status, std::chrono::milliseconds timeout = 5s)
     {

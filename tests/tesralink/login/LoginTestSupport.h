@@ -1,13 +1,16 @@
 // Helpers of the log-in road's tests: waiting for a state the library raises
-// no event for, and finding the dispatcher's thread.
+// no event for, finding the dispatcher's thread, a device's record and the
+// login module.
 #pragma once
 
 #include "CTestHost.h"
 #include "core/CMessageCenter.h"
+#include "modules/CLogicMdl.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -37,4 +40,19 @@ inline std::thread::id DispatcherThread(const CEventRecorder &events)
     EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 18 && e.v[0] == -77; },
         std::chrono::milliseconds(5000), &found));
     return found.thread;
+}
+
+// A copy of the device's record; the test fails when there is none.
+inline Tesra_DeviceInfo DeviceRecord(int id)
+{
+    Tesra_DeviceInfo record;
+    std::memset(&record, 0, sizeof(record));
+    EXPECT_EQ(Tesra_Client_GetDeviceInfo(id, &record), 1);
+    return record;
+}
+
+// The running library's login module.
+inline CLoginDeviceMdl *RunningLoginModule()
+{
+    return CMessageCenter::Instance()->GetLogicMdl()->LoginModule();
 }
