@@ -73,6 +73,13 @@ CEditMapSources::CEditMapSources(QWidget *parent)
     row->addStretch();
     grid->addLayout(row, 2, 0, 1, 5);
 
+    // The side margins give way when the labels' font leaves the fixed
+    // fields no room, so the path field and "Browse" never overlap.
+    const int labels = qMax(label->sizeHint().width(), label2->sizeHint().width());
+    const int room = scaled(450) - labels - 2 * grid->horizontalSpacing() - scaled(250) - scaled(75);
+    const int side = qBound(0, room / 2, scaled(40));
+    grid->setContentsMargins(side, scaled(60), side, scaled(20));
+
     // The slots are bound by the buttons' form names, before the style-sheet
     // names replace them.
     QMetaObject::connectSlotsByName(this);

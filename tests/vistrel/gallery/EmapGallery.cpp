@@ -92,7 +92,18 @@ int main(int argc, char **argv)
         ":/images/bottomright.png" };
     if (!picturesLoad(pictures))
         ++failures;
-    CGlobalLogic::Instance();
+    // Two devices of the library name the camera labels.
+    CGlobalLogic *facade = CGlobalLogic::Instance();
+    if (facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr) != 1) {
+        std::fprintf(stderr, "log-in failed\n");
+        return 1;
+    }
+    auto addDevice = [facade](const char *address, const char *name) {
+        return facade->addDevice(0, 0, QString::fromLatin1(address), 34567, QString(), QStringLiteral("admin"),
+            QStringLiteral("secret"), QString::fromLatin1(name), 0, 0, 2, 1);
+    };
+    const QByteArray gate = QByteArray::number(addDevice("127.0.0.2", "Gate"));
+    const QByteArray yard = QByteArray::number(addDevice("127.0.0.3", "Yard"));
 
     const QString user = QString::fromLocal8Bit(qgetenv("TESRA_HOME")) + "/data/users/admin";
     QDir().mkpath(user + "/maps");
@@ -138,8 +149,10 @@ int main(int argc, char **argv)
         for (auto it = scene->items().cbegin(); it != scene->items().cend(); ++it)
             items.insert(it.key(), it.value());
         overview->updateItems(items);
-        const double zoom = 1.125 * picture->width() / view.width();
-        view.scale(1.125, 1.125);
+        // Zoom step 48 of the view: the picture nearly fits.
+        const double factor = std::pow(1.125, -2);
+        const double zoom = factor * picture->width() / view.width();
+        view.scale(factor, factor);
         const QPoint centre(picture->width() / 2, picture->height() / 2);
         view.centerOn(centre);
         overview->scaled(zoom);
@@ -147,7 +160,7 @@ int main(int argc, char **argv)
         overview->showHide(true);
         overview->toggleButton()->setChecked(true);
         view.show();
-        scene->item("1_1")->start();
+        scene->item(QString::fromLatin1(gate + "_1"))->start();
         settle(550); // one blink step: the label is green
         save(&view, out, QStringLiteral("emap_scene"), &failures);
 
