@@ -27,10 +27,12 @@ CMapLabelItem::CMapLabelItem(TiXmlElement *element, bool editable, QGraphicsItem
     , m_editable(editable)
     , m_scale(CMainIni::getScale())
 {
+    m_textWidth = m_fontMetrics->horizontalAdvance(m_text);
     setFlags(QGraphicsItem::ItemIgnoresTransformations);
     setAcceptHoverEvents(true);
     setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     m_stopTimer.setSingleShot(true);
+    m_stopTimer.setTimerType(Qt::PreciseTimer);
     updateText();
     connect(&m_stopTimer, &QTimer::timeout, this, &CMapLabelItem::onTimeOut);
 }
@@ -48,6 +50,7 @@ void CMapLabelItem::setText(const QString &text)
         return;
     prepareGeometryChange();
     m_text = text;
+    m_textWidth = m_fontMetrics->horizontalAdvance(m_text);
 }
 
 void CMapLabelItem::updateText()
@@ -76,8 +79,7 @@ void CMapLabelItem::updateText()
 
 QRectF CMapLabelItem::boundingRect() const
 {
-    const qreal w = m_fontMetrics->horizontalAdvance(m_text);
-    return QRectF(-10 * m_scale, -21 * m_scale, 50 * m_scale + w, 26 * m_scale);
+    return QRectF(-10 * m_scale, -21 * m_scale, 50 * m_scale + m_textWidth, 26 * m_scale);
 }
 
 QPainterPath CMapLabelItem::shape() const
@@ -94,16 +96,14 @@ QPoint CMapLabelItem::iconPos() const
 
 QRect CMapLabelItem::textRect() const
 {
-    const int w = m_fontMetrics->horizontalAdvance(m_text);
-    return QRect(int(12 * m_scale), int(-20 * m_scale), w, int(21 * m_scale));
+    return QRect(int(12 * m_scale), int(-20 * m_scale), m_textWidth, int(21 * m_scale));
 }
 
 QRect CMapLabelItem::closeRect() const
 {
     if (!m_editable)
         return QRect(0, 0, 0, 0);
-    const int w = m_fontMetrics->horizontalAdvance(m_text);
-    return QRect(int(16 * m_scale) + w, int(-20 * m_scale), int(16 * m_scale), int(16 * m_scale));
+    return QRect(int(16 * m_scale) + m_textWidth, int(-20 * m_scale), int(16 * m_scale), int(16 * m_scale));
 }
 
 QPixmap CMapLabelItem::skinPicture(const QString &relative)
@@ -252,7 +252,7 @@ void CMapLabelItem::start(int)
 void CMapLabelItem::start()
 {
     if (m_blinkTimerId == 0)
-        m_blinkTimerId = startTimer(400);
+        m_blinkTimerId = startTimer(400, Qt::PreciseTimer);
 }
 
 void CMapLabelItem::stop(int)

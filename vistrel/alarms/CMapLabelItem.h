@@ -97,6 +97,9 @@ protected:
     TiXmlElement *m_element = nullptr;
     std::unique_ptr<QFontMetrics> m_fontMetrics;
     QString m_text;
+    // The label's width in the font metrics, kept with the text (the
+    // geometry is asked for far more often than the text changes).
+    int m_textWidth = 0;
     bool m_dragging = false;
     bool m_editable = false;
     QPointF m_pressItemPos;
