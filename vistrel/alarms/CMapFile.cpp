@@ -1,9 +1,10 @@
 #include "CMapFile.h"
 
+#include "core/XmlFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <tinyxml.h>
 
@@ -62,46 +63,21 @@ CMapFile::CMapFile(const QString &userFolder)
 
 CMapFile::~CMapFile() = default;
 
-QByteArray CMapFile::skeletonText()
-{
-    TiXmlDocument doc;
-    doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
-    auto *root = new TiXmlElement(kMapInfo);
-    doc.LinkEndChild(root);
-    root->LinkEndChild(new TiXmlElement(kMaps));
-    auto *next = new TiXmlElement(kNextMap);
-    next->SetAttribute("id", "1");
-    root->LinkEndChild(next);
-    TiXmlPrinter printer;
-    doc.Accept(&printer);
-    return QByteArray(printer.CStr(), static_cast<int>(printer.Size()));
-}
-
-bool CMapFile::writeDocument(const TiXmlDocument &doc, const QString &path)
-{
-    TiXmlPrinter printer;
-    doc.Accept(&printer);
-    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 bool CMapFile::load()
 {
     m_doc.reset();
     if (!QFileInfo::exists(m_filePath)) {
-        QSaveFile file(m_filePath);
-        const QByteArray text = skeletonText();
-        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
-            file.commit();
-        else
-            file.cancelWriting();
+        // The skeleton; without the user's folder it is not written and the
+        // parse below fails in turn.
+        TiXmlDocument skeleton;
+        skeleton.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+        auto *root = new TiXmlElement(kMapInfo);
+        skeleton.LinkEndChild(root);
+        root->LinkEndChild(new TiXmlElement(kMaps));
+        auto *next = new TiXmlElement(kNextMap);
+        next->SetAttribute("id", "1");
+        root->LinkEndChild(next);
+        saveXmlDocument(skeleton, m_filePath);
     }
     auto doc = std::make_unique<TiXmlDocument>();
     if (!doc->LoadFile(QFile::encodeName(m_filePath).constData(), TIXML_ENCODING_UTF8))
@@ -120,7 +96,7 @@ TiXmlElement *CMapFile::mapsElement() const
 
 bool CMapFile::save() const
 {
-    return m_doc && writeDocument(*m_doc, m_filePath);
+    return m_doc && saveXmlDocument(*m_doc, m_filePath);
 }
 
 TiXmlElement *CMapFile::ensureStructure()

@@ -71,10 +71,6 @@ public:
     TiXmlElement *findMap(const QString &id) const;
 
     // ---- helpers shared with the scenes
-    // The skeleton text of a new file.
-    static QByteArray skeletonText();
-    // Writes a document to a path in one replace, so a crash never leaves half a file.
-    static bool writeDocument(const TiXmlDocument &doc, const QString &path);
     // A "pos" text: split at the first ':', each half an unsigned decimal;
     // anything else (missing, empty, negative, not a number) reads as 0.
     static QPoint parsePos(const char *text);

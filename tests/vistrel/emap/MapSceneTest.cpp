@@ -75,6 +75,16 @@ protected:
         scene->loadItems(floor);
     }
 
+    // Shows the scene in the view, centred on a scene point.
+    void ShowScene(QGraphicsView &view, const QPointF &centre)
+    {
+        scene->setEditable(true);
+        view.setScene(scene);
+        view.resize(800, 600);
+        view.centerOn(centre);
+        ASSERT_TRUE(ShowActive(&view));
+    }
+
     // Sends one mouse event to the view's viewport at a scene point.
     static void Mouse(QGraphicsView &view, QEvent::Type type, const QPointF &scenePoint, Qt::MouseButtons held)
     {
@@ -144,11 +154,8 @@ TEST_F(MapSceneTest, PlacingACameraLinksItsElement)
 
 TEST_F(MapSceneTest, EditDragRewritesPos)
 {
-    scene->setEditable(true);
-    QGraphicsView view(scene);
-    view.resize(800, 600);
-    view.centerOn(100, 100);
-    ASSERT_TRUE(ShowActive(&view));
+    QGraphicsView view;
+    ShowScene(view, QPointF(100, 100));
     CMapLabelItem *item = scene->item("7_3");
     int changed = 0;
     QObject::connect(scene, &CMapScene::itemChanged, [&changed] { ++changed; });
@@ -211,11 +218,8 @@ TEST_F(MapSceneTest, RemoveButtonOnlyInEditModeUnderTheMouse)
 
 TEST_F(MapSceneTest, RemoveButtonRemovesSubMapWithPictureAndSubtree)
 {
-    scene->setEditable(true);
-    QGraphicsView view(scene);
-    view.resize(800, 600);
-    view.centerOn(200, 100);
-    ASSERT_TRUE(ShowActive(&view));
+    QGraphicsView view;
+    ShowScene(view, QPointF(200, 100));
     QStringList signalsSeen;
     QObject::connect(scene, &CMapScene::itemChanged, [&] { signalsSeen << "itemChanged"; });
     QObject::connect(scene, &CMapScene::updateItems,

@@ -28,17 +28,6 @@
 
 namespace {
 
-bool save(QWidget *widget, const QString &out, const QString &name, int *failures)
-{
-    const QImage image = widget->grab().toImage();
-    const bool sized = image.size() == widget->size() * widget->devicePixelRatioF();
-    const bool saved = !image.isNull() && distinctColours(image) > 2 && sized && image.save(out + "/" + name + ".png");
-    std::printf("%s %dx%d %s\n", qPrintable(name), image.width(), image.height(), saved ? "ok" : "FAILED");
-    if (!saved)
-        ++*failures;
-    return saved;
-}
-
 // A floor plan: outer walls, rooms, doors and a corridor.
 QImage floorPlan()
 {
@@ -162,13 +151,13 @@ int main(int argc, char **argv)
         view.show();
         scene->item(QString::fromLatin1(gate + "_1"))->start();
         settle(550); // one blink step: the label is green
-        save(&view, out, QStringLiteral("emap_scene"), &failures);
+        saveShot(&view, out, QStringLiteral("emap_scene"), &failures);
 
         CEditMapSources dialog;
         dialog.setPicturePath(user + "/plans/Ground floor.png");
         dialog.show();
         settle(200);
-        save(&dialog, out, QStringLiteral("emap_add_map"), &failures);
+        saveShot(&dialog, out, QStringLiteral("emap_add_map"), &failures);
         if (dialog.size() != QSize(px(450), px(180)))
             ++failures;
     }
