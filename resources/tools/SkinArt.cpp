@@ -6,8 +6,10 @@
 //   skinart --builtin <out-folder>               the compiled-in images
 //   skinart --ptz <out-folder>                   the compiled-in mouse-PTZ cursors
 //   skinart --panels <out-folder>                the compiled-in control-panel images
+//   skinart --emap <out-folder>                  the compiled-in e-map overview toggle
 #include "ArtKit.h"
 #include "GifWriter.h"
+#include "MapArt.h"
 #include "PanelArt.h"
 #include "WindowButtonArt.h"
 
@@ -984,13 +986,11 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
         }
         if (!writePanelLevelImages(folder, static_cast<int>(&level - kScales)))
             return 1;
-        for (const Art &art : panelSkinArts()) {
-            if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
-                return 1;
-        }
-        for (const Art &art : windowButtonArts()) {
-            if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
-                return 1;
+        for (const std::vector<Art> *arts : { &panelSkinArts(), &windowButtonArts(), &mapSkinArts() }) {
+            for (const Art &art : *arts) {
+                if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
+                    return 1;
+            }
         }
         for (const QString &shape : kVrShapes) {
             const struct
@@ -1056,6 +1056,15 @@ int writePanelBuiltin(const QString &outFolder)
     return 0;
 }
 
+int writeMapBuiltin(const QString &outFolder)
+{
+    for (const Art &art : mapBuiltinArts()) {
+        if (!save(renderArt(art, 1.0), outFolder + QLatin1Char('/') + QLatin1String(art.path)))
+            return 1;
+    }
+    return 0;
+}
+
 int writeBuiltin(const QString &outFolder)
 {
     QImage empty(16, 16, QImage::Format_ARGB32);
@@ -1082,10 +1091,12 @@ int main(int argc, char **argv)
         return writePtzCursors(args.at(2));
     if (args.size() == 3 && args.at(1) == QLatin1String("--panels"))
         return writePanelBuiltin(args.at(2));
+    if (args.size() == 3 && args.at(1) == QLatin1String("--emap"))
+        return writeMapBuiltin(args.at(2));
     if (args.size() == 3)
         return writeSkin(args.at(1), args.at(2));
     std::fprintf(stderr,
         "usage: skinart <skin-folder> <style-template> | skinart --builtin <folder> | skinart --ptz <folder>"
-        " | skinart --panels <folder>\n");
+        " | skinart --panels <folder> | skinart --emap <folder>\n");
     return 2;
 }

@@ -4,6 +4,7 @@
 #include "CGlobalLogic.h"
 #include "PasswordCipher.h"
 #include "RecordText.h"
+#include "XmlFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -21,21 +22,6 @@
 CGlobalData *CGlobalData::s_instance = nullptr;
 
 namespace {
-
-bool saveDocument(const TiXmlDocument &document, const QString &path)
-{
-    TiXmlPrinter printer;
-    document.Accept(&printer);
-    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 bool validPage(int page)
 {
@@ -361,7 +347,7 @@ bool CGlobalData::savePreview(const QString &userFolder) const
     }
     // Written aside and renamed over the old file, so a failed write keeps
     // the last layout.
-    return saveDocument(document, userFolder + QStringLiteral("/preview.xml"));
+    return saveXmlDocument(document, userFolder + QStringLiteral("/preview.xml"));
 }
 
 bool CGlobalData::exportDeviceListXml(const QString &path)
@@ -517,7 +503,7 @@ bool CGlobalData::savePreviewBeforeSensorAlarm(const QString &userFolder) const
         page->SetAttribute("WndCount", pageWindowMode(factory->existingPage(2)));
         root->LinkEndChild(page);
     }
-    return saveDocument(document, userFolder + QStringLiteral("/previewBeforeSensorAlarm.xml"));
+    return saveXmlDocument(document, userFolder + QStringLiteral("/previewBeforeSensorAlarm.xml"));
 }
 
 void CGlobalData::restorePreviewBeforeSensorAlarm(const QString &userFolder)

@@ -1,0 +1,225 @@
+#include "EmapTestSupport.h"
+#include "alarms/CMapFile.h"
+#include "alarms/CMapScene.h"
+
+#include <tinyxml.h>
+
+namespace {
+
+class MapFileTest : public EmapTest
+{
+protected:
+    QString MapXml() const { return userFolder + QStringLiteral("/map.xml"); }
+    QString Maps() const { return userFolder + QStringLiteral("/maps/"); }
+};
+
+TEST_F(MapFileTest, FirstLoadWritesTheSkeleton)
+{
+    CMapFile file(userFolder);
+    ASSERT_TRUE(file.load());
+    EXPECT_EQ(Read(MapXml()),
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+                   "<MapInfo>\n"
+                   "    <Maps />\n"
+                   "    <NextMap id=\"1\" />\n"
+                   "</MapInfo>\n"));
+    ASSERT_NE(file.mapsElement(), nullptr);
+    EXPECT_EQ(file.mapsElement()->FirstChildElement(), nullptr);
+}
+
+TEST_F(MapFileTest, MissingUserFolderLoadsNothing)
+{
+    CMapFile file(home.Path() + QStringLiteral("/data/users/nobody"));
+    EXPECT_FALSE(file.load());
+    EXPECT_FALSE(file.isLoaded());
+    EXPECT_EQ(file.addMap(QString(), Picture("a.png"), QStringLiteral("A"), QPoint()), CMapFile::NotLoaded);
+}
+
+TEST_F(MapFileTest, FirstMapIsCopiedUnderItsNameAndTakesNextMap)
+{
+    CMapFile file(userFolder);
+    ASSERT_TRUE(file.load());
+    const QString source = Picture("pictures/plan.old.png");
+    TiXmlElement *created = nullptr;
+    ASSERT_EQ(file.addMap(QString(), source, QStringLiteral("Floor"), QPoint(0, 0), &created), CMapFile::Added);
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(QFileInfo(Maps() + "Floor.png").isFile());
+    EXPECT_TRUE(QFileInfo(source).isFile());
+    EXPECT_EQ(Read(MapXml()),
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+                   "<MapInfo>\n"
+                   "    <Maps>\n"
+                   "        <Map id=\"1\" pos=\"0:0\" name=\"Floor\" image=\"")
+            + (Maps() + "Floor.png").toLocal8Bit()
+            + QByteArray("\" />\n"
+                         "    </Maps>\n"
+                         "    <NextMap id=\"2\" />\n"
+                         "</MapInfo>\n"));
+}
+
+TEST_F(MapFileTest, RemovedMapsDoNotGiveTheirIdsBack)
+{
+    CMapFile file(userFolder);
+    ASSERT_TRUE(file.load());
+    ASSERT_EQ(file.addMap(QString(), Picture("a.png"), QStringLiteral("A"), QPoint()), CMapFile::Added);
+    ASSERT_EQ(file.addMap(QString(), Picture("b.png"), QStringLiteral("B"), QPoint()), CMapFile::Added);
+    for (const char *id : { "1", "2" }) {
+        CMapScene scene(nullptr, false);
+        scene.loadItems(file.findMap(QString::fromLatin1(id)));
+        scene.removeMapElement();
+        ASSERT_TRUE(file.save());
+    }
+    EXPECT_FALSE(QFile::exists(Maps() + "A.png"));
+    EXPECT_FALSE(QFile::exists(Maps() + "B.png"));
+
+    CMapFile again(userFolder);
+    ASSERT_TRUE(again.load());
+    TiXmlElement *created = nullptr;
+    ASSERT_EQ(again.addMap(QString(), Picture("c.png"), QStringLiteral("C"), QPoint(), &created), CMapFile::Added);
+    EXPECT_STREQ(created->Attribute("id"), "3");
+    EXPECT_TRUE(Read(MapXml()).contains("<NextMap id=\"4\" />"));
+}
+
+TEST_F(MapFileTest, RefusedAddsChangeNothing)
+{
+    CMapFile file(userFolder);
+    ASSERT_TRUE(file.load());
+    ASSERT_EQ(file.addMap(QString(), Picture("floor.png"), QStringLiteral("Floor1"), QPoint()), CMapFile::Added);
+    Picture(Maps() + "Taken.jpg");
+    const struct
+    {
+        const char *path;
+        const char *name;
+        CMapFile::AddResult result;
+    } cases[] = {
+        { "other.png", "Floor1", CMapFile::NameExists },
+        { "other.jpg", "Taken", CMapFile::FileExists },
+        { "pictures/nodot", "Plain", CMapFile::CopyFailed },
+        { "missing.png", "Missing", CMapFile::CopyFailed },
+        // An extension with a separator would put the copy outside "maps".
+        { "up.d/../x", "Up", CMapFile::CopyFailed },
+    };
+    Picture("other.png");
+    Picture("other.jpg");
+    Picture("pictures/nodot");
+    const QByteArray before = Read(MapXml());
+    const QStringList picturesBefore = QDir(Maps()).entryList(QDir::Files);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = home.Path() + QLatin1Char('/') + QString::fromLatin1(c.path);
+        EXPECT_EQ(file.addMap(QString(), source, QString::fromLatin1(c.name), QPoint()), c.result);
+        EXPECT_EQ(Read(MapXml()), before);
+        EXPECT_EQ(QDir(Maps()).entryList(QDir::Files), picturesBefore);
+    }
+}
+
+TEST_F(MapFileTest, UnparseableFileStaysUntouched)
+{
+    const QByteArray broken("<MapInfo><Maps><Map id=\"1\"");
+    WriteFile(MapXml(), broken);
+    CMapFile file(userFolder);
+    EXPECT_FALSE(file.load());
+    EXPECT_EQ(file.mapsElement(), nullptr);
+    EXPECT_EQ(file.addMap(QString(), Picture("a.png"), QStringLiteral("A"), QPoint()), CMapFile::NotLoaded);
+    EXPECT_EQ(Read(MapXml()), broken);
+    EXPECT_TRUE(QDir(Maps()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(MapFileTest, MissingPartsAreAddedBeforeAnAdd)
+{
+    const struct
+    {
+        const char *text;
+        const char *newId;
+        const char *next;
+    } cases[] = {
+        // No NextMap: the highest id at any depth + 1.
+        { "<MapInfo><Maps><Map id=\"1\" name=\"A\"><Map id=\"4\" name=\"B\" /></Map></Maps></MapInfo>", "5", "6" },
+        { "<MapInfo />", "1", "2" },
+        { "<Other />", "1", "2" },
+        // A NextMap naming a map that is there already.
+        { "<MapInfo><Maps><Map id=\"2\" name=\"A\" /></Maps><NextMap id=\"2\" /></MapInfo>", "3", "4" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile::remove(Maps() + "New.png");
+        WriteFile(MapXml(), c.text);
+        CMapFile file(userFolder);
+        ASSERT_TRUE(file.load());
+        TiXmlElement *created = nullptr;
+        ASSERT_EQ(
+            file.addMap(QString(), Picture("new.png"), QStringLiteral("New"), QPoint(), &created), CMapFile::Added);
+        EXPECT_STREQ(created->Attribute("id"), c.newId);
+        CMapFile reread(userFolder);
+        ASSERT_TRUE(reread.load());
+        ASSERT_NE(reread.mapsElement(), nullptr);
+        ASSERT_NE(reread.findMap(QString::fromLatin1(c.newId)), nullptr);
+        const TiXmlElement *next = reread.mapsElement()->Parent()->FirstChildElement("NextMap");
+        ASSERT_NE(next, nullptr);
+        EXPECT_STREQ(next->Attribute("id"), c.next);
+    }
+}
+
+TEST_F(MapFileTest, SubSubMapIsWrittenAtItsDepth)
+{
+    CMapFile file(userFolder);
+    ASSERT_TRUE(file.load());
+    ASSERT_EQ(file.addMap(QString(), Picture("a.png"), QStringLiteral("Site"), QPoint()), CMapFile::Added);
+    ASSERT_EQ(file.addMap("1", Picture("b.png"), QStringLiteral("Hall"), QPoint(30, 40)), CMapFile::Added);
+    ASSERT_EQ(file.addMap("2", Picture("c.bmp"), QStringLiteral("Room"), QPoint(5, 6)), CMapFile::Added);
+    EXPECT_EQ(file.addMap("9", Picture("d.png"), QStringLiteral("Lost"), QPoint()), CMapFile::NotLoaded);
+    EXPECT_FALSE(QFile::exists(Maps() + "Lost.png"));
+    const QByteArray maps = Maps().toLocal8Bit();
+    EXPECT_EQ(Read(MapXml()),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+        "<MapInfo>\n"
+        "    <Maps>\n"
+        "        <Map id=\"1\" pos=\"0:0\" name=\"Site\" image=\""
+            + maps
+            + "Site.png\">\n"
+              "            <Map id=\"2\" pos=\"30:40\" name=\"Hall\" image=\""
+            + maps
+            + "Hall.png\">\n"
+              "                <Map id=\"3\" pos=\"5:6\" name=\"Room\" image=\""
+            + maps
+            + "Room.bmp\" />\n"
+              "            </Map>\n"
+              "        </Map>\n"
+              "    </Maps>\n"
+              "    <NextMap id=\"4\" />\n"
+              "</MapInfo>\n");
+}
+
+TEST_F(MapFileTest, NonAsciiNamesRoundTrip)
+{
+    const QString name = QStringLiteral("Étage 東 & <b>");
+    {
+        CMapFile file(userFolder);
+        ASSERT_TRUE(file.load());
+        ASSERT_EQ(file.addMap(QString(), Picture("plan.png"), name, QPoint()), CMapFile::Added);
+    }
+    CMapFile file(userFolder);
+    ASSERT_TRUE(file.load());
+    const TiXmlElement *map = file.findMap("1");
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(CMapFile::textAttribute(map, "name"), name);
+    EXPECT_EQ(CMapFile::textAttribute(map, "image"), Maps() + name + ".png");
+    EXPECT_TRUE(QFileInfo(CMapFile::textAttribute(map, "image")).isFile());
+    EXPECT_EQ(file.addMap(QString(), Picture("again.png"), name, QPoint()), CMapFile::NameExists);
+}
+
+TEST(MapPosition, ReadsUnsignedHalves)
+{
+    const struct
+    {
+        const char *text;
+        QPoint expected;
+    } cases[] = { { "12:34", { 12, 34 } }, { nullptr, { 0, 0 } }, { "abc", { 0, 0 } }, { "-5:7", { 0, 7 } },
+        { "8", { 8, 8 } }, { ":9", { 0, 9 } }, { "1:2:3", { 1, 0 } }, { "99999999999:3", { 0, 3 } } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(none)");
+        EXPECT_EQ(CMapFile::parsePos(c.text), c.expected);
+    }
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+// The operator's map document, map.xml in the user's folder, and the folder
+// "maps" beside it that holds a copy of every map picture.
+//
+// The document is one TinyXML tree: MapInfo holds Maps (the top-level Map
+// elements, each with its Camera and nested Map children) and NextMap, whose
+// "id" the next new map takes. The map view and its scenes edit elements of
+// the tree in place; whoever changed it calls save().
+//
+// Text attributes (name, image) are local 8-bit text; ids and positions are
+// ASCII. A picture is only ever deleted through removePicture, which refuses
+// anything that is not a regular file in the document's "maps" folder, since
+// "image" is plain text in a file anyone can edit.
+//
+// GUI thread only; nothing is locked.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+
+class TiXmlDocument;
+class TiXmlElement;
+class TiXmlNode;
+
+class CMapFile
+{
+public:
+    enum AddResult {
+        Added = 0,
+        NameExists, // "Map name is exist!"
+        FileExists, // "File is Exist!"
+        CopyFailed, // "FileName error, can not contain .[ ]%/\*?<>|"
+        NotLoaded // no document (the file did not parse)
+    };
+
+    // userFolder: data/users/<name> of the application folder.
+    explicit CMapFile(const QString &userFolder);
+    ~CMapFile();
+    CMapFile(const CMapFile &) = delete;
+    CMapFile &operator=(const CMapFile &) = delete;
+
+    QString filePath() const { return m_filePath; }
+    // The picture folder with a trailing "/".
+    QString pictureFolder() const { return m_pictureFolder; }
+
+    // Drops the document held so far; writes the skeleton when the file is
+    // missing; parses the file. False (and no document) when the file cannot
+    // be written or parsed; an unparseable file is left as it is.
+    bool load();
+    bool isLoaded() const { return m_doc != nullptr; }
+    TiXmlDocument *document() const { return m_doc.get(); }
+    // The Maps element; null without a document or when the file has none.
+    TiXmlElement *mapsElement() const;
+    // Writes the whole document back to the file it was loaded from.
+    bool save() const;
+
+    // Adds a map: refuses a name that a top-level map has, a copy that exists
+    // or a copy that fails; copies the picture (never overwriting), links the
+    // new Map element under the map with id parentId (at any depth) or under
+    // Maps when parentId is empty, advances NextMap and saves. A file lacking
+    // Maps or NextMap gets them first. *created receives the new element
+    // (owned by the document) on success.
+    AddResult addMap(const QString &parentId, const QString &picturePath, const QString &name, const QPoint &pos,
+        TiXmlElement **created = nullptr);
+    // The path the picture of a new map would be copied to: the picture
+    // folder + name + the source path from its last "." on.
+    QString copyPathFor(const QString &picturePath, const QString &name) const;
+
+    // The Map element with that id at any depth below Maps, or null.
+    TiXmlElement *findMap(const QString &id) const;
+
+    // ---- helpers shared with the scenes
+    // A "pos" text: split at the first ':', each half an unsigned decimal;
+    // anything else (missing, empty, negative, not a number) reads as 0.
+    static QPoint parsePos(const char *text);
+    // Deletes the picture named by the element's "image" when it is a regular
+    // file in the "maps" folder beside the element's document file; true when
+    // a file was deleted.
+    static bool removePicture(const TiXmlElement *element);
+    // Local 8-bit text of an attribute; empty when missing.
+    static QString textAttribute(const TiXmlElement *element, const char *name);
+
+private:
+    TiXmlElement *ensureStructure();
+
+    QString m_filePath;
+    QString m_pictureFolder;
+    std::unique_ptr<TiXmlDocument> m_doc;
+};
