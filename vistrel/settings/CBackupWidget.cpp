@@ -124,6 +124,7 @@ CBackupWidget::CBackupWidget(QWidget *parent)
     : CDropWidget(parent)
 {
     setObjectName(QStringLiteral("MainWidget_CBackupWidget"));
+    setAttribute(Qt::WA_StyledBackground, true);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(scaledPixels(20), scaledPixels(20), scaledPixels(20), scaledPixels(4));
 

@@ -37,6 +37,7 @@ CBatchUpgradeWidget::CBatchUpgradeWidget(QWidget *parent)
 {
     std::memset(m_buffer, 0, sizeof m_buffer);
     setObjectName(QStringLiteral("MainWidget_CBatchUpgradeWidget"));
+    setAttribute(Qt::WA_StyledBackground, true);
     auto *outer = new QGridLayout(this);
     outer->setObjectName(QStringLiteral("gridLayout_2"));
     auto *grid = new QGridLayout;

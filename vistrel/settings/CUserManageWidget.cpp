@@ -8,6 +8,7 @@ CUserManageWidget::CUserManageWidget(QWidget *parent)
     : CDropWidget(parent)
 {
     setObjectName(QStringLiteral("MainWidget_UserManageWidget"));
+    setAttribute(Qt::WA_StyledBackground, true);
     auto *stack = new QStackedLayout(this);
     m_list = new CUserListWidget(this);
     stack->addWidget(m_list);
