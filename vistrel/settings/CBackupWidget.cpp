@@ -3,7 +3,9 @@
 #include "LoggedInUserFolder.h"
 #include "core/CAppVersionInfo.h"
 #include "core/CGlobalLogic.h"
+#include "core/CMainIni.h"
 #include "platform/CAppFolder.h"
+#include "platform/CIniFile.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
@@ -284,6 +286,9 @@ void CBackupWidget::onDevicesImportClicked()
     const QStringList arguments
         = { recovery, loggedInUserFolder(), CAppVersionInfo::Instance()->versionInfo().appName };
     const QString program = CAppFolder::FilePath(QStringLiteral("Dorvel"));
+    // The watchdog would start Vistrel again at once, under Dorvel's copying;
+    // -1 tells it the end was wanted. Dorvel starts Vistrel when it is done.
+    CIniFile(CMainIni::appConfigPath()).SetInt(QStringLiteral("Process/ExitCode"), -1);
     if (g_starter)
         g_starter(program, arguments);
     else

@@ -5,14 +5,15 @@
 
 #include <QCoreApplication>
 #include <QMap>
+#include <QPointer>
 #include <QStandardItemModel>
 
 #include <cstring>
-#include <memory>
 
 namespace {
 
-std::unique_ptr<QStandardItemModel> g_model;
+// Owned by the application object, so it goes before the toolkit does.
+QPointer<QStandardItemModel> g_model;
 
 QString tr(const char *text)
 {
@@ -56,10 +57,10 @@ namespace UpgradeList {
 QStandardItemModel *model()
 {
     if (!g_model) {
-        g_model = std::make_unique<QStandardItemModel>(0, 7);
-        fill(g_model.get());
+        g_model = new QStandardItemModel(0, 7, QCoreApplication::instance());
+        fill(g_model);
     }
-    return g_model.get();
+    return g_model;
 }
 
 QStandardItem *findDeviceItem(long device)
@@ -75,7 +76,7 @@ QStandardItem *findDeviceItem(long device)
 
 void release()
 {
-    g_model.reset();
+    delete g_model.data();
 }
 
 } // namespace UpgradeList

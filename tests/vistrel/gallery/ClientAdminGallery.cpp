@@ -26,21 +26,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-bool save(QWidget *widget, const QString &out, const QString &name, int *failures)
-{
-    const QImage image = widget->grab().toImage();
-    const bool sized = image.size() == widget->size() * widget->devicePixelRatioF();
-    const bool saved = !image.isNull() && distinctColours(image) > 2 && sized && image.save(out + "/" + name + ".png");
-    std::printf("%s %dx%d %s\n", qPrintable(name), image.width(), image.height(), saved ? "ok" : "FAILED");
-    if (!saved)
-        ++*failures;
-    return saved;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     const QString level = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("0");
@@ -80,7 +65,7 @@ int main(int argc, char **argv)
         users.resize(px(1100), px(420));
         users.show();
         settle(300);
-        save(&users, out, QStringLiteral("users_page"), &failures);
+        saveShot(&users, out, QStringLiteral("users_page"), &failures);
         // One tile editing its password, as an operator sees it.
         CUserInfoWidget *tile = users.userList()->tiles().value(1);
         if (tile) {
@@ -88,7 +73,7 @@ int main(int argc, char **argv)
             tile->passwordEdit()->setText(QStringLiteral("secret"));
             tile->confirmEdit()->setText(QStringLiteral("secret"));
             settle(100);
-            save(&users, out, QStringLiteral("users_page_editing"), &failures);
+            saveShot(&users, out, QStringLiteral("users_page_editing"), &failures);
         }
 
         CUserAuthorityWidget rights;
@@ -100,7 +85,7 @@ int main(int argc, char **argv)
         rights.onShowUserAuthority(user);
         rights.show();
         settle(300);
-        save(&rights, out, QStringLiteral("rights_dialog"), &failures);
+        saveShot(&rights, out, QStringLiteral("rights_dialog"), &failures);
 
         CBackupWidget backup;
         backup.backupPathEdit()->setText(QStringLiteral("/srv/backup/vistrel"));
@@ -108,7 +93,7 @@ int main(int argc, char **argv)
         backup.resize(px(1000), px(520));
         backup.show();
         settle(300);
-        save(&backup, out, QStringLiteral("backup_page"), &failures);
+        saveShot(&backup, out, QStringLiteral("backup_page"), &failures);
 
         CBatchUpgradeWidget upgrade;
         upgrade.pathEdit()->setText(QStringLiteral("/srv/firmware/camera_v2.bin"));
@@ -124,7 +109,7 @@ int main(int argc, char **argv)
         upgrade.resize(px(1200), px(520));
         upgrade.show();
         settle(300);
-        save(&upgrade, out, QStringLiteral("upgrade_page"), &failures);
+        saveShot(&upgrade, out, QStringLiteral("upgrade_page"), &failures);
     }
     UpgradeList::release();
     CGlobalLogic::UnInstance();

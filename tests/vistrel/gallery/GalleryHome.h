@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -85,4 +86,17 @@ inline int distinctColours(const QImage &image, int step = 3)
             colours.insert(image.pixel(x, y));
     }
     return static_cast<int>(colours.size());
+}
+
+// Saves a widget's shot as <out>/<name>.png and prints the outcome; counts a
+// failure when the shot is empty, not of the widget's size or not saved.
+inline bool saveShot(QWidget *widget, const QString &out, const QString &name, int *failures)
+{
+    const QImage image = widget->grab().toImage();
+    const bool sized = image.size() == widget->size() * widget->devicePixelRatioF();
+    const bool saved = !image.isNull() && distinctColours(image) > 2 && sized && image.save(out + "/" + name + ".png");
+    std::printf("%s %dx%d %s\n", qPrintable(name), image.width(), image.height(), saved ? "ok" : "FAILED");
+    if (!saved)
+        ++*failures;
+    return saved;
 }

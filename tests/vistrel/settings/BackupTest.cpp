@@ -190,6 +190,7 @@ TEST_F(BackupTest, RecoveryStartsDorvelWithThreeArgumentsOnlyAfterYes)
         AnswerBox(answer);
         page->onDevicesImportClicked();
         EXPECT_TRUE(program.isEmpty()) << answer;
+        EXPECT_FALSE(appIni().Contains(QStringLiteral("Process/ExitCode"))) << answer;
         EXPECT_EQ(page->recoveryPathEdit()->text(), backup.path());
     }
 
@@ -203,6 +204,7 @@ TEST_F(BackupTest, RecoveryStartsDorvelWithThreeArgumentsOnlyAfterYes)
     ASSERT_EQ(started.size(), 3);
     EXPECT_EQ(started[0], backup.path());
     EXPECT_EQ(started[1], userFolder);
+    EXPECT_EQ(appIni().Int(QStringLiteral("Process/ExitCode"), 0), -1) << "the watchdog stands down";
 
     // A missing folder is refused before any question.
     program.clear();

@@ -23,17 +23,6 @@ namespace {
 
 const char kDevicePassword[] = "fw-pw";
 
-bool Pump(const std::function<bool()> &done, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 class BatchUpgradeTest : public SettingsTest
 {
 protected:
@@ -57,7 +46,8 @@ protected:
             ASSERT_GT(devices[i], 0);
             facade->deviceLogin(devices[i]); // the settings tests keep automatic connection off
         }
-        ASSERT_TRUE(Pump([&] { return Online(0) && Online(1) && Online(2); }, 20s)) << "the devices did not log in";
+        ASSERT_TRUE(PumpEvents([&] { return Online(0) && Online(1) && Online(2); }, 20s))
+            << "the devices did not log in";
         Write(QStringLiteral("fw.bin"), QByteArray(48 * 1024, 'f'));
         UpgradeList::release();
         CBatchUpgradeWidget::setPicker([this] { return picked; });
@@ -167,7 +157,7 @@ TEST_F(BatchUpgradeTest, UpgradesTheTickedDevicesOneAfterAnotherAndShowsEachOutc
     EXPECT_FALSE(page->upgradeButton()->isEnabled());
     EXPECT_EQ(Result(2), "earlier failure") << "the result column waits for the device's own outcome";
 
-    ASSERT_TRUE(Pump([&] { return page->upgradeButton()->isEnabled(); }, 60s)) << State(0).toStdString();
+    ASSERT_TRUE(PumpEvents([&] { return page->upgradeButton()->isEnabled(); }, 60s)) << State(0).toStdString();
     EXPECT_EQ(State(0), "Upgrade Success");
     EXPECT_EQ(Tenths(0), 1000);
     EXPECT_EQ(State(1), "Upgrade Success");
