@@ -809,6 +809,74 @@ void ptzCentre(QPainter &p)
     p.drawEllipse(QPointF(16, 16), 4.5, 4.5);
 }
 
+// The users page: the tile icons of the administrator and of an operator,
+// the mark of the logged-in user's tile, the edit pen and the add tile.
+void drawUserTile(QPainter &p, const QColor &accent, bool administrator)
+{
+    disc(p, QPointF(12, 12), 11.5, QColor(255, 255, 255, 26));
+    p.setPen(strokePen(kLight, 1.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(8.5, 4.5, 7, 7));
+    QPainterPath body;
+    body.moveTo(5, 20);
+    body.cubicTo(5, 13.5, 19, 13.5, 19, 20);
+    p.drawPath(body);
+    if (administrator) {
+        QPainterPath crown;
+        crown.moveTo(15.5, 5.5);
+        crown.lineTo(16.5, 2);
+        crown.lineTo(18, 4);
+        crown.lineTo(19.5, 2);
+        crown.lineTo(21, 4);
+        crown.lineTo(22, 2);
+        crown.lineTo(22.5, 5.5);
+        crown.closeSubpath();
+        p.setPen(strokePen(accent.darker(130), 0.6));
+        p.setBrush(accent);
+        p.drawPath(crown);
+    } else {
+        disc(p, QPointF(19, 5), 2.4, accent);
+    }
+}
+
+void drawCurrentUserMark(QPainter &p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGreen);
+    p.drawRoundedRect(QRectF(2, 1, 24.8, 22), 4, 4);
+    line(p, Qt::white, 2.6, { { 8, 12 }, { 12.5, 16.5 }, { 21, 7 } });
+}
+
+void drawEditPen(QPainter &p)
+{
+    p.save();
+    p.translate(12, 12);
+    p.rotate(45);
+    p.setPen(strokePen(kLight, 1.4));
+    p.setBrush(kAccent);
+    p.drawRect(QRectF(-2.5, -9, 5, 13));
+    QPainterPath tip;
+    tip.moveTo(-2.5, 4);
+    tip.lineTo(0, 8.5);
+    tip.lineTo(2.5, 4);
+    tip.closeSubpath();
+    p.setBrush(kLight);
+    p.drawPath(tip);
+    p.restore();
+}
+
+void drawAddUser(QPainter &p)
+{
+    // 150 x 115: a dashed tile with a plus, 31.3 x 24 units.
+    QPen dash = strokePen(kDim, 0.5);
+    dash.setStyle(Qt::DashLine);
+    p.setPen(dash);
+    p.setBrush(QColor(255, 255, 255, 14));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 30.3, 23), 2, 2);
+    line(p, kLight, 1.6, { { 15.65, 7 }, { 15.65, 17 } });
+    line(p, kLight, 1.6, { { 10.65, 12 }, { 20.65, 12 } });
+}
+
 const Art kArts[] = {
     { "icons/vistrel.png", 64, 64, 24, drawAppIcon },
     { "icons/information.png", 32, 32, 24, drawInformation },
@@ -831,6 +899,11 @@ const Art kArts[] = {
     { "buttons/skin.png", 24, 24, 24, drawSkinButton },
     { "buttons/sys_help.png", 24, 24, 24, drawHelp },
     { "buttons/tab_close.png", 20, 20, 24, drawTabClose },
+    { "buttons/user_admin.png", 80, 80, 24, [](QPainter &p) { drawUserTile(p, kAmber, true); } },
+    { "buttons/user_operator.png", 80, 80, 24, [](QPainter &p) { drawUserTile(p, kAccent, false); } },
+    { "buttons/checked.png", 30, 25, 24, drawCurrentUserMark },
+    { "buttons/add_user.png", 150, 115, 24, drawAddUser },
+    { "icons/edit.png", 20, 20, 24, drawEditPen },
     { "buttons/update.png", 24, 24, 24, drawUpdate },
     { "buttons/arrowdown.png", 20, 20, 24, drawArrowDown },
     { "buttons/Home.png", 48, 48, 24, fnHome },

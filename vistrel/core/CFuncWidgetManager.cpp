@@ -6,8 +6,11 @@
 #include "CMainIni.h"
 #include "devices/CSearchDeviceThread.h"
 #include "liveview/CCaptureDialog.h"
+#include "settings/CBackupWidget.h"
+#include "settings/CBatchUpgradeWidget.h"
 #include "settings/CRecordSettings.h"
 #include "settings/CSystemConfigWidget.h"
+#include "settings/CUserManageWidget.h"
 #include "ui/CDesktopInfoTipWidget.h"
 #include "ui/CMyCloudWidget.h"
 #include "ui/CPlaceholderPage.h"
@@ -100,6 +103,9 @@ CFuncWidgetManager::CFuncWidgetManager()
     m_makers.insert(45, [](int) -> QWidget * { return new CDesktopInfoTipWidget(nullptr); });
     m_makers.insert(8, [](int) -> QWidget * { return new CRecordSettings(nullptr); });
     m_makers.insert(11, [](int) -> QWidget * { return new CSystemConfigWidget(nullptr); });
+    registerPage(15, [](int) -> QWidget * { return new CUserManageWidget(nullptr); });
+    registerPage(46, [](int) -> QWidget * { return new CBackupWidget(nullptr); });
+    registerPage(48, [](int) -> QWidget * { return new CBatchUpgradeWidget(nullptr); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();

@@ -88,8 +88,9 @@ inline int distinctColours(const QImage &image, int step = 3)
     return static_cast<int>(colours.size());
 }
 
-// Grabs the widget and saves it as <out>/<name>.png; counts a failure when
-// the shot is empty, blank or not of the widget's size.
+// Grabs the widget and saves it as <out>/<name>.png, printing the outcome;
+// counts a failure when the shot is empty, blank, not of the widget's size or
+// not saved.
 inline bool saveShot(QWidget *widget, const QString &out, const QString &name, int *failures)
 {
     const QImage image = widget->grab().toImage();

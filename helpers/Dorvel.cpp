@@ -1,0 +1,143 @@
+// Dorvel, the restore helper of Vistrel's backup page:
+//
+//     Dorvel <backup folder> <user's data folder> <application name>
+//
+// Waits until the running program (the holder of the application name's
+// single-instance lock) has ended, copies the backup's files into the user's
+// data folder and starts Vistrel again from its own folder. Only regular
+// files of the names a backup holds are taken: *.xml, *.ini and *.db at the
+// top, *.jpg, *.png and *.bmp in "maps"; links, sub-folders and other files
+// are skipped. Each file is written to a temporary file beside its target and
+// renamed over it, so a failed copy leaves the older file whole.
+#include "platform/CSingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// How long the program may take to shut down before the restore gives up.
+constexpr int kExitWaitMs = 60 * 1000;
+
+// Blocks until the process ends or the time is up; true when it has ended.
+bool waitForExit(qint64 pid, int timeoutMs)
+{
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (fd < 0)
+        return ::kill(static_cast<pid_t>(pid), 0) != 0;
+    pollfd entry { fd, POLLIN, 0 };
+    int ready = 0;
+    while ((ready = ::poll(&entry, 1, timeoutMs)) < 0 && errno == EINTR) { }
+    ::close(fd);
+    return ready > 0;
+}
+
+bool copyFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 read = in.read(buffer, sizeof buffer);
+        if (read < 0) {
+            out.cancelWriting();
+            return false;
+        }
+        if (read == 0)
+            break;
+        if (out.write(buffer, read) != read) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+// Copies the regular files of `from` matching `patterns` into `to`; the
+// number that failed.
+int restoreFolder(const QString &from, const QString &to, const QStringList &patterns)
+{
+    int failed = 0;
+    const QDir source(from);
+    const QFileInfoList files = source.entryInfoList(patterns, QDir::Files | QDir::NoSymLinks);
+    if (!files.isEmpty() && !QDir().mkpath(to))
+        return int(files.size());
+    for (const QFileInfo &file : files) {
+        // A link in the user folder is replaced, never written through.
+        const QFileInfo target(to + QLatin1Char('/') + file.fileName());
+        if (target.isSymLink())
+            QFile::remove(target.filePath());
+        if (!copyFile(file.filePath(), to + QLatin1Char('/') + file.fileName())) {
+            std::fprintf(stderr, "Dorvel: cannot restore %s\n", qPrintable(file.filePath()));
+            ++failed;
+        }
+    }
+    return failed;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 4) {
+        std::fprintf(stderr, "usage: Dorvel <backup folder> <user's data folder> <application name>\n");
+        return 2;
+    }
+    const QString backup = arguments.at(1);
+    const QString user = arguments.at(2);
+    const QString appName = arguments.at(3);
+    const QFileInfo backupInfo(backup);
+    const QFileInfo userInfo(user);
+    if (!backupInfo.isDir() || !userInfo.isDir()) {
+        std::fprintf(stderr, "Dorvel: %s or %s is not a folder\n", qPrintable(backup), qPrintable(user));
+        return 1;
+    }
+    if (backupInfo.canonicalFilePath() == userInfo.canonicalFilePath()) {
+        std::fprintf(stderr, "Dorvel: the backup is the user's data folder\n");
+        return 1;
+    }
+
+    // Never write under a program that still runs: it would save its own
+    // copies over the restored files at its end.
+    if (!appName.isEmpty()) {
+        const qint64 pid = CSingleInstance::holderPid(CSingleInstance::lockPathFor(appName));
+        if (pid > 0 && pid != QCoreApplication::applicationPid() && ::kill(static_cast<pid_t>(pid), 0) == 0
+            && !waitForExit(pid, kExitWaitMs)) {
+            std::fprintf(stderr, "Dorvel: %s is still running; nothing restored\n", qPrintable(appName));
+            return 1;
+        }
+    }
+
+    int failed
+        = restoreFolder(backup, user, { QStringLiteral("*.xml"), QStringLiteral("*.ini"), QStringLiteral("*.db") });
+    const QString maps = backup + QStringLiteral("/maps");
+    if (QFileInfo(maps).isDir() && !QFileInfo(maps).isSymLink()) {
+        failed += restoreFolder(maps, user + QStringLiteral("/maps"),
+            { QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp") });
+    }
+
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/Vistrel");
+    if (!QProcess::startDetached(program, QStringList())) {
+        std::fprintf(stderr, "Dorvel: cannot start %s\n", qPrintable(program));
+        return 1;
+    }
+    return failed == 0 ? 0 : 1;
+}
