@@ -58,4 +58,30 @@ inline void line(QPainter &p, const QColor &color, qreal width, std::initializer
     p.drawPath(path);
 }
 
+// A loudspeaker's body facing right, in the 24-unit grid.
+inline void speakerBody(QPainter &p, const QColor &color)
+{
+    QPainterPath body;
+    body.moveTo(3, 9);
+    body.lineTo(7, 9);
+    body.lineTo(12, 4.5);
+    body.lineTo(12, 19.5);
+    body.lineTo(7, 15);
+    body.lineTo(3, 15);
+    body.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(body);
+}
+
+// The loudspeaker with two sound waves.
+inline void speakerIcon(QPainter &p, const QColor &color)
+{
+    speakerBody(p, color);
+    p.setPen(strokePen(color, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(9, 7, 8, 10), -60 * 16, 120 * 16);
+    p.drawArc(QRectF(8, 3.5, 13, 17), -60 * 16, 120 * 16);
+}
+
 } // namespace art

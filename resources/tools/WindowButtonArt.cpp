@@ -1,7 +1,5 @@
 #include "WindowButtonArt.h"
 
-#include <QPainterPath>
-
 using namespace art;
 
 namespace {
@@ -43,27 +41,13 @@ void snapshot(QPainter &p, bool on)
 
 void speaker(QPainter &p, bool on)
 {
-    const QColor c = glyph(on);
-    QPainterPath body;
-    body.moveTo(3, 9);
-    body.lineTo(7, 9);
-    body.lineTo(12, 4.5);
-    body.lineTo(12, 19.5);
-    body.lineTo(7, 15);
-    body.lineTo(3, 15);
-    body.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawPath(body);
     if (on) {
-        p.setPen(strokePen(c, 1.8));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(9, 7.5, 8, 9), -60 * 16, 120 * 16);
-        p.drawArc(QRectF(8, 4, 14, 16), -60 * 16, 120 * 16);
-    } else {
-        line(p, kRed, 1.8, { { 15, 9 }, { 21, 15 } });
-        line(p, kRed, 1.8, { { 21, 9 }, { 15, 15 } });
+        speakerIcon(p, glyph(true));
+        return;
     }
+    speakerBody(p, glyph(false));
+    line(p, kRed, 1.8, { { 15, 9 }, { 21, 15 } });
+    line(p, kRed, 1.8, { { 21, 9 }, { 15, 15 } });
 }
 
 void ptz(QPainter &p, bool on)

@@ -127,8 +127,14 @@ CDisplayWidget::~CDisplayWidget()
         logic->registerAllCallback(0, nullptr, 0, m_base / 64);
     // A window that still plays keeps its handle: the library stops its
     // channel by it, and the player holds the widget by a guarded pointer.
+    const auto plays = [this, logic](int window) {
+        if (m_mode != 2)
+            return logic->isWindowPlaying(window);
+        int kind = 0;
+        return logic->getPlaybackStatus(window, &kind) != 0 || kind != 0;
+    };
     for (int window : windows) {
-        if (!logic->isWindowPlaying(window))
+        if (!plays(window))
             logic->createPlayWindow(window, 0, m_mode == 2 ? 1 : 0);
     }
 }

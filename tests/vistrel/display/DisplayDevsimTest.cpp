@@ -179,12 +179,12 @@ TEST_F(DisplayDevsimTest, FisheyeChannelShowsTheVrButton)
 
 TEST_F(DisplayDevsimTest, PlaybackDisplayRegistersItsSixteenWindows)
 {
-    CDisplayWidget display(nullptr, 2, 256, 16);
-    display.resize(800, 600);
-    display.show();
+    auto display = std::make_unique<CDisplayWidget>(nullptr, 2, 256, 16);
+    display->resize(800, 600);
+    display->show();
     QCoreApplication::processEvents();
     // The last of the 16 windows plays a recording of the device.
-    const QImage before = shotOf(display, 15);
+    const QImage before = shotOf(*display, 15);
     Tesra_TimeRecordInfo range {};
     range.DeviceID = device;
     range.Channel = 0;
@@ -192,8 +192,15 @@ TEST_F(DisplayDevsimTest, PlaybackDisplayRegistersItsSixteenWindows)
     range.BeginTime = begin.toSecsSinceEpoch();
     range.EndTime = range.BeginTime + 10 * 60;
     ASSERT_GE(facade->playbackByTime(271, { range }, begin), 0);
-    EXPECT_TRUE(pump([&] { return shotOf(display, 15) != before; }, 20s)) << "window 271 shows nothing";
+    EXPECT_TRUE(pump([&] { return shotOf(*display, 15) != before; }, 20s)) << "window 271 shows nothing";
+
+    // Destroyed while it plays, the window keeps its handle and its playback
+    // still stops.
+    display.reset();
+    int kind = 0;
+    EXPECT_NE(facade->getPlaybackStatus(271, &kind), 0);
     facade->stopPlayback(271);
+    EXPECT_TRUE(pump([&] { return facade->getPlaybackStatus(271, &kind) == 0; }, 10s)) << "the playback did not stop";
 }
 
 TEST_F(DisplayDevsimTest, DisplayDestroyedWhileItsChannelPlays)
