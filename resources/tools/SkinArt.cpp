@@ -7,6 +7,7 @@
 //   skinart --ptz <out-folder>                   the compiled-in mouse-PTZ cursors
 //   skinart --panels <out-folder>                the compiled-in control-panel images
 #include "ArtKit.h"
+#include "DeviceArt.h"
 #include "GifWriter.h"
 #include "PanelArt.h"
 
@@ -984,6 +985,10 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
         if (!writePanelLevelImages(folder, static_cast<int>(&level - kScales)))
             return 1;
         for (const Art &art : panelSkinArts()) {
+            if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
+                return 1;
+        }
+        for (const Art &art : deviceSkinArts()) {
             if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                 return 1;
         }
