@@ -142,7 +142,7 @@ TEST_F(DeviceModelsDevsimTest, ALanSearchListsTheDevicesNotYetAdded)
     thread.setWaitTime(1500);
     thread.setIncludeAdded(true); // the model still leaves the added one out
     bool ended = false;
-    connect(&thread, &CSearchDeviceThread::searchEnded, manager, [&] { ended = true; });
+    QObject::connect(&thread, &CSearchDeviceThread::searchEnded, manager, [&] { ended = true; });
     thread.start();
     ASSERT_TRUE(pump([&] { return ended; }, 20s));
     QCoreApplication::processEvents();

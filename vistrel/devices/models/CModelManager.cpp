@@ -1007,37 +1007,23 @@ void CModelManager::onDeviceSearched(Tesra_LanDeviceInfo device, int mode)
     const QString gateway = mode == 1 ? local8(device.Ext346) : local8(device.Gateway);
     const QString mac = local8(device.MAC);
 
-    QString vendorText;
+    // Vendor text and identifier text: none, serial twice, or serial and MAC.
+    enum { NoId, SerialTwice, SerialMac };
+    static const struct
+    {
+        int vendor;
+        const char *text;
+        int id;
+    } kVendors[] = { { 1, "Onvif", SerialTwice }, { 3, "DH", NoId }, { 5, "Kelo", SerialTwice },
+        { 8, "Brelt", SerialMac }, { 9, "Ostrel", SerialMac }, { 10, "Varnik", SerialMac } };
+    QString vendorText = vendor == 0 ? CMainIni::getDefaultVendor() : QString();
     QString identifier;
-    switch (vendor) {
-    case 0:
-        vendorText = CMainIni::getDefaultVendor();
-        break;
-    case 1:
-        vendorText = QStringLiteral("Onvif");
-        identifier = QStringLiteral("%1_%2").arg(serial, serial);
-        break;
-    case 3:
-        vendorText = QStringLiteral("DH");
-        break;
-    case 5:
-        vendorText = QStringLiteral("Kelo");
-        identifier = QStringLiteral("%1_%2").arg(serial, serial);
-        break;
-    case 8:
-        vendorText = QStringLiteral("Brelt");
-        identifier = QStringLiteral("%1_%2").arg(serial, mac);
-        break;
-    case 9:
-        vendorText = QStringLiteral("Ostrel");
-        identifier = QStringLiteral("%1_%2").arg(serial, mac);
-        break;
-    case 10:
-        vendorText = QStringLiteral("Varnik");
-        identifier = QStringLiteral("%1_%2").arg(serial, mac);
-        break;
-    default:
-        break;
+    for (const auto &row : kVendors) {
+        if (row.vendor != vendor)
+            continue;
+        vendorText = QLatin1String(row.text);
+        if (row.id != NoId)
+            identifier = QStringLiteral("%1_%2").arg(serial, row.id == SerialMac ? mac : serial);
     }
 
     auto *first = centred(QString(), false);
