@@ -6,6 +6,7 @@
 #include "core/FacadeTestSupport.h"
 #include "devices/models/CModelManager.h"
 #include "devices/models/CSearchDeviceThread.h"
+#include "sdk/setvane/setvane_records.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -51,13 +52,13 @@ protected:
     {
         const QJsonArray users { QJsonObject { { "name", "admin" }, { "password", kDevicePassword } } };
         // Channel names: 64 bytes each. Digital states: 214 bytes each, the
-        // text at 164. The status record: the connection count first; the
-        // simulator writes its version at 168.
+        // text at 164, in a record of the configuration library's size. The status record: the connection count first;
+        // the simulator writes its version at 168.
         const QJsonArray configs {
             QJsonObject { { "command", 1048 }, { "channel", -1 },
                 { "hex", record(4096, { { 0, "Door" }, { 64, "Yard" }, { 64 * 4, "Lift" } }) } },
             QJsonObject { { "command", 1039 }, { "channel", -1 },
-                { "hex", record(13696, { { 164, "Connected" }, { 214 + 164, "Connected" } }) } },
+                { "hex", record(SETVANE_DECODER_STATE_SIZE, { { 164, "Connected" }, { 214 + 164, "Connected" } }) } },
             QJsonObject { { "command", 275 }, { "channel", -1 }, { "hex", record(232, { { 0, "\x02" } }) } },
         };
         const QJsonObject recorder { { "name", "Gate" }, { "users", users }, { "analogChannels", 4 },
@@ -91,6 +92,18 @@ protected:
         return manager->model(type)->index(row, column).data().toString();
     }
 
+    // What the models show of the device, for a failure message.
+    QString describe(int id) const
+    {
+        QStringList parts;
+        QStandardItem *item = manager->findDeviceItem(0, id);
+        parts << QStringLiteral("connected %1").arg(item ? item->data(38).toInt() : -1);
+        for (int j = 0; item && j < item->rowCount(); ++j)
+            parts << QStringLiteral("%1:%2").arg(item->child(j)->text()).arg(item->child(j)->data(59).toInt());
+        parts << cell(6, 0, 4) << cell(6, 0, 6) << cell(6, 0, 9);
+        return parts.join(QLatin1Char(' '));
+    }
+
     CDevsimFixture sim;
     CModelManager *manager = nullptr;
 };
@@ -116,7 +129,7 @@ TEST_F(DeviceModelsDevsimTest, ALoggedInRecorderShowsNamesSourcesVersionAndConne
                 && cell(6, 0, 4) == "V1.2.3";
         },
         30s))
-        << "the recorder's state did not arrive";
+        << "the recorder's state did not arrive: " << describe(id).toStdString();
     EXPECT_EQ(item->child(1)->text(), "Yard");
     EXPECT_EQ(item->child(4)->text(), "Lift");
     EXPECT_EQ(item->child(2)->text(), "");
