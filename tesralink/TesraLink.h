@@ -213,6 +213,24 @@ typedef struct Tesra_ModifyIPInfo {
     int32_t flag;                   /* 716: always 1 */
 } Tesra_ModifyIPInfo;
 
+/* The host's copy of a device's 232-byte status block (the library keeps the
+ * block itself; Tesra_DeviceInfo::StatusBlock is only its handle). Filled for
+ * the maker's devices by Tesra_Client_GetOemDeviceStatusInfo. */
+typedef struct Tesra_DeviceStatusDisk {
+    uint8_t Present;  /* 0: non-zero when the disk is there */
+    uint8_t Reserved1[3];
+    int32_t TotalMB;  /* 4 */
+    int32_t FreeMB;   /* 8 */
+} Tesra_DeviceStatusDisk;
+
+typedef struct Tesra_DeviceStatusInfo {
+    int32_t ConnectCount;             /* 0 */
+    int32_t Reserved4;                /* 4 */
+    Tesra_DeviceStatusDisk Disks[8];  /* 8 */
+    uint8_t RecordState[64];          /* 104: one per channel, 1+ while recording */
+    char Version[64];                 /* 168: empty until a status arrived */
+} Tesra_DeviceStatusInfo;
+
 typedef struct Tesra_DeviceGroupInfo {
     int32_t ID;
     char Name[64];
@@ -458,6 +476,9 @@ TESRA_STATIC_ASSERT(offsetof(Tesra_LanDeviceInfo, Text524) == 524, "Tesra_LanDev
 TESRA_STATIC_ASSERT(sizeof(Tesra_ModifyIPInfo) == 720, "Tesra_ModifyIPInfo size");
 TESRA_STATIC_ASSERT(offsetof(Tesra_ModifyIPInfo, localMac) == 684, "Tesra_ModifyIPInfo::localMac");
 TESRA_STATIC_ASSERT(sizeof(Tesra_DeviceGroupInfo) == 68, "Tesra_DeviceGroupInfo size");
+TESRA_STATIC_ASSERT(sizeof(Tesra_DeviceStatusInfo) == 232, "Tesra_DeviceStatusInfo size");
+TESRA_STATIC_ASSERT(offsetof(Tesra_DeviceStatusInfo, RecordState) == 104, "Tesra_DeviceStatusInfo::RecordState");
+TESRA_STATIC_ASSERT(offsetof(Tesra_DeviceStatusInfo, Version) == 168, "Tesra_DeviceStatusInfo::Version");
 TESRA_STATIC_ASSERT(sizeof(Tesra_TourGroupInfo) == 68, "Tesra_TourGroupInfo size");
 TESRA_STATIC_ASSERT(sizeof(Tesra_UserInfo) == 144, "Tesra_UserInfo size");
 TESRA_STATIC_ASSERT(sizeof(Tesra_LogInfo) == 376, "Tesra_LogInfo size");
@@ -585,6 +606,11 @@ TESRA_API int Tesra_Client_GetGroupInfoByName(const char *name, Tesra_DeviceGrou
 TESRA_API int Tesra_Client_GetLocalDeviceList(int groupId, Tesra_DeviceInfo *devices, int *count);
 /* 1 and the record; -2 for an unknown id (-1 for a null output). */
 TESRA_API int Tesra_Client_GetDeviceInfo(int deviceId, Tesra_DeviceInfo *out);
+/* A copy of the device's status block: 1; -2 for an unknown device, -1 for a
+ * null output. A device without a block reads as a zeroed one. */
+TESRA_API int Tesra_Client_GetDeviceStatusInfo(int deviceId, Tesra_DeviceStatusInfo *out);
+/* Zeroes the device's status block: 1; -2 for an unknown device. */
+TESRA_API int Tesra_Client_ClearDeviceStatusInfo(int deviceId);
 /* 1 and the device found, else 0 (-1 for a null output). The ID text is
  * "<serial>_<MAC>". */
 TESRA_API int Tesra_Client_GetDeviceByID(const char *idText, Tesra_DeviceInfo *out);

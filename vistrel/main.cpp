@@ -14,7 +14,7 @@
 #include "core/CMainIni.h"
 #include "core/StartupHelpers.h"
 #include "core/UserFolder.h"
-#include "devices/CModelManager.h"
+#include "devices/models/CModelManager.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/CSingleInstance.h"
@@ -156,6 +156,7 @@ int main(int argc, char *argv[])
         window->showByWindowState(CMainIni::getWindowStatus());
         if (splash)
             splash->finish(window.get());
+        CModelManager::Instance()->startStatusThread();
 
         QObject::connect(
             factory, &CFuncWidgetManager::activated, window.get(), &CVistrelMainWidget::OnSystemTrayClicked);
@@ -180,6 +181,8 @@ int main(int argc, char *argv[])
 
     std::unique_ptr<QSplashScreen> endSplash
         = makeSplash(QStringLiteral("/logos/logoout.png"), QCoreApplication::translate("main", "Logouting"));
+    // The status pass calls the facade: it ends before the facade goes.
+    CModelManager::Instance()->waitStatusThread();
     if (resumePreview && !userFolder.isEmpty())
         CGlobalData::Instance()->savePreview(userFolder);
     CAutoCapture::UnInstance();

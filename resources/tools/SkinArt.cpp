@@ -8,6 +8,7 @@
 //   skinart --panels <out-folder>                the compiled-in control-panel images
 //   skinart --emap <out-folder>                  the compiled-in e-map overview toggle
 #include "ArtKit.h"
+#include "DeviceArt.h"
 #include "GifWriter.h"
 #include "MapArt.h"
 #include "PanelArt.h"
@@ -612,7 +613,6 @@ QList<QImage> alarmTipFrames(int size)
     return frames;
 }
 
-
 // ---- Fisheye (VR) tool: one picture per shape, normal and selected ----
 
 struct VrPalette
@@ -974,8 +974,8 @@ void homeTile(QPainter &p, void (*icon)(QPainter &), TileState state)
 // The fisheye tool's pictures: icons/Faskel/VR_<name>_Normal.png and _Select.png.
 const QString kVrShapes[] = { QStringLiteral("Tool"), QStringLiteral("Ceiling"), QStringLiteral("Wall"),
     QStringLiteral("Ball"), QStringLiteral("Ball_Hat"), QStringLiteral("Ball_Bowl"), QStringLiteral("Cylinder"),
-    QStringLiteral("Cylinders"), QStringLiteral("Rectangle"), QStringLiteral("Rectangle_2R"),
-    QStringLiteral("Grid_4R"), QStringLiteral("Grid_1O_5R"), QStringLiteral("Grid_1L_2R"), QStringLiteral("Grid_3R") };
+    QStringLiteral("Cylinders"), QStringLiteral("Rectangle"), QStringLiteral("Rectangle_2R"), QStringLiteral("Grid_4R"),
+    QStringLiteral("Grid_1O_5R"), QStringLiteral("Grid_1L_2R"), QStringLiteral("Grid_3R") };
 
 bool save(const QImage &image, const QString &path)
 {
@@ -1059,7 +1059,8 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
         }
         if (!writePanelLevelImages(folder, static_cast<int>(&level - kScales)))
             return 1;
-        for (const std::vector<Art> *arts : { &panelSkinArts(), &windowButtonArts(), &mapSkinArts() }) {
+        for (const std::vector<Art> *arts :
+            { &panelSkinArts(), &windowButtonArts(), &mapSkinArts(), &deviceSkinArts() }) {
             for (const Art &art : *arts) {
                 if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                     return 1;
@@ -1104,8 +1105,8 @@ int writePtzCursors(const QString &outFolder)
     {
         const char *name;
         qreal angle; // < 0: the centre
-    } cursors[] = { { "center", -1 }, { "up", 0 }, { "down", 180 }, { "left", 270 }, { "right", 90 },
-        { "leftup", 315 }, { "leftdown", 225 }, { "rightup", 45 }, { "rightdown", 135 } };
+    } cursors[] = { { "center", -1 }, { "up", 0 }, { "down", 180 }, { "left", 270 }, { "right", 90 }, { "leftup", 315 },
+        { "leftdown", 225 }, { "rightup", 45 }, { "rightdown", 135 } };
     for (const auto &cursor : cursors) {
         const qreal angle = cursor.angle;
         const QImage image = render(32, 32, 32, [angle](QPainter &p) {

@@ -4,6 +4,7 @@
 #include "TesraLink.h"
 #include "adapters/CCloudClient.h"
 #include "core/CDataCenter.h"
+#include "stores/CDeviceStatusTable.h"
 #include "util/CWriteLogThread.h"
 #include "util/TextHelpers.h"
 
@@ -158,6 +159,31 @@ int Tesra_Client_GetDeviceInfo(int deviceId, Tesra_DeviceInfo *out)
     if (!out)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
     return CDataCenter::Instance()->CopyDeviceInfo(deviceId, out) ? 1 : TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
+}
+
+static_assert(sizeof(Tesra_DeviceStatusInfo) == CDeviceStatusTable::kBlockSize, "the host record is the whole block");
+
+int Tesra_Client_GetDeviceStatusInfo(int deviceId, Tesra_DeviceStatusInfo *out)
+{
+    if (!out)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    Tesra_DeviceInfo device {};
+    if (!CDataCenter::Instance()->CopyDeviceInfo(deviceId, &device))
+        return TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
+    // A block freed since the copy reads as an empty one.
+    if (!CDeviceStatusTable::Read(device.StatusBlock, 0, out, sizeof(*out)))
+        std::memset(out, 0, sizeof(*out));
+    return 1;
+}
+
+int Tesra_Client_ClearDeviceStatusInfo(int deviceId)
+{
+    Tesra_DeviceInfo device {};
+    if (!CDataCenter::Instance()->CopyDeviceInfo(deviceId, &device))
+        return TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
+    static const Tesra_DeviceStatusInfo empty {};
+    CDeviceStatusTable::Write(device.StatusBlock, 0, &empty, sizeof(empty));
+    return 1;
 }
 
 int Tesra_Client_GetDeviceByID(const char *idText, Tesra_DeviceInfo *out)

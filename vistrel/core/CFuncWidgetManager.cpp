@@ -4,7 +4,7 @@
 #include "CAutoCapture.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
-#include "devices/CSearchDeviceThread.h"
+#include "devices/models/CSearchDeviceThread.h"
 #include "liveview/CCaptureDialog.h"
 #include "settings/CBackupWidget.h"
 #include "settings/CBatchUpgradeWidget.h"

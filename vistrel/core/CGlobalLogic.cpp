@@ -2583,6 +2583,18 @@ int CGlobalLogic::getOemDeviceStatusInfo(long device)
     return Tesra_Client_GetOemDeviceStatusInfo(int(device));
 }
 
+int CGlobalLogic::getDeviceStatusInfo(long device, Tesra_DeviceStatusInfo *info)
+{
+    if (!info)
+        return -1;
+    return Tesra_Client_GetDeviceStatusInfo(int(device), info);
+}
+
+int CGlobalLogic::clearDeviceStatusInfo(long device)
+{
+    return Tesra_Client_ClearDeviceStatusInfo(int(device));
+}
+
 int CGlobalLogic::rebootDevice(long device)
 {
     Tesra_DeviceInfo info = defaultDevice();

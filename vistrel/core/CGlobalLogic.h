@@ -312,6 +312,11 @@ public:
     int setDeviceAlarmSettingConfig(long device, int channel, const Tesra_AlarmSettingsInfo *settings);
     int searchWifiDevices(long device, int channel, void *buffer);
     int getOemDeviceStatusInfo(long device);
+    // The device's status block as last filled by getOemDeviceStatusInfo:
+    // 1, -2 for an unknown device, -1 for a null out (no library call).
+    int getDeviceStatusInfo(long device, Tesra_DeviceStatusInfo *info);
+    // Zeroes the device's status block: 1, or -2 for an unknown device.
+    int clearDeviceStatusInfo(long device);
     int rebootDevice(long device);
     int clearDevLog(QString idText);
     int syncDeviceTime(long device);

@@ -12,7 +12,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/UserFolder.h"
-#include "devices/CModelManager.h"
+#include "devices/models/CModelManager.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 

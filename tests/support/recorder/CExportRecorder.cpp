@@ -15,6 +15,7 @@ struct World
     std::map<std::string, int> results;
     std::map<int, Tesra_DeviceInfo> devices;
     std::map<int, Tesra_DeviceGroupInfo> groups;
+    std::map<int, Tesra_DeviceStatusInfo> statusInfo;
     std::map<int, std::pair<int, int>> playing;
     std::set<int> recording;
     std::set<int> sounding;
@@ -132,7 +133,8 @@ bool CExportRecorder::FindDevice(int device, Tesra_DeviceInfo *out)
     const auto it = world().devices.find(device);
     if (it == world().devices.end())
         return false;
-    *out = it->second;
+    if (out)
+        *out = it->second;
     return true;
 }
 
@@ -140,6 +142,40 @@ void CExportRecorder::AddGroup(const Tesra_DeviceGroupInfo &group)
 {
     std::lock_guard<std::recursive_mutex> guard(lock());
     world().groups[group.ID] = group;
+}
+
+std::vector<Tesra_DeviceInfo> CExportRecorder::Devices()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    std::vector<Tesra_DeviceInfo> devices;
+    for (const auto &entry : world().devices)
+        devices.push_back(entry.second);
+    return devices;
+}
+
+std::vector<Tesra_DeviceGroupInfo> CExportRecorder::Groups()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    std::vector<Tesra_DeviceGroupInfo> groups;
+    for (const auto &entry : world().groups)
+        groups.push_back(entry.second);
+    return groups;
+}
+
+void CExportRecorder::SetStatusInfo(int device, const Tesra_DeviceStatusInfo &status)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    world().statusInfo[device] = status;
+}
+
+Tesra_DeviceStatusInfo CExportRecorder::StatusInfo(int device)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    const auto it = world().statusInfo.find(device);
+    Tesra_DeviceStatusInfo status {};
+    if (it != world().statusInfo.end())
+        status = it->second;
+    return status;
 }
 
 bool CExportRecorder::FindGroup(int group, Tesra_DeviceGroupInfo *out)

@@ -47,6 +47,12 @@ public:
     static bool FindDevice(int device, Tesra_DeviceInfo *out);
     static void AddGroup(const Tesra_DeviceGroupInfo &group);
     static bool FindGroup(int group, Tesra_DeviceGroupInfo *out);
+    // Devices and groups in id order.
+    static std::vector<Tesra_DeviceInfo> Devices();
+    static std::vector<Tesra_DeviceGroupInfo> Groups();
+    // A device's status block; a device without one reads as zeroed.
+    static void SetStatusInfo(int device, const Tesra_DeviceStatusInfo &status);
+    static Tesra_DeviceStatusInfo StatusInfo(int device);
 
     static void SetPlaying(int window, bool playing, int device = 0, int channel = 0);
     static bool IsPlaying(int window, int *device = nullptr, int *channel = nullptr);

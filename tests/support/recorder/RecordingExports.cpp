@@ -122,6 +122,72 @@ int Tesra_Client_GetDeviceInfo(int deviceId, Tesra_DeviceInfo *out)
     return CExportRecorder::Result("Tesra_Client_GetDeviceInfo", 1);
 }
 
+int Tesra_Client_GetVendorCap(void)
+{
+    return answer(call("Tesra_Client_GetVendorCap", {}), 0x8F);
+}
+
+int Tesra_Client_GetGroupList(Tesra_DeviceGroupInfo *groups, int *count)
+{
+    CExportRecorder::Record(call("Tesra_Client_GetGroupList", { count ? *count : -1 }));
+    if (!groups || !count || *count < 1)
+        return -1;
+    const std::vector<Tesra_DeviceGroupInfo> all = CExportRecorder::Groups();
+    const int n = std::min(*count, int(all.size()));
+    std::copy(all.begin(), all.begin() + n, groups);
+    *count = n;
+    return n;
+}
+
+int Tesra_Client_GetLocalDeviceList(int groupId, Tesra_DeviceInfo *devices, int *count)
+{
+    CExportRecorder::Record(call("Tesra_Client_GetLocalDeviceList", { groupId, count ? *count : -1 }));
+    if (!devices || !count || *count < 1)
+        return -1;
+    int n = 0;
+    for (const Tesra_DeviceInfo &device : CExportRecorder::Devices()) {
+        if (device.GroupID == groupId && n < *count)
+            devices[n++] = device;
+    }
+    *count = n;
+    return n;
+}
+
+int Tesra_Client_GetDeviceStatusInfo(int deviceId, Tesra_DeviceStatusInfo *out)
+{
+    CExportRecorder::Record(call("Tesra_Client_GetDeviceStatusInfo", { deviceId }));
+    if (!out)
+        return -1;
+    if (!CExportRecorder::FindDevice(deviceId, nullptr))
+        return -2;
+    *out = CExportRecorder::StatusInfo(deviceId);
+    return 1;
+}
+
+int Tesra_Client_ClearDeviceStatusInfo(int deviceId)
+{
+    CExportRecorder::Record(call("Tesra_Client_ClearDeviceStatusInfo", { deviceId }));
+    if (!CExportRecorder::FindDevice(deviceId, nullptr))
+        return -2;
+    CExportRecorder::SetStatusInfo(deviceId, Tesra_DeviceStatusInfo {});
+    return 1;
+}
+
+int Tesra_Client_GetChannelName(int deviceId, void *record)
+{
+    return answer(call("Tesra_Client_GetChannelName", { deviceId, record ? 1 : 0 }), 1);
+}
+
+int Tesra_Client_GetDecoderStatus(int deviceId, void *buffer)
+{
+    return answer(call("Tesra_Client_GetDecoderStatus", { deviceId, buffer ? 1 : 0 }), 1);
+}
+
+int Tesra_Client_GetOemDeviceStatusInfo(int deviceId)
+{
+    return answer(call("Tesra_Client_GetOemDeviceStatusInfo", { deviceId }), 1);
+}
+
 int Tesra_Client_GetFirstTourGroup(Tesra_TourGroupInfo *out)
 {
     CExportRecorder::Record(call("Tesra_Client_GetFirstTourGroup", {}));

@@ -1,6 +1,7 @@
 #include "CExportsFixture.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
+#include "stores/CDeviceStatusTable.h"
 
 #include <QDir>
 
@@ -243,6 +244,33 @@ TEST_F(DeviceExports, GroupsListsAndIteration)
     EXPECT_EQ(Tesra_Client_GetLanDeviceInfo("SIM1_0200", &lan), 0);
     EXPECT_EQ(Tesra_Client_RemoveAllDevice(), 1);
     EXPECT_EQ(Tesra_Client_GetFirstDevice(&device, 0), 0);
+}
+
+TEST_F(DeviceExports, TheStatusBlockIsReadAndClearedByDevice)
+{
+    const int id = AddByIP("127.0.1.9", "Hall");
+    ASSERT_GT(id, 0);
+    const Tesra_DeviceInfo device = Read(id);
+    Tesra_DeviceStatusInfo written {};
+    written.ConnectCount = 2;
+    written.Disks[7].FreeMB = 77;
+    std::strcpy(written.Version, "V1.2.3");
+    ASSERT_TRUE(CDeviceStatusTable::Write(device.StatusBlock, 0, &written, sizeof written));
+
+    Tesra_DeviceStatusInfo read;
+    std::memset(&read, 0xAB, sizeof read);
+    ASSERT_EQ(Tesra_Client_GetDeviceStatusInfo(id, &read), 1);
+    EXPECT_EQ(std::memcmp(&read, &written, sizeof read), 0);
+
+    ASSERT_EQ(Tesra_Client_ClearDeviceStatusInfo(id), 1);
+    ASSERT_EQ(Tesra_Client_GetDeviceStatusInfo(id, &read), 1);
+    EXPECT_EQ(read.ConnectCount, 0);
+    EXPECT_EQ(read.Disks[7].FreeMB, 0);
+    EXPECT_STREQ(read.Version, "");
+
+    EXPECT_EQ(Tesra_Client_GetDeviceStatusInfo(id, nullptr), TESRA_CLIENT_ERROR_INVALID_PARAM);
+    EXPECT_EQ(Tesra_Client_GetDeviceStatusInfo(id + 100, &read), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST);
+    EXPECT_EQ(Tesra_Client_ClearDeviceStatusInfo(id + 100), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST);
 }
 
 TEST_F(DeviceExports, AThousandDevicesRefuseEveryFurtherAdd)

@@ -55,6 +55,16 @@ const char *const kImages[] = {
     "/logos/logoout.png",
     "/logos/logo_top_login.png",
     "/logos/logo_top_main.png",
+    "/icons/Group.png",
+    "/icons/DVR_Disconnected.png",
+    "/icons/DVR_Connected.png",
+    "/icons/IPC_Disconnected.png",
+    "/icons/IPC_Connected.png",
+    "/icons/IPC_RealPlayed.png",
+    "/icons/Channel_Disconnected.png",
+    "/icons/Channel_Connected.png",
+    "/icons/Channel_NoSource.png",
+    "/icons/View.png",
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CSearchDeviceThread.h"
 
+#include "CModelManager.h"
 #include "core/CGlobalLogic.h"
 
 #include <QMutex>
@@ -14,10 +15,14 @@ CSearchDeviceThread::SearchFunction g_search;
 
 CSearchDeviceThread::CSearchDeviceThread(QObject *parent)
     : QThread(parent)
-{ }
+{
+    connect(this, &CSearchDeviceThread::searchStarted, CModelManager::Instance(), &CModelManager::onStartSearchDevice);
+}
 
 CSearchDeviceThread::~CSearchDeviceThread()
 {
+    // The search blocks in the library for its time-out and then returns;
+    // ending the thread by force could leave the library's locks held.
     wait();
 }
 

@@ -2,8 +2,10 @@
 // wait time, the include-added flag and the search mode to the facade's
 // searchDevice and reports the search's start and end around it.
 //
+// One search at a time: a start while one runs is refused by the page factory.
 // The search itself can be replaced (tests, and hosts without the library);
-// the replacement runs on the search thread.
+// the replacement runs on the search thread. The destructor waits for a
+// running search, which the library ends after its time-out.
 #pragma once
 
 #include <QThread>
@@ -18,7 +20,7 @@ public:
     using SearchFunction = std::function<void(int waitTime, bool includeAdded, int mode)>;
 
     explicit CSearchDeviceThread(QObject *parent = nullptr);
-    // Waits for a running search before the object goes.
+    // Waits for a running search before the object goes; never terminates it.
     ~CSearchDeviceThread() override;
 
     // Milliseconds the search listens for answers.
@@ -41,7 +43,7 @@ protected:
     void run() override;
 
 private:
-    int m_waitTime = 4000;
+    int m_waitTime = 5000;
     bool m_includeAdded = false;
     int m_mode = 0;
 };
