@@ -119,14 +119,15 @@ TEST_F(DeviceModelsDevsimTest, ALoggedInRecorderShowsNamesSourcesVersionAndConne
     ASSERT_GT(id, 0);
     ASSERT_NE(manager->findDeviceItem(6, id), nullptr);
 
-    // Logged in: channels, then the answers of the three requests.
+    // Logged in: channels, then the answers of the three requests. The version
+    // can show before the status record's answer brings the connection count.
     QStandardItem *item = nullptr;
     ASSERT_TRUE(pump(
         [&] {
             item = manager->findDeviceItem(0, id);
             return item && item->rowCount() == 8 && item->child(0)->text() == "Door"
                 && item->child(5)->data(59).toInt() == 1 && item->child(6)->data(59).toInt() == 0
-                && cell(6, 0, 4) == "V1.2.3";
+                && cell(6, 0, 4) == "V1.2.3" && cell(6, 0, 9) == "2";
         },
         30s))
         << "the recorder's state did not arrive: " << describe(id).toStdString();
