@@ -5,6 +5,7 @@
 // recordings, and a display destroyed while its channel plays leaves the
 // player harmless.
 #include "CDevsimFixture.h"
+#include "CTestHost.h"
 #include "CXvfbDisplay.h"
 #include "core/FacadeTestSupport.h"
 #include "liveview/CDisplayWidget.h"
@@ -30,17 +31,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const char kDevicePassword[] = "display-pw";
-
-bool pump(const std::function<bool()> &done, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 QImage shotOf(CDisplayWidget &display, int position)
 {
@@ -88,7 +78,7 @@ protected:
         ASSERT_GT(device, 0);
         if (!online())
             facade->deviceLogin(device);
-        ASSERT_TRUE(pump([&] { return online(); }, 15s)) << "the device did not log in";
+        ASSERT_TRUE(PumpEvents([&] { return online(); }, 15s)) << "the device did not log in";
     }
     void TearDown() override
     {
@@ -129,13 +119,13 @@ TEST_F(DisplayDevsimTest, LiveChannelPlaysWithItsRateLineAndStopClearsTheTitle)
     auto display = liveDisplay();
     CVideoWidget *wnd = display->panel()->wndAt(0);
     ASSERT_EQ(facade->startPreview(device, 0, 0, 1), 1);
-    ASSERT_TRUE(pump([&] { return display->isWndOpened(0); }, 15s)) << "the window was not bound";
+    ASSERT_TRUE(PumpEvents([&] { return display->isWndOpened(0); }, 15s)) << "the window was not bound";
     EXPECT_EQ(wnd->titleLabel()->text(), QStringLiteral("Hall_CH01"));
     EXPECT_EQ(display->getWndChannelKey(0), device);
 
     // Frames arrive and the draw callback writes the line into them.
     QImage first;
-    ASSERT_TRUE(pump(
+    ASSERT_TRUE(PumpEvents(
         [&] {
             first = shotOf(*display, 0);
             return greenInLine(first) > 20;
@@ -143,7 +133,7 @@ TEST_F(DisplayDevsimTest, LiveChannelPlaysWithItsRateLineAndStopClearsTheTitle)
         15s))
         << "no picture with the rate line";
     QImage later;
-    EXPECT_TRUE(pump(
+    EXPECT_TRUE(PumpEvents(
         [&] {
             later = shotOf(*display, 0);
             return later != first;
@@ -159,7 +149,7 @@ TEST_F(DisplayDevsimTest, LiveChannelPlaysWithItsRateLineAndStopClearsTheTitle)
     EXPECT_FALSE(display->panel()->getWndFlag(handle));
 
     EXPECT_GE(facade->stopPreviewByWnd(0, 0), 0);
-    ASSERT_TRUE(pump([&] { return !display->isWndOpened(0); }, 10s));
+    ASSERT_TRUE(PumpEvents([&] { return !display->isWndOpened(0); }, 10s));
     EXPECT_TRUE(wnd->titleLabel()->text().isEmpty());
     EXPECT_EQ(display->getWndChannelKey(0), 0);
 }
@@ -171,7 +161,7 @@ TEST_F(DisplayDevsimTest, FisheyeChannelShowsTheVrButton)
     auto display = liveDisplay();
     ASSERT_EQ(facade->startPreview(device, 1, 2, 1), 1);
     QSubWidget *surface = display->panel()->wndAt(2)->surface();
-    EXPECT_TRUE(pump([&] { return surface->vrToolButton() && surface->vrToolButton()->isVisible(); }, 15s))
+    EXPECT_TRUE(PumpEvents([&] { return surface->vrToolButton() && surface->vrToolButton()->isVisible(); }, 15s))
         << "no VR button";
     EXPECT_FALSE(display->panel()->wndAt(0)->surface()->vrToolButton());
     facade->stopPreviewByWnd(2, 0);
@@ -192,7 +182,7 @@ TEST_F(DisplayDevsimTest, PlaybackDisplayRegistersItsSixteenWindows)
     range.BeginTime = begin.toSecsSinceEpoch();
     range.EndTime = range.BeginTime + 10 * 60;
     ASSERT_GE(facade->playbackByTime(271, { range }, begin), 0);
-    EXPECT_TRUE(pump([&] { return shotOf(*display, 15) != before; }, 20s)) << "window 271 shows nothing";
+    EXPECT_TRUE(PumpEvents([&] { return shotOf(*display, 15) != before; }, 20s)) << "window 271 shows nothing";
 
     // Destroyed while it plays, the window keeps its handle and its playback
     // still stops.
@@ -200,19 +190,20 @@ TEST_F(DisplayDevsimTest, PlaybackDisplayRegistersItsSixteenWindows)
     int kind = 0;
     EXPECT_NE(facade->getPlaybackStatus(271, &kind), 0);
     facade->stopPlayback(271);
-    EXPECT_TRUE(pump([&] { return facade->getPlaybackStatus(271, &kind) == 0; }, 10s)) << "the playback did not stop";
+    EXPECT_TRUE(PumpEvents([&] { return facade->getPlaybackStatus(271, &kind) == 0; }, 10s))
+        << "the playback did not stop";
 }
 
 TEST_F(DisplayDevsimTest, DisplayDestroyedWhileItsChannelPlays)
 {
     auto display = liveDisplay();
     ASSERT_EQ(facade->startPreview(device, 0, 1, 1), 1);
-    ASSERT_TRUE(pump([&] { return greenInLine(shotOf(*display, 1)) > 20; }, 15s)) << "no picture";
+    ASSERT_TRUE(PumpEvents([&] { return greenInLine(shotOf(*display, 1)) > 20; }, 15s)) << "no picture";
     display.reset();
     // The player goes on drawing for a while with nothing to draw into.
-    pump([] { return false; }, 500ms);
+    PumpEvents([] { return false; }, 500ms);
     EXPECT_TRUE(facade->isWindowPlaying(1));
     // The window kept its handle, so the library still stops its channel.
     EXPECT_GE(facade->stopPreviewByWnd(1, 0), 0);
-    EXPECT_TRUE(pump([&] { return sim.LiveViewers(0) == 0; }, 10s)) << "the stream was not closed";
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 0; }, 10s)) << "the stream was not closed";
 }

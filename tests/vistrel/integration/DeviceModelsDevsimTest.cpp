@@ -3,6 +3,7 @@
 // connections once it has logged in, and a LAN search lists the devices not
 // yet added.
 #include "CDevsimFixture.h"
+#include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
 #include "devices/models/CModelManager.h"
 #include "devices/models/CSearchDeviceThread.h"
@@ -24,17 +25,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const char kDevicePassword[] = "model-pw";
-
-bool pump(const std::function<bool()> &done, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // A record of `size` bytes as hex, with texts at the given offsets.
 QString record(int size, std::initializer_list<std::pair<int, QByteArray>> texts)
@@ -122,7 +112,7 @@ TEST_F(DeviceModelsDevsimTest, ALoggedInRecorderShowsNamesSourcesVersionAndConne
     // Logged in: channels, then the answers of the three requests. The version
     // can show before the status record's answer brings the connection count.
     QStandardItem *item = nullptr;
-    ASSERT_TRUE(pump(
+    ASSERT_TRUE(PumpEvents(
         [&] {
             item = manager->findDeviceItem(0, id);
             return item && item->rowCount() == 8 && item->child(0)->text() == "Door"
@@ -158,7 +148,7 @@ TEST_F(DeviceModelsDevsimTest, ALanSearchListsTheDevicesNotYetAdded)
     bool ended = false;
     QObject::connect(&thread, &CSearchDeviceThread::searchEnded, manager, [&] { ended = true; });
     thread.start();
-    ASSERT_TRUE(pump([&] { return ended; }, 20s));
+    ASSERT_TRUE(PumpEvents([&] { return ended; }, 20s));
     QCoreApplication::processEvents();
 
     QStandardItemModel *searched = manager->model(5);

@@ -2,6 +2,7 @@
 // a preview plays in its window, and the windows of a rebooted device reopen
 // where they were when it comes back.
 #include "CDevsimFixture.h"
+#include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
 
 #include <QCoreApplication>
@@ -23,17 +24,6 @@ const char kAdminPassword[] = "quast";
 const char kDevicePassword[] = "live-pw";
 
 // Runs the GUI thread's events until `done` holds; whether it did in time.
-bool pump(const std::function<bool()> &done, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 class FacadeLiveViewTest : public FacadeTest
 {
 protected:
@@ -47,7 +37,7 @@ protected:
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { simulated } } }, &error)) << error;
         FacadeTest::SetUp();
         ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QString::fromLatin1(kAdminPassword), 0, nullptr), 1);
-        ASSERT_TRUE(pump(
+        ASSERT_TRUE(PumpEvents(
             [&] {
                 for (const Tesra_LogInfo &row : store->rows()) {
                     if (row.LogType == 0 && row.SubType == 1)
@@ -95,13 +85,13 @@ TEST_F(FacadeLiveViewTest, ARebootedDevicesWindowsReopenWhenItReturns)
 {
     if (!online())
         facade->deviceLogin(device);
-    ASSERT_TRUE(pump([&] { return online(); }, 15s)) << "the device did not log in";
+    ASSERT_TRUE(PumpEvents([&] { return online(); }, 15s)) << "the device did not log in";
 
     openWindow(3);
     openWindow(7);
     EXPECT_EQ(facade->startPreview(device, 0, 3, 1), 1);
     EXPECT_EQ(facade->startPreview(device, 1, 7, 1), 1);
-    ASSERT_TRUE(pump([&] { return facade->isWindowPlaying(3) && facade->isWindowPlaying(7); }, 15s))
+    ASSERT_TRUE(PumpEvents([&] { return facade->isWindowPlaying(3) && facade->isWindowPlaying(7); }, 15s))
         << "the preview did not start";
     EXPECT_EQ(CGlobalData::Instance()->getPlayWindows().size(), 2);
 
@@ -118,7 +108,7 @@ TEST_F(FacadeLiveViewTest, ARebootedDevicesWindowsReopenWhenItReturns)
     int stream = -1;
     const auto waiting
         = [&](int channel) { return CGlobalData::Instance()->findReconnectWindow(device, channel, &window, &stream); };
-    ASSERT_TRUE(pump(
+    ASSERT_TRUE(PumpEvents(
         [&] { return facade->isWindowPlaying(3) && facade->isWindowPlaying(7) && !waiting(0) && !waiting(1); }, 60s))
         << "the windows did not reopen";
     PlayWindowInfo entry;
