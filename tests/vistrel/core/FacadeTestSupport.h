@@ -6,6 +6,7 @@
 #include "CFakeAlarmSound.h"
 #include "CMemoryLogStore.h"
 #include "CTestHost.h"
+#include "core/CAppVersionInfo.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
@@ -41,6 +42,9 @@ protected:
 
     void TearDown() override
     {
+        // As the program does: the update check's thread asks the facade, so
+        // it ends before the facade goes (a page factory starts it).
+        CAppVersionInfo::UnInstance();
         CGlobalLogic::UnInstance();
         CGlobalData::UnInstance();
     }
