@@ -7,6 +7,7 @@
 //   skinart --ptz <out-folder>                   the compiled-in mouse-PTZ cursors
 //   skinart --panels <out-folder>                the compiled-in control-panel images
 //   skinart --emap <out-folder>                  the compiled-in e-map overview toggle
+//   skinart --icons <out-folder>                 the application folder's icons/ pictures
 #include "ArtKit.h"
 #include "DeviceArt.h"
 #include "GifWriter.h"
@@ -1153,6 +1154,37 @@ int writeBuiltin(const QString &outFolder)
     return save(clear, outFolder + QStringLiteral("/cleartext.png")) ? 0 : 1;
 }
 
+// The picture every empty video window shows, stretched to the window: a dark
+// slate field with a faint camera in the middle, so an empty window reads as
+// "no video" rather than as a hole in the page.
+int writeAppIcons(const QString &outFolder)
+{
+    constexpr int width = 352;
+    constexpr int height = 288;
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient field(QPointF(width / 2.0, height / 2.0), width * 0.75);
+    field.setColorAt(0, QColor(58, 65, 78));
+    field.setColorAt(1, QColor(34, 38, 47));
+    p.fillRect(image.rect(), field);
+
+    const QColor glyph(255, 255, 255, 38);
+    p.setPen(QPen(glyph, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QRectF body(width / 2.0 - 54, height / 2.0 - 30, 80, 60);
+    p.drawRoundedRect(body, 9, 9);
+    QPainterPath lens;
+    lens.moveTo(body.right() + 6, body.center().y() - 10);
+    lens.lineTo(body.right() + 34, body.top() + 4);
+    lens.lineTo(body.right() + 34, body.bottom() - 4);
+    lens.lineTo(body.right() + 6, body.center().y() + 10);
+    lens.closeSubpath();
+    p.drawPath(lens);
+    p.end();
+    return save(image, outFolder + QStringLiteral("/wnd_backgroud.png")) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1167,10 +1199,12 @@ int main(int argc, char **argv)
         return writePanelBuiltin(args.at(2));
     if (args.size() == 3 && args.at(1) == QLatin1String("--emap"))
         return writeMapBuiltin(args.at(2));
+    if (args.size() == 3 && args.at(1) == QLatin1String("--icons"))
+        return writeAppIcons(args.at(2));
     if (args.size() == 3)
         return writeSkin(args.at(1), args.at(2));
     std::fprintf(stderr,
         "usage: skinart <skin-folder> <style-template> | skinart --builtin <folder> | skinart --ptz <folder>"
-        " | skinart --panels <folder> | skinart --emap <folder>\n");
+        " | skinart --panels <folder> | skinart --emap <folder> | skinart --icons <folder>\n");
     return 2;
 }

@@ -15,6 +15,7 @@
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
+#include "platform/CAppFolder.h"
 #include "ui/CSkinManager.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ int main(int argc, char **argv)
     for (const char *name : { "unmulti", "multi", "unrecord", "record", "snapshot", "snapshot2", "unaudio", "audio",
              "ptz", "ptz2", "color", "color2", "close" })
         pictures.append(skinPath() + QStringLiteral("/VideoWnd/%1.png").arg(QLatin1String(name)));
+    pictures.append(CAppFolder::FilePath(QStringLiteral("icons/wnd_backgroud.png")));
     ok = picturesLoad(pictures);
 
     CDevsimFixture sim;

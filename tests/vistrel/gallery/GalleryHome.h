@@ -25,6 +25,7 @@ public:
     explicit CGalleryHome(const QString &zoomLevel)
     {
         QFile::link(QStringLiteral(TESRA_TEST_APP_DIR "/skin"), m_home.filePath("skin"));
+        QFile::link(QStringLiteral(TESRA_TEST_APP_DIR "/icons"), m_home.filePath("icons"));
         QFile config(m_home.filePath("config.ini"));
         config.open(QIODevice::WriteOnly);
         config.write(QString("[GUI]\nCustomZoom=true\nZoomMultiple=%1\n").arg(zoomLevel).toLatin1());
