@@ -752,28 +752,15 @@ void CPlaybackHandle::SeekPlayback(int wnd, int perMille)
 
 void CPlaybackHandle::NextFrame(int wnd)
 {
-    CPlayWndInfo *slot = PlayingSlot(wnd);
-    if (!slot)
-        return;
-    if (IsRemote(slot)) {
-        const int state = slot->GetPlayState();
-        slot->SetPlayState(CPlayWndInfo::STATE_STEPPING);
-        const int kind = KindOf(slot);
-        const int handle = slot->GetPlayHandle();
-        PostRequest(410, [=](LogicMsg &m) {
-            m.At(20) = kind;
-            m.At(44) = handle;
-            m.At(52) = wnd;
-            m.At(kBeforeState) = state;
-        });
-        return;
-    }
-    const auto decoder = ChannelOf(wnd);
-    if (decoder && decoder->NextFrame(0))
-        slot->SetPlayState(CPlayWndInfo::STATE_PAUSED);
+    StepFrame(wnd, true);
 }
 
 void CPlaybackHandle::PreFrame(int wnd)
+{
+    StepFrame(wnd, false);
+}
+
+void CPlaybackHandle::StepFrame(int wnd, bool forward)
 {
     CPlayWndInfo *slot = PlayingSlot(wnd);
     if (!slot)
@@ -783,7 +770,7 @@ void CPlaybackHandle::PreFrame(int wnd)
         slot->SetPlayState(CPlayWndInfo::STATE_STEPPING);
         const int kind = KindOf(slot);
         const int handle = slot->GetPlayHandle();
-        PostRequest(411, [=](LogicMsg &m) {
+        PostRequest(forward ? 410 : 411, [=](LogicMsg &m) {
             m.At(20) = kind;
             m.At(44) = handle;
             m.At(52) = wnd;
@@ -792,7 +779,7 @@ void CPlaybackHandle::PreFrame(int wnd)
         return;
     }
     const auto decoder = ChannelOf(wnd);
-    if (decoder && decoder->PrevFrame(0))
+    if (decoder && (forward ? decoder->NextFrame(0) : decoder->PrevFrame(0)))
         slot->SetPlayState(CPlayWndInfo::STATE_PAUSED);
 }
 
@@ -938,28 +925,15 @@ bool CPlaybackHandle::CaptureByWnd(int wnd, const char *path)
 
 bool CPlaybackHandle::StartRecord(int wnd)
 {
-    const auto center = CMessageCenter::Instance();
-    CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
-    if (!slot)
-        return true;
-    if (slot->GetPlayKind() == CPlayWndInfo::KIND_LOCAL_FILE)
-        return false;
-    if (slot->GetPlayKind() != CPlayWndInfo::KIND_PLAYBACK)
-        return true;
-    slot->SetPlayState(CPlayWndInfo::STATE_STEPPING);
-    const int kind = KindOf(slot);
-    const int handle = slot->GetPlayHandle();
-    const QByteArray folder = CRecordSettingsStore::Instance()->RecordFolder().toLocal8Bit();
-    PostRequest(417, [&](LogicMsg &m) {
-        m.At(20) = kind;
-        m.At(44) = handle;
-        m.At(52) = wnd;
-        PutText(m, 60, folder);
-    });
-    return true;
+    return PostRecordRequest(wnd, true);
 }
 
 bool CPlaybackHandle::StopRecord(int wnd)
+{
+    return PostRecordRequest(wnd, false);
+}
+
+bool CPlaybackHandle::PostRecordRequest(int wnd, bool start)
 {
     const auto center = CMessageCenter::Instance();
     CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
@@ -972,10 +946,14 @@ bool CPlaybackHandle::StopRecord(int wnd)
     slot->SetPlayState(CPlayWndInfo::STATE_STEPPING);
     const int kind = KindOf(slot);
     const int handle = slot->GetPlayHandle();
-    PostRequest(418, [=](LogicMsg &m) {
+    // Only a start names the folder the recording goes to.
+    const QByteArray folder = start ? CRecordSettingsStore::Instance()->RecordFolder().toLocal8Bit() : QByteArray();
+    PostRequest(start ? 417 : 418, [&](LogicMsg &m) {
         m.At(20) = kind;
         m.At(44) = handle;
         m.At(52) = wnd;
+        if (start)
+            PutText(m, 60, folder);
     });
     return true;
 }

@@ -130,6 +130,12 @@ private Q_SLOTS:
     void Slot_FileEnd(int wnd);
 
 private:
+    // One frame on (410) or back (411): a request for a device's file, the
+    // decoder for a local one.
+    void StepFrame(int wnd, bool forward);
+    // Recording of a device's file in a window: start (417) or stop (418);
+    // false for a local file, which cannot be recorded.
+    bool PostRecordRequest(int wnd, bool start);
     friend class CSingletonHolder<CPlaybackHandle>;
     CPlaybackHandle();
     ~CPlaybackHandle() override;
