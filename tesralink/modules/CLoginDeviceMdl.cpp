@@ -354,6 +354,10 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged)
         stored = store->modifyDevice(deviceId, [&](Tesra_DeviceInfo &d) {
             const Tesra_DeviceInfo before = d;
             TakeLoginFields(d, sent, work);
+            // The record reads online only once the device takes requests:
+            // a host that opens video as soon as it sees the status would
+            // otherwise be refused as offline.
+            d.Status = before.Status;
             changed = CountsDiffer(before, d);
             d.LoginHandle = handle;
             if (d.LoginHandle2 == sent.LoginHandle2)
@@ -367,6 +371,7 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged)
             if (channelsChanged)
                 *channelsChanged = changed;
             host->SetDeviceLoginState(deviceId, STATE_ONLINE);
+            store->modifyDevice(deviceId, [&](Tesra_DeviceInfo &d) { d.Status = work.Status; });
         }
         result = 100;
     } else {

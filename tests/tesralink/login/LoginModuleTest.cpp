@@ -12,6 +12,8 @@
 #include "modules/CLoginDeviceMdl.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cstring>
@@ -136,6 +138,32 @@ TEST_F(LoginModule, ALoginFieldEditedDuringALoginLogsInAgainWithoutWaiting)
     ASSERT_EQ(logouts.size(), 1u);
     EXPECT_NE(logouts[0], fake->LastHandle());
     EXPECT_EQ(fake->LastPassword(), "changed");
+    EXPECT_EQ(CDataCenter::Instance()->GetDeviceLoginState(id), 2);
+}
+
+TEST_F(LoginModule, RecordReadsOnlineOnlyOnceTheDeviceTakesOpenings)
+{
+    const int id = AddDevice("Cam");
+    // A new channel count: the log-in writes the device's row, and another
+    // connection holding the database keeps it waiting there.
+    fake->SucceedWith(8);
+    {
+        QSqlDatabase held = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("held"));
+        held.setDatabaseName(home.FilePath(QStringLiteral("data/users/admin/devices.db")));
+        ASSERT_TRUE(held.open());
+        ASSERT_TRUE(QSqlQuery(held).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
+        ASSERT_TRUE(fake->WaitForLogins(1, 5s));
+        // A host opens video once the record reads online: the opening must
+        // not be refused as offline then.
+        EXPECT_FALSE(Eventually(
+            [&] { return Record(id).Status >= 1 && CDataCenter::Instance()->GetDeviceLoginState(id) != 2; }, 500ms));
+        QSqlQuery(held).exec(QStringLiteral("ROLLBACK"));
+        held.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("held"));
+    ASSERT_TRUE(WaitLoginEvent(id, 1, 10s));
+    EXPECT_EQ(Record(id).Status, 1);
     EXPECT_EQ(CDataCenter::Instance()->GetDeviceLoginState(id), 2);
 }
 
