@@ -193,6 +193,8 @@ bool CMonitorHandle::OpenVideo(
         return false;
     if (slot->GetPlayKind() == CPlayWndInfo::KIND_LIVE && closeFirst)
         CloseVideobyWnd(window, 0, userSource);
+    if (window < TESRA_MAX_LIVE_WND)
+        ReleaseKeptWindows(deviceId, channel, window);
     LogicMsg open = Message(168, LOGIC_MSG_NOTIFY);
     open.At(16) = channel;
     open.At(20) = stream;
@@ -209,6 +211,21 @@ bool CMonitorHandle::OpenVideo(
     slot->SetOpenRequest(openRequest);
     Post(open);
     return true;
+}
+
+void CMonitorHandle::ReleaseKeptWindows(int deviceId, int channel, int window)
+{
+    // A channel shows in one live window at a time. A window that only waits
+    // for this channel (kept for a new device, or left by a lost connection)
+    // would take it away from the window it now opens in when the device
+    // next returns: it lets go.
+    const auto center = CMessageCenter::Instance();
+    for (int other = 0; other < TESRA_MAX_LIVE_WND; ++other) {
+        CPlayWndInfo *kept = center->GetWndInfo(other);
+        if (other != window && kept && kept->GetPlayKind() == CPlayWndInfo::KIND_NONE && kept->GetReconnect()
+            && kept->GetDeviceID() == deviceId && kept->GetChannel() == channel)
+            kept->Reset();
+    }
 }
 
 void CMonitorHandle::CloseVideobyWnd(int window, int recordFlag, int userSource)

@@ -150,6 +150,9 @@ private:
     // Windows that wait for a log-in of the device that failed: reset, with
     // the events of a failed opening.
     void ReleaseWaitingWindows(int deviceId, int result);
+    // Live windows other than `window` that only wait for the device channel
+    // to come back: reset.
+    void ReleaseKeptWindows(int deviceId, int channel, int window);
     void OnCloseAnswer(const LogicMsg &request);
     void OnCloseChannelAnswer(const LogicMsg &request);
     void OnRecordAnswer(const LogicMsg &request);

@@ -350,6 +350,11 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged)
         adapter->SetupAlarmChan(handle, true);
         if (work.Status < 1)
             work.Status = 1;
+        // Online before the record names the session: a host that sees the
+        // record online may open video at once, and a loss of the session,
+        // which finds the device by its handle, must not be overwritten by
+        // this log-in finishing.
+        host->SetDeviceLoginState(deviceId, STATE_ONLINE);
         bool changed = false;
         stored = store->modifyDevice(deviceId, [&](Tesra_DeviceInfo &d) {
             const Tesra_DeviceInfo before = d;
@@ -366,7 +371,8 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged)
                 store->saveDevice(deviceId);
             if (channelsChanged)
                 *channelsChanged = changed;
-            host->SetDeviceLoginState(deviceId, STATE_ONLINE);
+        } else {
+            host->SetDeviceLoginState(deviceId, STATE_CONNECTING);
         }
         result = 100;
     } else {

@@ -98,6 +98,7 @@ void CGlobalData::removePlayWindow(int window)
     QMutexLocker locker(&m_lock);
     for (int i = 0; i < m_playWindows.size(); ++i) {
         if (m_playWindows.at(i).window == window) {
+            m_reopenedWindows.remove(window);
             m_playWindows.removeAt(i);
             return;
         }
@@ -109,6 +110,7 @@ void CGlobalData::removePlayChannel(int device, int channel)
     QMutexLocker locker(&m_lock);
     for (int i = 0; i < m_playWindows.size(); ++i) {
         if (m_playWindows.at(i).device == device && m_playWindows.at(i).channel == channel) {
+            m_reopenedWindows.remove(m_playWindows.at(i).window);
             m_playWindows.removeAt(i);
             return;
         }
@@ -118,7 +120,12 @@ void CGlobalData::removePlayChannel(int device, int channel)
 void CGlobalData::removePlayDevice(int device)
 {
     QMutexLocker locker(&m_lock);
-    m_playWindows.removeIf([device](const PlayWindowInfo &info) { return info.device == device; });
+    m_playWindows.removeIf([this, device](const PlayWindowInfo &info) {
+        if (info.device != device)
+            return false;
+        m_reopenedWindows.remove(info.window);
+        return true;
+    });
 }
 
 bool CGlobalData::findWindowInfo(int window, PlayWindowInfo *out) const
@@ -240,6 +247,25 @@ void CGlobalData::removeReconnectWindow(int device, int channel)
     QMutexLocker locker(&m_lock);
     m_reconnectWindows.removeIf(
         [device, channel](const PlayWindowInfo &info) { return info.device == device && info.channel == channel; });
+}
+
+void CGlobalData::markReopened(int window)
+{
+    QMutexLocker locker(&m_lock);
+    m_reopenedWindows.insert(window);
+}
+
+bool CGlobalData::takeReopened(int device, int channel, PlayWindowInfo *out)
+{
+    QMutexLocker locker(&m_lock);
+    for (const PlayWindowInfo &info : std::as_const(m_playWindows)) {
+        if (info.device == device && info.channel == channel && m_reopenedWindows.remove(info.window)) {
+            if (out)
+                *out = info;
+            return true;
+        }
+    }
+    return false;
 }
 
 void CGlobalData::insertTalk(const TalkInfo &talk)

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class QWidget;
@@ -78,6 +79,13 @@ public:
     bool findReconnectWindow(int device, int channel, int *window, int *stream) const;
     // Removes every entry of the device channel.
     void removeReconnectWindow(int device, int channel);
+    // A window reopened from the reconnect list is marked, so that a failed
+    // start puts it back on the list. The mark goes with the window's
+    // play-window entry (a stop or a new start of the window).
+    void markReopened(int window);
+    // Unmarks a marked window that shows the device channel; true (and its
+    // play-window entry) when there was one.
+    bool takeReopened(int device, int channel, PlayWindowInfo *out);
 
     // ---- talk records, one per device known to the device models
     // Keeps the first record of a device; a second one is not stored.
@@ -134,4 +142,5 @@ private:
     int m_talkDevice = -1;
     int m_talkChannel = -1;
     QList<PlayWindowInfo> m_reconnectWindows;
+    QSet<int> m_reopenedWindows;
 };

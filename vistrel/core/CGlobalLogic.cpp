@@ -800,6 +800,12 @@ void CGlobalLogic::onUpdateDeviceStatus(long device, int state)
 
 void CGlobalLogic::onUpdateRealPlayStatus(long device, int channel, int state)
 {
+    // A window reopened for a returning device whose start failed (the
+    // device went again, or an online notice came late) waits for the next
+    // return instead of staying empty.
+    PlayWindowInfo reopened;
+    if (state < 0 && CGlobalData::Instance()->takeReopened(int(device), channel, &reopened))
+        CGlobalData::Instance()->addReconnectWindow(reopened);
     if (state == 0 || state == 1) {
         Q_EMIT realPlayStarted(device, channel, state);
         Tesra_LogInfo row = operationRow(5, device, channel);
@@ -1627,6 +1633,7 @@ void CGlobalLogic::reconnectRealPlay(long device)
         } else {
             reopened = true;
             startPreview(device, c, window, stream);
+            data->markReopened(window);
             qDebug() << "start real play window no = " << window;
         }
     }

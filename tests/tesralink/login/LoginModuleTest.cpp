@@ -12,6 +12,8 @@
 #include "modules/CLoginDeviceMdl.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cstring>
@@ -65,6 +67,32 @@ struct LoginModule : CExportsFixture
         EXPECT_TRUE(WaitLoginEvent(id, 1));
         return Record(id).LoginHandle;
     }
+    // Another connection holding the device database: a log-in that brings a
+    // new channel count (the fake's) waits at the write of the device's row,
+    // after the record names the new session, until Release().
+    struct HeldDatabase
+    {
+        explicit HeldDatabase(const CTempHome &home)
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+            db.setDatabaseName(home.FilePath(QStringLiteral("data/users/admin/devices.db")));
+            EXPECT_TRUE(db.open());
+            EXPECT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        ~HeldDatabase() { Release(); }
+        void Release()
+        {
+            if (!QSqlDatabase::contains(kName))
+                return;
+            {
+                QSqlDatabase db = QSqlDatabase::database(kName);
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(kName);
+        }
+        static inline const QString kName = QStringLiteral("held");
+    };
     // A live window as an opening leaves it: bound to the channel and playing.
     static void MarkPlaying(int window, int id, int channel)
     {
@@ -137,6 +165,56 @@ TEST_F(LoginModule, ALoginFieldEditedDuringALoginLogsInAgainWithoutWaiting)
     EXPECT_NE(logouts[0], fake->LastHandle());
     EXPECT_EQ(fake->LastPassword(), "changed");
     EXPECT_EQ(CDataCenter::Instance()->GetDeviceLoginState(id), 2);
+}
+
+TEST_F(LoginModule, RecordReadsOnlineOnlyOnceTheDeviceTakesOpenings)
+{
+    const int id = AddDevice("Cam");
+    fake->SucceedWith(8);
+    HeldDatabase held(home);
+    ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
+    ASSERT_TRUE(fake->WaitForLogins(1, 5s));
+    // A host opens video once the record reads online: the opening must not
+    // be refused as offline then.
+    EXPECT_FALSE(Eventually(
+        [&] { return Record(id).Status >= 1 && CDataCenter::Instance()->GetDeviceLoginState(id) != 2; }, 500ms));
+    held.Release();
+    ASSERT_TRUE(WaitLoginEvent(id, 1, 10s));
+    EXPECT_EQ(Record(id).Status, 1);
+    EXPECT_EQ(CDataCenter::Instance()->GetDeviceLoginState(id), 2);
+}
+
+TEST_F(LoginModule, SessionLostWhileItsLoginFinishesIsLoggedInAgain)
+{
+    const int id = AddDevice("Cam");
+    fake->SucceedWith(8);
+    HeldDatabase held(home);
+    ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
+    // The record names the new session while the log-in still writes.
+    ASSERT_TRUE(Eventually([&] { return Record(id).LoginHandle > 0; }));
+    const int handle = Record(id).LoginHandle;
+
+    // The dispatcher is busy with a host callback while the session is lost,
+    // so it reads the device's state only after the log-in has finished.
+    std::promise<void> hostDone;
+    std::shared_future<void> hostReturns = hostDone.get_future().share();
+    events.SetReaction([hostReturns](const TestEvent &e) {
+        if (e.type == 3 && e.subType == 18 && e.v[0] == -77)
+            hostReturns.wait();
+    });
+    std::thread prober([&] { DispatcherThread(events); });
+    ASSERT_TRUE(events.WaitFor(3, 18, 5s));
+    fake->FireLost(handle);
+    held.Release();
+    ASSERT_TRUE(WaitLoginEvent(id, 1));
+    hostDone.set_value();
+    prober.join();
+
+    // The lost session is closed and the device logs in anew.
+    ASSERT_TRUE(fake->WaitForLogins(2, 10s));
+    ASSERT_TRUE(Eventually([&] { return Record(id).LoginHandle == fake->LastHandle(); }, 10s));
+    EXPECT_NE(fake->LastHandle(), handle);
+    EXPECT_EQ(fake->Logouts(), std::vector<int> { handle });
 }
 
 TEST_F(LoginModule, LoginsOfOneDeviceDoNotOverlap)

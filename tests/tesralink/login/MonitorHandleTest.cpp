@@ -94,6 +94,30 @@ TEST_F(MonitorHandle, StartPreviewClosesAPlayingWindowFirstUnlessKept)
     EXPECT_EQ(Seen(), (Kinds { { 2, 0 }, { 3, 1 } }));
 }
 
+TEST_F(MonitorHandle, OpeningAChannelReleasesWindowsThatOnlyWaitForIt)
+{
+    // Windows kept for the device's channels (a new device's first window,
+    // or the windows of a lost connection): bound, nothing playing.
+    const auto keep = [&](int window, int channel) {
+        CPlayWndInfo *slot = Slot(window);
+        slot->SetDeviceID(device);
+        slot->SetChannel(channel);
+        slot->SetStreamType(1);
+        slot->SetOpenRequest(1);
+        slot->SetReconnect(true);
+    };
+    keep(0, 0);
+    keep(5, 1);
+    keep(3, 0);
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 3, 0, 1, 1), 1);
+    // Channel 0 now shows in window 3: window 0 would take it back at the
+    // device's return. Window 5 still waits for channel 1.
+    EXPECT_FALSE(Tesra_Client_IsWindowPlaying(0));
+    EXPECT_FALSE(Slot(0)->GetReconnect());
+    EXPECT_TRUE(Tesra_Client_IsWindowPlaying(5));
+    EXPECT_TRUE(Slot(5)->GetReconnect());
+}
+
 TEST_F(MonitorHandle, OpeningsThatCannotBeAskedForSaySo)
 {
     EXPECT_EQ(Tesra_Client_StartPreview(device + 50, 4, 0, 1, 0), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST);

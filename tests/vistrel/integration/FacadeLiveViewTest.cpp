@@ -81,11 +81,7 @@ protected:
 
 } // namespace
 
-// Off until the facade's reconnect handling is mended: when the library logs
-// in once more while the device is going down, the windows reopened at that
-// log-in fail to start and are not queued again (or are queued under another
-// window), so now and then nothing reopens at the real return.
-TEST_F(FacadeLiveViewTest, DISABLED_ARebootedDevicesWindowsReopenWhenItReturns)
+TEST_F(FacadeLiveViewTest, ARebootedDevicesWindowsReopenWhenItReturns)
 {
     if (!online())
         facade->deviceLogin(device);

@@ -343,6 +343,41 @@ TEST_F(OperationsTest, RebootStopsTheDevicesWindowsAndRemembersThemOfflineAtOnce
     EXPECT_EQ(starts[1].args, (Args { 8, 7, 1, 1, 0 }));
 }
 
+TEST_F(OperationsTest, AReopenedWindowWhoseStartFailsWaitsForTheNextReturn)
+{
+    addDevice(8, 3);
+    CGlobalData *data = CGlobalData::Instance();
+    for (const PlayWindowInfo &entry :
+        { PlayWindowInfo { 8, 0, 3, 0 }, PlayWindowInfo { 8, 1, 7, 1 }, PlayWindowInfo { 8, 2, 9, 1 } })
+        data->addReconnectWindow(entry);
+    facade->reconnectRealPlay(8);
+    // The library answers the starts: channel 0 fails (the device went
+    // again), channel 1 plays; window 9 is stopped before its start fails.
+    // A failed start leaves its window empty.
+    const auto answer = [&](int channel, int result) {
+        if (result < 0)
+            CExportRecorder::SetPlaying(channel == 0 ? 3 : 9, false);
+        CGlobalLogic::eventCallback(2, 0, 8, channel, 1, 0, 0, result, reinterpret_cast<intptr_t>(facade));
+    };
+    answer(0, -11307);
+    answer(1, 0);
+    facade->stopPreviewByWnd(9, 0);
+    answer(2, -3);
+
+    int window = -1;
+    int stream = -1;
+    ASSERT_TRUE(data->findReconnectWindow(8, 0, &window, &stream));
+    EXPECT_EQ(window, 3);
+    EXPECT_EQ(stream, 0);
+    EXPECT_FALSE(data->findReconnectWindow(8, 1, &window, &stream));
+    EXPECT_FALSE(data->findReconnectWindow(8, 2, &window, &stream));
+
+    // Only the failed window opens at the next return.
+    CExportRecorder::ClearCalls();
+    facade->reconnectRealPlay(8);
+    EXPECT_EQ(only("Tesra_Client_StartPreview").args, (Args { 8, 3, 0, 0, 0 }));
+}
+
 TEST_F(OperationsTest, RebootOfAnUnknownDeviceIsStillSent)
 {
     QSignalSpy status(facade, &CGlobalLogic::updateDeviceStatus);
