@@ -597,7 +597,10 @@ void CDeviceTree::onEditDevName()
 
 void CDeviceTree::onTreeDataEdit(QStandardItem *item)
 {
-    if (!item)
+    // Only a committed edit changes the text away from the stored name; other
+    // changes of the item (icons, states) while the editor is open must not
+    // end the rename.
+    if (!item || item->text() == item->data(R::RoleName).toString())
         return;
     switch (item->data(R::RoleKind).toInt()) {
     case R::KindGroup:
