@@ -531,4 +531,28 @@ int Tesra_Client_ChangedRecordFormatFromH264ToAVI(const char *source, const char
     return answer(call("Tesra_Client_ChangedRecordFormatFromH264ToAVI", { flag }, source, target), 1);
 }
 
+// Group and device edits, device removal and view-project removal: the
+// device tree's rename and removal commands and the device pane's list.
+int Tesra_Client_EditGroup(int groupId, const char *name)
+{
+    return answer(call("Tesra_Client_EditGroup", { groupId }, name), 1);
+}
+
+int Tesra_Client_EditDevice(int deviceId, const Tesra_DeviceInfo *record)
+{
+    return answer(withBytes(call("Tesra_Client_EditDevice", { deviceId }, record ? record->Name : nullptr), record,
+                      record ? sizeof *record : 0),
+        record ? 0 : -1);
+}
+
+int Tesra_Client_RemoveDevice(int deviceId)
+{
+    return answer(call("Tesra_Client_RemoveDevice", { deviceId }), 0);
+}
+
+int Tesra_Client_RemoveViewProject(int projectId)
+{
+    return answer(call("Tesra_Client_RemoveViewProject", { projectId }), 1);
+}
+
 } // extern "C"
