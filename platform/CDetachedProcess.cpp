@@ -52,6 +52,8 @@ void closeFd(int &fd)
 // Between fork and exec only async-signal-safe calls are allowed.
 [[noreturn]] void runChild(int input, int errorPipe, const char *path, char *const argv[])
 {
+    // A session and process group of its own, led by the program.
+    ::setsid();
     if (input == STDIN_FILENO)
         ::fcntl(input, F_SETFD, 0);
     else
@@ -119,7 +121,6 @@ bool CDetachedProcess::start(const QString &program, const QStringList &argument
         return false;
     }
     if (middle == 0) {
-        ::setsid();
         const pid_t child = ::fork();
         if (child == 0)
             runChild(inputPipe[0], errorPipe[1], argv[0], argv.data());

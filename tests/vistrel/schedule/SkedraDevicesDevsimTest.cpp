@@ -10,6 +10,7 @@
 #include "schedule/CSkedraWidget.h"
 #include "ui/FlowLayout.h"
 
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -168,6 +169,10 @@ protected:
     {
         QMimeData data;
         data.setData("recordChannel_id", text);
+        // A drop goes to the widget that took the drag's entry.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tab->scrollArea()->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
         QDropEvent event(QPointF(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tab->scrollArea()->viewport(), &event);
         EXPECT_TRUE(event.isAccepted());
@@ -210,7 +215,9 @@ TEST_F(SkedraDevicesTest, AnAddedChannelIsStoredWithItsDeviceAndStream)
     EXPECT_EQ(nvr.Address, d.address);
     EXPECT_EQ(nvr.Port, d.port);
     EXPECT_STREQ(nvr.UserName, "admin");
-    EXPECT_STREQ(nvr.Password, kDevicePassword);
+    // Handed over as the device record holds it; the store keeps it enciphered.
+    EXPECT_STREQ(tiles()[0]->deviceInfo().Password, kDevicePassword);
+    EXPECT_NE(nvr.Password[0], '\0');
     EXPECT_EQ(nvr.RecordChannel, 2);
     EXPECT_EQ(QString::fromUtf8(nvr.ChannelName), CModelManager::Instance()->channelName(recorder, 2));
     EXPECT_EQ(nvr.StreamType, 1);
@@ -345,9 +352,9 @@ TEST_F(SkedraDevicesTest, StartsAndStopsTheRealSkedra)
     const QByteArray words = cmdline.readAll();
     EXPECT_EQ(words, home.FilePath("Skedra").toUtf8() + QByteArray("\0admin\0--password-stdin\0", 24));
     EXPECT_FALSE(words.contains("quast"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->isRunningLook(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->runStatusLabel()->text() == "Run status is running"; }, 5000));
+    EXPECT_TRUE(page->isRunningLook());
     EXPECT_FALSE(page->tabWidget()->isEnabled());
-    EXPECT_EQ(page->runStatusLabel()->text(), "Run status is running");
 
     page->runButton()->click();
     EXPECT_EQ(runStatus(), 7);

@@ -147,7 +147,8 @@ TEST_F(SkedraWidgetTest, TheFactoryMakesThePageAndOnlyTheTileAreaTakesScheduleCh
     QApplication::sendEvent(viewport, &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
-    QDragEnterEvent refused(QPoint(5, 5), Qt::MoveAction, &other, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &refused);
-    EXPECT_FALSE(refused.isAccepted());
+    // Elsewhere on the page the drag is refused.
+    QDragEnterEvent elsewhere(QPoint(5, 5), Qt::MoveAction, channel.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page.get(), &elsewhere);
+    EXPECT_FALSE(elsewhere.isAccepted());
 }
