@@ -72,6 +72,7 @@ CSkedraWidget::CSkedraWidget(QWidget *parent)
     : CDropWidget(parent)
 {
     setObjectName(QStringLiteral("MainWidget_CSkedraWidget"));
+    setAttribute(Qt::WA_StyledBackground, true);
     auto *page = new QVBoxLayout(this);
     const int gap = scaledPixels(10);
     page->setContentsMargins(gap, gap, gap, gap);
