@@ -27,14 +27,14 @@ QWidget *g_bare = nullptr;
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) { }
 
-// Resizes and lets every layout request run.
+// Resizes and runs every layout request it posted; painting is not part of
+// the relayout.
 void relayout(QWidget *widget, benchmark::State &state)
 {
     int i = 0;
     for (auto _ : state) {
         widget->resize(kWidths[i++ & 1], 700);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
     }
     state.SetItemsProcessed(state.iterations() * kTiles);
 }

@@ -309,12 +309,21 @@ void CSkedraDeviceSetWidget::syncItems(const Tesra_SkedraDeviceInfo *records, in
     }
     for (int i = int(m_items.size()); i < qMin(int(MaxChannels), count); ++i)
         m_items.append(newItem(records[i]));
-    while (m_items.size() > count)
+    while (m_items.size() > count) {
+        // A later tile may get a deleted one's address: lay out anew.
+        m_laidOut.clear();
         delete m_items.takeLast();
+    }
 }
 
 void CSkedraDeviceSetWidget::updateItemListLayout()
 {
+    // The same tiles in the same order: the flow layout places them again by
+    // itself when the area changes size, so a new one would change nothing.
+    const QList<CSkedraDeviceSetItem *> shown = m_items.mid(0, MaxChannels);
+    if (m_flowLayout && shown == m_laidOut)
+        return;
+    m_laidOut = shown;
     qDebug().noquote() << "CSkedraDeviceSetWidget::updateItemListLayout Before" << timeText();
     delete m_flowLayout;
     m_flowLayout = new FlowLayout(m_itemArea, -1, -1, -1);

@@ -70,5 +70,7 @@ private:
     QWidget *m_itemArea = nullptr;
     FlowLayout *m_flowLayout = nullptr;
     QList<CSkedraDeviceSetItem *> m_items;
+    // The tiles of m_flowLayout, in its order.
+    QList<CSkedraDeviceSetItem *> m_laidOut;
     QToolButton *m_save = nullptr;
 };
