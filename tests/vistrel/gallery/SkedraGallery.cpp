@@ -26,17 +26,6 @@
 
 namespace {
 
-bool save(QWidget *widget, const QString &out, const QString &name, int *failures)
-{
-    const QImage image = widget->grab().toImage();
-    const bool sized = image.size() == widget->size() * widget->devicePixelRatioF();
-    const bool saved = !image.isNull() && distinctColours(image) > 2 && sized && image.save(out + "/" + name + ".png");
-    std::printf("%s %dx%d %s\n", qPrintable(name), image.width(), image.height(), saved ? "ok" : "FAILED");
-    if (!saved)
-        ++*failures;
-    return saved;
-}
-
 QStringList styleSheetPictures()
 {
     QStringList paths;
@@ -104,10 +93,10 @@ int main(int argc, char **argv)
         page.resize(px(1200), px(700));
         page.show();
         settle(300);
-        save(&page, out, QStringLiteral("skedra_devices"), &failures);
+        saveShot(&page, out, QStringLiteral("skedra_devices"), &failures);
         page.tabWidget()->setCurrentIndex(1);
         settle(300);
-        save(&page, out, QStringLiteral("skedra_disks"), &failures);
+        saveShot(&page, out, QStringLiteral("skedra_disks"), &failures);
     }
     CModelManager::UnInstance();
     CAppVersionInfo::UnInstance();

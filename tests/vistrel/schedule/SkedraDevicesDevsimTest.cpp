@@ -281,13 +281,10 @@ TEST_F(SkedraDevicesTest, DropsAddAChannelOrEveryChannelOfADevice)
         drop(QByteArray::number(recorder) + "_2");
         EXPECT_EQ(answers.texts, QStringList({ "Please select the video stream" }));
     }
-    EXPECT_EQ(tileChannels(), QList<Channel>({ { recorder, 2 } }));
-    for (const QByteArray &ignored :
-        { QByteArray("0_1"), QByteArray::number(recorder) + "_-2", QByteArray::number(recorder) + "_x" })
-        drop(ignored);
-    drop("999_1");
-    EXPECT_EQ(toast(), "Device is not existing.");
-    EXPECT_EQ(tiles().size(), 1);
+    ASSERT_EQ(tileChannels(), QList<Channel>({ { recorder, 2 } }));
+    EXPECT_EQ(tiles()[0]->text(), "NVR:Ch3-Main");
+    tiles()[0]->deleteButton()->click();
+    EXPECT_TRUE(tiles().isEmpty());
 
     // A whole device: Escape on the question adds nothing.
     {
@@ -295,15 +292,27 @@ TEST_F(SkedraDevicesTest, DropsAddAChannelOrEveryChannelOfADevice)
         drop(QByteArray::number(recorder) + "_-1");
         EXPECT_EQ(answers.texts, QStringList({ "Do you want to add all channel of this device?" }));
     }
-    EXPECT_EQ(tiles().size(), 1);
-    // "Yes": one question per channel; channel 2 is there already.
-    BoxAnswers answers([](int index, const QString &) { return index == 0 ? 0 : 1; });
-    drop(QByteArray::number(recorder) + "_-1");
-    EXPECT_EQ(answers.texts.size(), 1 + 15);
-    EXPECT_EQ(toast(), "This device's id has added.");
+    EXPECT_TRUE(tiles().isEmpty());
+    // "Yes": then one stream question per channel.
+    {
+        BoxAnswers answers([](int index, const QString &) { return index == 0 ? 0 : 1; });
+        drop(QByteArray::number(recorder) + "_-1");
+        ASSERT_EQ(answers.texts.size(), 1 + 16);
+        EXPECT_EQ(answers.texts.last(), "Please select the video stream");
+    }
     ASSERT_EQ(tiles().size(), 16);
-    EXPECT_EQ(tiles()[1]->text(), "NVR:Ch1-Sub");
+    EXPECT_EQ(tiles()[0]->text(), "NVR:Ch1-Sub");
+    EXPECT_EQ(tiles()[15]->text(), "NVR:Ch16-Sub");
     EXPECT_EQ(tab->flowLayout()->count(), 16);
+
+    drop(QByteArray::number(recorder) + "_2");
+    EXPECT_EQ(toast(), "This device's id has added.");
+    for (const QByteArray &ignored :
+        { QByteArray("0_1"), QByteArray::number(recorder) + "_-2", QByteArray::number(recorder) + "_x" })
+        drop(ignored);
+    drop("999_1");
+    EXPECT_EQ(toast(), "Device is not existing.");
+    EXPECT_EQ(tiles().size(), 16);
 }
 
 TEST_F(SkedraDevicesTest, StartsAndStopsTheRealSkedra)
