@@ -13,6 +13,7 @@
 #include "GifWriter.h"
 #include "MapArt.h"
 #include "PanelArt.h"
+#include "ScheduleArt.h"
 #include "WindowButtonArt.h"
 
 #include <QCoreApplication>
@@ -1061,7 +1062,7 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
         if (!writePanelLevelImages(folder, static_cast<int>(&level - kScales)))
             return 1;
         for (const std::vector<Art> *arts :
-            { &panelSkinArts(), &windowButtonArts(), &mapSkinArts(), &deviceSkinArts() }) {
+            { &panelSkinArts(), &windowButtonArts(), &mapSkinArts(), &deviceSkinArts(), &scheduleSkinArts() }) {
             for (const Art &art : *arts) {
                 if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                     return 1;

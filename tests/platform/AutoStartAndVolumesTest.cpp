@@ -64,3 +64,36 @@ TEST(VolumeListTest, InjectedVolumesAndTheirSpace)
     for (const QString &root : CVolumeList::rootPaths())
         EXPECT_TRUE(root.endsWith('/')) << qPrintable(root);
 }
+
+TEST(VolumeListTest, RecordingVolumesAreProbedListableFolders)
+{
+    const qint64 gib = qint64(1) << 30;
+    QTemporaryDir a;
+    QTemporaryDir comma;
+    const QString commaRoot = comma.path() + "/x,y";
+    ASSERT_TRUE(QDir().mkpath(commaRoot));
+    // An operator's folder with a probe-like name is left alone.
+    ASSERT_TRUE(QDir(a.path()).mkdir("snvrtest"));
+    CVolumeList::setOverride({ { a.path(), 10 * gib, 4 * gib, true }, { commaRoot, 10 * gib, 4 * gib },
+        { a.path() + "/missing", 10 * gib, 4 * gib } });
+    EXPECT_EQ(CVolumeList::rootPaths(), QStringList({ a.path() + "/", a.path() + "/missing/" }))
+        << "a folder with a comma cannot be stored in a disk list";
+    const QList<CVolumeList::Volume> volumes = CVolumeList::recordingVolumes();
+    ASSERT_EQ(volumes.size(), 1) << "no folder can be made on a missing volume";
+    EXPECT_EQ(volumes[0].rootPath, a.path() + "/");
+    EXPECT_EQ(volumes[0].freeBytes, 4 * gib);
+    EXPECT_TRUE(volumes[0].system);
+    EXPECT_TRUE(CVolumeList::isSystemVolume(a.path()));
+    EXPECT_FALSE(CVolumeList::isSystemVolume(commaRoot));
+    EXPECT_EQ(QDir(a.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({ "snvrtest" }))
+        << "the probe leaves nothing behind";
+    CVolumeList::clearOverride();
+
+    EXPECT_TRUE(CVolumeList::isSystemVolume("/"));
+    EXPECT_FALSE(CVolumeList::isSystemVolume(a.path()));
+    EXPECT_FALSE(CVolumeList::canCreateFolder(a.path() + "/missing"));
+    for (const char *type : { "ext4", "xfs", "btrfs", "vfat", "nfs4", "fuseblk" })
+        EXPECT_TRUE(CVolumeList::isRecordingFileSystem(type)) << type;
+    for (const char *type : { "overlay", "tmpfs", "proc", "sysfs", "devtmpfs", "squashfs", "cgroup2", "" })
+        EXPECT_FALSE(CVolumeList::isRecordingFileSystem(type)) << type;
+}

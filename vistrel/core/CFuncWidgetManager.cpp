@@ -6,6 +6,7 @@
 #include "CMainIni.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "liveview/CCaptureDialog.h"
+#include "schedule/CSkedraWidget.h"
 #include "settings/CBackupWidget.h"
 #include "settings/CBatchUpgradeWidget.h"
 #include "settings/CRecordSettings.h"
@@ -106,6 +107,7 @@ CFuncWidgetManager::CFuncWidgetManager()
     registerPage(15, [](int) -> QWidget * { return new CUserManageWidget(nullptr); });
     registerPage(46, [](int) -> QWidget * { return new CBackupWidget(nullptr); });
     registerPage(48, [](int) -> QWidget * { return new CBatchUpgradeWidget(nullptr); });
+    registerPage(49, [](int) -> QWidget * { return new CSkedraWidget(nullptr); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();

@@ -16,8 +16,8 @@ public:
     explicit CDropWidget(QWidget *parent = nullptr);
 
     // The page-level drag rule: not dragged from this page itself, no "id"
-    // text, and none of the item-model, "realplayChannel_id" and
-    // "exchangeChannel_id" formats.
+    // text, and none of the item-model, "realplayChannel_id",
+    // "recordChannel_id" and "exchangeChannel_id" formats.
     bool acceptsDrag(const QMimeData *data, const QObject *source) const;
 
 protected:

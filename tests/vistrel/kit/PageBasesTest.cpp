@@ -43,6 +43,7 @@ TEST(DropWidget, AcceptsTabsAndRefusesEverythingElse)
         { "an id", "id", "5", &tabBar, false },
         { "an empty id", "id", "", &tabBar, true },
         { "a device tree channel", "realplayChannel_id", "3", nullptr, false },
+        { "a schedule channel", "recordChannel_id", "5_2", nullptr, false },
         { "a window exchange", "exchangeChannel_id", "3", nullptr, false },
         { "item model rows", "application/x-qabstractitemmodeldatalist", "x", nullptr, false },
     };
