@@ -1,11 +1,11 @@
 #include "CSkedraDeviceSetWidget.h"
 
 #include "CScrollArea.h"
-#include "CSkedraDevicePane.h"
 #include "CSkedraDeviceSetItem.h"
 #include "core/CGlobalLogic.h"
 #include "core/RecordText.h"
 #include "devices/models/CModelManager.h"
+#include "devices/tree/CDeviceTreeWidget.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/FlowLayout.h"
@@ -59,7 +59,7 @@ CSkedraDeviceSetWidget::CSkedraDeviceSetWidget(QWidget *parent)
     grid->setContentsMargins(scaledPixels(10), scaledPixels(10), scaledPixels(10), scaledPixels(10));
     grid->setSpacing(scaledPixels(10));
 
-    m_deviceTree = CSkedraDevicePane::create(this);
+    m_deviceTree = new CDeviceTreeWidget(this, 9);
     m_deviceTree->setFixedWidth(scaledPixels(220));
     m_deviceTree->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     grid->addWidget(m_deviceTree, 0, 0, 2, 1);
@@ -88,14 +88,8 @@ CSkedraDeviceSetWidget::CSkedraDeviceSetWidget(QWidget *parent)
     row->addWidget(m_save);
     grid->addLayout(row, 1, 1);
 
-    // The pane is connected by name, so the shared device tree pane can take
-    // the stand-in's place without a change here.
-    const QMetaObject *pane = m_deviceTree->metaObject();
-    if (pane->indexOfSignal("addDeviceToSkedra(long,int,QString)") >= 0)
-        connect(m_deviceTree, SIGNAL(addDeviceToSkedra(long, int, QString)), this,
-            SLOT(onAddDeviceToSkedra(long, int, QString)));
-    if (pane->indexOfSignal("dragStart(long,int,int)") >= 0)
-        connect(m_deviceTree, SIGNAL(dragStart(long, int, int)), this, SLOT(onDragStart(long, int, int)));
+    connect(m_deviceTree, &CDeviceTreeWidget::addDeviceToSkedra, this, &CSkedraDeviceSetWidget::onAddDeviceToSkedra);
+    connect(m_deviceTree, &CDeviceTreeWidget::dragStart, this, &CSkedraDeviceSetWidget::onDragStart);
     connect(m_scrollArea, &CScrollArea::addDevicePlanByDrag, this, &CSkedraDeviceSetWidget::onAddDevicePlanByDrag);
     connect(m_save, &QToolButton::clicked, this, &CSkedraDeviceSetWidget::onBtnSave);
 }

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QWidget>
 
+class CDeviceTreeWidget;
 class CScrollArea;
 class CSkedraDeviceSetItem;
 class FlowLayout;
@@ -35,7 +36,7 @@ public:
     explicit CSkedraDeviceSetWidget(QWidget *parent = nullptr);
 
     const QList<CSkedraDeviceSetItem *> &items() const { return m_items; }
-    QWidget *deviceTree() const { return m_deviceTree; }
+    CDeviceTreeWidget *deviceTree() const { return m_deviceTree; }
     CScrollArea *scrollArea() const { return m_scrollArea; }
     QWidget *itemArea() const { return m_itemArea; }
     FlowLayout *flowLayout() const { return m_flowLayout; }
@@ -65,7 +66,7 @@ private:
     void updateItemListLayout();
     CSkedraDeviceSetItem *newItem(const Tesra_SkedraDeviceInfo &record);
 
-    QWidget *m_deviceTree = nullptr;
+    CDeviceTreeWidget *m_deviceTree = nullptr;
     CScrollArea *m_scrollArea = nullptr;
     QWidget *m_itemArea = nullptr;
     FlowLayout *m_flowLayout = nullptr;

@@ -4,6 +4,7 @@
 // road with the real Skedra started and stopped from the page.
 #include "CDevsimFixture.h"
 #include "SkedraPageTestSupport.h"
+#include "devices/tree/CDeviceTreeWidget.h"
 #include "schedule/CScrollArea.h"
 #include "schedule/CSkedraDeviceSetItem.h"
 #include "schedule/CSkedraDeviceSetWidget.h"
@@ -159,12 +160,8 @@ protected:
         std::strcpy(record.Name, name);
         ASSERT_TRUE(Tesra_Client_AddSkedraDevice(record));
     }
-    // A channel added as the device pane adds it (its signal, by name).
-    void paneAdds(long device, int channel)
-    {
-        ASSERT_TRUE(QMetaObject::invokeMethod(tab->deviceTree(), "addDeviceToSkedra", Q_ARG(long, device),
-            Q_ARG(int, channel), Q_ARG(QString, QString())));
-    }
+    // A channel added as the device pane adds it (its signal).
+    void paneAdds(long device, int channel) { Q_EMIT tab->deviceTree()->addDeviceToSkedra(device, channel, QString()); }
     void drop(const QByteArray &text)
     {
         QMimeData data;
