@@ -15,9 +15,9 @@ bool CBoxDialogDragger::isDragSpot(const QPoint &pos) const
     const QWidget *child = m_window->childAt(pos);
     if (!child)
         return true;
-    // A label that lets the operator select or follow its text keeps the press.
+    // A label whose text the operator can select keeps the press.
     if (const auto *label = qobject_cast<const QLabel *>(child))
-        return !(label->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse));
+        return !(label->textInteractionFlags() & Qt::TextSelectableByMouse);
     const QMetaObject *kind = child->metaObject();
     return kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject;
 }
