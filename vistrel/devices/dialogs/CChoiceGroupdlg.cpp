@@ -40,7 +40,10 @@ CChoiceGroupdlg::CChoiceGroupdlg(QWidget *parent)
     auto *groupRow = new QHBoxLayout;
     groupRow->setContentsMargins(30, 30, 30, 30);
     auto *label = new QLabel(tr("GroupName:"), this);
-    label->setFixedSize(scaledPixels(80), scaledPixels(30));
+    // At least 80 wide: the text keeps its colon at every scale and font.
+    label->setFixedHeight(scaledPixels(30));
+    label->setMinimumWidth(scaledPixels(80));
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_groups = new QComboBox(this);
     m_groups->setFixedSize(scaledPixels(150), scaledPixels(30));
     groupRow->addWidget(label);
