@@ -118,7 +118,13 @@ TEST_F(DeviceEdit, ThreeUsesShowTheirRowsTitleAndButtons)
     EXPECT_TRUE(dlg->saveAndContinueButton()->isVisibleTo(dlg.get()));
     EXPECT_EQ(dlg->acceptButton()->objectName(), "CommonToolButton");
 
+    // Every show puts the password back into password echo.
+    Field<CCapsLockTipsLineEdit>("Password")->eyeButton()->click();
+    ASSERT_EQ(Field("Password")->echoMode(), QLineEdit::Normal);
+
     Open(-1, 2);
+    EXPECT_EQ(Field("Password")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(Field<CCapsLockTipsLineEdit>("Password")->eyeButton()->isChecked());
     EXPECT_EQ(ShownRows(),
         QStringList({ "DeviceName", "Group", "LoginType", "CloudID", "UserName", "Password", "comboBoxVendor" }));
     EXPECT_EQ(Field<QComboBox>("LoginType")->currentText(), CMainIni::getCloudName());
