@@ -19,8 +19,9 @@ class CWindowDragger : public QObject
 public:
     explicit CWindowDragger(QWidget *window);
 
-    // Whether a press at pos (window coordinates) starts a move.
-    bool isDragSpot(const QPoint &pos) const;
+    // Whether a press at pos (window coordinates) starts a move: no child
+    // widget under it. Windows that also move by some children widen it.
+    virtual bool isDragSpot(const QPoint &pos) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
