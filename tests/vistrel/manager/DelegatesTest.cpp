@@ -181,6 +181,22 @@ TEST_F(DelegatesTest, IpEditorIsCentredOverCellsOfAnyWidth)
     }
 }
 
+TEST_F(DelegatesTest, IpEditorOpenedByTheViewLiesOverItsCellInThePage)
+{
+    CItemModifyIPDelegate delegate(page.get());
+    view->setItemDelegateForColumn(3, &delegate);
+    view->setColumnWidth(3, 120);
+    const QModelIndex cell = SearchedRow(3);
+    page->show();
+    view->edit(cell);
+    auto *editor = page->findChild<CModifyIPWidget *>();
+    ASSERT_NE(editor, nullptr);
+    const QRect inPage(
+        view->viewport()->mapTo(page.get(), view->visualRect(cell).topLeft()), view->visualRect(cell).size());
+    EXPECT_EQ(editor->y(), inPage.top());
+    EXPECT_EQ(editor->x(), inPage.left() - (170 - 120) / 2);
+}
+
 TEST_F(DelegatesTest, RefusedIpChangeShowsTheErrorAloneAndKeepsTheFields)
 {
     CItemModifyIPDelegate delegate(page.get());

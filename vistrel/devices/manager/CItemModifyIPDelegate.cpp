@@ -2,6 +2,8 @@
 
 #include "CModifyIPWidget.h"
 
+#include <QAbstractItemView>
+
 CItemModifyIPDelegate::CItemModifyIPDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
 { }
@@ -34,6 +36,12 @@ void CItemModifyIPDelegate::updateEditorGeometry(
     QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     QRect rect = option.rect;
+    // The cell is in the view's viewport coordinates, the editor a child of
+    // the page: place it over the cell, wherever the table sits in the page.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    QWidget *owner = editor->parentWidget();
+    if (view && owner && owner->isAncestorOf(view->viewport()))
+        rect.moveTopLeft(view->viewport()->mapTo(owner, rect.topLeft()));
     rect.moveLeft(rect.left() - (EditorWidth - rect.width()) / 2);
     rect.setWidth(EditorWidth);
     rect.setHeight(EditorHeight);

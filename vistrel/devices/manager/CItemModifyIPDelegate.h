@@ -1,8 +1,9 @@
 // The "IP/Port" cell of the searched-devices table: its editor is a
 // CModifyIPWidget filled from the row's roles. The editor is a child of the
 // delegate's parent (the page), not of the view's viewport, so the table does
-// not clip it; it is centred over the cell. The model changes only through
-// ipSaved, never through setModelData.
+// not clip it; it is centred over the cell, its top on the cell's top, in the
+// page's coordinates. The model changes only through ipSaved, never through
+// setModelData.
 #pragma once
 
 #include <QStyledItemDelegate>

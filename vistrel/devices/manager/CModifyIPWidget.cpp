@@ -16,6 +16,14 @@ CModifyIPWidget::CModifyIPWidget(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("CModifyIPWidget"));
     setAutoFillBackground(true);
+    // The skin paints its background: it lies over the table's cells.
+    setAttribute(Qt::WA_StyledBackground);
+    // Six rows in 170 x 160: a point smaller than the program's font, so a
+    // whole address fits its field.
+    QFont small = font();
+    if (small.pointSizeF() > 7)
+        small.setPointSizeF(small.pointSizeF() - 1);
+    setFont(small);
     resize(168, 163);
 
     m_layout = new QGridLayout(this);
@@ -83,6 +91,7 @@ QLineEdit *CModifyIPWidget::addressField(const QString &objectName)
 void CModifyIPWidget::setIP(const QString &address)
 {
     m_lineEditIP->setText(address);
+    m_lineEditIP->setCursorPosition(0);
 }
 
 QString CModifyIPWidget::ip() const
@@ -103,6 +112,7 @@ int CModifyIPWidget::port() const
 void CModifyIPWidget::setSubMask(const QString &mask)
 {
     m_lineEditSubMask->setText(mask);
+    m_lineEditSubMask->setCursorPosition(0);
 }
 
 QString CModifyIPWidget::subMask() const
@@ -113,6 +123,7 @@ QString CModifyIPWidget::subMask() const
 void CModifyIPWidget::setGateway(const QString &gateway)
 {
     m_lineEditGateway->setText(gateway);
+    m_lineEditGateway->setCursorPosition(0);
 }
 
 QString CModifyIPWidget::gateway() const
