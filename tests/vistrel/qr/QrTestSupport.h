@@ -2,7 +2,7 @@
 // module inside the standard quiet zone of 4 modules.
 #pragma once
 
-#include "QrEncoder.h"
+#include "devices/qr/QrEncoder.h"
 
 #include <string>
 

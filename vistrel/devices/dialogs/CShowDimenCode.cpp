@@ -1,9 +1,9 @@
 #include "CShowDimenCode.h"
 
-#include "QrEncoder.h"
 #include "QrSymbolImage.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
+#include "devices/qr/QrEncoder.h"
 #include "ui/CSkinManager.h"
 #include "ui/ScaledPixels.h"
 

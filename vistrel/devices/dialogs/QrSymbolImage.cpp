@@ -1,6 +1,6 @@
 #include "QrSymbolImage.h"
 
-#include "QrEncoder.h"
+#include "devices/qr/QrEncoder.h"
 
 QImage qrSymbolImage(const QrEncoder &encoder)
 {
