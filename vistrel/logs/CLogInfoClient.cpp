@@ -97,6 +97,8 @@ CLogInfoClient::CLogInfoClient(QWidget *parent)
     : QWidget(parent)
     , m_logs(CSqlLogManager::Instance())
 {
+    setObjectName(QStringLiteral("LogInfoClient"));
+    setAttribute(Qt::WA_StyledBackground, true);
     const float s = CMainIni::getScale();
     auto *grid = new QGridLayout(this);
 

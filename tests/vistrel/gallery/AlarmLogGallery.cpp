@@ -27,17 +27,6 @@
 
 namespace {
 
-bool save(QWidget *widget, const QString &out, const QString &name, int *failures)
-{
-    const QImage image = widget->grab().toImage();
-    const bool sized = image.size() == widget->size() * widget->devicePixelRatioF();
-    const bool saved = !image.isNull() && distinctColours(image) > 2 && sized && image.save(out + "/" + name + ".png");
-    std::printf("%s %dx%d %s\n", qPrintable(name), image.width(), image.height(), saved ? "ok" : "FAILED");
-    if (!saved)
-        ++*failures;
-    return saved;
-}
-
 QStringList styleSheetPictures()
 {
     QStringList paths;
@@ -95,6 +84,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "log-in failed\n");
         return 1;
     }
+    CGlobalData::Instance()->setSoundPath(QStringLiteral(TESRA_TEST_APP_DIR "/sound/English/"));
     CModelManager *models = CModelManager::Instance();
     {
         std::shared_ptr<CSqlLogManager> logs = CSqlLogManager::Instance();
@@ -112,19 +102,19 @@ int main(int argc, char **argv)
         client.show();
         client.searchButton()->click();
         settle(300);
-        save(&client, out, QStringLiteral("log_client_tab"), &failures);
+        saveShot(&client, out, QStringLiteral("log_client_tab"), &failures);
 
         CAlarmInfoWidget info;
         info.resize(px(1100), px(600));
         info.show();
         settle(300);
-        save(&info, out, QStringLiteral("alarm_info_page"), &failures);
+        saveShot(&info, out, QStringLiteral("alarm_info_page"), &failures);
 
         CAlarmConfigWidget config;
         config.resize(px(1100), px(700));
         config.show();
         settle(300);
-        save(&config, out, QStringLiteral("alarm_config_page"), &failures);
+        saveShot(&config, out, QStringLiteral("alarm_config_page"), &failures);
     }
     CSqlLogManager::UnInstance();
     CModelManager::UnInstance();

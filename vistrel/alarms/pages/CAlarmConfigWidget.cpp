@@ -9,6 +9,7 @@ CAlarmConfigWidget::CAlarmConfigWidget(QWidget *parent)
     : CDropWidget(parent)
 {
     setObjectName(QStringLiteral("MainWidget_AlarmConfigWidget"));
+    setAttribute(Qt::WA_StyledBackground, true);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(20, 10, 20, 10);
     m_tabs = new QTabWidget(this);

@@ -17,6 +17,7 @@ CAlarmInfoWidget::CAlarmInfoWidget(QWidget *parent)
 {
     const float s = CMainIni::getScale();
     setObjectName(QStringLiteral("MainWidget_CAlarmInfoWidget"));
+    setAttribute(Qt::WA_StyledBackground, true);
     m_maxAlarmInfoNum = CMainIni::getMaxAlarmInfoNum();
     CModelManager *models = CModelManager::Instance();
     QStandardItemModel *alarms = models->model(8);
