@@ -36,7 +36,6 @@ constexpr int kWrites = 10000;
 const QDateTime kStart(QDate(2026, 1, 1), QTime(0, 0, 0));
 
 std::shared_ptr<CSqlLogManager> g_logs;
-CLogInfoClient *g_page = nullptr;
 QString g_path;
 
 Tesra_LogInfo record(int i)
@@ -141,8 +140,12 @@ void BareTenPages(benchmark::State &state)
 
 void Export(benchmark::State &state)
 {
+    // Made here: a page listens to every query of the manager.
+    CLogInfoClient page;
+    page.beginEdit()->setDateTime(kStart);
+    page.endEdit()->setDateTime(kStart.addSecs(kRows));
     for (auto _ : state)
-        g_page->onBtnBackup();
+        page.onBtnBackup();
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -236,11 +239,6 @@ int main(int argc, char **argv)
             return 1;
         }
         g_path = g_logs->databasePath();
-        auto page = std::make_unique<CLogInfoClient>();
-        page->beginEdit()->setDateTime(kStart);
-        page->endEdit()->setDateTime(kStart.addSecs(kRows));
-        g_page = page.get();
-
         CRateReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         const std::pair<const char *, const char *> pairs[] = { { "Search", "BareSearch" },
@@ -251,8 +249,6 @@ int main(int argc, char **argv)
             if (ours && floor)
                 std::printf("%s: %.2f x the time of %s\n", pair.first, *floor / *ours, pair.second);
         }
-        g_page = nullptr;
-        page.reset();
         g_logs.reset();
     }
     for (const QString &name : QSqlDatabase::connectionNames()) {

@@ -80,8 +80,18 @@ QDateTimeEdit *timeEdit(const QDateTime &value, QWidget *parent, float scale)
 
 QString recordTime(const Tesra_LogInfo &record)
 {
-    return QDateTime(QDate(record.Year, record.Month, record.Day), QTime(record.Hour, record.Minute, record.Second))
-        .toString(QLatin1String(kShownTime));
+    if (!QDate::isValid(record.Year, record.Month, record.Day)
+        || !QTime::isValid(record.Hour, record.Minute, record.Second) || record.Year < 1 || record.Year > 9999)
+        return QString();
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", record.Year, record.Month, record.Day, record.Hour,
+        record.Minute, record.Second);
+}
+
+// The export's code page; the toolkit keeps the codec for the whole run.
+QTextCodec *gbkCodec()
+{
+    static QTextCodec *const codec = QTextCodec::codecForName("GBK");
+    return codec;
 }
 
 QStandardItem *centred(const QString &text)
@@ -319,7 +329,7 @@ void CLogInfoClient::onBtnBackup()
         QStringList fields;
         for (const char16_t *text : header)
             fields << csvField(QString::fromUtf16(text));
-        QTextCodec *gbk = QTextCodec::codecForName("GBK");
+        QTextCodec *gbk = gbkCodec();
         const QString line = fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
         const QByteArray bytes = gbk ? gbk->fromUnicode(line) : line.toUtf8();
         m_exportFailed = m_exportFile.write(bytes) != bytes.size();
@@ -348,7 +358,7 @@ void CLogInfoClient::onGetBackupLogInfo(Tesra_LogInfo record, int)
            << csvField(operationText(record.SubType)) << csvField(found ? device : QString())
            << csvField(QString::number(record.Channel < 0 ? 0 : record.Channel + 1))
            << csvField(remarkText(RecordText::text(record.Text, sizeof record.Text)));
-    QTextCodec *gbk = QTextCodec::codecForName("GBK");
+    QTextCodec *gbk = gbkCodec();
     const QString line = fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
     const QByteArray bytes = gbk ? gbk->fromUnicode(line) : line.toUtf8();
     if (m_exportFile.write(bytes) != bytes.size())

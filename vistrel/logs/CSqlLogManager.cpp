@@ -90,10 +90,16 @@ qint64 readTime(const QString &text, Tesra_LogInfo *record)
     return timeKey(record->Year, record->Month, record->Day, record->Hour, record->Minute, record->Second);
 }
 
+// The stored time text; empty for fields that are no date and time. Built
+// from the fields directly: a local-time conversion per row costs more than
+// the insert.
 QString timeText(const Tesra_LogInfo &record)
 {
-    const QDateTime t(QDate(record.Year, record.Month, record.Day), QTime(record.Hour, record.Minute, record.Second));
-    return t.isValid() ? t.toString(QLatin1String(kTimeFormat)) : QString();
+    if (!QDate::isValid(record.Year, record.Month, record.Day)
+        || !QTime::isValid(record.Hour, record.Minute, record.Second) || record.Year < 1 || record.Year > 9999)
+        return QString();
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", record.Year, record.Month, record.Day, record.Hour,
+        record.Minute, record.Second);
 }
 
 // One row of `select *` (columns by position) as a record; its time key.
