@@ -1,6 +1,7 @@
 // The facade's log store in the program: hands rows and the saving days to
 // the log database manager, which it makes on the first row (after the
-// log-in, so the manager opens the logged-in user's logs.db).
+// log-in, so the manager opens the logged-in user's logs.db). Rows before
+// any log-in are refused (-1).
 #pragma once
 
 #include "core/ILogStore.h"

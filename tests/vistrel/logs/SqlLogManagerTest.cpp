@@ -2,6 +2,7 @@
 // purging, and what happens to records around a slow or failed open and a
 // failing insert.
 #include "LogTestSupport.h"
+#include "logs/CSqlLogStore.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -283,4 +284,42 @@ TEST_F(LogTest, ThePurgeKeepsTheSavingDaysBeforeTheNewestRow)
     }
     logs->deleteOldLogs();
     EXPECT_EQ(backup(all.addYears(-10), allEnd, 1, 0).rows.size(), 2);
+}
+
+namespace {
+
+// The program's store, before and after the log-in.
+class SqlLogStoreTest : public FacadeTest
+{
+protected:
+    void TearDown() override
+    {
+        CSqlLogManager::UnInstance();
+        FacadeTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(SqlLogStoreTest, TheLoginRowOpensTheLoggedInUsersDatabase)
+{
+    auto logStore = std::make_shared<CSqlLogStore>();
+    EXPECT_EQ(logStore->addLogInfo(LogRecord(0, 1, kDay)), -1);
+    EXPECT_EQ(CSqlLogManager::Peek(), nullptr) << "no database before the log-in";
+
+    facade->setLogStore(logStore);
+    ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr), 1);
+    std::shared_ptr<CSqlLogManager> logs;
+    ASSERT_TRUE(PumpEvents([&] { return (logs = CSqlLogManager::Peek()) != nullptr; }, std::chrono::seconds(10)))
+        << "no row reached the database";
+    ASSERT_TRUE(logs->waitUntilWritten(10000));
+    EXPECT_EQ(logs->databasePath(), userFolderPath(QStringLiteral("admin")) + QStringLiteral("/logs.db"));
+    QList<Tesra_LogInfo> rows;
+    QObject context;
+    QObject::connect(
+        logs.get(), &CSqlLogManager::emitGetBackupLogInfo, &context, [&rows](Tesra_LogInfo row, int) { rows << row; });
+    const QDateTime now = QDateTime::currentDateTime();
+    logs->backupLogInfo(now.addSecs(-3600), now.addSecs(3600), 0, 1, -1);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(RecordText::text(rows[0].DeviceName, 64), "admin");
 }
