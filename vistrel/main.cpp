@@ -14,6 +14,8 @@
 #include "core/CMainIni.h"
 #include "core/StartupHelpers.h"
 #include "core/UserFolder.h"
+#include "logs/CSqlLogManager.h"
+#include "logs/CSqlLogStore.h"
 #include "devices/models/CModelManager.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
@@ -123,6 +125,8 @@ int main(int argc, char *argv[])
 
     CModelManager::Instance();
     CGlobalLogic::Instance();
+    // The log database opens on the first row, which comes after the log-in.
+    CGlobalLogic::Instance()->setLogStore(std::make_shared<CSqlLogStore>());
 
     auto login = std::make_unique<CLoginDlg>();
     bool loggedIn = false;
@@ -189,6 +193,8 @@ int main(int argc, char *argv[])
     // The update checks go through the facade: stop them first.
     CAppVersionInfo::UnInstance();
     CGlobalLogic::UnInstance();
+    // After the facade: its last rows are written before the writer ends.
+    CSqlLogManager::UnInstance();
     qDebug() << "CMainIni::saveData"
              << "before";
     CMainIni::saveData();

@@ -4,6 +4,8 @@
 #include "CAutoCapture.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
+#include "alarms/pages/CAlarmConfigWidget.h"
+#include "alarms/pages/CAlarmInfoWidget.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "liveview/CCaptureDialog.h"
 #include "schedule/CSkedraWidget.h"
@@ -108,6 +110,8 @@ CFuncWidgetManager::CFuncWidgetManager()
     registerPage(46, [](int) -> QWidget * { return new CBackupWidget(nullptr); });
     registerPage(48, [](int) -> QWidget * { return new CBatchUpgradeWidget(nullptr); });
     registerPage(49, [](int) -> QWidget * { return new CSkedraWidget(nullptr); });
+    registerPage(12, [](int) -> QWidget * { return new CAlarmInfoWidget(nullptr); });
+    registerPage(14, [](int) -> QWidget * { return new CAlarmConfigWidget(nullptr); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();
