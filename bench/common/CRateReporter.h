@@ -7,9 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -52,6 +55,18 @@ public:
     {
         const auto found = rates.find(name);
         return found == rates.end() ? std::nullopt : std::optional<double>(found->second);
+    }
+
+    // For each pair of (our path, its floor) that both ran, prints how many
+    // times the floor's time our path takes.
+    void PrintRatios(std::initializer_list<std::pair<const char *, const char *>> pairs) const
+    {
+        for (const auto &pair : pairs) {
+            const auto ours = Rate(pair.first);
+            const auto floor = Rate(pair.second);
+            if (ours && floor)
+                std::printf("%s: %.2f x the time of %s\n", pair.first, *floor / *ours, pair.second);
+        }
     }
 
     // Items per second by benchmark name (as Rate() names them).

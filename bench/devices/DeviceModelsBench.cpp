@@ -350,18 +350,8 @@ int main(int argc, char **argv)
     {
         CRateReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        const struct
-        {
-            const char *ours;
-            const char *floor;
-        } pairs[] = { { "ManagerLoad", "BareLoad" }, { "ManagerConnect", "BareConnect" },
-            { "ManagerStatusPass", "BareRefresh" } };
-        for (const auto &pair : pairs) {
-            const auto ours = reporter.Rate(pair.ours);
-            const auto floor = reporter.Rate(pair.floor);
-            if (ours && floor)
-                std::printf("%s: %.2f x the time of %s\n", pair.ours, *floor / *ours, pair.floor);
-        }
+        reporter.PrintRatios({ { "ManagerLoad", "BareLoad" }, { "ManagerConnect", "BareConnect" },
+            { "ManagerStatusPass", "BareRefresh" } });
         if (const auto load = reporter.Rate("ManagerLoad")) {
             const double seconds = kDevices / *load;
             std::printf("%d devices loaded in %.3f s (target under 1 s)\n", kDevices, seconds);

@@ -174,17 +174,7 @@ int main(int argc, char **argv)
     {
         CRateReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        const struct
-        {
-            const char *ours;
-            const char *floor;
-        } pairs[] = { { "TreeFilterTyped", "BareFilterTyped" }, { "TreeExpanded", "BareTreeExpanded" } };
-        for (const auto &pair : pairs) {
-            const auto ours = reporter.Rate(pair.ours);
-            const auto floor = reporter.Rate(pair.floor);
-            if (ours && floor)
-                std::printf("%s: %.2f x the time of %s\n", pair.ours, *floor / *ours, pair.floor);
-        }
+        reporter.PrintRatios({ { "TreeFilterTyped", "BareFilterTyped" }, { "TreeExpanded", "BareTreeExpanded" } });
     }
     CModelManager::UnInstance();
     CGlobalLogic::UnInstance();

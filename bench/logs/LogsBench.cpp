@@ -241,14 +241,8 @@ int main(int argc, char **argv)
         g_path = g_logs->databasePath();
         CRateReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        const std::pair<const char *, const char *> pairs[] = { { "Search", "BareSearch" },
-            { "TenPages", "BareTenPages" }, { "Export", "BareExport" }, { "QueuedWrites", "BareWrites" } };
-        for (const auto &pair : pairs) {
-            const auto ours = reporter.Rate(pair.first);
-            const auto floor = reporter.Rate(pair.second);
-            if (ours && floor)
-                std::printf("%s: %.2f x the time of %s\n", pair.first, *floor / *ours, pair.second);
-        }
+        reporter.PrintRatios({ { "Search", "BareSearch" }, { "TenPages", "BareTenPages" }, { "Export", "BareExport" },
+            { "QueuedWrites", "BareWrites" } });
         g_logs.reset();
     }
     for (const QString &name : QSqlDatabase::connectionNames()) {
