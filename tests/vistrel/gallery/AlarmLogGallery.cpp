@@ -19,26 +19,12 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QImage>
-#include <QRegularExpression>
 #include <QToolButton>
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-QStringList styleSheetPictures()
-{
-    QStringList paths;
-    const QRegularExpression url(QStringLiteral("url\\(\\s*\"?([^\")]+)\"?\\s*\\)"));
-    auto it = url.globalMatch(skinStyleSheet());
-    while (it.hasNext()) {
-        const QString path = it.next().captured(1).trimmed();
-        if (!paths.contains(path))
-            paths.append(path);
-    }
-    return paths;
-}
 
 Tesra_LogInfo record(int logType, int subType, const QDateTime &time, const char *info, int status = 0)
 {

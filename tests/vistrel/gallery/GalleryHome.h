@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFont>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -56,6 +57,20 @@ inline void settle(int ms = 200)
     timer.start();
     while (timer.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The pictures the skin's style sheet names (its url(...) entries), once each.
+inline QStringList styleSheetPictures()
+{
+    QStringList paths;
+    const QRegularExpression url(QStringLiteral("url\\(\\s*\"?([^\")]+)\"?\\s*\\)"));
+    auto it = url.globalMatch(skinStyleSheet());
+    while (it.hasNext()) {
+        const QString path = it.next().captured(1).trimmed();
+        if (!paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
 }
 
 // Whether every picture loads; names each one that does not.

@@ -16,39 +16,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
-
-namespace {
-
-bool save(QWidget *widget, const QString &out, const QString &name, int *failures)
-{
-    const QImage image = widget->grab().toImage();
-    const bool sized = image.size() == widget->size() * widget->devicePixelRatioF();
-    const bool saved = !image.isNull() && distinctColours(image) > 2 && sized && image.save(out + "/" + name + ".png");
-    std::printf("%s %dx%d %s\n", qPrintable(name), image.width(), image.height(), saved ? "ok" : "FAILED");
-    if (!saved)
-        ++*failures;
-    return saved;
-}
-
-// The pictures the style sheet names.
-QStringList styleSheetPictures()
-{
-    QStringList paths;
-    const QRegularExpression url(QStringLiteral("url\\(\\s*\"?([^\")]+)\"?\\s*\\)"));
-    auto it = url.globalMatch(skinStyleSheet());
-    while (it.hasNext()) {
-        const QString path = it.next().captured(1).trimmed();
-        if (!paths.contains(path))
-            paths.append(path);
-    }
-    return paths;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -80,19 +50,19 @@ int main(int argc, char **argv)
         system.resize(px(1100), px(800));
         system.show();
         settle(300);
-        save(&system, out, QStringLiteral("settings_basic_config"), &failures);
+        saveShot(&system, out, QStringLiteral("settings_basic_config"), &failures);
 
         CRecordSettings record;
         record.resize(px(1017), px(786));
         record.show();
         settle(300);
-        save(&record, out, QStringLiteral("settings_record"), &failures);
+        saveShot(&record, out, QStringLiteral("settings_record"), &failures);
 
         CAlarmPromptConfig prompt;
         prompt.resize(px(900), px(560));
         prompt.show();
         settle(300);
-        save(&prompt, out, QStringLiteral("settings_alarm_prompt"), &failures);
+        saveShot(&prompt, out, QStringLiteral("settings_alarm_prompt"), &failures);
     }
     CAutoCapture::UnInstance();
     CGlobalLogic::UnInstance();

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -25,19 +24,6 @@
 #include <cstring>
 
 namespace {
-
-QStringList styleSheetPictures()
-{
-    QStringList paths;
-    const QRegularExpression url(QStringLiteral("url\\(\\s*\"?([^\")]+)\"?\\s*\\)"));
-    auto it = url.globalMatch(skinStyleSheet());
-    while (it.hasNext()) {
-        const QString path = it.next().captured(1).trimmed();
-        if (!paths.contains(path))
-            paths.append(path);
-    }
-    return paths;
-}
 
 void storeChannel(int slot, int device, int channel, const char *name, int stream)
 {
