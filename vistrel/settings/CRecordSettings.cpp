@@ -217,11 +217,11 @@ void CRecordSettings::buildDiskBoxes()
     int row = 0;
     int column = 0;
     for (const QString &root : CVolumeList::rootPaths()) {
-        // Only disks where a folder can be made take recordings.
-        const QString probe = root + QStringLiteral("snvrtest/");
-        if (m_diskBoxes.count(root) || !QDir().mkdir(probe))
+        // Only disks where a folder can be made take recordings; the probe
+        // folder is uniquely named, so a folder of the operator's never
+        // makes a disk look read-only.
+        if (m_diskBoxes.count(root) || !CVolumeList::canCreateFolder(root))
             continue;
-        QDir().rmdir(probe);
         auto *box = new QCheckBox(root, this);
         diskGrid->addWidget(box, row, column);
         if (++column > 8) {

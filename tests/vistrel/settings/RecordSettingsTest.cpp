@@ -77,6 +77,9 @@ TEST_F(RecordSettingsTest, ShowsBoundsDisksAndWindowOneUnderAll)
 {
     const Tesra_WndRecordSchedule first = Plan(0, true, 3600, 7200);
     Tesra_Client_SetSkedra(&first);
+    // A folder of the operator's that bears a common probe name neither hides
+    // the disk nor goes.
+    ASSERT_TRUE(QDir(diskA).mkdir("snvrtest"));
     ShowPage();
     EXPECT_EQ(page->reserveSpaceLabel()->text(), "5000-5000000(MB)");
     EXPECT_EQ(page->packetTimeLabel()->text(), "5-120(minute)");
@@ -84,7 +87,8 @@ TEST_F(RecordSettingsTest, ShowsBoundsDisksAndWindowOneUnderAll)
     EXPECT_EQ(page->packageTime()->maximum(), 120);
     ASSERT_EQ(page->diskBoxes().size(), 2u);
     EXPECT_EQ(page->diskBoxes().begin()->first, diskA);
-    EXPECT_FALSE(QDir(diskA + "snvrtest").exists()) << "the probe folder is removed again";
+    EXPECT_EQ(QDir(diskA).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { "snvrtest" })
+        << "the operator's folder stays and the probe folder is removed again";
 
     EXPECT_EQ(page->windowList()->count(), 257);
     EXPECT_EQ(page->windowList()->currentText(), "All");
