@@ -213,8 +213,11 @@ struct COnvifRtspServer::Impl
         GstCaps *caps = gst_caps_new_simple("video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream", "alignment",
             G_TYPE_STRING, "au", "width", G_TYPE_INT, source.width, "height", G_TYPE_INT, source.height, "framerate",
             GST_TYPE_FRACTION, source.frameRate, 1, nullptr);
-        g_object_set(appsrc, "caps", caps, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, nullptr);
+        g_object_set(appsrc, "caps", caps, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", FALSE, nullptr);
         gst_caps_unref(caps);
+        GstPad *pad = gst_element_get_static_pad(appsrc, "src");
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &Impl::StampLeaving, nullptr, nullptr);
+        gst_object_unref(pad);
         auto feeder = std::make_shared<CFeeder>(appsrc, data->mount);
         gst_object_unref(appsrc);
         {
@@ -226,8 +229,30 @@ struct COnvifRtspServer::Impl
             media, "unprepared", G_CALLBACK(&Impl::OnUnprepared), context, &Impl::ForgetFeeder, GConnectFlags(0));
         // The stream's description needs the payloader's caps, which come
         // with the first key frame: feed from now on. What comes before the
-        // session plays waits in the appsrc, key frame first.
+        // session plays waits in the appsrc, key frame first, unstamped.
         feeder->Play();
+    }
+
+    // Frames take the running time when they leave the appsrc, on its own
+    // thread, which a live source runs only while playing, once its base time
+    // is set. Stamped when pushed, a frame that came after the pipeline had
+    // handed out its clock but before the base time took the clock's whole
+    // time (hours) as its running time, and the session's sink waited for it.
+    static GstPadProbeReturn StampLeaving(GstPad *pad, GstPadProbeInfo *info, gpointer)
+    {
+        GstElement *source = gst_pad_get_parent_element(pad);
+        if (!source) {
+            return GST_PAD_PROBE_OK;
+        }
+        const GstClockTime now = gst_element_get_current_running_time(source);
+        gst_object_unref(source);
+        if (GST_CLOCK_TIME_IS_VALID(now)) {
+            GstBuffer *buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+            GST_BUFFER_PTS(buffer) = now;
+            GST_BUFFER_DTS(buffer) = now;
+            GST_PAD_PROBE_INFO_DATA(info) = buffer;
+        }
+        return GST_PAD_PROBE_OK;
     }
 
     static void OnUnprepared(GstRTSPMedia *, gpointer user) { static_cast<FeederContext *>(user)->second->Stop(); }
