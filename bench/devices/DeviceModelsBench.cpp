@@ -5,6 +5,7 @@
 // floor of the same items built or changed in bare item models without
 // lookups. Items are devices. Target: loaded in under 1 s.
 #include "CExportRecorder.h"
+#include "CPageBenchStart.h"
 #include "CRateReporter.h"
 #include "CTestHost.h"
 #include "core/CGlobalData.h"
@@ -339,11 +340,7 @@ BENCHMARK(ManagerStatusPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    CTempHome home;
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    CMainIni::loadData();
+    CPageBenchStart start(argc, argv);
     makeWorld();
     CGlobalLogic::Instance();
     int result = 0;

@@ -5,6 +5,7 @@
 // same model doing the same (setRowHidden by name; expandAll, layout, paint).
 // Items are devices.
 #include "CExportRecorder.h"
+#include "CPageBenchStart.h"
 #include "CRateReporter.h"
 #include "CTestHost.h"
 #include "core/CGlobalData.h"
@@ -163,13 +164,9 @@ BENCHMARK(TreeExpanded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    CTempHome home;
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    CPageBenchStart start(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    CMainIni::loadData();
     loadWorld();
     {
         CRateReporter reporter;

@@ -8,6 +8,7 @@
 //    that writes each row as a UTF-8 line;
 //  - QueuedWrites: 10k records through addLogInfo until written against 10k
 //    bare prepared inserts in one transaction.
+#include "CPageBenchStart.h"
 #include "CRateReporter.h"
 #include "CTestHost.h"
 #include "core/CGlobalData.h"
@@ -220,16 +221,9 @@ BENCHMARK(QueuedWrites)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    CTempHome home;
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    CMainIni::loadData();
-    CGlobalLogic *facade = CGlobalLogic::Instance();
-    if (facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr) != 1) {
-        std::fprintf(stderr, "log-in failed\n");
+    CPageBenchStart start(argc, argv);
+    if (!CPageBenchStart::logInAdmin())
         return 1;
-    }
     {
         g_logs = CSqlLogManager::Instance();
         for (int i = 0; i < kRows; ++i)

@@ -2,6 +2,7 @@
 // Restore Default, each from the button to the page enabled again, against
 // the floor of 256 bare Tesra_Client_SetSkedra calls that change every plan,
 // in wall time (the calls wait for the storage database).
+#include "CPageBenchStart.h"
 #include "CRateReporter.h"
 #include "CTestHost.h"
 #include "core/CGlobalData.h"
@@ -79,17 +80,10 @@ BENCHMARK(PageRestoreDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    CTempHome home;
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    CMainIni::loadData();
+    CPageBenchStart start(argc, argv);
     CVolumeList::setOverride({});
-    CGlobalLogic *facade = CGlobalLogic::Instance();
-    if (facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr) != 1) {
-        std::fprintf(stderr, "log-in failed\n");
+    if (!CPageBenchStart::logInAdmin())
         return 1;
-    }
     int result = 0;
     {
         auto page = std::make_unique<CRecordSettings>();

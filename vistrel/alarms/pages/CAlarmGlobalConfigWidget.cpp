@@ -21,7 +21,7 @@
 
 namespace {
 
-struct RowSpec
+struct RowSetting
 {
     const char *caption;
     const char *enableName;
@@ -36,7 +36,7 @@ struct RowSpec
     void (*setSound)(bool);
 };
 
-const RowSpec kRowSpecs[CAlarmGlobalConfigWidget::kRows] = {
+const RowSetting kRowSettings[CAlarmGlobalConfigWidget::kRows] = {
     { QT_TRANSLATE_NOOP("CAlarmGlobalConfigWidget", "Motion Detect"), "checkBoxEnableMotionDetect",
         "checkBoxEnableMDSound", "lineEditSoundFileMD", "toolButtonPlayMDSound", "toolButtonBrowseMotion", "motion.wav",
         CMainIni::getMotionDetect, CMainIni::setMotionDetect, CMainIni::getSoundMD, CMainIni::setSoundMD },
@@ -87,15 +87,15 @@ CAlarmGlobalConfigWidget::CAlarmGlobalConfigWidget(QWidget *parent)
     rows->setObjectName(QStringLiteral("gridLayout"));
     rows->setSpacing(int(15 * s));
     for (int i = 0; i < kRows; ++i) {
-        const RowSpec &spec = kRowSpecs[i];
+        const RowSetting &setting = kRowSettings[i];
         Row &row = m_rows[i];
-        row.enable = new QCheckBox(tr(spec.caption), this);
-        row.enable->setObjectName(QLatin1String(spec.enableName));
+        row.enable = new QCheckBox(tr(setting.caption), this);
+        row.enable->setObjectName(QLatin1String(setting.enableName));
         row.enable->setMinimumWidth(150);
         row.sound = new QCheckBox(tr("Sound"), this);
-        row.sound->setObjectName(QLatin1String(spec.soundName));
+        row.sound->setObjectName(QLatin1String(setting.soundName));
         row.file = new QLineEdit(this);
-        row.file->setObjectName(QLatin1String(spec.fileName));
+        row.file->setObjectName(QLatin1String(setting.fileName));
         row.file->setReadOnly(true);
         row.file->setFixedSize(int(400 * s), int(25 * s));
         row.browse = new QToolButton(this);
@@ -234,8 +234,8 @@ void CAlarmGlobalConfigWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     for (int i = 0; i < kRows; ++i) {
-        m_rows[i].enable->setChecked(kRowSpecs[i].getEnable());
-        m_rows[i].sound->setChecked(kRowSpecs[i].getSound());
+        m_rows[i].enable->setChecked(kRowSettings[i].getEnable());
+        m_rows[i].sound->setChecked(kRowSettings[i].getSound());
     }
     m_alarmRecord->setChecked(CMainIni::getAlarmRecord());
     m_preRecord->setText(QString::number(CMainIni::getPreRecordTime()));
@@ -246,14 +246,14 @@ void CAlarmGlobalConfigWidget::showEvent(QShowEvent *event)
     m_alarmIdLabel->hide();
     const QString folder = CGlobalData::Instance()->getSoundPath();
     for (int i = 0; i < kRows; ++i)
-        m_rows[i].file->setText(folder + QLatin1String(kRowSpecs[i].soundFile));
+        m_rows[i].file->setText(folder + QLatin1String(kRowSettings[i].soundFile));
 }
 
 void CAlarmGlobalConfigWidget::onApply()
 {
     for (int i = 0; i < kRows; ++i) {
-        kRowSpecs[i].setEnable(m_rows[i].enable->isChecked());
-        kRowSpecs[i].setSound(m_rows[i].sound->isChecked());
+        kRowSettings[i].setEnable(m_rows[i].enable->isChecked());
+        kRowSettings[i].setSound(m_rows[i].sound->isChecked());
     }
     CMainIni::setAlarmRecord(m_alarmRecord->isChecked());
     CMainIni::setPreRecordTime(m_preRecord->text().toInt());
