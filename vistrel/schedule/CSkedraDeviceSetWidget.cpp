@@ -263,8 +263,8 @@ void CSkedraDeviceSetWidget::onAddDevicePlanByDrag(long device, int channel)
             showFancyMessage(tr("Device is not existing."));
         return;
     }
-    // Only "No" cancels in the Part's box; closing or escaping a question
-    // never counts as "Yes" here either.
+    // Only "Yes" adds the channels: closing or escaping the question counts
+    // as "No", as it does for every question.
     if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
             tr("Do you want to add all channel of this device?"), tr("Yes"), tr("No"))
         != 0)
