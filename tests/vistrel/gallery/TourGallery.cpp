@@ -71,18 +71,23 @@ int main(int argc, char **argv)
         return 1;
     }
     settle(500);
-    // A device nobody answers for (nothing listens on port 1 of loopback).
-    const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.2"), 1, QString(), QStringLiteral("admin"),
-        QString(), QStringLiteral("Lobby"), 1, 4, 1, 1);
     int groups[2] = {};
     const char *names[2] = { "Tour Task 1", "Night rounds" };
     for (int i = 0; i < 2; ++i) {
         Tesra_TourGroupInfo group;
         std::memset(&group, 0, sizeof group);
         RecordText::copy(group.Name, sizeof group.Name, QByteArray(names[i]));
-        facade->appendTourGroup(&group);
+        // The user's stores open while the log-in settles.
+        QElapsedTimer waited;
+        waited.start();
+        while (facade->appendTourGroup(&group) != 1 && waited.elapsed() < 10000)
+            settle(50);
         groups[i] = group.ID;
     }
+    // A device nobody answers for (nothing listens on port 1 of loopback).
+    const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.2"), 1, QString(), QStringLiteral("admin"),
+        QString(), QStringLiteral("Lobby"), 1, 4, 1, 1);
+    facade->loadLocalDeviceList();
     const int windows[] = { 1, 4, 6, 8, 9, 16, 64 };
     int first = -1;
     for (int count : windows) {

@@ -26,7 +26,10 @@ protected:
         ASSERT_NE(editor, nullptr);
         editor->setText(name);
         QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits and closes on a queued call; the closed
+        // editor then goes, so the next rename finds the new one.
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 

@@ -39,6 +39,8 @@ int scaled(int pixels)
 CTourInfoList::CTourInfoList(QWidget *parent)
     : CDropWidget(parent)
 {
+    setObjectName(QStringLiteral("MainWidget_CTourInfoList"));
+    setAttribute(Qt::WA_StyledBackground);
     auto *pageLayout = new QHBoxLayout(this);
     pageLayout->setContentsMargins(10, 10, 10, 10);
     auto *outerFrame = new QFrame(this);
@@ -83,6 +85,7 @@ CTourInfoList::CTourInfoList(QWidget *parent)
     m_tree = new QTreeView(m_mainFrame);
     m_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_tree->setIndentation(scaled(15));
+    m_tree->setIconSize(QSize(scaled(16), scaled(16)));
     auto *delegate = new CItemDeviceNameDelegate(m_tree);
     m_tree->setItemDelegate(delegate);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
