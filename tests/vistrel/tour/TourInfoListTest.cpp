@@ -1,6 +1,7 @@
 // The tour groups page: adding with the next free name, renaming in place
 // through the tree's editor, removing, and the lock while a tour runs.
 #include "TourTestSupport.h"
+#include "core/CFuncWidgetManager.h"
 #include "liveview/tour/CTourConfigWidget.h"
 #include "liveview/tour/CTourInfoList.h"
 
@@ -152,6 +153,17 @@ TEST_F(TourInfoListTest, ARunningTourLocksThePageWhenShown)
     page.show();
     EXPECT_TRUE(page.isEnabled());
     EXPECT_TRUE(TakeToast().isEmpty());
+}
+
+TEST_F(TourInfoListTest, IsTheFactorysTourConfigPage)
+{
+    AddGroup(QStringLiteral("Lobby"));
+    QWidget *page = CFuncWidgetManager::Instance()->getPage(10);
+    auto *tours = qobject_cast<CTourInfoList *>(page);
+    ASSERT_NE(tours, nullptr);
+    EXPECT_EQ(tours->rootItem()->rowCount(), 1);
+    EXPECT_EQ(CFuncWidgetManager::Instance()->getPage(10), page);
+    CFuncWidgetManager::UnInstance();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/CMainIni.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/FlowLayout.h"
+#include "ui/ScaledPixels.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -16,11 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-int scaled(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
 
 int zoomed(int pixels)
 {
@@ -63,13 +59,13 @@ CTourConfigWidget::CTourConfigWidget(QWidget *parent)
     m_tileFrame->setObjectName(QStringLiteral("CTourConfigWidget"));
     mainLayout->addWidget(m_tileFrame);
     auto *frameLayout = new QVBoxLayout(m_tileFrame);
-    const int margin = scaled(18);
+    const int margin = scaledPixels(18);
     frameLayout->setContentsMargins(margin, margin, margin, margin);
     m_tileArea = new QGroupBox(tr("Config Tour List"), m_tileFrame);
     m_tileArea->setObjectName(QStringLiteral("ButtonPanelGroup"));
     frameLayout->addWidget(m_tileArea);
     m_flow = new FlowLayout(m_tileArea);
-    m_flow->setContentsMargins(scaled(30), scaled(35), scaled(10), scaled(20));
+    m_flow->setContentsMargins(scaledPixels(30), scaledPixels(35), scaledPixels(10), scaledPixels(20));
 
     m_addTile = new QToolButton(m_tileArea);
     m_addTile->setObjectName(QStringLiteral("AddTourNodeButton"));

@@ -7,6 +7,7 @@
 #include "devices/manager/CItemDeviceNameDelegate.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -29,11 +30,6 @@ namespace {
 const int kMaxGroups = 255;
 const int kMaxNameLength = 63;
 
-int scaled(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
-
 } // namespace
 
 CTourInfoList::CTourInfoList(QWidget *parent)
@@ -50,17 +46,17 @@ CTourInfoList::CTourInfoList(QWidget *parent)
     inner->setSpacing(5);
 
     m_mainFrame = new QFrame(outerFrame);
-    m_mainFrame->setFixedWidth(scaled(200));
+    m_mainFrame->setFixedWidth(scaledPixels(200));
     m_mainFrame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_mainFrame->setObjectName(QStringLiteral("MainFrame"));
     auto *column = new QVBoxLayout(m_mainFrame);
-    const int margin = scaled(10);
+    const int margin = scaledPixels(10);
     column->setContentsMargins(margin, margin, margin, margin);
 
     auto *title = new QLabel(tr("Tour Task List"), m_mainFrame);
     title->setObjectName(QStringLiteral("UserLabel"));
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    title->setFixedHeight(scaled(25));
+    title->setFixedHeight(scaledPixels(25));
     title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(title);
 
@@ -69,7 +65,7 @@ CTourInfoList::CTourInfoList(QWidget *parent)
     m_add = new QToolButton(m_mainFrame);
     m_add->setText(tr("Add"));
     m_add->setObjectName(tr("CommonToolButton"));
-    m_add->setFixedSize(scaled(80), scaled(25));
+    m_add->setFixedSize(scaledPixels(80), scaledPixels(25));
     row->addWidget(m_add);
     auto *gap = new QFrame(m_mainFrame);
     gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -77,15 +73,15 @@ CTourInfoList::CTourInfoList(QWidget *parent)
     m_delete = new QToolButton(m_mainFrame);
     m_delete->setText(tr("Delete"));
     m_delete->setObjectName(QStringLiteral("CommonToolButton"));
-    m_delete->setFixedSize(scaled(80), scaled(25));
+    m_delete->setFixedSize(scaledPixels(80), scaledPixels(25));
     m_delete->setEnabled(false);
     row->addWidget(m_delete);
     column->addLayout(row);
 
     m_tree = new QTreeView(m_mainFrame);
     m_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_tree->setIndentation(scaled(15));
-    m_tree->setIconSize(QSize(scaled(16), scaled(16)));
+    m_tree->setIndentation(scaledPixels(15));
+    m_tree->setIconSize(QSize(scaledPixels(16), scaledPixels(16)));
     auto *delegate = new CItemDeviceNameDelegate(m_tree);
     m_tree->setItemDelegate(delegate);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -8,6 +8,7 @@
 #include "liveview/CVideoWnd.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -27,11 +28,6 @@ namespace {
 const int kSplits[] = { 1, 4, 6, 8, 9, 16, 36, 64 };
 const int kWindows = 64;
 
-int scaled(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
-
 } // namespace
 
 CTourProjectConfig::CTourProjectConfig(QWidget *parent, int group)
@@ -49,15 +45,15 @@ CTourProjectConfig::CTourProjectConfig(QWidget *parent, int group)
     m_project.GroupID = group;
     m_currentProject = -1;
 
-    setMinimumSize(scaled(800), scaled(480));
-    setMaximumSize(scaled(800), scaled(480));
+    setMinimumSize(scaledPixels(800), scaledPixels(480));
+    setMaximumSize(scaledPixels(800), scaledPixels(480));
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(20), scaled(40), scaled(20), scaled(20));
+    grid->setContentsMargins(scaledPixels(20), scaledPixels(40), scaledPixels(20), scaledPixels(20));
 
     grid->addWidget(new QLabel(tr("Name:"), this), 0, 0);
     m_nameEdit = new QLineEdit(this);
     m_nameEdit->setContextMenuPolicy(Qt::NoContextMenu);
-    m_nameEdit->setMaxLength(scaled(32));
+    m_nameEdit->setMaxLength(scaledPixels(32));
     grid->addWidget(m_nameEdit, 0, 1);
     grid->addWidget(new QLabel(tr("StayTime:"), this), 0, 2);
     m_stayEdit = new QLineEdit(QStringLiteral("20"), this);
@@ -77,14 +73,14 @@ CTourProjectConfig::CTourProjectConfig(QWidget *parent, int group)
     m_stayEdit->setText(QStringLiteral("%1").arg(4 * t1));
 
     m_devicePane = new CDeviceTreeWidget(this, 7);
-    m_devicePane->setMinimumSize(scaled(200), scaled(200));
-    m_devicePane->setMaximumSize(scaled(200), scaled(65535));
+    m_devicePane->setMinimumSize(scaledPixels(200), scaledPixels(200));
+    m_devicePane->setMaximumSize(scaledPixels(200), scaledPixels(65535));
     m_devicePane->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     grid->addWidget(m_devicePane, 0, 5, 2, 2);
 
     m_toolBar = new CVToolBtnPanel(kSplits, static_cast<int>(sizeof kSplits / sizeof kSplits[0]), this, 1);
     m_toolBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_toolBar->setMaximumHeight(scaled(50));
+    m_toolBar->setMaximumHeight(scaledPixels(50));
     m_toolBar->setObjectName(QStringLiteral("VToolBtnPanel"));
     grid->addWidget(m_toolBar, 3, 0, 1, 4);
 
@@ -97,13 +93,13 @@ CTourProjectConfig::CTourProjectConfig(QWidget *parent, int group)
     m_continue = new QToolButton(this);
     m_continue->setText(tr("Save And Continue"));
     m_continue->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_continue->setMinimumSize(scaled(120), scaled(30));
+    m_continue->setMinimumSize(scaledPixels(120), scaledPixels(30));
     m_save = new QToolButton(this);
     m_save->setText(tr("Save"));
-    m_save->setFixedSize(scaled(75), scaled(30));
+    m_save->setFixedSize(scaledPixels(75), scaledPixels(30));
     m_cancel = new QToolButton(this);
     m_cancel->setText(tr("Cancel"));
-    m_cancel->setFixedSize(scaled(75), scaled(30));
+    m_cancel->setFixedSize(scaledPixels(75), scaledPixels(30));
     for (QToolButton *button : { m_continue, m_save, m_cancel }) {
         button->setObjectName(QStringLiteral("CommonToolButton"));
         buttons->addWidget(button);

@@ -1,6 +1,7 @@
 #include "CTourSchemeDlg.h"
 
 #include "core/CMainIni.h"
+#include "ui/ScaledPixels.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -9,23 +10,15 @@
 #include <QSpacerItem>
 #include <QTextEdit>
 
-namespace {
-// The form's pixel sizes at the interface scale.
-int scaled(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
-} // namespace
-
 CTourSchemeDlg::CTourSchemeDlg(QWidget *parent)
     : QDialog(parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("CTourSchemeDlg"));
-    resize(scaled(362), scaled(283));
+    resize(scaledPixels(362), scaledPixels(283));
     m_layoutWidget = new QWidget(this);
     m_layoutWidget->setObjectName(QStringLiteral("layoutWidget"));
-    m_layoutWidget->setGeometry(QRect(scaled(20), scaled(20), scaled(318), scaled(249)));
+    m_layoutWidget->setGeometry(QRect(scaledPixels(20), scaledPixels(20), scaledPixels(318), scaledPixels(249)));
     m_grid = new QGridLayout(m_layoutWidget);
     m_grid->setObjectName(QStringLiteral("gridLayout"));
     m_grid->setSpacing(6);
@@ -44,8 +37,10 @@ CTourSchemeDlg::CTourSchemeDlg(QWidget *parent)
     m_description->setObjectName(QStringLiteral("teDescription"));
     m_description->setAcceptRichText(false);
     m_grid->addWidget(m_description, 1, 1, 2, 3);
-    m_grid->addItem(new QSpacerItem(scaled(20), scaled(168), QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0);
-    m_grid->addItem(new QSpacerItem(scaled(68), scaled(20), QSizePolicy::Expanding, QSizePolicy::Minimum), 3, 1);
+    m_grid->addItem(
+        new QSpacerItem(scaledPixels(20), scaledPixels(168), QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0);
+    m_grid->addItem(
+        new QSpacerItem(scaledPixels(68), scaledPixels(20), QSizePolicy::Expanding, QSizePolicy::Minimum), 3, 1);
     m_ok = new QPushButton(m_layoutWidget);
     m_ok->setObjectName(QStringLiteral("btnOK"));
     m_grid->addWidget(m_ok, 3, 2);
