@@ -879,6 +879,18 @@ void drawAddUser(QPainter &p)
     line(p, kLight, 1.6, { { 10.65, 12 }, { 20.65, 12 } });
 }
 
+// A tour task: a small 2 x 2 window grid with the tour's arrow under it.
+void drawTourTask(QPainter &p)
+{
+    p.setPen(strokePen(kLight, 1.2));
+    p.setBrush(QColor(255, 255, 255, 30));
+    p.drawRoundedRect(QRectF(3, 3, 18, 14), 1.5, 1.5);
+    line(p, kLight, 1, { { 12, 3 }, { 12, 17 } });
+    line(p, kLight, 1, { { 3, 10 }, { 21, 10 } });
+    line(p, kAccent, 1.6, { { 5, 20.5 }, { 18, 20.5 } });
+    line(p, kAccent, 1.6, { { 15.5, 18.5 }, { 18.5, 20.5 }, { 15.5, 22.5 } });
+}
+
 const Art kArts[] = {
     { "icons/vistrel.png", 64, 64, 24, drawAppIcon },
     { "icons/information.png", 32, 32, 24, drawInformation },
@@ -925,6 +937,8 @@ const Art kArts[] = {
     { "buttons/BatchUpgrade.png", 48, 48, 24, fnBatchUpgrade },
     { "buttons/Skedra.png", 48, 48, 24, fnSkedra },
     { "buttons/Map.png", 48, 48, 24, fnMap },
+    { "buttons/tourList.png", 20, 20, 24, fnTourConfig },
+    { "buttons/tourTask.png", 20, 20, 24, drawTourTask },
     { "logos/logo.png", 480, 270, 270, [](QPainter &p) { splash(p, QColor(38, 46, 58), QColor(20, 24, 30)); } },
     { "logos/logoout.png", 480, 270, 270, [](QPainter &p) { splash(p, QColor(30, 34, 42), QColor(14, 16, 20)); } },
     { "logos/logo_top_login.png", 300, 70, 70, [](QPainter &p) { logoTop(p, 70); } },

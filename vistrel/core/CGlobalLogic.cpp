@@ -2326,10 +2326,10 @@ int CGlobalLogic::appendTourGroup(Tesra_TourGroupInfo *group)
 {
     if (!group)
         return -1;
-    const Tesra_TourGroupInfo passed = *group;
     const int result = Tesra_Client_AppendTourGroup(group);
+    // The record now carries the identifier the library gave the group.
     if (result > 0)
-        Q_EMIT tourGroupAdd(passed);
+        Q_EMIT tourGroupAdd(*group);
     return result;
 }
 
@@ -2397,10 +2397,10 @@ int CGlobalLogic::appendTourProject(Tesra_ProjectInfo *project)
 {
     if (!project)
         return -1;
-    const Tesra_ProjectInfo passed = *project;
     const int result = Tesra_Client_AppendTourProject(project);
+    // The record now carries the TourIndex the library gave the project.
     if (result > 0)
-        Q_EMIT projectAdded(passed);
+        Q_EMIT projectAdded(*project);
     return result;
 }
 

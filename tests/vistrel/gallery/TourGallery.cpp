@@ -1,0 +1,135 @@
+// Shows the tour groups page with a group's project tiles, the tour project
+// dialog with bound windows and the tour scheme dialog in the default skin at
+// one interface scale against the real library, and saves screenshots.
+// Fails when a picture is missing, a shot is empty or not of its widget's
+// size, or the project dialog does not have its fixed size. Run under Xvfb:
+//
+//     xvfb-run -s "-screen 0 2880x1800x24" vistrel_tour_gallery <output folder> [zoom level]
+#include "GalleryHome.h"
+#include "core/CGlobalData.h"
+#include "core/CGlobalLogic.h"
+#include "core/RecordText.h"
+#include "liveview/tour/CTourConfigWidget.h"
+#include "liveview/tour/CTourInfoList.h"
+#include "liveview/tour/CTourProjectConfig.h"
+#include "liveview/tour/CTourSchemeDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStandardItem>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int addProject(CGlobalLogic *facade, int group, const char *name, int windows, int device)
+{
+    Tesra_ProjectInfo project;
+    std::memset(&project, 0, sizeof project);
+    project.GroupID = group;
+    project.StayTime = windows * 5;
+    project.WindowMode = windows;
+    for (int i = 0; i < windows && i < 3; ++i) {
+        project.Wnd[i].Valid = 1;
+        project.Wnd[i].DeviceID = device;
+        project.Wnd[i].Channel = i;
+    }
+    RecordText::copy(project.Name, sizeof project.Name, QByteArray(name));
+    return facade->appendTourProject(&project) > 0 ? project.TourIndex : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString level = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("0");
+    CGalleryHome home(level);
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: vistrel_tour_gallery <output folder> [zoom level]\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    CGalleryHome::applySkin(app);
+
+    int failures = 0;
+    const QString skin = skinPath();
+    QStringList pictures = styleSheetPictures();
+    pictures << skin + "/buttons/tourList.png" << skin + "/buttons/tourTask.png" << skin + "/icons/vistrel.png";
+    if (!picturesLoad(pictures))
+        ++failures;
+
+    CGlobalLogic *facade = CGlobalLogic::Instance();
+    if (facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr) != 1) {
+        std::fprintf(stderr, "log-in failed\n");
+        return 1;
+    }
+    settle(500);
+    int groups[2] = {};
+    const char *names[2] = { "Tour Task 1", "Night rounds" };
+    for (int i = 0; i < 2; ++i) {
+        Tesra_TourGroupInfo group;
+        std::memset(&group, 0, sizeof group);
+        RecordText::copy(group.Name, sizeof group.Name, QByteArray(names[i]));
+        // The user's stores open while the log-in settles.
+        QElapsedTimer waited;
+        waited.start();
+        while (facade->appendTourGroup(&group) != 1 && waited.elapsed() < 10000)
+            settle(50);
+        groups[i] = group.ID;
+    }
+    // A device nobody answers for (nothing listens on port 1 of loopback).
+    const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.2"), 1, QString(), QStringLiteral("admin"),
+        QString(), QStringLiteral("Lobby"), 1, 4, 1, 1);
+    facade->loadLocalDeviceList();
+    const int windows[] = { 1, 4, 6, 8, 9, 16, 64 };
+    int first = -1;
+    for (int count : windows) {
+        const int index
+            = addProject(facade, groups[0], qPrintable(QStringLiteral("Layout %1").arg(count)), count, device);
+        if (first < 0)
+            first = index;
+    }
+    if (device <= 0 || groups[0] <= 0 || first <= 0) {
+        std::fprintf(stderr, "the tour data was not stored\n");
+        return 1;
+    }
+
+    {
+        CTourInfoList page;
+        page.resize(px(1100), px(620));
+        page.show();
+        QStandardItem *item = page.groupItem(groups[0]);
+        page.tree()->setCurrentIndex(item->index());
+        page.onCurrentChanged(item->index());
+        settle(300);
+        saveShot(&page, out, QStringLiteral("tour_page"), &failures);
+
+        page.projectPage()->onEditProject(first + 1);
+        CTourProjectConfig *dialog = page.projectPage()->projectDialog();
+        settle(300);
+        saveShot(dialog, out, QStringLiteral("tour_project_dialog"), &failures);
+        if (dialog->size() != QSize(px(800), px(480))) {
+            std::fprintf(stderr, "project dialog %dx%d\n", dialog->width(), dialog->height());
+            ++failures;
+        }
+        dialog->close();
+    }
+    {
+        CTourSchemeDlg dialog;
+        dialog.planNameEdit()->setText(QStringLiteral("Weekend"));
+        dialog.descriptionEdit()->setPlainText(QStringLiteral("Gates and yard, every ten minutes."));
+        dialog.show();
+        settle();
+        saveShot(&dialog, out, QStringLiteral("tour_scheme_dialog"), &failures);
+    }
+    CGlobalLogic::UnInstance();
+    CGlobalData::UnInstance();
+    return failures == 0 ? 0 : 1;
+}
