@@ -130,8 +130,8 @@ CPlaybackToolBtnPanel::CPlaybackToolBtnPanel(QWidget *parent)
         switch (id) {
         case OpenFileButton:
             // The page's own open-file slot, when the parent has one.
-            if (this->parent())
-                QMetaObject::invokeMethod(this->parent(), "onOpenFile");
+            if (QObject *page = this->parent(); page && page->metaObject()->indexOfMethod("onOpenFile()") >= 0)
+                QMetaObject::invokeMethod(page, "onOpenFile");
             break;
         case SlowButton:
             Q_EMIT slow();
