@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <iterator>
+
 using namespace art;
 
 namespace {
@@ -82,25 +84,16 @@ void openFile(QPainter &p)
     p.drawPath(folder);
 }
 
-void slow(QPainter &p, Look look, int steps = 0)
+// Slow (two triangles pointing left) or Fast (right), raised a little over
+// the speed marks when there are any.
+void speed(QPainter &p, Look look, bool faster, int steps = 0)
 {
     plate(p, look);
     const qreal shift = steps == 0 ? 0 : -2;
+    const qreal x = faster ? 7 : 6;
     p.translate(0, shift);
-    triangle(p, glyphColour(look), 6, 4, false);
-    triangle(p, glyphColour(look), 11.5, 4, false);
-    p.translate(0, -shift);
-    if (steps != 0)
-        speedMarks(p, steps);
-}
-
-void fast(QPainter &p, Look look, int steps = 0)
-{
-    plate(p, look);
-    const qreal shift = steps == 0 ? 0 : -2;
-    p.translate(0, shift);
-    triangle(p, glyphColour(look), 7, 4, true);
-    triangle(p, glyphColour(look), 12.5, 4, true);
+    triangle(p, glyphColour(look), x, 4, faster);
+    triangle(p, glyphColour(look), x + 5.5, 4, faster);
     p.translate(0, -shift);
     if (steps != 0)
         speedMarks(p, steps);
@@ -180,12 +173,12 @@ const std::vector<Art> &playbackToolArts()
     static const std::vector<Art> arts = [] {
         std::vector<Art> list = {
             { "buttons/OpenFile.png", 48, 48, 24, openFile },
-            { "buttons/SlowNormal.png", 48, 48, 24, [](QPainter &p) { slow(p, Look::Normal); } },
-            { "buttons/SlowPress.png", 48, 48, 24, [](QPainter &p) { slow(p, Look::Press); } },
-            { "buttons/SlowDisabled.png", 48, 48, 24, [](QPainter &p) { slow(p, Look::Disabled); } },
-            { "buttons/FastNormal.png", 48, 48, 24, [](QPainter &p) { fast(p, Look::Normal); } },
-            { "buttons/FastPress.png", 48, 48, 24, [](QPainter &p) { fast(p, Look::Press); } },
-            { "buttons/FastDisabled.png", 48, 48, 24, [](QPainter &p) { fast(p, Look::Disabled); } },
+            { "buttons/SlowNormal.png", 48, 48, 24, [](QPainter &p) { speed(p, Look::Normal, false); } },
+            { "buttons/SlowPress.png", 48, 48, 24, [](QPainter &p) { speed(p, Look::Press, false); } },
+            { "buttons/SlowDisabled.png", 48, 48, 24, [](QPainter &p) { speed(p, Look::Disabled, false); } },
+            { "buttons/FastNormal.png", 48, 48, 24, [](QPainter &p) { speed(p, Look::Normal, true); } },
+            { "buttons/FastPress.png", 48, 48, 24, [](QPainter &p) { speed(p, Look::Press, true); } },
+            { "buttons/FastDisabled.png", 48, 48, 24, [](QPainter &p) { speed(p, Look::Disabled, true); } },
             { "buttons/PreFrameNormal.png", 48, 48, 24, [](QPainter &p) { preFrame(p, Look::Normal); } },
             { "buttons/PreFrameDisabled.png", 48, 48, 24, [](QPainter &p) { preFrame(p, Look::Disabled); } },
             { "buttons/NextFrameNormal.png", 48, 48, 24, [](QPainter &p) { nextFrame(p, Look::Normal); } },
@@ -206,24 +199,18 @@ const std::vector<Art> &playbackToolArts()
             bool faster;
         } speeds[] = { { "Slow_1_2X_", 1, false }, { "Slow_1_4X_", 2, false }, { "Slow_1_8X_", 3, false },
             { "Fast_2X_", 1, true }, { "Fast_4X_", 2, true }, { "Fast_8X_", 3, true } };
+        // The records keep a pointer to their path: the texts stay put once
+        // the vector has its final size.
         static std::vector<QByteArray> paths;
-        for (const auto &speed : speeds) {
+        paths.reserve(std::size(speeds) * 2);
+        for (const auto &face : speeds) {
             for (const Look look : { Look::Normal, Look::Press }) {
                 paths.push_back(
-                    QByteArray("buttons/") + speed.name + (look == Look::Normal ? "Normal" : "Press") + ".png");
-            }
-        }
-        size_t index = 0;
-        for (const auto &speed : speeds) {
-            for (const Look look : { Look::Normal, Look::Press }) {
-                const int steps = speed.steps;
-                const bool faster = speed.faster;
-                list.push_back({ paths[index++].constData(), 48, 48, 24, [look, steps, faster](QPainter &p) {
-                                    if (faster)
-                                        fast(p, look, steps);
-                                    else
-                                        slow(p, look, steps);
-                                } });
+                    QByteArray("buttons/") + face.name + (look == Look::Normal ? "Normal" : "Press") + ".png");
+                const int steps = face.steps;
+                const bool faster = face.faster;
+                list.push_back({ paths.back().constData(), 48, 48, 24,
+                    [look, steps, faster](QPainter &p) { speed(p, look, faster, steps); } });
             }
         }
         return list;

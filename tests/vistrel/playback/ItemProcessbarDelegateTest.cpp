@@ -45,6 +45,8 @@ TEST(ItemProcessbarDelegateTest, TextCarriesTheWholePercentAboveOnePercent)
         { 10, "S" },
         { 11, "S(1%)" },
         { 455, "S(45%)" },
+        { 555, "S(55%)" },
+        { 1200, "S(100%)" },
         { 1000, "S(100%)" },
         { 196608, "S(100%)" },
         { -1000, "S" },
