@@ -155,8 +155,7 @@ void CInitUserInfoDlg::onModifyUserInfo()
     std::memcpy(m_request->JsonText, text.constData(), static_cast<size_t>(text.size()));
     m_request->JsonLength = kTextBytes;
     m_btnOK->setEnabled(false);
-    const int sent = CGlobalLogic::Instance()->setDeviceConfig(
-        -1, -1, NoLoginRequest::kWriteCommand, m_request.get(), int(sizeof(Tesra_ConfigWithoutLoginInfo)));
+    const int sent = NoLoginRequest::send(-1, NoLoginRequest::kWriteCommand, m_request.get());
     // A refused call never reaches the device: no answer will come.
     if (sent < 1) {
         NoLoginRequest::releaseBuffer(m_request->JsonText);

@@ -288,7 +288,10 @@ void CModifyDeviceIP::onbtnModifyIPAddress()
     m_changeWaiting = true;
     m_changeDevice = device.DeviceID;
     m_toolButtonModify->setEnabled(false);
-    CGlobalLogic::Instance()->modifyDeviceIP(device.DeviceID, m_request.get());
+    if (m_changeRequest)
+        m_changeRequest(device.DeviceID, m_request.get());
+    else
+        CGlobalLogic::Instance()->modifyDeviceIP(device.DeviceID, m_request.get());
 }
 
 void CModifyDeviceIP::onUpdateModifyDeviceIPResult(long device, int result)

@@ -38,6 +38,9 @@ public:
     // tests put their own in its place.
     using AddressRequest = std::function<int(long device, Tesra_LanDeviceInfo *record)>;
     void setAddressRequest(AddressRequest request) { m_addressRequest = std::move(request); }
+    // Likewise the call that sends the change (CGlobalLogic::modifyDeviceIP).
+    using ChangeRequest = std::function<int(long device, Tesra_ModifyIPInfo *record)>;
+    void setChangeRequest(ChangeRequest request) { m_changeRequest = std::move(request); }
     QString deviceIdText() const { return m_serialNumber + QLatin1Char('_') + m_mac; }
 
     const Tesra_LanDeviceInfo &loadedLanRecord() const { return *m_lanInfo; }
@@ -94,6 +97,7 @@ private:
     std::unique_ptr<Tesra_LanDeviceInfo> m_proposal;
     std::unique_ptr<Tesra_ModifyIPInfo> m_request;
     AddressRequest m_addressRequest;
+    ChangeRequest m_changeRequest;
     QString m_serialNumber;
     QString m_mac;
     bool m_proposalWaiting = false;

@@ -296,9 +296,7 @@ bool CRetrievePswDlg::sendRead(const char *name, int size)
     m_request->ParseAnswer = 1;
     m_request->JsonText = NoLoginRequest::newBuffer(size);
     m_request->JsonLength = size;
-    if (CGlobalLogic::Instance()->getDeviceConfig(m_deviceId, -1, NoLoginRequest::kReadCommand, m_request.get(),
-            int(sizeof(Tesra_ConfigWithoutLoginInfo)), -1)
-        < 1) {
+    if (NoLoginRequest::send(m_deviceId, NoLoginRequest::kReadCommand, m_request.get()) < 1) {
         releaseBuffer();
         return false;
     }
@@ -313,9 +311,7 @@ bool CRetrievePswDlg::sendWrite(const char *name, const QByteArray &text, int si
     m_request->JsonText = NoLoginRequest::newBuffer(size);
     std::memcpy(m_request->JsonText, text.constData(), static_cast<size_t>(text.size()));
     m_request->JsonLength = size;
-    if (CGlobalLogic::Instance()->setDeviceConfig(
-            m_deviceId, -1, NoLoginRequest::kWriteCommand, m_request.get(), int(sizeof(Tesra_ConfigWithoutLoginInfo)))
-        < 1) {
+    if (NoLoginRequest::send(m_deviceId, NoLoginRequest::kWriteCommand, m_request.get()) < 1) {
         releaseBuffer();
         showFancyMessage(tr("Network error"));
         return false;

@@ -10,6 +10,31 @@
 
 namespace NoLoginRequest {
 
+namespace {
+
+Sender &installedSender()
+{
+    static Sender sender;
+    return sender;
+}
+
+} // namespace
+
+void setSender(Sender sender)
+{
+    installedSender() = std::move(sender);
+}
+
+int send(long device, int command, Tesra_ConfigWithoutLoginInfo *record)
+{
+    if (const Sender &sender = installedSender())
+        return sender(device, command, record);
+    CGlobalLogic *logic = CGlobalLogic::Instance();
+    const int size = int(sizeof(Tesra_ConfigWithoutLoginInfo));
+    return command == kReadCommand ? logic->getDeviceConfig(device, -1, command, record, size, -1)
+                                   : logic->setDeviceConfig(device, -1, command, record, size);
+}
+
 void prepare(Tesra_ConfigWithoutLoginInfo &record, const QByteArray &address, int port, const char *name)
 {
     std::memset(&record, 0, sizeof record);

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace NoLoginRequest {
 
 // The configuration commands of a read and a write by address.
@@ -21,6 +23,14 @@ QByteArray name(const Tesra_ConfigWithoutLoginInfo &record);
 // The text as the body of a JSON string: quote, backslash and control
 // characters escaped, everything else unchanged.
 QByteArray jsonEscaped(const QByteArray &utf8);
+
+// Hands the request to the library: a read (357) with getDeviceConfig, a
+// write (358) with setDeviceConfig, channel -1 and the record's size; 1 once
+// posted. A sender set here takes the library's place (tests answer the
+// requests themselves); null puts the library back.
+using Sender = std::function<int(long device, int command, Tesra_ConfigWithoutLoginInfo *record)>;
+void setSender(Sender sender);
+int send(long device, int command, Tesra_ConfigWithoutLoginInfo *record);
 
 // A request buffer: zero-filled, released with releaseBuffer.
 char *newBuffer(int size);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <cstring>
@@ -63,7 +64,7 @@ TEST_F(AccountDialogs, PreparationFillsTheRecordAndTheForm)
 TEST_F(AccountDialogs, RequestTextIsExactWithValuesEscapedAndOneRequestAtATime)
 {
     CInitUserInfoDlg dlg;
-    dlg.setRandomUser("127.0.0.1", ClosedPort(), "r4nd", "Xy7kP2q");
+    dlg.setRandomUser("127.0.0.1", 34599, "r4nd", "Xy7kP2q");
 
     static std::mutex linesMutex;
     static QStringList lines;
@@ -78,6 +79,11 @@ TEST_F(AccountDialogs, RequestTextIsExactWithValuesEscapedAndOneRequestAtATime)
     qInstallMessageHandler(previous);
 
     ASSERT_TRUE(dlg.isWaiting());
+    // By address alone: device -1, command 358, the dialog's own record.
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].device, -1);
+    EXPECT_EQ(sent[0].command, 358);
+    EXPECT_EQ(sent[0].record, &dlg.request());
     EXPECT_EQ(dlg.request().ParseAnswer, 1);
     EXPECT_EQ(dlg.request().JsonLength, 256);
     EXPECT_EQ(SentText(dlg.request()),
@@ -93,6 +99,7 @@ TEST_F(AccountDialogs, RequestTextIsExactWithValuesEscapedAndOneRequestAtATime)
     char *const outstanding = dlg.request().JsonText;
     Fill(dlg, QStringLiteral("other"), QString(), QString());
     dlg.onModifyUserInfo();
+    EXPECT_EQ(sent.size(), 1u);
     EXPECT_EQ(dlg.request().JsonText, outstanding);
     EXPECT_EQ(dlg.newUserName(), "ops");
 
@@ -107,7 +114,7 @@ TEST_F(AccountDialogs, RequestTextIsExactWithValuesEscapedAndOneRequestAtATime)
 TEST_F(AccountDialogs, InputRefusalsSendNothing)
 {
     CInitUserInfoDlg dlg;
-    dlg.setRandomUser("127.0.0.1", ClosedPort(), "r4nd", "Xy7kP2q");
+    dlg.setRandomUser("127.0.0.1", 34599, "r4nd", "Xy7kP2q");
     dlg.show();
     const struct
     {
@@ -130,6 +137,7 @@ TEST_F(AccountDialogs, InputRefusalsSendNothing)
         dlg.okButton()->click();
         EXPECT_EQ(TakeToast(), c.toast);
         EXPECT_FALSE(dlg.isWaiting());
+        EXPECT_TRUE(sent.empty());
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dlg.lineEditUserName()->text(), c.user);
     }
@@ -145,7 +153,7 @@ TEST_F(AccountDialogs, InputRefusalsSendNothing)
 TEST_F(AccountDialogs, DeviceAnswersAreShownAndOnlyHundredAccepts)
 {
     CInitUserInfoDlg dlg;
-    dlg.setRandomUser("127.0.0.1", ClosedPort(), "r4nd", "Xy7kP2q");
+    dlg.setRandomUser("127.0.0.1", 34599, "r4nd", "Xy7kP2q");
     dlg.show();
     const struct
     {
@@ -181,9 +189,9 @@ TEST_F(AccountDialogs, OnlyTheOutstandingRequestIsAnswered)
 {
     CInitUserInfoDlg never;
     CInitUserInfoDlg idle;
-    idle.setRandomUser("127.0.0.1", ClosedPort(), "r4nd", "Xy7kP2q");
+    idle.setRandomUser("127.0.0.1", 34599, "r4nd", "Xy7kP2q");
     CInitUserInfoDlg asking;
-    asking.setRandomUser("127.0.0.1", ClosedPort(), "r4nd", "Xy7kP2q");
+    asking.setRandomUser("127.0.0.1", 34599, "r4nd", "Xy7kP2q");
     Fill(asking, QStringLiteral("ops"), QStringLiteral("pw"), QStringLiteral("pw"));
     asking.okButton()->click();
     char *const outstanding = asking.request().JsonText;
@@ -273,7 +281,7 @@ TEST_F(AccountDialogs, ClickedLabelReportsEveryRelease)
 TEST_F(AccountDialogs, ModifyUserInfoTakesOverTheAccountSetThere)
 {
     CInitUserInfoDlgV2 dlg;
-    dlg.setRandomUser("127.0.0.1", ClosedPort(), "r4nd", "Xy7kP2q");
+    dlg.setRandomUser("127.0.0.1", 34599, "r4nd", "Xy7kP2q");
     dlg.show();
 
     QTimer::singleShot(0, &dlg, [&] {

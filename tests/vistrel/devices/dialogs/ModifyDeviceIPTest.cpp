@@ -12,6 +12,9 @@
 #include <QToolButton>
 
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,47 +23,65 @@ class ModifyDeviceIP : public NoLoginDialogTest
 protected:
     void Fill(const QString &ip, const QString &mask, const QString &gateway)
     {
-        dlg.lineEditIPAddress()->setIpText(ip);
-        dlg.lineEditNetMask()->setIpText(mask);
-        dlg.lineEditDefaultGateWay()->setIpText(gateway);
+        dlg->lineEditIPAddress()->setIpText(ip);
+        dlg->lineEditNetMask()->setIpText(mask);
+        dlg->lineEditDefaultGateWay()->setIpText(gateway);
     }
 
-    // Presses Modify; true when the change went to the library. It names
-    // device 0 (no device of the list has the identifier) and the library
-    // answers -1, which the dialog shows through errorText.
+    void SetUp() override
+    {
+        NoLoginDialogTest::SetUp();
+        dlg = std::make_unique<CModifyDeviceIP>();
+        dlg->setChangeRequest([this](long device, Tesra_ModifyIPInfo *record) {
+            changes.push_back({ device, record });
+            return 1;
+        });
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        NoLoginDialogTest::TearDown();
+    }
+
+    // Presses Modify; true when the change was sent. It names device 0 (no
+    // device of the list has the identifier); the library would answer -1,
+    // which the dialog shows through errorText.
     bool Modify()
     {
-        QSignalSpy answered(facade, &CGlobalLogic::updateModifyDeviceIPResult);
-        dlg.modifyButton()->click();
-        if (dlg.modifyButton()->isEnabled())
+        const size_t before = changes.size();
+        dlg->modifyButton()->click();
+        if (changes.size() == before)
             return false;
-        WaitFor(answered, 1);
+        EXPECT_EQ(changes.back().first, 0);
+        EXPECT_FALSE(dlg->modifyButton()->isEnabled());
+        raise(1, 16, 0, 0, -1);
         return true;
     }
 
-    CModifyDeviceIP dlg;
+    std::unique_ptr<CModifyDeviceIP> dlg;
+    std::vector<std::pair<long, Tesra_ModifyIPInfo *>> changes;
 };
 
 TEST_F(ModifyDeviceIP, DeviceOffTheLanListIsNotShown)
 {
-    EXPECT_EQ(dlg.windowTitle(), "Modify device IP");
-    EXPECT_TRUE(dlg.lineEditHttpPort()->isHidden());
-    EXPECT_TRUE(dlg.lineEditTcpPort()->isHidden());
-    EXPECT_TRUE(dlg.lineEditMac()->isHidden());
-    EXPECT_FALSE(dlg.lineEditMac()->isEnabled());
-    EXPECT_EQ(dlg.lineEditPassword()->echoMode(), QLineEdit::Password);
-    dlg.lineEditName()->setText(QStringLiteral("typed"));
+    EXPECT_EQ(dlg->windowTitle(), "Modify device IP");
+    EXPECT_TRUE(dlg->lineEditHttpPort()->isHidden());
+    EXPECT_TRUE(dlg->lineEditTcpPort()->isHidden());
+    EXPECT_TRUE(dlg->lineEditMac()->isHidden());
+    EXPECT_FALSE(dlg->lineEditMac()->isEnabled());
+    EXPECT_EQ(dlg->lineEditPassword()->echoMode(), QLineEdit::Password);
+    dlg->lineEditName()->setText(QStringLiteral("typed"));
     Fill(QStringLiteral("10.1.2.10"), QStringLiteral("255.255.255.0"), QStringLiteral("10.1.2.1"));
-    EXPECT_EQ(dlg.setDevice(QStringLiteral("SN0001"), QStringLiteral("00:12:34:56:78:9a")), 0);
+    EXPECT_EQ(dlg->setDevice(QStringLiteral("SN0001"), QStringLiteral("00:12:34:56:78:9a")), 0);
     EXPECT_EQ(TakeToast(), "No information is available on the LAN");
-    EXPECT_EQ(dlg.deviceIdText(), "SN0001_00:12:34:56:78:9a");
-    EXPECT_EQ(dlg.lineEditName()->text(), "typed");
-    EXPECT_EQ(dlg.lineEditIPAddress()->ipText(), "10.1.2.10");
+    EXPECT_EQ(dlg->deviceIdText(), "SN0001_00:12:34:56:78:9a");
+    EXPECT_EQ(dlg->lineEditName()->text(), "typed");
+    EXPECT_EQ(dlg->lineEditIPAddress()->ipText(), "10.1.2.10");
 }
 
 TEST_F(ModifyDeviceIP, MaskAndGatewayAreCheckedBeforeSending)
 {
-    dlg.lineEditName()->setText(QStringLiteral("admin"));
+    dlg->lineEditName()->setText(QStringLiteral("admin"));
     const struct
     {
         const char *ip, *mask, *gateway;
@@ -83,8 +104,8 @@ TEST_F(ModifyDeviceIP, MaskAndGatewayAreCheckedBeforeSending)
         const bool sent = Modify();
         EXPECT_EQ(sent, c.toast == nullptr);
         EXPECT_EQ(TakeToast(), c.toast ? QString::fromLatin1(c.toast) : CGlobalLogic::errorText(-1));
-        EXPECT_TRUE(dlg.modifyButton()->isEnabled());
-        EXPECT_EQ(dlg.lineEditIPAddress()->ipText(), QLatin1String(c.ip));
+        EXPECT_TRUE(dlg->modifyButton()->isEnabled());
+        EXPECT_EQ(dlg->lineEditIPAddress()->ipText(), QLatin1String(c.ip));
     }
     EXPECT_TRUE(CModifyDeviceIP::isMaskValid(0xffffff00u));
     EXPECT_FALSE(CModifyDeviceIP::isMaskValid(0xffff00ffu));
@@ -94,18 +115,20 @@ TEST_F(ModifyDeviceIP, MaskAndGatewayAreCheckedBeforeSending)
 TEST_F(ModifyDeviceIP, ChangeRequestCarriesTheFormAndRefusesLongAccounts)
 {
     Fill(QStringLiteral("10.1.2.10"), QStringLiteral("255.255.255.0"), QStringLiteral("10.1.2.1"));
-    dlg.lineEditName()->setText(QString(64, QLatin1Char('u')));
+    dlg->lineEditName()->setText(QString(64, QLatin1Char('u')));
     EXPECT_FALSE(Modify());
     EXPECT_EQ(TakeToast(), "The user name or password is too long");
-    dlg.lineEditName()->setText(QStringLiteral("ops"));
-    dlg.lineEditPassword()->setText(QString(64, QLatin1Char('p')));
+    dlg->lineEditName()->setText(QStringLiteral("ops"));
+    dlg->lineEditPassword()->setText(QString(64, QLatin1Char('p')));
     EXPECT_FALSE(Modify());
     EXPECT_EQ(TakeToast(), "The user name or password is too long");
 
-    dlg.lineEditPassword()->setText(QStringLiteral("s3cret"));
-    std::strcpy(dlg.proposalRecord().MAC, "02:00:00:00:00:07");
-    dlg.modifyButton()->click();
-    const Tesra_ModifyIPInfo &request = dlg.changeRequest();
+    dlg->lineEditPassword()->setText(QStringLiteral("s3cret"));
+    std::strcpy(dlg->proposalRecord().MAC, "02:00:00:00:00:07");
+    dlg->modifyButton()->click();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].second, &dlg->changeRequest());
+    const Tesra_ModifyIPInfo &request = dlg->changeRequest();
     EXPECT_STREQ(request.lanDevInfo.IP, "10.1.2.10");
     EXPECT_STREQ(request.lanDevInfo.Submask, "255.255.255.0");
     EXPECT_STREQ(request.lanDevInfo.Gateway, "10.1.2.1");
@@ -114,16 +137,17 @@ TEST_F(ModifyDeviceIP, ChangeRequestCarriesTheFormAndRefusesLongAccounts)
     EXPECT_STREQ(request.password, "s3cret");
     EXPECT_STREQ(request.localMac, "02:00:00:00:00:07");
     // One change at a time.
-    EXPECT_FALSE(dlg.modifyButton()->isEnabled());
-    QSignalSpy answered(facade, &CGlobalLogic::updateModifyDeviceIPResult);
-    WaitFor(answered, 1);
-    EXPECT_TRUE(dlg.modifyButton()->isEnabled());
+    EXPECT_FALSE(dlg->modifyButton()->isEnabled());
+    dlg->modifyButton()->click();
+    EXPECT_EQ(changes.size(), 1u);
+    raise(1, 16, 0, 0, -1);
+    EXPECT_TRUE(dlg->modifyButton()->isEnabled());
 }
 
 TEST_F(ModifyDeviceIP, ChangeResultsAreShownAndOnlySuccessAccepts)
 {
     Fill(QStringLiteral("10.1.2.10"), QStringLiteral("255.255.255.0"), QStringLiteral("10.1.2.1"));
-    dlg.show();
+    dlg->show();
     const struct
     {
         int result;
@@ -136,16 +160,15 @@ TEST_F(ModifyDeviceIP, ChangeResultsAreShownAndOnlySuccessAccepts)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.result);
-        QSignalSpy answered(facade, &CGlobalLogic::updateModifyDeviceIPResult);
-        dlg.modifyButton()->click();
+        dlg->modifyButton()->click();
         // Another device's result is not this change's.
         raise(1, 16, 77, 0, 1);
         EXPECT_EQ(TakeToast(), QString());
         raise(1, 16, 0, 0, c.result);
         EXPECT_EQ(TakeToast(), c.toast);
-        EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted);
-        // The library's own answer comes after and is not taken.
-        WaitFor(answered, 3);
+        EXPECT_EQ(dlg->result() == QDialog::Accepted, c.accepted);
+        // A second answer finds nothing outstanding.
+        raise(1, 16, 0, 0, c.result);
         EXPECT_EQ(TakeToast(), QString());
     }
 }
@@ -153,7 +176,7 @@ TEST_F(ModifyDeviceIP, ChangeResultsAreShownAndOnlySuccessAccepts)
 TEST_F(ModifyDeviceIP, ProposalsFillTheEditorsOnlyWhenFound)
 {
     Tesra_LanDeviceInfo *asked = nullptr;
-    dlg.setAddressRequest([&](long device, Tesra_LanDeviceInfo *record) {
+    dlg->setAddressRequest([&](long device, Tesra_LanDeviceInfo *record) {
         EXPECT_EQ(device, 0);
         asked = record;
         return 1;
@@ -172,21 +195,21 @@ TEST_F(ModifyDeviceIP, ProposalsFillTheEditorsOnlyWhenFound)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.result);
-        dlg.autoGetAddressButton()->click();
-        ASSERT_EQ(asked, &dlg.proposalRecord());
-        EXPECT_FALSE(dlg.autoGetAddressButton()->isEnabled());
+        dlg->autoGetAddressButton()->click();
+        ASSERT_EQ(asked, &dlg->proposalRecord());
+        EXPECT_FALSE(dlg->autoGetAddressButton()->isEnabled());
         std::strcpy(asked->IP, "127.0.0.44");
         std::strcpy(asked->Submask, "255.0.0.0");
         std::strcpy(asked->Gateway, "127.0.0.1");
         raise(1, 15, 12, 0, 1); // another device's proposal
-        EXPECT_FALSE(dlg.autoGetAddressButton()->isEnabled());
+        EXPECT_FALSE(dlg->autoGetAddressButton()->isEnabled());
         raise(1, 15, 0, 0, c.result);
-        EXPECT_TRUE(dlg.autoGetAddressButton()->isEnabled());
+        EXPECT_TRUE(dlg->autoGetAddressButton()->isEnabled());
         EXPECT_EQ(TakeToast(), c.toast);
-        EXPECT_EQ(dlg.lineEditIPAddress()->ipText(), QLatin1String(c.ip));
+        EXPECT_EQ(dlg->lineEditIPAddress()->ipText(), QLatin1String(c.ip));
     }
-    EXPECT_EQ(dlg.lineEditNetMask()->ipText(), "255.0.0.0");
-    EXPECT_EQ(dlg.lineEditDefaultGateWay()->ipText(), "127.0.0.1");
+    EXPECT_EQ(dlg->lineEditNetMask()->ipText(), "255.0.0.0");
+    EXPECT_EQ(dlg->lineEditDefaultGateWay()->ipText(), "127.0.0.1");
 }
 
 } // namespace

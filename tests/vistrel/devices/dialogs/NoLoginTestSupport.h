@@ -1,49 +1,47 @@
 // The dialogs that reach a device without a log-in, offscreen against the
-// real library: answers are scripted through the facade's event callback.
-// Every request also goes out for real, to a loopback port nothing listens
-// on, so the library answers it with a failure; that answer is queued and
-// only arrives once the test lets events run, after the scripted one. Each
-// helper waits for it, so it never meets a later request.
+// real library, with their requests kept from it: each request is recorded
+// here, and the device's answer is scripted through the facade's event
+// callback as the library raises it.
 #pragma once
 
 #include "DialogTestSupport.h"
+#include "devices/dialogs/NoLoginRequest.h"
 
-#include <QSignalSpy>
-#include <QTcpServer>
+#include <vector>
 
 class NoLoginDialogTest : public DeviceDialogTest
 {
 protected:
-    // A loopback port that refuses connections.
-    static int ClosedPort()
+    struct Sent
     {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost);
-        return server.serverPort();
+        long device;
+        int command;
+        Tesra_ConfigWithoutLoginInfo *record;
+    };
+
+    void SetUp() override
+    {
+        DeviceDialogTest::SetUp();
+        NoLoginRequest::setSender([this](long device, int command, Tesra_ConfigWithoutLoginInfo *record) {
+            sent.push_back({ device, command, record });
+            return 1;
+        });
+    }
+    void TearDown() override
+    {
+        NoLoginRequest::setSender(nullptr);
+        DeviceDialogTest::TearDown();
     }
 
-    // A device's answer to the outstanding write of command 358, then the
-    // library's own answer to the same request.
-    void AnswerWrite(int result)
-    {
-        QSignalSpy saved(facade, &CGlobalLogic::deviceConfigSaved);
-        raise(4, 1, -1, -1, 358, result);
-        WaitFor(saved, 2);
-    }
+    // A device's answer to a write of command 358.
+    void AnswerWrite(int result) { raise(4, 1, -1, -1, 358, result); }
 
-    // A device's answer to the outstanding read of command 357 (the answer
-    // buffer already filled), then the library's own answer.
+    // A device's answer to a read of command 357 (the answer buffer already
+    // filled): the event names the request record.
     void AnswerRead(const void *record, int result)
     {
-        QSignalSpy read(facade, &CGlobalLogic::deviceConfigUpdated);
-        raise(4, 0, -1, -1, 357, reinterpret_cast<intptr_t>(record), 88, result);
-        WaitFor(read, 2);
+        raise(4, 0, -1, -1, 357, reinterpret_cast<intptr_t>(record), int(sizeof(Tesra_ConfigWithoutLoginInfo)), result);
     }
 
-    static void WaitFor(QSignalSpy &spy, int count)
-    {
-        for (int i = 0; i < 100 && spy.count() < count; ++i)
-            spy.wait(100);
-        ASSERT_GE(spy.count(), count) << "the library did not answer";
-    }
+    std::vector<Sent> sent;
 };

@@ -26,7 +26,6 @@ protected:
     void SetUp() override
     {
         NoLoginDialogTest::SetUp();
-        port = ClosedPort();
         device = facade->addDevice(
             0, 0, QStringLiteral("127.0.0.1"), port, QString(), QStringLiteral("ops"), QString(), "Cam", 0, 4, 1, 0);
         ASSERT_GT(device, 0);
@@ -78,7 +77,7 @@ protected:
         EXPECT_FALSE(dlg->isWaiting());
     }
 
-    int port = 0;
+    int port = 34611;
     int device = 0;
     std::unique_ptr<CRetrievePswDlg> dlg;
 };
@@ -92,6 +91,9 @@ TEST_F(RetrievePsw, OpeningSendsTheLanguageThenAsksForTheAbility)
     EXPECT_STREQ(request.IP, "127.0.0.1");
     EXPECT_EQ(request.Port, port);
     EXPECT_EQ(Pending(), "SetLanguage");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].device, device);
+    EXPECT_EQ(sent[0].command, 358);
     EXPECT_EQ(request.ParseAnswer, 0);
     EXPECT_EQ(request.JsonLength, 256);
     EXPECT_EQ(Text(), "{\"Language\": \"English\"}");
@@ -99,6 +101,9 @@ TEST_F(RetrievePsw, OpeningSendsTheLanguageThenAsksForTheAbility)
     // A failed language still leads on.
     AnswerWrite(-1);
     EXPECT_EQ(Pending(), "GetSafetyAbility");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].command, 357);
+    EXPECT_EQ(sent[1].record, &request);
     EXPECT_EQ(request.ParseAnswer, 1);
     EXPECT_EQ(request.JsonLength, 12);
     // A failed ability read shows nothing and leaves the dialog as it is.
@@ -283,8 +288,10 @@ TEST_F(RetrievePsw, EmptyOrDifferentInputSendsNothing)
     dlg->btnSafeQsConfirm()->click();
     EXPECT_EQ(TakeToast(), "The answer is too long");
     EXPECT_FALSE(dlg->isWaiting());
+    const size_t before = sent.size();
 
     dlg->btnSafeQsForget()->click();
+    EXPECT_EQ(sent.size(), before + 1);
     AnswerCodes(-1, -1, -1);
     dlg->btnQSCodeConfirm()->click();
     EXPECT_EQ(TakeToast(), "The verify code can't be empty!");
