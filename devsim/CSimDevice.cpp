@@ -903,8 +903,10 @@ void CSimDevice::HandleNoLogin(CSimConnection *link, const wire::WireHeader &hea
     bool refused = false; // the device has no such item: the exchange fails
     if (header.type == wire::MsgNoLoginJsonGet) {
         if (name == QLatin1String("GetSafetyAbility")) {
+            const bool codes
+                = !m_accounts.Safety().value("codes").toObject().value("VerifyQRCode").toString().isEmpty();
             QJsonObject ability { { "Question", questions.isEmpty() ? 0 : 1 },
-                { "VerifyQRCode", qrCode.isEmpty() ? 0 : 1 } };
+                { "VerifyQRCode", qrCode.isEmpty() && !codes ? 0 : 1 } };
             // Older devices do not name the user reset at all.
             const QJsonValue resetUser = m_accounts.Safety().value("setResetUser");
             if (!resetUser.isUndefined()) {

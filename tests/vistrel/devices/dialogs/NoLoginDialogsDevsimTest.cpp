@@ -200,6 +200,7 @@ TEST_F(NoLoginDialogsDevsim, ResetByQuestionsThenLogInWithTheNewPassword)
     dlg.show();
     ASSERT_TRUE(PumpEvents([&] { return !dlg.isWaiting() && dlg.comboBoxQuestion()->count() == 1; }, 20s));
     EXPECT_EQ(dlg.stackedWidget()->currentIndex(), 0);
+    EXPECT_FALSE(dlg.btnSafeQsForget()->isHidden()) << "both methods offered";
     EXPECT_EQ(dlg.comboBoxQuestion()->itemText(0), "First pet?");
     EXPECT_EQ(dlg.comboBoxQuestion2()->itemText(0), "Home town?");
     EXPECT_EQ(dlg.lineEditUserName()->text(), "admin");
