@@ -1,5 +1,6 @@
 #include "CInitUserInfoDlg.h"
 
+#include "BoxDialogLabel.h"
 #include "NoLoginRequest.h"
 #include "core/CGlobalLogic.h"
 #include "ui/CCapsLockTipsLineEdit.h"
@@ -19,15 +20,6 @@ namespace {
 constexpr int kTextBytes = 256;
 const char kChangeRandomUser[] = "ChangeRandomUser";
 
-QLabel *formLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    // Labels move the dialog like free space does.
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 CInitUserInfoDlg::CInitUserInfoDlg(QWidget *parent)
@@ -42,7 +34,7 @@ CInitUserInfoDlg::CInitUserInfoDlg(QWidget *parent)
     m_gridLayout2->setContentsMargins(scaledPixels(20), scaledPixels(45), scaledPixels(20), scaledPixels(20));
     m_gridLayout2->setVerticalSpacing(scaledPixels(20));
 
-    m_label4 = formLabel(tr("Please enter the user name and password to initialize the device account"), this);
+    m_label4 = boxDialogLabel(tr("Please enter the user name and password to initialize the device account"), this);
     m_label4->setWordWrap(true);
     m_gridLayout2->addWidget(m_label4, 0, 0);
 
@@ -58,13 +50,13 @@ CInitUserInfoDlg::CInitUserInfoDlg(QWidget *parent)
     m_lineEditPassword->setObjectName(QStringLiteral("lineEditPassword"));
     m_lineEditConfirm = new CCapsLockTipsLineEdit(this);
     m_lineEditConfirm->setObjectName(QStringLiteral("lineEditConfirm"));
-    grid->addWidget(formLabel(QStringLiteral("IP:"), this), 0, 0, 1, 2);
+    grid->addWidget(boxDialogLabel(QStringLiteral("IP:"), this), 0, 0, 1, 2);
     grid->addWidget(m_lineEditIP, 0, 2, 1, 4);
-    grid->addWidget(formLabel(tr("UserName:"), this), 1, 0, 1, 2);
+    grid->addWidget(boxDialogLabel(tr("UserName:"), this), 1, 0, 1, 2);
     grid->addWidget(m_lineEditUserName, 1, 2, 1, 4);
-    grid->addWidget(formLabel(tr("Password:"), this), 2, 0, 1, 2);
+    grid->addWidget(boxDialogLabel(tr("Password:"), this), 2, 0, 1, 2);
     grid->addWidget(m_lineEditPassword, 2, 2, 1, 4);
-    grid->addWidget(formLabel(tr("Confirm:"), this), 3, 0, 1, 2);
+    grid->addWidget(boxDialogLabel(tr("Confirm:"), this), 3, 0, 1, 2);
     grid->addWidget(m_lineEditConfirm, 3, 2, 1, 4);
     m_btnOK = new QPushButton(tr("OK"), this);
     m_btnCancel = new QPushButton(tr("Cancel"), this);

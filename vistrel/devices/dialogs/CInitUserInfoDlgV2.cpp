@@ -1,5 +1,6 @@
 #include "CInitUserInfoDlgV2.h"
 
+#include "BoxDialogLabel.h"
 #include "CInitUserInfoDlg.h"
 #include "ClickedLabel.h"
 #include "NoLoginRequest.h"
@@ -14,18 +15,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel *formLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-} // namespace
 
 CInitUserInfoDlgV2::CInitUserInfoDlgV2(QWidget *parent)
     : CBoxDialog(parent)
@@ -62,16 +51,16 @@ CInitUserInfoDlgV2::CInitUserInfoDlgV2(QWidget *parent)
     QFont linkFont = m_labelModifyPsw->font();
     linkFont.setUnderline(true);
     m_labelModifyPsw->setFont(linkFont);
-    grid->addWidget(formLabel(QStringLiteral("IP:"), this), 0, 0);
+    grid->addWidget(boxDialogLabel(QStringLiteral("IP:"), this), 0, 0);
     grid->addWidget(m_lineEditIP, 0, 1);
-    grid->addWidget(formLabel(tr("UserName:"), this), 1, 0);
+    grid->addWidget(boxDialogLabel(tr("UserName:"), this), 1, 0);
     grid->addWidget(m_lineEditUserName, 1, 1);
-    grid->addWidget(formLabel(tr("Password:"), this), 2, 0);
+    grid->addWidget(boxDialogLabel(tr("Password:"), this), 2, 0);
     grid->addWidget(m_lineEditPassword, 2, 1);
     grid->addWidget(m_labelModifyPsw, 2, 2);
     column->addLayout(grid);
 
-    m_labelPrompt = formLabel(QString(), this);
+    m_labelPrompt = boxDialogLabel(QString(), this);
     m_labelPrompt->setObjectName(QStringLiteral("label_Prompt"));
     m_labelPrompt->setAlignment(Qt::AlignCenter);
     m_labelPrompt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "CModifyDeviceIP.h"
 
+#include "BoxDialogLabel.h"
 #include "core/CGlobalLogic.h"
 #include "core/RecordText.h"
 #include "ui/CCapsLockTipsLineEdit.h"
@@ -19,13 +20,6 @@
 #include <cstring>
 
 namespace {
-
-QLabel *formLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    return label;
-}
 
 QToolButton *commonButton(const QString &text, int width, int height, QWidget *parent)
 {
@@ -80,11 +74,11 @@ CModifyDeviceIP::CModifyDeviceIP(QWidget *parent)
     m_lineEditIPAddress = new CMyIpAddrEdit(this);
     m_lineEditNetMask = new CMyIpAddrEdit(this);
     m_lineEditDefaultGateWay = new CMyIpAddrEdit(this);
-    grid->addWidget(formLabel(tr("IP Address"), this), 0, 0);
+    grid->addWidget(boxDialogLabel(tr("IP Address"), this), 0, 0);
     grid->addWidget(m_lineEditIPAddress, 0, 1);
-    grid->addWidget(formLabel(tr("NetMask"), this), 1, 0);
+    grid->addWidget(boxDialogLabel(tr("NetMask"), this), 1, 0);
     grid->addWidget(m_lineEditNetMask, 1, 1);
-    grid->addWidget(formLabel(tr("DefaultGateWay"), this), 2, 0);
+    grid->addWidget(boxDialogLabel(tr("DefaultGateWay"), this), 2, 0);
     grid->addWidget(m_lineEditDefaultGateWay, 2, 1);
 
     auto *autoRow = new QGridLayout;
@@ -94,13 +88,13 @@ CModifyDeviceIP::CModifyDeviceIP(QWidget *parent)
     autoRow->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
     grid->addLayout(autoRow, 3, 0, 1, 2);
 
-    m_labelHttpPort = formLabel(tr("Http Port"), this);
+    m_labelHttpPort = boxDialogLabel(tr("Http Port"), this);
     m_lineEditHttpPort = new QLineEdit(this);
     m_lineEditHttpPort->setValidator(new QIntValidator(1, 65535, m_lineEditHttpPort));
-    m_labelTcpPort = formLabel(tr("Tcp Port"), this);
+    m_labelTcpPort = boxDialogLabel(tr("Tcp Port"), this);
     m_lineEditTcpPort = new QLineEdit(this);
     m_lineEditTcpPort->setValidator(new QIntValidator(1, 65535, m_lineEditTcpPort));
-    m_labelMac = formLabel(tr("Mac"), this);
+    m_labelMac = boxDialogLabel(tr("Mac"), this);
     m_lineEditMac = new QLineEdit(this);
     m_lineEditMac->setEnabled(false);
     grid->addWidget(m_labelHttpPort, 4, 0);
@@ -119,9 +113,9 @@ CModifyDeviceIP::CModifyDeviceIP(QWidget *parent)
     m_lineEditPassword = new CCapsLockTipsLineEdit(this);
     m_lineEditPassword->setObjectName(QStringLiteral("lineEditPassword"));
     m_lineEditPassword->setEchoMode(QLineEdit::Password);
-    grid->addWidget(formLabel(tr("Name"), this), 7, 0);
+    grid->addWidget(boxDialogLabel(tr("Name"), this), 7, 0);
     grid->addWidget(m_lineEditName, 7, 1);
-    grid->addWidget(formLabel(tr("Password"), this), 8, 0);
+    grid->addWidget(boxDialogLabel(tr("Password"), this), 8, 0);
     grid->addWidget(m_lineEditPassword, 8, 1);
 
     auto *buttonRow = new QGridLayout;

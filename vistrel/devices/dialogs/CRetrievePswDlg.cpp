@@ -1,5 +1,6 @@
 #include "CRetrievePswDlg.h"
 
+#include "BoxDialogLabel.h"
 #include "DeviceCodeImage.h"
 #include "NoLoginRequest.h"
 #include "core/CGlobalLogic.h"
@@ -31,15 +32,6 @@ constexpr int kAbilityBytes = 12;
 constexpr int kQuestionBytes = 512;
 constexpr int kCodeBytes = 2052;
 constexpr int kCodeTextBytes = 2048;
-
-QLabel *formLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    // Labels move the dialog like free space does.
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QPushButton *commonButton(const QString &text, QWidget *parent)
 {
@@ -115,7 +107,7 @@ QWidget *CRetrievePswDlg::buildQuestionsPage()
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 8);
     grid->setColumnStretch(2, 1);
-    auto *tip = formLabel(tr("Please answer the following questions to reset your password."), page);
+    auto *tip = boxDialogLabel(tr("Please answer the following questions to reset your password."), page);
     tip->setObjectName(QStringLiteral("labSafeQsTip"));
     tip->setFixedHeight(scaledPixels(50));
     tip->setWordWrap(true);
@@ -133,13 +125,13 @@ QWidget *CRetrievePswDlg::buildQuestionsPage()
     m_lineEditAnswer->setEchoMode(QLineEdit::Password);
     m_lineEditAnswer2 = new CCapsLockTipsLineEdit(page);
     m_lineEditAnswer2->setEchoMode(QLineEdit::Password);
-    form->addWidget(formLabel(tr("Question"), page), 1, 0);
+    form->addWidget(boxDialogLabel(tr("Question"), page), 1, 0);
     form->addWidget(m_comboBoxQuestion, 1, 1);
-    form->addWidget(formLabel(tr("Answer"), page), 2, 0);
+    form->addWidget(boxDialogLabel(tr("Answer"), page), 2, 0);
     form->addWidget(m_lineEditAnswer, 2, 1);
-    form->addWidget(formLabel(tr("Question"), page), 3, 0);
+    form->addWidget(boxDialogLabel(tr("Question"), page), 3, 0);
     form->addWidget(m_comboBoxQuestion2, 3, 1);
-    form->addWidget(formLabel(tr("Answer"), page), 4, 0);
+    form->addWidget(boxDialogLabel(tr("Answer"), page), 4, 0);
     form->addWidget(m_lineEditAnswer2, 4, 1);
     grid->addLayout(form, 1, 1);
 
@@ -166,11 +158,12 @@ QWidget *CRetrievePswDlg::buildCodesPage()
     grid->setHorizontalSpacing(9);
     grid->setVerticalSpacing(20);
     grid->setContentsMargins(9, 9, 9, 20);
-    auto *tip = formLabel(tr("Scan App QR Code and download & install the application."), page);
+    auto *tip = boxDialogLabel(tr("Scan App QR Code and download & install the application."), page);
     tip->setObjectName(QStringLiteral("labQSCodeTip"));
-    auto *tip2 = formLabel(tr("Select local login -> Click the scan button in the upper left corner -> Scan the QR "
-                              "code on the left -> Enter the obtained verification code in the edit box -> select OK"),
-        page);
+    auto *tip2
+        = boxDialogLabel(tr("Select local login -> Click the scan button in the upper left corner -> Scan the QR "
+                            "code on the left -> Enter the obtained verification code in the edit box -> select OK"),
+            page);
     tip2->setObjectName(QStringLiteral("labQSCodeTip2"));
     tip2->setWordWrap(true);
     grid->addWidget(tip, 0, 0);
@@ -179,7 +172,7 @@ QWidget *CRetrievePswDlg::buildCodesPage()
     auto *codes = new QGridLayout;
     const int side = scaledPixels(120);
     const auto codeLabel = [&](const char *name) {
-        auto *label = formLabel(QString(), page);
+        auto *label = boxDialogLabel(QString(), page);
         label->setObjectName(QLatin1String(name));
         label->setAlignment(Qt::AlignCenter);
         return label;
@@ -190,9 +183,9 @@ QWidget *CRetrievePswDlg::buildCodesPage()
     m_labAppQRCode->setFixedSize(side, side);
     m_labelIosQRCode = codeLabel("labelIosQRCode");
     m_labelIosQRCode->setMinimumSize(side, side);
-    m_label6 = formLabel(tr("Recovery Code"), page);
-    m_labelAPP = formLabel(tr("Mobile client"), page);
-    m_labelIOS = formLabel(tr("IOS APP"), page);
+    m_label6 = boxDialogLabel(tr("Recovery Code"), page);
+    m_labelAPP = boxDialogLabel(tr("Mobile client"), page);
+    m_labelIOS = boxDialogLabel(tr("IOS APP"), page);
     for (QLabel *caption : { m_label6, m_labelAPP, m_labelIOS })
         caption->setAlignment(Qt::AlignCenter);
     m_label6->setFixedWidth(side);
@@ -215,14 +208,14 @@ QWidget *CRetrievePswDlg::buildCodesPage()
     m_btnQSCodeConfirm = commonButton(tr("OK"), page);
     m_btnQSCodeCancel = commonButton(tr("Cancel"), page);
     row->addStretch();
-    row->addWidget(formLabel(tr("Recovery Code"), page));
+    row->addWidget(boxDialogLabel(tr("Recovery Code"), page));
     row->addWidget(m_editQSCode);
     row->addWidget(m_btnQSCodeConfirm);
     row->addWidget(m_btnQSCodeCancel);
     row->addStretch();
     grid->addLayout(row, 4, 0);
     m_labelTips
-        = formLabel(tr("If the verification code cannot be obtained, please contact the support hotline."), page);
+        = boxDialogLabel(tr("If the verification code cannot be obtained, please contact the support hotline."), page);
     m_labelTips->setWordWrap(true);
     grid->addWidget(m_labelTips, 5, 0);
     return page;
@@ -233,7 +226,7 @@ QWidget *CRetrievePswDlg::buildPasswordPage()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("page3"));
     auto *grid = new QGridLayout(page);
-    grid->addWidget(formLabel(tr("Please enter a new password and confirm"), page), 0, 0, 1, 4);
+    grid->addWidget(boxDialogLabel(tr("Please enter a new password and confirm"), page), 0, 0, 1, 4);
     auto *form = new QGridLayout;
     form->setHorizontalSpacing(20);
     form->setVerticalSpacing(scaledPixels(40) / 2);
@@ -248,11 +241,11 @@ QWidget *CRetrievePswDlg::buildPasswordPage()
         edit->setMaxLength(64);
         edit->setEchoMode(QLineEdit::Password);
     }
-    form->addWidget(formLabel(tr("UserName"), page), 0, 0);
+    form->addWidget(boxDialogLabel(tr("UserName"), page), 0, 0);
     form->addWidget(m_lineEditUserName, 0, 1);
-    form->addWidget(formLabel(tr("New Password"), page), 1, 0);
+    form->addWidget(boxDialogLabel(tr("New Password"), page), 1, 0);
     form->addWidget(m_lineEditPsw, 1, 1);
-    form->addWidget(formLabel(tr("Confirm"), page), 2, 0);
+    form->addWidget(boxDialogLabel(tr("Confirm"), page), 2, 0);
     form->addWidget(m_lineEditConfirmPsw, 2, 1);
     grid->addLayout(form, 1, 0, 1, 4);
     m_btnModifyPsw = commonButton(tr("Ok"), page);

@@ -131,6 +131,16 @@ protected:
         ASSERT_EQ(facade->editDevice(device, &info), 0);
     }
 
+    // Adds the device with a wrong password (its log-in fails with -7) and
+    // opens the retrieval dialog for it until the safety questions arrived.
+    void OpenRetrieval(CRetrievePswDlg &dlg, int *device)
+    {
+        ASSERT_EQ(AddAndLogIn(QStringLiteral("admin"), QStringLiteral("guess"), device, false), -7);
+        dlg.setDeviceId(*device);
+        dlg.show();
+        ASSERT_TRUE(PumpEvents([&] { return !dlg.isWaiting() && dlg.comboBoxQuestion()->count() == 1; }, 20s));
+    }
+
     // Presses the button and waits for the dialog's request chain to settle.
     template <typename Dialog> void PressAndWait(Dialog &dlg, QAbstractButton *button)
     {
@@ -193,12 +203,8 @@ TEST_F(NoLoginDialogsDevsim, RandomAccountIsReplacedAndThenLogsIn)
 TEST_F(NoLoginDialogsDevsim, ResetByQuestionsThenLogInWithTheNewPassword)
 {
     int device = 0;
-    EXPECT_EQ(AddAndLogIn(QStringLiteral("admin"), QStringLiteral("guess"), &device, false), -7);
-
     CRetrievePswDlg dlg;
-    dlg.setDeviceId(device);
-    dlg.show();
-    ASSERT_TRUE(PumpEvents([&] { return !dlg.isWaiting() && dlg.comboBoxQuestion()->count() == 1; }, 20s));
+    ASSERT_NO_FATAL_FAILURE(OpenRetrieval(dlg, &device));
     EXPECT_EQ(dlg.stackedWidget()->currentIndex(), 0);
     EXPECT_FALSE(dlg.btnSafeQsForget()->isHidden()) << "both methods offered";
     EXPECT_EQ(dlg.comboBoxQuestion()->itemText(0), "First pet?");
@@ -223,11 +229,8 @@ TEST_F(NoLoginDialogsDevsim, ResetByQuestionsThenLogInWithTheNewPassword)
 TEST_F(NoLoginDialogsDevsim, ResetByCodeShowsTheThreeCodesThenLogsIn)
 {
     int device = 0;
-    EXPECT_EQ(AddAndLogIn(QStringLiteral("admin"), QStringLiteral("guess"), &device, false), -7);
     CRetrievePswDlg dlg;
-    dlg.setDeviceId(device);
-    dlg.show();
-    ASSERT_TRUE(PumpEvents([&] { return !dlg.isWaiting() && dlg.comboBoxQuestion()->count() == 1; }, 20s));
+    ASSERT_NO_FATAL_FAILURE(OpenRetrieval(dlg, &device));
     PressAndWait(dlg, dlg.btnSafeQsForget());
     ASSERT_TRUE(PumpEvents([&] { return !dlg.isWaiting(); }, 20s));
     EXPECT_EQ(dlg.stackedWidget()->currentIndex(), 1);
@@ -255,11 +258,8 @@ TEST_F(NoLoginDialogsDevsim, ResetByCodeShowsTheThreeCodesThenLogsIn)
 TEST_F(NoLoginDialogsDevsim, WrongAnswersLockTheCheck)
 {
     int device = 0;
-    EXPECT_EQ(AddAndLogIn(QStringLiteral("admin"), QStringLiteral("guess"), &device, false), -7);
     CRetrievePswDlg dlg;
-    dlg.setDeviceId(device);
-    dlg.show();
-    ASSERT_TRUE(PumpEvents([&] { return !dlg.isWaiting() && dlg.comboBoxQuestion()->count() == 1; }, 20s));
+    ASSERT_NO_FATAL_FAILURE(OpenRetrieval(dlg, &device));
     dlg.lineEditAnswer()->setText(QStringLiteral("river"));
     dlg.lineEditAnswer2()->setText(QStringLiteral("no"));
     for (int i = 0; i < 5; ++i) {
