@@ -96,10 +96,12 @@ CInitUserInfoDlg::~CInitUserInfoDlg()
 void CInitUserInfoDlg::setRandomUser(
     const QByteArray &address, int port, const QByteArray &randomUser, const QByteArray &randomPassword)
 {
-    // The record belongs to the library until its answer: a new device waits.
+    // A request for the previous device keeps its record until its answer,
+    // which then finds nothing outstanding here.
     if (isWaiting()) {
-        showFancyMessage(tr("Please wait for the device's answer"));
-        return;
+        NoLoginRequest::releaseAfterAnswer(m_request.release(), NoLoginRequest::kWriteCommand);
+        m_request = std::make_unique<Tesra_ConfigWithoutLoginInfo>();
+        m_btnOK->setEnabled(true);
     }
     NoLoginRequest::prepare(*m_request, address, port, kChangeRandomUser);
     m_newUserName.clear();

@@ -215,6 +215,30 @@ TEST_F(AccountDialogs, OnlyTheOutstandingRequestIsAnswered)
     EXPECT_EQ(TakeToast(), QString());
 }
 
+TEST_F(AccountDialogs, AnotherDeviceWhileWaitingStartsAfresh)
+{
+    CInitUserInfoDlg dlg;
+    dlg.setRandomUser("127.0.0.1", 34599, "r4nd", "Xy7kP2q");
+    Fill(dlg, QStringLiteral("ops"), QStringLiteral("pw"), QStringLiteral("pw"));
+    dlg.okButton()->click();
+    const Tesra_ConfigWithoutLoginInfo *first = &dlg.request();
+    const QByteArray firstText = SentText(dlg.request());
+
+    // The first request keeps its record and text for the library.
+    dlg.setRandomUser("127.0.0.9", 34600, "other", "Pq9xYz1");
+    EXPECT_NE(&dlg.request(), first);
+    EXPECT_EQ(QByteArray(first->JsonText), firstText);
+    EXPECT_FALSE(dlg.isWaiting());
+    EXPECT_TRUE(dlg.okButton()->isEnabled());
+    EXPECT_STREQ(dlg.request().IP, "127.0.0.9");
+
+    // Its answer releases it and is not taken for the new device.
+    AnswerWrite(100);
+    EXPECT_EQ(TakeToast(), QString());
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_TRUE(dlg.newUserName().isEmpty());
+}
+
 TEST_F(AccountDialogs, LoginDialogShowsWhatTheDeviceRevealed)
 {
     CInitUserInfoDlgV2 dlg;
