@@ -326,6 +326,7 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     }
     d.rebootMs = o.value("rebootMs").toInt(d.rebootMs);
     d.safety = o.value("safety").toObject();
+    d.randomAccount = o.value("randomAccount").toObject();
     if (o.contains("channelDefaults")
         && !ReadChannelSettings(o.value("channelDefaults").toObject(), d.channelDefaults, error)) {
         error = QStringLiteral("device %1: channelDefaults: %2").arg(index).arg(error);
@@ -611,6 +612,13 @@ QString CDevsimConfig::HelpText()
         "                (password reset without log-in; five wrong answers or five wrong\n"
         "                codes lock that check for five minutes; \"SetResetUser\" is\n"
         "                answered only when setResetUser is given)\n"
+        "                (\"codes\": { \"VerifyQRCode\": \"...\", \"AppQRCode\": \"...\",\n"
+        "                  \"IOSAppQRCode\": \"...\" } answers those reads as module bits of a\n"
+        "                stand-in symbol of each text; one missing is refused)\n"
+        "    \"randomAccount\": { \"user\": \"r4nd0m\", \"password\": \"Xy7kP2q\", \"report\": \"password\",\n"
+        "                       \"reserved\": [\"default\", \"guest\"] },\n"
+        "                (a random default account, reported in LAN answers with its password,\n"
+        "                \"101\" or \"102\"; \"ChangeRandomUser\" replaces it once)\n"
         "    \"recordingCacheMiB\": 256,\n"
         "    \"upgrade\": { \"version\": \"V1.0.0.0.00000.0.1\", \"applyMs\": 500, \"rebootAfterMs\": 0 },\n"
         "    \"channelDefaults\": { \"codec\": \"h264\", \"main\": { \"width\": 1920, \"height\": 1080 } },\n"

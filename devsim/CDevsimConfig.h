@@ -126,6 +126,7 @@ struct SimDeviceConfig
     QVector<SimAlarmTimer> alarms;
     int rebootMs = 1000;
     QJsonObject safety; // password reset without log-in
+    QJsonObject randomAccount; // a random default account (CSimRandomAccount)
     QMap<int, SimChannelConfig> channels; // what each channel streams, by channel counted from 0
     SimChannelConfig channelDefaults; // for channels without an entry; entries start from it
     int recordingCacheMiB = 256; // encoded recordings kept for reuse

@@ -29,6 +29,17 @@ const SimUser *CSimAccounts::Find(const QString &name) const
     return nullptr;
 }
 
+void CSimAccounts::ReplaceUser(const QString &old, const SimUser &user)
+{
+    for (SimUser &account : m_users) {
+        if (account.name == old) {
+            account = user;
+            return;
+        }
+    }
+    m_users.append(user);
+}
+
 int CSimAccounts::CheckLogin(
     const std::string &user, const std::vector<uint8_t> &proof, const std::vector<uint8_t> &nonce) const
 {

@@ -25,6 +25,8 @@ public:
     CSimAccounts(const QVector<SimUser> &users, const QJsonObject &safety);
 
     const SimUser *Find(const QString &name) const;
+    // Puts user in the place of the account named old, or appends it.
+    void ReplaceUser(const QString &old, const SimUser &user);
     // A log-in's proof (CWireAuth::LoginProof over the nonce): 1, or
     // wire::ErrNoUser, wire::ErrUserLocked or wire::ErrPassword.
     int CheckLogin(const std::string &user, const std::vector<uint8_t> &proof, const std::vector<uint8_t> &nonce) const;

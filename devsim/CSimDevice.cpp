@@ -9,6 +9,7 @@
 #include "CWireWriter.h"
 #include "Ravok.h"
 #include "SimJsonRet.h"
+#include "SimQrBits.h"
 #include "SimRecords.h"
 #include "peers/CSimPeer.h"
 
@@ -172,8 +173,12 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
     , m_verbose(verbose)
     , m_store(config)
     , m_accounts(config.users, config.safety)
+    , m_randomAccount(config.randomAccount)
     , m_log(config.log)
 {
+    if (m_randomAccount.Active()) {
+        m_accounts.ReplaceUser(m_randomAccount.User(), SimUser { m_randomAccount.User(), m_randomAccount.Password() });
+    }
     for (int i = 0; i < TotalChannels(); ++i) {
         const bool digital = i >= m_config.analogChannels;
         m_channels.push_back(
@@ -895,10 +900,13 @@ void CSimDevice::HandleNoLogin(CSimConnection *link, const wire::WireHeader &hea
     QJsonObject fields { { "name", name } };
     QJsonValue payload;
     int ret = simret::Ok;
+    bool refused = false; // the device has no such item: the exchange fails
     if (header.type == wire::MsgNoLoginJsonGet) {
         if (name == QLatin1String("GetSafetyAbility")) {
+            const bool codes
+                = !m_accounts.Safety().value("codes").toObject().value("VerifyQRCode").toString().isEmpty();
             QJsonObject ability { { "Question", questions.isEmpty() ? 0 : 1 },
-                { "VerifyQRCode", qrCode.isEmpty() ? 0 : 1 } };
+                { "VerifyQRCode", qrCode.isEmpty() && !codes ? 0 : 1 } };
             // Older devices do not name the user reset at all.
             const QJsonValue resetUser = m_accounts.Safety().value("setResetUser");
             if (!resetUser.isUndefined()) {
@@ -907,6 +915,15 @@ void CSimDevice::HandleNoLogin(CSimConnection *link, const wire::WireHeader &hea
             payload = ability;
         } else if (name == QLatin1String("GetSafetyQuestion")) {
             payload = QJsonObject { { "Question", questions } };
+        } else if ((name == QLatin1String("GetVerifyQRCode") || name == QLatin1String("GetAppQRCode")
+                       || name == QLatin1String("GetIOSAppQRCode"))
+            && m_accounts.Safety().contains("codes")) {
+            const QString member = name.mid(3);
+            const QString text = m_accounts.Safety().value("codes").toObject().value(member).toString();
+            if (text.isEmpty()) {
+                refused = true;
+            }
+            payload = QJsonObject { { member, simqr::Answer(text) } };
         } else if (name == QLatin1String("GetVerifyQRCode") || name == QLatin1String("GetAppQRCode")
             || name == QLatin1String("GetIOSAppQRCode")) {
             const QString member = name.mid(3);
@@ -915,6 +932,8 @@ void CSimDevice::HandleNoLogin(CSimConnection *link, const wire::WireHeader &hea
         } else {
             ret = simret::Unknown;
         }
+    } else if (CSimRandomAccount::Handles(name)) {
+        ret = HandleFirstSetup(link, name, text, fields);
     } else {
         ret = HandleReset(link, name, text, fields);
     }
@@ -924,8 +943,21 @@ void CSimDevice::HandleNoLogin(CSimConnection *link, const wire::WireHeader &hea
         out.PutI32(wire::ErrParam);
         return;
     }
+    if (refused) {
+        out.PutI32(wire::ErrNotSupported);
+        return;
+    }
     const QJsonObject answer = JsonAnswer(name, ret, payload, 0);
     out.PutI32(1).PutText(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString());
+}
+
+int CSimDevice::HandleFirstSetup(CSimConnection *link, const QString &name, const std::string &text, QJsonObject &fields)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text));
+    // A nonce serves one attempt.
+    const std::vector<uint8_t> nonce = std::move(link->nonce);
+    link->nonce.clear();
+    return m_randomAccount.Handle(name, document.object(), nonce, m_accounts, fields);
 }
 
 int CSimDevice::HandleReset(CSimConnection *link, const QString &name, const std::string &text, QJsonObject &fields)
@@ -1162,8 +1194,9 @@ std::vector<uint8_t> CSimDevice::LanEntry() const
     PutIpv4(entry.Gateway, m_config.gateway);
     PutText(entry.Model, m_config.lanModel);
     PutText(entry.Pid, m_config.pid);
-    PutText(entry.Brand, m_config.brand);
-    PutText(entry.ShortVersion, m_config.shortVersion);
+    // A random default account takes the two fields its search answers carry it in.
+    PutText(entry.Brand, m_randomAccount.Active() ? m_randomAccount.User() : m_config.brand);
+    PutText(entry.ShortVersion, m_randomAccount.Active() ? m_randomAccount.Reported() : m_config.shortVersion);
     PutText(entry.ProductType, m_config.productType);
     entry.HttpPort = m_config.httpPort;
     entry.TcpPort = m_port;

@@ -11,6 +11,7 @@
 
 #include "CDevsimConfig.h"
 #include "CSimAccounts.h"
+#include "CSimRandomAccount.h"
 #include "CSimChannel.h"
 #include "CSimClock.h"
 #include "CSimConfigStore.h"
@@ -105,6 +106,8 @@ private:
     void HandleIpcLog(CSimConnection *link, const wire::WireHeader &header, const QString &name, const QString &text,
         CWireWriter &out);
     int HandleReset(CSimConnection *link, const QString &name, const std::string &text, QJsonObject &fields);
+    // "ChangeRandomUser" and "SetLanguage" (CSimRandomAccount).
+    int HandleFirstSetup(CSimConnection *link, const QString &name, const std::string &text, QJsonObject &fields);
     void HandlePtz(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleControl(CSimConnection *link, const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
     void HandleLogQuery(const wire::WireHeader &header, CWireReader &in, CWireWriter &out);
@@ -135,6 +138,7 @@ private:
     CSimClock m_clock;
     CSimConfigStore m_store;
     CSimAccounts m_accounts;
+    CSimRandomAccount m_randomAccount;
     CSimDeviceLog m_log;
     CSimJournal m_journal;
     CSimPtz m_ptz;

@@ -503,6 +503,25 @@ TESRA_STATIC_ASSERT(offsetof(Tesra_AlarmTypeSetting, SoundFile) == 48, "Tesra_Al
 TESRA_STATIC_ASSERT(sizeof(Tesra_AlarmSettingsInfo) == 3356, "Tesra_AlarmSettingsInfo size");
 TESRA_STATIC_ASSERT(offsetof(Tesra_AlarmSettingsInfo, Unused) == 3352, "Tesra_AlarmSettingsInfo::Unused");
 
+/* The request of configuration commands 357 (read a named item) and 358
+ * (write one), which reach a device by IP and port without a log-in. The
+ * library reads the record and the JsonText buffer on its own thread after
+ * the call returned: both stay untouched until the answer event. 80 bytes on
+ * a 32-bit build, 88 here (JsonText is pointer-sized); pass sizeof. */
+typedef struct Tesra_ConfigWithoutLoginInfo {
+    uint8_t ParseAnswer;   /* 0: non-zero reads "Ret" (writes) or fills the answer (reads) */
+    char IP[35];           /* 1 */
+    int32_t Port;          /* 36: low 16 bits used */
+    char ConfigName[32];   /* 40 */
+    char *JsonText;        /* 72: the JSON text of a write, the answer buffer of a read */
+    int32_t JsonLength;    /* 72 + pointer: that buffer's size (not read by the library) */
+} Tesra_ConfigWithoutLoginInfo;
+TESRA_STATIC_ASSERT(offsetof(Tesra_ConfigWithoutLoginInfo, Port) == 36, "Tesra_ConfigWithoutLoginInfo::Port");
+TESRA_STATIC_ASSERT(offsetof(Tesra_ConfigWithoutLoginInfo, ConfigName) == 40, "Tesra_ConfigWithoutLoginInfo::ConfigName");
+TESRA_STATIC_ASSERT(offsetof(Tesra_ConfigWithoutLoginInfo, JsonText) == 72, "Tesra_ConfigWithoutLoginInfo::JsonText");
+TESRA_STATIC_ASSERT(sizeof(Tesra_ConfigWithoutLoginInfo) == (sizeof(void *) == 8 ? 88 : 80),
+    "Tesra_ConfigWithoutLoginInfo size");
+
 /* ---------------------------------------------------------------- defaults */
 
 /* Clears a device record and gives it the defaults hosts and library share:

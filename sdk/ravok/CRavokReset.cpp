@@ -24,7 +24,8 @@ QString Hex(const std::vector<uint8_t> &bytes)
 
 bool CRavokReset::Carries(const std::string &name)
 {
-    return name == "CheckSafetyAnswer" || name == "CheckVerifyCode" || name == "SetNewPassword";
+    return name == "CheckSafetyAnswer" || name == "CheckVerifyCode" || name == "SetNewPassword"
+        || name == "ChangeRandomUser";
 }
 
 int CRavokReset::Prepare(const std::string &device, const std::string &name, const std::string &text,
@@ -47,6 +48,17 @@ int CRavokReset::Prepare(const std::string &device, const std::string &name, con
         step.secret = request.value("VerifyCode").toString().toStdString();
         request.remove("VerifyCode");
         request.insert("VerifyProof", Hex(CWireAuth::ResetProof(step.secret, nonce, user)));
+    } else if (name == "ChangeRandomUser" && request.value("RandomPwd").isString()
+        && request.value("NewPwd").isString()) {
+        step.account = true;
+        const std::string randomName = request.value("RandomName").toString().toStdString();
+        const std::string randomPassword = request.value("RandomPwd").toString().toStdString();
+        const std::string newName = request.value("NewName").toString().toStdString();
+        const std::string password = request.value("NewPwd").toString().toStdString();
+        request.remove("RandomPwd");
+        request.remove("NewPwd");
+        request.insert("RandomProof", Hex(CWireAuth::ResetProof(randomPassword, nonce, randomName)));
+        request.insert("NewPwdSealed", Hex(CWireAuth::SealResetPassword(randomPassword, nonce, newName, password)));
     } else if (name == "SetNewPassword" && request.value("NewPassword").isString()) {
         std::string secret;
         {
@@ -67,6 +79,9 @@ int CRavokReset::Prepare(const std::string &device, const std::string &name, con
 
 void CRavokReset::Answered(const std::string &device, const Step &step, const std::string &answer)
 {
+    if (step.account) {
+        return;
+    }
     const int ret = QJsonDocument::fromJson(QByteArray::fromStdString(answer)).object().value("Ret").toInt();
     const auto now = Clock::now();
     std::lock_guard<std::mutex> lock(m_lock);

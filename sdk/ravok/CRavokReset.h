@@ -4,7 +4,9 @@
 // over the connection's nonce in place of the answers or the code, and the new
 // password ("SetNewPassword") travels sealed with a key derived from that
 // connection's nonce and the secret the last right check proved, which is kept
-// here for a minute per device (CWireAuth).
+// here for a minute per device (CWireAuth). The change of a device's random
+// account ("ChangeRandomUser") proves the random password the same way and
+// seals the new password with it.
 #pragma once
 
 #include <chrono>
@@ -21,6 +23,7 @@ public:
     struct Step
     {
         bool check = false;
+        bool account = false; // a random account change: no reset window
         std::string secret;
     };
 

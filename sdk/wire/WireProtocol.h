@@ -145,6 +145,10 @@ enum MsgType : uint16_t {
     //                "VerifyCode"; "SetNewPassword" sends "NewPasswordSealed" (hex of
     //                CWireAuth::SealResetPassword with the secret a right check proved) in place
     //                of "NewPassword". The user is "UserName" as sent (may be empty).
+    //                "ChangeRandomUser" sends "RandomProof" (ResetProof with the random
+    //                password as secret over "RandomName") and "NewPwdSealed"
+    //                (SealResetPassword with that secret over "NewName") in place of
+    //                "RandomPwd" and "NewPwd".
     // SetTime        req: bytes time record (32)                    ans: i32 result
     MsgGetConfig = 0x0101,
     MsgSetConfig = 0x0102,
