@@ -18,7 +18,7 @@ QString CItemProcessbarDelegate::cellText(const QString &text, int value)
 void CItemProcessbarDelegate::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString text = index.data(Qt::EditRole).toString();
     const int value = index.data(Qt::UserRole).toInt();
     const QRect cell = option.rect;
     painter->save();
@@ -33,6 +33,12 @@ void CItemProcessbarDelegate::paint(
             value == kFailed ? QColor(Qt::red) : QColor(Qt::green));
     }
     painter->setPen(Qt::black);
+    painter->setFont(option.font);
     painter->drawText(cell, Qt::AlignCenter, cellText(text, value));
     painter->restore();
+}
+
+QSize CItemProcessbarDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return option.rect.size();
 }

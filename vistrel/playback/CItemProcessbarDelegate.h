@@ -18,4 +18,6 @@ public:
     static QString cellText(const QString &text, int value);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The cell's own rectangle: the bar fills whatever the view gives it.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

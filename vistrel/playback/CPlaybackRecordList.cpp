@@ -1,0 +1,586 @@
+#include "CPlaybackRecordList.h"
+
+#include "CItemProcessbarDelegate.h"
+#include "CPlaybackListButton.h"
+#include "devices/models/CModelManager.h"
+#include "ui/CItemOperationWidget.h"
+#include "ui/CLoadingTableView.h"
+#include "ui/CSkinManager.h"
+#include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QToolButton>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kVendorHikvision = 2;
+constexpr int kFirstPictureType = 7;
+constexpr int kLastType = 14;
+
+QString deviceName(long device)
+{
+    Tesra_DeviceInfo info {};
+    CGlobalLogic::Instance()->getDeviceInfo(device, &info);
+    return QString::fromLocal8Bit(info.Name, static_cast<int>(strnlen(info.Name, sizeof info.Name)));
+}
+
+QString timeText(int64_t seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd,hh:mm:ss"));
+}
+
+// Copies text into a fixed field with its NUL, never splitting a UTF-8 sequence.
+void copyField(const QByteArray &text, char *field, size_t size)
+{
+    size_t length = std::min(static_cast<size_t>(text.size()), size - 1);
+    if (length < static_cast<size_t>(text.size())) {
+        while (length > 0 && (static_cast<unsigned char>(text[static_cast<int>(length)]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memcpy(field, text.constData(), length);
+    field[length] = '\0';
+}
+
+} // namespace
+
+CPlaybackRecordList::CPlaybackRecordList(int pageBase, QWidget *parent)
+    : CPlaybackRecordBase(pageBase, parent)
+{
+    m_typeTexts = QStringList { tr("All"), tr("IOAlarm"), tr("MotionAlarm"), tr("Regular"), tr("Manual"), tr("Key"),
+        tr("Video Analyse"), tr("AllPic"), tr("IOAlarmPic"), tr("MotionAlarmPic"), tr("RegularPic"), tr("ManualPic"),
+        tr("IdximgPic"), tr("CarNoPic"), tr("VideoAnalysePic") };
+
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildTable();
+    buildPageBar();
+    layout->addWidget(m_table, 0, 0);
+    layout->addWidget(m_pageBar, 1, 0);
+
+    m_fileButtons = new QButtonGroup(this);
+    m_timeButtons = new QButtonGroup(this);
+
+    connect(this, &CPlaybackRecordList::searchStateChanged, m_table, &QWidget::setDisabled);
+    connect(this, &CPlaybackRecordList::searchStateChanged, m_pageBar, &QWidget::setDisabled);
+    connect(m_table, &QAbstractItemView::doubleClicked, this, &CPlaybackRecordList::onDoubleClickedRow);
+    connect(m_fileButtons, &QButtonGroup::idClicked, this, &CPlaybackRecordList::onOpenFile);
+    connect(m_timeButtons, &QButtonGroup::idClicked, this, &CPlaybackRecordList::onTimeDownloadBtnClicked);
+
+    CGlobalLogic *facade = CGlobalLogic::Instance();
+    connect(facade, &CGlobalLogic::updateDownloadFilesPos, this, &CPlaybackRecordList::onUpdateDownloadFilesPos);
+    connect(facade, &CGlobalLogic::downloadByTimePosChanged, this, &CPlaybackRecordList::onDownloadByTimePosChanged);
+    connect(facade, &CGlobalLogic::updateDownloadFileState, this, &CPlaybackRecordList::onUpdateDownloadFileState);
+    connect(facade, &CGlobalLogic::downloadByTimeState, this, &CPlaybackRecordList::onDownloadByTimeState);
+
+    updatePageInfo();
+}
+
+CPlaybackRecordList::~CPlaybackRecordList()
+{
+    clearRecords();
+}
+
+void CPlaybackRecordList::buildTable()
+{
+    m_table = new CLoadingTableView(this, 0, 0);
+    m_table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_model = new QStandardItemModel(0, ColumnCount, this);
+    m_model->setHorizontalHeaderLabels({ tr("Device Name"), tr("Channel Name"), tr("Record Type"), tr("Begin Time"),
+        tr("End Time"), tr("Record Length"), tr("Operation") });
+    m_table->setModel(m_model);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const int widths[ColumnCount] = { 120, 120, 120, 150, 150, 120, 25 };
+    for (int column = 0; column < ColumnCount; ++column)
+        m_table->setColumnWidth(column, widths[column]);
+    m_table->setItemDelegateForColumn(LengthColumn, new CItemProcessbarDelegate(this));
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(scaledPixels(20));
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setSectionsClickable(true);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->verticalScrollBar()->setObjectName(QStringLiteral("VerticalScrollBar"));
+    m_table->horizontalScrollBar()->setObjectName(QStringLiteral("HorizontalScrollBar"));
+}
+
+void CPlaybackRecordList::buildPageBar()
+{
+    m_pageBar = new QFrame(this);
+    auto *bar = new QHBoxLayout(m_pageBar);
+    bar->setContentsMargins(0, 5, 0, 0);
+    const QSize fixed(scaledPixels(60), scaledPixels(22));
+
+    m_totalLabel = new QLabel(m_pageBar);
+    m_pageSizeBox = new QComboBox(m_pageBar);
+    for (int size : { 10, 20, 30, 50, 100 })
+        m_pageSizeBox->addItem(QString::number(size), size);
+    m_pageSizeBox->setCurrentIndex(1);
+    m_pageSizeBox->setFixedSize(fixed);
+    m_pageLabel = new QLabel(m_pageBar);
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    auto makeButton = [this, fixed](const QString &text) {
+        auto *button = new QToolButton(m_pageBar);
+        button->setText(text);
+        button->setObjectName(QStringLiteral("CommonToolButton"));
+        button->setFixedSize(fixed);
+        return button;
+    };
+    m_previousButton = makeButton(tr("Previous"));
+    m_nextButton = makeButton(tr("Next"));
+    m_pageEdit = new QLineEdit(m_pageBar);
+    m_pageEdit->setValidator(new QIntValidator(0, 65535, m_pageEdit));
+    m_pageEdit->setFixedSize(fixed);
+    m_goButton = makeButton(tr("Go"));
+
+    bar->addStretch(1);
+    bar->addWidget(m_totalLabel);
+    bar->addWidget(new QLabel(tr("Per Page "), m_pageBar));
+    bar->addWidget(m_pageSizeBox);
+    bar->addWidget(new QLabel(tr("Records"), m_pageBar));
+    bar->addWidget(m_pageLabel);
+    bar->addWidget(m_previousButton);
+    bar->addWidget(m_nextButton);
+    bar->addSpacing(20);
+    bar->addWidget(m_pageEdit);
+    bar->addWidget(new QLabel(tr("Page"), m_pageBar));
+    bar->addWidget(m_goButton);
+
+    connect(m_nextButton, &QToolButton::clicked, this, &CPlaybackRecordList::onBtnNextClicked);
+    connect(m_previousButton, &QToolButton::clicked, this, &CPlaybackRecordList::onBtnPreviousClicked);
+    connect(m_goButton, &QToolButton::clicked, this, &CPlaybackRecordList::onBtnGotoClicked);
+    connect(m_pageSizeBox, &QComboBox::currentIndexChanged, this, &CPlaybackRecordList::onRecordListPageChanged);
+}
+
+QString CPlaybackRecordList::recordLengthText(const Tesra_RecordInfo &record)
+{
+    const double size = record.FileSize;
+    QString sizeText;
+    if (size > 1048576)
+        sizeText = QString::asprintf("%0.1fGB", size / 1048576);
+    else if (size > 1024)
+        sizeText = QString::asprintf("%0.1fMB", size / 1024);
+    else if (record.FileSize != 0)
+        sizeText = QStringLiteral("%1KB").arg(record.FileSize);
+    if (record.RecordType >= kFirstPictureType)
+        return sizeText;
+
+    // A record that ends before it begins has no length rather than a
+    // wrapped-around one.
+    const int64_t seconds = std::max<int64_t>(0, record.EndTime - record.BeginTime);
+    QString duration;
+    if (seconds < 60) {
+        duration = QStringLiteral("%1%2").arg(seconds).arg(tr("Seconds"));
+    } else if (seconds < 3600) {
+        duration = QStringLiteral("%1%2").arg(seconds / 60).arg(tr("Minutes"));
+    } else {
+        duration = QStringLiteral("%1%2").arg(seconds / 3600).arg(tr("Hours"));
+        const int64_t minutes = (seconds / 60) % 60;
+        if (minutes != 0)
+            duration += QStringLiteral("%1%2").arg(minutes).arg(tr("Minutes"));
+    }
+    return duration + QLatin1Char(' ') + sizeText;
+}
+
+QString CPlaybackRecordList::recordTypeText(int type) const
+{
+    if (type < 0 || type > kLastType)
+        type = 0;
+    if (type == 2)
+        return m_deviceSource ? tr("MotionAlarm") : tr("Smart alert");
+    return m_typeTexts.value(type);
+}
+
+void CPlaybackRecordList::onRecordSearched(long lDevID, long lChannel, Tesra_RecordInfo record, int nRes)
+{
+    if (nRes >= 0) {
+        m_records.push_back(std::make_unique<Tesra_RecordInfo>(record));
+        ++m_totalCount;
+        m_pageCount = (recordCount() - 1) / m_pageSize + 1;
+        return;
+    }
+    if (nRes == -2)
+        return;
+
+    Tesra_DeviceInfo info {};
+    CGlobalLogic::Instance()->getDeviceInfo(lDevID, &info);
+    QString text;
+    switch (nRes) {
+    case -25:
+        text = tr("Function does not support");
+        break;
+    case -4:
+        text = tr("The device does not support substream playback");
+        break;
+    case -3:
+        text = tr("Hard disk sleep and wake up, please try again later");
+        break;
+    case -1:
+        text = QString::fromLocal8Bit(info.Name, static_cast<int>(strnlen(info.Name, sizeof info.Name)))
+            + tr("channel:") + QString::number(lChannel + 1)
+            + (m_recordType > 6 ? tr("no record picture") : tr("no record file"));
+        break;
+    default:
+        // Any other failure still says what went wrong.
+        text = CGlobalLogic::errorText(nRes);
+        break;
+    }
+    if (info.Vendor == kVendorHikvision)
+        text = tr("Function does not support");
+    showFancyMessage(text);
+}
+
+void CPlaybackRecordList::onClearRecordList()
+{
+    m_downloadQueue.clear();
+    m_model->removeRows(0, m_model->rowCount());
+    clearRecords();
+}
+
+void CPlaybackRecordList::clearRecords()
+{
+    m_records.clear();
+    m_currentPage = 0;
+    m_pageCount = 0;
+    m_totalCount = 0;
+    if (m_totalLabel)
+        updatePageInfo();
+}
+
+void CPlaybackRecordList::onIsDownloading(bool &downloading)
+{
+    for (int row = m_model->rowCount() - 1; row >= 0; --row) {
+        const QStandardItem *item = m_model->item(row, DeviceNameColumn);
+        if (item->data(FileDownloadStateRole).toInt() == 1 || item->data(TimeDownloadStateRole).toInt() == 1) {
+            downloading = true;
+            return;
+        }
+    }
+    downloading = false;
+}
+
+void CPlaybackRecordList::onDoubleClickedRow(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    Tesra_RecordInfo record;
+    recordFromItem(m_model->item(index.row(), DeviceNameColumn), &record);
+    qDebug() << "begin:" << record.BeginTime << "end:" << record.EndTime;
+    if (record.RecordType == 2) {
+        Q_EMIT playAlarmRecord(record);
+    } else if (record.RecordType < kFirstPictureType) {
+        Q_EMIT playRecords({ record });
+    } else if (!m_downloading) {
+        record.Ext16 = 0;
+        const int result = CGlobalLogic::Instance()->startDownloadRecordFile(&record);
+        m_pictureDownload = true;
+        if (result >= 1)
+            m_downloading = true;
+    }
+}
+
+void CPlaybackRecordList::onRecordTypeSearch(int type)
+{
+    m_recordType = type;
+}
+
+void CPlaybackRecordList::onGetRecordSource(int tabIndex)
+{
+    if (tabIndex >= 0)
+        m_deviceSource = tabIndex == 0;
+}
+
+// Downloads arrive with the download work; until then the buttons and the
+// library's reports change nothing.
+void CPlaybackRecordList::onOpenFile(int) { }
+
+void CPlaybackRecordList::onTimeDownloadBtnClicked(int) { }
+
+void CPlaybackRecordList::onUpdateDownloadFilesPos(long, int, int, QString, QString, long) { }
+
+void CPlaybackRecordList::onUpdateDownloadFileState(long, int, QString, int) { }
+
+void CPlaybackRecordList::onDownloadByTimePosChanged(long, int, int, QString, QString, long) { }
+
+void CPlaybackRecordList::onDownloadByTimeState(long, int, QString, int) { }
+
+void CPlaybackRecordList::onDownloadBySelect() { }
+
+void CPlaybackRecordList::onSelectAllChanged(int) { }
+
+bool CPlaybackRecordList::pagingRefused()
+{
+    if (!m_downloading)
+        return false;
+    showFancyMessage(tr("the record is downloading, please wait a moment"));
+    return true;
+}
+
+void CPlaybackRecordList::onBtnNextClicked()
+{
+    if (pagingRefused() || m_currentPage + 1 >= m_pageCount)
+        return;
+    ++m_currentPage;
+    showPage(m_currentPage);
+}
+
+void CPlaybackRecordList::onBtnPreviousClicked()
+{
+    if (pagingRefused() || m_currentPage <= 0)
+        return;
+    --m_currentPage;
+    showPage(m_currentPage);
+}
+
+void CPlaybackRecordList::onBtnGotoClicked()
+{
+    if (pagingRefused())
+        return;
+    bool ok = false;
+    const int page = m_pageEdit->text().toInt(&ok);
+    if (ok && page > 0)
+        m_currentPage = page >= m_pageCount ? std::max(0, m_pageCount - 1) : page - 1;
+    else
+        m_currentPage = 0;
+    showPage(m_currentPage);
+    m_pageEdit->clear();
+}
+
+void CPlaybackRecordList::onSearchStateChanged(bool disabled)
+{
+    Q_EMIT searchStateChanged(disabled);
+    if (!disabled)
+        showPage(m_currentPage);
+}
+
+void CPlaybackRecordList::onRecordListPageChanged(int index)
+{
+    if (index < 0)
+        return;
+    if (pagingRefused()) {
+        const QSignalBlocker blocker(m_pageSizeBox);
+        m_pageSizeBox->setCurrentIndex(m_pageSizeBox->findData(m_pageSize));
+        return;
+    }
+    m_pageSize = m_pageSizeBox->itemData(index).toInt();
+    // No results make no page (not one empty page).
+    m_pageCount = m_records.empty() ? 0 : (recordCount() - 1) / m_pageSize + 1;
+    m_currentPage = 0;
+    showPage(0);
+}
+
+void CPlaybackRecordList::updatePageInfo()
+{
+    m_totalLabel->setText(QStringLiteral("%1%2%3").arg(tr("Total ")).arg(m_totalCount).arg(tr("Records")));
+    m_pageLabel->setText(QStringLiteral("%1/%2").arg(m_pageCount == 0 ? 0 : m_currentPage + 1).arg(m_pageCount));
+    if (m_pageCount > 1) {
+        m_nextButton->setEnabled(m_currentPage < m_pageCount - 1);
+        m_previousButton->setEnabled(m_currentPage > 0);
+    } else {
+        m_nextButton->setEnabled(false);
+        m_previousButton->setEnabled(false);
+    }
+}
+
+void CPlaybackRecordList::showPage(int page)
+{
+    updatePageInfo();
+    if (page < 0 || page >= m_pageCount)
+        return;
+    m_downloadQueue.clear();
+    m_model->removeRows(0, m_model->rowCount());
+    const size_t first = static_cast<size_t>(page) * static_cast<size_t>(m_pageSize);
+    for (int i = 0; i < m_pageSize && first + static_cast<size_t>(i) < m_records.size(); ++i)
+        appendRow(*m_records[first + static_cast<size_t>(i)], i);
+}
+
+void CPlaybackRecordList::appendRow(const Tesra_RecordInfo &record, int row)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const Qt::Alignment centred = Qt::AlignCenter;
+    const QString fileName
+        = QString::fromLocal8Bit(record.FileName, static_cast<int>(strnlen(record.FileName, sizeof record.FileName)));
+
+    auto *nameItem = new QStandardItem(deviceName(record.DeviceID));
+    nameItem->setCheckable(true);
+    nameItem->setTextAlignment(centred);
+    nameItem->setData(row, RowRole);
+    nameItem->setData(record.Ext8, Value8Role);
+    nameItem->setData(record.DeviceID, DeviceRole);
+    nameItem->setData(record.Channel, ChannelRole);
+    nameItem->setData(record.RecordType, TypeRole);
+    nameItem->setData(static_cast<qlonglong>(record.BeginTime), BeginRole);
+    nameItem->setData(static_cast<qlonglong>(record.EndTime), EndRole);
+    nameItem->setData(record.FileSize, SizeRole);
+    nameItem->setData(m_deviceSource, DeviceSourceRole);
+    nameItem->setData(record.Ext24, Value24Role);
+    nameItem->setData(fileName, FileNameRole);
+    nameItem->setData(-1, FileDownloadStateRole);
+    nameItem->setData(record.Ext32, Value32Role);
+
+    auto centredItem = [centred](const QString &text) {
+        auto *item = new QStandardItem(text);
+        item->setTextAlignment(centred);
+        return item;
+    };
+    auto *lengthItem = new QStandardItem(recordLengthText(record));
+    lengthItem->setTextAlignment(Qt::AlignHCenter);
+    lengthItem->setEditable(false);
+    m_model->appendRow({ nameItem, centredItem(CModelManager::Instance()->channelName(record.DeviceID, record.Channel)),
+        centredItem(recordTypeText(record.RecordType)), centredItem(timeText(record.BeginTime)),
+        centredItem(timeText(record.EndTime)), lengthItem });
+    const int modelRow = m_model->rowCount() - 1;
+    m_table->setRowHeight(modelRow, scaledPixels(20));
+
+    auto *operation = new CItemOperationWidget(this);
+    const int side = scaledPixels(18);
+    auto addButton = [&](QButtonGroup *group, const QString &tip, const QString &icon) {
+        auto *button = new CPlaybackListButton(operation);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setFixedSize(side, side);
+        button->setIconSize(QSize(side, side));
+        button->setObjectName(QStringLiteral("EditDeviceButton"));
+        button->setToolTip(tip);
+        button->setIcon(QIcon(skinPath() + icon));
+        button->setRecordKey(record.DeviceID, record.Channel, fileName);
+        operation->addButton(button, -1);
+        group->addButton(button, row);
+    };
+    if (record.Stream != 0) {
+        addButton(m_fileButtons, tr("Download"), QStringLiteral("/icons/download.png"));
+        if (record.FileSize != 0 && record.RecordType < kFirstPictureType)
+            addButton(m_timeButtons, tr("Time Download"), QStringLiteral("/icons/TimeDownload.png"));
+    } else if (record.RecordType != 2) {
+        addButton(m_fileButtons, tr("Go to File"), QStringLiteral("/icons/flag.png"));
+    }
+    m_table->setIndexWidget(m_model->index(modelRow, OperationColumn), operation);
+    qDebug() << "On Record Searched index " << row << " time use " << timer.elapsed();
+}
+
+void CPlaybackRecordList::recordFromItem(const QStandardItem *item, Tesra_RecordInfo *record) const
+{
+    std::memset(record, 0, sizeof *record);
+    if (!item)
+        return;
+    record->DeviceID = item->data(DeviceRole).toInt();
+    record->Channel = item->data(ChannelRole).toInt();
+    record->RecordType = item->data(TypeRole).toInt();
+    record->BeginTime = item->data(BeginRole).toLongLong();
+    record->EndTime = item->data(EndRole).toLongLong();
+    record->FileSize = item->data(SizeRole).toInt();
+    record->Stream = item->data(DeviceSourceRole).toBool() ? 1 : 0;
+    record->Ext24 = item->data(Value24Role).toInt();
+    record->Ext8 = item->data(Value8Role).toInt();
+    record->Ext32 = item->data(Value32Role).toInt();
+    copyField(item->data(FileNameRole).toString().toLocal8Bit(), record->FileName, sizeof record->FileName);
+}
+
+int CPlaybackRecordList::findRecordItem(long device, int channel, const QString &fileName, QStandardItem **item) const
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        QStandardItem *candidate = m_model->item(row, DeviceNameColumn);
+        if (candidate->data(DeviceRole).toLongLong() == device && candidate->data(ChannelRole).toInt() == channel
+            && candidate->data(FileNameRole).toString() == fileName) {
+            if (item)
+                *item = candidate;
+            return row;
+        }
+    }
+    return -1;
+}
+
+void CPlaybackRecordList::onPlayOrPause(int position)
+{
+    CGlobalLogic::Instance()->pausePlayback(wndBase() + position);
+}
+
+void CPlaybackRecordList::StopPlayback(int window)
+{
+    CGlobalLogic::Instance()->stopPlayback(window);
+}
+
+void CPlaybackRecordList::onPreFrame(int window)
+{
+    CGlobalLogic::Instance()->playbackPreFrame(window);
+}
+
+int CPlaybackRecordList::selectedRow() const
+{
+    const QModelIndexList selected = m_table->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.last().row();
+}
+
+void CPlaybackRecordList::onNextFrame(int window)
+{
+    if (m_recordType < kFirstPictureType) {
+        CGlobalLogic::Instance()->playbackNextFrame(window);
+        return;
+    }
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const QModelIndex next = m_model->index(row + 1, DeviceNameColumn);
+    if (!next.isValid())
+        return;
+    m_table->setCurrentIndex(next);
+    onDoubleClickedRow(next);
+}
+
+void CPlaybackRecordList::onPlayRecord(int)
+{
+    const int row = selectedRow();
+    if (m_recordType > 6) {
+        // One row is selected at most; its cells name the same record.
+        if (row >= 0)
+            onDoubleClickedRow(m_model->index(row, DeviceNameColumn));
+        return;
+    }
+    if (row < 0) {
+        showFancyMessage(tr("Please select a record file!"));
+        Q_EMIT playbackStoped(true);
+        Q_EMIT playbackPaused(true);
+        return;
+    }
+    Tesra_RecordInfo record;
+    recordFromItem(m_model->item(row, DeviceNameColumn), &record);
+    Q_EMIT playRecords({ record });
+}
+
+void CPlaybackRecordList::onPlaybackFasted(int position)
+{
+    CGlobalLogic::Instance()->fastPlayback(wndBase() + position);
+}
+
+void CPlaybackRecordList::onPlaybackSlowed(int position)
+{
+    CGlobalLogic::Instance()->slowPlayback(wndBase() + position);
+}
+
+void CPlaybackRecordList::resizeEvent(QResizeEvent *event)
+{
+    CPlaybackRecordBase::resizeEvent(event);
+    const int w = m_table->width();
+    const int widths[ColumnCount]
+        = { w * 4 / 30, w * 4 / 30, w * 4 / 30, w * 5 / 30, w * 5 / 30, w * 4 / 30, w * 3 / 30 };
+    for (int column = 0; column < ColumnCount; ++column)
+        m_table->setColumnWidth(column, widths[column]);
+}

@@ -1,0 +1,188 @@
+// The playback page's record panel "File": the results of a record search as
+// a paged table, one row per Tesra_RecordInfo found on a device or on the
+// local disks. Results are kept in arrival order and rows exist only for the
+// page shown; they are built when the search ends (onSearchStateChanged(false))
+// and again on every page change, so per-row download marks do not survive
+// paging (which is why paging is refused while a download runs).
+//
+// Data roles of a row's column-0 item are the numbers in RecordRole.
+#pragma once
+
+#include "CPlaybackRecordBase.h"
+#include "core/CGlobalLogic.h"
+
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CLoadingTableView;
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QStandardItem;
+class QStandardItemModel;
+class QToolButton;
+
+class CPlaybackRecordList : public CPlaybackRecordBase
+{
+    Q_OBJECT
+
+public:
+    enum RecordRole {
+        ProgressRole = 32,
+        RowRole = 43,
+        Value8Role = 56,
+        DeviceRole = 57,
+        ChannelRole = 58,
+        TypeRole = 60,
+        BeginRole = 61,
+        EndRole = 62,
+        SizeRole = 63,
+        DeviceSourceRole = 64,
+        Value24Role = 65,
+        FileNameRole = 70,
+        LocalPathRole = 71,
+        DownloadHandleRole = 72,
+        FileDownloadStateRole = 73,
+        TimeFileNameRole = 74,
+        TimeDownloadStateRole = 75,
+        Value32Role = 78,
+    };
+    enum Column {
+        DeviceNameColumn = 0,
+        ChannelNameColumn = 1,
+        RecordTypeColumn = 2,
+        BeginTimeColumn = 3,
+        EndTimeColumn = 4,
+        LengthColumn = 5,
+        OperationColumn = 6,
+        ColumnCount = 7,
+    };
+
+    CPlaybackRecordList(int pageBase, QWidget *parent = nullptr);
+    ~CPlaybackRecordList() override;
+
+    // The text of the "Record Length" column: duration and size for files,
+    // the size alone for pictures (type 7 and above).
+    static QString recordLengthText(const Tesra_RecordInfo &record);
+    // The text of the record type for the list's source ("Smart alert" in
+    // place of "MotionAlarm" for local records).
+    QString recordTypeText(int type) const;
+
+    QStandardItemModel *model() const { return m_model; }
+    CLoadingTableView *table() const { return m_table; }
+    QLabel *totalLabel() const { return m_totalLabel; }
+    QLabel *pageLabel() const { return m_pageLabel; }
+    QComboBox *pageSizeBox() const { return m_pageSizeBox; }
+    QToolButton *previousButton() const { return m_previousButton; }
+    QToolButton *nextButton() const { return m_nextButton; }
+    QLineEdit *pageEdit() const { return m_pageEdit; }
+    QToolButton *goButton() const { return m_goButton; }
+    QFrame *pageBar() const { return m_pageBar; }
+    int currentPage() const { return m_currentPage; }
+    int pageCount() const { return m_pageCount; }
+    int totalCount() const { return m_totalCount; }
+    int pageSize() const { return m_pageSize; }
+    int recordType() const { return m_recordType; }
+    bool deviceSource() const { return m_deviceSource; }
+    bool isDownloading() const { return m_downloading; }
+    int recordCount() const { return static_cast<int>(m_records.size()); }
+
+Q_SIGNALS:
+    void playAlarmRecord(Tesra_RecordInfo record);
+    void playRecords(QList<Tesra_RecordInfo> records);
+    void playbackStoped(bool stopped);
+    void playbackPaused(bool paused);
+    void emitSetPos(int window, int pos);
+    // A fetched picture to show; the text lives until the slot returns.
+    void playPicture(char *filePath);
+    void searchStateChanged(bool searching);
+
+public Q_SLOTS:
+    void onRecordSearched(long lDevID, long lChannel, Tesra_RecordInfo record, int nRes);
+    void onClearRecordList();
+    void onIsDownloading(bool &downloading);
+    void onDoubleClickedRow(const QModelIndex &index);
+    void onRecordTypeSearch(int type);
+    void onGetRecordSource(int tabIndex);
+
+    // Downloads by file and by time span.
+    void onOpenFile(int row);
+    void onTimeDownloadBtnClicked(int row);
+    void onUpdateDownloadFilesPos(
+        long device, int channel, int handle, QString fileName, QString localPath, long progress);
+    void onUpdateDownloadFileState(long device, int channel, QString fileName, int state);
+    void onDownloadByTimePosChanged(
+        long device, int channel, int handle, QString localFile, QString recordFile, long progress);
+    void onDownloadByTimeState(long device, int channel, QString fileName, int state);
+    void onDownloadBySelect();
+    void onSelectAllChanged(int state);
+
+    void onBtnNextClicked();
+    void onBtnPreviousClicked();
+    void onBtnGotoClicked();
+    void onSearchStateChanged(bool disabled);
+    void onRecordListPageChanged(int index);
+
+    void onPlayOrPause(int position) override;
+    void StopPlayback(int window) override;
+    void onPreFrame(int window) override;
+    void onNextFrame(int window) override;
+    void onPlayRecord(int position) override;
+    void onPlaybackFasted(int position) override;
+    void onPlaybackSlowed(int position) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildTable();
+    void buildPageBar();
+    void showPage(int page);
+    void updatePageInfo();
+    void clearRecords();
+    void appendRow(const Tesra_RecordInfo &record, int row);
+    // Rebuilds the record a row was made from (see the roles above).
+    void recordFromItem(const QStandardItem *item, Tesra_RecordInfo *record) const;
+    // The row of the first row whose device, channel and file name match,
+    // with its column-0 item; -1 and *item untouched when none does.
+    int findRecordItem(long device, int channel, const QString &fileName, QStandardItem **item) const;
+    // Refused (with the toast) while a download runs.
+    bool pagingRefused();
+    // The row of the last selected index, -1 with none.
+    int selectedRow() const;
+
+    int m_recordType = 0;
+    bool m_deviceSource = true;
+    QStringList m_typeTexts;
+    QStandardItemModel *m_model = nullptr;
+    CLoadingTableView *m_table = nullptr;
+    QButtonGroup *m_fileButtons = nullptr;
+    QButtonGroup *m_timeButtons = nullptr;
+    bool m_downloading = false;
+    bool m_pictureDownload = false;
+    int m_recordSpan = 1000;
+    int m_timeSpan = 1000;
+    int m_currentPage = 0;
+    int m_pageCount = 0;
+    int m_totalCount = 0;
+    int m_pageSize = 20;
+    std::vector<std::unique_ptr<Tesra_RecordInfo>> m_records;
+    QList<int> m_downloadQueue;
+
+    QFrame *m_pageBar = nullptr;
+    QLabel *m_totalLabel = nullptr;
+    QComboBox *m_pageSizeBox = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QToolButton *m_previousButton = nullptr;
+    QToolButton *m_nextButton = nullptr;
+    QLineEdit *m_pageEdit = nullptr;
+    QToolButton *m_goButton = nullptr;
+};
