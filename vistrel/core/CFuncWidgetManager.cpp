@@ -8,6 +8,7 @@
 #include "alarms/pages/CAlarmInfoWidget.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "liveview/CCaptureDialog.h"
+#include "playback/CPlaybackWidget.h"
 #include "schedule/CSkedraWidget.h"
 #include "settings/CBackupWidget.h"
 #include "settings/CBatchUpgradeWidget.h"
@@ -112,6 +113,7 @@ CFuncWidgetManager::CFuncWidgetManager()
     registerPage(49, [](int) -> QWidget * { return new CSkedraWidget(nullptr); });
     registerPage(12, [](int) -> QWidget * { return new CAlarmInfoWidget(nullptr); });
     registerPage(14, [](int) -> QWidget * { return new CAlarmConfigWidget(nullptr); });
+    registerPage(7, [](int) -> QWidget * { return new CPlaybackWidget(nullptr, 256); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();
