@@ -41,6 +41,7 @@ CPlaybackSearchDevice::CPlaybackSearchDevice(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PlaybackSearchDevice"));
+    setAttribute(Qt::WA_StyledBackground, true);
 
     m_deviceTree = new CDeviceTreeWidget(this, 1);
     m_deviceTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

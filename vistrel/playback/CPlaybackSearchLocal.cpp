@@ -19,6 +19,7 @@ CPlaybackSearchLocal::CPlaybackSearchLocal(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PlaybackSearchLocal"));
+    setAttribute(Qt::WA_StyledBackground, true);
 
     m_deviceTree = new CDeviceTreeWidget(this, 2);
     m_deviceTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

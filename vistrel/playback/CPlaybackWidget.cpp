@@ -89,6 +89,7 @@ CPlaybackWidget::CPlaybackWidget(QWidget *parent, int pageBase)
     , m_wndBase(pageBase)
 {
     setObjectName(QStringLiteral("MainWidget_CPlaybackWidget"));
+    setAttribute(Qt::WA_StyledBackground, true);
     setAcceptDrops(true);
 
     auto *grid = new QGridLayout(this);
