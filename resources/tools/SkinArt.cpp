@@ -13,6 +13,7 @@
 #include "GifWriter.h"
 #include "MapArt.h"
 #include "PanelArt.h"
+#include "PlaybackToolArt.h"
 #include "ScheduleArt.h"
 #include "WindowButtonArt.h"
 
@@ -1084,6 +1085,11 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
                 if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                     return 1;
             }
+        }
+        // The playback tool panel's buttons and the record rows' icons.
+        for (const Art &art : playbackToolArts()) {
+            if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
+                return 1;
         }
         for (const QString &shape : kVrShapes) {
             const struct

@@ -76,6 +76,9 @@ CPlaybackRecordList::CPlaybackRecordList(int pageBase, QWidget *parent)
     layout->addWidget(m_table, 0, 0);
     layout->addWidget(m_pageBar, 1, 0);
 
+    m_downloadIcon = QIcon(skinPath() + QStringLiteral("/icons/download.png"));
+    m_timeDownloadIcon = QIcon(skinPath() + QStringLiteral("/icons/TimeDownload.png"));
+    m_goToFileIcon = QIcon(skinPath() + QStringLiteral("/icons/flag.png"));
     m_fileButtons = new QButtonGroup(this);
     m_timeButtons = new QButtonGroup(this);
 
@@ -408,11 +411,12 @@ void CPlaybackRecordList::showPage(int page)
     m_downloadQueue.clear();
     m_model->removeRows(0, m_model->rowCount());
     const size_t first = static_cast<size_t>(page) * static_cast<size_t>(m_pageSize);
+    PageNames names;
     for (int i = 0; i < m_pageSize && first + static_cast<size_t>(i) < m_records.size(); ++i)
-        appendRow(*m_records[first + static_cast<size_t>(i)], i);
+        appendRow(*m_records[first + static_cast<size_t>(i)], i, names);
 }
 
-void CPlaybackRecordList::appendRow(const Tesra_RecordInfo &record, int row)
+void CPlaybackRecordList::appendRow(const Tesra_RecordInfo &record, int row, PageNames &names)
 {
     QElapsedTimer timer;
     timer.start();
@@ -420,7 +424,16 @@ void CPlaybackRecordList::appendRow(const Tesra_RecordInfo &record, int row)
     const QString fileName
         = QString::fromLocal8Bit(record.FileName, static_cast<int>(strnlen(record.FileName, sizeof record.FileName)));
 
-    auto *nameItem = new QStandardItem(deviceName(record.DeviceID));
+    auto device = names.devices.find(record.DeviceID);
+    if (device == names.devices.end())
+        device = names.devices.insert(record.DeviceID, deviceName(record.DeviceID));
+    const qint64 channelKey = (qint64(record.DeviceID) << 32) | quint32(record.Channel);
+    auto channel = names.channels.find(channelKey);
+    if (channel == names.channels.end())
+        channel = names.channels.insert(
+            channelKey, CModelManager::Instance()->channelName(record.DeviceID, record.Channel));
+
+    auto *nameItem = new QStandardItem(*device);
     nameItem->setCheckable(true);
     nameItem->setTextAlignment(centred);
     nameItem->setData(row, RowRole);
@@ -453,24 +466,24 @@ void CPlaybackRecordList::appendRow(const Tesra_RecordInfo &record, int row)
 
     auto *operation = new CItemOperationWidget(this);
     const int side = scaledPixels(18);
-    auto addButton = [&](QButtonGroup *group, const QString &tip, const QString &icon) {
+    auto addButton = [&](QButtonGroup *group, const QString &tip, const QIcon &icon) {
         auto *button = new CPlaybackListButton(operation);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         button->setFixedSize(side, side);
         button->setIconSize(QSize(side, side));
         button->setObjectName(QStringLiteral("EditDeviceButton"));
         button->setToolTip(tip);
-        button->setIcon(QIcon(skinPath() + icon));
+        button->setIcon(icon);
         button->setRecordKey(record.DeviceID, record.Channel, fileName);
         operation->addButton(button, -1);
         group->addButton(button, row);
     };
     if (record.Stream != 0) {
-        addButton(m_fileButtons, tr("Download"), QStringLiteral("/icons/download.png"));
+        addButton(m_fileButtons, tr("Download"), m_downloadIcon);
         if (record.FileSize != 0 && record.RecordType < kFirstPictureType)
-            addButton(m_timeButtons, tr("Time Download"), QStringLiteral("/icons/TimeDownload.png"));
+            addButton(m_timeButtons, tr("Time Download"), m_timeDownloadIcon);
     } else if (record.RecordType != 2) {
-        addButton(m_fileButtons, tr("Go to File"), QStringLiteral("/icons/flag.png"));
+        addButton(m_fileButtons, tr("Go to File"), m_goToFileIcon);
     }
     m_table->setIndexWidget(m_model->index(modelRow, OperationColumn), operation);
     qDebug() << "On Record Searched index " << row << " time use " << timer.elapsed();

@@ -11,6 +11,8 @@
 #include "CPlaybackRecordBase.h"
 #include "core/CGlobalLogic.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QModelIndex>
 #include <QObject>
@@ -148,7 +150,13 @@ private:
     void showPage(int page);
     void updatePageInfo();
     void clearRecords();
-    void appendRow(const Tesra_RecordInfo &record, int row);
+    // Names looked up once per page: device by id, channel by (device, channel).
+    struct PageNames
+    {
+        QHash<long, QString> devices;
+        QHash<qint64, QString> channels;
+    };
+    void appendRow(const Tesra_RecordInfo &record, int row, PageNames &names);
     // Rebuilds the record a row was made from (see the roles above).
     void recordFromItem(const QStandardItem *item, Tesra_RecordInfo *record) const;
     // The row of the first row whose device, channel and file name match,
@@ -176,6 +184,11 @@ private:
     int m_pageSize = 20;
     std::vector<std::unique_ptr<Tesra_RecordInfo>> m_records;
     QList<int> m_downloadQueue;
+
+    // The row buttons' icons, read once (the skin changes only at a restart).
+    QIcon m_downloadIcon;
+    QIcon m_timeDownloadIcon;
+    QIcon m_goToFileIcon;
 
     QFrame *m_pageBar = nullptr;
     QLabel *m_totalLabel = nullptr;

@@ -1,6 +1,7 @@
 // The progress cell: the text with its percentage and the painted bar.
 #include "CTestHost.h"
 #include "playback/CItemProcessbarDelegate.h"
+#include "playback/CPlaybackListButton.h"
 
 #include <gtest/gtest.h>
 
@@ -75,4 +76,46 @@ TEST(ItemProcessbarDelegateTest, BarIsInsetGreenOrRedAndNeverLeavesTheCell)
 
     EXPECT_EQ(PaintCell(-5).pixelColor(2, 2), QColor(Qt::white));
     EXPECT_EQ(PaintCell(0, 105, 25, true).pixelColor(1, 1), QColor(Qt::blue));
+}
+
+TEST(ItemProcessbarDelegateTest, BarWidthFollowsTheValue)
+{
+    EnsureTestApplication();
+    // A cell of 105 pixels has 100 usable; row 2 is clear of the text.
+    const struct
+    {
+        int value;
+        int width;
+        QColor colour;
+    } cases[] = {
+        { 0, 0, Qt::green },
+        { 10, 1, Qt::green },
+        { 11, 1, Qt::green },
+        { 555, 55, Qt::green },
+        { 1200, 100, Qt::green },
+        { -1000, 100, Qt::red },
+    };
+    for (const auto &c : cases) {
+        const QImage image = PaintCell(c.value);
+        int width = 0;
+        while (image.pixelColor(2 + width, 2) == c.colour)
+            ++width;
+        EXPECT_EQ(width, c.width) << c.value;
+    }
+    QStyleOptionViewItem option;
+    option.rect = QRect(10, 10, 120, 20);
+    EXPECT_EQ(CItemProcessbarDelegate().sizeHint(option, QModelIndex()), QSize(120, 20));
+}
+
+TEST(PlaybackListButtonTest, KnowsItsRecordOnceKeyed)
+{
+    EnsureTestApplication();
+    CPlaybackListButton button;
+    EXPECT_EQ(button.deviceId(), -1);
+    EXPECT_EQ(button.channel(), -1);
+    EXPECT_TRUE(button.fileName().isEmpty());
+    button.setRecordKey(7, 2, QStringLiteral("a.h264"));
+    EXPECT_EQ(button.deviceId(), 7);
+    EXPECT_EQ(button.channel(), 2);
+    EXPECT_EQ(button.fileName(), QStringLiteral("a.h264"));
 }
