@@ -63,6 +63,10 @@ int main(int argc, char **argv)
     for (const char *name : { "PanelLeftArrow", "PanelRightArrow", "PanelUpArrow", "PanelDownArrow" })
         pictures.append(skinPath() + QStringLiteral("/icons/%1.png").arg(QLatin1String(name)));
     pictures.append(skinPath() + QStringLiteral("/buttons/skin.png"));
+    for (const char *name :
+        { "OpenFile", "SlowNormal", "SlowDisabled", "PreFrameNormal", "PreFrameDisabled", "PlayNormal", "PauseNormal",
+            "NextFrameNormal", "NextFrameDisabled", "FastNormal", "FastDisabled", "StopNormal", "StopDisabled" })
+        pictures.append(skinPath() + QStringLiteral("/buttons/%1.png").arg(QLatin1String(name)));
     pictures.append(styleSheetPictures());
     bool ok = picturesLoad(pictures);
 
