@@ -221,7 +221,8 @@ void CPlaybackWidget::connectParts()
     connect(m_localForm, &CPlaybackSearchLocal::queryRecord, this, &CPlaybackWidget::onQueryLocalRecord);
 
     // Search results reach the current panel (the list at start) and the page.
-    connect(facade, &CGlobalLogic::recordSearched, list, &CPlaybackRecordList::onRecordSearched);
+    // The panel's connection is made by name, so a change of panel finds it.
+    wireCurrentPanel(list);
     connect(facade, &CGlobalLogic::recordSearched, this, &CPlaybackWidget::onRecordSearched);
 
     connect(list, &CPlaybackRecordList::playPicture, this, &CPlaybackWidget::onPlayPicture);

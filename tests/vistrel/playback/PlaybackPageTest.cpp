@@ -264,3 +264,16 @@ TEST_F(PlaybackPageTest, TheEndOfTheCurrentWindowShowsPlayByTheSliderState)
     page->onPlayTimeChanged(259, -1, 0);
     EXPECT_TRUE(pausedFaces.isEmpty());
 }
+
+TEST_F(PlaybackPageTest, SearchResultsReachOnlyTheCurrentPanel)
+{
+    Q_EMIT facade->recordSearched(kDvr, 1, deviceRecord(kDvr, 1), 1);
+    EXPECT_EQ(page->recordList()->recordCount(), 1);
+    page->onToggleRecordPanelType(1);
+    Q_EMIT facade->recordSearched(kDvr, 1, deviceRecord(kDvr, 1, 1700000060), 1);
+    EXPECT_EQ(page->recordList()->recordCount(), 1);
+    page->onToggleRecordPanelType(0);
+    EXPECT_FALSE(page->seekSlider()->isHidden());
+    Q_EMIT facade->recordSearched(kDvr, 1, deviceRecord(kDvr, 1, 1700000120), 1);
+    EXPECT_EQ(page->recordList()->recordCount(), 2);
+}
