@@ -940,6 +940,23 @@ const Art kArts[] = {
     { "buttons/Map.png", 48, 48, 24, fnMap },
     { "buttons/tourList.png", 20, 20, 24, fnTourConfig },
     { "buttons/tourTask.png", 20, 20, 24, drawTourTask },
+    // Playback page: the toggle strips of the search tabs and the record panel.
+    { "icons/PanelLeftArrow.png", 9, 192, 9,
+        [](QPainter &p) {
+            line(p, kLight, 1.4, { { 6, 91 }, { 3, 96 }, { 6, 101 } });
+        } },
+    { "icons/PanelRightArrow.png", 9, 192, 9,
+        [](QPainter &p) {
+            line(p, kLight, 1.4, { { 3, 91 }, { 6, 96 }, { 3, 101 } });
+        } },
+    { "icons/PanelUpArrow.png", 192, 9, 9,
+        [](QPainter &p) {
+            line(p, kLight, 1.4, { { 91, 6 }, { 96, 3 }, { 101, 6 } });
+        } },
+    { "icons/PanelDownArrow.png", 192, 9, 9,
+        [](QPainter &p) {
+            line(p, kLight, 1.4, { { 91, 3 }, { 96, 6 }, { 101, 3 } });
+        } },
     { "logos/logo.png", 480, 270, 270, [](QPainter &p) { splash(p, QColor(38, 46, 58), QColor(20, 24, 30)); } },
     { "logos/logoout.png", 480, 270, 270, [](QPainter &p) { splash(p, QColor(30, 34, 42), QColor(14, 16, 20)); } },
     { "logos/logo_top_login.png", 300, 70, 70, [](QPainter &p) { logoTop(p, 70); } },

@@ -9,6 +9,7 @@
 #include "devices/models/CSearchDeviceThread.h"
 #include "liveview/CCaptureDialog.h"
 #include "liveview/tour/CTourInfoList.h"
+#include "playback/CPlaybackWidget.h"
 #include "schedule/CSkedraWidget.h"
 #include "settings/CBackupWidget.h"
 #include "settings/CBatchUpgradeWidget.h"
@@ -114,6 +115,7 @@ CFuncWidgetManager::CFuncWidgetManager()
     registerPage(12, [](int) -> QWidget * { return new CAlarmInfoWidget(nullptr); });
     registerPage(14, [](int) -> QWidget * { return new CAlarmConfigWidget(nullptr); });
     registerPage(10, [](int) -> QWidget * { return new CTourInfoList(nullptr); });
+    registerPage(7, [](int) -> QWidget * { return new CPlaybackWidget(nullptr, 256); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();

@@ -4,6 +4,7 @@
 
 #include "core/CAutoCapture.h"
 #include "liveview/CCaptureDialog.h"
+#include "playback/CPlaybackWidget.h"
 #include "ui/CDesktopInfoTipWidget.h"
 #include "ui/CPlaceholderPage.h"
 
@@ -65,7 +66,10 @@ TEST_F(FuncWidgetManagerTest, PagesAreMadeOnceByTheirId)
     EXPECT_EQ(placeholder->firstWindow(), 64);
     EXPECT_TRUE(factory->isPageOpen(1));
     EXPECT_EQ(live->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-    EXPECT_EQ(qobject_cast<CPlaceholderPage *>(factory->getPage(7))->firstWindow(), 256);
+    auto *playback = qobject_cast<CPlaybackWidget *>(factory->getPage(7));
+    ASSERT_NE(playback, nullptr);
+    EXPECT_EQ(playback->wndBase(), 256);
+    EXPECT_EQ(playback->parent(), nullptr);
 
     for (int id : { 0, 1, 17, 44, 51, 99, -3 })
         EXPECT_EQ(factory->getPage(id), nullptr) << id;
