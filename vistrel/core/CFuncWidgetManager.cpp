@@ -7,6 +7,7 @@
 #include "alarms/pages/CAlarmConfigWidget.h"
 #include "alarms/pages/CAlarmInfoWidget.h"
 #include "devices/models/CSearchDeviceThread.h"
+#include "logs/CLogInfoWidget.h"
 #include "liveview/CCaptureDialog.h"
 #include "schedule/CSkedraWidget.h"
 #include "settings/CBackupWidget.h"
@@ -112,6 +113,7 @@ CFuncWidgetManager::CFuncWidgetManager()
     registerPage(49, [](int) -> QWidget * { return new CSkedraWidget(nullptr); });
     registerPage(12, [](int) -> QWidget * { return new CAlarmInfoWidget(nullptr); });
     registerPage(14, [](int) -> QWidget * { return new CAlarmConfigWidget(nullptr); });
+    registerPage(9, [](int) -> QWidget * { return new CLogInfoWidget(nullptr); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();
