@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -609,6 +610,7 @@ void CLogInfoDevice::onExportDeiceLogInfo()
         // Refused (a device of another maker): the library never calls back.
         m_exportTokens.remove(token);
         CDeviceLogExport::instance()->finish(token);
+        QFile::remove(m_exportFilePath);
     }
 }
 
@@ -652,8 +654,11 @@ void CLogInfoDevice::onClearDevLog()
 void CLogInfoDevice::onCurrenIndexDeviceName(int index)
 {
     pageButtonsFor(m_beginEdit->dateTime(), m_endEdit->dateTime(), m_typeCombo->currentIndex(), index);
-    if (m_devicesReady)
-        m_deviceId = m_deviceCombo->itemData(index).toInt();
+    if (!m_devicesReady)
+        return;
+    m_deviceId = m_deviceCombo->itemData(index).toInt();
+    // Not during a refill: the ability read takes the current item's id,
+    // which would lose the selection; the refill's end asks once.
     if (isVisible() && m_deviceCombo->count() > 0)
         onGetDevLogFunction();
 }
@@ -670,6 +675,8 @@ void CLogInfoDevice::onUpdateDevicesInfo(int flag)
         m_deviceCombo->setCurrentIndex(found);
     } else {
         m_deviceCombo->setCurrentIndex(m_deviceCombo->count() > 0 ? 0 : -1);
+        // Item 0 may have been current already, without an index change.
+        m_deviceId = currentItemDevice();
         clearLogTable();
     }
     if (isVisible())

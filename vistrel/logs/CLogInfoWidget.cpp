@@ -55,10 +55,7 @@ void CLogInfoWidget::refreshDevices()
     Q_EMIT updateDevicesInfo(0);
     QComboBox *devices = m_deviceTab->deviceCombo();
     devices->clear();
-    int index = 0;
-    for (auto it = m_devices.cbegin(); it != m_devices.cend(); ++it, ++index) {
-        devices->addItem(it.value());
-        devices->setItemData(index, it.key(), Qt::UserRole);
-    }
+    for (auto it = m_devices.cbegin(); it != m_devices.cend(); ++it)
+        devices->addItem(it.value(), it.key());
     Q_EMIT updateDevicesInfo(1);
 }

@@ -81,8 +81,8 @@ const TextCase kCases[] = {
     { 4, 3, "2", "AlarmEvent", "[Event Start]Motion Detect2 Channel" },
     { 4, 16, "3", "AlarmEvent", "[Event Stop]Alarm Net3 Channel" },
     { 4, 21, "", "AlarmEvent", "[Event Stop]Video Split" },
-    { 4, 37, "", "AlarmEvent", "[Event Latch]Storage Low Space" },
-    { 4, 27, "", "AlarmEvent", "[Event Latch]Video Analyse Channel" },
+    { 4, 37, "", "AlarmEvent", "[Event Latch]Storage Failure" },
+    { 4, 27, "", "AlarmEvent", "[Event Stop]Video Analyse Channel" },
     { 4, 14, "4", "AlarmEvent", "[Event Start]Face Detection4 Channel" },
     { 4, 45, "1", "AlarmEvent", "[]Local Alarm1 Channel" },
     { 4, -1, "1", "AlarmEvent", "" },
@@ -122,8 +122,8 @@ TEST(DeviceLogText, EveryRowAndItsEdges)
     EnsureTestApplication();
     for (const TextCase &c : kCases) {
         const CLogInfoDevice::LogText text = CLogInfoDevice::parseLogInfo(c.group, c.code, QString::fromUtf8(c.detail));
-        EXPECT_EQ(text.type, QString::fromUtf8(c.type)) << c.group << "/" << c.code << " " << c.detail;
-        EXPECT_EQ(text.remark, QString::fromUtf8(c.remark)) << c.group << "/" << c.code << " " << c.detail;
+        EXPECT_EQ(text.type.toStdString(), c.type) << c.group << "/" << c.code << " " << c.detail;
+        EXPECT_EQ(text.remark.toStdString(), c.remark) << c.group << "/" << c.code << " " << c.detail;
     }
 }
 

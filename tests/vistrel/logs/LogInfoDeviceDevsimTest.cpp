@@ -76,7 +76,7 @@ protected:
         // A device whose log-in is refused never shows in the list.
         const CDevsimFixture::Device &d = sim.Devices().at(1);
         offline = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(), QStringLiteral("admin"),
-            QStringLiteral("wrong"), QStringLiteral("Offline"), 0, 0, 2, 1);
+            QStringLiteral("wrong"), QStringLiteral("Offline"), 0, 0, 2, 0);
         ASSERT_GT(offline, 0);
         for (int device : { recorder, twin, hikDevice })
             ASSERT_TRUE(PumpEvents([&] { return loggedIn(device); }, 15s)) << "device " << device;
@@ -89,11 +89,12 @@ protected:
         sim.Stop();
     }
 
+    // Added without the duplicate checks, so two devices can share a name.
     int add(int index, const char *name, int vendor)
     {
         const CDevsimFixture::Device &d = sim.Devices().at(size_t(index));
         const int device = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
-            QStringLiteral("admin"), QString::fromLatin1(kPassword), QString::fromLatin1(name), vendor, 0, 2, 1);
+            QStringLiteral("admin"), QString::fromLatin1(kPassword), QString::fromLatin1(name), vendor, 0, 2, 0);
         EXPECT_GT(device, 0);
         if (device > 0 && !loggedIn(device))
             facade->deviceLogin(device);
@@ -320,7 +321,7 @@ TEST_F(LogInfoDeviceDevsimTest, SearchPagesThroughTheLog)
     sim.ClearReceived(0);
     tab->searchButton()->click();
     EXPECT_EQ(takeToast(), "There is no device!");
-    tab->nextButton()->click();
+    tab->onSearchNextLogInfo();
     EXPECT_EQ(takeToast(), "There is no device!");
     PumpEvents([] { return false; }, 300ms);
     EXPECT_TRUE(sim.Received(0, "logQuery").isEmpty());
@@ -391,6 +392,7 @@ TEST_F(LogInfoDeviceDevsimTest, ExportWritesEveryEntryNumberedAcrossBatches)
 TEST_F(LogInfoDeviceDevsimTest, OfTwoDevicesOfOneNameOnlyTheFirstIsServed)
 {
     CLogInfoDevice *tab = openDeviceTab();
+    const int logSize = simLogSize(0); // the seeded entries and the log-ins
     select(tab, twin);
     QSignalSpy results(tab, &CLogInfoDevice::exportLogResult);
     const QString refusal = "Another device has the same name; rename one of them first";
@@ -406,7 +408,7 @@ TEST_F(LogInfoDeviceDevsimTest, OfTwoDevicesOfOneNameOnlyTheFirstIsServed)
         EXPECT_TRUE(sim.Received(index, "logQuery").isEmpty()) << index;
         EXPECT_TRUE(sim.Received(index, "control").isEmpty()) << index;
     }
-    EXPECT_EQ(simLogSize(0), kEntries);
+    EXPECT_EQ(simLogSize(0), logSize);
     EXPECT_TRUE(results.isEmpty());
 
     select(tab, recorder);
@@ -418,13 +420,15 @@ TEST_F(LogInfoDeviceDevsimTest, ClearAsksAndOnlyYesClearsTheDevicesLog)
 {
     CLogInfoDevice *tab = openDeviceTab();
     select(tab, recorder);
+    const int logSize = simLogSize(0);
+    ASSERT_GT(logSize, kEntries);
     for (int answer : { 1, -1 }) {
         answerBox(answer);
         tab->clearButton()->click();
     }
     PumpEvents([] { return false; }, 500ms);
     EXPECT_TRUE(sim.Received(0, "control").isEmpty());
-    EXPECT_EQ(simLogSize(0), kEntries);
+    EXPECT_EQ(simLogSize(0), logSize);
 
     tab->model()->appendRow(new QStandardItem(QStringLiteral("row")));
     takeToasts();
