@@ -403,12 +403,12 @@ CLogInfoDevice::CLogInfoDevice(QWidget *parent)
     m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableView->setFocusPolicy(Qt::NoFocus);
     m_tableView->verticalHeader()->hide();
-    m_tableView->verticalHeader()->setDefaultSectionSize(25);
+    m_tableView->verticalHeader()->setDefaultSectionSize(int(25 * s));
     m_tableView->horizontalHeader()->setStretchLastSection(true);
     m_tableView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     const int widths[] = { 40, 150, 100, 150, 300 };
     for (int column = 0; column < 5; ++column)
-        m_tableView->setColumnWidth(column, widths[column]);
+        m_tableView->setColumnWidth(column, int(widths[column] * s));
     m_tableView->verticalScrollBar()->setObjectName(QStringLiteral("VerticalScrollBar"));
     m_tableView->horizontalScrollBar()->setObjectName(QStringLiteral("HorizontalScrollBar"));
 
