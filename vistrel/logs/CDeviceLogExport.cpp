@@ -2,6 +2,7 @@
 
 #include "CLogInfoClient.h"
 #include "CLogInfoDevice.h"
+#include "LogPageKit.h"
 #include "core/RecordText.h"
 
 #include <QCoreApplication>
@@ -32,15 +33,6 @@ std::shared_ptr<ExportContext> contextOf(intptr_t token)
     QMutexLocker locker(&g_registryLock);
     const auto found = g_exports.find(token);
     return found == g_exports.end() ? nullptr : found->second;
-}
-
-QString entryTime(const Tesra_LogInfo &entry)
-{
-    if (entry.Year < 1 || entry.Year > 9999 || !QDate::isValid(entry.Year, entry.Month, entry.Day)
-        || !QTime::isValid(entry.Hour, entry.Minute, entry.Second))
-        return QString();
-    return QString::asprintf(
-        "%04d-%02d-%02d %02d:%02d:%02d", entry.Year, entry.Month, entry.Day, entry.Hour, entry.Minute, entry.Second);
 }
 
 } // namespace
@@ -140,6 +132,6 @@ void CDeviceLogExport::write(intptr_t token, const Tesra_LogInfo &entry)
     // A file that cannot be opened loses this line; its number stays used.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    file.write(csvLine({ QString::number(number), entryTime(entry),
+    file.write(csvLine({ QString::number(number), LogPageKit::recordTime(entry),
         RecordText::text(entry.DeviceName, sizeof entry.DeviceName), text.type, text.remark }));
 }

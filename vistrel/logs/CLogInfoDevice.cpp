@@ -2,12 +2,12 @@
 
 #include "CDeviceLogExport.h"
 #include "CLogStorage.h"
+#include "LogPageKit.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -27,7 +27,6 @@
 namespace {
 
 const char kContext[] = "CLogInfoDevice";
-const char kShownTime[] = "yyyy-MM-dd hh:mm:ss";
 
 QString tr_(const char *text)
 {
@@ -243,28 +242,6 @@ void fromKindRow(const KindRow *row, QString detail, CLogInfoDevice::LogText *te
     }
 }
 
-// ---------------------------------------------------------------- form helpers
-
-QToolButton *commonButton(const QString &text, QWidget *parent, float scale)
-{
-    auto *button = new QToolButton(parent);
-    button->setText(text);
-    button->setObjectName(QStringLiteral("CommonToolButton"));
-    button->setFixedSize(int(100 * scale), int(30 * scale));
-    return button;
-}
-
-QDateTimeEdit *timeEdit(const QDateTime &value, QWidget *parent, float scale)
-{
-    auto *edit = new QDateTimeEdit(value, parent);
-    edit->setDisplayFormat(QLatin1String(kShownTime));
-    edit->setCalendarPopup(true);
-    edit->calendarWidget()->setLocale(CMainIni::getLocale());
-    edit->setContextMenuPolicy(Qt::NoContextMenu);
-    edit->setFixedSize(int(220 * scale), int(25 * scale));
-    return edit;
-}
-
 QStandardItem *centred(const QString &text)
 {
     auto *item = new QStandardItem(text);
@@ -272,16 +249,10 @@ QStandardItem *centred(const QString &text)
     return item;
 }
 
-QString entryTime(const Tesra_LogInfo &entry)
-{
-    if (entry.Year < 1 || entry.Year > 9999 || !QDate::isValid(entry.Year, entry.Month, entry.Day)
-        || !QTime::isValid(entry.Hour, entry.Minute, entry.Second))
-        return QString();
-    return QString::asprintf(
-        "%04d-%02d-%02d %02d:%02d:%02d", entry.Year, entry.Month, entry.Day, entry.Hour, entry.Minute, entry.Second);
-}
-
 } // namespace
+
+using LogPageKit::commonButton;
+using LogPageKit::timeEdit;
 
 CLogInfoDevice::LogText CLogInfoDevice::parseLogInfo(int group, int code, const QString &detail)
 {
@@ -568,7 +539,7 @@ void CLogInfoDevice::onDeviceLogInfoSearch(Tesra_LogInfo entry, int count)
     }
     const LogText text = parseLogInfo(entry.SubType, entry.Extra, RecordText::text(entry.Text, sizeof entry.Text));
     const int row = m_model->rowCount();
-    QList<QStandardItem *> items { centred(QString::number(row + 1)), centred(entryTime(entry)),
+    QList<QStandardItem *> items { centred(QString::number(row + 1)), centred(LogPageKit::recordTime(entry)),
         centred(RecordText::text(entry.DeviceName, sizeof entry.DeviceName)), centred(text.type),
         centred(text.remark) };
     for (QStandardItem *item : items)

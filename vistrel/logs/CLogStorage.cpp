@@ -1,5 +1,6 @@
 #include "CLogStorage.h"
 
+#include "LogPageKit.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 
@@ -8,18 +9,7 @@
 #include <QGridLayout>
 #include <QToolButton>
 
-namespace {
-
-QToolButton *commonButton(const QString &text, QWidget *parent, float scale)
-{
-    auto *button = new QToolButton(parent);
-    button->setText(text);
-    button->setObjectName(QStringLiteral("CommonToolButton"));
-    button->setFixedSize(int(100 * scale), int(30 * scale));
-    return button;
-}
-
-} // namespace
+using LogPageKit::commonButton;
 
 CLogStorage::CLogStorage(QWidget *parent)
     : CBoxDialog(parent)

@@ -8,6 +8,7 @@
 #include "logs/CLogInfoDevice.h"
 #include "logs/CLogInfoWidget.h"
 #include "logs/CLogStorage.h"
+#include "logs/CSqlLogManager.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/WhenShown.h"
@@ -85,6 +86,8 @@ protected:
     void TearDown() override
     {
         frame.reset();
+        // The client tab started the log database's writer.
+        CSqlLogManager::UnInstance();
         FacadeTest::TearDown();
         sim.Stop();
     }
