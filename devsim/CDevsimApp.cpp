@@ -257,6 +257,9 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
         const QByteArray data = device->BinaryConfig(IntOf(request, "command", -1), IntOf(request, "channel", -1));
         return QJsonObject { { "ok", true }, { "hex", QString::fromLatin1(data.toHex()) } };
     }
+    if (command == QLatin1String("log")) {
+        return QJsonObject { { "ok", true }, { "entries", device->LogEntries() } };
+    }
     if (const std::optional<QJsonObject> answer = device->MediaControl(command, request)) {
         return *answer;
     }

@@ -562,6 +562,7 @@ QString CDevsimConfig::HelpText()
         "  json device= name=                    the stored named configuration\n"
         "  binary device= command= [channel=]    the stored numbered configuration (hex)\n"
         "  ptz device= [channel=]                a channel's presets, tours, last preset, running tour\n"
+        "  log device=                           the device's own log (type, text, local time)\n"
         "  recordings device= [channel=] [stream=] [begin=] [end=] [type=] [text=] [ext=] [most=]\n"
         "                                        the catalogue of a channel's stream (files of a\n"
         "                                        search: type, text and ext as in its condition;\n"

@@ -72,6 +72,7 @@ public:
     void ClearReceived() { m_journal.Clear(); }
     QJsonValue JsonConfig(const QString &name) const;
     QByteArray BinaryConfig(int command, int channel) const { return m_store.StoredRecord(command, channel); }
+    QJsonArray LogEntries() const { return m_log.Describe(); }
     QJsonObject PtzState(int channel) const { return m_ptz.Describe(channel); }
     // Control commands of recorded media, talk and files; nothing for others.
     std::optional<QJsonObject> MediaControl(const QString &command, const QJsonObject &request);

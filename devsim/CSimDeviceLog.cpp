@@ -1,5 +1,6 @@
 #include "CSimDeviceLog.h"
 
+#include <QJsonObject>
 #include <QMap>
 
 namespace {
@@ -29,6 +30,16 @@ void CSimDeviceLog::Add(const QString &type, const QString &text, const QDateTim
 void CSimDeviceLog::Clear()
 {
     m_entries.clear();
+}
+
+QJsonArray CSimDeviceLog::Describe() const
+{
+    QJsonArray entries;
+    for (const Entry &entry : m_entries) {
+        entries.append(QJsonObject { { "type", entry.type }, { "text", entry.text },
+            { "time", entry.time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) } });
+    }
+    return entries;
 }
 
 std::vector<std::pair<int, CSimDeviceLog::Entry>> CSimDeviceLog::Page(

@@ -5,6 +5,7 @@
 #include "CDevsimConfig.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QString>
 #include <deque>
 
@@ -24,6 +25,8 @@ public:
 
     void Add(const QString &type, const QString &text, const QDateTime &time);
     void Clear();
+    // The entries, oldest first: { type, text, time "yyyy-MM-dd hh:mm:ss" }.
+    QJsonArray Describe() const;
 
     // Up to max entries from position on, of one category (0: all) and within
     // [begin, end] (an invalid time: no limit); each with its position.

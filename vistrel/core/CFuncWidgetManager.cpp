@@ -7,6 +7,7 @@
 #include "alarms/pages/CAlarmConfigWidget.h"
 #include "alarms/pages/CAlarmInfoWidget.h"
 #include "devices/models/CSearchDeviceThread.h"
+#include "logs/CLogInfoWidget.h"
 #include "liveview/CCaptureDialog.h"
 #include "liveview/tour/CTourInfoList.h"
 #include "playback/CPlaybackWidget.h"
@@ -116,6 +117,7 @@ CFuncWidgetManager::CFuncWidgetManager()
     registerPage(14, [](int) -> QWidget * { return new CAlarmConfigWidget(nullptr); });
     registerPage(10, [](int) -> QWidget * { return new CTourInfoList(nullptr); });
     registerPage(7, [](int) -> QWidget * { return new CPlaybackWidget(nullptr, 256); });
+    registerPage(9, [](int) -> QWidget * { return new CLogInfoWidget(nullptr); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();

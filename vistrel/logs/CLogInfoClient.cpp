@@ -1,11 +1,11 @@
 #include "CLogInfoClient.h"
 
 #include "CSqlLogManager.h"
+#include "LogPageKit.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
 #include "ui/FancyMessageBox.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -21,8 +21,6 @@
 #include <cstring>
 
 namespace {
-
-const char kShownTime[] = "yyyy-MM-dd hh:mm:ss";
 
 struct SubTypeEntry
 {
@@ -58,35 +56,6 @@ const SubTypeEntry kTourTypes[] = {
     { 23, QT_TRANSLATE_NOOP("CLogInfoClient", "Call Tour") },
 };
 
-QToolButton *commonButton(const QString &text, QWidget *parent, float scale)
-{
-    auto *button = new QToolButton(parent);
-    button->setText(text);
-    button->setObjectName(QStringLiteral("CommonToolButton"));
-    button->setFixedSize(int(100 * scale), int(30 * scale));
-    return button;
-}
-
-QDateTimeEdit *timeEdit(const QDateTime &value, QWidget *parent, float scale)
-{
-    auto *edit = new QDateTimeEdit(value, parent);
-    edit->setDisplayFormat(QLatin1String(kShownTime));
-    edit->setCalendarPopup(true);
-    edit->calendarWidget()->setLocale(CMainIni::getLocale());
-    edit->setContextMenuPolicy(Qt::NoContextMenu);
-    edit->setFixedSize(int(220 * scale), int(25 * scale));
-    return edit;
-}
-
-QString recordTime(const Tesra_LogInfo &record)
-{
-    if (!QDate::isValid(record.Year, record.Month, record.Day)
-        || !QTime::isValid(record.Hour, record.Minute, record.Second) || record.Year < 1 || record.Year > 9999)
-        return QString();
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", record.Year, record.Month, record.Day, record.Hour,
-        record.Minute, record.Second);
-}
-
 // The export's code page; the toolkit keeps the codec for the whole run.
 QTextCodec *gbkCodec()
 {
@@ -102,6 +71,10 @@ QStandardItem *centred(const QString &text)
 }
 
 } // namespace
+
+using LogPageKit::commonButton;
+using LogPageKit::recordTime;
+using LogPageKit::timeEdit;
 
 CLogInfoClient::CLogInfoClient(QWidget *parent)
     : QWidget(parent)

@@ -15,6 +15,7 @@
 #include "core/LoginUserName.h"
 #include "devices/models/CModelManager.h"
 #include "devices/models/CSearchDeviceThread.h"
+#include "logs/CSqlLogManager.h"
 #include "ui/CDesktopInfoTipWidget.h"
 #include "ui/CHomeWidget.h"
 #include "ui/CMainTabBar.h"
@@ -102,6 +103,8 @@ protected:
             delete w.data();
         CModelManager::UnInstance();
         CSensorAlarmWidget::UnInstance();
+        // The log page's client tab starts the log database's writer.
+        CSqlLogManager::UnInstance();
         CAppVersionInfo::UnInstance();
         CGlobalLogic::UnInstance();
         CGlobalData::UnInstance();
