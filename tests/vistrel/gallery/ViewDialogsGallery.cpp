@@ -76,7 +76,7 @@ int main(int argc, char **argv)
         dialog.show();
         settle(400);
         saveMaskedShot(&dialog, out, QStringLiteral("alarm_link"), &failures);
-        if (dialog.size() != QSize(800, 480))
+        if (dialog.size() != QSize(px(800), px(480)))
             ++failures;
     }
     CGlobalLogic::UnInstance();

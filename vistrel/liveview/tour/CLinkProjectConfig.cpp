@@ -30,6 +30,13 @@ const char *const kSetKey = "AlarmGlobal/AlarmSet";
 const char *const kNameKey = "AlarmGlobal/AlarmName";
 const char *const kWndNumKey = "AlarmGlobal/AlarmWndNum";
 
+// The Part's sizes are for scale 1; at larger interface scales the title
+// band and the scaled fonts would not fit them.
+int scaled(int pixels)
+{
+    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
+}
+
 QString configPath()
 {
     return CAppFolder::FilePath(QStringLiteral("config.ini"));
@@ -60,13 +67,13 @@ CLinkProjectConfig::CLinkProjectConfig(QWidget *parent)
     setWindowIcon(QIcon(skinPath() + QStringLiteral("/icons/vistrel.png")));
     setTitleGradientHeight(65);
 
-    setMinimumSize(800, 480);
-    setMaximumSize(800, 480);
+    setMinimumSize(scaled(800), scaled(480));
+    setMaximumSize(scaled(800), scaled(480));
     m_project.wndNum = 4;
     m_windowCount = 4;
 
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(20, 40, 20, 20);
+    grid->setContentsMargins(scaled(20), scaled(40), scaled(20), scaled(20));
 
     QWidget *hidden[5];
     hidden[0] = new QLabel(tr("Name:"), this);
@@ -95,8 +102,8 @@ CLinkProjectConfig::CLinkProjectConfig(QWidget *parent)
     grid->addWidget(m_panel, 1, 0, 1, 5);
 
     m_sideEditor = new CAlarmLinkChannelSetWidget(this);
-    m_sideEditor->setMinimumSize(250, 200);
-    m_sideEditor->setMaximumSize(250, 65535);
+    m_sideEditor->setMinimumSize(scaled(250), scaled(200));
+    m_sideEditor->setMaximumSize(scaled(250), 65535);
     m_sideEditor->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     grid->addWidget(m_sideEditor, 0, 5, 2, 2);
 
@@ -107,7 +114,7 @@ CLinkProjectConfig::CLinkProjectConfig(QWidget *parent)
     static const int splits[] = { 1, 4, 6, 8, 9, 16, 36, 64 };
     m_toolBar = new CVToolBtnPanel(splits, static_cast<int>(std::size(splits)), this, 1);
     m_toolBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_toolBar->setMaximumHeight(50);
+    m_toolBar->setMaximumHeight(scaled(50));
     m_toolBar->setObjectName(QStringLiteral("VToolBtnPanel"));
     grid->addWidget(m_toolBar, 3, 0, 1, 4);
 
@@ -120,7 +127,7 @@ CLinkProjectConfig::CLinkProjectConfig(QWidget *parent)
     m_cancel->setText(tr("Cancel"));
     for (QToolButton *button : { m_save, m_cancel }) {
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        button->setFixedSize(75, 35);
+        button->setFixedSize(scaled(75), scaled(35));
         button->setObjectName(QStringLiteral("CommonToolButton"));
     }
     buttons->addWidget(expandingFrame(this));
