@@ -17,32 +17,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QPainter>
 
 #include <cstdio>
-
-namespace {
-
-// The shot as the window shows it: transparent outside the window mask.
-bool saveMaskedShot(QWidget *dialog, const QString &out, const QString &name, int *failures)
-{
-    if (!saveShot(dialog, out, name, failures))
-        return false;
-    const QString path = out + "/" + name + ".png";
-    const QImage shot(path);
-    QImage shaped(shot.size(), QImage::Format_ARGB32);
-    shaped.fill(Qt::transparent);
-    QPainter painter(&shaped);
-    const qreal ratio = dialog->devicePixelRatioF();
-    painter.scale(ratio, ratio);
-    if (!dialog->mask().isEmpty())
-        painter.setClipRegion(dialog->mask());
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(dialog->size())), shot);
-    painter.end();
-    return shaped.save(path);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

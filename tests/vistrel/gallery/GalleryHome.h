@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -116,4 +117,24 @@ inline bool saveShot(QWidget *widget, const QString &out, const QString &name, i
     if (!saved)
         ++*failures;
     return saved;
+}
+
+// saveShot, then the saved file cut to the window's shape: transparent
+// outside its mask (the rounded box dialogs).
+inline bool saveMaskedShot(QWidget *dialog, const QString &out, const QString &name, int *failures)
+{
+    if (!saveShot(dialog, out, name, failures))
+        return false;
+    const QString path = out + "/" + name + ".png";
+    const QImage shot(path);
+    QImage shaped(shot.size(), QImage::Format_ARGB32);
+    shaped.fill(Qt::transparent);
+    QPainter painter(&shaped);
+    const qreal ratio = dialog->devicePixelRatioF();
+    painter.scale(ratio, ratio);
+    if (!dialog->mask().isEmpty())
+        painter.setClipRegion(dialog->mask());
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(dialog->size())), shot);
+    painter.end();
+    return shaped.save(path);
 }
