@@ -191,13 +191,18 @@ protected:
         return project;
     }
 
-    // Runs the tour in fake time up to `seconds` after now and waits until
-    // the runner has got there.
-    void runFor(int seconds)
+    // The tour runs in fake time up to `seconds` from now, then waits for
+    // the stop. Set before start(): a runner started under the old limit
+    // would park at once.
+    void runUntil(int seconds)
     {
         clock->parked = false;
         clock->limit = clock->ms + seconds * 1000LL;
-        RunWithWatchdog("tour run", std::chrono::seconds(30), [this] {
+    }
+
+    void waitParked()
+    {
+        RunWithWatchdog("tour run", std::chrono::seconds(60), [this] {
             while (!clock->parked)
                 QThread::msleep(2);
         });
@@ -217,9 +222,10 @@ TEST_F(TourProcessTest, GroupsRunInTourIndexOrderAndOtherGroupsAreSkippedWithout
     addProject(night, 2, 5);
     addProject(day, 3, 5);
 
+    runUntil(40);
     runner->start(0, -1);
     EXPECT_TRUE(runner->isRunning());
-    runFor(40);
+    waitParked();
     runner->stop(false);
     EXPECT_FALSE(runner->isRunning());
     std::vector<int> all = openedDevices(host->calls());
@@ -228,8 +234,9 @@ TEST_F(TourProcessTest, GroupsRunInTourIndexOrderAndOtherGroupsAreSkippedWithout
     EXPECT_EQ(all, (std::vector<int> { 1, 2, 3, 1, 2, 3 }));
 
     host->clearCalls();
+    runUntil(40);
     runner->start(0, day);
-    runFor(40);
+    waitParked();
     runner->stop(false);
     const std::vector<WindowCall> calls = host->calls();
     std::vector<int> dayOnly = openedDevices(calls);
@@ -251,8 +258,9 @@ TEST_F(TourProcessTest, ASingleProjectIsClosedAndReopenedEveryStay)
     addProject(group, 7, 10);
     host->setUnavailable(99);
 
+    runUntil(45);
     runner->start(64, group);
-    runFor(45);
+    waitParked();
     runner->stop(false);
     const std::vector<WindowCall> calls = host->calls();
     const std::vector<qint64> times = modeTimes(calls);
@@ -280,13 +288,15 @@ TEST_F(TourProcessTest, ANewStartStopsTheFirstAndClosesEveryLiveWindowInOrder)
     const int group = addGroup("Lobby");
     addProject(group, 4, 30);
 
+    runUntil(5);
     runner->start(0, group);
-    runFor(3);
+    waitParked();
     ASSERT_TRUE(host->open().contains(0));
     host->clearCalls();
+    runUntil(5);
     runner->start(128, group);
     EXPECT_TRUE(runner->isRunning());
-    runFor(3);
+    waitParked();
     runner->stop(false);
 
     const std::vector<WindowCall> calls = host->calls();
@@ -306,8 +316,9 @@ TEST_F(TourProcessTest, StopClosesTheWindowsOnlyWhenAskedOrSet)
     const int group = addGroup("Yard");
     addProject(group, 5, 30);
 
+    runUntil(5);
     runner->start(0, group);
-    runFor(3);
+    waitParked();
     host->clearCalls();
     runner->stop(false);
     EXPECT_TRUE(host->calls().empty());
@@ -340,8 +351,9 @@ TEST_F(TourProcessTest, EntriesOpenWithTheirPausesAndOnlyBelowTheLayout)
     ASSERT_EQ(facade->appendTourProject(&project), 1);
     host->setUnavailable(12);
 
+    runUntil(5);
     runner->start(0, group);
-    runFor(3);
+    waitParked();
     runner->stop(false);
 
     std::vector<WindowCall> opens;
