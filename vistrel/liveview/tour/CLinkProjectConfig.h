@@ -25,7 +25,7 @@ class CLinkProjectConfig : public CBoxDialog
     Q_OBJECT
 
 public:
-    static const int kWindows = 64;
+    static constexpr int kWindows = 64;
 
     explicit CLinkProjectConfig(QWidget *parent = nullptr);
     ~CLinkProjectConfig() override;
