@@ -17,6 +17,7 @@
 #include "logs/CSqlLogManager.h"
 #include "logs/CSqlLogStore.h"
 #include "devices/models/CModelManager.h"
+#include "liveview/tour/CTourProcess.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/CSingleInstance.h"
@@ -127,6 +128,8 @@ int main(int argc, char *argv[])
     CGlobalLogic::Instance();
     // The log database opens on the first row, which comes after the log-in.
     CGlobalLogic::Instance()->setLogStore(std::make_shared<CSqlLogStore>());
+    // Tours run on the live view's runner; the facade stops it at exit.
+    CGlobalLogic::Instance()->setTourRunner(CTourProcess::Instance());
 
     auto login = std::make_unique<CLoginDlg>();
     bool loggedIn = false;
@@ -193,6 +196,7 @@ int main(int argc, char *argv[])
     // The update checks go through the facade: stop them first.
     CAppVersionInfo::UnInstance();
     CGlobalLogic::UnInstance();
+    CTourProcess::UnInstance();
     // After the facade: its last rows are written before the writer ends.
     CSqlLogManager::UnInstance();
     qDebug() << "CMainIni::saveData"

@@ -258,7 +258,16 @@ CGlobalLogic::~CGlobalLogic()
         sound.reset();
     }
     m_alarmOutBuffer.reset();
-    // The tour runner is released here once the live view has one.
+    // A running tour ends, and with GUI/CloseAllTourVideo the live windows
+    // close, while the library is still up.
+    std::shared_ptr<ITourRunner> runner;
+    {
+        QMutexLocker locker(&m_hooksLock);
+        runner = std::move(m_tourRunner);
+    }
+    if (runner)
+        runner->stop(false);
+    runner.reset();
     Tesra_Client_UnInit();
     CLoadingWidget::setDeviceAddressReader(CLoadingWidget::DeviceAddressReader());
     QMutexLocker locker(&m_hooksLock);
@@ -2363,9 +2372,8 @@ int CGlobalLogic::getTourProjectsCountByGroupID(int group)
 
 int CGlobalLogic::loadTourProjects(int group)
 {
-    Tesra_ProjectInfo project;
-    std::memset(&project, 0, sizeof project);
-    for (int r = Tesra_Client_GetFirstTourProject(&project); r > 0; r = Tesra_Client_GetNextTourProject(&project)) {
+    // Collected first: a receiver may walk the projects itself.
+    for (const Tesra_ProjectInfo &project : tourProjects()) {
         if (project.GroupID == group)
             Q_EMIT projectAdded(project);
     }
@@ -2374,9 +2382,7 @@ int CGlobalLogic::loadTourProjects(int group)
 
 bool CGlobalLogic::tourProjectExists(const QString &name, int group)
 {
-    Tesra_ProjectInfo project;
-    std::memset(&project, 0, sizeof project);
-    for (int r = Tesra_Client_GetFirstTourProject(&project); r > 0; r = Tesra_Client_GetNextTourProject(&project)) {
+    for (const Tesra_ProjectInfo &project : tourProjects()) {
         if (project.GroupID == group && RecordText::text(project.Name, sizeof project.Name) == name)
             return true;
     }
@@ -2385,11 +2391,13 @@ bool CGlobalLogic::tourProjectExists(const QString &name, int group)
 
 int CGlobalLogic::getFirstTourProject(Tesra_ProjectInfo *project)
 {
+    QMutexLocker locker(&m_tourCursorLock);
     return Tesra_Client_GetFirstTourProject(project);
 }
 
 int CGlobalLogic::getNextTourProject(Tesra_ProjectInfo *project)
 {
+    QMutexLocker locker(&m_tourCursorLock);
     return Tesra_Client_GetNextTourProject(project);
 }
 
@@ -2494,6 +2502,34 @@ int CGlobalLogic::getViewProject(int view, Tesra_ViewProjectInfo *record)
 int CGlobalLogic::removeViewProject(int view)
 {
     return Tesra_Client_RemoveViewProject(view);
+}
+
+QList<Tesra_ProjectInfo> CGlobalLogic::tourProjects()
+{
+    QList<Tesra_ProjectInfo> projects;
+    Tesra_ProjectInfo project;
+    std::memset(&project, 0, sizeof project);
+    QMutexLocker locker(&m_tourCursorLock);
+    for (int r = Tesra_Client_GetFirstTourProject(&project); r > 0; r = Tesra_Client_GetNextTourProject(&project))
+        projects.append(project);
+    return projects;
+}
+
+int CGlobalLogic::findTourProjectAfter(int after, int group, Tesra_ProjectInfo *project)
+{
+    if (!project)
+        return -1;
+    Tesra_ProjectInfo candidate;
+    std::memset(&candidate, 0, sizeof candidate);
+    QMutexLocker locker(&m_tourCursorLock);
+    for (int r = Tesra_Client_GetFirstTourProject(&candidate); r > 0;
+         r = Tesra_Client_GetNextTourProject(&candidate)) {
+        if (candidate.TourIndex > after && (group == -1 || candidate.GroupID == group)) {
+            *project = candidate;
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------- configuration, maintenance, schedules, relays

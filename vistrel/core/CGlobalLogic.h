@@ -293,6 +293,14 @@ public:
     int createViewProject(const QByteArray &name, int firstWindow, int windowCount);
     int getViewProject(int view, Tesra_ViewProjectInfo *record);
     int removeViewProject(int view);
+    // The library's project cursor (first/next) is one for the whole program:
+    // every walk of it here runs under one lock, so the tour runner's thread
+    // and the pages never interleave. A page that lists projects takes the
+    // snapshot rather than walking first/next itself.
+    QList<Tesra_ProjectInfo> tourProjects();
+    // The first project after TourIndex `after` (ascending) of `group` (-1:
+    // any group), in one walk: 1 and the record, else 0.
+    int findTourProjectAfter(int after, int group, Tesra_ProjectInfo *project);
 
     // ---- device configuration, maintenance, schedules and relays
     int getDeviceConfig(long device, int channel, int command, void *buffer, int length, int flag);
@@ -565,6 +573,7 @@ private:
     IAlarmSound::Factory m_soundFactory;
     std::function<int(long, int)> m_channelAvailable;
     std::shared_ptr<ITourRunner> m_tourRunner;
+    QMutex m_tourCursorLock;
     // Sources of the conversions asked for here, cleaned paths.
     QSet<QString> m_conversionSources;
 };
