@@ -278,10 +278,12 @@ int CLoginDeviceMdl::HandleLoginDevice(const LogicQueueMsg &request)
 
 // ---------------------------------------------------------------- log-in and log-out
 
-int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged)
+int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *loggedOut)
 {
     if (channelsChanged)
         *channelsChanged = false;
+    if (loggedOut)
+        *loggedOut = false;
     const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
     const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
     if (!store)
@@ -295,6 +297,12 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged)
     const DeviceInfoPtr record = store->getDeviceById(deviceId);
     if (!record)
         return -2;
+    // A relogin taken off the list before the user's log-out waited for it
+    // at the device lock: the device stays logged out.
+    if (loggedOut && host->GetDeviceLoginState(deviceId) == STATE_LOGGED_OUT) {
+        *loggedOut = true;
+        return 0;
+    }
     // Keeps the device's status block alive while the adapter writes into it.
     const int32_t block = store->refDevice(deviceId);
     struct BlockRef
@@ -584,9 +592,12 @@ void CLoginDeviceMdl::ReloginProcess()
             }
         }
         bool changed = false;
-        const int result = ConnectDevice(deviceId, &changed);
+        bool loggedOut = false;
+        const int result = ConnectDevice(deviceId, &changed, &loggedOut);
         if (m_stopping.load())
             break;
+        if (loggedOut)
+            continue;
         if (result > 0 || result == -2) {
             if (result == 100)
                 PostLoginResult(deviceId, 0);

@@ -55,7 +55,9 @@ public:
     // for an unknown device, 0 without an adapter, else the adapter's status
     // code. Sets channelsChanged when the log-in changed the channel counts.
     // Raises event (1, 3) after an attempt. Blocks for the adapter's log-in.
-    int ConnectDevice(int deviceId, bool *channelsChanged);
+    // With loggedOut (the relogin worker), a device the user logged out
+    // meanwhile is left out: loggedOut is set and 0 returned.
+    int ConnectDevice(int deviceId, bool *channelsChanged, bool *loggedOut = nullptr);
     // loginHandle 0: a plain log-out (state 0); -1: a log-out on request
     // (state 4); any other: the connection of that handle was lost (state 3,
     // queued again). 1 done, 0 nothing to do, -1 no device, no adapter or the

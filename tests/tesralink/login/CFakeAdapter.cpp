@@ -87,10 +87,31 @@ int CFakeAdapter::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *targe
     return m_lastHandle;
 }
 
-int CFakeAdapter::DisconnectDevice(int loginHandle)
+void CFakeAdapter::CloseLogoutGate()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_logoutGateOpen = false;
+}
+
+void CFakeAdapter::OpenLogoutGate()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_logoutGateOpen = true;
+    m_changed.notify_all();
+}
+
+bool CFakeAdapter::WaitForLogouts(size_t count, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_logouts.size() >= count; });
+}
+
+int CFakeAdapter::DisconnectDevice(int loginHandle)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_logouts.push_back(loginHandle);
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_logoutGateOpen; });
     return 1;
 }
 

@@ -23,6 +23,10 @@ public:
     // Log-ins wait at the gate until it opens.
     void CloseGate();
     void OpenGate();
+    // Log-outs wait at their own gate, after they are counted.
+    void CloseLogoutGate();
+    void OpenLogoutGate();
+    bool WaitForLogouts(size_t count, std::chrono::milliseconds timeout);
     // Waits until this many log-ins have begun.
     bool WaitForLogins(int count, std::chrono::milliseconds timeout);
     int Logins() const;
@@ -97,6 +101,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_gateOpen = true;
+    bool m_logoutGateOpen = true;
     bool m_succeed = true;
     int m_analog = 4;
     int m_failStatus = -3;

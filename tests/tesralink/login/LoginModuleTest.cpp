@@ -39,6 +39,7 @@ struct LoginModule : CExportsFixture
     void TearDown() override
     {
         fake->OpenGate();
+        fake->OpenLogoutGate();
         CExportsFixture::TearDown();
         replaceSocketInterface(0, nullptr);
     }
@@ -215,6 +216,23 @@ TEST_F(LoginModule, SessionLostWhileItsLoginFinishesIsLoggedInAgain)
     ASSERT_TRUE(Eventually([&] { return Record(id).LoginHandle == fake->LastHandle(); }, 10s));
     EXPECT_NE(fake->LastHandle(), handle);
     EXPECT_EQ(fake->Logouts(), std::vector<int> { handle });
+}
+
+TEST_F(LoginModule, ReloginTakenBeforeALogoutLeavesTheDeviceLoggedOut)
+{
+    const int id = AddDevice("Cam");
+    fake->SucceedWith(1);
+    LogInDevice(id);
+    // The user's log-out holds the device while the adapter closes the
+    // session; the relogin worker takes the device meanwhile and waits.
+    fake->CloseLogoutGate();
+    ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(id, false), 1);
+    ASSERT_TRUE(fake->WaitForLogouts(1, 5s));
+    CMessageCenter::Instance()->GetLogicMdl()->AddReloginDevice(id);
+    ASSERT_TRUE(Eventually([] { return Module()->ReloginDevices().empty(); }));
+    fake->OpenLogoutGate();
+    ASSERT_TRUE(Eventually([&] { return Record(id).LoginHandle == 0; }));
+    EXPECT_FALSE(fake->WaitForLogins(2, 1500ms));
 }
 
 TEST_F(LoginModule, LoginsOfOneDeviceDoNotOverlap)
