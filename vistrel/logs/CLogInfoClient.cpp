@@ -63,15 +63,9 @@ QTextCodec *gbkCodec()
     return codec;
 }
 
-QStandardItem *centred(const QString &text)
-{
-    auto *item = new QStandardItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 } // namespace
 
+using LogPageKit::centred;
 using LogPageKit::commonButton;
 using LogPageKit::recordTime;
 using LogPageKit::timeEdit;

@@ -242,15 +242,9 @@ void fromKindRow(const KindRow *row, QString detail, CLogInfoDevice::LogText *te
     }
 }
 
-QStandardItem *centred(const QString &text)
-{
-    auto *item = new QStandardItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 } // namespace
 
+using LogPageKit::centred;
 using LogPageKit::commonButton;
 using LogPageKit::timeEdit;
 

@@ -5,6 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QStandardItem>
 #include <QToolButton>
 
 namespace LogPageKit {
@@ -36,6 +37,13 @@ QString recordTime(const Tesra_LogInfo &record)
         return QString();
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", record.Year, record.Month, record.Day, record.Hour,
         record.Minute, record.Second);
+}
+
+QStandardItem *centred(const QString &text)
+{
+    auto *item = new QStandardItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
 }
 
 } // namespace LogPageKit

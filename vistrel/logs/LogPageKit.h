@@ -7,6 +7,7 @@
 struct Tesra_LogInfo;
 class QDateTime;
 class QDateTimeEdit;
+class QStandardItem;
 class QToolButton;
 class QWidget;
 
@@ -19,5 +20,7 @@ QToolButton *commonButton(const QString &text, QWidget *parent, float scale);
 QDateTimeEdit *timeEdit(const QDateTime &value, QWidget *parent, float scale);
 // The record's date and time as "yyyy-MM-dd hh:mm:ss"; empty when invalid.
 QString recordTime(const Tesra_LogInfo &record);
+// A table cell with its text centred.
+QStandardItem *centred(const QString &text);
 
 } // namespace LogPageKit
