@@ -26,7 +26,11 @@ QToolButton *commonButton(const QString &text, int width, int height, QWidget *p
     auto *button = new QToolButton(parent);
     button->setText(text);
     button->setObjectName(QStringLiteral("CommonToolButton"));
-    button->setFixedSize(scaledPixels(width), scaledPixels(height));
+    // A translation or a large font may need more than the nominal width:
+    // the button grows to its text (padding and border) rather than cut it.
+    button->ensurePolished();
+    const int textWidth = button->fontMetrics().horizontalAdvance(text) + scaledPixels(16);
+    button->setFixedSize(qMax(scaledPixels(width), textWidth), scaledPixels(height));
     return button;
 }
 
