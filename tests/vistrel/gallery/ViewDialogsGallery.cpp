@@ -1,4 +1,4 @@
-// Shows the add-view dialog and the alarm-link project dialog in the default
+// Shows the add-view dialog, the alarm-link project dialog and its tile in the default
 // skin at one interface scale and saves screenshots cut to their rounded
 // window shape. Fails when a shot is empty or not of its dialog's size, a
 // dialog does not have its size, or a picture of the style sheet is missing.
@@ -8,12 +8,16 @@
 #include "GalleryHome.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
+#include "liveview/tour/AlarmLinkSetInfo.h"
 #include "liveview/tour/CAddViewProjectDlg.h"
+#include "liveview/tour/CAlarmLinkNodeWidget.h"
 #include "liveview/tour/CLinkProjectConfig.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -53,6 +57,23 @@ int main(int argc, char **argv)
         saveMaskedShot(&dialog, out, QStringLiteral("alarm_link"), &failures);
         if (dialog.size() != QSize(px(800), px(480)))
             ++failures;
+    }
+    {
+        AlarmLinkSetInfo project;
+        project.valid = 1;
+        project.wndNum = 9;
+        // On a tile frame of the tour pages, as an owner page would place it.
+        QFrame frame;
+        frame.setObjectName(QStringLiteral("CTourNodeWidget"));
+        auto *layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(px(6), px(6), px(6), px(6));
+        auto *tile = new CAlarmLinkNodeWidget(&frame);
+        tile->setProject(0, project);
+        layout->addWidget(tile);
+        frame.resize(px(150), px(115));
+        frame.show();
+        settle();
+        saveShot(&frame, out, QStringLiteral("alarm_link_tile"), &failures);
     }
     CGlobalLogic::UnInstance();
     CGlobalData::UnInstance();

@@ -4,6 +4,8 @@
 #include "core/FacadeTestSupport.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/tour/CAlarmLinkChannelSetWidget.h"
+#include "liveview/tour/CAlarmLinkNodeWidget.h"
+#include "liveview/tour/CTourNodeWnd.h"
 #include "liveview/tour/CLinkProjectConfig.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QValidator>
@@ -185,6 +188,38 @@ TEST_F(LinkProjectConfigTest, ChannelsAndViewsAreShownWithoutChangingTheNumbers)
     EXPECT_FALSE(CLinkProjectConfig::hasBoundWindow(tour));
     tour.Wnd[63].Valid = 1;
     EXPECT_TRUE(CLinkProjectConfig::hasBoundWindow(tour));
+}
+
+TEST_F(LinkProjectConfigTest, TileShowsTheSavedProjectAndAsksForEditOrRemoval)
+{
+    CLinkProjectConfig dialog;
+    dialog.initProject(-1);
+    ASSERT_TRUE(dialog.setVideoNum(0, QStringLiteral("5")));
+    QSignalSpy edited(&dialog, &CLinkProjectConfig::projectEdited);
+    dialog.onSave();
+    ASSERT_EQ(edited.count(), 1);
+    AlarmLinkSetInfo project = edited.at(0).at(0).value<AlarmLinkSetInfo>();
+    project.wndNum = 9;
+
+    CAlarmLinkNodeWidget tile;
+    EXPECT_EQ(tile.projectIndex(), -1);
+    EXPECT_EQ(tile.title(), QStringLiteral("Project 1"));
+    tile.setProject(0, project);
+    tile.resize(150, 115);
+    tile.show();
+    EXPECT_EQ(tile.title(), QStringLiteral("Alarm Link Project"));
+    EXPECT_EQ(tile.preview()->wndNum(), 9);
+
+    QSignalSpy edit(&tile, &CAlarmLinkNodeWidget::edit);
+    QSignalSpy remove(&tile, &CAlarmLinkNodeWidget::remove);
+    QTest::mouseClick(tile.preview(), Qt::LeftButton);
+    QTest::mouseClick(tile.preview(), Qt::RightButton);
+    ASSERT_EQ(edit.count(), 1);
+    EXPECT_EQ(edit.at(0).at(0).toInt(), 0);
+    tile.closeButton()->click();
+    ASSERT_EQ(remove.count(), 1);
+    EXPECT_EQ(remove.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(edit.count(), 1);
 }
 
 } // namespace

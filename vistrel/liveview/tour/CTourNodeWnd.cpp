@@ -1,5 +1,6 @@
 #include "CTourNodeWnd.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -50,4 +51,19 @@ void CTourNodeWnd::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor(160, 169, 185));
     painter.setPen(QColor(196, 203, 213));
     painter.drawLines(layoutLines(m_wndNum, width(), height()));
+}
+
+void CTourNodeWnd::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    QWidget::mousePressEvent(event);
+}
+
+void CTourNodeWnd::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    QWidget::mouseReleaseEvent(event);
+    if (click)
+        Q_EMIT clicked();
 }

@@ -22,9 +22,16 @@ public:
     // The lines drawn for a layout of count windows on a width x height picture.
     static QVector<QLine> layoutLines(int count, int width, int height);
 
+Q_SIGNALS:
+    // A left-button press and release inside the picture.
+    void clicked();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     int m_wndNum = 4;
+    bool m_pressed = false;
 };
