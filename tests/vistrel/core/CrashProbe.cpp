@@ -4,12 +4,19 @@
 
 #include <QCoreApplication>
 
+// The null store is the point: the undefined-behaviour checker must let the
+// signal through to the crash report.
+__attribute__((no_sanitize("undefined"))) static void crash()
+{
+    volatile int *nothing = nullptr;
+    *nothing = 1;
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     CCrashReport::install(
         QCoreApplication::applicationFilePath(), QStringLiteral("CrashProbe"), CAppVersionInfo().versionInfo());
-    volatile int *nothing = nullptr;
-    *nothing = 1;
+    crash();
     return 0;
 }
