@@ -37,11 +37,12 @@ namespace {
 
 const char kDevicePassword[] = "live-pw";
 
-QJsonObject simulated(const QString &name, int channels, const QJsonObject &json = QJsonObject())
+QJsonObject simulated(const QString &name, int channels, int type, const QJsonObject &json = QJsonObject())
 {
     return QJsonObject { { "name", name },
         { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kDevicePassword } } } },
-        { "analogChannels", channels }, { "channelDefaults", QJsonObject { { "audio", false } } }, { "json", json } };
+        { "analogChannels", channels }, { "deviceType", type },
+        { "channelDefaults", QJsonObject { { "audio", false } } }, { "json", json } };
 }
 
 class RealPlayWidgetTest : public FacadeTest
@@ -49,13 +50,15 @@ class RealPlayWidgetTest : public FacadeTest
 protected:
     void SetUp() override
     {
-        // Device 0 flips and mirrors its picture; device 1 sits in another group.
+        // Device 0 is a recorder of 16 channels; device 1 a camera in another
+        // group that flips and mirrors its picture.
         const QJsonObject ptz { { "Uart.PTZControlCmd",
             QJsonArray {
                 QJsonObject { { "ModifyCfg", true }, { "FlipOperation", true }, { "MirrorOperation", true } } } } };
         std::string error;
         ASSERT_TRUE(sim.Start(
-            QJsonObject { { "devices", QJsonArray { simulated("Hall", 16, ptz), simulated("Yard", 2) } } }, &error))
+            QJsonObject { { "devices", QJsonArray { simulated("Hall", 16, 0), simulated("Yard", 1, 2, ptz) } } },
+            &error))
             << error;
         FacadeTest::SetUp();
         models = CModelManager::Instance();
@@ -272,39 +275,39 @@ TEST_F(RealPlayWidgetTest, WindowExchangesMoveChannelAndStreamWithinLiveWindows)
 TEST_F(RealPlayWidgetTest, FlipAndMirrorTurnPtzDirections)
 {
     CRealPlayWidget *live = page(0);
-    ASSERT_EQ(facade->startPreview(device, 0, 0, 1), 1);
+    ASSERT_EQ(facade->startPreview(other, 0, 0, 1), 1);
     live->onActiveWnd(0);
-    EXPECT_EQ(live->pendingDevice(), device);
+    EXPECT_EQ(live->pendingDevice(), other);
     // The ability refresh of the activation reads the camera's settings.
     ASSERT_TRUE(PumpEvents(
         [&] {
             Tesra_DeviceInfo info;
-            return facade->getDeviceInfo(device, &info) > 0 && info.Flip[0] && info.Mirror[0];
+            return facade->getDeviceInfo(other, &info) > 0 && info.Flip[0] && info.Mirror[0];
         },
         15s))
         << "flip and mirror were not read";
 
     auto ptzCommands = [&] {
         QList<int> commands;
-        for (const QJsonValue &entry : sim.Received(0, "ptz"))
+        for (const QJsonValue &entry : sim.Received(1, "ptz"))
             commands.append(entry.toObject().value("command").toInt());
         return commands;
     };
     // What the device gets for a plain down and a plain right.
-    sim.ClearReceived(0);
+    sim.ClearReceived(1);
     facade->sendPTZCommand(0, 1, 5, 0);
     facade->sendPTZCommand(0, 3, 5, 0);
     ASSERT_TRUE(PumpEvents([&] { return ptzCommands().size() == 2; }, 10s));
     const QList<int> plain = ptzCommands();
 
-    sim.ClearReceived(0);
+    sim.ClearReceived(1);
     live->onPTZControl(0, 1); // up
     live->onPTZControl(2, 1); // left
     ASSERT_TRUE(PumpEvents([&] { return ptzCommands().size() == 2; }, 10s));
     EXPECT_EQ(ptzCommands(), plain) << "up arrives as down, left as right";
 
     // Speed is kept, not sent.
-    sim.ClearReceived(0);
+    sim.ClearReceived(1);
     live->onPTZControl(24, 3);
     EXPECT_EQ(live->ptzSpeed(), 3);
     QElapsedTimer wait;
@@ -401,6 +404,7 @@ TEST_F(RealPlayWidgetTest, ViewOpensItsEntriesAfterStoppingThePage)
     live->onPlayView(view + 100);
     EXPECT_EQ(toast(), QStringLiteral("Read view info error"));
     facade->stopPreviewAllChannels(device);
+    ASSERT_TRUE(PumpEvents([&] { return !facade->isWindowPlaying(64) && !facade->isWindowPlaying(73); }, 10s));
     live->onViewSaved(QStringLiteral("Empty"));
     EXPECT_EQ(toast(), QStringLiteral("Add view error,no video"));
 }
@@ -477,8 +481,6 @@ TEST_F(RealPlayWidgetTest, DeviceCommandsNeedTheirRights)
         EXPECT_EQ(toast(), QStringLiteral("No Power!")) << command.what;
     }
     EXPECT_FALSE(asked);
-    Tesra_DeviceGroupInfo group {};
-    EXPECT_GT(facade->getGroupInfo(groupB, &group), 0) << "the group was removed";
 
     // The volume write needs right 3.
     CGlobalData::Instance()->addPlayWindow(int(device), 0, 0, 1, false, false);
@@ -488,6 +490,11 @@ TEST_F(RealPlayWidgetTest, DeviceCommandsNeedTheirRights)
     EXPECT_EQ(live->outstandingRequests(), 0);
     CGlobalData::Instance()->removePlayWindow(0);
     delete watcher.data();
+
+    // Back as the administrator: the group is still there.
+    ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr), 1);
+    Tesra_DeviceGroupInfo kept {};
+    EXPECT_TRUE(PumpEvents([&] { return facade->getGroupInfo(groupB, &kept) > 0; }, 10s)) << "the group was removed";
 }
 
 } // namespace
