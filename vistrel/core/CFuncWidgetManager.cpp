@@ -8,7 +8,7 @@
 #include "alarms/pages/CAlarmInfoWidget.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "logs/CLogInfoWidget.h"
-#include "liveview/CCaptureDialog.h"
+#include "liveview/dialogs/CCaptureDialog.h"
 #include "liveview/tour/CTourInfoList.h"
 #include "playback/CPlaybackWidget.h"
 #include "schedule/CSkedraWidget.h"
