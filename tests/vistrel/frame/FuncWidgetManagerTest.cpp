@@ -3,7 +3,7 @@
 #include "FrameTestSupport.h"
 
 #include "core/CAutoCapture.h"
-#include "liveview/CCaptureDialog.h"
+#include "liveview/dialogs/CCaptureDialog.h"
 #include "playback/CPlaybackWidget.h"
 #include "ui/CDesktopInfoTipWidget.h"
 #include "liveview/CRealPlayWidget.h"
