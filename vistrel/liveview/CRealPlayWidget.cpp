@@ -13,10 +13,8 @@
 #include "core/UserFolder.h"
 #include "devices/models/CModelManager.h"
 #include "devices/tree/CDeviceTreeWidget.h"
-#if 0 // TEMPV5B
 #include "liveview/dialogs/CMultiLensJoinDlg.h"
 #include "liveview/dialogs/CVideoColorDlg.h"
-#endif
 #include "liveview/tour/CAddViewProjectDlg.h"
 #include "logs/CNetDetectDialog.h"
 #include "logs/CStreamStatistics.h"
@@ -110,10 +108,8 @@ CRealPlayWidget::~CRealPlayWidget()
             facade->setTourPage(nullptr);
     }
     delete m_netDetect;
-#if 0 // TEMPV5B
     delete m_colorDialog;
     delete m_multiLensDialog;
-#endif
     delete m_streamStatistics;
     // Buffers still with the library stay until their answers.
     m_requests->orphan();
@@ -708,7 +704,7 @@ void CRealPlayWidget::hideEvent(QHideEvent *event)
 void CRealPlayWidget::sendJsonRequest(std::unique_ptr<CLiveJsonRequest> request, long device, int channel, bool write)
 {
     CGlobalLogic *facade = CGlobalLogic::Instance();
-    CLiveJsonRequest::Record *record = m_requests->addJson(std::move(request))->record();
+    NamedJsonRequest *record = m_requests->addJson(std::move(request))->record();
     const int size = CLiveJsonRequest::recordSize();
     const int posted = write ? facade->setDeviceConfig(device, channel, kJsonCommand, record, size)
                              : facade->getDeviceConfig(device, channel, kJsonCommand, record, size, -1);
@@ -1240,7 +1236,6 @@ void CRealPlayWidget::onDealWithMenuFromWnd(int kind, long device, int channel, 
 {
     if (kind != 8)
         return;
-#if 0 // TEMPV5B
     if (!m_colorDialog)
         m_colorDialog = new CVideoColorDlg(this);
     if (QScreen *screen = this->screen()) {
@@ -1250,10 +1245,6 @@ void CRealPlayWidget::onDealWithMenuFromWnd(int kind, long device, int channel, 
     }
     m_colorDialog->requestVideoColor(device, channel);
     m_colorDialog->exec();
-#else
-    Q_UNUSED(device)
-    Q_UNUSED(channel)
-#endif
 }
 
 void CRealPlayWidget::onMultiLensJoin(int window)
@@ -1262,12 +1253,10 @@ void CRealPlayWidget::onMultiLensJoin(int window)
     PlayWindowInfo entry;
     if (!CGlobalData::Instance()->findWindowInfo(m_activeWindow, &entry))
         return;
-#if 0 // TEMPV5B
     if (!m_multiLensDialog)
         m_multiLensDialog = new CMultiLensJoinDlg(this);
     m_multiLensDialog->setDeviceInfo(entry.device, entry.channel);
     m_multiLensDialog->exec();
-#endif
 }
 
 // ---- Sensor-alarm preview (nothing connects these yet)

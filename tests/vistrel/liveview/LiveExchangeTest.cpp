@@ -178,7 +178,7 @@ TEST(LiveExchange, LayoutsGrowToTheNextOffered)
 TEST(LiveExchange, JsonRequestRecordAsTheLibraryReadsIt)
 {
     CLiveJsonRequest request("OPScaleTimesSwitch", 3032, QByteArray(300, 'x'));
-    CLiveJsonRequest::Record *record = request.record();
+    NamedJsonRequest *record = request.record();
     EXPECT_EQ(CLiveJsonRequest::recordSize(), int(2 * sizeof(void *) + 76));
     EXPECT_EQ(record->RequestLength, 256);
     EXPECT_EQ(record->AnswerSize, 65536);
