@@ -592,44 +592,42 @@ void CRealPlayWidget::closeAllVideo(int base)
     m_activeWindow = m_base;
 }
 
-void CRealPlayWidget::onCapture(int position)
+bool CRealPlayWidget::activatePosition(int position)
 {
     if (position < 0)
-        return;
+        return false;
     setActiveWindow(position + m_base);
-    CGlobalLogic::Instance()->captureByWnd(m_activeWindow, 0, QString());
+    return true;
+}
+
+void CRealPlayWidget::onCapture(int position)
+{
+    if (activatePosition(position))
+        CGlobalLogic::Instance()->captureByWnd(m_activeWindow, 0, QString());
 }
 
 void CRealPlayWidget::onStartRecord(int position)
 {
-    if (position < 0)
-        return;
-    setActiveWindow(position + m_base);
-    CGlobalLogic::Instance()->startRecordByWnd(m_activeWindow);
+    if (activatePosition(position))
+        CGlobalLogic::Instance()->startRecordByWnd(m_activeWindow);
 }
 
 void CRealPlayWidget::onStopRecord(int position)
 {
-    if (position < 0)
-        return;
-    setActiveWindow(position + m_base);
-    CGlobalLogic::Instance()->stopRecordByWnd(m_activeWindow);
+    if (activatePosition(position))
+        CGlobalLogic::Instance()->stopRecordByWnd(m_activeWindow);
 }
 
 void CRealPlayWidget::onOpenSound(int position)
 {
-    if (position < 0)
-        return;
-    setActiveWindow(position + m_base);
-    CGlobalLogic::Instance()->openSound(m_activeWindow);
+    if (activatePosition(position))
+        CGlobalLogic::Instance()->openSound(m_activeWindow);
 }
 
 void CRealPlayWidget::onCloseSound(int position)
 {
-    if (position < 0)
-        return;
-    setActiveWindow(position + m_base);
-    CGlobalLogic::Instance()->closeSound(m_activeWindow);
+    if (activatePosition(position))
+        CGlobalLogic::Instance()->closeSound(m_activeWindow);
 }
 
 void CRealPlayWidget::onUpdateRecordStatus(long, int, int window, bool recording)

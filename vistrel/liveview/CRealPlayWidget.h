@@ -182,6 +182,8 @@ private:
     bool hasRight(int right);
     bool oneWindowEnlarged() const;
     void startPreviewIn(long device, int channel, int window, int stream);
+    // Position + base becomes active; false (nothing done) for a negative position.
+    bool activatePosition(int position);
 
     void zoomTimerStep();
     void stopZoomTimer();

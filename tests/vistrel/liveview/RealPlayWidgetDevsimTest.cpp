@@ -1,8 +1,8 @@
 // The live-view page with the real library and the simulator: openings from
 // the tree fill the page from its own base, the stream and memory rules,
 // window exchanges, PTZ with flip and mirror, the two-lens zoom, each page's
-// own answers, views, restore, time sync by group and the rights of the
-// device commands.
+// own answers, views, restore, time sync by group, the rights of the
+// device commands and talk.
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
@@ -495,6 +495,38 @@ TEST_F(RealPlayWidgetTest, DeviceCommandsNeedTheirRights)
     ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr), 1);
     Tesra_DeviceGroupInfo kept {};
     EXPECT_TRUE(PumpEvents([&] { return facade->getGroupInfo(groupB, &kept) > 0; }, 10s)) << "the group was removed";
+}
+
+TEST_F(RealPlayWidgetTest, TalkSwitchesFromDeviceToDevice)
+{
+    CRealPlayWidget *live = page(0);
+    CGlobalData *data = CGlobalData::Instance();
+    for (long id : { device, other }) {
+        TalkInfo talk;
+        talk.device = int(id);
+        data->insertTalk(talk);
+    }
+    auto talking = [data](long id) {
+        TalkInfo talk;
+        return data->findTalk(int(id), &talk) && talk.talking;
+    };
+
+    live->onTalk(device, 0);
+    EXPECT_EQ(data->getTalkDevice(), device);
+    EXPECT_TRUE(talking(device));
+    // To another device: the first stops.
+    live->onTalk(other, 0);
+    EXPECT_EQ(data->getTalkDevice(), other);
+    EXPECT_FALSE(talking(device));
+    EXPECT_TRUE(talking(other));
+    // The running pair again only stops it.
+    live->onTalk(other, 0);
+    EXPECT_EQ(data->getTalkDevice(), -1);
+    EXPECT_EQ(data->getTalkChannel(), -1);
+    EXPECT_FALSE(talking(other));
+    // A device without a talk record never starts.
+    live->onTalk(99999, 0);
+    EXPECT_EQ(data->getTalkDevice(), -1);
 }
 
 } // namespace
