@@ -29,6 +29,13 @@ protected:
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { simulated } } }, &error)) << error;
         FacadeTest::SetUp();
         logInAdmin();
+        addHall();
+    }
+
+    // Adds the simulated device to the logged-in user's list and waits until
+    // it is online.
+    void addHall()
+    {
         const CDevsimFixture::Device &d = sim.Devices().at(0);
         device = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(), QStringLiteral("admin"),
             QString::fromLatin1(kDevicePassword), QStringLiteral("Hall"), 0, 0, 2, 1);

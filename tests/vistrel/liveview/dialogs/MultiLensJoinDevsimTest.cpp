@@ -99,15 +99,22 @@ TEST_F(MultiLensJoinDevsimTest, RefusedAndUnseenAnswersStillFreeTheirRequests)
 TEST_F(MultiLensJoinDevsimTest, WritesNeedTheConfigurationRight)
 {
     startDevice();
-    ASSERT_GT(facade->addUser(QStringLiteral("viewer"), QStringLiteral("pw"), 0x7), 0);
-    ASSERT_GT(facade->addDeviceToUser(QStringLiteral("viewer"), device), 0);
-    // Restart as the viewer, who lacks right 3.
+    ASSERT_GT(facade->addUser(QStringLiteral("viewer"), QStringLiteral("pw"), 0xFFFF & ~TESRA_RIGHT_DEVICE_CONFIG), 0);
+    // Restart as the viewer, who lacks right 3, with the device in its list.
     FacadeTest::TearDown();
     FacadeTest::SetUp();
     ASSERT_EQ(facade->userLogin(QStringLiteral("viewer"), QStringLiteral("pw"), 0, nullptr), 1);
-    ASSERT_TRUE(PumpEvents([&] { return facade->getUserPower(0) == 1; }, 10s));
+    ASSERT_TRUE(PumpEvents(
+        [&] {
+            for (const Tesra_LogInfo &row : store->rows()) {
+                if (row.LogType == 0 && row.SubType == 1)
+                    return true;
+            }
+            return false;
+        },
+        10s));
     EXPECT_EQ(facade->getUserPower(3), 0);
-    waitOnline();
+    addHall();
 
     CVideoColorDlg colour;
     colour.show();
