@@ -123,7 +123,10 @@ void CMultiLensJoinDlg::initStyle()
     m_mergeEdit->setFixedHeight(scaledPixels(25));
     m_maxEdit->setFixedHeight(scaledPixels(25));
     for (QToolButton *button : { m_merge, m_restore, m_cancel }) {
-        button->setFixedSize(scaledPixels(75), scaledPixels(25));
+        // 75 wide unless a translation needs more: a clipped label reads as
+        // another word.
+        const int text = button->fontMetrics().horizontalAdvance(button->text()) + scaledPixels(8);
+        button->setFixedSize(std::max(scaledPixels(75), text), scaledPixels(25));
         button->setObjectName(QStringLiteral("WhiteToolButton"));
     }
 }
