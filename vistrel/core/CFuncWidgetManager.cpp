@@ -8,7 +8,8 @@
 #include "alarms/pages/CAlarmInfoWidget.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "logs/CLogInfoWidget.h"
-#include "liveview/CCaptureDialog.h"
+#include "liveview/CRealPlayWidget.h"
+#include "liveview/dialogs/CCaptureDialog.h"
 #include "liveview/tour/CTourInfoList.h"
 #include "playback/CPlaybackWidget.h"
 #include "schedule/CSkedraWidget.h"
@@ -118,6 +119,8 @@ CFuncWidgetManager::CFuncWidgetManager()
     registerPage(10, [](int) -> QWidget * { return new CTourInfoList(nullptr); });
     registerPage(7, [](int) -> QWidget * { return new CPlaybackWidget(nullptr, 256); });
     registerPage(9, [](int) -> QWidget * { return new CLogInfoWidget(nullptr); });
+    for (int id = 2; id <= 5; ++id)
+        registerPage(id, [](int page) -> QWidget * { return new CRealPlayWidget(nullptr, (page - 2) * 64); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();

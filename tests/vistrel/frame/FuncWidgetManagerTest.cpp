@@ -3,9 +3,10 @@
 #include "FrameTestSupport.h"
 
 #include "core/CAutoCapture.h"
-#include "liveview/CCaptureDialog.h"
+#include "liveview/dialogs/CCaptureDialog.h"
 #include "playback/CPlaybackWidget.h"
 #include "ui/CDesktopInfoTipWidget.h"
+#include "liveview/CRealPlayWidget.h"
 #include "ui/CPlaceholderPage.h"
 
 #include <QDialog>
@@ -61,9 +62,9 @@ TEST_F(FuncWidgetManagerTest, PagesAreMadeOnceByTheirId)
     QWidget *live = factory->getPage(3);
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(factory->getPage(3), live);
-    auto *placeholder = qobject_cast<CPlaceholderPage *>(live);
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(placeholder->firstWindow(), 64);
+    auto *realPlay = qobject_cast<CRealPlayWidget *>(live);
+    ASSERT_NE(realPlay, nullptr);
+    EXPECT_EQ(realPlay->pageBase(), 64);
     EXPECT_TRUE(factory->isPageOpen(1));
     EXPECT_EQ(live->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     auto *playback = qobject_cast<CPlaybackWidget *>(factory->getPage(7));

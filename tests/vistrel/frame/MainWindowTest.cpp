@@ -4,6 +4,7 @@
 
 #include "platform/CIniFile.h"
 #include "ui/CMainTab.h"
+#include "liveview/CRealPlayWidget.h"
 #include "ui/CPlaceholderPage.h"
 #include "ui/CVistrelMainWidget.h"
 
@@ -92,7 +93,7 @@ TEST_F(MainWindowTest, FunctionsOpenOnceAndOnlyWithTheirRight)
     EXPECT_EQ(window->currentFunction(), 2);
 
     // The live page asks the window for another function.
-    auto *live = qobject_cast<CPlaceholderPage *>(CFuncWidgetManager::Instance()->existingPage(2));
+    auto *live = qobject_cast<CRealPlayWidget *>(CFuncWidgetManager::Instance()->existingPage(2));
     ASSERT_NE(live, nullptr);
     Q_EMIT live->emitGotoFunctionWidget(6);
     EXPECT_EQ(window->currentFunction(), 6);

@@ -1,0 +1,173 @@
+// Screenshots of the live-view page at one interface scale, for checking by
+// eye: the page with four windows playing simulated channels through the
+// real library, its device tree, memory figures and tool bar, and the net
+// detect and stream statistics dialogs it opens. Fails when a picture of the
+// page is missing, no video arrives, or a shot is empty or of the wrong size.
+// Run under Xvfb for real windows; the scale is 1 + 0.25 x level:
+//
+//     xvfb-run -s "-screen 0 2880x1800x24" vistrel_realplay_gallery <output folder> [zoom level]
+#include "CDevsimFixture.h"
+#include "core/CGlobalData.h"
+#include "core/CGlobalLogic.h"
+#include "core/CMainIni.h"
+#include "devices/models/CModelManager.h"
+#include "gallery/GalleryHome.h"
+#include "liveview/CDisplayWidget.h"
+#include "liveview/CRealPlayWidget.h"
+#include "liveview/CVideoFrame.h"
+#include "liveview/CVideoWidget.h"
+#include "liveview/CVideoWnd.h"
+#include "liveview/QSubWidget.h"
+#include "logs/CNetDetectDialog.h"
+#include "logs/CStreamStatistics.h"
+#include "ui/CSkinManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const char kDevicePassword[] = "gallery-pw";
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString zoom = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("0");
+    CGalleryHome home(zoom);
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(out);
+    CGalleryHome::applySkin(app);
+    CMainIni::setShowBitRate(true);
+
+    bool ok = picturesLoad({ skinPath() + QStringLiteral("/icons/PanelLeftArrow.png"),
+        skinPath() + QStringLiteral("/icons/PanelRightArrow.png") });
+
+    CDevsimFixture sim;
+    const QJsonObject simulated {
+        { "name", "Lobby" },
+        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kDevicePassword } } } },
+        { "analogChannels", 4 },
+        { "channelDefaults", QJsonObject { { "audio", false } } },
+    };
+    std::string error;
+    if (!sim.Start(QJsonObject { { "devices", QJsonArray { simulated } } }, &error)) {
+        std::fprintf(stderr, "devsim: %s\n", error.c_str());
+        return 1;
+    }
+    CGlobalLogic *facade = CGlobalLogic::Instance();
+    if (facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr) != 1) {
+        std::fprintf(stderr, "log-in failed\n");
+        return 1;
+    }
+    CModelManager::Instance();
+    facade->loadLocalDeviceList();
+    const CDevsimFixture::Device &d = sim.Devices().at(0);
+    const long device = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
+        QStringLiteral("admin"), QString::fromLatin1(kDevicePassword), QStringLiteral("Lobby"), 0, 0, 0, 2);
+    auto online = [&] {
+        Tesra_DeviceInfo info;
+        Tesra_InitDeviceInfo(&info);
+        return facade->getDeviceInfo(device, &info) > 0 && info.LoginHandle > 0;
+    };
+    if (device <= 0 || !waitFor(online, 15000)) {
+        std::fprintf(stderr, "the simulated device did not come online\n");
+        return 1;
+    }
+
+    auto save = [&ok, &out](const QImage &image, const QString &name) {
+        const bool saved = !image.isNull() && image.save(out + "/" + name + ".png");
+        if (!saved)
+            std::fprintf(stderr, "cannot save %s\n", qPrintable(name));
+        ok &= saved;
+    };
+    auto check = [&ok](QWidget &widget, const QImage &shot, const char *name) {
+        if (shot.size() != widget.size() * shot.devicePixelRatio() || distinctColours(shot) < 50) {
+            std::fprintf(stderr, "the %s shot is empty or of the wrong size\n", name);
+            ok = false;
+        }
+    };
+
+    {
+        CRealPlayWidget page(nullptr, 0);
+        page.resize(px(1200), px(760));
+        page.move(0, 0);
+        page.show();
+        settle(300);
+        page.setActiveWindow(0);
+        page.onPlayDevice(device, 1);
+        CVideoWnd *panel = page.display()->panel();
+        auto playing = [&] {
+            for (int i = 0; i < 4; ++i) {
+                if (!page.display()->isWndOpened(i))
+                    return false;
+            }
+            return true;
+        };
+        if (!waitFor(playing, 20000)) {
+            std::fprintf(stderr, "not every window plays\n");
+            ok = false;
+        }
+        // The pictures move in every window.
+        QList<QImage> first;
+        for (int i = 0; i < 4; ++i)
+            first.append(panel->wndAt(i)->surface()->mainFrame()->grab().toImage());
+        if (!waitFor(
+                [&] {
+                    for (int i = 0; i < 4; ++i) {
+                        if (panel->wndAt(i)->surface()->mainFrame()->grab().toImage() == first.at(i))
+                            return false;
+                    }
+                    return true;
+                },
+                20000)) {
+            std::fprintf(stderr, "no video in some window\n");
+            ok = false;
+        }
+        settle(500);
+        const QImage shot = page.grab().toImage();
+        check(page, shot, "live page");
+        save(shot, "realplay_page");
+        facade->stopPreviewAllChannels(device);
+        settle(200);
+    }
+
+    {
+        CNetDetectDialog netDetect;
+        netDetect.initDlg(device);
+        netDetect.show();
+        settle(300);
+        save(netDetect.grab().toImage(), "net_detect");
+        CStreamStatistics statistics;
+        statistics.loadDevices(device);
+        statistics.show();
+        settle(300);
+        save(statistics.grab().toImage(), "stream_statistics");
+    }
+
+    CModelManager::UnInstance();
+    CGlobalLogic::UnInstance();
+    CGlobalData::UnInstance();
+    sim.Stop();
+    std::printf("screenshots in %s\n", qPrintable(out));
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,53 @@
+// The buffers a live page has handed to the library and not yet had back:
+// JSON request records and read buffers by address, and write copies by
+// device and channel (their answers carry no buffer). The library fills and
+// reads them on its own thread until the answer event, so nothing here is
+// freed before its answer has been taken.
+//
+// When the page goes while answers are still due, orphan() hands the book to
+// the facade: it then frees each buffer when its answer arrives, and the
+// rest when the facade (and with it the library) goes.
+//
+// GUI thread only.
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <unordered_map>
+
+class CLiveJsonRequest;
+
+class CLiveRequestBook : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CLiveRequestBook(QObject *parent = nullptr);
+    ~CLiveRequestBook() override;
+
+    CLiveJsonRequest *addJson(std::unique_ptr<CLiveJsonRequest> request);
+    // A zeroed buffer of `size` bytes.
+    char *addBuffer(int size);
+    // A copy of `size` bytes of `data` for a write of `command`, answered by
+    // (device, channel, command).
+    char *addWrite(long device, int channel, int command, const void *data, int size);
+
+    // The entry of that address or key when this book has it, taken out
+    // (the caller frees it); null / false otherwise.
+    std::unique_ptr<CLiveJsonRequest> takeJson(const void *record);
+    std::unique_ptr<char[]> takeBuffer(const void *buffer);
+    bool takeWrite(long device, int channel, int command);
+
+    int size() const;
+    // Called by the owner's destructor; deletes the book when it is empty.
+    void orphan();
+
+private:
+    static quint64 key(long device, int channel, int command);
+    void deleteWhenEmpty();
+
+    std::unordered_map<const void *, std::unique_ptr<CLiveJsonRequest>> m_json;
+    std::unordered_map<const void *, std::unique_ptr<char[]>> m_buffers;
+    std::unordered_multimap<quint64, std::unique_ptr<char[]>> m_writes;
+};
