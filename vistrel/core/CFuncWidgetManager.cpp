@@ -6,6 +6,7 @@
 #include "CMainIni.h"
 #include "alarms/pages/CAlarmConfigWidget.h"
 #include "alarms/pages/CAlarmInfoWidget.h"
+#include "devices/manager/CDeviceManagerWidget.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "logs/CLogInfoWidget.h"
 #include "liveview/CCaptureDialog.h"
@@ -118,6 +119,7 @@ CFuncWidgetManager::CFuncWidgetManager()
     registerPage(10, [](int) -> QWidget * { return new CTourInfoList(nullptr); });
     registerPage(7, [](int) -> QWidget * { return new CPlaybackWidget(nullptr, 256); });
     registerPage(9, [](int) -> QWidget * { return new CLogInfoWidget(nullptr); });
+    registerPage(6, [](int) -> QWidget * { return new CDeviceManagerWidget(nullptr); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();
