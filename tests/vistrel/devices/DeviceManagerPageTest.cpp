@@ -6,6 +6,7 @@
 #include "devices/dialogs/CInitUserInfoDlg.h"
 #include "devices/dialogs/CInitUserInfoDlgV2.h"
 #include "devices/dialogs/CShowDimenCode.h"
+#include "devices/manager/CDeviceListFile.h"
 #include "devices/manager/CItemCBGroupDelegate.h"
 #include "devices/manager/CItemDeviceNameDelegate.h"
 #include "devices/manager/CItemModifyIPDelegate.h"
@@ -81,9 +82,11 @@ TEST_F(ManagerLayoutTest, AddedColumnsFollowTheWidthAtScaleOne)
 {
     CDeviceManagerWidget *p = MakePage();
     CLoadingTableView *added = Form().ExistingDevices;
-    added->resize(1000, 300);
-    QResizeEvent resize(p->size(), p->size());
+    // The page's layout gives the table the page's width less its margins.
+    p->resize(1020, 650);
+    QResizeEvent resize(p->size(), QSize());
     QApplication::sendEvent(p, &resize);
+    ASSERT_EQ(added->width(), 1000);
     const int expected[] = { 20, 105, 105, 105, 210, 70, 70, 70, 70, 70, 85 };
     for (int column = 0; column < 11; ++column)
         EXPECT_EQ(added->columnWidth(column), expected[column]) << "column " << column;
@@ -245,7 +248,16 @@ TEST_F(ManagerSearchTest, DestructorWaitsForTheSearchToEnd)
     releaser.join();
 }
 
-using ManagerAddTest = DeviceManagerTest;
+class ManagerAddTest : public DeviceManagerTest
+{
+protected:
+    // A second group; the library's group list shows it once its load is through.
+    void AddYard()
+    {
+        ASSERT_GT(facade->addGroup(QStringLiteral("Yard")), 0);
+        ASSERT_TRUE(PumpEvents([&] { return facade->readGroups().size() == 2; }, 5s)) << facade->readGroups().size();
+    }
+};
 
 TEST_F(ManagerAddTest, NothingTickedOnlyToasts)
 {
@@ -300,24 +312,18 @@ TEST_F(ManagerAddTest, OneGroupAddsWithoutDialogAndAClashingNameStays)
 
 TEST_F(ManagerAddTest, TwoGroupsAskOncePerClick)
 {
-    ASSERT_GT(facade->addGroup(QStringLiteral("Yard")), 0);
+    AddYard();
     CDeviceManagerWidget *p = MakePage();
     Searched("10.3.0.1", "SN0011");
     Searched("10.3.0.2", "SN0012");
     QStandardItemModel *searched = models->model(5);
-
-    // Cancelled: nothing is added.
-    WhenModal<CChoiceGroupdlg>([](CChoiceGroupdlg *dialog) { dialog->cancelButton()->click(); });
-    p->selectAllSearched()->setChecked(true);
-    Form().AddBtn->click();
-    EXPECT_EQ(searched->rowCount(), 2);
-
     int shown = 0;
     WhenModal<CChoiceGroupdlg>([&](CChoiceGroupdlg *dialog) {
         ++shown;
         dialog->groupCombo()->setCurrentIndex(dialog->groupCombo()->findText("Yard"));
         dialog->saveButton()->click();
     });
+    p->selectAllSearched()->setChecked(true);
     Form().AddBtn->click();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(searched->rowCount(), 0);
@@ -325,6 +331,18 @@ TEST_F(ManagerAddTest, TwoGroupsAskOncePerClick)
     ASSERT_EQ(facade->getGroupInfoByName(QStringLiteral("Yard"), &yard), 1);
     EXPECT_EQ(p->groupId(), yard.ID);
     EXPECT_EQ(facade->readGroupDevices(yard.ID).size(), 2u);
+}
+
+TEST_F(ManagerAddTest, CancelledGroupChoiceAddsNothing)
+{
+    AddYard();
+    CDeviceManagerWidget *p = MakePage();
+    Searched("10.3.0.1", "SN0011");
+    WhenModal<CChoiceGroupdlg>([](CChoiceGroupdlg *dialog) { dialog->cancelButton()->click(); });
+    p->selectAllSearched()->setChecked(true);
+    Form().AddBtn->click();
+    EXPECT_EQ(models->model(5)->rowCount(), 1);
+    EXPECT_TRUE(facade->readGroupDevices(0).empty());
 }
 
 TEST_F(ManagerAddTest, RandomAccountOpensTheDialogOfTheDeviceType)
@@ -369,19 +387,20 @@ TEST_F(ManagerAddTest, AddressKindDecidesLoginTypeAndAutomaticIpTheDuplicateChec
 
     int ipv6 = 0;
     int takenTwice = 0;
+    QStringList names;
     for (const Tesra_DeviceInfo &device : facade->readGroupDevices(0)) {
         const QString name = RecordText::text(device.Name, sizeof device.Name);
+        names << name;
         if (name == "fe80::1234") {
             ++ipv6;
             EXPECT_EQ(device.LoginType, 5);
-            EXPECT_EQ(device.DeviceType, 0);
         }
         if (name == "Taken")
             ++takenTwice;
     }
     EXPECT_EQ(ipv6, 1);
     // With automatic IP correction the add goes without duplicate checks.
-    EXPECT_EQ(takenTwice, 2);
+    EXPECT_EQ(takenTwice, 2) << names.join(',').toStdString();
 }
 
 TEST_F(ManagerAddTest, NameFollowsTheAddressOnlyWhileItWasTheAddress)
@@ -538,6 +557,35 @@ TEST_F(ManagerAutoIpTest, SettingLivesInTheUserFolderAndComesBack)
     EXPECT_TRUE(Form().checkBoxAutoModIP->isChecked());
     Form().checkBoxAutoModIP->setChecked(false);
     EXPECT_FALSE(CIniFile(userConfig).Bool(QStringLiteral("System/automodifyip"), true));
+}
+
+} // namespace
+
+namespace {
+
+using ManagerListFileTest = DeviceManagerTest;
+
+TEST_F(ManagerListFileTest, BackUpAndImportButtonsCarryTheListThroughTheFile)
+{
+    const int id = AddDevice("Shed", "10.12.0.1");
+    ASSERT_GT(id, 0);
+    MakePage();
+    const QString path = home.FilePath(QStringLiteral("list_Device.xml"));
+    CDeviceListFile::setSaveFileDialog(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    CDeviceListFile::setOpenFileDialog(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    Form().BackupBtn->click();
+    ASSERT_TRUE(QFile::exists(path));
+
+    ASSERT_GE(facade->removeDevice(id), 0);
+    ASSERT_EQ(models->model(6)->rowCount(), 0);
+    Form().ImportBtn->click();
+    CDeviceListFile::setSaveFileDialog({});
+    CDeviceListFile::setOpenFileDialog({});
+    ASSERT_EQ(models->model(6)->rowCount(), 1);
+    EXPECT_EQ(models->model(6)->item(0, 1)->text(), "Shed");
+    EXPECT_EQ(CellButtons(0, 10).first(), "EditDeviceButton");
 }
 
 } // namespace

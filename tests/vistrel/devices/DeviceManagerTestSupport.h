@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -54,6 +55,7 @@ protected:
 
     void TearDown() override
     {
+        answers.reset();
         page.reset();
         CFuncWidgetManager::UnInstance();
         CModelManager::UnInstance();
@@ -161,7 +163,7 @@ protected:
         timer->start();
     }
 
-    static void AnswerQuestion(int button)
+    void AnswerQuestion(int button)
     {
         WhenModal<CMessageBox>([button](CMessageBox *box) {
             if (button >= 0) {
@@ -175,4 +177,5 @@ protected:
 
     CModelManager *models = nullptr;
     std::unique_ptr<CDeviceManagerWidget> page;
+    std::unique_ptr<QObject> answers = std::make_unique<QObject>();
 };

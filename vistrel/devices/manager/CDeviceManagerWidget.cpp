@@ -1,5 +1,6 @@
 #include "CDeviceManagerWidget.h"
 
+#include "CDeviceListFile.h"
 #include "CItemCBGroupDelegate.h"
 #include "CItemDeviceNameDelegate.h"
 #include "CItemModifyIPDelegate.h"
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QToolButton>
 
@@ -227,6 +229,8 @@ void CDeviceManagerWidget::buildTables()
     searched->setFrozenModel(m_searchedModel, true);
     searched->horizontalHeader()->setSortIndicatorShown(true);
     searched->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    // The check column is narrower than the style's least section width.
+    searched->horizontalHeader()->setMinimumSectionSize(px(20));
     searched->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     searched->setColumnWidth(0, px(20));
     searched->setColumnWidth(1, px(95));
@@ -257,6 +261,7 @@ void CDeviceManagerWidget::buildTables()
     added->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     added->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     added->verticalHeader()->setDefaultSectionSize(px(25));
+    added->horizontalHeader()->setMinimumSectionSize(px(20));
     added->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     added->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const int widths[] = { 20, 95, 130, 130, 260, 100, 100, 100, 100, 100, 100 };
@@ -556,6 +561,8 @@ void CDeviceManagerWidget::onAddSearchedDevice()
         }
         QCoreApplication::processEvents();
     }
+    // Only the box: rows that failed keep their ticks for another try.
+    const QSignalBlocker keepTicks(m_selectAllSearched);
     m_selectAllSearched->setChecked(false);
 }
 
@@ -647,6 +654,7 @@ void CDeviceManagerWidget::onRemoveDevice()
             ui->RetrievePswBtn->hide();
         QCoreApplication::processEvents();
     }
+    const QSignalBlocker keepTicks(m_selectAllAdded);
     m_selectAllAdded->setChecked(false);
 }
 
@@ -864,6 +872,12 @@ void CDeviceManagerWidget::onUpdateAllDevicesNum()
 
 // ---------------------------------------------------------------- device list file
 
-void CDeviceManagerWidget::onBackupDevice() { }
+void CDeviceManagerWidget::onBackupDevice()
+{
+    CDeviceListFile::exportDevices(this);
+}
 
-void CDeviceManagerWidget::onImportDevice() { }
+void CDeviceManagerWidget::onImportDevice()
+{
+    CDeviceListFile::importDevices(this);
+}
