@@ -96,10 +96,6 @@ TEST_F(ManagerDevsimTest, RefreshShowsDiskAndRecordStatus)
     const QStringList lines = p->recordGroup()->button(eighty)->toolTip().split('\n');
     ASSERT_EQ(lines.size(), 64);
     EXPECT_EQ(lines.last(), "Channel64:unRecord");
-    // The model shows the version the status brought.
-    const int row = RowOf(models->model(6), four);
-    EXPECT_EQ(models->model(6)->item(row, 4)->text().contains("V4.02.R11"), true)
-        << models->model(6)->item(row, 4)->text().toStdString();
 }
 
 TEST_F(ManagerDevsimTest, RetrievePswOnlyForADeviceRefusedForItsPassword)

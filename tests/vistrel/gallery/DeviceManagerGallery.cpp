@@ -56,7 +56,7 @@ QJsonObject simDevices()
     const QJsonObject ipc { { "name", "Porch IPC" }, { "serial", "A1B2C3D4E5F60002" }, { "mac", "02:00:00:00:10:02" },
         { "deviceKind", 0 }, { "analogChannels", 1 }, { "users", users("") } };
     const QJsonObject nvr { { "name", "Yard NVR" }, { "serial", "DH0000000003" }, { "mac", "02:00:00:00:10:03" },
-        { "vendor", "dahua" }, { "deviceType", 1 }, { "analogChannels", 8 }, { "users", users("nvr-Pass1") } };
+        { "vendor", "dahua" }, { "deviceType", 1 }, { "analogChannels", 8 }, { "users", users("") } };
     return QJsonObject { { "devices", QJsonArray { dvr, ipc, nvr } } };
 }
 
@@ -187,9 +187,11 @@ int main(int argc, char **argv)
             if (QAbstractButton *refresh = page->refreshGroup()->button(id))
                 refresh->click();
         }
+        // The maker's devices report their version in the status a refresh asks for.
         auto versions = [&] {
             for (int row = 0; row < added->rowCount(); ++row) {
-                if (added->item(row, 4)->text().isEmpty())
+                const int id = added->item(row, 0)->data(CModelManager::RoleId).toInt();
+                if (page->refreshGroup()->button(id) && added->item(row, 4)->text().isEmpty())
                     return false;
             }
             return true;
