@@ -55,23 +55,6 @@ void record(QPainter &p)
     p.drawEllipse(QPointF(12, 12), 3.2, 3.2);
 }
 
-void pen(QPainter &p)
-{
-    p.save();
-    p.translate(12, 12);
-    p.rotate(45);
-    p.setPen(strokePen(kLight, 1.3));
-    p.setBrush(kAccent);
-    p.drawRect(QRectF(-2.5, -9, 5, 13));
-    QPainterPath tip;
-    tip.moveTo(-2.5, 4);
-    tip.lineTo(0, 8.5);
-    tip.lineTo(2.5, 4);
-    tip.closeSubpath();
-    p.setBrush(kLight);
-    p.drawPath(tip);
-    p.restore();
-}
 
 // Three finder squares and a few modules: a QR code at a glance.
 void qrCode(QPainter &p)
@@ -145,7 +128,7 @@ const std::vector<Art> &managerRowArts()
         { "password_danger.png", 20, 20, 24, [](QPainter &p) { shield(p, kRed, false); } },
         { "disk_online.png", 20, 20, 24, disk },
         { "record_online.png", 20, 20, 24, record },
-        { "edit.png", 20, 20, 24, pen },
+        { "edit.png", 20, 20, 24, [](QPainter &p) { editPen(p, kLight, 1.3); } },
         { "DimenCodeImage.png", 20, 20, 24, qrCode },
         { "modifyip.png", 20, 20, 24, modifyIp },
         { "refresh.png", 20, 20, 24, refresh },

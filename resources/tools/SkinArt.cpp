@@ -853,20 +853,7 @@ void drawCurrentUserMark(QPainter &p)
 
 void drawEditPen(QPainter &p)
 {
-    p.save();
-    p.translate(12, 12);
-    p.rotate(45);
-    p.setPen(strokePen(kLight, 1.4));
-    p.setBrush(kAccent);
-    p.drawRect(QRectF(-2.5, -9, 5, 13));
-    QPainterPath tip;
-    tip.moveTo(-2.5, 4);
-    tip.lineTo(0, 8.5);
-    tip.lineTo(2.5, 4);
-    tip.closeSubpath();
-    p.setBrush(kLight);
-    p.drawPath(tip);
-    p.restore();
+    editPen(p, kLight);
 }
 
 void drawAddUser(QPainter &p)
