@@ -4,6 +4,7 @@
 #include "CDevsimFixture.h"
 #include "DeviceManagerTestSupport.h"
 
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
@@ -124,6 +125,72 @@ TEST_F(ManagerDevsimTest, RetrievePswOnlyForADeviceRefusedForItsPassword)
     Form().RemoveBtn->click();
     EXPECT_EQ(RowOf(added, locked), -1);
     EXPECT_TRUE(retrieve->isHidden()) << "removing the device hides the button";
+}
+
+} // namespace
+
+namespace {
+
+// A cloud-account user, logged in through the simulator's cloud.
+class ManagerCloudTest : public FacadeTest
+{
+protected:
+    void SetUp() override
+    {
+        FacadeTest::SetUp();
+        FancyMessageBox::instance()->setText(QString());
+        const QJsonObject alice { { "name", "alice" }, { "password", "wonder" }, { "devices", QJsonArray() } };
+        std::string error;
+        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray() },
+                                  { "cloud", QJsonObject { { "accounts", QJsonArray { alice } } } } },
+            &error))
+            << error;
+        const int port = sim.Control(QJsonObject { { "cmd", "cloud" } }).value("port").toInt();
+        ASSERT_GT(port, 0);
+        models = CModelManager::Instance();
+        const std::string server = "127.0.0.1:" + std::to_string(port);
+        ASSERT_EQ(facade->userLogin(QStringLiteral("alice"), QStringLiteral("wonder"), 1, server.c_str()), 1);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        CFuncWidgetManager::UnInstance();
+        CModelManager::UnInstance();
+        FancyMessageBox::destroyInstance();
+        FacadeTest::TearDown();
+        sim.Stop();
+    }
+
+    CDevsimFixture sim;
+    CModelManager *models = nullptr;
+    std::unique_ptr<CDeviceManagerWidget> page;
+};
+
+TEST_F(ManagerCloudTest, NoAddGroupACloudMarkPerRowAndTheSettingInTheCloudUserFolder)
+{
+    page = std::make_unique<CDeviceManagerWidget>();
+    EXPECT_TRUE(page->form().AddGroupBtn->isHidden());
+    const int id = facade->addDevice(0, 2, QString(), 34567, QStringLiteral("SIMDOCK003_000000000000"),
+        QStringLiteral("admin"), QString(), QStringLiteral("Dock"), 0, 0, 0, 1);
+    ASSERT_GT(id, 0) << FancyMessageBox::instance()->text().toStdString();
+    QStandardItemModel *added = models->model(6);
+    int row = -1;
+    for (int r = 0; r < added->rowCount(); ++r) {
+        if (added->item(r, 0)->data(CModelManager::RoleId).toInt() == id)
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    auto *cell = qobject_cast<CItemOperationWidget *>(page->form().ExistingDevices->indexWidget(added->index(row, 10)));
+    ASSERT_TRUE(cell);
+    auto *cloud = cell->findChild<QToolButton *>(QStringLiteral("CloudButton"));
+    ASSERT_TRUE(cloud);
+    EXPECT_TRUE(cloud->isCheckable());
+    EXPECT_TRUE(cloud->isChecked());
+    EXPECT_EQ(cloud->toolTip(), "Device Has been Added to My Cloud");
+
+    page->form().checkBoxAutoModIP->setChecked(true);
+    EXPECT_TRUE(QFile::exists(home.FilePath(QStringLiteral("data/cloudusers/alice/config.ini"))));
+    EXPECT_FALSE(QFile::exists(home.FilePath(QStringLiteral("data/users/alice/config.ini"))));
 }
 
 } // namespace
