@@ -373,8 +373,7 @@ void CDeviceManagerWidget::buildRowWidgets(int row, const Tesra_UserInfo &user, 
         operations->addButton(emptySquare(small), id);
     }
     if (user.AccountType == 1) {
-        QToolButton *cloud = rowButton(
-            "CloudButton", m_iconCloud, tr("Device Has been Added to My Cloud"), initial ? scaled(22) : large);
+        QToolButton *cloud = rowButton("CloudButton", m_iconCloud, tr("Device Has been Added to My Cloud"), scaled(22));
         cloud->setCheckable(true);
         cloud->setChecked(true);
         operations->addButton(cloud, id);
