@@ -84,4 +84,23 @@ inline void speakerIcon(QPainter &p, const QColor &color)
     p.drawArc(QRectF(8, 3.5, 13, 17), -60 * 16, 120 * 16);
 }
 
+// A pencil at 45 degrees, the edit mark, in the 24-unit grid.
+inline void editPen(QPainter &p, const QColor &outline, qreal width = 1.4)
+{
+    p.save();
+    p.translate(12, 12);
+    p.rotate(45);
+    p.setPen(strokePen(outline, width));
+    p.setBrush(kAccent);
+    p.drawRect(QRectF(-2.5, -9, 5, 13));
+    QPainterPath tip;
+    tip.moveTo(-2.5, 4);
+    tip.lineTo(0, 8.5);
+    tip.lineTo(2.5, 4);
+    tip.closeSubpath();
+    p.setBrush(kLight);
+    p.drawPath(tip);
+    p.restore();
+}
+
 } // namespace art

@@ -11,6 +11,7 @@
 #include "ArtKit.h"
 #include "DeviceArt.h"
 #include "GifWriter.h"
+#include "ManagerRowArt.h"
 #include "MapArt.h"
 #include "PanelArt.h"
 #include "PlaybackToolArt.h"
@@ -852,20 +853,7 @@ void drawCurrentUserMark(QPainter &p)
 
 void drawEditPen(QPainter &p)
 {
-    p.save();
-    p.translate(12, 12);
-    p.rotate(45);
-    p.setPen(strokePen(kLight, 1.4));
-    p.setBrush(kAccent);
-    p.drawRect(QRectF(-2.5, -9, 5, 13));
-    QPainterPath tip;
-    tip.moveTo(-2.5, 4);
-    tip.lineTo(0, 8.5);
-    tip.lineTo(2.5, 4);
-    tip.closeSubpath();
-    p.setBrush(kLight);
-    p.drawPath(tip);
-    p.restore();
+    editPen(p, kLight);
 }
 
 void drawAddUser(QPainter &p)
@@ -1220,7 +1208,15 @@ int writeAppIcons(const QString &outFolder)
     lens.closeSubpath();
     p.drawPath(lens);
     p.end();
-    return save(image, outFolder + QStringLiteral("/wnd_backgroud.png")) ? 0 : 1;
+    if (!save(image, outFolder + QStringLiteral("/wnd_backgroud.png")))
+        return 1;
+    // The device manager's row icons, drawn at twice their size so they stay
+    // sharp at the larger interface scales.
+    for (const Art &art : managerRowArts()) {
+        if (!save(renderArt(art, 2.0), outFolder + QLatin1Char('/') + QLatin1String(art.path)))
+            return 1;
+    }
+    return 0;
 }
 
 } // namespace

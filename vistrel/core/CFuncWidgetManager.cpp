@@ -6,6 +6,7 @@
 #include "CMainIni.h"
 #include "alarms/pages/CAlarmConfigWidget.h"
 #include "alarms/pages/CAlarmInfoWidget.h"
+#include "devices/manager/CDeviceManagerWidget.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "logs/CLogInfoWidget.h"
 #include "liveview/CRealPlayWidget.h"
@@ -121,6 +122,7 @@ CFuncWidgetManager::CFuncWidgetManager()
     registerPage(9, [](int) -> QWidget * { return new CLogInfoWidget(nullptr); });
     for (int id = 2; id <= 5; ++id)
         registerPage(id, [](int page) -> QWidget * { return new CRealPlayWidget(nullptr, (page - 2) * 64); });
+    registerPage(6, [](int) -> QWidget * { return new CDeviceManagerWidget(nullptr); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();

@@ -1,0 +1,235 @@
+// The device manager page with the simulator playing a maker's DVR with a
+// random account, a maker's IPC with an empty (weak) password and a Dahua
+// NVR: searched, all added through the page (the DVR's account settled in its
+// dialog), connected, their status refreshed. Saves screenshots of the page
+// before and after adding, and fails when a device is not found, added or
+// connected, a "Connect" cell is not blue, a version does not show or the
+// IPC's password button does not warn. Run under Xvfb:
+//
+//     xvfb-run -s "-screen 0 2880x1800x24" vistrel_device_manager_gallery <output folder> [zoom level]
+#include "CDevsimFixture.h"
+#include "CTestHost.h"
+#include "GalleryHome.h"
+#include "core/CFuncWidgetManager.h"
+#include "core/CGlobalData.h"
+#include "core/CGlobalLogic.h"
+#include "core/RecordText.h"
+#include "devices/dialogs/CInitUserInfoDlg.h"
+#include "devices/dialogs/CInitUserInfoDlgV2.h"
+#include "devices/manager/CDeviceManagerWidget.h"
+#include "devices/manager/DeviceManagerForm.h"
+#include "devices/models/CModelManager.h"
+#include "ui/CCapsLockTipsLineEdit.h"
+#include "ui/CLoadingTableView.h"
+#include "ui/FancyMessageBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QJsonObject simDevices()
+{
+    auto users = [](const char *password) {
+        return QJsonArray { QJsonObject { { "name", "admin" }, { "password", password } } };
+    };
+    const QJsonObject dvr { { "name", "Depot DVR" }, { "serial", "A1B2C3D4E5F60001" }, { "mac", "02:00:00:00:10:01" },
+        { "deviceKind", 1 }, { "analogChannels", 4 }, { "users", users("x") },
+        { "randomAccount", QJsonObject { { "user", "r4nd0m" }, { "password", "Xy7kP2q" } } } };
+    const QJsonObject ipc { { "name", "Porch IPC" }, { "serial", "A1B2C3D4E5F60002" }, { "mac", "02:00:00:00:10:02" },
+        { "deviceKind", 0 }, { "analogChannels", 1 }, { "users", users("") } };
+    const QJsonObject nvr { { "name", "Yard NVR" }, { "serial", "DH0000000003" }, { "mac", "02:00:00:00:10:03" },
+        { "vendor", "dahua" }, { "deviceType", 1 }, { "analogChannels", 8 }, { "users", users("") } };
+    return QJsonObject { { "devices", QJsonArray { dvr, ipc, nvr } } };
+}
+
+void save(QWidget *widget, const QString &path, int *failures)
+{
+    const QImage shot = widget->grab().toImage();
+    if (shot.isNull() || shot.size() != widget->size() * widget->devicePixelRatioF() || !shot.save(path)) {
+        std::fprintf(stderr, "shot failed: %s\n", qPrintable(path));
+        ++*failures;
+        return;
+    }
+    std::printf("saved %s\n", qPrintable(path));
+}
+
+bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout)
+{
+    return PumpEvents(done, timeout);
+}
+
+// Answers the account dialog of the random-account DVR from inside its loop.
+void settleRandomAccounts(QTimer &timer)
+{
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (auto *login = qobject_cast<CInitUserInfoDlgV2 *>(w)) {
+                login->lineEditUserName()->setText(QStringLiteral("r4nd0m"));
+                login->loginButton()->click();
+            } else if (auto *setUp = qobject_cast<CInitUserInfoDlg *>(w); setUp && !setUp->isWaiting()) {
+                setUp->lineEditUserName()->setText(QStringLiteral("ops"));
+                setUp->lineEditPassword()->setText(QStringLiteral("Depot-2024"));
+                setUp->lineEditConfirm()->setText(QStringLiteral("Depot-2024"));
+                setUp->okButton()->click();
+            }
+        }
+    });
+    timer.start(50);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString level = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("0");
+    CDevsimFixture sim;
+    std::string error;
+    if (!sim.Start(simDevices(), &error)) {
+        std::fprintf(stderr, "devsim: %s\n", error.c_str());
+        return 1;
+    }
+    setenv("TESRA_DISCOVERY", sim.DiscoveryList().c_str(), 1);
+    CGalleryHome home(level);
+    {
+        QFile config(QDir(qEnvironmentVariable("TESRA_HOME")).filePath(QStringLiteral("config.ini")));
+        config.open(QIODevice::Append);
+        config.write(QStringLiteral("[Local]\nlanguage=English\nSearchDeviceTime=3\n[LanSearch]\n"
+                                    "DiscoveryAddresses=%1\n")
+                         .arg(QString::fromStdString(sim.DiscoveryList()))
+                         .toUtf8());
+    }
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: vistrel_device_manager_gallery <output folder> [zoom level]\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    CGalleryHome::applySkin(app);
+
+    int failures = 0;
+    CGlobalLogic *facade = CGlobalLogic::Instance();
+    if (facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr) != 1) {
+        std::fprintf(stderr, "log-in failed\n");
+        return 1;
+    }
+    CModelManager *models = CModelManager::Instance();
+    QStandardItemModel *searched = models->model(5);
+    QStandardItemModel *added = models->model(6);
+    // The "Connect" column follows the status thread's passes.
+    models->setStatusPassInterval(1000);
+    models->startStatusThread();
+    {
+        auto *page = qobject_cast<CDeviceManagerWidget *>(CFuncWidgetManager::Instance()->getPage(6));
+        if (!page) {
+            std::fprintf(stderr, "no device manager page\n");
+            return 1;
+        }
+        const DeviceManagerForm &form = page->form();
+        const float s = CMainIni::getScale();
+        page->resize(int(1280 * s), int(720 * s));
+        page->show();
+        settle();
+
+        form.ReSearchBtn->click();
+        if (!waitFor([&] { return searched->rowCount() >= 3 && form.ReSearchBtn->isEnabled(); }, 30s)) {
+            std::fprintf(stderr, "the search found %d devices\n", searched->rowCount());
+            ++failures;
+        }
+        settle();
+        save(page, out + QStringLiteral("/device_manager_searched.png"), &failures);
+
+        QTimer answers;
+        settleRandomAccounts(answers);
+        page->selectAllSearched()->setChecked(true);
+        form.AddBtn->click();
+        answers.stop();
+        if (added->rowCount() != 3 || searched->rowCount() != 0) {
+            std::fprintf(stderr, "added %d, %d left searched (%s)\n", added->rowCount(), searched->rowCount(),
+                qPrintable(FancyMessageBox::instance()->text()));
+            ++failures;
+        }
+
+        auto connected = [&] {
+            for (int row = 0; row < added->rowCount(); ++row) {
+                QStandardItem *state = added->item(row, 6);
+                if (!state || state->text() != QLatin1String("Connected"))
+                    return false;
+            }
+            return added->rowCount() == 3;
+        };
+        if (!waitFor(connected, 40s)) {
+            std::fprintf(stderr, "not every device connected\n");
+            ++failures;
+        }
+        for (int row = 0; row < added->rowCount(); ++row) {
+            const int id = added->item(row, 0)->data(CModelManager::RoleId).toInt();
+            if (QAbstractButton *refresh = page->refreshGroup()->button(id))
+                refresh->click();
+        }
+        // The maker's devices report their version in the status a refresh asks for.
+        auto versions = [&] {
+            for (int row = 0; row < added->rowCount(); ++row) {
+                const int id = added->item(row, 0)->data(CModelManager::RoleId).toInt();
+                if (page->refreshGroup()->button(id) && added->item(row, 4)->text().isEmpty())
+                    return false;
+            }
+            return true;
+        };
+        if (!waitFor(versions, 20s)) {
+            std::fprintf(stderr, "a version is missing\n");
+            ++failures;
+        }
+        for (int row = 0; row < added->rowCount(); ++row) {
+            const QString name = added->item(row, 1)->text();
+            const QColor colour = added->item(row, 6)->foreground().color();
+            std::printf("%s: %s, %s, version \"%s\"\n", qPrintable(name), qPrintable(added->item(row, 6)->text()),
+                qPrintable(colour.name()), qPrintable(added->item(row, 4)->text()));
+            if (added->item(row, 6)->text() == QLatin1String("Connected") && colour != QColor(0, 0, 255)) {
+                std::fprintf(stderr, "%s: \"Connected\" is not blue\n", qPrintable(name));
+                ++failures;
+            }
+            const int id = added->item(row, 0)->data(CModelManager::RoleId).toInt();
+            Tesra_DeviceInfo info;
+            std::memset(&info, 0, sizeof info);
+            facade->getDeviceInfo(id, &info);
+            QAbstractButton *pswd = page->pswdGroup()->button(id);
+            const bool warns = pswd && pswd->toolTip().startsWith(QLatin1String("The device password is too simple"));
+            if (info.Password[0] == '\0' && !warns) {
+                std::fprintf(stderr, "%s: the empty password does not warn\n", qPrintable(name));
+                ++failures;
+            }
+        }
+        settle(300);
+        save(page, out + QStringLiteral("/device_manager_added.png"), &failures);
+        delete page;
+    }
+    models->waitStatusThread();
+    CFuncWidgetManager::UnInstance();
+    CModelManager::UnInstance();
+    CGlobalLogic::UnInstance();
+    CGlobalData::UnInstance();
+    sim.Stop();
+    std::printf("%s\n", failures ? "FAILED" : "ok");
+    return failures ? 1 : 0;
+}
