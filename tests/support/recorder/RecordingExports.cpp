@@ -278,7 +278,7 @@ int Tesra_Client_GetCapturePath(char *buffer, int length)
 int Tesra_Client_GetDownloadPath(char *buffer, int length)
 {
     CExportRecorder::Record(call("Tesra_Client_GetDownloadPath", { length }));
-    copyOut(buffer, length, "/records/download");
+    copyOut(buffer, length, CExportRecorder::DownloadPath());
     return 1;
 }
 
