@@ -270,10 +270,21 @@ void CPlaybackRecordList::onRecordSearched(long lDevID, long lChannel, Tesra_Rec
     showFancyMessage(text);
 }
 
+void CPlaybackRecordList::removeRows()
+{
+    // The view deletes the old rows' buttons later; out of their groups now,
+    // so that the new rows' buttons are the ones found by id.
+    for (QButtonGroup *group : { m_fileButtons, m_timeButtons }) {
+        for (QAbstractButton *button : group->buttons())
+            group->removeButton(button);
+    }
+    m_model->removeRows(0, m_model->rowCount());
+}
+
 void CPlaybackRecordList::onClearRecordList()
 {
     m_downloadQueue.clear();
-    m_model->removeRows(0, m_model->rowCount());
+    removeRows();
     clearRecords();
 }
 
@@ -619,12 +630,14 @@ void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QS
         return;
     }
     const int before = item ? item->data(FileDownloadStateRole).toInt() : -1;
+    // Queued rows that fail to start say so themselves.
+    const bool queued = !m_downloadQueue.isEmpty();
     if (active)
         transferEnded();
     if (!item)
         return;
     if (before == 0) {
-        if (!m_downloading)
+        if (!m_downloading && !queued)
             showFancyMessage(tr("Download Finished"));
         qDebug() << "DownloadByFile_State_Finished" << item->row();
         return;
@@ -850,7 +863,7 @@ void CPlaybackRecordList::showPage(int page)
     if (page < 0 || page >= m_pageCount)
         return;
     m_downloadQueue.clear();
-    m_model->removeRows(0, m_model->rowCount());
+    removeRows();
     const size_t first = static_cast<size_t>(page) * static_cast<size_t>(m_pageSize);
     PageNames names;
     for (int i = 0; i < m_pageSize && first + static_cast<size_t>(i) < m_records.size(); ++i)

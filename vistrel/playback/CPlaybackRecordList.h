@@ -153,6 +153,7 @@ private:
     void buildTable();
     void buildPageBar();
     void showPage(int page);
+    void removeRows();
     void updatePageInfo();
     void clearRecords();
     // Names looked up once per page: device by id, channel by (device, channel).

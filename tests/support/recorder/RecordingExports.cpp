@@ -531,6 +531,11 @@ int Tesra_Client_ChangedRecordFormatFromH264ToAVI(const char *source, const char
     return answer(call("Tesra_Client_ChangedRecordFormatFromH264ToAVI", { flag }, source, target), 1);
 }
 
+int Tesra_Client_StopDownloadRecordFile(int handle)
+{
+    return answer(call("Tesra_Client_StopDownloadRecordFile", { handle }), 1);
+}
+
 // Group and device edits, device removal and view-project removal: the
 // device tree's rename and removal commands and the device pane's list.
 int Tesra_Client_EditGroup(int groupId, const char *name)
