@@ -403,6 +403,17 @@ void CPlaybackRecordList::setFileButtonLook(int row, int state)
         setButtonLook(button, QStringLiteral("/icons/download.png"), tr("Download"));
 }
 
+void CPlaybackRecordList::setProgress(int row, int progress)
+{
+    m_model->item(row, DeviceNameColumn)->setData(progress, ProgressRole);
+    if (QStandardItem *lengthItem = m_model->item(row, LengthColumn)) {
+        lengthItem->setData(progress, ProgressRole);
+        // The bar's painter reads the toolkit's first user role, which is not 32 here.
+        lengthItem->setData(progress, Qt::UserRole);
+    }
+    m_table->viewport()->update();
+}
+
 void CPlaybackRecordList::setTimeButtonIcon(int row, const QString &iconFile, const QString &tip)
 {
     setButtonLook(m_timeButtons->button(row), iconFile, tip);
@@ -577,9 +588,7 @@ void CPlaybackRecordList::onUpdateDownloadFilesPos(
     QStandardItem *lengthItem = m_model->item(row, LengthColumn);
     if (!lengthItem || state != 1)
         return;
-    lengthItem->setData(int(progress), ProgressRole);
-    item->setData(int(progress), ProgressRole);
-    m_table->viewport()->update();
+    setProgress(row, int(progress));
     if (progress < 1000 || m_pictureDownload)
         return;
     item->setData(0, FileDownloadStateRole);
@@ -644,10 +653,7 @@ void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QS
     }
     showFancyMessage(tr("Download Failed"));
     item->setData(-1, FileDownloadStateRole);
-    item->setData(0, ProgressRole);
-    if (QStandardItem *lengthItem = m_model->item(item->row(), LengthColumn))
-        lengthItem->setData(0, ProgressRole);
-    m_table->viewport()->update();
+    setProgress(item->row(), 0);
     setFileButtonLook(item->row(), -1);
 }
 

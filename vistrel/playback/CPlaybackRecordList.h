@@ -182,6 +182,8 @@ private:
     void finishTimeDownloadFile(const QString &key, const QString &fileName);
     void setButtonLook(QAbstractButton *button, const QString &iconFile, const QString &tip = QString());
     void setFileButtonLook(int row, int state);
+    // Role 32 of the row's first and length items, and the length item's bar.
+    void setProgress(int row, int progress);
     void setTimeButtonIcon(int row, const QString &iconFile, const QString &tip = QString());
     bool askCancelDownload();
     // Refused (with the toast) while a download runs.

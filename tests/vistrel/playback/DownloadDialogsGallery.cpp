@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStandardItemModel>
 
 #include <cstdio>
 
@@ -73,6 +74,8 @@ int main(int argc, char **argv)
         list.onUpdateDownloadFilesPos(1, 0, 5, QStringLiteral("rec_0.h264"), QStringLiteral("/tmp/a.h265x"), 1000);
         list.onUpdateDownloadFileState(1, 0, QStringLiteral("rec_0.h264"), -2);
         list.onUpdateDownloadFilesPos(1, 0, 6, QStringLiteral("rec_1.h264"), QStringLiteral("/tmp/b.h265x"), 420);
+        // A span of the last record under way.
+        list.onDownloadByTimePosChanged(1, 0, 7, QStringLiteral("/tmp/s.h264"), QStringLiteral("rec_3.h264"), 420);
         settle(300);
         saveShot(&list, out, QStringLiteral("record_list_downloads"), &failures);
     }

@@ -479,3 +479,24 @@ TEST_F(PlaybackDownloadTest, FileDownloadsWaitForARunningSpan)
     spanProgress(0, 1000, "/dl/s.h264");
     EXPECT_EQ(startedFiles(), QStringList { "rec_1.h264" }) << "the queue starts when the span ends";
 }
+
+// The progress reaches the bar that the length cell paints.
+TEST_F(PlaybackDownloadTest, TheRowsBarShowsTheProgress)
+{
+    searchFiles(1);
+    list->resize(1100, 200);
+    list->show();
+    auto greenPixels = [this] {
+        const QImage image = list->table()->viewport()->grab().toImage();
+        int green = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                green += image.pixelColor(x, y) == QColor(Qt::green);
+        }
+        return green;
+    };
+    button(0, 0)->click();
+    EXPECT_EQ(greenPixels(), 0);
+    progress(0, 500);
+    EXPECT_GT(greenPixels(), 0);
+}
