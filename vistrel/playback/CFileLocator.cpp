@@ -24,6 +24,16 @@ void openFolderOf(const QString &path)
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
+// Only a bus that is there: asking for one without an address would start a
+// bus daemon of its own.
+bool sessionBusKnown()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
 } // namespace
 
 void CFileLocator::setShower(Shower road)
@@ -33,10 +43,7 @@ void CFileLocator::setShower(Shower road)
 
 void CFileLocator::showFile(const QString &path)
 {
-    // Paths are joined with "/"; a "\" of a stored Windows-style name is one too.
-    QString cleaned = path;
-    cleaned.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    cleaned = QDir::cleanPath(cleaned);
+    const QString cleaned = QDir::cleanPath(path);
     if (shower()) {
         shower()(cleaned);
         return;
@@ -46,6 +53,10 @@ void CFileLocator::showFile(const QString &path)
 
 void CFileLocator::showOnDesktop(const QString &path)
 {
+    if (!sessionBusKnown()) {
+        openFolderOf(path);
+        return;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         openFolderOf(path);

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDateTimeEdit>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -29,6 +30,18 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// Takes the URLs the desktop would open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
 
 constexpr int kDevice = 7;
 constexpr int kChannel = 1;
@@ -500,3 +513,25 @@ TEST_F(PlaybackDownloadTest, TheRowsBarShowsTheProgress)
     progress(0, 500);
     EXPECT_GT(greenPixels(), 0);
 }
+
+// Without a session bus "Go to File" opens the file's folder, and never runs
+// anything through a shell.
+TEST_F(PlaybackDownloadTest, WithoutAFileManagerTheFolderOpens)
+{
+    CFileLocator::setShower(nullptr);
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("XDG_RUNTIME_DIR");
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    CFileLocator::showFile(QStringLiteral("/records/download/a b;$(x).avi"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    if (!bus.isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    if (!runtime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    EXPECT_EQ(catcher.urls, QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/records/download")) });
+}
+
+#include "PlaybackDownloadTest.moc"
