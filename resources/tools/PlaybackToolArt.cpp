@@ -166,6 +166,28 @@ void flag(QPainter &p)
     p.drawPath(cloth);
 }
 
+// The record list's download marks: a cancel cross, and the clock of a
+// running span with its progress filled in steps of a sixteenth.
+void cancelDownload(QPainter &p)
+{
+    line(p, kRed, 2.4, { { 6, 6 }, { 18, 18 } });
+    line(p, kRed, 2.4, { { 18, 6 }, { 6, 18 } });
+}
+
+void timeDownloadStep(QPainter &p, int step)
+{
+    const QRectF dial(3, 3, 18, 18);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(44, 54, 70));
+    p.drawEllipse(dial);
+    p.setBrush(kAccent);
+    p.drawPie(dial, 90 * 16, -step * 360);
+    p.setPen(strokePen(kLight, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(dial);
+    line(p, kLight, 1.6, { { 12, 7 }, { 12, 12 }, { 15.5, 14 } });
+}
+
 } // namespace
 
 const std::vector<Art> &playbackToolArts()
@@ -191,6 +213,14 @@ const std::vector<Art> &playbackToolArts()
             { "icons/TimeDownload.png", 18, 18, 24, timeDownload },
             { "icons/flag.png", 18, 18, 24, flag },
         };
+        list.push_back({ "icons/delete.png", 18, 18, 24, cancelDownload });
+        static std::vector<QByteArray> stepPaths;
+        stepPaths.reserve(16);
+        for (int step = 1; step <= 16; ++step) {
+            stepPaths.push_back(QByteArray("icons/TimeDownload") + QByteArray::number(step) + ".png");
+            list.push_back(
+                { stepPaths.back().constData(), 18, 18, 24, [step](QPainter &p) { timeDownloadStep(p, step); } });
+        }
         // The speed faces: buttons/<Slow_1_2X_|Fast_2X_|...><Normal|Press>.png.
         const struct
         {

@@ -1,10 +1,14 @@
 #include "CPlaybackRecordList.h"
 
+#include "CDownloadByTimeDialog.h"
+#include "CDownloadByTimeFinishedDialog.h"
+#include "CFileLocator.h"
 #include "CItemProcessbarDelegate.h"
 #include "CPlaybackListButton.h"
 #include "devices/models/CModelManager.h"
 #include "ui/CItemOperationWidget.h"
 #include "ui/CLoadingTableView.h"
+#include "ui/CMessageBox.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
@@ -14,6 +18,8 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +31,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstring>
@@ -59,6 +66,21 @@ void copyField(const QByteArray &text, char *field, size_t size)
     field[length] = '\0';
 }
 
+// A name that came from a device as one file name: separators, ":", the
+// characters other systems refuse and control characters become "_".
+QString safeFileName(const QString &name)
+{
+    QString safe;
+    safe.reserve(name.size());
+    for (const QChar c : name) {
+        const bool bad = c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c);
+        safe.append(bad ? QChar('_') : c);
+    }
+    if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
+        return QStringLiteral("_");
+    return safe;
+}
+
 } // namespace
 
 CPlaybackRecordList::CPlaybackRecordList(int pageBase, QWidget *parent)
@@ -76,9 +98,6 @@ CPlaybackRecordList::CPlaybackRecordList(int pageBase, QWidget *parent)
     layout->addWidget(m_table, 0, 0);
     layout->addWidget(m_pageBar, 1, 0);
 
-    m_downloadIcon = QIcon(skinPath() + QStringLiteral("/icons/download.png"));
-    m_timeDownloadIcon = QIcon(skinPath() + QStringLiteral("/icons/TimeDownload.png"));
-    m_goToFileIcon = QIcon(skinPath() + QStringLiteral("/icons/flag.png"));
     m_fileButtons = new QButtonGroup(this);
     m_timeButtons = new QButtonGroup(this);
 
@@ -251,10 +270,21 @@ void CPlaybackRecordList::onRecordSearched(long lDevID, long lChannel, Tesra_Rec
     showFancyMessage(text);
 }
 
+void CPlaybackRecordList::removeRows()
+{
+    // The view deletes the old rows' buttons later; out of their groups now,
+    // so that the new rows' buttons are the ones found by id.
+    for (QButtonGroup *group : { m_fileButtons, m_timeButtons }) {
+        for (QAbstractButton *button : group->buttons())
+            group->removeButton(button);
+    }
+    m_model->removeRows(0, m_model->rowCount());
+}
+
 void CPlaybackRecordList::onClearRecordList()
 {
     m_downloadQueue.clear();
-    m_model->removeRows(0, m_model->rowCount());
+    removeRows();
     clearRecords();
 }
 
@@ -295,8 +325,12 @@ void CPlaybackRecordList::onDoubleClickedRow(const QModelIndex &index)
         record.Ext16 = 0;
         const int result = CGlobalLogic::Instance()->startDownloadRecordFile(&record);
         m_pictureDownload = true;
-        if (result >= 1)
+        if (result >= 1) {
             m_downloading = true;
+            m_activeFile = downloadKey(record.DeviceID, record.Channel,
+                QString::fromLocal8Bit(
+                    record.FileName, static_cast<int>(strnlen(record.FileName, sizeof record.FileName))));
+        }
     }
 }
 
@@ -311,23 +345,449 @@ void CPlaybackRecordList::onGetRecordSource(int tabIndex)
         m_deviceSource = tabIndex == 0;
 }
 
-// Downloads arrive with the download work; until then the buttons and the
-// library's reports change nothing.
-void CPlaybackRecordList::onOpenFile(int) { }
+// ---------------------------------------------------------------- downloads
 
-void CPlaybackRecordList::onTimeDownloadBtnClicked(int) { }
+QString CPlaybackRecordList::downloadKey(long device, int channel, const QString &fileName)
+{
+    return QStringLiteral("%1|%2|%3").arg(device).arg(channel).arg(fileName);
+}
 
-void CPlaybackRecordList::onUpdateDownloadFilesPos(long, int, int, QString, QString, long) { }
+QString CPlaybackRecordList::downloadKey(const QStandardItem *item)
+{
+    return downloadKey(
+        item->data(DeviceRole).toLongLong(), item->data(ChannelRole).toInt(), item->data(FileNameRole).toString());
+}
 
-void CPlaybackRecordList::onUpdateDownloadFileState(long, int, QString, int) { }
+QStandardItem *CPlaybackRecordList::itemForKey(const QString &key) const
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        QStandardItem *item = m_model->item(row, DeviceNameColumn);
+        if (downloadKey(item) == key)
+            return item;
+    }
+    return nullptr;
+}
 
-void CPlaybackRecordList::onDownloadByTimePosChanged(long, int, int, QString, QString, long) { }
+QStandardItem *CPlaybackRecordList::itemForButton(QButtonGroup *group, int id) const
+{
+    if (auto *button = qobject_cast<CPlaybackListButton *>(group->button(id))) {
+        QStandardItem *item = nullptr;
+        findRecordItem(button->deviceId(), button->channel(), button->fileName(), &item);
+        return item;
+    }
+    return m_model->item(id, DeviceNameColumn);
+}
 
-void CPlaybackRecordList::onDownloadByTimeState(long, int, QString, int) { }
+void CPlaybackRecordList::setButtonLook(QAbstractButton *button, const QString &iconFile, const QString &tip)
+{
+    if (!button)
+        return;
+    auto icon = m_icons.find(iconFile);
+    if (icon == m_icons.end())
+        icon = m_icons.insert(iconFile, QIcon(skinPath() + iconFile));
+    button->setIcon(*icon);
+    // Names the picture shown, for the screens' checks.
+    button->setProperty("iconFile", iconFile);
+    if (!tip.isEmpty())
+        button->setToolTip(tip);
+}
 
-void CPlaybackRecordList::onDownloadBySelect() { }
+void CPlaybackRecordList::setFileButtonLook(int row, int state)
+{
+    QAbstractButton *button = m_fileButtons->button(row);
+    if (state == 1)
+        setButtonLook(button, QStringLiteral("/icons/delete.png"), tr("Cancel Download"));
+    else if (state == 0)
+        setButtonLook(button, QStringLiteral("/icons/flag.png"), tr("Go to File"));
+    else
+        setButtonLook(button, QStringLiteral("/icons/download.png"), tr("Download"));
+}
 
-void CPlaybackRecordList::onSelectAllChanged(int) { }
+void CPlaybackRecordList::setProgress(int row, int progress)
+{
+    m_model->item(row, DeviceNameColumn)->setData(progress, ProgressRole);
+    if (QStandardItem *lengthItem = m_model->item(row, LengthColumn)) {
+        lengthItem->setData(progress, ProgressRole);
+        // The bar's painter reads the toolkit's first user role, which is not 32 here.
+        lengthItem->setData(progress, Qt::UserRole);
+    }
+    m_table->viewport()->update();
+}
+
+void CPlaybackRecordList::setTimeButtonIcon(int row, const QString &iconFile, const QString &tip)
+{
+    setButtonLook(m_timeButtons->button(row), iconFile, tip);
+}
+
+QString CPlaybackRecordList::timeDownloadIcon(long progress) const
+{
+    if (progress >= 1000)
+        return QStringLiteral("/icons/flag.png");
+    int step = 16;
+    // A record without length has no part to spread the steps over.
+    if (m_recordSpan > 0) {
+        const qint64 q = m_timeSpan * 1000 / m_recordSpan;
+        for (int i = 0; i < 16; ++i) {
+            if (q * i / 16 <= progress && progress <= (i + 1) * q / 16) {
+                step = i + 1;
+                break;
+            }
+        }
+    }
+    return QStringLiteral("/icons/TimeDownload%1.png").arg(step);
+}
+
+bool CPlaybackRecordList::askCancelDownload()
+{
+    return CMessageBox::question(this, tr("Prompt"), tr("Sure to cancel download?"), tr("Yes"), tr("No")) == 0;
+}
+
+void CPlaybackRecordList::startOrQueueFile(QStandardItem *item)
+{
+    const int row = item->row();
+    if (m_downloading) {
+        item->setData(1, FileDownloadStateRole);
+        setFileButtonLook(row, 1);
+        if (!m_downloadQueue.contains(row))
+            m_downloadQueue.append(row);
+        return;
+    }
+    Tesra_RecordInfo record;
+    recordFromItem(item, &record);
+    m_pictureDownload = false;
+    if (CGlobalLogic::Instance()->startDownloadRecordFile(&record) <= 0)
+        return;
+    item->setData(1, FileDownloadStateRole);
+    setFileButtonLook(row, 1);
+    m_downloading = true;
+    m_activeFile = downloadKey(item);
+}
+
+void CPlaybackRecordList::transferEnded()
+{
+    m_activeFile.clear();
+    m_activeSpan.clear();
+    while (!m_downloadQueue.isEmpty()) {
+        const int row = m_downloadQueue.takeFirst();
+        QStandardItem *item = m_model->item(row, DeviceNameColumn);
+        if (!item || item->data(FileDownloadStateRole).toInt() != 1)
+            continue;
+        Tesra_RecordInfo record;
+        recordFromItem(item, &record);
+        if (CGlobalLogic::Instance()->startDownloadRecordFile(&record) > 0) {
+            m_pictureDownload = false;
+            m_downloading = true;
+            m_activeFile = downloadKey(item);
+            return;
+        }
+        // Left queued, it would keep the list busy for good.
+        item->setData(-1, FileDownloadStateRole);
+        setFileButtonLook(row, -1);
+        showFancyMessage(tr("Download Failed"));
+    }
+    m_downloading = false;
+}
+
+void CPlaybackRecordList::onOpenFile(int id)
+{
+    QStandardItem *item = itemForButton(m_fileButtons, id);
+    if (!item)
+        return;
+    Tesra_RecordInfo record;
+    recordFromItem(item, &record);
+    if (record.Stream == 0) {
+        CFileLocator::showFile(item->data(FileNameRole).toString());
+        return;
+    }
+    const int progress = item->data(ProgressRole).toInt();
+    if (progress >= 1000) {
+        CFileLocator::showFile(item->data(LocalPathRole).toString());
+        return;
+    }
+    const QString key = downloadKey(item);
+    if (progress >= 1) {
+        const int handle = item->data(DownloadHandleRole).toInt();
+        // The row changes when the library reports the end.
+        if (askCancelDownload())
+            CGlobalLogic::Instance()->stopDownloadRecordFile(handle);
+        return;
+    }
+    if (item->data(FileDownloadStateRole).toInt() == -1) {
+        startOrQueueFile(item);
+        return;
+    }
+    // Queued, or started without a report yet.
+    if (!askCancelDownload())
+        return;
+    item = itemForKey(key); // the question ran an event loop
+    if (!item || item->data(FileDownloadStateRole).toInt() != 1)
+        return;
+    const int row = item->row();
+    item->setData(-1, FileDownloadStateRole);
+    setFileButtonLook(row, -1);
+    if (!m_downloadQueue.contains(row) && key == m_activeFile) {
+        // The running transfer: the library stops it as soon as a report
+        // names its handle, and its end then reads as no failure.
+        const QVariant handle = item->data(DownloadHandleRole);
+        if (handle.isValid())
+            CGlobalLogic::Instance()->stopDownloadRecordFile(handle.toInt());
+        m_cancelledFiles.insert(key, handle.isValid());
+    }
+    if (!m_downloadQueue.isEmpty()) {
+        m_downloadQueue.removeAll(row);
+    } else {
+        m_downloading = false;
+        m_activeFile.clear();
+    }
+}
+
+void CPlaybackRecordList::onDownloadBySelect()
+{
+    bool selected = false;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        QStandardItem *item = m_model->item(row, DeviceNameColumn);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        selected = true;
+        // A local file has nothing to download.
+        if (!item->data(DeviceSourceRole).toBool() || item->data(ProgressRole).toInt() >= 1
+            || item->data(FileDownloadStateRole).toInt() != -1 || m_downloadQueue.contains(row))
+            continue;
+        startOrQueueFile(item);
+    }
+    if (!selected)
+        showFancyMessage(tr("Please select a record file!"));
+}
+
+void CPlaybackRecordList::onSelectAllChanged(int state)
+{
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        m_model->item(row, DeviceNameColumn)->setCheckState(state != 0 ? Qt::Checked : Qt::Unchecked);
+}
+
+void CPlaybackRecordList::onUpdateDownloadFilesPos(
+    long device, int channel, int handle, QString fileName, QString localPath, long progress)
+{
+    const QString key = downloadKey(device, channel, fileName);
+    auto cancelled = m_cancelledFiles.find(key);
+    if (cancelled != m_cancelledFiles.end()) {
+        if (!cancelled.value()) {
+            cancelled.value() = true;
+            CGlobalLogic::Instance()->stopDownloadRecordFile(handle);
+        }
+        return;
+    }
+    QStandardItem *item = nullptr;
+    const int row = findRecordItem(device, channel, fileName, &item);
+    if (row < 0)
+        return;
+    const int state = item->data(FileDownloadStateRole).toInt();
+    if (state != 0 || m_pictureDownload)
+        item->setData(localPath, LocalPathRole);
+    item->setData(handle, DownloadHandleRole);
+    QStandardItem *lengthItem = m_model->item(row, LengthColumn);
+    if (!lengthItem || state != 1)
+        return;
+    setProgress(row, int(progress));
+    if (progress < 1000 || m_pictureDownload)
+        return;
+    item->setData(0, FileDownloadStateRole);
+    if (CMainIni::getPlaybackDownFormat() != 0 && localPath.endsWith(QLatin1String(".h265x"))) {
+        const QString avi = localPath.chopped(6) + QStringLiteral(".avi");
+        CGlobalLogic::Instance()->changedRecordFormatFromH264ToAVI(localPath, avi, 1);
+        item->setData(avi, LocalPathRole);
+    }
+    setFileButtonLook(item->data(RowRole).toInt(), 0);
+}
+
+void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QString fileName, int state)
+{
+    qDebug() << "CPlaybackRecordList::onUpdateDownloadFileState" << device << channel << fileName << state;
+    if (state != -1 && state != -2)
+        return;
+    QString key = downloadKey(device, channel, fileName);
+    QStandardItem *item = itemForKey(key);
+    // The end may not name the file: then it is the running transfer of that channel.
+    const QString channelPrefix = downloadKey(device, channel, QString());
+    if (!item && !m_cancelledFiles.contains(key) && key != m_activeFile && m_activeFile.startsWith(channelPrefix)) {
+        key = m_activeFile;
+        item = itemForKey(key);
+    }
+    const bool active = !m_activeFile.isEmpty() && key == m_activeFile;
+    if (m_cancelledFiles.remove(key) > 0) {
+        if (active)
+            transferEnded();
+        return;
+    }
+    if (state == -1) {
+        if (item) {
+            item->setData(-1, FileDownloadStateRole);
+            setFileButtonLook(item->row(), -1);
+        }
+        showFancyMessage(tr("The current channel is being downloaded, please waiting!"));
+        if (active)
+            transferEnded();
+        return;
+    }
+    if (m_pictureDownload && active) {
+        const QByteArray path = item ? item->data(LocalPathRole).toString().toLocal8Bit() : QByteArray();
+        transferEnded();
+        if (item) {
+            QByteArray text = path;
+            Q_EMIT playPicture(text.data());
+        }
+        return;
+    }
+    const int before = item ? item->data(FileDownloadStateRole).toInt() : -1;
+    // Queued rows that fail to start say so themselves.
+    const bool queued = !m_downloadQueue.isEmpty();
+    if (active)
+        transferEnded();
+    if (!item)
+        return;
+    if (before == 0) {
+        if (!m_downloading && !queued)
+            showFancyMessage(tr("Download Finished"));
+        qDebug() << "DownloadByFile_State_Finished" << item->row();
+        return;
+    }
+    showFancyMessage(tr("Download Failed"));
+    item->setData(-1, FileDownloadStateRole);
+    setProgress(item->row(), 0);
+    setFileButtonLook(item->row(), -1);
+}
+
+void CPlaybackRecordList::onTimeDownloadBtnClicked(int id)
+{
+    QStandardItem *item = itemForButton(m_timeButtons, id);
+    if (!item)
+        return;
+    const int state = item->data(TimeDownloadStateRole).toInt();
+    if (state == 1) {
+        showFancyMessage(tr("the record is downloading, please wait a moment"));
+        return;
+    }
+    const QString key = downloadKey(item);
+    if (state == 2) {
+        const QString fileName = item->data(TimeFileNameRole).toString();
+        CDownloadByTimeFinishedDialog dialog;
+        dialog.exec();
+        if (dialog.choice() == CDownloadByTimeFinishedDialog::OpenFilePath)
+            CFileLocator::showFile(CGlobalLogic::Instance()->getDownloadPath() + QLatin1Char('/') + fileName);
+        else if (dialog.choice() == CDownloadByTimeFinishedDialog::ContinueDownload)
+            startTimeDownload(key);
+        return;
+    }
+    startTimeDownload(key);
+}
+
+void CPlaybackRecordList::startTimeDownload(const QString &key)
+{
+    if (m_downloading) {
+        showFancyMessage(tr("the record is downloading, please wait a moment"));
+        return;
+    }
+    QStandardItem *item = itemForKey(key);
+    if (!item)
+        return;
+    Tesra_RecordInfo record;
+    recordFromItem(item, &record);
+    m_recordSpan = record.EndTime - record.BeginTime;
+    CDownloadByTimeDialog dialog(&record);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The dialog ran an event loop: the rows or the list's state may have changed.
+    item = itemForKey(key);
+    if (!item)
+        return;
+    if (m_downloading) {
+        showFancyMessage(tr("the record is downloading, please wait a moment"));
+        return;
+    }
+    Tesra_TimeRecordInfo span;
+    std::memset(&span, 0, sizeof span);
+    span.DeviceID = record.DeviceID;
+    span.Channel = record.Channel;
+    span.Ext8[0] = record.RecordType;
+    span.BeginTime = dialog.beginTime().toSecsSinceEpoch();
+    span.EndTime = dialog.endTime().toSecsSinceEpoch();
+    copyField(item->data(FileNameRole).toString().toLocal8Bit(), span.Text, sizeof record.FileName);
+    item->setData(1, TimeDownloadStateRole);
+    m_timeSpan = span.EndTime - span.BeginTime;
+    if (CGlobalLogic::Instance()->downloadByTime(&span) > 0) {
+        m_downloading = true;
+        m_activeSpan = key;
+        return;
+    }
+    // Left running, the row would refuse every later click.
+    item->setData(0, TimeDownloadStateRole);
+    showFancyMessage(tr("Download Failed"));
+}
+
+void CPlaybackRecordList::onDownloadByTimePosChanged(
+    long device, int channel, int, QString localFile, QString recordFile, long progress)
+{
+    if (progress <= 0)
+        return;
+    QStandardItem *item = nullptr;
+    const int row = findRecordItem(device, channel, recordFile, &item);
+    if (row < 0)
+        return;
+    if (progress < 1000) {
+        item->setData(1, TimeDownloadStateRole);
+    } else if (item->data(TimeDownloadStateRole).toInt() != 2) {
+        const QString key = downloadKey(item);
+        item->setData(2, TimeDownloadStateRole);
+        if (key == m_activeSpan)
+            transferEnded();
+        // The library names the file in the download folder; only its name
+        // is used, reduced to a safe one.
+        const QString fileName = safeFileName(QFileInfo(localFile).fileName());
+        // The device closes the file shortly after the last report.
+        QTimer::singleShot(100, this, [this, key, fileName] { finishTimeDownloadFile(key, fileName); });
+    }
+    setTimeButtonIcon(item->data(RowRole).toInt(), timeDownloadIcon(progress));
+}
+
+void CPlaybackRecordList::finishTimeDownloadFile(const QString &key, const QString &fileName)
+{
+    const QString folder = CGlobalLogic::Instance()->getDownloadPath();
+    QString name = fileName;
+    // Only the extension changes: a ".h264" elsewhere in the name or in the
+    // folder stays.
+    if (name.endsWith(QLatin1String(".h264"))) {
+        const QString renamed = name.chopped(5) + QStringLiteral(".h265x");
+        if (QFile::rename(folder + QLatin1Char('/') + name, folder + QLatin1Char('/') + renamed))
+            name = renamed;
+    }
+    if (CMainIni::getPlaybackDownFormat() != 0 && name.endsWith(QLatin1String(".h265x"))) {
+        const QString avi = name.chopped(6) + QStringLiteral(".avi");
+        CGlobalLogic::Instance()->changedRecordFormatFromH264ToAVI(
+            folder + QLatin1Char('/') + name, folder + QLatin1Char('/') + avi, 1);
+        name = avi;
+    }
+    if (QStandardItem *item = itemForKey(key))
+        item->setData(name, TimeFileNameRole);
+}
+
+void CPlaybackRecordList::onDownloadByTimeState(long device, int channel, QString fileName, int state)
+{
+    const QString key = downloadKey(device, channel, fileName);
+    QStandardItem *item = itemForKey(key);
+    if (item && item->data(TimeDownloadStateRole).toInt() == 2)
+        return;
+    if (state != -1 && state != -2)
+        return;
+    if (item)
+        item->setData(0, TimeDownloadStateRole);
+    if (state == -1) {
+        if (item)
+            setTimeButtonIcon(item->row(), QStringLiteral("/icons/TimeDownload.png"), tr("Download"));
+        showFancyMessage(tr("The current channel is being downloaded, please waiting!"));
+    }
+    if (key == m_activeSpan)
+        transferEnded();
+}
 
 bool CPlaybackRecordList::pagingRefused()
 {
@@ -409,7 +869,7 @@ void CPlaybackRecordList::showPage(int page)
     if (page < 0 || page >= m_pageCount)
         return;
     m_downloadQueue.clear();
-    m_model->removeRows(0, m_model->rowCount());
+    removeRows();
     const size_t first = static_cast<size_t>(page) * static_cast<size_t>(m_pageSize);
     PageNames names;
     for (int i = 0; i < m_pageSize && first + static_cast<size_t>(i) < m_records.size(); ++i)
@@ -466,24 +926,23 @@ void CPlaybackRecordList::appendRow(const Tesra_RecordInfo &record, int row, Pag
 
     auto *operation = new CItemOperationWidget(this);
     const int side = scaledPixels(18);
-    auto addButton = [&](QButtonGroup *group, const QString &tip, const QIcon &icon) {
+    auto addButton = [&](QButtonGroup *group, const QString &tip, const QString &icon) {
         auto *button = new CPlaybackListButton(operation);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         button->setFixedSize(side, side);
         button->setIconSize(QSize(side, side));
         button->setObjectName(QStringLiteral("EditDeviceButton"));
-        button->setToolTip(tip);
-        button->setIcon(icon);
+        setButtonLook(button, icon, tip);
         button->setRecordKey(record.DeviceID, record.Channel, fileName);
         operation->addButton(button, -1);
         group->addButton(button, row);
     };
     if (record.Stream != 0) {
-        addButton(m_fileButtons, tr("Download"), m_downloadIcon);
+        addButton(m_fileButtons, tr("Download"), QStringLiteral("/icons/download.png"));
         if (record.FileSize != 0 && record.RecordType < kFirstPictureType)
-            addButton(m_timeButtons, tr("Time Download"), m_timeDownloadIcon);
+            addButton(m_timeButtons, tr("Time Download"), QStringLiteral("/icons/TimeDownload.png"));
     } else if (record.RecordType != 2) {
-        addButton(m_fileButtons, tr("Go to File"), m_goToFileIcon);
+        addButton(m_fileButtons, tr("Go to File"), QStringLiteral("/icons/flag.png"));
     }
     m_table->setIndexWidget(m_model->index(modelRow, OperationColumn), operation);
     qDebug() << "On Record Searched index " << row << " time use " << timer.elapsed();

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CLoadingTableView;
+class QAbstractButton;
 class QButtonGroup;
 class QComboBox;
 class QFrame;
@@ -95,6 +96,10 @@ public:
     int recordType() const { return m_recordType; }
     bool deviceSource() const { return m_deviceSource; }
     bool isDownloading() const { return m_downloading; }
+    const QList<int> &downloadQueue() const { return m_downloadQueue; }
+    // The icon file (below the skin's image folder) of the "Time Download"
+    // button for a progress of the running span.
+    QString timeDownloadIcon(long progress) const;
     int recordCount() const { return static_cast<int>(m_records.size()); }
 
 Q_SIGNALS:
@@ -148,6 +153,7 @@ private:
     void buildTable();
     void buildPageBar();
     void showPage(int page);
+    void removeRows();
     void updatePageInfo();
     void clearRecords();
     // Names looked up once per page: device by id, channel by (device, channel).
@@ -162,6 +168,24 @@ private:
     // The row of the first row whose device, channel and file name match,
     // with its column-0 item; -1 and *item untouched when none does.
     int findRecordItem(long device, int channel, const QString &fileName, QStandardItem **item) const;
+    // Downloads (file and time span).
+    QStandardItem *itemForButton(QButtonGroup *group, int id) const;
+    QStandardItem *itemForKey(const QString &key) const;
+    static QString downloadKey(long device, int channel, const QString &fileName);
+    static QString downloadKey(const QStandardItem *item);
+    // Starts the row's file download now, or queues it behind the running one.
+    void startOrQueueFile(QStandardItem *item);
+    // The running file, picture or span transfer ended: the next queued file
+    // starts (a row whose start fails turns idle), else the list is free.
+    void transferEnded();
+    void startTimeDownload(const QString &key);
+    void finishTimeDownloadFile(const QString &key, const QString &fileName);
+    void setButtonLook(QAbstractButton *button, const QString &iconFile, const QString &tip = QString());
+    void setFileButtonLook(int row, int state);
+    // Role 32 of the row's first and length items, and the length item's bar.
+    void setProgress(int row, int progress);
+    void setTimeButtonIcon(int row, const QString &iconFile, const QString &tip = QString());
+    bool askCancelDownload();
     // Refused (with the toast) while a download runs.
     bool pagingRefused();
     // The row of the last selected index, -1 with none.
@@ -176,19 +200,24 @@ private:
     QButtonGroup *m_timeButtons = nullptr;
     bool m_downloading = false;
     bool m_pictureDownload = false;
-    int m_recordSpan = 1000;
-    int m_timeSpan = 1000;
+    qint64 m_recordSpan = 1000;
+    qint64 m_timeSpan = 1000;
     int m_currentPage = 0;
     int m_pageCount = 0;
     int m_totalCount = 0;
     int m_pageSize = 20;
     std::vector<std::unique_ptr<Tesra_RecordInfo>> m_records;
     QList<int> m_downloadQueue;
+    // Keys (downloadKey) of the transfer that holds m_downloading: a file or
+    // picture, or a time span; empty when none runs.
+    QString m_activeFile;
+    QString m_activeSpan;
+    // Started file downloads cancelled before their first report, and
+    // whether the library was told to stop them (that needs the handle of a report).
+    QHash<QString, bool> m_cancelledFiles;
 
-    // The row buttons' icons, read once (the skin changes only at a restart).
-    QIcon m_downloadIcon;
-    QIcon m_timeDownloadIcon;
-    QIcon m_goToFileIcon;
+    // The row buttons' icons by file, read once (the skin changes only at a restart).
+    QHash<QString, QIcon> m_icons;
 
     QFrame *m_pageBar = nullptr;
     QLabel *m_totalLabel = nullptr;

@@ -32,6 +32,7 @@ struct World
     std::string updateName;
     std::string updateDescription;
     std::string capturePath;
+    std::string downloadPath = "/records/download";
     Tesra_PlayPosCallback positionCallback = nullptr;
     intptr_t positionUser = 0;
 };
@@ -366,6 +367,18 @@ std::string CExportRecorder::CapturePath()
 {
     std::lock_guard<std::recursive_mutex> guard(lock());
     return world().capturePath;
+}
+
+void CExportRecorder::SetDownloadPath(const std::string &path)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    world().downloadPath = path;
+}
+
+std::string CExportRecorder::DownloadPath()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    return world().downloadPath;
 }
 
 void CExportRecorder::SetPositionCallback(Tesra_PlayPosCallback callback, intptr_t user)

@@ -87,6 +87,9 @@ public:
 
     static void SetCapturePath(const std::string &path);
     static std::string CapturePath();
+    // What Tesra_Client_GetDownloadPath answers (default "/records/download").
+    static void SetDownloadPath(const std::string &path);
+    static std::string DownloadPath();
 
     // The play-position callback and user value of the last playback or download.
     static void SetPositionCallback(Tesra_PlayPosCallback callback, intptr_t user);

@@ -278,7 +278,7 @@ int Tesra_Client_GetCapturePath(char *buffer, int length)
 int Tesra_Client_GetDownloadPath(char *buffer, int length)
 {
     CExportRecorder::Record(call("Tesra_Client_GetDownloadPath", { length }));
-    copyOut(buffer, length, "/records/download");
+    copyOut(buffer, length, CExportRecorder::DownloadPath());
     return 1;
 }
 
@@ -529,6 +529,11 @@ int Tesra_Client_DownloadByTime(const Tesra_TimeRecordInfo *span, Tesra_PlayPosC
 int Tesra_Client_ChangedRecordFormatFromH264ToAVI(const char *source, const char *target, int flag)
 {
     return answer(call("Tesra_Client_ChangedRecordFormatFromH264ToAVI", { flag }, source, target), 1);
+}
+
+int Tesra_Client_StopDownloadRecordFile(int handle)
+{
+    return answer(call("Tesra_Client_StopDownloadRecordFile", { handle }), 1);
 }
 
 // Group and device edits, device removal and view-project removal: the
