@@ -57,6 +57,16 @@ QString writeFace(const QString &path, int i)
     return path;
 }
 
+// Shows a record panel at its size on the page's styled background.
+void showOnPage(QWidget *frame, QWidget *panel)
+{
+    frame->setObjectName(QStringLiteral("MainWidget_CPlaybackWidget"));
+    frame->setAttribute(Qt::WA_StyledBackground, true);
+    panel->setGeometry(0, 0, px(1280), px(150));
+    frame->resize(panel->size());
+    frame->show();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -83,12 +93,8 @@ int main(int argc, char **argv)
 
     {
         QWidget frame;
-        frame.setObjectName(QStringLiteral("MainWidget_CPlaybackWidget"));
-        frame.setAttribute(Qt::WA_StyledBackground, true);
         CPlaybackRecordTime panel(256, &frame);
-        panel.setGeometry(0, 0, px(1280), px(150));
-        frame.resize(panel.size());
-        frame.show();
+        showOnPage(&frame, &panel);
         panel.onClearRecordList();
         const int types[] = { 3, 2, 1, 4, 5, 6 };
         for (int channel = 0; channel < 6; ++channel) {
@@ -108,12 +114,8 @@ int main(int argc, char **argv)
         const QString folder = CAppFolder::FilePath(QStringLiteral("/FacePath"));
         QDir().mkpath(folder);
         QWidget frame;
-        frame.setObjectName(QStringLiteral("MainWidget_CPlaybackWidget"));
-        frame.setAttribute(Qt::WA_StyledBackground, true);
         CPlaybackRecordFace panel(256, &frame);
-        panel.setGeometry(0, 0, px(1280), px(150));
-        frame.resize(panel.size());
-        frame.show();
+        showOnPage(&frame, &panel);
         const QDateTime begin(kDay, QTime(0, 0));
         panel.onQueryDeviceRecord(7, 0, begin, QDateTime(kDay, QTime(23, 59, 59)), 16, 1, 0);
         for (int i = 0; i < 8; ++i) {

@@ -279,3 +279,14 @@ TEST_F(TimeBarTest, TheCurrentRowIsReported)
     EXPECT_EQ(rows.at(0).at(0).toInt(), 3);
     EXPECT_EQ(panel->currentRow(), 3);
 }
+
+TEST_F(TimeBarTest, ABarNarrowerThanItsLabelsStillPaints)
+{
+    // An axis a few pixels wide keeps one pixel per label step, so painting
+    // ends.
+    panel->resize(panel->tree()->columnWidth(0) + 8, 120);
+    QApplication::processEvents();
+    EXPECT_GE(axis()->tickSpacing(), 1);
+    EXPECT_GT(axis()->secondsPerPixel(), 0);
+    EXPECT_FALSE(panel->grab().isNull());
+}
