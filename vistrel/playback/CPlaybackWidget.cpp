@@ -1,10 +1,13 @@
 #include "CPlaybackWidget.h"
 
 #include "CPlaybackRecordBase.h"
+#include "CPlaybackRecordFace.h"
 #include "CPlaybackRecordList.h"
+#include "CPlaybackRecordTime.h"
 #include "CPlaybackSearchDevice.h"
 #include "CPlaybackSearchLocal.h"
 #include "CPlaybackToolBtnPanel.h"
+#include "CTabWidget.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
@@ -17,11 +20,9 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QIcon>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QToolButton>
 
 #include <cstring>
@@ -46,40 +47,6 @@ QString searchKey(long device, long channel)
 {
     return QStringLiteral("%1_%2").arg(device).arg(channel);
 }
-
-// Connects sender's signal to receiver's slot when both exist (the record
-// panels that are not built yet have neither).
-void connectByName(QObject *sender, const char *signal, QObject *receiver, const char *slot)
-{
-    const QByteArray signature = QMetaObject::normalizedSignature(signal);
-    const QByteArray slotSignature = QMetaObject::normalizedSignature(slot);
-    if (sender->metaObject()->indexOfSignal(signature.constData()) < 0)
-        return;
-    if (receiver->metaObject()->indexOfMethod(slotSignature.constData()) < 0)
-        return;
-    QObject::connect(sender, QByteArray("2" + signature).constData(), receiver,
-        QByteArray(receiver->metaObject()->indexOfSignal(slotSignature.constData()) >= 0 ? "2" : "1")
-            .append(slotSignature)
-            .constData());
-}
-
-void disconnectByName(QObject *sender, const char *signal, QObject *receiver, const char *slot)
-{
-    const QByteArray signature = QMetaObject::normalizedSignature(signal);
-    const QByteArray slotSignature = QMetaObject::normalizedSignature(slot);
-    if (receiver->metaObject()->indexOfMethod(slotSignature.constData()) < 0)
-        return;
-    QObject::disconnect(
-        sender, QByteArray("2" + signature).constData(), receiver, QByteArray("1" + slotSignature).constData());
-}
-
-bool hasMethod(QObject *object, const char *signature)
-{
-    return object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData()) >= 0;
-}
-
-const char *const kRecordSearchedSignal = "recordSearched(long,long,Tesra_RecordInfo,int)";
-const char *const kRecordSearchedSlot = "onRecordSearched(long,long,Tesra_RecordInfo,int)";
 
 } // namespace
 
@@ -119,13 +86,11 @@ CPlaybackWidget::CPlaybackWidget(QWidget *parent, int pageBase)
     grid->addWidget(m_recordToggle, 3, 0);
 
     m_recordList = new CPlaybackRecordList(pageBase, this);
-    // The time bar and face panels come with their own classes; until then
-    // they are empty panels.
-    m_recordTime = new CPlaybackRecordBase(pageBase, this);
-    m_recordFace = new CPlaybackRecordBase(pageBase, this);
+    m_recordTime = new CPlaybackRecordTime(pageBase, this);
+    m_recordFace = new CPlaybackRecordFace(pageBase, this);
     int row = 4;
-    for (CPlaybackRecordBase *panel :
-        { static_cast<CPlaybackRecordBase *>(m_recordList), m_recordTime, m_recordFace }) {
+    for (CPlaybackRecordBase *panel : { static_cast<CPlaybackRecordBase *>(m_recordList),
+             static_cast<CPlaybackRecordBase *>(m_recordTime), static_cast<CPlaybackRecordBase *>(m_recordFace) }) {
         panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         panel->setFixedHeight(scaled(150));
         panel->hide();
@@ -134,7 +99,7 @@ CPlaybackWidget::CPlaybackWidget(QWidget *parent, int pageBase)
     m_currentPanel = m_recordList;
     m_recordToggle->setChecked(false);
 
-    m_tabWidget = new QTabWidget(this);
+    m_tabWidget = new CTabWidget(this);
     m_tabWidget->setObjectName(QStringLiteral("TabSearchRecord"));
     m_tabWidget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_tabWidget->setFixedWidth(scaled(220));
@@ -193,15 +158,15 @@ void CPlaybackWidget::connectParts()
     connect(m_recordToggle, &QToolButton::toggled, this, &CPlaybackWidget::onToggleRecordPannel);
 
     connect(display, &CDisplayWidget::activeWnd, this, &CPlaybackWidget::onActiveWnd);
-    connectByName(display, "activeWnd(int)", m_recordTime, "onChangeCurrentItem(int)");
+    connect(display, &CDisplayWidget::activeWnd, m_recordTime, &CPlaybackRecordTime::onChangeCurrentItem);
     connect(display, &CDisplayWidget::stop, this, &CPlaybackWidget::onStopBtnClicked);
     connect(display, &CDisplayWidget::fullScreenChanged, tools, &CPlaybackToolBtnPanel::onFullScreenChanged);
     connect(display, &CDisplayWidget::setWndModeNum, tools, &CPlaybackToolBtnPanel::onSetWndModeNum);
     connect(display, &CDisplayWidget::gotoFunctionWidget, this, &CPlaybackWidget::emitGotoFunctionWidget);
 
     connect(this, &CPlaybackWidget::preSearchRecord, list, &CPlaybackRecordList::onClearRecordList);
-    for (CPlaybackRecordBase *panel : { m_recordTime, m_recordFace })
-        connectByName(this, "preSearchRecord()", panel, "onClearRecordList()");
+    connect(this, &CPlaybackWidget::preSearchRecord, m_recordTime, &CPlaybackRecordTime::onClearRecordList);
+    connect(this, &CPlaybackWidget::preSearchRecord, m_recordFace, &CPlaybackRecordFace::onClearRecordList);
     connect(this, &CPlaybackWidget::searchStateChanged, list, &CPlaybackRecordList::onSearchStateChanged);
 
     connect(m_deviceForm, &CPlaybackSearchDevice::noticeHasSelectedChannels, m_recordToggle, &QToolButton::setChecked);
@@ -213,15 +178,14 @@ void CPlaybackWidget::connectParts()
     connect(m_deviceForm, &CPlaybackSearchDevice::isDownloading, list, &CPlaybackRecordList::onIsDownloading);
     connect(m_deviceForm, &CPlaybackSearchDevice::isSearching, this, &CPlaybackWidget::onIsSearching);
     connect(m_deviceForm, &CPlaybackSearchDevice::recordTypeSearch, list, &CPlaybackRecordList::onRecordTypeSearch);
-    connectByName(m_deviceForm, "recordTypeSearch(int)", m_recordTime, "onRecordTypeSearch(int)");
+    connect(
+        m_deviceForm, &CPlaybackSearchDevice::recordTypeSearch, m_recordTime, &CPlaybackRecordTime::onRecordTypeSearch);
     connect(m_deviceForm, &CPlaybackSearchDevice::recordTypeSearch, this, &CPlaybackWidget::onRecordTypeSearch);
     connect(m_deviceForm, &CPlaybackSearchDevice::queryRecord, this, &CPlaybackWidget::onQueryDeviceRecord);
-    connectByName(m_deviceForm, "queryRecord(long,int,QDateTime,QDateTime,int,int,int)", m_recordFace,
-        "onQueryDeviceRecord(long,int,QDateTime,QDateTime,int,int,int)");
+    connect(m_deviceForm, &CPlaybackSearchDevice::queryRecord, m_recordFace, &CPlaybackRecordFace::onQueryDeviceRecord);
     connect(m_localForm, &CPlaybackSearchLocal::queryRecord, this, &CPlaybackWidget::onQueryLocalRecord);
 
     // Search results reach the current panel (the list at start) and the page.
-    // The panel's connection is made by name, so a change of panel finds it.
     wireCurrentPanel(list);
     connect(facade, &CGlobalLogic::recordSearched, this, &CPlaybackWidget::onRecordSearched);
 
@@ -231,13 +195,12 @@ void CPlaybackWidget::connectParts()
     connect(list, &CPlaybackRecordList::playbackStoped, tools, &CPlaybackToolBtnPanel::emitChangedStopedStyle);
     connect(list, &CPlaybackRecordList::playbackPaused, tools, &CPlaybackToolBtnPanel::emitChangedPausedStyle);
 
-    connectByName(m_recordTime, "playRecords(int,QList<Tesra_RecordInfo>,QDateTime)", this,
-        "onPlaybackRecordsByTime(int,QList<Tesra_RecordInfo>,QDateTime)");
-    connectByName(m_recordTime, "currentItemChanged(int)", this, "onActiveWnd(int)");
-    connectByName(m_recordFace, "searchNextPageRecord(long,int,QDateTime,QDateTime,int,int,int)", this,
-        "onQueryDeviceRecord(long,int,QDateTime,QDateTime,int,int,int)");
-    connectByName(m_recordFace, "playRecords(QList<Tesra_TimeRecordInfo>)", this,
-        "onPlaybackRecordsByTime(QList<Tesra_TimeRecordInfo>)");
+    connect(m_recordTime, &CPlaybackRecordTime::playRecords, this,
+        qOverload<int, QList<Tesra_RecordInfo>, QDateTime>(&CPlaybackWidget::onPlaybackRecordsByTime));
+    connect(m_recordTime, &CPlaybackRecordTime::currentItemChanged, this, &CPlaybackWidget::onActiveWnd);
+    connect(m_recordFace, &CPlaybackRecordFace::searchNextPageRecord, this, &CPlaybackWidget::onQueryDeviceRecord);
+    connect(m_recordFace, &CPlaybackRecordFace::playRecords, this,
+        qOverload<QList<Tesra_TimeRecordInfo>>(&CPlaybackWidget::onPlaybackRecordsByTime));
 
     connect(m_tabWidget, &QTabWidget::currentChanged, this, &CPlaybackWidget::onToggleSearchPannelSource);
     connect(m_tabWidget, &QTabWidget::currentChanged, list, &CPlaybackRecordList::onGetRecordSource);
@@ -277,7 +240,8 @@ void CPlaybackWidget::connectParts()
     connect(tools, &CPlaybackToolBtnPanel::changeWindowMode, display, &CDisplayWidget::changeWindowMode);
     connect(tools, &CPlaybackToolBtnPanel::changeSelectAllState, list, &CPlaybackRecordList::onSelectAllChanged);
     connect(tools, &CPlaybackToolBtnPanel::download, list, &CPlaybackRecordList::onDownloadBySelect);
-    connectByName(tools, "changeSynPlayState(int)", m_recordTime, "onSynPlayStateChanged(int)");
+    connect(
+        tools, &CPlaybackToolBtnPanel::changeSynPlayState, m_recordTime, &CPlaybackRecordTime::onSynPlayStateChanged);
     connect(tools, &CPlaybackToolBtnPanel::emitMaximizeWindow, display, &CDisplayWidget::onShowFullScreen);
 
     connect(this, &CPlaybackWidget::emitChangeDevicesTree, m_deviceForm->deviceTree(),
@@ -375,9 +339,15 @@ void CPlaybackWidget::onToggleRecordPanelType(int type)
 void CPlaybackWidget::wireCurrentPanel(CPlaybackRecordBase *panel)
 {
     CGlobalLogic *facade = CGlobalLogic::Instance();
-    for (CPlaybackRecordBase *old : { static_cast<CPlaybackRecordBase *>(m_recordList), m_recordTime, m_recordFace })
-        disconnectByName(facade, kRecordSearchedSignal, old, kRecordSearchedSlot);
-    connectByName(facade, kRecordSearchedSignal, panel, kRecordSearchedSlot);
+    disconnect(facade, &CGlobalLogic::recordSearched, m_recordList, &CPlaybackRecordList::onRecordSearched);
+    disconnect(facade, &CGlobalLogic::recordSearched, m_recordTime, &CPlaybackRecordTime::onRecordSearched);
+    disconnect(facade, &CGlobalLogic::recordSearched, m_recordFace, &CPlaybackRecordFace::onRecordSearched);
+    if (panel == m_recordList)
+        connect(facade, &CGlobalLogic::recordSearched, m_recordList, &CPlaybackRecordList::onRecordSearched);
+    else if (panel == m_recordTime)
+        connect(facade, &CGlobalLogic::recordSearched, m_recordTime, &CPlaybackRecordTime::onRecordSearched);
+    else if (panel == m_recordFace)
+        connect(facade, &CGlobalLogic::recordSearched, m_recordFace, &CPlaybackRecordFace::onRecordSearched);
     m_currentPanel = panel;
 }
 
@@ -453,20 +423,6 @@ bool CPlaybackWidget::refuseOpenChannel(const Tesra_RecordInfo &record)
     return true;
 }
 
-void CPlaybackWidget::timePanelPlayDirect(int position, const QList<Tesra_RecordInfo> &records)
-{
-    if (hasMethod(m_recordTime, "onPlayRecordsDirect(int,QList<Tesra_RecordInfo>)"))
-        QMetaObject::invokeMethod(m_recordTime, "onPlayRecordsDirect", Qt::DirectConnection, Q_ARG(int, position),
-            Q_ARG(QList<Tesra_RecordInfo>, records));
-}
-
-void CPlaybackWidget::timePanelCurrentTime(int position, const QDateTime &time)
-{
-    if (hasMethod(m_recordTime, "setItemCurrentTime(int,QDateTime)"))
-        QMetaObject::invokeMethod(
-            m_recordTime, "setItemCurrentTime", Qt::DirectConnection, Q_ARG(int, position), Q_ARG(QDateTime, time));
-}
-
 void CPlaybackWidget::onPlaybackRecordsByFile(QList<Tesra_RecordInfo> records)
 {
     if (records.isEmpty())
@@ -487,7 +443,7 @@ void CPlaybackWidget::onPlaybackRecordsByFile(QList<Tesra_RecordInfo> records)
     m_displayWidget->setRecordBtnVisible(playing, onDevice(records.first()));
     setControlStyles(true, true);
     m_displayWidget->activeNext(true);
-    timePanelPlayDirect(playing, records);
+    m_recordTime->onPlayRecordsDirect(playing, records);
 }
 
 void CPlaybackWidget::onPlaybackAlarmRecord(Tesra_RecordInfo record)
@@ -504,7 +460,7 @@ void CPlaybackWidget::onPlaybackAlarmRecord(Tesra_RecordInfo record)
     const int position = m_currentWnd - m_wndBase;
     m_displayWidget->setRecordBtnVisible(position, onDevice(record));
     setControlStyles(true, true);
-    timePanelPlayDirect(position, records);
+    m_recordTime->onPlayRecordsDirect(position, records);
 }
 
 void CPlaybackWidget::onPlaybackRecordsByTime(int index, QList<Tesra_RecordInfo> records, QDateTime start)
@@ -644,7 +600,7 @@ void CPlaybackWidget::onPlayTimeChanged(long window, long pos, long time)
         }
         return;
     }
-    timePanelCurrentTime(int(window) - m_wndBase, QDateTime::fromSecsSinceEpoch(time));
+    m_recordTime->setItemCurrentTime(int(window) - m_wndBase, QDateTime::fromSecsSinceEpoch(time));
     if (!m_seekSlider->isHidden() && window == m_currentWnd)
         m_seekSlider->setValue(int(pos));
 }

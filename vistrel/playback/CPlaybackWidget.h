@@ -9,13 +9,6 @@
 //
 // Window numbers are page base + position (0..15). Everything runs on the GUI
 // thread; the facade's reports arrive queued.
-//
-// Until the time and face panels are built, those two are plain record panel
-// bases; the page reaches their own slots and signals (onPlayRecordsDirect,
-// setItemCurrentTime, onChangeCurrentItem, onRecordTypeSearch,
-// onSynPlayStateChanged, onQueryDeviceRecord, onClearRecordList,
-// onRecordSearched, playRecords, currentItemChanged, searchNextPageRecord) by
-// name, so they take effect once a panel declares them as slots or signals.
 #pragma once
 
 #include "ui/CDropWidget.h"
@@ -28,12 +21,14 @@
 
 class CDisplayWidget;
 class CPlaybackRecordBase;
+class CPlaybackRecordFace;
 class CPlaybackRecordList;
+class CPlaybackRecordTime;
 class CPlaybackSearchDevice;
 class CPlaybackSearchLocal;
 class CPlaybackToolBtnPanel;
+class CTabWidget;
 class QSlider;
-class QTabWidget;
 class QToolButton;
 
 class CPlaybackWidget : public CDropWidget
@@ -58,12 +53,12 @@ public:
     CDisplayWidget *displayWidget() const { return m_displayWidget; }
     QSlider *seekSlider() const { return m_seekSlider; }
     CPlaybackToolBtnPanel *toolPanel() const { return m_toolPanel; }
-    QTabWidget *tabWidget() const { return m_tabWidget; }
+    CTabWidget *tabWidget() const { return m_tabWidget; }
     CPlaybackSearchDevice *deviceForm() const { return m_deviceForm; }
     CPlaybackSearchLocal *localForm() const { return m_localForm; }
     CPlaybackRecordList *recordList() const { return m_recordList; }
-    CPlaybackRecordBase *recordTime() const { return m_recordTime; }
-    CPlaybackRecordBase *recordFace() const { return m_recordFace; }
+    CPlaybackRecordTime *recordTime() const { return m_recordTime; }
+    CPlaybackRecordFace *recordFace() const { return m_recordFace; }
     CPlaybackRecordBase *currentPanel() const { return m_currentPanel; }
     QToolButton *searchToggle() const { return m_searchToggle; }
     QToolButton *recordToggle() const { return m_recordToggle; }
@@ -127,14 +122,11 @@ private:
     void setCurrentWnd(int window);
     void setControlStyles(bool stopEnabled, bool playing);
     void addSearchKey(long device, int channel);
-    // The time panel's own slots, when it has them.
-    void timePanelPlayDirect(int position, const QList<Tesra_RecordInfo> &records);
-    void timePanelCurrentTime(int position, const QDateTime &time);
     // The toast of a device channel that plays in another window; false when
     // none of the records' channels plays.
     bool refuseOpenChannel(const Tesra_RecordInfo &record);
 
-    QTabWidget *m_tabWidget = nullptr;
+    CTabWidget *m_tabWidget = nullptr;
     CDisplayWidget *m_displayWidget = nullptr;
     QSlider *m_seekSlider = nullptr;
     CPlaybackToolBtnPanel *m_toolPanel = nullptr;
@@ -143,8 +135,8 @@ private:
     QToolButton *m_searchToggle = nullptr;
     QToolButton *m_recordToggle = nullptr;
     CPlaybackRecordList *m_recordList = nullptr;
-    CPlaybackRecordBase *m_recordTime = nullptr;
-    CPlaybackRecordBase *m_recordFace = nullptr;
+    CPlaybackRecordTime *m_recordTime = nullptr;
+    CPlaybackRecordFace *m_recordFace = nullptr;
     int m_currentWnd = 0;
     int m_wndBase = 0;
     bool m_pictureShown = false;

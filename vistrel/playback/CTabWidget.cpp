@@ -1,0 +1,5 @@
+#include "CTabWidget.h"
+
+CTabWidget::CTabWidget(QWidget *parent)
+    : QTabWidget(parent)
+{ }
