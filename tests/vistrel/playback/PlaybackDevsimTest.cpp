@@ -12,6 +12,7 @@
 #include "playback/CPlaybackSearchLocal.h"
 #include "playback/CPlaybackToolBtnPanel.h"
 #include "playback/CPlaybackWidget.h"
+#include "playback/CTabWidget.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
