@@ -67,6 +67,15 @@ QString libText(intptr_t address)
     return address ? QString::fromUtf8(textAt(address)) : QString();
 }
 
+// The file name of the library's entry of a downloaded file: 108 bytes at 28.
+QString fileEntryName(intptr_t entry)
+{
+    if (!entry)
+        return QString();
+    const char *name = textAt(entry) + 28;
+    return QString::fromUtf8(name, qsizetype(qstrnlen(name, 108)));
+}
+
 QByteArray libBytes(intptr_t address, qsizetype length)
 {
     if (!address || length <= 0)
@@ -557,7 +566,9 @@ void CGlobalLogic::handleWindowEvent(
         emitDownloadByTimePos(device, int(channel), int(value), textAt(data2), textAt(data), extra);
         break;
     case 12:
-        Q_EMIT updateDownloadFileState(device, int(channel), libText(data), int(value));
+        // The library hands over its entry of the file (a 416-byte record),
+        // whose NUL-terminated name lies at byte 28, not a bare text.
+        Q_EMIT updateDownloadFileState(device, int(channel), fileEntryName(data), int(value));
         break;
     case 13:
         Q_EMIT downloadByTimeState(device, int(channel), libText(data), int(value));
@@ -2522,8 +2533,7 @@ int CGlobalLogic::findTourProjectAfter(int after, int group, Tesra_ProjectInfo *
     Tesra_ProjectInfo candidate;
     std::memset(&candidate, 0, sizeof candidate);
     QMutexLocker locker(&m_tourCursorLock);
-    for (int r = Tesra_Client_GetFirstTourProject(&candidate); r > 0;
-         r = Tesra_Client_GetNextTourProject(&candidate)) {
+    for (int r = Tesra_Client_GetFirstTourProject(&candidate); r > 0; r = Tesra_Client_GetNextTourProject(&candidate)) {
         if (candidate.TourIndex > after && (group == -1 || candidate.GroupID == group)) {
             *project = candidate;
             return 1;

@@ -326,6 +326,10 @@ TEST_F(GlobalLogicEventTest, WindowEvents)
     const QString c = n(kCh);
     const QString key = n(long((uint32_t(kCh) << 24) | uint32_t(kDev)));
     const QByteArray longText(300, 'x');
+    // The library's file entry of a download: its name lies at byte 28.
+    QByteArray fileEntry(416, '\0');
+    fileEntry.replace(28, 10, "rec_b.h264");
+    fileEntry[0] = 1;
     Tesra_ViewProjectInfo view;
     std::memset(&view, 0, sizeof view);
     view.ProjectID = 4;
@@ -358,7 +362,7 @@ TEST_F(GlobalLogicEventTest, WindowEvents)
             { sig("updateDownloadFilesPos", { d, c, "11", QString(255, QLatin1Char('x')), "/dl/a.h264", "500" }) }),
         row("(3,11) time download", 3, 11, { kDev, kCh, 12, memory.text("first"), memory.text("second"), 1000 },
             { sig("downloadByTimePosChanged", { d, c, "12", "second", "first", "1000" }) }),
-        row("(3,12) download refused", 3, 12, { kDev, kCh, -1, memory.text("rec_b.h264") },
+        row("(3,12) download refused", 3, 12, { kDev, kCh, -1, memory.bytes(fileEntry) },
             { sig("updateDownloadFileState", { d, c, "rec_b.h264", "-1" }) }),
         row("(3,13) time download stopped", 3, 13, { kDev, kCh, -2, memory.text("span") },
             { sig("downloadByTimeState", { d, c, "span", "-2" }) }),

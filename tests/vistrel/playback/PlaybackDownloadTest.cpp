@@ -140,8 +140,11 @@ protected:
     }
     void ended(int index, int state = -2)
     {
-        const QByteArray name = fileNameOf(index);
-        raise(3, 12, kDevice, kChannel, state, reinterpret_cast<intptr_t>(name.constData()));
+        // The end comes with the library's 416-byte entry of the file, its
+        // name at byte 28.
+        QByteArray entry(416, '\0');
+        entry.replace(28, qMin(fileNameOf(index).size(), 107), fileNameOf(index).left(107));
+        raise(3, 12, kDevice, kChannel, state, reinterpret_cast<intptr_t>(entry.constData()));
     }
     void spanProgress(int index, long perMille, const QByteArray &localPath)
     {
