@@ -1123,19 +1123,24 @@ void CRealPlayWidget::openTalk(long device, int channel)
 
 // ---- Device commands of the tree's menu
 
-void CRealPlayWidget::onRebootDevice(long device)
+// Reboot and restore: right 4, a device the library knows, and the operator's
+// "Yes" to the question that names it.
+bool CRealPlayWidget::confirmDeviceCommand(long device, const QString &question)
 {
     if (!hasRight(4))
-        return;
+        return false;
     Tesra_DeviceInfo info;
     if (!readDevice(device, &info))
-        return;
+        return false;
     const QString name = QString::fromLocal8Bit(info.Name, int(strnlen(info.Name, sizeof(info.Name))));
-    if (CMessageBox::question(m_display, tr("Prompt"),
-            tr("Are you sure to restart device:") + name + QStringLiteral(" ?"), tr("Yes"), tr("No"))
-        != 0) {
+    return CMessageBox::question(m_display, tr("Prompt"), question + name + QStringLiteral(" ?"), tr("Yes"), tr("No"))
+        == 0;
+}
+
+void CRealPlayWidget::onRebootDevice(long device)
+{
+    if (!confirmDeviceCommand(device, tr("Are you sure to restart device:")))
         return;
-    }
     const int result = CGlobalLogic::Instance()->rebootDevice(device);
     if (result < 0)
         showFancyMessage(CGlobalLogic::errorText(result));
@@ -1143,17 +1148,8 @@ void CRealPlayWidget::onRebootDevice(long device)
 
 void CRealPlayWidget::onResetConfig(long device)
 {
-    if (!hasRight(4))
+    if (!confirmDeviceCommand(device, tr("Are you sure to restore device:")))
         return;
-    Tesra_DeviceInfo info;
-    if (!readDevice(device, &info))
-        return;
-    const QString name = QString::fromLocal8Bit(info.Name, int(strnlen(info.Name, sizeof(info.Name))));
-    if (CMessageBox::question(m_display, tr("Prompt"),
-            tr("Are you sure to restore device:") + name + QStringLiteral(" ?"), tr("Yes"), tr("No"))
-        != 0) {
-        return;
-    }
     if (!m_restoreBlock) {
         m_restoreBlock.reset(new char[kRestoreSize]());
         std::memset(m_restoreBlock.get() + 3, 1, kRestoreSize - 3);

@@ -180,6 +180,7 @@ private:
     bool tourRefused();
     // True when the user has the right; else the toast "No Power!".
     bool hasRight(int right);
+    bool confirmDeviceCommand(long device, const QString &question);
     bool oneWindowEnlarged() const;
     void startPreviewIn(long device, int channel, int window, int stream);
     // Position + base becomes active; false (nothing done) for a negative position.

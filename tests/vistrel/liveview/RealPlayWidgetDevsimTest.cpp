@@ -380,6 +380,10 @@ TEST_F(RealPlayWidgetTest, ViewOpensItsEntriesAfterStoppingThePage)
     ASSERT_EQ(facade->startPreview(device, 0, 64, 1), 1);
     ASSERT_EQ(facade->startPreview(device, 1, 69, 0), 1);
     ASSERT_EQ(facade->startPreview(device, 2, 73, 1), 1);
+    // The library saves only windows that already play.
+    ASSERT_TRUE(PumpEvents(
+        [&] { return facade->isWindowPlaying(64) && facade->isWindowPlaying(69) && facade->isWindowPlaying(73); },
+        15s));
     QSignalSpy added(facade, &CGlobalLogic::viewProjectAdded);
     live->onViewSaved(QStringLiteral("Doors"));
     ASSERT_EQ(added.size(), 1);
