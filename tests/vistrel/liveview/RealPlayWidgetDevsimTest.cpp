@@ -407,8 +407,14 @@ TEST_F(RealPlayWidgetTest, ViewOpensItsEntriesAfterStoppingThePage)
 
     live->onPlayView(view + 100);
     EXPECT_EQ(toast(), QStringLiteral("Read view info error"));
+    // Let the view's openings finish before stopping, so none plays late.
+    ASSERT_TRUE(PumpEvents(
+        [&] { return facade->isWindowPlaying(64) && facade->isWindowPlaying(69) && facade->isWindowPlaying(73); },
+        15s));
     facade->stopPreviewAllChannels(device);
-    ASSERT_TRUE(PumpEvents([&] { return !facade->isWindowPlaying(64) && !facade->isWindowPlaying(73); }, 10s));
+    ASSERT_TRUE(PumpEvents(
+        [&] { return !facade->isWindowPlaying(64) && !facade->isWindowPlaying(69) && !facade->isWindowPlaying(73); },
+        10s));
     live->onViewSaved(QStringLiteral("Empty"));
     EXPECT_EQ(toast(), QStringLiteral("Add view error,no video"));
 }
