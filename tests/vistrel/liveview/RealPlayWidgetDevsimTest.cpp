@@ -412,8 +412,15 @@ TEST_F(RealPlayWidgetTest, ViewOpensItsEntriesAfterStoppingThePage)
         [&] { return facade->isWindowPlaying(64) && facade->isWindowPlaying(69) && facade->isWindowPlaying(73); },
         15s));
     facade->stopPreviewAllChannels(device);
+    // The save looks at every window of the layout.
     ASSERT_TRUE(PumpEvents(
-        [&] { return !facade->isWindowPlaying(64) && !facade->isWindowPlaying(69) && !facade->isWindowPlaying(73); },
+        [&] {
+            for (int window = 64; window < 64 + live->getWindowMode(); ++window) {
+                if (facade->isWindowPlaying(window))
+                    return false;
+            }
+            return true;
+        },
         10s));
     live->onViewSaved(QStringLiteral("Empty"));
     EXPECT_EQ(toast(), QStringLiteral("Add view error,no video"));
