@@ -21,6 +21,7 @@
 #include "TesraLink.h"
 
 #include "CPrivateFrameHead.h"
+#include "LiveBenchKit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +52,9 @@ extern "C" {
 
 namespace {
 
+using livebench::CpuSeconds;
+using livebench::RunEvents;
+
 constexpr const char *kPassword = "bench";
 constexpr int kSubChannels = 64;
 constexpr int kBigChannels = 4;
@@ -59,20 +63,6 @@ constexpr int kBigRate = 25;
 constexpr int kMeasureMs = 3000;
 
 using Clock = std::chrono::steady_clock;
-
-double CpuSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double ThreadCpuSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 long ResidentKiB()
 {
@@ -83,14 +73,6 @@ long ResidentKiB()
             return std::stol(line.substr(6));
     }
     return -1;
-}
-
-// Runs the GUI thread's event loop for a while.
-void RunEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 PLIMSOR_STATISTICS Statistics(int window)
@@ -276,32 +258,10 @@ Setup *g_setup = nullptr;
 template <bool Big> void BareDecode(benchmark::State &state)
 {
     const auto &payloads = Big ? g_setup->bigStream : g_setup->subStream;
-    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     double cpu = 0;
     int64_t frames = 0;
-    for (auto _ : state) {
-        AVCodecContext *context = avcodec_alloc_context3(codec);
-        context->thread_count = 1;
-        avcodec_open2(context, codec, nullptr);
-        AVPacket *packet = av_packet_alloc();
-        AVFrame *frame = av_frame_alloc();
-        const double start = ThreadCpuSeconds();
-        for (const auto &payload : payloads) {
-            packet->data = const_cast<uint8_t *>(payload.data());
-            packet->size = int(payload.size());
-            if (avcodec_send_packet(context, packet) == 0) {
-                while (avcodec_receive_frame(context, frame) == 0)
-                    ++frames;
-            }
-        }
-        avcodec_send_packet(context, nullptr);
-        while (avcodec_receive_frame(context, frame) == 0)
-            ++frames;
-        cpu += ThreadCpuSeconds() - start;
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&context);
-    }
+    for (auto _ : state)
+        livebench::DecodeOnce(payloads, &cpu, &frames);
     state.counters["items_per_second"] = benchmark::Counter(cpu > 0 ? double(frames) / cpu : 0);
     state.counters["cpu_us_per_frame"] = benchmark::Counter(frames ? cpu * 1e6 / double(frames) : 0);
 }

@@ -23,6 +23,7 @@
 #include "liveview/CRealPlayWidget.h"
 
 #include "CPrivateFrameHead.h"
+#include "LiveBenchKit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,26 +49,15 @@ extern "C" {
 
 namespace {
 
+using livebench::CpuSeconds;
+using livebench::RunEvents;
+
 constexpr const char *kPassword = "bench";
 constexpr int kWindows = 64;
 constexpr int kRate = 15;
 constexpr int kMeasureMs = 3000;
 
 using Clock = std::chrono::steady_clock;
-
-double CpuSeconds(clockid_t clock)
-{
-    timespec now {};
-    clock_gettime(clock, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-void RunEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 int64_t Painted(int window)
 {
@@ -279,10 +269,10 @@ struct Setup
         }
         RunEvents(1000);
         const std::vector<int64_t> start = PaintedNow();
-        const double cpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double cpuStart = CpuSeconds();
         const auto wallStart = Clock::now();
         RunEvents(kMeasureMs);
-        const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+        const double cpu = CpuSeconds() - cpuStart;
         const double seconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
         const std::vector<int64_t> end = PaintedNow();
         int64_t painted = 0;
@@ -303,32 +293,10 @@ Setup *g_setup = nullptr;
 
 void BareDecode(benchmark::State &state)
 {
-    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     double cpu = 0;
     int64_t frames = 0;
-    for (auto _ : state) {
-        AVCodecContext *context = avcodec_alloc_context3(codec);
-        context->thread_count = 1;
-        avcodec_open2(context, codec, nullptr);
-        AVPacket *packet = av_packet_alloc();
-        AVFrame *frame = av_frame_alloc();
-        const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        for (const auto &payload : g_setup->stream) {
-            packet->data = const_cast<uint8_t *>(payload.data());
-            packet->size = int(payload.size());
-            if (avcodec_send_packet(context, packet) == 0) {
-                while (avcodec_receive_frame(context, frame) == 0)
-                    ++frames;
-            }
-        }
-        avcodec_send_packet(context, nullptr);
-        while (avcodec_receive_frame(context, frame) == 0)
-            ++frames;
-        cpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&context);
-    }
+    for (auto _ : state)
+        livebench::DecodeOnce(g_setup->stream, &cpu, &frames);
     state.counters["items_per_second"] = benchmark::Counter(cpu > 0 ? double(frames) / cpu : 0);
 }
 
