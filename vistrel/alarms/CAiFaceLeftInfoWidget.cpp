@@ -1,5 +1,7 @@
 #include "CAiFaceLeftInfoWidget.h"
 
+#include "FacePaneList.h"
+
 #include "core/CGlobalLogic.h"
 #include "platform/CAppFolder.h"
 #include "tesralink/stores/AiFaceInfo.h"
@@ -12,18 +14,7 @@
 CAiFaceLeftInfoWidget::CAiFaceLeftInfoWidget(QWidget *parent)
     : QWidget(parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_list = new QListWidget(this);
-    m_list->setViewMode(QListView::IconMode);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_list->verticalScrollBar()->setObjectName(QStringLiteral("VerticalScrollBar"));
-    m_list->horizontalScrollBar()->setObjectName(QStringLiteral("HorizontalScrollBar"));
-    m_list->setIconSize(QSize(75, 75));
-    layout->addWidget(m_list);
+    m_list = makeFacePaneList(this, QSize(75, 75));
     connect(CGlobalLogic::Instance(), &CGlobalLogic::emitSetAiFaceInfo, this, &CAiFaceLeftInfoWidget::SetAllAiFaceInfo);
 }
 

@@ -3,9 +3,10 @@
 // the age under it. Fed by CGlobalLogic::emitSetAiFaceInfo. GUI thread only.
 #pragma once
 
+#include "core/CGlobalLogic.h"
+
 #include <QWidget>
 
-struct Tesra_AIFaceInfo_CV_Face;
 class QListWidget;
 
 class CAiFaceLeftInfoWidget : public QWidget

@@ -1,5 +1,7 @@
 #include "CAiFaceRightInfoWidget.h"
 
+#include "FacePaneList.h"
+
 #include "core/CGlobalLogic.h"
 #include "core/CVistrelThread.h"
 #include "tesralink/stores/AiFaceInfo.h"
@@ -21,19 +23,8 @@ CAiFaceRightInfoWidget::CAiFaceRightInfoWidget(QWidget *parent)
     , m_shownFaces(kMaxFaces)
     , m_shownPicture(size_t(kMaxWidth) * kMaxHeight * 3)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_list = new QListWidget(this);
-    m_list->setViewMode(QListView::IconMode);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_list->verticalScrollBar()->setObjectName(QStringLiteral("VerticalScrollBar"));
-    m_list->horizontalScrollBar()->setObjectName(QStringLiteral("HorizontalScrollBar"));
-    m_list->setIconSize(QSize(85, 85));
+    m_list = makeFacePaneList(this, QSize(85, 85));
     m_list->setMovement(QListView::Static);
-    layout->addWidget(m_list);
 
     m_female = tr("Female");
     m_male = tr("Male");

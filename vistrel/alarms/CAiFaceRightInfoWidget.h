@@ -11,6 +11,8 @@
 // are cut to the picture.
 #pragma once
 
+#include "core/CGlobalLogic.h"
+
 #include <QMutex>
 #include <QStringList>
 #include <QWaitCondition>
@@ -18,7 +20,6 @@
 
 #include <vector>
 
-struct Tesra_AIFaceInfo_CV_Face;
 class CVistrelThread;
 class QListWidget;
 

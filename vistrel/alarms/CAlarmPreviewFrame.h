@@ -15,8 +15,8 @@
 // GUI thread only.
 #pragma once
 
+#include "core/CGlobalLogic.h"
 #include "liveview/VideoWndTypes.h"
-#include "tesralink/TesraLink.h"
 
 #include <QDialog>
 #include <QStringList>

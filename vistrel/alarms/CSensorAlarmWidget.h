@@ -13,8 +13,8 @@
 // the two maps, the flags and the key on display.
 #pragma once
 
+#include "core/CGlobalLogic.h"
 #include "core/IAlarmSound.h"
-#include "tesralink/TesraLink.h"
 #include "ui/CDialogWidget.h"
 
 #include <QDateTime>

@@ -207,11 +207,12 @@ TEST_F(AlarmPreviewTest, TheTitleCloseStopsEveryWindowAndKeepsTheLayout)
         EXPECT_EQ(cell(p, 1), "NONE");
     }
     EXPECT_EQ(frame->layoutCount(), 6);
-    // A close report of another page's window with nothing in use.
+    // A close report of another page's window with nothing in use: back to
+    // four windows, hidden.
     frame->show();
     frame->onCloseVideo(3);
     EXPECT_FALSE(frame->isVisible());
-    EXPECT_EQ(frame->layoutCount(), 1);
+    EXPECT_EQ(frame->layoutCount(), 4);
 }
 
 TEST_F(AlarmPreviewTest, ThePageFactoryMakesOneFrameWithWindowBaseOne)
