@@ -58,7 +58,12 @@ void CAiFaceRightInfoWidget::stopFaceThread()
 
 QString CAiFaceRightInfoWidget::faceImagePath(int index)
 {
-    return CGlobalLogic::Instance()->getCapturePath() + QStringLiteral("/face_image_%1.png").arg(index);
+    // No picture folder (nobody logged in): no file, rather than one at the
+    // file system's root.
+    const QString folder = CGlobalLogic::Instance()->getCapturePath();
+    if (folder.isEmpty())
+        return QString();
+    return folder + QStringLiteral("/face_image_%1.png").arg(index);
 }
 
 bool CAiFaceRightInfoWidget::setFaceData(
@@ -138,7 +143,8 @@ void CAiFaceRightInfoWidget::saveFaceImage(int index)
     const int bottom = std::clamp(face.rectBottom, top, m_shownHeight);
     const int w = (right - left) / 4 * 4;
     const int h = bottom - top;
-    if (w <= 0 || h <= 0)
+    const QString path = faceImagePath(index);
+    if (w <= 0 || h <= 0 || path.isEmpty())
         return;
     QImage crop(w, h, QImage::Format_RGB888);
     for (int y = 0; y < h; ++y) {
@@ -150,7 +156,7 @@ void CAiFaceRightInfoWidget::saveFaceImage(int index)
             dst[x * 3 + 2] = src[x * 3];
         }
     }
-    crop.save(faceImagePath(index), "PNG");
+    crop.save(path, "PNG");
 }
 
 void CAiFaceRightInfoWidget::SetAllAiFaceInfo(

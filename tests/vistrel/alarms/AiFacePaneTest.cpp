@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -36,6 +37,8 @@ protected:
     void SetUp() override
     {
         FacadeTest::SetUp();
+        logInAdmin();
+        ASSERT_FALSE(facade->getCapturePath().isEmpty());
         // The attribute icons: one colour per file, so a test can tell them apart.
         QDir().mkpath(CAppFolder::FilePath("face"));
         for (int i = 0; i < 16; ++i) {
@@ -115,7 +118,7 @@ TEST_F(AiFacePaneTest, TheLeftPaneHidesAndReusesItsEntries)
 {
     CAiFaceLeftInfoWidget left;
     const auto send = [&](int n, int age) {
-        std::vector<Tesra_AIFaceInfo_CV_Face> faces(size_t(n), face(0, 0, 10, 10, age, 0));
+        std::vector<Tesra_AIFaceInfo_CV_Face> faces(size_t(std::max(n, 1)), face(0, 0, 10, 10, age, 0));
         left.SetAllAiFaceInfo(n, faces.data(), picture.data(), 200, 100);
     };
     const auto shown = [&] {
