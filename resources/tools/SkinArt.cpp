@@ -231,7 +231,7 @@ void drawFaceTipBack(QPainter &p)
 {
     p.setPen(strokePen(QColor(0x5A, 0x6B, 0x80), 1));
     p.setBrush(QColor(0x26, 0x2E, 0x3A));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 129, 89), 8, 8);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 129, 139), 8, 8);
 }
 
 // The unchecked mark of the check combo box: an empty box where check.png
@@ -900,7 +900,7 @@ void drawTourTask(QPainter &p)
 const Art kArts[] = {
     { "icons/vistrel.png", 64, 64, 24, drawAppIcon },
     { "image/finish.png", 22, 22, 24, drawFinish },
-    { "image/Loading.png", 130, 90, 90, drawFaceTipBack },
+    { "image/Loading.png", 130, 140, 140, drawFaceTipBack },
     { "icons/information.png", 32, 32, 24, drawInformation },
     { "icons/warning.png", 32, 32, 24, drawWarning },
     { "icons/question.png", 32, 32, 24, drawQuestion },

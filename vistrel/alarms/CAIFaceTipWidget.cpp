@@ -2,6 +2,7 @@
 
 #include "CAiFaceLeftInfoWidget.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QAction>
 #include <QBitmap>
@@ -26,35 +27,35 @@ CAIFaceTipWidget::CAIFaceTipWidget(int mode, QWidget *parent)
     setWindowTitle(QStringLiteral("Face Tip"));
 
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(10, 10, 0, 10);
+    grid->setContentsMargins(scaledPixels(10), scaledPixels(10), 0, scaledPixels(10));
     grid->setSpacing(0);
     m_picture = new QLabel(this);
-    m_picture->setFixedSize(50, 50);
+    m_picture->setFixedSize(scaledPixels(50), scaledPixels(50));
     grid->addWidget(m_picture, 0, 0);
 
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
     auto *top = new QHBoxLayout;
     auto *strip = new QWidget(this);
-    strip->setFixedHeight(15);
+    strip->setFixedHeight(scaledPixels(15));
     strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("SysClose"));
-    close->setFixedSize(15, 15);
+    close->setFixedSize(scaledPixels(15), scaledPixels(15));
     close->setIcon(QIcon(skinPath() + QStringLiteral("/buttons/sys_cls.png")));
     close->setToolTip(tr("Close"));
     close->setAutoRaise(true);
     top->addWidget(strip);
     top->addWidget(close);
     column->addLayout(top);
-    column->addSpacing(30);
+    column->addSpacing(scaledPixels(30));
     m_ageCaption = new QLabel(tr("Age"), this);
-    m_ageCaption->setFixedSize(30, 20);
+    m_ageCaption->setFixedSize(scaledPixels(30), scaledPixels(20));
     m_age = new QLabel(QStringLiteral("20"), this);
-    m_age->setFixedSize(30, 20);
+    m_age->setFixedSize(scaledPixels(30), scaledPixels(20));
     column->addWidget(m_ageCaption);
     column->addWidget(m_age);
-    column->addSpacing(30);
+    column->addSpacing(scaledPixels(30));
     grid->addLayout(column, 0, 1);
 
     applyBackground(QPixmap(skinPath() + QStringLiteral("/image/Loading.png")));

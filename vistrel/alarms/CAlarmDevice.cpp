@@ -11,6 +11,7 @@
 CAlarmDevice::CAlarmDevice(QWidget *parent)
     : QFrame(parent)
 {
+    setObjectName(QStringLiteral("SensorAlarmDeviceBar"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -21,6 +22,7 @@ CAlarmDevice::CAlarmDevice(QWidget *parent)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidgetResizable(true);
     m_contentWidget = new QWidget(area);
+    m_contentWidget->setObjectName(QStringLiteral("ButtonPanelContent"));
     m_content = new QVBoxLayout(m_contentWidget);
     m_content->setContentsMargins(20, 0, 0, 0);
     m_content->setSpacing(0);

@@ -106,7 +106,7 @@ CAlarmPreviewFrame::CAlarmPreviewFrame(QWidget *parent, int windowBase)
     m_table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const int widths[kColumnCount] = { 50, 100, 80, 80, 150, 135, 80, 135 };
     for (int c = 0; c < kColumnCount; ++c)
-        m_table->setColumnWidth(c, widths[c]);
+        m_table->setColumnWidth(c, scaledPixels(widths[c]));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();

@@ -14,6 +14,8 @@
 CALarmSetWidget::CALarmSetWidget(QWidget *parent)
     : QWidget(parent)
 {
+    setObjectName(QStringLiteral("MainWidget_CALarmSetWidget"));
+    setAttribute(Qt::WA_StyledBackground);
     m_tree = new CDeviceTreeWidget(this, 3);
     m_tree->setMinimumSize(200, 200);
     m_tree->setMaximumWidth(200);
