@@ -18,6 +18,7 @@
 #include <QValidator>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -41,16 +42,19 @@ protected:
     void SetUp() override
     {
         FacadeTest::SetUp();
-        link.setAlarmType(2);
+        tab = std::make_unique<CAlarmLinkWidget>();
+        tab->setAlarmType(2);
     }
     void TearDown() override
     {
+        tab.reset();
         FancyMessageBox::destroyInstance();
         FacadeTest::TearDown();
     }
-    QLineEdit *edit(const char *name) { return child<QLineEdit>(&link, name); }
+    QLineEdit *edit(const char *name) { return child<QLineEdit>(tab.get(), name); }
 
-    CAlarmLinkWidget link;
+    // Made once the application exists.
+    std::unique_ptr<CAlarmLinkWidget> tab;
 };
 
 } // namespace
@@ -79,22 +83,22 @@ TEST_F(AlarmLinkWidgetTest, LoadThenApplyStoresEveryFieldAsLoaded)
     std::strcpy(e.SoundFile, "/sounds/bell.wav");
     in.Setting[3].ShowTime = 1234; // another type: not this tab's
 
-    link.loadFrom(in);
+    tab->loadFrom(in);
     EXPECT_EQ(edit("lineEditShowTime")->text(), "33");
     EXPECT_EQ(edit("lineEditSoundPath")->text(), "/sounds/bell.wav");
-    EXPECT_EQ(child<QTimeEdit>(&link, "timeEditAlarmTimeBegin")->time(), QTime(1, 2, 3));
-    EXPECT_EQ(child<QComboBox>(&link, "comboBoxPTZ")->currentIndex(), 2);
+    EXPECT_EQ(child<QTimeEdit>(tab.get(), "timeEditAlarmTimeBegin")->time(), QTime(1, 2, 3));
+    EXPECT_EQ(child<QComboBox>(tab.get(), "comboBoxPTZ")->currentIndex(), 2);
     EXPECT_FALSE(edit("lineEditPTZ")->isHidden());
     EXPECT_EQ(edit("lineEditPTZ")->text(), "12");
-    EXPECT_FALSE(child<QCheckBox>(&link, "checkBoxAlamSound")->isChecked());
-    EXPECT_TRUE(child<QCheckBox>(&link, "checkBoxMaxWindow")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(tab.get(), "checkBoxAlamSound")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(tab.get(), "checkBoxMaxWindow")->isChecked());
 
-    QSignalSpy saved(&link, &CAlarmLinkWidget::saveAlarmUnit);
-    link.applyButton()->click();
+    QSignalSpy saved(tab.get(), &CAlarmLinkWidget::saveAlarmUnit);
+    tab->applyButton()->click();
     ASSERT_EQ(saved.count(), 1);
     EXPECT_EQ(saved.at(0).at(0).toInt(), 2);
     Tesra_AlarmSettingsInfo out = zeroSettings();
-    link.storeInto(out);
+    tab->storeInto(out);
     EXPECT_EQ(std::memcmp(&out.Setting[2], &e, sizeof e), 0);
     EXPECT_EQ(out.Setting[3].ShowTime, 0);
 }
@@ -104,14 +108,14 @@ TEST_F(AlarmLinkWidgetTest, NumberFieldsThatHoldNoNumberStoreZero)
     Tesra_AlarmSettingsInfo in = zeroSettings();
     in.Setting[2].ShowTime = in.Setting[2].RecordTime = in.Setting[2].CatchPicNum = 5;
     in.Setting[2].IgnoredSecond = 5;
-    link.loadFrom(in);
+    tab->loadFrom(in);
     for (const char *text : { "", "abc" }) {
         SCOPED_TRACE(text);
         for (const char *name :
             { "lineEditShowTime", "lineEditRecordTime", "lineEditCatchPicNum", "lineEditIgnoredSecond" })
             edit(name)->setText(QLatin1String(text));
-        link.applyButton()->click();
-        const Tesra_AlarmTypeSetting &e = link.entry();
+        tab->applyButton()->click();
+        const Tesra_AlarmTypeSetting &e = tab->entry();
         EXPECT_EQ(e.ShowTime, 0);
         EXPECT_EQ(e.RecordTime, 0);
         EXPECT_EQ(e.CatchPicNum, 0);
@@ -121,7 +125,7 @@ TEST_F(AlarmLinkWidgetTest, NumberFieldsThatHoldNoNumberStoreZero)
 
 TEST_F(AlarmLinkWidgetTest, PtzNumberShowsForPresetAndNoneStoresOne)
 {
-    auto *combo = child<QComboBox>(&link, "comboBoxPTZ");
+    auto *combo = child<QComboBox>(tab.get(), "comboBoxPTZ");
     QLineEdit *number = edit("lineEditPTZ");
     combo->setCurrentIndex(1);
     EXPECT_FALSE(number->isHidden());
@@ -135,9 +139,9 @@ TEST_F(AlarmLinkWidgetTest, PtzNumberShowsForPresetAndNoneStoresOne)
     combo->setCurrentIndex(0);
     EXPECT_TRUE(number->isHidden());
     EXPECT_EQ(number->text(), "1");
-    link.applyButton()->click();
-    EXPECT_EQ(link.entry().PTZType, 0);
-    EXPECT_EQ(link.entry().PTZParam, 1);
+    tab->applyButton()->click();
+    EXPECT_EQ(tab->entry().PTZType, 0);
+    EXPECT_EQ(tab->entry().PTZParam, 1);
 }
 
 TEST_F(AlarmLinkWidgetTest, DefaultThenApplyStoresTheDefaultsAndKeepsTheSoundFile)
@@ -151,12 +155,12 @@ TEST_F(AlarmLinkWidgetTest, DefaultThenApplyStoresTheDefaultsAndKeepsTheSoundFil
     e._nBeginTime = 100;
     e._nEndTime = 200;
     std::strcpy(e.SoundFile, "/kept.wav");
-    link.loadFrom(in);
+    tab->loadFrom(in);
     edit("lineEditSoundPath")->setText("/changed.wav");
 
-    link.defaultButton()->click();
-    link.applyButton()->click();
-    const Tesra_AlarmTypeSetting &out = link.entry();
+    tab->defaultButton()->click();
+    tab->applyButton()->click();
+    const Tesra_AlarmTypeSetting &out = tab->entry();
     EXPECT_EQ(out.Enable, 1);
     EXPECT_EQ(out.Sound, 1);
     EXPECT_EQ(out.WndAlarmTip, 1);
@@ -174,17 +178,17 @@ TEST_F(AlarmLinkWidgetTest, DefaultThenApplyStoresTheDefaultsAndKeepsTheSoundFil
 
 TEST_F(AlarmLinkWidgetTest, EnableOffGreysEverythingButApplyAndDefault)
 {
-    auto *enable = child<QCheckBox>(&link, "checkBoxEnable");
+    auto *enable = child<QCheckBox>(tab.get(), "checkBoxEnable");
     enable->setChecked(true);
     enable->setChecked(false);
-    for (QWidget *w : link.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        const bool stays = w == enable || w == link.applyButton() || w == link.defaultButton();
+    for (QWidget *w : tab->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const bool stays = w == enable || w == tab->applyButton() || w == tab->defaultButton();
         EXPECT_EQ(w->isEnabled(), stays) << w->objectName().toStdString();
     }
     edit("lineEditShowTime")->setText("15");
-    link.applyButton()->click();
-    EXPECT_EQ(link.entry().Enable, 0);
-    EXPECT_EQ(link.entry().ShowTime, 15);
+    tab->applyButton()->click();
+    EXPECT_EQ(tab->entry().Enable, 0);
+    EXPECT_EQ(tab->entry().ShowTime, 15);
     enable->setChecked(true);
     EXPECT_TRUE(edit("lineEditShowTime")->isEnabled());
 }
@@ -218,20 +222,20 @@ TEST_F(AlarmLinkWidgetTest, EachAlarmTypeHidesTheRowsThatDoNotApply)
 
 TEST_F(AlarmLinkWidgetTest, ASoundPathLongerThanTheEntryIsRefused)
 {
-    QSignalSpy saved(&link, &CAlarmLinkWidget::saveAlarmUnit);
+    QSignalSpy saved(tab.get(), &CAlarmLinkWidget::saveAlarmUnit);
     edit("lineEditSoundPath")->setText("/" + QString(254, 'a'));
-    link.applyButton()->click();
+    tab->applyButton()->click();
     ASSERT_EQ(saved.count(), 1);
-    EXPECT_EQ(std::strlen(link.entry().SoundFile), 255u);
+    EXPECT_EQ(std::strlen(tab->entry().SoundFile), 255u);
 
     // 256 bytes in UTF-8 (two-byte letters): no cut path, nothing stored.
     edit("lineEditSoundPath")->setText(QString(128, QChar(0x00E9)));
     edit("lineEditShowTime")->setText("77");
-    link.applyButton()->click();
+    tab->applyButton()->click();
     EXPECT_EQ(saved.count(), 1);
     EXPECT_EQ(FancyMessageBox::instance()->text(), "The sound file path is too long!");
-    EXPECT_EQ(std::strlen(link.entry().SoundFile), 255u);
-    EXPECT_NE(link.entry().ShowTime, 77);
+    EXPECT_EQ(std::strlen(tab->entry().SoundFile), 255u);
+    EXPECT_NE(tab->entry().ShowTime, 77);
 }
 
 namespace {
