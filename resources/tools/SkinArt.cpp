@@ -217,6 +217,23 @@ void drawCheck(QPainter &p)
     line(p, Qt::white, 3.2, { { 5, 12.5 }, { 10, 17.5 }, { 19, 7 } });
 }
 
+// The finish mark of a previewed sensor alarm: a white tick on green.
+void drawFinish(QPainter &p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3D, 0xA3, 0x5D));
+    p.drawEllipse(QRectF(1.5, 1.5, 21, 21));
+    drawCheck(p);
+}
+
+// The face tip's background: a dark rounded card with a lighter frame.
+void drawFaceTipBack(QPainter &p)
+{
+    p.setPen(strokePen(QColor(0x5A, 0x6B, 0x80), 1));
+    p.setBrush(QColor(0x26, 0x2E, 0x3A));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 129, 139), 8, 8);
+}
+
 // The unchecked mark of the check combo box: an empty box where check.png
 // draws its tick.
 void drawUncheck(QPainter &p)
@@ -882,6 +899,8 @@ void drawTourTask(QPainter &p)
 
 const Art kArts[] = {
     { "icons/vistrel.png", 64, 64, 24, drawAppIcon },
+    { "image/finish.png", 22, 22, 24, drawFinish },
+    { "image/Loading.png", 130, 140, 140, drawFaceTipBack },
     { "icons/information.png", 32, 32, 24, drawInformation },
     { "icons/warning.png", 32, 32, 24, drawWarning },
     { "icons/question.png", 32, 32, 24, drawQuestion },
@@ -1116,6 +1135,9 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
         }
         if (!GifWriter::Write(folder + QStringLiteral("/image/alarmtip.gif"),
                 alarmTipFrames(static_cast<int>(std::lround(48 * level.scale))), 30))
+            return 1;
+        if (!GifWriter::Write(folder + QStringLiteral("/image/alarmtip-RN.gif"),
+                alarmTipFrames(static_cast<int>(std::lround(22 * level.scale))), 30))
             return 1;
         QFile out(folder + QStringLiteral("/style.ss"));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)

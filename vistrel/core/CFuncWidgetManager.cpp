@@ -4,6 +4,7 @@
 #include "CAutoCapture.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
+#include "alarms/CAlarmPreviewFrame.h"
 #include "alarms/pages/CAlarmConfigWidget.h"
 #include "alarms/pages/CAlarmInfoWidget.h"
 #include "devices/manager/CDeviceManagerWidget.h"
@@ -123,6 +124,7 @@ CFuncWidgetManager::CFuncWidgetManager()
     for (int id = 2; id <= 5; ++id)
         registerPage(id, [](int page) -> QWidget * { return new CRealPlayWidget(nullptr, (page - 2) * 64); });
     registerPage(6, [](int) -> QWidget * { return new CDeviceManagerWidget(nullptr); });
+    registerPage(54, [](int) -> QWidget * { return new CAlarmPreviewFrame(nullptr, 1); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();
@@ -340,7 +342,7 @@ int CFuncWidgetManager::hideTips()
 {
     QWidget *preview = existingPage(54);
     if (preview && preview->isVisible())
-        preview->close();
+        QMetaObject::invokeMethod(preview, "on_closed_slots", Qt::DirectConnection);
     if (QWidget *map = existingPage(50)) {
         if (map->metaObject()->indexOfMethod("closeAllPreview()") >= 0)
             QMetaObject::invokeMethod(map, "closeAllPreview", Qt::DirectConnection);

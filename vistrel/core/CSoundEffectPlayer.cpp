@@ -26,6 +26,11 @@ void CSoundEffectPlayer::stop()
     m_effect->stop();
 }
 
+void CSoundEffectPlayer::setLoopCount(int loops)
+{
+    m_effect->setLoopCount(loops);
+}
+
 std::unique_ptr<IAlarmSound> CSoundEffectPlayer::create(const QString &path)
 {
     return std::make_unique<CSoundEffectPlayer>(path);

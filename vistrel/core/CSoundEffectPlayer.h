@@ -14,6 +14,7 @@ public:
     bool isFinished() const override;
     void play() override;
     void stop() override;
+    void setLoopCount(int loops) override;
 
     // The factory the facade uses unless a test gives it another one.
     static std::unique_ptr<IAlarmSound> create(const QString &path);

@@ -20,6 +20,8 @@ public:
     // Plays the file once; a missing file plays nothing.
     virtual void play() = 0;
     virtual void stop() = 0;
+    // How often the next play() repeats the file (1 by default).
+    virtual void setLoopCount(int loops) { Q_UNUSED(loops) }
 
     // Makes the player of one sound file.
     using Factory = std::function<std::unique_ptr<IAlarmSound>(const QString &path)>;

@@ -212,6 +212,11 @@ QColor skinColor(int index)
     return color.isValid() ? color : kFallback;
 }
 
+QColor dialogTitleColor()
+{
+    return skinColor(SkinTitleTextColor);
+}
+
 QString skinPath()
 {
     return state().folder;

@@ -85,6 +85,8 @@ enum SkinColorIndex {
 void loadSkin();
 // The colour of an index, or the fallback dark blue (#000080).
 QColor skinColor(int index);
+// The colour dialogs paint their title text with: skin colour 5.
+QColor dialogTitleColor();
 // The image folder, without a trailing separator; empty before loadSkin.
 QString skinPath();
 // Replaces every skin colour name in a style sheet by its value (whole names

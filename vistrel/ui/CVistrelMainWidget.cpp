@@ -149,8 +149,11 @@ CVistrelMainWidget::CVistrelMainWidget(QWidget *parent, Qt::WindowFlags flags, i
     connect(facade, &CGlobalLogic::selectedFunction, this, &CVistrelMainWidget::onSelectedFuction);
 
     // 5.
-    if (m_kind == 0)
+    if (m_kind == 0) {
         CFuncWidgetManager::Instance()->startSearchDevice(4000, 0);
+        // The alarm preview waits, hidden, for the alarms it shows.
+        CFuncWidgetManager::Instance()->getPage(54);
+    }
 
     // 6. every window restarts the watchdog
     writeExitCode(0);
