@@ -4,6 +4,7 @@
 #include "CAutoCapture.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
+#include "alarms/CEMapWidget.h"
 #include "alarms/pages/CAlarmConfigWidget.h"
 #include "alarms/pages/CAlarmInfoWidget.h"
 #include "devices/manager/CDeviceManagerWidget.h"
@@ -123,6 +124,7 @@ CFuncWidgetManager::CFuncWidgetManager()
     for (int id = 2; id <= 5; ++id)
         registerPage(id, [](int page) -> QWidget * { return new CRealPlayWidget(nullptr, (page - 2) * 64); });
     registerPage(6, [](int) -> QWidget * { return new CDeviceManagerWidget(nullptr); });
+    registerPage(50, [](int) -> QWidget * { return new CEMapWidget(nullptr); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();
