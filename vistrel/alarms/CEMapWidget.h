@@ -64,6 +64,10 @@ public:
     QAction *addMapAction() const { return m_addMapAction; }
     QAction *removeAction() const { return m_removeAction; }
 
+    // Reads map.xml again into the tree and the view (after removals); the
+    // view keeps showing its map at its centre.
+    void loadMapFile();
+
     // The key a drag of a channel tree entry carries: a channel, or channel
     // 0 of a single IP camera; empty for anything else.
     static QString dragKeyOf(const QModelIndex &entry);
@@ -91,7 +95,6 @@ Q_SIGNALS:
     void setAddMapResult(int result);
 
 private:
-    void loadMapFile();
     void buildTree();
     void appendChildren(QStandardItem *parent, TiXmlElement *map);
     QStandardItem *makeEntry(TiXmlElement *element);
