@@ -228,20 +228,19 @@ int CEMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
         scene = new CMapScene(this, m_editMode);
     scene->setMapId(id);
     scene->loadPicture(CMapFile::textAttribute(nodeInfo, "image"));
-    // Loading the symbols builds the sub-maps' scenes too, each taking the
-    // picture and centre over; this map's own picture is the one that counts.
+    // Loading the symbols builds the sub-maps' scenes too.
     scene->loadItems(nodeInfo);
-    m_currentPixmap = scene->pixmap().isNull() ? nullptr : &scene->pixmap();
+    m_scenes.insert(id, scene);
+    // Only the map being shown takes over the picture and the centre: a map
+    // loaded in the background must not move the one on screen, nor let the
+    // zoom act while nothing is shown.
     if (bset) {
         setScene(scene);
         m_currentScene = scene;
-    }
-    m_scenes.insert(id, scene);
-    if (m_currentPixmap) {
+        m_currentPixmap = scene->pixmap().isNull() ? nullptr : &scene->pixmap();
         m_center = centreOf(m_currentPixmap);
         moveCenterTo(m_center);
-        if (bset)
-            showOnOverview(m_currentScene);
+        showOnOverview(scene);
     }
     if (bNew && m_mapsElement)
         m_mapsElement->LinkEndChild(nodeInfo);

@@ -114,6 +114,11 @@ void CMapPreviewFrame::onClosed()
     Q_EMIT closePreviewID(m_previewIndex);
 }
 
+void CMapPreviewFrame::reject()
+{
+    onClosed();
+}
+
 void CMapPreviewFrame::onMaximumed(bool maximized)
 {
     CGlobalLogic::Instance()->stopPreviewByWnd(windowNumber(), 0);

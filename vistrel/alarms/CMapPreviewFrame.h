@@ -66,6 +66,8 @@ Q_SIGNALS:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+    // Escape closes the preview as its close button does.
+    void reject() override;
 
 private:
     void startStream(int stream);
