@@ -479,6 +479,19 @@ TEST_F(EMapPageTest, PreviewTableWindowsAndClosing)
     EXPECT_EQ(View()->previews().value(0)->key(), QStringLiteral("17_0"));
     EXPECT_EQ(View()->previewOf(QStringLiteral("1_0")), nullptr);
 
+    // A preview stopped but still in the table plays again at its index; a
+    // negative device changes nothing.
+    CMapPreviewFrame *fifth = View()->previews().value(4);
+    fifth->stopAndClose();
+    EXPECT_FALSE(fifth->isVisible());
+    View()->onStartPreview(fifth->key());
+    EXPECT_EQ(View()->previews().value(4), fifth);
+    EXPECT_TRUE(fifth->isPlaying());
+    EXPECT_TRUE(fifth->isVisible());
+    fifth->playChannel(-1, QPoint(5, 5), 4, 3);
+    EXPECT_EQ(fifth->device(), 5);
+    EXPECT_EQ(fifth->channel(), 0);
+
     // The title bar's close stops the video and reports once.
     CMapPreviewFrame *third = View()->previews().value(2);
     QSignalSpy closed(third, &CMapPreviewFrame::closePreviewID);
