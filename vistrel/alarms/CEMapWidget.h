@@ -14,7 +14,8 @@
 // arrive meanwhile are dropped.
 #pragma once
 
-#include "tesralink/TesraLink.h"
+// The records travel in the facade's signals; their meta-types are declared there.
+#include "core/CGlobalLogic.h"
 #include "ui/CDropWidget.h"
 
 #include <QModelIndex>

@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTimerEvent>
 
@@ -105,7 +106,8 @@ void CMapPreviewFrame::stopAndClose()
         m_channel = 0;
     }
     m_playing = false;
-    close();
+    // Hidden, not closed: a dialog's close would run reject().
+    hide();
 }
 
 void CMapPreviewFrame::onClosed()
@@ -114,9 +116,13 @@ void CMapPreviewFrame::onClosed()
     Q_EMIT closePreviewID(m_previewIndex);
 }
 
-void CMapPreviewFrame::reject()
+void CMapPreviewFrame::keyPressEvent(QKeyEvent *event)
 {
-    onClosed();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        onClosed();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CMapPreviewFrame::onMaximumed(bool maximized)

@@ -67,7 +67,7 @@ Q_SIGNALS:
 protected:
     void timerEvent(QTimerEvent *event) override;
     // Escape closes the preview as its close button does.
-    void reject() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void startStream(int stream);

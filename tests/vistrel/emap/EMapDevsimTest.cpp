@@ -200,6 +200,9 @@ TEST_F(EMapDevsimTest, AlarmsBlinkSwitchMapsAndOpenPreviews)
         const int before = alarms.size();
         EXPECT_TRUE(sim.InjectAlarm(0, 0, 4, 0));
         EXPECT_TRUE(PumpEvents([&] { return alarms.size() > before; }, 10s));
+        // The facade raised it on the library's thread: the page gets it
+        // queued, still during the drag.
+        QApplication::processEvents();
         return Qt::IgnoreAction;
     });
     View()->switchMapScene(QStringLiteral("1"), QPointF());

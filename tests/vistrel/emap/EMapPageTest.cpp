@@ -44,6 +44,19 @@
 
 namespace {
 
+// A drag of a channel key entering the view's viewport and dropped there, as
+// the toolkit delivers it (a drop reaches only the widget that accepted the
+// drag's entry).
+void DropOn(CEMapView *view, const QByteArray &key, const QPoint &at)
+{
+    MyMimeData mime;
+    mime.setData(QStringLiteral("id"), key);
+    QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+}
+
 class EMapPageTest : public EmapTest
 {
 protected:
@@ -128,14 +141,7 @@ protected:
         }
         return QModelIndex();
     }
-    void Drop(const QByteArray &key, const QPoint &at)
-    {
-        auto *mime = new MyMimeData;
-        mime->setData(QStringLiteral("id"), key);
-        QDropEvent drop(QPointF(at), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(View()->viewport(), &drop);
-        delete mime;
-    }
+    void Drop(const QByteArray &key, const QPoint &at) { DropOn(View(), key, at); }
     // Two maps: 1 "Floor" with cameras 7_1 and 7_2 and sub-map 3, 2 "Hall".
     void WriteTwoMaps()
     {
@@ -384,11 +390,7 @@ TEST_F(EMapPageTest, ChannelDragsCarryTheKeyOfAChannelOrASingleCamera)
         ++runs;
         EXPECT_TRUE(page->isDragging());
         EXPECT_EQ(drag->mimeData()->data(QStringLiteral("id")), QByteArray("12_3"));
-        auto *mime = new MyMimeData;
-        mime->setData(QStringLiteral("id"), drag->mimeData()->data(QStringLiteral("id")));
-        QDropEvent drop(QPointF(120, 80), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(View()->viewport(), &drop);
-        delete mime;
+        DropOn(View(), drag->mimeData()->data(QStringLiteral("id")), QPoint(120, 80));
         return Qt::IgnoreAction;
     });
     page->onChannelItemLClicked(model.index(2, 0)); // the recorder: no drag
