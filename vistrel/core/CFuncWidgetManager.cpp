@@ -5,6 +5,7 @@
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
 #include "alarms/CAlarmPreviewFrame.h"
+#include "alarms/CEMapWidget.h"
 #include "alarms/pages/CAlarmConfigWidget.h"
 #include "alarms/pages/CAlarmInfoWidget.h"
 #include "devices/manager/CDeviceManagerWidget.h"
@@ -125,6 +126,7 @@ CFuncWidgetManager::CFuncWidgetManager()
         registerPage(id, [](int page) -> QWidget * { return new CRealPlayWidget(nullptr, (page - 2) * 64); });
     registerPage(6, [](int) -> QWidget * { return new CDeviceManagerWidget(nullptr); });
     registerPage(54, [](int) -> QWidget * { return new CAlarmPreviewFrame(nullptr, 1); });
+    registerPage(50, [](int) -> QWidget * { return new CEMapWidget(nullptr); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();

@@ -374,8 +374,10 @@ void CVistrelMainWidget::closeEvent(QCloseEvent *event)
         return;
     }
     // 4.
-    if (answer == 2 && m_kind == 0)
+    if (answer == 2 && m_kind == 0) {
+        CFuncWidgetManager::Instance()->hideTips();
         writeLogoutRow();
+    }
     // 5.
     m_tabBar->closePages(answer);
     // 6.

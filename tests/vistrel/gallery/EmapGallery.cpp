@@ -1,24 +1,30 @@
 // Shows a map scene (a floor plan of our own, three cameras, one of them
-// blinking, a sub-map and the expanded overview) and the "Add Map" dialog in
-// the default skin at one interface scale, and saves screenshots. Fails when
+// blinking, a sub-map and the expanded overview), the "Add Map" dialog, and
+// the e-map page with a blinking camera and a preview window, in the default
+// skin at one interface scale, and saves screenshots. Fails when
 // a picture is missing, or a shot is empty or not of its widget's size. Run
 // under Xvfb:
 //
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_emap_gallery <output folder> [zoom level]
 #include "GalleryHome.h"
+#include "alarms/CEMapView.h"
+#include "alarms/CEMapWidget.h"
 #include "alarms/CEditMapSources.h"
 #include "alarms/CMapFile.h"
 #include "alarms/CMapLabelItem.h"
+#include "alarms/CMapPreviewFrame.h"
 #include "alarms/CMapScene.h"
 #include "alarms/CThumbnail.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
+#include "devices/models/CModelManager.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QToolButton>
 
 #include <tinyxml.h>
@@ -161,6 +167,41 @@ int main(int argc, char **argv)
         if (dialog.size() != QSize(px(450), px(180)))
             ++failures;
     }
+    {
+        // The page: the map tree, the Ground map with a blinking camera, the
+        // overview, and a preview of another camera beside it.
+        CEMapWidget page;
+        page.resize(px(1200), px(760));
+        page.show();
+        settle(100);
+        QStandardItemModel *tree = page.mapModel();
+        if (tree->rowCount() != 1) {
+            std::fprintf(stderr, "the page did not load the map\n");
+            return 1;
+        }
+        page.onViewItemLClicked(tree->index(0, 0));
+        CEMapView *view = page.view();
+        view->overview()->showHide(true);
+        view->overview()->toggleButton()->setChecked(true);
+        if (view->on_emapAlarm(QString::fromLatin1(yard + "_0"), 2, 1, 0, false) != 0)
+            ++failures;
+        view->setMenuPos(QPoint(px(120), px(80)));
+        view->onStartPreview(QString::fromLatin1(gate + "_0"));
+        CMapPreviewFrame *preview = view->previewOf(QString::fromLatin1(gate + "_0"));
+        if (!preview) {
+            std::fprintf(stderr, "no preview\n");
+            return 1;
+        }
+        settle(550);
+        saveShot(&page, out, QStringLiteral("emap_page"), &failures);
+        saveShot(preview, out, QStringLiteral("emap_preview"), &failures);
+        // 320 x 210, but never below the scaled minimum size.
+        if (preview->size() != QSize(qMax(320, px(320)), qMax(210, px(210))))
+            ++failures;
+        page.closeAllPreview();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    CModelManager::UnInstance();
     CGlobalLogic::UnInstance();
     CGlobalData::UnInstance();
     return failures == 0 ? 0 : 1;
