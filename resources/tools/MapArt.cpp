@@ -70,6 +70,36 @@ void toggle(QPainter &p, bool expand)
     line(p, kLight, 1.6, { { 4, 4 }, { 11, 11 } });
 }
 
+// The view's pan buttons: a round dark key with a light arrow, turned by
+// quarter turns from the one pointing up.
+void panKey(QPainter &p, qreal turn)
+{
+    p.setPen(strokePen(kDark, 1));
+    p.setBrush(QColor(60, 70, 86));
+    p.drawEllipse(QPointF(12, 12), 10.5, 10.5);
+    p.translate(12, 12);
+    p.rotate(turn);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kLight);
+    const QPointF arrow[] = { { 0, -6.5 }, { 6, 1 }, { 2.2, 1 }, { 2.2, 6 }, { -2.2, 6 }, { -2.2, 1 }, { -6, 1 } };
+    p.drawPolygon(arrow, 7);
+}
+
+// The zoom buttons: a magnifier with a plus or a minus in its glass.
+void zoomKey(QPainter &p, bool larger)
+{
+    p.setPen(strokePen(kDark, 1));
+    p.setBrush(QColor(60, 70, 86));
+    p.drawEllipse(QPointF(12, 12), 10.5, 10.5);
+    p.setPen(strokePen(kLight, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(10.5, 10.5), 5, 5);
+    line(p, kLight, 2.4, { { 14.2, 14.2 }, { 18, 18 } });
+    line(p, kAmber, 1.6, { { 8, 10.5 }, { 13, 10.5 } });
+    if (larger)
+        line(p, kAmber, 1.6, { { 10.5, 8 }, { 10.5, 13 } });
+}
+
 } // namespace
 
 const std::vector<Art> &mapSkinArts()
@@ -78,6 +108,12 @@ const std::vector<Art> &mapSkinArts()
         { "map/map_camera.png", 16, 16, 24, camera },
         { "map/map_Alarm.png", 16, 16, 24, alarm },
         { "map/map.png", 16, 16, 24, mapSheet },
+        { "map/up.png", 20, 20, 24, [](QPainter &p) { panKey(p, 0); } },
+        { "map/right.png", 20, 20, 24, [](QPainter &p) { panKey(p, 90); } },
+        { "map/down.png", 20, 20, 24, [](QPainter &p) { panKey(p, 180); } },
+        { "map/left.png", 20, 20, 24, [](QPainter &p) { panKey(p, 270); } },
+        { "map/larger.png", 20, 20, 24, [](QPainter &p) { zoomKey(p, true); } },
+        { "map/smaller.png", 20, 20, 24, [](QPainter &p) { zoomKey(p, false); } },
     };
     return arts;
 }
