@@ -12,12 +12,13 @@
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
+#include "core/ResumeLayout.h"
 #include "core/StartupHelpers.h"
 #include "core/UserFolder.h"
-#include "logs/CSqlLogManager.h"
-#include "logs/CSqlLogStore.h"
 #include "devices/models/CModelManager.h"
 #include "liveview/tour/CTourProcess.h"
+#include "logs/CSqlLogManager.h"
+#include "logs/CSqlLogStore.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/CSingleInstance.h"
@@ -174,6 +175,7 @@ int main(int argc, char *argv[])
         if (resumePreview) {
             CGlobalData::Instance()->setResumePreview(true);
             CGlobalData::Instance()->loadPreview(userFolder, window.get());
+            resumeConnectedDevices();
         }
         if (CIniFile(CAppFolder::FilePath(QStringLiteral("config.ini"))).Bool(QStringLiteral("Gui/AutoStartTour")))
             startAutoTour(window.get());

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,14 +83,36 @@ TEST_F(ManagerLayoutTest, AddedColumnsFollowTheWidthAtScaleOne)
 {
     CDeviceManagerWidget *p = MakePage();
     CLoadingTableView *added = Form().ExistingDevices;
-    // The page's layout gives the table the page's width less its margins.
-    p->resize(1020, 650);
-    QResizeEvent resize(p->size(), QSize());
-    QApplication::sendEvent(p, &resize);
+    QHeaderView *header = added->horizontalHeader();
+    auto resizeTo = [p](int width) {
+        // The page's layout gives the table the page's width less its margins.
+        p->resize(width + 20, 650);
+        QResizeEvent resize(p->size(), QSize());
+        QApplication::sendEvent(p, &resize);
+    };
+    // Headers in a small font fit their shares of the width.
+    QFont small = header->font();
+    small.setPixelSize(8);
+    header->setFont(small);
+    resizeTo(1000);
     ASSERT_EQ(added->width(), 1000);
     const int expected[] = { 20, 105, 105, 105, 210, 70, 70, 70, 70, 70, 85 };
     for (int column = 0; column < 11; ++column)
         EXPECT_EQ(added->columnWidth(column), expected[column]) << "column " << column;
+
+    // On a narrow page in a large font the status columns keep their whole
+    // header text; the others keep their shares.
+    QFont large = header->font();
+    large.setPixelSize(16);
+    header->setFont(large);
+    resizeTo(600);
+    EXPECT_EQ(added->columnWidth(1), 580 * 3 / 28);
+    EXPECT_EQ(added->columnWidth(4), 580 * 6 / 28);
+    for (int column = 5; column <= 9; ++column) {
+        const QString text = models->model(6)->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GT(added->columnWidth(column), header->fontMetrics().horizontalAdvance(text)) << qPrintable(text);
+    }
+    EXPECT_GT(added->columnWidth(8), 580 * 2 / 28);
 }
 
 class ManagerScaleTest : public DeviceManagerTest
@@ -217,8 +240,8 @@ TEST_F(ManagerSearchTest, SearchButtonIsOffWhileSearchingAndASecondSearchWaits)
     const DeviceManagerForm &f = Form();
     CSearchDeviceThread *thread = CFuncWidgetManager::Instance()->searchDeviceThread();
     f.ReSearchBtn->click();
-    ASSERT_TRUE(PumpEvents([&] { return !f.ReSearchBtn->isEnabled(); }, 5s));
-    EXPECT_FALSE(f.searchedDevices->isEnabled());
+    // Both follow the thread's state change, each through its own queued call.
+    EXPECT_TRUE(PumpEvents([&] { return !f.ReSearchBtn->isEnabled() && !f.searchedDevices->isEnabled(); }, 5s));
     EXPECT_TRUE(f.pushButtonipv6Search->isEnabled());
     f.pushButtonipv6Search->click();
     EXPECT_EQ(thread->searchMode(), 0) << "no IPv6 search while the IPv4 one runs";

@@ -139,10 +139,13 @@ protected:
     }
 
     // Runs the action on the first modal window of type T once it shows
-    // (inside its event loop); the timer gives up after five seconds.
-    template <typename T> static void WhenModal(std::function<void(T *)> action)
+    // (inside its event loop); the timer gives up after five seconds. The
+    // timer belongs to the case: one still waiting when the case ends (its
+    // window never showed) must not answer the next case's window through
+    // the finished case's captures.
+    template <typename T> void WhenModal(std::function<void(T *)> action)
     {
-        auto *timer = new QTimer;
+        auto *timer = new QTimer(answers.get());
         auto tries = std::make_shared<int>(0);
         timer->setInterval(5);
         QObject::connect(timer, &QTimer::timeout, [timer, action, tries]() {

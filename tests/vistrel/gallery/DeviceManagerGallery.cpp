@@ -1,8 +1,9 @@
 // The device manager page with the simulator playing a maker's DVR with a
 // random account, a maker's IPC with an empty (weak) password and a Dahua
 // NVR: searched, all added through the page (the DVR's account settled in its
-// dialog), connected, their status refreshed. Saves screenshots of the page
-// before and after adding, and fails when a device is not found, added or
+// dialog), connected, their status refreshed. The page is shown where the
+// operator sees it, in the skinned main window. Saves screenshots of the
+// window before and after adding, and fails when a device is not found, added or
 // connected, a "Connect" cell is not blue, a version does not show or the
 // IPC's password button does not warn. Run under Xvfb:
 //
@@ -10,9 +11,12 @@
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "GalleryHome.h"
+#include "alarms/CSensorAlarmWidget.h"
+#include "core/CAppVersionInfo.h"
 #include "core/CFuncWidgetManager.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
+#include "core/CKeepselLauncher.h"
 #include "core/RecordText.h"
 #include "devices/dialogs/CInitUserInfoDlg.h"
 #include "devices/dialogs/CInitUserInfoDlgV2.h"
@@ -21,6 +25,7 @@
 #include "devices/models/CModelManager.h"
 #include "ui/CCapsLockTipsLineEdit.h"
 #include "ui/CLoadingTableView.h"
+#include "ui/CVistrelMainWidget.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QAbstractButton>
@@ -128,6 +133,8 @@ int main(int argc, char **argv)
     CGalleryHome::applySkin(app);
 
     int failures = 0;
+    // No watchdog from a gallery.
+    CKeepselLauncher::setStarter([](const QString &) { return true; });
     CGlobalLogic *facade = CGlobalLogic::Instance();
     if (facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr) != 1) {
         std::fprintf(stderr, "log-in failed\n");
@@ -140,15 +147,18 @@ int main(int argc, char **argv)
     models->setStatusPassInterval(1000);
     models->startStatusThread();
     {
+        CVistrelMainWidget window(nullptr, Qt::FramelessWindowHint, 0);
+        const float s = CMainIni::getScale();
+        window.setMinimumSize(CMainIni::getMinimumSize());
+        window.resize(QSize(int(1280 * s), int(800 * s)).expandedTo(window.minimumSize()));
+        window.showNormal();
+        window.onSelectedFuction(6);
         auto *page = qobject_cast<CDeviceManagerWidget *>(CFuncWidgetManager::Instance()->getPage(6));
-        if (!page) {
-            std::fprintf(stderr, "no device manager page\n");
+        if (!page || !page->isVisible()) {
+            std::fprintf(stderr, "no device manager page in the main window\n");
             return 1;
         }
         const DeviceManagerForm &form = page->form();
-        const float s = CMainIni::getScale();
-        page->resize(int(1280 * s), int(720 * s));
-        page->show();
         settle();
 
         form.ReSearchBtn->click();
@@ -157,7 +167,7 @@ int main(int argc, char **argv)
             ++failures;
         }
         settle();
-        save(page, out + QStringLiteral("/device_manager_searched.png"), &failures);
+        save(&window, out + QStringLiteral("/device_manager_searched.png"), &failures);
 
         QTimer answers;
         settleRandomAccounts(answers);
@@ -221,12 +231,13 @@ int main(int argc, char **argv)
             }
         }
         settle(300);
-        save(page, out + QStringLiteral("/device_manager_added.png"), &failures);
-        delete page;
+        save(&window, out + QStringLiteral("/device_manager_added.png"), &failures);
+        models->waitStatusThread();
+        CFuncWidgetManager::UnInstance();
     }
-    models->waitStatusThread();
-    CFuncWidgetManager::UnInstance();
     CModelManager::UnInstance();
+    CSensorAlarmWidget::UnInstance();
+    CAppVersionInfo::UnInstance();
     CGlobalLogic::UnInstance();
     CGlobalData::UnInstance();
     sim.Stop();

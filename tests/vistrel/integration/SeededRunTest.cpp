@@ -1,7 +1,28 @@
 // What scripts/run does after building: vistrel_seed prepares a fresh
 // application folder through the C interface, and Vistrel started on it logs
-// the operator in by itself and logs in to the simulated device.
+// the operator in by itself, logs in to the simulated device and plays the
+// saved live-view layout in its windows.
 #include "CDevsimFixture.h"
+#include "CTestHost.h"
+#include "core/CAppVersionInfo.h"
+#include "core/CFuncWidgetManager.h"
+#include "core/CGlobalData.h"
+#include "core/CGlobalLogic.h"
+#include "core/CKeepselLauncher.h"
+#include "core/CMainIni.h"
+#include "core/CMemoryLogStore.h"
+#include "core/ResumeLayout.h"
+#include "devices/models/CModelManager.h"
+#include "gallery/GalleryHome.h"
+#include "liveview/CDisplayWidget.h"
+#include "liveview/CRealPlayWidget.h"
+#include "liveview/CVideoFrame.h"
+#include "liveview/CVideoWidget.h"
+#include "liveview/CVideoWnd.h"
+#include "liveview/QSubWidget.h"
+#include "liveview/tour/CTourProcess.h"
+#include "ui/CLoginDlg.h"
+#include "ui/CVistrelMainWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 QProcessEnvironment environmentFor(const QString &home, const QString &runtime)
@@ -24,6 +47,20 @@ QProcessEnvironment environmentFor(const QString &home, const QString &runtime)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     return environment;
+}
+
+// Seeds the folder for one simulated device at 127.0.0.2 as scripts/run does.
+void seedHome(const QString &home, const QString &runtime, int port, int channels)
+{
+    QProcess seed;
+    seed.setProcessEnvironment(environmentFor(home, runtime));
+    seed.start(QStringLiteral(TESRA_SEED),
+        { QStringLiteral("--home"), home, QStringLiteral("--devices"), QStringLiteral("1"), QStringLiteral("--first"),
+            QStringLiteral("2"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"),
+            QString::number(channels) });
+    ASSERT_TRUE(seed.waitForFinished(60000));
+    ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().constData();
+    EXPECT_TRUE(seed.readAllStandardOutput().contains(QStringLiteral("ready (%1 windows)").arg(channels).toUtf8()));
 }
 
 } // namespace
@@ -40,15 +77,7 @@ TEST(SeededRun, VistrelStartsLoggedInAndLogsInToTheSeededDevice)
     QTemporaryDir home;
     QTemporaryDir runtime;
     ASSERT_TRUE(home.isValid() && runtime.isValid());
-    QProcess seed;
-    seed.setProcessEnvironment(environmentFor(home.path(), runtime.path()));
-    seed.start(QStringLiteral(TESRA_SEED),
-        { QStringLiteral("--home"), home.path(), QStringLiteral("--devices"), QStringLiteral("1"),
-            QStringLiteral("--first"), QStringLiteral("2"), QStringLiteral("--port"), QString::number(simDevice.port),
-            QStringLiteral("--channels"), QStringLiteral("2") });
-    ASSERT_TRUE(seed.waitForFinished(60000));
-    ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().constData();
-    EXPECT_TRUE(seed.readAllStandardOutput().contains("ready (2 windows)"));
+    ASSERT_NO_FATAL_FAILURE(seedHome(home.path(), runtime.path(), simDevice.port, 2));
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("data/users/admin/preview.xml"))));
 
     // As scripts/run links them: the skin, sounds and translations.
@@ -72,6 +101,93 @@ TEST(SeededRun, VistrelStartsLoggedInAndLogsInToTheSeededDevice)
     EXPECT_EQ(vistrel.state(), QProcess::Running) << vistrel.readAllStandardError().constData();
     ASSERT_FALSE(logins.isEmpty());
     EXPECT_EQ(logins.at(0).toObject().value("user").toString(), QStringLiteral("admin"));
+    // The restored layout asks the device for both channels' live video.
+    clock.restart();
+    while (sim.LiveViewers(0) < 2 && clock.elapsed() < 60000 && vistrel.state() == QProcess::Running)
+        QThread::msleep(100);
+    EXPECT_EQ(sim.LiveViewers(0), 2);
     vistrel.kill();
     vistrel.waitForFinished();
+}
+
+// The same seeded folder, with the program's steps after its automatic log-in
+// taken here, so the restored windows can be looked at: each one of the
+// layout plays its channel's moving picture, also when the device connected
+// before the layout was read (as a device on the local network does while
+// the main window comes up).
+TEST(SeededRun, RestoredLayoutPlaysInItsWindows)
+{
+    CDevsimFixture sim;
+    std::string error;
+    const QJsonObject device { { "address", "127.0.0.2" }, { "serial", "SEED-2" }, { "analogChannels", 2 },
+        { "channelDefaults", QJsonObject { { "audio", false } } } };
+    ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { device } } }, &error)) << error;
+    CTempHome home;
+    QTemporaryDir runtime;
+    ASSERT_NO_FATAL_FAILURE(seedHome(home.Path(), runtime.path(), sim.Devices().at(0).port, 2));
+
+    EnsureTestApplication();
+    CMainIni::loadData();
+    CKeepselLauncher::setStarter([](const QString &) { return true; });
+    CModelManager *models = CModelManager::Instance();
+    CGlobalLogic *facade = CGlobalLogic::Instance();
+    facade->setLogStore(std::make_shared<CMemoryLogStore>());
+    facade->setTourRunner(CTourProcess::Instance());
+    {
+        ASSERT_TRUE(CMainIni::getAutoLogin());
+        CLoginDlg login;
+        ASSERT_TRUE(login.onAccept());
+    }
+    {
+        CVistrelMainWidget window(nullptr, Qt::Window, 0);
+        facade->loadLocalDeviceList();
+        facade->loadViewProjects();
+        window.resize(1280, 800);
+        window.show();
+        models->startStatusThread();
+        bool connected = false;
+        QObject::connect(facade, &CGlobalLogic::deviceConnected, &window, [&connected] { connected = true; });
+        ASSERT_TRUE(PumpEvents([&] { return connected; }, 30s));
+        CGlobalData *data = CGlobalData::Instance();
+        data->setResumePreview(true);
+        EXPECT_EQ(data->loadPreview(home.FilePath(QStringLiteral("data/users/admin")), &window), 2);
+        resumeConnectedDevices();
+
+        auto *page = qobject_cast<CRealPlayWidget *>(CFuncWidgetManager::Instance()->existingPage(2));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(page->getWindowMode(), 4);
+        auto frame = [page](int window) {
+            return page->display()->panel()->wndAt(window)->surface()->mainFrame()->grab().toImage();
+        };
+        // A decoded picture has many colours where an idle window has its
+        // background; a later one differs, as the device's clock runs.
+        QImage first[2];
+        const bool painted = PumpEvents(
+            [&] {
+                for (int w = 0; w < 2; ++w) {
+                    if (first[w].isNull() && page->display()->isWndOpened(w)) {
+                        const QImage shot = frame(w);
+                        if (distinctColours(shot) > 50)
+                            first[w] = shot;
+                    }
+                }
+                return !first[0].isNull() && !first[1].isNull();
+            },
+            60s);
+        EXPECT_TRUE(painted) << "windows open: " << page->display()->isWndOpened(0) << page->display()->isWndOpened(1);
+        if (painted) {
+            EXPECT_TRUE(PumpEvents([&] { return frame(0) != first[0] && frame(1) != first[1]; }, 20s));
+            EXPECT_TRUE(facade->isWindowPlaying(0) && facade->isWindowPlaying(1));
+        }
+        models->waitStatusThread();
+        for (const Tesra_DeviceInfo &seeded : facade->readGroupDevices(0))
+            facade->stopPreviewAllChannels(seeded.DeviceID);
+        CFuncWidgetManager::UnInstance();
+    }
+    CAppVersionInfo::UnInstance();
+    CGlobalLogic::UnInstance();
+    CTourProcess::UnInstance();
+    CModelManager::UnInstance();
+    CGlobalData::UnInstance();
 }

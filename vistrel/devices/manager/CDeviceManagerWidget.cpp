@@ -30,12 +30,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QToolButton>
 
 #include <cstring>
@@ -402,8 +404,14 @@ void CDeviceManagerWidget::resizeEvent(QResizeEvent *)
     for (int column = 1; column <= 3; ++column)
         added->setColumnWidth(column, m * 3 / 28);
     added->setColumnWidth(4, m * 6 / 28);
-    for (int column = 5; column <= 9; ++column)
-        added->setColumnWidth(column, m * 2 / 28);
+    // A status column is never narrower than its header's text: on a narrow
+    // page the table scrolls sideways rather than cut "Record Status".
+    QHeaderView *header = added->horizontalHeader();
+    const int margins = 2 * (header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 1);
+    for (int column = 5; column <= 9; ++column) {
+        const QString text = m_addedModel->headerData(column, Qt::Horizontal).toString();
+        added->setColumnWidth(column, qMax(m * 2 / 28, header->fontMetrics().horizontalAdvance(text) + margins));
+    }
     added->setColumnWidth(10, m * 3 / 28 - check);
 }
 
