@@ -15,6 +15,9 @@ namespace playcore {
 
 namespace {
 
+// The pixels libswscale's vectorised YUV to RGB converter writes at a time.
+constexpr int kConvertBlock = 16;
+
 int Clamp(int v, int lo, int hi)
 {
     return std::max(lo, std::min(hi, v));
@@ -66,8 +69,15 @@ bool CFrameScaler::PrepareConvert(int format, const QSize &source, const QSize &
         && m_dstSize == target && m_highQuality == highQuality)
         return true;
     sws_freeContext(m_context);
+    int flags = highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR;
+    // At the same size libswscale takes its vectorised converter, which
+    // writes whole blocks of 16 pixels: past the end of the picture's last
+    // row, and leaving the last columns unwritten, for other widths. The
+    // accurate path writes exactly the row.
+    if (source == target && target.width() % kConvertBlock != 0)
+        flags |= SWS_ACCURATE_RND;
     m_context = sws_getContext(source.width(), source.height(), AVPixelFormat(format), target.width(), target.height(),
-        AV_PIX_FMT_BGRA, highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
     if (!m_context) {
         m_srcFormat = -1;
         return false;
@@ -185,9 +195,10 @@ bool CFrameScaler::Scale(
     const uint8_t *const *input = planes;
     const int *inputStrides = strides;
     QSize inputSize = area.size();
-    // The vectorised converter takes whole chroma rows only: an odd height
-    // would fall back to the generic path, slower than the single pass.
-    if (inputSize != dst && dst.height() % 2 == 0 && PrepareScaled(picture->format, inputSize, dst, highQuality)) {
+    // The vectorised converter works in blocks of 16 pixels and whole chroma
+    // rows: other sizes go in the single pass.
+    if (inputSize != dst && dst.width() % kConvertBlock == 0 && dst.height() % 2 == 0
+        && PrepareScaled(picture->format, inputSize, dst, highQuality)) {
         if (sws_scale(m_scale, planes, strides, 0, area.height(), m_scaled->data, m_scaled->linesize) <= 0)
             return false;
         input = m_scaled->data;

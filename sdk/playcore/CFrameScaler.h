@@ -1,14 +1,15 @@
 // Converts a decoded picture to the 32-bit RGB a window paints, cropping a
 // display region and scaling to the window's size. A 4:2:0 picture going to
-// an even height is scaled in its own planes first (a byte and a half a
-// pixel) and then converted at the window's size by libswscale's vectorised
-// converter: for the sizes a live page shows, that costs 10 to 45 % less
-// than one scaling pass straight to RGB, whose packed output has no
-// vectorised path; nothing is ever converted at the picture's own size and
-// then scaled. Other formats and odd heights go in one pass. Brightness, contrast and saturation ride along in
-// the conversion; a hue other than neutral turns the chroma planes first (a
-// pass over a quarter of the picture). Contexts and scratch planes are kept
-// and reused.
+// a width of whole 16-pixel blocks and an even height is scaled in its own
+// planes first (a byte and a half a pixel) and then converted at the
+// window's size by libswscale's vectorised converter: for the sizes a live
+// page shows, that costs 10 to 45 % less than one scaling pass straight to
+// RGB, whose packed output has no vectorised path; nothing is ever converted
+// at the picture's own size and then scaled. Other formats and sizes go in
+// one pass. Brightness, contrast and saturation ride along in the
+// conversion; a hue other than neutral turns the chroma planes first (a pass
+// over a quarter of the picture). Contexts and scratch planes are kept and
+// reused.
 #pragma once
 
 #include <QRect>
