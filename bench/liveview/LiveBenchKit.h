@@ -31,32 +31,65 @@ inline void RunEvents(int ms)
     loop.exec();
 }
 
-// Decodes a captured H.264 stream once on this thread; adds the thread CPU
-// seconds spent and the frames decoded.
-inline void DecodeOnce(const std::vector<std::vector<uint8_t>> &payloads, double *cpu, int64_t *frames)
+// The floor of bare decoding: the captured H.264 stream (whole groups of
+// pictures from a key frame, so it can be played in a loop) through one
+// decoder opened once, on this thread, with the settings a live player uses
+// for small pictures (one thread, low delay); `rounds` times over. Adds the
+// thread CPU seconds spent and the pictures decoded.
+inline void DecodeOnce(const std::vector<std::vector<uint8_t>> &payloads, double *cpu, int64_t *frames, int rounds = 1)
 {
     const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     AVCodecContext *context = avcodec_alloc_context3(codec);
     context->thread_count = 1;
+    context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     avcodec_open2(context, codec, nullptr);
     AVPacket *packet = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
-    const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    // Padded copies, as the player's frames are.
+    std::vector<std::vector<uint8_t>> padded;
     for (const auto &payload : payloads) {
-        packet->data = const_cast<uint8_t *>(payload.data());
-        packet->size = int(payload.size());
-        if (avcodec_send_packet(context, packet) == 0) {
-            while (avcodec_receive_frame(context, frame) == 0)
-                ++*frames;
+        padded.emplace_back(payload);
+        padded.back().resize(payload.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+    }
+    // One round unmeasured: the decoder's first allocations are not a picture's cost.
+    for (int round = -1; round < rounds; ++round) {
+        const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        int64_t decoded = 0;
+        for (size_t i = 0; i < padded.size(); ++i) {
+            packet->data = padded[i].data();
+            packet->size = int(payloads[i].size());
+            if (avcodec_send_packet(context, packet) == 0) {
+                while (avcodec_receive_frame(context, frame) == 0)
+                    ++decoded;
+            }
+        }
+        if (round >= 0) {
+            *cpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+            *frames += decoded;
         }
     }
-    avcodec_send_packet(context, nullptr);
-    while (avcodec_receive_frame(context, frame) == 0)
-        ++*frames;
-    *cpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&context);
+}
+
+// Keeps whole groups of pictures: from the first key frame up to the last
+// key frame (not included). Empty without two key frames.
+inline std::vector<std::vector<uint8_t>> WholeGroups(
+    const std::vector<std::vector<uint8_t>> &payloads, const std::vector<bool> &keys)
+{
+    size_t first = keys.size();
+    size_t last = keys.size();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i])
+            continue;
+        if (first == keys.size())
+            first = i;
+        last = i;
+    }
+    if (first >= last)
+        return {};
+    return std::vector<std::vector<uint8_t>>(payloads.begin() + long(first), payloads.begin() + long(last));
 }
 
 } // namespace livebench

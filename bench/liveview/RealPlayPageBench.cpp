@@ -4,10 +4,14 @@
 //   - frames painted against frames sent (the device paces its streams:
 //     sent = frame rate x time x 64; target: all);
 //   - CPU of the whole process per painted frame against bare libavcodec
-//     decoding (one thread) of the same stream captured from the device
-//     first (target ratio 1.10);
+//     decoding of the same stream captured from the device first: whole
+//     groups of pictures from a key frame, one decoder opened once, one
+//     thread and low delay as the player decodes a sub stream, by thread CPU
+//     time in this process, before and after the page plays (the mean is the
+//     floor; target ratio 1.10);
 //   - switching back to the page (from another page of a stack) until every
-//     window has painted a new picture, against the same switch of a plain
+//     window has painted a picture drawn after the switch (repainting the
+//     picture it held does not count), against the same switch of a plain
 //     page of 64 registered widgets playing the same streams (target: under
 //     200 ms).
 #include "BenchMain.h"
@@ -31,6 +35,7 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSize>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -98,6 +103,10 @@ struct Capture
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::vector<uint8_t>> payloads;
+    std::vector<bool> keys;
+    int keyCount = 0;
+    int width = 0;
+    int height = 0;
 
     static int OnData(int, int, unsigned char *buffer, int size, intptr_t user)
     {
@@ -109,8 +118,19 @@ struct Capture
         {
             std::lock_guard<std::mutex> lock(self->mutex);
             if ((head.kind == privateframe::KindKey || head.kind == privateframe::KindVideo)
-                && size_t(size) >= headSize + head.length)
-                self->payloads.emplace_back(buffer + headSize, buffer + headSize + head.length);
+                && size_t(size) >= headSize + head.length) {
+                const bool key = head.kind == privateframe::KindKey;
+                if (key) {
+                    ++self->keyCount;
+                    self->width = head.width;
+                    self->height = head.height;
+                }
+                // From the first key frame on, as the player starts.
+                if (self->keyCount > 0) {
+                    self->payloads.emplace_back(buffer + headSize, buffer + headSize + head.length);
+                    self->keys.push_back(key);
+                }
+            }
         }
         self->changed.notify_all();
         return 1;
@@ -119,6 +139,7 @@ struct Capture
 
 struct Figures
 {
+    double floorAfterUs = 0;
     double cpuUsPerFrame = 0;
     double paintedOfSent = 0;
     double switchMs = -1;
@@ -130,7 +151,9 @@ struct Setup
 {
     CTempHome home;
     CDevsimFixture sim;
-    std::vector<std::vector<uint8_t>> stream;
+    std::vector<std::vector<uint8_t>> stream; // whole groups of pictures
+    QSize streamSize;
+    QSize decodedSize;
     long device = 0;
     Figures figures;
 
@@ -163,9 +186,11 @@ struct Setup
             if (ok) {
                 Ravok_SetRealDataCallBack(handle, &Capture::OnData, reinterpret_cast<intptr_t>(&capture));
                 std::unique_lock<std::mutex> lock(capture.mutex);
-                ok = capture.changed.wait_for(
-                    lock, std::chrono::seconds(30), [&] { return capture.payloads.size() >= 60; });
-                stream = capture.payloads;
+                // Three key frames: two whole groups of pictures.
+                ok = capture.changed.wait_for(lock, std::chrono::seconds(30), [&] { return capture.keyCount >= 3; });
+                stream = livebench::WholeGroups(capture.payloads, capture.keys);
+                streamSize = QSize(capture.width, capture.height);
+                ok = ok && !stream.empty();
                 lock.unlock();
                 Ravok_StopRealPlay(handle);
             }
@@ -240,8 +265,10 @@ struct Setup
         const std::vector<int64_t> before = PaintedNow();
         for (int i = 0; i < kWindows; ++i)
             CGlobalLogic::Instance()->startPreview(device, i, i, 1);
-        UntilAllPainted(before, Clock::now());
-        figures.plainSwitchMs = SwitchBack(stack, page, other, true);
+        if (UntilAllPainted(before, Clock::now()) >= 0)
+            figures.plainSwitchMs = SwitchBack(stack, page, other, true);
+        else
+            std::fprintf(stderr, "plain page: not every window painted\n");
         StopAll();
     }
 
@@ -280,6 +307,14 @@ struct Setup
             painted += end[size_t(i)] - start[size_t(i)];
         figures.cpuUsPerFrame = painted ? cpu * 1e6 / double(painted) : 0;
         figures.paintedOfSent = double(painted) / (double(kRate) * seconds * kWindows);
+        PLIMSOR_STATISTICS stats {};
+        PLIMSOR_GetStatistics(0, &stats);
+        decodedSize = QSize(stats.nWidth, stats.nHeight);
+        // The floor again, right after: the machine's load moves it.
+        double floorCpu = 0;
+        int64_t floorFrames = 0;
+        livebench::DecodeOnce(stream, &floorCpu, &floorFrames, 10);
+        figures.floorAfterUs = floorFrames ? floorCpu * 1e6 / double(floorFrames) : 0;
         // The page switches rendering off and on itself when hidden and shown.
         figures.switchMs = SwitchBack(stack, live, other, false);
         state.counters["cpu_us_per_frame"] = benchmark::Counter(figures.cpuUsPerFrame);
@@ -296,7 +331,7 @@ void BareDecode(benchmark::State &state)
     double cpu = 0;
     int64_t frames = 0;
     for (auto _ : state)
-        livebench::DecodeOnce(g_setup->stream, &cpu, &frames);
+        livebench::DecodeOnce(g_setup->stream, &cpu, &frames, 10);
     state.counters["items_per_second"] = benchmark::Counter(cpu > 0 ? double(frames) / cpu : 0);
 }
 
@@ -325,13 +360,18 @@ int main(int argc, char **argv)
         return 1;
     }
     g_setup = &setup;
-    benchmark::RegisterBenchmark("BareDecodeSub", BareDecode)->Iterations(20)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BareDecodeSub", BareDecode)->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("PlainPageSwitch", PlainPageSwitch)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LivePage64", LivePage64)->Iterations(1)->Unit(benchmark::kMillisecond);
     const int result = RunBenchmarks(argc, argv, [&setup](const CRateReporter &reporter) {
         const auto bare = reporter.Rate("BareDecodeSub");
-        const double floorUs = bare && *bare > 0 ? 1e6 / *bare : 0;
         const Figures &f = setup.figures;
+        const double beforeUs = bare && *bare > 0 ? 1e6 / *bare : 0;
+        const double floorUs = beforeUs > 0 && f.floorAfterUs > 0 ? (beforeUs + f.floorAfterUs) / 2 : beforeUs;
+        std::printf("stream %dx%d, %zu pictures in whole groups; windows decode %dx%d; bare decoding %.0f us "
+                    "before the page, %.0f us after\n",
+            setup.streamSize.width(), setup.streamSize.height(), setup.stream.size(), setup.decodedSize.width(),
+            setup.decodedSize.height(), beforeUs, f.floorAfterUs);
         std::printf("live page, %d of 64 windows opened: painted %.1f%% of sent (target 100%%)\n", f.opened,
             100 * f.paintedOfSent);
         std::printf("CPU per painted frame %.0f us, bare decoding %.0f us, ratio %.2f (target 1.10)\n", f.cpuUsPerFrame,

@@ -80,7 +80,8 @@ bool CDisplayBinder::eventFilter(QObject *watched, QEvent *event)
             std::lock_guard<std::mutex> lock(m_shared->mutex);
             if (m_shared->binder != this)
                 return false;
-            if (m_shared->pending) {
+            const bool fresh = m_shared->pending != nullptr;
+            if (fresh) {
                 if (m_shared->shown)
                     m_shared->free.push_back(m_shared->shown);
                 m_shared->shown = m_shared->pending;
@@ -90,8 +91,12 @@ bool CDisplayBinder::eventFilter(QObject *watched, QEvent *event)
                 return false; // nothing yet: the widget paints itself
             // A reference of our own: an Unbind meanwhile may hand the buffer back.
             picture = *m_shared->shown;
-            ++m_shared->painted;
-            m_shared->paintedSize = picture.size();
+            // Each picture counts once; repainting it (an overlay or the page
+            // exposed again) is no new frame.
+            if (fresh) {
+                ++m_shared->painted;
+                m_shared->paintedSize = picture.size();
+            }
         }
         QPainter painter(m_widget);
         const QRect area = m_widget->rect();

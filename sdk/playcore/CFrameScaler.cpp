@@ -15,6 +15,9 @@ namespace playcore {
 
 namespace {
 
+// The pixels libswscale's vectorised YUV to RGB converter writes at a time.
+constexpr int kConvertBlock = 16;
+
 int Clamp(int v, int lo, int hi)
 {
     return std::max(lo, std::min(hi, v));
@@ -24,7 +27,92 @@ int Clamp(int v, int lo, int hi)
 
 CFrameScaler::~CFrameScaler()
 {
+    sws_freeContext(m_scale);
+    av_frame_free(&m_scaled);
     sws_freeContext(m_context);
+}
+
+bool CFrameScaler::PrepareScaled(int format, const QSize &source, const QSize &target, bool highQuality)
+{
+    if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P)
+        return false;
+    if (m_scale && m_scaleFormat == format && m_scaleFrom == source && m_scaleTo == target
+        && m_scaleHighQuality == highQuality)
+        return true;
+    sws_freeContext(m_scale);
+    m_scale = sws_getContext(source.width(), source.height(), AVPixelFormat(format), target.width(), target.height(),
+        AVPixelFormat(format), highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_scaled)
+        m_scaled = av_frame_alloc();
+    if (m_scaled) {
+        av_frame_unref(m_scaled);
+        m_scaled->format = format;
+        m_scaled->width = target.width();
+        m_scaled->height = target.height();
+    }
+    if (!m_scale || !m_scaled || av_frame_get_buffer(m_scaled, 0) < 0) {
+        sws_freeContext(m_scale);
+        m_scale = nullptr;
+        m_scaleFormat = -1;
+        return false;
+    }
+    m_scaleFormat = format;
+    m_scaleFrom = source;
+    m_scaleTo = target;
+    m_scaleHighQuality = highQuality;
+    return true;
+}
+
+bool CFrameScaler::PrepareConvert(int format, const QSize &source, const QSize &target, bool highQuality)
+{
+    if (m_context && m_srcWidth == source.width() && m_srcHeight == source.height() && m_srcFormat == format
+        && m_dstSize == target && m_highQuality == highQuality)
+        return true;
+    sws_freeContext(m_context);
+    int flags = highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR;
+    // At the same size libswscale takes its vectorised converter, which
+    // writes whole blocks of 16 pixels: past the end of the picture's last
+    // row, and leaving the last columns unwritten, for other widths. The
+    // accurate path writes exactly the row.
+    if (source == target && target.width() % kConvertBlock != 0)
+        flags |= SWS_ACCURATE_RND;
+    m_context = sws_getContext(source.width(), source.height(), AVPixelFormat(format), target.width(), target.height(),
+        AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
+    if (!m_context) {
+        m_srcFormat = -1;
+        return false;
+    }
+    m_srcWidth = source.width();
+    m_srcHeight = source.height();
+    m_srcFormat = format;
+    m_dstSize = target;
+    m_highQuality = highQuality;
+    m_color = ColorAdjust();
+    return true;
+}
+
+void CFrameScaler::ApplyColor(const ColorAdjust &color)
+{
+    if (m_color == color)
+        return;
+    int *invTable = nullptr;
+    int *table = nullptr;
+    int srcRange = 0;
+    int dstRange = 0;
+    int brightness = 0;
+    int contrast = 0;
+    int saturation = 0;
+    if (sws_getColorspaceDetails(
+            m_context, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation)
+        >= 0) {
+        // 64 is neutral; the ends give about +-96 levels, half or twice the
+        // contrast, no colour or twice the colour.
+        brightness = (Clamp(color.brightness, 0, 128) - 64) * 384;
+        contrast = int(std::lround(65536.0 * std::pow(2.0, (Clamp(color.contrast, 0, 128) - 64) / 64.0)));
+        saturation = Clamp(color.saturation, 0, 128) * 1024;
+        sws_setColorspaceDetails(m_context, invTable, srcRange, table, dstRange, brightness, contrast, saturation);
+    }
+    m_color = color;
 }
 
 bool CFrameScaler::TurnHue(const AVFrame *picture, int hue, const uint8_t *planes[4], int strides[4])
@@ -104,43 +192,25 @@ bool CFrameScaler::Scale(
     }
 
     const QSize dst = target.size();
-    if (!m_context || m_srcWidth != area.width() || m_srcHeight != area.height() || m_srcFormat != picture->format
-        || m_dstSize != dst || m_highQuality != highQuality) {
-        sws_freeContext(m_context);
-        m_context = sws_getContext(area.width(), area.height(), AVPixelFormat(picture->format), dst.width(),
-            dst.height(), AV_PIX_FMT_BGRA, highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-        if (!m_context)
+    const uint8_t *const *input = planes;
+    const int *inputStrides = strides;
+    QSize inputSize = area.size();
+    // The vectorised converter works in blocks of 16 pixels and whole chroma
+    // rows: other sizes go in the single pass.
+    if (inputSize != dst && dst.width() % kConvertBlock == 0 && dst.height() % 2 == 0
+        && PrepareScaled(picture->format, inputSize, dst, highQuality)) {
+        if (sws_scale(m_scale, planes, strides, 0, area.height(), m_scaled->data, m_scaled->linesize) <= 0)
             return false;
-        m_srcWidth = area.width();
-        m_srcHeight = area.height();
-        m_srcFormat = picture->format;
-        m_dstSize = dst;
-        m_highQuality = highQuality;
-        m_color = ColorAdjust();
+        input = m_scaled->data;
+        inputStrides = m_scaled->linesize;
+        inputSize = dst;
     }
-    if (!(m_color == color)) {
-        int *invTable = nullptr;
-        int *table = nullptr;
-        int srcRange = 0;
-        int dstRange = 0;
-        int brightness = 0;
-        int contrast = 0;
-        int saturation = 0;
-        if (sws_getColorspaceDetails(
-                m_context, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation)
-            >= 0) {
-            // 64 is neutral; the ends give about +-96 levels, half or twice the
-            // contrast, no colour or twice the colour.
-            brightness = (Clamp(color.brightness, 0, 128) - 64) * 384;
-            contrast = int(std::lround(65536.0 * std::pow(2.0, (Clamp(color.contrast, 0, 128) - 64) / 64.0)));
-            saturation = Clamp(color.saturation, 0, 128) * 1024;
-            sws_setColorspaceDetails(m_context, invTable, srcRange, table, dstRange, brightness, contrast, saturation);
-        }
-        m_color = color;
-    }
+    if (!PrepareConvert(picture->format, inputSize, dst, highQuality))
+        return false;
+    ApplyColor(color);
     uint8_t *dstPlanes[4] = { target.bits(), nullptr, nullptr, nullptr };
     int dstStrides[4] = { int(target.bytesPerLine()), 0, 0, 0 };
-    return sws_scale(m_context, planes, strides, 0, area.height(), dstPlanes, dstStrides) > 0;
+    return sws_scale(m_context, input, inputStrides, 0, inputSize.height(), dstPlanes, dstStrides) > 0;
 }
 
 bool CFrameScaler::ToRgb24(const AVFrame *picture, QImage &out)

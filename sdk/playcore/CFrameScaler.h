@@ -1,8 +1,15 @@
 // Converts a decoded picture to the 32-bit RGB a window paints, cropping a
-// display region and scaling to the window's size in one libswscale pass.
-// Brightness, contrast and saturation ride along in that pass; a hue other
-// than neutral turns the chroma planes first (a pass over a quarter of the
-// picture). Contexts and scratch planes are kept and reused.
+// display region and scaling to the window's size. A 4:2:0 picture going to
+// a width of whole 16-pixel blocks and an even height is scaled in its own
+// planes first (a byte and a half a pixel) and then converted at the
+// window's size by libswscale's vectorised converter: for the sizes a live
+// page shows, that costs 10 to 45 % less than one scaling pass straight to
+// RGB, whose packed output has no vectorised path; nothing is ever converted
+// at the picture's own size and then scaled. Other formats and sizes go in
+// one pass. Brightness, contrast and saturation ride along in the
+// conversion; a hue other than neutral turns the chroma planes first (a pass
+// over a quarter of the picture). Contexts and scratch planes are kept and
+// reused.
 #pragma once
 
 #include <QRect>
@@ -50,7 +57,20 @@ public:
 
 private:
     bool TurnHue(const AVFrame *picture, int hue, const uint8_t *planes[4], int strides[4]);
+    // The planar scaling step; false when the picture goes in one pass.
+    bool PrepareScaled(int format, const QSize &source, const QSize &target, bool highQuality);
+    bool PrepareConvert(int format, const QSize &source, const QSize &target, bool highQuality);
+    void ApplyColor(const ColorAdjust &color);
 
+    // Source planes to the target size in the source's own format.
+    SwsContext *m_scale = nullptr;
+    int m_scaleFormat = -1;
+    QSize m_scaleFrom;
+    QSize m_scaleTo;
+    bool m_scaleHighQuality = false;
+    AVFrame *m_scaled = nullptr;
+
+    // To 32-bit RGB (scaling too when there is no planar step).
     SwsContext *m_context = nullptr;
     int m_srcWidth = 0;
     int m_srcHeight = 0;

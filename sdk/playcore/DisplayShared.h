@@ -29,7 +29,7 @@ struct DisplayShared
     QImage *pending = nullptr;
     QImage *shown = nullptr;
     bool updatePosted = false;
-    int64_t painted = 0;
+    int64_t painted = 0; // pictures painted, each once
     int64_t dropped = 0;
     QSize paintedSize;
 

@@ -72,7 +72,7 @@ struct PlayStatistics
     int64_t inputBytes; // since the stream or file was opened
     int64_t decodedFrames;
     int64_t shownFrames; // handed to the window (or drawn without one)
-    int64_t paintedFrames; // painted by the window
+    int64_t paintedFrames; // pictures painted by the window, each once
     int64_t droppedFrames; // decoded or queued but never shown
     int32_t paintedWidth; // size of the last painted picture
     int32_t paintedHeight;

@@ -129,7 +129,7 @@ typedef struct PLIMSOR_STATISTICS
     int64_t nInputBytes; /* since the stream or file was opened */
     int64_t nDecodedFrames;
     int64_t nShownFrames; /* handed to the window (or played without one) */
-    int64_t nPaintedFrames; /* painted by the window */
+    int64_t nPaintedFrames; /* pictures painted by the window, each once */
     int64_t nDroppedFrames; /* never shown: a live backlog, or a painter slower than the stream */
     int32_t nPaintedWidth; /* the last painted picture, in device pixels */
     int32_t nPaintedHeight;
