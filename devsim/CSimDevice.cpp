@@ -185,6 +185,9 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
             std::make_unique<CSimChannel>(i, digital, QStringLiteral("CH%1").arg(i + 1, 2, 10, QLatin1Char('0'))));
     }
     m_clock.SetZoneMinutes(ZoneOf(m_store.StoredRecord(kZoneCommand, -1)));
+    m_uploads = new CSimUploads(
+        m_config.uploads, [this](const QString &name, QJsonObject result) { return CompleteUpload(name, result); },
+        this);
     m_faults = new CSimFaults([this](bool flushFirst) { Stop(flushFirst); },
         [this](QString &error) { return ComeUp(error); }, [this] { m_clock.RestartUpTime(); }, this);
     m_live = new CSimLiveService(
@@ -268,6 +271,7 @@ bool CSimDevice::ComeUp(QString &error)
 
 void CSimDevice::CloseLinks(bool flushFirst)
 {
+    m_uploads->StopAll();
     const auto links = m_links;
     m_links.clear();
     for (const QPointer<CSimConnection> &link : links) {
@@ -788,7 +792,29 @@ std::optional<QJsonValue> CSimDevice::LookupJson(const QString &name) const
     if (name == QLatin1String("OPTimeQuery")) {
         return QJsonValue(m_clock.LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     }
+    if (name == QLatin1String("WorkState")) {
+        return WorkState();
+    }
     return std::nullopt;
+}
+
+QJsonValue CSimDevice::WorkState() const
+{
+    QJsonArray channels;
+    for (int channel = 0; channel < TotalChannels(); ++channel) {
+        const SimChannelConfig config = m_config.channels.value(channel, m_config.channelDefaults);
+        channels.append(QJsonObject { { "Bitrate", config.main.BitRateKbps() } });
+    }
+    return QJsonObject { { "ChannelState", channels } };
+}
+
+QJsonObject CSimDevice::CompleteUpload(const QString &name, QJsonObject result) const
+{
+    if (name == QLatin1String("ping") && !result.contains("realIP")) {
+        const QJsonValue target = LookupJson(QStringLiteral("AppointPingIp")).value_or(QJsonValue());
+        result.insert("realIP", target.toObject().value("pingIpAddr").toString());
+    }
+    return result;
 }
 
 std::optional<QJsonObject> CSimDevice::MediaControl(const QString &command, const QJsonObject &request)
@@ -1048,7 +1074,17 @@ void CSimDevice::HandleControl(CSimConnection *link, const wire::WireHeader &hea
         Journal(QStringLiteral("upload"), header,
             QJsonObject { { "on", on != 0 }, { "uploadKind", kind }, { "values", QJsonArray { v1, v2 } },
                 { "text", QString::fromStdString(text) } });
-        out.PutI32(in.Ok() ? 1 : wire::ErrParam);
+        if (!in.Ok()) {
+            out.PutI32(wire::ErrParam);
+            return;
+        }
+        const QString name = QString::fromStdString(text);
+        if (on != 0) {
+            m_uploads->Start(link, name);
+        } else {
+            m_uploads->Stop(link, name);
+        }
+        out.PutI32(1);
         return;
     }
     const int32_t kind = in.I32Or(-1);
