@@ -4,7 +4,7 @@
 // entry is looked up under the lock and the host is called after it.
 #pragma once
 
-#include "TesraLink.h"
+#include "TesraLinkDiagnostics.h"
 
 #include <map>
 #include <mutex>

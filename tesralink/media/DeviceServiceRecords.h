@@ -9,7 +9,7 @@
 // the fields after it move by the growth.
 #pragma once
 
-#include "TesraLink.h"
+#include "TesraLinkDiagnostics.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,6 @@ struct AudioVolumeRecord
 static_assert(sizeof(AudioVolumeRecord) == 44, "volume record is 44 bytes");
 static_assert(offsetof(AudioVolumeRecord, AudioMode) == 4, "AudioMode at 4");
 static_assert(offsetof(AudioVolumeRecord, LeftVolume) == 36, "LeftVolume at 36");
-
 
 // One camera of the lost-connection log. The texts are copied with at most
 // their width, so a full-width text has no terminator.

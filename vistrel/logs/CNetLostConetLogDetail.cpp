@@ -6,6 +6,7 @@
 #include "devices/models/CModelManager.h"
 #include "logs/LogPageKit.h"
 #include "tesralink/TesraLink.h"
+#include "tesralink/TesraLinkDiagnostics.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
 

@@ -5,7 +5,7 @@
 #include "core/CGlobalLogic.h"
 #include "devices/models/CModelManager.h"
 #include "logs/LogPageKit.h"
-#include "tesralink/TesraLink.h"
+#include "tesralink/TesraLinkDiagnostics.h"
 #include "ui/CItemOperationWidget.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"

@@ -6,7 +6,7 @@
 
 #include "CNetDetectBaseWidget.h"
 #include "CUploadTokenRegistry.h"
-#include "tesralink/TesraLink.h"
+#include "tesralink/TesraLinkDiagnostics.h"
 
 class CNetTrafficDataWidget;
 class QLabel;

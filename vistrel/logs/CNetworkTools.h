@@ -10,7 +10,7 @@
 
 #include "CNetDetectBaseWidget.h"
 #include "CUploadTokenRegistry.h"
-#include "tesralink/TesraLink.h"
+#include "tesralink/TesraLinkDiagnostics.h"
 
 #include <QString>
 

@@ -5,6 +5,7 @@
 #include "core/CGlobalLogic.h"
 #include "logs/LogPageKit.h"
 #include "tesralink/TesraLink.h"
+#include "tesralink/TesraLinkDiagnostics.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
 

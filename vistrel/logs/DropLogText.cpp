@@ -1,6 +1,6 @@
 #include "DropLogText.h"
 
-#include "tesralink/TesraLink.h"
+#include "tesralink/TesraLinkDiagnostics.h"
 
 #include <algorithm>
 #include <cstring>

@@ -18,6 +18,7 @@
 #include "ui/WhenShown.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>

@@ -15,6 +15,7 @@
 #include "logs/CardinalSpline.h"
 #include "logs/DropLogText.h"
 #include "tesralink/TesraLink.h"
+#include "tesralink/TesraLinkDiagnostics.h"
 
 #include <QApplication>
 #include <QCloseEvent>
