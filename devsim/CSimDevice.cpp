@@ -39,6 +39,9 @@ constexpr int kZoneCommand = 165;
 constexpr int32_t kMaxZoneMinutes = 1440;
 // The general time record, whose first 28 bytes read the device clock.
 constexpr int kTimeCommand = 18;
+// The common network record: address, mask and gateway at 64, 68 and 72.
+constexpr int kNetCommonCommand = 20;
+constexpr int kNetCommonGateway = 72;
 // The clock set in UTC.
 constexpr int kUtcTimeCommand = 244;
 // The device status record (232 bytes) reports the running version at 168.
@@ -660,6 +663,17 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
         const Ravok_Time now = ToTime(m_clock.LocalNow());
         memcpy(record->data(), &now, 28);
     }
+    if (command == kNetCommonCommand && record->size() >= kNetCommonGateway + 4
+        && record->mid(64, 12).count('\0') == 12) {
+        // A device never given its network record reports its LAN settings.
+        Ravok_LanDevice lan {};
+        PutIpv4(lan.HostIP, m_config.address);
+        PutIpv4(lan.Submask, m_config.mask);
+        PutIpv4(lan.Gateway, m_config.gateway);
+        memcpy(record->data() + 64, lan.HostIP, 4);
+        memcpy(record->data() + 68, lan.Submask, 4);
+        memcpy(record->data() + kNetCommonGateway, lan.Gateway, 4);
+    }
     if (command == kStatusCommand && record->size() >= kStatusSize) {
         const QByteArray version = m_config.softwareVersion.toUtf8().left(kStatusSize - kStatusVersionOffset - 1);
         memset(record->data() + kStatusVersionOffset, 0, kStatusSize - kStatusVersionOffset);
@@ -977,7 +991,8 @@ void CSimDevice::HandleNoLogin(CSimConnection *link, const wire::WireHeader &hea
     out.PutI32(1).PutText(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString());
 }
 
-int CSimDevice::HandleFirstSetup(CSimConnection *link, const QString &name, const std::string &text, QJsonObject &fields)
+int CSimDevice::HandleFirstSetup(
+    CSimConnection *link, const QString &name, const std::string &text, QJsonObject &fields)
 {
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text));
     // A nonce serves one attempt.
