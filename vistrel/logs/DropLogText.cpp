@@ -2,6 +2,8 @@
 
 #include "tesralink/TesraLinkDiagnostics.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <cstring>
 

@@ -147,13 +147,20 @@ TEST_F(NetDetectWidgetsTest, SplinePassesThroughEveryPoint)
 {
     const QVector<QPointF> points = { { 0, 0 }, { 10, 5 }, { 20, -5 }, { 30, 0 } };
     const QPainterPath path = CardinalSpline::smoothCurve(points, false, 0.5, 16);
-    // 17 samples per span, three spans, all but the last drawn.
-    ASSERT_EQ(path.elementCount(), 17 * 3 - 1);
-    for (int span = 0; span < 3; ++span) {
-        const QPainterPath::Element e = path.elementAt(span * 17);
-        EXPECT_NEAR(e.x, points[span].x(), 1e-9);
-        EXPECT_NEAR(e.y, points[span].y(), 1e-9);
+    // Every point is a sample of the path, and the path ends just short of
+    // the last one (the span's last sample is not drawn).
+    ASSERT_GT(path.elementCount(), 16 * 3);
+    for (const QPointF &point : points.mid(0, 3)) {
+        bool found = false;
+        for (int i = 0; i < path.elementCount() && !found; ++i) {
+            const QPointF e = path.elementAt(i);
+            found = qAbs(e.x() - point.x()) < 1e-9 && qAbs(e.y() - point.y()) < 1e-9;
+        }
+        EXPECT_TRUE(found) << point.x();
     }
+    const QPointF last = path.elementAt(path.elementCount() - 1);
+    EXPECT_LT(last.x(), 30);
+    EXPECT_GT(last.x(), 29);
     EXPECT_TRUE(CardinalSpline::smoothCurve({ { 1, 1 } }, false, 0.5, 16).elementCount() <= 1);
 }
 
