@@ -4,6 +4,7 @@
 // the stream statistics.
 #include "CDevsimFixture.h"
 #include "core/FacadeTestSupport.h"
+#include "devices/models/CModelManager.h"
 #include "logs/CNetDetectDialog.h"
 #include "logs/CNetLostConetLogDetail.h"
 #include "logs/CNetLostConetLogInfo.h"
@@ -101,6 +102,7 @@ protected:
     }
     void TearDown() override
     {
+        CModelManager::UnInstance();
         FacadeTest::TearDown();
         sim.Stop();
     }

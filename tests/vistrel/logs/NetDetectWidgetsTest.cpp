@@ -4,6 +4,7 @@
 // the stream statistics' curve.
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
+#include "devices/models/CModelManager.h"
 #include "logs/CNetDetectDialog.h"
 #include "logs/CNetLostConetLogInfo.h"
 #include "logs/CNetTrafficDataWidget.h"
@@ -70,6 +71,12 @@ std::unique_ptr<Tesra_LostConetLogInfo> sampleLog()
 
 class NetDetectWidgetsTest : public FacadeTest
 {
+protected:
+    void TearDown() override
+    {
+        CModelManager::UnInstance();
+        FacadeTest::TearDown();
+    }
 };
 
 } // namespace
