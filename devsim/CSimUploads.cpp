@@ -14,6 +14,13 @@ CSimUploads::CSimUploads(const QJsonObject &scripts, Complete complete, QObject 
     , m_complete(std::move(complete))
 { }
 
+CSimUploads::~CSimUploads()
+{
+    // The timers go with their parent.
+    for (Run *run : m_runs)
+        delete run;
+}
+
 void CSimUploads::Start(CSimConnection *link, const QString &name)
 {
     Stop(link, name);

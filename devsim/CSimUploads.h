@@ -22,6 +22,7 @@ public:
     using Complete = std::function<QJsonObject(const QString &name, QJsonObject result)>;
 
     CSimUploads(const QJsonObject &scripts, Complete complete, QObject *parent);
+    ~CSimUploads() override;
 
     // A second start of a running upload starts its script over.
     void Start(CSimConnection *link, const QString &name);
