@@ -192,8 +192,13 @@ TEST_F(NetDetectDevsimTest, DropLogTableDetailAndExport)
     EXPECT_EQ(cell(model, 0, 2), QStringLiteral("192.0.2.10"));
     EXPECT_EQ(cell(model, 0, 3), QStringLiteral("3"));
     EXPECT_EQ(cell(model, 0, 4), QStringLiteral("2020-05-07 08:00:00"));
-    // The recorder's cameras are not in the client's channel list.
-    EXPECT_EQ(cell(model, 0, 5), QStringLiteral("Off Line"));
+    // The state follows the client's channel list.
+    for (int row : { 0, 3, 5 }) {
+        EXPECT_EQ(cell(model, row, 5),
+            CModelManager::Instance()->isChannelAvailable(recorderId, row) ? QStringLiteral("On Line")
+                                                                           : QStringLiteral("Off Line"))
+            << row;
+    }
     EXPECT_EQ(cell(model, 3, 4), QStringLiteral("2020-05-08 02:00:00"));
     for (int column : { 2, 3, 4, 5, 6 })
         EXPECT_EQ(cell(model, 1, column), QStringLiteral("--------")) << column;
