@@ -134,10 +134,14 @@ int main(int argc, char **argv)
         settle();
         saveMaskedShot(&dialog, out, QStringLiteral("netdetect_droplog"), &failures);
 
+        // The detail dialog runs modally: it is shot from inside its loop.
         bool detailShot = false;
-        QTimer::singleShot(0, [&] {
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (auto *detail = qobject_cast<CNetLostConetLogDetail *>(w); detail && detail->isVisible()) {
+                    poll.stop();
                     detail->detailButton()->click();
                     settle();
                     detailShot = saveMaskedShot(detail, out, QStringLiteral("lost_info_detail"), &failures);
@@ -146,16 +150,7 @@ int main(int argc, char **argv)
                 }
             }
         });
-        QTimer::singleShot(300, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (auto *detail = qobject_cast<CNetLostConetLogDetail *>(w); detail && detail->isVisible()) {
-                    detail->detailButton()->click();
-                    settle();
-                    detailShot = saveMaskedShot(detail, out, QStringLiteral("lost_info_detail"), &failures);
-                    detail->reject();
-                }
-            }
-        });
+        poll.start();
         drops->onDetailfo(0);
         need(detailShot, "no shot of the detail dialog", &failures);
 
