@@ -325,6 +325,7 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
         d.alarms.push_back(timer);
     }
     d.rebootMs = o.value("rebootMs").toInt(d.rebootMs);
+    d.uploads = o.value("uploads").toObject();
     d.safety = o.value("safety").toObject();
     d.randomAccount = o.value("randomAccount").toObject();
     if (o.contains("channelDefaults")
@@ -608,6 +609,12 @@ QString CDevsimConfig::HelpText()
         "    \"log\": [ { \"type\": \"LogIn\", \"text\": \"admin,Network\", \"time\": \"2024-01-01 08:00:00\" } ],\n"
         "    \"alarms\": [ { \"channel\": 0, \"event\": 4, \"status\": 1, \"everyMs\": 10000 } ],\n"
         "    \"rebootMs\": 1000,\n"
+        "    \"uploads\": { \"ping\": { \"everyMs\": 100, \"repeat\": false,\n"
+        "                 \"results\": [ { \"Ret\": 1, \"time\": 10 } ] } },\n"
+        "                (results sent one by one while an upload of that name runs;\n"
+        "                a ping result without \"realIP\" names the address set by\n"
+        "                \"AppointPingIp\"; nothing is ever really pinged. \"WorkState\"\n"
+        "                without a stored value reports each channel's main bit rate)\n"
         "    \"safety\": { \"questions\": [\"q1\", \"q2\"], \"answers\": [\"a1\", \"a2\"],\n"
         "                \"verifyCode\": \"...\", \"qrCode\": \"...\", \"setResetUser\": 1 },\n"
         "                (password reset without log-in; five wrong answers or five wrong\n"

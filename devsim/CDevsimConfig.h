@@ -125,6 +125,10 @@ struct SimDeviceConfig
     QVector<SimLogSeed> log;
     QVector<SimAlarmTimer> alarms;
     int rebootMs = 1000;
+    // Scripted data uploads by name ("ping", "netflow"): { "everyMs": 100,
+    // "repeat": false, "results": [ { ... }, ... ] }, sent while an upload of
+    // that name runs.
+    QJsonObject uploads;
     QJsonObject safety; // password reset without log-in
     QJsonObject randomAccount; // a random default account (CSimRandomAccount)
     QMap<int, SimChannelConfig> channels; // what each channel streams, by channel counted from 0

@@ -39,6 +39,9 @@ constexpr int kZoneCommand = 165;
 constexpr int32_t kMaxZoneMinutes = 1440;
 // The general time record, whose first 28 bytes read the device clock.
 constexpr int kTimeCommand = 18;
+// The common network record: address, mask and gateway at 64, 68 and 72.
+constexpr int kNetCommonCommand = 20;
+constexpr int kNetCommonGateway = 72;
 // The clock set in UTC.
 constexpr int kUtcTimeCommand = 244;
 // The device status record (232 bytes) reports the running version at 168.
@@ -185,6 +188,9 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
             std::make_unique<CSimChannel>(i, digital, QStringLiteral("CH%1").arg(i + 1, 2, 10, QLatin1Char('0'))));
     }
     m_clock.SetZoneMinutes(ZoneOf(m_store.StoredRecord(kZoneCommand, -1)));
+    m_uploads = new CSimUploads(
+        m_config.uploads, [this](const QString &name, QJsonObject result) { return CompleteUpload(name, result); },
+        this);
     m_faults = new CSimFaults([this](bool flushFirst) { Stop(flushFirst); },
         [this](QString &error) { return ComeUp(error); }, [this] { m_clock.RestartUpTime(); }, this);
     m_live = new CSimLiveService(
@@ -268,6 +274,7 @@ bool CSimDevice::ComeUp(QString &error)
 
 void CSimDevice::CloseLinks(bool flushFirst)
 {
+    m_uploads->StopAll();
     const auto links = m_links;
     m_links.clear();
     for (const QPointer<CSimConnection> &link : links) {
@@ -656,6 +663,17 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
         const Ravok_Time now = ToTime(m_clock.LocalNow());
         memcpy(record->data(), &now, 28);
     }
+    if (command == kNetCommonCommand && record->size() >= kNetCommonGateway + 4
+        && record->mid(64, 12).count('\0') == 12) {
+        // A device never given its network record reports its LAN settings.
+        Ravok_LanDevice lan {};
+        PutIpv4(lan.HostIP, m_config.address);
+        PutIpv4(lan.Submask, m_config.mask);
+        PutIpv4(lan.Gateway, m_config.gateway);
+        memcpy(record->data() + 64, lan.HostIP, 4);
+        memcpy(record->data() + 68, lan.Submask, 4);
+        memcpy(record->data() + kNetCommonGateway, lan.Gateway, 4);
+    }
     if (command == kStatusCommand && record->size() >= kStatusSize) {
         const QByteArray version = m_config.softwareVersion.toUtf8().left(kStatusSize - kStatusVersionOffset - 1);
         memset(record->data() + kStatusVersionOffset, 0, kStatusSize - kStatusVersionOffset);
@@ -788,7 +806,29 @@ std::optional<QJsonValue> CSimDevice::LookupJson(const QString &name) const
     if (name == QLatin1String("OPTimeQuery")) {
         return QJsonValue(m_clock.LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     }
+    if (name == QLatin1String("WorkState")) {
+        return WorkState();
+    }
     return std::nullopt;
+}
+
+QJsonValue CSimDevice::WorkState() const
+{
+    QJsonArray channels;
+    for (int channel = 0; channel < TotalChannels(); ++channel) {
+        const SimChannelConfig config = m_config.channels.value(channel, m_config.channelDefaults);
+        channels.append(QJsonObject { { "Bitrate", config.main.BitRateKbps() } });
+    }
+    return QJsonObject { { "ChannelState", channels } };
+}
+
+QJsonObject CSimDevice::CompleteUpload(const QString &name, QJsonObject result) const
+{
+    if (name == QLatin1String("ping") && !result.contains("realIP")) {
+        const QJsonValue target = LookupJson(QStringLiteral("AppointPingIp")).value_or(QJsonValue());
+        result.insert("realIP", target.toObject().value("pingIpAddr").toString());
+    }
+    return result;
 }
 
 std::optional<QJsonObject> CSimDevice::MediaControl(const QString &command, const QJsonObject &request)
@@ -951,7 +991,8 @@ void CSimDevice::HandleNoLogin(CSimConnection *link, const wire::WireHeader &hea
     out.PutI32(1).PutText(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString());
 }
 
-int CSimDevice::HandleFirstSetup(CSimConnection *link, const QString &name, const std::string &text, QJsonObject &fields)
+int CSimDevice::HandleFirstSetup(
+    CSimConnection *link, const QString &name, const std::string &text, QJsonObject &fields)
 {
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text));
     // A nonce serves one attempt.
@@ -1048,7 +1089,17 @@ void CSimDevice::HandleControl(CSimConnection *link, const wire::WireHeader &hea
         Journal(QStringLiteral("upload"), header,
             QJsonObject { { "on", on != 0 }, { "uploadKind", kind }, { "values", QJsonArray { v1, v2 } },
                 { "text", QString::fromStdString(text) } });
-        out.PutI32(in.Ok() ? 1 : wire::ErrParam);
+        if (!in.Ok()) {
+            out.PutI32(wire::ErrParam);
+            return;
+        }
+        const QString name = QString::fromStdString(text);
+        if (on != 0) {
+            m_uploads->Start(link, name);
+        } else {
+            m_uploads->Stop(link, name);
+        }
+        out.PutI32(1);
         return;
     }
     const int32_t kind = in.I32Or(-1);

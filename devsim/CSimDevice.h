@@ -19,6 +19,7 @@
 #include "CSimFaults.h"
 #include "CSimJournal.h"
 #include "CSimPtz.h"
+#include "CSimUploads.h"
 #include "WireProtocol.h"
 
 #include <QElapsedTimer>
@@ -120,6 +121,10 @@ private:
     std::vector<uint8_t> InfoRecord() const;
     QJsonObject JsonAnswer(const QString &name, int ret, const QJsonValue &payload, uint32_t sessionId) const;
     std::optional<QJsonValue> LookupJson(const QString &name) const;
+    // "WorkState": each channel's main-stream bit rate, in kbit/s.
+    QJsonValue WorkState() const;
+    // A scripted upload result with what the device knows filled in.
+    QJsonObject CompleteUpload(const QString &name, QJsonObject result) const;
     // Stores a numbered record; the time-zone record moves the clock. False
     // when the store is full.
     bool StoreRecord(int command, int channel, const QByteArray &data);
@@ -134,6 +139,7 @@ private:
     quint16 m_port = 0;
     QTcpServer *m_server = nullptr;
     QList<QPointer<CSimConnection>> m_links;
+    CSimUploads *m_uploads = nullptr;
     uint32_t m_nextSession = 1;
     std::vector<std::unique_ptr<CSimChannel>> m_channels;
     CSimClock m_clock;

@@ -13,6 +13,7 @@
 #include "GifWriter.h"
 #include "ManagerRowArt.h"
 #include "MapArt.h"
+#include "NetDetectArt.h"
 #include "PanelArt.h"
 #include "PlaybackToolArt.h"
 #include "ScheduleArt.h"
@@ -1101,7 +1102,8 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
         if (!writePanelLevelImages(folder, static_cast<int>(&level - kScales)))
             return 1;
         for (const std::vector<Art> *arts :
-            { &panelSkinArts(), &windowButtonArts(), &mapSkinArts(), &deviceSkinArts(), &scheduleSkinArts() }) {
+            { &panelSkinArts(), &windowButtonArts(), &mapSkinArts(), &deviceSkinArts(), &scheduleSkinArts(),
+                &netDetectSkinArts() }) {
             for (const Art &art : *arts) {
                 if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                     return 1;

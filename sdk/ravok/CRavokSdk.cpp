@@ -107,6 +107,13 @@ void CRavokSdk::SetEncrypt(bool on)
     m_encrypt = on;
 }
 
+void CRavokSdk::SetUploadCallback(Ravok_UploadDataCallback callback, intptr_t user)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_uploadCallback = callback;
+    m_uploadUser = user;
+}
+
 void CRavokSdk::SetMessageCallback(Ravok_MessageCallback callback, intptr_t user)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -429,6 +436,15 @@ void CRavokSdk::OnPush(int handle, const wire::WireHeader &header, const std::ve
         const auto [callback, user] = Current(m_stateCallback, m_stateUser);
         if (reader.Ok() && callback) {
             callback(handle, state, value, user);
+        }
+    } else if (header.type == wire::MsgUpload) {
+        std::string name;
+        std::string json;
+        reader.GetText(name);
+        reader.GetText(json);
+        const auto [callback, user] = Current(m_uploadCallback, m_uploadUser);
+        if (reader.Ok() && callback) {
+            callback(handle, name.c_str(), json.c_str(), static_cast<int>(json.size()), user);
         }
     }
 }

@@ -36,6 +36,7 @@ public:
     void SetEncrypt(bool on);
     void SetMessageCallback(Ravok_MessageCallback callback, intptr_t user);
     void SetConnectStateCallback(Ravok_ConnectStateCallback callback, intptr_t user);
+    void SetUploadCallback(Ravok_UploadDataCallback callback, intptr_t user);
     void SetConnectTime(int waitMs, int tries);
     void SetDiscoveryList(const std::string &list);
     std::vector<CRavokDiscovery::Target> DiscoveryTargets() const;
@@ -92,6 +93,8 @@ private:
     intptr_t m_messageUser = 0;
     Ravok_ConnectStateCallback m_stateCallback = nullptr;
     intptr_t m_stateUser = 0;
+    Ravok_UploadDataCallback m_uploadCallback = nullptr;
+    intptr_t m_uploadUser = 0;
     int m_connectWaitMs = 5000;
     int m_connectTries = 1;
     bool m_encrypt = true;

@@ -364,6 +364,9 @@ typedef void (*Ravok_DisconnectCallback)(int loginHandle, const char *address, i
 /* Returns non-zero when the message was taken. reserved is always 0. */
 typedef int (*Ravok_MessageCallback)(
     int loginHandle, char *buffer, int length, intptr_t user, int msgType, int reserved);
+/* One result of a running data upload: the upload's name and its JSON text,
+ * valid during the call only. */
+typedef void (*Ravok_UploadDataCallback)(int loginHandle, const char *name, const char *json, int length, intptr_t user);
 /* (log-in handle, state 1 = a sub-connection of the log-in was lost, value: its channel, user). */
 typedef void (*Ravok_ConnectStateCallback)(int loginHandle, int state, int value, intptr_t user);
 /* Live stream data: (stream handle, RAVOK_DATA_*, bytes, their count, user).
@@ -504,6 +507,8 @@ RAVOK_API int Ravok_FindDevLog(int loginHandle, const Ravok_LogQuery *query, voi
 /* Data upload from the device: start (kind, two values, a name) and stop. 1 or 0. */
 RAVOK_API int Ravok_StartUploadData(int loginHandle, int kind, int value1, int value2, const char *text);
 RAVOK_API int Ravok_StopUploadData(int loginHandle, int kind, const char *text);
+/* Where the results of every log-in's uploads go (null: dropped). */
+RAVOK_API int Ravok_SetUploadDataCallBack(Ravok_UploadDataCallback callback, intptr_t user);
 
 /* Recorded media, talk, file transfer and upgrade.
  *

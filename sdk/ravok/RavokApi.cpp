@@ -632,4 +632,10 @@ RAVOK_API int Ravok_StopUploadData(int loginHandle, int kind, const char *text)
     return UploadData(loginHandle, 0, kind, 0, 0, text);
 }
 
+RAVOK_API int Ravok_SetUploadDataCallBack(Ravok_UploadDataCallback callback, intptr_t user)
+{
+    Sdk()->SetUploadCallback(callback, user);
+    return Bool(0);
+}
+
 } // extern "C"

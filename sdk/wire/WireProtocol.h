@@ -178,8 +178,10 @@ enum MsgType : uint16_t {
     // Pushes from the device (FlagPush).
     // Alarm   i32 message type (1 alarm), bytes alarm record (172)
     // Notice  i32 state, i32 value
+    // Upload  text name of the upload (as started with UploadData), text JSON of one result
     MsgAlarm = 0x0301,
     MsgNotice = 0x0302,
+    MsgUpload = 0x0303,
 
     // Live streams (see above).
     // LiveOpen      req: i32 channel, i32 stream (0 main, 1 sub)

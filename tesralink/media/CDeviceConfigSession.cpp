@@ -5,6 +5,7 @@
 #include "ConfigRecords.h"
 #include "DeviceServiceHelpers.h"
 #include "DeviceServiceRecords.h"
+#include "CUploadDataRegistry.h"
 #include "ISessionHost.h"
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SdkErrors.h"
@@ -973,8 +974,11 @@ int CDeviceConfigSession::StartUploadData(int, const void *record)
         return -1;
     const auto *upload = static_cast<const UploadDataRecord *>(record);
     const std::string name = FieldText(upload->Name, sizeof(upload->Name));
-    const int rc = static_cast<uint8_t>(
-        Ravok_StartUploadData(device.LoginHandle, kUploadKind, upload->Value1, upload->Value2, name.c_str()));
+    CUploadDataRegistry::Instance().Add(
+        device.LoginHandle, GetDeviceID(), upload->Kind, name, upload->Callback, upload->User);
+    const int rc = static_cast<uint8_t>(Ravok_StartUploadData(device.LoginHandle, kUploadKind, 0, 0, name.c_str()));
+    if (rc <= 0)
+        CUploadDataRegistry::Instance().Remove(device.LoginHandle, name);
     qDebug() << "startUploadDataConfig" << name.c_str() << "_________ret" << rc;
     return rc;
 }
@@ -986,6 +990,8 @@ int CDeviceConfigSession::StopUploadData(int, const void *record)
         return -1;
     const auto *upload = static_cast<const UploadDataRecord *>(record);
     const std::string name = FieldText(upload->Name, sizeof(upload->Name));
+    // Results that arrive after this are dropped, whatever the device answers.
+    CUploadDataRegistry::Instance().Remove(device.LoginHandle, name);
     return static_cast<uint8_t>(Ravok_StopUploadData(device.LoginHandle, kUploadKind, name.c_str()));
 }
 

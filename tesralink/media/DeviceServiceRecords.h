@@ -9,6 +9,8 @@
 // the fields after it move by the growth.
 #pragma once
 
+#include "TesraLinkDiagnostics.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -26,17 +28,6 @@ struct AudioVolumeRecord
 static_assert(sizeof(AudioVolumeRecord) == 44, "volume record is 44 bytes");
 static_assert(offsetof(AudioVolumeRecord, AudioMode) == 4, "AudioMode at 4");
 static_assert(offsetof(AudioVolumeRecord, LeftVolume) == 36, "LeftVolume at 36");
-
-// Data upload from the device: the name from byte 4, two values handed on.
-struct UploadDataRecord
-{
-    int32_t Reserved;
-    char Name[64];
-    int32_t Value1;
-    int32_t Value2;
-};
-static_assert(sizeof(UploadDataRecord) == 76, "upload record is 76 bytes");
-static_assert(offsetof(UploadDataRecord, Value1) == 68, "Value1 at 68");
 
 // One camera of the lost-connection log. The texts are copied with at most
 // their width, so a full-width text has no terminator.
@@ -128,3 +119,14 @@ static_assert(offsetof(JsonRequestRecord, RequestLength) == 2 * sizeof(void *), 
 static_assert(sizeof(JsonRequestRecord) == 2 * sizeof(void *) + 76, "JSON request is 84 or 92 bytes");
 
 #pragma pack(pop)
+
+// Data upload from the device: the host's record as it stands (the callback
+// and its user value are pointer-sized).
+using UploadDataRecord = Tesra_UploadDataInfo;
+
+// The host's records of the lost-connection log and of a named JSON exchange
+// are these records.
+static_assert(sizeof(Tesra_LostConetLogInfo) == sizeof(IpcLostLogRecord), "lost-connection log sizes");
+static_assert(sizeof(Tesra_LostConetChannelInfo) == sizeof(IpcLostLogChannel), "lost-connection entry sizes");
+static_assert(sizeof(Tesra_JsonConfigInfo) == sizeof(JsonRequestRecord), "JSON request sizes");
+static_assert(offsetof(Tesra_JsonConfigInfo, Name) == offsetof(JsonRequestRecord, Name), "JSON request names");

@@ -1,9 +1,16 @@
-// The "Net Detect" dialog of a device (the network diagnostics of the logs
-// subsystem). For now a frameless dialog with its title; the live page
-// gives it the device before it runs and clears it after.
+// The modal "Net Detect" dialog of one device: three navigation buttons over
+// a stack of three pages (drop log, ping tools, traffic). The live page
+// creates it once, then for each device calls initDlg, exec() and, once it
+// has closed, clearData.
 #pragma once
 
 #include "ui/CDialogWidget.h"
+
+#include <QMap>
+
+class CNetDetectBaseWidget;
+class CVCenterButton;
+class QStackedLayout;
 
 class CNetDetectDialog : public CDialogWidget
 {
@@ -12,12 +19,20 @@ class CNetDetectDialog : public CDialogWidget
 public:
     explicit CNetDetectDialog(QWidget *parent = nullptr);
 
-    // Gives the device to the dialog's pages.
-    void initDlg(long device);
-    // Clears the pages.
+    CNetDetectBaseWidget *page(int index) const { return m_pages.value(index, nullptr); }
+    CVCenterButton *button(int index) const { return m_buttons.value(index, nullptr); }
+    QWidget *currentPage() const;
+
+public Q_SLOTS:
+    void onButtonClicked(int nIndex);
+    void setCurrentIndex(int nIndex);
+    // Gives the device to the three pages and opens on the drop log.
+    void initDlg(long lDeviceID);
+    // Stops and empties every page.
     void clearData();
-    long device() const { return m_device; }
 
 private:
-    long m_device = 0;
+    QMap<int, CVCenterButton *> m_buttons;
+    QMap<int, CNetDetectBaseWidget *> m_pages;
+    QStackedLayout *m_stack = nullptr;
 };

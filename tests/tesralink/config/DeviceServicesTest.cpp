@@ -92,6 +92,10 @@ protected:
                                 144, [](QByteArray &b) { b[72] = char(127), b[73] = 0, b[74] = 0, b[75] = 9; })) } },
                     QJsonObject { { "command", 9 },
                         { "hex", QString::fromLatin1(RecordHex(229, [](QByteArray &b) { b[204] = 1; })) } } } },
+            { "uploads",
+                QJsonObject { { "gps",
+                    QJsonObject { { "everyMs", 5 }, { "repeat", true },
+                        { "results", QJsonArray { QJsonObject { { "Ret", 1 }, { "fix", 7 } } } } } } } },
             { "safety",
                 QJsonObject { { "questions", QJsonArray { "q1", "q2", "q3" } },
                     { "answers", QJsonArray { "river", "lantern" } }, { "qrCode", QString(3000, 'Q') } } },
@@ -344,17 +348,43 @@ TEST_F(DeviceServicesTest, PingAndUpload)
         "127.0.0.33");
     EXPECT_TRUE(m_sim.Received(0, "getConfig").isEmpty());
 
+    // Results reach the host's callback with its user value until the stop.
+    struct Results
+    {
+        std::mutex lock;
+        std::vector<std::string> texts;
+        intptr_t user = 0;
+    };
+    static Results results;
     UploadDataRecord upload {};
     strcpy(upload.Name, "gps");
-    upload.Value1 = 3;
-    upload.Value2 = 9;
+    upload.Kind = 8;
+    upload.Callback = [](int, int kind, const char *json, int length, intptr_t user) {
+        std::lock_guard<std::mutex> locker(results.lock);
+        results.texts.emplace_back(json, size_t(length));
+        results.user = user + kind - 8;
+    };
+    upload.User = 0x5eed;
     EXPECT_EQ(Session(1).StartUploadData(0, &upload), 1);
+    const auto count = [] {
+        std::lock_guard<std::mutex> locker(results.lock);
+        return results.texts.size();
+    };
+    for (int i = 0; i < 500 && count() < 3; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_GE(count(), 3u);
+    EXPECT_EQ(results.user, 0x5eed);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(results.texts.front()))["fix"].toInt(), 7);
     EXPECT_EQ(Session(1).StopUploadData(0, &upload), 1);
+    const size_t stopped = count();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(count(), stopped);
     const QJsonArray uploads = m_sim.Received(0, "upload");
     ASSERT_EQ(uploads.size(), 2);
     EXPECT_TRUE(uploads[0]["on"].toBool());
     EXPECT_EQ(uploads[0]["uploadKind"].toInt(), 8);
-    EXPECT_EQ(uploads[0]["values"].toArray(), (QJsonArray { 3, 9 }));
+    // The host's callback stays in the library: the device is sent no values.
+    EXPECT_EQ(uploads[0]["values"].toArray(), (QJsonArray { 0, 0 }));
     EXPECT_EQ(uploads[1]["text"].toString(), "gps");
     EXPECT_EQ(Session(1).StartUploadData(0, nullptr), -1);
 }

@@ -1,0 +1,108 @@
+#include "CNetTrafficDataWidget.h"
+
+#include "CardinalSpline.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
+
+CNetTrafficDataWidget::CNetTrafficDataWidget(QWidget *parent)
+    : QWidget(parent)
+{ }
+
+void CNetTrafficDataWidget::addData(int receive, int transmit)
+{
+    if (m_receive.size() >= kMaxSamples)
+        m_receive.removeFirst();
+    m_receive.append(receive);
+    adjustScale(receive);
+    if (m_transmit.size() >= kMaxSamples)
+        m_transmit.removeFirst();
+    m_transmit.append(transmit);
+    adjustScale(transmit);
+    update();
+}
+
+void CNetTrafficDataWidget::clearData()
+{
+    m_receive.clear();
+    m_transmit.clear();
+    m_unit = 800;
+    update();
+}
+
+void CNetTrafficDataWidget::adjustScale(int value)
+{
+    const int k = value / 1024;
+    if (k > 3 * m_unit)
+        m_unit = ((k / 2) / 800 + 1) * 800;
+}
+
+QString CNetTrafficDataWidget::upperLabel() const
+{
+    return QStringLiteral("%1Kbits/s(%2KB/s)").arg(2 * m_unit).arg(m_unit / 4);
+}
+
+QString CNetTrafficDataWidget::lowerLabel() const
+{
+    return QStringLiteral("%1Kbits/s(%2KB/s)").arg(m_unit).arg(m_unit / 8);
+}
+
+void CNetTrafficDataWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_width = event->size().width();
+    m_height = event->size().height();
+    m_leftX = int(m_width * 0.01);
+    m_bottomY = int(m_height * 0.99);
+    m_rightX = int(m_width * 0.99);
+    m_bottomY2 = m_bottomY;
+    m_leftX2 = m_leftX;
+    m_topY = int(m_height * 0.01);
+    m_xStep = int(m_width * 0.99) / kMaxSamples;
+}
+
+QVector<QPointF> CNetTrafficDataWidget::points(const QList<int> &samples) const
+{
+    QVector<QPointF> out;
+    out.reserve(samples.size());
+    for (int i = 0; i < samples.size(); ++i) {
+        const double kbits = double(samples[i] / 1024);
+        const double y = m_bottomY - kbits * m_bottomY / m_unit / 3;
+        out.append(QPointF(i * m_xStep + m_leftX, int(y)));
+    }
+    return out;
+}
+
+void CNetTrafficDataWidget::paintEvent(QPaintEvent *)
+{
+    if (m_width <= 0 || m_height <= 0)
+        return;
+    QPixmap picture(m_width, m_height);
+    picture.fill(QColor(240, 240, 240));
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_paintedCurves = 0;
+        auto curve = [&](const QList<int> &samples, const QColor &color) {
+            if (samples.size() <= 2)
+                return;
+            painter.setPen(QPen(color, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPath(CardinalSpline::smoothCurve(points(samples), false, 0.5, 16));
+            ++m_paintedCurves;
+        };
+        curve(m_receive, QColor(255, 153, 0));
+        curve(m_transmit, QColor(0, 255, 0));
+        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawLine(m_leftX2, m_bottomY, m_rightX, m_bottomY2);
+        painter.drawLine(m_leftX, m_bottomY2, m_leftX2, m_topY);
+        const int upper = m_bottomY / 3;
+        const int lower = 2 * m_bottomY / 3;
+        painter.drawLine(m_leftX, upper, m_rightX, upper);
+        painter.drawText(m_leftX + 10, upper + 20, upperLabel());
+        painter.drawLine(m_leftX, lower, m_rightX, lower);
+        painter.drawText(m_leftX + 10, lower + 20, lowerLabel());
+    }
+    QPainter widget(this);
+    widget.drawPixmap(0, 0, picture);
+}
