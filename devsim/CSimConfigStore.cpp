@@ -54,7 +54,9 @@ int CSimConfigStore::DefaultRecordSize(int command)
     static const QMap<int, int> kDirect { { 84, 120 }, { 94, 84 }, { 188, 84 }, { 235, 16 }, { 275, 232 }, { 309, 168 },
         { 224, 64 }, { 328, 9216 }, { 340, 2 },
         // The device's base record, its digital-channel tours and its decoder state.
-        { 0, 2304 }, { 97, 214660 }, { 98, 2624 } };
+        { 0, 2304 }, { 97, 214660 }, { 98, 2624 },
+        // The common network record (address, mask and gateway at 64, 68 and 72).
+        { 20, 144 } };
     const int direct = kDirect.value(command, 0);
     return direct > 0 ? direct : setvane::DeviceRecordSize(command);
 }

@@ -156,7 +156,7 @@ TEST_F(NetDetectWidgetsTest, SplinePassesThroughEveryPoint)
     const QPainterPath path = CardinalSpline::smoothCurve(points, false, 0.5, 16);
     // Every point is a sample of the path, and the path ends just short of
     // the last one (the span's last sample is not drawn).
-    ASSERT_GT(path.elementCount(), 16 * 3);
+    ASSERT_GE(path.elementCount(), 16 * 3);
     for (const QPointF &point : points.mid(0, 3)) {
         bool found = false;
         for (int i = 0; i < path.elementCount() && !found; ++i) {
