@@ -1,9 +1,12 @@
 #include "CNetLostConetLogInfo.h"
 
+#include "liveview/CLiveRequestBook.h"
+
 #include "CNetLostConetLogDetail.h"
 #include "DropLogText.h"
 #include "core/CGlobalLogic.h"
 #include "devices/models/CModelManager.h"
+#include "liveview/CLiveRequestBook.h"
 #include "logs/LogPageKit.h"
 #include "tesralink/TesraLinkDiagnostics.h"
 #include "ui/CItemOperationWidget.h"
@@ -36,6 +39,7 @@ const QString kNone = QStringLiteral("--------");
 CNetLostConetLogInfo::CNetLostConetLogInfo(QWidget *parent)
     : CNetDetectBaseWidget(parent)
     , m_log(std::make_unique<Tesra_LostConetLogInfo>())
+    , m_requests(new CLiveRequestBook)
 {
     setObjectName(QStringLiteral("CNetLostConetLogInfo"));
     std::memset(m_log.get(), 0, sizeof(Tesra_LostConetLogInfo));
@@ -89,14 +93,23 @@ CNetLostConetLogInfo::CNetLostConetLogInfo(QWidget *parent)
     connect(CGlobalLogic::Instance(), &CGlobalLogic::deviceConfigUpdated, this, &CNetLostConetLogInfo::onGetDevConfig);
 }
 
-CNetLostConetLogInfo::~CNetLostConetLogInfo() = default;
+CNetLostConetLogInfo::~CNetLostConetLogInfo()
+{
+    // Buffers the library may still fill or read go with their answers.
+    m_requests->orphan();
+}
 
 void CNetLostConetLogInfo::showPage()
 {
     clearPage();
     std::memset(m_log.get(), 0, sizeof(Tesra_LostConetLogInfo));
-    CGlobalLogic::Instance()->getDeviceConfig(
-        m_lDeviceID, -1, kDropLog, m_log.get(), int(sizeof(Tesra_LostConetLogInfo)), -1);
+    // The library fills the buffer on its own thread until the answer, so it
+    // is the book's, not the page's record.
+    char *buffer = m_requests->addBuffer(int(sizeof(Tesra_LostConetLogInfo)));
+    if (CGlobalLogic::Instance()->getDeviceConfig(
+            m_lDeviceID, -1, kDropLog, buffer, int(sizeof(Tesra_LostConetLogInfo)), -1)
+        <= 0)
+        m_requests->takeBuffer(buffer);
 }
 
 void CNetLostConetLogInfo::initPage()
@@ -117,11 +130,16 @@ void CNetLostConetLogInfo::clearPage()
     std::memset(m_log.get(), 0, sizeof(Tesra_LostConetLogInfo));
 }
 
-void CNetLostConetLogInfo::onGetDevConfig(long, int, int nConfigType, const char *, int, int result)
+void CNetLostConetLogInfo::onGetDevConfig(long, int, int nConfigType, const char *data, int, int result)
 {
     m_selectAll->setChecked(false);
     if (nConfigType != kDropLog)
         return;
+    const std::unique_ptr<char[]> buffer = m_requests->takeBuffer(data);
+    if (!buffer)
+        return; // another page's read
+    if (result >= 1)
+        std::memcpy(m_log.get(), buffer.get(), sizeof(Tesra_LostConetLogInfo));
     if (result < 1) {
         showFancyMessage(tr("Get Lost Connect Info ") + CGlobalLogic::errorText(result));
         return;
@@ -167,8 +185,12 @@ void CNetLostConetLogInfo::onGetDevConfig(long, int, int nConfigType, const char
     }
 }
 
-void CNetLostConetLogInfo::onDeviceConfigSaved(long, int, int nConfigType, int nResult)
+void CNetLostConetLogInfo::onDeviceConfigSaved(long device, int channel, int nConfigType, int nResult)
 {
+    if (nConfigType != kDropLog && nConfigType != kResetLog)
+        return;
+    if (!m_requests->takeWrite(device, channel, nConfigType))
+        return; // not one of ours
     if (nConfigType == kDropLog) {
         if (nResult < 1) {
             showFancyMessage(tr("Set Local Network Detection ") + CGlobalLogic::errorText(nResult));
@@ -180,13 +202,11 @@ void CNetLostConetLogInfo::onDeviceConfigSaved(long, int, int nConfigType, int n
         else
             clearPage();
     } else if (nConfigType == kResetLog) {
-        if (m_pendingResets <= 0)
-            return; // not one of ours
-        --m_pendingResets;
+        if (m_pendingResets > 0)
+            --m_pendingResets;
         if (nResult < 1)
             showFancyMessage(tr("Reset Data ") + CGlobalLogic::errorText(nResult));
         if (m_pendingResets == 0) {
-            m_resetCopies.clear();
             showPage();
         }
     }
@@ -203,8 +223,10 @@ void CNetLostConetLogInfo::onEnableClicked()
             return;
         m_log->Enabled = 0;
     }
-    CGlobalLogic::Instance()->setDeviceConfig(
-        m_lDeviceID, -1, kDropLog, m_log.get(), int(sizeof(Tesra_LostConetLogInfo)));
+    const int size = int(sizeof(Tesra_LostConetLogInfo));
+    char *copy = m_requests->addWrite(m_lDeviceID, -1, kDropLog, m_log.get(), size);
+    if (CGlobalLogic::Instance()->setDeviceConfig(m_lDeviceID, -1, kDropLog, copy, size) <= 0)
+        m_requests->takeWrite(m_lDeviceID, -1, kDropLog);
 }
 
 void CNetLostConetLogInfo::on_btnReset_clicked()
@@ -217,12 +239,15 @@ void CNetLostConetLogInfo::on_btnReset_clicked()
             continue;
         if (DropLogText::macAddress(m_log->Channels[i]).isEmpty())
             continue;
-        ++m_pendingResets;
         // The library reads the entry on its own thread: it gets a copy that
-        // stays until every reset has been answered.
-        m_resetCopies.push_back(std::make_unique<Tesra_LostConetChannelInfo>(m_log->Channels[i]));
-        Tesra_LostConetChannelInfo *copy = m_resetCopies.back().get();
-        CGlobalLogic::Instance()->setDeviceConfig(m_lDeviceID, i, kResetLog, copy, int(sizeof(*copy)));
+        // stays until its answer, also when the page goes first.
+        const int size = int(sizeof(Tesra_LostConetChannelInfo));
+        char *copy = m_requests->addWrite(m_lDeviceID, i, kResetLog, &m_log->Channels[i], size);
+        if (CGlobalLogic::Instance()->setDeviceConfig(m_lDeviceID, i, kResetLog, copy, size) <= 0) {
+            m_requests->takeWrite(m_lDeviceID, i, kResetLog);
+            continue;
+        }
+        ++m_pendingResets;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class CLiveRequestBook;
 struct Tesra_LostConetChannelInfo;
 struct Tesra_LostConetLogInfo;
 class QButtonGroup;
@@ -59,5 +60,7 @@ private:
     QStandardItemModel *m_model = nullptr;
     QButtonGroup *m_detailButtons = nullptr;
     int m_pendingResets = 0;
-    std::vector<std::unique_ptr<Tesra_LostConetChannelInfo>> m_resetCopies;
+    // Read buffers and write copies the library holds until their answers;
+    // handed to the facade when the page goes first.
+    CLiveRequestBook *m_requests = nullptr;
 };
