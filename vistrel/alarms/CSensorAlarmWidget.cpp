@@ -81,7 +81,9 @@ CSensorAlarmWidget::CSensorAlarmWidget()
 
     m_frame = new QFrame(this);
     m_frame->setObjectName(QStringLiteral("MainFrame"));
-    m_frame->setFixedSize(scaledPixels(400), scaledPixels(200));
+    // At least the list's own size; longer texts and larger fonts widen it
+    // rather than cut the time or the buttons.
+    m_frame->setMinimumSize(scaledPixels(400), scaledPixels(200));
     addContentWidget(m_frame);
     closeButton()->hide();
 
@@ -112,7 +114,7 @@ CSensorAlarmWidget::CSensorAlarmWidget()
     m_btnProcess = new QToolButton(m_frame);
     m_btnProcess->setText(tr("Stop Alarm"));
     for (QToolButton *b : { m_btnPreview, m_btnProcess }) {
-        b->setFixedSize(scaledPixels(70), scaledPixels(25));
+        b->setMinimumSize(scaledPixels(70), scaledPixels(25));
         b->setObjectName(QStringLiteral("CommonToolButton"));
     }
     m_comboBox = new QComboBox(m_frame);

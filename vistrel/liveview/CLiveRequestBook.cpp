@@ -60,13 +60,14 @@ std::unique_ptr<char[]> CLiveRequestBook::takeBuffer(const void *buffer)
     return taken;
 }
 
-bool CLiveRequestBook::takeWrite(long device, int channel, int command)
+std::unique_ptr<char[]> CLiveRequestBook::takeWrite(long device, int channel, int command)
 {
     auto it = m_writes.find(key(device, channel, command));
     if (it == m_writes.end())
-        return false;
+        return nullptr;
+    std::unique_ptr<char[]> copy = std::move(it->second);
     m_writes.erase(it);
-    return true;
+    return copy;
 }
 
 int CLiveRequestBook::size() const

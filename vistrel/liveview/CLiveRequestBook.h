@@ -34,10 +34,11 @@ public:
     char *addWrite(long device, int channel, int command, const void *data, int size);
 
     // The entry of that address or key when this book has it, taken out
-    // (the caller frees it); null / false otherwise.
+    // (the caller frees it); null otherwise. A write copy holds what the
+    // library may have written back into it.
     std::unique_ptr<CLiveJsonRequest> takeJson(const void *record);
     std::unique_ptr<char[]> takeBuffer(const void *buffer);
-    bool takeWrite(long device, int channel, int command);
+    std::unique_ptr<char[]> takeWrite(long device, int channel, int command);
 
     int size() const;
     // Called by the owner's destructor; deletes the book when it is empty.

@@ -108,13 +108,18 @@ CNetLostConetLogDetail::CNetLostConetLogDetail(QWidget *parent)
 
     m_btnNetworkTools = new QPushButton(tr("Network tools"), frame);
     m_btnDiagnosis = new QPushButton(tr("Diagnosis"), frame);
-    m_btnNetworkTools->setFixedSize(scaledPixels(90), scaledPixels(25));
-    m_btnDiagnosis->setFixedSize(scaledPixels(90), scaledPixels(25));
+    // Buttons keep their height and widen for a longer text or a larger font.
+    for (QPushButton *button : { m_btnNetworkTools, m_btnDiagnosis }) {
+        button->setMinimumWidth(scaledPixels(90));
+        button->setFixedHeight(scaledPixels(25));
+    }
     m_btnDiagnosis->hide();
     grid->addWidget(m_btnNetworkTools, 4, 1);
     grid->addWidget(m_btnDiagnosis, 4, 2);
-    for (QPushButton *button : { m_btnDetail, m_btnExport })
-        button->setFixedSize(scaledPixels(80), scaledPixels(25));
+    for (QPushButton *button : { m_btnDetail, m_btnExport }) {
+        button->setMinimumWidth(scaledPixels(80));
+        button->setFixedHeight(scaledPixels(25));
+    }
     for (QPushButton *button : { m_btnDetail, m_btnExport, m_btnNetworkTools, m_btnDiagnosis })
         button->setObjectName(QStringLiteral("CommonToolButton"));
 

@@ -1,7 +1,5 @@
 #include "CNetLostConetLogInfo.h"
 
-#include "liveview/CLiveRequestBook.h"
-
 #include "CNetLostConetLogDetail.h"
 #include "DropLogText.h"
 #include "core/CGlobalLogic.h"
@@ -13,6 +11,7 @@
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
+#include "ui/TextColumnWidth.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -26,6 +25,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -39,7 +39,6 @@ const QString kNone = QStringLiteral("--------");
 CNetLostConetLogInfo::CNetLostConetLogInfo(QWidget *parent)
     : CNetDetectBaseWidget(parent)
     , m_log(std::make_unique<Tesra_LostConetLogInfo>())
-    , m_requests(new CLiveRequestBook)
 {
     setObjectName(QStringLiteral("CNetLostConetLogInfo"));
     std::memset(m_log.get(), 0, sizeof(Tesra_LostConetLogInfo));
@@ -95,8 +94,6 @@ CNetLostConetLogInfo::CNetLostConetLogInfo(QWidget *parent)
 
 CNetLostConetLogInfo::~CNetLostConetLogInfo()
 {
-    // Buffers the library may still fill or read go with their answers.
-    m_requests->orphan();
 }
 
 void CNetLostConetLogInfo::showPage()
@@ -105,11 +102,11 @@ void CNetLostConetLogInfo::showPage()
     std::memset(m_log.get(), 0, sizeof(Tesra_LostConetLogInfo));
     // The library fills the buffer on its own thread until the answer, so it
     // is the book's, not the page's record.
-    char *buffer = m_requests->addBuffer(int(sizeof(Tesra_LostConetLogInfo)));
+    char *buffer = requests()->addBuffer(int(sizeof(Tesra_LostConetLogInfo)));
     if (CGlobalLogic::Instance()->getDeviceConfig(
             m_lDeviceID, -1, kDropLog, buffer, int(sizeof(Tesra_LostConetLogInfo)), -1)
         <= 0)
-        m_requests->takeBuffer(buffer);
+        requests()->takeBuffer(buffer);
 }
 
 void CNetLostConetLogInfo::initPage()
@@ -135,7 +132,7 @@ void CNetLostConetLogInfo::onGetDevConfig(long, int, int nConfigType, const char
     m_selectAll->setChecked(false);
     if (nConfigType != kDropLog)
         return;
-    const std::unique_ptr<char[]> buffer = m_requests->takeBuffer(data);
+    const std::unique_ptr<char[]> buffer = requests()->takeBuffer(data);
     if (!buffer)
         return; // another page's read
     if (result >= 1)
@@ -189,7 +186,7 @@ void CNetLostConetLogInfo::onDeviceConfigSaved(long device, int channel, int nCo
 {
     if (nConfigType != kDropLog && nConfigType != kResetLog)
         return;
-    if (!m_requests->takeWrite(device, channel, nConfigType))
+    if (!requests()->takeWrite(device, channel, nConfigType))
         return; // not one of ours
     if (nConfigType == kDropLog) {
         if (nResult < 1) {
@@ -224,9 +221,9 @@ void CNetLostConetLogInfo::onEnableClicked()
         m_log->Enabled = 0;
     }
     const int size = int(sizeof(Tesra_LostConetLogInfo));
-    char *copy = m_requests->addWrite(m_lDeviceID, -1, kDropLog, m_log.get(), size);
+    char *copy = requests()->addWrite(m_lDeviceID, -1, kDropLog, m_log.get(), size);
     if (CGlobalLogic::Instance()->setDeviceConfig(m_lDeviceID, -1, kDropLog, copy, size) <= 0)
-        m_requests->takeWrite(m_lDeviceID, -1, kDropLog);
+        requests()->takeWrite(m_lDeviceID, -1, kDropLog);
 }
 
 void CNetLostConetLogInfo::on_btnReset_clicked()
@@ -242,9 +239,9 @@ void CNetLostConetLogInfo::on_btnReset_clicked()
         // The library reads the entry on its own thread: it gets a copy that
         // stays until its answer, also when the page goes first.
         const int size = int(sizeof(Tesra_LostConetChannelInfo));
-        char *copy = m_requests->addWrite(m_lDeviceID, i, kResetLog, &m_log->Channels[i], size);
+        char *copy = requests()->addWrite(m_lDeviceID, i, kResetLog, &m_log->Channels[i], size);
         if (CGlobalLogic::Instance()->setDeviceConfig(m_lDeviceID, i, kResetLog, copy, size) <= 0) {
-            m_requests->takeWrite(m_lDeviceID, i, kResetLog);
+            requests()->takeWrite(m_lDeviceID, i, kResetLog);
             continue;
         }
         ++m_pendingResets;
@@ -271,6 +268,13 @@ void CNetLostConetLogInfo::resizeEvent(QResizeEvent *event)
     CNetDetectBaseWidget::resizeEvent(event);
     const int c = m_table->width() - scaledPixels(25);
     const int parts[] = { 3, 6, 4, 9, 3, 5 };
-    for (int i = 0; i < 6; ++i)
-        m_table->setColumnWidth(i + 1, c * parts[i] / 30);
+    // A column never cuts its header; the status column also fits its texts.
+    // What does not fit scrolls sideways.
+    const int statusWidth = cellTextWidth(m_table, { tr("On Line"), tr("Off Line") });
+    for (int i = 0; i < 6; ++i) {
+        int width = std::max(c * parts[i] / 30, headerTextWidth(m_table->horizontalHeader(), i + 1));
+        if (i + 1 == 5)
+            width = std::max(width, statusWidth);
+        m_table->setColumnWidth(i + 1, width);
+    }
 }

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-class CLiveRequestBook;
 struct Tesra_LostConetChannelInfo;
 struct Tesra_LostConetLogInfo;
 class QButtonGroup;
@@ -62,5 +61,4 @@ private:
     int m_pendingResets = 0;
     // Read buffers and write copies the library holds until their answers;
     // handed to the facade when the page goes first.
-    CLiveRequestBook *m_requests = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "CNetTrafficDataWidget.h"
 #include "core/CGlobalLogic.h"
+#include "liveview/CLiveRequestBook.h"
 #include "logs/LogPageKit.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
@@ -43,7 +44,6 @@ CNetTrafficDetection::CNetTrafficDetection(QWidget *parent)
     : CNetDetectBaseWidget(parent)
 {
     setObjectName(QStringLiteral("CNetTrafficDetection"));
-    std::memset(&m_upload, 0, sizeof(m_upload));
 
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
@@ -148,25 +148,13 @@ void CNetTrafficDetection::hideEvent(QHideEvent *event)
         stopUpload();
 }
 
-void CNetTrafficDetection::fillUpload(bool start)
-{
-    std::memset(&m_upload, 0, sizeof(m_upload));
-    m_upload.Kind = 8;
-    std::strcpy(m_upload.Name, "netflow");
-    if (start) {
-        m_upload.Callback = &CUploadTokenRegistry::uploadCallback;
-        m_upload.User = m_token;
-    }
-}
-
 void CNetTrafficDetection::startUpload()
 {
     m_running = true;
     initPage();
     if (!m_token)
         m_token = CUploadTokenRegistry::add(this);
-    fillUpload(true);
-    CGlobalLogic::Instance()->getDeviceConfig(m_lDeviceID, -1, kTrafficUpload, &m_upload, int(sizeof(m_upload)), -1);
+    requestUploadStart(kTrafficUpload, "netflow", m_token);
 }
 
 void CNetTrafficDetection::stopUpload()
@@ -176,13 +164,14 @@ void CNetTrafficDetection::stopUpload()
         CUploadTokenRegistry::remove(m_token);
         m_token = 0;
     }
-    fillUpload(false);
-    CGlobalLogic::Instance()->setDeviceConfig(m_lDeviceID, -1, kTrafficUpload, &m_upload, int(sizeof(m_upload)));
+    requestUploadStop(kTrafficUpload, "netflow");
 }
 
-void CNetTrafficDetection::onDeviceConfigSaved(long, int, int nConfigType, int nResult)
+void CNetTrafficDetection::onDeviceConfigSaved(long lDeviceID, int nChannel, int nConfigType, int nResult)
 {
-    if (nConfigType == kTrafficUpload && nResult < 1)
+    if (nConfigType != kTrafficUpload || !requests()->takeWrite(lDeviceID, nChannel, nConfigType))
+        return; // not this page's stop
+    if (nResult < 1)
         showFancyMessage(tr("Stop Net Traffic Data Failed"));
 }
 

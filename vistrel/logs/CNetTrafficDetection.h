@@ -6,7 +6,6 @@
 
 #include "CNetDetectBaseWidget.h"
 #include "CUploadTokenRegistry.h"
-#include "tesralink/TesraLinkDiagnostics.h"
 
 class CNetTrafficDataWidget;
 class QLabel;
@@ -50,9 +49,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void fillUpload(bool start);
-
-    Tesra_UploadDataInfo m_upload;
     intptr_t m_token = 0;
     CNetTrafficDataWidget *m_curve = nullptr;
     QStandardItemModel *m_model = nullptr;

@@ -1,6 +1,7 @@
 #include "CNetworkTools.h"
 
 #include "core/CGlobalLogic.h"
+#include "liveview/CLiveRequestBook.h"
 #include "core/CMainIni.h"
 #include "platform/CIniFile.h"
 #include "ui/FancyMessageBox.h"
@@ -43,7 +44,6 @@ CNetworkTools::CNetworkTools(QWidget *parent)
 {
     setObjectName(QStringLiteral("CNetworkTools"));
     std::memset(m_addressBuffer, 0, sizeof(m_addressBuffer));
-    std::memset(&m_upload, 0, sizeof(m_upload));
     resize(672, 504);
 
     auto *grid = new QGridLayout(this);
@@ -172,16 +172,25 @@ void CNetworkTools::setPingAddress(const QString &address)
     std::memset(m_addressBuffer, 0, sizeof(m_addressBuffer));
     const QByteArray bytes = cutUtf8(address, int(sizeof(m_addressBuffer)) - 1);
     std::memcpy(m_addressBuffer, bytes.constData(), size_t(bytes.size()));
-    CGlobalLogic::Instance()->setDeviceConfig(
-        m_lDeviceID, -1, kSetPingAddress, m_addressBuffer, int(sizeof(m_addressBuffer)));
+    const int size = int(sizeof(m_addressBuffer));
+    char *copy = requests()->addWrite(m_lDeviceID, -1, kSetPingAddress, m_addressBuffer, size);
+    if (CGlobalLogic::Instance()->setDeviceConfig(m_lDeviceID, -1, kSetPingAddress, copy, size) <= 0)
+        requests()->takeWrite(m_lDeviceID, -1, kSetPingAddress);
 }
 
-void CNetworkTools::onDeviceConfigSaved(long, int, int nConfigType, int nResult)
+void CNetworkTools::onDeviceConfigSaved(long lDeviceID, int nChannel, int nConfigType, int nResult)
 {
-    if (!isVisible())
+    if (nConfigType != kSetPingAddress && nConfigType != kPingUpload)
         return;
+    const std::unique_ptr<char[]> copy = requests()->takeWrite(lDeviceID, nChannel, nConfigType);
+    if (!copy || !isVisible())
+        return; // not this page's write, or nobody to show it to
     if (nConfigType == kSetPingAddress) {
         if (nResult > 0) {
+            // The library writes the address it used back (the gateway for an
+            // empty one).
+            std::memcpy(m_addressBuffer, copy.get(), sizeof(m_addressBuffer));
+            m_addressBuffer[sizeof(m_addressBuffer) - 1] = '\0';
             m_pingAddress = QString::fromUtf8(m_addressBuffer, int(strnlen(m_addressBuffer, sizeof(m_addressBuffer))));
             startPing();
         } else {
@@ -205,12 +214,7 @@ void CNetworkTools::startPing()
 
     if (!m_token)
         m_token = CUploadTokenRegistry::add(this);
-    std::memset(&m_upload, 0, sizeof(m_upload));
-    m_upload.Kind = 8;
-    std::strcpy(m_upload.Name, "ping");
-    m_upload.Callback = &CUploadTokenRegistry::uploadCallback;
-    m_upload.User = m_token;
-    CGlobalLogic::Instance()->getDeviceConfig(m_lDeviceID, -1, kPingUpload, &m_upload, int(sizeof(m_upload)), -1);
+    requestUploadStart(kPingUpload, "ping", m_token);
 }
 
 void CNetworkTools::stopPing()
@@ -223,10 +227,7 @@ void CNetworkTools::stopPing()
         CUploadTokenRegistry::remove(m_token);
         m_token = 0;
     }
-    std::memset(&m_upload, 0, sizeof(m_upload));
-    m_upload.Kind = 8;
-    std::strcpy(m_upload.Name, "ping");
-    CGlobalLogic::Instance()->setDeviceConfig(m_lDeviceID, -1, kPingUpload, &m_upload, int(sizeof(m_upload)));
+    requestUploadStop(kPingUpload, "ping");
 }
 
 void CNetworkTools::onUploadData(const char *json)

@@ -10,7 +10,6 @@
 
 #include "CNetDetectBaseWidget.h"
 #include "CUploadTokenRegistry.h"
-#include "tesralink/TesraLinkDiagnostics.h"
 
 #include <QString>
 
@@ -59,8 +58,8 @@ public Q_SLOTS:
     void refreshStatistics();
 
 private:
+    // The address last asked for, as the device is told it.
     char m_addressBuffer[128];
-    Tesra_UploadDataInfo m_upload;
     intptr_t m_token = 0;
     bool m_running = false;
     int m_received = 0;

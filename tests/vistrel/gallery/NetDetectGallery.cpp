@@ -190,7 +190,7 @@ int main(int argc, char **argv)
         settle();
         saveMaskedShot(&stats, out, QStringLiteral("stream_statistics_table"), &failures);
         stats.tabWidget()->setCurrentIndex(1);
-        need(settleUntil([&] { return stats.curve()->samples().size() >= 4; }, 30000), "no curve samples", &failures);
+        need(settleUntil([&] { return stats.curve()->samples().size() >= 12; }, 60000), "no curve samples", &failures);
         settle();
         saveMaskedShot(&stats, out, QStringLiteral("stream_statistics_curve"), &failures);
         stats.close();

@@ -5,6 +5,7 @@
 #include "CDevsimFixture.h"
 #include "core/FacadeTestSupport.h"
 #include "devices/models/CModelManager.h"
+#include "liveview/CLiveRequestBook.h"
 #include "logs/CNetDetectDialog.h"
 #include "logs/CNetLostConetLogDetail.h"
 #include "logs/CNetLostConetLogInfo.h"
@@ -36,6 +37,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -424,4 +426,26 @@ TEST_F(NetDetectDevsimTest, StatisticsShowAllOfThreeChannelsAndStopOnARefusal)
                     .toBool());
     ASSERT_TRUE(PumpEvents([&] { return !stats.isPolling(); }, 20s));
     EXPECT_FALSE(toast().isEmpty());
+}
+
+// Pages that go with uploads running stop them as they go; the stop records
+// outlive the pages until the device has answered, and are freed then.
+TEST_F(NetDetectDevsimTest, PagesThatGoWhileUploadingStillStopCleanly)
+{
+    auto dialog = std::make_unique<CNetDetectDialog>();
+    dialog->show();
+    dialog->initDlg(recorderId);
+    dialog->setCurrentIndex(1);
+    auto *ping = static_cast<CNetworkTools *>(dialog->page(1));
+    ping->gatewayButton()->click();
+    ASSERT_TRUE(PumpEvents([&] { return ping->statLabel("labelPacketRecv")->text() == "2"; }, 20s));
+    dialog->setCurrentIndex(2);
+    auto *traffic = static_cast<CNetTrafficDetection *>(dialog->page(2));
+    ASSERT_TRUE(PumpEvents([&] { return traffic->curve()->receiveSamples().size() >= 1; }, 20s));
+    ASSERT_TRUE(ping->isRunning());
+
+    dialog.reset();
+    ASSERT_TRUE(PumpEvents([&] { return uploadStops("ping") == 1 && uploadStops("netflow") == 1; }, 10s));
+    EXPECT_TRUE(PumpEvents(
+        [&] { return CGlobalLogic::Instance()->findChildren<CLiveRequestBook *>().isEmpty(); }, 10s));
 }

@@ -26,6 +26,7 @@
 #include "ui/CLoadingTableView.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/TextColumnWidth.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -406,12 +407,8 @@ void CDeviceManagerWidget::resizeEvent(QResizeEvent *)
     added->setColumnWidth(4, m * 6 / 28);
     // A status column is never narrower than its header's text: on a narrow
     // page the table scrolls sideways rather than cut "Record Status".
-    QHeaderView *header = added->horizontalHeader();
-    const int margins = 2 * (header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 1);
-    for (int column = 5; column <= 9; ++column) {
-        const QString text = m_addedModel->headerData(column, Qt::Horizontal).toString();
-        added->setColumnWidth(column, qMax(m * 2 / 28, header->fontMetrics().horizontalAdvance(text) + margins));
-    }
+    for (int column = 5; column <= 9; ++column)
+        added->setColumnWidth(column, qMax(m * 2 / 28, headerTextWidth(added->horizontalHeader(), column)));
     added->setColumnWidth(10, m * 3 / 28 - check);
 }
 
