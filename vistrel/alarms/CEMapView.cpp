@@ -441,9 +441,11 @@ void CEMapView::resizeEvent(QResizeEvent *event)
     const int h = height();
     if (w > 0)
         m_overview->setHeightRatio(double(h) / w);
-    m_overview->move(w - m_overview->width(), h - m_overview->height());
     moveCenterTo(m_center);
     updateOverviewRect();
+    // In the corner of the map itself, clear of the scroll bars.
+    const QRect map = viewport()->geometry();
+    m_overview->move(map.x() + map.width() - m_overview->width(), map.y() + map.height() - m_overview->height());
 }
 
 // ---- edit mode and drops

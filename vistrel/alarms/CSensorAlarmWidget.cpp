@@ -108,6 +108,10 @@ CSensorAlarmWidget::CSensorAlarmWidget()
     m_intervalTip->setStyleSheet(QStringLiteral("color: red;"));
     for (QLabel *value : { m_alarmType, m_alarmTime, m_deviceName, m_channel, m_intervalTip })
         value->setTextFormat(Qt::PlainText);
+    // Room for a whole time in the skin's font before the first alarm fills it.
+    m_alarmTime->ensurePolished();
+    m_alarmTime->setMinimumWidth(m_alarmTime->fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88 88:88:88"))
+        + scaledPixels(4));
 
     m_btnPreview = new QToolButton(m_frame);
     m_btnPreview->setText(tr("Preview"));

@@ -180,6 +180,7 @@ void CNetLostConetLogInfo::onGetDevConfig(long, int, int nConfigType, const char
         }
         m_model->setItem(i, 4, LogPageKit::centred(DropLogText::lastLostTime(*m_log, i)));
     }
+    fitColumns();
 }
 
 void CNetLostConetLogInfo::onDeviceConfigSaved(long device, int channel, int nConfigType, int nResult)
@@ -266,15 +267,20 @@ void CNetLostConetLogInfo::onDetailfo(int nIndex)
 void CNetLostConetLogInfo::resizeEvent(QResizeEvent *event)
 {
     CNetDetectBaseWidget::resizeEvent(event);
+    fitColumns();
+}
+
+void CNetLostConetLogInfo::fitColumns()
+{
     const int c = m_table->width() - scaledPixels(25);
     const int parts[] = { 3, 6, 4, 9, 3, 5 };
-    // A column never cuts its header; the status column also fits its texts.
-    // What does not fit scrolls sideways.
-    const int statusWidth = cellTextWidth(m_table, { tr("On Line"), tr("Off Line") });
+    // A column never cuts its header or, but for the detail buttons, its
+    // cells; what does not fit scrolls sideways.
     for (int i = 0; i < 6; ++i) {
-        int width = std::max(c * parts[i] / 30, headerTextWidth(m_table->horizontalHeader(), i + 1));
-        if (i + 1 == 5)
-            width = std::max(width, statusWidth);
-        m_table->setColumnWidth(i + 1, width);
+        const int column = i + 1;
+        int width = std::max(c * parts[i] / 30, headerTextWidth(m_table->horizontalHeader(), column));
+        if (column != 6)
+            width = std::max(width, static_cast<const QAbstractItemView *>(m_table)->sizeHintForColumn(column));
+        m_table->setColumnWidth(column, width);
     }
 }

@@ -51,6 +51,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Shares the width out among the columns, none narrower than its texts.
+    void fitColumns();
+
     std::unique_ptr<Tesra_LostConetLogInfo> m_log;
     QTableView *m_table = nullptr;
     QCheckBox *m_enable = nullptr;

@@ -236,3 +236,26 @@ TEST_F(EMapDevsimTest, RenameRelabelsEveryMapAndRemovalTakesTheCameras)
     EXPECT_EQ(tree->item(1)->rowCount(), 0);
     EXPECT_EQ(Symbol("1", 0), nullptr);
 }
+
+// A device reached by its serial number keeps the sub stream when its
+// preview is maximised.
+TEST_F(EMapDevsimTest, MaximisedKeepsTheSubStreamForADeviceReachedBySerial)
+{
+    Tesra_DeviceInfo record;
+    Tesra_InitDeviceInfo(&record);
+    ASSERT_GT(facade->getDeviceInfo(device, &record), 0);
+    record.LoginType = 2;
+    ASSERT_EQ(facade->editDevice(device, &record), 0);
+    ASSERT_GT(facade->getDeviceInfo(device, &record), 0);
+    ASSERT_EQ(record.LoginType, 2);
+
+    View()->switchMapScene(QStringLiteral("1"), QPointF());
+    View()->onStartPreview(Key(0));
+    CMapPreviewFrame *frame = View()->previewOf(Key(0));
+    ASSERT_NE(frame, nullptr);
+    frame->onMaximumed(true);
+    PlayWindowInfo info;
+    ASSERT_TRUE(CGlobalData::Instance()->findWindowInfo(432, &info));
+    EXPECT_EQ(info.stream, 1);
+    frame->titleBar()->closeButton()->click();
+}
