@@ -3,6 +3,8 @@
 // unit (Kbit/s, a multiple of 800) only grows until clearData().
 #pragma once
 
+#include "CardinalSpline.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -34,16 +36,8 @@ private:
     void adjustScale(int value);
     QVector<QPointF> points(const QList<int> &samples) const;
 
-    int m_width = 0;
-    int m_height = 0;
-    int m_leftX = 0;
-    int m_bottomY = 0;
-    int m_rightX = 0;
-    int m_bottomY2 = 0;
-    int m_leftX2 = 0;
-    int m_topY = 0;
+    CardinalSpline::CurveFrame m_frame;
     int m_unit = 2400;
-    int m_xStep = 0;
     QList<int> m_transmit;
     QList<int> m_receive;
     int m_paintedCurves = 0;

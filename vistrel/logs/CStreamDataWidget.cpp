@@ -40,22 +40,14 @@ QString CStreamDataWidget::lowerLabel() const
 void CStreamDataWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_width = event->size().width();
-    m_height = event->size().height();
-    m_leftX = int(m_width * 0.01);
-    m_bottomY = int(m_height * 0.99);
-    m_rightX = int(m_width * 0.99);
-    m_bottomY2 = m_bottomY;
-    m_leftX2 = m_leftX;
-    m_topY = int(m_height * 0.01);
-    m_xStep = int(m_width * 0.99) / kMaxSamples;
+    m_frame = CardinalSpline::CurveFrame::of(event->size(), kMaxSamples);
 }
 
 void CStreamDataWidget::paintEvent(QPaintEvent *)
 {
-    if (m_width <= 0 || m_height <= 0)
+    if (m_frame.width <= 0 || m_frame.height <= 0)
         return;
-    QPixmap picture(m_width, m_height);
+    QPixmap picture(m_frame.width, m_frame.height);
     picture.fill(QColor(240, 240, 240));
     {
         QPainter painter(&picture);
@@ -64,21 +56,21 @@ void CStreamDataWidget::paintEvent(QPaintEvent *)
         if (m_paintedCurve) {
             QVector<QPointF> points;
             for (int i = 0; i < m_samples.size(); ++i) {
-                const double y = m_bottomY - double(m_samples[i]) * m_bottomY / m_unit / 3;
-                points.append(QPointF(i * m_xStep + m_leftX, int(y)));
+                const double y = m_frame.bottomY - double(m_samples[i]) * m_frame.bottomY / m_unit / 3;
+                points.append(QPointF(i * m_frame.xStep + m_frame.leftX, int(y)));
             }
             painter.setPen(QPen(QColor(255, 153, 0), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.drawPath(CardinalSpline::smoothCurve(points, false, 0.5, 16));
         }
         painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.drawLine(m_leftX2, m_bottomY, m_rightX, m_bottomY2);
-        painter.drawLine(m_leftX, m_bottomY2, m_leftX2, m_topY);
-        const int upper = m_bottomY / 3;
-        const int lower = 2 * m_bottomY / 3;
-        painter.drawLine(m_leftX, upper, m_rightX, upper);
-        painter.drawText(m_leftX + 10, upper + 20, upperLabel());
-        painter.drawLine(m_leftX, lower, m_rightX, lower);
-        painter.drawText(m_leftX + 10, lower + 20, lowerLabel());
+        painter.drawLine(m_frame.leftX2, m_frame.bottomY, m_frame.rightX, m_frame.bottomY2);
+        painter.drawLine(m_frame.leftX, m_frame.bottomY2, m_frame.leftX2, m_frame.topY);
+        const int upper = m_frame.bottomY / 3;
+        const int lower = 2 * m_frame.bottomY / 3;
+        painter.drawLine(m_frame.leftX, upper, m_frame.rightX, upper);
+        painter.drawText(m_frame.leftX + 10, upper + 20, upperLabel());
+        painter.drawLine(m_frame.leftX, lower, m_frame.rightX, lower);
+        painter.drawText(m_frame.leftX + 10, lower + 20, lowerLabel());
     }
     QPainter widget(this);
     widget.drawPixmap(0, 0, picture);

@@ -3,6 +3,8 @@
 // grows until clearData().
 #pragma once
 
+#include "CardinalSpline.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -28,16 +30,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    int m_width = 0;
-    int m_height = 0;
-    int m_leftX = 0;
-    int m_bottomY = 0;
-    int m_rightX = 0;
-    int m_bottomY2 = 0;
-    int m_leftX2 = 0;
-    int m_topY = 0;
+    CardinalSpline::CurveFrame m_frame;
     int m_unit = 200;
-    int m_xStep = 0;
     QList<int> m_samples;
     bool m_paintedCurve = false;
 };

@@ -5,6 +5,7 @@
 
 #include <QPainterPath>
 #include <QPointF>
+#include <QSize>
 #include <QVector>
 
 namespace CardinalSpline {
@@ -13,5 +14,36 @@ namespace CardinalSpline {
 // last point. The path runs through every sample but the last.
 QPainterPath splinePath(const QVector<double> &coordinates, bool closed, double tension, int segments);
 QPainterPath smoothCurve(const QVector<QPointF> &points, bool closed, double tension, int segments);
+
+// Where a curve widget of `size` draws: a 1 % margin on every side, the second
+// axis at the first's corner, and a step per sample so `maxSamples` fill the
+// width.
+struct CurveFrame
+{
+    int width = 0;
+    int height = 0;
+    int leftX = 0;
+    int bottomY = 0;
+    int rightX = 0;
+    int bottomY2 = 0;
+    int leftX2 = 0;
+    int topY = 0;
+    int xStep = 0;
+
+    static CurveFrame of(const QSize &size, int maxSamples)
+    {
+        CurveFrame f;
+        f.width = size.width();
+        f.height = size.height();
+        f.leftX = int(f.width * 0.01);
+        f.bottomY = int(f.height * 0.99);
+        f.rightX = int(f.width * 0.99);
+        f.bottomY2 = f.bottomY;
+        f.leftX2 = f.leftX;
+        f.topY = int(f.height * 0.01);
+        f.xStep = maxSamples > 0 ? int(f.width * 0.99) / maxSamples : 0;
+        return f;
+    }
+};
 
 } // namespace CardinalSpline

@@ -7,6 +7,7 @@
 //
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_alarm_gallery <output folder> [zoom level]
 #include "CDevsimFixture.h"
+#include "CTestHost.h"
 #include "alarms/CAIFaceTipWidget.h"
 #include "alarms/CAiFaceLeftInfoWidget.h"
 #include "alarms/CAiFaceRightInfoWidget.h"
@@ -28,7 +29,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -43,18 +43,6 @@
 namespace {
 
 const char kDevicePassword[] = "gallery-pw";
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // The attribute icons a face pane names: a round face, its colour and marks
 // by the four attributes.
@@ -127,7 +115,7 @@ int main(int argc, char **argv)
         Tesra_InitDeviceInfo(&info);
         return facade->getDeviceInfo(device, &info) > 0 && info.LoginHandle > 0;
     };
-    if (device <= 0 || !waitFor(online, 20000)) {
+    if (device <= 0 || !PumpEvents(online, std::chrono::milliseconds(20000))) {
         std::fprintf(stderr, "the simulated device did not come online\n");
         return 1;
     }
@@ -151,7 +139,7 @@ int main(int argc, char **argv)
         for (int ch = 0; ch < 4; ++ch)
             sim.InjectAlarm(0, ch, 4, 0);
         CVideoWnd *panel = frame.videoPanel();
-        const bool playing = waitFor(
+        const bool playing = PumpEvents(
             [&] {
                 for (int i = 0; i < 4; ++i) {
                     const sAlarmWndInfo *e = frame.entry(i);
@@ -161,7 +149,7 @@ int main(int argc, char **argv)
                 }
                 return frame.isVisible();
             },
-            30000);
+            std::chrono::milliseconds(30000));
         if (!playing) {
             std::fprintf(stderr, "the preview does not play four channels\n");
             ++failures;
@@ -242,7 +230,8 @@ int main(int argc, char **argv)
             faces[size_t(i)].hat = i == 3;
         }
         right->setFaceData(4, faces.data(), picture.data(), w, h, true);
-        if (!waitFor([&] { return right->listWidget()->count() >= 3 && left->listWidget()->count() == 4; }, 10000)) {
+        if (!PumpEvents([&] { return right->listWidget()->count() >= 3 && left->listWidget()->count() == 4; },
+                std::chrono::milliseconds(10000))) {
             std::fprintf(stderr, "the face panes were not filled\n");
             ++failures;
         }

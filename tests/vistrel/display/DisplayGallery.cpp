@@ -7,6 +7,7 @@
 //
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_display_gallery <output folder> [zoom level]
 #include "CDevsimFixture.h"
+#include "CTestHost.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "gallery/GalleryHome.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScreen>
@@ -32,18 +32,6 @@
 namespace {
 
 const char kDevicePassword[] = "gallery-pw";
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Pixels of the rate line's colour in the top rows of a window's picture.
 bool showsRateLine(CVideoWidget *window)
@@ -98,13 +86,13 @@ int main(int argc, char **argv)
     }
     const CDevsimFixture::Device &d = sim.Devices().at(0);
     int device = 0;
-    waitFor(
+    PumpEvents(
         [&] {
             device = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
                 QStringLiteral("admin"), QString::fromLatin1(kDevicePassword), QStringLiteral("Gate"), 0, 0, 2, 1);
             return device > 0;
         },
-        10000);
+        std::chrono::milliseconds(10000));
     auto online = [&] {
         Tesra_DeviceInfo info;
         Tesra_InitDeviceInfo(&info);
@@ -112,7 +100,7 @@ int main(int argc, char **argv)
     };
     if (device > 0 && !online())
         facade->deviceLogin(device);
-    if (device <= 0 || !waitFor(online, 15000)) {
+    if (device <= 0 || !PumpEvents(online, std::chrono::milliseconds(15000))) {
         std::fprintf(stderr, "the simulated device did not come online\n");
         return 1;
     }
@@ -144,7 +132,8 @@ int main(int argc, char **argv)
         live.setSelectRegion(1, 2048, 2048, 4096, 4096);
         live.onActiveWnd(1);
         CVideoWnd *panel = live.panel();
-        if (!waitFor([&] { return showsRateLine(panel->wndAt(0)) && showsRateLine(panel->wndAt(1)); }, 20000)) {
+        if (!PumpEvents([&] { return showsRateLine(panel->wndAt(0)) && showsRateLine(panel->wndAt(1)); },
+                std::chrono::milliseconds(20000))) {
             std::fprintf(stderr, "no picture with the rate line\n");
             ok = false;
         }
@@ -174,7 +163,7 @@ int main(int argc, char **argv)
         QWidget *first = playback.panel()->wndAt(0)->surface()->mainFrame();
         const QImage idle = first->grab().toImage();
         facade->playbackByTime(256, { range }, begin);
-        if (!waitFor([&] { return first->grab().toImage() != idle; }, 20000)) {
+        if (!PumpEvents([&] { return first->grab().toImage() != idle; }, std::chrono::milliseconds(20000))) {
             std::fprintf(stderr, "no recording in the playback grid\n");
             ok = false;
         }

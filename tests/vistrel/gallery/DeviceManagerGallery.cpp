@@ -76,11 +76,6 @@ void save(QWidget *widget, const QString &path, int *failures)
     std::printf("saved %s\n", qPrintable(path));
 }
 
-bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout)
-{
-    return PumpEvents(done, timeout);
-}
-
 // Answers the account dialog of the random-account DVR from inside its loop.
 void settleRandomAccounts(QTimer &timer)
 {
@@ -162,7 +157,7 @@ int main(int argc, char **argv)
         settle();
 
         form.ReSearchBtn->click();
-        if (!waitFor([&] { return searched->rowCount() >= 3 && form.ReSearchBtn->isEnabled(); }, 30s)) {
+        if (!PumpEvents([&] { return searched->rowCount() >= 3 && form.ReSearchBtn->isEnabled(); }, 30s)) {
             std::fprintf(stderr, "the search found %d devices\n", searched->rowCount());
             ++failures;
         }
@@ -188,7 +183,7 @@ int main(int argc, char **argv)
             }
             return added->rowCount() == 3;
         };
-        if (!waitFor(connected, 40s)) {
+        if (!PumpEvents(connected, 40s)) {
             std::fprintf(stderr, "not every device connected\n");
             ++failures;
         }
@@ -206,7 +201,7 @@ int main(int argc, char **argv)
             }
             return true;
         };
-        if (!waitFor(versions, 20s)) {
+        if (!PumpEvents(versions, 20s)) {
             std::fprintf(stderr, "a version is missing\n");
             ++failures;
         }

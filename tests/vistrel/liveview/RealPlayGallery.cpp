@@ -7,6 +7,7 @@
 //
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_realplay_gallery <output folder> [zoom level]
 #include "CDevsimFixture.h"
+#include "CTestHost.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
@@ -24,7 +25,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -34,18 +34,6 @@
 namespace {
 
 const char kDevicePassword[] = "gallery-pw";
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -89,7 +77,7 @@ int main(int argc, char **argv)
         Tesra_InitDeviceInfo(&info);
         return facade->getDeviceInfo(device, &info) > 0 && info.LoginHandle > 0;
     };
-    if (device <= 0 || !waitFor(online, 15000)) {
+    if (device <= 0 || !PumpEvents(online, std::chrono::milliseconds(15000))) {
         std::fprintf(stderr, "the simulated device did not come online\n");
         return 1;
     }
@@ -123,7 +111,7 @@ int main(int argc, char **argv)
             }
             return true;
         };
-        if (!waitFor(playing, 20000)) {
+        if (!PumpEvents(playing, std::chrono::milliseconds(20000))) {
             std::fprintf(stderr, "not every window plays\n");
             ok = false;
         }
@@ -131,7 +119,7 @@ int main(int argc, char **argv)
         QList<QImage> first;
         for (int i = 0; i < 4; ++i)
             first.append(panel->wndAt(i)->surface()->mainFrame()->grab().toImage());
-        if (!waitFor(
+        if (!PumpEvents(
                 [&] {
                     for (int i = 0; i < 4; ++i) {
                         if (panel->wndAt(i)->surface()->mainFrame()->grab().toImage() == first.at(i))
@@ -139,7 +127,7 @@ int main(int argc, char **argv)
                     }
                     return true;
                 },
-                20000)) {
+                std::chrono::milliseconds(20000))) {
             std::fprintf(stderr, "no video in some window\n");
             ok = false;
         }

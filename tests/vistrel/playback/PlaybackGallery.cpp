@@ -7,6 +7,7 @@
 //
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_playback_gallery <output folder> [zoom level]
 #include "CDevsimFixture.h"
+#include "CTestHost.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "devices/models/CModelManager.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStandardItem>
@@ -35,18 +35,6 @@
 namespace {
 
 const char kDevicePassword[] = "gallery-pw";
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -94,23 +82,23 @@ int main(int argc, char **argv)
     facade->loadLocalDeviceList();
     const CDevsimFixture::Device &d = sim.Devices().at(0);
     int device = 0;
-    waitFor(
+    PumpEvents(
         [&] {
             device = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
                 QStringLiteral("admin"), QString::fromLatin1(kDevicePassword), QStringLiteral("Gate"), 0, 0, 0, 2);
             return device > 0;
         },
-        10000);
+        std::chrono::milliseconds(10000));
     QStandardItem *channel = nullptr;
     if (device <= 0
-        || !waitFor(
+        || !PumpEvents(
             [&] {
                 Tesra_DeviceInfo info;
                 Tesra_InitDeviceInfo(&info);
                 channel = manager->findChannelItem(1, device, 0, 2);
                 return channel && facade->getDeviceInfo(device, &info) > 0 && info.LoginHandle > 0;
             },
-            30000)) {
+            std::chrono::milliseconds(30000))) {
         std::fprintf(stderr, "the simulated recorder did not come online\n");
         return 1;
     }
@@ -135,7 +123,7 @@ int main(int argc, char **argv)
         form->beginEdit()->setDateTime(QDateTime(day, QTime(10, 0)));
         form->endEdit()->setDateTime(QDateTime(day, QTime(10, 30)));
         form->searchButton()->click();
-        if (!waitFor([&] { return !page.isSearching() && !found.isEmpty(); }, 30000)) {
+        if (!PumpEvents([&] { return !page.isSearching() && !found.isEmpty(); }, std::chrono::milliseconds(30000))) {
             std::fprintf(stderr, "the search found nothing\n");
             ok = false;
         }
@@ -144,8 +132,8 @@ int main(int argc, char **argv)
         QWidget *frame = page.displayWidget()->panel()->wndAt(0)->surface()->mainFrame();
         const QImage idle = frame->grab().toImage();
         page.onPlaybackRecordsByFile(found.mid(0, 3));
-        if (!waitFor(
-                [&] { return frame->grab().toImage() != idle && page.displayWidget()->isWndOpened(256); }, 20000)) {
+        if (!PumpEvents([&] { return frame->grab().toImage() != idle && page.displayWidget()->isWndOpened(256); },
+                std::chrono::milliseconds(20000))) {
             std::fprintf(stderr, "no recording in window 256\n");
             ok = false;
         }
