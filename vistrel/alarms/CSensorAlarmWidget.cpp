@@ -81,8 +81,6 @@ CSensorAlarmWidget::CSensorAlarmWidget()
 
     m_frame = new QFrame(this);
     m_frame->setObjectName(QStringLiteral("MainFrame"));
-    // At least the list's own size; longer texts and larger fonts widen it
-    // rather than cut the time or the buttons.
     m_frame->setMinimumSize(scaledPixels(400), scaledPixels(200));
     addContentWidget(m_frame);
     closeButton()->hide();
@@ -236,6 +234,10 @@ void CSensorAlarmWidget::addAlarmInfo(Tesra_LogInfo record)
         rebuildSortedList();
     }
     checkTimeouts(false);
+    // At least the list's own size; larger fonts widen it rather than cut
+    // the time or the buttons.
+    m_frame->setMinimumSize(
+        QSize(scaledPixels(400), scaledPixels(200)).expandedTo(m_frame->layout()->minimumSize()));
     show();
 }
 

@@ -6,6 +6,7 @@
 #include "core/FacadeTestSupport.h"
 #include "devices/models/CModelManager.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -192,4 +193,27 @@ TEST_F(SensorAlarmTest, TheBarClearsExactlyThePreviewedAlarms)
     second->finishButton()->click();
     EXPECT_EQ(widget->pendingCount(), 2);
     EXPECT_FALSE(keys().contains(stopped));
+}
+
+// A larger font widens the list: neither the time nor a button text is cut.
+TEST_F(SensorAlarmTest, LargeFontsWidenTheListRatherThanCutItsTexts)
+{
+    CSensorAlarmWidget::UnInstance();
+    const QFont saved = QApplication::font();
+    QFont large = saved;
+    large.setPixelSize(26);
+    QApplication::setFont(large);
+    widget = CSensorAlarmWidget::Instance();
+    raiseSensor(devices[0], 0);
+    for (int i = 0; i < 3; ++i) {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(widget->isVisible());
+    QWidget *texts[] = { widget->stopButton(), widget->previewButton(), widget->valueLabel("label_alarmTime") };
+    for (QWidget *w : texts)
+        EXPECT_GE(w->width(), w->sizeHint().width()) << w->metaObject()->className();
+    CSensorAlarmWidget::UnInstance();
+    QApplication::setFont(saved);
+    widget = CSensorAlarmWidget::Instance();
 }

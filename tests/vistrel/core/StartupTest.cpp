@@ -328,13 +328,20 @@ TEST(Startup, SecondCopyShowsItsBoxAndEndsWhileTheFirstRuns)
     second.setProcessEnvironment(vistrelEnvironment(secondHome.path(), runtime.path(), QStringLiteral("xcb")));
     second.start(kVistrel, {});
     ASSERT_TRUE(second.waitForStarted());
-    const std::vector<unsigned long> windows = probe.WaitForWindowsOf(second.processId(), 60000);
-    ASSERT_FALSE(windows.empty());
+    ASSERT_FALSE(probe.WaitForWindowsOf(second.processId(), 60000).empty());
     EXPECT_EQ(second.state(), QProcess::Running); // the box waits for its answer
+    // The box's windows may show one after the other: wait for the dimming
+    // dialog (translucent), not its panel.
     bool closed = false;
-    for (unsigned long window : windows) {
-        if (probe.IsTranslucent(window)) // the dimming dialog, not its panel
-            closed = probe.Close(window);
+    QElapsedTimer waited;
+    waited.start();
+    while (!closed && waited.elapsed() < 60000) {
+        for (unsigned long window : probe.ViewableWindowsOf(second.processId())) {
+            if (probe.IsTranslucent(window))
+                closed = probe.Close(window);
+        }
+        if (!closed)
+            QThread::msleep(50);
     }
     ASSERT_TRUE(closed);
     ASSERT_TRUE(second.waitForFinished(30000));
