@@ -108,8 +108,8 @@ CSensorAlarmWidget::CSensorAlarmWidget()
         value->setTextFormat(Qt::PlainText);
     // Room for a whole time in the skin's font before the first alarm fills it.
     m_alarmTime->ensurePolished();
-    m_alarmTime->setMinimumWidth(m_alarmTime->fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88 88:88:88"))
-        + scaledPixels(4));
+    m_alarmTime->setMinimumWidth(
+        m_alarmTime->fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88 88:88:88")) + scaledPixels(4));
 
     m_btnPreview = new QToolButton(m_frame);
     m_btnPreview->setText(tr("Preview"));
@@ -236,8 +236,7 @@ void CSensorAlarmWidget::addAlarmInfo(Tesra_LogInfo record)
     checkTimeouts(false);
     // At least the list's own size; larger fonts widen it rather than cut
     // the time or the buttons.
-    m_frame->setMinimumSize(
-        QSize(scaledPixels(400), scaledPixels(200)).expandedTo(m_frame->layout()->minimumSize()));
+    m_frame->setMinimumSize(QSize(scaledPixels(400), scaledPixels(200)).expandedTo(m_frame->layout()->minimumSize()));
     show();
 }
 

@@ -92,9 +92,7 @@ CNetLostConetLogInfo::CNetLostConetLogInfo(QWidget *parent)
     connect(CGlobalLogic::Instance(), &CGlobalLogic::deviceConfigUpdated, this, &CNetLostConetLogInfo::onGetDevConfig);
 }
 
-CNetLostConetLogInfo::~CNetLostConetLogInfo()
-{
-}
+CNetLostConetLogInfo::~CNetLostConetLogInfo() { }
 
 void CNetLostConetLogInfo::showPage()
 {

@@ -10,8 +10,7 @@
 inline int headerTextWidth(const QHeaderView *header, int section)
 {
     const int margins = 2 * (header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 1);
-    const QString text = header->model()
-        ? header->model()->headerData(section, header->orientation()).toString()
-        : QString();
+    const QString text
+        = header->model() ? header->model()->headerData(section, header->orientation()).toString() : QString();
     return header->fontMetrics().horizontalAdvance(text) + margins;
 }

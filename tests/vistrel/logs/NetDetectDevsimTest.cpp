@@ -446,6 +446,6 @@ TEST_F(NetDetectDevsimTest, PagesThatGoWhileUploadingStillStopCleanly)
 
     dialog.reset();
     ASSERT_TRUE(PumpEvents([&] { return uploadStops("ping") == 1 && uploadStops("netflow") == 1; }, 10s));
-    EXPECT_TRUE(PumpEvents(
-        [&] { return CGlobalLogic::Instance()->findChildren<CLiveRequestBook *>().isEmpty(); }, 10s));
+    EXPECT_TRUE(
+        PumpEvents([&] { return CGlobalLogic::Instance()->findChildren<CLiveRequestBook *>().isEmpty(); }, 10s));
 }
