@@ -7,7 +7,13 @@
 
 CLiveRequestBook::CLiveRequestBook(QObject *parent)
     : QObject(parent)
-{ }
+{
+    // Listening from the start: an answer the library raises while the owner
+    // is being destroyed reaches the owner too late and the book only once
+    // it is orphaned, so the book must already be connected then.
+    if (CGlobalLogic *facade = CGlobalLogic::Peek())
+        listen(facade);
+}
 
 CLiveRequestBook::~CLiveRequestBook() = default;
 
@@ -77,22 +83,38 @@ int CLiveRequestBook::size() const
 
 void CLiveRequestBook::orphan()
 {
+    m_orphaned = true;
     CGlobalLogic *facade = CGlobalLogic::Peek();
     if (size() == 0 || !facade) {
         delete this;
         return;
     }
     setParent(facade);
+    if (!m_listening)
+        listen(facade);
+}
+
+void CLiveRequestBook::listen(CGlobalLogic *facade)
+{
+    m_listening = true;
+    // While the owner lives it takes its own answers; these act only for an
+    // orphaned book.
     connect(facade, &CGlobalLogic::deviceConfigUpdated, this, [this](long, int, int, const char *data, int, int) {
+        if (!m_orphaned)
+            return;
         takeJson(data);
         takeBuffer(data);
         deleteWhenEmpty();
     });
     connect(facade, &CGlobalLogic::deviceJsonConfigSaved, this, [this](long, int, int, const char *data, int, int) {
+        if (!m_orphaned)
+            return;
         takeJson(data);
         deleteWhenEmpty();
     });
     connect(facade, &CGlobalLogic::deviceConfigSaved, this, [this](long device, int channel, int command, int) {
+        if (!m_orphaned)
+            return;
         takeWrite(device, channel, command);
         deleteWhenEmpty();
     });

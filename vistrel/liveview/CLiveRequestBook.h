@@ -6,7 +6,9 @@
 //
 // When the page goes while answers are still due, orphan() hands the book to
 // the facade: it then frees each buffer when its answer arrives, and the
-// rest when the facade (and with it the library) goes.
+// rest when the facade (and with it the library) goes. The book listens for
+// answers from its creation, so an answer raised while its owner is being
+// destroyed still reaches it.
 //
 // GUI thread only.
 #pragma once
@@ -16,6 +18,7 @@
 #include <memory>
 #include <unordered_map>
 
+class CGlobalLogic;
 class CLiveJsonRequest;
 
 class CLiveRequestBook : public QObject
@@ -46,7 +49,11 @@ public:
 
 private:
     static quint64 key(long device, int channel, int command);
+    void listen(CGlobalLogic *facade);
     void deleteWhenEmpty();
+
+    bool m_orphaned = false;
+    bool m_listening = false;
 
     std::unordered_map<const void *, std::unique_ptr<CLiveJsonRequest>> m_json;
     std::unordered_map<const void *, std::unique_ptr<char[]>> m_buffers;

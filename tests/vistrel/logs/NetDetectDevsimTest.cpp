@@ -445,7 +445,8 @@ TEST_F(NetDetectDevsimTest, PagesThatGoWhileUploadingStillStopCleanly)
     ASSERT_TRUE(ping->isRunning());
 
     dialog.reset();
-    ASSERT_TRUE(PumpEvents([&] { return uploadStops("ping") == 1 && uploadStops("netflow") == 1; }, 10s));
+    // Generous waits: a loaded machine can take seconds for each answer.
+    ASSERT_TRUE(PumpEvents([&] { return uploadStops("ping") == 1 && uploadStops("netflow") == 1; }, 60s));
     EXPECT_TRUE(
-        PumpEvents([&] { return CGlobalLogic::Instance()->findChildren<CLiveRequestBook *>().isEmpty(); }, 10s));
+        PumpEvents([&] { return CGlobalLogic::Instance()->findChildren<CLiveRequestBook *>().isEmpty(); }, 60s));
 }

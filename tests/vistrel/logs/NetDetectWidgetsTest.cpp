@@ -5,6 +5,7 @@
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
 #include "devices/models/CModelManager.h"
+#include "liveview/CLiveRequestBook.h"
 #include "logs/CNetDetectDialog.h"
 #include "logs/CNetLostConetLogInfo.h"
 #include "logs/CNetTrafficDataWidget.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QThread>
 
@@ -270,6 +272,24 @@ TEST_F(NetDetectWidgetsTest, UploadTokensDropUnknownAndRemovedPages)
         feeder->wait();
         delete feeder;
     }
+}
+
+// An answer the library raises while a page is being destroyed, before the
+// page has handed its request book over, still frees the copy.
+TEST_F(NetDetectWidgetsTest, AnAnswerRaisedWhileThePageGoesStillFreesTheOrphanedCopy)
+{
+    auto *book = new CLiveRequestBook;
+    QPointer<CLiveRequestBook> watch(book);
+    const char record[8] = {};
+    book->addWrite(7, -1, 353, record, int(sizeof(record)));
+    // The library's thread answers; the owner is gone before the GUI thread
+    // gets to it.
+    QThread *library = QThread::create([this] { Q_EMIT facade->deviceConfigSaved(7, -1, 353, 1); });
+    library->start();
+    library->wait();
+    delete library;
+    book->orphan();
+    EXPECT_TRUE(PumpEvents([&] { return watch.isNull(); }, std::chrono::seconds(5)));
 }
 
 TEST_F(NetDetectWidgetsTest, NavigationButtonLooksAndClicks)
