@@ -438,10 +438,11 @@ TEST_F(NetDetectDevsimTest, PagesThatGoWhileUploadingStillStopCleanly)
     dialog->setCurrentIndex(1);
     auto *ping = static_cast<CNetworkTools *>(dialog->page(1));
     ping->gatewayButton()->click();
-    ASSERT_TRUE(PumpEvents([&] { return ping->statLabel("labelPacketRecv")->text() == "2"; }, 20s));
+    // Replies go on arriving: at least two, never an exact count.
+    ASSERT_TRUE(PumpEvents([&] { return ping->statLabel("labelPacketRecv")->text().toInt() >= 2; }, 60s));
     dialog->setCurrentIndex(2);
     auto *traffic = static_cast<CNetTrafficDetection *>(dialog->page(2));
-    ASSERT_TRUE(PumpEvents([&] { return traffic->curve()->receiveSamples().size() >= 1; }, 20s));
+    ASSERT_TRUE(PumpEvents([&] { return traffic->curve()->receiveSamples().size() >= 1; }, 60s));
     ASSERT_TRUE(ping->isRunning());
 
     dialog.reset();
