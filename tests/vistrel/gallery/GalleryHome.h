@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
+
 #include <cstdio>
 
 class CGalleryHome
@@ -58,6 +60,16 @@ inline void settle(int ms = 200)
     timer.start();
     while (timer.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Lets events run until done, at most ms milliseconds.
+inline bool settleUntil(const std::function<bool()> &done, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
 // The pictures the skin's style sheet names (its url(...) entries), once each.

@@ -37,15 +37,6 @@
 
 namespace {
 
-bool settleUntil(const std::function<bool()> &done, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 void need(bool ok, const char *what, int *failures)
 {
     if (!ok) {

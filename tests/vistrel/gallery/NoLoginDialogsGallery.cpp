@@ -33,16 +33,6 @@
 
 namespace {
 
-// Lets events run until done, at most ms milliseconds.
-bool settleUntil(const std::function<bool()> &done, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 void checkSize(QWidget *dialog, int width, int height, const char *name, int *failures)
 {
     if (dialog->size() != QSize(px(width), px(height))) {
