@@ -79,7 +79,15 @@ TEST_F(SkedraWidgetTest, ShowsTheRunStatusOfConfigIni)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);
         ASSERT_TRUE(appIni().SetString(QStringLiteral("skedra/runstatus"), QLatin1String(c.value)));
-        EXPECT_TRUE(showsRunText(QLatin1String(c.text))) << page->runStatusLabel()->text().toStdString();
+        // The text and the look arrive as two queued events from the poll
+        // thread: wait until both have been handled.
+        (void)QTest::qWaitFor(
+            [&] {
+                return page->runStatusLabel()->text() == QLatin1String(c.text) && page->isRunningLook() == c.running
+                    && tabsEnabled() == !c.running;
+            },
+            5000);
+        EXPECT_EQ(page->runStatusLabel()->text(), QLatin1String(c.text));
         EXPECT_EQ(page->isRunningLook(), c.running);
         EXPECT_EQ(tabsEnabled(), !c.running);
         EXPECT_EQ(page->recordStatusLabel()->text(), "Record function is not started");
@@ -115,7 +123,8 @@ TEST_F(SkedraWidgetTest, TheDestructorEndsThePollWithinAPass)
     setRunStatus(5);
     showPage();
     ASSERT_TRUE(showsRunText("Run status is running")) << "a Skedra running before the page opened";
-    EXPECT_TRUE(page->isRunningLook());
+    // The look follows the text as a second queued event.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->isRunningLook(); }, 5000));
     QElapsedTimer timer;
     timer.start();
     page.reset();
