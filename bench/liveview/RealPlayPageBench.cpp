@@ -154,6 +154,7 @@ struct Setup
     std::vector<std::vector<uint8_t>> stream; // whole groups of pictures
     QSize streamSize;
     QSize decodedSize;
+    QSize paintedSize;
     long device = 0;
     Figures figures;
 
@@ -310,6 +311,7 @@ struct Setup
         PLIMSOR_STATISTICS stats {};
         PLIMSOR_GetStatistics(0, &stats);
         decodedSize = QSize(stats.nWidth, stats.nHeight);
+        paintedSize = QSize(stats.nPaintedWidth, stats.nPaintedHeight);
         // The floor again, right after: the machine's load moves it.
         double floorCpu = 0;
         int64_t floorFrames = 0;
@@ -368,10 +370,11 @@ int main(int argc, char **argv)
         const Figures &f = setup.figures;
         const double beforeUs = bare && *bare > 0 ? 1e6 / *bare : 0;
         const double floorUs = beforeUs > 0 && f.floorAfterUs > 0 ? (beforeUs + f.floorAfterUs) / 2 : beforeUs;
-        std::printf("stream %dx%d, %zu pictures in whole groups; windows decode %dx%d; bare decoding %.0f us "
-                    "before the page, %.0f us after\n",
+        std::printf("stream %dx%d, %zu pictures in whole groups; windows decode %dx%d and paint %dx%d; bare "
+                    "decoding %.0f us before the page, %.0f us after\n",
             setup.streamSize.width(), setup.streamSize.height(), setup.stream.size(), setup.decodedSize.width(),
-            setup.decodedSize.height(), beforeUs, f.floorAfterUs);
+            setup.decodedSize.height(), setup.paintedSize.width(), setup.paintedSize.height(), beforeUs,
+            f.floorAfterUs);
         std::printf("live page, %d of 64 windows opened: painted %.1f%% of sent (target 100%%)\n", f.opened,
             100 * f.paintedOfSent);
         std::printf("CPU per painted frame %.0f us, bare decoding %.0f us, ratio %.2f (target 1.10)\n", f.cpuUsPerFrame,

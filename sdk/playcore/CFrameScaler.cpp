@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace playcore {
 
@@ -29,7 +30,14 @@ CFrameScaler::~CFrameScaler()
 {
     sws_freeContext(m_scale);
     av_frame_free(&m_scaled);
+    av_frame_free(&m_planes);
     sws_freeContext(m_context);
+}
+
+void CFrameScaler::SetVectorised(bool on)
+{
+    m_luma.SetVectorised(on);
+    m_chroma.SetVectorised(on);
 }
 
 bool CFrameScaler::PrepareScaled(int format, const QSize &source, const QSize &target, bool highQuality)
@@ -60,6 +68,39 @@ bool CFrameScaler::PrepareScaled(int format, const QSize &source, const QSize &t
     m_scaleFrom = source;
     m_scaleTo = target;
     m_scaleHighQuality = highQuality;
+    return true;
+}
+
+bool CFrameScaler::ScalePlanes(
+    int format, const uint8_t *const planes[4], const int strides[4], const QSize &source, const QSize &target)
+{
+    if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P)
+        return false;
+    const QSize padded((target.width() + kConvertBlock - 1) / kConvertBlock * kConvertBlock,
+        (target.height() + 1) / 2 * 2);
+    const QSize chromaSource((source.width() + 1) / 2, (source.height() + 1) / 2);
+    const QSize chromaTarget((target.width() + 1) / 2, (target.height() + 1) / 2);
+    const QSize chromaPadded(padded.width() / 2, padded.height() / 2);
+    if (!m_luma.Prepare(source, target, padded) || !m_chroma.Prepare(chromaSource, chromaTarget, chromaPadded))
+        return false;
+    if (!m_planes || m_planes->width != padded.width() || m_planes->height != padded.height()
+        || m_planes->format != format) {
+        if (!m_planes)
+            m_planes = av_frame_alloc();
+        if (!m_planes)
+            return false;
+        av_frame_unref(m_planes);
+        m_planes->format = format;
+        m_planes->width = padded.width();
+        m_planes->height = padded.height();
+        if (av_frame_get_buffer(m_planes, 0) < 0) {
+            av_frame_free(&m_planes);
+            return false;
+        }
+    }
+    m_luma.Scale(planes[0], strides[0], m_planes->data[0], m_planes->linesize[0]);
+    m_chroma.Scale(planes[1], strides[1], m_planes->data[1], m_planes->linesize[1]);
+    m_chroma.Scale(planes[2], strides[2], m_planes->data[2], m_planes->linesize[2]);
     return true;
 }
 
@@ -195,10 +236,34 @@ bool CFrameScaler::Scale(
     const uint8_t *const *input = planes;
     const int *inputStrides = strides;
     QSize inputSize = area.size();
+    const bool wholeBlocks = dst.width() % kConvertBlock == 0 && dst.height() % 2 == 0;
+    // Display quality: our own bilinear planes, converted at a size of whole
+    // blocks and copied into the window's picture when that is smaller.
+    if (!highQuality && !(inputSize == dst && wholeBlocks)
+        && ScalePlanes(picture->format, planes, strides, inputSize, dst)) {
+        const QSize padded(m_planes->width, m_planes->height);
+        if (!PrepareConvert(picture->format, padded, padded, false))
+            return false;
+        ApplyColor(color);
+        QImage &out = padded == dst ? target : m_rgb;
+        if (out.size() != padded)
+            out = QImage(padded, QImage::Format_RGB32);
+        if (out.isNull())
+            return false;
+        uint8_t *outPlanes[4] = { out.bits(), nullptr, nullptr, nullptr };
+        int outStrides[4] = { int(out.bytesPerLine()), 0, 0, 0 };
+        if (sws_scale(m_context, m_planes->data, m_planes->linesize, 0, padded.height(), outPlanes, outStrides) <= 0)
+            return false;
+        if (&out != &target) {
+            const size_t rowBytes = size_t(dst.width()) * 4;
+            for (int y = 0; y < dst.height(); ++y)
+                std::memcpy(target.scanLine(y), out.constScanLine(y), rowBytes);
+        }
+        return true;
+    }
     // The vectorised converter works in blocks of 16 pixels and whole chroma
     // rows: other sizes go in the single pass.
-    if (inputSize != dst && dst.width() % kConvertBlock == 0 && dst.height() % 2 == 0
-        && PrepareScaled(picture->format, inputSize, dst, highQuality)) {
+    if (inputSize != dst && wholeBlocks && PrepareScaled(picture->format, inputSize, dst, highQuality)) {
         if (sws_scale(m_scale, planes, strides, 0, area.height(), m_scaled->data, m_scaled->linesize) <= 0)
             return false;
         input = m_scaled->data;

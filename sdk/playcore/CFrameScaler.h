@@ -1,17 +1,26 @@
 // Converts a decoded picture to the 32-bit RGB a window paints, cropping a
-// display region and scaling to the window's size. A 4:2:0 picture going to
-// a width of whole 16-pixel blocks and an even height is scaled in its own
-// planes first (a byte and a half a pixel) and then converted at the
-// window's size by libswscale's vectorised converter: for the sizes a live
-// page shows, that costs 10 to 45 % less than one scaling pass straight to
-// RGB, whose packed output has no vectorised path; nothing is ever converted
-// at the picture's own size and then scaled. Other formats and sizes go in
-// one pass. Brightness, contrast and saturation ride along in the
+// display region and scaling to the window's size. A 4:2:0 picture is scaled
+// in its own planes first (a byte and a half a pixel) and then converted by
+// libswscale's vectorised converter, which works in whole blocks of 16
+// pixels and pairs of rows; nothing is ever converted at the picture's own
+// size and then scaled, and RGB, whose packed output has no vectorised path,
+// is never scaled:
+//   - at display quality and down to half the size, by our own bilinear
+//     planes (CPlaneScaler) to a size of whole blocks, converted there and
+//     copied into the window's picture (a few times cheaper than libswscale's
+//     scaling for the small windows of a live page);
+//   - at high quality (bicubic) or further down, by libswscale's scaling of
+//     the planes when the window's size is of whole blocks, else in one pass
+//     straight to RGB.
+// Other formats go in one pass. Brightness, contrast and saturation ride along in the
 // conversion; a hue other than neutral turns the chroma planes first (a pass
 // over a quarter of the picture). Contexts and scratch planes are kept and
 // reused.
 #pragma once
 
+#include "CPlaneScaler.h"
+
+#include <QImage>
 #include <QRect>
 #include <QSize>
 
@@ -20,7 +29,6 @@
 
 struct AVFrame;
 struct SwsContext;
-class QImage;
 
 namespace playcore {
 
@@ -52,12 +60,19 @@ public:
     // wanted size. False for a picture format libswscale cannot read.
     bool Scale(const AVFrame *picture, const QRect &crop, const ColorAdjust &color, bool highQuality, QImage &target);
 
+    // Off: our planes are scaled by the plain loops only.
+    void SetVectorised(bool on);
+
     // The whole picture as 24-bit RGB at its own size (for pictures on disk).
     static bool ToRgb24(const AVFrame *picture, QImage &out);
 
 private:
     bool TurnHue(const AVFrame *picture, int hue, const uint8_t *planes[4], int strides[4]);
-    // The planar scaling step; false when the picture goes in one pass.
+    // Our bilinear planes of `source` at `target` into `m_planes`, padded to
+    // whole blocks; false when the picture takes another road.
+    bool ScalePlanes(
+        int format, const uint8_t *const planes[4], const int strides[4], const QSize &source, const QSize &target);
+    // libswscale's planar scaling step; false when the picture goes in one pass.
     bool PrepareScaled(int format, const QSize &source, const QSize &target, bool highQuality);
     bool PrepareConvert(int format, const QSize &source, const QSize &target, bool highQuality);
     void ApplyColor(const ColorAdjust &color);
@@ -69,6 +84,13 @@ private:
     QSize m_scaleTo;
     bool m_scaleHighQuality = false;
     AVFrame *m_scaled = nullptr;
+
+    // Our planar scaling and what it fills; the converted picture when it is
+    // larger than the window's.
+    CPlaneScaler m_luma;
+    CPlaneScaler m_chroma;
+    AVFrame *m_planes = nullptr;
+    QImage m_rgb;
 
     // To 32-bit RGB (scaling too when there is no planar step).
     SwsContext *m_context = nullptr;
