@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <chrono>
+
 namespace playcore {
 
 namespace {
@@ -46,6 +48,59 @@ void DropBinder(CDisplayBinder *binder)
         widget->update();
     }
     delete binder;
+}
+
+// GUI thread: has the window paint the newest picture.
+void RefreshNow(const std::shared_ptr<DisplayShared> &shared)
+{
+    CDisplayBinder *binder = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->updatePosted = false;
+        binder = shared->binder;
+    }
+    // The binder lives on this thread and is deleted only here.
+    if (binder && binder->Widget()) {
+        binder->MarkOpaque();
+        binder->Widget()->update();
+    }
+}
+
+// The displays with a picture for the GUI thread. One queued job paints all
+// that are waiting when it runs, so the GUI thread wakes once for many
+// windows, and Qt paints their updates in one pass. Never destroyed: a play
+// thread may still present while static objects go.
+struct RefreshQueue
+{
+    using Clock = std::chrono::steady_clock;
+    // A job that never ran (its application went first) is posted anew after this.
+    static constexpr std::chrono::seconds kRepost { 1 };
+
+    std::mutex mutex;
+    std::vector<std::weak_ptr<DisplayShared>> waiting;
+    bool posted = false;
+    Clock::time_point postedAt;
+};
+
+RefreshQueue &Queue()
+{
+    static RefreshQueue *queue = new RefreshQueue;
+    return *queue;
+}
+
+void RunRefreshes()
+{
+    RefreshQueue &queue = Queue();
+    std::vector<std::weak_ptr<DisplayShared>> batch;
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        batch.swap(queue.waiting);
+        queue.posted = false;
+    }
+    for (const std::weak_ptr<DisplayShared> &weak : batch) {
+        if (const std::shared_ptr<DisplayShared> shared = weak.lock())
+            RefreshNow(shared);
+    }
 }
 
 // Under the mutex: every picture back to the free list.
@@ -200,23 +255,26 @@ void CVideoDisplay::Present(QImage *image, bool show)
 
 void CVideoDisplay::Refresh()
 {
-    std::weak_ptr<DisplayShared> weak = m_shared;
-    OnGuiThread([weak]() {
-        std::shared_ptr<DisplayShared> shared = weak.lock();
-        if (!shared)
-            return;
-        CDisplayBinder *binder = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            shared->updatePosted = false;
-            binder = shared->binder;
-        }
-        // The binder lives on this thread and is deleted only here.
-        if (binder && binder->Widget()) {
-            binder->MarkOpaque();
-            binder->Widget()->update();
-        }
-    });
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread() && qobject_cast<QApplication *>(app)) {
+        RefreshNow(m_shared);
+        return;
+    }
+    RefreshQueue &queue = Queue();
+    const RefreshQueue::Clock::time_point now = RefreshQueue::Clock::now();
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        queue.waiting.push_back(m_shared);
+        if (queue.posted && now - queue.postedAt < RefreshQueue::kRepost)
+            return; // the job on its way takes this one too
+        queue.posted = true;
+        queue.postedAt = now;
+    }
+    if (!OnGuiThread(&RunRefreshes)) {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        queue.waiting.clear();
+        queue.posted = false;
+    }
 }
 
 void CVideoDisplay::DropPending()
