@@ -76,8 +76,8 @@ bool CFrameScaler::ScalePlanes(
 {
     if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P)
         return false;
-    const QSize padded((target.width() + kConvertBlock - 1) / kConvertBlock * kConvertBlock,
-        (target.height() + 1) / 2 * 2);
+    const QSize padded(
+        (target.width() + kConvertBlock - 1) / kConvertBlock * kConvertBlock, (target.height() + 1) / 2 * 2);
     const QSize chromaSource((source.width() + 1) / 2, (source.height() + 1) / 2);
     const QSize chromaTarget((target.width() + 1) / 2, (target.height() + 1) / 2);
     const QSize chromaPadded(padded.width() / 2, padded.height() / 2);

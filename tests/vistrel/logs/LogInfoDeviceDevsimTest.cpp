@@ -3,6 +3,7 @@
 // devices of one name, clearing the log and the log storage dialog.
 #include "CDevsimFixture.h"
 #include "core/CMainIni.h"
+#include "core/DevsimDevices.h"
 #include "core/FacadeTestSupport.h"
 #include "logs/CLogInfoClient.h"
 #include "logs/CLogInfoDevice.h"
@@ -92,24 +93,11 @@ protected:
         sim.Stop();
     }
 
-    // Added without the duplicate checks, so two devices can share a name.
     int add(int index, const char *name, int vendor)
     {
-        const CDevsimFixture::Device &d = sim.Devices().at(size_t(index));
-        const int device = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
-            QStringLiteral("admin"), QString::fromLatin1(kPassword), QString::fromLatin1(name), vendor, 0, 2, 0);
-        EXPECT_GT(device, 0);
-        if (device > 0 && !loggedIn(device))
-            facade->deviceLogin(device);
-        return device;
+        return AddDevsimDevice(facade, sim, index, name, vendor, kPassword);
     }
-
-    bool loggedIn(int device)
-    {
-        Tesra_DeviceInfo info;
-        Tesra_InitDeviceInfo(&info);
-        return facade->getDeviceInfo(device, &info) > 0 && info.LoginHandle > 0;
-    }
+    bool loggedIn(int device) { return DeviceLoggedIn(facade, device); }
 
     // The frame, shown, on its device tab with the seeded day as the span.
     CLogInfoDevice *openDeviceTab()

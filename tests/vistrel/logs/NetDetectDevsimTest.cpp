@@ -3,6 +3,7 @@
 // drops), the ping page and the "Network Tools" dialog, the traffic page and
 // the stream statistics.
 #include "CDevsimFixture.h"
+#include "core/DevsimDevices.h"
 #include "core/FacadeTestSupport.h"
 #include "devices/models/CModelManager.h"
 #include "liveview/CLiveRequestBook.h"
@@ -111,21 +112,9 @@ protected:
 
     int add(int index, const char *name, int vendor)
     {
-        const CDevsimFixture::Device &d = sim.Devices().at(size_t(index));
-        const int device = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
-            QStringLiteral("admin"), QString::fromLatin1(kPassword), QString::fromLatin1(name), vendor, 0, 2, 0);
-        EXPECT_GT(device, 0);
-        if (device > 0 && !loggedIn(device))
-            facade->deviceLogin(device);
-        return device;
+        return AddDevsimDevice(facade, sim, index, name, vendor, kPassword);
     }
-
-    bool loggedIn(int device)
-    {
-        Tesra_DeviceInfo info;
-        Tesra_InitDeviceInfo(&info);
-        return facade->getDeviceInfo(device, &info) > 0 && info.LoginHandle > 0;
-    }
+    bool loggedIn(int device) { return DeviceLoggedIn(facade, device); }
 
     // The requests of one kind (and JSON name) the recorder received.
     int received(const char *kind, const QString &name = QString(), QJsonArray *entries = nullptr)
