@@ -85,15 +85,7 @@ void CNetTrafficDataWidget::paintEvent(QPaintEvent *)
         };
         curve(m_receive, QColor(255, 153, 0));
         curve(m_transmit, QColor(0, 255, 0));
-        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.drawLine(m_frame.leftX2, m_frame.bottomY, m_frame.rightX, m_frame.bottomY2);
-        painter.drawLine(m_frame.leftX, m_frame.bottomY2, m_frame.leftX2, m_frame.topY);
-        const int upper = m_frame.bottomY / 3;
-        const int lower = 2 * m_frame.bottomY / 3;
-        painter.drawLine(m_frame.leftX, upper, m_frame.rightX, upper);
-        painter.drawText(m_frame.leftX + 10, upper + 20, upperLabel());
-        painter.drawLine(m_frame.leftX, lower, m_frame.rightX, lower);
-        painter.drawText(m_frame.leftX + 10, lower + 20, lowerLabel());
+        m_frame.drawAxes(painter, upperLabel(), lowerLabel());
     }
     QPainter widget(this);
     widget.drawPixmap(0, 0, picture);

@@ -62,15 +62,7 @@ void CStreamDataWidget::paintEvent(QPaintEvent *)
             painter.setPen(QPen(QColor(255, 153, 0), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.drawPath(CardinalSpline::smoothCurve(points, false, 0.5, 16));
         }
-        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.drawLine(m_frame.leftX2, m_frame.bottomY, m_frame.rightX, m_frame.bottomY2);
-        painter.drawLine(m_frame.leftX, m_frame.bottomY2, m_frame.leftX2, m_frame.topY);
-        const int upper = m_frame.bottomY / 3;
-        const int lower = 2 * m_frame.bottomY / 3;
-        painter.drawLine(m_frame.leftX, upper, m_frame.rightX, upper);
-        painter.drawText(m_frame.leftX + 10, upper + 20, upperLabel());
-        painter.drawLine(m_frame.leftX, lower, m_frame.rightX, lower);
-        painter.drawText(m_frame.leftX + 10, lower + 20, lowerLabel());
+        m_frame.drawAxes(painter, upperLabel(), lowerLabel());
     }
     QPainter widget(this);
     widget.drawPixmap(0, 0, picture);

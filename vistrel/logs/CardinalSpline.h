@@ -3,6 +3,7 @@
 // tension, `segments` + 1 samples per span.
 #pragma once
 
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
 #include <QSize>
@@ -43,6 +44,21 @@ struct CurveFrame
         f.topY = int(f.height * 0.01);
         f.xStep = maxSamples > 0 ? int(f.width * 0.99) / maxSamples : 0;
         return f;
+    }
+
+    // The two axes in black and the lines at a third and two thirds of the
+    // height with their labels.
+    void drawAxes(QPainter &painter, const QString &upperLabel, const QString &lowerLabel) const
+    {
+        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawLine(leftX2, bottomY, rightX, bottomY2);
+        painter.drawLine(leftX, bottomY2, leftX2, topY);
+        const int upper = bottomY / 3;
+        const int lower = 2 * bottomY / 3;
+        painter.drawLine(leftX, upper, rightX, upper);
+        painter.drawText(leftX + 10, upper + 20, upperLabel);
+        painter.drawLine(leftX, lower, rightX, lower);
+        painter.drawText(leftX + 10, lower + 20, lowerLabel);
     }
 };
 
