@@ -34,12 +34,6 @@ CFrameScaler::~CFrameScaler()
     sws_freeContext(m_context);
 }
 
-void CFrameScaler::SetVectorised(bool on)
-{
-    m_luma.SetVectorised(on);
-    m_chroma.SetVectorised(on);
-}
-
 bool CFrameScaler::PrepareScaled(int format, const QSize &source, const QSize &target, bool highQuality)
 {
     if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P)

@@ -1,21 +1,20 @@
 // Converts a decoded picture to the 32-bit RGB a window paints, cropping a
-// display region and scaling to the window's size. A 4:2:0 picture is scaled
-// in its own planes first (a byte and a half a pixel) and then converted by
-// libswscale's vectorised converter, which works in whole blocks of 16
-// pixels and pairs of rows; nothing is ever converted at the picture's own
-// size and then scaled, and RGB, whose packed output has no vectorised path,
-// is never scaled:
+// display region and scaling to the window's size. Nothing is ever converted
+// at the picture's own size and then scaled. A 4:2:0 picture is scaled in its
+// own planes first (a byte and a half a pixel) and then converted by
+// libswscale's vectorised converter, which works in whole blocks of 16 pixels
+// and pairs of rows (scaling packed RGB has no vectorised path):
 //   - at display quality and down to half the size, by our own bilinear
 //     planes (CPlaneScaler) to a size of whole blocks, converted there and
 //     copied into the window's picture (a few times cheaper than libswscale's
 //     scaling for the small windows of a live page);
 //   - at high quality (bicubic) or further down, by libswscale's scaling of
-//     the planes when the window's size is of whole blocks, else in one pass
-//     straight to RGB.
-// Other formats go in one pass. Brightness, contrast and saturation ride along in the
-// conversion; a hue other than neutral turns the chroma planes first (a pass
-// over a quarter of the picture). Contexts and scratch planes are kept and
-// reused.
+//     the planes when the window's size is of whole blocks, else in one
+//     libswscale pass straight to RGB.
+// Other formats go in one pass. Brightness, contrast and saturation ride
+// along in the conversion; a hue other than neutral turns the chroma planes
+// first (a pass over a quarter of the picture). Contexts and scratch planes
+// are kept and reused.
 #pragma once
 
 #include "CPlaneScaler.h"
@@ -59,9 +58,6 @@ public:
     // whole picture) into `target`, which must be a Format_RGB32 image of the
     // wanted size. False for a picture format libswscale cannot read.
     bool Scale(const AVFrame *picture, const QRect &crop, const ColorAdjust &color, bool highQuality, QImage &target);
-
-    // Off: our planes are scaled by the plain loops only.
-    void SetVectorised(bool on);
 
     // The whole picture as 24-bit RGB at its own size (for pictures on disk).
     static bool ToRgb24(const AVFrame *picture, QImage &out);

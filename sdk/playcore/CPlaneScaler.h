@@ -1,7 +1,7 @@
 // Bilinear scaling of one 8-bit picture plane, for the display of live
 // pictures: each output sample blends the two nearest source rows, then the
-// two nearest columns of that blend, with 6-bit weights. Shrinking to half the
-// size or less would skip source samples; the caller takes another road then.
+// two nearest columns of that blend, with 6-bit weights. Shrinking below half
+// the size would skip source samples; the caller takes another road then.
 //
 // The output may be wider and taller than the scaled picture (a converter that
 // works in whole blocks wants whole blocks): those columns and rows repeat the
