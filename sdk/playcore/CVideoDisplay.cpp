@@ -68,13 +68,12 @@ void RefreshNow(const std::shared_ptr<DisplayShared> &shared)
 
 // The displays with a picture for the GUI thread. One queued job paints all
 // that are waiting when it runs, so the GUI thread wakes once for many
-// windows, and Qt paints their updates in one pass. Never destroyed: a play
-// thread may still present while static objects go.
+// windows, and Qt paints their updates in one pass. A call that has not run
+// for a second is posted anew (it may have gone with its application). Never
+// destroyed: a play thread may still present while static objects go.
 struct RefreshQueue
 {
     using Clock = std::chrono::steady_clock;
-    // A job that never ran (its application went first) is posted anew after this.
-    static constexpr std::chrono::seconds kRepost { 1 };
 
     std::mutex mutex;
     std::vector<std::weak_ptr<DisplayShared>> waiting;
@@ -246,8 +245,12 @@ void CVideoDisplay::Present(QImage *image, bool show)
             ++m_shared->dropped;
         }
         m_shared->pending = image;
-        post = !m_shared->updatePosted;
-        m_shared->updatePosted = true;
+        const auto now = std::chrono::steady_clock::now();
+        post = !m_shared->updatePosted || now - m_shared->updatePostedAt >= DisplayShared::kRepost;
+        if (post) {
+            m_shared->updatePosted = true;
+            m_shared->updatePostedAt = now;
+        }
     }
     if (post)
         Refresh();
@@ -265,7 +268,7 @@ void CVideoDisplay::Refresh()
     {
         std::lock_guard<std::mutex> lock(queue.mutex);
         queue.waiting.push_back(m_shared);
-        if (queue.posted && now - queue.postedAt < RefreshQueue::kRepost)
+        if (queue.posted && now - queue.postedAt < DisplayShared::kRepost)
             return; // the job on its way takes this one too
         queue.posted = true;
         queue.postedAt = now;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,9 @@ class CDisplayBinder;
 struct DisplayShared
 {
     static constexpr size_t kImages = 3; // one painting, one waiting, one being drawn
+    // A paint asked of the GUI thread that has not come for this long is
+    // asked anew: its queued call may have gone with its application.
+    static constexpr std::chrono::seconds kRepost { 1 };
 
     std::mutex mutex;
     uintptr_t hwnd = 0; // the handle asked for
@@ -29,6 +33,7 @@ struct DisplayShared
     QImage *pending = nullptr;
     QImage *shown = nullptr;
     bool updatePosted = false;
+    std::chrono::steady_clock::time_point updatePostedAt;
     int64_t painted = 0; // pictures painted, each once
     int64_t dropped = 0;
     QSize paintedSize;

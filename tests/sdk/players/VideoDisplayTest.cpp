@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +85,49 @@ TEST(VideoDisplay, PicturesOfManyWindowsReachTheGuiThreadInOneCall)
     for (QWidget *w : windows)
         EXPECT_EQ(w->grab().toImage().pixelColor(40, 30), QColor(Qt::red));
     displays.clear();
+}
+
+// A queued call that never runs (its application's posted events went) does
+// not stop painting for good: after a second the next picture posts anew and
+// the window left waiting is painted with it.
+TEST(VideoDisplay, ACallThatNeverRanIsPostedAgainAfterASecond)
+{
+    EnsureTestApplication();
+    QWidget page;
+    page.resize(160, 60);
+    QWidget *left = new QWidget(&page);
+    QWidget *right = new QWidget(&page);
+    left->setGeometry(0, 0, 80, 60);
+    right->setGeometry(80, 0, 80, 60);
+    page.show();
+    CVideoDisplay first;
+    CVideoDisplay second;
+    first.Bind(WindowHandle(left));
+    second.Bind(WindowHandle(right));
+    ASSERT_TRUE(PumpEvents([&] { return !first.TargetSize().isEmpty() && !second.TargetSize().isEmpty(); }));
+
+    const auto present = [](CVideoDisplay &display, Qt::GlobalColor colour) {
+        std::thread player([&] {
+            QImage *image = display.Acquire(display.TargetSize());
+            ASSERT_NE(image, nullptr);
+            image->fill(colour);
+            display.Present(image);
+        });
+        player.join();
+    };
+    QueuedCallCounter counter;
+    qApp->installEventFilter(&counter);
+    present(first, Qt::red);
+    QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall); // the call is lost
+    present(second, Qt::blue); // within the second: left for the lost call
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.calls, 0);
+
+    QThread::msleep(1100);
+    present(second, Qt::green);
+    EXPECT_TRUE(PumpEvents([&] { return counter.calls == 1 && first.Painted() == 1 && second.Painted() >= 1; }));
+    qApp->removeEventFilter(&counter);
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_EQ(left->grab().toImage().pixelColor(40, 30), QColor(Qt::red));
+    EXPECT_EQ(right->grab().toImage().pixelColor(40, 30), QColor(Qt::green));
 }
