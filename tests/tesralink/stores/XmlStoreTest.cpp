@@ -76,7 +76,14 @@ TEST_F(XmlStore, AlarmLinksSaveAndLoadBack)
     EXPECT_EQ(set->PolicyCount(), 2);
     CXmlAlarmPolicy read;
     ASSERT_EQ(set->FindPolicy(-1, 3, &read), 0);
-    EXPECT_EQ(std::memcmp(&read, &policy, sizeof(read)), 0);
+    // Field by field: the record has padding, which no copy has to keep.
+    EXPECT_EQ(read.DevID, policy.DevID);
+    EXPECT_EQ(read.Channel, policy.Channel);
+    EXPECT_EQ(read.Prepoint, policy.Prepoint);
+    EXPECT_EQ(read.window, policy.window);
+    EXPECT_EQ(read.stayTime, policy.stayTime);
+    EXPECT_EQ(read.Decoder, policy.Decoder);
+    EXPECT_EQ(read.DecoderChanner, policy.DecoderChanner);
     EXPECT_TRUE(back.FindAlarmLink(2, 0, 1)->FindKindSet(3)->IsEmpty());
     EXPECT_STREQ(back.FindGlobalSet(0)->SoundPath, "/sounds/a \"b\" & <c>.wav");
     EXPECT_EQ(back.FindGlobalSet(1), nullptr);
