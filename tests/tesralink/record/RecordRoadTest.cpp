@@ -107,9 +107,9 @@ struct RecordRoad : CExportsFixture
             device = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", kPassword, 0, "Hall", 0, 0, 2, 1);
             ASSERT_GT(device, 0);
         }
-        // The schedule program logs its devices in by itself: a second log-in
-        // at the same time would only race it.
-        if (clientType == 1)
+        // The schedule program logs the devices of its schedule in by itself:
+        // a second log-in at the same time would only race it.
+        if (clientType == 1 && CDataCenter::Instance()->IsSkedraDevice(device))
             PumpEvents([&] { return CDataCenter::Instance()->GetDeviceLoginState(device) == 2; }, 20s);
         if (CDataCenter::Instance()->GetDeviceLoginState(device) != 2) {
             ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(device, true), 1);
@@ -135,13 +135,18 @@ struct RecordRoad : CExportsFixture
             EXPECT_EQ(Tesra_Client_CreatePlayWindow(wnd, WindowHandle(window.get()), 0), 0);
         }
         EXPECT_EQ(Tesra_Client_StartPreview(device, wnd, channel, kSubStream, 0), 1);
-        EXPECT_TRUE(
-            events.WaitFor([=](const TestEvent &e) { return e.type == 3 && e.subType == 0 && e.v[2] == wnd; }, 10s));
-        // The schedule program only records: nothing is drawn, so there is no picture size to wait for.
+        // The window's thread asks this, the GUI thread, about the display
+        // while it opens: the events are served meanwhile, as a host would.
+        EXPECT_TRUE(PumpEvents([&] {
+            return events.WaitFor(
+                [=](const TestEvent &e) { return e.type == 3 && e.subType == 0 && e.v[2] == wnd; }, 0ms);
+        }));
+        // The schedule program only records: nothing is drawn, so there is no
+        // picture size to wait for, only the device sending.
         int width = 0;
         int height = 0;
         if (CDataCenter::Instance()->GetClientType() == 1)
-            std::this_thread::sleep_for(1s);
+            EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) >= 1; }));
         else
             EXPECT_TRUE(PumpEvents([&] { return Tesra_Client_GetVideoSize(wnd, &width, &height) == 1 && width > 0; }));
         return window.get();
@@ -166,6 +171,10 @@ struct RecordRoad : CExportsFixture
             *last = rows.back();
         return ok;
     }
+    // Lets a recording take in more than the smallest file that is kept. What
+    // it has taken sits in the writer's buffer, not yet on disk, so it cannot
+    // be watched: at the simulator's rate this is ten times the size.
+    static void LetRecordingFill() { std::this_thread::sleep_for(1500ms); }
     int64_t Pending() const { return int64_t(CMessageCenter::Instance()->PendingCount()); }
 };
 
@@ -238,6 +247,7 @@ TEST_F(RecordRoad, ManualRecordingIsIndexedAndRollsOverInItsFolder)
     EXPECT_EQ(Tesra_Client_StartManualRecord(5, 0, nullptr), -1);
     EXPECT_EQ(Tesra_Client_StartManualRecord(-1, 0, nullptr), -1);
 
+    // The file's length in media time is checked against this wall time.
     const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(3s);
     ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
@@ -257,7 +267,7 @@ TEST_F(RecordRoad, ManualRecordingIsIndexedAndRollsOverInItsFolder)
     // At 3 minutes the file is closed and filed, and recording goes on in the same folder.
     ASSERT_EQ(Tesra_Client_StartManualRecord(-1, 0, records.toLocal8Bit().constData()), 1);
     ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
-    std::this_thread::sleep_for(1500ms);
+    LetRecordingFill();
     // The clock stays moved: set back, it would roll the new file over at once.
     clockOffset = 3 * 60;
     ASSERT_TRUE(WaitRows(1, 2, &row));
@@ -339,7 +349,7 @@ TEST_F(RecordRoad, AWindowPlanStartsAndStopsThePlanRecording)
     EXPECT_EQ(event.v[1], 2);
     EXPECT_EQ(event.v[2], 5);
     ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
-    std::this_thread::sleep_for(2s);
+    LetRecordingFill();
 
     // The plan recording moves to another window: the file it leaves is filed.
     LogicMsg move;
@@ -356,7 +366,7 @@ TEST_F(RecordRoad, AWindowPlanStartsAndStopsThePlanRecording)
     RecordFileEntry moved;
     ASSERT_TRUE(WaitRows(2, 1, &moved));
     EXPECT_EQ(moved.wndNo, 5);
-    std::this_thread::sleep_for(1500ms);
+    LetRecordingFill();
 
     plan.Enable = 0;
     ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
@@ -403,9 +413,10 @@ TEST_F(RecordRoad, MotionRecordingOfTheScheduleProgramEndsByCountAndDelay)
     EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 2, 0, 0), 1);
     ASSERT_TRUE(PumpEvents([&] { return files() == 1; }));
     EXPECT_FALSE(QFileInfo::exists(records + QStringLiteral("/Alarm")));
-    std::this_thread::sleep_for(2s);
+    LetRecordingFill();
 
-    // One of two alarms ended: past the delay it still records.
+    // One of two alarms ended: past the delay it still records. A wrong end
+    // would come on one of the record watch's next passes (one a second).
     EXPECT_EQ(Tesra_Client_StopAlarmRecord(device, 1, 2, 0, 0), 1);
     clockOffset = 11;
     std::this_thread::sleep_for(2500ms);
@@ -426,18 +437,19 @@ TEST_F(RecordRoad, MotionRecordingOfTheScheduleProgramEndsByCountAndDelay)
     clockOffset = 0;
     EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 2, 0, 0), 1);
     ASSERT_TRUE(PumpEvents([&] { return files() == 2; }));
-    std::this_thread::sleep_for(1500ms);
+    LetRecordingFill();
     clockOffset = 61 * 60;
     ASSERT_TRUE(WaitRows(1, 2, &row));
     EXPECT_TRUE(PathOf(row).startsWith(motionFolder + QLatin1Char('/')));
     EXPECT_TRUE(PumpEvents([&] { return files() == 3; }));
     EXPECT_FALSE(QFileInfo::exists(records + QStringLiteral("/Motion/Motion")));
-    std::this_thread::sleep_for(1500ms);
+    LetRecordingFill();
 
     // Out of the schedule the recording ends: one file, and no new ones.
     ASSERT_TRUE(Tesra_Client_RemoveSkedraTime(device, 1));
     CSkedraManager::Instance()->readAllTimes();
     ASSERT_TRUE(WaitRows(1, 3));
+    // Nothing new may start on the record watch's next passes.
     std::this_thread::sleep_for(2500ms);
     EXPECT_EQ(files(), 3);
     EXPECT_EQ(Rows(1).size(), 3u);
@@ -453,6 +465,7 @@ TEST_F(RecordRoad, StopAllRecordLeavesManualRecordingsRunning)
     EXPECT_EQ(Tesra_Client_StopAllRecord(), 1);
     // 161 is answered, and only then is the manual recording looked at again.
     ASSERT_TRUE(PumpEvents([&] { return Pending() <= pendingBefore; }));
+    // A wrong stop would end the file on the record watch's next pass.
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(Rows(1).empty());
     EXPECT_EQ(Tesra_Client_isRecording(5), 1);
