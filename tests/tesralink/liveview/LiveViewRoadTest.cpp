@@ -115,13 +115,14 @@ struct LiveViewRoad : CExportsFixture
         }
         return window.get();
     }
-    // The first event (type, subType) of this window (third value).
+    // The first event (type, subType) of this window (third value). The GUI
+    // thread serves its events meanwhile, as a host's does: a window's thread
+    // asks it about the display while the window opens.
     bool WaitWindowEvent(
         int type, int subType, int wnd, TestEvent *found = nullptr, std::chrono::milliseconds timeout = 10s)
     {
-        return events.WaitFor(
-            [=](const TestEvent &e) { return e.type == type && e.subType == subType && e.v[2] == wnd; }, timeout,
-            found);
+        const auto match = [=](const TestEvent &e) { return e.type == type && e.subType == subType && e.v[2] == wnd; };
+        return PumpEvents([&] { return events.WaitFor(match, 0ms, found); }, timeout);
     }
     int CountOf(int type, int subType) const
     {

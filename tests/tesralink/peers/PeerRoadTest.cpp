@@ -132,9 +132,10 @@ TEST_F(PeerRoad, LivePreviewOfEachFamilyPaintsItsWindow)
         const int device = AddAndLogIn(family.first, family.second);
         QWidget *window = Window(wnd, 0);
         ASSERT_EQ(Tesra_Client_StartPreview(device, wnd, 1, 1, 0), 1) << family.second;
-        EXPECT_TRUE(
-            events.WaitFor([&](const TestEvent &e) { return e.type == 3 && e.subType == 0 && e.v[2] == wnd; }, 15s))
-            << family.second;
+        // The GUI thread serves the window's question about the display meanwhile.
+        EXPECT_TRUE(PumpEvents([&] {
+            return events.WaitFor([&](const TestEvent &e) { return e.type == 3 && e.subType == 0 && e.v[2] == wnd; }, 0ms);
+        })) << family.second;
         EXPECT_TRUE(PumpEvents([&] { return ShowsPicture(window); }, 20s)) << "vendor " << family.second;
         ASSERT_EQ(Tesra_Client_StopPreview(device, 1), 1);
         ++wnd;
