@@ -1,12 +1,11 @@
 // Starting a program detached with its standard input from a pipe.
+#include "CTestHost.h"
 #include "platform/CDetachedProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -30,16 +29,13 @@ TEST(DetachedProcessTest, TheInputArrivesOnStandardInputInASessionOfItsOwn)
     EXPECT_EQ(waitpid(pid_t(pid), nullptr, WNOHANG), -1) << "not our child to reap";
     EXPECT_EQ(errno, ECHILD);
 
-    QDeadlineTimer deadline(10000);
     QByteArray got;
-    while (!deadline.hasExpired()) {
+    PumpEvents([&] {
         QFile file(out);
         if (file.open(QIODevice::ReadOnly))
             got = file.readAll();
-        if (got == secret)
-            break;
-        QThread::msleep(20);
-    }
+        return got == secret;
+    });
     EXPECT_EQ(got, secret) << "all of it, then the end of the input";
     kill(pid_t(pid), SIGKILL);
 }

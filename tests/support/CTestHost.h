@@ -96,12 +96,12 @@ int ProcessThreadCount();
 // The names of this process's threads, from /proc.
 std::vector<std::string> ProcessThreadNames();
 
-// Runs `body` and ends the whole test program with a message when it has not
-// returned within `limit`: a deadlock fails the test instead of hanging it.
 // Runs the GUI thread's events until `done` holds; whether it did in time.
 bool PumpEvents(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 // A painted test pattern has many colours; an unpainted window has one.
 bool ShowsPicture(QWidget *window);
 
+// Runs `body` and ends the whole test program with a message when it has not
+// returned within `limit`: a deadlock fails the test instead of hanging it.
 void RunWithWatchdog(const char *what, std::chrono::milliseconds limit, const std::function<void()> &body);

@@ -61,6 +61,7 @@ TEST(AdapterCallbacks, ClearingWaitsForARunningCall)
         callbacks.Set(CAdapterCallbacks::Message, nullptr, nullptr);
         cleared = true;
     });
+    // Grace for a clearing that does not wait to come back.
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(cleared); // the SDK thread is still inside the callback
     {

@@ -149,6 +149,7 @@ protected:
         ASSERT_TRUE(frames.WaitFor(5));
         EXPECT_EQ(m_adapter->DisconnectChanel(stream, login, channel, 0), 1);
         const int stopped = frames.Count();
+        // Four frame intervals: a frame let through after the stop would be here.
         std::this_thread::sleep_for(400ms);
         EXPECT_EQ(frames.Count(), stopped);
         EXPECT_EQ(m_adapter->FindStreamCallback(stream, nullptr, nullptr), -1);

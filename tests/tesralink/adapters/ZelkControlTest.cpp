@@ -411,6 +411,7 @@ TEST_F(ZelkControlTest, AlarmsArriveMappedToClientTypes)
     EXPECT_EQ(m_adapter->SetCallback(0, nullptr, nullptr), 1);
     ASSERT_TRUE(m_sim.InjectAlarm(1, 0, 4, 1, &delivered));
     EXPECT_EQ(delivered, 1);
+    // Grace for the delivered alarm to reach a callback that was not cleared.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(calls.Taken().size(), std::size(alarms));
 }

@@ -85,6 +85,7 @@ TEST_F(ZelkLiveTest, ChannelDataReachesTheCallbackUntilDisconnected)
 
     EXPECT_EQ(m_adapter->DisconnectChanel(stream, login, 2, 0), 1);
     const int afterStop = frames.Count();
+    // Several frame intervals: data let through after the stop would be here.
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(frames.Count(), afterStop);
     // Its entry is gone: data for the handle is dropped.
@@ -104,6 +105,7 @@ TEST_F(ZelkLiveTest, LogOutEndsTheStreamsOfTheLogIn)
     ASSERT_TRUE(frames.WaitFor(2, 10s));
     EXPECT_EQ(m_adapter->DisconnectDevice(login), 1);
     const int afterLogout = frames.Count();
+    // Several frame intervals: data let through after the log-out would be here.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(frames.Count(), afterLogout);
     // The stream handle is the session's to stop; the SDK has forgotten it.

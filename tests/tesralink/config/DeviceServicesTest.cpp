@@ -213,6 +213,7 @@ TEST_F(DeviceServicesTest, AlarmVoiceHeadAndFile)
     ASSERT_TRUE(m_sim.ClearReceived(0));
     ASSERT_TRUE(m_sim.SetNextRet(0, 101, "OPFile"));
     EXPECT_EQ(Session(1).UploadCustomAlarmVoice(0, 0, 0, &OnSent, 77), -3);
+    // Time for a transfer started in spite of the refusal to reach the device.
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(m_sim.Received(0, "fileOpen").isEmpty());
 }
@@ -370,13 +371,12 @@ TEST_F(DeviceServicesTest, PingAndUpload)
         std::lock_guard<std::mutex> locker(results.lock);
         return results.texts.size();
     };
-    for (int i = 0; i < 500 && count() < 3; ++i)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_GE(count(), 3u);
+    ASSERT_TRUE(Eventually([&] { return count() >= 3; })) << count() << " results";
     EXPECT_EQ(results.user, 0x5eed);
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(results.texts.front()))["fix"].toInt(), 7);
     EXPECT_EQ(Session(1).StopUploadData(0, &upload), 1);
     const size_t stopped = count();
+    // Twenty of the device's 5 ms intervals: a result let through would be here.
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(count(), stopped);
     const QJsonArray uploads = m_sim.Received(0, "upload");

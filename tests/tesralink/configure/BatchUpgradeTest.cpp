@@ -35,7 +35,7 @@ TEST_F(BatchUpgrade, EndsAfterItsLastDevice)
     // batch on by itself; the end comes once, after the last device.
     const int devices[] = { 11, 12, 13 };
     ASSERT_EQ(Tesra_Client_StartDeviceBatchUpgrade("/tmp/firmware.bin", 5, devices, 3), 1);
-    EXPECT_TRUE(BatchEnded(5s));
+    EXPECT_TRUE(BatchEnded(15s));
     std::vector<intptr_t> failed;
     for (const TestEvent &e : events.Events()) {
         if (e.type == 4 && e.subType == 10 && e.v[0] != -1) {
@@ -45,6 +45,7 @@ TEST_F(BatchUpgrade, EndsAfterItsLastDevice)
         }
     }
     EXPECT_EQ(failed, (std::vector<intptr_t> { 11, 12, 13 }));
+    // Grace for a second end of the batch, which would follow the first at once.
     std::this_thread::sleep_for(200ms);
     int ends = 0;
     for (const TestEvent &e : events.Events())

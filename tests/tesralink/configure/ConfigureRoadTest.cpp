@@ -280,6 +280,7 @@ TEST_F(ConfigureRoad, PresetsAndToursKeepTheirCachesInStep)
     for (const QJsonValue &entry : sim.Received(0, "ptz"))
         clears += entry.toObject().value("command").toInt() == 18 ? 1 : 0;
     EXPECT_EQ(clears, 1);
+    // Grace for a fourth (3, 18), which would come right behind the third.
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(ptzEvents(), 3);
 }
@@ -491,6 +492,7 @@ TEST_F(ConfigureRoadRecords, DecoderStateFollowsTheDevicesAnswer)
     handle->RequestDecodeScreen(7, 8, device, 9);
     ASSERT_TRUE(Eventually([&] { return log.Values("refreshDecodeScreenDiv").size() == 2; }));
     EXPECT_EQ(center->GetDecoderState(device), 1);
+    // Grace for a third signal, were either request answered twice.
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(log.Values("refreshDecodeScreenDiv"), (std::vector<long> { device, device }));
 }

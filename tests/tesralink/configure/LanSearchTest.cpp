@@ -3,6 +3,7 @@
 // library's shut-down waits for every running search.
 #include "CExportsFixture.h"
 #include "CFakeAdapter.h"
+#include "LoginTestSupport.h"
 
 #include "adapters/SocketFactory.h"
 #include "core/CDataCenter.h"
@@ -70,6 +71,7 @@ private:
         capacity = room;
         wait = waitMs;
         mode = searchMode;
+        // A device search lasts the time it is given; shut-down must outlast it.
         if (m_takesItsTime)
             std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
         const int n = std::min(room, static_cast<int>(m_records.size()));
@@ -229,8 +231,7 @@ TEST_F(LanSearch, ShutDownWaitsForEveryRunningSearch)
     const auto maker = Install(0, {}, true);
     std::thread shortSearch([&] { Search(4, true, 100, 1); });
     std::thread longSearch([&] { Search(4, true, 700, 1); });
-    while (maker->calls < 2)
-        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(Eventually([&] { return maker->calls >= 2; }));
     Tesra_Client_UnInit();
     EXPECT_EQ(maker->finished, 2) << "the shut-down went on while a search ran";
     shortSearch.join();

@@ -4,6 +4,7 @@
 // open talk's audio is taken.
 #include "CFakeAdapter.h"
 #include "CTestSessionHost.h"
+#include "LoginTestSupport.h"
 #include "adapters/SocketFactory.h"
 #include "media/CDecodeChannelManager.h"
 #include "media/CDevControlSession.h"
@@ -152,12 +153,11 @@ TEST_F(DevControlSession, TalkSendsPacketsAndTakesOnlyItsOwnAudio)
         for (int i = 0; i < 20; ++i) {
             m_adapter->talkCallback(5, audio, sizeof(audio), 0, m_adapter->talkUser);
             m_adapter->talkCallback(8, audio, sizeof(audio), 0, m_adapter->talkUser);
+            // Spread over the capture, so that both run at once.
             std::this_thread::sleep_for(5ms);
         }
     });
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (m_adapter->packets < 3 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(10ms);
+    Eventually([&] { return m_adapter->packets >= 3; });
     device.join();
     EXPECT_GE(m_adapter->packets.load(), 3);
     EXPECT_EQ(m_adapter->wrongPackets.load(), 0);
@@ -170,6 +170,7 @@ TEST_F(DevControlSession, TalkSendsPacketsAndTakesOnlyItsOwnAudio)
     EXPECT_EQ(m_adapter->stopped, 5);
     EXPECT_FALSE(session.IsTalking());
     const int sent = m_adapter->packets;
+    // More than two capture blocks: a packet sent after the stop would be here.
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(m_adapter->packets.load(), sent);
     EXPECT_TRUE(session.StopTalk());

@@ -4,6 +4,7 @@
 // carries captured audio to the device; unknown devices fail.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "LoginTestSupport.h"
 #include "SimPtzJournal.h"
 
 #include "Plimsor.h"
@@ -13,24 +14,11 @@
 
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-bool Eventually(const std::function<bool()> &done, std::chrono::milliseconds timeout = 5000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 // A microphone that hears a quiet tone.
 int Tone(char *buffer, int size, intptr_t)

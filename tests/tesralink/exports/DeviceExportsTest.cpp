@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -345,8 +344,7 @@ TEST_F(DeviceExports, AHostMayCallBackIntoTheLibraryFromItsEvents)
     RunWithWatchdog("events answered from the callback", 20s, [&] {
         ASSERT_EQ(Tesra_Client_UserLogin("admin", "quast", 0, nullptr), 1);
         Tesra_DeviceInfo record = Device(0);
-        while (Tesra_Client_GetDeviceInfo(device, &record) != 1)
-            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(PumpEvents([&] { return Tesra_Client_GetDeviceInfo(device, &record) == 1; }));
         std::strcpy(record.Name, "Renamed");
         ASSERT_EQ(Tesra_Client_EditDevice(device, &record), 0);
         // A window that plays the device, saved as a view and removed again.

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -44,8 +43,8 @@ TEST_F(UserExports, LocalLogInAndItsRefusals)
     // The same user again: nothing loads a second time.
     events.Clear();
     EXPECT_EQ(Tesra_Client_UserLogin("admin", "quast", 0, nullptr), 1);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_FALSE(events.WaitFor(3, 21, 0ms));
+    // Grace for the end (3, 21) of a second load, were one started.
+    EXPECT_FALSE(events.WaitFor(3, 21, 200ms));
     // A wrong password leaves the logged-in user as he was.
     EXPECT_EQ(Tesra_Client_UserLogin("admin", "nope", 0, nullptr), TESRA_CLIENT_ERROR_INVALID_PASSWORD);
     EXPECT_EQ(Name(LoggedIn().Name), "admin");

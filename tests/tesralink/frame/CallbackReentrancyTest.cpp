@@ -64,15 +64,13 @@ TEST(CallbackReentrancy, InitAndUnInitAreRefusedInsideACallback)
     Reentry host;
     ASSERT_EQ(Tesra_Client_Init(0, &Reentry::Callback, reinterpret_cast<intptr_t>(&host), 0), 0);
     CMessageCenter::Instance()->PushIncoming(Note(31));
-    for (int i = 0; i < 300 && host.seen == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    PumpEvents([&] { return host.seen > 0; });
     EXPECT_EQ(host.uninit.load(), TESRA_CLIENT_ERROR_IN_CALLBACK);
     EXPECT_EQ(host.init.load(), TESRA_CLIENT_ERROR_IN_CALLBACK);
 
     // The library runs on as before.
     CMessageCenter::Instance()->PushIncoming(Note(31));
-    for (int i = 0; i < 300 && host.seen < 2; ++i)
-        std::this_thread::sleep_for(10ms);
+    PumpEvents([&] { return host.seen >= 2; });
     EXPECT_EQ(host.seen.load(), 2);
 
     // A draw callback runs inside the same scope.
@@ -176,11 +174,15 @@ TEST(CallbackReentrancy, EveryEventLetsTheHostReadTheLibrary)
                   { 38, { 2, 4 } }, { 276, { 1, 10 } }, { 277, { 1, 11 } }, { 402, { 1, 12 } } };
         for (const auto &note : notes)
             CMessageCenter::Instance()->PushIncoming(Note(note.first));
-        for (const auto &note : notes) {
-            for (int i = 0; i < 300 && !host.Saw(note.second.first, note.second.second); ++i)
-                std::this_thread::sleep_for(10ms);
+        const auto sawAll = [&] {
+            for (const auto &note : notes)
+                if (!host.Saw(note.second.first, note.second.second))
+                    return false;
+            return true;
+        };
+        PumpEvents(sawAll);
+        for (const auto &note : notes)
             EXPECT_TRUE(host.Saw(note.second.first, note.second.second)) << note.first;
-        }
     });
     EXPECT_EQ(Tesra_Client_UnInit(), 0);
 }

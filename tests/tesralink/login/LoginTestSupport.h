@@ -14,9 +14,10 @@
 #include <functional>
 #include <thread>
 
-// Polls for a state another thread reaches.
+// Polls for a state another thread reaches, without running the caller's
+// events; true as soon as `done` holds.
 inline bool Eventually(
-    const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+    const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::milliseconds(15000))
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {

@@ -373,7 +373,9 @@ TEST_F(PlaybackModule, QueryThreadRunsSearchesInOrderAndDropsWhatIsQueuedWhenSto
     add(5);
     add(6);
     std::thread stopper([] { QueryThread::UnInstance(); });
-    std::this_thread::sleep_for(100ms);
+    // The stop has taken the instance; it raises the stop flag next, before
+    // the thread's pause after search 3 can run out.
+    EXPECT_TRUE(PumpEvents([] { return QueryThread::Peek() == nullptr; }));
     adapter->Open();
     stopper.join();
     done = adapter->Searches();
@@ -558,6 +560,7 @@ TEST_F(PlaybackModule, SearchFillingWholePagesEndsOnce)
         m.At(28) = 3;
     });
     ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() < 0; }));
+    // Grace for a second end, which would follow the first at once.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(collector->Count(402) - 1, 3) << "the answer, two files and one end";
     LogicMsg end;

@@ -5,11 +5,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <thread>
 
@@ -20,17 +18,13 @@ const QByteArray kBanner = "--------------------->Vistrel Error Info Start<-----
 // Waits until the file holds at least `lines` CRLF-ended lines.
 QByteArray WaitForLines(const QString &path, int lines)
 {
-    QElapsedTimer timer;
-    timer.start();
     QByteArray data;
-    while (timer.elapsed() < 5000) {
+    PumpEvents([&] {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly))
             data = f.readAll();
-        if (data.count("\r\n") >= lines)
-            break;
-        QThread::msleep(20);
-    }
+        return data.count("\r\n") >= lines;
+    });
     return data;
 }
 

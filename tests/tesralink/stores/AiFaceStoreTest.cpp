@@ -3,8 +3,6 @@
 
 #include <QDate>
 
-#include <thread>
-
 namespace {
 
 Tesra_AIFaceInfo_CV_Face Face(int seed)
@@ -41,14 +39,13 @@ TEST_F(StoreTest, FacesGoToTheTableOfTheirDay)
     // Queued results are written by the store's thread.
     const Tesra_AIFaceInfo_CV_Face face = Face(3);
     EXPECT_TRUE(faces->enqueueAiFaceInfo(&face));
-    for (int i = 0; i < 100 && faces->queuedCount() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     QList<QStringList> rows;
-    for (int i = 0; i < 100 && rows.isEmpty(); ++i) {
+    PumpEvents([&] {
+        if (faces->queuedCount() > 0)
+            return false;
         rows = Rows(file, QString("SELECT * FROM %1").arg(today));
-        if (rows.isEmpty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return !rows.isEmpty();
+    });
     ASSERT_EQ(rows.size(), 1);
     ASSERT_EQ(rows[0].size(), 168);
     EXPECT_EQ(rows[0][1], "3");
