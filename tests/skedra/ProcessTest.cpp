@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -24,23 +23,11 @@
 #include <QThread>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        QThread::msleep(100);
-    }
-    return done();
-}
 
 class SkedraProcess : public ::testing::Test
 {
@@ -88,14 +75,14 @@ protected:
     // Waits for a log-in result (3, 4 or 5) in the key.
     int waitForLogin(QProcess *process)
     {
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired() && process->state() == QProcess::Running) {
-            const int status = runStatus();
-            if (status == 3 || status == 4 || status == 5)
-                return status;
-            QThread::msleep(20);
-        }
-        return runStatus();
+        int status = runStatus();
+        PumpEvents(
+            [&] {
+                status = runStatus();
+                return status == 3 || status == 4 || status == 5 || process->state() != QProcess::Running;
+            },
+            20s);
+        return status;
     }
     // Writes 7 and waits for the end; the milliseconds it took, -1 when it had
     // not ended after 10 s. How fast it ends is left to measurements: under
@@ -206,10 +193,12 @@ TEST_F(SkedraProcess, TheCopyAnAccountSwitchStartsWaitsForTheLock)
     QProcess *old = start({ QStringLiteral("admin") });
     ASSERT_EQ(waitForLogin(old), 5);
     QProcess *next = start({}, QByteArray(), true);
-    QThread::msleep(300);
+    // A copy that does not wait would end at once, as a refused one does:
+    // a grace in which it would have ended.
+    EXPECT_FALSE(next->waitForFinished(300));
     EXPECT_EQ(next->state(), QProcess::Running);
     EXPECT_GE(stop(old), 0);
-    ASSERT_TRUE(waitFor([&] { return runStatus() == 5; }, 10000));
+    ASSERT_TRUE(PumpEvents([&] { return runStatus() == 5; }, 10s));
     EXPECT_EQ(next->state(), QProcess::Running);
     EXPECT_GE(stop(next), 0);
     EXPECT_EQ(next->exitCode(), 0);
@@ -287,7 +276,7 @@ TEST_F(SkedraProcess, RecordsTheScheduleAndAlarmsUntilStopped)
 
     // The Normal channel's file appears and grows.
     QString normal;
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(PumpEvents(
         [&] {
             const auto files = filesBelow(disk);
             for (auto it = files.begin(); it != files.end(); ++it) {
@@ -296,22 +285,23 @@ TEST_F(SkedraProcess, RecordsTheScheduleAndAlarmsUntilStopped)
             }
             return !normal.isEmpty();
         },
-        30000))
+        30s))
         << errors(skedra).toStdString();
     const qint64 first = QFileInfo(normal).size();
-    EXPECT_TRUE(waitFor([&] { return QFileInfo(normal).size() > first; }, 10000));
+    EXPECT_TRUE(PumpEvents([&] { return QFileInfo(normal).size() > first; }, 10s));
 
     // A motion alarm on channel 2 adds its recording.
     const int before = filesBelow(disk).size();
     int delivered = 0;
     ASSERT_TRUE(sim.InjectAlarm(0, 1, 4, 0, &delivered));
-    EXPECT_TRUE(waitFor([&] { return filesBelow(disk).size() > before; }, 15000));
+    EXPECT_TRUE(PumpEvents([&] { return filesBelow(disk).size() > before; }, 15s));
 
     const qint64 took = stop(skedra);
     EXPECT_GE(took, 0);
     EXPECT_EQ(skedra->exitCode(), 0);
     EXPECT_EQ(runStatus(), 0);
-    // Nothing records any more.
+    // Nothing records any more: a grace in which a recording left running
+    // would grow its file.
     const auto closed = filesBelow(disk);
     QThread::msleep(1500);
     EXPECT_EQ(filesBelow(disk), closed);

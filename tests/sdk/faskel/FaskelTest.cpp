@@ -175,6 +175,7 @@ TEST_F(FaskelDrawing, CorrectedViewFollowsGestures)
     const QImage zoomed = Draw();
     EXPECT_NE(turned, zoomed);
     ASSERT_EQ(FASKEL_OK, Faskel_OnTouchFling(m_handle, 2000.0f, 0.0f));
+    // A fling moves the view by the time until the next draw: some has to pass.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const QImage flung = Draw();
     EXPECT_NE(zoomed, flung);

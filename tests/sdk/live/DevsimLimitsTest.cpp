@@ -20,6 +20,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -169,6 +170,19 @@ private:
     std::vector<uint8_t> m_nonce;
 };
 
+// Polls until done holds; whether it did in time.
+bool WaitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 std::vector<uint8_t> JsonSet(const std::string &name, const std::string &text)
 {
     CWireWriter out;
@@ -186,8 +200,9 @@ protected:
         ASSERT_EQ(Ravok_Init(nullptr, 0), 1);
         Ravok_SetConnectTime(3000, 1);
         m_device = m_sim.Devices().at(0);
-        // Let the simulator settle before its size is taken.
-        std::this_thread::sleep_for(200ms);
+        // Its size is taken once it has answered a first request: from then
+        // on an idle simulator holds still.
+        ASSERT_TRUE(m_sim.Control(QJsonObject { { "cmd", "list" } }).value("ok").toBool());
         m_before = m_sim.ResidentKiB();
         ASSERT_GT(m_before, 0);
     }
@@ -236,15 +251,12 @@ protected:
 
     bool WaitForNoLinks()
     {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const QJsonArray devices = m_sim.Control(QJsonObject { { "cmd", "list" } }).value("devices").toArray();
-            if (!devices.isEmpty() && devices[0].toObject().value("links").toInt(-1) == 0) {
-                return true;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
+        return WaitUntil(
+            [&] {
+                const QJsonArray devices = m_sim.Control(QJsonObject { { "cmd", "list" } }).value("devices").toArray();
+                return !devices.isEmpty() && devices[0].toObject().value("links").toInt(-1) == 0;
+            },
+            10s);
     }
 
     CDevsimFixture m_sim;
@@ -377,13 +389,11 @@ TEST_F(DevsimLimitsTest, AClientThatReadsNoAnswersIsClosedWhileOthersAreServed)
             sent += batch.size();
         }
     });
-    std::this_thread::sleep_for(200ms);
+    // Served while the flood is under way.
+    EXPECT_TRUE(WaitUntil([&] { return sent >= 4 * batch.size() || refused; }, 15s));
     EXPECT_TRUE(LogsInAndPlays());
     // The flood ends when the device closes the connection, long before the 256 MiB.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!refused && sent < 256u * 1024 * 1024 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-    }
+    WaitUntil([&] { return refused || sent >= 256u * 1024 * 1024; }, 20s);
     stop = true;
     flood.join();
     EXPECT_TRUE(refused) << sent << " bytes sent";

@@ -358,7 +358,8 @@ TEST_F(RavokRealPlayTest, FramesBeforeTheCallbackWaitForIt)
     ASSERT_GT(login, 0);
     const int stream = Play(login, 3, RAVOK_STREAM_MAIN);
     ASSERT_GT(stream, 0);
-    // About fifty frames of video and audio arrive meanwhile.
+    // About fifty frames of video and audio arrive meanwhile, at the stream's
+    // own pace; without a callback nothing here sees them come.
     std::this_thread::sleep_for(1000ms);
     CLiveCollector &collector = NewCollector();
     ASSERT_EQ(Ravok_SetRealDataCallBack(stream, &CLiveCollector::Callback, collector.User()), 1);

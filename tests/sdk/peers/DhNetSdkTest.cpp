@@ -222,12 +222,15 @@ TEST_F(DhNetSdkTest, LiveStreamsAreBareAccessUnitsThatDhplayDecodes)
     const int stream = CLIENT_RealPlayEx(login, 0, 0, DHNET_REALPLAY_MAIN);
     ASSERT_GT(stream, 1) << std::hex << CLIENT_GetLastError();
     EXPECT_EQ(CLIENT_MakeKeyFrame(login, 0, 0), 1);
-    // The stream waited for its callback: it starts at a key frame all the same.
+    // The stream waited for its callback: it starts at a key frame all the
+    // same. Its frames come at their own pace meanwhile; without a callback
+    // nothing here sees them.
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(CLIENT_SetRealDataCallBack(stream, &PlayerFeed::Callback, &feed), 1);
     EXPECT_TRUE(Decoded(port, 320, 240));
     ASSERT_EQ(CLIENT_SetRealDataCallBack(stream, nullptr, nullptr), 1);
     const size_t atNull = m_recorder.Count("data");
+    // A grace of several frames: one that still came would show.
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(m_recorder.Count("data"), atNull) << "data after the callback was taken away";
     EXPECT_EQ(CLIENT_StopRealPlayEx(stream), 1);

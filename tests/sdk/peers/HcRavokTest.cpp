@@ -187,6 +187,7 @@ TEST_F(HcRavokTest, LiveStreamIsAnnexBThatPlayCtrlDecodes)
 
     EXPECT_EQ(NET_DVR_StopRealPlay(stream), 1);
     const size_t atStop = m_recorder.Count("data");
+    // A grace of several frames: one that still came would show.
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(m_recorder.Count("data"), atStop) << "data after the stop returned";
     PlayM4_Stop(port);
@@ -242,6 +243,7 @@ TEST_F(HcRavokTest, StreamsEndWithTheirLogInAndMayStopThemselves)
 
     EXPECT_EQ(NET_DVR_Logout(login), 1);
     const size_t atLogout = m_recorder.Count("data");
+    // A grace of several frames: one that still came would show.
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(m_recorder.Count("data"), atLogout);
     EXPECT_EQ(stopper.recorder.Count("data"), 4u);

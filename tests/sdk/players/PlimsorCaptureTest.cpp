@@ -90,6 +90,7 @@ TEST_F(PlimsorCapture, FakeSourceDeliversTalkBlocks)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 350ms);
     ASSERT_EQ(1, PLIMSOR_StopAudioCapture());
     const int after = blocks.count;
+    // A grace of several 40 ms blocks: one that still came would show.
     std::this_thread::sleep_for(150ms);
     EXPECT_EQ(after, blocks.count.load());
     EXPECT_EQ(0, blocks.wrongLength.load());
@@ -101,6 +102,7 @@ TEST_F(PlimsorCapture, FakeSourceDeliversTalkBlocks)
     again.stopFromCallback = true;
     ASSERT_EQ(1, PLIMSOR_StartAudioCapture(&Blocks::Callback, 16, 8000, 640, reinterpret_cast<intptr_t>(&again)));
     ASSERT_TRUE(WaitCount(again.count, 1, 2s));
+    // A grace in which a second block would come.
     std::this_thread::sleep_for(150ms);
     EXPECT_EQ(1, again.count.load());
     ASSERT_EQ(1, PLIMSOR_StartAudioCapture(&Blocks::Callback, 16, 8000, 640, reinterpret_cast<intptr_t>(&blocks)));

@@ -123,6 +123,8 @@ TEST(VideoDisplay, ACallThatNeverRanIsPostedAgainAfterASecond)
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.calls, 0);
 
+    // The second runs on the display's own steady clock, which the test
+    // cannot move: it has to pass.
     QThread::msleep(1100);
     present(second, Qt::green);
     EXPECT_TRUE(PumpEvents([&] { return counter.calls == 1 && first.Painted() == 1 && second.Painted() >= 1; }));

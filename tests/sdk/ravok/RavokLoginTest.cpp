@@ -161,10 +161,11 @@ TEST_F(RavokLoginTest, LogoutEndsTheSessionWithoutDisconnectNotice)
     int length = 0;
     EXPECT_EQ(Ravok_GetDevConfig(handle, 9, -1, buffer, sizeof(buffer), &length, 1000), RAVOK_ERR_OFFLINE);
     // The log-out frame and this control request race inside the simulator.
-    for (int i = 0; i < 100 && m_sim.Received(0, "logout").isEmpty(); ++i) {
+    for (int i = 0; i < 500 && m_sim.Received(0, "logout").isEmpty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(m_sim.Received(0, "logout").size(), 1);
+    // A grace in which a wrong disconnect notice would come.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(recorder.Count(), 0u);
 }

@@ -176,7 +176,11 @@ TEST_F(RavokDownloadTest, AStalledDownloadReportsNoProgress)
     const int handle
         = Ravok_GetFileByName(m_login, &entry, path.c_str(), &CPositionRecorder::Callback, positions.User(), 0);
     ASSERT_GT(handle, 0);
-    std::this_thread::sleep_for(1500ms);
+    // The device has started sending once the stream is attached; an
+    // unstalled download reports within tens of milliseconds from there, so
+    // a grace of half a second lets wrong progress show.
+    ASSERT_EQ(WaitForJournal("playAttach", 1, 10s).size(), 1);
+    std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(positions.Calls().empty());
     EXPECT_TRUE(ReadFile(path).empty());
     EXPECT_EQ(Ravok_StopGetFile(handle), 1);

@@ -74,6 +74,7 @@ TEST_F(RavokPictureTest, PicturesOfASpanDecodeWithTheirTimes)
         = Ravok_GetNetPicV2(m_login, &condition, &Pictures::Callback, reinterpret_cast<intptr_t>(&received));
     ASSERT_EQ(total, catalogue.size()) << Ravok_GetLastError();
     ASSERT_TRUE(received.WaitFor(size_t(total), 10s));
+    // A grace for a picture too many to arrive.
     std::this_thread::sleep_for(200ms);
     std::lock_guard<std::mutex> lock(received.mutex);
     ASSERT_EQ(int(received.pictures.size()), total);
@@ -122,6 +123,7 @@ TEST_F(RavokPictureTest, NoPicturesOrAnotherKindStartNothing)
         std::lock_guard<std::mutex> lock(received.mutex);
         count = received.pictures.size();
     }
+    // A grace for a picture after the end call to arrive.
     std::this_thread::sleep_for(300ms);
     std::lock_guard<std::mutex> lock(received.mutex);
     EXPECT_EQ(received.pictures.size(), count);

@@ -121,6 +121,7 @@ TEST_F(RavokTalkTest, PacketsKeepTheirHeadsAndAToneComesBack)
     EXPECT_EQ(Ravok_StopTalk(deviceTalk), 1);
     EXPECT_EQ(Ravok_StopTalk(deviceTalk), 0);
     const size_t atStop = device.Count();
+    // A grace of several 40 ms packets: one that still came would show.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(device.Count(), atStop);
     EXPECT_EQ(Ravok_SendTalkData(deviceTalk, alaw.data(), int(alaw.size())), 0);

@@ -300,7 +300,8 @@ TEST_F(RavokTransferTest, AnUpgradeFailureOnCommandGivesStateThree)
     ASSERT_EQ(journal.size(), 1);
     EXPECT_EQ(journal.at(0).toObject().value("result").toInt(), -11300);
     EXPECT_EQ(journal.at(0).toObject().value("upgradeKind").toInt(), 1);
-    // No reboot and no new version.
+    // No reboot and no new version: a grace in which a reboot would have
+    // taken the device off.
     std::this_thread::sleep_for(600ms);
     Ravok_DeviceInfo info {};
     const int login = Login(&info);

@@ -23,6 +23,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -221,16 +223,33 @@ public:
     HeldSearch()
     {
         CSearchDeviceThread::setSearchFunction([this](int, bool, int mode) {
-            modes.push_back(mode);
-            while (!released.load())
-                std::this_thread::sleep_for(5ms);
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_modes.push_back(mode);
+            m_changed.wait(lock, [this] { return m_released; });
             finished = true;
         });
     }
     ~HeldSearch() { CSearchDeviceThread::setSearchFunction({}); }
-    std::atomic<bool> released { false };
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+    std::vector<int> modes() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_modes;
+    }
     std::atomic<bool> finished { false };
-    std::vector<int> modes;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
+    std::vector<int> m_modes;
 };
 
 TEST_F(ManagerSearchTest, SearchButtonIsOffWhileSearchingAndASecondSearchWaits)
@@ -247,9 +266,9 @@ TEST_F(ManagerSearchTest, SearchButtonIsOffWhileSearchingAndASecondSearchWaits)
     EXPECT_EQ(thread->searchMode(), 0) << "no IPv6 search while the IPv4 one runs";
     EXPECT_EQ(thread->waitTime(), CMainIni::getSearchDeviceTime() * 1000);
 
-    search.released = true;
+    search.release();
     ASSERT_TRUE(PumpEvents([&] { return f.ReSearchBtn->isEnabled(); }, 5s));
-    EXPECT_EQ(search.modes, std::vector<int>({ 0 }));
+    EXPECT_EQ(search.modes(), std::vector<int>({ 0 }));
     (void)p;
 }
 
@@ -259,11 +278,13 @@ TEST_F(ManagerSearchTest, DestructorWaitsForTheSearchToEnd)
     MakePage();
     CSearchDeviceThread *thread = CFuncWidgetManager::Instance()->searchDeviceThread();
     Form().ReSearchBtn->click();
-    ASSERT_TRUE(PumpEvents([&] { return thread->isRunning() && !search.modes.empty(); }, 5s));
-    // The search ends by itself a little later; the page must not cut it short.
+    ASSERT_TRUE(PumpEvents([&] { return thread->isRunning() && !search.modes().empty(); }, 5s));
+    // The search ends by itself a little later; the page must not cut it
+    // short. Nothing shows when the page's end has begun to wait: the delay
+    // lets it begin first.
     std::thread releaser([&] {
         std::this_thread::sleep_for(300ms);
-        search.released = true;
+        search.release();
     });
     page.reset();
     EXPECT_TRUE(search.finished.load()) << "the page's end waited for the search";

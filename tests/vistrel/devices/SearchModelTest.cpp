@@ -211,7 +211,8 @@ TEST_F(SearchModelTest, ASearchIsNotStartedTwiceAndTheThreadWaitsForItsEnd)
     EXPECT_EQ(factory->startSearchDevice(1500, 1), 1);
     EXPECT_EQ(thread->searchMode(), 0); // the running search keeps its values
     // The thread goes with the factory: it waits for the search to return,
-    // never ends it by force.
+    // never ends it by force. Nothing shows when the factory's end has begun
+    // to wait: the delay lets it begin first.
     std::thread releaser([&] {
         QThread::msleep(100);
         release.release();

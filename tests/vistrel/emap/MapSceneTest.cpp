@@ -287,8 +287,12 @@ TEST_F(MapSceneTest, BlinkingAlternatesAndEndsThreeSecondsAfterStop)
     QElapsedTimer sinceStop;
     sinceStop.start();
     item->stop(1);
-    QTest::qWait(1000);
-    item->start(); // does not cancel the pending stop
+    // The blinking goes on while the stop is pending; a start then does not
+    // cancel it.
+    const int atStop = item->textColor();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return item->textColor() != atStop && item->textColor() != int(Qt::white); }, 10000));
+    item->start();
     EXPECT_TRUE(item->isBlinking());
     EXPECT_TRUE(QTest::qWaitFor([item] { return !item->isBlinking(); }, 10000));
     EXPECT_GE(sinceStop.elapsed(), 3000);

@@ -207,6 +207,7 @@ TEST_F(FuncWidgetManagerTest, AutomaticCapturesAreNeitherShownNorRemoved)
     ASSERT_TRUE(image.save(path, "BMP"));
     answerCapture(QDialog::Rejected);
     factory->onPictureCaptured(0, 0, 0, path);
+    // A grace for a dialog shown later on.
     QTest::qWait(30);
     EXPECT_EQ(captureShows, 0);
     EXPECT_TRUE(QFile::exists(path));

@@ -103,8 +103,7 @@ TEST_F(MainTabBarTest, TabsThatDoNotFitGoToTheOverflowMenu)
 
     // A wider window brings the hidden tab back.
     window->resize(window->width() + bar->tabWidth(), 600);
-    QTest::qWait(10);
-    EXPECT_TRUE(bar->overflowIds().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->overflowIds().isEmpty(); }, 15000));
     EXPECT_TRUE(bar->hiddenTabsButton()->isHidden());
 }
 

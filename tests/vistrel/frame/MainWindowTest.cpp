@@ -45,16 +45,12 @@ protected:
     }
 
     // Waits for the LAN search the window started.
-    void waitForSearch()
+    bool waitForSearch()
     {
-        for (int i = 0; i < 200; ++i) {
-            {
-                QMutexLocker locker(&lock);
-                if (!searches.isEmpty())
-                    return;
-            }
-            QTest::qWait(5);
-        }
+        return PumpEvents([this] {
+            QMutexLocker locker(&lock);
+            return !searches.isEmpty();
+        });
     }
 };
 
@@ -64,17 +60,21 @@ TEST_F(MainWindowTest, ConstructionRestartsTheWatchdogAndSearchesTheLan)
     CVistrelMainWidget *window = makeWindow();
     EXPECT_EQ(exitCode(), 0);
     EXPECT_EQ(watchdogStarts, QStringList { appFile(QStringLiteral("Keepsel")) });
-    waitForSearch();
+    EXPECT_TRUE(waitForSearch());
     EXPECT_EQ(searches, (QList<QPair<int, int>> { qMakePair(4000, 0) }));
     EXPECT_EQ(window->objectName(), QStringLiteral("MainWindow"));
     EXPECT_EQ(window->tabBar()->height(), 80);
 
-    // A detached window restarts the watchdog too, and searches nothing.
+    // A detached window restarts the watchdog too, and searches nothing. A
+    // search would start the search thread at once and has run once the
+    // thread ends; the first search ends before, so a second is not lost.
+    QThread *search = CFuncWidgetManager::Instance()->searchDeviceThread();
+    ASSERT_TRUE(search->wait(15000));
     setExitCode(-1);
     CVistrelMainWidget *detached = makeWindow(1);
     EXPECT_EQ(exitCode(), 0);
     EXPECT_EQ(watchdogStarts.size(), 2);
-    QTest::qWait(20);
+    ASSERT_TRUE(search->wait(15000));
     EXPECT_EQ(searches.size(), 1);
     delete detached;
     delete window;

@@ -78,6 +78,7 @@ TEST_F(TcpUpload, ThreeFailedResendsGiveUp)
     CTcpSocket upload(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("report"));
     upload.connectServer();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return toastText() == QStringLiteral("Upload failed"); }, 5000));
+    // The server had the fourth message before it answered; a grace for a fifth.
     QTest::qWait(100);
     // The first send and three resends.
     EXPECT_EQ(server.messages.join(QString()), QStringLiteral("reportreportreportreport"));

@@ -143,8 +143,8 @@ TEST_F(SubWidgetTest, RubberBandSelectsARegionAndClearsItsRectangle)
     const QPoint frameAt = Frame()->pos();
     Press(QPoint(50, 60));
     Move(QPoint(210, 180));
-    QTest::qWait(40);
-    ASSERT_GE(band.count(), 1) << "the band is drawn every 10 ms while the button is held";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return band.count() >= 1; }, 15000))
+        << "the band is drawn every 10 ms while the button is held";
     EXPECT_EQ(band.last().at(0).value<void *>(), surface->frameHandle());
     EXPECT_EQ(band.last().at(1).toPoint(), QPoint(50, 60) - frameAt);
     EXPECT_EQ(band.last().at(2).toPoint(), QPoint(210, 180) - frameAt);
@@ -160,6 +160,7 @@ TEST_F(SubWidgetTest, RubberBandSelectsARegionAndClearsItsRectangle)
     ASSERT_EQ(band.count(), 1);
     EXPECT_EQ(band.at(0).at(1).toPoint(), -frameAt);
     EXPECT_EQ(band.at(0).at(2).toPoint(), -frameAt);
+    // A grace of a few of the timer's 10 ms periods.
     QTest::qWait(30);
     EXPECT_EQ(band.count(), 1) << "the timer stopped with the release";
 }

@@ -74,7 +74,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     }
 
-    void Settle()
+    // Waits for a repaint of the overlay.
+    bool WaitForPaint() const
+    {
+        return QTest::qWaitFor([this] { return !overlay->painted.isEmpty(); }, 15000);
+    }
+    // A grace for repaints that should not come.
+    static void Settle()
     {
         QTest::qWait(30);
         QApplication::processEvents();
@@ -100,9 +106,12 @@ TEST_F(VideoWidgetTest, StructureAndHandle)
 
 TEST_F(VideoWidgetTest, ActivationRepaintsTheBorderRingOnce)
 {
+    // The first paint of the shown window, and whatever follows it.
+    ASSERT_TRUE(WaitForPaint());
     Settle();
     overlay->painted.clear();
     overlay->OnActive(true, true);
+    ASSERT_TRUE(WaitForPaint());
     Settle();
     ASSERT_EQ(overlay->painted.size(), 1);
     const QRegion ring = QRegion(overlay->rect()).subtracted(QRegion(overlay->rect().adjusted(1, 1, -1, -1)));
@@ -223,7 +232,7 @@ TEST_F(VideoWidgetTest, ADockedSurfaceReturnsToItsPlace)
     overlay->setSubFloating(true);
     EXPECT_TRUE(overlay->isFloating());
     overlay->surface()->close();
-    Settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return floating.count() >= 2; }, 15000));
     EXPECT_FALSE(overlay->isFloating());
     EXPECT_EQ(overlay->surface()->geometry(), docked);
     ASSERT_EQ(floating.count(), 2);

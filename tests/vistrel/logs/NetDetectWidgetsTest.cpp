@@ -265,7 +265,7 @@ TEST_F(NetDetectWidgetsTest, UploadTokensDropUnknownAndRemovedPages)
                 CUploadTokenRegistry::uploadCallback(1, 8, "{}", 2, t);
         });
         feeder->start();
-        QThread::usleep(200);
+        EXPECT_TRUE(PumpEvents([&] { return page->calls > 0; })) << "results reach the page before it leaves";
         CUploadTokenRegistry::remove(t);
         page.reset();
         stop = true;

@@ -169,10 +169,12 @@ TEST_F(OperationsTest, OnlyASubmittedConversionSourceIsRemoved)
     raise(3, 26, 0, 0, 0, reinterpret_cast<intptr_t>(other8.constData()));
     raise(3, 26, 0, 0, 0, reinterpret_cast<intptr_t>(submitted8.constData()));
     // The removal waits for the converter to let go of the file.
-    QTest::qWait(2300);
-    EXPECT_FALSE(QFile::exists(submitted));
+    EXPECT_TRUE(QFile::exists(submitted));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(submitted); }, 15000));
     EXPECT_TRUE(QFile::exists(other));
-    // A second report of the same file removes nothing more.
+    // A second report of the same file removes nothing more. A removal would
+    // come the converter's two seconds after the report: the grace outlasts
+    // them, with room for a coarse timer's lateness.
     QFile again(submitted);
     ASSERT_TRUE(again.open(QIODevice::WriteOnly));
     again.close();

@@ -4,14 +4,11 @@
 #include "liveview/CVToolBtnPanel.h"
 
 #include <QComboBox>
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <cstring>
 
 namespace {
 
-const char kAdminPassword[] = "quast";
 const int kSplits[] = { 1, 4, 6, 8, 9, 16, 25, 36, 64 };
 
 class TourGroupSelectorTest : public FacadeTest
@@ -20,21 +17,7 @@ protected:
     void SetUp() override
     {
         FacadeTest::SetUp();
-        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QString::fromLatin1(kAdminPassword), 0, nullptr), 1);
-        // The user's data has loaded when the login row is written.
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired() && !loggedIn())
-            QThread::msleep(10);
-        ASSERT_TRUE(loggedIn());
-    }
-
-    bool loggedIn() const
-    {
-        for (const Tesra_LogInfo &row : store->rows()) {
-            if (row.LogType == 0 && row.SubType == 1)
-                return true;
-        }
-        return false;
+        ASSERT_NO_FATAL_FAILURE(logInAdmin());
     }
 
     int addGroup(const char *name)

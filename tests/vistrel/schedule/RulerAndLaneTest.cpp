@@ -88,11 +88,11 @@ TEST(DayLaneWidget, FillsTheTypedLanesAndRepaintsOnlyForANewWeek)
 
     PaintCounter paints(&lanes);
     ASSERT_TRUE(ShowActive(&lanes));
-    QTest::qWait(150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count >= 1; }, 15000));
     const int settled = paints.count;
-    EXPECT_GE(settled, 1);
+    // A grace in which a widget that keeps repainting would.
     QTest::qWait(200);
     EXPECT_EQ(paints.count, settled) << "an idle widget does not keep repainting";
     lanes.setWeekTime(&week);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > settled; }, 1000)) << "a new week repaints";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > settled; }, 15000)) << "a new week repaints";
 }

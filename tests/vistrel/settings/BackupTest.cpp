@@ -253,9 +253,12 @@ TEST_F(BackupTest, ConversionChecksItsFieldsAndConvertsARecording)
     Toast();
     page->onbtnConvertClicked();
     ASSERT_TRUE(finished.wait(15000));
+    // The page shows its toast through a queued call.
+    EXPECT_TRUE(QTest::qWaitFor([] { return ToastText() == QStringLiteral("Convert finish"); }, 15000));
+    EXPECT_EQ(Toast(), "Convert finish");
+    // A grace for a second report.
     QTest::qWait(50);
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_EQ(Toast(), "Convert finish");
     int frames = 0;
     int width = 0;
     int height = 0;
