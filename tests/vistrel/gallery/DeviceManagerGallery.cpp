@@ -23,6 +23,7 @@
 #include "devices/manager/CDeviceManagerWidget.h"
 #include "devices/manager/DeviceManagerForm.h"
 #include "devices/models/CModelManager.h"
+#include "devices/models/CSearchDeviceThread.h"
 #include "ui/CCapsLockTipsLineEdit.h"
 #include "ui/CLoadingTableView.h"
 #include "ui/CVistrelMainWidget.h"
@@ -156,8 +157,15 @@ int main(int argc, char **argv)
         const DeviceManagerForm &form = page->form();
         settle();
 
+        // The click starts a search unless the main window's own first search
+        // still runs; either ends with the thread, whose last reports are
+        // queued by then. Its button turns off only once the queued start
+        // arrives, so the button alone says nothing.
         form.ReSearchBtn->click();
-        if (!PumpEvents([&] { return searched->rowCount() >= 3 && form.ReSearchBtn->isEnabled(); }, 30s)) {
+        CSearchDeviceThread *search = CFuncWidgetManager::Instance()->searchDeviceThread();
+        if (!PumpEvents(
+                [&] { return !search->isRunning() && searched->rowCount() >= 3 && form.ReSearchBtn->isEnabled(); },
+                30s)) {
             std::fprintf(stderr, "the search found %d devices\n", searched->rowCount());
             ++failures;
         }
