@@ -10,6 +10,7 @@
 // look-up).
 #include "CRateReporter.h"
 #include "CTestHost.h"
+#include "TestPaths.h"
 #include "alarms/CEMapView.h"
 #include "alarms/CEMapWidget.h"
 #include "alarms/CMapFile.h"
@@ -284,7 +285,7 @@ int main(int argc, char **argv)
     CTempHome home;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QFile::link(QStringLiteral(TESRA_APP_DIR "/skin"), home.FilePath("skin"));
+    QFile::link(TestPaths::AppDir() + QStringLiteral("/skin"), home.FilePath("skin"));
     CMainIni::loadData();
     loadSkin();
     g_cameraPicture = skinPath() + "/map/map_camera.png";

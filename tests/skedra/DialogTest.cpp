@@ -3,6 +3,7 @@
 // closing, the status poll and screenshots of the dialog and the switch
 // question.
 #include "SkedraTestSupport.h"
+#include "TestPaths.h"
 
 #include "CMessageBox.h"
 #include "CRunStatus.h"
@@ -265,7 +266,7 @@ TEST_F(SkedraDialogTest, TrayExitStopsThePollAndEndsTheLoopWithZero)
 // next to the test program when TESRA_SCREENSHOTS names a folder).
 TEST_F(SkedraDialogTest, ScreenshotsOfTheDialogAndTheQuestion)
 {
-    const QString skin = QStringLiteral(TESRA_APP_DIR "/skin");
+    const QString skin = TestPaths::AppDir() + QStringLiteral("/skin");
     if (!QFileInfo::exists(skin + QStringLiteral("/default/logos/logo_top_login.png")))
         GTEST_SKIP() << "the skin is not built";
     const QString out = qEnvironmentVariable("TESRA_SCREENSHOTS");

@@ -4,6 +4,7 @@
 // scheduled channel and alarms until it is stopped.
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
+#include "TestPaths.h"
 #include "core/PasswordCipher.h"
 #include "platform/CIniFile.h"
 #include "tesralink/TesraLink.h"
@@ -61,7 +62,7 @@ protected:
         if (restarted)
             env.insert(QStringLiteral("TESRA_SKEDRA_RESTARTED"), QStringLiteral("1"));
         process->setProcessEnvironment(env);
-        process->start(QStringLiteral(SKEDRA_PATH), arguments);
+        process->start(TestPaths::BuildFile(SKEDRA_PATH), arguments);
         EXPECT_TRUE(process->waitForStarted(5000));
         if (!input.isNull()) {
             // Without an event loop the data only goes out while waiting for it.

@@ -1,6 +1,7 @@
 #include "CDevsimFixture.h"
 
 #include "CWireSocket.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -36,7 +37,7 @@ CDevsimFixture::~CDevsimFixture()
 
 std::string CDevsimFixture::DevsimPath()
 {
-    return TESRA_DEVSIM_PATH;
+    return TestPaths::BuildFile(TESRA_DEVSIM_PATH).toStdString();
 }
 
 long CDevsimFixture::ResidentKiB() const

@@ -8,6 +8,17 @@
 
 namespace {
 
+XErrorHandler g_previousHandler = nullptr;
+
+// Another program's window can go between listing it and reading it: the
+// call then fails instead of ending this program, as Xlib's own handler would.
+int ignoreVanishedWindows(Display *display, XErrorEvent *error)
+{
+    if (error->error_code == BadWindow)
+        return 0;
+    return g_previousHandler ? g_previousHandler(display, error) : 0;
+}
+
 // A 32-bit CARDINAL property, or -1.
 long cardinal(Display *display, Window window, Atom property)
 {
@@ -31,12 +42,17 @@ long cardinal(Display *display, Window window, Atom property)
 
 CXWindowProbe::CXWindowProbe()
     : m_display(XOpenDisplay(nullptr))
-{ }
+{
+    if (m_display)
+        g_previousHandler = XSetErrorHandler(ignoreVanishedWindows);
+}
 
 CXWindowProbe::~CXWindowProbe()
 {
-    if (m_display)
+    if (m_display) {
         XCloseDisplay(m_display);
+        XSetErrorHandler(g_previousHandler);
+    }
 }
 
 std::vector<unsigned long> CXWindowProbe::ViewableWindowsOf(int64_t pid)

@@ -3,6 +3,7 @@
 // started from outside: its shut-down and a second copy.
 #include "CXWindowProbe.h"
 #include "CXvfbDisplay.h"
+#include "TestPaths.h"
 #include "core/StartupHelpers.h"
 #include "platform/CCrashHandler.h"
 #include "platform/CIniFile.h"
@@ -129,14 +130,14 @@ TEST(Startup, CrashLeavesDumpAndReporterArguments)
     ASSERT_TRUE(version.open(QIODevice::WriteOnly));
     version.write("[info]\nappname=Vistrel\nversion=V2.1.0.3.17\nreleasedate=20260314\n");
     version.close();
-    ASSERT_TRUE(QFile::link(QStringLiteral(TESRA_TEST_APP_DIR "/Fallwick"), home.filePath(QStringLiteral("Fallwick"))));
+    ASSERT_TRUE(QFile::link(TestPaths::AppDir() + QStringLiteral("/Fallwick"), home.filePath(QStringLiteral("Fallwick"))));
 
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TESRA_HOME"), home.path());
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("handle_segv=0:detect_leaks=0"));
     probe.setProcessEnvironment(environment);
-    const QString program = QStringLiteral(TESRA_CRASH_PROBE);
+    const QString program = TestPaths::BuildFile(TESRA_CRASH_PROBE);
     probe.start(program, {});
     ASSERT_TRUE(probe.waitForFinished(20000));
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
@@ -175,7 +176,7 @@ public:
     explicit KeepselRun(const QByteArray &config)
     {
         const QString keepsel = folder.filePath(QStringLiteral("Keepsel"));
-        QFile::copy(QStringLiteral(TESRA_TEST_APP_DIR "/Keepsel"), keepsel);
+        QFile::copy(TestPaths::AppDir() + QStringLiteral("/Keepsel"), keepsel);
         QFile script(folder.filePath(QStringLiteral("Vistrel")));
         script.open(QIODevice::WriteOnly);
         script.write("#!/bin/sh\necho start >> \"$TESRA_HOME/starts\"\n");
@@ -243,13 +244,13 @@ TEST(Startup, KeepselLeavesAClosedVistrelAndRestartsAfterASkinChange)
 
 namespace {
 
-const QString kVistrel = QStringLiteral(TESRA_TEST_APP_DIR "/Vistrel");
+const QString kVistrel = TestPaths::AppDir() + QStringLiteral("/Vistrel");
 
 // An application folder with the build's skin, sounds and translations.
 void linkResources(const QString &home)
 {
     for (const char *item : { "skin", "sound", "translations", "version.txt" }) {
-        const QString source = QStringLiteral(TESRA_TEST_APP_DIR "/") + QLatin1String(item);
+        const QString source = TestPaths::AppDir() + QLatin1Char('/') + QLatin1String(item);
         if (QFile::exists(source))
             QFile::link(source, home + QLatin1Char('/') + QLatin1String(item));
     }
@@ -298,6 +299,20 @@ TEST(Startup, ShutDownLinesComeInOrderAndTheSettingsAreWritten)
         EXPECT_TRUE(settings.Contains(QLatin1String(key))) << key;
     // The single-instance lock goes with the program.
     EXPECT_TRUE(QDir(runtime.path()).entryList({ QStringLiteral("SystemObject_*") }, QDir::Files).isEmpty());
+}
+
+// Another program's window may close while the probe looks at it: the look
+// fails, and the test program goes on (Xlib's own handler would end it).
+TEST(Startup, ProbeOutlivesAWindowThatIsGone)
+{
+    QString why;
+    if (!CXvfbDisplay::Ensure(why))
+        GTEST_SKIP() << why.toStdString();
+    CXWindowProbe probe;
+    ASSERT_TRUE(probe.IsOpen());
+    const unsigned long gone = 0x3fffffff;
+    EXPECT_FALSE(probe.IsTranslucent(gone));
+    EXPECT_TRUE(probe.ViewableWindowsOf(0).empty());
 }
 
 // A second copy started while the first waits at its log-in shows its

@@ -6,6 +6,7 @@
 //
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_alarmlog_gallery <output folder> [zoom level]
 #include "GalleryHome.h"
+#include "TestPaths.h"
 #include "alarms/pages/CAlarmConfigWidget.h"
 #include "alarms/pages/CAlarmInfoWidget.h"
 #include "core/CGlobalData.h"
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "log-in failed\n");
         return 1;
     }
-    CGlobalData::Instance()->setSoundPath(QStringLiteral(TESRA_TEST_APP_DIR "/sound/English/"));
+    CGlobalData::Instance()->setSoundPath(TestPaths::AppDir() + QStringLiteral("/sound/English/"));
     CModelManager *models = CModelManager::Instance();
     {
         std::shared_ptr<CSqlLogManager> logs = CSqlLogManager::Instance();

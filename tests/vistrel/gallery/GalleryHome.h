@@ -3,6 +3,7 @@
 // settings, the skin, its style sheet and the font applied to the program.
 #pragma once
 
+#include "TestPaths.h"
 #include "core/CMainIni.h"
 #include "ui/CSkinManager.h"
 
@@ -28,8 +29,8 @@ public:
     // Before the QApplication exists: TESRA_HOME names the new home.
     explicit CGalleryHome(const QString &zoomLevel)
     {
-        QFile::link(QStringLiteral(TESRA_TEST_APP_DIR "/skin"), m_home.filePath("skin"));
-        QFile::link(QStringLiteral(TESRA_TEST_APP_DIR "/icons"), m_home.filePath("icons"));
+        QFile::link(TestPaths::AppDir() + QStringLiteral("/skin"), m_home.filePath("skin"));
+        QFile::link(TestPaths::AppDir() + QStringLiteral("/icons"), m_home.filePath("icons"));
         QFile config(m_home.filePath("config.ini"));
         config.open(QIODevice::WriteOnly);
         config.write(QString("[GUI]\nCustomZoom=true\nZoomMultiple=%1\n").arg(zoomLevel).toLatin1());

@@ -3,6 +3,7 @@
 // by eye (run under Xvfb for real windows):
 //
 //     xvfb-run -s "-screen 0 1440x900x24" vistrel_gallery <output folder>
+#include "TestPaths.h"
 #include "core/CMainIni.h"
 #include "ui/CMessageBox.h"
 #include "ui/CSkinManager.h"
@@ -92,7 +93,7 @@ QImage imageSheet(const QString &skinRoot)
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("TESRA_HOME"))
-        qputenv("TESRA_HOME", TESRA_TEST_APP_DIR);
+        qputenv("TESRA_HOME", TestPaths::AppDir().toLocal8Bit());
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
@@ -151,7 +152,7 @@ int main(int argc, char **argv)
     ok &= saveScreen(out + "/toast_screen.png");
     ok &= toast->grab().save(out + "/toast_widget.png");
 
-    ok &= imageSheet(TESRA_TEST_APP_DIR "/skin").save(out + "/skin_images.png");
+    ok &= imageSheet(TestPaths::AppDir() + QStringLiteral("/skin")).save(out + "/skin_images.png");
     std::printf("screenshots in %s\n", qPrintable(out));
     return ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // saved live-view layout in its windows.
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
+#include "TestPaths.h"
 #include "core/CAppVersionInfo.h"
 #include "core/CFuncWidgetManager.h"
 #include "core/CGlobalData.h"
@@ -54,7 +55,7 @@ void seedHome(const QString &home, const QString &runtime, int port, int channel
 {
     QProcess seed;
     seed.setProcessEnvironment(environmentFor(home, runtime));
-    seed.start(QStringLiteral(TESRA_SEED),
+    seed.start(TestPaths::BuildFile(TESRA_SEED),
         { QStringLiteral("--home"), home, QStringLiteral("--devices"), QStringLiteral("1"), QStringLiteral("--first"),
             QStringLiteral("2"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"),
             QString::number(channels) });
@@ -82,13 +83,13 @@ TEST(SeededRun, VistrelStartsLoggedInAndLogsInToTheSeededDevice)
 
     // As scripts/run links them: the skin, sounds and translations.
     for (const char *item : { "skin", "sound", "translations", "version.txt" }) {
-        const QString source = QStringLiteral(TESRA_TEST_APP_DIR "/") + QLatin1String(item);
+        const QString source = TestPaths::AppDir() + QLatin1Char('/') + QLatin1String(item);
         if (QFile::exists(source))
             QFile::link(source, home.filePath(QLatin1String(item)));
     }
     QProcess vistrel;
     vistrel.setProcessEnvironment(environmentFor(home.path(), runtime.path()));
-    vistrel.start(QStringLiteral(TESRA_TEST_APP_DIR "/Vistrel"), {});
+    vistrel.start(TestPaths::AppDir() + QStringLiteral("/Vistrel"), {});
     ASSERT_TRUE(vistrel.waitForStarted());
     // Devices are logged in to only after the operator's automatic log-in.
     QJsonArray logins;

@@ -1,6 +1,7 @@
 // The client log tab: search and its refusals, paging buttons, what a row
 // shows, and the GBK CSV export.
 #include "LogTestSupport.h"
+#include "TestPaths.h"
 #include "core/CMainIni.h"
 #include "logs/CLogInfoClient.h"
 #include "ui/FancyMessageBox.h"
@@ -162,7 +163,7 @@ TEST_F(LogInfoClientTest, TheExportMatchesTheGoldenFile)
         QRegularExpression(QStringLiteral("^Client_Operation_Log_\\d{4}(-\\d\\d){5}\\.csv$")).match(name).hasMatch())
         << name.toStdString();
     EXPECT_EQ(QFileInfo(page->exportFilePath()).absolutePath(), folder);
-    QFile golden(QStringLiteral(TESRA_FIXTURES "/logs/client_export.csv"));
+    QFile golden(TestPaths::SourceFile("tests/fixtures/logs/client_export.csv"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(exported(), golden.readAll());
 }

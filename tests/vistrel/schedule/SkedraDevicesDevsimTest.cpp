@@ -4,6 +4,7 @@
 // road with the real Skedra started and stopped from the page.
 #include "CDevsimFixture.h"
 #include "SkedraPageTestSupport.h"
+#include "TestPaths.h"
 #include "devices/tree/CDeviceTreeWidget.h"
 #include "schedule/CScrollArea.h"
 #include "schedule/CSkedraDeviceSetItem.h"
@@ -333,7 +334,7 @@ TEST_F(SkedraDevicesTest, StartsAndStopsTheRealSkedra)
         }
     } cleanup { qgetenv("XDG_RUNTIME_DIR"), &pid };
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    ASSERT_TRUE(QFile::link(QStringLiteral(SKEDRA_PATH), home.FilePath("Skedra")));
+    ASSERT_TRUE(QFile::link(TestPaths::BuildFile(SKEDRA_PATH), home.FilePath("Skedra")));
     CSkedraLauncher::setStarter([&pid](const QString &program, const QStringList &arguments, const QByteArray &input) {
         return CSkedraLauncher::startDetached(program, arguments, input, &pid);
     });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../settings/SettingsTestSupport.h"
+#include "TestPaths.h"
 #include "devices/models/CModelManager.h"
 #include "schedule/CSkedraLauncher.h"
 #include "ui/CSkinManager.h"
@@ -22,7 +23,7 @@ class SkedraPageTest : public SettingsTest
 protected:
     void SetUp() override
     {
-        QFile::link(QStringLiteral(TESRA_TEST_APP_DIR "/skin"), home.FilePath("skin"));
+        QFile::link(TestPaths::AppDir() + QStringLiteral("/skin"), home.FilePath("skin"));
         SettingsTest::SetUp();
         loadSkin();
         CModelManager::Instance();

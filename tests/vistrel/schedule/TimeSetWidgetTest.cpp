@@ -3,6 +3,7 @@
 #include "../core/FacadeTestSupport.h"
 #include "../kit/KitTestSupport.h"
 #include "../ui/WhenShown.h"
+#include "TestPaths.h"
 #include "devconfig/frame/CTimePeriodWeekDayWidget.h"
 #include "schedule/CCheckCombox.h"
 #include "schedule/CSkedraPeriodWidget.h"
@@ -63,7 +64,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[Local]\nautoConnectDevice=false\n");
         file.close();
-        QFile::link(QStringLiteral(TESRA_TEST_APP_DIR "/skin"), home.FilePath("skin"));
+        QFile::link(TestPaths::AppDir() + QStringLiteral("/skin"), home.FilePath("skin"));
         FacadeTest::SetUp();
         loadSkin();
         logInAdmin();

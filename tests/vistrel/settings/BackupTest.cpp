@@ -1,6 +1,7 @@
 // The backup page against the real library, and the restore helper Dorvel.
 #include "CTestStreams.h"
 #include "SettingsTestSupport.h"
+#include "TestPaths.h"
 #include "platform/CSingleInstance.h"
 #include "settings/CBackupWidget.h"
 
@@ -273,7 +274,7 @@ class DorvelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString dorvel = QStringLiteral(TESRA_TEST_APP_DIR "/Dorvel");
+        const QString dorvel = TestPaths::AppDir() + QStringLiteral("/Dorvel");
         ASSERT_TRUE(QFile::copy(dorvel, app.filePath("Dorvel")));
         Write(app.filePath("Vistrel"), "#!/bin/sh\necho started > \"$(dirname \"$0\")/restarted\"\n");
         QFile(app.filePath("Vistrel")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

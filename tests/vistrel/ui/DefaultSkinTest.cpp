@@ -1,6 +1,7 @@
 // The default skin, sounds, translations and version file the build writes
 // next to the programs: complete, loadable, consistent with the code.
 #include "SkinTestHome.h"
+#include "TestPaths.h"
 #include "platform/CIniFile.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-const QString kAppDir = QStringLiteral(TESRA_TEST_APP_DIR);
+const QString kAppDir = TestPaths::AppDir();
 
 const char *const kFolders[] = { "default", "default_1.25", "default_1.5", "default_1.75", "default_2.0" };
 

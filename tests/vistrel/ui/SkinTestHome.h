@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CTestHost.h"
+#include "TestPaths.h"
 #include "core/CMainIni.h"
 #include "ui/CSkinManager.h"
 
@@ -18,7 +19,7 @@ public:
     {
         EnsureTestApplication();
         if (withDefaultSkin)
-            QFile::link(QStringLiteral(TESRA_TEST_APP_DIR "/skin"), m_home.FilePath("skin"));
+            QFile::link(TestPaths::AppDir() + QStringLiteral("/skin"), m_home.FilePath("skin"));
         if (!config.isEmpty())
             Write("config.ini", config);
         CMainIni::ScreenMetrics screen;
