@@ -37,7 +37,9 @@ bool CXvfbDisplay::Ensure(QString &why)
             dup2(devnull, 1);
             dup2(devnull, 2);
         }
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+        // -noreset: the server would otherwise reset when its last client
+        // leaves, and refuse the next test that connects meanwhile.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
             static_cast<char *>(nullptr));
         _exit(127);
     }
