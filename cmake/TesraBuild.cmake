@@ -7,18 +7,15 @@
 # build folder must lie inside the source folder for its generated files
 # (moc output, precompiled headers) to hit as well. Precompiled headers are
 # cached too; the sloppiness lets their users hit, and lets freshly cloned
-# or generated files be taken in direct mode. Depend mode takes a source's
-# headers from the compiler's dependency file instead of running the
-# preprocessor first, a fifth less time for a source the cache does not
-# hold. pch-launcher makes each precompiled header from files outside the
-# clone, so that it is the same in every folder (see there).
+# or generated files be taken in direct mode. pch-launcher makes each
+# precompiled header from files outside the clone, so that it is the same in
+# every folder (see there).
 option(TESRA_CCACHE "Compile through ccache when it is installed" ON)
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM AND TESRA_CCACHE)
     set(tesra_launcher ${CMAKE_COMMAND} -E env
         CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
         CCACHE_NOHASHDIR=1
-        CCACHE_DEPEND=1
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
         ${PROJECT_SOURCE_DIR}/cmake/pch-launcher
         ${CCACHE_PROGRAM})
