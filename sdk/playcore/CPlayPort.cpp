@@ -1290,13 +1290,17 @@ void CPlayPort::HandlePicture(AVFrame *picture)
     if (m_nextDue < now - std::chrono::milliseconds(100))
         m_nextDue = now; // late (a pause, a slow decoder): no burst to catch up
     m_nextDue += interval;
+    {
+        // Counted with the position, so that no reader sees the position on
+        // this picture and the count still before it.
+        std::lock_guard<std::mutex> statsLock(m_statsMutex);
+        ++m_stats.shownFrames;
+        ++m_secondFrames;
+        RollSecond(Clock::now());
+    }
     lock.unlock();
 
     Show(picture);
-    std::lock_guard<std::mutex> statsLock(m_statsMutex);
-    ++m_stats.shownFrames;
-    ++m_secondFrames;
-    RollSecond(Clock::now());
 }
 
 bool CPlayPort::Redraw(std::unique_lock<std::mutex> &lock)

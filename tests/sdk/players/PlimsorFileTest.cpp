@@ -188,11 +188,13 @@ TEST_F(PlimsorFile, PauseStepPositionAndSpeed)
     EXPECT_EQ(29, ShownIndex());
 
     // A step back at once after a jump goes back from where the jump lands.
+    // The jump's own picture may show first when the step comes late.
     ASSERT_EQ(1, PLIMSOR_SetPlayPos(m_port, 40.0f / 49));
     ASSERT_EQ(1, PLIMSOR_OneByOneBack(m_port));
-    EXPECT_TRUE(PumpUntil([&]() { return Shown(m_port) == before + 3; }, 3s));
+    EXPECT_TRUE(PumpUntil([&]() { return Shown(m_port) >= before + 3; }, 3s));
     PumpFor(100ms);
     EXPECT_EQ(39, ShownIndex());
+    EXPECT_LE(Shown(m_port), before + 4);
 
     // Resume at eight times: the rest of the file goes by in well under a second.
     ASSERT_EQ(1, PLIMSOR_SetPlayPos(m_port, 0.0f));
