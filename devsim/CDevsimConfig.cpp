@@ -1,7 +1,6 @@
 #include "CDevsimConfig.h"
 
 #include "CWireSocket.h"
-#include "peers/CSimPeer.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -393,8 +392,13 @@ int CDevsimConfig::VendorOf(const QJsonValue &value, int fallback)
     if (text.compare(QLatin1String("onvif"), Qt::CaseInsensitive) == 0) {
         return 1;
     }
-    const int peer = CSimPeer::VendorOfName(text);
-    return peer >= 0 ? peer : fallback;
+    if (text.compare(QLatin1String("hikvision"), Qt::CaseInsensitive) == 0) {
+        return 2;
+    }
+    if (text.compare(QLatin1String("dahua"), Qt::CaseInsensitive) == 0) {
+        return 3;
+    }
+    return fallback;
 }
 
 bool CDevsimConfig::LoadFile(const QString &path, QString &error)

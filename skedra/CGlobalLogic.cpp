@@ -4,6 +4,7 @@
 #include "FancyMessageBox.h"
 #include "core/AlarmStart.h"
 #include "core/CMainIni.h"
+#include "SkedraLog.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -186,7 +187,7 @@ void CGlobalLogic::onAlarmInfo(Tesra_LogInfo record)
     Tesra_DeviceInfo info = defaultDevice();
     getDeviceInfo(record.DeviceID, &info);
     const int alarmType = record.SubType;
-    qDebug().noquote() << "Skedra CGlobalLogic::onAlarmInfo " << record.DeviceID
+    qCDebug(lcSkedra).noquote() << "Skedra CGlobalLogic::onAlarmInfo " << record.DeviceID
                        << fixedText(info.Address, sizeof info.Address) << record.Channel << alarmType << record.Extra;
     // Recording is the record right's business.
     if (getUserPower(kRecordRight) == 0)
@@ -330,14 +331,14 @@ void CGlobalLogic::reconnectRealPlay(long device)
         const bool found = data->findReconnectWindow(int(device), channel, &window, &stream);
         if (!found)
             continue;
-        qDebug() << "device " << device << "channel " << channel << "WndNo " << window
+        qCDebug(lcSkedra) << "device " << device << "channel " << channel << "WndNo " << window
                  << "need reconnect real play = " << found;
         data->removeReconnectWindow(int(device), channel);
         if (isWindowPlaying(window)) {
-            qDebug() << "window playing " << window;
+            qCDebug(lcSkedra) << "window playing " << window;
         } else {
             startPreview(device, channel, window, stream);
-            qDebug() << "start real play window no = " << window;
+            qCDebug(lcSkedra) << "start real play window no = " << window;
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/CAutoStart.h"
 #include "platform/CIniFile.h"
 #include "ui/CSkinManager.h"
+#include "SkedraLog.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -219,7 +220,7 @@ void Skedra::setToolTipText(const QString &text)
     m_toolTip = text;
     if (m_tray)
         m_tray->setToolTip(text);
-    qDebug().noquote() << "Skedra tool tip:" << text;
+    qCDebug(lcSkedra).noquote() << "Skedra tool tip:" << text;
 }
 
 void Skedra::loadSettings()

@@ -19,6 +19,7 @@
 #include "platform/CIniFile.h"
 #include "platform/CSingleInstance.h"
 #include "ui/CSkinManager.h"
+#include "SkedraLog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -72,7 +73,7 @@ int main(int argc, char *argv[])
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(
             CAppFolder::FilePath(QStringLiteral("translations/Skedra/")) + language + QStringLiteral(".qm")))
-        qDebug() << "Skedra: no translation for" << language;
+        qCDebug(lcSkedra) << "Skedra: no translation for" << language;
     QCoreApplication::installTranslator(translator.get());
     QCoreApplication::addLibraryPath(CAppFolder::FilePath(QStringLiteral("plugins")));
 
@@ -109,7 +110,7 @@ int main(int argc, char *argv[])
     QApplication::setFont(font);
 
     auto dialog = std::make_unique<Skedra>(nullptr, Qt::WindowFlags());
-    qDebug().noquote() << "Skedra.exe :" << QString::fromLocal8Bit(argv[0]) << fromCommandLine.user;
+    qCDebug(lcSkedra).noquote() << "Skedra.exe :" << QString::fromLocal8Bit(argv[0]) << fromCommandLine.user;
 
     const SkedraCredentials credentials
         = fromCommandLine.fromCommandLine ? fromCommandLine : SkedraStart::fromSettings(settingsPath);

@@ -28,6 +28,7 @@
 #include "ui/CVistrelMainWidget.h"
 
 #include "tesralink/TesraLink.h"
+#include "core/VistrelLog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -201,16 +202,16 @@ int main(int argc, char *argv[])
     CTourProcess::UnInstance();
     // After the facade: its last rows are written before the writer ends.
     CSqlLogManager::UnInstance();
-    qDebug() << "CMainIni::saveData"
+    qCDebug(lcVistrelApp) << "CMainIni::saveData"
              << "before";
     CMainIni::saveData();
-    qDebug() << "CFuncWidgetManager::UnInstance"
+    qCDebug(lcVistrelApp) << "CFuncWidgetManager::UnInstance"
              << "before";
     CFuncWidgetManager::UnInstance();
-    qDebug() << "CModelManager::UnInstance"
+    qCDebug(lcVistrelApp) << "CModelManager::UnInstance"
              << "before";
     CModelManager::UnInstance();
-    qDebug() << "CModelManager::UnInstance"
+    qCDebug(lcVistrelApp) << "CModelManager::UnInstance"
              << "after";
     if (endSplash)
         endSplash->close();

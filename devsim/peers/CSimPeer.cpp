@@ -33,17 +33,6 @@ std::unique_ptr<CSimPeer> CSimPeer::Create(int vendor, const Parts &parts)
     }
 }
 
-int CSimPeer::VendorOfName(const QString &name)
-{
-    if (name.compare(CSimHikPeer::kName, Qt::CaseInsensitive) == 0) {
-        return CSimHikPeer::kVendor;
-    }
-    if (name.compare(CSimDahuaPeer::kName, Qt::CaseInsensitive) == 0) {
-        return CSimDahuaPeer::kVendor;
-    }
-    return -1;
-}
-
 bool CSimPeer::IsProbe(uint16_t type, uint16_t &doneType)
 {
     if (type == wire::hik::MsgProbe || type == wire::dahua::MsgProbe) {

@@ -58,8 +58,6 @@ public:
     // The personality of vendor 2 ("hikvision") or 3 ("dahua"); null for any
     // other vendor (the maker's devices speak the maker's protocol).
     static std::unique_ptr<CSimPeer> Create(int vendor, const Parts &parts);
-    // 2 or 3 for a personality's name, -1 for any other name.
-    static int VendorOfName(const QString &name);
     // Whether a datagram type is a LAN probe of a personality, and the type
     // that ends its answers.
     static bool IsProbe(uint16_t type, uint16_t &doneType);

@@ -9,6 +9,7 @@
 #include "adapters/ZelkHelpers.h"
 #include "stores/RecordFileEntry.h"
 #include "util/CSingletonHolder.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -90,7 +91,7 @@ CDHConnect::CDHConnect()
 {
     const int started = CLIENT_Init(&CDHConnect::onSdkDisconnect, this);
     CLIENT_SetStreamLostCallBack(nullptr, nullptr);
-    qDebug() << "CLIENT_Init" << started;
+    qCDebug(lcAdapters) << "CLIENT_Init" << started;
 }
 
 CDHConnect::~CDHConnect()
@@ -148,7 +149,7 @@ int CDHConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *target)
     // The SDK's handles are above 1.
     if (handle <= 1) {
         const int code = translateSdkError(static_cast<int>(CLIENT_GetLastError()), SDK_FAMILY_DAHUA);
-        qDebug() << "CLIENT_Login failed, ip =" << address << "port =" << device.Port << "error =" << error;
+        qCDebug(lcAdapters) << "CLIENT_Login failed, ip =" << address << "port =" << device.Port << "error =" << error;
         target->Status = code;
         return code;
     }
@@ -223,10 +224,10 @@ bool CDHConnect::PTZControl(int loginHandle, int command, int channel, const int
         ok = CLIENT_PTZControl(loginHandle, channel, r.code, static_cast<uint8_t>(r.param1),
                  static_cast<uint8_t>(r.param2), 0, stop, nullptr)
             != 0;
-        qDebug() << "CLIENT_PTZControl result" << ok << "error " << (ok ? 0u : CLIENT_GetLastError() - 0x80000000u);
+        qCDebug(lcAdapters) << "CLIENT_PTZControl result" << ok << "error " << (ok ? 0u : CLIENT_GetLastError() - 0x80000000u);
     } else {
         ok = CLIENT_DHPTZControlEx(loginHandle, channel, r.code, r.param1, r.param2, r.param3, 0) != 0;
-        qDebug() << "CLIENT_DHPTZControlEx result" << ok << "error " << (ok ? 0u : CLIENT_GetLastError() - 0x80000000u);
+        qCDebug(lcAdapters) << "CLIENT_DHPTZControlEx result" << ok << "error " << (ok ? 0u : CLIENT_GetLastError() - 0x80000000u);
     }
     return ok;
 }
@@ -274,7 +275,7 @@ bool CDHConnect::SearchDevice(Tesra_LanDeviceInfo *records, int capacity, int *c
         const QByteArray mac = peerField(entry.MAC, sizeof(entry.MAC));
         peerPutField(record.MAC, sizeof(record.MAC), mac);
         peerPutField(record.SerialNo, 40, mac);
-        qDebug() << "DH Search---->>>"
+        qCDebug(lcAdapters) << "DH Search---->>>"
                  << "IP:" << ip << "Mac:" << mac << "CloudSn" << mac << "Port:" << entry.Port
                  << "Mask:" << peerField(entry.Mask, sizeof(entry.Mask))
                  << "GateWay:" << peerField(entry.Gateway, sizeof(entry.Gateway));

@@ -5,6 +5,7 @@
 #include "adapters/RecordQueryCondition.h"
 #include "adapters/SdkErrors.h"
 #include "util/CSingletonHolder.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -37,7 +38,7 @@ void CHKConnect::UnInstance()
 CHKConnect::CHKConnect()
 {
     const int started = NET_DVR_Init();
-    qDebug() << "NET_DVR_Init" << started;
+    qCDebug(lcAdapters) << "NET_DVR_Init" << started;
 }
 
 CHKConnect::~CHKConnect()
@@ -63,7 +64,7 @@ int CHKConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *target)
     if (handle < 0) {
         const int error = static_cast<int>(NET_DVR_GetLastError());
         target->Status = translateSdkError(error, SDK_FAMILY_HIKVISION);
-        qDebug() << "NET_DVR_Login_V30 failed, ip =" << address << "port =" << device.Port << "error =" << error;
+        qCDebug(lcAdapters) << "NET_DVR_Login_V30 failed, ip =" << address << "port =" << device.Port << "error =" << error;
         return 0;
     }
     target->Status = 1;

@@ -8,6 +8,7 @@
 #include "adapters/ZelkHelpers.h"
 #include "util/CLibSettings.h"
 #include "util/CSingletonHolder.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -104,7 +105,7 @@ int COnvifConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *targ
     if (handle < 1) {
         // Nothing is read of a device that refused the log-in.
         const int code = translateSdkError(handle < 0 ? handle : error, SDK_FAMILY_ONVIF);
-        qDebug() << "Pelvane_Login failed, ip =" << address << "port =" << device.Port << "error =" << error;
+        qCDebug(lcAdapters) << "Pelvane_Login failed, ip =" << address << "port =" << device.Port << "error =" << error;
         target->Status = code;
         return code;
     }
@@ -141,7 +142,7 @@ void COnvifConnect::ReadCounts(int loginHandle, const Tesra_DeviceInfo &device, 
         Pelvane_GetDevConfig(loginHandle, PELVANE_CFG_CHANNEL_TABLE, -1, table.get(), sizeof(*table), &returned);
         // An index outside the table's entries reads nothing.
         if (index < 0 || index >= PELVANE_MAX_CHANNEL_MODES) {
-            qDebug() << "onvif channel table index out of range" << index;
+            qCDebug(lcAdapters) << "onvif channel table index out of range" << index;
             break;
         }
         const Pelvane_ChannelMode &mode = table->Modes[index];

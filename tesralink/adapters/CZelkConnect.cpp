@@ -15,6 +15,7 @@
 #include "util/CSingletonHolder.h"
 #include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -190,7 +191,7 @@ QString TimeText(const QDateTime &time)
 std::shared_ptr<CZelkConnect> CZelkConnect::Instance()
 {
     return g_instance.Get([] {
-        qDebug() << "ZelkConnect::Instance() Create";
+        qCDebug(lcAdapters) << "ZelkConnect::Instance() Create";
         return new CZelkConnect();
     });
 }
@@ -215,10 +216,10 @@ CZelkConnect::~CZelkConnect()
 {
     // Searches first: they call the SDK and this object.
     m_searches->Stop();
-    qDebug() << "CZelkConnect:: Ravok_Cleanup  before";
+    qCDebug(lcAdapters) << "CZelkConnect:: Ravok_Cleanup  before";
     // Ends every log-in and stream: no SDK thread calls into this object afterwards.
     Ravok_Cleanup();
-    qDebug() << "CZelkConnect:: Ravok_Cleanup  after";
+    qCDebug(lcAdapters) << "CZelkConnect:: Ravok_Cleanup  after";
 }
 
 bool CZelkConnect::InitSdk()
@@ -227,7 +228,7 @@ bool CZelkConnect::InitSdk()
     // made again after a shut-down does not keep the former one's.
     QByteArray server = CLibSettings::P2PServer().toUtf8().left(64);
     if (!server.isEmpty()) {
-        qDebug() << "Init P2P Address " << server;
+        qCDebug(lcAdapters) << "Init P2P Address " << server;
         // "host[:port]": a host name is resolved, the port kept.
         QByteArray host = server;
         QByteArray port;
@@ -239,7 +240,7 @@ bool CZelkConnect::InitSdk()
         QByteArray address;
         if (!IsDottedIpv4(host) && peerResolveAddress(host, &address))
             server = address + port;
-        qDebug() << "Domain P2P Address Convert" << server;
+        qCDebug(lcAdapters) << "Domain P2P Address Convert" << server;
     }
     Ravok_SetP2PServer(server.constData(), 0);
     Ravok_SetSkipP2P(CLibSettings::SkipP2P() ? 1 : 0);
@@ -247,12 +248,12 @@ bool CZelkConnect::InitSdk()
     Ravok_SetDiscoveryAddresses(discovery.isEmpty() ? nullptr : discovery.constData());
 
     const bool started = Ravok_Init(&CZelkConnect::onSdkDisconnect, reinterpret_cast<intptr_t>(this)) != 0;
-    qDebug() << "Ravok_Init" << started;
+    qCDebug(lcAdapters) << "Ravok_Init" << started;
     Ravok_SetEncrypt(CLibSettings::Encrypt() ? 1 : 0);
     unsigned char info[CLibSettings::kAppInfoSize];
     CLibSettings::AppInfoBlock(info);
     const int infoResult = Ravok_InitAppInfo(info, sizeof(info));
-    qDebug() << " Ravok_InitAppInfo Err=" << infoResult;
+    qCDebug(lcAdapters) << " Ravok_InitAppInfo Err=" << infoResult;
     Ravok_SetMessCallBack(&CZelkConnect::onSdkMessage, reinterpret_cast<intptr_t>(this));
     Ravok_SetConnectStateCallBack(&CZelkConnect::onSdkConnectState, reinterpret_cast<intptr_t>(this));
     return started;
@@ -436,7 +437,7 @@ int CZelkConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *targe
         const QString line
             = QStringLiteral("ip=%1,port=%2,error=%3, login failed").arg(addressText).arg(port).arg(error);
         writeAdapterLog(line.toUtf8());
-        qDebug() << "----->>>" << line << "CloudErrorCode" << Field(info.CloudErrorCode, sizeof(info.CloudErrorCode));
+        qCDebug(lcAdapters) << "----->>>" << line << "CloudErrorCode" << Field(info.CloudErrorCode, sizeof(info.CloudErrorCode));
         // A failed log-in never reads as success, also without an SDK error.
         const int code = error < 0 ? translateSdkError(error, SDK_FAMILY_MAKER) : 0;
         target->Status = code;
@@ -445,7 +446,7 @@ int CZelkConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *targe
 
     const int lastError = Ravok_GetLastError();
     target->LinkFlag = loginType == 2 && lastError == -11609 ? 0 : 1;
-    qDebug() << "login id = " << handle;
+    qCDebug(lcAdapters) << "login id = " << handle;
     writeAdapterLog(QStringLiteral("ip=%1,port=%2, login succeed,device type = %3")
                         .arg(addressText)
                         .arg(port)
@@ -495,7 +496,7 @@ int CZelkConnect::ConnectDeviceEx(Tesra_DeviceInfo device, Tesra_DeviceInfo *tar
     if (device.LoginType != 2) {
         const QString line = failed.arg(QString::fromUtf8(cloudId)).arg(0).arg(0);
         writeAdapterLog(line.toUtf8());
-        qDebug() << "----->>>" << line;
+        qCDebug(lcAdapters) << "----->>>" << line;
         target->Status = 0;
         return 0;
     }
@@ -508,12 +509,12 @@ int CZelkConnect::ConnectDeviceEx(Tesra_DeviceInfo device, Tesra_DeviceInfo *tar
     if (handle <= 0) {
         const QString line = failed.arg(QString::fromUtf8(cloudId)).arg(0).arg(error);
         writeAdapterLog(line.toUtf8());
-        qDebug() << "----->>>" << line;
+        qCDebug(lcAdapters) << "----->>>" << line;
         const int code = error < 0 ? translateSdkError(error, SDK_FAMILY_MAKER) : 0;
         target->Status = code;
         return code;
     }
-    qDebug() << "login id = " << handle;
+    qCDebug(lcAdapters) << "login id = " << handle;
     target->Status = 1;
     writeAdapterLog(QStringLiteral("ip=%1,port=%2, login succeed,device type = %3")
                         .arg(QString::fromUtf8(cloudId))
@@ -536,7 +537,7 @@ void CZelkConnect::SetDeviceLanguage(int loginHandle)
     const QString language = CLibSettings::Language();
     const int32_t number = zelkLanguageNumber(language);
     const int rc = Ravok_SetDevConfig(loginHandle, 164, -1, &number, sizeof(number), 15000);
-    qDebug() << " ChangeLanguage nRet = " << rc << "Language:" << language;
+    qCDebug(lcAdapters) << " ChangeLanguage nRet = " << rc << "Language:" << language;
 }
 
 // ---------------------------------------------------------------- live streams
@@ -552,7 +553,7 @@ int CZelkConnect::ConnectChanel(
         char text[256];
         snprintf(text, sizeof(text), "Start RealPlay OK,loginhandle=%d, channel=%d,stream = %d\n", loginHandle, channel,
             stream);
-        qDebug() << text;
+        qCDebug(lcAdapters) << text;
         writeAdapterLog(text);
         Ravok_MakeKeyFrame(loginHandle, channel, stream);
         AddStreamCallback(streamHandle, callback, user);
@@ -566,7 +567,7 @@ int CZelkConnect::ConnectChanel(
                              .arg(loginHandle)
                              .arg(channel)
                              .arg(error);
-    qDebug() << line;
+    qCDebug(lcAdapters) << line;
     writeAdapterLog(line.toUtf8());
     return streamHandle;
 }
@@ -623,7 +624,7 @@ int CZelkConnect::GetDevConfig(
         rc = Ravok_GetDevConfig(loginHandle, command, channel, buffer, size, &length, 3000);
         break;
     }
-    qDebug() << "Get Dev Config Type = " << command << "lRet=" << rc;
+    qCDebug(lcAdapters) << "Get Dev Config Type = " << command << "lRet=" << rc;
     if (returned)
         *returned = length;
     return rawResult ? rc : translateSdkError(rc, SDK_FAMILY_MAKER);
@@ -640,7 +641,7 @@ int CZelkConnect::SetDevConfig(
     else if (channel == 255 || channel == -1)
         waitMs = 10000;
     const int rc = Ravok_SetDevConfig(loginHandle, command, channel, buffer, size, waitMs);
-    qDebug() << "Set Dev Config Type = " << command << "lRet=" << rc;
+    qCDebug(lcAdapters) << "Set Dev Config Type = " << command << "lRet=" << rc;
     return rawResult ? rc : translateSdkError(rc, SDK_FAMILY_MAKER);
 }
 
@@ -749,7 +750,7 @@ int CZelkConnect::ModifyIPWithoutLogin(void *request)
     volatile char *secret = config.Password;
     for (size_t i = 0; i < sizeof(config.Password); ++i)
         secret[i] = 0;
-    qDebug().noquote() << QStringLiteral(
+    qCDebug(lcAdapters).noquote() << QStringLiteral(
         "Ravok_SetConfigOverNet = %1 \n username = %2, passward = ***, addrConfg->lanDevInfo.IP = %3,  "
         "addrConfg->lanDevInfo.submask %4, addrConfg->lanDevInfo.gateway %5 \n mac=%6 addrConfg mac = %7")
                               .arg(rc)
@@ -810,17 +811,17 @@ bool CZelkConnect::SyncTime(int loginHandle)
                 QTime(rule(kDstStartOffset, 4), rule(kDstStartOffset, 5)));
             end = QDateTime(QDate(deviceDate.year(), rule(kDstEndOffset, 1), rule(kDstEndOffset, 3)),
                 QTime(rule(kDstEndOffset, 4), rule(kDstEndOffset, 5)));
-            qDebug() << "_____stStartTime1 ___ " << TimeText(start);
-            qDebug() << "_____stCurTime1\t___ " << TimeText(deviceTime);
-            qDebug() << "_____stEndTime1\t___ " << TimeText(end);
+            qCDebug(lcAdapters) << "_____stStartTime1 ___ " << TimeText(start);
+            qCDebug(lcAdapters) << "_____stCurTime1\t___ " << TimeText(deviceTime);
+            qCDebug(lcAdapters) << "_____stEndTime1\t___ " << TimeText(end);
         } else {
             start = nthWeekdayOfMonth(rule(kDstStartOffset, 1), rule(kDstStartOffset, 2), rule(kDstStartOffset, 3),
                 rule(kDstStartOffset, 4), rule(kDstStartOffset, 5), deviceDate);
             end = nthWeekdayOfMonth(rule(kDstEndOffset, 1), rule(kDstEndOffset, 2), rule(kDstEndOffset, 3),
                 rule(kDstEndOffset, 4), rule(kDstEndOffset, 5), deviceDate);
-            qDebug() << "_____stStartTime ___ " << TimeText(start);
-            qDebug() << "_____stCurTime\t___ " << TimeText(deviceTime);
-            qDebug() << "_____stEndTime\t___ " << TimeText(end);
+            qCDebug(lcAdapters) << "_____stStartTime ___ " << TimeText(start);
+            qCDebug(lcAdapters) << "_____stCurTime\t___ " << TimeText(deviceTime);
+            qCDebug(lcAdapters) << "_____stEndTime\t___ " << TimeText(end);
         }
         if (start.isValid() && end.isValid() && deviceTime.isValid() && start <= deviceTime && deviceTime <= end)
             utc += 3600;
@@ -1109,7 +1110,7 @@ void CZelkConnect::RunSearch(
     find.Begin = SearchTime(condition.beginTime);
     find.End = SearchTime(condition.endTime);
     find.Stream = condition.stream;
-    qDebug() << (synchronous ? "QueryRecordFile" : "QueryRecordFileThread")
+    qCDebug(lcAdapters) << (synchronous ? "QueryRecordFile" : "QueryRecordFileThread")
              << (synchronous ? "(pInfo.nRecordType" : "(pInfo->nRecordType") << condition.recordType
              << "searchInfo.nFileType" << find.FileType;
 
@@ -1127,14 +1128,14 @@ void CZelkConnect::RunSearch(
         if (rc < 1) {
             const int error = Ravok_GetLastError();
             if (synchronous)
-                qDebug().noquote() << QStringLiteral("OPFileQuery ret <= 0----------->Channel: %1 lError=%2")
+                qCDebug(lcAdapters).noquote() << QStringLiteral("OPFileQuery ret <= 0----------->Channel: %1 lError=%2")
                                           .arg(condition.channel)
                                           .arg(error);
             status(error == RAVOK_ERR_TIMEOUT ? kSearchTimedOut : kSearchFailed);
             return;
         }
         if (synchronous)
-            qDebug().noquote() << QStringLiteral("OPFileQuery ret > 0----------->Channel: %1").arg(condition.channel);
+            qCDebug(lcAdapters).noquote() << QStringLiteral("OPFileQuery ret > 0----------->Channel: %1").arg(condition.channel);
         found = qBound(0, found, capacity);
         items.clear();
         for (int i = 0; i < found; ++i)
@@ -1161,8 +1162,8 @@ void CZelkConnect::StartPictureDownload(const RecordQueryCondition &condition, R
 {
     const Ravok_SearchTime begin = SearchTime(condition.beginTime);
     const Ravok_SearchTime end = SearchTime(condition.endTime);
-    qDebug().noquote() << "Ravok_GetNetPicV2 startTime " << DateText(begin);
-    qDebug().noquote() << "Ravok_GetNetPicV2 endtime" << DateText(end);
+    qCDebug(lcAdapters).noquote() << "Ravok_GetNetPicV2 startTime " << DateText(begin);
+    qCDebug(lcAdapters).noquote() << "Ravok_GetNetPicV2 endtime" << DateText(end);
     Ravok_PictureCondition picture;
     memset(&picture, 0, sizeof(picture));
     picture.Channel = condition.channel;
@@ -1220,7 +1221,7 @@ void CZelkConnect::OnPicture(PictureJob &job, const unsigned char *buffer, int s
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
         // Two downloads in the same second must not overwrite each other's pictures.
         const QString path = uniqueFilePath(QStringLiteral("%1/%2_%3.jpg").arg(folder, stamp).arg(job.counter));
-        qDebug().noquote() << "AllPicNum " << total << " CurrentIndx " << job.counter << "  Name " << path;
+        qCDebug(lcAdapters).noquote() << "AllPicNum " << total << " CurrentIndx " << job.counter << "  Name " << path;
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(reinterpret_cast<const char *>(picture->pData), picture->nLength);
@@ -1341,7 +1342,7 @@ int CZelkConnect::PlaybackByRecordFile(int loginHandle, int channel, const Recor
     const int handle = Ravok_PlayBackByName(loginHandle, &entry, &CZelkConnect::onSdkPlayPosition,
         &CZelkConnect::onSdkPlayData, reinterpret_cast<intptr_t>(context));
     KeepPlayContext(handle, context);
-    qDebug() << "CZelkConnect::PlaybackByRecordFile" << handle << loginHandle << channel
+    qCDebug(lcAdapters) << "CZelkConnect::PlaybackByRecordFile" << handle << loginHandle << channel
              << fieldText(file->fileName, sizeof(file->fileName));
     return handle;
 }
@@ -1368,7 +1369,7 @@ int CZelkConnect::PlaybackByTime(int loginHandle, int channel, int64_t begin, in
     const int handle = Ravok_PlayBackByTime(
         loginHandle, &condition, &CZelkConnect::onSdkPlayData, value, &CZelkConnect::onSdkPlayPosition, value);
     KeepPlayContext(handle, context);
-    qDebug() << "CZelkConnect::PlaybackByTime" << handle << " iD " << loginHandle << " Channel " << channel
+    qCDebug(lcAdapters) << "CZelkConnect::PlaybackByTime" << handle << " iD " << loginHandle << " Channel " << channel
              << " stream " << stream;
     return handle;
 }
@@ -1385,7 +1386,7 @@ int CZelkConnect::DownloadByTime(int loginHandle, int channel, int64_t begin, in
     KeepPlayContext(handle, context);
     if (nameOut)
         memcpy(nameOut, condition.FileName, strnlen(condition.FileName, sizeof(condition.FileName)));
-    qDebug() << "Ravok_GetFileByTime " << localPath;
+    qCDebug(lcAdapters) << "Ravok_GetFileByTime " << localPath;
     return handle;
 }
 

@@ -7,6 +7,7 @@
 #include "core/CMessageCenter.h"
 #include "media/CGuiThread.h"
 #include "util/CCallbackScope.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 
@@ -18,7 +19,7 @@ int Tesra_Client_Init(intptr_t, Tesra_MessageCallback callback, intptr_t user, i
         return TESRA_CLIENT_ERROR_IN_CALLBACK;
     CMessageCenter::Instance()->SetCallback(callback, user);
     if (!CAppThread::Current()) {
-        qDebug() << "Tesra_Client_Init";
+        qCDebug(lcCore) << "Tesra_Client_Init";
         CAppThread::SetCurrent(new CAppThread);
     }
     CDataCenter::Instance()->SetClientType(clientType);

@@ -13,9 +13,10 @@
 #include "media/IDecodeHost.h"
 #include "media/ISessionHost.h"
 #include "modules/CLogicMdl.h"
-#include "modules/IModuleHost.h"
+#include "util/IModuleHost.h"
 #include "modules/QueryThread.h"
 #include "stores/CDeviceStatusTable.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 
@@ -199,30 +200,30 @@ CAppThread::~CAppThread()
     QueryThread::UnInstance();
     // Its position round and end-of-file handling use the window slots and
     // the host's callbacks: it ends while the message centre is still there.
-    qDebug() << "CPlaybackHandle::UnInstance"
+    qCDebug(lcCore) << "CPlaybackHandle::UnInstance"
              << "before";
     CPlaybackHandle::UnInstance();
     m_center->ShutDownRouter();
     CMessageCenter::UnInstance();
-    qDebug() << "CMonitorHandle::UnInstance"
+    qCDebug(lcCore) << "CMonitorHandle::UnInstance"
              << "before";
     CMonitorHandle::UnInstance();
-    qDebug() << "CAlarmHandle::UnInstance"
+    qCDebug(lcCore) << "CAlarmHandle::UnInstance"
              << "before";
     CAlarmHandle::UnInstance();
-    qDebug() << "CConfigureHandle::UnInstance"
+    qCDebug(lcCore) << "CConfigureHandle::UnInstance"
              << "before";
     CConfigureHandle::UnInstance();
     CDevCtrlHandle::UnInstance();
-    qDebug() << "CDataCenter::UnInstance"
+    qCDebug(lcCore) << "CDataCenter::UnInstance"
              << "before";
     CDataCenter::UnInstance();
-    qDebug() << "CDataCenter::UnInstance"
+    qCDebug(lcCore) << "CDataCenter::UnInstance"
              << "after";
     // Only the maker's adapter goes; the others keep their SDKs until the process ends.
     releaseSocketInterface(0, 0);
     releaseSocketInterface(0, 5);
-    qDebug() << "~CAppThread"
+    qCDebug(lcCore) << "~CAppThread"
              << "after";
 }
 
@@ -387,7 +388,7 @@ void CAppThread::DispatchNotify(const LogicMsg &m)
         if (m.At(16) == 2 && (m.At(24) == 0 || m.At(24) == 1))
             CConfigureHandle::Instance()->NextBatchUpgrade();
         if (m.DeviceId() == -1)
-            qDebug() << "notification 33 for device" << m.DeviceId();
+            qCDebug(lcCore) << "notification 33 for device" << m.DeviceId();
         break;
     case 35:
         CConfigureHandle::Instance()->OnDeviceNotify(m.DeviceId());

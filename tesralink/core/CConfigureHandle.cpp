@@ -9,6 +9,7 @@
 #include "util/CSingletonHolder.h"
 #include "util/LanDeviceText.h"
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -102,13 +103,13 @@ void CConfigureHandle::SearchDevice(
     };
     const int makerFound = collect(0, mode == 1 ? capacity : capacity / 2, true);
     if (makerFound > 0)
-        qDebug() << "SearchDevice_V2 succeed, device count = " << makerFound;
+        qCDebug(lcCore) << "SearchDevice_V2 succeed, device count = " << makerFound;
     if (mode == 0) {
         collect(3, capacity / 6, false);
         const size_t onvifBegin = used;
         const int onvifFound = collect(1, capacity / 6, false);
         if (onvifFound > 0) {
-            qDebug() << "Onvif Device count = " << onvifFound;
+            qCDebug(lcCore) << "Onvif Device count = " << onvifFound;
             work.resize(used);
             dropOnvifDuplicates(work, onvifBegin);
         }
@@ -119,7 +120,7 @@ void CConfigureHandle::SearchDevice(
     int copied = 0;
     for (const Tesra_LanDeviceInfo &record : mergeLanRecords(work)) {
         const QString idText = lanDeviceIdText(record);
-        qDebug().noquote() << "Search Device Mac " << idText << "  IP " << fieldText(record.IP, sizeof(record.IP))
+        qCDebug(lcCore).noquote() << "Search Device Mac " << idText << "  IP " << fieldText(record.IP, sizeof(record.IP))
                            << " VendorType " << record.Vendor;
         // A search answer alone never moves a stored device: anyone on the
         // network can answer one. The operator or a log-in there does.

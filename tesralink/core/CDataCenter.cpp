@@ -27,6 +27,7 @@
 #include "util/CWriteLogThread.h"
 #include "util/HostPing.h"
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QDir>
@@ -920,7 +921,7 @@ int CDataCenter::SetChannelAlarmSettings(int deviceId, int channel, const Tesra_
         return store->updateAlarm(&holder->info) ? 1 : 0;
     if (store->insertAlarm(&holder->info))
         return 1;
-    qDebug() << "CAlarmManager::Instance()->insertAlarm failed" << 0;
+    qCDebug(lcCore) << "CAlarmManager::Instance()->insertAlarm failed" << 0;
     // Without its rows a later update would store nothing: the channel stays new.
     lock.unlock();
     const auto settings = CAlarmSettings::Instance();

@@ -5,7 +5,7 @@
 // library's shut-down finds nothing instead of making it again.
 #pragma once
 
-#include "modules/IModuleHost.h"
+#include "util/IModuleHost.h"
 #include "stores/IPlanRecorder.h"
 
 class CLibraryModuleHost : public IModuleHost, public IPlanRecorder

@@ -14,6 +14,7 @@
 #include "util/CWriteLogThread.h"
 #include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -249,7 +250,7 @@ void CMonitorHandle::CloseVideobyWnd(int window, int recordFlag, int userSource)
     close.At(48) = userSource;
     close.At(52) = slot->GetSessionID();
     close.At(56) = recordFlag ? 1 : 0;
-    qDebug() << "CloseVideobyWnd nUserSource " << userSource << "<<<<<<<<<<<<<<<<<<<<<<<<,";
+    qCDebug(lcCore) << "CloseVideobyWnd nUserSource " << userSource << "<<<<<<<<<<<<<<<<<<<<<<<<,";
     Post(close);
     slot->Reset();
 }
@@ -604,7 +605,7 @@ void CMonitorHandle::OnOpenVideoResult(const LogicMsg &m)
     const int deviceId = m.At(56);
     const auto center = CMessageCenter::Instance();
     CPlayWndInfo *slot = extra ? center->GetExtraWndInfo(window) : center->GetWndInfo(window);
-    qDebug().noquote() << QStringLiteral("OnOpenVideoResult %1:%2").arg(window).arg(result);
+    qCDebug(lcCore).noquote() << QStringLiteral("OnOpenVideoResult %1:%2").arg(window).arg(result);
     if (!slot)
         return;
     if (result != 0) {
@@ -663,7 +664,7 @@ void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
                 continue;
             const int window = entry - 1;
             OpenVideo(deviceId, channel, window, data->GetSkedraStream(deviceId, channel), 1, 0, true, 0);
-            qDebug() << "Skedra " << deviceId << channel << window;
+            qCDebug(lcCore) << "Skedra " << deviceId << channel << window;
         }
         return;
     }
@@ -946,7 +947,7 @@ void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
     // A manual recording lies in the folder it was reported with.
     if (!QFileInfo::exists(path) && QFileInfo::exists(folder + QLatin1Char('/') + fileName))
         path = folder + QLatin1Char('/') + fileName;
-    qDebug().noquote() << "CMonitorHandle::OnNotifyLocalRecordStop  " << path;
+    qCDebug(lcCore).noquote() << "CMonitorHandle::OnNotifyLocalRecordStop  " << path;
 
     if (fileName.isEmpty())
         return;

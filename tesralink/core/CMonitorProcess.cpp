@@ -3,6 +3,7 @@
 #include "CMessageCenter.h"
 #include "CMonitorHandle.h"
 #include "stores/CTourInfoManager.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -79,7 +80,7 @@ void CMonitorProcess::run()
 
 bool CMonitorProcess::Pass()
 {
-    qDebug() << "$$$$$$$$$changeTime" << m_nextSwitch << "currentDateTime" << NowSeconds();
+    qCDebug(lcCore) << "$$$$$$$$$changeTime" << m_nextSwitch << "currentDateTime" << NowSeconds();
     bool shown = false;
     int last = -1;
     while (Running()) {
@@ -105,11 +106,11 @@ bool CMonitorProcess::Pass()
         Switch(*project);
         shown = true;
         m_nextSwitch = now + project->StayTime;
-        qDebug() << "$$$$$$CMonitorProcess next switch" << m_nextSwitch << "switched at" << now;
+        qCDebug(lcCore) << "$$$$$$CMonitorProcess next switch" << m_nextSwitch << "switched at" << now;
         if (!Pause(kProjectPauseMs))
             break;
     }
-    qDebug() << "$$$$$$$$$$$$$$$$$$$$$$$$$$CMonitorProcess Thread Exit$$$$$$$$$$$$$$$$$$$$$$$$";
+    qCDebug(lcCore) << "$$$$$$$$$$$$$$$$$$$$$$$$$$CMonitorProcess Thread Exit$$$$$$$$$$$$$$$$$$$$$$$$";
     return shown;
 }
 
@@ -122,7 +123,7 @@ void CMonitorProcess::Switch(const Tesra_ProjectInfo &project)
     }
     if (const auto center = CMessageCenter::Peek())
         center->NotifyUser(3, 17, 0, 0, project.WindowMode, 0, 0, 0);
-    qDebug() << "$$$$$$CMonitorProcess Project ID = " << project.TourIndex;
+    qCDebug(lcCore) << "$$$$$$CMonitorProcess Project ID = " << project.TourIndex;
     // A host that stopped the tour in the event above has closed its
     // windows already: opening the project now would leave it playing.
     if (!Running())
@@ -130,7 +131,7 @@ void CMonitorProcess::Switch(const Tesra_ProjectInfo &project)
     for (int i = 0; i < kWindows; ++i) {
         const Tesra_ProjectWndInfo &entry = project.Wnd[i];
         if (entry.Valid) {
-            qDebug() << "$$$$$$CMonitorProcess OpenVideo DevID" << entry.DeviceID << "channel" << entry.Channel;
+            qCDebug(lcCore) << "$$$$$$CMonitorProcess OpenVideo DevID" << entry.DeviceID << "channel" << entry.Channel;
             m_owner.OpenVideo(entry.DeviceID, entry.Channel, base + i, entry.Stream, 1, 1, true, 0);
         }
         Pause(kStepMs);

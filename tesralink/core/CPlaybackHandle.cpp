@@ -15,6 +15,7 @@
 #include "util/CSingletonHolder.h"
 #include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -85,7 +86,7 @@ int64_t TimeOfFileName(const QString &path)
     name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1).left(14);
     const QDateTime time = QDateTime::fromString(name, QStringLiteral("yyyyMMddhhmmss"));
     const int64_t seconds = time.isValid() ? time.toSecsSinceEpoch() : -1;
-    qDebug() << "CPlaybackHandle::TimeOfFileName" << name << seconds;
+    qCDebug(lcCore) << "CPlaybackHandle::TimeOfFileName" << name << seconds;
     return seconds;
 }
 
@@ -283,13 +284,13 @@ bool CPlaybackHandle::PlayLocalFile(PlaybackFileSession session, bool wait)
     if (wait) {
         // Counts left from earlier closes must not stand for this one.
         while (m_closeSemaphore.tryAcquire(1, 0)) { }
-        qDebug() << "________ClosePlaybackByWnd______0";
+        qCDebug(lcCore) << "________ClosePlaybackByWnd______0";
         ClosePlaybackByWnd(wnd);
         if (!m_closeSemaphore.tryAcquire(1, kCloseWaitMs))
-            qDebug() << "CPlaybackHandle::PlayLocalFile: the previous playback of" << wnd << "did not close in time";
+            qCDebug(lcCore) << "CPlaybackHandle::PlayLocalFile: the previous playback of" << wnd << "did not close in time";
         CSessionCache::Instance().SetFileSession(session.playbackHandle, session);
     } else {
-        qDebug() << "________ClosePlaybackByWnd______1";
+        qCDebug(lcCore) << "________ClosePlaybackByWnd______1";
         ClosePlaybackByWnd(wnd);
     }
     if (session.currentIndex < 0 || session.currentIndex >= session.files.size())
@@ -365,7 +366,7 @@ void CPlaybackHandle::Slot_FileEnd(int wnd)
         if (index + 1 < session.files.size()) {
             const int speed = slot->GetSpeed();
             ClosePlaybackByWnd(wnd);
-            qDebug() << "________ClosePlaybackByWnd______3";
+            qCDebug(lcCore) << "________ClosePlaybackByWnd______3";
             PlaybackFileSession next;
             if (CSessionCache::Instance().FindFileSession(handle, &next) && PlayLocalFile(next, false)) {
                 for (int s = kNormalSpeed; s < speed && s < kFastestSpeed; s *= 2)
@@ -374,7 +375,7 @@ void CPlaybackHandle::Slot_FileEnd(int wnd)
                     SlowPlayback(wnd);
             }
         } else {
-            qDebug() << "________ClosePlaybackByWnd______2";
+            qCDebug(lcCore) << "________ClosePlaybackByWnd______2";
             ClosePlaybackByWnd(wnd);
         }
     }
@@ -532,7 +533,7 @@ void CPlaybackHandle::ClosePlaybackByWnd(int wnd)
         // An end reported after this close belongs to no playback.
         decoder->SetFileEndCallBack(0, nullptr, nullptr);
         decoder->CloseSound(0);
-        qDebug() << "________StopPreview______0";
+        qCDebug(lcCore) << "________StopPreview______0";
         decoder->Stop(0, 0);
         decoder->CloseFile(0);
     }
@@ -1111,7 +1112,7 @@ void CPlaybackHandle::OnPlayPoseNotify(int sessionKind, int handle, int value, c
         const CPlayWndInfo *slot = center->GetPlaybackWndInfo(session.wndNo);
         if (!slot || slot->GetPlayHandle() != handle)
             return;
-        qDebug() << "update playback pos" << value;
+        qCDebug(lcCore) << "update playback pos" << value;
         if (value != kPositionEnd)
             return;
         const bool last = session.currentIndex + 1 >= session.files.size();
@@ -1141,7 +1142,7 @@ void CPlaybackHandle::OnPlayPoseNotify(int sessionKind, int handle, int value, c
         if (!CSessionCache::Instance().FindFileSession(handle))
             return;
         if (value == kPositionEnd) {
-            qDebug() << "CPlaybackHandle::Instance()->StopNetSeriesDownLoad";
+            qCDebug(lcCore) << "CPlaybackHandle::Instance()->StopNetSeriesDownLoad";
             StopNetSeriesDownLoad(handle);
         }
         Notify(3, 10, message.At(52), message.At(24), handle, first, second, value);
@@ -1151,10 +1152,10 @@ void CPlaybackHandle::OnPlayPoseNotify(int sessionKind, int handle, int value, c
         char name[kTextSize] = {};
         std::memcpy(name, message.Payload(), sizeof(name) - 1);
         Notify(3, 11, message.At(52), message.At(24), handle, reinterpret_cast<intptr_t>(name), second, value);
-        qDebug() << "CPlaybackHandle::Instance()->OnPlayPoseNotify " << value;
+        qCDebug(lcCore) << "CPlaybackHandle::Instance()->OnPlayPoseNotify " << value;
         if (value == kPositionEnd) {
             RemoveWindowMapEntry(handle);
-            qDebug() << "CPlaybackHandle::Instance()->StopNetTimeDownLoad";
+            qCDebug(lcCore) << "CPlaybackHandle::Instance()->StopNetTimeDownLoad";
             StopNetTimeDownLoad(handle);
         }
     }
@@ -1175,7 +1176,7 @@ void CPlaybackHandle::OnLocalRecordStop(const LogicMsg &m)
     const QString fileName = fieldText(m.Payload(), kTextSize);
     const QString deviceName = fieldText(device->Name, sizeof(device->Name));
     const QString path = recordChannelFolder(folder, QString(), channel, deviceName) + QLatin1Char('/') + fileName;
-    qDebug().noquote() << "CPlaybackHandle::OnNotifyLocalRecordStop  " << path;
+    qCDebug(lcCore).noquote() << "CPlaybackHandle::OnNotifyLocalRecordStop  " << path;
     if (fileName.isEmpty())
         return;
     LocalRecordIndex::Recording recording;

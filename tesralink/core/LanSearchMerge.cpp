@@ -1,6 +1,7 @@
 #include "LanSearchMerge.h"
 
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 
@@ -30,7 +31,7 @@ void dropOnvifDuplicates(std::vector<Tesra_LanDeviceInfo> &records, size_t onvif
         for (size_t j = 0; j < onvifBegin; ++j) {
             if (Field(records[j].IP, sizeof(records[j].IP)) != ip)
                 continue;
-            qDebug().noquote() << "Exist device:" << QString::fromStdString(ip) << "i = " << i;
+            qCDebug(lcCore).noquote() << "Exist device:" << QString::fromStdString(ip) << "i = " << i;
             memset(onvif.SerialNo, 0, sizeof(onvif.SerialNo));
             memset(onvif.MAC, 0, sizeof(onvif.MAC));
             break;
@@ -45,7 +46,7 @@ std::vector<Tesra_LanDeviceInfo> mergeLanRecords(const std::vector<Tesra_LanDevi
     int position = 0;
     for (const Tesra_LanDeviceInfo &record : records) {
         const std::string mac = Field(record.MAC, sizeof(record.MAC));
-        qDebug().noquote() << "Search Device " << ++position << " Mac " << QString::fromStdString(mac) << "  IP "
+        qCDebug(lcCore).noquote() << "Search Device " << ++position << " Mac " << QString::fromStdString(mac) << "  IP "
                            << fieldText(record.IP, sizeof(record.IP)) << " VendorType " << record.Vendor;
         if (mac.size() == kMacLength) {
             const auto it = byIdentity.find(mac);

@@ -2,6 +2,7 @@
 
 #include "CConfigJson.h"
 #include "ConfigRecords.h"
+#include "util/LogCategories.h"
 
 #include <json/json.h>
 
@@ -390,7 +391,7 @@ int CConfigByNameReader::Read(int index, int channel, void *record, int channelC
             return FillLocalVoiceTips(root, static_cast<VoiceTipTypeInfo *>(record));
         return FillPayload(index, channel, record, channelCount, root);
     } catch (const std::exception &e) {
-        qDebug() << "configuration by name" << index << "unreadable answer:" << e.what();
+        qCDebug(lcMedia) << "configuration by name" << index << "unreadable answer:" << e.what();
         return -1;
     }
 }

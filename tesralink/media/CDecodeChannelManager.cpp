@@ -5,6 +5,7 @@
 #include "util/CSingletonHolder.h"
 
 #include "Plimsor.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -180,7 +181,7 @@ bool CDecodeChannelManager::startAudioCapture(
         && PLIMSOR_StartAudioCapture(callback, bitsPerSample, samplesPerSec, length, user)) {
         return true;
     }
-    qDebug() << "CDecodeChannelManager::startAudioCapture failed, vendor" << vendorType << "error"
+    qCDebug(lcMedia) << "CDecodeChannelManager::startAudioCapture failed, vendor" << vendorType << "error"
              << PLIMSOR_GetLastError(0);
     return false;
 }

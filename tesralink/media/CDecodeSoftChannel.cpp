@@ -12,6 +12,7 @@
 #include "PlayCtrl.h"
 #include "Plimsor.h"
 #include "Trobble.h"
+#include "util/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -484,7 +485,7 @@ bool CDecodeSoftChannel::StartPreview(int)
     }
     ClearStatistics();
     if (!ok)
-        qDebug() << "CDecodeSoftChannel::StartPreview port" << port << "play failed, error"
+        qCDebug(lcMedia) << "CDecodeSoftChannel::StartPreview port" << port << "play failed, error"
                  << PLIMSOR_GetLastError(port);
     return ok;
 }
@@ -560,7 +561,7 @@ bool CDecodeSoftChannel::FeedRecordSplitter(const unsigned char *data, int lengt
                     m_keyFrameSeen = true;
             }
             if (!m_keyFrameSeen) {
-                qDebug().noquote() << "m_bFindIFrame == false  " << RecordTime() << "m_frameinfo->nType" << frame->nType
+                qCDebug(lcMedia).noquote() << "m_bFindIFrame == false  " << RecordTime() << "m_frameinfo->nType" << frame->nType
                                    << "m_frameinfo->nSubType" << frame->nSubType;
                 continue;
             }
@@ -760,7 +761,7 @@ bool CDecodeSoftChannel::CapturePicture(int, const char *path)
         unsigned int length = 0;
         const int got = PlayM4_GetBMP(port, buffer.data(), kBmpBufferSize, &length);
         if (!got || !length) {
-            qDebug() << QStringLiteral("nError == %1").arg(PlayM4_GetLastError(port));
+            qCDebug(lcMedia) << QStringLiteral("nError == %1").arg(PlayM4_GetLastError(port));
             return false;
         }
         std::FILE *file = std::fopen(path, "wb");
@@ -1019,7 +1020,7 @@ bool CDecodeSoftChannel::StartRecordKind(int kind, const char *path)
     file = std::fopen(path, "ab+");
     m_recordWritten[kind] = false;
     if (kind == 0) {
-        qDebug().noquote() << "fopen  " << path << "  " << RecordTime();
+        qCDebug(lcMedia).noquote() << "fopen  " << path << "  " << RecordTime();
         m_recordIsAvi = IsAviPath(path);
         m_pendingFill = 0;
     }

@@ -10,12 +10,13 @@
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SdkErrors.h"
 #include "adapters/SocketFactory.h"
-#include "modules/IModuleHost.h"
+#include "util/IModuleHost.h"
 #include "platform/CAppFolder.h"
 #include "stores/CDeviceStatusTable.h"
 
 #include "Ravok.h"
 #include "Setvane.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QFile>
@@ -128,7 +129,7 @@ int CDeviceConfigSession::onSetvaneGetConfig(
         answer[kAnswerSize - 1] = '\0';
         result = CConfigJson::ParseGeneralConfig(answer.get(), command, buffer);
     }
-    qDebug() << "Ravok_GetDevConfig_JsonV2 ConfigType = " << command << " Result = " << result;
+    qCDebug(lcMedia) << "Ravok_GetDevConfig_JsonV2 ConfigType = " << command << " Result = " << result;
     return result;
 }
 
@@ -495,7 +496,7 @@ int CDeviceConfigSession::ModifyPassword(const void *record)
     const int result = SaveCopy(record, SETVANE_MODIFY_PASSWORD_SIZE,
         [this](void *copy) { return Config_Module_ModifyPassword(copy, LibraryId()); });
     // Never the password itself.
-    qDebug() << "Modify Password:" << result << "***";
+    qCDebug(lcMedia) << "Modify Password:" << result << "***";
     return result;
 }
 
@@ -656,9 +657,9 @@ int CDeviceConfigSession::GetDeviceStatusInfo()
         int32_t block = device.StatusBlock;
         if (!CDeviceStatusTable::Exists(block))
             block = ISessionHost::Current()->EnsureStatusBlock(GetDeviceID());
-        qDebug() << "CDeviceConfigSession DeviceStatusInfo --->>> Version:" << StatusVersion(block);
+        qCDebug(lcMedia) << "CDeviceConfigSession DeviceStatusInfo --->>> Version:" << StatusVersion(block);
         CDeviceStatusTable::Write(block, 0, status, kStatusSize);
-        qDebug() << "CDeviceConfigSession DeviceStatusInfo --->>> Version:" << StatusVersion(block);
+        qCDebug(lcMedia) << "CDeviceConfigSession DeviceStatusInfo --->>> Version:" << StatusVersion(block);
     }
     return rc;
 }
@@ -979,7 +980,7 @@ int CDeviceConfigSession::StartUploadData(int, const void *record)
     const int rc = static_cast<uint8_t>(Ravok_StartUploadData(device.LoginHandle, kUploadKind, 0, 0, name.c_str()));
     if (rc <= 0)
         CUploadDataRegistry::Instance().Remove(device.LoginHandle, name);
-    qDebug() << "startUploadDataConfig" << name.c_str() << "_________ret" << rc;
+    qCDebug(lcMedia) << "startUploadDataConfig" << name.c_str() << "_________ret" << rc;
     return rc;
 }
 
@@ -1006,11 +1007,11 @@ int CDeviceConfigSession::GetIpcLostLog(void *record)
         return -1;
     int result = 1;
     const int enableRc = JsonGet(device.LoginHandle, "LostConetLogEnable", kIpcLogEnableReadId, -1, &answer, 8000);
-    qDebug() << "Get LostConetLogEnable->ret = " << enableRc;
+    qCDebug(lcMedia) << "Get LostConetLogEnable->ret = " << enableRc;
     if (enableRc <= 0) {
         result = -1;
     } else {
-        qDebug() << "Get LostConetLogEnable" << answer.data() << "\r\n";
+        qCDebug(lcMedia) << "Get LostConetLogEnable" << answer.data() << "\r\n";
         result = deviceservice::ReadIpcLogEnable(answer.data(), &log->LogEnable);
     }
     if (result > 0 && log->LogEnable == 0)
@@ -1019,16 +1020,16 @@ int CDeviceConfigSession::GetIpcLostLog(void *record)
         return result;
 
     const int logRc = JsonGet(device.LoginHandle, "GetIpcLog", kIpcLogReadId, -1, &answer, 8000);
-    qDebug() << "GetIpcLog:Ret:" << logRc << "\r\n" << answer.data() << "\r\n";
+    qCDebug(lcMedia) << "GetIpcLog:Ret:" << logRc << "\r\n" << answer.data() << "\r\n";
     if (logRc < 1) {
-        qDebug() << "GetIPC log Error";
+        qCDebug(lcMedia) << "GetIPC log Error";
         return logRc;
     }
-    qDebug() << "GetIPC log Success";
+    qCDebug(lcMedia) << "GetIPC log Success";
     std::string why;
     result = deviceservice::FillIpcLostLog(answer.data(), device.AnalogChan + device.DigitalChan, log, &why);
     if (result < 0)
-        qDebug() << why.c_str();
+        qCDebug(lcMedia) << why.c_str();
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Faskel.h"
 #include "Plimsor.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QImage>
@@ -114,7 +115,7 @@ bool COpenGLThread::isOpenGLSupported()
     }
     auto supported = std::make_shared<std::atomic<bool>>(false);
     if (!CGuiThread::RunAndWait([supported]() { *supported = ProbeOnGuiThread(); }, kProbeWaitMs)) {
-        qDebug() << "COpenGLThread::isOpenGLSupported: no answer from the GUI thread";
+        qCDebug(lcMedia) << "COpenGLThread::isOpenGLSupported: no answer from the GUI thread";
         return false;
     }
     QMutexLocker lock(&g_probeMutex);
@@ -146,7 +147,7 @@ int COpenGLThread::StopRender(int)
 
 int COpenGLThread::Reset()
 {
-    qDebug() << "COpenGLThread::Reset before";
+    qCDebug(lcMedia) << "COpenGLThread::Reset before";
     {
         QMutexLocker lock(&m_commandMutex);
         m_commands.clear();
@@ -161,7 +162,7 @@ int COpenGLThread::Reset()
             m_renderer = nullptr;
         }
     }
-    qDebug() << "COpenGLThread::Reset after";
+    qCDebug(lcMedia) << "COpenGLThread::Reset after";
     return 1;
 }
 
@@ -443,7 +444,7 @@ bool COpenGLThread::PrepareSurface()
 
 void COpenGLThread::CreateRenderer()
 {
-    qDebug() << "COpenGLThread::run FaskelType_Create before";
+    qCDebug(lcMedia) << "COpenGLThread::run FaskelType_Create before";
     void *renderer = MakeRenderer();
     if (!renderer) {
         // Nothing will draw here: the player paints again.
@@ -453,34 +454,34 @@ void COpenGLThread::CreateRenderer()
     QMutexLocker lock(&m_rendererMutex);
     m_renderer = renderer;
     lock.unlock();
-    qDebug() << "CDisplayView::StartDrawOpenGL FaskelType_Create after";
+    qCDebug(lcMedia) << "CDisplayView::StartDrawOpenGL FaskelType_Create after";
 }
 
 void *COpenGLThread::MakeRenderer()
 {
     if (!m_surface && !PrepareSurface()) {
-        qDebug() << "COpenGLThread: window" << Qt::hex << m_hWnd.load() << "has no widget to render into";
+        qCDebug(lcMedia) << "COpenGLThread: window" << Qt::hex << m_hWnd.load() << "has no widget to render into";
         return nullptr;
     }
     if (!m_context) {
-        qDebug() << "DisplayView EnbleOpenGL  CreateContext before";
+        qCDebug(lcMedia) << "DisplayView EnbleOpenGL  CreateContext before";
         m_context = new QOpenGLContext;
         m_context->setFormat(m_surface->format());
         if (!m_context->create()) {
-            qDebug() << "DisplayView EnbleOpenGL  CreateContext failed";
+            qCDebug(lcMedia) << "DisplayView EnbleOpenGL  CreateContext failed";
             delete m_context;
             m_context = nullptr;
             return nullptr;
         }
     }
-    qDebug() << "DisplayView EnbleOpenGL  MakeCurrent before";
+    qCDebug(lcMedia) << "DisplayView EnbleOpenGL  MakeCurrent before";
     if (!m_context->makeCurrent(m_surface)) {
-        qDebug() << "DisplayView EnbleOpenGL  MakeCurrent failed";
+        qCDebug(lcMedia) << "DisplayView EnbleOpenGL  MakeCurrent failed";
         return nullptr;
     }
-    qDebug() << "DisplayView EnbleOpenGL  MakeCurrent after";
+    qCDebug(lcMedia) << "DisplayView EnbleOpenGL  MakeCurrent after";
     if (!GlewInitCurrent()) {
-        qDebug() << "glewInit error!";
+        qCDebug(lcMedia) << "glewInit error!";
         return nullptr;
     }
     GlApplyRenderState();
@@ -489,7 +490,7 @@ void *COpenGLThread::MakeRenderer()
     Faskel_SetAttribute(renderer, "VENDOR", "Tesra");
     Faskel_SetAttribute(renderer, "PLATFORM", "Linux");
     if (Faskel_Prepare(renderer) != FASKEL_OK) {
-        qDebug() << "COpenGLThread: the fisheye renderer cannot prepare in this context";
+        qCDebug(lcMedia) << "COpenGLThread: the fisheye renderer cannot prepare in this context";
         Faskel_Release(renderer);
         return nullptr;
     }
@@ -504,7 +505,7 @@ void COpenGLThread::ResizeRenderer()
 {
     if (!WaitForCommandsOr(kResizeSettleMs))
         return;
-    qDebug() << "COpenGLThread FaskelType_Create before";
+    qCDebug(lcMedia) << "COpenGLThread FaskelType_Create before";
     const QSize size = m_presenter->TargetSize();
     if (!m_fbo || m_fbo->size() != size) {
         delete m_fbo;
@@ -513,7 +514,7 @@ void COpenGLThread::ResizeRenderer()
             m_fbo = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::CombinedDepthStencil);
     }
     Faskel_Init(m_renderer, size.width(), size.height());
-    qDebug() << "COpenGLThread FaskelType_Create after";
+    qCDebug(lcMedia) << "COpenGLThread FaskelType_Create after";
 }
 
 void COpenGLThread::ApplyFisheyeInfo()

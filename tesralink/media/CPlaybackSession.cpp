@@ -12,6 +12,7 @@
 #include "util/CMyThread.h"
 #include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -291,12 +292,12 @@ void CPlaybackSession::OnPlayPosition(int, int64_t total, int64_t done, void *us
             self->m_lastReport = now;
         }
     }
-    qDebug() << "update dwDownLoadSize " << done << "  _dwTotalSize_" << total;
+    qCDebug(lcMedia) << "update dwDownLoadSize " << done << "  _dwTotalSize_" << total;
     if (!report)
         return;
     if (download) {
         if (position > 999)
-            qDebug() << "DealWithDownPosCallback pos = " << position;
+            qCDebug(lcMedia) << "DealWithDownPosCallback pos = " << position;
         self->Notify(IPlaybackListener::NOTIFY_DOWNLOAD_POS, position);
     } else {
         self->Notify(IPlaybackListener::NOTIFY_PLAY_POS, position);
@@ -459,11 +460,11 @@ int CPlaybackSession::StartByFile(
                                             : DownloadPath(device, folder, QStringLiteral(".jpg"));
         else
             path = DownloadPath(device, folder, QStringLiteral(".h265x"));
-        qDebug() << "pInterFace->DownLoadByRecordFile" << device.LoginHandle << path;
+        qCDebug(lcMedia) << "pInterFace->DownLoadByRecordFile" << device.LoginHandle << path;
         m_localPath = path;
         handle = adapter->DownLoadByRecordFile(device.LoginHandle, m_channel, &m_entry, path.toLocal8Bit().constData(),
             &CPlaybackSession::OnPlayPosition, this);
-        qDebug() << "pInterFace->DownLoadByRecordFile Result" << handle;
+        qCDebug(lcMedia) << "pInterFace->DownLoadByRecordFile Result" << handle;
     } else {
         // The span of the file into the folder, under the device's name for it.
         char name[256] = {};
@@ -530,7 +531,7 @@ int CPlaybackSession::StartByTime(
     char path[256] = {};
     const int handle = adapter->DownloadByTime(device.LoginHandle, m_channel, request.beginTime, request.endTime, path,
         folder.toLocal8Bit().constData(), &CPlaybackSession::OnPlayPosition, 0, this);
-    qDebug() << "pInterFace->DownloadByTime path " << path << " " << folder << " Result " << handle;
+    qCDebug(lcMedia) << "pInterFace->DownloadByTime path " << path << " " << folder << " Result " << handle;
     if (handle != 0) {
         m_localPath = folder + QLatin1Char('/') + QString::fromLocal8Bit(path);
         m_handle = handle;
@@ -715,7 +716,7 @@ bool CPlaybackSession::StopDownload()
     const bool result = adapter->StopDownload(handle, m_deviceId, m_channel);
     if (result)
         m_handle = 0;
-    qDebug() << "_____________StopDownload-- " << handle;
+    qCDebug(lcMedia) << "_____________StopDownload-- " << handle;
     return result;
 }
 
@@ -750,7 +751,7 @@ bool CPlaybackSession::StartRecord(int, const QString &rootPath)
     const QString folder = recordChannelFolder(rootPath, QString(), m_channel, known ? DeviceName(device) : QString());
     if (!folder.isEmpty())
         QDir().mkpath(folder);
-    qDebug() << "CPlaybackSession::StartRecord  Path" << folder;
+    qCDebug(lcMedia) << "CPlaybackSession::StartRecord  Path" << folder;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
     const bool stream = !IsMakerFamily(device.Vendor);
     const QString name
@@ -774,13 +775,13 @@ bool CPlaybackSession::StartRecord(int, const QString &rootPath)
         Event(30, m_deviceId, m_channel, m_wndNo, result ? 1 : 0);
         m_record.running = result;
     }
-    qDebug() << "CPlaybackSession::StartRecord " << path << result;
+    qCDebug(lcMedia) << "CPlaybackSession::StartRecord " << path << result;
     return result;
 }
 
 bool CPlaybackSession::StopRecord()
 {
-    qDebug() << "CRealPlaySession::StopRecord";
+    qCDebug(lcMedia) << "CRealPlaySession::StopRecord";
     const auto channel = Channel();
     if (!channel)
         return false;

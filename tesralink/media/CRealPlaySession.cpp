@@ -9,6 +9,7 @@
 #include "adapters/SocketFactory.h"
 #include "util/CRecordClock.h"
 #include "util/PathHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -155,7 +156,7 @@ bool CRealPlaySession::ConnectChannel(uintptr_t hwnd, int decoderIndex)
         channel->SetPlayerType(device.Vendor);
         const int result = adapter->ConnectChanel(
             device.LoginHandle, m_channel, m_streamType, hwnd, &sdkError, &CRealPlaySession::OnStreamData, this);
-        qDebug() << "FUN_SKEDRA pSocket->ConnectChanel() result = " << result << "pChannel type "
+        qCDebug(lcMedia) << "FUN_SKEDRA pSocket->ConnectChanel() result = " << result << "pChannel type "
                  << channel->GetPlayerType();
         m_loginHandle = device.LoginHandle;
         if (result > 0) {
@@ -173,11 +174,11 @@ bool CRealPlaySession::ConnectChannel(uintptr_t hwnd, int decoderIndex)
     channel->SetWindow(hwnd);
     channel->SetDecodeMode(m_decodeMode ? 1 : 0);
     const bool opened = channel->open(0, device.Vendor, 1);
-    qDebug() << "pChannel->open() result = " << opened;
+    qCDebug(lcMedia) << "pChannel->open() result = " << opened;
     if (!opened)
         return false;
     const bool previewing = channel->StartPreview(0);
-    qDebug() << "pChannel->StartPreview() result = " << previewing;
+    qCDebug(lcMedia) << "pChannel->StartPreview() result = " << previewing;
     if (!previewing)
         return false;
 
@@ -204,7 +205,7 @@ bool CRealPlaySession::ConnectChannel(uintptr_t hwnd, int decoderIndex)
     channel->SetFluency(0, host->GetFluencyLevel());
     const int result = adapter->ConnectChanel(
         loginHandle, m_channel, m_streamType, hwnd, &sdkError, &CRealPlaySession::OnStreamData, this);
-    qDebug() << "RealPlaySession pSocket->ConnectChanel() result = " << result << "channel= " << m_channel
+    qCDebug(lcMedia) << "RealPlaySession pSocket->ConnectChanel() result = " << result << "channel= " << m_channel
              << "wndNo = " << m_wndNo << "time"
              << QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
     m_started = true;
@@ -235,7 +236,7 @@ int CRealPlaySession::DisconnectChannel(uintptr_t hwnd, int, int value)
     const bool known = host->GetDevice(m_deviceId, &device);
     QElapsedTimer elapsed;
     elapsed.start();
-    qDebug() << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel << "  nWndNo"
+    qCDebug(lcMedia) << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel << "  nWndNo"
              << m_wndNo << "  lLoginHandle" << m_loginHandle << "  before " << elapsed.elapsed();
     int result = 0;
     if (known) {
@@ -244,7 +245,7 @@ int CRealPlaySession::DisconnectChannel(uintptr_t hwnd, int, int value)
                 result = -100;
         }
     }
-    qDebug() << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel << "  nWndNo"
+    qCDebug(lcMedia) << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel << "  nWndNo"
              << m_wndNo << "  lLoginHandle" << m_loginHandle << "  after " << elapsed.elapsed();
     if (const auto channel = Channel()) {
         CloseDecoder(*channel, hwnd, true);
@@ -284,7 +285,7 @@ bool CRealPlaySession::ConnectChannel(int wndNo, int channelNo, int loginHandle,
         channel->OpenFrameSplitter();
         const int result = adapter->ConnectChanel(
             loginHandle, channelNo, streamType, hwnd, &sdkError, &CRealPlaySession::OnStreamData, this);
-        qDebug() << "pSocket->ConnectChanel() result = " << result;
+        qCDebug(lcMedia) << "pSocket->ConnectChanel() result = " << result;
         if (result > 0) {
             m_streamHandle = result;
             m_ownLoginHandle = m_loginHandle = loginHandle;
@@ -300,11 +301,11 @@ bool CRealPlaySession::ConnectChannel(int wndNo, int channelNo, int loginHandle,
     channel->SetWindow(hwnd);
     channel->SetDecodeMode(m_decodeMode ? 1 : 0);
     const bool opened = channel->open(0, 0, 1);
-    qDebug() << "pChannel->open() result = " << opened;
+    qCDebug(lcMedia) << "pChannel->open() result = " << opened;
     if (!opened)
         return false;
     const bool previewing = channel->StartPreview(0);
-    qDebug() << "pChannel->StartPreview() result = " << previewing;
+    qCDebug(lcMedia) << "pChannel->StartPreview() result = " << previewing;
     if (!previewing)
         return false;
     if (m_streamHandle != 0)
@@ -312,7 +313,7 @@ bool CRealPlaySession::ConnectChannel(int wndNo, int channelNo, int loginHandle,
     channel->SetFluency(0, host->GetFluencyLevel());
     const int result = adapter->ConnectChanel(
         loginHandle, channelNo, streamType, hwnd, &sdkError, &CRealPlaySession::OnStreamData, this);
-    qDebug() << "pSocket->ConnectChanel() result = " << result;
+    qCDebug(lcMedia) << "pSocket->ConnectChanel() result = " << result;
     // A failure of the adapter is a result of 0 or below.
     if (result > 0) {
         m_streamHandle = result;
@@ -336,7 +337,7 @@ int CRealPlaySession::DisconnectChannel(int loginHandle, int wndNo)
         if (adapter->DisconnectChanel(m_streamHandle, loginHandle, m_channel, 0) < 1)
             result = -100;
     }
-    qDebug() << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel << "  nWndNo"
+    qCDebug(lcMedia) << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel << "  nWndNo"
              << wndNo;
     if (const auto channel = Channel()) {
         CloseDecoder(*channel, hwnd, true);
@@ -391,7 +392,7 @@ bool CRealPlaySession::CapturePicture(const QString &path)
     if (cut > 0)
         MakeFolder(path.left(cut));
     const bool result = channel->CapturePicture(m_streamHandle, path.toLocal8Bit().constData());
-    qDebug() << "pChannel->CapturePicture fileName" << path << " Result" << result;
+    qCDebug(lcMedia) << "pChannel->CapturePicture fileName" << path << " Result" << result;
     return result;
 }
 
@@ -425,7 +426,7 @@ bool CRealPlaySession::StartKind(RecordKind kind, const QString &root, const QSt
     const QString folder = recordChannelFolder(root, sub, m_channel, known ? DeviceName(device) : QString());
     MakeFolder(folder);
     if (kind == RECORD_MANUAL)
-        qDebug() << "CRealPlaySession::StartRecord  Path" << folder;
+        qCDebug(lcMedia) << "CRealPlaySession::StartRecord  Path" << folder;
 
     QString name = fileOverride;
     if (name.isEmpty()) {
@@ -468,14 +469,14 @@ bool CRealPlaySession::StartKind(RecordKind kind, const QString &root, const QSt
         state.running = result;
     }
     if (kind == RECORD_MANUAL)
-        qDebug() << "CRealPlaySession::StartRecord " << path << result;
+        qCDebug(lcMedia) << "CRealPlaySession::StartRecord " << path << result;
     return result;
 }
 
 bool CRealPlaySession::StopKind(RecordKind kind, SessionRecordState::Origin origin)
 {
     if (kind == RECORD_MANUAL)
-        qDebug() << "CRealPlaySession::StopRecord";
+        qCDebug(lcMedia) << "CRealPlaySession::StopRecord";
     const auto channel = Channel();
     if (!channel)
         return false;

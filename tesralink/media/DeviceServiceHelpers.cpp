@@ -2,6 +2,7 @@
 
 #include "CConfigJson.h"
 #include "DeviceServiceRecords.h"
+#include "util/LogCategories.h"
 
 #include <json/json.h>
 
@@ -198,7 +199,7 @@ int ReadIpcLogEnable(const char *answer, uint8_t *enable)
 {
     Json::Value root;
     if (!Parse(answer, &root)) {
-        qDebug() << "parse json error";
+        qCDebug(lcMedia) << "parse json error";
         return -1;
     }
     try {
@@ -207,7 +208,7 @@ int ReadIpcLogEnable(const char *answer, uint8_t *enable)
         *enable = root["LostConetLogEnable"]["IpcLogEnable"].asInt() != 0 ? 1 : 0;
         return 1;
     } catch (const std::exception &) {
-        qDebug() << "json error";
+        qCDebug(lcMedia) << "json error";
         return -1;
     }
 }
@@ -338,10 +339,10 @@ bool TraditionalByAbility(const char *answer, int versionFlag)
         return false;
     if (direct >= 0)
         return direct == 1;
-    qDebug() << "not found OtherFunction.SupportTraditionalPtzNormalDirect";
+    qCDebug(lcMedia) << "not found OtherFunction.SupportTraditionalPtzNormalDirect";
     const int wifi = AbilityFlag(answer, "NetServerFunction", "NetWifi");
     if (wifi < 0)
-        qDebug() << "not found NetServerFunction.NetWifi";
+        qCDebug(lcMedia) << "not found NetServerFunction.NetWifi";
     return wifi != 1 || versionFlag == 1;
 }
 
@@ -351,14 +352,14 @@ IpcKind DecideIpcKind(
     IpcKind kind;
     bool traditional = true;
     if (ptzAnswer) {
-        qDebug() << "new NVR/DVR/IPC";
+        qCDebug(lcMedia) << "new NVR/DVR/IPC";
         Json::Value root;
         if (!Parse(ptzAnswer, &root))
             return kind;
         try {
             const Json::Value &camera = root[root["Name"].asString()][0];
             if (camera["ModifyCfg"].asBool()) {
-                qDebug() << "Consumer IPC,ModifyCfg = true,FlipOperation and FlipOperation";
+                qCDebug(lcMedia) << "Consumer IPC,ModifyCfg = true,FlipOperation and FlipOperation";
                 kind.write = true;
                 kind.flip = camera["FlipOperation"].asBool() ? 1 : 0;
                 kind.mirror = camera["MirrorOperation"].asBool() ? 1 : 0;
@@ -369,10 +370,10 @@ IpcKind DecideIpcKind(
         }
         traditional = channel < analogCount ? true : abilityTest();
     } else {
-        qDebug() << "old NVR/DVR/IPC";
+        qCDebug(lcMedia) << "old NVR/DVR/IPC";
         traditional = channel >= analogCount || singleChannel ? abilityTest() : true;
     }
-    qDebug() << (traditional ? "Traditional IPC" : "Consumer IPC");
+    qCDebug(lcMedia) << (traditional ? "Traditional IPC" : "Consumer IPC");
     kind.write = true;
     kind.flip = 0;
     kind.mirror = traditional ? 0 : 1;

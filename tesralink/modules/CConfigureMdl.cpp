@@ -2,7 +2,7 @@
 
 #include "ConfigCommandTable.h"
 #include "DeviceLogClassifier.h"
-#include "IModuleHost.h"
+#include "util/IModuleHost.h"
 #include "Ravok.h"
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SocketFactory.h"
@@ -11,6 +11,7 @@
 #include "util/CCallbackScope.h"
 #include "util/LanDeviceText.h"
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -659,7 +660,7 @@ int CConfigureMdl::HandleUpgrade(const LogicQueueMsg &message)
         return 0;
     }
     const int lastError = Ravok_GetLastError();
-    qDebug().noquote() << "____Ravok_Upgrade Failed lHandle_____" << started << "_______lRet_________" << lastError;
+    qCDebug(lcModules).noquote() << "____Ravok_Upgrade Failed lHandle_____" << started << "_______lRet_________" << lastError;
     EndUpgrade(deviceId, login, 0);
     PostUpgradeNote(deviceId, -1, type, 0, 0, lastError);
     return 0;
@@ -694,7 +695,7 @@ void CConfigureMdl::OnUpgradeProgress(int upgradeLogin, int upgradeHandle, int t
         return;
     const int deviceId = device->DeviceID;
     const int state = Ravok_GetUpgradeState(upgradeHandle);
-    qDebug().noquote() << QStringLiteral("Upgrade  nStatus:%1   lUpgradechannel:%2  nTotalSize:%3  nSendSize:%4")
+    qCDebug(lcModules).noquote() << QStringLiteral("Upgrade  nStatus:%1   lUpgradechannel:%2  nTotalSize:%3  nSendSize:%4")
                               .arg(state)
                               .arg(upgradeHandle)
                               .arg(total)
@@ -706,7 +707,7 @@ void CConfigureMdl::OnUpgradeProgress(int upgradeLogin, int upgradeHandle, int t
     // device at the event finds the upgrade's log-in gone.
     const auto failed = [&](int error, bool logged) {
         if (logged)
-            qDebug().noquote() << "Upgrade Failed :" << error;
+            qCDebug(lcModules).noquote() << "Upgrade Failed :" << error;
         EndUpgrade(deviceId, upgradeLogin, upgradeHandle);
         note(0, 0, error);
     };
@@ -992,7 +993,7 @@ void CConfigureMdl::OnFileSent(int loginHandle, int type, int value, int, intptr
     } else if (type == 2 && value == 603) {
         status = -100;
     } else {
-        qDebug().noquote() << "cbSendMutilTransData______nResult_______" << type << "_____" << value << "_________";
+        qCDebug(lcModules).noquote() << "cbSendMutilTransData______nResult_______" << type << "_____" << value << "_________";
     }
     LogicQueueMsg note;
     note.msg.Id() = 17;
@@ -1009,7 +1010,7 @@ void CConfigureMdl::OnFileReceived(int loginHandle, int value, int, int status, 
         return;
     const int done = status == 100 ? 1 : 0;
     if (!done)
-        qDebug().noquote() << "cbRecvMutilTransData______nRet_______" << done;
+        qCDebug(lcModules).noquote() << "cbRecvMutilTransData______nRet_______" << done;
     LogicQueueMsg note;
     note.msg.Id() = 16;
     note.msg.DeviceId() = deviceId;
@@ -1250,7 +1251,7 @@ int CConfigureMdl::HandleDecoderStatus(const LogicQueueMsg &message)
     const DeviceInfoPtr device = DeviceRecord(m.DeviceId());
     if (device && IsMakerVendor(device->Vendor)) {
         const int result = session->GetNetDecorderChnStatusConfig(buffer, nullptr);
-        qDebug() << "pSession->GetNetDecorderChnStatusConfig" << result;
+        qCDebug(lcModules) << "pSession->GetNetDecorderChnStatusConfig" << result;
         note(21, buffer, nullptr, result);
     } else if (device && device->Vendor == 7) {
         // The second record goes to the receiver of notification 20, which frees it.

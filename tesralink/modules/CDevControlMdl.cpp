@@ -1,8 +1,9 @@
 #include "CDevControlMdl.h"
 
-#include "IModuleHost.h"
+#include "util/IModuleHost.h"
 #include "media/CDevControlSession.h"
 #include "stores/CDeviceInfoManager.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -96,14 +97,14 @@ int CDevControlMdl::HandleOpenTalk(const LogicQueueMsg &message)
         return -1;
     }
     if (device->DeviceType != 2 && channel != -1 && !session->IsChannelSupportTalk(channel)) {
-        qDebug() << "********************Open Talk******************** result = channel not support";
+        qCDebug(lcModules) << "********************Open Talk******************** result = channel not support";
         host->NotifyUser(1, 5, deviceId, channel, -4, 0, 0, 0);
         return -1;
     }
     session->SetTalkFormat(mode);
     const bool started = session->StartTalk(channel);
     const int result = started ? 0 : -3;
-    qDebug() << "********************Open Talk******************** result = " << started;
+    qCDebug(lcModules) << "********************Open Talk******************** result = " << started;
     host->NotifyUser(1, 5, deviceId, channel, result, 0, 0, 0);
     if (result == 0)
         AnswerZero(message);
@@ -119,7 +120,7 @@ int CDevControlMdl::HandleStopTalk(const LogicQueueMsg &message, bool report)
     const int result = session->StopTalk() ? 1 : 0;
     if (!report)
         return 0;
-    qDebug() << "********************Stop Talk******************** result = " << result;
+    qCDebug(lcModules) << "********************Stop Talk******************** result = " << result;
     IModuleHost::Current()->NotifyUser(1, 6, deviceId, message.msg.At(16), result, 0, 0, 0);
     if (result == 0)
         AnswerZero(message);

@@ -7,6 +7,7 @@
 #include "CMonitorMdl.h"
 #include "CPlayBackMdl.h"
 #include "CRecordMdl.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -16,7 +17,7 @@ namespace {
 
 void StepLine(const char *text)
 {
-    qDebug().noquote() << text << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz "));
+    qCDebug(lcModules).noquote() << text << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz "));
 }
 
 template <typename T> void SafeDelete(T *&p)

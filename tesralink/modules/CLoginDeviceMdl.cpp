@@ -1,6 +1,6 @@
 #include "CLoginDeviceMdl.h"
 
-#include "IModuleHost.h"
+#include "util/IModuleHost.h"
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SocketFactory.h"
 #include "stores/CDeviceInfoManager.h"
@@ -9,6 +9,7 @@
 #include "util/CWriteLogThread.h"
 #include "util/HostPing.h"
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -39,7 +40,7 @@ QString Now()
 
 void StepLine(const char *text)
 {
-    qDebug().noquote() << text << Now();
+    qCDebug(lcModules).noquote() << text << Now();
 }
 
 int32_t WordAt(const char *data, int index)
@@ -322,29 +323,29 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *lo
     const QString address = fieldText(sent.Address, sizeof(sent.Address));
     if (sent.LoginHandle > 0) {
         // A session left from before: closed before the new log-in.
-        qDebug().noquote() << "pSocket->DisconnectDevice() before" << address << sent.LoginType << Now();
+        qCDebug(lcModules).noquote() << "pSocket->DisconnectDevice() before" << address << sent.LoginType << Now();
         CWriteLogThread::Instance()->WriteLog(QStringLiteral("pSocket->DisconnectDevice() before IP:%1 Type:%2 Time:%3")
                                                   .arg(address)
                                                   .arg(sent.LoginType)
                                                   .arg(Now()));
         adapter->DisconnectDevice(sent.LoginHandle);
-        qDebug().noquote() << "pSocket->DisconnectDevice() after" << address << sent.LoginType << Now();
+        qCDebug(lcModules).noquote() << "pSocket->DisconnectDevice() after" << address << sent.LoginType << Now();
     }
     host->SetDeviceLoginState(deviceId, STATE_CONNECTING);
 
     Tesra_DeviceInfo work = sent;
     // An adapter that gives up before it reports leaves the device offline.
     work.Status = 0;
-    qDebug().noquote() << "pSocket->ConnectDevice() before" << address << sent.LoginType << Now();
+    qCDebug(lcModules).noquote() << "pSocket->ConnectDevice() before" << address << sent.LoginType << Now();
     const int handle = adapter->ConnectDevice(sent, &work);
     if (m_stopping.load()) {
-        qDebug() << " ConnectDevice Return by ExitThread";
+        qCDebug(lcModules) << " ConnectDevice Return by ExitThread";
         // Nobody will log this session out later.
         if (handle > 0)
             adapter->DisconnectDevice(handle);
         return work.Status;
     }
-    qDebug().noquote() << "pSocket->ConnectDevice() after" << address << sent.LoginType << Now();
+    qCDebug(lcModules).noquote() << "pSocket->ConnectDevice() after" << address << sent.LoginType << Now();
 
     int result = 0;
     bool stored = false;
@@ -408,7 +409,7 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *lo
 
 int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
 {
-    qDebug().noquote() << " CLoginDeviceMdl::LogoutDevice  lDevID " << deviceId << " lLoginID " << loginHandle;
+    qCDebug(lcModules).noquote() << " CLoginDeviceMdl::LogoutDevice  lDevID " << deviceId << " lLoginID " << loginHandle;
     const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
     const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
     if (!store || !store->getDeviceById(deviceId))
@@ -565,10 +566,10 @@ void CLoginDeviceMdl::ReloginProcess()
         if (host->GetClientType() == 1) {
             const QByteArray skedraAddress = fieldBytes(record->Address, sizeof(record->Address));
             if (!host->IsSkedraDevice(deviceId)) {
-                qDebug().noquote() << "TesraClientType_Skedra   " << skedraAddress << " No in Skedra";
+                qCDebug(lcModules).noquote() << "TesraClientType_Skedra   " << skedraAddress << " No in Skedra";
                 continue;
             }
-            qDebug().noquote() << "TesraClientType_Skedra   " << skedraAddress << " in Skedra";
+            qCDebug(lcModules).noquote() << "TesraClientType_Skedra   " << skedraAddress << " in Skedra";
         }
         const AutoStepResult step = AutoModifyAddress(*record);
         if (step == AUTO_DROP)
@@ -586,7 +587,7 @@ void CLoginDeviceMdl::ReloginProcess()
             if (!pingHost(address.constData(), 1000)) {
                 host->NotifyUser(1, 3, deviceId, 0, -3, 0, 0, 0);
                 AddUnreachableDevice(deviceId);
-                qDebug().noquote() << "Ping " << address << " Failed";
+                qCDebug(lcModules).noquote() << "Ping " << address << " Failed";
                 PostLoginResult(deviceId, -3);
                 continue;
             }
@@ -851,11 +852,11 @@ void CLoginDeviceMdl::HandleModifyDeviceIP(const LogicQueueMsg &message)
     const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
     int result = -1;
     if (deviceId == 0) {
-        qDebug().noquote() << "HandleModifyDeviceIP Failed lDeviceID " << deviceId;
+        qCDebug(lcModules).noquote() << "HandleModifyDeviceIP Failed lDeviceID " << deviceId;
     } else if (const DeviceInfoPtr record = request && store ? store->getDeviceById(deviceId) : nullptr) {
         const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(record->DeviceType, record->Vendor);
         if (!adapter) {
-            qDebug().noquote() << "HandleModifyDeviceIP Failed pDevInfo->devcType " << record->DeviceType
+            qCDebug(lcModules).noquote() << "HandleModifyDeviceIP Failed pDevInfo->devcType " << record->DeviceType
                                << "  pDevInfo->vendorType " << record->Vendor;
         } else {
             Tesra_LanDeviceInfo &lan = request->lanDevInfo;
@@ -865,7 +866,7 @@ void CLoginDeviceMdl::HandleModifyDeviceIP(const LogicQueueMsg &message)
                 copyTextField(request->localMac, sizeof(request->localMac), local.mac);
             request->flag = 1;
             result = adapter->ModifyIPWithoutLogin(request);
-            qDebug().noquote() << "ModifyIPWithoutLogin Ret " << result;
+            qCDebug(lcModules).noquote() << "ModifyIPWithoutLogin Ret " << result;
             if (result > 0) {
                 host->UpdateLanDevice(idText, lan);
                 const int moved = host->DeviceIdOf(idText);
@@ -901,7 +902,7 @@ CLoginDeviceMdl::AutoStepResult CLoginDeviceMdl::AutoModifyAddress(const Tesra_D
     Tesra_LanDeviceInfo lan;
     std::memset(&lan, 0, sizeof(lan));
     const int found = host->FindLanDevice(idText, &lan);
-    qDebug().noquote() << "###################m_bAutoModifyDeviceIP" << enabled << "nIsFinded" << found;
+    qCDebug(lcModules).noquote() << "###################m_bAutoModifyDeviceIP" << enabled << "nIsFinded" << found;
     if (!enabled || !IsMakerVendor(record.Vendor))
         return AUTO_GO_ON;
     // A lookup by a partial ID text can find another device: only the
@@ -923,7 +924,7 @@ CLoginDeviceMdl::AutoStepResult CLoginDeviceMdl::AutoModifyAddress(const Tesra_D
         return AUTO_GO_ON;
     const QString lanIp = fieldText(lan.IP, sizeof(lan.IP));
     const QString lanMac = fieldText(lan.MAC, sizeof(lan.MAC));
-    qDebug().noquote() << QStringLiteral(
+    qCDebug(lcModules).noquote() << QStringLiteral(
         "#######################Ping IP:%1 ,MAC: %2 timeout or error nAddrCount = %3 ping Result = %4")
                               .arg(lanIp, lanMac)
                               .arg(count)
@@ -933,7 +934,7 @@ CLoginDeviceMdl::AutoStepResult CLoginDeviceMdl::AutoModifyAddress(const Tesra_D
         return AUTO_DROP;
     if (found < 1 || lanMac.isEmpty())
         return AUTO_RETRY;
-    qDebug().noquote()
+    qCDebug(lcModules).noquote()
         << QStringLiteral("##################Find the ping timeout device IP:%1, MAC:%2 nearby").arg(lanIp, lanMac);
 
     LocalInterfaceInfo local;
@@ -970,10 +971,10 @@ CLoginDeviceMdl::AutoStepResult CLoginDeviceMdl::AutoModifyAddress(const Tesra_D
         const int result = adapter->ModifyIPWithoutLogin(&request);
         WipePassword(request);
         if (result <= 0) {
-            qDebug().noquote()
+            qCDebug(lcModules).noquote()
                 << QStringLiteral("##############ModifyIPWithoutLogin Error with IP:%1, MAC:%2").arg(candidate, lanMac);
         } else {
-            qDebug().noquote() << QStringLiteral("####################ModifyIPWithoutLogin OK  with IP:%1, MAC:%2")
+            qCDebug(lcModules).noquote() << QStringLiteral("####################ModifyIPWithoutLogin OK  with IP:%1, MAC:%2")
                                       .arg(candidate, lanMac);
             host->UpdateLanDevice(idText, change);
         }

@@ -1,6 +1,6 @@
 #include "CMonitorMdl.h"
 
-#include "IModuleHost.h"
+#include "util/IModuleHost.h"
 #include "TesraLink.h"
 #include "media/COpenGLThread.h"
 #include "media/CRealPlaySession.h"
@@ -12,6 +12,7 @@
 #include "util/CMyThread.h"
 #include "util/CRecordClock.h"
 #include "util/PathHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -267,7 +268,7 @@ void CMonitorMdl::DropWaitingOpens(int deviceId, int channel, int window)
 
 void CMonitorMdl::HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin)
 {
-    qDebug() << "CMonitorMdl::HandleOpenVideo() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleOpenVideo() before";
     const LogicMsg &m = message.msg;
     const int deviceId = m.DeviceId();
     const int channel = m.At(16);
@@ -277,10 +278,10 @@ void CMonitorMdl::HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin)
     if (!DeviceKnown(deviceId)) {
         // The window was marked as playing by the handle: free it.
         PostOpenResult(message, TESRA_CLIENT_ERROR_DEVICE_NOTEXIST);
-        qDebug() << "CMonitorMdl::HandleOpenVideo() after";
+        qCDebug(lcModules) << "CMonitorMdl::HandleOpenVideo() after";
         return;
     }
-    qDebug().noquote() << QStringLiteral("Open video -lDevId: %1---nChannlNo %2,nWndNo %3,hwnd %4")
+    qCDebug(lcModules).noquote() << QStringLiteral("Open video -lDevId: %1---nChannlNo %2,nWndNo %3,hwnd %4")
                               .arg(deviceId)
                               .arg(channel)
                               .arg(window)
@@ -304,7 +305,7 @@ void CMonitorMdl::HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin)
     } else {
         OpenOnDevice(message);
     }
-    qDebug() << "CMonitorMdl::HandleOpenVideo() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleOpenVideo() after";
 }
 
 void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
@@ -325,7 +326,7 @@ void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
         // Already playing here: only the window handle may have changed.
         session.SetWindow(hwnd);
         PostOpenResult(message, 0);
-        qDebug() << "CMonitorMdl::HandleOpenVideo() Mid after";
+        qCDebug(lcModules) << "CMonitorMdl::HandleOpenVideo() Mid after";
         return;
     }
     if (session.GetStreamHandle() != 0 && session.GetDecoderIndex() != window) {
@@ -337,7 +338,7 @@ void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
     session.SetStreamType(stream);
     session.setDecodeMode(m.At(28) != 0);
     const bool opened = session.ConnectChannel(hwnd, window);
-    qDebug().noquote() << "MonitorMdl pRealsession->OpenVideo() bRet = " << opened << "nchannel = " << channel
+    qCDebug(lcModules).noquote() << "MonitorMdl pRealsession->OpenVideo() bRet = " << opened << "nchannel = " << channel
                        << "nWndNo= " << window << " time "
                        << QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
     if (opened)
@@ -375,7 +376,7 @@ void CMonitorMdl::OnLoginAnswer(const LogicQueueMsg &answer, const LogicQueueMsg
 
 int CMonitorMdl::HandleCloseVideoByWndNo(const LogicQueueMsg &message)
 {
-    qDebug() << "CMonitorMdl::HandleCloseVideoByWndNo() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleCloseVideoByWndNo() before";
     const LogicMsg &m = message.msg;
     const int deviceId = m.DeviceId();
     const int channel = m.At(16);
@@ -397,13 +398,13 @@ int CMonitorMdl::HandleCloseVideoByWndNo(const LogicQueueMsg &message)
             result = AnswerNow(message, 0);
         }
     }
-    qDebug() << "CMonitorMdl::HandleCloseVideoByWndNo() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleCloseVideoByWndNo() after";
     return result;
 }
 
 int CMonitorMdl::HandleCloseVideoByCamera(const LogicQueueMsg &message)
 {
-    qDebug() << "CMonitorMdl::HandleCloseVideoByCamera() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleCloseVideoByCamera() before";
     const int deviceId = message.msg.DeviceId();
     const int channel = message.msg.At(16);
     DropWaitingOpens(deviceId, channel, -1);
@@ -423,13 +424,13 @@ int CMonitorMdl::HandleCloseVideoByCamera(const LogicQueueMsg &message)
             result = AnswerNow(message, 0);
         }
     }
-    qDebug() << "CMonitorMdl::HandleCloseVideoByCamera() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleCloseVideoByCamera() after";
     return result;
 }
 
 int CMonitorMdl::HandleCloseVideoByDevID(const LogicQueueMsg &message)
 {
-    qDebug() << "CMonitorMdl::HandleCloseVideoByDevID() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleCloseVideoByDevID() before";
     const int deviceId = message.msg.DeviceId();
     DropWaitingOpens(deviceId, -1, -1);
     struct Closed
@@ -446,7 +447,7 @@ int CMonitorMdl::HandleCloseVideoByDevID(const LogicQueueMsg &message)
             continue;
         }
         ++m_closeCount;
-        qDebug() << "close channel " << m_closeCount;
+        qCDebug(lcModules) << "close channel " << m_closeCount;
         const int channel = session.GetChannel();
         const int window = session.GetWndNo();
         StopRecordsOnClose(session);
@@ -460,7 +461,7 @@ int CMonitorMdl::HandleCloseVideoByDevID(const LogicQueueMsg &message)
         host->NotifyUser(3, 1, deviceId, c.channel, c.window, 0, 0, 0);
     }
     AnswerNow(message, 0);
-    qDebug() << "CMonitorMdl::HandleCloseVideoByDevID() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleCloseVideoByDevID() after";
     return 0;
 }
 
@@ -661,7 +662,7 @@ void CMonitorMdl::StopRecordsOnClose(CRealPlaySession &session)
 
 int CMonitorMdl::HandleStartManualRecord(const LogicQueueMsg &message)
 {
-    qDebug() << "CMonitorMdl::HandleStartManualRecord() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStartManualRecord() before";
     int result = -1;
     CRealPlaySession *session = ChannelSession(message);
     if (session && !session->GetRecordState(CRealPlaySession::RECORD_WINDOW).running) {
@@ -672,13 +673,13 @@ int CMonitorMdl::HandleStartManualRecord(const LogicQueueMsg &message)
             result = AnswerNow(message, 0);
         }
     }
-    qDebug() << "CMonitorMdl::HandleStartManualRecord() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStartManualRecord() after";
     return result;
 }
 
 int CMonitorMdl::HandleStopManualRecord(const LogicQueueMsg &message)
 {
-    qDebug() << "CMonitorMdl::HandleStopManualRecord() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStopManualRecord() before";
     int result = -1;
     CRealPlaySession *session = ChannelSession(message);
     if (session && session->GetRecordState(CRealPlaySession::RECORD_WINDOW).running) {
@@ -687,7 +688,7 @@ int CMonitorMdl::HandleStopManualRecord(const LogicQueueMsg &message)
         result = AnswerNow(message, 0);
         NotifyRecordFile(*session, CRealPlaySession::RECORD_WINDOW, 0, 4);
     }
-    qDebug() << "CMonitorMdl::HandleStopManualRecord() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStopManualRecord() after";
     return result;
 }
 
@@ -710,7 +711,7 @@ bool CMonitorMdl::HasRecordingDisk()
 
 int CMonitorMdl::HandleStartPlanRecord(const LogicQueueMsg &message)
 {
-    qDebug() << "CMonitorMdl::HandleStartPlanRecord() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStartPlanRecord() before";
     const LogicMsg &m = message.msg;
     int result = -1;
     if (HasRecordingDisk()) {
@@ -721,13 +722,13 @@ int CMonitorMdl::HandleStartPlanRecord(const LogicQueueMsg &message)
             const bool running = session.GetRecordState(CRealPlaySession::RECORD_MANUAL).running;
             if (!running || session.GetWndNo() != window) {
                 if (running) {
-                    qDebug() << "pSession->StopRecord() 0";
+                    qCDebug(lcModules) << "pSession->StopRecord() 0";
                     // The file of the window it leaves is kept in the index too.
                     if (session.StopRecord())
                         NotifyRecordFile(session, CRealPlaySession::RECORD_MANUAL, 0, 4);
                     session.SetWndNo(window);
                 }
-                qDebug() << "pSession->StartRecord" << session.GetWndNo() << " " << window;
+                qCDebug(lcModules) << "pSession->StartRecord" << session.GetWndNo() << " " << window;
                 IModuleHost::Current()->NotifyUser(1, 13, m.DeviceId(), m.At(16), window, 0, 0, 0);
                 if (session.StartRecord(0, MessageText(m, 60))) {
                     StartRecordWatch();
@@ -736,31 +737,31 @@ int CMonitorMdl::HandleStartPlanRecord(const LogicQueueMsg &message)
             }
         }
     }
-    qDebug() << "CMonitorMdl::HandleStartPlanRecord() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStartPlanRecord() after";
     return result;
 }
 
 int CMonitorMdl::HandleStopPlanRecord(const LogicQueueMsg &message)
 {
-    qDebug() << "CMonitorMdl::HandleStopPlanRecord() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStopPlanRecord() before";
     int result = -1;
     CRealPlaySession *session = ChannelSession(message);
     if (session && session->GetRecordState(CRealPlaySession::RECORD_MANUAL).running) {
-        qDebug() << "pSession->StopRecord() 9";
+        qCDebug(lcModules) << "pSession->StopRecord() 9";
         session->StopRecord();
         IModuleHost::Current()->NotifyUser(1, 14, message.msg.DeviceId(), message.msg.At(16), -1, 0, 0, 0);
         result = AnswerNow(message, 0);
         NotifyRecordFile(*session, CRealPlaySession::RECORD_MANUAL, 0, 4);
     }
-    qDebug() << "CMonitorMdl::HandleStopPlanRecord() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStopPlanRecord() after";
     return result;
 }
 
 int CMonitorMdl::HandleStopAllRecord()
 {
-    qDebug() << "CMonitorMdl::HandleStopAllRecord() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStopAllRecord() before";
     StopAllRecord();
-    qDebug() << "CMonitorMdl::HandleStopAllRecord() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStopAllRecord() after";
     return 1;
 }
 
@@ -771,7 +772,7 @@ void CMonitorMdl::StopAllRecord()
     for (auto &entry : m_sessions) {
         CRealPlaySession &session = *entry.second;
         if (session.GetRecordState(CRealPlaySession::RECORD_MANUAL).running) {
-            qDebug() << "pSession->StopRecord() 2";
+            qCDebug(lcModules) << "pSession->StopRecord() 2";
             if (session.StopRecord())
                 NotifyRecordFile(session, CRealPlaySession::RECORD_MANUAL, 0, recordType);
         }
@@ -787,7 +788,7 @@ void CMonitorMdl::StopAllRecord()
 
 int CMonitorMdl::HandleStartAlarmRecord(const LogicQueueMsg &message)
 {
-    qDebug() << "CMonitorMdl::HandleStartAlarmRecord() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStartAlarmRecord() before";
     const LogicMsg &m = message.msg;
     const int alarmType = m.At(20);
     CRealPlaySession *session = ChannelSession(message);
@@ -815,13 +816,13 @@ int CMonitorMdl::HandleStartAlarmRecord(const LogicQueueMsg &message)
             }
         }
     }
-    qDebug() << "CMonitorMdl::HandleStartAlarmRecord() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStartAlarmRecord() after";
     return result;
 }
 
 int CMonitorMdl::HandleStopAlarmRecord(const LogicQueueMsg &message)
 {
-    qDebug() << "CMonitorMdl::HandleStopAlarmRecord() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStopAlarmRecord() before";
     const int alarmType = message.msg.At(20);
     CRealPlaySession *session = ChannelSession(message);
     if (session && (IsMotionLike(alarmType) || alarmType == 1)) {
@@ -837,14 +838,14 @@ int CMonitorMdl::HandleStopAlarmRecord(const LogicQueueMsg &message)
         else
             session->isAlarmRecording();
     }
-    qDebug() << "CMonitorMdl::HandleStopAlarmRecord() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStopAlarmRecord() after";
     // Answered (and dropped by the dispatcher) so that no pending copy stays.
     return 1;
 }
 
 int CMonitorMdl::HandleStartDevAlarmRecord(const LogicQueueMsg &message)
 {
-    qDebug() << "CMonitorMdl::HandleStartDevAlarmRecord() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStartDevAlarmRecord() before";
     const LogicMsg &m = message.msg;
     const int deviceId = m.DeviceId();
     const int channel = m.At(16);
@@ -872,13 +873,13 @@ int CMonitorMdl::HandleStartDevAlarmRecord(const LogicQueueMsg &message)
         if (session.makeRecordDir(0, folder, fileName, start, end))
             result = 1;
     }
-    qDebug() << "CMonitorMdl::HandleStartDevAlarmRecord() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStartDevAlarmRecord() after";
     return result;
 }
 
 int CMonitorMdl::HandleStopDevAlarmRecord(const LogicQueueMsg &message)
 {
-    qDebug() << "CMonitorMdl::HandleStopDevAlarmRecord() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStopDevAlarmRecord() before";
     const LogicMsg &m = message.msg;
     int result = -1;
     const auto found = m_sessions.find(SessionKey(m.DeviceId(), m.At(16), m.At(24)));
@@ -894,13 +895,13 @@ int CMonitorMdl::HandleStopDevAlarmRecord(const LogicQueueMsg &message)
             result = 1;
         }
     }
-    qDebug() << "CMonitorMdl::HandleStopDevAlarmRecord() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleStopDevAlarmRecord() after";
     return result;
 }
 
 int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
 {
-    qDebug() << "CMonitorMdl::HandleCapture() before";
+    qCDebug(lcModules) << "CMonitorMdl::HandleCapture() before";
     const LogicMsg &m = message.msg;
     const int deviceId = m.DeviceId();
     const int channel = m.At(16);
@@ -917,7 +918,7 @@ int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
         login.dest = MODULE_LOGIN;
         login.msg.KeepId() = KeepRequest2(message);
         PostMessage(login);
-        qDebug() << "CMonitorMdl::HandleCapture() after";
+        qCDebug(lcModules) << "CMonitorMdl::HandleCapture() after";
         return 0;
     }
     const std::string key = SessionKey(deviceId, channel, WindowClass(m.At(20)));
@@ -939,7 +940,7 @@ int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
     // into a path of ours is told to the host (result 0).
     const int result = !taken ? -1 : m.At(28) != 0 ? 1 : 0;
     AnswerNow(message, result);
-    qDebug() << "CMonitorMdl::HandleCapture() after";
+    qCDebug(lcModules) << "CMonitorMdl::HandleCapture() after";
     return 0;
 }
 
@@ -1015,7 +1016,7 @@ void CMonitorMdl::CheckRecordFiles()
         const SessionRecordState &plan = session.GetRecordState(CRealPlaySession::RECORD_MANUAL);
         // A package time of 0 means files are not cut.
         if (plan.running && planMinutes > 0 && uint32_t(now - plan.startTime) >= uint32_t(planMinutes * 60)) {
-            qDebug() << "pSession->StopRecord() 1";
+            qCDebug(lcModules) << "pSession->StopRecord() 1";
             session.StopRecord();
             NotifyRecordFile(session, CRealPlaySession::RECORD_MANUAL, 1, planType);
         }

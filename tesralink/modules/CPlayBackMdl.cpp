@@ -2,7 +2,7 @@
 
 #include "CRecordSearchSink.h"
 #include "CSessionCache.h"
-#include "IModuleHost.h"
+#include "util/IModuleHost.h"
 #include "QueryThread.h"
 #include "TesraLink.h"
 #include "adapters/RecordQueryCondition.h"
@@ -16,6 +16,7 @@
 #include "stores/CRecordSettingsStore.h"
 #include "util/CCallbackScope.h"
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -657,11 +658,11 @@ int CPlayBackMdl::HandleStartRecord(const LogicQueueMsg &message)
     if (!session)
         return -1;
     if (session->GetRecordState().running) {
-        qDebug() << "pSession->StopRecord() 0";
+        qCDebug(lcModules) << "pSession->StopRecord() 0";
         session->StopRecord();
     }
     session->SetRecordWnd(wnd);
-    qDebug() << "pSession->StartRecord" << session->GetRecordWnd() << " " << wnd;
+    qCDebug(lcModules) << "pSession->StartRecord" << session->GetRecordWnd() << " " << wnd;
     Notify(1, 13, deviceId, channel, wnd, 0);
     if (!session->StartRecord(0, TextAt(m, LogicMsg::kPayloadOffset)))
         return -1;
@@ -681,7 +682,7 @@ int CPlayBackMdl::HandleStopRecord(const LogicQueueMsg &message)
     CPlaybackSession *session = Find(SessionKey(deviceId, channel, kind));
     if (!session || !session->GetRecordState().running)
         return -1;
-    qDebug() << "pSession->StopRecord() 9";
+    qCDebug(lcModules) << "pSession->StopRecord() 9";
     session->StopRecord();
     Notify(1, 14, deviceId, channel, -1, 0);
     AnswerNow(message, 0);
@@ -691,7 +692,7 @@ int CPlayBackMdl::HandleStopRecord(const LogicQueueMsg &message)
 
 void CPlayBackMdl::StopLocalRecord(CPlaybackSession *session, const char *line)
 {
-    qDebug() << line;
+    qCDebug(lcModules) << line;
     session->StopRecord();
     PostLocalRecordStop(session);
 }

@@ -1,6 +1,6 @@
 #include "CRecordMdl.h"
 
-#include "IModuleHost.h"
+#include "util/IModuleHost.h"
 #include "stores/CDeviceInfoManager.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CSkedraManager.h"
@@ -9,6 +9,7 @@
 #include "stores/SkedraWeekInfo.h"
 #include "util/CMyThread.h"
 #include "util/CRecordClock.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -202,12 +203,12 @@ int CRecordMdl::DiskPass()
 void CRecordMdl::CheckDiskProcess(void *user)
 {
     auto *self = static_cast<CRecordMdl *>(user);
-    qDebug() << "CRecordMdl::CheckDiskProcess Start";
+    qCDebug(lcModules) << "CRecordMdl::CheckDiskProcess Start";
     while (!self->Stopping()) {
         if (self->WaitStop(self->DiskPass()))
             break;
     }
-    qDebug() << "CRecordMdl::CheckDiskProcess End";
+    qCDebug(lcModules) << "CRecordMdl::CheckDiskProcess End";
 }
 
 void CRecordMdl::CheckSchedules()
@@ -248,7 +249,7 @@ void CRecordMdl::CheckSchedules()
 void CRecordMdl::RecordProcess(void *user)
 {
     auto *self = static_cast<CRecordMdl *>(user);
-    qDebug() << "CRecordMdl::RecordProcess Start";
+    qCDebug(lcModules) << "CRecordMdl::RecordProcess Start";
     const auto store = CRecordSettingsStore::Instance();
     for (int pass = 0; !self->Stopping(); pass = (pass + 1) % 4) {
         if (pass == 0 && store->DiskReady())
@@ -256,7 +257,7 @@ void CRecordMdl::RecordProcess(void *user)
         if (self->WaitStop(kRecordPassMs))
             break;
     }
-    qDebug() << "CRecordMdl::RecordProcess End";
+    qCDebug(lcModules) << "CRecordMdl::RecordProcess End";
 }
 
 void CRecordMdl::OverwriteProcess(void *)

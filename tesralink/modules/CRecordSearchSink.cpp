@@ -5,6 +5,7 @@
 #include "TesraLink.h"
 #include "adapters/RecordQueryItem.h"
 #include "stores/CDeviceInfoManager.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -50,7 +51,7 @@ void CRecordSearchSink::RecordQueryCallback(int deviceId, const void *entries, i
 {
     auto *value = static_cast<User *>(user);
     const auto *items = static_cast<const RecordQueryItem *>(entries);
-    qDebug() << "RecordQueryCallback----------------->Channel=" << (items ? items->channel : 0);
+    qCDebug(lcModules) << "RecordQueryCallback----------------->Channel=" << (items ? items->channel : 0);
     if (!value)
         return;
     // A search whose files fill whole pages ends with an empty page and then

@@ -3,6 +3,7 @@
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
 #include "CStoreSession.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -174,7 +175,7 @@ bool CAiFaceInfoManager::insertAiFaceInfo(const Tesra_AIFaceInfo_CV_Face *face, 
         }
     }
     if (!q.exec())
-        qDebug() << "CAiFaceInfoManager::insertAiFaceInfo" << q.lastError().text();
+        qCDebug(lcStores) << "CAiFaceInfoManager::insertAiFaceInfo" << q.lastError().text();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "util/CWriteLogThread.h"
 #include "util/DevicePassword.h"
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -401,7 +402,7 @@ void CDeviceInfoManager::createTable()
         return;
     }
     m_connection = CStoreConnection::InFolder(QStringLiteral("devices"), m_session->UserFolder(), "devices.db");
-    qDebug() << "CDeviceInfoManager::CreateTable  TablePath:" << m_connection->Path();
+    qCDebug(lcStores) << "CDeviceInfoManager::CreateTable  TablePath:" << m_connection->Path();
     if (!m_connection->Open(&m_openError)) {
         WriteLog(QStringLiteral("database devices open failed, last error = %1").arg(m_openError));
         return;
@@ -663,7 +664,7 @@ bool CDeviceInfoManager::updateGroup(int id, const Tesra_DeviceGroupInfo *group)
     QElapsedTimer timer;
     timer.start();
     const bool ok = Groups::UpdateRow(m_connection.get(), id, *group);
-    qDebug() << "updateGroup after" << timer.elapsed();
+    qCDebug(lcStores) << "updateGroup after" << timer.elapsed();
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "CProjectWindowRows.h"
 
 #include "CStoreConnection.h"
+#include "util/LogCategories.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -35,7 +36,7 @@ bool CProjectWindowRows::Write(CStoreConnection *connection, const char *store, 
         ok = q.exec();
     }
     if (!ok) {
-        qDebug() << QByteArray(store).append(": project rows not written:").constData() << q.lastError().text();
+        qCDebug(lcStores) << QByteArray(store).append(": project rows not written:").constData() << q.lastError().text();
         db.rollback();
         return false;
     }

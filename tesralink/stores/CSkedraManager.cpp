@@ -9,6 +9,7 @@
 #include "util/CWriteLogThread.h"
 #include "util/DevicePassword.h"
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -198,16 +199,16 @@ int CSkedraManager::addSkedraDevice(Tesra_SkedraDeviceInfo *slot)
         q.addBindValue(slot->ID);
         if (!q.exec()) {
             WriteLog(QString::fromLatin1(kSlotSelectFailed));
-            qDebug() << q.lastError().text();
+            qCDebug(lcStores) << q.lastError().text();
             return 0;
         }
         exists = q.next();
     }
     if (exists) {
         if (slot->DeviceID < 1 || slot->RecordChannel < 0)
-            qDebug() << "----->>>>> removeSkedra before" << slot->ID << "----->>>>> removeSkedra after" << slot->ID;
+            qCDebug(lcStores) << "----->>>>> removeSkedra before" << slot->ID << "----->>>>> removeSkedra after" << slot->ID;
         else
-            qDebug() << "----->>>>> No do" << slot->ID;
+            qCDebug(lcStores) << "----->>>>> No do" << slot->ID;
         return updateSkedraDevice(slot);
     }
     int id = 0;
@@ -250,7 +251,7 @@ bool CSkedraManager::writeSlotRow(const Tesra_SkedraDeviceInfo &slot, const QStr
     if (!insert)
         q.bindValue(QStringLiteral(":id"), slot.ID);
     if (!q.exec()) {
-        qDebug() << q.lastError().text();
+        qCDebug(lcStores) << q.lastError().text();
         return false;
     }
     // The new row's own id, also when another slot names the same channel.
@@ -331,7 +332,7 @@ int CSkedraManager::readAllDevices()
         m_devices.clear();
         return 1;
     }
-    qDebug() << "CSkedraManager::readAllDevices" << typeWord << "Begin";
+    qCDebug(lcStores) << "CSkedraManager::readAllDevices" << typeWord << "Begin";
     std::map<int, std::unique_ptr<Tesra_SkedraDeviceInfo>> rows;
     {
         QMutexLocker sql(&m_connection->StatementLock());
@@ -346,7 +347,7 @@ int CSkedraManager::readAllDevices()
             auto slot = std::make_unique<Tesra_SkedraDeviceInfo>();
             slotFromRow(q, slot.get());
             if (clientType == 1)
-                qDebug() << "CSkedraManager::readAllDevices" << typeWord
+                qCDebug(lcStores) << "CSkedraManager::readAllDevices" << typeWord
                          << fieldText(slot->Address, sizeof(slot->Address)) << slot->DeviceID << slot->RecordChannel;
             rows[slot->ID] = std::move(slot);
             ++taken;
@@ -462,7 +463,7 @@ int CSkedraManager::addSkedraTime(const SkedraWeekInfo *week, int day)
             if (q.exec())
                 exists = q.next();
             else
-                qDebug() << q.lastError().text();
+                qCDebug(lcStores) << q.lastError().text();
         }
         if (exists) {
             written = runTimeUpdate(*week, d);
@@ -515,7 +516,7 @@ bool CSkedraManager::runTimeUpdate(const SkedraWeekInfo &week, int d)
     q.addBindValue(d);
     if (q.exec())
         return true;
-    qDebug() << q.lastError().text();
+    qCDebug(lcStores) << q.lastError().text();
     return false;
 }
 

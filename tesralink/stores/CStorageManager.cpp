@@ -5,6 +5,7 @@
 #include "CStoreHolder.h"
 #include "CStoreSession.h"
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -229,7 +230,7 @@ bool CStorageManager::insertRecord(const RecordFileEntry *entry)
     q.addBindValue(path);
     q.addBindValue(entry->vendorType);
     if (!q.exec()) {
-        qDebug() << q.lastError().text();
+        qCDebug(lcStores) << q.lastError().text();
         return false;
     }
     return true;
@@ -243,7 +244,7 @@ int CStorageManager::queryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list
         RecordFileEntry entry;
         entryFromRow(q, &entry);
         const QString path = q.value(10).toString();
-        qDebug() << debugText << path;
+        qCDebug(lcStores) << debugText << path;
         if (QFileInfo::exists(path))
             list->push_back(entry);
     }
@@ -393,24 +394,24 @@ void CStorageManager::removeFile()
             fresh = true;
             const QFileInfo info(path);
             if (!info.exists() && !info.isSymLink()) {
-                qDebug() << "RemoveFile()"
+                qCDebug(lcStores) << "RemoveFile()"
                          << "Files is not Exists." << path;
                 deleteRecordByPath(path);
             } else if (!isRemovableRecording(path, disks)) {
                 // Not a recording of these disks: the file stays, and so that
                 // the next step is not stuck on it, its row goes.
-                qDebug() << "RemoveFile()"
+                qCDebug(lcStores) << "RemoveFile()"
                          << "Not a recording file of the disks, kept." << path;
                 deleteRecordByPath(path);
             } else if (QFile::remove(path)) {
-                qDebug() << "RemoveFile()"
+                qCDebug(lcStores) << "RemoveFile()"
                          << "Files is Exists." << path;
                 deleteRecordByPath(path);
                 ++removed;
             } else {
                 // The file stays (it is read-only, in use, or its disk is):
                 // its row stays for search and playback, off the overwrite.
-                qDebug() << "RemoveFile()"
+                qCDebug(lcStores) << "RemoveFile()"
                          << "File cannot be deleted, kept." << path;
                 keepFileOfRecord(path);
             }
@@ -472,7 +473,7 @@ bool CStorageManager::updatePlan(const Tesra_WndRecordSchedule *plan)
         if (ok && q.numRowsAffected() == 0)
             ok = insertPlan(plan);
     }
-    qDebug() << "updatePlan after   ==" << timer.elapsed();
+    qCDebug(lcStores) << "updatePlan after   ==" << timer.elapsed();
     return ok;
 }
 

@@ -8,6 +8,7 @@
 #include "util/CLibSettings.h"
 #include "util/DevicePassword.h"
 #include "util/TextHelpers.h"
+#include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QDir>
@@ -110,7 +111,7 @@ void CUserInfoManager::createUserTable()
     QSqlQuery q(db());
     if (!q.exec(QString::fromLatin1(kCreateUsers))) {
         // The table is there already: the administrator was made in its first run.
-        qDebug() << q.lastError().text();
+        qCDebug(lcStores) << q.lastError().text();
         return;
     }
     if (!q.exec(QStringLiteral("SELECT * FROM Users WHERE Type=0")) || q.next())
@@ -188,7 +189,7 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
         q.addBindValue(record->Right);
         q.addBindValue(id);
         if (!q.exec()) {
-            qDebug() << "---->>>>> UpdateUser :" << nameText << q.lastError().text();
+            qCDebug(lcStores) << "---->>>>> UpdateUser :" << nameText << q.lastError().text();
             return nameBelongsToOther(nameText, id) ? -2 : -1;
         }
         // No row of that id: nothing was updated.

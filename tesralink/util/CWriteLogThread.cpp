@@ -2,6 +2,7 @@
 
 #include "CSingletonHolder.h"
 #include "platform/CAppFolder.h"
+#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -44,7 +45,7 @@ CWriteLogThread::~CWriteLogThread()
     // The writer empties the queue before it ends; a disk that hangs holds
     // up the shut-down, but the thread is never left running.
     if (!wait(kStopWaitMs)) {
-        qWarning() << "CWriteLogThread: the error log writer is slow to finish";
+        qCWarning(lcCore) << "CWriteLogThread: the error log writer is slow to finish";
         wait();
     }
 }

@@ -59,6 +59,8 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The tray tip is reported on a debug line, off unless switched on.
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("skedra.debug=true"));
         if (restarted)
             env.insert(QStringLiteral("TESRA_SKEDRA_RESTARTED"), QStringLiteral("1"));
         process->setProcessEnvironment(env);

@@ -6,6 +6,7 @@
 #include "tesralink/TesraLink.h"
 #include "ui/CDialogTitle.h"
 #include "ui/CSkinManager.h"
+#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -66,7 +67,7 @@ CMapPreviewFrame::CMapPreviewFrame(QWidget *parent, int previewIndex, int closeL
 
 CMapPreviewFrame::~CMapPreviewFrame()
 {
-    qDebug() << "CMapPreviewFrame -_______Release()";
+    qCDebug(lcVistrelAlarms) << "CMapPreviewFrame -_______Release()";
     if (CGlobalLogic *logic = CGlobalLogic::Peek()) {
         if (m_playing)
             logic->stopPreviewByWnd(windowNumber(), 0);

@@ -4,6 +4,7 @@
 #include "CMapImageItem.h"
 #include "CMapLabelItem.h"
 #include "IMapSceneHost.h"
+#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QGraphicsPixmapItem>
@@ -27,7 +28,7 @@ QPixmap *CMapScene::loadPicture(const QString &path)
 {
     m_pixmap.load(path);
     if (m_pixmap.isNull()) {
-        qDebug().noquote() << tr("Load picture from ") + path + tr(" false!");
+        qCDebug(lcVistrelAlarms).noquote() << tr("Load picture from ") + path + tr(" false!");
         return nullptr;
     }
     if (m_background) {

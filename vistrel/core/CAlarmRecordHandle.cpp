@@ -2,6 +2,7 @@
 
 #include "CAlarmRecord.h"
 #include "CGlobalLogic.h"
+#include "core/VistrelLog.h"
 
 #include <QDebug>
 
@@ -109,7 +110,7 @@ void CAlarmRecordHandle::onAlarmInfo(Tesra_LogInfo record)
             chosen->reset(record.DeviceID, record.Channel, alarmType, block.RecordTime);
         } else {
             if (m_timers.size() >= kTimerLimit) {
-                qDebug() << "no alarm record window left for" << channelKey;
+                qCDebug(lcVistrelCore) << "no alarm record window left for" << channelKey;
                 return;
             }
             chosen = new CAlarmRecord(

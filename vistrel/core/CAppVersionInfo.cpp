@@ -3,6 +3,7 @@
 #include "CGlobalLogic.h"
 #include "CRilmorLauncher.h"
 #include "platform/CAppFolder.h"
+#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -234,10 +235,10 @@ bool CAppVersionInfo::startUpdate()
         return false;
     const QString name = m_update.updateName;
     if (!isBareFileName(name)) {
-        qWarning() << "refused update package name" << name;
+        qCWarning(lcVistrelCore) << "refused update package name" << name;
         return false;
     }
-    qDebug() << "start run update";
+    qCDebug(lcVistrelCore) << "start run update";
     const QString folder = CAppFolder::Path();
     const QString updates = folder + QStringLiteral("/updates/");
     QDir().mkpath(updates);

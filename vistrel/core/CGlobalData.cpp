@@ -5,6 +5,7 @@
 #include "PasswordCipher.h"
 #include "RecordText.h"
 #include "XmlFile.h"
+#include "core/VistrelLog.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -329,7 +330,7 @@ void CGlobalData::setTalkChannel(int channel)
 
 bool CGlobalData::savePreview(const QString &userFolder) const
 {
-    qDebug() << "----->>>>>  Real_Play_Info save before";
+    qCDebug(lcVistrelCore) << "----->>>>>  Real_Play_Info save before";
     QList<PlayWindowInfo> windows;
     bool open[4];
     int counts[4];
@@ -347,7 +348,7 @@ bool CGlobalData::savePreview(const QString &userFolder) const
     auto *root = new TiXmlElement("preview");
     document.LinkEndChild(root);
     for (int page = 0; page < 4; ++page) {
-        qDebug() << "----->>>>>  Real_Play_Info" << page;
+        qCDebug(lcVistrelCore) << "----->>>>>  Real_Play_Info" << page;
         if (!open[page])
             continue;
         auto *pageElement = new TiXmlElement("page");
@@ -360,7 +361,7 @@ bool CGlobalData::savePreview(const QString &userFolder) const
             // A negative window is on no page.
             if (info.window < 0 || info.window / 64 != page)
                 continue;
-            qDebug() << "----->>>>>  Real_Play_Info" << page << info.window << info.device;
+            qCDebug(lcVistrelCore) << "----->>>>>  Real_Play_Info" << page << info.window << info.device;
             auto *monitor = new TiXmlElement("Monitor");
             setAttribute(monitor, "WndNo", QString::number(info.window));
             setAttribute(monitor, "DeviceID", QString::number(static_cast<uint>(info.device)));

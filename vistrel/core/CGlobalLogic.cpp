@@ -15,6 +15,7 @@
 #include "platform/CIniFile.h"
 #include "ui/CLoadingWidget.h"
 #include "ui/FancyMessageBox.h"
+#include "core/VistrelLog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -214,7 +215,7 @@ CGlobalLogic::CGlobalLogic()
     , m_toastSink(showFancyMessage)
     , m_soundFactory(CSoundEffectPlayer::create)
 {
-    qDebug() << "CGlobalLogic Create";
+    qCDebug(lcVistrelCore) << "CGlobalLogic Create";
     // The callback reads the alarm switches on library threads: load them here.
     if (!CMainIni::isLoaded())
         CMainIni::loadData();
@@ -804,7 +805,7 @@ void CGlobalLogic::onDevSubDisconnect(long device, long channel)
     if (!CGlobalData::Instance()->findWindowByChannel(int(device), int(channel), &info))
         return;
     startPreview(device, int(channel), info.window, info.stream);
-    qDebug() << "start real play window no = " << info.window;
+    qCDebug(lcVistrelCore) << "start real play window no = " << info.window;
 }
 
 void CGlobalLogic::onUpdateDeviceStatus(long device, int state)
@@ -1643,18 +1644,18 @@ void CGlobalLogic::reconnectRealPlay(long device)
             continue;
         }
         const bool found = data->findReconnectWindow(int(device), c, &window, &stream);
-        qDebug() << "device " << device << "channel " << c << "WndNo " << window
+        qCDebug(lcVistrelCore) << "device " << device << "channel " << c << "WndNo " << window
                  << "need reconnect real play = " << found;
         if (!found)
             continue;
         data->removeReconnectWindow(int(device), c);
         if (isWindowPlaying(window)) {
-            qDebug() << "window playing " << window;
+            qCDebug(lcVistrelCore) << "window playing " << window;
         } else {
             reopened = true;
             startPreview(device, c, window, stream);
             data->markReopened(window);
-            qDebug() << "start real play window no = " << window;
+            qCDebug(lcVistrelCore) << "start real play window no = " << window;
         }
     }
     if (!reopened && CMainIni::getAutoRealPlay())
@@ -2055,7 +2056,7 @@ int CGlobalLogic::startRecordByWnd(int window)
 
 int CGlobalLogic::stopRecordByWnd(int window)
 {
-    qDebug() << "CGlobalLogic::stopRecordByWnd";
+    qCDebug(lcVistrelCore) << "CGlobalLogic::stopRecordByWnd";
     Tesra_WndRecordSchedule plan = defaultRecordSchedule();
     Tesra_Client_GetSkedra(window, &plan);
     plan.Wnd = window;

@@ -1,4 +1,5 @@
 #include "CVistrelThread.h"
+#include "core/VistrelLog.h"
 
 #include <QDebug>
 
@@ -10,10 +11,10 @@ CVistrelThread::~CVistrelThread()
 {
     m_threadFunc = nullptr;
     if (isRunning()) {
-        qWarning() << "CVistrelThread destroyed while its function runs; waiting for it";
+        qCWarning(lcVistrelCore) << "CVistrelThread destroyed while its function runs; waiting for it";
         wait();
     }
-    qDebug() << "~CVistrelThread()";
+    qCDebug(lcVistrelCore) << "~CVistrelThread()";
 }
 
 void CVistrelThread::setCallback(ThreadFunc func, void *userData)

@@ -11,6 +11,7 @@
 #include "core/RecordText.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
+#include "core/VistrelLog.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -148,7 +149,7 @@ void CDisplayWidget::registerWindow(int window, bool withRecordStatus)
     CGlobalLogic *logic = CGlobalLogic::Instance();
     logic->createPlayWindow(window, reinterpret_cast<uintptr_t>(handle), m_mode == 2 ? 1 : 0);
     CDisplayDrawState::claimWindow(window, m_drawKey);
-    qDebug() << "Instance()->createPlayWindow " << handle;
+    qCDebug(lcVistrelLive) << "Instance()->createPlayWindow " << handle;
     if (CVideoWidget *w = m_panel->wndAt(position))
         w->surface()->mainFrame()->installEventFilter(this);
     cacheFrameSize(position);
@@ -270,7 +271,7 @@ void CDisplayWidget::onCloseVideo(int window)
     m_panel->setColorValues(64, 64, 64, 64);
     m_panel->setWndFlag(handle, false);
     if (m_mode == 0) {
-        qDebug() << "hide the slider while stop realplay";
+        qCDebug(lcVistrelLive) << "hide the slider while stop realplay";
         m_panel->ShowScaleSlider(position, false);
         m_panel->setBtnVisible(handle, BTN_MULTILENS_JOIN, false);
     }
@@ -320,7 +321,7 @@ void CDisplayWidget::onVideoOpration(void *handle, Btn_Type_EX kind)
     CGlobalLogic *logic = CGlobalLogic::Instance();
     switch (kind) {
     case BTN_CLOSE:
-        qDebug() << "CDisplayWidget onVideoOpration address" << this << m_panel;
+        qCDebug(lcVistrelLive) << "CDisplayWidget onVideoOpration address" << this << m_panel;
         if (m_mode == 2)
             Q_EMIT stop();
         else
@@ -601,7 +602,7 @@ void CDisplayWidget::onDoubleClickChangedStreamType(void *handle, int layoutStat
     std::memset(&info, 0, sizeof info);
     if (CGlobalLogic::Instance()->getDeviceInfo(device, &info) > 0 && info.LoginType == 2 && info.LinkFlag == 0)
         stream = 1;
-    qDebug() << "nWndNo" << window << "lDeviceID" << device << "nChannel" << channel;
+    qCDebug(lcVistrelLive) << "nWndNo" << window << "lDeviceID" << device << "nChannel" << channel;
     PlayWindowInfo found;
     if (!CGlobalData::Instance()->findWindowInfo(window, &found) || found.stream != stream)
         Q_EMIT changeStream(device, channel, stream, 1);
@@ -613,7 +614,7 @@ void CDisplayWidget::onDoubleClickGetScaleTwoLensAbility(void *handle)
     const int key = m_panel->getWndValue(handle);
     const long device = key & 0xFFFFFF;
     const int channel = static_cast<int>((static_cast<unsigned>(key) >> 24) & 0xFF);
-    qDebug() << "nWndNo" << window << "lDeviceID" << device << "nChannel" << channel;
+    qCDebug(lcVistrelLive) << "nWndNo" << window << "lDeviceID" << device << "nChannel" << channel;
     Q_EMIT sig_GetScaleTwoLensAbility(device, window);
 }
 
@@ -621,13 +622,13 @@ void CDisplayWidget::onDoubleClickGetScaleTwoLensAbility(void *handle)
 
 void CDisplayWidget::setRecordStatus(int position, bool on)
 {
-    qDebug() << "CDisplayWidget::setRecordStatus" << on;
+    qCDebug(lcVistrelLive) << "CDisplayWidget::setRecordStatus" << on;
     m_panel->setRecordCheck(m_panel->getWndHandle(position), on);
 }
 
 void CDisplayWidget::setRecordBtnVisible(int position, bool shown)
 {
-    qDebug() << "CDisplayWidget::setRecordStatus" << shown;
+    qCDebug(lcVistrelLive) << "CDisplayWidget::setRecordStatus" << shown;
     m_panel->setBtnVisible(m_panel->getWndHandle(position), BTN_RECORD, shown);
 }
 

@@ -2,6 +2,7 @@
 
 #include "OverlayButtons.h"
 #include "ui/ScaledPixels.h"
+#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ CPlayBackViewWidget::CPlayBackViewWidget(QWidget *parent, int position, int titl
 
 CPlayBackViewWidget::~CPlayBackViewWidget()
 {
-    qDebug() << "CPlayBackViewWidget Delete**************************************";
+    qCDebug(lcVistrelLive) << "CPlayBackViewWidget Delete**************************************";
 }
 
 void CPlayBackViewWidget::click(Btn_Type_EX type)

@@ -22,6 +22,7 @@
 #include "ui/CMessageBox.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "core/VistrelLog.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -395,7 +396,7 @@ void CRealPlayWidget::onDragStart(long device, int channel, int treeKind)
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
     drag->setPixmap(QPixmap(CAppFolder::Path() + QStringLiteral("/icons/Camera.png")).scaled(20, 20));
-    qDebug() << "CRealPlayWidget Start Drag "
+    qCDebug(lcVistrelLive) << "CRealPlayWidget Start Drag "
              << "********************";
     drag->exec(Qt::MoveAction);
 }
@@ -555,12 +556,12 @@ void CRealPlayWidget::onChangeWindowMode(int n)
 {
     Q_EMIT emitChangeWindowMode(n);
     if (n == 1) {
-        qDebug() << "onGetScaleConfig while ChangeWindowMode";
+        qCDebug(lcVistrelLive) << "onGetScaleConfig while ChangeWindowMode";
         PlayWindowInfo entry;
         if (CGlobalData::Instance()->findWindowInfo(m_activeWindow, &entry))
             onGetOpSensor(entry.device, m_activeWindow - m_base);
     } else {
-        qDebug() << "onChangeWindowMode hide the slider";
+        qCDebug(lcVistrelLive) << "onChangeWindowMode hide the slider";
         m_display->showScaleSlider(0, false);
     }
 }
@@ -683,7 +684,7 @@ void CRealPlayWidget::showEvent(QShowEvent *event)
     Q_EMIT emitUpdateTourTaskList();
     CGlobalLogic::Instance()->setPlayRenderStatus(m_base, m_base + 64, 1);
     if (oneWindowEnlarged()) {
-        qDebug() << "onGetScaleConfig while show the window";
+        qCDebug(lcVistrelLive) << "onGetScaleConfig while show the window";
         PlayWindowInfo entry;
         if (CGlobalData::Instance()->findWindowInfo(m_activeWindow, &entry))
             onGetOpSensor(entry.device, m_activeWindow - m_base);
@@ -752,9 +753,9 @@ void CRealPlayWidget::onPTZControl(int command, int value)
     const bool flip = known && (command == 0 || command == 1) && info.Flip[m_pendingChannel] != 0;
     const bool mirror = known && (command == 2 || command == 3) && info.Mirror[m_pendingChannel] != 0;
     if (flip)
-        qDebug() << "IPC FlipOperation";
+        qCDebug(lcVistrelLive) << "IPC FlipOperation";
     if (mirror)
-        qDebug() << "IPC MirrorOperation";
+        qCDebug(lcVistrelLive) << "IPC MirrorOperation";
     if (command == 24) {
         m_ptzSpeed = value;
         return;
@@ -831,7 +832,7 @@ void CRealPlayWidget::onGetOpSensor(long device, int)
 
 int CRealPlayWidget::DealWithJsonValue(const QString &json, const char *name, int deviceType)
 {
-    qDebug() << "OPSensorGet " << json;
+    qCDebug(lcVistrelLive) << "OPSensorGet " << json;
     if (!name || std::strcmp(name, kSensorGet) != 0)
         return 0;
     liveexchange::SensorAnswer answer;
@@ -846,7 +847,7 @@ int CRealPlayWidget::DealWithJsonValue(const QString &json, const char *name, in
         const int position = m_activeWindow - m_base;
         m_display->showScaleSlider(position, true);
         m_display->setSliderValue(position, m_zoomTimes);
-        qDebug() << "StreamType:" << m_streamType << "------------Times:" << m_zoomTimes;
+        qCDebug(lcVistrelLive) << "StreamType:" << m_streamType << "------------Times:" << m_zoomTimes;
     }
     return 1;
 }
@@ -868,7 +869,7 @@ void CRealPlayWidget::SetScaleTwoLensTimes_Ex(int stream, float previous, float 
 void CRealPlayWidget::sendZoomRequest(int stream, float previous, float times)
 {
     const QByteArray text = liveexchange::zoomRequestText(stream, previous, times);
-    qDebug() << "OPScaleTimesSwitch" << text;
+    qCDebug(lcVistrelLive) << "OPScaleTimesSwitch" << text;
     Tesra_DeviceInfo info;
     const bool known = readDevice(m_pendingDevice, &info);
     const int channel = known && info.DeviceType == 2 ? -1 : m_pendingChannel;
@@ -892,7 +893,7 @@ void CRealPlayWidget::onUpdateRealPlayStatus(long device, int channel, int statu
         return;
     }
     m_streamType = status;
-    qDebug() << "onGetScaleConfig while open video";
+    qCDebug(lcVistrelLive) << "onGetScaleConfig while open video";
     onGetOpSensor(device, m_activeWindow - m_base);
 }
 
@@ -907,7 +908,7 @@ void CRealPlayWidget::onGetDevConfig(long device, int channel, int command, cons
         Tesra_DeviceInfo info;
         const int type = readDevice(device, &info) ? info.DeviceType : 0;
         if (result < 0) {
-            qDebug() << "hide the slider while getconfig error";
+            qCDebug(lcVistrelLive) << "hide the slider while getconfig error";
             m_display->showScaleSlider(m_activeWindow - m_base, false);
             if (!(result == -3 && type != 2))
                 showFancyMessage(CGlobalLogic::errorText(result));

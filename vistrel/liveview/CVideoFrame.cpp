@@ -1,4 +1,5 @@
 #include "CVideoFrame.h"
+#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -124,13 +125,13 @@ void CVideoFrame::slot_BufferChanged(const QByteArray &buffer, int width, int he
         m_bufferLength = 0;
         m_buffer = QByteArray();
         m_holdsBuffer = false;
-        qDebug() << "on slot_bufferChange()-->NULL == dwBuffer";
+        qCDebug(lcVistrelLive) << "on slot_bufferChange()-->NULL == dwBuffer";
     } else if (buffer.isEmpty()) {
         m_bufferWidth = 0;
         m_bufferHeight = 0;
         m_bufferLength = 0;
         m_holdsBuffer = false;
-        qDebug() << "on slot_bufferChange()-->1 == dwBuffer";
+        qCDebug(lcVistrelLive) << "on slot_bufferChange()-->1 == dwBuffer";
     } else {
         const int length = static_cast<int>(buffer.size());
         if (width != m_bufferWidth || height != m_bufferHeight || length != m_buffer.size()) {
@@ -197,20 +198,20 @@ void CVideoFrame::dropEvent(QDropEvent *event)
         bool channelOk = false;
         const long device = parts.value(0).toLong(&deviceOk);
         const int channel = parts.size() > 1 ? parts.at(1).toInt(&channelOk) : -1;
-        qDebug() << "CVideoFrame  DropEvent lDeviceID" << device << channel;
+        qCDebug(lcVistrelLive) << "CVideoFrame  DropEvent lDeviceID" << device << channel;
         if (deviceOk && channelOk && device > 0 && channel >= 0)
             Q_EMIT sig_openVideoByDrag(device, channel);
         event->setDropAction(Qt::IgnoreAction);
         event->accept();
     } else if (data->hasFormat(kExchangeFormat)) {
         if (!isInternalDrag(event)) {
-            qDebug() << "CVideoFrame  DropEvent refused: the window drag comes from another program";
+            qCDebug(lcVistrelLive) << "CVideoFrame  DropEvent refused: the window drag comes from another program";
             event->ignore();
             return;
         }
         bool ok = false;
         const int window = QString::fromLocal8Bit(data->data(kExchangeFormat)).toInt(&ok);
-        qDebug() << "CVideoFrame  DropEvent nWndNo" << window;
+        qCDebug(lcVistrelLive) << "CVideoFrame  DropEvent nWndNo" << window;
         if (ok && window >= 0)
             Q_EMIT sig_changeWndByDrag(window);
         event->setDropAction(Qt::IgnoreAction);
@@ -225,9 +226,9 @@ void CVideoFrame::paintEvent(QPaintEvent *event)
         return; // the player paints this frame
     if (!m_showPicture)
         return;
-    qDebug() << "CVideoFrame------>>>>>>" << m_picturePath << m_secondText;
+    qCDebug(lcVistrelLive) << "CVideoFrame------>>>>>>" << m_picturePath << m_secondText;
     if (m_picturePath.isEmpty()) {
-        qDebug() << "CVideoFrame------>>>>>> return FilePath Null";
+        qCDebug(lcVistrelLive) << "CVideoFrame------>>>>>> return FilePath Null";
         return;
     }
     if (m_loadedPath != m_picturePath) {
@@ -236,7 +237,7 @@ void CVideoFrame::paintEvent(QPaintEvent *event)
         m_loadedPath = m_picturePath;
     }
     if (m_loaded.isNull()) {
-        qDebug() << "CVideoFrame------>>>>>> return Image Null";
+        qCDebug(lcVistrelLive) << "CVideoFrame------>>>>>> return Image Null";
         return;
     }
     const QSize target = rect().adjusted(1, 1, -1, -1).size();

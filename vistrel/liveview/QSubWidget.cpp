@@ -5,6 +5,7 @@
 #include "CVideoFrame.h"
 #include "ui/CSkinManager.h"
 #include "ui/ScaledPixels.h"
+#include "core/VistrelLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -387,7 +388,7 @@ void QSubWidget::moveEvent(QMoveEvent *event)
 void QSubWidget::hideEvent(QHideEvent *event)
 {
     if (m_slider) {
-        qDebug() << "hideEvent hide the slider";
+        qCDebug(lcVistrelLive) << "hideEvent hide the slider";
         m_slider->hide();
     }
     QFrame::hideEvent(event);

@@ -2,6 +2,7 @@
 
 #include "core/RecordText.h"
 #include "core/UserFolder.h"
+#include "core/VistrelLog.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -194,7 +195,7 @@ CSqlLogManager::~CSqlLogManager()
         m_wake.wakeAll();
     }
     if (!wait(2000)) {
-        qWarning() << "logs.db: the writer is still busy; waiting for it to end";
+        qCWarning(lcVistrelLogs) << "logs.db: the writer is still busy; waiting for it to end";
         wait();
     }
     for (const QString &name : qAsConst(m_readers))
@@ -264,7 +265,7 @@ int CSqlLogManager::openDatabase()
             create.exec(QLatin1String(kCreateAlarm));
             result = 1;
         } else {
-            qWarning() << "logs.db: cannot open the log database of the logged-in user";
+            qCWarning(lcVistrelLogs) << "logs.db: cannot open the log database of the logged-in user";
         }
     }
     QMutexLocker locker(&m_lock);
@@ -348,7 +349,7 @@ bool insertRecords(QSqlDatabase &db, const QList<Tesra_LogInfo> &batch, bool sto
             if (stopAtFailure)
                 return false;
             // A row that fails is lost alone; the writer goes on.
-            qWarning() << "logs.db: a log row was not written:" << insert->lastError().text();
+            qCWarning(lcVistrelLogs) << "logs.db: a log row was not written:" << insert->lastError().text();
         }
     }
     return true;
@@ -532,7 +533,7 @@ void CSqlLogManager::purge(QSqlDatabase &db)
         remove.prepare(QStringLiteral("DELETE FROM %1 WHERE time < :time").arg(table));
         remove.bindValue(QStringLiteral(":time"), first.addDays(span - days).toString(QLatin1String(kTimeFormat)));
         if (!remove.exec())
-            qWarning() << "logs.db: old rows were not removed:" << remove.lastError().text();
+            qCWarning(lcVistrelLogs) << "logs.db: old rows were not removed:" << remove.lastError().text();
     };
     bool found = false;
     cutOff(QStringLiteral("operateLogInfo"), &found);

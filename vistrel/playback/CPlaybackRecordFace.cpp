@@ -6,6 +6,7 @@
 #include "core/RecordText.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -208,7 +209,7 @@ void CPlaybackRecordFace::onFaceBtnDBClick(QDateTime time)
     span.Ext8[0] = m_type;
     span.BeginTime = time.toSecsSinceEpoch();
     span.EndTime = m_end.toSecsSinceEpoch();
-    qDebug() << "begin:" << span.BeginTime << "end:" << span.EndTime;
+    qCDebug(lcVistrelPlayback) << "begin:" << span.BeginTime << "end:" << span.EndTime;
     Q_EMIT playRecords({ span });
 }
 

@@ -12,6 +12,7 @@
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
+#include "core/VistrelLog.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -316,7 +317,7 @@ void CPlaybackRecordList::onDoubleClickedRow(const QModelIndex &index)
         return;
     Tesra_RecordInfo record;
     recordFromItem(m_model->item(index.row(), DeviceNameColumn), &record);
-    qDebug() << "begin:" << record.BeginTime << "end:" << record.EndTime;
+    qCDebug(lcVistrelPlayback) << "begin:" << record.BeginTime << "end:" << record.EndTime;
     if (record.RecordType == 2) {
         Q_EMIT playAlarmRecord(record);
     } else if (record.RecordType < kFirstPictureType) {
@@ -602,7 +603,7 @@ void CPlaybackRecordList::onUpdateDownloadFilesPos(
 
 void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QString fileName, int state)
 {
-    qDebug() << "CPlaybackRecordList::onUpdateDownloadFileState" << device << channel << fileName << state;
+    qCDebug(lcVistrelPlayback) << "CPlaybackRecordList::onUpdateDownloadFileState" << device << channel << fileName << state;
     if (state != -1 && state != -2)
         return;
     QString key = downloadKey(device, channel, fileName);
@@ -648,7 +649,7 @@ void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QS
     if (before == 0) {
         if (!m_downloading && !queued)
             showFancyMessage(tr("Download Finished"));
-        qDebug() << "DownloadByFile_State_Finished" << item->row();
+        qCDebug(lcVistrelPlayback) << "DownloadByFile_State_Finished" << item->row();
         return;
     }
     showFancyMessage(tr("Download Failed"));
@@ -945,7 +946,7 @@ void CPlaybackRecordList::appendRow(const Tesra_RecordInfo &record, int row, Pag
         addButton(m_fileButtons, tr("Go to File"), QStringLiteral("/icons/flag.png"));
     }
     m_table->setIndexWidget(m_model->index(modelRow, OperationColumn), operation);
-    qDebug() << "On Record Searched index " << row << " time use " << timer.elapsed();
+    qCDebug(lcVistrelPlayback) << "On Record Searched index " << row << " time use " << timer.elapsed();
 }
 
 void CPlaybackRecordList::recordFromItem(const QStandardItem *item, Tesra_RecordInfo *record) const

@@ -15,6 +15,7 @@
 #include "liveview/CDisplayWidget.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QFileDialog>
@@ -451,7 +452,7 @@ void CPlaybackWidget::onPlaybackAlarmRecord(Tesra_RecordInfo record)
     if (onDevice(record) && refuseOpenChannel(record))
         return;
     const QList<Tesra_RecordInfo> records { record };
-    qDebug() << "play alarm record from" << QDateTime::fromSecsSinceEpoch(record.BeginTime);
+    qCDebug(lcVistrelPlayback) << "play alarm record from" << QDateTime::fromSecsSinceEpoch(record.BeginTime);
     const int result = CGlobalLogic::Instance()->playbackByFile(m_currentWnd, records, QDateTime());
     if (result < 1) {
         setControlStyles(true, false);
@@ -481,7 +482,7 @@ void CPlaybackWidget::onPlaybackRecordsByTime(int index, QList<Tesra_RecordInfo>
         span.Ext8[1] = first.Ext24;
         span.BeginTime = start.isValid() ? start.toSecsSinceEpoch() : first.BeginTime;
         span.EndTime = records.last().EndTime;
-        qDebug() << "begin:" << span.BeginTime << "end:" << span.EndTime;
+        qCDebug(lcVistrelPlayback) << "begin:" << span.BeginTime << "end:" << span.EndTime;
         result = facade->playbackByTime(m_wndBase + index, { span }, QDateTime());
     }
     if (result >= 1) {

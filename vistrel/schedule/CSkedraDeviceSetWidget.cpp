@@ -10,6 +10,7 @@
 #include "ui/FancyMessageBox.h"
 #include "ui/FlowLayout.h"
 #include "ui/ScaledPixels.h"
+#include "core/VistrelLog.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -219,7 +220,7 @@ void CSkedraDeviceSetWidget::onRemoveDevice(long device, int channel, long)
 void CSkedraDeviceSetWidget::onBtnSave()
 {
     for (int i = 0; i < MaxChannels; ++i) {
-        qDebug() << "CSkedraDeviceSetWidget::onBtnSave" << i;
+        qCDebug(lcVistrelSchedule) << "CSkedraDeviceSetWidget::onBtnSave" << i;
         if (i < m_items.size()) {
             Tesra_SkedraDeviceInfo &info = m_items[i]->deviceInfo();
             if (info.ID != i + 1) {
@@ -243,7 +244,7 @@ void CSkedraDeviceSetWidget::onDragStart(long device, int channel, int mode)
     if (mode != 9)
         return;
     const QString text = QStringLiteral("%1_%2").arg(device).arg(channel);
-    qDebug().noquote() << "Start Drag " + text + "********************";
+    qCDebug(lcVistrelSchedule).noquote() << "Start Drag " + text + "********************";
     auto *drag = new QDrag(this);
     drag->setMimeData(dragData(device, channel));
     drag->exec(Qt::MoveAction);
@@ -318,7 +319,7 @@ void CSkedraDeviceSetWidget::updateItemListLayout()
     if (m_flowLayout && shown == m_laidOut)
         return;
     m_laidOut = shown;
-    qDebug().noquote() << "CSkedraDeviceSetWidget::updateItemListLayout Before" << timeText();
+    qCDebug(lcVistrelSchedule).noquote() << "CSkedraDeviceSetWidget::updateItemListLayout Before" << timeText();
     delete m_flowLayout;
     m_flowLayout = new FlowLayout(m_itemArea, -1, -1, -1);
     m_flowLayout->setContentsMargins(20, 20, 20, 20);
@@ -326,5 +327,5 @@ void CSkedraDeviceSetWidget::updateItemListLayout()
         m_flowLayout->addWidget(m_items[i]);
         m_items[i]->show();
     }
-    qDebug().noquote() << "CSkedraDeviceSetWidget::updateItemListLayout After" << timeText() << m_items.size();
+    qCDebug(lcVistrelSchedule).noquote() << "CSkedraDeviceSetWidget::updateItemListLayout After" << timeText() << m_items.size();
 }

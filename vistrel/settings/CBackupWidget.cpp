@@ -9,6 +9,7 @@
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
+#include "core/VistrelLog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -293,7 +294,7 @@ void CBackupWidget::onDevicesImportClicked()
         g_starter(program, arguments);
     else
         QProcess::startDetached(program, arguments);
-    qDebug().noquote() << "Dorvel Path:" + program;
+    qCDebug(lcVistrelSettings).noquote() << "Dorvel Path:" + program;
     QCoreApplication::exit(0);
 }
 
@@ -325,8 +326,8 @@ void CBackupWidget::onbtnConvertClicked()
     name.chop(extension.size());
     name += QStringLiteral(".avi");
     const QString target = folder + name;
-    qDebug().noquote() << name;
-    qDebug().noquote() << target;
+    qCDebug(lcVistrelSettings).noquote() << name;
+    qCDebug(lcVistrelSettings).noquote() << target;
     CGlobalLogic::Instance()->changedRecordFormatFromH264ToAVI(file, target, 0);
 }
 

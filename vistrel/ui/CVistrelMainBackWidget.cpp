@@ -1,6 +1,7 @@
 #include "CVistrelMainBackWidget.h"
 
 #include "core/CMainIni.h"
+#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QMouseEvent>
@@ -148,7 +149,7 @@ void CVistrelMainBackWidget::timerEvent(QTimerEvent *event)
         QWidget::timerEvent(event);
         return;
     }
-    qDebug() << "timerEvent Main Rect:"
+    qCDebug(lcVistrelUi) << "timerEvent Main Rect:"
              << "X:" << m_resizeRect.x() << "Y:" << m_resizeRect.y() << "Width:" << m_resizeRect.width()
              << "Height:" << m_resizeRect.height();
     setGeometry(m_resizeRect);
@@ -162,7 +163,7 @@ void CVistrelMainBackWidget::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_pressPoint = event->globalPosition().toPoint();
-    qDebug() << "mouseMoveEvent 1" << m_pressPoint.x() << m_pressPoint.y();
+    qCDebug(lcVistrelUi) << "mouseMoveEvent 1" << m_pressPoint.x() << m_pressPoint.y();
     if (hitTest(event->position().toPoint()) != None) {
         m_pressed = true;
         m_movePoint = QPoint(0, 0);

@@ -19,6 +19,7 @@
 #include "core/UserFolder.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
+#include "core/VistrelLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -159,7 +160,7 @@ CVistrelMainWidget::CVistrelMainWidget(QWidget *parent, Qt::WindowFlags flags, i
     writeExitCode(0);
     KillProcessFromName(QStringLiteral("Keepsel"));
     CKeepselLauncher::start();
-    qDebug() << "Keepsel Start" << CKeepselLauncher::program();
+    qCDebug(lcVistrelUi) << "Keepsel Start" << CKeepselLauncher::program();
 }
 
 void CVistrelMainWidget::KillProcessFromName(const QString &name)
@@ -387,7 +388,7 @@ void CVistrelMainWidget::closeEvent(QCloseEvent *event)
     }
     // 7.
     CFuncWidgetManager::Instance()->deleteTrayIcon();
-    qDebug() << "CMainIni::saveData"
+    qCDebug(lcVistrelUi) << "CMainIni::saveData"
              << "before";
     CMainIni::saveData();
     // 8.

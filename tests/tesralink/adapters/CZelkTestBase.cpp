@@ -2,6 +2,7 @@
 
 #include "platform/CIniFile.h"
 
+#include <QLoggingCategory>
 #include <QFile>
 
 namespace {
@@ -94,12 +95,15 @@ CDebugCapture::CDebugCapture()
 {
     std::lock_guard<std::mutex> lock(g_captureMutex);
     g_captured.clear();
+    // Debug lines are off by default; the capture reads every line.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
     m_previous = qInstallMessageHandler(&CDebugCapture::Handler);
 }
 
 CDebugCapture::~CDebugCapture()
 {
     qInstallMessageHandler(m_previous);
+    QLoggingCategory::setFilterRules(QString());
 }
 
 QStringList CDebugCapture::Lines() const

@@ -7,7 +7,7 @@
 #include "CTestHost.h"
 #include "TesraLink.h"
 #include "media/ISessionHost.h"
-#include "modules/IModuleHost.h"
+#include "util/IModuleHost.h"
 
 #include <gtest/gtest.h>
 

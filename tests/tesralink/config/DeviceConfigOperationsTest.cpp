@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QJsonArray>
 #include <QMutex>
 #include <QStringList>
@@ -182,9 +183,15 @@ public:
     CDebugCapture()
     {
         s_lines.clear();
+        // Debug lines are off by default; the capture reads every line.
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
         m_previous = qInstallMessageHandler(&CDebugCapture::Handle);
     }
-    ~CDebugCapture() { qInstallMessageHandler(m_previous); }
+    ~CDebugCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
     QString Text() const
     {
         QMutexLocker lock(&s_mutex);

@@ -9,6 +9,7 @@
 #include "media/CDeviceConfigSession.h"
 #include "media/DeviceServiceRecords.h"
 
+#include <QLoggingCategory>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
@@ -301,6 +302,7 @@ TEST_F(DeviceServicesTest, PasswordResetWithoutLogIn)
     static std::mutex linesMutex;
     static QStringList lines;
     lines.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
     const QtMessageHandler previous
         = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
               std::lock_guard<std::mutex> lock(linesMutex);
@@ -324,6 +326,7 @@ TEST_F(DeviceServicesTest, PasswordResetWithoutLogIn)
     request = Request("CheckSafetyAnswer", const_cast<char *>(right));
     EXPECT_EQ(Session(1).ResetPasswordRequest(&request), 219);
     qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
     std::lock_guard<std::mutex> lock(linesMutex);
     for (const QString &line : lines) {
         EXPECT_FALSE(line.contains("Sekrit")) << line.toStdString();

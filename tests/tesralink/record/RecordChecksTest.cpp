@@ -6,7 +6,7 @@
 #include "modules/CMonitorMdl.h"
 #include "modules/CProcessBase.h"
 #include "modules/CRecordMdl.h"
-#include "modules/IModuleHost.h"
+#include "util/IModuleHost.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 #include "stores/CStoreSession.h"

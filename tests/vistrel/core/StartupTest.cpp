@@ -261,6 +261,8 @@ QProcessEnvironment vistrelEnvironment(const QString &home, const QString &runti
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TESRA_HOME"), home);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    // The shut-down lines are debug lines, off unless switched on.
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vistrel.*.debug=true"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     return environment;

@@ -7,6 +7,7 @@
 #include "ui/CMyIpAddrEdit.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
+#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -268,7 +269,7 @@ void CModifyDeviceIP::onbtnModifyIPAddress()
     const quint32 ipValue = ipv4Value(ip);
     const quint32 maskValue = ipv4Value(mask);
     const quint32 gatewayValue = ipv4Value(gateway);
-    qDebug() << "modify device IP" << deviceIdText() << octetsText(ipValue) << octetsText(maskValue)
+    qCDebug(lcVistrelDevices) << "modify device IP" << deviceIdText() << octetsText(ipValue) << octetsText(maskValue)
              << octetsText(gatewayValue);
     if (!isMaskValid(maskValue)) {
         showFancyMessage(tr("SetSubMarkFailed"));
@@ -282,7 +283,7 @@ void CModifyDeviceIP::onbtnModifyIPAddress()
     m_request->localMac[sizeof m_request->localMac - 1] = '\0';
     RecordText::copy(m_request->userName, sizeof m_request->userName, userName);
     RecordText::copy(m_request->password, sizeof m_request->password, password);
-    qDebug() << "modify device IP of device" << device.DeviceID;
+    qCDebug(lcVistrelDevices) << "modify device IP of device" << device.DeviceID;
     m_changeWaiting = true;
     m_changeDevice = device.DeviceID;
     m_toolButtonModify->setEnabled(false);

@@ -9,6 +9,7 @@
 #include "ui/CCapsLockTipsLineEdit.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
+#include "core/VistrelLog.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -333,7 +334,7 @@ void CRetrievePswDlg::onDeviceConfigSaved(long, int, int command, int result)
     const QByteArray pending = NoLoginRequest::name(*m_request);
     if (pending == "SetLanguage") {
         releaseBuffer();
-        qDebug() << "Set Retrieve Psw Ret: " << result;
+        qCDebug(lcVistrelDevices) << "Set Retrieve Psw Ret: " << result;
         sendRead("GetSafetyAbility", kAbilityBytes);
         return;
     }
@@ -389,7 +390,7 @@ void CRetrievePswDlg::onGetDevConfig(long, int, int command, const char *data, i
     const QByteArray pending = NoLoginRequest::name(*m_request);
     const char *answer = m_request->JsonText;
     if (pending == "GetSafetyAbility") {
-        qDebug() << "GetSafetyAbility Ret: " << result << ";";
+        qCDebug(lcVistrelDevices) << "GetSafetyAbility Ret: " << result << ";";
         if (result < 1) {
             releaseBuffer();
             return;

@@ -4,6 +4,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/PasswordCipher.h"
 #include "ui/FancyMessageBox.h"
+#include "core/VistrelLog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -210,7 +211,7 @@ int CDeviceListFile::importFromFile(const QString &path, Report *report)
     document.LoadFile(QFile::encodeName(path).constData());
     const TiXmlElement *root = document.FirstChildElement("DeviceManager");
     if (!root) {
-        qDebug() << "CDeviceListFile: no device list in" << path;
+        qCDebug(lcVistrelDevices) << "CDeviceListFile: no device list in" << path;
         finish(&out, NotAList, QString());
         return NotAList;
     }
@@ -222,11 +223,11 @@ int CDeviceListFile::importFromFile(const QString &path, Report *report)
         ++out.devices;
         FileDevice device;
         if (!readDevice(element, &device)) {
-            qDebug() << "CDeviceListFile: element" << out.devices << "is not a device";
+            qCDebug(lcVistrelDevices) << "CDeviceListFile: element" << out.devices << "is not a device";
             continue;
         }
         if (!deviceNameAccepted(device.name)) {
-            qDebug() << "CDeviceListFile: device name refused" << device.name;
+            qCDebug(lcVistrelDevices) << "CDeviceListFile: device name refused" << device.name;
             QCoreApplication::processEvents();
             continue;
         }

@@ -6,6 +6,7 @@
 #include "core/CMainIni.h"
 #include "core/CVistrelThread.h"
 #include "ui/CSkinManager.h"
+#include "core/VistrelLog.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -736,7 +737,7 @@ void CModelManager::onDeviceConnected(long deviceId)
 {
     Tesra_DeviceInfo info = blankDevice();
     const int read = CGlobalLogic::Instance()->getDeviceInfo(deviceId, &info);
-    qDebug() << "id = " << info.DeviceID << "ip = " << local8(info.Address) << "type = " << info.DeviceType;
+    qCDebug(lcVistrelDevices) << "id = " << info.DeviceID << "ip = " << local8(info.Address) << "type = " << info.DeviceType;
     if (read < 0)
         return;
     const int ipc = info.DeviceType == 2 ? 1 : 0;
@@ -990,7 +991,7 @@ void CModelManager::onDeviceSearched(Tesra_LanDeviceInfo device, int mode)
             const QString rowSerial = row->data(RoleCloudId).toString();
             // An empty serial says nothing about which device it is.
             if (address == ipv4 || (!serial.isEmpty() && !rowSerial.isEmpty() && rowSerial == serial)) {
-                qDebug() << "CModelManager::onDeviceSearched Return" << address << "  SN" << rowSerial;
+                qCDebug(lcVistrelDevices) << "CModelManager::onDeviceSearched Return" << address << "  SN" << rowSerial;
                 return;
             }
         }
@@ -1123,7 +1124,7 @@ void CModelManager::deviceStatusThreadRun()
             m_statusWake.wait(&m_statusLock, QDeadlineTimer(left));
         }
     }
-    qDebug() << "JudgeDeviceStatus Thread Exit";
+    qCDebug(lcVistrelDevices) << "JudgeDeviceStatus Thread Exit";
 }
 
 void CModelManager::runStatusPass()

@@ -1,6 +1,7 @@
 #include "CDeviceTreeView.h"
 
 #include "devices/models/CModelManager.h"
+#include "core/VistrelLog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -108,7 +109,7 @@ void CDeviceTreeView::mouseMoveEvent(QMouseEvent *event)
 {
     if ((event->buttons() & Qt::LeftButton)
         && (event->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
-        qDebug() << "startDrag:" << m_dragDevice << m_dragChannel;
+        qCDebug(lcVistrelDevices) << "startDrag:" << m_dragDevice << m_dragChannel;
         if (m_dragDevice > 0 && (m_usage == 0 || m_usage == 9))
             Q_EMIT dragStart(m_dragDevice, m_dragChannel, m_usage);
     }

@@ -8,6 +8,7 @@
 #include "ui/ScaledPixels.h"
 
 #include "Quodrel.h"
+#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -225,7 +226,7 @@ void CMultiLensJoinDlg::setMultiLenConcat(int nAlpha, int nMixSize)
     }
     const QByteArray text = joinText(nAlpha, nMixSize);
     NamedJsonRequest *request = NamedJsonRequest::create(kConfigName, text.constData(), kMessageCode);
-    qDebug().noquote() << "setMultiLenConcat" << QString::fromUtf8(text);
+    qCDebug(lcVistrelLive).noquote() << "setMultiLenConcat" << QString::fromUtf8(text);
     Tesra_DeviceInfo info;
     std::memset(&info, 0, sizeof info);
     logic->getDeviceInfo(m_device, &info);

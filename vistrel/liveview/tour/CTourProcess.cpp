@@ -4,6 +4,7 @@
 #include "CTourFacadeHost.h"
 #include "ITourHost.h"
 #include "tesralink/TesraLink.h"
+#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -107,13 +108,13 @@ bool CTourProcess::pause(int ms)
 
 void CTourProcess::tourThreadRun()
 {
-    qDebug() << "TourProcess Start";
+    qCDebug(lcVistrelLive) << "TourProcess Start";
     m_nextChange = m_clock->currentSecs();
     while (!m_stop) {
         runTourPass();
         pause(kCheckMs);
     }
-    qDebug() << "TourProcess Exit";
+    qCDebug(lcVistrelLive) << "TourProcess Exit";
 }
 
 void CTourProcess::runTourPass()
@@ -138,7 +139,7 @@ void CTourProcess::runTourPass()
 
 void CTourProcess::showProject(const Tesra_ProjectInfo &project, qint64 now)
 {
-    qDebug() << "$$$$$$$$$changeTime" << m_nextChange << "currentDateTime" << now;
+    qCDebug(lcVistrelLive) << "$$$$$$$$$changeTime" << m_nextChange << "currentDateTime" << now;
     for (int i = 0; i < kPageWindows; ++i) {
         const int window = m_windowBase + i;
         if (m_host->isWindowOpen(window))
@@ -147,7 +148,7 @@ void CTourProcess::showProject(const Tesra_ProjectInfo &project, qint64 now)
             return;
     }
     m_host->changeWindowMode(project.WindowMode);
-    qDebug() << "$$$$$$CTourProcess Project ID = " << project.GroupID << "$$$$$$$$$$$$$";
+    qCDebug(lcVistrelLive) << "$$$$$$CTourProcess Project ID = " << project.GroupID << "$$$$$$$$$$$$$";
 
     // Windows past the layout are hidden: opening them would pull streams
     // nobody sees. A record without a usable layout opens all 64.
@@ -162,12 +163,12 @@ void CTourProcess::showProject(const Tesra_ProjectInfo &project, qint64 now)
         }
         if (m_host->isChannelAvailable(entry.DeviceID, entry.Channel) == 0)
             continue;
-        qDebug() << "$$$$$$CTourProcess OpenVideo DevID" << entry.DeviceID << "channel" << entry.Channel
+        qCDebug(lcVistrelLive) << "$$$$$$CTourProcess OpenVideo DevID" << entry.DeviceID << "channel" << entry.Channel
                  << "$$$$$$$$$$$$$$$$$$$$$$$$";
         m_host->startPreview(entry.DeviceID, entry.Channel, m_windowBase + i, entry.Stream);
         if (!pause(kWindowStepMs))
             return;
     }
     m_nextChange = now + static_cast<qint64>(project.StayTime);
-    qDebug() << "$$$$$$$$$changeTime" << m_nextChange << "currentDateTime" << now;
+    qCDebug(lcVistrelLive) << "$$$$$$$$$changeTime" << m_nextChange << "currentDateTime" << now;
 }

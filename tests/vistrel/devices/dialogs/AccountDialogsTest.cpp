@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,6 +70,7 @@ TEST_F(AccountDialogs, RequestTextIsExactWithValuesEscapedAndOneRequestAtATime)
     static std::mutex linesMutex;
     static QStringList lines;
     lines.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
     const QtMessageHandler previous
         = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
               std::lock_guard<std::mutex> lock(linesMutex);
@@ -77,6 +79,7 @@ TEST_F(AccountDialogs, RequestTextIsExactWithValuesEscapedAndOneRequestAtATime)
     Fill(dlg, QStringLiteral("ops"), QStringLiteral("Se\"kr\\it"), QStringLiteral("Se\"kr\\it"));
     dlg.okButton()->click();
     qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
 
     ASSERT_TRUE(dlg.isWaiting());
     // By address alone: device -1, command 358, the dialog's own record.

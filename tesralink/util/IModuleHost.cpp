@@ -1,4 +1,4 @@
-#include "IModuleHost.h"
+#include "util/IModuleHost.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,0 +1,3 @@
+#include "SkedraLog.h"
+
+Q_LOGGING_CATEGORY(lcSkedra, "skedra", QtInfoMsg)
