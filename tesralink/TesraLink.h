@@ -116,6 +116,100 @@
 typedef void (*Tesra_MessageCallback)(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
                                       intptr_t v5, intptr_t v6, intptr_t user);
 
+/* Event types (the callback's `type`). Each type's sub-types follow; the
+ * values are listed in order from v1, a value not listed is 0. */
+#define TESRA_EVENT_DEVICE 1 /* devices: state, records, control and log results */
+#define TESRA_EVENT_STREAM 2 /* live streams of a device channel */
+#define TESRA_EVENT_WINDOW 3 /* windows: video, pictures, recording, playback, tours */
+#define TESRA_EVENT_CONFIG 4 /* device configuration results, upgrade progress */
+#define TESRA_EVENT_TEXT 7 /* texts for the operator */
+#define TESRA_EVENT_ALARM 8 /* device alarms; the sub-type is the alarm type */
+
+/* TESRA_EVENT_DEVICE sub-types. */
+#define TESRA_DEVICE_CHANGED 1 /* device, 0, 1: read the record again */
+#define TESRA_DEVICE_LOGIN_STATE 3 /* device, 0, state (>= 1 online, 0 offline, < 0 error) */
+#define TESRA_DEVICE_OFFLINE 4 /* device: went offline, its windows close */
+#define TESRA_DEVICE_TALK_OPENED 5 /* device, channel, result */
+#define TESRA_DEVICE_TALK_CLOSED 6 /* device, channel, result */
+#define TESRA_DEVICE_REBOOTED 7 /* device, 0, result */
+#define TESRA_DEVICE_CONTROL_RESULT 8 /* device, 0, result */
+#define TESRA_DEVICE_CLOCK_SYNCED 9 /* device, 0, result */
+#define TESRA_DEVICE_LOG_ENTRY 10 /* device, 0, page entries, Tesra_LogInfo */
+#define TESRA_DEVICE_LOG_PAGING 11 /* device, previous page (1/0), next page (1/0) */
+#define TESRA_DEVICE_RECORD_FOUND 12 /* device, channel, result, Tesra_RecordInfo or 0 */
+#define TESRA_DEVICE_LOCAL_RECORD_STARTED 13 /* device, channel, window */
+#define TESRA_DEVICE_LOCAL_RECORD_STOPPED 14 /* device, channel, -1 */
+#define TESRA_DEVICE_ADDRESS_FOUND 15 /* device, 0, result */
+#define TESRA_DEVICE_ADDRESS_CHANGED 16 /* device, 0, result */
+#define TESRA_DEVICE_LOG_CLEARED 17 /* device, 0, result */
+
+/* TESRA_EVENT_STREAM sub-types. */
+#define TESRA_STREAM_OPENED 0 /* device, channel, stream, 0, 0, result */
+#define TESRA_STREAM_CLOSED 1 /* device, channel, window */
+#define TESRA_STREAM_DEVICE_LOST 3 /* device, channel, window, 0, 0, stream */
+#define TESRA_STREAM_SUB_LOST 4 /* device, value */
+
+/* TESRA_EVENT_WINDOW sub-types. */
+#define TESRA_WINDOW_LIVE_SHOWN 0 /* device, channel, window, 0, 0, result */
+#define TESRA_WINDOW_CLOSED 1 /* device, channel, window, 0, 0, result */
+#define TESRA_WINDOW_CAPTURED 2 /* device, channel, window, path, 0, capture kind */
+#define TESRA_WINDOW_RECORD_STARTED 3 /* device, channel, window, recording flag */
+#define TESRA_WINDOW_RECORD_STOPPED 4 /* device, channel, window, result */
+#define TESRA_WINDOW_RESOLUTION 7 /* window, width, height */
+#define TESRA_WINDOW_PLAYBACK_OPENED 8 /* device, channel, window */
+#define TESRA_WINDOW_PLAYBACK_CLOSED 9 /* device, channel, window */
+#define TESRA_WINDOW_FILE_DOWNLOAD 10 /* state of a record-file download */
+#define TESRA_WINDOW_TIME_DOWNLOAD 11 /* state of a download by time */
+#define TESRA_WINDOW_FILE_DOWNLOAD_ENDED 12 /* device, channel, -1 refused / -2 stopped, entry */
+#define TESRA_WINDOW_TIME_DOWNLOAD_ENDED 13 /* device, channel, -1 refused / -2 stopped, text */
+#define TESRA_WINDOW_LOCAL_PAUSED 14 /* device, channel, paused */
+#define TESRA_WINDOW_PLAYBACK_STATE 15 /* device, channel, stopped, 0, window, source */
+#define TESRA_WINDOW_PLAYBACK_SPEED 16 /* device, channel, speed, 0, 0, source */
+#define TESRA_WINDOW_LAYOUT 17 /* 0, 0, window mode */
+#define TESRA_WINDOW_PTZ_RESULT 18 /* device, channel, command, success */
+#define TESRA_WINDOW_SOUND 19 /* device, channel, state, -1 */
+#define TESRA_WINDOW_COLOR_SET 20 /* device, channel, -1 */
+#define TESRA_WINDOW_USER_DATA_LOADED 21 /* -1, -1, -1 */
+#define TESRA_WINDOW_VIEW_REMOVED 22 /* -1, -1, -1, Tesra_ViewProjectInfo */
+#define TESRA_WINDOW_CONVERTED 26 /* 0, 0, 0, path of the converted file */
+#define TESRA_WINDOW_PROPORTION 27 /* device, flag, window */
+#define TESRA_WINDOW_CHANNEL_LIMIT 28 /* device, channel, window */
+#define TESRA_WINDOW_LIVE_FAILED 29 /* device, channel, result */
+#define TESRA_WINDOW_PLAYBACK_RECORD_STARTED 30 /* device, channel, window, recording flag */
+#define TESRA_WINDOW_VIDEO_PICTURE 23 /* device, channel: a picture of the channel with its length */
+#define TESRA_WINDOW_PLATE_PICTURE 24 /* device, channel: a plate picture for the windows showing it */
+#define TESRA_WINDOW_PLAYBACK_RECORD_STOPPED 31 /* device, channel, window, result */
+
+/* TESRA_EVENT_CONFIG sub-types. */
+#define TESRA_CONFIG_READ 0 /* device, channel, command, record, length, result */
+#define TESRA_CONFIG_SAVED 1 /* device, channel, command, result (, name, length) */
+#define TESRA_CONFIG_STREAM_RATE 2 /* device, channel, command, record, 0, stream */
+#define TESRA_CONFIG_ENCODE_RATE 3 /* device, channel, stream, record, 0, result */
+#define TESRA_CONFIG_CHANNEL_NAMES 4 /* device, 0, count, record */
+#define TESRA_CONFIG_DECODER_STATUS 5 /* device, 0, count, record */
+#define TESRA_CONFIG_FISHEYE 6 /* device, value, value, 0, 0, enabled */
+#define TESRA_CONFIG_OEM_STATUS 7 /* device, -1, result */
+#define TESRA_CONFIG_READ_BY_FUNCTION 8 /* device, channel, function, 0, 0, result */
+#define TESRA_CONFIG_SAVED_BY_FUNCTION 9 /* device, channel, function, 0, 0, result */
+#define TESRA_CONFIG_UPGRADE 10 /* upgrade progress */
+
+/* TESRA_EVENT_TEXT sub-types. */
+#define TESRA_TEXT_DATABASE_ERROR 0 /* 0, 0, 0, the database's error message */
+#define TESRA_TEXT_FOR_OPERATOR 1 /* 0, 0, 0, a text for the operator */
+
+/* TESRA_EVENT_ALARM sub-types: the alarm type. Values: device, channel,
+ * time (seconds since 1970), state. */
+#define TESRA_ALARM_VIDEO_LOSS 0
+#define TESRA_ALARM_EXTERNAL_INPUT 1
+#define TESRA_ALARM_MOTION 2
+#define TESRA_ALARM_VIDEO_ANALYSIS 3
+#define TESRA_ALARM_BLIND 4
+#define TESRA_ALARM_DISK_FULL 5
+#define TESRA_ALARM_DISK_ERROR 6
+#define TESRA_ALARM_BLUR 7
+#define TESRA_ALARM_HUMAN 8
+#define TESRA_ALARM_FACE 9
+
 /* Draw callback of one group of 64 live windows, called on the player's display
  * thread for every drawn picture of windows 0..255. `dc` is a QPainter* over
  * the frame; `hwnd` is the host's QWidget address given at registration.
@@ -445,6 +539,33 @@ typedef struct PrivateFrameInfo {
 } PrivateFrameInfo;
 
 #pragma pack(pop)
+
+/* One face of a face-recognition alarm: its rectangle, pose, attributes,
+ * the 6 key points and the 68 outline points (X then Y of each), 668 bytes. */
+typedef struct Tesra_AIFaceInfo_CV_Face {
+    int32_t rectLeft; /* word 0 */
+    int32_t rectTop;
+    int32_t rectRight;
+    int32_t rectBottom;
+    float rectScore; /* 4 */
+    int32_t pointsCount; /* 5 */
+    int32_t yaw;
+    int32_t pitch;
+    int32_t roll;
+    int32_t eyeDist;
+    int32_t faceId; /* 10 */
+    int32_t glasses;
+    int32_t male;
+    int32_t smiling;
+    int32_t hat;
+    int32_t age; /* 15 */
+    int32_t glassesCount;
+    int32_t maleCount; /* 17 */
+    float points[12]; /* 18 */
+    float wholePoints[136]; /* 30 */
+    float score; /* 166 */
+} Tesra_AIFaceInfo_CV_Face;
+TESRA_STATIC_ASSERT(sizeof(Tesra_AIFaceInfo_CV_Face) == 167 * 4, "Tesra_AIFaceInfo_CV_Face size");
 
 #ifdef __cplusplus
 /* Record settings of Tesra_Client_SetRecordSettings. The disk list is a

@@ -11,7 +11,7 @@
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 
 #include <QApplication>
 #include <QStandardItem>

@@ -11,10 +11,10 @@
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "devices/models/CModelManager.h"
-#include "devices/tree/CDeviceTree.h"
-#include "devices/tree/CDeviceTreeView.h"
-#include "devices/tree/CDeviceTreeWidget.h"
+#include "ui/CModelManager.h"
+#include "ui/devicetree/CDeviceTree.h"
+#include "ui/devicetree/CDeviceTreeView.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
 
 #include <QApplication>
 #include <QStandardItem>

@@ -6,11 +6,11 @@
 #include "CExportRecorder.h"
 #include "CPageBenchStart.h"
 #include "CRateReporter.h"
-#include "core/CFuncWidgetManager.h"
+#include "app/CFuncWidgetManager.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "devices/manager/CDeviceManagerWidget.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "ui/FreezeTableWidget.h"
 
 #include <QApplication>

@@ -19,7 +19,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/LoginUserName.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "ui/CSkinManager.h"
 
 #include <QApplication>

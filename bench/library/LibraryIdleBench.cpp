@@ -12,6 +12,7 @@
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
 #include "modules/CLogicMdl.h"
+#include "modules/LogicMsgViews.h"
 #include "stores/CDeviceInfoManager.h"
 #include "util/TextHelpers.h"
 
@@ -74,9 +75,9 @@ struct Host
     {
         auto *self = reinterpret_cast<Host *>(user);
         QMutexLocker lock(&self->mutex);
-        if (type == 3 && sub == 21)
+        if (type == TESRA_EVENT_WINDOW && sub == TESRA_WINDOW_USER_DATA_LOADED)
             self->loaded = true;
-        if (type == 8)
+        if (type == TESRA_EVENT_ALARM)
             ++self->alarms;
         self->changed.wakeAll();
     }
@@ -114,10 +115,12 @@ public:
     void AlarmRoundTrip()
     {
         LogicQueueMsg alarm;
-        alarm.msg.Id() = 2;
+        alarm.msg.Id() = MSG_NOTE_DEVICE_ALARM;
         alarm.msg.Kind() = LOGIC_MSG_NOTIFY;
-        alarm.msg.DeviceId() = 1;
-        alarm.msg.At(20) = 2;
+        DeviceAlarmNote reported;
+        reported.device = 1;
+        reported.alarmType = TESRA_ALARM_MOTION;
+        reported.To(alarm.msg);
         alarm.source = MODULE_LOGIN;
         alarm.dest = MODULE_DISPATCHER;
         QMutexLocker lock(&host.mutex);

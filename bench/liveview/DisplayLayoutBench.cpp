@@ -8,7 +8,7 @@
 #include "CTestHost.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "liveview/CDisplayWidget.h"
+#include "ui/video/CDisplayWidget.h"
 
 #include <benchmark/benchmark.h>
 

@@ -23,7 +23,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/LoginUserName.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "liveview/CRealPlayWidget.h"
 
 #include "CPrivateFrameHead.h"

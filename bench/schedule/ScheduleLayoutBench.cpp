@@ -7,7 +7,7 @@
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "schedule/CSkedraDeviceSetItem.h"
 #include "schedule/CSkedraDeviceSetWidget.h"
 #include "ui/FlowLayout.h"

@@ -12,6 +12,7 @@
 #include "core/CMessageCenter.h"
 #include "core/CMonitorHandle.h"
 #include "modules/CLogicMdl.h"
+#include "modules/LogicMsgIds.h"
 #include "util/CLocalInterface.h"
 #include "util/TextHelpers.h"
 
@@ -30,14 +31,14 @@ bool IsMakerVendor(int vendor)
 }
 
 // The device log requests: 0 for an unknown name, -1 for another vendor's device.
-LogicMsg Request(int id, int deviceId, int value16, int value20)
+LogicMsg Request(LogicMsgId id, int deviceId, int value16, int value20)
 {
     LogicMsg m;
     m.Id() = id;
     m.Kind() = LOGIC_MSG_REQUEST;
     m.DeviceId() = deviceId;
-    m.At(16) = value16;
-    m.At(20) = value20;
+    m.At(LogicField::kArg16) = value16;
+    m.At(LogicField::kArg20) = value20;
     return m;
 }
 
@@ -49,7 +50,7 @@ int PostRequest(LogicMsg m)
 }
 
 // A notification for the login module: +44 the value, +36 the record.
-int PostLoginNotify(int id, int value, void *record)
+int PostLoginNotify(LogicMsgId id, int value, void *record)
 {
     LogicMsg m;
     m.Id() = id;
@@ -61,12 +62,12 @@ int PostLoginNotify(int id, int value, void *record)
 }
 
 LogicMsg ByFunction(
-    int id, int deviceId, int channel, int function, void *buffer, int length, int flag, const char *configName)
+    LogicMsgId id, int deviceId, int channel, int function, void *buffer, int length, int flag, const char *configName)
 {
     LogicMsg m = Request(id, deviceId, channel, function);
     m.SetAddress36(buffer);
-    m.At(24) = length;
-    m.At(28) = flag;
+    m.At(LogicField::kArg24) = length;
+    m.At(LogicField::kArg28) = flag;
     if (configName)
         copyTextField(m.Payload(), LogicMsg::kPayloadSize, QByteArray(configName));
     return m;
@@ -90,7 +91,7 @@ int DeviceAtPosition(int position, int *loginHandle, std::shared_ptr<ISocketInte
 
 // The device log requests: 0 for an unknown name, -1 for another vendor's
 // device; else the request (its times cut to 32 bits) is posted: 0.
-int DeviceLogRequest(int id, const char *deviceName, int value, int logType, int64_t begin, int64_t end,
+int PostDeviceLogRequest(LogicMsgId id, const char *deviceName, int value, int logType, int64_t begin, int64_t end,
     const std::function<void(LogicMsg &)> &fill)
 {
     if (!deviceName)
@@ -101,8 +102,8 @@ int DeviceLogRequest(int id, const char *deviceName, int value, int logType, int
     if (!IsMakerVendor(device->Vendor))
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
     LogicMsg m = Request(id, device->DeviceID, value, logType);
-    m.At(48) = static_cast<int32_t>(begin);
-    m.At(52) = static_cast<int32_t>(end);
+    m.At(LogicField::kValue48) = static_cast<int32_t>(begin);
+    m.At(LogicField::kValue52) = static_cast<int32_t>(end);
     fill(m);
     CAppThread::Post(m);
     return 0;
@@ -142,14 +143,14 @@ int Tesra_Client_DevSetConfig(int position, int command, void *buffer, int lengt
 int Tesra_Client_QueryDeviceLogInfo(
     const char *deviceName, int value, int logType, int64_t beginTime, int64_t endTime, int subType)
 {
-    return DeviceLogRequest(
-        276, deviceName, value, logType, beginTime, endTime, [&](LogicMsg &m) { m.At(24) = subType; });
+    return PostDeviceLogRequest(MSG_CFG_LOG_PAGE, deviceName, value, logType, beginTime, endTime,
+        [&](LogicMsg &m) { m.At(LogicField::kArg24) = subType; });
 }
 
 int Tesra_Client_ExportDeviceLogInfo(const char *deviceName, int value, int logType, int64_t beginTime, int64_t endTime,
     Tesra_LogExportCallback callback, intptr_t user)
 {
-    return DeviceLogRequest(278, deviceName, value, logType, beginTime, endTime, [&](LogicMsg &m) {
+    return PostDeviceLogRequest(MSG_CFG_LOG_EXPORT, deviceName, value, logType, beginTime, endTime, [&](LogicMsg &m) {
         m.SetAddress36(reinterpret_cast<const void *>(callback));
         m.SetAddress40(reinterpret_cast<const void *>(user));
     });
@@ -157,18 +158,18 @@ int Tesra_Client_ExportDeviceLogInfo(const char *deviceName, int value, int logT
 
 int Tesra_Client_GetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length, int flag)
 {
-    LogicMsg m = Request(263, deviceId, channel, command);
+    LogicMsg m = Request(MSG_CFG_GET_CONFIG, deviceId, channel, command);
     m.SetAddress36(buffer);
-    m.At(24) = length;
-    m.At(28) = flag;
+    m.At(LogicField::kArg24) = length;
+    m.At(LogicField::kArg28) = flag;
     return PostRequest(m);
 }
 
 int Tesra_Client_SetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length)
 {
-    LogicMsg m = Request(264, deviceId, channel, command);
+    LogicMsg m = Request(MSG_CFG_SET_CONFIG, deviceId, channel, command);
     m.SetAddress36(buffer);
-    m.At(24) = length;
+    m.At(LogicField::kArg24) = length;
     return PostRequest(m);
 }
 
@@ -190,9 +191,9 @@ int Tesra_Client_SetDeviceConfig_V2(int deviceId, int, int command, void *info, 
 
 int Tesra_Client_GetDeviceEncodeConfigBitRateValue(int deviceId, int, void *a, int b, int c, intptr_t d)
 {
-    LogicMsg m = Request(265, deviceId, b, 52);
+    LogicMsg m = Request(MSG_CFG_GET_STREAM_VALUE, deviceId, b, 52);
     m.SetAddress36(a);
-    m.At(24) = c;
+    m.At(LogicField::kArg24) = c;
     m.SetAddress40(reinterpret_cast<void *>(d));
     return PostRequest(m);
 }
@@ -200,31 +201,31 @@ int Tesra_Client_GetDeviceEncodeConfigBitRateValue(int deviceId, int, void *a, i
 int Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
     int deviceId, int, void *a, int b, intptr_t c, int d, int)
 {
-    LogicMsg m = Request(266, deviceId, b, 53);
+    LogicMsg m = Request(MSG_CFG_FRAME_CHANGE, deviceId, b, 53);
     m.SetAddress36(a);
     m.SetAddress40(reinterpret_cast<void *>(c));
-    m.At(24) = d;
+    m.At(LogicField::kArg24) = d;
     return PostRequest(m);
 }
 
 int Tesra_Client_SearchWifiDevices(int deviceId, int channel, void *buffer)
 {
-    LogicMsg m = Request(263, deviceId, channel, 22);
+    LogicMsg m = Request(MSG_CFG_GET_CONFIG, deviceId, channel, 22);
     m.SetAddress36(buffer);
-    m.At(24) = 4484;
+    m.At(LogicField::kArg24) = 4484;
     return PostRequest(m);
 }
 
 int Tesra_Client_GetChannelName(int deviceId, void *record)
 {
-    LogicMsg m = Request(267, deviceId, 0, 0);
+    LogicMsg m = Request(MSG_CFG_CHANNEL_NAMES, deviceId, 0, 0);
     m.SetAddress36(record);
     return PostRequest(m);
 }
 
 int Tesra_Client_StartDeviceUpgrade(int deviceId, const char *file, int value1, int value2)
 {
-    LogicMsg m = Request(272, deviceId, value1, value2);
+    LogicMsg m = Request(MSG_CFG_UPGRADE, deviceId, value1, value2);
     if (file)
         copyTextField(m.Payload(), LogicMsg::kPayloadSize, QByteArray(file));
     return PostRequest(m);
@@ -239,12 +240,12 @@ int Tesra_Client_StartDeviceBatchUpgrade(const char *file, int value, const int 
 
 int Tesra_Client_SetFishEyeMode(int deviceId, int value, int mode)
 {
-    return PostRequest(Request(273, deviceId, value, mode));
+    return PostRequest(Request(MSG_CFG_FISHEYE_MODE, deviceId, value, mode));
 }
 
 int Tesra_Client_GetDecoderStatus(int deviceId, void *buffer)
 {
-    LogicMsg m = Request(268, deviceId, 0, 0);
+    LogicMsg m = Request(MSG_CFG_DECODER_STATUS, deviceId, 0, 0);
     m.SetAddress36(buffer);
     return PostRequest(m);
 }
@@ -253,29 +254,31 @@ int Tesra_Client_GetDecoderStatus(int deviceId, void *buffer)
 // record is read or written there after the call returns.
 int Tesra_Client_GetAutoGetAddress(int deviceId, void *value)
 {
-    return PostLoginNotify(209, deviceId, value);
+    return PostLoginNotify(MSG_LOGIN_FREE_ADDRESS, deviceId, value);
 }
 
 int Tesra_Client_ModifyDeviceIP(int deviceId, void *value)
 {
-    return PostLoginNotify(210, deviceId, value);
+    return PostLoginNotify(MSG_LOGIN_CHANGE_ADDRESS, deviceId, value);
 }
 
 int Tesra_Client_GetOemDeviceStatusInfo(int deviceId)
 {
-    return PostRequest(Request(269, deviceId, 0, 0));
+    return PostRequest(Request(MSG_CFG_DEVICE_STATUS, deviceId, 0, 0));
 }
 
 int Tesra_Client_GetDeviceConfigByFunction(
     int deviceId, int channel, int function, void *buffer, int length, int flag, const char *configName)
 {
-    return PostRequest(ByFunction(270, deviceId, channel, function, buffer, length, flag, configName));
+    return PostRequest(
+        ByFunction(MSG_CFG_GET_BY_FUNCTION, deviceId, channel, function, buffer, length, flag, configName));
 }
 
 int Tesra_Client_SetDeviceConfigByFunction(
     int deviceId, int channel, int function, void *buffer, int length, int flag, const char *configName)
 {
-    return PostRequest(ByFunction(271, deviceId, channel, function, buffer, length, flag, configName));
+    return PostRequest(
+        ByFunction(MSG_CFG_SET_BY_FUNCTION, deviceId, channel, function, buffer, length, flag, configName));
 }
 
 int Tesra_Client_DeviceLoginOrLogout(int deviceId, bool login)

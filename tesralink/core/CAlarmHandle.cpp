@@ -1,6 +1,7 @@
 #include "CAlarmHandle.h"
 
 #include "CMessageCenter.h"
+#include "modules/LogicMsgViews.h"
 #include "util/CSingletonHolder.h"
 
 #include <QMutexLocker>
@@ -70,17 +71,14 @@ void CAlarmHandle::run()
         }
         const LogicMsg alarm = m_queue.front();
         m_queue.pop_front();
-        if (alarm.Id() != 2)
+        if (alarm.Id() != MSG_NOTE_DEVICE_ALARM)
             continue;
         lock.unlock();
+        const DeviceAlarmNote reported = DeviceAlarmNote::From(alarm);
         LogicMsg note;
-        note.Id() = 5;
+        note.Id() = MSG_NOTE_HOST_ALARM;
         note.Kind() = LOGIC_MSG_NOTIFY;
-        note.DeviceId() = alarm.DeviceId();
-        note.At(16) = alarm.At(16);
-        note.At(20) = alarm.At(20);
-        note.At(48) = alarm.At(48);
-        note.At(52) = alarm.At(24);
+        HostAlarmNote { reported.device, reported.channel, reported.alarmType, reported.time, reported.state }.To(note);
         CMessageCenter::Instance()->PushIncoming(note);
         lock.relock();
     }

@@ -13,9 +13,10 @@
 #include "media/IDecodeHost.h"
 #include "media/ISessionHost.h"
 #include "modules/CLogicMdl.h"
-#include "util/IModuleHost.h"
+#include "modules/LogicMsgViews.h"
 #include "modules/QueryThread.h"
 #include "stores/CDeviceStatusTable.h"
+#include "util/IModuleHost.h"
 #include "util/LogCategories.h"
 
 #include <QDebug>
@@ -51,9 +52,9 @@ public:
         if (!center)
             return;
         LogicMsg message;
-        message.Id() = 14;
+        message.Id() = MSG_NOTE_DECODE_CHANNEL;
         message.Kind() = LOGIC_MSG_NOTIFY;
-        message.At(16) = index;
+        message.At(LogicField::kArg16) = index;
         message.DeviceId() = value;
         center->PushIncoming(message);
     }
@@ -282,38 +283,38 @@ void CAppThread::DispatchAnswer(const LogicMsg &answer)
     if (CMessageCenter::Instance()->TakePendingRequest(answer.RequestId(), &request) != 0)
         return;
     switch (answer.Id()) {
-    case 152:
-    case 153:
-    case 154:
-    case 157:
-    case 158:
-    case 166:
-    case 170:
-    case 202:
-    case 286:
-    case 352:
-    case 353:
+    case MSG_LIVE_CLOSE_BY_WINDOW:
+    case MSG_LIVE_CLOSE_BY_CHANNEL:
+    case MSG_LIVE_CLOSE_BY_DEVICE:
+    case MSG_LIVE_START_MANUAL_RECORD:
+    case MSG_LIVE_STOP_MANUAL_RECORD:
+    case MSG_LIVE_RESERVED:
+    case MSG_LIVE_CAPTURE:
+    case MSG_LOGIN_DEVICE:
+    case MSG_CFG_LOGIN_THEN_READ:
+    case MSG_CTRL_OPEN_TALK:
+    case MSG_CTRL_STOP_TALK:
         CMonitorHandle::Instance()->OnAnswer(answer, request);
         break;
-    case 279:
-    case 280:
-    case 281:
-    case 282:
-    case 283:
-    case 284:
-    case 285:
+    case MSG_CFG_READ_DEVICE_CONFIG:
+    case MSG_CFG_UNUSED_280:
+    case MSG_CFG_GET_DIGITAL_TOUR:
+    case MSG_CFG_SET_DIGITAL_TOUR:
+    case MSG_CFG_UNUSED_283:
+    case MSG_CFG_READ_DECODER_STATE:
+    case MSG_CFG_UNUSED_285:
         CConfigureHandle::Instance()->OnAnswer(answer, request);
         break;
-    case 402:
-    case 403:
-    case 404:
-    case 406:
-    case 407:
-    case 408:
-    case 409:
-    case 410:
-    case 411:
-    case 415:
+    case MSG_PB_RECORD_SEARCH:
+    case MSG_PB_OPEN:
+    case MSG_PB_CLOSE:
+    case MSG_PB_PAUSE:
+    case MSG_PB_SEEK:
+    case MSG_PB_FASTER:
+    case MSG_PB_SLOWER:
+    case MSG_PB_NEXT_FRAME:
+    case MSG_PB_PREVIOUS_FRAME:
+    case MSG_PB_NO_OPERATION:
         CPlaybackHandle::Instance()->OnAnswer(answer, request);
         break;
     default:
@@ -327,87 +328,107 @@ void CAppThread::DispatchNotify(const LogicMsg &m)
     // The payload address is only valid while the callback runs.
     const intptr_t payload = reinterpret_cast<intptr_t>(m.Payload());
     switch (m.Id()) {
-    case 1:
-    case 3:
-    case 4:
-    case 6:
-    case 10:
-    case 11:
-    case 12:
-    case 36:
+    case MSG_NOTE_DEVICE_STATE:
+    case MSG_NOTE_LIVE_OPEN_RESULT:
+    case MSG_NOTE_ALARM_LINK_DONE:
+    case MSG_NOTE_LIVE_SPARE_6:
+    case MSG_NOTE_LIVE_RECORD_FILE:
+    case MSG_NOTE_LIVE_SPARE_11:
+    case MSG_NOTE_NO_DISK:
+    case MSG_NOTE_CONNECTION_LOST:
         CMonitorHandle::Instance()->OnNotify(m);
         break;
-    case 2:
+    case MSG_NOTE_DEVICE_ALARM:
         CAlarmHandle::Instance()->PushEvent(m);
         break;
-    case 5:
-        center->NotifyUser(8, m.At(20), m.DeviceId(), m.At(16), m.At(48), m.At(52));
+    case MSG_NOTE_HOST_ALARM: {
+        const HostAlarmNote alarm = HostAlarmNote::From(m);
+        center->NotifyUser(TESRA_EVENT_ALARM, alarm.alarmType, alarm.device, alarm.channel, alarm.time, alarm.state);
         break;
-    case 7:
+    }
+    case MSG_NOTE_PLAYBACK_EVENT:
         CPlaybackHandle::Instance()->OnNotify(m);
         break;
-    case 8:
+    case MSG_NOTE_DEVICE_CHANNELS:
         CDataCenter::Instance()->SaveDevice(m.DeviceId());
         break;
-    case 13:
+    case MSG_NOTE_CHANNEL_VOLUME:
         // The volume level of a channel: the window that plays it with sound
         // is found, but hosts get no event for it.
-        center->FindWndByChannel(m.DeviceId(), m.At(16));
+        center->FindWndByChannel(m.DeviceId(), m.At(LogicField::kChannel));
         break;
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
+    case MSG_NOTE_CONFIG_READ:
+    case MSG_NOTE_CONFIG_SAVED:
+    case MSG_NOTE_CONFIG_SAVED_NAMED:
+    case MSG_NOTE_STREAM_RATE:
+    case MSG_NOTE_CHANNEL_NAMES:
+    case MSG_NOTE_DECODER_STATUS:
+    case MSG_NOTE_FISHEYE:
+    case MSG_NOTE_OEM_STATUS:
+    case MSG_NOTE_READ_BY_FUNCTION:
+    case MSG_NOTE_SAVED_BY_FUNCTION:
+    case MSG_NOTE_ENCODE_RATE:
         CConfigureHandle::Instance()->OnNotify(m);
         break;
-    case 27:
-    case 28:
-    case 29:
-    case 37:
-    case 39:
+    case MSG_NOTE_REBOOTED:
+    case MSG_NOTE_CLOCK_SYNCED:
+    case MSG_NOTE_CONTROL_RESULT:
+    case MSG_NOTE_LOG_CLEARED:
+    case MSG_NOTE_CONTROL_IDLE:
         CDevCtrlHandle::Instance()->OnNotify(m);
         break;
-    case 30:
-        center->NotifyUser(3, 18, m.DeviceId(), m.At(16), m.At(20), m.At(24));
+    case MSG_NOTE_PTZ_RESULT: {
+        const ChannelNote ptz = ChannelNote::From(m);
+        center->NotifyUser(TESRA_EVENT_WINDOW, TESRA_WINDOW_PTZ_RESULT, ptz.device, ptz.channel, ptz.value, ptz.extra);
         break;
-    case 31:
-        center->NotifyUser(3, 19, m.DeviceId(), m.At(16), m.At(20), m.At(24));
+    }
+    case MSG_NOTE_SOUND_STATE: {
+        const ChannelNote sound = ChannelNote::From(m);
+        center->NotifyUser(
+            TESRA_EVENT_WINDOW, TESRA_WINDOW_SOUND, sound.device, sound.channel, sound.value, sound.extra);
         break;
-    case 32:
-        center->NotifyUser(3, 20, m.DeviceId(), m.At(16), m.At(20));
+    }
+    case MSG_NOTE_COLOR_SET: {
+        const ChannelNote color = ChannelNote::From(m);
+        center->NotifyUser(TESRA_EVENT_WINDOW, TESRA_WINDOW_COLOR_SET, color.device, color.channel, color.value);
         break;
-    case 33:
-        center->NotifyUser(4, 10, m.DeviceId(), m.At(16), m.At(20), m.At(24), m.At(28), m.At(48));
-        if (m.At(16) == 2 && (m.At(24) == 0 || m.At(24) == 1))
+    }
+    case MSG_NOTE_UPGRADE_PROGRESS: {
+        const UpgradeNote upgrade = UpgradeNote::From(m);
+        center->NotifyUser(TESRA_EVENT_CONFIG, TESRA_CONFIG_UPGRADE, upgrade.device, upgrade.type, upgrade.progress,
+            upgrade.state, upgrade.error, upgrade.handle);
+        if (upgrade.type == 2 && (upgrade.state == 0 || upgrade.state == 1))
             CConfigureHandle::Instance()->NextBatchUpgrade();
-        if (m.DeviceId() == -1)
-            qCDebug(lcCore) << "notification 33 for device" << m.DeviceId();
+        if (upgrade.device == -1)
+            qCDebug(lcCore) << "notification 33 for device" << upgrade.device;
         break;
-    case 35:
+    }
+    case MSG_NOTE_DEVICE_LOGGED_OUT:
         CConfigureHandle::Instance()->OnDeviceNotify(m.DeviceId());
         break;
-    case 38:
-        center->NotifyUser(2, 4, m.DeviceId(), m.At(48));
+    case MSG_NOTE_SUB_STREAM_LOST:
+        center->NotifyUser(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, m.DeviceId(), m.At(LogicField::kValue48));
         break;
-    case 40:
+    case MSG_NOTE_PLAYBACK_RECORD_END:
         CPlaybackHandle::Instance()->OnLocalRecordStop(m);
         break;
-    case 276:
-        center->NotifyUser(1, 10, m.DeviceId(), 0, m.At(16), payload);
+    case MSG_CFG_LOG_PAGE: {
+        const DeviceLogNote entry = DeviceLogNote::From(m);
+        center->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOG_ENTRY, entry.device, 0, entry.count, payload);
         break;
-    case 277:
-        center->NotifyUser(1, 11, m.DeviceId(), m.At(16), m.At(20), payload);
+    }
+    case MSG_CFG_LOG_PAGING: {
+        const DeviceLogNote paging = DeviceLogNote::From(m);
+        center->NotifyUser(
+            TESRA_EVENT_DEVICE, TESRA_DEVICE_LOG_PAGING, paging.device, paging.count, paging.next, payload);
         break;
-    case 402:
-        center->NotifyUser(1, 12, m.DeviceId(), m.At(48), m.Result(), m.Result() < 0 ? 0 : payload);
+    }
+    case MSG_PB_RECORD_SEARCH: {
+        const RecordSearchResult found = RecordSearchResult::From(m);
+        center->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_RECORD_FOUND, found.device, found.channel, found.result,
+            found.result < 0 ? 0 : payload);
         break;
+    }
     default:
         break;
     }

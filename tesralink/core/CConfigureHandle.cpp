@@ -6,10 +6,11 @@
 #include "LanSearchMerge.h"
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SocketFactory.h"
+#include "modules/LogicMsgViews.h"
 #include "util/CSingletonHolder.h"
 #include "util/LanDeviceText.h"
-#include "util/TextHelpers.h"
 #include "util/LogCategories.h"
+#include "util/TextHelpers.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -144,11 +145,11 @@ int CConfigureHandle::ModifyIPWithoutLogin(void *record)
 void CConfigureHandle::PostUpgrade(int deviceId, int value, const QByteArray &file)
 {
     LogicMsg upgrade;
-    upgrade.Id() = 272;
+    upgrade.Id() = MSG_CFG_UPGRADE;
     upgrade.Kind() = LOGIC_MSG_REQUEST;
     upgrade.DeviceId() = deviceId;
-    upgrade.At(16) = value;
-    upgrade.At(20) = 2;
+    upgrade.At(LogicField::kArg16) = value;
+    upgrade.At(LogicField::kArg20) = 2; // one device of a batch
     copyTextField(upgrade.Payload(), LogicMsg::kPayloadSize, file);
     CAppThread::Post(upgrade);
 }
@@ -175,7 +176,7 @@ int CConfigureHandle::NextBatchUpgrade()
     if (m_batchDevices.empty()) {
         lock.unlock();
         const intptr_t empty = reinterpret_cast<intptr_t>(kEmptyText);
-        CMessageCenter::Instance()->NotifyUser(4, 10, -1, 2, 0, empty, empty, -1);
+        CMessageCenter::Instance()->NotifyUser(TESRA_EVENT_CONFIG, TESRA_CONFIG_UPGRADE, -1, 2, 0, empty, empty, -1);
         return 1;
     }
     const int next = m_batchDevices.front();
@@ -198,7 +199,7 @@ void CConfigureHandle::PostRequest(LogicMsg &request)
 void CConfigureHandle::RequestBaseRecord(int deviceId)
 {
     LogicMsg m;
-    m.Id() = 279;
+    m.Id() = MSG_CFG_READ_DEVICE_CONFIG;
     m.DeviceId() = deviceId;
     PostRequest(m);
 }
@@ -208,36 +209,36 @@ void CConfigureHandle::PostDigiChTour(int id, int deviceId, int channel, void *b
     LogicMsg m;
     m.Id() = id;
     m.DeviceId() = deviceId;
-    m.At(48) = channel;
+    m.At(LogicField::kValue48) = channel;
     m.SetAddress36(buffer);
     PostRequest(m);
 }
 
 void CConfigureHandle::RequestDigiChTour(int deviceId, int channel, void *buffer)
 {
-    PostDigiChTour(281, deviceId, channel, buffer);
+    PostDigiChTour(MSG_CFG_GET_DIGITAL_TOUR, deviceId, channel, buffer);
 }
 
 void CConfigureHandle::SaveDigiChTour(int deviceId, int channel, void *buffer)
 {
-    PostDigiChTour(282, deviceId, channel, buffer);
+    PostDigiChTour(MSG_CFG_SET_DIGITAL_TOUR, deviceId, channel, buffer);
 }
 
 void CConfigureHandle::RequestDecodeScreen(int value52, int value56, int deviceId, int value48)
 {
     LogicMsg m;
-    m.Id() = 283;
-    m.At(52) = value52;
-    m.At(56) = value56;
+    m.Id() = MSG_CFG_UNUSED_283;
+    m.At(LogicField::kValue52) = value52;
+    m.At(LogicField::kValue56) = value56;
     m.DeviceId() = deviceId;
-    m.At(48) = value48;
+    m.At(LogicField::kValue48) = value48;
     PostRequest(m);
 }
 
 void CConfigureHandle::RequestDecoderState(int deviceId)
 {
     LogicMsg m;
-    m.Id() = 284;
+    m.Id() = MSG_CFG_READ_DECODER_STATE;
     m.DeviceId() = deviceId;
     PostRequest(m);
     Q_EMIT sig_deviceLogined(deviceId);
@@ -246,38 +247,39 @@ void CConfigureHandle::RequestDecoderState(int deviceId)
 void CConfigureHandle::Request285(int deviceId, int value16, int value20)
 {
     LogicMsg m;
-    m.Id() = 285;
+    m.Id() = MSG_CFG_UNUSED_285;
     m.DeviceId() = deviceId;
-    m.At(16) = value16;
-    m.At(20) = value20;
+    m.At(LogicField::kArg16) = value16;
+    m.At(LogicField::kArg20) = value20;
     PostRequest(m);
 }
 
 void CConfigureHandle::OnAnswer(const LogicMsg &answer, const LogicMsg &request)
 {
     switch (request.Id()) {
-    case 279:
+    case MSG_CFG_READ_DEVICE_CONFIG:
         if (answer.Result() == 0)
             Q_EMIT sig_RefreshChannelName(request.DeviceId());
         break;
     // The module answers 1 when the device took the request and -1 when
     // not; only the first is a success.
-    case 281:
+    case MSG_CFG_GET_DIGITAL_TOUR:
         Q_EMIT updateDigiChTourCfg(answer.Result() > 0);
         break;
-    case 282:
+    case MSG_CFG_SET_DIGITAL_TOUR:
         Q_EMIT digiChTourSeted(answer.Result() > 0);
         break;
-    case 283:
-    case 284: {
+    case MSG_CFG_UNUSED_283:
+    case MSG_CFG_READ_DECODER_STATE: {
+        // The module puts the reply's second word at +20 before it answers.
         const int deviceId = answer.DeviceId();
         if (const auto data = CDataCenter::Peek())
-            data->SetDecoderState(deviceId, answer.At(20) != 0 ? 4 : 1);
+            data->SetDecoderState(deviceId, answer.At(LogicField::kArg20) != 0 ? 4 : 1);
         Q_EMIT refreshDecodeScreenDiv(static_cast<unsigned long>(deviceId));
         break;
     }
     default:
-        break; // 280 and 285 change nothing
+        break; // the unused requests change nothing
     }
 }
 
@@ -288,43 +290,55 @@ void CConfigureHandle::OnNotify(const LogicMsg &m)
     const intptr_t record = reinterpret_cast<intptr_t>(m.Address36());
     // Records that travel inside the notification live while the event runs.
     const intptr_t payload = reinterpret_cast<intptr_t>(m.Payload());
+    const ConfigNote note = ConfigNote::From(m);
+    const ConfigListNote list = ConfigListNote::From(m);
     switch (m.Id()) {
-    case 16:
-        center->NotifyUser(4, 0, device, m.At(16), m.At(20), record, m.At(24), m.At(28));
+    case MSG_NOTE_CONFIG_READ: // value24: length, value28: result
+        center->NotifyUser(
+            TESRA_EVENT_CONFIG, TESRA_CONFIG_READ, device, note.channel, note.code, record, note.value24, note.value28);
         break;
-    case 17:
-    case 18:
-        if (m.At(20) == 362)
-            center->NotifyUser(4, 1, device, m.At(16), m.At(20), m.At(24), record, m.At(28));
+    case MSG_NOTE_CONFIG_SAVED:
+    case MSG_NOTE_CONFIG_SAVED_NAMED: // value24: result, value28: length of the named record
+        if (note.code == 362)
+            center->NotifyUser(TESRA_EVENT_CONFIG, TESRA_CONFIG_SAVED, device, note.channel, note.code, note.value24,
+                record, note.value28);
         else
-            center->NotifyUser(4, 1, device, m.At(16), m.At(20), m.At(24), 0, 0);
+            center->NotifyUser(
+                TESRA_EVENT_CONFIG, TESRA_CONFIG_SAVED, device, note.channel, note.code, note.value24, 0, 0);
         break;
-    case 19:
-        center->NotifyUser(4, 2, device, m.At(16), m.At(20), payload, 0, m.At(24));
+    case MSG_NOTE_STREAM_RATE: // value24: the stream
+        center->NotifyUser(
+            TESRA_EVENT_CONFIG, TESRA_CONFIG_STREAM_RATE, device, note.channel, note.code, payload, 0, note.value24);
         break;
-    case 20:
-        center->NotifyUser(4, 4, device, 0, m.At(16), record, 0, 0);
+    case MSG_NOTE_CHANNEL_NAMES:
+        center->NotifyUser(TESRA_EVENT_CONFIG, TESRA_CONFIG_CHANNEL_NAMES, device, 0, list.count, record, 0, 0);
         // A record the module made for this event goes once the host has
         // seen it; hosts copy it during the callback.
         delete[] m.OwnedRecord();
         break;
-    case 21:
-        center->NotifyUser(4, 5, device, 0, m.At(16), record, 0, 0);
+    case MSG_NOTE_DECODER_STATUS:
+        center->NotifyUser(TESRA_EVENT_CONFIG, TESRA_CONFIG_DECODER_STATUS, device, 0, list.count, record, 0, 0);
         break;
-    case 22:
-        center->NotifyUser(4, 6, device, m.At(24), m.At(16), 0, 0, m.At(20));
+    case MSG_NOTE_FISHEYE: {
+        const FishEyeNote fishEye = FishEyeNote::From(m);
+        center->NotifyUser(
+            TESRA_EVENT_CONFIG, TESRA_CONFIG_FISHEYE, device, fishEye.value24, fishEye.value16, 0, 0, fishEye.enabled);
         break;
-    case 23:
-        center->NotifyUser(4, 7, device, -1, m.At(16), 0, 0, 0);
+    }
+    case MSG_NOTE_OEM_STATUS:
+        center->NotifyUser(TESRA_EVENT_CONFIG, TESRA_CONFIG_OEM_STATUS, device, -1, list.count, 0, 0, 0);
         break;
-    case 24:
-        center->NotifyUser(4, 8, device, m.At(16), m.At(20), 0, 0, m.At(24));
+    case MSG_NOTE_READ_BY_FUNCTION: // value24: result
+        center->NotifyUser(
+            TESRA_EVENT_CONFIG, TESRA_CONFIG_READ_BY_FUNCTION, device, note.channel, note.code, 0, 0, note.value24);
         break;
-    case 25:
-        center->NotifyUser(4, 9, device, m.At(16), m.At(20), 0, 0, m.At(24));
+    case MSG_NOTE_SAVED_BY_FUNCTION: // value24: result
+        center->NotifyUser(
+            TESRA_EVENT_CONFIG, TESRA_CONFIG_SAVED_BY_FUNCTION, device, note.channel, note.code, 0, 0, note.value24);
         break;
-    case 26:
-        center->NotifyUser(4, 3, device, m.At(16), m.At(20), payload, 0, m.At(24));
+    case MSG_NOTE_ENCODE_RATE: // value24: result
+        center->NotifyUser(
+            TESRA_EVENT_CONFIG, TESRA_CONFIG_ENCODE_RATE, device, note.channel, note.code, payload, 0, note.value24);
         break;
     default:
         break;
@@ -334,7 +348,7 @@ void CConfigureHandle::OnNotify(const LogicMsg &m)
 void CConfigureHandle::OnDeviceNotify(int deviceId)
 {
     LogicMsg drop;
-    drop.Id() = 274;
+    drop.Id() = MSG_CFG_DROP_SESSION;
     drop.Kind() = LOGIC_MSG_REQUEST;
     drop.DeviceId() = deviceId;
     CAppThread::Post(drop);

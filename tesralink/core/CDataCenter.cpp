@@ -460,7 +460,7 @@ void CDataCenter::UpdateLanDevice(const QString &key, const Tesra_LanDeviceInfo 
     // The new address is the device's own: no log-in field changed from the
     // device's point of view, so no new log-in is asked for.
     store->saveDevice(device->DeviceID);
-    CMessageCenter::Instance()->NotifyUser(1, 1, device->DeviceID, 0, 1, 0, 0, 0);
+    CMessageCenter::Instance()->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_CHANGED, device->DeviceID, 0, 1, 0, 0, 0);
 }
 
 // ---------------------------------------------------------------- device list changes
@@ -589,7 +589,7 @@ int CDataCenter::EditDevice(int deviceId, const Tesra_DeviceInfo &record)
         if (CLogicMdl *router = center ? center->LogicMdl() : nullptr)
             router->ReloginDevice(deviceId);
     }
-    CMessageCenter::Instance()->NotifyUser(1, 1, deviceId, 0, 1, 0, 0, 0);
+    CMessageCenter::Instance()->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_CHANGED, deviceId, 0, 1, 0, 0, 0);
     return 0;
 }
 
@@ -992,7 +992,7 @@ void CDataCenter::LoadAll()
     const auto center = CMessageCenter::Peek();
     if (CLogicMdl *router = center ? center->LogicMdl() : nullptr)
         router->StartRecordThread();
-    CMessageCenter::Instance()->NotifyUser(3, 21, -1, -1, -1, 0, 0, 0);
+    CMessageCenter::Instance()->NotifyUser(TESRA_EVENT_WINDOW, TESRA_WINDOW_USER_DATA_LOADED, -1, -1, -1, 0, 0, 0);
 }
 
 void CDataCenter::LoadXmlStores()

@@ -2,13 +2,14 @@
 
 #include "CAppThread.h"
 #include "CMessageCenter.h"
+#include "modules/LogicMsgViews.h"
 #include "util/CSingletonHolder.h"
 
 namespace {
 
 CSingletonHolder<CDevCtrlHandle> g_holder;
 
-LogicMsg Request(int id, int deviceId)
+LogicMsg Request(LogicMsgId id, int deviceId)
 {
     LogicMsg message;
     message.Id() = id;
@@ -37,34 +38,33 @@ void CDevCtrlHandle::UnInstance()
 
 int CDevCtrlHandle::StartTalk(int deviceId, int channel)
 {
-    LogicMsg message = Request(352, deviceId);
-    message.At(16) = 2; // talk mode: G.711 A-law
-    message.At(20) = channel;
+    LogicMsg message = Request(MSG_CTRL_OPEN_TALK, deviceId);
+    TalkRequest { deviceId, 2 /* G.711 A-law */, channel }.To(message);
     return Post(message);
 }
 
 int CDevCtrlHandle::StopTalk(int deviceId, int channel)
 {
-    LogicMsg message = Request(353, deviceId);
-    message.At(16) = channel;
+    LogicMsg message = Request(MSG_CTRL_STOP_TALK, deviceId);
+    message.At(LogicField::kChannel) = channel;
     return Post(message);
 }
 
 int CDevCtrlHandle::RebootDevice(int deviceId)
 {
-    LogicMsg message = Request(355, deviceId);
+    LogicMsg message = Request(MSG_CTRL_REBOOT, deviceId);
     return Post(message);
 }
 
 int CDevCtrlHandle::SyncDeviceTime(int deviceId)
 {
-    LogicMsg message = Request(356, deviceId);
+    LogicMsg message = Request(MSG_CTRL_SYNC_CLOCK, deviceId);
     return Post(message);
 }
 
 int CDevCtrlHandle::ClearDevLog(int deviceId)
 {
-    LogicMsg message = Request(358, deviceId);
+    LogicMsg message = Request(MSG_CTRL_CLEAR_LOG, deviceId);
     return Post(message);
 }
 
@@ -72,22 +72,24 @@ int CDevCtrlHandle::SendPTZCtrl(int deviceId, int channel, int command, int valu
 {
     LogicMsg message;
     message.Kind() = LOGIC_MSG_REQUEST;
-    message.DeviceId() = deviceId;
-    message.At(16) = channel;
-    message.At(20) = command;
+    PtzRequest request;
+    request.device = deviceId;
+    request.channel = channel;
+    request.command = command;
     if (command == 19) {
-        message.Id() = 255;
-        message.At(48) = value;
+        message.Id() = MSG_CFG_GOTO_PRESET;
+        request.preset = value;
     } else if (command == 28 || command == 29) {
-        message.Id() = 262;
-        message.At(24) = value;
+        message.Id() = MSG_CFG_PTZ_TOUR;
+        request.value = value;
     } else {
         // The configuration module's move handler sends the command, the
         // speed and the stop flag to the device.
-        message.Id() = 260;
-        message.At(24) = value;
-        message.At(52) = stop;
+        message.Id() = MSG_CFG_PTZ_MOVE;
+        request.value = value;
+        request.stop = stop;
     }
+    request.To(message);
     return Post(message);
 }
 
@@ -97,20 +99,20 @@ void CDevCtrlHandle::OnNotify(const LogicMsg &message)
 {
     int subType = 0;
     switch (message.Id()) {
-    case 27:
-        subType = 7;
+    case MSG_NOTE_REBOOTED:
+        subType = TESRA_DEVICE_REBOOTED;
         break;
-    case 28:
-        subType = 9;
+    case MSG_NOTE_CLOCK_SYNCED:
+        subType = TESRA_DEVICE_CLOCK_SYNCED;
         break;
-    case 29:
-        subType = 8;
+    case MSG_NOTE_CONTROL_RESULT:
+        subType = TESRA_DEVICE_CONTROL_RESULT;
         break;
-    case 37:
-        subType = 17;
+    case MSG_NOTE_LOG_CLEARED:
+        subType = TESRA_DEVICE_LOG_CLEARED;
         break;
     default:
-        return; // 39 has no event
+        return; // MSG_NOTE_CONTROL_IDLE has no event
     }
-    CMessageCenter::Instance()->NotifyUser(1, subType, message.DeviceId(), 0, message.Result());
+    CMessageCenter::Instance()->NotifyUser(TESRA_EVENT_DEVICE, subType, message.DeviceId(), 0, message.Result());
 }

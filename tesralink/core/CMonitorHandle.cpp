@@ -7,14 +7,15 @@
 #include "LocalRecordIndex.h"
 #include "media/CDecodeChannel.h"
 #include "media/CDecodeChannelManager.h"
+#include "modules/LogicMsgViews.h"
 #include "stores/CStorageManager.h"
 #include "stores/RecordFileEntry.h"
 #include "util/CLibSettings.h"
 #include "util/CSingletonHolder.h"
 #include "util/CWriteLogThread.h"
+#include "util/LogCategories.h"
 #include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
-#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -81,27 +82,31 @@ CPlayWndInfo *PlayingSlot(int window)
     return slot && slot->GetPlayState() == CPlayWndInfo::STATE_PLAYING ? slot : nullptr;
 }
 
-// Requests 162 to 165: +44 device, +16 channel, +20 alarm type, +48 and +52 the times.
-LogicMsg AlarmRecordRequest(int id, int deviceId, int channel, int alarmType, int64_t begin, int64_t end)
+// The alarm recording requests of a channel and a span.
+LogicMsg AlarmRecordMessage(
+    LogicMsgId id, int deviceId, int channel, int alarmType, int64_t begin, int64_t end, int window = 0)
 {
     LogicMsg m = Message(id, LOGIC_MSG_REQUEST);
-    m.DeviceId() = deviceId;
-    m.At(16) = channel;
-    m.At(20) = alarmType;
-    m.At(48) = int32_t(begin);
-    m.At(52) = int32_t(end);
+    AlarmRecordRequest request;
+    request.device = deviceId;
+    request.channel = channel;
+    request.alarmType = alarmType;
+    request.window = window;
+    request.begin = int32_t(begin);
+    request.end = int32_t(end);
+    request.To(m);
     return m;
 }
 
 // A notification with the device and channel a playing window shows; false without one.
-bool PostToPlayingChannel(int id, int window)
+bool PostToPlayingChannel(LogicMsgId id, int window)
 {
     CPlayWndInfo *slot = PlayingSlot(window);
     if (!slot)
         return false;
     LogicMsg m = Message(id, LOGIC_MSG_NOTIFY);
     m.DeviceId() = slot->GetDeviceID();
-    m.At(16) = slot->GetChannel();
+    m.At(LogicField::kChannel) = slot->GetChannel();
     Post(m);
     return true;
 }
@@ -196,14 +201,16 @@ bool CMonitorHandle::OpenVideo(
         CloseVideobyWnd(window, 0, userSource);
     if (window < TESRA_MAX_LIVE_WND)
         ReleaseKeptWindows(deviceId, channel, window);
-    LogicMsg open = Message(168, LOGIC_MSG_NOTIFY);
-    open.At(16) = channel;
-    open.At(20) = stream;
-    open.At(24) = openRequest;
-    open.At(28) = tourFlag ? 1 : 0;
-    open.SetWindowHandle(slot->GetHwnd());
-    open.DeviceId() = deviceId;
-    open.At(52) = window;
+    LogicMsg open = Message(MSG_LIVE_OPEN, LOGIC_MSG_NOTIFY);
+    LiveOpenRequest request;
+    request.device = deviceId;
+    request.channel = channel;
+    request.stream = stream;
+    request.openRequest = openRequest;
+    request.tourFlag = tourFlag ? 1 : 0;
+    request.window = window;
+    request.windowHandle = slot->GetHwnd();
+    request.To(open);
     slot->SetDeviceID(deviceId);
     slot->SetChannel(channel);
     slot->SetStreamType(stream);
@@ -241,15 +248,17 @@ void CMonitorHandle::CloseVideobyWnd(int window, int recordFlag, int userSource)
             slot->Reset();
         return;
     }
-    LogicMsg close = Message(152, LOGIC_MSG_REQUEST);
-    close.DeviceId() = slot->GetDeviceID();
-    close.At(16) = slot->GetChannel();
-    close.At(20) = window;
-    close.At(24) = slot->GetManualRecord() ? 1 : 0;
-    close.SetWindowHandle(slot->GetHwnd());
-    close.At(48) = userSource;
-    close.At(52) = slot->GetSessionID();
-    close.At(56) = recordFlag ? 1 : 0;
+    LogicMsg close = Message(MSG_LIVE_CLOSE_BY_WINDOW, LOGIC_MSG_REQUEST);
+    LiveCloseRequest request;
+    request.device = slot->GetDeviceID();
+    request.channel = slot->GetChannel();
+    request.window = window;
+    request.stopManualRecord = slot->GetManualRecord() ? 1 : 0;
+    request.windowHandle = slot->GetHwnd();
+    request.userSource = userSource;
+    request.session = slot->GetSessionID();
+    request.recordFlag = recordFlag ? 1 : 0;
+    request.To(close);
     qCDebug(lcCore) << "CloseVideobyWnd nUserSource " << userSource << "<<<<<<<<<<<<<<<<<<<<<<<<,";
     Post(close);
     slot->Reset();
@@ -272,10 +281,12 @@ void CMonitorHandle::StopPreviewByChannel(int deviceId, int channel)
         look(center->GetExtraWndInfo(index));
     if (!found)
         return;
-    LogicMsg close = Message(153, LOGIC_MSG_REQUEST);
-    close.DeviceId() = deviceId;
-    close.At(16) = channel;
-    close.At(52) = sessionId;
+    LogicMsg close = Message(MSG_LIVE_CLOSE_BY_CHANNEL, LOGIC_MSG_REQUEST);
+    LiveCloseRequest request;
+    request.device = deviceId;
+    request.channel = channel;
+    request.session = sessionId;
+    request.To(close);
     Post(close);
 }
 
@@ -286,12 +297,14 @@ void CMonitorHandle::CloseAllVideo()
         CPlayWndInfo *slot = center->GetWndInfo(window);
         if (!slot || slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE)
             continue;
-        LogicMsg close = Message(152, LOGIC_MSG_REQUEST);
-        close.DeviceId() = slot->GetDeviceID();
-        close.At(16) = slot->GetChannel();
-        close.At(20) = window;
-        close.SetWindowHandle(slot->GetHwnd());
-        close.At(52) = slot->GetSessionID();
+        LogicMsg close = Message(MSG_LIVE_CLOSE_BY_WINDOW, LOGIC_MSG_REQUEST);
+        LiveCloseRequest request;
+        request.device = slot->GetDeviceID();
+        request.channel = slot->GetChannel();
+        request.window = window;
+        request.windowHandle = slot->GetHwnd();
+        request.session = slot->GetSessionID();
+        request.To(close);
         Post(close);
         slot->Reset();
     }
@@ -312,19 +325,18 @@ void CMonitorHandle::CloseDeviceVideo(int deviceId, bool logoutAfter)
             if (slot && slot->GetDeviceID() == deviceId)
                 slot->Reset();
         }
-        LogicMsg close = Message(154, LOGIC_MSG_REQUEST);
-        close.DeviceId() = deviceId;
-        close.At(16) = logoutAfter ? 1 : 0;
+        LogicMsg close = Message(MSG_LIVE_CLOSE_BY_DEVICE, LOGIC_MSG_REQUEST);
+        DeviceCloseRequest { deviceId, logoutAfter ? 1 : 0 }.To(close);
         Post(close);
     }
-    LogicMsg talk = Message(353, LOGIC_MSG_REQUEST);
+    LogicMsg talk = Message(MSG_CTRL_STOP_TALK, LOGIC_MSG_REQUEST);
     talk.DeviceId() = deviceId;
     Post(talk);
 }
 
 void CMonitorHandle::LoginDevice(int deviceId)
 {
-    LogicMsg login = Message(202, LOGIC_MSG_REQUEST);
+    LogicMsg login = Message(MSG_LOGIN_DEVICE, LOGIC_MSG_REQUEST);
     login.DeviceId() = deviceId;
     Post(login);
 }
@@ -339,15 +351,14 @@ void CMonitorHandle::LogoutDevice(int deviceId)
 
 void CMonitorHandle::PostLoginNotify(int deviceId, int value)
 {
-    LogicMsg note = Message(204, LOGIC_MSG_NOTIFY);
-    note.DeviceId() = deviceId;
-    note.At(48) = value;
+    LogicMsg note = Message(MSG_LOGIN_LOGOUT, LOGIC_MSG_NOTIFY);
+    DeviceStateNote { deviceId, value, 0 }.To(note);
     Post(note);
 }
 
 void CMonitorHandle::NotifyDeviceLost(int deviceId)
 {
-    LogicMsg note = Message(101, LOGIC_MSG_NOTIFY);
+    LogicMsg note = Message(MSG_ROUTER_DEVICE_OFFLINE, LOGIC_MSG_NOTIFY);
     note.DeviceId() = deviceId;
     Post(note);
 }
@@ -359,17 +370,17 @@ bool CMonitorHandle::DisplayRegion(int window, int x1, int y1, int x2, int y2, i
     const CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
     if (!slot)
         return false;
-    LogicMsg region = Message(177, LOGIC_MSG_NOTIFY);
+    LogicMsg region = Message(MSG_LIVE_DISPLAY_REGION, LOGIC_MSG_NOTIFY);
     region.SetWindowHandle(slot->GetHwnd());
-    region.DeviceId() = slot->GetDeviceID();
-    region.At(16) = slot->GetChannel();
-    region.At(20) = a;
-    region.At(24) = b;
-    region.At(60) = x1;
-    region.At(64) = y1;
-    region.At(316) = x2;
-    region.At(320) = y2;
-    region.At(28) = flag ? 1 : 0;
+    DisplayRegionRequest request;
+    request.device = slot->GetDeviceID();
+    request.channel = slot->GetChannel();
+    request.a = a;
+    request.b = b;
+    request.flag = flag ? 1 : 0;
+    request.first = { x1, y1 };
+    request.second = { x2, y2 };
+    request.To(region);
     Post(region);
     return true;
 }
@@ -399,48 +410,53 @@ bool CMonitorHandle::SendPTZCommand(int window, int command, int value, int extr
     const CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
     if (!slot || slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE)
         return false;
-    LogicMsg ptz = Message(0, LOGIC_MSG_REQUEST);
-    ptz.DeviceId() = slot->GetDeviceID();
-    ptz.At(16) = slot->GetChannel();
-    ptz.At(20) = command;
+    PtzRequest request;
+    request.device = slot->GetDeviceID();
+    request.channel = slot->GetChannel();
+    request.command = command;
+    LogicMsgId id;
     if (command >= 0 && command <= 13) {
-        ptz.Id() = command <= 7 ? 260 : 261;
-        ptz.At(24) = value;
-        ptz.At(52) = extra;
+        id = command <= 7 ? MSG_CFG_PTZ_MOVE : MSG_CFG_PTZ_LENS;
+        request.value = value;
+        request.stop = extra;
     } else if (command >= 17 && command <= 19) {
-        ptz.Id() = 253 + (command - 17);
-        ptz.At(48) = extra;
+        // Commands 17 to 19: set, remove and go to a preset.
+        id = LogicMsgId(MSG_CFG_SET_PRESET + (command - 17));
+        request.preset = extra;
     } else if (command == 26 || command == 27) {
-        ptz.Id() = command == 26 ? 257 : 258;
-        ptz.At(24) = extra & 0xFF;
-        ptz.At(28) = (extra >> 8) & 0xFF;
-        ptz.At(48) = extra >> 16;
+        id = command == 26 ? MSG_CFG_TOUR_ADD_POINT : MSG_CFG_TOUR_REMOVE_POINT;
+        request.value = extra & 0xFF;
+        request.point = (extra >> 8) & 0xFF;
+        request.preset = extra >> 16;
     } else if (command == 28 || command == 29) {
-        ptz.Id() = 262;
-        ptz.At(24) = extra;
+        id = MSG_CFG_PTZ_TOUR;
+        request.value = extra;
     } else if (command == 30) {
-        ptz.Id() = 259;
-        ptz.At(24) = extra & 0xFF;
+        id = MSG_CFG_CLEAR_TOUR;
+        request.value = extra & 0xFF;
     } else {
         return true; // no request for it
     }
+    LogicMsg ptz = Message(id, LOGIC_MSG_REQUEST);
+    request.To(ptz);
     Post(ptz);
     return true;
 }
 
 void CMonitorHandle::SetPlayRenderStatus(int firstWindow, int endWindow, int flag)
 {
-    LogicMsg render = Message(178, LOGIC_MSG_NOTIFY);
-    render.At(16) = firstWindow;
-    render.At(20) = endWindow;
-    render.At(24) = flag ? 1 : 0;
+    // The windows from the first up to the end one (-1: the first alone).
+    LogicMsg render = Message(MSG_LIVE_RENDER_STATUS, LOGIC_MSG_NOTIFY);
+    render.At(LogicField::kArg16) = firstWindow;
+    render.At(LogicField::kArg20) = endWindow;
+    render.At(LogicField::kArg24) = flag ? 1 : 0;
     Post(render);
 }
 
 void CMonitorHandle::SetFluencyLevel(int level)
 {
-    LogicMsg fluency = Message(179, LOGIC_MSG_NOTIFY);
-    fluency.At(16) = level;
+    LogicMsg fluency = Message(MSG_LIVE_FLUENCY, LOGIC_MSG_NOTIFY);
+    fluency.At(LogicField::kArg16) = level;
     Post(fluency);
 }
 
@@ -449,8 +465,8 @@ bool CMonitorHandle::TestOpenGL()
     const CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(0);
     if (!slot)
         return false;
-    LogicMsg test = Message(180, LOGIC_MSG_NOTIFY);
-    test.At(16) = 0;
+    LogicMsg test = Message(MSG_LIVE_OPENGL_TEST, LOGIC_MSG_NOTIFY);
+    test.At(LogicField::kArg16) = 0; // the window
     test.SetWindowHandle(slot->GetHwnd());
     Post(test);
     return true;
@@ -483,32 +499,37 @@ int CMonitorHandle::TakeMessage(int id, LogicMsg *out)
 void CMonitorHandle::OnAnswer(const LogicMsg &answer, const LogicMsg &request)
 {
     switch (request.Id()) {
-    case 152:
+    case MSG_LIVE_CLOSE_BY_WINDOW:
         OnCloseAnswer(request);
         break;
-    case 153:
+    case MSG_LIVE_CLOSE_BY_CHANNEL:
         OnCloseChannelAnswer(request);
         break;
-    case 154:
+    case MSG_LIVE_CLOSE_BY_DEVICE:
         // The device's video is closed: the login module logs it out.
-        if (answer.Result() == 0 && request.At(16) != 0)
+        if (answer.Result() == 0 && DeviceCloseRequest::From(request).logoutAfter != 0)
             PostLoginNotify(request.DeviceId(), 0);
         break;
-    case 157:
-    case 158:
+    case MSG_LIVE_START_MANUAL_RECORD:
+    case MSG_LIVE_STOP_MANUAL_RECORD:
         OnRecordAnswer(request);
         break;
-    case 170:
+    case MSG_LIVE_CAPTURE:
         OnCaptureAnswer(answer, request);
         break;
-    case 352:
+    case MSG_CTRL_OPEN_TALK:
         if (answer.Result() != 0)
             CMessageCenter::Instance()->SetTalkDevice(0);
         break;
-    case 286: {
+    case MSG_CFG_LOGIN_THEN_READ: {
         LogicMsg kept;
-        if (TakeMessage(request.KeepId(), &kept) == 0)
-            OpenVideo(kept.DeviceId(), kept.At(16), kept.At(20), kept.At(52), kept.At(24), 0, true, 0);
+        // The kept message names the channel, its window (+20), stream (+52)
+        // and open request (+24).
+        if (TakeMessage(request.KeepId(), &kept) == 0) {
+            using namespace LogicField;
+            OpenVideo(
+                kept.DeviceId(), kept.At(kChannel), kept.At(kArg20), kept.At(kValue52), kept.At(kArg24), 0, true, 0);
+        }
         break;
     }
     default:
@@ -519,9 +540,10 @@ void CMonitorHandle::OnAnswer(const LogicMsg &answer, const LogicMsg &request)
 void CMonitorHandle::OnRecordAnswer(const LogicMsg &request)
 {
     // The live-view module keeps the channel's state under its session key.
-    const QString key = QStringLiteral("%1:%2:0").arg(request.DeviceId()).arg(request.At(16));
+    const LiveRecordRequest record = LiveRecordRequest::From(request);
+    const QString key = QStringLiteral("%1:%2:0").arg(record.device).arg(record.channel);
     const uint8_t flag = CDataCenter::Instance()->GetChannelRecordFlag(key);
-    if (CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(request.At(572)))
+    if (CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(record.slotWindow))
         slot->SetManualRecord(flag != 0);
 }
 
@@ -529,35 +551,38 @@ void CMonitorHandle::OnCaptureAnswer(const LogicMsg &answer, const LogicMsg &req
 {
     // The module answers every picture so that no pending copy stays; only a
     // picture taken into a path of ours is told to the host.
-    if (answer.Result() != 0 || request.At(28) != 0)
+    const CaptureRequest capture = CaptureRequest::From(request);
+    if (answer.Result() != 0 || capture.noAnswer != 0)
         return;
-    Notify(3, 2, request.DeviceId(), request.At(16), request.At(20), reinterpret_cast<intptr_t>(request.Payload()), 0,
-        request.At(48));
+    Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CAPTURED, capture.device, capture.channel, capture.window,
+        reinterpret_cast<intptr_t>(request.Payload()), 0, capture.hostValue);
 }
 
 void CMonitorHandle::OnCloseAnswer(const LogicMsg &request)
 {
-    const int deviceId = request.DeviceId();
-    const int channel = request.At(16);
-    const int window = request.At(20);
+    const LiveCloseRequest close = LiveCloseRequest::From(request);
+    const int deviceId = close.device;
+    const int channel = close.channel;
+    const int window = close.window;
     if (CDataCenter::Instance()->GetOpenChannel(ChannelKey(deviceId, channel), nullptr))
         return;
     CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
     if (slot && slot->GetDeviceID() == deviceId && slot->GetChannel() == channel
-        && slot->GetSessionID() == request.At(52))
+        && slot->GetSessionID() == close.session)
         slot->Reset();
     if (window >= kFirstAlarmPreviewWnd) {
-        Notify(3, 1, deviceId, channel, window);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window);
     } else if (window < kFirstQuietWnd) {
-        Notify(2, 1, deviceId, channel, window);
-        Notify(3, 1, deviceId, channel, window);
+        Notify(TESRA_EVENT_STREAM, TESRA_STREAM_CLOSED, deviceId, channel, window);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window);
     }
 }
 
 void CMonitorHandle::OnCloseChannelAnswer(const LogicMsg &request)
 {
-    const int deviceId = request.DeviceId();
-    const int channel = request.At(16);
+    const LiveCloseRequest close = LiveCloseRequest::From(request);
+    const int deviceId = close.device;
+    const int channel = close.channel;
     const auto data = CDataCenter::Instance();
     if (!data->GetDeviceInfo(deviceId) || data->GetOpenChannel(ChannelKey(deviceId, channel), nullptr))
         return;
@@ -569,8 +594,8 @@ void CMonitorHandle::OnCloseChannelAnswer(const LogicMsg &request)
         // Freed before the host hears of it, so a host asking in its event finds it idle.
         slot->Reset();
         if (window < kFirstQuietWnd) {
-            Notify(3, 1, deviceId, channel, window);
-            Notify(2, 1, deviceId, channel, window);
+            Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window);
+            Notify(TESRA_EVENT_STREAM, TESRA_STREAM_CLOSED, deviceId, channel, window);
         }
     }
 }
@@ -580,29 +605,33 @@ void CMonitorHandle::OnCloseChannelAnswer(const LogicMsg &request)
 void CMonitorHandle::OnNotify(const LogicMsg &message)
 {
     switch (message.Id()) {
-    case 3:
+    case MSG_NOTE_LIVE_OPEN_RESULT:
         OnOpenVideoResult(message);
         break;
-    case 1:
-        OnDeviceState(message.DeviceId(), message.At(48), message.At(52));
+    case MSG_NOTE_DEVICE_STATE: {
+        const DeviceStateNote state = DeviceStateNote::From(message);
+        OnDeviceState(state.device, state.value, state.extra);
         break;
-    case 10:
+    }
+    case MSG_NOTE_LIVE_RECORD_FILE:
         OnNotifyLocalRecordStop(message);
         break;
     default:
-        // 4 (alarm-link tasks: none are kept), 6, 11, 12 and 36 change nothing.
+        // Alarm-link tasks (none are kept), no disk, a lost connection
+        // without device and the spare notifications change nothing.
         break;
     }
 }
 
 void CMonitorHandle::OnOpenVideoResult(const LogicMsg &m)
 {
-    const int result = m.At(16);
-    const int stream = m.At(20);
-    const int window = m.At(24);
-    const int channel = m.At(28);
-    const bool extra = m.At(44) != 0;
-    const int deviceId = m.At(56);
+    const LiveOpenResult opened = LiveOpenResult::From(m);
+    const int result = opened.result;
+    const int stream = opened.stream;
+    const int window = opened.window;
+    const int channel = opened.channel;
+    const bool extra = opened.extraSlot != 0;
+    const int deviceId = opened.device;
     const auto center = CMessageCenter::Instance();
     CPlayWndInfo *slot = extra ? center->GetExtraWndInfo(window) : center->GetWndInfo(window);
     qCDebug(lcCore).noquote() << QStringLiteral("OnOpenVideoResult %1:%2").arg(window).arg(result);
@@ -622,11 +651,12 @@ void CMonitorHandle::OnOpenVideoResult(const LogicMsg &m)
     }
     if (slot->GetWndNo() >= kFirstQuietWnd || window >= kFirstQuietWnd)
         return;
-    Notify(2, 0, deviceId, channel, stream, 0, 0, result);
+    Notify(TESRA_EVENT_STREAM, TESRA_STREAM_OPENED, deviceId, channel, stream, 0, 0, result);
     if (result >= 0)
-        Notify(3, 0, slot->GetDeviceID(), slot->GetChannel(), slot->GetWndNo(), 0, 0, result);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, slot->GetDeviceID(), slot->GetChannel(), slot->GetWndNo(),
+            0, 0, result);
     else
-        Notify(3, 1, deviceId, channel, window, 0, 0, result);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window, 0, 0, result);
 }
 
 void CMonitorHandle::ReleaseWaitingWindows(int deviceId, int result)
@@ -639,8 +669,8 @@ void CMonitorHandle::ReleaseWaitingWindows(int deviceId, int result)
         const int channel = slot->GetChannel();
         const int stream = slot->GetStreamType();
         slot->Reset();
-        Notify(2, 0, deviceId, channel, stream, 0, 0, result);
-        Notify(3, 1, deviceId, channel, window, 0, 0, result);
+        Notify(TESRA_EVENT_STREAM, TESRA_STREAM_OPENED, deviceId, channel, stream, 0, 0, result);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window, 0, 0, result);
     }
 }
 
@@ -669,7 +699,7 @@ void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
         return;
     }
     if (state == 4) {
-        Notify(1, 4, deviceId);
+        Notify(TESRA_EVENT_DEVICE, TESRA_DEVICE_OFFLINE, deviceId);
         return;
     }
     if (!device || value == 0)
@@ -688,12 +718,13 @@ void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
             slot->SetPlayKind(CPlayWndInfo::KIND_NONE);
         }
         if (mainProgram) {
-            Notify(2, 3, deviceId, slot->GetChannel(), window, 0, 0, slot->GetStreamType());
-            Notify(3, 1, deviceId, slot->GetChannel(), window);
+            Notify(TESRA_EVENT_STREAM, TESRA_STREAM_DEVICE_LOST, deviceId, slot->GetChannel(), window, 0, 0,
+                slot->GetStreamType());
+            Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, slot->GetChannel(), window);
         }
     }
     if (mainProgram)
-        Notify(1, 4, deviceId);
+        Notify(TESRA_EVENT_DEVICE, TESRA_DEVICE_OFFLINE, deviceId);
     PostLoginNotify(deviceId, value);
     NotifyDeviceLost(deviceId);
 }
@@ -714,13 +745,15 @@ bool CMonitorHandle::CaptureByWnd(int window, const char *path)
     CPlayWndInfo *slot = PlayingSlot(window);
     if (!slot)
         return false;
-    LogicMsg m = Message(170, LOGIC_MSG_REQUEST);
-    m.DeviceId() = slot->GetDeviceID();
-    m.At(16) = slot->GetChannel();
-    m.At(20) = window;
-    m.At(24) = slot->GetOpenRequest();
-    m.At(28) = path && *path ? 1 : 0;
-    if (!PutPath(m, 60, PicturePath(path)))
+    LogicMsg m = Message(MSG_LIVE_CAPTURE, LOGIC_MSG_REQUEST);
+    CaptureRequest capture;
+    capture.device = slot->GetDeviceID();
+    capture.channel = slot->GetChannel();
+    capture.window = window;
+    capture.openRequest = slot->GetOpenRequest();
+    capture.noAnswer = path && *path ? 1 : 0;
+    capture.To(m);
+    if (!PutPath(m, LogicField::kText, PicturePath(path)))
         return false;
     Post(m);
     return true;
@@ -728,12 +761,14 @@ bool CMonitorHandle::CaptureByWnd(int window, const char *path)
 
 bool CMonitorHandle::CaptureByChannel(int deviceId, int channel, const char *path, int flag)
 {
-    LogicMsg m = Message(170, LOGIC_MSG_REQUEST);
-    m.DeviceId() = deviceId;
-    m.At(16) = channel;
-    m.At(20) = -1;
-    m.At(48) = flag;
-    if (!PutPath(m, 60, PicturePath(path)))
+    LogicMsg m = Message(MSG_LIVE_CAPTURE, LOGIC_MSG_REQUEST);
+    CaptureRequest capture;
+    capture.device = deviceId;
+    capture.channel = channel;
+    capture.window = -1;
+    capture.hostValue = flag;
+    capture.To(m);
+    if (!PutPath(m, LogicField::kText, PicturePath(path)))
         return false;
     Post(m);
     return true;
@@ -742,10 +777,12 @@ bool CMonitorHandle::CaptureByChannel(int deviceId, int channel, const char *pat
 void CMonitorHandle::SendManualRecord(int id, int deviceId, int channel, int window, const QString &path)
 {
     LogicMsg m = Message(id, LOGIC_MSG_REQUEST);
-    m.DeviceId() = deviceId;
-    m.At(16) = channel;
-    m.At(572) = window;
-    if (id == 157 && !PutPath(m, 60, path))
+    LiveRecordRequest record;
+    record.device = deviceId;
+    record.channel = channel;
+    record.slotWindow = window;
+    record.To(m);
+    if (id == MSG_LIVE_START_MANUAL_RECORD && !PutPath(m, LogicField::kText, path))
         return;
     Post(m);
 }
@@ -760,7 +797,7 @@ int CMonitorHandle::StartManualRecord(int window, const char *path)
         CPlayWndInfo *slot = center->GetWndInfo(window);
         if (!slot || slot->GetManualRecord())
             return -1;
-        SendManualRecord(157, slot->GetDeviceID(), slot->GetChannel(), window, folder);
+        SendManualRecord(MSG_LIVE_START_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), window, folder);
         return 1;
     }
     int started = 0;
@@ -770,7 +807,7 @@ int CMonitorHandle::StartManualRecord(int window, const char *path)
             continue;
         if (slot->GetManualRecord())
             break;
-        SendManualRecord(157, slot->GetDeviceID(), slot->GetChannel(), w, folder);
+        SendManualRecord(MSG_LIVE_START_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), w, folder);
         ++started;
     }
     // The caller learns whether anything was asked for.
@@ -783,13 +820,13 @@ int CMonitorHandle::StopManualRecord(int window)
     if (window >= 0) {
         CPlayWndInfo *slot = center->GetWndInfo(window);
         if (slot && slot->GetManualRecord())
-            SendManualRecord(158, slot->GetDeviceID(), slot->GetChannel(), window, QString());
+            SendManualRecord(MSG_LIVE_STOP_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), window, QString());
         return 1;
     }
     for (int w = 0; w < TESRA_MAX_LIVE_WND; ++w) {
         CPlayWndInfo *slot = center->GetWndInfo(w);
         if (slot && slot->GetManualRecord())
-            SendManualRecord(158, slot->GetDeviceID(), slot->GetChannel(), w, QString());
+            SendManualRecord(MSG_LIVE_STOP_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), w, QString());
     }
     return -1;
 }
@@ -799,12 +836,13 @@ void CMonitorHandle::StartPlanRecordByWnd(int window, const QString &path)
     CPlayWndInfo *slot = PlayingSlot(window);
     if (!slot || path.isEmpty())
         return;
-    LogicMsg m = Message(159, LOGIC_MSG_REQUEST);
-    m.DeviceId() = slot->GetDeviceID();
-    m.At(16) = slot->GetChannel();
-    m.At(20) = window;
-    m.At(572) = 0;
-    if (PutPath(m, 60, path))
+    LogicMsg m = Message(MSG_LIVE_START_PLAN_RECORD, LOGIC_MSG_REQUEST);
+    LiveRecordRequest record;
+    record.device = slot->GetDeviceID();
+    record.channel = slot->GetChannel();
+    record.window = window;
+    record.To(m);
+    if (PutPath(m, LogicField::kText, path))
         Post(m);
 }
 
@@ -813,9 +851,11 @@ void CMonitorHandle::StopPlanRecordByWnd(int window)
     CPlayWndInfo *slot = PlayingSlot(window);
     if (!slot)
         return;
-    LogicMsg m = Message(160, LOGIC_MSG_REQUEST);
-    m.DeviceId() = slot->GetDeviceID();
-    m.At(16) = slot->GetChannel();
+    LogicMsg m = Message(MSG_LIVE_STOP_PLAN_RECORD, LOGIC_MSG_REQUEST);
+    LiveRecordRequest record;
+    record.device = slot->GetDeviceID();
+    record.channel = slot->GetChannel();
+    record.To(m);
     Post(m);
 }
 
@@ -824,12 +864,13 @@ void CMonitorHandle::StartPlanRecordByChannel(int deviceId, int channel, const Q
     CPlayWndInfo *slot = PlanSlotOfChannel(deviceId, channel);
     if (!slot || path.isEmpty())
         return;
-    LogicMsg m = Message(159, LOGIC_MSG_REQUEST);
-    m.DeviceId() = deviceId;
-    m.At(16) = channel;
-    m.At(20) = slot->GetWndNo();
-    m.At(572) = 0;
-    if (PutPath(m, 60, path))
+    LogicMsg m = Message(MSG_LIVE_START_PLAN_RECORD, LOGIC_MSG_REQUEST);
+    LiveRecordRequest record;
+    record.device = deviceId;
+    record.channel = channel;
+    record.window = slot->GetWndNo();
+    record.To(m);
+    if (PutPath(m, LogicField::kText, path))
         Post(m);
 }
 
@@ -837,53 +878,53 @@ void CMonitorHandle::StopPlanRecordByChannel(int deviceId, int channel)
 {
     if (!PlanSlotOfChannel(deviceId, channel))
         return;
-    LogicMsg m = Message(160, LOGIC_MSG_REQUEST);
-    m.DeviceId() = deviceId;
-    m.At(16) = channel;
+    LogicMsg m = Message(MSG_LIVE_STOP_PLAN_RECORD, LOGIC_MSG_REQUEST);
+    LiveRecordRequest record;
+    record.device = deviceId;
+    record.channel = channel;
+    record.To(m);
     Post(m);
 }
 
 void CMonitorHandle::StopAllRecord()
 {
-    LogicMsg m = Message(161, LOGIC_MSG_REQUEST);
+    LogicMsg m = Message(MSG_LIVE_STOP_ALL_RECORD, LOGIC_MSG_REQUEST);
     Post(m);
 }
 
 void CMonitorHandle::StartAlarmRecord(int deviceId, int channel, int alarmType, int64_t begin, int64_t end)
 {
-    LogicMsg m = AlarmRecordRequest(162, deviceId, channel, alarmType, begin, end);
+    LogicMsg m = AlarmRecordMessage(MSG_LIVE_START_ALARM_RECORD, deviceId, channel, alarmType, begin, end);
     Post(m);
 }
 
 void CMonitorHandle::StopAlarmRecord(int deviceId, int channel, int alarmType, int64_t begin, int64_t end)
 {
-    LogicMsg m = AlarmRecordRequest(163, deviceId, channel, alarmType, begin, end);
+    LogicMsg m = AlarmRecordMessage(MSG_LIVE_STOP_ALARM_RECORD, deviceId, channel, alarmType, begin, end);
     Post(m);
 }
 
 void CMonitorHandle::StartDevAlarmRecord(
     int deviceId, int channel, int alarmType, int64_t begin, int64_t end, int window)
 {
-    LogicMsg m = AlarmRecordRequest(164, deviceId, channel, alarmType, begin, end);
-    m.At(24) = window;
+    LogicMsg m = AlarmRecordMessage(MSG_LIVE_START_DEV_ALARM_RECORD, deviceId, channel, alarmType, begin, end, window);
     Post(m);
 }
 
 void CMonitorHandle::StopDevAlarmRecord(int deviceId, int channel, int alarmType, int window)
 {
-    LogicMsg m = AlarmRecordRequest(165, deviceId, channel, alarmType, 0, 0);
-    m.At(24) = window;
+    LogicMsg m = AlarmRecordMessage(MSG_LIVE_STOP_DEV_ALARM_RECORD, deviceId, channel, alarmType, 0, 0, window);
     Post(m);
 }
 
 bool CMonitorHandle::OpenSound(int window)
 {
-    return PostToPlayingChannel(171, window);
+    return PostToPlayingChannel(MSG_LIVE_SOUND_ON, window);
 }
 
 bool CMonitorHandle::CloseSound(int window)
 {
-    return PostToPlayingChannel(172, window);
+    return PostToPlayingChannel(MSG_LIVE_SOUND_OFF, window);
 }
 
 bool CMonitorHandle::SetColor(int window, int c1, int c2, int c3, int c4)
@@ -891,13 +932,8 @@ bool CMonitorHandle::SetColor(int window, int c1, int c2, int c3, int c4)
     CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
     if (!slot || slot->GetPlayState() == CPlayWndInfo::STATE_IDLE)
         return false;
-    LogicMsg m = Message(173, LOGIC_MSG_NOTIFY);
-    m.DeviceId() = slot->GetDeviceID();
-    m.At(16) = slot->GetChannel();
-    m.At(20) = c1;
-    m.At(24) = c2;
-    m.At(572) = c3;
-    m.At(8) = c4;
+    LogicMsg m = Message(MSG_LIVE_SET_COLOR, LOGIC_MSG_NOTIFY);
+    ColorNote { slot->GetDeviceID(), slot->GetChannel(), c1, c2, c3, c4 }.To(m);
     Post(m);
     return true;
 }
@@ -923,9 +959,10 @@ bool CMonitorHandle::GetColor(int window, int *out0, int *out1, int *out2, int *
 
 void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
 {
-    const int deviceId = m.DeviceId();
-    const int channel = m.At(16);
-    const int state = m.At(20);
+    const RecordFileNote note = RecordFileNote::From(m);
+    const int deviceId = note.device;
+    const int channel = note.channel;
+    const int state = note.state;
     const QString key = ChannelKey(deviceId, channel);
     const auto center = CMessageCenter::Instance();
     CPlayWndInfo *slot = center->FindWndByChannel(deviceId, channel);
@@ -937,11 +974,11 @@ void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
     data->SetChannelRecordFlag(key, recording ? 1 : 0);
     // Only a manual or plan file (type 4) says whether the window records:
     // the end of a motion or alarm file must not block a manual start.
-    if (slot && m.At(28) == 4)
+    if (slot && note.recordType == 4)
         slot->SetManualRecord(recording);
 
-    const QString folder = MessageText(m, 316);
-    const QString fileName = MessageText(m, 60);
+    const QString folder = MessageText(m, LogicField::kSecondText);
+    const QString fileName = MessageText(m, LogicField::kText);
     const QString deviceName = fieldText(device->Name, sizeof(device->Name));
     QString path = recordChannelFolder(folder, QString(), channel, deviceName) + QLatin1Char('/') + fileName;
     // A manual recording lies in the folder it was reported with.
@@ -953,10 +990,10 @@ void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
         return;
     LocalRecordIndex::Recording file;
     file.path = path;
-    file.recordType = m.At(28);
+    file.recordType = note.recordType;
     file.channel = channel;
-    file.wnd = m.At(24);
-    file.beginTime = uint32_t(m.At(48));
-    file.endTime = uint32_t(m.At(52));
+    file.wnd = note.window;
+    file.beginTime = uint32_t(note.begin);
+    file.endTime = uint32_t(note.end);
     LocalRecordIndex::Add(file, *device);
 }

@@ -122,7 +122,7 @@ void CMonitorProcess::Switch(const Tesra_ProjectInfo &project)
         Pause(kStepMs);
     }
     if (const auto center = CMessageCenter::Peek())
-        center->NotifyUser(3, 17, 0, 0, project.WindowMode, 0, 0, 0);
+        center->NotifyUser(TESRA_EVENT_WINDOW, TESRA_WINDOW_LAYOUT, 0, 0, project.WindowMode, 0, 0, 0);
     qCDebug(lcCore) << "$$$$$$CMonitorProcess Project ID = " << project.TourIndex;
     // A host that stopped the tour in the event above has closed its
     // windows already: opening the project now would leave it playing.

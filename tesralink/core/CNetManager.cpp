@@ -1,7 +1,7 @@
 #include "CNetManager.h"
 
 #include "CAppThread.h"
-#include "modules/LogicMsg.h"
+#include "modules/LogicMsgViews.h"
 
 CNetManager &CNetManager::Instance()
 {
@@ -14,17 +14,18 @@ void CNetManager::QueryDeviceRecord(
 {
     const uint8_t type = static_cast<uint8_t>(recordType);
     LogicMsg message;
-    message.Id() = 402;
+    message.Id() = MSG_PB_RECORD_SEARCH;
     message.Kind() = LOGIC_MSG_REQUEST;
-    message.At(16) = static_cast<uint8_t>(channel);
-    message.At(20) = type >= 7 ? 1 : 0;
-    message.At(24) = type;
-    message.At(28) = searchId;
-    message.At(32) = searchOption;
-    message.DeviceId() = deviceId;
-    message.At(48) = 0;
-    message.At(52) = static_cast<int32_t>(beginTime);
-    message.At(56) = static_cast<int32_t>(endTime);
+    RecordSearchRequest search;
+    search.device = deviceId;
+    search.channel = static_cast<uint8_t>(channel);
+    search.pictures = type >= 7 ? 1 : 0;
+    search.recordType = type;
+    search.searchId = searchId;
+    search.option = searchOption;
+    search.begin = static_cast<int32_t>(beginTime);
+    search.end = static_cast<int32_t>(endTime);
+    search.To(message);
     // The file name text at +60 stays empty.
     CAppThread::Post(message);
 }

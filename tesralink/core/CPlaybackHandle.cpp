@@ -9,13 +9,14 @@
 #include "media/PlaybackFileSession.h"
 #include "media/PlaybackTimeSession.h"
 #include "modules/CSessionCache.h"
+#include "modules/LogicMsgViews.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 #include "util/CCallbackScope.h"
 #include "util/CSingletonHolder.h"
+#include "util/LogCategories.h"
 #include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
-#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -51,7 +52,7 @@ constexpr int kCloseWaitMs = 10000;
 constexpr int kBeforeSpeed = 24;
 constexpr int kBeforeState = 56;
 
-void PostRequest(int id, const std::function<void(LogicMsg &)> &fill)
+void PostRequest(LogicMsgId id, const std::function<void(LogicMsg &)> &fill)
 {
     LogicMsg message;
     message.Id() = id;
@@ -118,7 +119,7 @@ int PerMille(int64_t done, int64_t span)
 
 void PutText(LogicMsg &m, int offset, const QByteArray &text)
 {
-    copyTextField(reinterpret_cast<char *>(&m.body[offset / 4]), kTextSize, text);
+    copyTextField(LogicText::At(m, offset), kTextSize, text);
 }
 
 } // namespace
@@ -215,7 +216,7 @@ std::map<int, int> CPlaybackHandle::WindowMap() const
 
 void CPlaybackHandle::NotifyClosed(int deviceId, int channel, int wnd, int remote)
 {
-    Notify(3, 15, deviceId, channel, 1, 0, wnd, remote);
+    Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_PLAYBACK_STATE, deviceId, channel, 1, 0, wnd, remote);
 }
 
 // ---------------------------------------------------------------- starts
@@ -268,11 +269,14 @@ void CPlaybackHandle::PlayNetSeries(const PlaybackFileSession &session)
     slot->SetPlayState(CPlayWndInfo::STATE_PLAYING);
     slot->SetPlayHandle(session.wndNo);
     SetWindowMapEntry(session.wndNo, session.wndNo);
-    PostRequest(403, [handle](LogicMsg &m) {
-        m.At(16) = handle;
-        m.At(20) = kKindFile;
+    PostRequest(MSG_PB_OPEN, [handle](LogicMsg &m) {
+        PlaybackRequest request;
+        request.handle = handle;
+        request.kind = kKindFile;
+        request.To(m);
     });
-    center->NotifyUser(3, 15, session.deviceId, session.channel, 0, 0, session.wndNo, 1);
+    center->NotifyUser(
+        TESRA_EVENT_WINDOW, TESRA_WINDOW_PLAYBACK_STATE, session.deviceId, session.channel, 0, 0, session.wndNo, 1);
 }
 
 bool CPlaybackHandle::PlayLocalFile(PlaybackFileSession session, bool wait)
@@ -340,7 +344,7 @@ bool CPlaybackHandle::PlayLocalFile(PlaybackFileSession session, bool wait)
             m_localWnds.push_back(wnd);
     }
     SetWindowMapEntry(decoder->GetPort(), wnd);
-    Notify(3, 15, session.deviceId, session.channel, 0, 0, wnd, 0);
+    Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_PLAYBACK_STATE, session.deviceId, session.channel, 0, 0, wnd, 0);
     return true;
 }
 
@@ -484,9 +488,11 @@ void CPlaybackHandle::PlayNetTime(PlaybackTimeSession session)
     slot->SetPlayHandle(handle);
     CSessionCache::Instance().SetTimeSession(handle, session);
     SetWindowMapEntry(handle, wnd);
-    PostRequest(403, [handle](LogicMsg &m) {
-        m.At(16) = handle;
-        m.At(20) = kKindTime;
+    PostRequest(MSG_PB_OPEN, [handle](LogicMsg &m) {
+        PlaybackRequest request;
+        request.handle = handle;
+        request.kind = kKindTime;
+        request.To(m);
     });
 }
 
@@ -543,7 +549,7 @@ void CPlaybackHandle::ClosePlaybackByWnd(int wnd)
         QMutexLocker lock(&m_localWndMutex);
         m_localWnds.remove(wnd);
     }
-    center->NotifyUser(3, 15, deviceId, channel, 1, 0, wnd, 0);
+    center->NotifyUser(TESRA_EVENT_WINDOW, TESRA_WINDOW_PLAYBACK_STATE, deviceId, channel, 1, 0, wnd, 0);
     m_closeSemaphore.release();
 }
 
@@ -559,13 +565,15 @@ bool CPlaybackHandle::StopNetSeriesPlayback(int handle, bool closing, int nextIn
     const int wnd = session.wndNo;
     const int deviceId = session.deviceId;
     const int channel = session.channel;
-    PostRequest(404, [=](LogicMsg &m) {
-        m.At(16) = handle;
-        m.At(20) = kKindFile;
-        m.At(28) = channel;
-        m.At(44) = closing ? 1 : 0;
-        m.At(52) = wnd;
-        m.At(56) = deviceId;
+    PostRequest(MSG_PB_CLOSE, [=](LogicMsg &m) {
+        PlaybackRequest request;
+        request.handle = handle;
+        request.kind = kKindFile;
+        request.channel = channel;
+        request.flag = closing ? 1 : 0;
+        request.window = wnd;
+        request.device = deviceId;
+        request.To(m);
     });
     if (closing) {
         slot->Reset();
@@ -576,9 +584,11 @@ bool CPlaybackHandle::StopNetSeriesPlayback(int handle, bool closing, int nextIn
     });
     if (nextIndex == -1)
         slot->SetSpeed(1024);
-    PostRequest(403, [handle](LogicMsg &m) {
-        m.At(16) = handle;
-        m.At(20) = kKindFile;
+    PostRequest(MSG_PB_OPEN, [handle](LogicMsg &m) {
+        PlaybackRequest request;
+        request.handle = handle;
+        request.kind = kKindFile;
+        request.To(m);
     });
     return true;
 }
@@ -593,11 +603,13 @@ bool CPlaybackHandle::StopNetTimePlayback(int handle)
     if (!slot || slot->GetPlayHandle() != handle)
         return false;
     const int wnd = session.wndNo;
-    PostRequest(404, [=](LogicMsg &m) {
-        m.At(16) = handle;
-        m.At(20) = kKindTime;
-        m.At(28) = -1;
-        m.At(52) = wnd;
+    PostRequest(MSG_PB_CLOSE, [=](LogicMsg &m) {
+        PlaybackRequest request;
+        request.handle = handle;
+        request.kind = kKindTime;
+        request.channel = -1;
+        request.window = wnd;
+        request.To(m);
     });
     slot->Reset();
     return true;
@@ -653,13 +665,15 @@ void CPlaybackHandle::PausePlayback(int wnd)
         }
         const int handle = slot->GetPlayHandle();
         const int kind = KindOf(slot);
-        PostRequest(406, [=](LogicMsg &m) {
-            m.At(16) = handle;
-            m.At(20) = kind;
-            m.At(28) = -1;
-            m.At(44) = pause;
-            m.At(48) = leaveStep;
-            m.At(52) = wnd;
+        PostRequest(MSG_PB_PAUSE, [=](LogicMsg &m) {
+            PlaybackRequest request;
+            request.handle = handle;
+            request.kind = kind;
+            request.channel = -1;
+            request.flag = pause;
+            request.value = leaveStep;
+            request.window = wnd;
+            request.To(m);
             m.At(kBeforeSpeed) = speed;
             m.At(kBeforeState) = state;
         });
@@ -679,7 +693,7 @@ void CPlaybackHandle::PausePlayback(int wnd)
             slot->SetPlayState(CPlayWndInfo::STATE_PLAYING);
         }
     }
-    Notify(3, 14, slot->GetDeviceID(), slot->GetChannel(), wasPlaying ? 1 : 0);
+    Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_LOCAL_PAUSED, slot->GetDeviceID(), slot->GetChannel(), wasPlaying ? 1 : 0);
 }
 
 bool CPlaybackHandle::FastPlayback(int wnd)
@@ -711,12 +725,14 @@ bool CPlaybackHandle::StepSpeed(int wnd, bool faster)
         const int kind = KindOf(slot);
         const int handle = slot->GetPlayHandle();
         const int session = slot->GetSessionID();
-        PostRequest(faster ? 408 : 409, [=](LogicMsg &m) {
-            m.At(16) = newSpeed;
-            m.At(20) = kind;
-            m.At(44) = handle;
-            m.At(48) = session;
-            m.At(52) = wnd;
+        PostRequest(faster ? MSG_PB_FASTER : MSG_PB_SLOWER, [=](LogicMsg &m) {
+            PlaybackStepRequest request;
+            request.speed = newSpeed;
+            request.kind = kind;
+            request.handle = handle;
+            request.session = session;
+            request.window = wnd;
+            request.To(m);
         });
     }
     // The channel decodes a remote stream too: it keeps its pace.
@@ -724,7 +740,8 @@ bool CPlaybackHandle::StepSpeed(int wnd, bool faster)
         decoder->Fast(0);
     else
         decoder->Slow(0);
-    Notify(3, 16, slot->GetDeviceID(), slot->GetChannel(), newSpeed, 0, 0, remote ? 1 : 0);
+    Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_PLAYBACK_SPEED, slot->GetDeviceID(), slot->GetChannel(), newSpeed, 0, 0,
+        remote ? 1 : 0);
     return true;
 }
 
@@ -736,14 +753,16 @@ void CPlaybackHandle::SeekPlayback(int wnd, int perMille)
     if (IsRemote(slot)) {
         const int handle = slot->GetPlayHandle();
         const int kind = KindOf(slot);
-        PostRequest(407, [=](LogicMsg &m) {
-            m.At(16) = handle;
-            m.At(20) = kind;
-            m.At(28) = -1;
+        PostRequest(MSG_PB_SEEK, [=](LogicMsg &m) {
+            PlaybackRequest request;
+            request.handle = handle;
+            request.kind = kind;
+            request.channel = -1;
             // A time span cannot seek in its stream: the module reopens it from the position.
-            m.At(44) = kind == kKindTime ? 1 : 0;
-            m.At(48) = perMille;
-            m.At(52) = wnd;
+            request.flag = kind == kKindTime ? 1 : 0;
+            request.value = perMille;
+            request.window = wnd;
+            request.To(m);
         });
         return;
     }
@@ -771,10 +790,12 @@ void CPlaybackHandle::StepFrame(int wnd, bool forward)
         slot->SetPlayState(CPlayWndInfo::STATE_STEPPING);
         const int kind = KindOf(slot);
         const int handle = slot->GetPlayHandle();
-        PostRequest(forward ? 410 : 411, [=](LogicMsg &m) {
-            m.At(20) = kind;
-            m.At(44) = handle;
-            m.At(52) = wnd;
+        PostRequest(forward ? MSG_PB_NEXT_FRAME : MSG_PB_PREVIOUS_FRAME, [=](LogicMsg &m) {
+            PlaybackStepRequest request;
+            request.kind = kind;
+            request.handle = handle;
+            request.window = wnd;
+            request.To(m);
             m.At(kBeforeState) = state;
         });
         return;
@@ -809,12 +830,9 @@ bool CPlaybackHandle::OpenSound(int wnd)
     const int playKind = slot->GetPlayKind();
     const int kind = KindOf(slot);
     LogicMsg m;
-    m.Id() = 413;
+    m.Id() = MSG_PB_SOUND_ON;
     m.Kind() = LOGIC_MSG_NOTIFY;
-    m.At(16) = channel;
-    m.At(20) = playKind;
-    m.DeviceId() = deviceId;
-    m.At(48) = kind;
+    PlaybackSoundRequest { deviceId, channel, playKind, kind }.To(m);
     CAppThread::Post(m);
     return true;
 }
@@ -829,11 +847,13 @@ bool CPlaybackHandle::CloseSound(int wnd)
         return decoder && decoder->CloseSound(slot->GetSessionID());
     }
     LogicMsg m;
-    m.Id() = 414;
+    m.Id() = MSG_PB_SOUND_OFF;
     m.Kind() = LOGIC_MSG_NOTIFY;
-    m.At(16) = slot->GetChannel();
-    m.DeviceId() = slot->GetDeviceID();
-    m.At(48) = KindOf(slot);
+    PlaybackSoundRequest sound;
+    sound.device = slot->GetDeviceID();
+    sound.channel = slot->GetChannel();
+    sound.kind = KindOf(slot);
+    sound.To(m);
     CAppThread::Post(m);
     return true;
 }
@@ -864,19 +884,19 @@ bool CPlaybackHandle::DisplayRegion(int wnd, int x1, int y1, int x2, int y2, int
     if (slot->GetPlayKind() != CPlayWndInfo::KIND_PLAYBACK)
         return true;
     LogicMsg m;
-    m.Id() = 412;
+    m.Id() = MSG_PB_DISPLAY_REGION;
     m.Kind() = LOGIC_MSG_NOTIFY;
-    m.At(16) = slot->GetChannel();
-    m.At(20) = a;
-    m.At(24) = b;
-    m.At(28) = enable;
     m.SetWindowHandle(slot->GetHwnd());
-    m.DeviceId() = slot->GetDeviceID();
-    m.At(48) = KindOf(slot);
-    m.At(60) = x1;
-    m.At(64) = y1;
-    m.At(316) = x2;
-    m.At(320) = y2;
+    DisplayRegionRequest region;
+    region.device = slot->GetDeviceID();
+    region.channel = slot->GetChannel();
+    region.a = a;
+    region.b = b;
+    region.flag = enable;
+    region.kind = KindOf(slot);
+    region.first = { x1, y1 };
+    region.second = { x2, y2 };
+    region.To(m);
     CAppThread::Post(m);
     return true;
 }
@@ -905,13 +925,15 @@ bool CPlaybackHandle::CaptureByWnd(int wnd, const char *path)
             const int handle = slot->GetPlayHandle();
             const int session = slot->GetSessionID();
             const QByteArray given = path && *path ? QByteArray(path) : QByteArray(picture);
-            PostRequest(416, [&](LogicMsg &m) {
-                m.At(16) = speed;
-                m.At(20) = kind;
-                m.At(28) = path && *path ? 1 : 0;
-                m.At(44) = handle;
-                m.At(48) = session;
-                PutText(m, 60, given);
+            PostRequest(MSG_PB_CAPTURE, [&](LogicMsg &m) {
+                PlaybackStepRequest request;
+                request.speed = speed;
+                request.kind = kind;
+                request.hasPath = path && *path ? 1 : 0;
+                request.handle = handle;
+                request.session = session;
+                request.To(m);
+                PutText(m, LogicField::kText, given);
             });
             posted = true;
         }
@@ -920,7 +942,8 @@ bool CPlaybackHandle::CaptureByWnd(int wnd, const char *path)
     if (!decoder)
         return posted;
     const bool captured = decoder->CapturePicture(slot->GetSessionID(), picture);
-    Notify(3, 2, slot->GetDeviceID(), slot->GetChannel(), wnd, captured ? reinterpret_cast<intptr_t>(picture) : 0);
+    Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CAPTURED, slot->GetDeviceID(), slot->GetChannel(), wnd,
+        captured ? reinterpret_cast<intptr_t>(picture) : 0);
     return captured;
 }
 
@@ -949,12 +972,14 @@ bool CPlaybackHandle::PostRecordRequest(int wnd, bool start)
     const int handle = slot->GetPlayHandle();
     // Only a start names the folder the recording goes to.
     const QByteArray folder = start ? CRecordSettingsStore::Instance()->RecordFolder().toLocal8Bit() : QByteArray();
-    PostRequest(start ? 417 : 418, [&](LogicMsg &m) {
-        m.At(20) = kind;
-        m.At(44) = handle;
-        m.At(52) = wnd;
+    PostRequest(start ? MSG_PB_START_LOCAL_RECORD : MSG_PB_STOP_LOCAL_RECORD, [&](LogicMsg &m) {
+        PlaybackStepRequest request;
+        request.kind = kind;
+        request.handle = handle;
+        request.window = wnd;
+        request.To(m);
         if (start)
-            PutText(m, 60, folder);
+            PutText(m, LogicField::kText, folder);
     });
     return true;
 }
@@ -967,10 +992,12 @@ void CPlaybackHandle::DownLoadNetSeries(const PlaybackFileSession &session, cons
     PlaybackFileSession record = session;
     record.playbackHandle = handle;
     CSessionCache::Instance().SetFileSession(handle, record);
-    PostRequest(403, [&](LogicMsg &m) {
-        m.At(16) = handle;
-        m.At(20) = kKindFileDownload;
-        PutText(m, 60, folder);
+    PostRequest(MSG_PB_OPEN, [&](LogicMsg &m) {
+        PlaybackRequest request;
+        request.handle = handle;
+        request.kind = kKindFileDownload;
+        request.To(m);
+        PutText(m, LogicField::kText, folder);
     });
 }
 
@@ -981,27 +1008,33 @@ void CPlaybackHandle::DownLoadNetTime(
     PlaybackTimeSession record = session;
     record.playbackHandle = handle;
     CSessionCache::Instance().SetTimeSession(handle, record);
-    PostRequest(403, [&](LogicMsg &m) {
-        m.At(16) = handle;
-        m.At(20) = kKindTimeDownload;
-        PutText(m, 60, folder);
-        PutText(m, 316, text);
+    PostRequest(MSG_PB_OPEN, [&](LogicMsg &m) {
+        PlaybackRequest request;
+        request.handle = handle;
+        request.kind = kKindTimeDownload;
+        request.To(m);
+        PutText(m, LogicField::kText, folder);
+        PutText(m, LogicField::kSecondText, text);
     });
 }
 
 void CPlaybackHandle::StopNetSeriesDownLoad(int handle)
 {
-    PostRequest(404, [handle](LogicMsg &m) {
-        m.At(16) = handle;
-        m.At(20) = kKindFileDownload;
+    PostRequest(MSG_PB_CLOSE, [handle](LogicMsg &m) {
+        PlaybackRequest request;
+        request.handle = handle;
+        request.kind = kKindFileDownload;
+        request.To(m);
     });
 }
 
 void CPlaybackHandle::StopNetTimeDownLoad(int handle)
 {
-    PostRequest(404, [handle](LogicMsg &m) {
-        m.At(16) = handle;
-        m.At(20) = kKindTimeDownload;
+    PostRequest(MSG_PB_CLOSE, [handle](LogicMsg &m) {
+        PlaybackRequest request;
+        request.handle = handle;
+        request.kind = kKindTimeDownload;
+        request.To(m);
     });
 }
 
@@ -1027,7 +1060,7 @@ void CPlaybackHandle::OnConvertProgress(int64_t done, int64_t total, void *user)
         QMutexLocker lock(&handle->m_convertMutex);
         source = handle->m_convertSource.toLocal8Bit();
     }
-    Notify(3, 26, 0, 0, 0, reinterpret_cast<intptr_t>(source.constData()));
+    Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CONVERTED, 0, 0, 0, reinterpret_cast<intptr_t>(source.constData()));
 }
 
 // ---------------------------------------------------------------- answers and notifications
@@ -1035,46 +1068,49 @@ void CPlaybackHandle::OnConvertProgress(int64_t done, int64_t total, void *user)
 void CPlaybackHandle::OnAnswer(const LogicMsg &answer, const LogicMsg &request)
 {
     const int id = request.Id();
-    if (id >= 406 && id <= 411) {
+    if (id >= MSG_PB_PAUSE && id <= MSG_PB_PREVIOUS_FRAME) {
         // The slot was changed when the request went: a refusal puts it back.
         if (answer.Result() != 0) {
-            const int wnd = request.At(52);
-            const int handle = id <= 407 ? request.At(16) : request.At(44);
+            const PlaybackRequest control = PlaybackRequest::From(request);
+            const PlaybackStepRequest step = PlaybackStepRequest::From(request);
+            const int wnd = control.window;
+            const int handle = id <= MSG_PB_SEEK ? control.handle : step.handle;
             const auto center = CMessageCenter::Instance();
             CPlayWndInfo *slot = center->GetPlaybackWndInfo(wnd);
             if (slot && slot->GetPlayHandle() == handle && slot->GetPlayKind() == CPlayWndInfo::KIND_PLAYBACK) {
-                if (id == 406) {
+                if (id == MSG_PB_PAUSE) {
                     slot->SetSpeed(request.At(kBeforeSpeed));
                     slot->SetPlayState(request.At(kBeforeState));
-                } else if (id == 408 || id == 409) {
-                    const int speed = request.At(16);
+                } else if (id == MSG_PB_FASTER || id == MSG_PB_SLOWER) {
+                    const int speed = step.speed;
                     if (slot->GetSpeed() == speed) {
-                        slot->SetSpeed(id == 408 ? speed / 2 : speed * 2);
+                        slot->SetSpeed(id == MSG_PB_FASTER ? speed / 2 : speed * 2);
                         if (const auto decoder = ChannelOf(wnd))
-                            id == 408 ? decoder->Slow(0) : decoder->Fast(0);
+                            id == MSG_PB_FASTER ? decoder->Slow(0) : decoder->Fast(0);
                     }
-                } else if (id >= 410) {
+                } else if (id >= MSG_PB_NEXT_FRAME) {
                     slot->SetPlayState(request.At(kBeforeState));
                 }
             }
         }
-        if (id >= 408)
+        if (id >= MSG_PB_FASTER)
             return;
     }
     m_closeSemaphore.release();
-    if (id == 404 && request.At(20) == kKindTime)
-        CSessionCache::Instance().RemoveTimeSession(request.At(16));
+    const PlaybackRequest control = PlaybackRequest::From(request);
+    if (id == MSG_PB_CLOSE && control.kind == kKindTime)
+        CSessionCache::Instance().RemoveTimeSession(control.handle);
 }
 
 void CPlaybackHandle::OnNotify(const LogicMsg &message)
 {
-    const int event = message.At(16);
-    const int sessionKind = message.At(20);
-    const int handle = message.DeviceId();
-    switch (event) {
+    const PlaybackEventNote note = PlaybackEventNote::From(message);
+    const int sessionKind = note.status;
+    const int handle = note.handle;
+    switch (note.event) {
     case kNotifyPlayPos:
     case kNotifyDownloadPos:
-        OnPlayPoseNotify(sessionKind, handle, message.At(48), message);
+        OnPlayPoseNotify(sessionKind, handle, note.value, message);
         break;
     case kNotifyStalled:
         if (sessionKind == kKindTime) {
@@ -1137,7 +1173,7 @@ void CPlaybackHandle::OnPlayPoseNotify(int sessionKind, int handle, int value, c
     }
     // The texts stay in the message while the host's callback runs.
     const intptr_t first = reinterpret_cast<intptr_t>(message.Payload());
-    const intptr_t second = reinterpret_cast<intptr_t>(&message.body[316 / 4]);
+    const intptr_t second = reinterpret_cast<intptr_t>(LogicText::Second(message));
     if (sessionKind == kKindFileDownload) {
         if (!CSessionCache::Instance().FindFileSession(handle))
             return;
@@ -1145,13 +1181,17 @@ void CPlaybackHandle::OnPlayPoseNotify(int sessionKind, int handle, int value, c
             qCDebug(lcCore) << "CPlaybackHandle::Instance()->StopNetSeriesDownLoad";
             StopNetSeriesDownLoad(handle);
         }
-        Notify(3, 10, message.At(52), message.At(24), handle, first, second, value);
+        const PlaybackEventNote note = PlaybackEventNote::From(message);
+        Notify(
+            TESRA_EVENT_WINDOW, TESRA_WINDOW_FILE_DOWNLOAD, note.value52, note.channel, handle, first, second, value);
     } else if (sessionKind == kKindTimeDownload) {
         if (!CSessionCache::Instance().FindTimeSession(handle))
             return;
         char name[kTextSize] = {};
         std::memcpy(name, message.Payload(), sizeof(name) - 1);
-        Notify(3, 11, message.At(52), message.At(24), handle, reinterpret_cast<intptr_t>(name), second, value);
+        const PlaybackEventNote note = PlaybackEventNote::From(message);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_TIME_DOWNLOAD, note.value52, note.channel, handle,
+            reinterpret_cast<intptr_t>(name), second, value);
         qCDebug(lcCore) << "CPlaybackHandle::Instance()->OnPlayPoseNotify " << value;
         if (value == kPositionEnd) {
             RemoveWindowMapEntry(handle);
@@ -1163,8 +1203,9 @@ void CPlaybackHandle::OnPlayPoseNotify(int sessionKind, int handle, int value, c
 
 void CPlaybackHandle::OnLocalRecordStop(const LogicMsg &m)
 {
-    const int deviceId = m.DeviceId();
-    const int channel = m.At(16);
+    const RecordFileNote note = RecordFileNote::From(m);
+    const int deviceId = note.device;
+    const int channel = note.channel;
     const auto center = CMessageCenter::Instance();
     CPlayWndInfo *live = center->FindWndByChannel(deviceId, channel);
     const DeviceInfoPtr device = CDataCenter::Instance()->GetDeviceInfo(deviceId);
@@ -1172,7 +1213,7 @@ void CPlaybackHandle::OnLocalRecordStop(const LogicMsg &m)
         return;
     if (live)
         live->SetManualRecord(false);
-    const QString folder = fieldText(reinterpret_cast<const char *>(&m.body[316 / 4]), kTextSize);
+    const QString folder = fieldText(LogicText::Second(m), kTextSize);
     const QString fileName = fieldText(m.Payload(), kTextSize);
     const QString deviceName = fieldText(device->Name, sizeof(device->Name));
     const QString path = recordChannelFolder(folder, QString(), channel, deviceName) + QLatin1Char('/') + fileName;
@@ -1181,10 +1222,10 @@ void CPlaybackHandle::OnLocalRecordStop(const LogicMsg &m)
         return;
     LocalRecordIndex::Recording recording;
     recording.path = path;
-    recording.recordType = m.At(28);
+    recording.recordType = note.recordType;
     recording.channel = channel;
-    recording.wnd = m.At(24);
-    recording.beginTime = uint32_t(m.At(48));
-    recording.endTime = uint32_t(m.At(52));
+    recording.wnd = note.window;
+    recording.beginTime = uint32_t(note.begin);
+    recording.endTime = uint32_t(note.end);
     LocalRecordIndex::Add(recording, *device);
 }

@@ -54,7 +54,7 @@ int64_t StartOf(uint32_t begin, uint32_t end, int perMille)
 
 void Event(int subType, int deviceId, int channel, int wndNo, int value = 0)
 {
-    ISessionHost::Current()->NotifyUser(3, subType, deviceId, channel, wndNo, value, 0, 0);
+    ISessionHost::Current()->NotifyUser(TESRA_EVENT_WINDOW, subType, deviceId, channel, wndNo, value, 0, 0);
 }
 
 } // namespace
@@ -414,7 +414,7 @@ int CPlaybackSession::StartByFile(
                 if (seeked) {
                     m_handle = handle;
                     m_state = STATE_BY_FILE;
-                    Event(8, m_deviceId, m_channel, m_wndNo);
+                    Event(TESRA_WINDOW_PLAYBACK_OPENED, m_deviceId, m_channel, m_wndNo);
                     StartWorker();
                     return handle;
                 }
@@ -521,7 +521,7 @@ int CPlaybackSession::StartByTime(
             m_spanEnd = request.endTime;
         }
         m_handle = handle;
-        Event(8, m_deviceId, m_channel, m_wndNo);
+        Event(TESRA_WINDOW_PLAYBACK_OPENED, m_deviceId, m_channel, m_wndNo);
         StartWorker();
         return handle;
     }
@@ -698,7 +698,7 @@ bool CPlaybackSession::StopPlayback()
                 StopChannel(channel);
             }
             if (result)
-                Event(9, m_deviceId, m_channel, m_wndNo);
+                Event(TESRA_WINDOW_PLAYBACK_CLOSED, m_deviceId, m_channel, m_wndNo);
         }
     }
     Reset();
@@ -772,7 +772,7 @@ bool CPlaybackSession::StartRecord(int, const QString &rootPath)
         }
     }
     if (result != m_record.running) {
-        Event(30, m_deviceId, m_channel, m_wndNo, result ? 1 : 0);
+        Event(TESRA_WINDOW_PLAYBACK_RECORD_STARTED, m_deviceId, m_channel, m_wndNo, result ? 1 : 0);
         m_record.running = result;
     }
     qCDebug(lcMedia) << "CPlaybackSession::StartRecord " << path << result;
@@ -801,7 +801,7 @@ bool CPlaybackSession::StopRecord()
             m_record.fileName = m_record.fileName.left(dot) + QStringLiteral(".h265");
     }
     if (result)
-        Event(31, m_deviceId, m_channel, m_wndNo, 1);
+        Event(TESRA_WINDOW_PLAYBACK_RECORD_STOPPED, m_deviceId, m_channel, m_wndNo, 1);
     return result;
 }
 

@@ -214,16 +214,16 @@ bool CRealPlaySession::ConnectChannel(uintptr_t hwnd, int decoderIndex)
         int corridor = 0;
         if (IsMakerFamily(device.Vendor))
             corridor = QueryCorridorMode(device, loginHandle, *channel) == 1 ? 1 : 0;
-        Notify(3, 27, m_deviceId, corridor, m_wndNo);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_PROPORTION, m_deviceId, corridor, m_wndNo);
         return true;
     }
     if (sdkError == kSdkNoStream) {
-        Notify(3, 28, m_deviceId, m_channel, m_wndNo);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CHANNEL_LIMIT, m_deviceId, m_channel, m_wndNo);
     } else {
         int code = translateSdkError(sdkError, 0);
         if (code == 1)
             code = 0;
-        Notify(3, 29, m_deviceId, m_channel, code);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_FAILED, m_deviceId, m_channel, code);
     }
     CloseDecoder(*channel, 0, false);
     return false;
@@ -361,7 +361,7 @@ int CRealPlaySession::OnStreamData(int, int dataType, const unsigned char *buffe
     if (channel->GetPictureSize(0, &width, &height) && (width != self->m_lastWidth || height != self->m_lastHeight)) {
         self->m_lastWidth = width;
         self->m_lastHeight = height;
-        Notify(3, 7, self->m_wndNo, width, height);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RESOLUTION, self->m_wndNo, width, height);
     }
     return 1;
 }
@@ -465,7 +465,7 @@ bool CRealPlaySession::StartKind(RecordKind kind, const QString &root, const QSt
         }
     }
     if (result != state.running) {
-        Notify(3, 3, m_deviceId, m_channel, m_wndNo, result ? 1 : 0);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STARTED, m_deviceId, m_channel, m_wndNo, result ? 1 : 0);
         state.running = result;
     }
     if (kind == RECORD_MANUAL)
@@ -503,7 +503,7 @@ bool CRealPlaySession::StopKind(RecordKind kind, SessionRecordState::Origin orig
             state.fileName = state.fileName.left(dot) + QStringLiteral(".h265");
     }
     if (result)
-        Notify(3, 4, m_deviceId, m_channel, m_wndNo, 1);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED, m_deviceId, m_channel, m_wndNo, 1);
     return result;
 }
 

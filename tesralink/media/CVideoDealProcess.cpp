@@ -77,7 +77,7 @@ void CVideoDealProcess::run()
 
 void CVideoDealProcess::Report()
 {
-    ISessionHost::Current()->NotifyUser(3, 17, 0, 0, m_windowCount, 0, 0, 0);
+    ISessionHost::Current()->NotifyUser(TESRA_EVENT_WINDOW, TESRA_WINDOW_LAYOUT, 0, 0, m_windowCount, 0, 0, 0);
 }
 
 void CVideoDealProcess::Poll()

@@ -2,6 +2,7 @@
 
 #include "ConfigCommandTable.h"
 #include "DeviceLogClassifier.h"
+#include "LogicMsgViews.h"
 #include "util/IModuleHost.h"
 #include "Ravok.h"
 #include "adapters/ISocketInterFace.h"
@@ -44,7 +45,7 @@ CConfigureMdl *g_live = nullptr;
 const char *TransferPath(const LogicMsg &m)
 {
     constexpr int kPathOffset = 68;
-    const int length = m.At(24);
+    const int length = ConfigRequest::From(m).length;
     const auto *buffer = static_cast<const char *>(m.Address36());
     if (!buffer || length <= kPathOffset)
         return nullptr;
@@ -144,12 +145,13 @@ std::string PtzKey(int deviceId, int channel)
 // A command code's call: the request's channel, second index and length.
 ConfigCall Call(CDeviceConfigSession *session, const LogicMsg &m)
 {
+    const ConfigRequest request = ConfigRequest::From(m);
     ConfigCall call;
     call.session = session;
-    call.deviceId = m.DeviceId();
-    call.channel = m.At(16);
-    call.extra = m.At(28);
-    call.length = std::max(0, m.At(24));
+    call.deviceId = request.device;
+    call.channel = request.channel;
+    call.extra = request.flag;
+    call.length = std::max(0, request.length);
     return call;
 }
 
@@ -264,64 +266,65 @@ void CConfigureMdl::DeleteAllSessions()
 int CConfigureMdl::OnRequest(const LogicQueueMsg &message)
 {
     switch (message.msg.Id()) {
-    case 253:
-    case 254:
+    case MSG_CFG_SET_PRESET:
+    case MSG_CFG_REMOVE_PRESET:
         return HandlePreset(message);
-    case 255:
+    case MSG_CFG_GOTO_PRESET:
         return HandleGotoPreset(message);
-    case 257:
-    case 258:
+    case MSG_CFG_TOUR_ADD_POINT:
+    case MSG_CFG_TOUR_REMOVE_POINT:
         return HandleTourPoint(message);
-    case 259:
+    case MSG_CFG_CLEAR_TOUR:
         return HandleClearTour(message);
-    case 260:
-    case 261:
+    case MSG_CFG_PTZ_MOVE:
+    case MSG_CFG_PTZ_LENS:
         return HandlePtzMove(message);
-    case 262:
+    case MSG_CFG_PTZ_TOUR:
         return HandleTour(message, false);
-    case 263:
-    case 265:
-    case 266:
+    case MSG_CFG_GET_CONFIG:
+    case MSG_CFG_GET_STREAM_VALUE:
+    case MSG_CFG_FRAME_CHANGE:
         return HandleGetConfig(message);
-    case 264:
+    case MSG_CFG_SET_CONFIG:
         return HandleSetConfig(message);
-    case 267:
+    case MSG_CFG_CHANNEL_NAMES:
         return HandleChannelName(message);
-    case 268:
+    case MSG_CFG_DECODER_STATUS:
         return HandleDecoderStatus(message);
-    case 269:
+    case MSG_CFG_DEVICE_STATUS:
         return HandleDeviceStatus(message);
-    case 270:
+    case MSG_CFG_GET_BY_FUNCTION:
         return HandleByFunction(message, false);
-    case 271:
+    case MSG_CFG_SET_BY_FUNCTION:
         return HandleByFunction(message, true);
-    case 272:
+    case MSG_CFG_UPGRADE:
         return HandleUpgrade(message);
-    case 273:
+    case MSG_CFG_FISHEYE_MODE:
         return HandleFishEye(message);
-    case 274:
+    case MSG_CFG_DROP_SESSION:
         RemoveSession(message.msg.DeviceId());
         return 1;
-    case 276:
+    case MSG_CFG_LOG_PAGE:
         return HandleLogPage(message);
-    case 278:
+    case MSG_CFG_LOG_EXPORT:
         return HandleLogExport(message);
-    case 279:
-    case 281:
-    case 282:
-    case 284:
+    case MSG_CFG_READ_DEVICE_CONFIG:
+    case MSG_CFG_GET_DIGITAL_TOUR:
+    case MSG_CFG_SET_DIGITAL_TOUR:
+    case MSG_CFG_READ_DECODER_STATE:
         return HandleDeviceRecord(message);
-    case 286:
-        return Handle286(message, false);
+    case MSG_CFG_LOGIN_THEN_READ:
+        return HandleLoginThenRead(message, false);
     default:
-        // 252, 256, 280, 283, 285 and every id outside the table.
+        // The unused ids of the range (252, 256, 280, 283, 285) and every id
+        // outside the table.
         return -1;
     }
 }
 
 int CConfigureMdl::OnNotify(const LogicQueueMsg &message)
 {
-    return message.msg.Id() == 275 ? HandleLanSearch() : -1;
+    return message.msg.Id() == MSG_CFG_LAN_SEARCH ? HandleLanSearch() : -1;
 }
 
 int CConfigureMdl::OnAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &request)
@@ -329,7 +332,7 @@ int CConfigureMdl::OnAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &re
     LogicQueueMsg kept;
     if (TakeRequest2(request.msg.KeepId(), &kept) != 0)
         return -1;
-    if (answer.msg.Id() != 202)
+    if (answer.msg.Id() != MSG_LOGIN_DEVICE)
         return 0;
     // The login module answers 100 for a new log-in and 1 for a device that
     // was logged in already; anything else leaves the device offline.
@@ -339,10 +342,10 @@ int CConfigureMdl::OnAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &re
         return 0;
     }
     int result = 0;
-    if (kept.msg.Id() == 262)
+    if (kept.msg.Id() == MSG_CFG_PTZ_TOUR)
         result = HandleTour(kept, true);
-    else if (kept.msg.Id() == 286)
-        result = Handle286(kept, true);
+    else if (kept.msg.Id() == MSG_CFG_LOGIN_THEN_READ)
+        result = HandleLoginThenRead(kept, true);
     if (result != 0)
         AnswerZero(kept, result);
     return 0;
@@ -353,7 +356,7 @@ bool CConfigureMdl::LoginFirst(const LogicQueueMsg &message)
     if (IModuleHost::Current()->GetDeviceLoginState(message.msg.DeviceId()) != 0)
         return false;
     LogicQueueMsg login = message;
-    login.msg.Id() = 202;
+    login.msg.Id() = MSG_LOGIN_DEVICE;
     login.msg.Kind() = LOGIC_MSG_REQUEST;
     login.source = MODULE_CONFIGURE;
     login.dest = MODULE_LOGIN;
@@ -382,22 +385,23 @@ void CConfigureMdl::PostNote(LogicQueueMsg &note)
 int CConfigureMdl::HandleGetConfig(const LogicQueueMsg &message)
 {
     const LogicMsg &m = message.msg;
-    const int code = m.At(20);
+    const ConfigRequest request = ConfigRequest::From(m);
+    const int code = request.command;
     if (!m.Address36() && code != 363)
         return -1;
-    CDeviceConfigSession *session = GetSession(QString(), m.DeviceId(), -1, -1);
+    CDeviceConfigSession *session = GetSession(QString(), request.device, -1, -1);
     if (!session) {
         AnswerZero(message);
         return 0;
     }
     int result = 0;
-    int length = m.At(24);
+    int length = request.length;
     const ConfigCodeEntry *entry = FindConfigCode(code);
-    if (m.Id() != 263) {
+    if (m.Id() != MSG_CFG_GET_CONFIG) {
         result = RunBitRate(session, m);
     } else if (code == 9) {
         result = DirectGet9(m);
-    } else if (code == 50 && m.At(28) == -1) {
+    } else if (code == 50 && request.flag == -1) {
         result = 0; // no alarm input asked for: the caller's record stays as it is
     } else if (code == 355) {
         result = DeviceRecord(m.DeviceId()) ? -25 : 0;
@@ -406,22 +410,18 @@ int CConfigureMdl::HandleGetConfig(const LogicQueueMsg &message)
     } else if (entry && entry->get) {
         result = RunGet(*entry, session, m);
         if (code == 65)
-            length = m.At(28);
+            length = request.flag;
     }
     // 41 reports through its bit-rate records, 52 and 53 through their own
     // record, 363 needs no answer.
     if (code == 41)
         PostBitRates(session, m);
     // 359 reports a transfer under way through its callback.
-    if (m.Id() == 263 && code != 41 && code != 363 && !(code == 359 && result >= 0)) {
+    if (m.Id() == MSG_CFG_GET_CONFIG && code != 41 && code != 363 && !(code == 359 && result >= 0)) {
         LogicQueueMsg note;
-        note.msg.Id() = 16;
-        note.msg.DeviceId() = m.DeviceId();
-        note.msg.At(16) = m.At(16);
-        note.msg.At(20) = code;
+        note.msg.Id() = MSG_NOTE_CONFIG_READ;
+        ConfigNote{ request.device, request.channel, code, length, result }.To(note.msg);
         note.msg.SetAddress36(m.Address36());
-        note.msg.At(24) = length;
-        note.msg.At(28) = result;
         PostNote(note);
     }
     AnswerZero(message);
@@ -454,23 +454,22 @@ int CConfigureMdl::RunBitRate(CDeviceConfigSession *session, const LogicMsg &m)
     // The record goes out in the notification's payload, so nothing is left
     // to free and no later request rewrites what a host still reads.
     int32_t record[kBitRateRecordSize / 4] = {};
-    const int stream = m.At(24);
+    const ConfigRequest request = ConfigRequest::From(m);
+    const int stream = request.length; // the stream index
     const auto *second = static_cast<const int32_t *>(m.Address40());
     int result = 0;
-    if (m.Id() == 265) {
+    if (m.Id() == MSG_CFG_GET_STREAM_VALUE) {
         if (second && second[7] == 1 && stream == 1)
             record[7] = 1;
-        result = session->GetCodeStreamValue(m.Address36(), m.At(16), stream, record);
+        result = session->GetCodeStreamValue(m.Address36(), request.channel, stream, record);
     } else {
-        result = session->FrameChange(m.Address36(), m.At(16), second, stream, record);
+        result = session->FrameChange(m.Address36(), request.channel, second, stream, record);
     }
     record[6] = 1;
     LogicQueueMsg note;
-    note.msg.Id() = 26;
-    note.msg.DeviceId() = m.DeviceId();
-    note.msg.At(16) = m.At(16);
-    note.msg.At(20) = stream;
-    note.msg.At(24) = result;
+    note.msg.Id() = MSG_NOTE_ENCODE_RATE;
+    // The stream goes where other configuration notes carry their code.
+    ConfigNote{ request.device, request.channel, stream, result, 0 }.To(note.msg);
     memcpy(note.msg.Payload(), record, sizeof(record));
     PostNote(note);
     return result;
@@ -482,13 +481,11 @@ void CConfigureMdl::PostBitRates(CDeviceConfigSession *session, const LogicMsg &
         int32_t *record = m_bitRate[stream];
         memset(record, 0, kBitRateRecordSize);
         record[7] = 1;
-        session->GetCodeStreamValue(m.Address36(), m.At(16), stream, record);
+        const ConfigRequest request = ConfigRequest::From(m);
+        session->GetCodeStreamValue(m.Address36(), request.channel, stream, record);
         LogicQueueMsg note;
-        note.msg.Id() = 19;
-        note.msg.DeviceId() = m.DeviceId();
-        note.msg.At(16) = m.At(16);
-        note.msg.At(20) = 41;
-        note.msg.At(24) = stream;
+        note.msg.Id() = MSG_NOTE_STREAM_RATE;
+        ConfigNote{ request.device, request.channel, 41, stream, 0 }.To(note.msg);
         // A copy travels: the member record changes with the next code 41.
         memcpy(note.msg.Payload(), record, kBitRateRecordSize);
         PostNote(note);
@@ -503,7 +500,7 @@ int CConfigureMdl::DirectGet9(const LogicMsg &m)
         return 0;
     int returned = 0;
     const int rc = adapter->GetDevConfig(device->LoginHandle, m.DeviceId(), 266, -1, static_cast<char *>(m.Address36()),
-        std::max(0, m.At(24)), &returned, 0);
+        std::max(0, ConfigRequest::From(m).length), &returned, 0);
     return rc > 0 ? 1 : 0;
 }
 
@@ -519,16 +516,17 @@ int CConfigureMdl::DirectSet(const LogicMsg &m, int command, int channel, const 
 int CConfigureMdl::HandleSetConfig(const LogicQueueMsg &message)
 {
     const LogicMsg &m = message.msg;
-    const int code = m.At(20);
+    const ConfigRequest request = ConfigRequest::From(m);
+    const int code = request.command;
     if (!m.Address36())
         return -1;
-    CDeviceConfigSession *session = GetSession(QString(), m.DeviceId(), -1, -1);
+    CDeviceConfigSession *session = GetSession(QString(), request.device, -1, -1);
     if (!session) {
         AnswerZero(message);
         return -25;
     }
     const auto *buffer = static_cast<const char *>(m.Address36());
-    const int length = std::max(0, m.At(24));
+    const int length = std::max(0, request.length);
     int result = -25;
     switch (code) {
     case 10:
@@ -542,16 +540,16 @@ int CConfigureMdl::HandleSetConfig(const LogicQueueMsg &message)
         }
         break;
     case 93:
-        result = DirectSet(m, 93, m.At(16), buffer, length, 0);
+        result = DirectSet(m, 93, request.channel, buffer, length, 0);
         break;
     case 340:
-        result = DirectSet(m, 340, m.At(16), buffer, length, 0);
+        result = DirectSet(m, 340, request.channel, buffer, length, 0);
         break;
     case 348:
-        result = DirectSet(m, 96, m.At(16), buffer, length, 0);
+        result = DirectSet(m, 96, request.channel, buffer, length, 0);
         break;
     case 349:
-        result = DirectSet(m, 115, m.At(16), buffer, length, 0);
+        result = DirectSet(m, 115, request.channel, buffer, length, 0);
         break;
     case 346:
         result = UploadVoice(session, m);
@@ -570,17 +568,15 @@ int CConfigureMdl::HandleSetConfig(const LogicQueueMsg &message)
     // start (also with 0) reports here, or the host would wait for nothing.
     if (!(result > 0 && (code == 346 || code == 360))) {
         LogicQueueMsg note;
-        note.msg.DeviceId() = m.DeviceId();
-        note.msg.At(16) = m.At(16);
-        note.msg.At(20) = code;
-        note.msg.At(24) = result;
+        ConfigNote saved{ request.device, request.channel, code, result, 0 };
         if (code == 362) {
-            note.msg.Id() = 18;
+            note.msg.Id() = MSG_NOTE_CONFIG_SAVED_NAMED;
             note.msg.SetAddress36(m.Address36());
-            note.msg.At(28) = m.At(24);
+            saved.value28 = request.length;
         } else {
-            note.msg.Id() = 17;
+            note.msg.Id() = MSG_NOTE_CONFIG_SAVED;
         }
+        saved.To(note.msg);
         PostNote(note);
     }
     AnswerZero(message);
@@ -592,24 +588,20 @@ int CConfigureMdl::HandleSetConfig(const LogicQueueMsg &message)
 void CConfigureMdl::PostUpgradeNote(int deviceId, int handle, int type, int progress, int state, int error)
 {
     LogicQueueMsg note;
-    note.msg.Id() = 33;
-    note.msg.DeviceId() = deviceId;
-    note.msg.At(48) = handle;
-    note.msg.At(16) = type;
-    note.msg.At(20) = progress;
-    note.msg.At(24) = state;
-    note.msg.At(28) = error;
+    note.msg.Id() = MSG_NOTE_UPGRADE_PROGRESS;
+    UpgradeNote{ deviceId, type, progress, state, error, handle }.To(note.msg);
     PostFromLibrary(note);
 }
 
 int CConfigureMdl::HandleUpgrade(const LogicQueueMsg &message)
 {
     const LogicMsg &m = message.msg;
-    const int deviceId = m.DeviceId();
-    const int type = m.At(20);
+    const ConfigRequest request = ConfigRequest::From(m);
+    const int deviceId = request.device;
+    const int type = request.command; // the upgrade type
     m_upgradeType = type;
     // The request is answered in every case, so no copy of it stays pending;
-    // the outcome travels as notification 33.
+    // the outcome travels as MSG_NOTE_UPGRADE_PROGRESS.
     AnswerZero(message);
     const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
     const DeviceInfoPtr device = store ? store->getDeviceById(deviceId) : nullptr;
@@ -756,9 +748,8 @@ int CConfigureMdl::QueryLog(const LogicMsg &m, void *reply)
 void CConfigureMdl::PostLogEntry(int deviceId, int count, const void *record)
 {
     LogicQueueMsg note;
-    note.msg.Id() = 276;
-    note.msg.DeviceId() = deviceId;
-    note.msg.At(16) = count;
+    note.msg.Id() = MSG_CFG_LOG_PAGE;
+    DeviceLogNote{ deviceId, count, 0 }.To(note.msg);
     memcpy(note.msg.Payload(), record, sizeof(Tesra_LogInfo));
     PostNote(note);
 }
@@ -766,10 +757,8 @@ void CConfigureMdl::PostLogEntry(int deviceId, int count, const void *record)
 void CConfigureMdl::PostLogPaging(int deviceId, int previous, int next)
 {
     LogicQueueMsg note;
-    note.msg.Id() = 277;
-    note.msg.DeviceId() = deviceId;
-    note.msg.At(16) = previous;
-    note.msg.At(20) = next;
+    note.msg.Id() = MSG_CFG_LOG_PAGING;
+    DeviceLogNote{ deviceId, previous, next }.To(note.msg);
     PostNote(note);
 }
 
@@ -833,18 +822,19 @@ void CConfigureMdl::DeliverCached(int deviceId, int pageNumber)
 int CConfigureMdl::HandleLogPage(const LogicQueueMsg &message)
 {
     const LogicMsg &m = message.msg;
-    const int deviceId = m.DeviceId();
+    const DeviceLogRequest request = DeviceLogRequest::From(m);
+    const int deviceId = request.device;
     std::vector<char> reply(sizeof(Ravok_LogReply));
-    switch (m.At(24)) {
-    case 0: {
+    switch (request.page) {
+    case DeviceLogRequest::kFirstPage: {
         m_logPageCount = 0;
         m_logPage = -1;
         m_logLastPage = -1;
         m_logCondition.assign(sizeof(Ravok_LogQuery), 0);
         auto *condition = reinterpret_cast<Ravok_LogQuery *>(m_logCondition.data());
-        condition->Type = m.At(20);
-        condition->Begin = ToRavokTime(m.At(48));
-        condition->End = ToRavokTime(m.At(52));
+        condition->Type = request.type;
+        condition->Begin = ToRavokTime(request.begin);
+        condition->End = ToRavokTime(request.end);
         const int result = QueryLog(m, reply.data());
         if (result != 1)
             return result;
@@ -859,7 +849,7 @@ int CConfigureMdl::HandleLogPage(const LogicQueueMsg &message)
             PostLogPaging(deviceId, 0, 1);
         return 1;
     }
-    case 2: {
+    case DeviceLogRequest::kNextPage: {
         if (m_logPageCount < 0 || m_logCondition.empty())
             return -1;
         if (m_logPageCount == m_logPage + 1) {
@@ -882,7 +872,7 @@ int CConfigureMdl::HandleLogPage(const LogicQueueMsg &message)
         PostLogPaging(deviceId, 1, m_logLastPage == m_logPage + 1 ? 0 : 1);
         return 1;
     }
-    case 1:
+    case DeviceLogRequest::kPreviousPage:
         if (m_logPage < 1)
             return 0;
         DeliverCached(deviceId, m_logPage - 1);
@@ -897,7 +887,8 @@ int CConfigureMdl::HandleLogPage(const LogicQueueMsg &message)
 int CConfigureMdl::HandleLogExport(const LogicQueueMsg &message)
 {
     const LogicMsg &m = message.msg;
-    const int deviceId = m.DeviceId();
+    const DeviceLogRequest request = DeviceLogRequest::From(m);
+    const int deviceId = request.device;
     const auto callback = reinterpret_cast<Tesra_LogExportCallback>(m.Address36());
     const auto user = reinterpret_cast<intptr_t>(m.Address40());
     const auto deliver = [&](const Tesra_LogInfo &record, int countOrMark) {
@@ -908,9 +899,9 @@ int CConfigureMdl::HandleLogExport(const LogicQueueMsg &message)
     };
     m_logCondition.assign(sizeof(Ravok_LogQuery), 0);
     auto *condition = reinterpret_cast<Ravok_LogQuery *>(m_logCondition.data());
-    condition->Type = m.At(20);
-    condition->Begin = ToRavokTime(m.At(48));
-    condition->End = ToRavokTime(m.At(52));
+    condition->Type = request.type;
+    condition->Begin = ToRavokTime(request.begin);
+    condition->End = ToRavokTime(request.end);
     std::vector<char> bytes(sizeof(Ravok_LogReply));
     const auto *reply = reinterpret_cast<const Ravok_LogReply *>(bytes.data());
     int result = QueryLog(m, bytes.data());
@@ -945,8 +936,9 @@ bool CConfigureMdl::PostFromLibrary(LogicQueueMsg &note)
 
 int CConfigureMdl::UploadVoice(CDeviceConfigSession *session, const LogicMsg &m)
 {
+    const ConfigRequest request = ConfigRequest::From(m);
     return session->UploadCustomAlarmVoice(
-        0, m.At(24), m.At(16), &CConfigureMdl::OnVoiceSent, reinterpret_cast<intptr_t>(this));
+        0, request.length, request.channel, &CConfigureMdl::OnVoiceSent, reinterpret_cast<intptr_t>(this));
 }
 
 int CConfigureMdl::ReceiveFile(CDeviceConfigSession *session, const LogicMsg &m)
@@ -954,7 +946,8 @@ int CConfigureMdl::ReceiveFile(CDeviceConfigSession *session, const LogicMsg &m)
     const char *path = TransferPath(m);
     if (!path)
         return -1;
-    return session->RecvDeviceFile(2, m.At(16), path, &CConfigureMdl::OnFileReceived, reinterpret_cast<intptr_t>(this));
+    return session->RecvDeviceFile(
+        2, ConfigRequest::From(m).channel, path, &CConfigureMdl::OnFileReceived, reinterpret_cast<intptr_t>(this));
 }
 
 int CConfigureMdl::SendFile(CDeviceConfigSession *session, const LogicMsg &m)
@@ -965,7 +958,7 @@ int CConfigureMdl::SendFile(CDeviceConfigSession *session, const LogicMsg &m)
     int32_t size = 0;
     memcpy(&size, m.Address36(), sizeof(size));
     return session->SendDeviceFile(
-        1, m.At(16), path, size, &CConfigureMdl::OnFileSent, reinterpret_cast<intptr_t>(this));
+        1, ConfigRequest::From(m).channel, path, size, &CConfigureMdl::OnFileSent, reinterpret_cast<intptr_t>(this));
 }
 
 void CConfigureMdl::OnVoiceSent(int loginHandle, int type, int value, int, intptr_t user)
@@ -975,10 +968,8 @@ void CConfigureMdl::OnVoiceSent(int loginHandle, int type, int value, int, intpt
         return;
     const int status = type == 1 ? 1 : type == 2 ? -value : type == 3 ? -3 : -1;
     LogicQueueMsg note;
-    note.msg.Id() = 17;
-    note.msg.DeviceId() = deviceId;
-    note.msg.At(20) = 346;
-    note.msg.At(24) = status;
+    note.msg.Id() = MSG_NOTE_CONFIG_SAVED;
+    ConfigNote{ deviceId, 0, 346, status, 0 }.To(note.msg);
     PostFromLibrary(note);
 }
 
@@ -996,10 +987,8 @@ void CConfigureMdl::OnFileSent(int loginHandle, int type, int value, int, intptr
         qCDebug(lcModules).noquote() << "cbSendMutilTransData______nResult_______" << type << "_____" << value << "_________";
     }
     LogicQueueMsg note;
-    note.msg.Id() = 17;
-    note.msg.DeviceId() = deviceId;
-    note.msg.At(20) = 360;
-    note.msg.At(24) = status;
+    note.msg.Id() = MSG_NOTE_CONFIG_SAVED;
+    ConfigNote{ deviceId, 0, 360, status, 0 }.To(note.msg);
     PostFromLibrary(note);
 }
 
@@ -1012,11 +1001,8 @@ void CConfigureMdl::OnFileReceived(int loginHandle, int value, int, int status, 
     if (!done)
         qCDebug(lcModules).noquote() << "cbRecvMutilTransData______nRet_______" << done;
     LogicQueueMsg note;
-    note.msg.Id() = 16;
-    note.msg.DeviceId() = deviceId;
-    note.msg.At(16) = value;
-    note.msg.At(20) = 359;
-    note.msg.At(28) = done;
+    note.msg.Id() = MSG_NOTE_CONFIG_READ;
+    ConfigNote{ deviceId, value, 359, 0, done }.To(note.msg);
     PostFromLibrary(note);
 }
 
@@ -1042,12 +1028,10 @@ int CConfigureMdl::RunSet(const ConfigCodeEntry &entry, CDeviceConfigSession *se
 
 void CConfigureMdl::PostPtzNote(const LogicMsg &m, int value)
 {
+    const PtzRequest request = PtzRequest::From(m);
     LogicQueueMsg note;
-    note.msg.Id() = 30;
-    note.msg.DeviceId() = m.DeviceId();
-    note.msg.At(16) = m.At(16);
-    note.msg.At(20) = m.At(20);
-    note.msg.At(24) = value;
+    note.msg.Id() = MSG_NOTE_PTZ_RESULT;
+    ChannelNote{ request.device, request.channel, request.command, value }.To(note.msg);
     PostNote(note);
 }
 
@@ -1060,14 +1044,15 @@ int CConfigureMdl::HandlePreset(const LogicQueueMsg &message)
         AnswerZero(message);
         return -1;
     }
-    const int32_t block[4] = { m.At(48), 2, 3, 0 };
+    const PtzRequest ptz = PtzRequest::From(m);
+    const int32_t block[4] = { ptz.preset, 2, 3, 0 };
     char preset[kPresetRecordSize] = {};
-    preset[0] = static_cast<char>(m.At(16));
-    const bool done = adapter->PTZControl(loginHandle, m.At(20), m.At(16), block, preset, sizeof(preset), 1);
+    preset[0] = static_cast<char>(ptz.channel);
+    const bool done = adapter->PTZControl(loginHandle, ptz.command, ptz.channel, block, preset, sizeof(preset), 1);
     if (done) {
-        const std::string key = PtzKey(m.DeviceId(), m.At(16));
+        const std::string key = PtzKey(ptz.device, ptz.channel);
         const auto host = IModuleHost::Current();
-        if (m.Id() == 253) {
+        if (m.Id() == MSG_CFG_SET_PRESET) {
             host->SetPtzPreset(key, preset);
         } else {
             const int number = static_cast<uint8_t>(preset[1]);
@@ -1087,11 +1072,12 @@ int CConfigureMdl::HandleGotoPreset(const LogicQueueMsg &message)
     std::shared_ptr<ISocketInterFace> adapter;
     bool done = false;
     if (LoggedIn(m.DeviceId(), &loginHandle, &adapter)) {
-        const int32_t block[4] = { m.At(48), 2, 3, 0 };
+        const PtzRequest ptz = PtzRequest::From(m);
+        const int32_t block[4] = { ptz.preset, 2, 3, 0 };
         char preset[kPresetRecordSize] = {};
-        preset[0] = static_cast<char>(m.At(16));
+        preset[0] = static_cast<char>(ptz.channel);
         // The preset caches and tours stay as they are: the preset still exists.
-        done = adapter->PTZControl(loginHandle, m.At(20), m.At(16), block, preset, sizeof(preset), 1);
+        done = adapter->PTZControl(loginHandle, ptz.command, ptz.channel, block, preset, sizeof(preset), 1);
     }
     AnswerZero(message);
     return done ? 0 : -1;
@@ -1106,20 +1092,21 @@ int CConfigureMdl::HandleTourPoint(const LogicQueueMsg &message)
         AnswerZero(message);
         return -1;
     }
-    const std::string key = PtzKey(m.DeviceId(), m.At(16));
+    const PtzRequest ptz = PtzRequest::From(m);
+    const std::string key = PtzKey(ptz.device, ptz.channel);
     const auto host = IModuleHost::Current();
-    const int32_t block[4] = { m.At(24), m.At(28), m.At(48), 0 };
+    const int32_t block[4] = { ptz.value, ptz.point, ptz.preset, 0 };
     char point[1 + kPresetRecordSize] = {};
-    point[0] = static_cast<char>(m.At(24));
-    if (!host->FindPtzPreset(key, m.At(28), point + 1))
-        point[2] = static_cast<char>(m.At(28));
-    const bool done = adapter->PTZControl(loginHandle, m.At(20), m.At(16), block, point, sizeof(point), 1);
+    point[0] = static_cast<char>(ptz.value);
+    if (!host->FindPtzPreset(key, ptz.point, point + 1))
+        point[2] = static_cast<char>(ptz.point);
+    const bool done = adapter->PTZControl(loginHandle, ptz.command, ptz.channel, block, point, sizeof(point), 1);
     if (done) {
         const int tour = static_cast<uint8_t>(point[0]);
-        if (m.Id() == 257)
+        if (m.Id() == MSG_CFG_TOUR_ADD_POINT)
             host->AddTourPoint(key, tour, point + 1);
         else
-            host->RemoveTourPoint(key, tour, m.At(28), -1);
+            host->RemoveTourPoint(key, tour, ptz.point, -1);
     }
     AnswerZero(message);
     return done ? 0 : -1;
@@ -1134,11 +1121,12 @@ int CConfigureMdl::HandleClearTour(const LogicQueueMsg &message)
         AnswerZero(message);
         return -1;
     }
-    const int32_t block[4] = { m.At(24), 2, 3, 0 };
+    const PtzRequest ptz = PtzRequest::From(m);
+    const int32_t block[4] = { ptz.value, 2, 3, 0 };
     char reply[4] = {};
-    const bool done = adapter->PTZControl(loginHandle, m.At(20), m.At(16), block, reply, sizeof(reply), 1);
+    const bool done = adapter->PTZControl(loginHandle, ptz.command, ptz.channel, block, reply, sizeof(reply), 1);
     if (done)
-        IModuleHost::Current()->ClearTour(PtzKey(m.DeviceId(), m.At(16)), m.At(24));
+        IModuleHost::Current()->ClearTour(PtzKey(ptz.device, ptz.channel), ptz.value);
     PostPtzNote(m, done ? 1 : 0);
     AnswerZero(message);
     return done ? 0 : -1;
@@ -1147,16 +1135,17 @@ int CConfigureMdl::HandleClearTour(const LogicQueueMsg &message)
 int CConfigureMdl::HandlePtzMove(const LogicQueueMsg &message)
 {
     const LogicMsg &m = message.msg;
-    const int speed = m.At(24);
-    const bool stop = m.At(52) != 0;
+    const PtzRequest ptz = PtzRequest::From(m);
+    const int speed = ptz.value;
+    const bool stop = ptz.stop != 0;
     int loginHandle = 0;
     std::shared_ptr<ISocketInterFace> adapter;
-    if (!LoggedIn(m.DeviceId(), &loginHandle, &adapter))
+    if (!LoggedIn(ptz.device, &loginHandle, &adapter))
         return -1;
     // Speed twice, then the stop flag as the byte after the three values.
     int32_t block[4] = { speed, speed, 0, 0 };
     reinterpret_cast<uint8_t *>(block)[12] = stop ? 1 : 0;
-    const bool done = adapter->PTZControl(loginHandle, m.At(20), m.At(16), block, nullptr, 0, 0);
+    const bool done = adapter->PTZControl(loginHandle, ptz.command, ptz.channel, block, nullptr, 0, 0);
     // A stop is not reported; a start is, with 0 or -1.
     if (!stop)
         PostPtzNote(m, done ? 0 : -1);
@@ -1174,15 +1163,16 @@ int CConfigureMdl::HandleTour(const LogicQueueMsg &message, bool afterLogin)
     DeviceInfoPtr device;
     std::shared_ptr<ISocketInterFace> adapter;
     bool done = false;
-    if (DeviceAndAdapter(m.DeviceId(), &device, &adapter)) {
-        const int32_t block[4] = { m.At(24), 1, 3, 0 };
-        done = adapter->PTZControl(device->LoginHandle, m.At(20), m.At(16), block, nullptr, 0, 0);
+    const PtzRequest ptz = PtzRequest::From(m);
+    if (DeviceAndAdapter(ptz.device, &device, &adapter)) {
+        const int32_t block[4] = { ptz.value, 1, 3, 0 };
+        done = adapter->PTZControl(device->LoginHandle, ptz.command, ptz.channel, block, nullptr, 0, 0);
     }
     if (!done) {
         AnswerZero(message);
         return -1;
     }
-    const std::string key = PtzKey(m.DeviceId(), m.At(16));
+    const std::string key = PtzKey(ptz.device, ptz.channel);
     const auto host = IModuleHost::Current();
     int state[4] = {};
     if (host->GetChannelPtzState(key, state) != 0)
@@ -1205,10 +1195,9 @@ int CConfigureMdl::HandleChannelName(const LogicQueueMsg &message)
     }
     const auto note = [&](int result) {
         LogicQueueMsg n;
-        n.msg.Id() = 20;
-        n.msg.DeviceId() = m.DeviceId();
+        n.msg.Id() = MSG_NOTE_CHANNEL_NAMES;
+        ConfigListNote{ m.DeviceId(), result }.To(n.msg);
         n.msg.SetAddress36(record);
-        n.msg.At(16) = result;
         PostNote(n);
     };
     CDeviceConfigSession *session = GetSession(QString(), m.DeviceId(), -1, -1);
@@ -1237,29 +1226,28 @@ int CConfigureMdl::HandleDecoderStatus(const LogicQueueMsg &message)
     const auto note = [&](int id, void *record, char *owned, int result) {
         LogicQueueMsg n;
         n.msg.Id() = id;
-        n.msg.DeviceId() = m.DeviceId();
+        ConfigListNote{ m.DeviceId(), result }.To(n.msg);
         n.msg.SetAddress36(record);
         n.msg.SetOwnedRecord(owned);
-        n.msg.At(16) = result;
         PostNote(n);
     };
     CDeviceConfigSession *session = GetSession(QString(), m.DeviceId(), -1, -1);
     if (!session) {
-        note(21, buffer, nullptr, 0);
+        note(MSG_NOTE_DECODER_STATUS, buffer, nullptr, 0);
         return -1;
     }
     const DeviceInfoPtr device = DeviceRecord(m.DeviceId());
     if (device && IsMakerVendor(device->Vendor)) {
         const int result = session->GetNetDecorderChnStatusConfig(buffer, nullptr);
         qCDebug(lcModules) << "pSession->GetNetDecorderChnStatusConfig" << result;
-        note(21, buffer, nullptr, result);
+        note(MSG_NOTE_DECODER_STATUS, buffer, nullptr, result);
     } else if (device && device->Vendor == 7) {
-        // The second record goes to the receiver of notification 20, which frees it.
+        // The second record goes to the receiver of MSG_NOTE_CHANNEL_NAMES, which frees it.
         char *second = new (std::nothrow) char[4096]();
         if (second) {
             const int result = session->GetNetDecorderChnStatusConfig(buffer, second);
-            note(21, buffer, nullptr, result);
-            note(20, second, second, result);
+            note(MSG_NOTE_DECODER_STATUS, buffer, nullptr, result);
+            note(MSG_NOTE_CHANNEL_NAMES, second, second, result);
         }
     }
     AnswerZero(message);
@@ -1275,9 +1263,8 @@ int CConfigureMdl::HandleDeviceStatus(const LogicQueueMsg &message)
     const DeviceInfoPtr device = DeviceRecord(m.DeviceId());
     if (device && IsMakerVendor(device->Vendor)) {
         LogicQueueMsg n;
-        n.msg.Id() = 23;
-        n.msg.DeviceId() = m.DeviceId();
-        n.msg.At(16) = session->GetDeviceStatusInfo();
+        n.msg.Id() = MSG_NOTE_OEM_STATUS;
+        ConfigListNote{ m.DeviceId(), session->GetDeviceStatusInfo() }.To(n.msg);
         PostNote(n);
     }
     AnswerZero(message);
@@ -1294,8 +1281,9 @@ int CConfigureMdl::HandleByFunction(const LogicQueueMsg &message, bool set)
         AnswerZero(message);
         return 0;
     }
-    const int function = m.At(20);
-    int channel = m.At(16);
+    const ConfigRequest request = ConfigRequest::From(m);
+    const int function = request.command;
+    int channel = request.channel;
     int result = 0;
     if (set) {
         if (function == 12 || function == 13)
@@ -1303,15 +1291,12 @@ int CConfigureMdl::HandleByFunction(const LogicQueueMsg &message, bool set)
     } else if (function == 12) {
         result = session->GetConfigByFunction(function, channel, m.Address36());
     } else if (function == 7) {
-        channel = m.At(24);
+        channel = m.At(LogicField::kArg24); // function 7 names its channel here
         result = session->GetConfigByFunction(function, channel, m.Address36());
     }
     LogicQueueMsg n;
-    n.msg.Id() = set ? 25 : 24;
-    n.msg.DeviceId() = m.DeviceId();
-    n.msg.At(16) = channel;
-    n.msg.At(20) = function;
-    n.msg.At(24) = result;
+    n.msg.Id() = set ? MSG_NOTE_SAVED_BY_FUNCTION : MSG_NOTE_READ_BY_FUNCTION;
+    ConfigNote{ request.device, channel, function, result, 0 }.To(n.msg);
     PostNote(n);
     return 1;
 }
@@ -1331,7 +1316,7 @@ int CConfigureMdl::HandleFishEye(const LogicQueueMsg &message)
             <= 0) {
             return -1;
         }
-        switch (m.At(20)) {
+        switch (ConfigRequest::From(m).command) { // the fisheye mode
         case 0:
             record[1] = record[0] == 2 ? 2 : 9;
             break;
@@ -1371,7 +1356,7 @@ int CConfigureMdl::HandleDeviceRecord(const LogicQueueMsg &message)
     int rc = 0;
     LogicQueueMsg answer;
     switch (m.Id()) {
-    case 279: {
+    case MSG_CFG_READ_DEVICE_CONFIG: {
         std::vector<char> reply(2304);
         rc = adapter->GetDevConfig(loginHandle, m.DeviceId(), 0, -1, reply.data(), 2304, &returned, 0);
         if (rc > 0) {
@@ -1380,25 +1365,25 @@ int CConfigureMdl::HandleDeviceRecord(const LogicQueueMsg &message)
         }
         break;
     }
-    case 281:
+    case MSG_CFG_GET_DIGITAL_TOUR:
         if (!m.Address36())
             return -1;
-        rc = adapter->GetDevConfig(
-            loginHandle, m.DeviceId(), 97, m.At(48), static_cast<char *>(m.Address36()), 214660, &returned, 0);
+        rc = adapter->GetDevConfig(loginHandle, m.DeviceId(), 97, m.At(LogicField::kValue48) /* the channel */,
+            static_cast<char *>(m.Address36()), 214660, &returned, 0);
         break;
-    case 282:
+    case MSG_CFG_SET_DIGITAL_TOUR:
         if (!m.Address36())
             return -1;
-        rc = adapter->SetDevConfig(
-            loginHandle, m.DeviceId(), 97, m.At(48), static_cast<const char *>(m.Address36()), 214660, 0);
+        rc = adapter->SetDevConfig(loginHandle, m.DeviceId(), 97, m.At(LogicField::kValue48) /* the channel */,
+            static_cast<const char *>(m.Address36()), 214660, 0);
         break;
-    case 284: {
+    case MSG_CFG_READ_DECODER_STATE: {
         std::vector<char> reply(2624);
         rc = adapter->GetDevConfig(loginHandle, m.DeviceId(), 98, -1, reply.data(), 2624, &returned, 0);
         int32_t second = 0;
         memcpy(&second, reply.data() + 4, sizeof(second));
         MakeAnswer(message, &answer, 1);
-        answer.msg.At(20) = second;
+        answer.msg.At(LogicField::kArg20) = second;
         break;
     }
     default:
@@ -1406,13 +1391,13 @@ int CConfigureMdl::HandleDeviceRecord(const LogicQueueMsg &message)
     }
     if (rc <= 0)
         return -1;
-    if (m.Id() != 284)
-        MakeAnswer(message, &answer, m.Id() == 279 ? 0 : 1);
+    if (m.Id() != MSG_CFG_READ_DECODER_STATE)
+        MakeAnswer(message, &answer, m.Id() == MSG_CFG_READ_DEVICE_CONFIG ? 0 : 1);
     PushMessage(Parent(), answer);
     return 0;
 }
 
-int CConfigureMdl::Handle286(const LogicQueueMsg &message, bool afterLogin)
+int CConfigureMdl::HandleLoginThenRead(const LogicQueueMsg &message, bool afterLogin)
 {
     const LogicMsg &m = message.msg;
     if (!afterLogin && LoginFirst(message))
@@ -1423,7 +1408,8 @@ int CConfigureMdl::Handle286(const LogicQueueMsg &message, bool afterLogin)
         char reply[52] = {};
         int returned = 0;
         adapter->GetDevConfig(
-            device->LoginHandle, m.DeviceId(), static_cast<int>(0x8000019B), m.At(16), reply, 52, &returned, 0);
+            device->LoginHandle, m.DeviceId(), static_cast<int>(0x8000019B), m.At(LogicField::kChannel), reply, 52,
+            &returned, 0);
     }
     return -1;
 }
@@ -1444,7 +1430,7 @@ int CConfigureMdl::HandleLanSearch()
     }
     const int result = ok ? 0 : -1;
     LogicQueueMsg note;
-    note.msg.Id() = 9;
+    note.msg.Id() = MSG_NOTE_LAN_SEARCH_DONE;
     note.msg.Result() = result;
     PostNote(note);
     return result;

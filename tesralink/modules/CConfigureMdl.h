@@ -3,7 +3,7 @@
 // mode, PTZ presets, tours and moves, and the maker's LAN search.
 // A module thread under the router; its handlers run on its own thread, one
 // request at a time. It keeps one configuration session per device, made on
-// first use and dropped when the device logs out (request 274).
+// first use and dropped when the device logs out (MSG_CFG_DROP_SESSION).
 #pragma once
 
 #include "CProcessBase.h"
@@ -51,14 +51,15 @@ private:
     void RemoveSession(int deviceId);
     void DeleteAllSessions();
 
-    // Configuration by command code: 263, 265, 266 and 264.
+    // Configuration by command code: MSG_CFG_GET_CONFIG, MSG_CFG_GET_STREAM_VALUE,
+    // MSG_CFG_FRAME_CHANGE and MSG_CFG_SET_CONFIG.
     int HandleGetConfig(const LogicQueueMsg &message);
     int HandleSetConfig(const LogicQueueMsg &message);
     int RunGet(const ConfigCodeEntry &entry, CDeviceConfigSession *session, const LogicMsg &m);
     int RunSet(const ConfigCodeEntry &entry, CDeviceConfigSession *session, const LogicMsg &m);
-    // Codes 52 and 53: a fresh bit-rate record goes out with notification 26.
+    // Codes 52 and 53: a fresh bit-rate record goes out with MSG_NOTE_ENCODE_RATE.
     int RunBitRate(CDeviceConfigSession *session, const LogicMsg &m);
-    // Code 41: the two streams' bit-rate records, notification 19 each.
+    // Code 41: the two streams' bit-rate records, MSG_NOTE_STREAM_RATE each.
     void PostBitRates(CDeviceConfigSession *session, const LogicMsg &m);
     // Codes 346, 359 and 360: transfers that report through their callbacks.
     int UploadVoice(CDeviceConfigSession *session, const LogicMsg &m);
@@ -70,19 +71,20 @@ private:
     static void OnFileReceived(int loginHandle, int value, int reserved, int status, intptr_t user);
     // Posts a note from a library thread while the module lives; false once it is gone.
     static bool PostFromLibrary(LogicQueueMsg &note);
-    // Request 272: a firmware upgrade over a log-in of its own.
+    // MSG_CFG_UPGRADE: a firmware upgrade over a log-in of its own.
     int HandleUpgrade(const LogicQueueMsg &message);
     // The upgrade's progress, on the device library's thread.
     static void OnUpgradeProgress(int upgradeLogin, int upgradeHandle, int total, int sent, intptr_t user);
     // The upgrade's end: its handle closed, its log-in logged out.
     static void EndUpgrade(int deviceId, int upgradeLogin, int upgradeHandle);
     static void PostUpgradeNote(int deviceId, int handle, int type, int progress, int state, int error);
-    // Requests 276 (a page of the device's log) and 278 (the whole log to a callback).
+    // MSG_CFG_LOG_PAGE (a page of the device's log) and MSG_CFG_LOG_EXPORT (the
+    // whole log to a callback).
     int HandleLogPage(const LogicQueueMsg &message);
     int HandleLogExport(const LogicQueueMsg &message);
     // The device's log query with the kept condition into a reply page.
     int QueryLog(const LogicMsg &m, void *reply);
-    // A reply's entries as a cached page, each posted (notification 276).
+    // A reply's entries as a cached page, each posted (MSG_CFG_LOG_PAGE).
     void DeliverReply(int deviceId, const void *reply);
     // A cached page again, as log type 1.
     void DeliverCached(int deviceId, int page);
@@ -95,7 +97,7 @@ private:
     int DirectSet(const LogicMsg &m, int command, int channel, const char *buffer, int size, int rawResult);
     void Pause(int ms);
 
-    // PTZ: 253, 254, 255, 257, 258, 259, 260 and 261, 262.
+    // PTZ: MSG_CFG_SET_PRESET to MSG_CFG_PTZ_TOUR.
     int HandlePreset(const LogicQueueMsg &message);
     int HandleGotoPreset(const LogicQueueMsg &message);
     int HandleTourPoint(const LogicQueueMsg &message);
@@ -109,9 +111,11 @@ private:
     int HandleDeviceStatus(const LogicQueueMsg &message);
     int HandleByFunction(const LogicQueueMsg &message, bool set);
     int HandleFishEye(const LogicQueueMsg &message);
-    // 279, 281, 282, 284: binary records of the device, answered with 0 or 1.
+    // MSG_CFG_READ_DEVICE_CONFIG, MSG_CFG_GET/SET_DIGITAL_TOUR and
+    // MSG_CFG_READ_DECODER_STATE: binary records of the device, answered with 0 or 1.
     int HandleDeviceRecord(const LogicQueueMsg &message);
-    int Handle286(const LogicQueueMsg &message, bool afterLogin);
+    // MSG_CFG_LOGIN_THEN_READ: logs the device in first, then reads a record.
+    int HandleLoginThenRead(const LogicQueueMsg &message, bool afterLogin);
     int HandleLanSearch();
 
     // Sends the request to the login module first when the device is not
@@ -126,7 +130,7 @@ private:
     // The bit-rate records of the main and the sub stream (code 41).
     int32_t m_bitRate[2][32] = {};
 
-    // Device log paging (276): pages fetched, the page shown, the last page
+    // Device log paging (MSG_CFG_LOG_PAGE): pages fetched, the page shown, the last page
     // once known, and the condition that fetches the next page.
     struct LogEntry
     {

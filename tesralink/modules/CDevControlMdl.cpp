@@ -1,5 +1,7 @@
 #include "CDevControlMdl.h"
 
+#include "LogicMsgViews.h"
+#include "TesraLink.h"
 #include "util/IModuleHost.h"
 #include "media/CDevControlSession.h"
 #include "stores/CDeviceInfoManager.h"
@@ -52,16 +54,16 @@ CDevControlSession *CDevControlMdl::Session(int deviceId)
 int CDevControlMdl::OnRequest(const LogicQueueMsg &message)
 {
     switch (message.msg.Id()) {
-    case 352:
+    case MSG_CTRL_OPEN_TALK:
         return HandleOpenTalk(message);
-    case 353:
+    case MSG_CTRL_STOP_TALK:
         return HandleStopTalk(message, true);
-    case 355:
-        return HandleDeviceCommand(message, 27);
-    case 356:
-        return HandleDeviceCommand(message, 28);
-    case 358:
-        return HandleDeviceCommand(message, 37);
+    case MSG_CTRL_REBOOT:
+        return HandleDeviceCommand(message, MSG_NOTE_REBOOTED);
+    case MSG_CTRL_SYNC_CLOCK:
+        return HandleDeviceCommand(message, MSG_NOTE_CLOCK_SYNCED);
+    case MSG_CTRL_CLEAR_LOG:
+        return HandleDeviceCommand(message, MSG_NOTE_LOG_CLEARED);
     default:
         return -1;
     }
@@ -70,7 +72,7 @@ int CDevControlMdl::OnRequest(const LogicQueueMsg &message)
 int CDevControlMdl::OnNotify(const LogicQueueMsg &message)
 {
     // The device went offline: its talk closes without event or answer.
-    if (message.msg.Id() == 354)
+    if (message.msg.Id() == MSG_CTRL_DEVICE_OFFLINE)
         HandleStopTalk(message, false);
     return 0;
 }
@@ -82,9 +84,10 @@ int CDevControlMdl::OnAnswer(const LogicQueueMsg &, const LogicQueueMsg &)
 
 int CDevControlMdl::HandleOpenTalk(const LogicQueueMsg &message)
 {
-    const int deviceId = message.msg.DeviceId();
-    const int mode = message.msg.At(16);
-    const int channel = message.msg.At(20);
+    const TalkRequest talk = TalkRequest::From(message.msg);
+    const int deviceId = talk.device;
+    const int mode = talk.mode;
+    const int channel = talk.channel;
     const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
     CDevControlSession *session = Session(deviceId);
     if (!session)
@@ -93,19 +96,19 @@ int CDevControlMdl::HandleOpenTalk(const LogicQueueMsg &message)
     const DeviceInfoPtr device = store ? store->getDeviceById(deviceId) : DeviceInfoPtr();
     if (!device) {
         // Told to the host, which would otherwise wait for an answer that never comes.
-        host->NotifyUser(1, 5, deviceId, channel, -2, 0, 0, 0);
+        host->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_TALK_OPENED, deviceId, channel, -2, 0, 0, 0);
         return -1;
     }
     if (device->DeviceType != 2 && channel != -1 && !session->IsChannelSupportTalk(channel)) {
         qCDebug(lcModules) << "********************Open Talk******************** result = channel not support";
-        host->NotifyUser(1, 5, deviceId, channel, -4, 0, 0, 0);
+        host->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_TALK_OPENED, deviceId, channel, -4, 0, 0, 0);
         return -1;
     }
     session->SetTalkFormat(mode);
     const bool started = session->StartTalk(channel);
     const int result = started ? 0 : -3;
     qCDebug(lcModules) << "********************Open Talk******************** result = " << started;
-    host->NotifyUser(1, 5, deviceId, channel, result, 0, 0, 0);
+    host->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_TALK_OPENED, deviceId, channel, result, 0, 0, 0);
     if (result == 0)
         AnswerZero(message);
     return result;
@@ -121,7 +124,8 @@ int CDevControlMdl::HandleStopTalk(const LogicQueueMsg &message, bool report)
     if (!report)
         return 0;
     qCDebug(lcModules) << "********************Stop Talk******************** result = " << result;
-    IModuleHost::Current()->NotifyUser(1, 6, deviceId, message.msg.At(16), result, 0, 0, 0);
+    IModuleHost::Current()->NotifyUser(
+        TESRA_EVENT_DEVICE, TESRA_DEVICE_TALK_CLOSED, deviceId, message.msg.At(LogicField::kChannel), result, 0, 0, 0);
     if (result == 0)
         AnswerZero(message);
     return result;
@@ -134,9 +138,9 @@ int CDevControlMdl::HandleDeviceCommand(const LogicQueueMsg &message, int notify
     if (!session)
         return -1;
     bool done = false;
-    if (notifyId == 27)
+    if (notifyId == MSG_NOTE_REBOOTED)
         done = session->RebootDevice();
-    else if (notifyId == 28)
+    else if (notifyId == MSG_NOTE_CLOCK_SYNCED)
         done = session->SyncTime();
     else
         done = session->ClearDevLog();

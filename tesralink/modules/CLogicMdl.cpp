@@ -7,6 +7,7 @@
 #include "CMonitorMdl.h"
 #include "CPlayBackMdl.h"
 #include "CRecordMdl.h"
+#include "LogicMsgViews.h"
 #include "util/LogCategories.h"
 
 #include <QDateTime>
@@ -71,15 +72,15 @@ CLogicMdl::~CLogicMdl()
 
 int CLogicMdl::DestinationOf(int id)
 {
-    if (id >= 152 && id <= 199)
+    if (id >= LogicMsgRange::kLiveFirst && id <= LogicMsgRange::kLiveLast)
         return MODULE_MONITOR;
-    if (id >= 202 && id <= 249)
+    if (id >= LogicMsgRange::kLoginFirst && id <= LogicMsgRange::kLoginLast)
         return MODULE_LOGIN;
-    if (id >= 252 && id <= 349)
+    if (id >= LogicMsgRange::kConfigureFirst && id <= LogicMsgRange::kConfigureLast)
         return MODULE_CONFIGURE;
-    if (id >= 352 && id <= 399)
+    if (id >= LogicMsgRange::kDevControlFirst && id <= LogicMsgRange::kDevControlLast)
         return MODULE_DEVCTRL;
-    if (id >= 402 && id <= 499)
+    if (id >= LogicMsgRange::kPlaybackFirst && id <= LogicMsgRange::kPlaybackLast)
         return MODULE_PLAYBACK;
     return MODULE_ROUTER;
 }
@@ -217,24 +218,24 @@ int CLogicMdl::OnRoute(const LogicQueueMsg &message)
 int CLogicMdl::OnNotify(const LogicQueueMsg &message)
 {
     switch (message.msg.Id()) {
-    case 101: {
+    case MSG_ROUTER_DEVICE_OFFLINE: {
         // A device went offline: the live-view and device-control modules
         // close what they hold open for it.
         LogicQueueMsg note;
-        note.msg.Id() = 181;
+        note.msg.Id() = MSG_LIVE_DEVICE_LOST;
         note.msg.Kind() = LOGIC_MSG_NOTIFY;
         note.msg.DeviceId() = message.msg.DeviceId();
         note.source = MODULE_ROUTER;
         note.dest = MODULE_MONITOR;
         PushMessage(m_monitorMdl, note);
-        note.msg.Id() = 354;
+        note.msg.Id() = MSG_CTRL_DEVICE_OFFLINE;
         note.dest = MODULE_DEVCTRL;
         PushMessage(m_devCtrlMdl, note);
         break;
     }
-    case 701:
+    case MSG_ROUTER_CONNECTION_LOST:
         // A lost connection named by its log-in handle.
-        m_logDevMdl->OnConnectionLost(message.msg.At(48));
+        m_logDevMdl->OnConnectionLost(DeviceStateNote::From(message.msg).value);
         break;
     default:
         break;

@@ -1,5 +1,7 @@
 #include "CLoginDeviceMdl.h"
 
+#include "LogicMsgViews.h"
+#include "TesraLink.h"
 #include "util/IModuleHost.h"
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SocketFactory.h"
@@ -211,14 +213,12 @@ std::shared_ptr<QMutex> CLoginDeviceMdl::DeviceLock(int deviceId)
 
 // ---------------------------------------------------------------- messages
 
-void CLoginDeviceMdl::PostNotify(int id, int deviceId, int value48, int value52)
+void CLoginDeviceMdl::PostNotify(int id, int deviceId, int value, int extra)
 {
     LogicQueueMsg note;
     note.msg.Id() = id;
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
-    note.msg.DeviceId() = deviceId;
-    note.msg.At(48) = value48;
-    note.msg.At(52) = value52;
+    DeviceStateNote{ deviceId, value, extra }.To(note.msg);
     note.source = MODULE_LOGIN;
     note.dest = MODULE_DISPATCHER;
     PostMessage(note);
@@ -226,34 +226,36 @@ void CLoginDeviceMdl::PostNotify(int id, int deviceId, int value48, int value52)
 
 void CLoginDeviceMdl::PostLoginResult(int deviceId, int failure)
 {
-    // +52 tells the live-view handle that the attempt failed, with its code,
-    // so no window waits for a log-in that did not happen.
-    PostNotify(1, deviceId, 0, failure);
+    // The extra value tells the live-view handle that the attempt failed, with
+    // its code, so no window waits for a log-in that did not happen.
+    PostNotify(MSG_NOTE_DEVICE_STATE, deviceId, 0, failure);
 }
 
 int CLoginDeviceMdl::OnRequest(const LogicQueueMsg &message)
 {
-    if (message.msg.Id() == 202)
+    if (message.msg.Id() == MSG_LOGIN_DEVICE)
         return HandleLoginDevice(message);
     return 0;
 }
 
 int CLoginDeviceMdl::OnNotify(const LogicQueueMsg &message)
 {
-    if (message.msg.Id() == 209) {
+    if (message.msg.Id() == MSG_LOGIN_FREE_ADDRESS) {
         HandleAutoGetAddress(message);
         return 0;
     }
-    if (message.msg.Id() == 210) {
+    if (message.msg.Id() == MSG_LOGIN_CHANGE_ADDRESS) {
         HandleModifyDeviceIP(message);
         return 0;
     }
-    if (message.msg.Id() != 204)
+    if (message.msg.Id() != MSG_LOGIN_LOGOUT)
         return 0;
     // The log-out handshake: a result given with the request stands as it is.
     int result = message.msg.Result();
-    if (result == 0)
-        result = LogoutDevice(message.msg.DeviceId(), message.msg.At(48));
+    if (result == 0) {
+        const DeviceStateNote logout = DeviceStateNote::From(message.msg);
+        result = LogoutDevice(logout.device, logout.value);
+    }
     IModuleHost::Current()->EndRemovalHandshake(result);
     return 0;
 }
@@ -264,7 +266,7 @@ int CLoginDeviceMdl::HandleLoginDevice(const LogicQueueMsg &request)
     bool changed = false;
     const int result = ConnectDevice(deviceId, &changed);
     if (changed)
-        PostNotify(8, deviceId);
+        PostNotify(MSG_NOTE_DEVICE_CHANNELS, deviceId);
     if (result == 0 || result == 1) {
         LogicQueueMsg answer;
         MakeAnswer(request, &answer, result);
@@ -403,7 +405,7 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *lo
     }
     // The host may call back into the library from the event.
     locked.unlock();
-    host->NotifyUser(1, 3, deviceId, 0, work.Status, 0, 0, 0);
+    host->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOGIN_STATE, deviceId, 0, work.Status, 0, 0, 0);
     return result;
 }
 
@@ -459,9 +461,9 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
         host->ResetOpenChannels(deviceId);
         AddReloginDevice(deviceId);
     } else {
-        PostNotify(1, deviceId);
+        PostNotify(MSG_NOTE_DEVICE_STATE, deviceId);
     }
-    PostNotify(35, deviceId);
+    PostNotify(MSG_NOTE_DEVICE_LOGGED_OUT, deviceId);
     return 1;
 }
 
@@ -585,7 +587,7 @@ void CLoginDeviceMdl::ReloginProcess()
         const QByteArray address = fieldBytes(record->Address, sizeof(record->Address));
         if (record->LoginType == 0 || record->LoginType == -1) {
             if (!pingHost(address.constData(), 1000)) {
-                host->NotifyUser(1, 3, deviceId, 0, -3, 0, 0, 0);
+                host->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOGIN_STATE, deviceId, 0, -3, 0, 0, 0);
                 AddUnreachableDevice(deviceId);
                 qCDebug(lcModules).noquote() << "Ping " << address << " Failed";
                 PostLoginResult(deviceId, -3);
@@ -670,13 +672,15 @@ void CLoginDeviceMdl::AlarmProcess()
         m_alarmQueue.pop_front();
         lock.unlock();
         LogicQueueMsg note;
-        note.msg.Id() = 2;
+        note.msg.Id() = MSG_NOTE_DEVICE_ALARM;
         note.msg.Kind() = LOGIC_MSG_NOTIFY;
-        note.msg.DeviceId() = entry.deviceId;
-        note.msg.At(16) = WordAt(entry.data, 0);
-        note.msg.At(20) = entry.alarmType;
-        note.msg.At(24) = WordAt(entry.data, 2);
-        note.msg.At(48) = AlarmTime(entry.data);
+        DeviceAlarmNote alarm;
+        alarm.device = entry.deviceId;
+        alarm.channel = WordAt(entry.data, 0);
+        alarm.alarmType = entry.alarmType;
+        alarm.state = WordAt(entry.data, 2);
+        alarm.time = AlarmTime(entry.data);
+        alarm.To(note.msg);
         note.source = MODULE_LOGIN;
         note.dest = MODULE_DISPATCHER;
         PostMessage(note);
@@ -697,13 +701,13 @@ void CLoginDeviceMdl::OnConnectionLost(int loginHandle)
     const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
     const DeviceInfoPtr device = store && loginHandle > 0 ? store->getDeviceByLoginHandle(loginHandle) : nullptr;
     if (!device) {
-        PostNotify(36, 0, loginHandle);
+        PostNotify(MSG_NOTE_CONNECTION_LOST, 0, loginHandle);
         return;
     }
     // The live-view handle closes the device's windows and answers with the
-    // log-out handshake (204), which queues the device for a new log-in.
+    // log-out handshake (MSG_LOGIN_LOGOUT), which queues the device for a new log-in.
     IModuleHost::Current()->SetDeviceLoginState(device->DeviceID, STATE_LOST);
-    PostNotify(1, device->DeviceID, loginHandle);
+    PostNotify(MSG_NOTE_DEVICE_STATE, device->DeviceID, loginHandle);
 }
 
 void CLoginDeviceMdl::OnConnectState(int loginHandle, int, int value, void *user)
@@ -717,7 +721,7 @@ void CLoginDeviceMdl::OnConnectionNotice(int loginHandle, int value)
     const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
     const DeviceInfoPtr device = store && loginHandle > 0 ? store->getZelkDeviceByLoginHandle(loginHandle) : nullptr;
     if (device && device->DeviceType != 2)
-        PostNotify(38, device->DeviceID, value);
+        PostNotify(MSG_NOTE_SUB_STREAM_LOST, device->DeviceID, value);
 }
 
 // ---------------------------------------------------------------- link status
@@ -821,7 +825,7 @@ void CLoginDeviceMdl::HandleAutoGetAddress(const LogicQueueMsg &message)
     LocalInterfaceInfo local;
     int parts[4] = {};
     if (!lan || !CLocalInterface::Get(&local) || !CLocalInterface::AddressParts(local, parts)) {
-        host->NotifyUser(1, 15, value, 0, -1, 0, 0, 0);
+        host->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_ADDRESS_FOUND, value, 0, -1, 0, 0, 0);
         return;
     }
     copyTextField(lan->MAC, sizeof(lan->MAC), local.mac);
@@ -841,7 +845,7 @@ void CLoginDeviceMdl::HandleAutoGetAddress(const LogicQueueMsg &message)
     }
     if (result == 0)
         copyTextField(lan->IP, sizeof(lan->IP), PartsAddress(parts, parts[3] + 1));
-    host->NotifyUser(1, 15, value, 0, result, 0, 0, 0);
+    host->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_ADDRESS_FOUND, value, 0, result, 0, 0, 0);
 }
 
 void CLoginDeviceMdl::HandleModifyDeviceIP(const LogicQueueMsg &message)
@@ -882,7 +886,7 @@ void CLoginDeviceMdl::HandleModifyDeviceIP(const LogicQueueMsg &message)
                     if (host->EditDevice(moved, copy) < 0) {
                         result = -1;
                     } else {
-                        host->NotifyUser(1, 16, deviceId, 0, 1, 0, 0, 0);
+                        host->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_ADDRESS_CHANGED, deviceId, 0, 1, 0, 0, 0);
                         LogoutDevice(moved, 0);
                         AddReloginDevice(moved);
                         return;
@@ -891,7 +895,7 @@ void CLoginDeviceMdl::HandleModifyDeviceIP(const LogicQueueMsg &message)
             }
         }
     }
-    host->NotifyUser(1, 16, deviceId, 0, result, 0, 0, 0);
+    host->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_ADDRESS_CHANGED, deviceId, 0, result, 0, 0, 0);
 }
 
 CLoginDeviceMdl::AutoStepResult CLoginDeviceMdl::AutoModifyAddress(const Tesra_DeviceInfo &record)

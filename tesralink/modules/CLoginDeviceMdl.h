@@ -1,11 +1,11 @@
 // The login module: the only part of the library that logs devices in and
 // out through the vendor adapters and keeps each device's connection state.
-// A module thread under the router (requests 202, notifications 204), with
-// three workers of its own:
+// A module thread under the router (requests MSG_LOGIN_DEVICE, notifications
+// MSG_LOGIN_LOGOUT and the address changes), with three workers of its own:
 // - the relogin worker logs in every device queued for it: the devices of
 //   the log-in list first, then those of the retry list, one a second;
 // - the alarm worker turns the adapters' device messages into alarm
-//   notifications (2) for the dispatcher;
+//   notifications (MSG_NOTE_DEVICE_ALARM) for the dispatcher;
 // - the link-status worker makes one pass over the device table on request,
 //   pings each device and queues it, reachable ones in the log-in list.
 //
@@ -86,7 +86,7 @@ public:
     // A device message of an adapter (callback type 0): kind 0 from the
     // maker's devices, 7 from vendor type 7; queued for the alarm worker.
     void QueueDeviceMessage(int loginHandle, int alarmType, int kind, const char *data, int length);
-    // A log-in's connection was lost (callback type 1, router notification 701).
+    // A log-in's connection was lost (callback type 1, MSG_ROUTER_CONNECTION_LOST).
     void OnConnectionLost(int loginHandle);
     // A notice of a log-in's connection (callback type 2).
     void OnConnectionNotice(int loginHandle, int value);
@@ -106,11 +106,11 @@ private:
     };
 
     int HandleLoginDevice(const LogicQueueMsg &request);
-    // Notification 209: a free address of the local network into the
-    // caller's LAN record; event (1, 15).
+    // MSG_LOGIN_FREE_ADDRESS: a free address of the local network into the
+    // caller's LAN record; event TESRA_DEVICE_ADDRESS_FOUND.
     void HandleAutoGetAddress(const LogicQueueMsg &message);
-    // Notification 210: the caller's change sent to the device, which is
-    // then moved, logged out and queued; event (1, 16).
+    // MSG_LOGIN_CHANGE_ADDRESS: the caller's change sent to the device, which
+    // is then moved, logged out and queued; event TESRA_DEVICE_ADDRESS_CHANGED.
     void HandleModifyDeviceIP(const LogicQueueMsg &message);
     // What the relogin worker does after the automatic address step.
     enum AutoStepResult { AUTO_GO_ON, AUTO_DROP, AUTO_RETRY };
@@ -131,7 +131,7 @@ private:
     void LogoutAll();
 
     // A notification for the dispatcher.
-    void PostNotify(int id, int deviceId, int value48 = 0, int value52 = 0);
+    void PostNotify(int id, int deviceId, int value = 0, int extra = 0);
     // Notification 1 after a log-in attempt; failure < 0 names a failed one.
     void PostLoginResult(int deviceId, int failure);
     std::shared_ptr<QMutex> DeviceLock(int deviceId);

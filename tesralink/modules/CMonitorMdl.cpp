@@ -1,5 +1,6 @@
 #include "CMonitorMdl.h"
 
+#include "LogicMsgViews.h"
 #include "util/IModuleHost.h"
 #include "TesraLink.h"
 #include "media/COpenGLThread.h"
@@ -62,17 +63,17 @@ QString BaseFolder(const QString &folder, const QString &sub)
 
 QString MessageText(const LogicMsg &message, int offset)
 {
-    const char *text = message.Payload() + (offset - LogicMsg::kPayloadOffset);
-    return QString::fromLocal8Bit(text, int(strnlen(text, 256)));
+    const char *text = LogicText::At(message, offset);
+    return QString::fromLocal8Bit(text, int(strnlen(text, LogicField::kTextSize)));
 }
 
 void PutText(LogicMsg &message, int offset, const QString &text)
 {
-    char *field = message.Payload() + (offset - LogicMsg::kPayloadOffset);
-    std::memset(field, 0, 256);
+    char *field = LogicText::At(message, offset);
+    std::memset(field, 0, LogicField::kTextSize);
     QByteArray bytes = text.toLocal8Bit();
     // A longer text would not fit; the reader then finds no file by it.
-    if (bytes.size() > 255)
+    if (bytes.size() > LogicField::kTextSize - 1)
         return;
     std::memcpy(field, bytes.constData(), size_t(bytes.size()));
 }
@@ -124,35 +125,37 @@ int CMonitorMdl::OnRequest(const LogicQueueMsg &message)
 int CMonitorMdl::HandleRequest(const LogicQueueMsg &message)
 {
     switch (message.msg.Id()) {
-    case 152:
+    case MSG_LIVE_CLOSE_BY_WINDOW:
         return HandleCloseVideoByWndNo(message);
-    case 153:
+    case MSG_LIVE_CLOSE_BY_CHANNEL:
         return HandleCloseVideoByCamera(message);
-    case 154:
+    case MSG_LIVE_CLOSE_BY_DEVICE:
         return HandleCloseVideoByDevID(message);
-    case 157:
+    case MSG_LIVE_START_MANUAL_RECORD:
         return HandleStartManualRecord(message);
-    case 158:
+    case MSG_LIVE_STOP_MANUAL_RECORD:
         return HandleStopManualRecord(message);
-    case 159:
+    case MSG_LIVE_START_PLAN_RECORD:
         return HandleStartPlanRecord(message);
-    case 160:
+    case MSG_LIVE_STOP_PLAN_RECORD:
         return HandleStopPlanRecord(message);
-    case 161:
+    case MSG_LIVE_STOP_ALL_RECORD:
         return HandleStopAllRecord();
-    case 162:
+    case MSG_LIVE_START_ALARM_RECORD:
         return HandleStartAlarmRecord(message);
-    case 163:
+    case MSG_LIVE_STOP_ALARM_RECORD:
         return HandleStopAlarmRecord(message);
-    case 164:
+    case MSG_LIVE_START_DEV_ALARM_RECORD:
         return HandleStartDevAlarmRecord(message);
-    case 165:
+    case MSG_LIVE_STOP_DEV_ALARM_RECORD:
         return HandleStopDevAlarmRecord(message);
-    case 170:
+    case MSG_LIVE_CAPTURE:
         return HandleCapture(message, false);
-    case 166: {
+    case MSG_LIVE_RESERVED: {
+        const LogicMsg &m = message.msg;
         CRealPlaySession *session = ChannelSession(message);
-        if (session && session->Reserved3(message.msg.At(20), message.msg.At(36), message.msg.At(40)))
+        if (session
+            && session->Reserved3(m.At(LogicField::kArg20), m.At(LogicField::kArg36), m.At(LogicField::kArg40)))
             return AnswerNow(message, 0);
         return -1;
     }
@@ -165,28 +168,29 @@ int CMonitorMdl::OnNotify(const LogicQueueMsg &message)
 {
     const LogicMsg &m = message.msg;
     switch (m.Id()) {
-    case 168:
+    case MSG_LIVE_OPEN:
         HandleOpenVideo(message, false);
         break;
-    case 171:
-    case 172:
-    case 173:
-    case 174:
-    case 175:
-    case 176:
-    case 177:
+    case MSG_LIVE_SOUND_ON:
+    case MSG_LIVE_SOUND_OFF:
+    case MSG_LIVE_SET_COLOR:
+    case MSG_LIVE_SET_VOLUME:
+    case MSG_LIVE_GET_VOLUME:
+    case MSG_LIVE_SET_OVERLAY:
+    case MSG_LIVE_DISPLAY_REGION:
         HandleSettings(message);
         break;
-    case 178:
-        HandleRenderStatus(m.At(16), m.At(20), m.At(24) != 0);
+    case MSG_LIVE_RENDER_STATUS:
+        // The first window, the end window (-1: the first alone) and the flag.
+        HandleRenderStatus(m.At(LogicField::kArg16), m.At(LogicField::kArg20), m.At(LogicField::kArg24) != 0);
         break;
-    case 179:
-        HandleFluency(m.At(16));
+    case MSG_LIVE_FLUENCY:
+        HandleFluency(m.At(LogicField::kArg16)); // the level
         break;
-    case 180:
-        HandleOpenGLTest(m.At(16), m.WindowHandle());
+    case MSG_LIVE_OPENGL_TEST:
+        HandleOpenGLTest(m.At(LogicField::kArg16), m.WindowHandle()); // the window
         break;
-    case 181:
+    case MSG_LIVE_DEVICE_LOST:
         HandleDeviceLost(m.DeviceId());
         break;
     case kRecordWatchPass:
@@ -205,7 +209,7 @@ int CMonitorMdl::OnAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &requ
     LogicQueueMsg kept;
     if (TakeRequest2(request.msg.KeepId(), &kept) != 0)
         return 0;
-    if (answer.msg.Id() == 202)
+    if (answer.msg.Id() == MSG_LOGIN_DEVICE)
         OnLoginAnswer(answer, kept);
     RefreshRecordingTable();
     return 0;
@@ -213,29 +217,29 @@ int CMonitorMdl::OnAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &requ
 
 void CMonitorMdl::PostOpenResult(const LogicQueueMsg &open, int result)
 {
+    const LiveOpenRequest request = LiveOpenRequest::From(open.msg);
     LogicQueueMsg note;
-    note.msg.Id() = 3;
+    note.msg.Id() = MSG_NOTE_LIVE_OPEN_RESULT;
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
-    note.msg.At(16) = result;
-    note.msg.At(20) = open.msg.At(20);
-    note.msg.At(24) = open.msg.At(52);
-    note.msg.At(28) = open.msg.At(16);
-    note.msg.At(44) = 0; // a window of the handle's live table
-    note.msg.At(56) = open.msg.DeviceId();
+    LiveOpenResult opened;
+    opened.result = result;
+    opened.stream = request.stream;
+    opened.window = request.window;
+    opened.channel = request.channel;
+    opened.extraSlot = 0; // a window of the handle's live table
+    opened.device = request.device;
+    opened.To(note.msg);
     note.source = MODULE_MONITOR;
     note.dest = MODULE_DISPATCHER;
     PostMessage(note);
 }
 
-void CMonitorMdl::PostChannelNote(int id, int deviceId, int channel, int value20, int value24)
+void CMonitorMdl::PostChannelNote(int id, int deviceId, int channel, int value, int extra)
 {
     LogicQueueMsg note;
     note.msg.Id() = id;
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
-    note.msg.DeviceId() = deviceId;
-    note.msg.At(16) = channel;
-    note.msg.At(20) = value20;
-    note.msg.At(24) = value24;
+    ChannelNote{ deviceId, channel, value, extra }.To(note.msg);
     note.source = MODULE_MONITOR;
     note.dest = MODULE_DISPATCHER;
     PostMessage(note);
@@ -251,7 +255,7 @@ int CMonitorMdl::AnswerNow(const LogicQueueMsg &request, int result)
 
 CRealPlaySession *CMonitorMdl::ChannelSession(const LogicQueueMsg &message)
 {
-    const auto found = m_sessions.find(SessionKey(message.msg.DeviceId(), message.msg.At(16), 0));
+    const auto found = m_sessions.find(SessionKey(message.msg.DeviceId(), message.msg.At(LogicField::kChannel), 0));
     return found == m_sessions.end() ? nullptr : found->second.get();
 }
 
@@ -270,9 +274,10 @@ void CMonitorMdl::HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin)
 {
     qCDebug(lcModules) << "CMonitorMdl::HandleOpenVideo() before";
     const LogicMsg &m = message.msg;
-    const int deviceId = m.DeviceId();
-    const int channel = m.At(16);
-    const int window = m.At(52);
+    const LiveOpenRequest open = LiveOpenRequest::From(m);
+    const int deviceId = open.device;
+    const int channel = open.channel;
+    const int window = open.window;
     // A newer opening of the window replaces one that waits for a log-in.
     m_waitingOpens.erase(window);
     if (!DeviceKnown(deviceId)) {
@@ -290,7 +295,7 @@ void CMonitorMdl::HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin)
     if (state == 0 && !afterLogin) {
         // The device logs in first; its answer opens the window.
         LogicQueueMsg login = message;
-        login.msg.Id() = 202;
+        login.msg.Id() = MSG_LOGIN_DEVICE;
         login.msg.Kind() = LOGIC_MSG_REQUEST;
         login.source = MODULE_MONITOR;
         login.dest = MODULE_LOGIN;
@@ -310,12 +315,12 @@ void CMonitorMdl::HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin)
 
 void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
 {
-    const LogicMsg &m = message.msg;
-    const int deviceId = m.DeviceId();
-    const int channel = m.At(16);
-    const int stream = m.At(20);
-    const int window = m.At(52);
-    const uintptr_t hwnd = m.WindowHandle();
+    const LiveOpenRequest open = LiveOpenRequest::From(message.msg);
+    const int deviceId = open.device;
+    const int channel = open.channel;
+    const int stream = open.stream;
+    const int window = open.window;
+    const uintptr_t hwnd = open.windowHandle;
     const int windowClass = WindowClass(window);
     std::unique_ptr<CRealPlaySession> &slot = m_sessions[SessionKey(deviceId, channel, windowClass)];
     if (!slot)
@@ -336,7 +341,7 @@ void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
     }
     session.SetWndNo(window);
     session.SetStreamType(stream);
-    session.setDecodeMode(m.At(28) != 0);
+    session.setDecodeMode(open.tourFlag != 0);
     const bool opened = session.ConnectChannel(hwnd, window);
     qCDebug(lcModules).noquote() << "MonitorMdl pRealsession->OpenVideo() bRet = " << opened << "nchannel = " << channel
                        << "nWndNo= " << window << " time "
@@ -348,7 +353,7 @@ void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
 
 void CMonitorMdl::OnLoginAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &kept)
 {
-    if (kept.msg.Id() == 170) {
+    if (kept.msg.Id() == MSG_LIVE_CAPTURE) {
         const int result = answer.msg.Result();
         // A picture that cannot be taken is still answered, so that no
         // pending copy of it stays behind.
@@ -358,9 +363,9 @@ void CMonitorMdl::OnLoginAnswer(const LogicQueueMsg &answer, const LogicQueueMsg
             AnswerNow(kept, -1);
         return;
     }
-    if (kept.msg.Id() != 168)
+    if (kept.msg.Id() != MSG_LIVE_OPEN)
         return;
-    const int window = kept.msg.At(52);
+    const int window = LiveOpenRequest::From(kept.msg).window;
     const auto waiting = m_waitingOpens.find(window);
     if (waiting == m_waitingOpens.end() || waiting->second.keepId != answer.msg.KeepId())
         return; // closed or replaced meanwhile
@@ -377,10 +382,10 @@ void CMonitorMdl::OnLoginAnswer(const LogicQueueMsg &answer, const LogicQueueMsg
 int CMonitorMdl::HandleCloseVideoByWndNo(const LogicQueueMsg &message)
 {
     qCDebug(lcModules) << "CMonitorMdl::HandleCloseVideoByWndNo() before";
-    const LogicMsg &m = message.msg;
-    const int deviceId = m.DeviceId();
-    const int channel = m.At(16);
-    const int window = m.At(20);
+    const LiveCloseRequest close = LiveCloseRequest::From(message.msg);
+    const int deviceId = close.device;
+    const int channel = close.channel;
+    const int window = close.window;
     DropWaitingOpens(deviceId, channel, window);
     int result = -1;
     if (DeviceKnown(deviceId)) {
@@ -392,7 +397,7 @@ int CMonitorMdl::HandleCloseVideoByWndNo(const LogicQueueMsg &message)
             std::unique_ptr<CRealPlaySession> session = std::move(found->second);
             m_sessions.erase(found);
             StopRecordsOnClose(*session);
-            session->DisconnectChannel(m.WindowHandle(), m.At(40), 0);
+            session->DisconnectChannel(close.windowHandle, close.disconnectValue, 0);
             session.reset();
             IModuleHost::Current()->SetOpenChannel(deviceId, channel, windowClass, 0, 0);
             result = AnswerNow(message, 0);
@@ -405,8 +410,9 @@ int CMonitorMdl::HandleCloseVideoByWndNo(const LogicQueueMsg &message)
 int CMonitorMdl::HandleCloseVideoByCamera(const LogicQueueMsg &message)
 {
     qCDebug(lcModules) << "CMonitorMdl::HandleCloseVideoByCamera() before";
-    const int deviceId = message.msg.DeviceId();
-    const int channel = message.msg.At(16);
+    const LiveCloseRequest close = LiveCloseRequest::From(message.msg);
+    const int deviceId = close.device;
+    const int channel = close.channel;
     DropWaitingOpens(deviceId, channel, -1);
     int result = -1;
     if (DeviceKnown(deviceId)) {
@@ -457,8 +463,8 @@ int CMonitorMdl::HandleCloseVideoByDevID(const LogicQueueMsg &message)
         closed.push_back(Closed { channel, window });
     }
     for (const Closed &c : closed) {
-        host->NotifyUser(2, 1, deviceId, c.channel, c.window, 0, 0, 0);
-        host->NotifyUser(3, 1, deviceId, c.channel, c.window, 0, 0, 0);
+        host->NotifyUser(TESRA_EVENT_STREAM, TESRA_STREAM_CLOSED, deviceId, c.channel, c.window, 0, 0, 0);
+        host->NotifyUser(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, c.channel, c.window, 0, 0, 0);
     }
     AnswerNow(message, 0);
     qCDebug(lcModules) << "CMonitorMdl::HandleCloseVideoByDevID() after";
@@ -488,37 +494,45 @@ void CMonitorMdl::HandleSettings(const LogicQueueMsg &message)
     CRealPlaySession *session = ChannelSession(message);
     if (!session)
         return;
-    const int deviceId = m.DeviceId();
-    const int channel = m.At(16);
+    const ChannelNote note = ChannelNote::From(m);
+    const int deviceId = note.device;
+    const int channel = note.channel;
     switch (m.Id()) {
-    case 171:
+    case MSG_LIVE_SOUND_ON:
         session->OpenSound();
-        PostChannelNote(31, deviceId, channel, 1, -1);
+        PostChannelNote(MSG_NOTE_SOUND_STATE, deviceId, channel, 1, -1);
         break;
-    case 172:
+    case MSG_LIVE_SOUND_OFF:
         session->CloseSound();
-        PostChannelNote(31, deviceId, channel, 0, -1);
+        PostChannelNote(MSG_NOTE_SOUND_STATE, deviceId, channel, 0, -1);
         break;
-    case 173:
-        session->SetColor(m.At(20), m.At(24), m.At(572), m.At(8));
-        PostChannelNote(32, deviceId, channel, -1, 0);
-        break;
-    case 174:
-        session->SetVolume(m.At(20));
-        break;
-    case 175: {
-        int level = 0;
-        if (session->GetVolume(&level))
-            PostChannelNote(13, deviceId, channel, level, 0);
+    case MSG_LIVE_SET_COLOR: {
+        const ColorNote color = ColorNote::From(m);
+        session->SetColor(color.c1, color.c2, color.c3, color.c4);
+        PostChannelNote(MSG_NOTE_COLOR_SET, deviceId, channel, -1, 0);
         break;
     }
-    case 176:
-        session->SetOverlay(m.At(36), m.At(60), m.At(64), m.At(316), m.At(320));
+    case MSG_LIVE_SET_VOLUME:
+        session->SetVolume(note.value);
         break;
-    case 177:
-        session->SetDisplayRegion(
-            m.WindowHandle(), m.At(60), m.At(64), m.At(316), m.At(320), m.At(20), m.At(24), m.At(28) != 0);
+    case MSG_LIVE_GET_VOLUME: {
+        int level = 0;
+        if (session->GetVolume(&level))
+            PostChannelNote(MSG_NOTE_CHANNEL_VOLUME, deviceId, channel, level, 0);
         break;
+    }
+    case MSG_LIVE_SET_OVERLAY: {
+        const LogicPoint first = LogicPoint::From(m, LogicField::kText);
+        const LogicPoint second = LogicPoint::From(m, LogicField::kSecondText);
+        session->SetOverlay(m.At(LogicField::kArg36), first.x, first.y, second.x, second.y);
+        break;
+    }
+    case MSG_LIVE_DISPLAY_REGION: {
+        const DisplayRegionRequest region = DisplayRegionRequest::From(m);
+        session->SetDisplayRegion(m.WindowHandle(), region.first.x, region.first.y, region.second.x, region.second.y,
+            region.a, region.b, region.flag != 0);
+        break;
+    }
     default:
         break;
     }
@@ -623,17 +637,19 @@ void CMonitorMdl::NotifyRecordFile(const CRealPlaySession &session, int kind, in
     if (kind == CRealPlaySession::RECORD_WINDOW)
         folder += QStringLiteral("/%1").arg(session.GetWndNo() + 1);
     LogicQueueMsg note;
-    note.msg.Id() = 10;
+    note.msg.Id() = MSG_NOTE_LIVE_RECORD_FILE;
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
-    note.msg.DeviceId() = session.GetDeviceID();
-    note.msg.At(16) = session.GetChannel();
-    note.msg.At(20) = state;
-    note.msg.At(24) = session.GetWndNo();
-    note.msg.At(28) = recordType;
-    note.msg.At(48) = int32_t(record.startTime);
-    note.msg.At(52) = int32_t(record.stopTime);
-    PutText(note.msg, 60, record.fileName);
-    PutText(note.msg, 316, folder);
+    RecordFileNote file;
+    file.device = session.GetDeviceID();
+    file.channel = session.GetChannel();
+    file.state = state;
+    file.window = session.GetWndNo();
+    file.recordType = recordType;
+    file.begin = int32_t(record.startTime);
+    file.end = int32_t(record.stopTime);
+    file.To(note.msg);
+    PutText(note.msg, LogicField::kText, record.fileName);
+    PutText(note.msg, LogicField::kSecondText, folder);
     note.source = MODULE_MONITOR;
     note.dest = MODULE_DISPATCHER;
     PostMessage(note);
@@ -666,7 +682,7 @@ int CMonitorMdl::HandleStartManualRecord(const LogicQueueMsg &message)
     int result = -1;
     CRealPlaySession *session = ChannelSession(message);
     if (session && !session->GetRecordState(CRealPlaySession::RECORD_WINDOW).running) {
-        const bool started = session->startAviRecord(0, MessageText(message.msg, 60));
+        const bool started = session->startAviRecord(0, MessageText(message.msg, LogicField::kText));
         StoreRecordFlag(*session, started);
         if (started) {
             StartRecordWatch();
@@ -713,10 +729,11 @@ int CMonitorMdl::HandleStartPlanRecord(const LogicQueueMsg &message)
 {
     qCDebug(lcModules) << "CMonitorMdl::HandleStartPlanRecord() before";
     const LogicMsg &m = message.msg;
+    const LiveRecordRequest plan = LiveRecordRequest::From(m);
     int result = -1;
     if (HasRecordingDisk()) {
-        const int window = m.At(20);
-        const auto found = m_sessions.find(SessionKey(m.DeviceId(), m.At(16), WindowClass(window)));
+        const int window = plan.window;
+        const auto found = m_sessions.find(SessionKey(plan.device, plan.channel, WindowClass(window)));
         if (found != m_sessions.end()) {
             CRealPlaySession &session = *found->second;
             const bool running = session.GetRecordState(CRealPlaySession::RECORD_MANUAL).running;
@@ -729,8 +746,9 @@ int CMonitorMdl::HandleStartPlanRecord(const LogicQueueMsg &message)
                     session.SetWndNo(window);
                 }
                 qCDebug(lcModules) << "pSession->StartRecord" << session.GetWndNo() << " " << window;
-                IModuleHost::Current()->NotifyUser(1, 13, m.DeviceId(), m.At(16), window, 0, 0, 0);
-                if (session.StartRecord(0, MessageText(m, 60))) {
+                IModuleHost::Current()->NotifyUser(
+                    TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, plan.device, plan.channel, window, 0, 0, 0);
+                if (session.StartRecord(0, MessageText(m, LogicField::kText))) {
                     StartRecordWatch();
                     result = AnswerNow(message, 0);
                 }
@@ -749,7 +767,9 @@ int CMonitorMdl::HandleStopPlanRecord(const LogicQueueMsg &message)
     if (session && session->GetRecordState(CRealPlaySession::RECORD_MANUAL).running) {
         qCDebug(lcModules) << "pSession->StopRecord() 9";
         session->StopRecord();
-        IModuleHost::Current()->NotifyUser(1, 14, message.msg.DeviceId(), message.msg.At(16), -1, 0, 0, 0);
+        const LiveRecordRequest plan = LiveRecordRequest::From(message.msg);
+        IModuleHost::Current()->NotifyUser(
+            TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STOPPED, plan.device, plan.channel, -1, 0, 0, 0);
         result = AnswerNow(message, 0);
         NotifyRecordFile(*session, CRealPlaySession::RECORD_MANUAL, 0, 4);
     }
@@ -789,14 +809,14 @@ void CMonitorMdl::StopAllRecord()
 int CMonitorMdl::HandleStartAlarmRecord(const LogicQueueMsg &message)
 {
     qCDebug(lcModules) << "CMonitorMdl::HandleStartAlarmRecord() before";
-    const LogicMsg &m = message.msg;
-    const int alarmType = m.At(20);
+    const AlarmRecordRequest alarm = AlarmRecordRequest::From(message.msg);
+    const int alarmType = alarm.alarmType;
     CRealPlaySession *session = ChannelSession(message);
     SkedraWeekInfo week;
     const bool motion = IsMotionLike(alarmType);
     // The answer goes whatever happens, so that no pending copy stays.
     int result = -1;
-    if (session && (motion || alarmType == 1) && ScheduleOf(m.DeviceId(), m.At(16), &week)
+    if (session && (motion || alarmType == 1) && ScheduleOf(alarm.device, alarm.channel, &week)
         && !IsOutsideSchedule(week, CRecordClock::Now(), motion ? 2 : 1)) {
         const auto kind = motion ? CRealPlaySession::RECORD_MOTION : CRealPlaySession::RECORD_ALARM;
         SessionRecordState &state = session->GetRecordState(kind);
@@ -823,7 +843,8 @@ int CMonitorMdl::HandleStartAlarmRecord(const LogicQueueMsg &message)
 int CMonitorMdl::HandleStopAlarmRecord(const LogicQueueMsg &message)
 {
     qCDebug(lcModules) << "CMonitorMdl::HandleStopAlarmRecord() before";
-    const int alarmType = message.msg.At(20);
+    const AlarmRecordRequest alarm = AlarmRecordRequest::From(message.msg);
+    const int alarmType = alarm.alarmType;
     CRealPlaySession *session = ChannelSession(message);
     if (session && (IsMotionLike(alarmType) || alarmType == 1)) {
         const bool motion = IsMotionLike(alarmType);
@@ -832,7 +853,7 @@ int CMonitorMdl::HandleStopAlarmRecord(const LogicQueueMsg &message)
         // An end without its start is not counted: the recording still ends
         // by the alarm delay.
         state.activeAlarms = std::max(0, state.activeAlarms - 1);
-        state.stopTime = message.msg.At(52);
+        state.stopTime = alarm.end;
         if (motion)
             session->isMotionRecording();
         else
@@ -846,12 +867,12 @@ int CMonitorMdl::HandleStopAlarmRecord(const LogicQueueMsg &message)
 int CMonitorMdl::HandleStartDevAlarmRecord(const LogicQueueMsg &message)
 {
     qCDebug(lcModules) << "CMonitorMdl::HandleStartDevAlarmRecord() before";
-    const LogicMsg &m = message.msg;
-    const int deviceId = m.DeviceId();
-    const int channel = m.At(16);
-    const int window = m.At(24);
-    int64_t start = uint32_t(m.At(48));
-    int64_t end = uint32_t(m.At(52));
+    const AlarmRecordRequest request = AlarmRecordRequest::From(message.msg);
+    const int deviceId = request.device;
+    const int channel = request.channel;
+    const int window = request.window;
+    int64_t start = uint32_t(request.begin);
+    int64_t end = uint32_t(request.end);
     int result = -1;
     std::unique_ptr<CRealPlaySession> &slot = m_sessions[SessionKey(deviceId, channel, window)];
     if (!slot)
@@ -868,7 +889,7 @@ int CMonitorMdl::HandleStartDevAlarmRecord(const LogicQueueMsg &message)
         const QString fileName
             = safeFileName(QStringLiteral("%1_%2.avi")
                                .arg(QDateTime::fromSecsSinceEpoch(start).toString(QStringLiteral("yyyyMMddhhmmsszzz")),
-                                   AlarmTypeName(m.At(20))));
+                                   AlarmTypeName(request.alarmType)));
         const QString folder = QString::fromStdString(IModuleHost::Current()->GetAlarmRecordPath());
         if (session.makeRecordDir(0, folder, fileName, start, end))
             result = 1;
@@ -880,9 +901,9 @@ int CMonitorMdl::HandleStartDevAlarmRecord(const LogicQueueMsg &message)
 int CMonitorMdl::HandleStopDevAlarmRecord(const LogicQueueMsg &message)
 {
     qCDebug(lcModules) << "CMonitorMdl::HandleStopDevAlarmRecord() before";
-    const LogicMsg &m = message.msg;
+    const AlarmRecordRequest request = AlarmRecordRequest::From(message.msg);
     int result = -1;
-    const auto found = m_sessions.find(SessionKey(m.DeviceId(), m.At(16), m.At(24)));
+    const auto found = m_sessions.find(SessionKey(request.device, request.channel, request.window));
     if (found != m_sessions.end()) {
         CRealPlaySession &session = *found->second;
         const SessionRecordState &alarm = session.GetRecordState(CRealPlaySession::RECORD_ALARM);
@@ -903,8 +924,9 @@ int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
 {
     qCDebug(lcModules) << "CMonitorMdl::HandleCapture() before";
     const LogicMsg &m = message.msg;
-    const int deviceId = m.DeviceId();
-    const int channel = m.At(16);
+    const CaptureRequest capture = CaptureRequest::From(m);
+    const int deviceId = capture.device;
+    const int channel = capture.channel;
     const int state = IModuleHost::Current()->GetDeviceLoginState(deviceId);
     if (state != 2) {
         if (afterLogin || !DeviceKnown(deviceId)) {
@@ -912,7 +934,7 @@ int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
             return 0;
         }
         LogicQueueMsg login = message;
-        login.msg.Id() = 202;
+        login.msg.Id() = MSG_LOGIN_DEVICE;
         login.msg.Kind() = LOGIC_MSG_REQUEST;
         login.source = MODULE_MONITOR;
         login.dest = MODULE_LOGIN;
@@ -921,7 +943,7 @@ int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
         qCDebug(lcModules) << "CMonitorMdl::HandleCapture() after";
         return 0;
     }
-    const std::string key = SessionKey(deviceId, channel, WindowClass(m.At(20)));
+    const std::string key = SessionKey(deviceId, channel, WindowClass(capture.window));
     std::unique_ptr<CRealPlaySession> &slot = m_sessions[key];
     if (!slot)
         slot = std::make_unique<CRealPlaySession>(deviceId, channel, kPictureDecoder);
@@ -931,14 +953,14 @@ int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
         session->ConnectChannel(0, kPictureDecoder);
         QThread::msleep(kPictureWaitMs);
     }
-    const bool taken = session->CapturePicture(MessageText(m, 60));
+    const bool taken = session->CapturePicture(MessageText(m, LogicField::kText));
     if (!connected) {
         session->DisconnectChannel(0, 0, 0);
         m_sessions.erase(key);
     }
     // Every picture is answered, so no pending copy stays; only a picture
     // into a path of ours is told to the host (result 0).
-    const int result = !taken ? -1 : m.At(28) != 0 ? 1 : 0;
+    const int result = !taken ? -1 : capture.noAnswer != 0 ? 1 : 0;
     AnswerNow(message, result);
     qCDebug(lcModules) << "CMonitorMdl::HandleCapture() after";
     return 0;

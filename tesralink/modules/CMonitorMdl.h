@@ -6,14 +6,16 @@
 // One session per device channel and window class ("%1:%2:%3": device,
 // channel, class), so every live window 0 to 255 of a channel shares one: a
 // second window takes the session over, and the first window's decoder is
-// closed. Results go to the dispatcher as notifications 3 (open result), 13
-// (volume), 31 (sound) and 32 (colour); closing a device raises (2, 1) and
-// (3, 1) itself.
+// closed. Results go to the dispatcher as notifications: the open result
+// (MSG_NOTE_LIVE_OPEN_RESULT), the volume (MSG_NOTE_CHANNEL_VOLUME), the sound
+// state (MSG_NOTE_SOUND_STATE) and the colour (MSG_NOTE_COLOR_SET); closing a
+// device raises TESRA_STREAM_CLOSED and TESRA_WINDOW_CLOSED itself.
 //
-// Local recording: manual (157, 158), plan (159, 160, 161), motion and alarm
-// (162, 163) and device-alarm (164, 165) recordings run on the sessions;
-// each finished file goes to the dispatcher as notification 10. Pictures
-// (170) use the window's session or a short-lived one of their own.
+// Local recording: manual, plan (and the stop of all), motion and alarm, and
+// device-alarm recordings (MSG_LIVE_START_MANUAL_RECORD to
+// MSG_LIVE_STOP_DEV_ALARM_RECORD) run on the sessions; each finished file goes
+// to the dispatcher as MSG_NOTE_LIVE_RECORD_FILE. Pictures (MSG_LIVE_CAPTURE)
+// use the window's session or a short-lived one of their own.
 //
 // Threads: the handlers run on the module thread, and the session table and
 // the sessions are that thread's alone (created, driven and deleted there),
@@ -63,12 +65,12 @@ public:
     bool IsLiveRecording(int deviceId, int channel) const;
     // Whether the record watch thread runs.
     bool IsRecordWatchRunning() const;
-    // Request 159's disk check: a disk of the client type's list has more
+    // MSG_LIVE_START_PLAN_RECORD's disk check: a disk of the client type's list has more
     // free MiB than the reserve (the schedule program's GiB taken as MiB).
     static bool HasRecordingDisk();
 
     // The internal notification of a record watch pass.
-    static constexpr int kRecordWatchPass = 190;
+    static constexpr int kRecordWatchPass = MSG_LIVE_RECORD_WATCH_PASS;
     // Manual recordings are cut into files of this many minutes.
     static constexpr int kManualPackageMinutes = 3;
 
@@ -103,8 +105,8 @@ private:
 
     // Notification 3 for the opening message with this result.
     void PostOpenResult(const LogicQueueMsg &open, int result);
-    // A notification for the dispatcher with +44 device and +16 channel.
-    void PostChannelNote(int id, int deviceId, int channel, int value20, int value24);
+    // A notification for the dispatcher on one channel (ChannelNote).
+    void PostChannelNote(int id, int deviceId, int channel, int value, int extra);
     // Posts the answer now; the handler then returns 0 so that no second one follows.
     int AnswerNow(const LogicQueueMsg &request, int result);
     // The class-0 session of the message's device and channel, or null.
@@ -124,9 +126,9 @@ private:
     int HandleStopDevAlarmRecord(const LogicQueueMsg &message);
     // afterLogin: as for openings.
     int HandleCapture(const LogicQueueMsg &message, bool afterLogin);
-    // Request 161's work; also the destructor's.
+    // MSG_LIVE_STOP_ALL_RECORD's work; also the destructor's.
     void StopAllRecord();
-    // Notification 10 for a record state of the session.
+    // MSG_NOTE_LIVE_RECORD_FILE for a record state of the session.
     void NotifyRecordFile(const CRealPlaySession &session, int kind, int state, int recordType);
     // The manual and plan recordings of a session that is being closed are
     // stopped and reported first; so are its motion and alarm recordings,

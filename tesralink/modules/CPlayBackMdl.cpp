@@ -2,6 +2,7 @@
 
 #include "CRecordSearchSink.h"
 #include "CSessionCache.h"
+#include "LogicMsgViews.h"
 #include "util/IModuleHost.h"
 #include "QueryThread.h"
 #include "TesraLink.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr int kResetSearch = -101; // device id of a reset request
 constexpr int kPictureSearchType = 16; // searched on the adapter's own threads
 constexpr int kSearchPage = 512; // the most entries the adapter is to ask for at a time
-constexpr int kTextSize = 256;
 constexpr int kBusy = 2;
 constexpr int kNoDevice = 5;
 constexpr int kRefused = -1;
@@ -44,15 +44,15 @@ DeviceInfoPtr DeviceOf(int deviceId)
     return store ? store->getDeviceById(deviceId) : nullptr;
 }
 
-// The 256-byte text at +60 or +316.
+// The 256-byte text at LogicField::kText or LogicField::kSecondText.
 QString TextAt(const LogicMsg &m, int offset)
 {
-    return fieldText(reinterpret_cast<const char *>(&m.body[offset / 4]), kTextSize);
+    return fieldText(LogicText::At(m, offset), LogicField::kTextSize);
 }
 
 void PutText(LogicMsg &m, int offset, const QString &text)
 {
-    copyTextField(reinterpret_cast<char *>(&m.body[offset / 4]), kTextSize, text);
+    copyTextField(LogicText::At(m, offset), LogicField::kTextSize, text);
 }
 
 // The current file's entry of a file record, or null when the index lies outside its list.
@@ -193,29 +193,31 @@ void CPlayBackMdl::OnPlaybackNotify(int kind, CPlaybackSession *session, int val
 
     LogicQueueMsg note;
     LogicMsg &m = note.msg;
-    m.Id() = 7;
+    m.Id() = MSG_NOTE_PLAYBACK_EVENT;
     m.Kind() = LOGIC_MSG_NOTIFY;
-    m.At(16) = kind;
-    m.At(20) = sessionKind;
-    m.DeviceId() = session->GetRequestValue();
+    PlaybackEventNote event;
+    event.event = kind;
+    event.status = sessionKind;
+    event.handle = session->GetRequestValue();
     switch (kind) {
     case NOTIFY_PLAY_POS:
-        m.At(48) = value;
+        event.value = value;
         break;
     case NOTIFY_DOWNLOAD_POS:
-        m.At(24) = session->GetChannel();
-        m.At(48) = value;
-        m.At(52) = session->GetDeviceID();
-        PutText(m, 60, session->GetFileName());
-        PutText(m, 316, session->GetLocalPath());
+        event.channel = session->GetChannel();
+        event.value = value;
+        event.value52 = session->GetDeviceID();
+        PutText(m, LogicField::kText, session->GetFileName());
+        PutText(m, LogicField::kSecondText, session->GetLocalPath());
         break;
     case 6:
-        m.At(48) = static_cast<int32_t>(session->GetDownloadedSize());
-        m.At(52) = static_cast<int32_t>(session->GetTotalSize());
+        event.value = static_cast<int32_t>(session->GetDownloadedSize());
+        event.value52 = static_cast<int32_t>(session->GetTotalSize());
         break;
     default:
         break;
     }
+    event.To(m);
     note.source = MODULE_PLAYBACK;
     note.dest = MODULE_DISPATCHER;
     PostMessage(note);
@@ -239,32 +241,32 @@ int CPlayBackMdl::AnswerNow(const LogicQueueMsg &request, int result)
 int CPlayBackMdl::OnRequest(const LogicQueueMsg &message)
 {
     const LogicMsg &m = message.msg;
+    const int kind = PlaybackRequest::From(m).kind;
+    const bool byFile = kind == KIND_FILE || kind == KIND_FILE_DOWNLOAD;
     switch (m.Id()) {
-    case 402:
+    case MSG_PB_RECORD_SEARCH:
         return HandleRecordSearch(message);
-    case 403:
-        return (m.At(20) == KIND_FILE || m.At(20) == KIND_FILE_DOWNLOAD) ? HandleOpenFile(message)
-                                                                         : HandleOpenTime(message);
-    case 404:
-        return (m.At(20) == KIND_FILE || m.At(20) == KIND_FILE_DOWNLOAD) ? HandleCloseFile(message)
-                                                                         : HandleCloseTime(message);
-    case 405:
-        HandleFileEnd(m.At(16));
+    case MSG_PB_OPEN:
+        return byFile ? HandleOpenFile(message) : HandleOpenTime(message);
+    case MSG_PB_CLOSE:
+        return byFile ? HandleCloseFile(message) : HandleCloseTime(message);
+    case MSG_PB_FILE_END:
+        HandleFileEnd(m.At(LogicField::kArg16)); // the window number
         return 0;
-    case 406:
+    case MSG_PB_PAUSE:
         return HandlePause(message);
-    case 407:
+    case MSG_PB_SEEK:
         return HandleSeek(message);
-    case 408:
-    case 409:
-    case 410:
-    case 411:
+    case MSG_PB_FASTER:
+    case MSG_PB_SLOWER:
+    case MSG_PB_NEXT_FRAME:
+    case MSG_PB_PREVIOUS_FRAME:
         return HandleStep(message);
-    case 415:
+    case MSG_PB_NO_OPERATION:
         return AnswerNow(message, 0);
-    case 417:
+    case MSG_PB_START_LOCAL_RECORD:
         return HandleStartRecord(message);
-    case 418:
+    case MSG_PB_STOP_LOCAL_RECORD:
         return HandleStopRecord(message);
     default:
         return -1;
@@ -275,12 +277,12 @@ int CPlayBackMdl::OnNotify(const LogicQueueMsg &message)
 {
     const LogicMsg &m = message.msg;
     switch (m.Id()) {
-    case 412:
+    case MSG_PB_DISPLAY_REGION:
         HandleRegion(m);
         break;
-    case 413:
-    case 414:
-        HandleSound(m, m.Id() == 413);
+    case MSG_PB_SOUND_ON:
+    case MSG_PB_SOUND_OFF:
+        HandleSound(m, m.Id() == MSG_PB_SOUND_ON);
         break;
     default:
         break;
@@ -297,25 +299,24 @@ int CPlayBackMdl::OnAnswer(const LogicQueueMsg &, const LogicQueueMsg &)
 
 int CPlayBackMdl::HandleRecordSearch(const LogicQueueMsg &message)
 {
-    const LogicMsg &m = message.msg;
-    if (m.DeviceId() == kResetSearch)
+    const RecordSearchRequest search = RecordSearchRequest::From(message.msg);
+    if (search.device == kResetSearch)
         return 1;
-    const int searchId = m.At(28);
-    if (searchId != m_lastSearchId) {
+    if (search.searchId != m_lastSearchId) {
         for (int index = 0; CSessionCache::Instance().RemoveQueryResult(index) == 0; ++index) { }
-        m_lastSearchId = searchId;
+        m_lastSearchId = search.searchId;
     }
     RecordQueryCondition condition;
-    condition.pictureFlag = m.At(20) != 0 ? 1 : 0;
-    condition.requestId = m.DeviceId();
-    condition.channel = m.At(16);
-    condition.beginTime = static_cast<uint32_t>(m.At(52));
-    condition.endTime = static_cast<uint32_t>(m.At(56));
-    condition.recordType = m.At(24);
+    condition.pictureFlag = search.pictures != 0 ? 1 : 0;
+    condition.requestId = search.device;
+    condition.channel = search.channel;
+    condition.beginTime = static_cast<uint32_t>(search.begin);
+    condition.endTime = static_cast<uint32_t>(search.end);
+    condition.recordType = search.recordType;
     condition.pageCapacity = kSearchPage;
-    condition.stream = m.At(32);
+    condition.stream = search.option;
 
-    const DeviceInfoPtr device = DeviceOf(m.DeviceId());
+    const DeviceInfoPtr device = DeviceOf(search.device);
     if (!device || device->LoginHandle < 1)
         return -1;
     condition.loginHandle = device->LoginHandle;
@@ -347,9 +348,10 @@ int CPlayBackMdl::HandleRecordSearch(const LogicQueueMsg &message)
 int CPlayBackMdl::HandleOpenFile(const LogicQueueMsg &message)
 {
     const LogicMsg &m = message.msg;
-    const int kind = m.At(20);
+    const PlaybackRequest request = PlaybackRequest::From(m);
+    const int kind = request.kind;
     PlaybackFileSession record;
-    if (!CSessionCache::Instance().FindFileSession(m.At(16), &record))
+    if (!CSessionCache::Instance().FindFileSession(request.handle, &record))
         return AnswerNow(message, 0);
     if (!DeviceOf(record.deviceId))
         return kNoDevice;
@@ -359,7 +361,8 @@ int CPlayBackMdl::HandleOpenFile(const LogicQueueMsg &message)
     if (kind == KIND_FILE_DOWNLOAD) {
         CPlaybackSession *byTime = Find(SessionKey(deviceId, channel, KIND_TIME_DOWNLOAD));
         if (byTime && byTime->GetHandle() != 0) {
-            Notify(3, 12, deviceId, channel, kRefused, reinterpret_cast<intptr_t>(entry));
+            Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_FILE_DOWNLOAD_ENDED, deviceId, channel, kRefused,
+                reinterpret_cast<intptr_t>(entry));
             return kBusy;
         }
     }
@@ -371,36 +374,39 @@ int CPlayBackMdl::HandleOpenFile(const LogicQueueMsg &message)
         if (kind == KIND_FILE)
             return kBusy;
         if (session->GetDownloadState() == 4 && entry) {
-            Notify(3, 12, deviceId, channel, kRefused, reinterpret_cast<intptr_t>(entry));
+            Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_FILE_DOWNLOAD_ENDED, deviceId, channel, kRefused,
+                reinterpret_cast<intptr_t>(entry));
             return kBusy;
         }
     }
     if (kind == KIND_FILE_DOWNLOAD)
         session->SetFileDownload(record.downloadFlag != 0);
     const int handle = session->StartByFile(
-        kind == KIND_FILE_DOWNLOAD, record, m.At(44) != 0, 0, TextAt(m, LogicMsg::kPayloadOffset));
+        kind == KIND_FILE_DOWNLOAD, record, request.flag != 0, 0, TextAt(m, LogicField::kText));
     return AnswerOpen(message, key, record.wndNo, handle);
 }
 
 int CPlayBackMdl::HandleOpenTime(const LogicQueueMsg &message)
 {
     const LogicMsg &m = message.msg;
-    const int kind = m.At(20);
+    const PlaybackRequest request = PlaybackRequest::From(m);
+    const int kind = request.kind;
     if (kind != KIND_TIME && kind != KIND_TIME_DOWNLOAD)
         return AnswerNow(message, 0);
     PlaybackTimeSession record;
-    if (!CSessionCache::Instance().FindTimeSession(m.At(16), &record))
+    if (!CSessionCache::Instance().FindTimeSession(request.handle, &record))
         return AnswerNow(message, 0);
     if (!DeviceOf(record.deviceId))
         return kNoDevice;
     const int deviceId = record.deviceId;
     const int channel = record.channel;
     // The refusal's text lives in this copy of the request while the host reads it.
-    const QByteArray refusedText = TextAt(m, 316).toUtf8();
+    const QByteArray refusedText = TextAt(m, LogicField::kSecondText).toUtf8();
     if (kind == KIND_TIME_DOWNLOAD) {
         CPlaybackSession *byFile = Find(SessionKey(deviceId, channel, KIND_FILE_DOWNLOAD));
         if (byFile && byFile->GetHandle() != 0) {
-            Notify(3, 13, deviceId, channel, kRefused, reinterpret_cast<intptr_t>(refusedText.constData()));
+            Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_TIME_DOWNLOAD_ENDED, deviceId, channel, kRefused,
+                reinterpret_cast<intptr_t>(refusedText.constData()));
             return kBusy;
         }
     }
@@ -409,11 +415,12 @@ int CPlayBackMdl::HandleOpenTime(const LogicQueueMsg &message)
     if (!session) {
         session = Enter(key, kind);
     } else if (session->GetHandle() != 0) {
-        Notify(3, 13, deviceId, channel, kRefused, reinterpret_cast<intptr_t>(refusedText.constData()));
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_TIME_DOWNLOAD_ENDED, deviceId, channel, kRefused,
+            reinterpret_cast<intptr_t>(refusedText.constData()));
         return kBusy;
     }
     const int handle = session->StartByTime(
-        kind == KIND_TIME_DOWNLOAD, record, 0, TextAt(m, LogicMsg::kPayloadOffset), TextAt(m, 316));
+        kind == KIND_TIME_DOWNLOAD, record, 0, TextAt(m, LogicField::kText), TextAt(m, LogicField::kSecondText));
     return AnswerOpen(message, key, record.wndNo, handle);
 }
 
@@ -429,13 +436,13 @@ int CPlayBackMdl::AnswerOpen(const LogicQueueMsg &message, const std::string &ke
 
 int CPlayBackMdl::HandleCloseFile(const LogicQueueMsg &message)
 {
-    const LogicMsg &m = message.msg;
-    const int kind = m.At(20);
+    const PlaybackRequest request = PlaybackRequest::From(message.msg);
+    const int kind = request.kind;
     PlaybackFileSession record;
-    if (!CSessionCache::Instance().FindFileSession(m.At(16), &record))
+    if (!CSessionCache::Instance().FindFileSession(request.handle, &record))
         return -1;
-    const int deviceId = kind == KIND_FILE ? m.At(56) : record.deviceId;
-    const int channel = kind == KIND_FILE ? m.At(28) : record.channel;
+    const int deviceId = kind == KIND_FILE ? request.device : record.deviceId;
+    const int channel = kind == KIND_FILE ? request.channel : record.channel;
     if (!DeviceOf(deviceId))
         return -1;
     const std::string key = SessionKey(deviceId, channel, kind);
@@ -446,7 +453,8 @@ int CPlayBackMdl::HandleCloseFile(const LogicQueueMsg &message)
         StopLocalRecord(session, "pSession->StopRecord() 3");
     if (session->StopPlayback() && kind == KIND_FILE_DOWNLOAD) {
         session->SetState(5);
-        Notify(3, 12, deviceId, channel, kStopped, reinterpret_cast<intptr_t>(CurrentEntry(record)));
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_FILE_DOWNLOAD_ENDED, deviceId, channel, kStopped,
+            reinterpret_cast<intptr_t>(CurrentEntry(record)));
     }
     RemoveAndDelete(key);
     return AnswerNow(message, 0);
@@ -454,9 +462,8 @@ int CPlayBackMdl::HandleCloseFile(const LogicQueueMsg &message)
 
 int CPlayBackMdl::HandleCloseTime(const LogicQueueMsg &message)
 {
-    const LogicMsg &m = message.msg;
     PlaybackTimeSession record;
-    if (!CSessionCache::Instance().FindTimeSession(m.At(16), &record))
+    if (!CSessionCache::Instance().FindTimeSession(PlaybackRequest::From(message.msg).handle, &record))
         return -1;
     if (record.wndNo < 1) {
         const std::string key = SessionKey(record.deviceId, record.channel, KIND_TIME_DOWNLOAD);
@@ -465,7 +472,8 @@ int CPlayBackMdl::HandleCloseTime(const LogicQueueMsg &message)
             return -1;
         session->StopDownload();
         const QByteArray name = session->GetFileName().toUtf8();
-        Notify(3, 13, record.deviceId, record.channel, kStopped, reinterpret_cast<intptr_t>(name.constData()));
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_TIME_DOWNLOAD_ENDED, record.deviceId, record.channel, kStopped,
+            reinterpret_cast<intptr_t>(name.constData()));
         RemoveAndDelete(key);
         return AnswerNow(message, 0);
     }
@@ -533,19 +541,19 @@ bool CPlayBackMdl::RecordOf(int handle, int kind, int *deviceId, int *channel, i
 
 int CPlayBackMdl::HandlePause(const LogicQueueMsg &message)
 {
-    const LogicMsg &m = message.msg;
-    const int kind = m.At(20);
+    const PlaybackRequest request = PlaybackRequest::From(message.msg);
+    const int kind = request.kind;
     int deviceId = 0;
     int channel = 0;
     if (kind == KIND_FILE || kind == KIND_FILE_DOWNLOAD) {
         PlaybackFileSession record;
-        if (!CSessionCache::Instance().FindFileSession(m.At(16), &record))
+        if (!CSessionCache::Instance().FindFileSession(request.handle, &record))
             return -1;
         deviceId = record.deviceId;
         channel = record.channel;
     } else {
         PlaybackTimeSession record;
-        if (!CSessionCache::Instance().FindTimeSession(m.At(16), &record))
+        if (!CSessionCache::Instance().FindTimeSession(request.handle, &record))
             return -1;
         deviceId = record.deviceId;
         channel = record.channel;
@@ -560,14 +568,14 @@ int CPlayBackMdl::HandlePause(const LogicQueueMsg &message)
 
 int CPlayBackMdl::HandleSeek(const LogicQueueMsg &message)
 {
-    const LogicMsg &m = message.msg;
-    const int kind = m.At(20);
-    const bool restart = m.At(44) != 0;
-    const int position = m.At(48);
+    const PlaybackRequest request = PlaybackRequest::From(message.msg);
+    const int kind = request.kind;
+    const bool restart = request.flag != 0;
+    const int position = request.value;
     bool done = false;
     if (kind == KIND_FILE || kind == KIND_FILE_DOWNLOAD) {
         PlaybackFileSession record;
-        if (CSessionCache::Instance().FindFileSession(m.At(16), &record)) {
+        if (CSessionCache::Instance().FindFileSession(request.handle, &record)) {
             const std::string key = SessionKey(record.deviceId, record.channel, kind);
             if (CPlaybackSession *session = Find(key))
                 done = session->SeekPlayback(position, record, restart);
@@ -576,7 +584,7 @@ int CPlayBackMdl::HandleSeek(const LogicQueueMsg &message)
         }
     } else {
         PlaybackTimeSession record;
-        if (CSessionCache::Instance().FindTimeSession(m.At(16), &record)) {
+        if (CSessionCache::Instance().FindTimeSession(request.handle, &record)) {
             const std::string key = SessionKey(record.deviceId, record.channel, kind);
             if (CPlaybackSession *session = Find(key))
                 done = session->RestartByTime(position, record, restart);
@@ -589,25 +597,25 @@ int CPlayBackMdl::HandleSeek(const LogicQueueMsg &message)
 
 int CPlayBackMdl::HandleStep(const LogicQueueMsg &message)
 {
-    const LogicMsg &m = message.msg;
-    const int kind = m.At(20);
+    const PlaybackStepRequest request = PlaybackStepRequest::From(message.msg);
+    const int kind = request.kind;
     int deviceId = 0;
     int channel = 0;
     int wnd = 0;
-    if (!RecordOf(m.At(44), kind, &deviceId, &channel, &wnd))
+    if (!RecordOf(request.handle, kind, &deviceId, &channel, &wnd))
         return -1;
     CPlaybackSession *session = Find(SessionKey(deviceId, channel, kind));
     if (!session)
         return -1;
     bool done = false;
-    switch (m.Id()) {
-    case 408:
+    switch (message.msg.Id()) {
+    case MSG_PB_FASTER:
         done = session->SetPlaySpeed(2);
         break;
-    case 409:
+    case MSG_PB_SLOWER:
         done = session->SetPlaySpeed(1);
         break;
-    case 410:
+    case MSG_PB_NEXT_FRAME:
         done = session->NextFrame();
         break;
     default:
@@ -648,11 +656,12 @@ int CPlayBackMdl::HandleStartRecord(const LogicQueueMsg &message)
     const LogicMsg &m = message.msg;
     if (!HasRecordDisk())
         return -1;
-    const int kind = m.At(20);
+    const PlaybackStepRequest request = PlaybackStepRequest::From(m);
+    const int kind = request.kind;
     int deviceId = 0;
     int channel = 0;
     int wnd = 0;
-    if (!RecordOf(m.At(44), kind, &deviceId, &channel, &wnd))
+    if (!RecordOf(request.handle, kind, &deviceId, &channel, &wnd))
         return -1;
     CPlaybackSession *session = Find(SessionKey(deviceId, channel, kind));
     if (!session)
@@ -663,8 +672,8 @@ int CPlayBackMdl::HandleStartRecord(const LogicQueueMsg &message)
     }
     session->SetRecordWnd(wnd);
     qCDebug(lcModules) << "pSession->StartRecord" << session->GetRecordWnd() << " " << wnd;
-    Notify(1, 13, deviceId, channel, wnd, 0);
-    if (!session->StartRecord(0, TextAt(m, LogicMsg::kPayloadOffset)))
+    Notify(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, deviceId, channel, wnd, 0);
+    if (!session->StartRecord(0, TextAt(m, LogicField::kText)))
         return -1;
     // Answered on success too, so the dispatcher lets go of its pending copy.
     return AnswerNow(message, 0);
@@ -672,19 +681,19 @@ int CPlayBackMdl::HandleStartRecord(const LogicQueueMsg &message)
 
 int CPlayBackMdl::HandleStopRecord(const LogicQueueMsg &message)
 {
-    const LogicMsg &m = message.msg;
-    const int kind = m.At(20);
+    const PlaybackStepRequest request = PlaybackStepRequest::From(message.msg);
+    const int kind = request.kind;
     int deviceId = 0;
     int channel = 0;
     int wnd = 0;
-    if (!RecordOf(m.At(44), kind, &deviceId, &channel, &wnd))
+    if (!RecordOf(request.handle, kind, &deviceId, &channel, &wnd))
         return -1;
     CPlaybackSession *session = Find(SessionKey(deviceId, channel, kind));
     if (!session || !session->GetRecordState().running)
         return -1;
     qCDebug(lcModules) << "pSession->StopRecord() 9";
     session->StopRecord();
-    Notify(1, 14, deviceId, channel, -1, 0);
+    Notify(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STOPPED, deviceId, channel, -1, 0);
     AnswerNow(message, 0);
     PostLocalRecordStop(session);
     return 0;
@@ -702,17 +711,19 @@ void CPlayBackMdl::PostLocalRecordStop(CPlaybackSession *session)
     const SessionRecordState &record = session->GetRecordState();
     LogicQueueMsg note;
     LogicMsg &m = note.msg;
-    m.Id() = 40;
+    m.Id() = MSG_NOTE_PLAYBACK_RECORD_END;
     m.Kind() = LOGIC_MSG_NOTIFY;
-    m.DeviceId() = session->GetDeviceID();
-    m.At(16) = session->GetChannel();
-    m.At(20) = 0;
-    m.At(24) = session->GetRecordWnd() >= 0 ? session->GetRecordWnd() : session->GetWndNo();
-    m.At(28) = kManualRecord;
-    m.At(48) = static_cast<int32_t>(record.startTime);
-    m.At(52) = static_cast<int32_t>(record.stopTime);
-    PutText(m, 60, record.fileName);
-    PutText(m, 316, record.rootPath);
+    RecordFileNote file;
+    file.device = session->GetDeviceID();
+    file.channel = session->GetChannel();
+    file.state = 0;
+    file.window = session->GetRecordWnd() >= 0 ? session->GetRecordWnd() : session->GetWndNo();
+    file.recordType = kManualRecord;
+    file.begin = static_cast<int32_t>(record.startTime);
+    file.end = static_cast<int32_t>(record.stopTime);
+    file.To(m);
+    PutText(m, LogicField::kText, record.fileName);
+    PutText(m, LogicField::kSecondText, record.rootPath);
     note.source = MODULE_PLAYBACK;
     note.dest = MODULE_DISPATCHER;
     PostMessage(note);
@@ -722,16 +733,18 @@ void CPlayBackMdl::PostLocalRecordStop(CPlaybackSession *session)
 
 void CPlayBackMdl::HandleRegion(const LogicMsg &m)
 {
-    CPlaybackSession *session = Find(SessionKey(m.DeviceId(), m.At(16), m.At(48)));
+    const DisplayRegionRequest region = DisplayRegionRequest::From(m);
+    CPlaybackSession *session = Find(SessionKey(region.device, region.channel, region.kind));
     if (!session)
         return;
-    session->SetDisplayRegion(
-        m.WindowHandle(), m.At(60), m.At(64), m.At(316), m.At(320), m.At(20), m.At(24), m.At(28) != 0);
+    session->SetDisplayRegion(m.WindowHandle(), region.first.x, region.first.y, region.second.x, region.second.y,
+        region.a, region.b, region.flag != 0);
 }
 
 void CPlayBackMdl::HandleSound(const LogicMsg &m, bool on)
 {
-    CPlaybackSession *session = Find(SessionKey(m.DeviceId(), m.At(16), m.At(48)));
+    const PlaybackSoundRequest sound = PlaybackSoundRequest::From(m);
+    CPlaybackSession *session = Find(SessionKey(sound.device, sound.channel, sound.kind));
     if (!session)
         return;
     if (on)

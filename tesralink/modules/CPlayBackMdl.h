@@ -2,10 +2,10 @@
 // the record search on devices. It owns one playback session per device,
 // channel and kind ("%1:%2:%3"; kinds 0 file playback, 1 time playback,
 // 2 file download, 3 time download), opens, controls and closes them on the
-// playback handle's requests (403-418), and turns the sessions' reports into
-// notification 7 for the dispatcher.
+// playback handle's requests (MSG_PB_OPEN to MSG_PB_STOP_LOCAL_RECORD), and
+// turns the sessions' reports into MSG_NOTE_PLAYBACK_EVENT for the dispatcher.
 //
-// Record searches (request 402) go to the query thread, or for record type 16
+// Record searches (MSG_PB_RECORD_SEARCH) go to the query thread, or for record type 16
 // to the adapter's own search threads; either reports through the module's
 // search sink, which outlives no module: the destructor closes it.
 //
@@ -91,7 +91,7 @@ private:
     void ClearEnd(const std::string &key);
     void StopAll();
 
-    // Stops the session's local recording and sends notification 40.
+    // Stops the session's local recording and sends MSG_NOTE_PLAYBACK_RECORD_END.
     void StopLocalRecord(CPlaybackSession *session, const char *line);
     void PostLocalRecordStop(CPlaybackSession *session);
     // Posts the answer now; the handler then returns 0 so that no second one follows.

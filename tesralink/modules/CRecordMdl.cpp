@@ -273,7 +273,7 @@ void CRecordMdl::StopAllRecord()
 void CRecordMdl::NotifyNoDisk()
 {
     LogicQueueMsg note;
-    note.msg.Id() = 12;
+    note.msg.Id() = MSG_NOTE_NO_DISK;
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
     note.source = MODULE_MONITOR;
     note.dest = MODULE_DISPATCHER;

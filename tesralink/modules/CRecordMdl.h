@@ -9,7 +9,7 @@
 //
 // The workers share one stop flag and take no lock but the record settings'
 // mutex, which they never hold while they ask live view for anything, post
-// notification 12 or start a thread.
+// MSG_NOTE_NO_DISK or start a thread.
 #pragma once
 
 #include "CProcessBase.h"
@@ -55,9 +55,9 @@ public:
     // The record worker's schedule check (every fourth pass, with a disk ready).
     void CheckSchedules();
 
-    // Request 161 through live view.
+    // MSG_LIVE_STOP_ALL_RECORD through live view.
     void StopAllRecord();
-    // Notification 12 for the dispatcher: no disk has room.
+    // MSG_NOTE_NO_DISK for the dispatcher: no disk has room.
     void NotifyNoDisk();
 
 private:

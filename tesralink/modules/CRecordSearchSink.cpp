@@ -2,6 +2,7 @@
 
 #include "CProcessBase.h"
 #include "CSessionCache.h"
+#include "LogicMsgViews.h"
 #include "TesraLink.h"
 #include "adapters/RecordQueryItem.h"
 #include "stores/CDeviceInfoManager.h"
@@ -112,11 +113,9 @@ void CRecordSearchSink::OnResult(int deviceId, const RecordQueryItem *entries, i
 void CRecordSearchSink::Send(int deviceId, int channel, int result, const Tesra_RecordInfo *record)
 {
     LogicQueueMsg note;
-    note.msg.Id() = 402;
+    note.msg.Id() = MSG_PB_RECORD_SEARCH;
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
-    note.msg.Result() = result;
-    note.msg.DeviceId() = deviceId;
-    note.msg.At(48) = channel;
+    RecordSearchResult{ deviceId, channel, result }.To(note.msg);
     if (record) {
         static_assert(sizeof(Tesra_RecordInfo) <= LogicMsg::kPayloadSize, "a record fits the payload");
         std::memcpy(note.msg.Payload(), record, sizeof(*record));

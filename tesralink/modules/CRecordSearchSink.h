@@ -1,6 +1,6 @@
 // Where the record searches of the playback module report: the adapter's
 // result callback finds the module's parent through the search's user value,
-// turns every found entry into a Tesra_RecordInfo for notification 402, keeps
+// turns every found entry into a Tesra_RecordInfo for MSG_PB_RECORD_SEARCH, keeps
 // a copy of every page in the session cache and reports a search's end.
 //
 // Searches may report after the module has gone (an adapter search still

@@ -5,6 +5,8 @@
 // copied by value at every hand-over; none is shared between threads.
 #pragma once
 
+#include "LogicMsgIds.h"
+
 #include <cstdint>
 #include <cstring>
 

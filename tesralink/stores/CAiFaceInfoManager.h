@@ -6,7 +6,7 @@
 // a queued result is the store clock's date when it is written.
 #pragma once
 
-#include "AiFaceInfo.h"
+#include "TesraLink.h"
 
 #include <QDate>
 #include <QMutex>

@@ -4,7 +4,7 @@
 
 #include "core/CGlobalLogic.h"
 #include "platform/CAppFolder.h"
-#include "tesralink/stores/AiFaceInfo.h"
+#include "tesralink/TesraLink.h"
 
 #include <QIcon>
 #include <QListWidget>

@@ -3,7 +3,7 @@
 #include "core/AlarmStart.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "liveview/CVideoWnd.h"
+#include "ui/video/CVideoWnd.h"
 #include "ui/BoxDialogPainting.h"
 #include "ui/CDialogTitle.h"
 #include "ui/CSkinManager.h"

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "core/CGlobalLogic.h"
-#include "liveview/VideoWndTypes.h"
+#include "ui/video/VideoWndTypes.h"
 
 #include <QDialog>
 #include <QStringList>

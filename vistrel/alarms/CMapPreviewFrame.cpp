@@ -2,7 +2,7 @@
 
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "liveview/CVideoWnd.h"
+#include "ui/video/CVideoWnd.h"
 #include "tesralink/TesraLink.h"
 #include "ui/CDialogTitle.h"
 #include "ui/CSkinManager.h"

@@ -7,7 +7,7 @@
 #include "core/CVistrelThread.h"
 #include "core/LoginUserName.h"
 #include "core/UserFolder.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "ui/ScaledPixels.h"
 
 #include <QCloseEvent>

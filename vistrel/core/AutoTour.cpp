@@ -1,6 +1,6 @@
 #include "AutoTour.h"
 
-#include "CFuncWidgetManager.h"
+#include "IPageHost.h"
 
 #include <QMetaObject>
 #include <QWidget>
@@ -9,7 +9,7 @@ bool startAutoTour(QWidget *mainWindow)
 {
     if (mainWindow)
         QMetaObject::invokeMethod(mainWindow, "onSelectedFuction", Qt::DirectConnection, Q_ARG(int, 2));
-    CFuncWidgetManager *factory = CFuncWidgetManager::Peek();
+    IPageHost *factory = IPageHost::Peek();
     QWidget *page = factory ? factory->existingPage(2) : nullptr;
     if (!page || page->metaObject()->indexOfMethod("onTriggerFunction(int)") < 0)
         return false;

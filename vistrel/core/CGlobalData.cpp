@@ -1,6 +1,6 @@
 #include "CGlobalData.h"
 
-#include "CFuncWidgetManager.h"
+#include "IPageHost.h"
 #include "CGlobalLogic.h"
 #include "PasswordCipher.h"
 #include "RecordText.h"
@@ -493,7 +493,7 @@ int CGlobalData::loadPreview(const QString &userFolder, QWidget *mainWindow)
         if (mainWindow)
             QMetaObject::invokeMethod(mainWindow, "onSelectedFuction", Qt::DirectConnection, Q_ARG(int, pageNo + 2));
         if (intAttribute(page, "WndCount", &count) && windowCountValid(count)) {
-            if (CFuncWidgetManager *factory = CFuncWidgetManager::Peek())
+            if (IPageHost *factory = IPageHost::Peek())
                 setPageWindowMode(factory->getPage(pageNo + 2), count);
         }
         for (const TiXmlElement *monitor = page->FirstChildElement("Monitor"); monitor;
@@ -524,7 +524,7 @@ bool CGlobalData::savePreviewBeforeSensorAlarm(const QString &userFolder) const
     document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
     auto *root = new TiXmlElement("preview");
     document.LinkEndChild(root);
-    CFuncWidgetManager *factory = CFuncWidgetManager::Peek();
+    IPageHost *factory = IPageHost::Peek();
     if (factory && factory->isPageOpen(0)) {
         auto *page = new TiXmlElement("page");
         page->SetAttribute("WndCount", pageWindowMode(factory->existingPage(2)));
@@ -544,7 +544,7 @@ void CGlobalData::restorePreviewBeforeSensorAlarm(const QString &userFolder)
     for (const TiXmlElement *page = root->FirstChildElement("page"); page; page = page->NextSiblingElement()) {
         CGlobalLogic::Instance()->emitSelectedFunction(2);
         int count = 0;
-        CFuncWidgetManager *factory = CFuncWidgetManager::Peek();
+        IPageHost *factory = IPageHost::Peek();
         if (factory && intAttribute(page, "WndCount", &count) && windowCountValid(count))
             setPageWindowMode(factory->existingPage(2), count);
     }

@@ -75,6 +75,12 @@ public:
         intptr_t data2, intptr_t extra, intptr_t user);
 
     // ---- what the facade uses of other parts, set at start-up
+    // What the widget kit does to each new facade, set once before the first
+    // Instance(). The constructor runs it on the GUI thread before the library
+    // starts, so the kit can make its toast there (library threads may ask
+    // for one at once) and set the default toast sink.
+    using CreationHook = void (*)(CGlobalLogic *facade);
+    static void setCreationHook(CreationHook hook);
     // The log database. Until one is set (and after the facade is released)
     // rows are dropped, as when the log database manager is not running.
     void setLogStore(std::shared_ptr<ILogStore> store);
@@ -82,14 +88,16 @@ public:
     // Makes the alarm sound players (default: QSoundEffect). Set before the
     // first alarm; players made already keep playing.
     void setSoundFactory(IAlarmSound::Factory factory);
-    // Shows a toast (default: showFancyMessage); called from any thread.
+    // Shows a toast (default: the one the creation hook sets, else none);
+    // called from any thread.
     void setToastSink(std::function<void(const QString &)> sink);
     // Whether a device's channel can be played (the device models' answer:
     // 0 no). Default: every channel of the device's record.
     void setChannelAvailability(std::function<int(long device, int channel)> available);
 
     // The live page running a tour, and the page of an alarm-linkage project;
-    // event (3, 17) reaches them only while they are set (any thread reads them).
+    // TESRA_WINDOW_LAYOUT reaches them only while they are set (any thread
+    // reads them).
     void setTourPage(QObject *page);
     QObject *tourPage() const;
     void setAlarmLinkPage(QObject *page);
@@ -252,8 +260,8 @@ public:
     int downloadByTime(const Tesra_TimeRecordInfo *range);
     int stopDownloadRecordFile(int handle);
     int stopDownloadRecordByTime(int handle);
-    // Event (3, 10) / (3, 11): the texts go out as owned copies, the first at
-    // most 255 bytes each.
+    // TESRA_WINDOW_FILE_DOWNLOAD / TESRA_WINDOW_TIME_DOWNLOAD: the texts go
+    // out as owned copies, the first at most 255 bytes each.
     void emitDownloadFilesPos(long device, int channel, int value, const char *text1, const char *text2, long extra);
     void emitDownloadByTimePos(long device, int channel, int value, const char *textA, const char *textB, long extra);
     int setDownloadPath(const QString &folder);
@@ -379,7 +387,8 @@ public Q_SLOTS:
     void onNotifyClearLogResult(long device, int result);
     int onGetChannelName(long device, char *buffer);
     int onGetDecoderStatus(long device, char *buffer);
-    // Called directly on the library's thread for talk events (1, 5) and (1, 6).
+    // Called directly on the library's thread for TESRA_DEVICE_TALK_OPENED and
+    // TESRA_DEVICE_TALK_CLOSED.
     void onUpdateTalkStatus(long device, int channel, int state);
     void onOpenTalkFail(long device, int channel, int code);
     void onDevAlarmOutResult(int result);
@@ -557,6 +566,7 @@ private:
     void playAlarmSound(int alarmType);
 
     static CGlobalLogic *s_instance;
+    static CreationHook s_creationHook;
 
     std::atomic<QObject *> m_tourPage { nullptr };
     std::atomic<QObject *> m_alarmLinkPage { nullptr };

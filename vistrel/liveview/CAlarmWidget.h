@@ -1,7 +1,7 @@
 // An overlay with a stop button; no page creates it.
 #pragma once
 
-#include "CVideoWidget.h"
+#include "ui/video/CVideoWidget.h"
 
 class QToolButton;
 

@@ -1,7 +1,7 @@
 // An overlay that adds nothing to the base; no page creates it.
 #pragma once
 
-#include "CVideoWidget.h"
+#include "ui/video/CVideoWidget.h"
 
 class CDecoderWidget : public CVideoWidget
 {

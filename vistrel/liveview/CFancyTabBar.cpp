@@ -1,6 +1,6 @@
 #include "CFancyTabBar.h"
 
-#include "PanelPlacement.h"
+#include "ui/video/PanelPlacement.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -6,7 +6,7 @@
 // Sizes are fixed pixels, not scaled.
 #pragma once
 
-#include "VideoWndTypes.h"
+#include "ui/video/VideoWndTypes.h"
 
 #include <QFrame>
 

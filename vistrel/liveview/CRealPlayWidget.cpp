@@ -1,8 +1,8 @@
 #include "CRealPlayWidget.h"
 
-#include "CDisplayWidget.h"
-#include "CLiveJsonRequest.h"
-#include "CLiveRequestBook.h"
+#include "ui/video/CDisplayWidget.h"
+#include "core/CLiveJsonRequest.h"
+#include "core/CLiveRequestBook.h"
 #include "CVToolBtnPanel.h"
 #include "LiveExchange.h"
 #include "core/CGlobalData.h"
@@ -11,13 +11,12 @@
 #include "core/CSystemState.h"
 #include "core/LoginUserName.h"
 #include "core/UserFolder.h"
-#include "devices/models/CModelManager.h"
-#include "devices/tree/CDeviceTreeWidget.h"
+#include "ui/CModelManager.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
 #include "liveview/dialogs/CMultiLensJoinDlg.h"
 #include "liveview/dialogs/CVideoColorDlg.h"
 #include "liveview/tour/CAddViewProjectDlg.h"
-#include "logs/CNetDetectDialog.h"
-#include "logs/CStreamStatistics.h"
+#include "core/IPageHost.h"
 #include "platform/CAppFolder.h"
 #include "ui/CMessageBox.h"
 #include "ui/CSkinManager.h"
@@ -108,10 +107,8 @@ CRealPlayWidget::~CRealPlayWidget()
         if (facade->tourPage() == this)
             facade->setTourPage(nullptr);
     }
-    delete m_netDetect;
     delete m_colorDialog;
     delete m_multiLensDialog;
-    delete m_streamStatistics;
     // Buffers still with the library stay until their answers.
     m_requests->orphan();
     m_requests = nullptr;
@@ -1212,19 +1209,15 @@ void CRealPlayWidget::onRemoveGroup(long group)
 
 void CRealPlayWidget::onNetDetect(long device)
 {
-    if (!m_netDetect)
-        m_netDetect = new CNetDetectDialog(this);
-    m_netDetect->initDlg(device);
-    m_netDetect->exec();
-    m_netDetect->clearData();
+    // The log area's tool, opened through the page factory.
+    if (IPageHost *host = IPageHost::Instance())
+        host->openDeviceTool(IPageHost::NetDetectTool, this, device);
 }
 
 void CRealPlayWidget::onStreamStatistics(long device)
 {
-    if (!m_streamStatistics)
-        m_streamStatistics = new CStreamStatistics(this);
-    m_streamStatistics->loadDevices(device);
-    m_streamStatistics->exec();
+    if (IPageHost *host = IPageHost::Instance())
+        host->openDeviceTool(IPageHost::StreamStatisticsTool, this, device);
 }
 
 void CRealPlayWidget::onDealWithMenuFromWnd(int kind, long device, int channel, int)

@@ -30,8 +30,6 @@ class CDisplayWidget;
 class CLiveJsonRequest;
 class CLiveRequestBook;
 class CMultiLensJoinDlg;
-class CNetDetectDialog;
-class CStreamStatistics;
 class CSystemState;
 class CVToolBtnPanel;
 class CVideoColorDlg;
@@ -216,9 +214,7 @@ private:
     CDisplayWidget *m_display = nullptr;
     CVToolBtnPanel *m_toolBar = nullptr;
 
-    CNetDetectDialog *m_netDetect = nullptr;
     CVideoColorDlg *m_colorDialog = nullptr;
-    CStreamStatistics *m_streamStatistics = nullptr;
     CMultiLensJoinDlg *m_multiLensDialog = nullptr;
     std::unique_ptr<char[]> m_restoreBlock;
     QMap<QString, bool> m_sensorAlarm;

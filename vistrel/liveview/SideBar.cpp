@@ -1,8 +1,8 @@
 #include "SideBar.h"
 
-#include "CColorControlWidget.h"
-#include "CPtzCtrlPanel.h"
-#include "PanelPlacement.h"
+#include "ui/video/CColorControlWidget.h"
+#include "ui/video/CPtzCtrlPanel.h"
+#include "ui/video/PanelPlacement.h"
 
 #include <QAction>
 #include <QCursor>

@@ -4,7 +4,7 @@
 // closes at once, the outcome arrives at the device log page.
 #pragma once
 
-#include "devices/dialogs/CBoxDialog.h"
+#include "ui/CBoxDialog.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 
 #include "CUploadTokenRegistry.h"
 #include "core/CGlobalLogic.h"
-#include "liveview/CLiveRequestBook.h"
+#include "core/CLiveRequestBook.h"
 #include "tesralink/TesraLinkDiagnostics.h"
 
 #include <QCloseEvent>

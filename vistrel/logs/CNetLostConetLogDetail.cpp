@@ -3,7 +3,7 @@
 #include "CNetworkToolsDlg.h"
 #include "DropLogText.h"
 #include "core/CGlobalLogic.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "logs/LogPageKit.h"
 #include "tesralink/TesraLink.h"
 #include "tesralink/TesraLinkDiagnostics.h"

@@ -2,7 +2,7 @@
 
 #include "CNetTrafficDataWidget.h"
 #include "core/CGlobalLogic.h"
-#include "liveview/CLiveRequestBook.h"
+#include "core/CLiveRequestBook.h"
 #include "logs/LogPageKit.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"

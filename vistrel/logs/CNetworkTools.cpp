@@ -2,7 +2,7 @@
 
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "liveview/CLiveRequestBook.h"
+#include "core/CLiveRequestBook.h"
 #include "platform/CIniFile.h"
 #include "ui/FancyMessageBox.h"
 

@@ -3,7 +3,7 @@
 #include "SearchFormKit.h"
 #include "core/CGlobalLogic.h"
 #include "core/RecordText.h"
-#include "devices/tree/CDeviceTreeWidget.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
 

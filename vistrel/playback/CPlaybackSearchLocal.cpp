@@ -1,7 +1,7 @@
 #include "CPlaybackSearchLocal.h"
 
 #include "SearchFormKit.h"
-#include "devices/tree/CDeviceTreeWidget.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
 

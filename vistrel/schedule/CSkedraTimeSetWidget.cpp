@@ -6,7 +6,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/CVistrelThread.h"
-#include "devconfig/frame/CTimePeriodWeekDayWidget.h"
+#include "ui/CTimePeriodWeekDayWidget.h"
 #include "ui/CMessageBox.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"

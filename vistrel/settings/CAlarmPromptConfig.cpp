@@ -1,6 +1,6 @@
 #include "CAlarmPromptConfig.h"
 
-#include "LoggedInUserFolder.h"
+#include "core/LoggedInUserFolder.h"
 #include "core/CSoundEffectPlayer.h"
 #include "platform/CIniFile.h"
 

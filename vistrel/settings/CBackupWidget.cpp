@@ -1,6 +1,6 @@
 #include "CBackupWidget.h"
 
-#include "LoggedInUserFolder.h"
+#include "core/LoggedInUserFolder.h"
 #include "core/CAppVersionInfo.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"

@@ -3,7 +3,7 @@
 #include "UpgradeList.h"
 #include "core/CGlobalLogic.h"
 #include "core/RecordText.h"
-#include "playback/CItemProcessbarDelegate.h"
+#include "ui/CItemProcessbarDelegate.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
 

@@ -1,6 +1,6 @@
 #include "CRecordSettings.h"
 
-#include "LoggedInUserFolder.h"
+#include "core/LoggedInUserFolder.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/CVistrelThread.h"

@@ -1,8 +1,8 @@
 #include "CSysBaseConfig.h"
 
-#include "LoggedInUserFolder.h"
+#include "core/LoggedInUserFolder.h"
 #include "core/CAutoCapture.h"
-#include "core/CFuncWidgetManager.h"
+#include "core/IPageHost.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
@@ -524,7 +524,7 @@ void CSysBaseConfig::restart(const QString &userConfig)
     if (answer != 0)
         return;
     CGlobalData *data = CGlobalData::Instance();
-    CFuncWidgetManager *factory = CFuncWidgetManager::Peek();
+    IPageHost *factory = IPageHost::Peek();
     for (int index = 0; index < 4; ++index) {
         const bool open = factory && factory->isPageOpen(index);
         data->setPageOpen(index, open);

@@ -3,6 +3,7 @@
 #include "CSkinManager.h"
 #include "FancyMessageBox.h"
 #include "ScaledPixels.h"
+#include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 
 #include <QEvent>
@@ -18,6 +19,20 @@ CLoadingWidget::DeviceAddressReader &addressReader()
 {
     static CLoadingWidget::DeviceAddressReader reader;
     return reader;
+}
+
+// The address in the facade's record of the device; empty without a facade
+// or when the record cannot be read.
+QString facadeDeviceAddress(long deviceId)
+{
+    CGlobalLogic *facade = CGlobalLogic::Peek();
+    if (!facade)
+        return QString();
+    Tesra_DeviceInfo info;
+    Tesra_InitDeviceInfo(&info);
+    if (facade->getDeviceInfo(deviceId, &info) <= 0)
+        return QString();
+    return QString::fromLocal8Bit(info.Address, qstrnlen(info.Address, sizeof info.Address));
 }
 
 int zoomed(int pixels)
@@ -104,7 +119,7 @@ void CLoadingWidget::setUpgradeProgress(long deviceId, long, int, int progress, 
     };
     auto address = [deviceId]() {
         const DeviceAddressReader &reader = addressReader();
-        return reader ? reader(deviceId) : QString();
+        return reader ? reader(deviceId) : facadeDeviceAddress(deviceId);
     };
     switch (state) {
     case 0:

@@ -6,10 +6,10 @@
 // A new page shows its loading animation until it is enabled or disabled for
 // the first time (or something emits hideLoading()).
 //
-// The upgrade toasts name the device by its address. That comes from the
-// device address reader set once at start-up (setDeviceAddressReader): the
-// facade reads the device record and returns its address, or an empty text
-// when the record cannot be read (the toast still shows, with no address).
+// The upgrade toasts name the device by its address: the address in the
+// facade's record of the device, or an empty text when there is no facade or
+// the record cannot be read (the toast still shows, with no address). A
+// reader set with setDeviceAddressReader answers instead of the facade.
 #pragma once
 
 #include <QWidget>
@@ -26,8 +26,7 @@ class CLoadingWidget : public QWidget
 
 public:
     using DeviceAddressReader = std::function<QString(long deviceId)>;
-    // Set once on the GUI thread before any page exists; an empty reader
-    // gives every device an empty address.
+    // GUI thread; an empty reader (the default) reads the facade's record.
     static void setDeviceAddressReader(DeviceAddressReader reader);
 
     explicit CLoadingWidget(QWidget *parent = nullptr);

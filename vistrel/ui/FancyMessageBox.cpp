@@ -1,8 +1,10 @@
 #include "FancyMessageBox.h"
 
 #include "CSkinManager.h"
+#include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -50,6 +52,21 @@ QFont boldFont(int pointSize)
         font.setPointSize(pointSize);
     return font;
 }
+
+// Each new facade, still on the GUI thread and before the library starts,
+// makes the toast there (library threads may ask for one at once) and
+// toasts through it.
+void setUpFacade(CGlobalLogic *facade)
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        FancyMessageBox::instance();
+    facade->setToastSink(showFancyMessage);
+}
+
+struct FacadeHook
+{
+    FacadeHook() { CGlobalLogic::setCreationHook(setUpFacade); }
+} g_facadeHook;
 
 } // namespace
 

@@ -5,7 +5,8 @@
 // showFancyMessage(text) is the one user-interface call any thread may make.
 // The toast itself lives on the GUI thread: create it there at start-up with
 // FancyMessageBox::instance() before any library event or worker thread can
-// ask for a toast. Other threads never create or touch it; they only emit
+// ask for a toast (the facade's creation hook, set here, does so and makes
+// showFancyMessage the facade's toast sink). Other threads never create or touch it; they only emit
 // signal_message, which the queued connection delivers to slot_message on
 // the GUI thread (and if the toast does not exist yet, the request is queued
 // to the GUI thread, which creates it there).

@@ -140,7 +140,9 @@ TEST_F(AddressChangeRoad, KnownDeviceIsMovedAndLoggedInThere)
     std::strcpy(request.password, "wrong");
     ASSERT_EQ(Tesra_Client_ModifyDeviceIP(id, &request), 1);
     TestEvent refused;
-    ASSERT_TRUE(events.WaitFor([&](const TestEvent &e) { return e.type == 1 && e.subType == 16; }, 10s, &refused));
+    ASSERT_TRUE(events.WaitFor(
+        [&](const TestEvent &e) { return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_ADDRESS_CHANGED; },
+        10s, &refused));
     EXPECT_EQ(refused.v[0], id);
     EXPECT_LT(refused.v[2], 0);
 
@@ -148,7 +150,11 @@ TEST_F(AddressChangeRoad, KnownDeviceIsMovedAndLoggedInThere)
     std::strcpy(request.password, "pw1");
     ASSERT_EQ(Tesra_Client_ModifyDeviceIP(id, &request), 1);
     EXPECT_TRUE(events.WaitFor(
-        [&](const TestEvent &e) { return e.type == 1 && e.subType == 16 && e.v[0] == id && e.v[2] == 1; }, 10s));
+        [&](const TestEvent &e) {
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_ADDRESS_CHANGED && e.v[0] == id
+                && e.v[2] == 1;
+        },
+        10s));
     EXPECT_TRUE(LoggedInAt(id, "127.0.0.62"));
     EXPECT_FALSE(QJsonDocument(Changes()).toJson().contains("pw1"));
 }

@@ -17,7 +17,10 @@ struct BatchUpgrade : CExportsFixture
     {
         TestEvent end;
         const bool ended = events.WaitFor(
-            [](const TestEvent &e) { return e.type == 4 && e.subType == 10 && e.v[0] == -1; }, wait, &end);
+            [](const TestEvent &e) {
+                return e.type == TESRA_EVENT_CONFIG && e.subType == TESRA_CONFIG_UPGRADE && e.v[0] == -1;
+            },
+            wait, &end);
         if (ended) {
             EXPECT_EQ(end.v[1], 2);
             EXPECT_EQ(std::string(reinterpret_cast<const char *>(end.v[3])), "");
@@ -38,7 +41,7 @@ TEST_F(BatchUpgrade, EndsAfterItsLastDevice)
     EXPECT_TRUE(BatchEnded(15s));
     std::vector<intptr_t> failed;
     for (const TestEvent &e : events.Events()) {
-        if (e.type == 4 && e.subType == 10 && e.v[0] != -1) {
+        if (e.type == TESRA_EVENT_CONFIG && e.subType == TESRA_CONFIG_UPGRADE && e.v[0] != -1) {
             failed.push_back(e.v[0]);
             EXPECT_EQ(e.v[1], 2);
             EXPECT_EQ(e.v[3], 0);
@@ -49,7 +52,7 @@ TEST_F(BatchUpgrade, EndsAfterItsLastDevice)
     std::this_thread::sleep_for(200ms);
     int ends = 0;
     for (const TestEvent &e : events.Events())
-        ends += e.type == 4 && e.subType == 10 && e.v[0] == -1 ? 1 : 0;
+        ends += e.type == TESRA_EVENT_CONFIG && e.subType == TESRA_CONFIG_UPGRADE && e.v[0] == -1 ? 1 : 0;
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(
         Tesra_Client_StartDeviceBatchUpgrade("/tmp/firmware.bin", 5, devices, 0), TESRA_CLIENT_ERROR_INVALID_PARAM);

@@ -11,6 +11,7 @@
 #include "core/CConfigureHandle.h"
 #include "core/CDataCenter.h"
 #include "modules/CConfigureMdl.h"
+#include "modules/LogicMsgViews.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -67,7 +68,10 @@ struct ConfigureRoad : CExportsFixture
         ASSERT_GT(device, 0);
         if (AutoConnect()) {
             ASSERT_TRUE(events.WaitFor(
-                [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == device && e.v[2] >= 1; },
+                [&](const TestEvent &e) {
+                    return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == device
+                        && e.v[2] >= 1;
+                },
                 10s));
         }
     }
@@ -80,13 +84,14 @@ struct ConfigureRoad : CExportsFixture
         }
     }
 
-    // The first event (4, subType) of the command code, or one with code -1.
+    // The first configuration event of this sub-type for the command code, or one with code -1.
     TestEvent Config(int subType, int code)
     {
         TestEvent found;
         found.v[2] = -1;
         events.WaitFor(
-            [&](const TestEvent &e) { return e.type == 4 && e.subType == subType && e.v[2] == code; }, 10s, &found);
+            [&](const TestEvent &e) { return e.type == TESRA_EVENT_CONFIG && e.subType == subType && e.v[2] == code; },
+            10s, &found);
         return found;
     }
     int CountEvents(int type, int subType) const
@@ -119,17 +124,19 @@ struct ConfigureRoad : CExportsFixture
             n += entry.toObject().value("command").toInt() == 224 ? 1 : 0;
         return n;
     }
-    static void PostPtz(int id, int deviceId, int channel, int command, int value24, int value28, int value48)
+    static void PostPtz(LogicMsgId id, int deviceId, int channel, int command, int value, int point, int preset)
     {
         LogicMsg m;
         m.Id() = id;
         m.Kind() = LOGIC_MSG_REQUEST;
-        m.DeviceId() = deviceId;
-        m.At(16) = channel;
-        m.At(20) = command;
-        m.At(24) = value24;
-        m.At(28) = value28;
-        m.At(48) = value48;
+        PtzRequest request;
+        request.device = deviceId;
+        request.channel = channel;
+        request.command = command;
+        request.value = value;
+        request.point = point;
+        request.preset = preset;
+        request.To(m);
         CAppThread::Post(m);
     }
 };
@@ -140,7 +147,7 @@ TEST_F(ConfigureRoad, GetCarriesTheDevicesRecordAndCopiesNoMoreThanAskedFor)
 {
     std::vector<char> general(8812, 0);
     ASSERT_EQ(Tesra_Client_GetDeviceConfig(device, 0, 39, general.data(), 8812, 0), 1);
-    const TestEvent read = Config(0, 39);
+    const TestEvent read = Config(TESRA_CONFIG_READ, 39);
     ASSERT_EQ(read.v[2], 39);
     EXPECT_EQ(read.v[0], device);
     EXPECT_EQ(read.v[1], 0);
@@ -157,7 +164,7 @@ TEST_F(ConfigureRoad, GetCarriesTheDevicesRecordAndCopiesNoMoreThanAskedFor)
     events.Clear();
     std::vector<char> shortBuffer(64, 'Z');
     ASSERT_EQ(Tesra_Client_GetDeviceConfig(device, 0, 39, shortBuffer.data(), 16, 0), 1);
-    ASSERT_EQ(Config(0, 39).v[4], 16);
+    ASSERT_EQ(Config(TESRA_CONFIG_READ, 39).v[4], 16);
     EXPECT_EQ(std::string(shortBuffer.data() + 12, 4), "Loca");
     EXPECT_EQ(std::string(shortBuffer.data() + 16, 48), std::string(48, 'Z'));
 }
@@ -176,28 +183,28 @@ TEST_F(ConfigureRoad, CodesWithoutWorkBufferOrEntryAnswerAsTheyShould)
     Tesra_Client_GetDeviceConfig(device, 0, 50, alarmIn, sizeof(alarmIn), -1);
     Tesra_Client_SetDeviceConfig(device, 0, 51, buffer, 100); // shorter than its 528-byte record
 
-    const TestEvent shortSet = Config(1, 51);
+    const TestEvent shortSet = Config(TESRA_CONFIG_SAVED, 51);
     ASSERT_EQ(shortSet.v[2], 51);
     EXPECT_EQ(shortSet.v[3], -1);
-    const TestEvent unknownGet = Config(0, 999);
+    const TestEvent unknownGet = Config(TESRA_CONFIG_READ, 999);
     EXPECT_EQ(unknownGet.v[5], 0);
-    const TestEvent unknownSet = Config(1, 999);
+    const TestEvent unknownSet = Config(TESRA_CONFIG_SAVED, 999);
     EXPECT_EQ(unknownSet.v[3], -25);
-    const TestEvent noInput = Config(0, 50);
+    const TestEvent noInput = Config(TESRA_CONFIG_READ, 50);
     EXPECT_EQ(noInput.v[5], 0);
     EXPECT_EQ(std::string(alarmIn, sizeof(alarmIn)), std::string(64, 'A'));
-    EXPECT_EQ(CountEvents(4, 0), 2) << "codes 3 and 363 raised an event";
-    EXPECT_EQ(CountEvents(4, 1), 2);
+    EXPECT_EQ(CountEvents(TESRA_EVENT_CONFIG, TESRA_CONFIG_READ), 2) << "codes 3 and 363 raised an event";
+    EXPECT_EQ(CountEvents(TESRA_EVENT_CONFIG, TESRA_CONFIG_SAVED), 2);
 }
 
 TEST_F(ConfigureRoad, EncodeReadRaisesTheBitRateRecordOfBothStreams)
 {
     std::vector<char> encode(3917164, 0);
     ASSERT_EQ(Tesra_Client_GetDeviceConfig(device, 0, 41, encode.data(), static_cast<int>(encode.size()), 0), 1);
-    ASSERT_TRUE(Eventually([&] { return CountEvents(4, 2) >= 2; }, 15s));
+    ASSERT_TRUE(Eventually([&] { return CountEvents(TESRA_EVENT_CONFIG, TESRA_CONFIG_STREAM_RATE) >= 2; }, 15s));
     std::vector<TestEvent> rates;
     for (const TestEvent &e : events.Events()) {
-        if (e.type == 4 && e.subType == 2)
+        if (e.type == TESRA_EVENT_CONFIG && e.subType == TESRA_CONFIG_STREAM_RATE)
             rates.push_back(e);
     }
     ASSERT_EQ(rates.size(), 2u);
@@ -208,7 +215,7 @@ TEST_F(ConfigureRoad, EncodeReadRaisesTheBitRateRecordOfBothStreams)
         EXPECT_NE(rate.v[3], 0);
         EXPECT_EQ(rate.v[5], stream);
     }
-    EXPECT_EQ(CountEvents(4, 0), 0);
+    EXPECT_EQ(CountEvents(TESRA_EVENT_CONFIG, TESRA_CONFIG_READ), 0);
 }
 
 TEST_F(ConfigureRoad, NetworkWriteWaitsLongerUnlessTheDeviceAsksForLess)
@@ -217,20 +224,20 @@ TEST_F(ConfigureRoad, NetworkWriteWaitsLongerUnlessTheDeviceAsksForLess)
     std::vector<char> network(2048, 0);
     ASSERT_TRUE(sim.SetNextError(0, 601, "setConfig"));
     ASSERT_EQ(Tesra_Client_SetDeviceConfig(device, 0, 10, network.data(), 2048), 1);
-    EXPECT_EQ(Config(1, 10).v[3], 601);
+    EXPECT_EQ(Config(TESRA_CONFIG_SAVED, 10).v[3], 601);
     EXPECT_EQ(g_pauseMs, 3000);
 
     events.Clear();
     g_pauseMs = -1;
     ASSERT_TRUE(sim.SetNextError(0, -1, "setConfig"));
     ASSERT_EQ(Tesra_Client_SetDeviceConfig(device, 0, 10, network.data(), 2048), 1);
-    EXPECT_EQ(Config(1, 10).v[3], -1);
+    EXPECT_EQ(Config(TESRA_CONFIG_SAVED, 10).v[3], -1);
     EXPECT_EQ(g_pauseMs, 8000);
     // The 1680 bytes at 324 go to the device as command 229.
     events.Clear();
     network[324] = 'N';
     ASSERT_EQ(Tesra_Client_SetDeviceConfig(device, 0, 10, network.data(), 2048), 1);
-    EXPECT_EQ(Config(1, 10).v[3], 1);
+    EXPECT_EQ(Config(TESRA_CONFIG_SAVED, 10).v[3], 1);
     const QJsonObject set = sim.Received(0, "setConfig").last().toObject();
     EXPECT_EQ(set.value("command").toInt(), 229);
     EXPECT_EQ(set.value("size").toInt(), 1680);
@@ -255,24 +262,24 @@ TEST_F(ConfigureRoad, PresetsAndToursKeepTheirCachesInStep)
 {
     const QString key = QStringLiteral("%1:0").arg(device);
     const auto center = CDataCenter::Instance();
-    const auto ptzEvents = [&] { return CountEvents(3, 18); };
+    const auto ptzEvents = [&] { return CountEvents(TESRA_EVENT_WINDOW, TESRA_WINDOW_PTZ_RESULT); };
 
     // A stopped move reports nothing; setting preset 4 twice reports twice.
     Tesra_Client_SendPTZCtrl(device, 0, 3, 5, 1);
-    PostPtz(253, device, 0, 17, 0, 0, 4);
-    PostPtz(253, device, 0, 17, 0, 0, 4);
+    PostPtz(MSG_CFG_SET_PRESET, device, 0, 17, 0, 0, 4);
+    PostPtz(MSG_CFG_SET_PRESET, device, 0, 17, 0, 0, 4);
     ASSERT_TRUE(Eventually([&] { return ptzEvents() >= 2; }));
     for (const TestEvent &e : events.Events()) {
-        if (e.type == 3 && e.subType == 18) {
+        if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PTZ_RESULT) {
             EXPECT_EQ(e.v[2], 17);
             EXPECT_EQ(e.v[3], 1);
         }
     }
     // Tour 1 gets preset 4 with a stay of 5; the cached record travels.
-    PostPtz(257, device, 0, 26, 1, 4, 5);
+    PostPtz(MSG_CFG_TOUR_ADD_POINT, device, 0, 26, 1, 4, 5);
     ASSERT_TRUE(Eventually([&] { return center->GetTourPointCount(key, 1) == 1; }));
 
-    PostPtz(254, device, 0, 18, 0, 0, 4);
+    PostPtz(MSG_CFG_REMOVE_PRESET, device, 0, 18, 0, 0, 4);
     ASSERT_TRUE(Eventually([&] { return ptzEvents() >= 3; }));
     EXPECT_FALSE(center->FindPtzPreset(key, 4, nullptr)) << "a second cached record of preset 4 was left";
     EXPECT_EQ(center->GetTourPointCount(key, 1), 0);
@@ -305,7 +312,7 @@ TEST_F(ConfigureRoad, FishEyeModesWriteTheirSecondWordOnlyAfterARead)
     ASSERT_EQ(Tesra_Client_SetFishEyeMode(device, 0, 1), 1);
     std::vector<char> general(8812, 0);
     Tesra_Client_GetDeviceConfig(device, 0, 39, general.data(), 8812, 0);
-    ASSERT_EQ(Config(0, 39).v[2], 39);
+    ASSERT_EQ(Config(TESRA_CONFIG_READ, 39).v[2], 39);
     EXPECT_EQ(FishEyeWrites(), writes);
     EXPECT_EQ(SecondWord(FishEye()), 9);
 }

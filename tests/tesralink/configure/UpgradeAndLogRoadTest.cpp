@@ -45,7 +45,11 @@ struct UpgradeAndLogRoad : CExportsFixture
         device = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", "", 0, "Sim0", 0, 0, 2, 2);
         ASSERT_GT(device, 0);
         ASSERT_TRUE(events.WaitFor(
-            [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == device && e.v[2] >= 1; }, 10s));
+            [&](const TestEvent &e) {
+                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == device
+                    && e.v[2] >= 1;
+            },
+            10s));
     }
     void TearDown() override
     {
@@ -81,8 +85,10 @@ TEST_F(UpgradeAndLogRoad, AnUpgradeReportsItsStatesAndLetsItsLogInGo)
     ASSERT_EQ(Tesra_Client_StartDeviceUpgrade(device, image.c_str(), 0, 0), 1);
     TestEvent done;
     ASSERT_TRUE(events.WaitFor(
-        [&](const TestEvent &e) { return e.type == 4 && e.subType == 10 && (e.v[3] == 1 || e.v[3] == 0); }, 20s,
-        &done));
+        [&](const TestEvent &e) {
+            return e.type == TESRA_EVENT_CONFIG && e.subType == TESRA_CONFIG_UPGRADE && (e.v[3] == 1 || e.v[3] == 0);
+        },
+        20s, &done));
     EXPECT_EQ(done.v[3], 1) << "error " << done.v[4];
     EXPECT_EQ(done.v[2], 100);
     const std::vector<TestEvent> progress = Of(4, 10);
@@ -121,7 +127,7 @@ TEST_F(UpgradeAndLogRoad, AnUpgradeReportsItsStatesAndLetsItsLogInGo)
     events.Clear();
     ASSERT_EQ(Tesra_Client_StartDeviceUpgrade(99999, image.c_str(), 0, 2), 1);
     TestEvent unknown;
-    ASSERT_TRUE(events.WaitFor(4, 10, 5s, &unknown));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_CONFIG, TESRA_CONFIG_UPGRADE, 5s, &unknown));
     EXPECT_EQ(unknown.v[0], 99999);
     EXPECT_EQ(unknown.v[1], 2);
     EXPECT_EQ(unknown.v[3], 0);
@@ -137,7 +143,10 @@ TEST_F(UpgradeAndLogRoad, AnUpgradeTheDeviceRefusesEndsInStateZeroWithItsError)
     ASSERT_EQ(Tesra_Client_StartDeviceUpgrade(device, image.c_str(), 0, 0), 1);
     TestEvent end;
     ASSERT_TRUE(events.WaitFor(
-        [&](const TestEvent &e) { return e.type == 4 && e.subType == 10 && (e.v[3] == 1 || e.v[3] == 0); }, 20s, &end));
+        [&](const TestEvent &e) {
+            return e.type == TESRA_EVENT_CONFIG && e.subType == TESRA_CONFIG_UPGRADE && (e.v[3] == 1 || e.v[3] == 0);
+        },
+        20s, &end));
     EXPECT_EQ(end.v[0], device);
     EXPECT_EQ(end.v[2], 0);
     EXPECT_EQ(end.v[3], 0);
@@ -155,7 +164,7 @@ TEST_F(UpgradeAndLogRoad, LogPagesComeFromTheDeviceOnceAndThenFromTheCache)
     std::mutex mutex;
     std::vector<int> logTypes;
     events.SetReaction([&](const TestEvent &e) {
-        if (e.type == 1 && e.subType == 10 && e.v[3]) {
+        if (e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOG_ENTRY && e.v[3]) {
             std::lock_guard<std::mutex> lock(mutex);
             logTypes.push_back(reinterpret_cast<const Tesra_LogInfo *>(e.v[3])->LogType);
         }
@@ -207,7 +216,7 @@ TEST_F(UpgradeAndLogRoad, AnEmptyLogShowsOneEmptyEntryAndExportsItsTwoMarks)
     ASSERT_TRUE(sim.SetNextEmpty(0, "logQuery"));
     ASSERT_EQ(Tesra_Client_QueryDeviceLogInfo("Sim0", 0, 0, 0, 2000000000, 0), 0);
     TestEvent empty;
-    ASSERT_TRUE(events.WaitFor(1, 10, 5s, &empty));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOG_ENTRY, 5s, &empty));
     EXPECT_EQ(empty.v[2], 0);
 
     {
@@ -253,7 +262,11 @@ struct BatchUpgradeRoad : CExportsFixture
         }
         for (const int id : devices) {
             ASSERT_TRUE(events.WaitFor(
-                [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == id && e.v[2] >= 1; }, 15s));
+                [&](const TestEvent &e) {
+                    return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id
+                        && e.v[2] >= 1;
+                },
+                15s));
         }
     }
     void TearDown() override
@@ -279,8 +292,11 @@ TEST_F(BatchUpgradeRoad, EachDeviceWaitsForTheEndOfTheOneBefore)
                     .toBool());
     ASSERT_EQ(Tesra_Client_StartDeviceBatchUpgrade(path.toUtf8().constData(), 5, devices.data(), 3), 1);
     TestEvent end;
-    ASSERT_TRUE(
-        events.WaitFor([](const TestEvent &e) { return e.type == 4 && e.subType == 10 && e.v[0] == -1; }, 60s, &end));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_CONFIG && e.subType == TESRA_CONFIG_UPGRADE && e.v[0] == -1;
+        },
+        60s, &end));
     EXPECT_EQ(end.v[1], 2);
     EXPECT_EQ(end.v[2], 0);
     EXPECT_STREQ(reinterpret_cast<const char *>(end.v[3]), "");
@@ -291,7 +307,7 @@ TEST_F(BatchUpgradeRoad, EachDeviceWaitsForTheEndOfTheOneBefore)
     // last device's end (state 1 done, 0 failed), and the batch's end last.
     std::vector<TestEvent> progress;
     for (const TestEvent &e : events.Events()) {
-        if (e.type == 4 && e.subType == 10)
+        if (e.type == TESRA_EVENT_CONFIG && e.subType == TESRA_CONFIG_UPGRADE)
             progress.push_back(e);
     }
     ASSERT_FALSE(progress.empty());

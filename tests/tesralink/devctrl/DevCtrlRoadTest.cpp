@@ -50,7 +50,11 @@ struct DevCtrlRoad : CExportsFixture
         device = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", "", 0, "Sim0", 0, 0, 2, 2);
         ASSERT_GT(device, 0);
         ASSERT_TRUE(events.WaitFor(
-            [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == device && e.v[2] >= 1; }, 10s));
+            [&](const TestEvent &e) {
+                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == device
+                    && e.v[2] >= 1;
+            },
+            10s));
     }
     void TearDown() override
     {
@@ -60,12 +64,15 @@ struct DevCtrlRoad : CExportsFixture
         }
     }
 
-    // Waits for event (1, subType) of a device; its result, or -100 when none came.
+    // Waits for a device event of this sub-type; its result, or -100 when none came.
     intptr_t Result(int subType, int id)
     {
         TestEvent found;
         if (!events.WaitFor(
-                [&](const TestEvent &e) { return e.type == 1 && e.subType == subType && e.v[0] == id; }, 10s, &found)) {
+                [&](const TestEvent &e) {
+                    return e.type == TESRA_EVENT_DEVICE && e.subType == subType && e.v[0] == id;
+                },
+                10s, &found)) {
             return -100;
         }
         return found.v[2];
@@ -90,7 +97,7 @@ TEST_F(DevCtrlRoad, PtzCommandsReachTheDeviceWithCommandSpeedAndStop)
     // range, then go to preset 4.
     EXPECT_EQ(Tesra_Client_SendPTZCtrl(device, 1, 3, 5, 0), 1);
     TestEvent moved;
-    ASSERT_TRUE(events.WaitFor(3, 18, 10s, &moved));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_PTZ_RESULT, 10s, &moved));
     EXPECT_EQ(moved.v[0], device);
     EXPECT_EQ(moved.v[1], 1);
     EXPECT_EQ(moved.v[2], 3);
@@ -114,7 +121,7 @@ TEST_F(DevCtrlRoad, PtzCommandsReachTheDeviceWithCommandSpeedAndStop)
     const auto moves = [&] {
         int n = 0;
         for (const TestEvent &e : events.Events())
-            n += e.type == 3 && e.subType == 18 ? 1 : 0;
+            n += e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PTZ_RESULT ? 1 : 0;
         return n;
     };
     EXPECT_TRUE(Eventually([&] { return moves() >= 3; }));
@@ -125,7 +132,7 @@ TEST_F(DevCtrlRoad, ClockAndLogReachTheDeviceAndAnswerTheHost)
 {
     ASSERT_TRUE(sim.ClearReceived(0));
     EXPECT_EQ(Tesra_Client_SycDeviceTime(device), 1);
-    EXPECT_EQ(Result(9, device), 1);
+    EXPECT_EQ(Result(TESRA_DEVICE_CLOCK_SYNCED, device), 1);
     // The device takes local time, or UTC by configuration when its zone differs.
     const bool setTime = !sim.Received(0, "setTime").isEmpty();
     bool setUtc = false;
@@ -134,7 +141,7 @@ TEST_F(DevCtrlRoad, ClockAndLogReachTheDeviceAndAnswerTheHost)
     EXPECT_TRUE(setTime || setUtc);
 
     EXPECT_EQ(Tesra_Client_ClearDevLog("Sim0"), 1);
-    EXPECT_EQ(Result(17, device), 1);
+    EXPECT_EQ(Result(TESRA_DEVICE_LOG_CLEARED, device), 1);
     const QJsonArray control = sim.Received(0, "control");
     ASSERT_EQ(control.size(), 1);
     EXPECT_EQ(control[0].toObject().value("control").toInt(), 1);
@@ -144,7 +151,7 @@ TEST_F(DevCtrlRoad, RebootReachesTheDeviceAndAnswersTheHost)
 {
     ASSERT_TRUE(sim.ClearReceived(0));
     EXPECT_EQ(Tesra_Client_RebootDevice(device), 1);
-    EXPECT_EQ(Result(7, device), 1);
+    EXPECT_EQ(Result(TESRA_DEVICE_REBOOTED, device), 1);
     const QJsonArray control = sim.Received(0, "control");
     ASSERT_EQ(control.size(), 1);
     EXPECT_EQ(control[0].toObject().value("control").toInt(), 0);
@@ -161,12 +168,12 @@ TEST_F(DevCtrlRoad, UnknownAndOfflineDevicesFail)
     for (int id : { unknown, offline }) {
         SCOPED_TRACE(testing::Message() << "device " << id);
         EXPECT_EQ(Tesra_Client_RebootDevice(id), 1);
-        EXPECT_EQ(Result(7, id), 0);
+        EXPECT_EQ(Result(TESRA_DEVICE_REBOOTED, id), 0);
         EXPECT_EQ(Tesra_Client_SycDeviceTime(id), 1);
-        EXPECT_EQ(Result(9, id), 0);
+        EXPECT_EQ(Result(TESRA_DEVICE_CLOCK_SYNCED, id), 0);
     }
     EXPECT_EQ(Tesra_Client_ClearDevLog("Away"), 1);
-    EXPECT_EQ(Result(17, offline), 0);
+    EXPECT_EQ(Result(TESRA_DEVICE_LOG_CLEARED, offline), 0);
     EXPECT_EQ(Tesra_Client_ClearDevLog("Nobody"), 0);
     EXPECT_EQ(Tesra_Client_ClearDevLog(nullptr), 0);
 
@@ -174,9 +181,9 @@ TEST_F(DevCtrlRoad, UnknownAndOfflineDevicesFail)
     EXPECT_EQ(Tesra_Client_SendPTZCtrl(unknown, 0, 3, 5, 0), 1);
     // Talk: -2 for the unknown device, -3 for the one not logged in.
     EXPECT_EQ(Tesra_Client_StartTalk(unknown, -1), 1);
-    EXPECT_EQ(Result(5, unknown), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST);
+    EXPECT_EQ(Result(TESRA_DEVICE_TALK_OPENED, unknown), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST);
     EXPECT_EQ(Tesra_Client_StartTalk(offline, -1), 1);
-    EXPECT_EQ(Result(5, offline), -3);
+    EXPECT_EQ(Result(TESRA_DEVICE_TALK_OPENED, offline), -3);
 
     // Nothing reached the simulated device.
     EXPECT_TRUE(sim.Received(0, "ptz").isEmpty());
@@ -189,7 +196,7 @@ TEST_F(DevCtrlRoad, TalkCarriesCapturedAudioToTheDevice)
     ASSERT_EQ(1, PLIMSOR_SetAudioCaptureSource(&Tone, 0));
     ASSERT_TRUE(sim.ClearReceived(0));
     EXPECT_EQ(Tesra_Client_StartTalk(device, -1), 1);
-    EXPECT_EQ(Result(5, device), 0);
+    EXPECT_EQ(Result(TESRA_DEVICE_TALK_OPENED, device), 0);
     const QJsonArray opened = sim.Received(0, "talkOpen");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toObject().value("channel").toInt(), -1);
@@ -208,7 +215,7 @@ TEST_F(DevCtrlRoad, TalkCarriesCapturedAudioToTheDevice)
     PLIMSOR_STATISTICS played {};
     EXPECT_TRUE(Eventually([&] { return PLIMSOR_GetStatistics(499, &played) == 1 && played.nInputBytes > 0; }));
     EXPECT_EQ(Tesra_Client_StopTalk(device, -1), 1);
-    EXPECT_EQ(Result(6, device), 1);
+    EXPECT_EQ(Result(TESRA_DEVICE_TALK_CLOSED, device), 1);
     QJsonArray ended;
     ASSERT_TRUE(Eventually([&] {
         ended = sim.Received(0, "talkEnd");

@@ -34,7 +34,7 @@ void CExportsFixture::LogIn(const char *name, const char *password, int kind, co
 {
     events.Clear();
     ASSERT_EQ(Tesra_Client_UserLogin(name, password, kind, server), 1);
-    ASSERT_TRUE(events.WaitFor(3, 21, 10s));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_USER_DATA_LOADED, 10s));
 }
 
 void CExportsFixture::Restart()

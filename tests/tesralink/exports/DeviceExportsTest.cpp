@@ -82,7 +82,7 @@ TEST_F(DeviceExports, DevicesAndGroupsAreAddedEditedMovedAndRemovedAndSurviveARe
     device.LoginHandle = 5;
     ASSERT_EQ(Tesra_Client_EditDevice(gate, &device), 0);
     TestEvent changed;
-    ASSERT_TRUE(events.WaitFor(1, 1, 2s, &changed));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_CHANGED, 2s, &changed));
     EXPECT_EQ(changed.v[0], gate);
     device = Read(gate);
     EXPECT_EQ(Name(device.Name), "Front gate");
@@ -330,12 +330,15 @@ TEST_F(DeviceExports, AHostMayCallBackIntoTheLibraryFromItsEvents)
             Tesra_DeviceGroupInfo groups[4];
             int count = 4;
             Tesra_ViewProjectInfo view;
-            if (type == 1 && subType == 1 && Tesra_Client_GetDeviceInfo(static_cast<int>(v1), &record) == 1
+            if (type == TESRA_EVENT_DEVICE && subType == TESRA_DEVICE_CHANGED
+                && Tesra_Client_GetDeviceInfo(static_cast<int>(v1), &record) == 1
                 && Tesra_Client_GetGroupList(groups, &count) > 0)
                 ++host->reads;
-            if (type == 3 && subType == 21 && Tesra_Client_GetGroupList(groups, &count) > 0)
+            if (type == TESRA_EVENT_WINDOW && subType == TESRA_WINDOW_USER_DATA_LOADED
+                && Tesra_Client_GetGroupList(groups, &count) > 0)
                 ++host->reads;
-            if (type == 3 && subType == 22 && Tesra_Client_GetFirstViewProject(&view) != 0)
+            if (type == TESRA_EVENT_WINDOW && subType == TESRA_WINDOW_VIEW_REMOVED
+                && Tesra_Client_GetFirstViewProject(&view) != 0)
                 ++host->reads;
         }
     } host;

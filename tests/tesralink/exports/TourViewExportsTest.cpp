@@ -145,7 +145,7 @@ TEST_F(TourViewExports, ViewProjectsSaveThePlayingWindowsOfARange)
     events.Clear();
     EXPECT_EQ(Tesra_Client_RemoveViewProject(id), 1);
     TestEvent removed;
-    ASSERT_TRUE(events.WaitFor(3, 22, 1s, &removed));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_VIEW_REMOVED, 1s, &removed));
     EXPECT_EQ(removed.v[0], -1);
     // A project that is not there is not removed.
     EXPECT_EQ(Tesra_Client_RemoveViewProject(id), 0);

@@ -44,7 +44,7 @@ TEST_F(UserExports, LocalLogInAndItsRefusals)
     events.Clear();
     EXPECT_EQ(Tesra_Client_UserLogin("admin", "quast", 0, nullptr), 1);
     // Grace for the end (3, 21) of a second load, were one started.
-    EXPECT_FALSE(events.WaitFor(3, 21, 200ms));
+    EXPECT_FALSE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_USER_DATA_LOADED, 200ms));
     // A wrong password leaves the logged-in user as he was.
     EXPECT_EQ(Tesra_Client_UserLogin("admin", "nope", 0, nullptr), TESRA_CLIENT_ERROR_INVALID_PASSWORD);
     EXPECT_EQ(Name(LoggedIn().Name), "admin");

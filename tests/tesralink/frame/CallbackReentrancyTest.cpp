@@ -33,7 +33,7 @@ Tesra_UserInfo User(const QByteArray &name)
     return user;
 }
 
-LogicMsg Note(int id)
+LogicMsg Note(LogicMsgId id)
 {
     LogicMsg m;
     m.Id() = id;
@@ -51,7 +51,7 @@ struct Reentry
     static void Callback(int type, int sub, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t user)
     {
         auto *self = reinterpret_cast<Reentry *>(user);
-        if (type == 3 && sub == 19 && self->seen++ == 0) {
+        if (type == TESRA_EVENT_WINDOW && sub == TESRA_WINDOW_SOUND && self->seen++ == 0) {
             self->uninit = Tesra_Client_UnInit();
             self->init = Tesra_Client_Init(0, &Reentry::Callback, user, 0);
         }
@@ -63,13 +63,13 @@ TEST(CallbackReentrancy, InitAndUnInitAreRefusedInsideACallback)
     CTempHome home;
     Reentry host;
     ASSERT_EQ(Tesra_Client_Init(0, &Reentry::Callback, reinterpret_cast<intptr_t>(&host), 0), 0);
-    CMessageCenter::Instance()->PushIncoming(Note(31));
+    CMessageCenter::Instance()->PushIncoming(Note(MSG_NOTE_SOUND_STATE));
     PumpEvents([&] { return host.seen > 0; });
     EXPECT_EQ(host.uninit.load(), TESRA_CLIENT_ERROR_IN_CALLBACK);
     EXPECT_EQ(host.init.load(), TESRA_CLIENT_ERROR_IN_CALLBACK);
 
     // The library runs on as before.
-    CMessageCenter::Instance()->PushIncoming(Note(31));
+    CMessageCenter::Instance()->PushIncoming(Note(MSG_NOTE_SOUND_STATE));
     PumpEvents([&] { return host.seen >= 2; });
     EXPECT_EQ(host.seen.load(), 2);
 
@@ -136,15 +136,15 @@ TEST(CallbackReentrancy, EveryEventLetsTheHostReadTheLibrary)
         const auto center = CDataCenter::Instance();
         ASSERT_TRUE(center->SetLoginedUser(User("alice")));
 
-        // (7, 0) from a store that opens for a LAN result.
+        // A database error text from a store that opens for a LAN result.
         ASSERT_TRUE(QDir().mkpath(home.FilePath("data/users/alice/devices.db")));
         Tesra_LanDeviceInfo lan;
         Tesra_InitLanDeviceInfo(&lan);
         copyTextField(lan.IP, sizeof(lan.IP), QByteArray("127.0.0.5"));
         center->UpdateLanDevice("SN_1", lan);
-        EXPECT_TRUE(host.Saw(7, 0));
+        EXPECT_TRUE(host.Saw(TESRA_EVENT_TEXT, TESRA_TEXT_DATABASE_ERROR));
 
-        // (1, 1) when a search finds a known device at a new address.
+        // A changed device when a search finds a known device at a new address.
         ASSERT_TRUE(QDir().rmdir(home.FilePath("data/users/alice/devices.db")));
         CDeviceInfoManager::UnInstance();
         Tesra_DeviceInfo d;
@@ -153,25 +153,34 @@ TEST(CallbackReentrancy, EveryEventLetsTheHostReadTheLibrary)
         copyTextField(d.MAC, sizeof(d.MAC), QByteArray("a1b2c3d4e5f6"));
         ASSERT_TRUE(CDeviceInfoManager::Instance()->insertDevice(&d, true));
         center->UpdateLanDevice("SN9_a1b2c3d4e5f6", lan);
-        EXPECT_TRUE(host.Saw(1, 1));
+        EXPECT_TRUE(host.Saw(TESRA_EVENT_DEVICE, TESRA_DEVICE_CHANGED));
 
-        // (7, 0) and (3, 21) of a log-in's load, on the loader thread.
+        // The database error and the loaded user data of a log-in's load, on
+        // the loader thread.
         ASSERT_TRUE(QDir().mkpath(home.FilePath("data/users/bob/tour.db")));
         ASSERT_TRUE(center->SetLoginedUser(User("bob")));
         center->StartLoad();
         while (!center->StopLoad()) { }
-        EXPECT_TRUE(host.Saw(3, 21));
+        EXPECT_TRUE(host.Saw(TESRA_EVENT_WINDOW, TESRA_WINDOW_USER_DATA_LOADED));
 
-        // (3, 22) on the caller's thread, when a view project goes.
+        // A removed view project on the caller's thread.
         Tesra_ViewProjectInfo view {};
         ASSERT_GT(CViewProjectInfoManager::Instance()->insertViewProject(&view), 0);
         EXPECT_TRUE(CViewProjectInfoManager::Instance()->deleteViewProject(view.ProjectID));
-        EXPECT_TRUE(host.Saw(3, 22));
+        EXPECT_TRUE(host.Saw(TESRA_EVENT_WINDOW, TESRA_WINDOW_VIEW_REMOVED));
 
         // What the dispatcher raises from the modules' notifications.
-        const std::pair<int, std::pair<int, int>> notes[]
-            = { { 5, { 8, 0 } }, { 30, { 3, 18 } }, { 31, { 3, 19 } }, { 32, { 3, 20 } }, { 33, { 4, 10 } },
-                  { 38, { 2, 4 } }, { 276, { 1, 10 } }, { 277, { 1, 11 } }, { 402, { 1, 12 } } };
+        const std::pair<LogicMsgId, std::pair<int, int>> notes[] = {
+            { MSG_NOTE_HOST_ALARM, { TESRA_EVENT_ALARM, TESRA_ALARM_VIDEO_LOSS } },
+            { MSG_NOTE_PTZ_RESULT, { TESRA_EVENT_WINDOW, TESRA_WINDOW_PTZ_RESULT } },
+            { MSG_NOTE_SOUND_STATE, { TESRA_EVENT_WINDOW, TESRA_WINDOW_SOUND } },
+            { MSG_NOTE_COLOR_SET, { TESRA_EVENT_WINDOW, TESRA_WINDOW_COLOR_SET } },
+            { MSG_NOTE_UPGRADE_PROGRESS, { TESRA_EVENT_CONFIG, TESRA_CONFIG_UPGRADE } },
+            { MSG_NOTE_SUB_STREAM_LOST, { TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST } },
+            { MSG_CFG_LOG_PAGE, { TESRA_EVENT_DEVICE, TESRA_DEVICE_LOG_ENTRY } },
+            { MSG_CFG_LOG_PAGING, { TESRA_EVENT_DEVICE, TESRA_DEVICE_LOG_PAGING } },
+            { MSG_PB_RECORD_SEARCH, { TESRA_EVENT_DEVICE, TESRA_DEVICE_RECORD_FOUND } },
+        };
         for (const auto &note : notes)
             CMessageCenter::Instance()->PushIncoming(Note(note.first));
         const auto sawAll = [&] {

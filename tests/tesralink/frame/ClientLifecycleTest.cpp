@@ -5,6 +5,7 @@
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
 #include "modules/CLogicMdl.h"
+#include "modules/LogicMsgViews.h"
 #include "stores/CDeviceInfoManager.h"
 #include "util/CMyThread.h"
 #include "util/TextHelpers.h"
@@ -38,7 +39,7 @@ struct Library : ::testing::Test
         q.dest = MODULE_DISPATCHER;
         Router()->Module(module)->PostMessage(q);
     }
-    static LogicMsg Note(int id)
+    static LogicMsg Note(LogicMsgId id)
     {
         LogicMsg m;
         m.Id() = id;
@@ -49,14 +50,11 @@ struct Library : ::testing::Test
 
 TEST_F(Library, ModuleNotificationReachesTheHostOnTheDispatcherThread)
 {
-    LogicMsg m = Note(31);
-    m.DeviceId() = 17;
-    m.At(16) = 2;
-    m.At(20) = 70;
-    m.At(24) = 1;
+    LogicMsg m = Note(MSG_NOTE_SOUND_STATE);
+    ChannelNote { 17, 2, 70, 1 }.To(m);
     NotifyFromModule(MODULE_MONITOR, m);
     TestEvent e;
-    ASSERT_TRUE(events.WaitFor(3, 19, 3s, &e));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_SOUND, 3s, &e));
     EXPECT_EQ(e.v[0], 17);
     EXPECT_EQ(e.v[1], 2);
     EXPECT_EQ(e.v[2], 70);
@@ -67,8 +65,8 @@ TEST_F(Library, ModuleNotificationReachesTheHostOnTheDispatcherThread)
     EXPECT_NE(e.thread, std::this_thread::get_id());
 
     // Every event the dispatcher raises comes from the same thread.
-    NotifyFromModule(MODULE_CONFIGURE, Note(30));
-    ASSERT_TRUE(events.WaitFor(3, 18, 3s));
+    NotifyFromModule(MODULE_CONFIGURE, Note(MSG_NOTE_PTZ_RESULT));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_PTZ_RESULT, 3s));
     for (const TestEvent &ev : events.Events())
         EXPECT_EQ(ev.thread, e.thread);
 }
@@ -77,26 +75,28 @@ TEST_F(Library, DispatcherEventTable)
 {
     struct Case
     {
-        int id;
-        int at16, at20, at24, at28, at48, result;
+        LogicMsgId id;
+        int arg16, arg20, arg24, arg28, value48, result;
         int type, subType;
         intptr_t v[6];
     } cases[] = {
-        { 30, 1, 2, 3, 0, 0, 0, 3, 18, { 5, 1, 2, 3, 0, 0 } },
-        { 32, 1, 2, 3, 0, 0, 0, 3, 20, { 5, 1, 2, 0, 0, 0 } },
-        { 33, 1, 3, 4, 5, 6, 0, 4, 10, { 5, 1, 3, 4, 5, 6 } },
-        { 38, 0, 0, 0, 0, 9, 0, 2, 4, { 5, 9, 0, 0, 0, 0 } },
-        { 402, 0, 0, 0, 0, 2, -1, 1, 12, { 5, 2, -1, 0, 0, 0 } },
+        { MSG_NOTE_PTZ_RESULT, 1, 2, 3, 0, 0, 0, TESRA_EVENT_WINDOW, TESRA_WINDOW_PTZ_RESULT, { 5, 1, 2, 3, 0, 0 } },
+        { MSG_NOTE_COLOR_SET, 1, 2, 3, 0, 0, 0, TESRA_EVENT_WINDOW, TESRA_WINDOW_COLOR_SET, { 5, 1, 2, 0, 0, 0 } },
+        { MSG_NOTE_UPGRADE_PROGRESS, 1, 3, 4, 5, 6, 0, TESRA_EVENT_CONFIG, TESRA_CONFIG_UPGRADE, { 5, 1, 3, 4, 5, 6 } },
+        { MSG_NOTE_SUB_STREAM_LOST, 0, 0, 0, 0, 9, 0, TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, { 5, 9, 0, 0, 0, 0 } },
+        { MSG_PB_RECORD_SEARCH, 0, 0, 0, 0, 2, -1, TESRA_EVENT_DEVICE, TESRA_DEVICE_RECORD_FOUND,
+            { 5, 2, -1, 0, 0, 0 } },
     };
     for (const Case &c : cases) {
+        using namespace LogicField;
         events.Clear();
         LogicMsg m = Note(c.id);
         m.DeviceId() = 5;
-        m.At(16) = c.at16;
-        m.At(20) = c.at20;
-        m.At(24) = c.at24;
-        m.At(28) = c.at28;
-        m.At(48) = c.at48;
+        m.At(kArg16) = c.arg16;
+        m.At(kArg20) = c.arg20;
+        m.At(kArg24) = c.arg24;
+        m.At(kArg28) = c.arg28;
+        m.At(kValue48) = c.value48;
         m.Result() = c.result;
         CMessageCenter::Instance()->PushIncoming(m);
         TestEvent e;
@@ -120,11 +120,11 @@ TEST_F(Library, SearchResultCarriesItsRecordOnlyWhileTheCallbackRuns)
         0,
         [](int type, int sub, intptr_t, intptr_t, intptr_t, intptr_t record, intptr_t, intptr_t, intptr_t) {
             std::lock_guard<std::mutex> lock(copiedMutex);
-            if (type == 1 && sub == 12 && record)
+            if (type == TESRA_EVENT_DEVICE && sub == TESRA_DEVICE_RECORD_FOUND && record)
                 std::memcpy(&copied, reinterpret_cast<const void *>(record), sizeof copied);
         },
         0, 0);
-    LogicMsg m = Note(402);
+    LogicMsg m = Note(MSG_PB_RECORD_SEARCH);
     m.DeviceId() = 3;
     m.Result() = 1;
     Tesra_RecordInfo record {};
@@ -142,22 +142,19 @@ TEST_F(Library, SearchResultCarriesItsRecordOnlyWhileTheCallbackRuns)
 TEST_F(Library, AlarmsTravelInOrderThroughTheAlarmHandle)
 {
     for (int i = 0; i < 2; ++i) {
-        LogicMsg alarm = Note(2);
-        alarm.DeviceId() = 8;
-        alarm.At(16) = i; // channel
-        alarm.At(20) = 2; // motion
-        alarm.At(24) = 0; // status ends
-        alarm.At(48) = 1700000000 + i;
+        LogicMsg alarm = Note(MSG_NOTE_DEVICE_ALARM);
+        // The alarm ends (state 0).
+        DeviceAlarmNote { 8, i, TESRA_ALARM_MOTION, 0, 1700000000 + i }.To(alarm);
         NotifyFromModule(MODULE_LOGIN, alarm);
     }
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 8 && e.v[1] == 1; }, 3s));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_ALARM && e.v[1] == 1; }, 3s));
     std::vector<TestEvent> alarms;
     for (const TestEvent &e : events.Events())
-        if (e.type == 8)
+        if (e.type == TESRA_EVENT_ALARM)
             alarms.push_back(e);
     ASSERT_EQ(alarms.size(), 2u);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(alarms[i].subType, 2);
+        EXPECT_EQ(alarms[i].subType, TESRA_ALARM_MOTION);
         EXPECT_EQ(alarms[i].v[0], 8);
         EXPECT_EQ(alarms[i].v[1], i);
         EXPECT_EQ(alarms[i].v[2], 1700000000 + i);
@@ -167,14 +164,16 @@ TEST_F(Library, AlarmsTravelInOrderThroughTheAlarmHandle)
 
 TEST_F(Library, RequestsWaitInThePendingTableUntilTheirAnswer)
 {
+    // An id of the configuration range that no module handles.
+    constexpr int kUnhandledId = 300;
     LogicMsg request;
-    request.Id() = 300;
+    request.Id() = kUnhandledId;
     request.Kind() = LOGIC_MSG_REQUEST;
     EXPECT_EQ(CAppThread::Post(request), 0);
     EXPECT_GT(request.RequestId(), 0);
     EXPECT_EQ(CMessageCenter::Instance()->PendingCount(), 1u);
 
-    // The configuration module leaves it unanswered; an answer with id 300
+    // The configuration module leaves it unanswered; an answer with that id
     // has no handle, but its kept request is removed all the same.
     LogicMsg answer = request;
     answer.Kind() = LOGIC_MSG_ANSWER;
@@ -192,7 +191,7 @@ TEST_F(Library, SecondInitKeepsOneDispatcherAndReplacesTheRest)
     Tesra_Client_Init(0, &CEventRecorder::Callback, other.UserValue(), 1);
     EXPECT_EQ(CAppThread::Current(), first);
     EXPECT_EQ(CDataCenter::Instance()->GetClientType(), 1);
-    CMessageCenter::Instance()->NotifyUser(7, 0);
+    CMessageCenter::Instance()->NotifyUser(TESRA_EVENT_TEXT, TESRA_TEXT_DATABASE_ERROR);
     EXPECT_EQ(other.Count(), 1u);
     EXPECT_EQ(events.Count(), 0u);
 }
@@ -201,12 +200,12 @@ TEST_F(Library, NoEventsAfterUnInit)
 {
     Tesra_Client_UnInit();
     EXPECT_EQ(CAppThread::Current(), nullptr);
-    CMessageCenter::Instance()->NotifyUser(7, 0);
+    CMessageCenter::Instance()->NotifyUser(TESRA_EVENT_TEXT, TESRA_TEXT_DATABASE_ERROR);
     EXPECT_EQ(events.Count(), 0u);
     // A new start works as the first did.
     Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0);
-    NotifyFromModule(MODULE_PLAYBACK, Note(32));
-    EXPECT_TRUE(events.WaitFor(3, 20, 3s));
+    NotifyFromModule(MODULE_PLAYBACK, Note(MSG_NOTE_COLOR_SET));
+    EXPECT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_COLOR_SET, 3s));
 }
 
 TEST_F(Library, TheMakersAdapterLivesFromInitToUnInit)
@@ -257,10 +256,10 @@ TEST_F(Library, DeviceNotificationSavesTheRecordAndSlotsNameTheirDevice)
     EXPECT_EQ(slot->GetDeviceName(name, sizeof name), 1);
     EXPECT_STREQ(name, "Hof – Tor");
 
-    // A module changed the record in memory; notification 8 writes it back.
+    // A module changed the record in memory; the channel-count notification writes it back.
     ASSERT_TRUE(CDataCenter::Instance()->ModifyDevice(
         d.DeviceID, [](Tesra_DeviceInfo &r) { copyTextField(r.Name, sizeof r.Name, QByteArray("renamed")); }));
-    LogicMsg note = Note(8);
+    LogicMsg note = Note(MSG_NOTE_DEVICE_CHANNELS);
     note.DeviceId() = d.DeviceID;
     CMessageCenter::Instance()->PushIncoming(note);
     for (int i = 0; i < 300 && CMessageCenter::Instance()->IncomingCount() > 0; ++i)

@@ -14,21 +14,26 @@ struct FreshCenter : ::testing::Test
     std::shared_ptr<CMessageCenter> center() { return CMessageCenter::Instance(); }
 };
 
+using LogicField::kArg16;
+
+// The centre carries any id; the tests number their messages freely.
+constexpr int kAnyId = 77;
+
 LogicMsg Message(int id, int value = 0)
 {
     LogicMsg m;
     m.Id() = id;
     m.Kind() = LOGIC_MSG_NOTIFY;
-    m.At(16) = value;
+    m.At(kArg16) = value;
     return m;
 }
 
 TEST_F(FreshCenter, EmptyIncomingLeavesTheBufferUntouched)
 {
-    LogicMsg out = Message(77, 5);
+    LogicMsg out = Message(kAnyId, 5);
     EXPECT_EQ(center()->TakeIncoming(&out), -1);
-    EXPECT_EQ(out.Id(), 77);
-    EXPECT_EQ(out.At(16), 5);
+    EXPECT_EQ(out.Id(), kAnyId);
+    EXPECT_EQ(out.At(kArg16), 5);
 }
 
 TEST_F(FreshCenter, IncomingIsTakenInPushOrderAcrossThreads)
@@ -49,8 +54,8 @@ TEST_F(FreshCenter, IncomingIsTakenInPushOrderAcrossThreads)
     LogicMsg m;
     int taken = 0;
     while (center()->TakeIncoming(&m) == 0) {
-        ASSERT_GT(m.At(16), last[m.Id()]);
-        last[m.Id()] = m.At(16);
+        ASSERT_GT(m.At(kArg16), last[m.Id()]);
+        last[m.Id()] = m.At(kArg16);
         ++taken;
     }
     EXPECT_EQ(taken, 4 * perThread);
@@ -58,7 +63,7 @@ TEST_F(FreshCenter, IncomingIsTakenInPushOrderAcrossThreads)
 
 TEST_F(FreshCenter, PendingRequestsGetRisingIdsAndAreTakenOnce)
 {
-    LogicMsg a = Message(170), b = Message(202);
+    LogicMsg a = Message(MSG_LIVE_CAPTURE), b = Message(MSG_LOGIN_DEVICE);
     a.Kind() = b.Kind() = LOGIC_MSG_REQUEST;
     center()->AddPendingRequest(&a);
     center()->AddPendingRequest(&b);
@@ -67,7 +72,7 @@ TEST_F(FreshCenter, PendingRequestsGetRisingIdsAndAreTakenOnce)
 
     LogicMsg out;
     EXPECT_EQ(center()->TakePendingRequest(2, &out), 0);
-    EXPECT_EQ(out.Id(), 202);
+    EXPECT_EQ(out.Id(), MSG_LOGIN_DEVICE);
     EXPECT_EQ(center()->TakePendingRequest(2, &out), -1);
     EXPECT_EQ(center()->PendingCount(), 1u);
 }
@@ -122,12 +127,12 @@ TEST_F(FreshCenter, ReleasedCentreComesBackEmpty)
     center()->SetCallback([](int, int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
                               intptr_t user) { ++*reinterpret_cast<int *>(user); },
         reinterpret_cast<intptr_t>(&calls));
-    center()->NotifyUser(1, 1);
+    center()->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_CHANGED);
     EXPECT_EQ(calls, 1);
 
     CMessageCenter::UnInstance();
     EXPECT_EQ(center()->GetWndInfo(5)->GetHwnd(), 0u);
-    center()->NotifyUser(1, 1);
+    center()->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_CHANGED);
     EXPECT_EQ(calls, 1);
 }
 

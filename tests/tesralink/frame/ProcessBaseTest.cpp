@@ -57,7 +57,7 @@ LogicQueueMsg Request(int id)
     q.msg.Id() = id;
     q.msg.Kind() = LOGIC_MSG_REQUEST;
     q.msg.RequestId() = 41;
-    q.msg.At(16) = 3;
+    q.msg.At(LogicField::kArg16) = 3;
     q.msg.KeepId() = 99;
     std::strcpy(q.msg.Payload(), "payload stays");
     q.source = MODULE_DISPATCHER;
@@ -76,7 +76,7 @@ TEST(ProcessBase, HandlerResultBecomesAnAutomaticAnswer)
         Recorder parent;
         Recorder module(&parent, false);
         module.requestResult = c.result;
-        CProcessBase::PushMessage(&module, Request(170));
+        CProcessBase::PushMessage(&module, Request(MSG_LIVE_CAPTURE));
         EXPECT_EQ(module.ProcessOne(), 0);
         parent.ProcessOne();
         ASSERT_EQ(parent.routed.size(), c.answered ? 1u : 0u) << c.result;
@@ -97,7 +97,7 @@ TEST(ProcessBase, RouterNeverAnswersByItself)
 {
     Recorder parent;
     Recorder router(&parent, true);
-    CProcessBase::PushMessage(&router, Request(170));
+    CProcessBase::PushMessage(&router, Request(MSG_LIVE_CAPTURE));
     router.ProcessOne();
     EXPECT_EQ(router.routed.size(), 1u);
     EXPECT_EQ(parent.QueuedCount(), 0u);
@@ -107,7 +107,7 @@ TEST(ProcessBase, AnAnswerIsMatchedOnceToItsKeptRequest)
 {
     Recorder target;
     Recorder module(&target, false);
-    LogicQueueMsg request = Request(202);
+    LogicQueueMsg request = Request(MSG_LOGIN_DEVICE);
     EXPECT_EQ(module.PostMessage(request), 0);
     ASSERT_EQ(target.QueuedCount(), 1u);
     target.ProcessOne();
@@ -128,7 +128,7 @@ TEST(ProcessBase, AnAnswerIsMatchedOnceToItsKeptRequest)
 TEST(ProcessBase, PostWithoutTargetOrParentIsRefused)
 {
     Recorder orphan(nullptr, false);
-    EXPECT_EQ(orphan.PostMessage(Request(170)), -1);
+    EXPECT_EQ(orphan.PostMessage(Request(MSG_LIVE_CAPTURE)), -1);
     EXPECT_EQ(orphan.KeptRequestCount(), 0u);
 }
 
@@ -150,7 +150,7 @@ TEST(ProcessBase, StopGivesUpOnABlockedHandlerAfterItsTimeOut)
     Recorder parent;
     Recorder module(&parent, false);
     module.block = true;
-    CProcessBase::PushMessage(&module, Request(170));
+    CProcessBase::PushMessage(&module, Request(MSG_LIVE_CAPTURE));
     module.StartThread(QThread::InheritPriority);
     while (!module.inHandler)
         CMyThread::sleepMs(1);
@@ -222,8 +222,9 @@ TEST(LogicMdl, RequestsReachTheModuleOfTheirRange)
 {
     StoppedRouter stopped;
     CLogicMdl &router = stopped.router;
-    const std::pair<int, int> posts[] = { { 170, MODULE_MONITOR }, { 202, MODULE_LOGIN }, { 300, MODULE_CONFIGURE },
-        { 352, MODULE_DEVCTRL }, { 402, MODULE_PLAYBACK } };
+    // 300 is an id of the configuration range that no message uses.
+    const std::pair<int, int> posts[] = { { MSG_LIVE_CAPTURE, MODULE_MONITOR }, { MSG_LOGIN_DEVICE, MODULE_LOGIN },
+        { 300, MODULE_CONFIGURE }, { MSG_CTRL_OPEN_TALK, MODULE_DEVCTRL }, { MSG_PB_RECORD_SEARCH, MODULE_PLAYBACK } };
     for (auto [id, dest] : posts) {
         LogicMsg m;
         m.Id() = id;
@@ -240,10 +241,10 @@ TEST(LogicMdl, DeviceOfflineNoticeFansOutToMonitorAndDeviceControl)
     StoppedRouter stopped;
     CLogicMdl &router = stopped.router;
     LogicMsg m;
-    m.Id() = 101;
+    m.Id() = MSG_ROUTER_DEVICE_OFFLINE;
     m.Kind() = LOGIC_MSG_NOTIFY;
     m.DeviceId() = 7;
-    m.At(16) = 55; // not copied
+    m.At(LogicField::kArg16) = 55; // not copied
     router.Post(m);
     stopped.Drain();
 
@@ -251,7 +252,7 @@ TEST(LogicMdl, DeviceOfflineNoticeFansOutToMonitorAndDeviceControl)
     {
         int module;
         int id;
-    } expects[] = { { MODULE_MONITOR, 181 }, { MODULE_DEVCTRL, 354 } };
+    } expects[] = { { MODULE_MONITOR, MSG_LIVE_DEVICE_LOST }, { MODULE_DEVCTRL, MSG_CTRL_DEVICE_OFFLINE } };
     for (const Expect &e : expects) {
         CProcessBase *module = router.Module(e.module);
         ASSERT_EQ(module->QueuedCount(), 1u);
@@ -260,7 +261,7 @@ TEST(LogicMdl, DeviceOfflineNoticeFansOutToMonitorAndDeviceControl)
         EXPECT_EQ(q.msg.Id(), e.id);
         EXPECT_EQ(q.msg.Kind(), LOGIC_MSG_NOTIFY);
         EXPECT_EQ(q.msg.DeviceId(), 7);
-        EXPECT_EQ(q.msg.At(16), 0);
+        EXPECT_EQ(q.msg.At(LogicField::kArg16), 0);
         EXPECT_EQ(q.dest, e.module);
     }
     EXPECT_EQ(router.Module(MODULE_LOGIN)->QueuedCount(), 0u);
@@ -280,7 +281,7 @@ TEST(LogicMdl, MessagesForTheDispatcherLeaveThroughTheOutgoingCallback)
         },
         42);
     LogicQueueMsg note;
-    note.msg.Id() = 30;
+    note.msg.Id() = MSG_NOTE_PTZ_RESULT;
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
     note.msg.DeviceId() = 9;
     std::strcpy(note.msg.Payload(), "unchanged");

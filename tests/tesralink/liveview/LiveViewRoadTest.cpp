@@ -102,7 +102,11 @@ struct LiveViewRoad : CExportsFixture
     {
         ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(device, true), 1);
         ASSERT_TRUE(events.WaitFor(
-            [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == device && e.v[2] >= 1; }, 10s));
+            [&](const TestEvent &e) {
+                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == device
+                    && e.v[2] >= 1;
+            },
+            10s));
         events.Clear();
     }
     QWidget *Window(int wnd)
@@ -143,7 +147,7 @@ TEST_F(LiveViewRoad, PreviewPaintsItsWindowRaisesTheRoadsEventsAndStops)
 
     // The stream state, then the window state, both with result 0.
     TestEvent shown;
-    ASSERT_TRUE(WaitWindowEvent(3, 0, 5, &shown));
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, 5, &shown));
     EXPECT_EQ(shown.v[0], device);
     EXPECT_EQ(shown.v[1], 2);
     EXPECT_EQ(shown.v[5], 0);
@@ -151,9 +155,10 @@ TEST_F(LiveViewRoad, PreviewPaintsItsWindowRaisesTheRoadsEventsAndStops)
     size_t stream = seen.size();
     size_t windowState = seen.size();
     for (size_t i = 0; i < seen.size(); ++i) {
-        if (seen[i].type == 2 && seen[i].subType == 0 && stream == seen.size())
+        if (seen[i].type == TESRA_EVENT_STREAM && seen[i].subType == TESRA_STREAM_OPENED && stream == seen.size())
             stream = i;
-        if (seen[i].type == 3 && seen[i].subType == 0 && windowState == seen.size())
+        if (seen[i].type == TESRA_EVENT_WINDOW && seen[i].subType == TESRA_WINDOW_LIVE_SHOWN
+            && windowState == seen.size())
             windowState = i;
     }
     ASSERT_LT(stream, seen.size());
@@ -179,8 +184,8 @@ TEST_F(LiveViewRoad, PreviewPaintsItsWindowRaisesTheRoadsEventsAndStops)
 
     events.Clear();
     ASSERT_EQ(Tesra_Client_StopPreview(device, 2), 1);
-    ASSERT_TRUE(WaitWindowEvent(3, 1, 5));
-    ASSERT_TRUE(WaitWindowEvent(2, 1, 5));
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 5));
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_STREAM, TESRA_STREAM_CLOSED, 5));
     EXPECT_FALSE(Tesra_Client_IsWindowPlaying(5));
     EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 0; }, 5s));
 }
@@ -191,34 +196,34 @@ TEST_F(LiveViewRoad, ChannelMovesBetweenWindowsOnOneStream)
     QWidget *seven = Window(7);
     QWidget *five = Window(5);
     ASSERT_EQ(Tesra_Client_StartPreview(device, 7, 1, kSubStream, 0), 1);
-    ASSERT_TRUE(WaitWindowEvent(3, 0, 7));
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, 7));
     ASSERT_TRUE(PumpEvents([&] { return ShowsPicture(seven); }));
 
     // The same window again: only the handle is passed, no new stream.
     ASSERT_TRUE(sim.ClearReceived(0));
     events.Clear();
     ASSERT_EQ(Tesra_Client_StartPreview(device, 7, 1, kSubStream, 1), 1);
-    ASSERT_TRUE(WaitWindowEvent(3, 0, 7));
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, 7));
     EXPECT_TRUE(sim.Received(0, "liveOpen").isEmpty());
 
     // Another window of the same channel takes the one session over.
     events.Clear();
     ASSERT_EQ(Tesra_Client_StartPreview(device, 5, 1, kSubStream, 1), 1);
-    ASSERT_TRUE(WaitWindowEvent(3, 0, 5));
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, 5));
     ASSERT_TRUE(PumpEvents([&] { return ShowsPicture(five); }));
     EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 1; }, 5s));
 
     // Closing the window the channel left leaves the other playing.
     events.Clear();
     ASSERT_EQ(Tesra_Client_StopPreviewByWnd(7, 0), 1);
-    ASSERT_TRUE(WaitWindowEvent(3, 1, 7));
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 7));
     const int before = draws.Of(5).count;
     ASSERT_TRUE(PumpEvents([&] { return draws.Of(5).count >= before + 10; }));
     EXPECT_EQ(sim.LiveViewers(0), 1);
     EXPECT_TRUE(Tesra_Client_IsWindowPlaying(5));
 
     ASSERT_EQ(Tesra_Client_StopPreviewByWnd(5, 0), 1);
-    ASSERT_TRUE(WaitWindowEvent(3, 1, 5));
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 5));
     EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 0; }, 5s));
 }
 
@@ -228,21 +233,24 @@ TEST_F(LiveViewRoad, LoggingTheDeviceOutClosesEveryWindowOfIt)
     for (int wnd : { 1, 2 }) {
         Window(wnd);
         ASSERT_EQ(Tesra_Client_StartPreview(device, wnd, wnd + 4, kSubStream, 0), 1);
-        ASSERT_TRUE(WaitWindowEvent(3, 0, wnd));
+        ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, wnd));
     }
     EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 2; }, 5s));
     events.Clear();
     ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(device, false), 1);
     for (int wnd : { 1, 2 }) {
         TestEvent closed;
-        ASSERT_TRUE(WaitWindowEvent(2, 1, wnd, &closed)) << wnd;
+        ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_STREAM, TESRA_STREAM_CLOSED, wnd, &closed)) << wnd;
         EXPECT_EQ(closed.v[1], wnd + 4);
-        ASSERT_TRUE(WaitWindowEvent(3, 1, wnd)) << wnd;
+        ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, wnd)) << wnd;
         EXPECT_FALSE(Tesra_Client_IsWindowPlaying(wnd));
     }
     EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 0; }, 5s));
-    EXPECT_TRUE(
-        events.WaitFor([&](const TestEvent &e) { return e.type == 1 && e.subType == 4 && e.v[0] == device; }, 5s));
+    EXPECT_TRUE(events.WaitFor(
+        [&](const TestEvent &e) {
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_OFFLINE && e.v[0] == device;
+        },
+        5s));
 }
 
 TEST_F(LiveViewRoad, OpeningLogsTheDeviceInFirst)
@@ -250,7 +258,7 @@ TEST_F(LiveViewRoad, OpeningLogsTheDeviceInFirst)
     QWidget *window = Window(3);
     ASSERT_EQ(Tesra_Client_StartPreview(device, 3, 0, kSubStream, 0), 1);
     TestEvent shown;
-    ASSERT_TRUE(WaitWindowEvent(3, 0, 3, &shown));
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, 3, &shown));
     EXPECT_EQ(shown.v[5], 0);
     EXPECT_EQ(sim.Received(0, "login").size(), 1);
     EXPECT_TRUE(PumpEvents([&] { return ShowsPicture(window); }));
@@ -264,7 +272,7 @@ TEST_F(LiveViewRoad, OpeningOnAFailedLogInFreesTheWindow)
     // The log-in it asks for fails: the window is freed with the failure.
     ASSERT_EQ(Tesra_Client_StartPreview(device, 3, 0, kSubStream, 0), 1);
     TestEvent failed;
-    ASSERT_TRUE(WaitWindowEvent(3, 1, 3, &failed));
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 3, &failed));
     EXPECT_LT(failed.v[5], 0);
     EXPECT_FALSE(Tesra_Client_IsWindowPlaying(3));
 
@@ -272,9 +280,9 @@ TEST_F(LiveViewRoad, OpeningOnAFailedLogInFreesTheWindow)
     events.Clear();
     sim.ClearReceived(0);
     ASSERT_EQ(Tesra_Client_StartPreview(device, 3, 0, kSubStream, 0), 1);
-    ASSERT_TRUE(WaitWindowEvent(3, 1, 3, &failed));
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 3, &failed));
     EXPECT_EQ(failed.v[5], TESRA_CLIENT_ERROR_DEVICE_OFFLINE);
-    EXPECT_EQ(CountOf(2, 0), 1);
+    EXPECT_EQ(CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_OPENED), 1);
     EXPECT_FALSE(Tesra_Client_IsWindowPlaying(3));
     EXPECT_TRUE(sim.Received(0, "login").isEmpty());
 }
@@ -288,7 +296,7 @@ TEST_F(LiveViewRoad, SixteenWindowsPlaySixteenChannelsAtOnce)
     }
     for (int wnd = 0; wnd < 16; ++wnd) {
         TestEvent shown;
-        ASSERT_TRUE(WaitWindowEvent(3, 0, wnd, &shown)) << wnd;
+        ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, wnd, &shown)) << wnd;
         EXPECT_EQ(shown.v[1], wnd);
         EXPECT_EQ(shown.v[5], 0);
     }
@@ -354,7 +362,8 @@ TEST_F(LiveViewRoad, TourCyclesItsGroupsProjectsThroughTheWindows)
                 const std::vector<TestEvent> seen = events.Events();
                 for (size_t i = from; i < seen.size(); ++i) {
                     const TestEvent &e = seen[i];
-                    if (e.type == 3 && e.subType == 0 && e.v[2] == 64 && e.v[1] == channel && e.v[5] == 0) {
+                    if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LIVE_SHOWN && e.v[2] == 64
+                        && e.v[1] == channel && e.v[5] == 0) {
                         *at = i + 1;
                         return true;
                     }
@@ -369,8 +378,8 @@ TEST_F(LiveViewRoad, TourCyclesItsGroupsProjectsThroughTheWindows)
     ASSERT_TRUE(shownAt(0, at, &at));
     std::vector<int> modes;
     for (const TestEvent &e : events.Events()) {
-        EXPECT_FALSE(e.type == 3 && e.subType == 0 && e.v[1] == 9);
-        if (e.type == 3 && e.subType == 17)
+        EXPECT_FALSE(e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LIVE_SHOWN && e.v[1] == 9);
+        if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LAYOUT)
             modes.push_back(int(e.v[2]));
     }
     ASSERT_GE(modes.size(), 3u);
@@ -406,11 +415,11 @@ TEST_F(LiveViewRoad, StoppingTheTourInItsOwnEventLeavesNoWindowOpen)
     // The host stops the tour as the first project's layout is announced.
     std::atomic<int> stops { 0 };
     events.SetReaction([&](const TestEvent &e) {
-        if (e.type == 3 && e.subType == 17 && stops++ == 0)
+        if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LAYOUT && stops++ == 0)
             Tesra_Client_StopTour();
     });
     ASSERT_EQ(Tesra_Client_StartTour(64, group.ID), 1);
-    ASSERT_TRUE(events.WaitFor(3, 17, 10s));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_LAYOUT, 10s));
     EXPECT_TRUE(PumpEvents([&] { return Tesra_Client_IsTouring() == 0; }, 5s));
     // Long enough for the switch under way to have opened its window.
     PumpEvents([] { return false; }, 1500ms);

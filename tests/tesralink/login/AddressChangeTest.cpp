@@ -106,7 +106,8 @@ struct AddressChange : CExportsFixture
     {
         return events.WaitFor(
             [&](const TestEvent &e) {
-                return e.type == 1 && e.subType == subType && e.v[0] == value && e.v[1] == 0 && e.v[2] == result;
+                return e.type == TESRA_EVENT_DEVICE && e.subType == subType && e.v[0] == value && e.v[1] == 0
+                    && e.v[2] == result;
             },
             wait);
     }
@@ -138,7 +139,7 @@ TEST_F(AddressChange, FreeAddressIsTheFirstSilentOneAfterTheLocalAddress)
         std::memset(&lan, 0, sizeof(lan));
         ++value;
         ASSERT_EQ(Tesra_Client_GetAutoGetAddress(value, &lan), 1);
-        ASSERT_TRUE(Event(15, value, c.result)) << c.what;
+        ASSERT_TRUE(Event(TESRA_DEVICE_ADDRESS_FOUND, value, c.result)) << c.what;
         EXPECT_STREQ(lan.IP, c.ip) << c.what;
         if (c.present) {
             EXPECT_STREQ(lan.MAC, kLocalMac) << c.what;
@@ -196,22 +197,22 @@ TEST_F(AddressChange, ChangeOfAKnownDeviceReportsAndLogsItInAgain)
 
     // No device id, an unknown device: -1 and nothing sent.
     ASSERT_EQ(Tesra_Client_ModifyDeviceIP(0, &request), 1);
-    EXPECT_TRUE(Event(16, 0, -1));
+    EXPECT_TRUE(Event(TESRA_DEVICE_ADDRESS_CHANGED, 0, -1));
     ASSERT_EQ(Tesra_Client_ModifyDeviceIP(4242, &request), 1);
-    EXPECT_TRUE(Event(16, 4242, -1));
+    EXPECT_TRUE(Event(TESRA_DEVICE_ADDRESS_CHANGED, 4242, -1));
     EXPECT_TRUE(fake->AddressChanges().empty());
 
     const int id = AddFound(Lan("SN2", "02:00:00:00:00:02", "127.0.0.6"));
     fake->SetModifyIPResult(-7);
     ASSERT_EQ(Tesra_Client_ModifyDeviceIP(id, &request), 1);
-    EXPECT_TRUE(Event(16, id, -7));
+    EXPECT_TRUE(Event(TESRA_DEVICE_ADDRESS_CHANGED, id, -7));
     EXPECT_STREQ(Record(id).Address, "127.0.0.6");
 
     fake->SetModifyIPResult(1);
     SetLocal("127.0.0.1", { "127.0.0.31" });
     const int loginsBefore = fake->Logins();
     ASSERT_EQ(Tesra_Client_ModifyDeviceIP(id, &request), 1);
-    EXPECT_TRUE(Event(16, id, 1));
+    EXPECT_TRUE(Event(TESRA_DEVICE_ADDRESS_CHANGED, id, 1));
     const Tesra_DeviceInfo moved = Record(id);
     EXPECT_STREQ(moved.Address, "127.0.0.31");
     EXPECT_STREQ(moved.Name, "SN2") << "a name that is not the address stays";
@@ -229,13 +230,17 @@ TEST_F(AddressChange, AutomaticStepMovesOnlyTheDeviceItselfAndOnlyWhenEnabled)
     fake->SetModifyIPResult(1);
     const auto loggedIn = [&](int device) {
         return events.WaitFor(
-            [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == device && e.v[2] >= 1; }, 10s);
+            [&](const TestEvent &e) {
+                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == device
+                    && e.v[2] >= 1;
+            },
+            10s);
     };
 
     // Off: only the relogin worker's own ping of the stored address.
     ASSERT_EQ(Tesra_Client_EnableAutoModDeviceIP(0), 1);
     Module()->AddReloginDevice(id);
-    ASSERT_TRUE(Event(3, id, -3));
+    ASSERT_TRUE(Event(TESRA_DEVICE_LOGIN_STATE, id, -3));
     for (const std::string &address : Pinged())
         EXPECT_EQ(address, "127.0.0.7");
     EXPECT_TRUE(fake->AddressChanges().empty());
@@ -271,7 +276,7 @@ TEST_F(AddressChange, AutomaticStepMovesOnlyTheDeviceItselfAndOnlyWhenEnabled)
     ASSERT_STREQ(Record(other).Address, "127.0.0.8");
     SetLocal("127.0.0.11", {});
     Module()->AddReloginDevice(other);
-    ASSERT_TRUE(Event(3, other, -3));
+    ASSERT_TRUE(Event(TESRA_DEVICE_LOGIN_STATE, other, -3));
     EXPECT_EQ(fake->AddressChanges().size(), 1u);
     for (const std::string &address : Pinged())
         EXPECT_EQ(address, "127.0.0.8");

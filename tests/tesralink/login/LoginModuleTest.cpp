@@ -55,11 +55,14 @@ struct LoginModule : CExportsFixture
     }
     static Tesra_DeviceInfo Record(int id) { return DeviceRecord(id); }
     static CLoginDeviceMdl *Module() { return RunningLoginModule(); }
-    // Event (1, 3) of the device with this status.
+    // The log-in state event of the device with this status.
     bool WaitLoginEvent(int id, int status, std::chrono::milliseconds timeout = 5s)
     {
         return events.WaitFor(
-            [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == id && e.v[2] == status; },
+            [&](const TestEvent &e) {
+                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id
+                    && e.v[2] == status;
+            },
             timeout);
     }
     int LogInDevice(int id)
@@ -200,11 +203,11 @@ TEST_F(LoginModule, SessionLostWhileItsLoginFinishesIsLoggedInAgain)
     std::promise<void> hostDone;
     std::shared_future<void> hostReturns = hostDone.get_future().share();
     events.SetReaction([hostReturns](const TestEvent &e) {
-        if (e.type == 3 && e.subType == 18 && e.v[0] == -77)
+        if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PTZ_RESULT && e.v[0] == -77)
             hostReturns.wait();
     });
     std::thread prober([&] { DispatcherThread(events); });
-    ASSERT_TRUE(events.WaitFor(3, 18, 5s));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_PTZ_RESULT, 5s));
     fake->FireLost(handle);
     held.Release();
     ASSERT_TRUE(WaitLoginEvent(id, 1));
@@ -299,18 +302,19 @@ TEST_F(LoginModule, AlarmsReachTheHostInOrderOnTheDispatcherThread)
     // Another log-in's alarms are not this device's.
     fake->FireMessage(handle + 1000, 2, first.data(), static_cast<int>(first.size()));
 
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 8 && e.subType == 7; }, 5s));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) { return e.type == TESRA_EVENT_ALARM && e.subType == TESRA_ALARM_BLUR; }, 5s));
     std::vector<TestEvent> alarms;
     for (const TestEvent &e : events.Events())
-        if (e.type == 8)
+        if (e.type == TESRA_EVENT_ALARM)
             alarms.push_back(e);
     ASSERT_EQ(alarms.size(), 2u);
-    EXPECT_EQ(alarms[0].subType, 2);
+    EXPECT_EQ(alarms[0].subType, TESRA_ALARM_MOTION);
     EXPECT_EQ(alarms[0].v[0], id);
     EXPECT_EQ(alarms[0].v[1], 1);
     EXPECT_EQ(alarms[0].v[2], when.toSecsSinceEpoch());
     EXPECT_EQ(alarms[0].v[3], 1);
-    EXPECT_EQ(alarms[1].subType, 7);
+    EXPECT_EQ(alarms[1].subType, TESRA_ALARM_BLUR);
     EXPECT_EQ(alarms[1].v[1], 2);
     EXPECT_EQ(alarms[1].v[2], when.toSecsSinceEpoch() + 3);
     EXPECT_EQ(alarms[1].v[3], 0);
@@ -326,9 +330,15 @@ TEST_F(LoginModule, WindowWaitingForALoginThatFailsIsReleased)
     ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
 
     ASSERT_TRUE(events.WaitFor(
-        [&](const TestEvent &e) { return e.type == 3 && e.subType == 1 && e.v[0] == id && e.v[2] == 5; }, 5s));
+        [&](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CLOSED && e.v[0] == id && e.v[2] == 5;
+        },
+        5s));
     EXPECT_TRUE(events.WaitFor(
-        [&](const TestEvent &e) { return e.type == 2 && e.subType == 0 && e.v[0] == id && e.v[5] == -10; }, 1s));
+        [&](const TestEvent &e) {
+            return e.type == TESRA_EVENT_STREAM && e.subType == TESRA_STREAM_OPENED && e.v[0] == id && e.v[5] == -10;
+        },
+        1s));
     int kind = -1;
     EXPECT_EQ(Tesra_Client_GetPlayStatus(5, &kind), TESRA_CLIENT_ERROR_NOT_PLAYING);
     EXPECT_FALSE(Tesra_Client_IsWindowPlaying(5));
@@ -343,10 +353,13 @@ TEST_F(LoginModule, LostDeviceKeepsItsWindowsBoundButNotPlaying)
     fake->FailWith(-3);
     fake->FireLost(handle);
 
-    ASSERT_TRUE(events.WaitFor(1, 4, 5s));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_OFFLINE, 5s));
     TestEvent closed;
-    ASSERT_TRUE(
-        events.WaitFor([&](const TestEvent &e) { return e.type == 2 && e.subType == 3 && e.v[2] == 7; }, 1s, &closed));
+    ASSERT_TRUE(events.WaitFor(
+        [&](const TestEvent &e) {
+            return e.type == TESRA_EVENT_STREAM && e.subType == TESRA_STREAM_DEVICE_LOST && e.v[2] == 7;
+        },
+        1s, &closed));
     EXPECT_EQ(closed.v[0], id);
     EXPECT_EQ(closed.v[1], 2);
     EXPECT_EQ(closed.v[5], 1); // the stream it played
@@ -373,7 +386,7 @@ TEST_F(LoginModule, LogoutHandshakeWakesTheRemovalWithItsResult)
 
     // A result given with the handshake stands: nothing is logged out.
     LogicMsg given;
-    given.Id() = 204;
+    given.Id() = MSG_LOGIN_LOGOUT;
     given.Kind() = LOGIC_MSG_NOTIFY;
     given.Result() = 5;
     given.DeviceId() = id;
@@ -388,7 +401,7 @@ TEST_F(LoginModule, LogoutHandshakeWakesTheRemovalWithItsResult)
     EXPECT_EQ(data->GetRemovalResult(), 1);
     EXPECT_EQ(fake->Logouts(), std::vector<int> { handle });
     EXPECT_EQ(data->GetDeviceLoginState(id), 4);
-    EXPECT_TRUE(events.WaitFor(1, 4, 5s));
+    EXPECT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_OFFLINE, 5s));
     EXPECT_EQ(Module()->LogoutDevice(id, -1), 0);
     EXPECT_EQ(fake->Logouts().size(), 1u);
     EXPECT_EQ(Record(id).LoginHandle, 0);

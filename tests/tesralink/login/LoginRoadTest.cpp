@@ -59,7 +59,11 @@ struct LoginRoad : CExportsFixture
     bool WaitOnline(int id, std::chrono::milliseconds timeout = 10s)
     {
         return events.WaitFor(
-            [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == id && e.v[2] >= 1; }, timeout);
+            [&](const TestEvent &e) {
+                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id
+                    && e.v[2] >= 1;
+            },
+            timeout);
     }
     static Tesra_DeviceInfo Record(int id)
     {
@@ -94,7 +98,10 @@ TEST_F(LoginRoad, DevicesLogInAfterTheLoadAndADownDeviceWhenItIsBack)
     ASSERT_TRUE(WaitOnline(devices[1]));
     TestEvent down;
     ASSERT_TRUE(events.WaitFor(
-        [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == devices[2]; }, 10s, &down));
+        [&](const TestEvent &e) {
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == devices[2];
+        },
+        10s, &down));
     EXPECT_LE(down.v[2], 0);
     EXPECT_EQ(Record(devices[2]).LoginHandle, 0);
 
@@ -119,8 +126,11 @@ TEST_F(LoginRoad, LostDeviceIsReportedAndLoggedInAgain)
     events.Clear();
 
     ASSERT_TRUE(sim.Drop(0));
-    ASSERT_TRUE(
-        events.WaitFor([&](const TestEvent &e) { return e.type == 1 && e.subType == 4 && e.v[0] == devices[0]; }, 10s));
+    ASSERT_TRUE(events.WaitFor(
+        [&](const TestEvent &e) {
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_OFFLINE && e.v[0] == devices[0];
+        },
+        10s));
     ASSERT_TRUE(sim.Restore(0));
     ASSERT_TRUE(WaitOnline(devices[0]));
     const Tesra_DeviceInfo record = Record(devices[0]);
@@ -149,7 +159,8 @@ TEST_F(LoginRoad, DeviceAlarmReachesTheHostAsTypeEightOnTheDispatcher)
         ASSERT_TRUE(sim.InjectAlarm(0, 2, c.event, c.status, &delivered));
         EXPECT_EQ(delivered, 1);
         TestEvent alarm;
-        ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 8; }, 5s, &alarm)) << c.event;
+        ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_ALARM; }, 5s, &alarm))
+            << c.event;
         EXPECT_EQ(alarm.subType, c.type);
         EXPECT_EQ(alarm.v[0], devices[0]);
         EXPECT_EQ(alarm.v[1], 2);

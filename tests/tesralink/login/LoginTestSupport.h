@@ -33,12 +33,15 @@ inline bool Eventually(
 inline std::thread::id DispatcherThread(const CEventRecorder &events)
 {
     LogicMsg probe;
-    probe.Id() = 30;
+    probe.Id() = MSG_NOTE_PTZ_RESULT;
     probe.Kind() = LOGIC_MSG_NOTIFY;
     probe.DeviceId() = -77;
     CMessageCenter::Instance()->PushIncoming(probe);
     TestEvent found;
-    EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 18 && e.v[0] == -77; },
+    EXPECT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PTZ_RESULT && e.v[0] == -77;
+        },
         std::chrono::milliseconds(5000), &found));
     return found.thread;
 }

@@ -7,6 +7,7 @@
 #include "core/CMessageCenter.h"
 #include "core/CMonitorHandle.h"
 #include "modules/CLogicMdl.h"
+#include "modules/LogicMsgViews.h"
 
 #include <cstring>
 
@@ -50,7 +51,7 @@ struct MonitorHandle : CExportsFixture
     {
         std::vector<TestEvent> played;
         for (const TestEvent &e : events.Events())
-            if (e.type == 2 || e.type == 3)
+            if (e.type == TESRA_EVENT_STREAM || e.type == TESRA_EVENT_WINDOW)
                 played.push_back(e);
         return played;
     }
@@ -66,16 +67,23 @@ struct MonitorHandle : CExportsFixture
 
 using Kinds = std::vector<std::pair<int, int>>;
 
+constexpr std::pair<int, int> kStreamOpened { TESRA_EVENT_STREAM, TESRA_STREAM_OPENED };
+constexpr std::pair<int, int> kStreamClosed { TESRA_EVENT_STREAM, TESRA_STREAM_CLOSED };
+constexpr std::pair<int, int> kWindowClosed { TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED };
+
 } // namespace
 
 TEST_F(MonitorHandle, StartPreviewClosesAPlayingWindowFirstUnlessKept)
 {
-    const auto failed = [](const TestEvent &e) { return e.type == 3 && e.subType == 1 && e.v[5] < 0; };
-    // keep 0: the close (2, 1), (3, 1), then the failed opening (2, 0), (3, 1).
+    const auto failed = [](const TestEvent &e) {
+        return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CLOSED && e.v[5] < 0;
+    };
+    // keep 0: the close (stream and window closed), then the failed opening
+    // (stream opened with an error, window closed).
     MarkPlaying(4, device, 0);
     ASSERT_EQ(Tesra_Client_StartPreview(device, 4, 1, 1, 0), 1);
     ASSERT_TRUE(events.WaitFor(failed, 10s));
-    EXPECT_EQ(Seen(), (Kinds { { 2, 1 }, { 3, 1 }, { 2, 0 }, { 3, 1 } }));
+    EXPECT_EQ(Seen(), (Kinds { kStreamClosed, kWindowClosed, kStreamOpened, kWindowClosed }));
     const std::vector<TestEvent> closeFirst = Played();
     EXPECT_EQ(closeFirst[0].v[1], 0); // the channel it played
     EXPECT_EQ(closeFirst[2].v[1], 1); // the channel asked for
@@ -91,7 +99,7 @@ TEST_F(MonitorHandle, StartPreviewClosesAPlayingWindowFirstUnlessKept)
     MarkPlaying(4, device, 0);
     ASSERT_EQ(Tesra_Client_StartPreview(device, 4, 1, 1, 1), 1);
     ASSERT_TRUE(events.WaitFor(failed, 10s));
-    EXPECT_EQ(Seen(), (Kinds { { 2, 0 }, { 3, 1 } }));
+    EXPECT_EQ(Seen(), (Kinds { kStreamOpened, kWindowClosed }));
 }
 
 TEST_F(MonitorHandle, OpeningAChannelReleasesWindowsThatOnlyWaitForIt)
@@ -134,17 +142,19 @@ TEST_F(MonitorHandle, CloseAnswersRaiseEventsByWindowRange)
     {
         int window;
         Kinds kinds;
-    } cases[] = { { 330, {} }, { 400, { { 3, 1 } } }, { 10, { { 2, 1 }, { 3, 1 } } } };
+    } cases[] = { { 330, {} }, { 400, { kWindowClosed } }, { 10, { kStreamClosed, kWindowClosed } } };
     const auto handle = CMonitorHandle::Instance();
     for (const Case &c : cases) {
         events.Clear();
         MarkPlaying(c.window, device, 2, 9);
         LogicMsg request;
-        request.Id() = 152;
-        request.DeviceId() = device;
-        request.At(16) = 2;
-        request.At(20) = c.window;
-        request.At(52) = 9;
+        request.Id() = MSG_LIVE_CLOSE_BY_WINDOW;
+        LiveCloseRequest close;
+        close.device = device;
+        close.channel = 2;
+        close.window = c.window;
+        close.session = 9;
+        close.To(request);
         LogicMsg answer = request;
         answer.Kind() = LOGIC_MSG_ANSWER;
         answer.Result() = 0;
@@ -167,14 +177,16 @@ TEST_F(MonitorHandle, StopPreviewAsksOnlyWhenAWindowShowsTheChannel)
     EXPECT_FALSE(Eventually([&] { return monitor->QueuedCount() > 1; }, 200ms));
     LogicQueueMsg close;
     ASSERT_EQ(monitor->TakeQueued(&close), 0);
-    EXPECT_EQ(close.msg.Id(), 153);
-    EXPECT_EQ(close.msg.DeviceId(), device);
-    EXPECT_EQ(close.msg.At(16), 3);
-    EXPECT_EQ(close.msg.At(52), 22); // the last window's session
+    EXPECT_EQ(close.msg.Id(), MSG_LIVE_CLOSE_BY_CHANNEL);
+    const LiveCloseRequest asked = LiveCloseRequest::From(close.msg);
+    EXPECT_EQ(asked.device, device);
+    EXPECT_EQ(asked.channel, 3);
+    EXPECT_EQ(asked.session, 22); // the last window's session
 }
 
 TEST_F(MonitorHandle, PtzCommandsBecomeTheirRequests)
 {
+    using namespace LogicField;
     CProcessBase *configure = HeldModule(MODULE_CONFIGURE);
     MarkPlaying(2, device, 5);
     struct Case
@@ -182,16 +194,17 @@ TEST_F(MonitorHandle, PtzCommandsBecomeTheirRequests)
         int command;
         int value;
         int extra;
-        int id;
+        LogicMsgId id;
         std::vector<std::pair<int, int>> fields; // offset, value
     } cases[] = {
-        { 3, 6, 1, 260, { { 20, 3 }, { 24, 6 }, { 52, 1 } } },
-        { 11, 4, 0, 261, { { 20, 11 }, { 24, 4 } } },
-        { 18, 0, 7, 254, { { 48, 7 } } },
-        { 26, 0, 1 + 2 * 256 + 3 * 65536, 257, { { 24, 1 }, { 28, 2 }, { 48, 3 } } },
-        { 27, 0, 0xFF + (-2 * 65536), 258, { { 24, 0xFF }, { 28, 0 }, { 48, -2 } } },
-        { 29, 0, 12, 262, { { 24, 12 } } },
-        { 30, 0, 0x1234, 259, { { 24, 0x34 } } },
+        { 3, 6, 1, MSG_CFG_PTZ_MOVE, { { kArg20, 3 }, { kArg24, 6 }, { kValue52, 1 } } },
+        { 11, 4, 0, MSG_CFG_PTZ_LENS, { { kArg20, 11 }, { kArg24, 4 } } },
+        { 18, 0, 7, MSG_CFG_REMOVE_PRESET, { { kValue48, 7 } } },
+        { 26, 0, 1 + 2 * 256 + 3 * 65536, MSG_CFG_TOUR_ADD_POINT, { { kArg24, 1 }, { kArg28, 2 }, { kValue48, 3 } } },
+        { 27, 0, 0xFF + (-2 * 65536), MSG_CFG_TOUR_REMOVE_POINT,
+            { { kArg24, 0xFF }, { kArg28, 0 }, { kValue48, -2 } } },
+        { 29, 0, 12, MSG_CFG_PTZ_TOUR, { { kArg24, 12 } } },
+        { 30, 0, 0x1234, MSG_CFG_CLEAR_TOUR, { { kArg24, 0x34 } } },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Tesra_Client_SendPTZCommand(2, c.command, c.value, c.extra), 1);
@@ -200,7 +213,7 @@ TEST_F(MonitorHandle, PtzCommandsBecomeTheirRequests)
         ASSERT_EQ(configure->TakeQueued(&request), 0);
         EXPECT_EQ(request.msg.Id(), c.id) << c.command;
         EXPECT_EQ(request.msg.DeviceId(), device);
-        EXPECT_EQ(request.msg.At(16), 5);
+        EXPECT_EQ(request.msg.At(kChannel), 5);
         for (auto [offset, value] : c.fields)
             EXPECT_EQ(request.msg.At(offset), value) << c.command << " +" << offset;
     }

@@ -113,7 +113,8 @@ TEST_F(LiveSession, FirstEventsOfAWindowInOrder)
     CRealPlaySession session(1, 0, 330);
     ASSERT_TRUE(session.ConnectChannel(0, 330));
     TestEvent size;
-    ASSERT_TRUE(PumpUntil([&]() { return m_host->events.WaitFor(3, 7, 0ms, &size); }, 10s));
+    ASSERT_TRUE(PumpUntil(
+        [&]() { return m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_RESOLUTION, 0ms, &size); }, 10s));
     EXPECT_EQ(330, size.v[0]);
     EXPECT_EQ(640, size.v[1]);
     EXPECT_EQ(360, size.v[2]);
@@ -121,7 +122,7 @@ TEST_F(LiveSession, FirstEventsOfAWindowInOrder)
     ASSERT_GE(connected, 0);
     EXPECT_LT(connected, IndexOf(3, 7));
     TestEvent event;
-    ASSERT_TRUE(m_host->events.WaitFor(3, 27, 0ms, &event));
+    ASSERT_TRUE(m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_PROPORTION, 0ms, &event));
     EXPECT_EQ(1, event.v[0]);
     EXPECT_EQ(330, event.v[2]);
     EXPECT_GT(m_host->devices[1].LoginHandle2, 0);
@@ -155,7 +156,8 @@ TEST_F(LiveSession, ManualRecordingsByEncoding)
     for (const Row &row : rows) {
         CRealPlaySession session(1, row.channel, 10 + row.channel);
         ASSERT_TRUE(session.ConnectChannel(0, 10 + row.channel));
-        ASSERT_TRUE(PumpUntil([&]() { return m_host->events.WaitFor(3, 7, 0ms); }, 10s));
+        ASSERT_TRUE(
+            PumpUntil([&]() { return m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_RESOLUTION, 0ms); }, 10s));
         ASSERT_TRUE(session.StartRecord(0, root.path()));
         PumpFor(2s);
         ASSERT_TRUE(session.StopRecord());

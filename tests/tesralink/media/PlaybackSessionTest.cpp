@@ -236,7 +236,7 @@ TEST_F(PlaybackSession, FilePlaysWithItsControls)
     ASSERT_GT(handle, 0);
     EXPECT_EQ(session.GetHandle(), handle);
     TestEvent started;
-    ASSERT_TRUE(m_host->events.WaitFor(3, 8, 0ms, &started));
+    ASSERT_TRUE(m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_PLAYBACK_OPENED, 0ms, &started));
     EXPECT_EQ(started.v[0], kDeviceId);
     EXPECT_EQ(started.v[1], 0);
     EXPECT_EQ(started.v[2], 256);
@@ -282,7 +282,7 @@ TEST_F(PlaybackSession, FilePlaysWithItsControls)
 
     EXPECT_TRUE(session.StopPlayback());
     TestEvent stopped;
-    ASSERT_TRUE(m_host->events.WaitFor(3, 9, 0ms, &stopped));
+    ASSERT_TRUE(m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_PLAYBACK_CLOSED, 0ms, &stopped));
     EXPECT_EQ(stopped.v[2], 256);
     EXPECT_EQ(session.GetHandle(), 0);
     EXPECT_FALSE(m_pool->getChannel(256)->IsOpened());
@@ -345,7 +345,7 @@ TEST_F(PlaybackSession, SpanStartsAtItsPerMille)
     CListener listener;
     CPlaybackSession session(&listener);
     ASSERT_GT(session.StartByTime(false, TimeRequest("2024-03-05 10:00:00", "2024-03-05 11:00:00"), 500, {}, {}), 0);
-    EXPECT_TRUE(m_host->events.WaitFor(3, 8, 0ms));
+    EXPECT_TRUE(m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_PLAYBACK_OPENED, 0ms));
     const std::vector<QJsonObject> opened = Journal("playOpen");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].value("begin").toString(), QStringLiteral("2024-03-05 10:30:00"));
@@ -369,12 +369,12 @@ TEST_F(PlaybackSession, PlayedStreamRecordsLocally)
     ASSERT_TRUE(session.StartRecord(0, root));
     EXPECT_TRUE(session.isRecording());
     TestEvent started;
-    ASSERT_TRUE(m_host->events.WaitFor(3, 30, 0ms, &started));
+    ASSERT_TRUE(m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_PLAYBACK_RECORD_STARTED, 0ms, &started));
     EXPECT_EQ(started.v[2], 260);
     EXPECT_EQ(started.v[3], 1);
     PumpFor(1500ms);
     ASSERT_TRUE(session.StopRecord());
-    EXPECT_TRUE(m_host->events.WaitFor(3, 31, 0ms));
+    EXPECT_TRUE(m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_PLAYBACK_RECORD_STOPPED, 0ms));
     const QString name = session.GetRecordState().fileName;
     EXPECT_TRUE(name.endsWith(QLatin1String(".avi"))) << name.toStdString();
     EXPECT_GT(QFileInfo(root + QStringLiteral("/Ch1_Cam/") + name).size(), 0);

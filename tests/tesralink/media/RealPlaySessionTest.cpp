@@ -154,7 +154,7 @@ TEST_F(RealPlaySession, ConnectionEvents)
         CRealPlaySession session(1, 2, 5);
         ASSERT_TRUE(session.ConnectChannel(0, 5));
         TestEvent event;
-        ASSERT_TRUE(m_host->events.WaitFor(3, 27, 0ms, &event));
+        ASSERT_TRUE(m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_PROPORTION, 0ms, &event));
         EXPECT_EQ(1, event.v[0]);
         EXPECT_EQ(1, event.v[1]) << "corridor mode";
         EXPECT_EQ(5, event.v[2]);
@@ -166,7 +166,7 @@ TEST_F(RealPlaySession, ConnectionEvents)
         CRealPlaySession session(1, 2, 6);
         EXPECT_FALSE(session.ConnectChannel(0, 6));
         TestEvent event;
-        ASSERT_TRUE(m_host->events.WaitFor(3, 28, 0ms, &event));
+        ASSERT_TRUE(m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_CHANNEL_LIMIT, 0ms, &event));
         EXPECT_EQ(2, event.v[1]);
         EXPECT_EQ(6, event.v[2]);
         EXPECT_FALSE(m_pool->getChannel(6)->IsOpened());
@@ -175,8 +175,8 @@ TEST_F(RealPlaySession, ConnectionEvents)
         m_adapter->refuseWith = -11301;
         CRealPlaySession session(1, 2, 7);
         EXPECT_FALSE(session.ConnectChannel(0, 7));
-        EXPECT_TRUE(m_host->events.WaitFor(3, 29, 0ms));
-        EXPECT_FALSE(m_host->events.WaitFor(3, 27, 0ms));
+        EXPECT_TRUE(m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_FAILED, 0ms));
+        EXPECT_FALSE(m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_PROPORTION, 0ms));
     }
     {
         CRealPlaySession session(9, 0, 8);
@@ -204,7 +204,7 @@ TEST_F(RealPlaySession, StreamSizeAndManualRecording)
     ASSERT_TRUE(PumpUntil(
         [&]() {
             Feed(stream);
-            return m_host->events.WaitFor(3, 7, 50ms, &size);
+            return m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_RESOLUTION, 50ms, &size);
         },
         10s));
     EXPECT_EQ(12, size.v[0]);
@@ -215,12 +215,12 @@ TEST_F(RealPlaySession, StreamSizeAndManualRecording)
     size_t starts = 0;
     size_t sizes = 0;
     for (const TestEvent &event : m_host->events.Events()) {
-        starts += event.type == 3 && event.subType == 3;
-        sizes += event.type == 3 && event.subType == 7;
+        starts += event.type == TESRA_EVENT_WINDOW && event.subType == TESRA_WINDOW_RECORD_STARTED;
+        sizes += event.type == TESRA_EVENT_WINDOW && event.subType == TESRA_WINDOW_RESOLUTION;
     }
     EXPECT_EQ(1u, starts);
     EXPECT_EQ(1u, sizes);
-    EXPECT_TRUE(m_host->events.WaitFor(3, 4, 0ms));
+    EXPECT_TRUE(m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED, 0ms));
 
     const SessionRecordState &state = session.GetRecordState(CRealPlaySession::RECORD_MANUAL);
     EXPECT_FALSE(state.running);
@@ -285,7 +285,7 @@ TEST_F(RealPlaySession, AlarmVideoThreadOpensAndClosesTheRequest)
     EXPECT_EQ(1, m_adapter->lastChannel);
     EXPECT_EQ(40, process.CurrentWindow());
     TestEvent event;
-    ASSERT_TRUE(m_host->events.WaitFor(3, 17, 0ms, &event));
+    ASSERT_TRUE(m_host->events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_LAYOUT, 0ms, &event));
     EXPECT_EQ(4, event.v[2]);
     EXPECT_TRUE(m_pool->getChannel(40)->IsOpened());
 

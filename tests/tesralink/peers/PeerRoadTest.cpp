@@ -59,7 +59,7 @@ struct PeerRoad : CExportsFixture
         intptr_t v6, intptr_t user)
     {
         auto *self = reinterpret_cast<PeerRoad *>(user);
-        if (type == 1 && subType == 12) {
+        if (type == TESRA_EVENT_DEVICE && subType == TESRA_DEVICE_RECORD_FOUND) {
             std::lock_guard<std::mutex> lock(self->foundMutex);
             if (v4 != 0 && v3 >= 0) {
                 Tesra_RecordInfo record;
@@ -106,7 +106,11 @@ struct PeerRoad : CExportsFixture
         EXPECT_GT(id, 0);
         EXPECT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
         EXPECT_TRUE(events.WaitFor(
-            [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == id && e.v[2] >= 1; }, 15s));
+            [&](const TestEvent &e) {
+                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id
+                    && e.v[2] >= 1;
+            },
+            15s));
         events.Clear();
         return id;
     }
@@ -134,7 +138,11 @@ TEST_F(PeerRoad, LivePreviewOfEachFamilyPaintsItsWindow)
         ASSERT_EQ(Tesra_Client_StartPreview(device, wnd, 1, 1, 0), 1) << family.second;
         // The GUI thread serves the window's question about the display meanwhile.
         EXPECT_TRUE(PumpEvents([&] {
-            return events.WaitFor([&](const TestEvent &e) { return e.type == 3 && e.subType == 0 && e.v[2] == wnd; }, 0ms);
+            return events.WaitFor(
+                [&](const TestEvent &e) {
+                    return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LIVE_SHOWN && e.v[2] == wnd;
+                },
+                0ms);
         })) << family.second;
         EXPECT_TRUE(PumpEvents([&] { return ShowsPicture(window); }, 20s)) << "vendor " << family.second;
         ASSERT_EQ(Tesra_Client_StopPreview(device, 1), 1);
@@ -174,7 +182,11 @@ TEST_F(PeerRoad, DahuaRecordingIsFoundAndPlayedByFile)
     EXPECT_EQ(Tesra_Client_QueryDeviceRecord(
                   device, 1, Seconds("2024-03-01 11:00:00"), Seconds("2024-03-01 11:00:10"), 0, 1, 0),
         0);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 12 && e.v[2] < 0; }, 30s));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_RECORD_FOUND && e.v[2] < 0;
+        },
+        30s));
     std::vector<Tesra_RecordInfo> files;
     {
         std::lock_guard<std::mutex> lock(foundMutex);
@@ -186,6 +198,8 @@ TEST_F(PeerRoad, DahuaRecordingIsFoundAndPlayedByFile)
     events.Clear();
     QWidget *window = Window(256, 1);
     ASSERT_EQ(Tesra_Client_PlaybackByFile(256, files.data(), 1, 0, nullptr, 0), 1);
-    EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 15; }, 10s));
+    EXPECT_TRUE(events.WaitFor(
+        [](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_STATE; },
+        10s));
     EXPECT_TRUE(PumpEvents([&] { return ShowsPicture(window); }, 20s));
 }

@@ -7,6 +7,7 @@
 #include "core/CMessageCenter.h"
 #include "media/CDecodeChannel.h"
 #include "media/CDecodeChannelManager.h"
+#include "modules/LogicMsgViews.h"
 #include "stores/CStorageManager.h"
 
 #include <QDir>
@@ -191,7 +192,7 @@ TEST_F(LocalPlayback, ALocalWindowRunsItsControlsAndReportsItsPositionOnceASecon
     std::mutex shotMutex;
     QString shotPath = QStringLiteral("unset");
     events.SetReaction([&](const TestEvent &e) {
-        if (e.type == 3 && e.subType == 2) {
+        if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CAPTURED) {
             std::lock_guard<std::mutex> lock(shotMutex);
             shotPath = e.v[3] ? QString::fromLocal8Bit(reinterpret_cast<const char *>(e.v[3])) : QString();
         }
@@ -239,7 +240,7 @@ TEST_F(LocalPlayback, AListPlaysInOrderAtTheSpeedItHadAndClosesAtItsEnd)
     };
     ASSERT_TRUE(PumpEvents([&] { return ends() >= 1; }, 10s));
     ASSERT_TRUE(
-        events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 16 && e.v[2] == 4096; }, 5s));
+        events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_SPEED && e.v[2] == 4096; }, 5s));
     const CPlayWndInfo *slot = CMessageCenter::Instance()->GetPlaybackWndInfo(kWnd);
     EXPECT_EQ(slot->GetSpeed(), 4096);
     EXPECT_EQ(slot->GetPlayKind(), 3);
@@ -280,16 +281,18 @@ TEST_F(LocalPlayback, TheRecordIndexKeepsWholePathsAndTheQueryWritesWhatFits)
     };
     const auto reportEnd = [&](const char *name, uint32_t begin) {
         LogicMsg m;
-        m.Id() = 40;
+        m.Id() = MSG_NOTE_PLAYBACK_RECORD_END;
         m.Kind() = LOGIC_MSG_NOTIFY;
-        m.DeviceId() = device;
-        m.At(16) = 1;
-        m.At(24) = kWnd;
-        m.At(28) = 4;
-        m.At(48) = int32_t(begin);
-        m.At(52) = int32_t(begin + 60);
-        std::strcpy(m.Payload(), name);
-        std::strcpy(reinterpret_cast<char *>(&m.body[316 / 4]), root.toUtf8().constData());
+        RecordFileNote file;
+        file.device = device;
+        file.channel = 1;
+        file.window = kWnd;
+        file.recordType = 4;
+        file.begin = int32_t(begin);
+        file.end = int32_t(begin + 60);
+        file.To(m);
+        std::strcpy(LogicText::First(m), name);
+        std::strcpy(LogicText::Second(m), root.toUtf8().constData());
         CMessageCenter::Instance()->PushIncoming(m);
     };
     ASSERT_TRUE(writeFile(folder + QStringLiteral("/small.h264"), 3000));
@@ -368,7 +371,7 @@ TEST_F(LocalPlayback, AConversionReportsItsEndAndWritesAnAviOfEveryPicture)
         std::mutex reportedMutex;
         std::string reported = "unset";
         events.SetReaction([&](const TestEvent &e) {
-            if (e.type == 3 && e.subType == 26) {
+            if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CONVERTED) {
                 std::lock_guard<std::mutex> lock(reportedMutex);
                 reported = e.v[3] ? reinterpret_cast<const char *>(e.v[3]) : "null";
             }

@@ -4,6 +4,7 @@
 // of one channel.
 #include "CExportsFixture.h"
 #include "CFakeAdapter.h"
+#include "TesraLink.h"
 #include "adapters/RecordQueryCondition.h"
 #include "adapters/RecordQueryItem.h"
 #include "adapters/SocketFactory.h"
@@ -16,6 +17,7 @@
 #include "modules/CPlayBackMdl.h"
 #include "modules/CRecordSearchSink.h"
 #include "modules/CSessionCache.h"
+#include "modules/LogicMsgViews.h"
 #include "modules/QueryThread.h"
 #include "util/CLibSettings.h"
 
@@ -267,9 +269,11 @@ struct PlaybackModule : CExportsFixture
     }
     int Search(int deviceId, int searchId)
     {
-        return collector->AnswerOf(Request(402, [&](LogicMsg &m) {
-            m.DeviceId() = deviceId;
-            m.At(28) = searchId;
+        return collector->AnswerOf(Request(MSG_PB_RECORD_SEARCH, [&](LogicMsg &m) {
+            RecordSearchRequest search;
+            search.device = deviceId;
+            search.searchId = searchId;
+            search.To(m);
         }));
     }
     static int Pages()
@@ -316,9 +320,11 @@ struct PlaybackModule : CExportsFixture
     }
     int Open(int handle, int kind)
     {
-        return collector->AnswerOf(Request(403, [&](LogicMsg &m) {
-            m.At(16) = handle;
-            m.At(20) = kind;
+        return collector->AnswerOf(Request(MSG_PB_OPEN, [&](LogicMsg &m) {
+            PlaybackRequest open;
+            open.handle = handle;
+            open.kind = kind;
+            open.To(m);
             std::strcpy(m.Payload(), folder.path().toUtf8().constData());
         }));
     }
@@ -390,7 +396,7 @@ TEST_F(PlaybackModule, DrawnHandlesNeverEqualAWindowNumber)
     // The message centre's request counter goes well past the window numbers.
     for (int i = 0; i < 600; ++i) {
         LogicMsg nothing;
-        nothing.Id() = 415;
+        nothing.Id() = MSG_PB_NO_OPERATION;
         nothing.Kind() = LOGIC_MSG_REQUEST;
         CAppThread::Post(nothing);
     }
@@ -413,36 +419,42 @@ TEST_F(PlaybackModule, DownloadsOfOneChannelRefuseEachOther)
     const int first = FileDownload();
     ASSERT_EQ(Open(first, CPlayBackMdl::KIND_FILE_DOWNLOAD), 0);
     // Its progress (one tenth) marks it as running.
-    ASSERT_TRUE(
-        collector->WaitFor([&](const LogicMsg &m) { return m.Id() == 7 && m.At(16) == 4 && m.DeviceId() == first; }));
-    LogicMsg progress;
-    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 7 && m.At(16) == 4; }, &progress));
-    EXPECT_EQ(progress.At(20), CPlayBackMdl::KIND_FILE_DOWNLOAD);
-    EXPECT_EQ(progress.At(48), 100);
-    EXPECT_EQ(progress.At(52), device);
+    const auto isProgress = [](const LogicMsg &m) {
+        return m.Id() == MSG_NOTE_PLAYBACK_EVENT
+            && PlaybackEventNote::From(m).event == CPlayBackMdl::NOTIFY_DOWNLOAD_POS;
+    };
+    ASSERT_TRUE(collector->WaitFor([&](const LogicMsg &m) { return isProgress(m) && m.DeviceId() == first; }));
+    LogicMsg message;
+    ASSERT_TRUE(collector->WaitFor(isProgress, &message));
+    const PlaybackEventNote progress = PlaybackEventNote::From(message);
+    EXPECT_EQ(progress.status, CPlayBackMdl::KIND_FILE_DOWNLOAD);
+    EXPECT_EQ(progress.value, 100);
+    EXPECT_EQ(progress.value52, device);
 
     // A second file download of the channel, and a time download of it.
     EXPECT_EQ(Open(FileDownload(), CPlayBackMdl::KIND_FILE_DOWNLOAD), 2);
     TestEvent refused;
-    ASSERT_TRUE(WaitEvent(3, 12, -1, &refused));
+    ASSERT_TRUE(WaitEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_FILE_DOWNLOAD_ENDED, -1, &refused));
     EXPECT_EQ(refused.v[0], device);
     EXPECT_EQ(refused.v[1], 0);
     EXPECT_EQ(Open(TimeDownload(), CPlayBackMdl::KIND_TIME_DOWNLOAD), 2);
-    EXPECT_TRUE(WaitEvent(3, 13, -1));
+    EXPECT_TRUE(WaitEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_TIME_DOWNLOAD_ENDED, -1));
 
     // Stopped, the file download says so; then a time download runs and refuses a file download.
-    EXPECT_EQ(collector->AnswerOf(Request(404,
+    EXPECT_EQ(collector->AnswerOf(Request(MSG_PB_CLOSE,
                   [&](LogicMsg &m) {
-                      m.At(16) = first;
-                      m.At(20) = CPlayBackMdl::KIND_FILE_DOWNLOAD;
+                      PlaybackRequest close;
+                      close.handle = first;
+                      close.kind = CPlayBackMdl::KIND_FILE_DOWNLOAD;
+                      close.To(m);
                   })),
         0);
-    EXPECT_TRUE(WaitEvent(3, 12, -2));
+    EXPECT_TRUE(WaitEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_FILE_DOWNLOAD_ENDED, -2));
     EXPECT_FALSE(module->HasSession(device, 0, CPlayBackMdl::KIND_FILE_DOWNLOAD));
     events.Clear();
     EXPECT_EQ(Open(TimeDownload(), CPlayBackMdl::KIND_TIME_DOWNLOAD), 0);
     EXPECT_EQ(Open(FileDownload(), CPlayBackMdl::KIND_FILE_DOWNLOAD), 2);
-    EXPECT_TRUE(WaitEvent(3, 12, -1));
+    EXPECT_TRUE(WaitEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_FILE_DOWNLOAD_ENDED, -1));
 }
 
 TEST_F(PlaybackModule, StopRecordingWithNothingRecordingAnswersMinusOneWithoutNotification40)
@@ -454,17 +466,19 @@ TEST_F(PlaybackModule, StopRecordingWithNothingRecordingAnswersMinusOneWithoutNo
     record.files.append(RecordFileEntry());
     CSessionCache::Instance().SetFileSession(256, record);
     for (int kind : { 0, 1 }) {
-        EXPECT_EQ(collector->AnswerOf(Request(418,
+        EXPECT_EQ(collector->AnswerOf(Request(MSG_PB_STOP_LOCAL_RECORD,
                       [&](LogicMsg &m) {
-                          m.At(44) = 256;
-                          m.At(20) = kind;
+                          PlaybackStepRequest stop;
+                          stop.handle = 256;
+                          stop.kind = kind;
+                          stop.To(m);
                       })),
             -1);
     }
     // Unknown requests are refused too.
-    EXPECT_EQ(collector->AnswerOf(Request(416, [](LogicMsg &) {})), -1);
-    EXPECT_EQ(collector->Count(40), 0);
-    EXPECT_FALSE(events.WaitFor(1, 14, 200ms));
+    EXPECT_EQ(collector->AnswerOf(Request(MSG_PB_CAPTURE, [](LogicMsg &) {})), -1);
+    EXPECT_EQ(collector->Count(MSG_NOTE_PLAYBACK_RECORD_END), 0);
+    EXPECT_FALSE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STOPPED, 200ms));
 }
 
 TEST_F(PlaybackModule, ScheduleProgramReadsItsDiskReserveInGiB)
@@ -497,13 +511,15 @@ TEST_F(PlaybackModule, ScheduleProgramReadsItsDiskReserveInGiB)
             QStringLiteral("[Skedra]\nDiskNo=%1\nDiskReserveSpace=%2\n").arg(folder.path()).arg(reserveGiB).toUtf8());
         config.close();
         events.Clear();
-        collector->AnswerOf(Request(417, [&](LogicMsg &m) {
-            m.At(44) = 256;
-            m.At(20) = CPlayBackMdl::KIND_FILE;
+        collector->AnswerOf(Request(MSG_PB_START_LOCAL_RECORD, [&](LogicMsg &m) {
+            PlaybackStepRequest start;
+            start.handle = 256;
+            start.kind = CPlayBackMdl::KIND_FILE;
+            start.To(m);
             std::strcpy(m.Payload(), folder.path().toUtf8().constData());
         }));
         // The start is announced only once a disk has room beyond the reserve.
-        return events.WaitFor(1, 13, 300ms);
+        return events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 300ms);
     };
     EXPECT_FALSE(startRecording(freeMiB / 1024 + 1)) << "more GiB than free: no disk";
     EXPECT_TRUE(startRecording(freeMiB / 1024 - 2)) << "fewer GiB than free: the disk takes it";
@@ -511,12 +527,14 @@ TEST_F(PlaybackModule, ScheduleProgramReadsItsDiskReserveInGiB)
 
 TEST_F(PlaybackModule, PictureSearchOnAdapterThreadsReportsUntilItsFinalStatus)
 {
-    const int request = Request(402, [&](LogicMsg &m) {
-        m.DeviceId() = device;
-        m.At(16) = 2;
-        m.At(20) = 1;
-        m.At(24) = 16;
-        m.At(28) = 9;
+    const int request = Request(MSG_PB_RECORD_SEARCH, [&](LogicMsg &m) {
+        RecordSearchRequest search;
+        search.device = device;
+        search.channel = 2;
+        search.pictures = 1;
+        search.recordType = 16;
+        search.searchId = 9;
+        search.To(m);
     });
     EXPECT_EQ(collector->AnswerOf(request), 0) << "answered at once; the results follow";
     CPlaybackAdapter::Kept kept;
@@ -539,10 +557,11 @@ TEST_F(PlaybackModule, PictureSearchOnAdapterThreadsReportsUntilItsFinalStatus)
     }).join();
     std::thread([&] { kept.callback(device, &item, -1, kept.user); }).join();
 
-    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() < 0; }));
-    EXPECT_EQ(collector->Count(402) - 1, 3) << "two pictures and the end after the answer";
+    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == MSG_PB_RECORD_SEARCH && m.Result() < 0; }));
+    EXPECT_EQ(collector->Count(MSG_PB_RECORD_SEARCH) - 1, 3) << "two pictures and the end after the answer";
     LogicMsg first;
-    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() == 1; }, &first));
+    ASSERT_TRUE(collector->WaitFor(
+        [](const LogicMsg &m) { return m.Id() == MSG_PB_RECORD_SEARCH && m.Result() == 1; }, &first));
     Tesra_RecordInfo record;
     std::memcpy(&record, first.Payload(), sizeof(record));
     EXPECT_STREQ(record.FileName, "/FacePath/a.jpg");
@@ -553,18 +572,21 @@ TEST_F(PlaybackModule, PictureSearchOnAdapterThreadsReportsUntilItsFinalStatus)
 
 TEST_F(PlaybackModule, SearchFillingWholePagesEndsOnce)
 {
-    EXPECT_EQ(collector->Count(402), 0);
-    Request(402, [&](LogicMsg &m) {
-        m.DeviceId() = device;
-        m.At(16) = 9;
-        m.At(28) = 3;
+    const auto isEnd = [](const LogicMsg &m) { return m.Id() == MSG_PB_RECORD_SEARCH && m.Result() < 0; };
+    EXPECT_EQ(collector->Count(MSG_PB_RECORD_SEARCH), 0);
+    Request(MSG_PB_RECORD_SEARCH, [&](LogicMsg &m) {
+        RecordSearchRequest search;
+        search.device = device;
+        search.channel = 9;
+        search.searchId = 3;
+        search.To(m);
     });
-    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() < 0; }));
+    ASSERT_TRUE(collector->WaitFor(isEnd));
     // Grace for a second end, which would follow the first at once.
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(collector->Count(402) - 1, 3) << "the answer, two files and one end";
+    EXPECT_EQ(collector->Count(MSG_PB_RECORD_SEARCH) - 1, 3) << "the answer, two files and one end";
     LogicMsg end;
-    ASSERT_TRUE(collector->WaitFor([](const LogicMsg &m) { return m.Id() == 402 && m.Result() < 0; }, &end));
+    ASSERT_TRUE(collector->WaitFor(isEnd, &end));
     EXPECT_EQ(end.Result(), -2);
-    EXPECT_EQ(end.At(48), 9);
+    EXPECT_EQ(RecordSearchResult::From(end).channel, 9);
 }

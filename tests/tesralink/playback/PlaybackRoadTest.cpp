@@ -11,6 +11,8 @@
 #include "core/CAppThread.h"
 #include "core/CMessageCenter.h"
 #include "core/CPlaybackHandle.h"
+#include "media/IPlaybackListener.h"
+#include "modules/LogicMsgViews.h"
 #include "stores/CRecordSettingsStore.h"
 
 #include <QCoreApplication>
@@ -71,7 +73,7 @@ struct PlaybackRoad : CExportsFixture
         intptr_t v6, intptr_t user)
     {
         auto *self = reinterpret_cast<PlaybackRoad *>(user);
-        if (type == 1 && subType == 12) {
+        if (type == TESRA_EVENT_DEVICE && subType == TESRA_DEVICE_RECORD_FOUND) {
             Found f;
             f.device = int(v1);
             f.channel = int(v2);
@@ -112,7 +114,7 @@ struct PlaybackRoad : CExportsFixture
         ASSERT_GT(this->device, 0);
         ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(this->device, true), 1);
         ASSERT_TRUE(events.WaitFor(
-            [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == this->device && e.v[2] >= 1; },
+            [&](const TestEvent &e) { return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == this->device && e.v[2] >= 1; },
             10s));
         events.Clear();
     }
@@ -144,7 +146,7 @@ struct PlaybackRoad : CExportsFixture
         EXPECT_EQ(
             Tesra_Client_QueryDeviceRecord(deviceId, channel, Seconds(begin), Seconds(end), type, searchId, 0), 0);
         EXPECT_TRUE(
-            events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 12 && e.v[2] < 0; }, 30s));
+            events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_RECORD_FOUND && e.v[2] < 0; }, 30s));
         std::this_thread::sleep_for(300ms); // nothing more may follow the end
         std::lock_guard<std::mutex> lock(foundMutex);
         return found;
@@ -251,7 +253,7 @@ TEST_F(PlaybackRoad, FileListPlaysOneFileAfterTheOtherUnderOneHandleAndClosesAtI
     QWidget *window = Window(256);
     ASSERT_EQ(Tesra_Client_PlaybackByFile(256, files.data(), 3, 0, nullptr, 0), 1);
     TestEvent opened;
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 15; }, 5s, &opened));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_STATE; }, 5s, &opened));
     EXPECT_EQ(opened.v[0], device);
     EXPECT_EQ(opened.v[1], kPlayChannel);
     EXPECT_EQ(opened.v[2], 0);
@@ -278,7 +280,7 @@ TEST_F(PlaybackRoad, FileListPlaysOneFileAfterTheOtherUnderOneHandleAndClosesAtI
     EXPECT_EQ(closed.v[5], 1);
     int started = 0;
     for (const TestEvent &e : events.Events())
-        started += e.type == 3 && e.subType == 8 && e.v[2] == 256 ? 1 : 0;
+        started += e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 256 ? 1 : 0;
     EXPECT_EQ(started, 3) << "each file opened once";
     int status = -1;
     EXPECT_EQ(Tesra_Client_GetPlaybackStatus(256, &status), 0);
@@ -297,8 +299,8 @@ TEST_F(PlaybackRoad, TimeSpanRaisesItsEventAtCloseOnlyAndStopAllStopsPlaybackWin
     ASSERT_EQ(Tesra_Client_PlaybackByTime(257, &span, 0, 0, nullptr, 0), 1);
     span.Channel = kPlayChannel;
     ASSERT_EQ(Tesra_Client_PlaybackByTime(320, &span, 0, 0, nullptr, 0), 1);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 8 && e.v[2] == 257; }, 10s));
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 8 && e.v[2] == 320; }, 10s));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 257; }, 10s));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 320; }, 10s));
     EXPECT_TRUE(Of(3, 15, 257).empty());
     const auto center = CMessageCenter::Instance();
     const int handle = center->GetPlaybackWndInfo(257)->GetPlayHandle();
@@ -315,7 +317,7 @@ TEST_F(PlaybackRoad, TimeSpanRaisesItsEventAtCloseOnlyAndStopAllStopsPlaybackWin
     EXPECT_EQ(center->GetPlaybackWndInfo(257)->GetPlayKind(), 0);
     EXPECT_EQ(center->GetPlaybackWndInfo(320)->GetPlayKind(), CPlayWndInfo::KIND_PLAYBACK);
     // The module closed the device stream of 257: its (3, 9) comes.
-    EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 9 && e.v[2] == 257; }, 10s));
+    EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_CLOSED && e.v[2] == 257; }, 10s));
 
     EXPECT_EQ(Tesra_Client_StopPlayback(320), 1);
     EXPECT_EQ(Of(3, 15, 320).size(), 1u);
@@ -332,19 +334,21 @@ TEST_F(PlaybackRoad, StalledStreamClosesItsPlayback)
     events.Clear();
     Window(258);
     ASSERT_EQ(Tesra_Client_PlaybackByFile(258, &file, 1, 0, nullptr, 0), 1);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 8 && e.v[2] == 258; }, 10s));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 258; }, 10s));
 
-    // The module's report of a stalled stream (notification 7, kind 9) for the window's file playback.
+    // The module's report of a stalled stream for the window's file playback.
     LogicMsg stalled;
-    stalled.Id() = 7;
+    stalled.Id() = MSG_NOTE_PLAYBACK_EVENT;
     stalled.Kind() = LOGIC_MSG_NOTIFY;
-    stalled.At(16) = 9;
-    stalled.At(20) = 0;
-    stalled.DeviceId() = 258;
+    PlaybackEventNote report;
+    report.event = IPlaybackListener::NOTIFY_DOWNLOAD_STALLED;
+    report.status = 0;
+    report.handle = 258;
+    report.To(stalled);
     CMessageCenter::Instance()->PushIncoming(stalled);
     ASSERT_TRUE(events.WaitFor(
-        [](const TestEvent &e) { return e.type == 3 && e.subType == 15 && e.v[4] == 258 && e.v[2] == 1; }, 10s));
-    EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 9 && e.v[2] == 258; }, 10s));
+        [](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_STATE && e.v[4] == 258 && e.v[2] == 1; }, 10s));
+    EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_CLOSED && e.v[2] == 258; }, 10s));
     EXPECT_EQ(CMessageCenter::Instance()->GetPlaybackWndInfo(258)->GetPlayKind(), 0);
 }
 
@@ -371,24 +375,26 @@ TEST_F(PlaybackRoad, LocalRecordingOfAPlaybackWindowIsAnsweredBothWays)
         LogicMsg request;
         request.Id() = id;
         request.Kind() = LOGIC_MSG_REQUEST;
-        request.At(20) = 0;
-        request.At(44) = 258;
+        PlaybackStepRequest step;
+        step.kind = 0;
+        step.handle = 258;
+        step.To(request);
         std::strcpy(request.Payload(), disk.path().toUtf8().constData());
         CAppThread::Post(request);
     };
     const size_t pending = center->PendingCount();
-    post(417);
+    post(MSG_PB_START_LOCAL_RECORD);
     TestEvent started;
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 13; }, 10s, &started));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOCAL_RECORD_STARTED; }, 10s, &started));
     EXPECT_EQ(started.v[0], device);
     EXPECT_EQ(started.v[1], kSearchChannel);
     EXPECT_EQ(started.v[2], 258);
     // The successful start is answered: the dispatcher keeps no copy of it.
     EXPECT_TRUE(PumpEvents([&] { return center->PendingCount() == pending; }, 5s));
 
-    post(418);
+    post(MSG_PB_STOP_LOCAL_RECORD);
     TestEvent stopped;
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 14; }, 10s, &stopped));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOCAL_RECORD_STOPPED; }, 10s, &stopped));
     EXPECT_EQ(stopped.v[0], device);
     EXPECT_EQ(stopped.v[2], -1);
     EXPECT_TRUE(PumpEvents([&] { return center->PendingCount() == pending; }, 5s));
@@ -423,14 +429,14 @@ TEST_F(PlaybackRoad, RemoteSpeedStepsPausesAndAPausedStepKeepTheirState)
     events.Clear();
     Window(259);
     ASSERT_EQ(Tesra_Client_PlaybackByFile(259, &file, 1, 0, nullptr, 0), 1);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 8 && e.v[2] == 259; }, 10s));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 259; }, 10s));
 
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Tesra_Client_FastPlayback(259), 1) << i;
     EXPECT_EQ(Tesra_Client_FastPlayback(259), 0);
     std::vector<TestEvent> speeds;
     for (const TestEvent &e : events.Events())
-        if (e.type == 3 && e.subType == 16)
+        if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_SPEED)
             speeds.push_back(e);
     ASSERT_EQ(speeds.size(), 3u);
     EXPECT_EQ(speeds[2].v[2], 8192);
@@ -468,7 +474,7 @@ TEST_F(PlaybackRoad, ATimeSpanSeeksToItsMiddleAndPlaysOnFromThere)
     span.BeginTime = Seconds("2024-03-05 10:00:00");
     span.EndTime = Seconds("2024-03-05 10:10:00");
     ASSERT_EQ(Tesra_Client_PlaybackByTime(260, &span, 0, 0, &OnRemotePosition, 0), 1);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 8 && e.v[2] == 260; }, 10s));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 260; }, 10s));
     EXPECT_EQ(Tesra_Client_SeekPlayback(260, 500), 1);
     const auto middle = [&] {
         std::lock_guard<std::mutex> lock(g_positionMutex);
@@ -506,7 +512,7 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
     std::mutex textMutex;
     QString saved;
     events.SetReaction([&](const TestEvent &e) {
-        if (e.type == 3 && e.subType == 10 && e.v[5] == 1000 && e.v[4]) {
+        if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD && e.v[5] == 1000 && e.v[4]) {
             std::lock_guard<std::mutex> lock(textMutex);
             saved = QString::fromUtf8(reinterpret_cast<const char *>(e.v[4]));
         }
@@ -516,20 +522,20 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
     EXPECT_EQ(Tesra_Client_StartDownloadRecordFile(&file, nullptr, 0), 1);
     TestEvent done;
     ASSERT_TRUE(events.WaitFor(
-        [](const TestEvent &e) { return e.type == 3 && e.subType == 10 && e.v[5] == 1000; }, 20s, &done));
+        [](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD && e.v[5] == 1000; }, 20s, &done));
     events.SetReaction(nullptr);
     EXPECT_EQ(done.v[0], device);
     EXPECT_EQ(done.v[1], kPlayChannel);
     EXPECT_GE(done.v[2], CPlaybackHandle::kFirstDrawnHandle);
     int previous = 0;
     for (const TestEvent &e : events.Events()) {
-        if (e.type == 3 && e.subType == 10) {
+        if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD) {
             EXPECT_GE(e.v[5], previous);
             previous = int(e.v[5]);
         }
     }
     // Closed on the stop request that 1000 brought: what the device journalled is what the file holds.
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 12 && e.v[2] == -2; }, 10s));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD_ENDED && e.v[2] == -2; }, 10s));
     QJsonObject sent;
     ASSERT_TRUE(PumpEvents(
         [&] {
@@ -564,7 +570,7 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
     EXPECT_EQ(Tesra_Client_DownloadByTime(&span, nullptr, 0), 1);
     TestEvent byTime;
     ASSERT_TRUE(events.WaitFor(
-        [](const TestEvent &e) { return e.type == 3 && e.subType == 11 && e.v[5] == 1000; }, 20s, &byTime));
+        [](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_TIME_DOWNLOAD && e.v[5] == 1000; }, 20s, &byTime));
     EXPECT_EQ(byTime.v[0], device);
     EXPECT_EQ(byTime.v[1], kPlayChannel);
 }

@@ -218,13 +218,13 @@ struct DiskWorker : ::testing::Test
         store->SetRecordFolder(QString());
         store->SetDiskReady(false);
     }
-    // Notifications 12 the pass posted to the parent.
+    // MSG_NOTE_NO_DISK notifications the pass posted to the parent.
     int NoDiskNotes()
     {
         int count = 0;
         LogicQueueMsg message;
         while (parent.TakeQueued(&message) == 0)
-            count += message.msg.Id() == 12 ? 1 : 0;
+            count += message.msg.Id() == MSG_NOTE_NO_DISK ? 1 : 0;
         return count;
     }
     void UseScheduleProgram(const QByteArray &skedraKeys)

@@ -10,6 +10,7 @@
 #include "core/CMessageCenter.h"
 #include "core/CMonitorHandle.h"
 #include "modules/LogicMsg.h"
+#include "modules/LogicMsgViews.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CSkedraManager.h"
 #include "stores/CStorageManager.h"
@@ -116,7 +117,7 @@ struct RecordRoad : CExportsFixture
         }
         ASSERT_TRUE(CDataCenter::Instance()->GetDeviceLoginState(device) == 2
             || events.WaitFor(
-                [&](const TestEvent &e) { return e.type == 1 && e.subType == 3 && e.v[0] == device && e.v[2] >= 1; },
+                [&](const TestEvent &e) { return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == device && e.v[2] >= 1; },
                 15s));
         events.Clear();
     }
@@ -139,7 +140,7 @@ struct RecordRoad : CExportsFixture
         // while it opens: the events are served meanwhile, as a host would.
         EXPECT_TRUE(PumpEvents([&] {
             return events.WaitFor(
-                [=](const TestEvent &e) { return e.type == 3 && e.subType == 0 && e.v[2] == wnd; }, 0ms);
+                [=](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LIVE_SHOWN && e.v[2] == wnd; }, 0ms);
         }));
         // The schedule program only records: nothing is drawn, so there is no
         // picture size to wait for, only the device sending.
@@ -196,7 +197,7 @@ TEST_F(RecordRoad, PicturesOfAWindowAndOfAChannelNoWindowShows)
 
     ASSERT_TRUE(Tesra_Client_CaptureByWnd(5, 0, nullptr));
     TestEvent taken;
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 2; }, 10s, &taken));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CAPTURED; }, 10s, &taken));
     EXPECT_EQ(taken.v[0], device);
     EXPECT_EQ(taken.v[1], 2);
     EXPECT_EQ(taken.v[2], 5);
@@ -218,7 +219,7 @@ TEST_F(RecordRoad, PicturesOfAWindowAndOfAChannelNoWindowShows)
     events.Clear();
     const QString own = pictures + QStringLiteral("/own/channel.bmp");
     ASSERT_TRUE(Tesra_Client_CaptureByChannel(device, 3, 0, own.toLocal8Bit().constData(), 77));
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 3 && e.subType == 2; }, 15s, &taken));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CAPTURED; }, 15s, &taken));
     EXPECT_EQ(taken.v[1], 3);
     EXPECT_EQ(taken.v[2], -1);
     EXPECT_EQ(taken.v[5], 77);
@@ -233,7 +234,7 @@ TEST_F(RecordRoad, PicturesOfAWindowAndOfAChannelNoWindowShows)
     EXPECT_TRUE(
         PumpEvents([&] { return QFileInfo::exists(pictures + QStringLiteral("/mine.bmp")) && Pending() == 0; }));
     for (const TestEvent &e : events.Events())
-        EXPECT_FALSE(e.type == 3 && e.subType == 2);
+        EXPECT_FALSE(e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CAPTURED);
 }
 
 TEST_F(RecordRoad, ManualRecordingIsIndexedAndRollsOverInItsFolder)
@@ -282,7 +283,7 @@ TEST_F(RecordRoad, ManualRecordingIsIndexedAndRollsOverInItsFolder)
 
 TEST_F(RecordRoad, FinishedFilesAreFiledOnlyWhenTheyHoldSomethingAndFit)
 {
-    // Notification 10 as the module sends it, for files made here.
+    // MSG_NOTE_LIVE_RECORD_FILE as the module sends it, for files made here.
     const QString folder = Folder(QStringLiteral("finished"));
     const QString channelFolder = folder + QStringLiteral("/Ch1_Hall");
     QDir().mkpath(channelFolder);
@@ -292,17 +293,19 @@ TEST_F(RecordRoad, FinishedFilesAreFiledOnlyWhenTheyHoldSomethingAndFit)
         file.write(QByteArray(bytes, 'x'));
         file.close();
         LogicMsg note;
-        note.Id() = 10;
+        note.Id() = MSG_NOTE_LIVE_RECORD_FILE;
         note.Kind() = LOGIC_MSG_NOTIFY;
-        note.DeviceId() = device;
-        note.At(16) = 0;
-        note.At(20) = 0;
-        note.At(24) = 2;
-        note.At(28) = 4;
-        note.At(48) = 1000;
-        note.At(52) = 2000;
-        std::strncpy(note.Payload(), name.toLocal8Bit().constData(), 255);
-        std::strncpy(note.Payload() + 256, folder.toLocal8Bit().constData(), 255);
+        RecordFileNote made;
+        made.device = device;
+        made.channel = 0;
+        made.state = 0;
+        made.window = 2;
+        made.recordType = 4;
+        made.begin = 1000;
+        made.end = 2000;
+        made.To(note);
+        std::strncpy(LogicText::First(note), name.toLocal8Bit().constData(), LogicField::kTextSize - 1);
+        std::strncpy(LogicText::Second(note), folder.toLocal8Bit().constData(), LogicField::kTextSize - 1);
         CMonitorHandle::Instance()->OnNotify(note);
         return file.fileName();
     };
@@ -353,16 +356,18 @@ TEST_F(RecordRoad, AWindowPlanStartsAndStopsThePlanRecording)
 
     // The plan recording moves to another window: the file it leaves is filed.
     LogicMsg move;
-    move.Id() = 159;
+    move.Id() = MSG_LIVE_START_PLAN_RECORD;
     move.Kind() = LOGIC_MSG_REQUEST;
-    move.DeviceId() = device;
-    move.At(16) = 2;
-    move.At(20) = 7;
+    LiveRecordRequest moveTo;
+    moveTo.device = device;
+    moveTo.channel = 2;
+    moveTo.window = 7;
+    moveTo.To(move);
     const QString folder = disk + QStringLiteral("/Records/Local Records");
     std::strncpy(move.Payload(), folder.toLocal8Bit().constData(), 255);
     events.Clear();
     CAppThread::Post(move);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == 1 && e.subType == 13 && e.v[2] == 7; }, 10s));
+    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOCAL_RECORD_STARTED && e.v[2] == 7; }, 10s));
     RecordFileEntry moved;
     ASSERT_TRUE(WaitRows(2, 1, &moved));
     EXPECT_EQ(moved.wndNo, 5);

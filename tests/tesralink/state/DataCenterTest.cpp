@@ -64,7 +64,7 @@ struct DataCenter : ::testing::Test
         events.Clear();
         ASSERT_TRUE(Center()->SetLoginedUser(User(name)));
         Center()->StartLoad();
-        ASSERT_TRUE(events.WaitFor(3, 21, 5s));
+        ASSERT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_USER_DATA_LOADED, 5s));
         ASSERT_TRUE(Center()->StopLoad());
     }
 };
@@ -87,7 +87,7 @@ TEST_F(DataCenter, StartLoadFillsTheTablesFromTheUsersStore)
 
     Center()->StartLoad();
     TestEvent done;
-    ASSERT_TRUE(events.WaitFor(3, 21, 5s, &done));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_USER_DATA_LOADED, 5s, &done));
     EXPECT_EQ(done.v[0], -1);
     EXPECT_EQ(done.v[1], -1);
     EXPECT_EQ(done.v[2], -1);
@@ -276,7 +276,7 @@ TEST_F(DataCenter, LanResults)
     EXPECT_STREQ(moved->Name, "127.0.0.8");
     EXPECT_EQ(moved->Port, 34600);
     TestEvent changed;
-    ASSERT_TRUE(events.WaitFor(1, 1, 1s, &changed));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_CHANGED, 1s, &changed));
     EXPECT_EQ(changed.v[0], d.DeviceID);
     EXPECT_EQ(changed.v[2], 1);
 
@@ -370,7 +370,7 @@ TEST_F(DataCenter, HostReadsWhileTheUserChanges)
         ASSERT_TRUE(Center()->SetLoginedUser(User(i % 2 ? "alice" : "bob")));
         Center()->StartLoad();
     }
-    ASSERT_TRUE(events.WaitFor(3, 21, 5s));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_USER_DATA_LOADED, 5s));
     stop = true;
     reader.join();
     EXPECT_GT(seen.load(), 0);

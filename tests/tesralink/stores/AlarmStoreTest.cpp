@@ -199,5 +199,5 @@ TEST_F(AlarmStore, AMissingDatabaseFailsWritesButNotDeletes)
     EXPECT_FALSE(Alarms()->updateAlarm(&s));
     EXPECT_FALSE(Alarms()->readAllAlarms());
     EXPECT_TRUE(Alarms()->deleteAlarmsOfDevice(1));
-    EXPECT_TRUE(events.WaitFor(7, 0, std::chrono::milliseconds(0)));
+    EXPECT_TRUE(events.WaitFor(TESRA_EVENT_TEXT, TESRA_TEXT_DATABASE_ERROR, std::chrono::milliseconds(0)));
 }

@@ -323,7 +323,7 @@ TEST_F(DeviceStore, AnUnopenableDatabaseIsReported)
     events.Clear();
     Devices();
     TestEvent failed;
-    ASSERT_TRUE(events.WaitFor(7, 0, 1s, &failed));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_TEXT, TESRA_TEXT_DATABASE_ERROR, 1s, &failed));
     EXPECT_EQ(failed.v[0], 0);
     EXPECT_EQ(failed.v[4], 0);
     EXPECT_NE(failed.v[5], 0) << "the error text is the sixth value";

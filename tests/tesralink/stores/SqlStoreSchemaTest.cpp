@@ -142,7 +142,7 @@ TEST_F(StoreTest, AStoreThatCannotOpenRaisesTheOpenEvent)
     ASSERT_TRUE(QDir().mkpath(home.FilePath("data/users/alice/tour.db")));
     const auto tours = CTourInfoManager::Instance();
     TestEvent event;
-    ASSERT_TRUE(events.WaitFor(7, 0, std::chrono::milliseconds(0), &event));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_TEXT, TESRA_TEXT_DATABASE_ERROR, std::chrono::milliseconds(0), &event));
     EXPECT_EQ(events.Count(), 1u);
     EXPECT_NE(event.v[5], 0);
     Tesra_ProjectInfo project {};

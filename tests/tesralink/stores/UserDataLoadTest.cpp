@@ -67,7 +67,7 @@ struct UserDataLoad : StoreTest
         LogIn(name);
         events.Clear();
         CDataCenter::Instance()->StartLoad();
-        ASSERT_TRUE(events.WaitFor(3, 21, std::chrono::seconds(10)));
+        ASSERT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_USER_DATA_LOADED, std::chrono::seconds(10)));
     }
     static bool HasHolder(int deviceId, int channel)
     {

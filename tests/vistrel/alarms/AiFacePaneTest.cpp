@@ -5,7 +5,7 @@
 #include "alarms/CAiFaceRightInfoWidget.h"
 #include "core/FacadeTestSupport.h"
 #include "platform/CAppFolder.h"
-#include "tesralink/stores/AiFaceInfo.h"
+#include "tesralink/TesraLink.h"
 
 #include <QCoreApplication>
 #include <QDir>

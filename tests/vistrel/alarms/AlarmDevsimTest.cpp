@@ -4,7 +4,7 @@
 #include "alarms/pages/CAlarmConfigWidget.h"
 #include "alarms/pages/CAlarmGlobalConfigWidget.h"
 #include "core/FacadeTestSupport.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "logs/CSqlLogManager.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "alarms/CAlarmLinkWidget.h"
 #include "alarms/pages/CALarmSetWidget.h"
 #include "core/FacadeTestSupport.h"
-#include "devices/models/CModelManager.h"
-#include "playback/CTabWidget.h"
+#include "ui/CModelManager.h"
+#include "ui/CTabWidget.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QCheckBox>

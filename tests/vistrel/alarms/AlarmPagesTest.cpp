@@ -3,9 +3,9 @@
 #include "alarms/pages/CAlarmConfigWidget.h"
 #include "alarms/pages/CAlarmGlobalConfigWidget.h"
 #include "alarms/pages/CAlarmInfoWidget.h"
-#include "core/CFuncWidgetManager.h"
+#include "app/CFuncWidgetManager.h"
 #include "core/FacadeTestSupport.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "platform/CIniFile.h"
 #include "ui/FancyMessageBox.h"
 

@@ -4,11 +4,11 @@
 #include "CDevsimFixture.h"
 #include "alarms/CAlarmPreviewFrame.h"
 #include "core/FacadeTestSupport.h"
-#include "devices/models/CModelManager.h"
-#include "liveview/CVideoFrame.h"
-#include "liveview/CVideoWidget.h"
-#include "liveview/CVideoWnd.h"
-#include "liveview/QSubWidget.h"
+#include "ui/CModelManager.h"
+#include "ui/video/CVideoFrame.h"
+#include "ui/video/CVideoWidget.h"
+#include "ui/video/CVideoWnd.h"
+#include "ui/video/QSubWidget.h"
 
 #include <QImage>
 #include <QJsonArray>

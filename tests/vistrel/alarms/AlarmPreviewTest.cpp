@@ -1,10 +1,10 @@
 // The alarm preview over the real library without devices online: which
 // alarms it places, where, for how long, and what its table says.
 #include "alarms/CAlarmPreviewFrame.h"
-#include "core/CFuncWidgetManager.h"
+#include "app/CFuncWidgetManager.h"
 #include "core/FacadeTestSupport.h"
-#include "devices/models/CModelManager.h"
-#include "liveview/CVideoWnd.h"
+#include "ui/CModelManager.h"
+#include "ui/video/CVideoWnd.h"
 #include "ui/CDialogTitle.h"
 #include "ui/FancyMessageBox.h"
 

@@ -4,7 +4,7 @@
 #include "alarms/CAlarmDevice.h"
 #include "alarms/CSensorAlarmWidget.h"
 #include "core/FacadeTestSupport.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 
 #include <QApplication>
 #include <QComboBox>

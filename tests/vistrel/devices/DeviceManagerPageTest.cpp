@@ -8,7 +8,7 @@
 #include "devices/dialogs/CShowDimenCode.h"
 #include "devices/manager/CDeviceListFile.h"
 #include "devices/manager/CItemCBGroupDelegate.h"
-#include "devices/manager/CItemDeviceNameDelegate.h"
+#include "ui/CItemDeviceNameDelegate.h"
 #include "devices/manager/CItemModifyIPDelegate.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "platform/CIniFile.h"

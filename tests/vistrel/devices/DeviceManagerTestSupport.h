@@ -4,12 +4,12 @@
 // boxes and dialogs from inside their event loops.
 #pragma once
 
-#include "core/CFuncWidgetManager.h"
+#include "app/CFuncWidgetManager.h"
 #include "core/FacadeTestSupport.h"
 #include "core/RecordText.h"
 #include "devices/manager/CDeviceManagerWidget.h"
 #include "devices/manager/DeviceManagerForm.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "ui/CItemOperationWidget.h"
 #include "ui/CLoadingTableView.h"
 #include "ui/CMessageBox.h"

@@ -4,7 +4,7 @@
 // the facade's signals as the library's events would.
 #pragma once
 
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "operations/OperationsTestSupport.h"
 
 #include <QCoreApplication>

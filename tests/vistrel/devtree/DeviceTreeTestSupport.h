@@ -6,9 +6,9 @@
 
 #include "core/CSignalRecorder.h"
 #include "devices/ModelTestSupport.h"
-#include "devices/tree/CDeviceTree.h"
-#include "devices/tree/CDeviceTreeView.h"
-#include "devices/tree/CDeviceTreeWidget.h"
+#include "ui/devicetree/CDeviceTree.h"
+#include "ui/devicetree/CDeviceTreeView.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/WhenShown.h"

@@ -2,7 +2,7 @@
 // which presses report which item, drag starts and selection by device.
 #include "DeviceTreeTestSupport.h"
 
-#include "devices/tree/CDeviceTreeDelegate.h"
+#include "ui/devicetree/CDeviceTreeDelegate.h"
 
 #include <QFile>
 

@@ -8,11 +8,11 @@
 #include "CTestHost.h"
 #include "CXvfbDisplay.h"
 #include "core/FacadeTestSupport.h"
-#include "liveview/CDisplayWidget.h"
-#include "liveview/CVideoFrame.h"
-#include "liveview/CVideoWidget.h"
-#include "liveview/CVideoWnd.h"
-#include "liveview/QSubWidget.h"
+#include "ui/video/CDisplayWidget.h"
+#include "ui/video/CVideoFrame.h"
+#include "ui/video/CVideoWidget.h"
+#include "ui/video/CVideoWnd.h"
+#include "ui/video/QSubWidget.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -4,11 +4,11 @@
 #include "DisplayTestSupport.h"
 #include "core/CGlobalData.h"
 #include "core/CMainIni.h"
-#include "liveview/CDisplayWidget.h"
-#include "liveview/CMonitorWidget.h"
-#include "liveview/CVideoFrame.h"
-#include "liveview/CVideoWnd.h"
-#include "liveview/QSubWidget.h"
+#include "ui/video/CDisplayWidget.h"
+#include "ui/video/CMonitorWidget.h"
+#include "ui/video/CVideoFrame.h"
+#include "ui/video/CVideoWnd.h"
+#include "ui/video/QSubWidget.h"
 
 #include <QDeadlineTimer>
 #include <QImage>

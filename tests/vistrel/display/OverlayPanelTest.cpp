@@ -1,11 +1,11 @@
 // The window overlays and the window panel that holds them.
 #include "DisplayTestSupport.h"
-#include "liveview/CMonitorWidget.h"
-#include "liveview/CPlayBackViewWidget.h"
-#include "liveview/CTourViewWidget.h"
-#include "liveview/CVideoWindow.h"
-#include "liveview/CVideoWnd.h"
-#include "liveview/QSubWidget.h"
+#include "ui/video/CMonitorWidget.h"
+#include "ui/video/CPlayBackViewWidget.h"
+#include "ui/video/CTourViewWidget.h"
+#include "ui/video/CVideoWindow.h"
+#include "ui/video/CVideoWnd.h"
+#include "ui/video/QSubWidget.h"
 
 #include <QComboBox>
 #include <QSignalSpy>

@@ -5,7 +5,7 @@
 #include "platform/CIniFile.h"
 #include "ui/CMainTab.h"
 #include "ui/CPlaceholderPage.h"
-#include "ui/CVistrelMainWidget.h"
+#include "app/CVistrelMainWidget.h"
 
 #include <QDir>
 #include <QDropEvent>

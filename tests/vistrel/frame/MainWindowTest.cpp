@@ -6,7 +6,7 @@
 #include "ui/CMainTab.h"
 #include "liveview/CRealPlayWidget.h"
 #include "ui/CPlaceholderPage.h"
-#include "ui/CVistrelMainWidget.h"
+#include "app/CVistrelMainWidget.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>

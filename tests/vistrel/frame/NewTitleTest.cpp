@@ -2,7 +2,7 @@
 // through the hidden tab bar and the close that stores the live pages.
 #include "FrameTestSupport.h"
 
-#include "ui/CNewTitle.h"
+#include "app/CNewTitle.h"
 
 #include <QTest>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 // The log upload client against a local server that answers from a script.
 #include "FrameTestSupport.h"
 
-#include "core/CTcpSocket.h"
+#include "ui/CTcpSocket.h"
 
 #include <QFile>
 #include <QTcpServer>

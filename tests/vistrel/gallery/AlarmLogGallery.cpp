@@ -12,7 +12,7 @@
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/RecordText.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "logs/CLogInfoClient.h"
 #include "logs/CSqlLogManager.h"
 

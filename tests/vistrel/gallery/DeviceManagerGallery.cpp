@@ -13,7 +13,7 @@
 #include "GalleryHome.h"
 #include "alarms/CSensorAlarmWidget.h"
 #include "core/CAppVersionInfo.h"
-#include "core/CFuncWidgetManager.h"
+#include "app/CFuncWidgetManager.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CKeepselLauncher.h"
@@ -22,11 +22,11 @@
 #include "devices/dialogs/CInitUserInfoDlgV2.h"
 #include "devices/manager/CDeviceManagerWidget.h"
 #include "devices/manager/DeviceManagerForm.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "ui/CCapsLockTipsLineEdit.h"
 #include "ui/CLoadingTableView.h"
-#include "ui/CVistrelMainWidget.h"
+#include "app/CVistrelMainWidget.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QAbstractButton>

@@ -17,7 +17,7 @@
 #include "alarms/CThumbnail.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,12 +10,12 @@
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_liveview_gallery <output folder> [zoom level]
 #include "GalleryHome.h"
 #include "core/CMainIni.h"
-#include "liveview/CScaleSlider.h"
-#include "liveview/CVRToolWidget.h"
-#include "liveview/CVideoFrame.h"
-#include "liveview/CVideoWidget.h"
-#include "liveview/CVideoWindow.h"
-#include "liveview/QSubWidget.h"
+#include "ui/video/CScaleSlider.h"
+#include "ui/video/CVRToolWidget.h"
+#include "ui/video/CVideoFrame.h"
+#include "ui/video/CVideoWidget.h"
+#include "ui/video/CVideoWindow.h"
+#include "ui/video/QSubWidget.h"
 #include "ui/CSkinManager.h"
 
 #include <QApplication>

@@ -8,15 +8,15 @@
 #include "GalleryHome.h"
 #include "alarms/CSensorAlarmWidget.h"
 #include "core/CAppVersionInfo.h"
-#include "core/CFuncWidgetManager.h"
+#include "app/CFuncWidgetManager.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CKeepselLauncher.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "ui/CDesktopInfoTipWidget.h"
-#include "ui/CMainTabBar.h"
-#include "ui/CVistrelMainWidget.h"
+#include "app/CMainTabBar.h"
+#include "app/CVistrelMainWidget.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,10 +8,10 @@
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_panels_gallery <output folder> [zoom level]
 #include "GalleryHome.h"
 #include "core/CGlobalLogic.h"
-#include "liveview/CColorControlWidget.h"
+#include "ui/video/CColorControlWidget.h"
 #include "liveview/CMonitorToolBar.h"
-#include "liveview/CPointTourDialog.h"
-#include "liveview/CPtzCtrlPanel.h"
+#include "ui/video/CPointTourDialog.h"
+#include "ui/video/CPtzCtrlPanel.h"
 #include "liveview/CVToolBtnPanel.h"
 #include "liveview/SideBar.h"
 

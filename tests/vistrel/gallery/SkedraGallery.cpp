@@ -9,7 +9,7 @@
 #include "core/CAppVersionInfo.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "platform/CVolumeList.h"
 #include "schedule/CSkedraWidget.h"
 #include "tesralink/TesraLink.h"

@@ -5,7 +5,7 @@
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "sdk/setvane/setvane_records.h"
 

@@ -2,7 +2,7 @@
 // mirror, the detection-region rectangle, the two-lens zoom, the sensor
 // answer's checks and the JSON request record the library reads.
 #include "liveview/LiveExchange.h"
-#include "liveview/CLiveJsonRequest.h"
+#include "core/CLiveJsonRequest.h"
 
 #include <gtest/gtest.h>
 

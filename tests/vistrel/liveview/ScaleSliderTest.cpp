@@ -1,6 +1,6 @@
 #include "../kit/KitTestSupport.h"
-#include "liveview/CScaleSlider.h"
-#include "liveview/CToolButtonPainter.h"
+#include "ui/video/CScaleSlider.h"
+#include "ui/video/CToolButtonPainter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "../kit/KitTestSupport.h"
-#include "liveview/CScaleSlider.h"
-#include "liveview/CVRToolWidget.h"
-#include "liveview/CVideoFrame.h"
-#include "liveview/QSubWidget.h"
+#include "ui/video/CScaleSlider.h"
+#include "ui/video/CVRToolWidget.h"
+#include "ui/video/CVideoFrame.h"
+#include "ui/video/QSubWidget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "../kit/KitTestSupport.h"
-#include "liveview/CVRToolWidget.h"
+#include "ui/video/CVRToolWidget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "../kit/KitTestSupport.h"
-#include "liveview/CVideoFrame.h"
+#include "ui/video/CVideoFrame.h"
 
 #include <gtest/gtest.h>
 

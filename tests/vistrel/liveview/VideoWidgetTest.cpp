@@ -1,7 +1,7 @@
 #include "../kit/KitTestSupport.h"
-#include "liveview/CVideoFrame.h"
-#include "liveview/CVideoWidget.h"
-#include "liveview/QSubWidget.h"
+#include "ui/video/CVideoFrame.h"
+#include "ui/video/CVideoWidget.h"
+#include "ui/video/QSubWidget.h"
 
 #include <gtest/gtest.h>
 

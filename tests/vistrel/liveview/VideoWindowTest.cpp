@@ -1,6 +1,6 @@
 #include "../kit/KitTestSupport.h"
-#include "liveview/CVideoWidget.h"
-#include "liveview/CVideoWindow.h"
+#include "ui/video/CVideoWidget.h"
+#include "ui/video/CVideoWindow.h"
 
 #include <gtest/gtest.h>
 

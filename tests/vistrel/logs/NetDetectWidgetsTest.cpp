@@ -4,8 +4,8 @@
 // the stream statistics' curve.
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
-#include "devices/models/CModelManager.h"
-#include "liveview/CLiveRequestBook.h"
+#include "ui/CModelManager.h"
+#include "core/CLiveRequestBook.h"
 #include "logs/CNetDetectDialog.h"
 #include "logs/CNetLostConetLogInfo.h"
 #include "logs/CNetTrafficDataWidget.h"

@@ -5,7 +5,7 @@
 #include "core/FacadeTestSupport.h"
 #include "devices/manager/CIpv4Validator.h"
 #include "devices/manager/CItemCBGroupDelegate.h"
-#include "devices/manager/CItemDeviceNameDelegate.h"
+#include "ui/CItemDeviceNameDelegate.h"
 #include "devices/manager/CItemModifyIPDelegate.h"
 #include "devices/manager/CModifyIPWidget.h"
 #include "ui/CCapsLockTipsLineEdit.h"

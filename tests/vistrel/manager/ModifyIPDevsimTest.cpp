@@ -6,7 +6,7 @@
 #include "core/FacadeTestSupport.h"
 #include "devices/manager/CItemModifyIPDelegate.h"
 #include "devices/manager/CModifyIPWidget.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/FreezeTableWidget.h"

@@ -1,7 +1,7 @@
 // The colour panel: two scales (sliders 1-100, values 0-128), silent set-up
 // from the window grid, and Reset.
 #include "../kit/KitTestSupport.h"
-#include "liveview/CColorControlWidget.h"
+#include "ui/video/CColorControlWidget.h"
 #include "ui/CDialogTitle.h"
 
 #include <gtest/gtest.h>

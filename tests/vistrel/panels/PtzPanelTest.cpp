@@ -1,11 +1,11 @@
 // The PTZ pad, the PTZ panel and its preset tour dialog, driven by mouse
 // input at scale 1 (level 0) unless a case sets another.
 #include "../kit/KitTestSupport.h"
-#include "liveview/CCommandButton.h"
-#include "liveview/CPTZButtons.h"
-#include "liveview/CPointTourDialog.h"
-#include "liveview/CPtzCtrlPanel.h"
-#include "liveview/PanelPlacement.h"
+#include "ui/video/CCommandButton.h"
+#include "ui/video/CPTZButtons.h"
+#include "ui/video/CPointTourDialog.h"
+#include "ui/video/CPtzCtrlPanel.h"
+#include "ui/video/PanelPlacement.h"
 #include "ui/CDialogTitle.h"
 #include "ui/FancyMessageBox.h"
 

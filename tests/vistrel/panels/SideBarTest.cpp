@@ -2,9 +2,9 @@
 // fading and pinning.
 #include "liveview/SideBar.h"
 #include "../kit/KitTestSupport.h"
-#include "liveview/CColorControlWidget.h"
+#include "ui/video/CColorControlWidget.h"
 #include "liveview/CFancyTabBar.h"
-#include "liveview/CPtzCtrlPanel.h"
+#include "ui/video/CPtzCtrlPanel.h"
 
 #include <gtest/gtest.h>
 

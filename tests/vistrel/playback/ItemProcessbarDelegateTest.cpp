@@ -1,6 +1,6 @@
 // The progress cell: the text with its percentage and the painted bar.
 #include "CTestHost.h"
-#include "playback/CItemProcessbarDelegate.h"
+#include "ui/CItemProcessbarDelegate.h"
 #include "playback/CPlaybackListButton.h"
 
 #include <gtest/gtest.h>

@@ -5,14 +5,14 @@
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
-#include "devices/models/CModelManager.h"
-#include "liveview/CDisplayWidget.h"
+#include "ui/CModelManager.h"
+#include "ui/video/CDisplayWidget.h"
 #include "playback/CPlaybackRecordList.h"
 #include "playback/CPlaybackSearchDevice.h"
 #include "playback/CPlaybackSearchLocal.h"
 #include "playback/CPlaybackToolBtnPanel.h"
 #include "playback/CPlaybackWidget.h"
-#include "playback/CTabWidget.h"
+#include "ui/CTabWidget.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

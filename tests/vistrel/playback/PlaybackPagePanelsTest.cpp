@@ -10,7 +10,7 @@
 #include "playback/CPlaybackToolBtnPanel.h"
 #include "playback/CPlaybackWidget.h"
 #include "playback/CPlaybcakRecordFaceBtn.h"
-#include "playback/CTabWidget.h"
+#include "ui/CTabWidget.h"
 #include "playback/CTimePanel.h"
 #include "playback/CTimePanelItem.h"
 

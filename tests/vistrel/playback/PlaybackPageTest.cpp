@@ -2,14 +2,14 @@
 // of the client library behind the facade: its start, the search bookkeeping,
 // the play requests, the library's start reports and the seek slider.
 #include "devtree/DeviceTreeTestSupport.h"
-#include "liveview/CDisplayWidget.h"
+#include "ui/video/CDisplayWidget.h"
 #include "playback/CPlaybackRecordFace.h"
 #include "playback/CPlaybackRecordList.h"
 #include "playback/CPlaybackRecordTime.h"
 #include "playback/CPlaybackSearchDevice.h"
 #include "playback/CPlaybackSearchLocal.h"
 #include "playback/CPlaybackWidget.h"
-#include "playback/CTabWidget.h"
+#include "ui/CTabWidget.h"
 
 #include <QSlider>
 #include <QTabWidget>

@@ -5,7 +5,7 @@
 #include "platform/CAppFolder.h"
 #include "playback/CPlaybackRecordFace.h"
 #include "playback/CPlaybcakRecordFaceBtn.h"
-#include "playback/CTabWidget.h"
+#include "ui/CTabWidget.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QApplication>

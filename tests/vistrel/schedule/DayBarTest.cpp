@@ -2,7 +2,7 @@
 // 1 as the schedule week uses them) and six sections at most: loading and
 // writing back, strokes that fill, erase, merge and are refused.
 #include "../kit/KitTestSupport.h"
-#include "devconfig/frame/CTimePeriodWeekDayWidget.h"
+#include "ui/CTimePeriodWeekDayWidget.h"
 #include "ui/FancyMessageBox.h"
 
 #include <gtest/gtest.h>

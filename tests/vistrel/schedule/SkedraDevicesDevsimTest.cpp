@@ -5,7 +5,7 @@
 #include "CDevsimFixture.h"
 #include "SkedraPageTestSupport.h"
 #include "TestPaths.h"
-#include "devices/tree/CDeviceTreeWidget.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
 #include "schedule/CScrollArea.h"
 #include "schedule/CSkedraDeviceSetItem.h"
 #include "schedule/CSkedraDeviceSetWidget.h"

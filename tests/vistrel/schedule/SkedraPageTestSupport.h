@@ -5,7 +5,7 @@
 
 #include "../settings/SettingsTestSupport.h"
 #include "TestPaths.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "schedule/CSkedraLauncher.h"
 #include "ui/CSkinManager.h"
 

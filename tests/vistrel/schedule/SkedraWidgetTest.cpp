@@ -2,7 +2,7 @@
 // the start and stop of Skedra, the end of its poll, its registration and
 // the drags it refuses.
 #include "SkedraPageTestSupport.h"
-#include "core/CFuncWidgetManager.h"
+#include "app/CFuncWidgetManager.h"
 #include "schedule/CScrollArea.h"
 #include "schedule/CSkedraDeviceSetWidget.h"
 #include "schedule/CSkedraDiskSetWidget.h"

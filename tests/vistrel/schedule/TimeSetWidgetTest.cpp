@@ -4,7 +4,7 @@
 #include "../kit/KitTestSupport.h"
 #include "../ui/WhenShown.h"
 #include "TestPaths.h"
-#include "devconfig/frame/CTimePeriodWeekDayWidget.h"
+#include "ui/CTimePeriodWeekDayWidget.h"
 #include "schedule/CCheckCombox.h"
 #include "schedule/CSkedraPeriodWidget.h"
 #include "schedule/CSkedraTimeSetWidget.h"

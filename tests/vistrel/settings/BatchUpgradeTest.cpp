@@ -2,7 +2,7 @@
 // devices in two groups; the last one refuses the upgrade file.
 #include "CDevsimFixture.h"
 #include "SettingsTestSupport.h"
-#include "playback/CItemProcessbarDelegate.h"
+#include "ui/CItemProcessbarDelegate.h"
 #include "settings/CBatchUpgradeWidget.h"
 #include "settings/UpgradeList.h"
 

@@ -1,6 +1,6 @@
 // The users page, its tiles and the rights dialog against the real library.
 #include "SettingsTestSupport.h"
-#include "core/CFuncWidgetManager.h"
+#include "app/CFuncWidgetManager.h"
 #include "core/RecordText.h"
 #include "settings/CBackupWidget.h"
 #include "settings/CBatchUpgradeWidget.h"

@@ -2,7 +2,7 @@
 // from the program-wide config.ini, and binding channels for show.
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
-#include "liveview/CVideoWnd.h"
+#include "ui/video/CVideoWnd.h"
 #include "liveview/tour/CAlarmLinkChannelSetWidget.h"
 #include "liveview/tour/CAlarmLinkNodeWidget.h"
 #include "liveview/tour/CTourNodeWnd.h"

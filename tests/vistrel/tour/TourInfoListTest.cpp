@@ -1,7 +1,7 @@
 // The tour groups page: adding with the next free name, renaming in place
 // through the tree's editor, removing, and the lock while a tour runs.
 #include "TourTestSupport.h"
-#include "core/CFuncWidgetManager.h"
+#include "app/CFuncWidgetManager.h"
 #include "liveview/tour/CTourConfigWidget.h"
 #include "liveview/tour/CTourInfoList.h"
 

@@ -2,7 +2,7 @@
 // follows the layout, the checks of a save and a save the library refuses.
 #include "TourTestSupport.h"
 #include "liveview/CVToolBtnPanel.h"
-#include "liveview/CVideoWnd.h"
+#include "ui/video/CVideoWnd.h"
 #include "liveview/tour/CTourProjectConfig.h"
 
 #include <QAbstractButton>

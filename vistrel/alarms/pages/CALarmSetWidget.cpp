@@ -2,8 +2,8 @@
 
 #include "alarms/CAlarmLinkWidget.h"
 #include "core/CGlobalLogic.h"
-#include "devices/tree/CDeviceTreeWidget.h"
-#include "playback/CTabWidget.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
+#include "ui/CTabWidget.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QFrame>

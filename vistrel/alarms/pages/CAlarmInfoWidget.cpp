@@ -1,7 +1,7 @@
 #include "CAlarmInfoWidget.h"
 
 #include "core/CMainIni.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 
 #include <QComboBox>
 #include <QGridLayout>

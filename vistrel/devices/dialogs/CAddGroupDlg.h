@@ -5,7 +5,7 @@
 // attempt whatever the outcome.
 #pragma once
 
-#include "CBoxDialog.h"
+#include "ui/CBoxDialog.h"
 
 class QLineEdit;
 class QToolButton;

@@ -3,7 +3,7 @@
 // group's identifier (0 when the list is empty) and accepts the dialog.
 #pragma once
 
-#include "CBoxDialog.h"
+#include "ui/CBoxDialog.h"
 
 class QComboBox;
 class QToolButton;

@@ -14,7 +14,7 @@
 // reachable through the accessors below.
 #pragma once
 
-#include "CBoxDialog.h"
+#include "ui/CBoxDialog.h"
 
 class QAbstractButton;
 class QComboBox;

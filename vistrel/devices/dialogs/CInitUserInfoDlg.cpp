@@ -1,6 +1,6 @@
 #include "CInitUserInfoDlg.h"
 
-#include "BoxDialogLabel.h"
+#include "ui/BoxDialogLabel.h"
 #include "NoLoginRequest.h"
 #include "core/CGlobalLogic.h"
 #include "ui/CCapsLockTipsLineEdit.h"

@@ -11,7 +11,7 @@
 // first (they are then released by that answer).
 #pragma once
 
-#include "CBoxDialog.h"
+#include "ui/CBoxDialog.h"
 #include "tesralink/TesraLink.h"
 
 #include <memory>

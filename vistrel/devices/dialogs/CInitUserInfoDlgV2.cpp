@@ -1,6 +1,6 @@
 #include "CInitUserInfoDlgV2.h"
 
-#include "BoxDialogLabel.h"
+#include "ui/BoxDialogLabel.h"
 #include "CInitUserInfoDlg.h"
 #include "ClickedLabel.h"
 #include "NoLoginRequest.h"

@@ -6,7 +6,7 @@
 // its eye button shows it.
 #pragma once
 
-#include "CBoxDialog.h"
+#include "ui/CBoxDialog.h"
 #include "tesralink/TesraLink.h"
 
 class QLabel;

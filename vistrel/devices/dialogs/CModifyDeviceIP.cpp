@@ -1,6 +1,6 @@
 #include "CModifyDeviceIP.h"
 
-#include "BoxDialogLabel.h"
+#include "ui/BoxDialogLabel.h"
 #include "core/CGlobalLogic.h"
 #include "core/RecordText.h"
 #include "ui/CCapsLockTipsLineEdit.h"

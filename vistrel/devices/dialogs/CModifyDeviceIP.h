@@ -11,7 +11,7 @@
 // use when the dialog goes are released by their answers.
 #pragma once
 
-#include "CBoxDialog.h"
+#include "ui/CBoxDialog.h"
 #include "tesralink/TesraLink.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "CRetrievePswDlg.h"
 
-#include "BoxDialogLabel.h"
+#include "ui/BoxDialogLabel.h"
 #include "DeviceCodeImage.h"
 #include "NoLoginRequest.h"
 #include "core/CGlobalLogic.h"

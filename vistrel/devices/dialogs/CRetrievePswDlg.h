@@ -14,7 +14,7 @@
 // outstanding when the dialog reopens or goes is released by its answer.
 #pragma once
 
-#include "CBoxDialog.h"
+#include "ui/CBoxDialog.h"
 #include "tesralink/TesraLink.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 // or whose identifier does not encode shows empty fields and no code.
 #pragma once
 
-#include "CBoxDialog.h"
+#include "ui/CBoxDialog.h"
 
 #include <QImage>
 

@@ -2,10 +2,10 @@
 
 #include "CDeviceListFile.h"
 #include "CItemCBGroupDelegate.h"
-#include "CItemDeviceNameDelegate.h"
+#include "ui/CItemDeviceNameDelegate.h"
 #include "CItemModifyIPDelegate.h"
 #include "DeviceManagerForm.h"
-#include "core/CFuncWidgetManager.h"
+#include "core/IPageHost.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
@@ -17,11 +17,11 @@
 #include "devices/dialogs/CModifyDeviceIP.h"
 #include "devices/dialogs/CRetrievePswDlg.h"
 #include "devices/dialogs/CShowDimenCode.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
-#include "settings/LoggedInUserFolder.h"
+#include "core/LoggedInUserFolder.h"
 #include "ui/CItemOperationWidget.h"
 #include "ui/CLoadingTableView.h"
 #include "ui/CMessageBox.h"
@@ -193,7 +193,7 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget *parent)
     connect(ui->checkBoxAutoModIP, &QCheckBox::stateChanged, this, &CDeviceManagerWidget::onEnableAutoModDeviceIP);
     connect(ui->checkBoxShowAddedDevices, &QCheckBox::stateChanged, this,
         &CDeviceManagerWidget::onEnableSearchShowAddedDevices);
-    CSearchDeviceThread *search = CFuncWidgetManager::Instance()->searchDeviceThread();
+    CSearchDeviceThread *search = IPageHost::Instance()->searchDeviceThread();
     connect(search, &CSearchDeviceThread::searchStateChanged, ui->ReSearchBtn, &QWidget::setDisabled);
     connect(search, &CSearchDeviceThread::searchStateChanged, ui->searchedDevices, &QWidget::setDisabled);
     connect(
@@ -213,7 +213,7 @@ CDeviceManagerWidget::~CDeviceManagerWidget()
 {
     // A search cannot be cut short safely (the library is inside it); it
     // ends by itself after its time-out, so wait for that.
-    if (CFuncWidgetManager *factory = CFuncWidgetManager::Peek())
+    if (IPageHost *factory = IPageHost::Peek())
         factory->searchDeviceThread()->wait();
 }
 
@@ -422,19 +422,19 @@ void CDeviceManagerWidget::showEvent(QShowEvent *event)
 
 void CDeviceManagerWidget::onSearchDevice()
 {
-    CFuncWidgetManager::Instance()->startSearchDevice(CMainIni::getSearchDeviceTime() * 1000, 0);
+    IPageHost::Instance()->startSearchDevice(CMainIni::getSearchDeviceTime() * 1000, 0);
 }
 
 void CDeviceManagerWidget::onIPV6Search()
 {
-    CFuncWidgetManager::Instance()->startSearchDevice(CMainIni::getSearchDeviceTime() * 1000, 1);
+    IPageHost::Instance()->startSearchDevice(CMainIni::getSearchDeviceTime() * 1000, 1);
 }
 
 void CDeviceManagerWidget::onSearchDeviceEnded() { }
 
 void CDeviceManagerWidget::onEnableSearchShowAddedDevices(int state)
 {
-    CFuncWidgetManager::Instance()->searchDeviceThread()->setIncludeAdded(state != 0);
+    IPageHost::Instance()->searchDeviceThread()->setIncludeAdded(state != 0);
 }
 
 void CDeviceManagerWidget::onSelectAllSearchDevices(int state)

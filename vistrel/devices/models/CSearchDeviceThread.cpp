@@ -1,6 +1,6 @@
 #include "CSearchDeviceThread.h"
 
-#include "CModelManager.h"
+#include "ui/CModelManager.h"
 #include "core/CGlobalLogic.h"
 
 #include <QMutex>

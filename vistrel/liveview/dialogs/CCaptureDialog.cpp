@@ -2,7 +2,7 @@
 
 #include "core/CGlobalLogic.h"
 #include "core/RecordText.h"
-#include "devices/dialogs/BoxDialogLabel.h"
+#include "ui/BoxDialogLabel.h"
 #include "ui/ScaledPixels.h"
 
 #include <QDateTime>

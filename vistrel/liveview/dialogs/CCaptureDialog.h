@@ -5,7 +5,7 @@
 // neither copies nor deletes anything.
 #pragma once
 
-#include "devices/dialogs/CBoxDialog.h"
+#include "ui/CBoxDialog.h"
 
 #include <QImage>
 #include <QString>

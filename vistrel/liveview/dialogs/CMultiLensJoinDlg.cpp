@@ -1,13 +1,13 @@
 #include "CMultiLensJoinDlg.h"
 
-#include "NamedJsonRequest.h"
+#include "core/NamedJsonRequest.h"
 #include "core/CGlobalLogic.h"
 #include "core/RecordText.h"
 #include "core/UserFolder.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
 
-#include "Quodrel.h"
+#include "LensMatch.h"
 #include "core/VistrelLog.h"
 
 #include <QDebug>

@@ -3,7 +3,7 @@
 // modal loop still runs).
 #pragma once
 
-#include "devices/dialogs/CBoxDialog.h"
+#include "ui/CBoxDialog.h"
 
 class QLabel;
 class QLineEdit;

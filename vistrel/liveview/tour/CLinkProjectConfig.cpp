@@ -4,7 +4,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "liveview/CVToolBtnPanel.h"
-#include "liveview/CVideoWnd.h"
+#include "ui/video/CVideoWnd.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "tesralink/TesraLink.h"

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "AlarmLinkSetInfo.h"
-#include "devices/dialogs/CBoxDialog.h"
-#include "liveview/VideoWndTypes.h"
+#include "ui/CBoxDialog.h"
+#include "ui/video/VideoWndTypes.h"
 
 class CAlarmLinkChannelSetWidget;
 class CVToolBtnPanel;

@@ -4,7 +4,7 @@
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 
 #include <QStandardItemModel>
 

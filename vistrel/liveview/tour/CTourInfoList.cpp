@@ -4,7 +4,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
-#include "devices/manager/CItemDeviceNameDelegate.h"
+#include "ui/CItemDeviceNameDelegate.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"

@@ -9,8 +9,8 @@
 // a save the library refuses keeps the dialog open with the reason.
 #pragma once
 
-#include "devices/dialogs/CBoxDialog.h"
-#include "liveview/VideoWndTypes.h"
+#include "ui/CBoxDialog.h"
+#include "ui/video/VideoWndTypes.h"
 #include "tesralink/TesraLink.h"
 
 #include <QString>

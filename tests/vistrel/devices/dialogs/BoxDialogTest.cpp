@@ -2,7 +2,7 @@
 // and scale, rounded corners of a fixed radius, an empty title, and which
 // spots drag the dialog.
 #include "../../kit/KitTestSupport.h"
-#include "devices/dialogs/CBoxDialog.h"
+#include "ui/CBoxDialog.h"
 #include "ui/CSkinManager.h"
 
 #include <gtest/gtest.h>

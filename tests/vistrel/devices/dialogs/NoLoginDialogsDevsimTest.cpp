@@ -10,7 +10,7 @@
 #include "devices/dialogs/CInitUserInfoDlg.h"
 #include "devices/dialogs/CModifyDeviceIP.h"
 #include "devices/dialogs/CRetrievePswDlg.h"
-#include "devices/models/CModelManager.h"
+#include "ui/CModelManager.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "ui/CCapsLockTipsLineEdit.h"
 #include "ui/CMyIpAddrEdit.h"

@@ -5,7 +5,7 @@
 #include "core/FacadeTestSupport.h"
 #include "core/UserFolder.h"
 #include "liveview/dialogs/CMultiLensJoinDlg.h"
-#include "liveview/dialogs/NamedJsonRequest.h"
+#include "core/NamedJsonRequest.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QFile>

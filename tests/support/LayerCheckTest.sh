@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The layer check on small trees: a tree that includes downwards passes, and
+# each kind of include against the map fails and is named.
+set -u
+check=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+# make_tree <dir>: a tree whose includes all go downwards.
+make_tree() {
+    mkdir -p "$1"/vistrel/{app,core,ui,liveview} "$1"/tesralink/{media,util} "$1"/sdk/quodrel "$1"/platform
+    echo '#include "liveview/Page.h"' >"$1/vistrel/app/Shell.cpp"
+    echo '#include "ui/Kit.h"' >"$1/vistrel/liveview/Page.h"
+    echo '#include "core/Facade.h"' >"$1/vistrel/ui/Kit.h"
+    echo '#include "tesralink/TesraLink.h"' >"$1/vistrel/core/Facade.h"
+    echo '' >"$1/tesralink/TesraLink.h"
+    echo '#include "util/Helper.h"' >"$1/tesralink/media/Session.h"
+    echo '#include "platform/Ini.h"' >"$1/tesralink/util/Helper.h"
+    echo '' >"$1/sdk/quodrel/Quodrel.h"
+    echo '' >"$1/platform/Ini.h"
+}
+
+# expect <name> <status> <file> <include> <text the report must hold>
+expect() {
+    local dir=$tmp/$1
+    make_tree "$dir"
+    [[ -n $3 ]] && echo "#include \"$4\"" >>"$dir/$3"
+    local output status
+    output=$("$check" "$dir" 2>&1)
+    status=$?
+    if [[ $status -ne $2 ]] || ! grep -qF -- "$5" <<<"$output"; then
+        echo "FAIL $1: status $status, output:"
+        echo "$output"
+        failures=$((failures + 1))
+    fi
+}
+
+expect downwards 0 "" "" "every include goes downwards"
+expect core_up_to_app 1 vistrel/core/Facade.h "app/Shell.cpp" "vistrel/core may not include vistrel/app/Shell.cpp"
+expect kit_up_to_feature 1 vistrel/ui/Kit.h "liveview/Page.h" "vistrel/ui may not include vistrel/liveview/Page.h"
+expect library_internal 1 vistrel/liveview/Page.h "tesralink/media/Session.h" "may not include tesralink/media/Session.h"
+expect vendor_header 1 vistrel/liveview/Page.h "sdk/quodrel/Quodrel.h" "may not include sdk/quodrel/Quodrel.h"
+expect library_up 1 tesralink/util/Helper.h "media/Session.h" "tesralink/util may not include tesralink/media/Session.h"
+
+if [[ $failures -ne 0 ]]; then
+    exit 1
+fi
+echo "layer check: all cases behave"

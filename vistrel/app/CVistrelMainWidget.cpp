@@ -1,0 +1,429 @@
+#include "CVistrelMainWidget.h"
+
+#include "ui/CHomeWidget.h"
+#include "CMainTabBar.h"
+#include "ui/CMessageBox.h"
+#include "ui/CSkinManager.h"
+#include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
+#include "alarms/CSensorAlarmWidget.h"
+#include "core/CAppVersionInfo.h"
+#include "CFuncWidgetManager.h"
+#include "core/CGlobalData.h"
+#include "core/CGlobalLogic.h"
+#include "core/CKeepselLauncher.h"
+#include "core/CMainIni.h"
+#include "core/ILogStore.h"
+#include "core/LoginUserName.h"
+#include "core/RecordText.h"
+#include "core/UserFolder.h"
+#include "platform/CAppFolder.h"
+#include "platform/CIniFile.h"
+#include "core/VistrelLog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QDebug>
+#include <QFrame>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+struct FunctionRow
+{
+    int id;
+    const char *text;
+    const char *icon;
+    int group; // home page group, -1 for none
+    int homeId;
+    const char *picture;
+};
+
+// The function table in the order the window fills it.
+const FunctionRow kFunctions[] = {
+    { 6, QT_TRANSLATE_NOOP("CVistrelMainWidget", "Device Manager"), "/buttons/DeviceManager.png", 0, 6,
+        "DeviceManager" },
+    { 7, QT_TRANSLATE_NOOP("CVistrelMainWidget", "Playback"), "/buttons/PlayBack.png", 0, 7, "PlayBack" },
+    { 8, QT_TRANSLATE_NOOP("CVistrelMainWidget", "Record Settings"), "/buttons/RecordSettings.png", 0, 8,
+        "RecordSettings" },
+    { 9, QT_TRANSLATE_NOOP("CVistrelMainWidget", "Log"), "/buttons/Log.png", 0, 9, "Log" },
+    { 12, QT_TRANSLATE_NOOP("CVistrelMainWidget", "Alarm Info"), "/buttons/AlarmInfo.png", 0, 12, "AlarmInfo" },
+    { 13, QT_TRANSLATE_NOOP("CVistrelMainWidget", "Device Config"), "/buttons/DeviceConfig.png", 1, 13,
+        "DeviceConfig" },
+    { 14, QT_TRANSLATE_NOOP("CVistrelMainWidget", "Alarm Config"), "/buttons/AlarmConfig.png", 1, 14, "AlarmConfig" },
+    { 10, QT_TRANSLATE_NOOP("CVistrelMainWidget", "Tour Config"), "/buttons/TourConfig.png", 1, 10, "TourConfig" },
+    { 15, QT_TRANSLATE_NOOP("CVistrelMainWidget", "User Manager"), "/buttons/UserManager.png", 1, 15, "UserManager" },
+    { 11, QT_TRANSLATE_NOOP("CVistrelMainWidget", "System Config"), "/buttons/SystemConfig.png", 1, 11,
+        "SystemConfig" },
+    { 50, QT_TRANSLATE_NOOP("CVistrelMainWidget", "Map"), "/buttons/Map.png", 2, 50, "Map" },
+    { 47, QT_TRANSLATE_NOOP("CVistrelMainWidget", "Decoder"), "/buttons/decoder.png", 2, 47, "decoder" },
+    { 46, QT_TRANSLATE_NOOP("CVistrelMainWidget", "Backup"), "/buttons/Backup.png", 2, 46, "Backup" },
+    { 48, QT_TRANSLATE_NOOP("CVistrelMainWidget", "Batch Upgrade"), "/buttons/BatchUpgrade.png", 2, 48,
+        "BatchUpgrade" },
+    { 49, QT_TRANSLATE_NOOP("CVistrelMainWidget", "Skedra"), "/buttons/Skedra.png", 2, 49, "Skedra" },
+};
+
+QIcon skinIcon(const char *name)
+{
+    return QIcon(skinPath() + QLatin1String(name));
+}
+
+void writeExitCode(int code)
+{
+    CIniFile(CAppFolder::FilePath(QStringLiteral("config.ini"))).SetInt(QStringLiteral("Process/ExitCode"), code);
+}
+
+} // namespace
+
+CVistrelMainWidget::CVistrelMainWidget(QWidget *parent, Qt::WindowFlags flags, int kind)
+    : CVistrelMainBackWidget(parent, flags, kind)
+    , m_kind(kind)
+{
+    // 1.
+    setObjectName(QStringLiteral("MainWindow"));
+    setMouseTracking(true);
+
+    // 2.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *top = new QFrame(this);
+    top->setObjectName(QStringLiteral("MainTop"));
+    auto *topBox = new QVBoxLayout(top);
+    topBox->setContentsMargins(0, 0, 0, 0);
+    topBox->setSpacing(0);
+    m_tabBar = new CMainTabBar(this);
+    topBox->addWidget(m_tabBar);
+    m_tabBar->setTitle(QString());
+    m_tabBar->setFixedHeight(scaledPixels(80));
+    connect(m_tabBar, &CMainTabBar::dropWidget, this, &CVistrelMainWidget::onDropWidget);
+    connect(m_tabBar, &CMainTabBar::notifyMaxChanged, this, &CVistrelMainWidget::onMaxStatusChanged);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(3, 0, 3, 10);
+    m_stack = new QStackedLayout;
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(m_stack);
+    outer->addWidget(top);
+    outer->addLayout(body);
+    m_tabBar->setCurrentIndex(0);
+    m_stack->setCurrentIndex(0);
+
+    // 3. the home page and the function table
+    m_homePage = new CHomeWidget(this);
+    m_homePage->setRealPlayPageAllocator(
+        [](int kind) { return CFuncWidgetManager::Instance()->allocRealPlayPage(kind); });
+    m_homePage->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    Tesra_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    CGlobalLogic::Instance()->getLoginedUser(&user);
+    addFunction(0, tr("Home"), skinIcon("/buttons/Home.png"), true, false);
+    const QString monitor = tr("Monitor");
+    m_homePage->addFunction(0, monitor, monitor, skinIcon("/buttons/Monitor.png"), 1, QStringLiteral("Monitor"));
+    for (int i = 1; i <= 4; ++i)
+        addFunction(i + 1, monitor + tr("(%1)").arg(i), skinIcon("/buttons/Monitor.png"), false, true);
+    for (const FunctionRow &row : kFunctions) {
+        if (row.id == 15 && user.Type != 0)
+            continue;
+        if (row.id == 46 && user.AccountType != 0)
+            continue;
+        const QString text = tr(row.text);
+        m_homePage->addFunction(
+            row.group, text, text, skinIcon(row.icon), row.homeId, QString::fromLatin1(row.picture));
+        addFunction(row.id, text, skinIcon(row.icon), false, true);
+    }
+
+    // 4.
+    connect(m_tabBar, &CMainTabBar::selectedFunction, this, &CVistrelMainWidget::onSelectedFuction);
+    connect(m_tabBar, &CMainTabBar::tabIsEmpty, this, &QWidget::close);
+    connect(m_stack, &QStackedLayout::widgetRemoved, this, &CVistrelMainWidget::onWidgetRemoved);
+    connect(m_homePage, &CHomeWidget::selectedFuction, this, &CVistrelMainWidget::onSelectedFuction);
+    CGlobalLogic *facade = CGlobalLogic::Instance();
+    connect(facade, &CGlobalLogic::config, this, &CVistrelMainWidget::onConfig);
+    connect(facade, &CGlobalLogic::selectedFunction, this, &CVistrelMainWidget::onSelectedFuction);
+
+    // 5.
+    if (m_kind == 0) {
+        CFuncWidgetManager::Instance()->startSearchDevice(4000, 0);
+        // The alarm preview waits, hidden, for the alarms it shows.
+        CFuncWidgetManager::Instance()->getPage(54);
+    }
+
+    // 6. every window restarts the watchdog
+    writeExitCode(0);
+    KillProcessFromName(QStringLiteral("Keepsel"));
+    CKeepselLauncher::start();
+    qCDebug(lcVistrelUi) << "Keepsel Start" << CKeepselLauncher::program();
+}
+
+void CVistrelMainWidget::KillProcessFromName(const QString &name)
+{
+    // Only the copy that the watchdog's lock file names, and only when it
+    // really runs our program as our user.
+    CKeepselLauncher::endRunning(name);
+}
+
+int CVistrelMainWidget::addFunction(int id, const QString &text, const QIcon &icon, bool showTab, bool closable, int)
+{
+    return addFunctionWithTab(id == 0 ? m_homePage : nullptr, text, icon, showTab, closable, id);
+}
+
+int CVistrelMainWidget::addFunctionWithTab(
+    QWidget *page, const QString &text, const QIcon &icon, bool showTab, bool closable, int id)
+{
+    const sTabInfo info { id, text, icon, closable, page };
+    if (showTab) {
+        if (id >= 2 && id <= 5 && page)
+            CFuncWidgetManager::Instance()->setPageOpen(id - 2, true);
+        m_tabBar->addTab(text, icon, closable, page, id);
+        if (page) {
+            if (m_stack->indexOf(page) < 0)
+                m_stack->addWidget(page);
+        }
+    }
+    m_functions.insert(id, info);
+    return id;
+}
+
+int CVistrelMainWidget::currentFunction() const
+{
+    return m_positions.value(m_stack->currentIndex(), m_stack->currentWidget() == m_homePage ? 0 : -1);
+}
+
+void CVistrelMainWidget::onSelectedFuction(int id)
+{
+    // 1.
+    if (isMinimized())
+        showNormal();
+    if (m_tabBar->tabCount() == 0)
+        hide();
+    // 2.
+    auto entry = m_functions.find(id);
+    if (entry == m_functions.end())
+        return;
+    // 3.
+    if (!CFuncWidgetManager::Instance()->hasFunctionPower(id)) {
+        showFancyMessage(tr("No Power!"));
+        return;
+    }
+    // 4.
+    m_tabBar->setCurrentIndex(id);
+    if (!entry->widget)
+        entry->widget = CFuncWidgetManager::Instance()->getPage(id);
+    // 5.
+    if (!m_tabBar->hasTab(id))
+        m_tabBar->addTab(entry->text, entry->icon, true, entry->widget, id);
+    // 6.
+    QWidget *page = entry->widget;
+    if (!page)
+        return;
+    if (m_stack->indexOf(page) < 0)
+        m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    m_positions.insert(m_stack->indexOf(page), id);
+    // 7. one connection each, whichever window had the page before
+    if (id >= 2 && id <= 5) {
+        disconnect(page, SIGNAL(emitGotoFunctionWidget(int)), this, SLOT(onSelectedFuction(int)));
+        connect(page, SIGNAL(emitGotoFunctionWidget(int)), this, SLOT(onSelectedFuction(int)));
+        disconnect(this, SIGNAL(updateScaleSliderPos()), page, SLOT(onUpdateScaleSliderPos()));
+        connect(this, SIGNAL(updateScaleSliderPos()), page, SLOT(onUpdateScaleSliderPos()));
+    } else if (id == 7) {
+        disconnect(page, SIGNAL(emitGotoFunctionWidget(int)), this, SLOT(onSelectedFuction(int)));
+        connect(page, SIGNAL(emitGotoFunctionWidget(int)), this, SLOT(onSelectedFuction(int)));
+    }
+}
+
+void CVistrelMainWidget::onCommand(int command)
+{
+    if (command == 0)
+        QApplication::closeAllWindows();
+}
+
+void CVistrelMainWidget::onDropWidget(sTabInfo info, int mode)
+{
+    if (mode == 0) {
+        if (!m_functions.contains(info.id))
+            return;
+        const sTabInfo entry = m_functions.value(info.id);
+        const Qt::WindowFlags flags = CMainIni::getHasFrame() ? Qt::WindowFlags() : Qt::FramelessWindowHint;
+        auto *window = new CVistrelMainWidget(nullptr, flags, 1);
+        CFuncWidgetManager::Instance()->addDialog(window);
+        window->setWindowTitle(CAppVersionInfo::Instance()->versionInfo().appName);
+        window->setMinimumSize(CMainIni::getMinimumSize());
+        window->setGeometry(QRect(QCursor::pos(), CMainIni::getWindowSize()));
+        window->showNormal();
+        const int id = window->addFunctionWithTab(entry.widget, entry.text, entry.icon, true, true, info.id);
+        window->onSelectedFuction(id);
+    } else if (mode == 1) {
+        if (!m_tabBar->isDropAccepted())
+            return;
+        const int id = addFunctionWithTab(info.widget, info.text, info.icon, true, true, info.id);
+        m_tabBar->selectAndNotify(id);
+    }
+}
+
+void CVistrelMainWidget::onWidgetRemoved(int index)
+{
+    const int id = m_positions.value(index, -1);
+    // The pages behind the removed one moved down by one place in the stack;
+    // their entries follow, or the next page leaving would find no id.
+    QMap<int, int> positions;
+    for (auto it = m_positions.cbegin(); it != m_positions.cend(); ++it) {
+        if (it.key() < index)
+            positions.insert(it.key(), it.value());
+        else if (it.key() > index)
+            positions.insert(it.key() - 1, it.value());
+    }
+    m_positions = positions;
+    if (id >= 0)
+        m_tabBar->removeTab(id, false);
+}
+
+void CVistrelMainWidget::OnSystemTrayClicked(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) {
+        activateWindow();
+        showNormal();
+    }
+}
+
+void CVistrelMainWidget::onConfig(long device)
+{
+    if (QApplication::activeWindow() != this)
+        return;
+    onSelectedFuction(13);
+    QWidget *page = CFuncWidgetManager::Instance()->existingPage(13);
+    if (page && page->metaObject()->indexOfMethod("selectDevice(long)") >= 0)
+        QMetaObject::invokeMethod(page, "selectDevice", Qt::DirectConnection, Q_ARG(long, device));
+}
+
+void CVistrelMainWidget::onMaxStatusChanged(bool maximized)
+{
+    m_maximized = maximized;
+}
+
+void CVistrelMainWidget::showByWindowState(int state)
+{
+    if (m_tabBar && (state == 1 || state == 2 || state == 4)) {
+        m_tabBar->setMaximized(true);
+        show();
+    } else {
+        showNormal();
+    }
+}
+
+int CVistrelMainWidget::askClose()
+{
+    if (m_kind == 1)
+        return 0;
+    const QString text
+        = QStringLiteral("%1 %2?").arg(tr("Do you want to close"), CAppVersionInfo::Instance()->versionInfo().appName);
+    return CMessageBox::question(this, tr("Prompt"), text, tr("Yes"), tr("No")) == 0 ? 2 : 1;
+}
+
+QString CVistrelMainWidget::loggedInUserFolder() const
+{
+    Tesra_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    CGlobalLogic::Instance()->getLoginedUser(&user);
+    return userFolderPath(RecordText::text(user.Name, sizeof user.Name));
+}
+
+void CVistrelMainWidget::writeLogoutRow()
+{
+    Tesra_LogInfo row;
+    std::memset(&row, 0, sizeof row);
+    row.LogType = 0;
+    row.SubType = 2;
+    const QDateTime now = QDateTime::currentDateTime();
+    row.Year = now.date().year();
+    row.Month = now.date().month();
+    row.Day = now.date().day();
+    row.Hour = now.time().hour();
+    row.Minute = now.time().minute();
+    row.Second = now.time().second();
+    row.DeviceID = -1;
+    row.Channel = -1;
+    row.State = -1;
+    // Who logged out, as every other operation row says.
+    RecordText::copy(row.DeviceName, sizeof row.DeviceName, loginUserName());
+    if (const std::shared_ptr<ILogStore> store = CGlobalLogic::Instance()->logStore())
+        store->addLogInfo(row);
+}
+
+void CVistrelMainWidget::closeEvent(QCloseEvent *event)
+{
+    // 1.
+    CSensorAlarmWidget *sensor = CSensorAlarmWidget::Instance();
+    const bool sensorWasVisible = sensor->isVisible();
+    if (sensorWasVisible)
+        sensor->hide();
+    // 2.
+    const int answer = askClose();
+    // 3.
+    if (answer == 1) {
+        if (sensorWasVisible)
+            sensor->show();
+        event->ignore();
+        return;
+    }
+    // 4.
+    if (answer == 2 && m_kind == 0) {
+        CFuncWidgetManager::Instance()->hideTips();
+        writeLogoutRow();
+    }
+    // 5.
+    m_tabBar->closePages(answer);
+    // 6.
+    if (answer != 2) {
+        event->accept();
+        return;
+    }
+    // 7.
+    CFuncWidgetManager::Instance()->deleteTrayIcon();
+    qCDebug(lcVistrelUi) << "CMainIni::saveData"
+             << "before";
+    CMainIni::saveData();
+    // 8.
+    const QString folder = loggedInUserFolder();
+    if (!folder.isEmpty()
+        && CIniFile(folder + QStringLiteral("/config.ini")).Bool(QStringLiteral("Monitor/ResumePreview"), false))
+        CGlobalData::Instance()->savePreview(folder);
+    // 9.
+    writeExitCode(-1);
+    event->accept();
+}
+
+void CVistrelMainWidget::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setPen(skinColor(SkinBorder));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect().adjusted(-1, -1, 1, 1), 5, 5, Qt::AbsoluteSize);
+    painter.end();
+    QWidget::paintEvent(event);
+}
+
+void CVistrelMainWidget::moveEvent(QMoveEvent *event)
+{
+    Q_EMIT updateScaleSliderPos();
+    QWidget::moveEvent(event);
+}
+
+void CVistrelMainWidget::resizeEvent(QResizeEvent *event)
+{
+    if (!CMainIni::getHasFrame()) {
+        const int r = CMainIni::getVistrelMainWidgetArcR();
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), r, r);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+    QWidget::resizeEvent(event);
+}

@@ -1,0 +1,221 @@
+// The facade's device configuration and maintenance: configuration reads
+// and saves, status, reboot, upgrade and the manual alarm output.
+#include "CGlobalLogic.h"
+
+#include "CGlobalData.h"
+#include "CGlobalLogicPrivate.h"
+
+#include <cstring>
+
+using namespace GlobalLogicPrivate;
+
+namespace {
+
+const int kDecoderSplitBytes = 16;
+
+} // namespace
+
+void CGlobalLogic::onNotifyRebootResult(long, int result)
+{
+    if (result < 1)
+        toast(tr("Reboot error") + QLatin1Char(',') + errorText(result));
+    else
+        toast(tr("Reboot device success"));
+}
+
+void CGlobalLogic::onNotifyClearLogResult(long, int result)
+{
+    if (result < 1)
+        toast(tr("Clear device log error") + QLatin1Char(',') + errorText(result));
+    else
+        toast(tr("Clear device log success"));
+}
+
+int CGlobalLogic::onGetChannelName(long device, char *buffer)
+{
+    return Tesra_Client_GetChannelName(int(device), buffer);
+}
+
+int CGlobalLogic::onGetDecoderStatus(long device, char *buffer)
+{
+    return Tesra_Client_GetDecoderStatus(int(device), buffer);
+}
+
+void CGlobalLogic::onDevAlarmOutResult(int result)
+{
+    if (result < 1)
+        toast(tr("Manual alarm failed") + QLatin1Char(',') + errorText(result));
+    else
+        toast(tr("Manual alarm success"));
+}
+
+int CGlobalLogic::getDeviceAlarmSettingConfig(long device, int channel, Tesra_AlarmSettingsInfo *settings)
+{
+    return Tesra_Client_GetDeviceAlarmSettingConfig(int(device), channel, settings);
+}
+
+int CGlobalLogic::getDeviceConfig(long device, int channel, int command, void *buffer, int length, int flag)
+{
+    return Tesra_Client_GetDeviceConfig(int(device), channel, command, buffer, length, flag);
+}
+
+int CGlobalLogic::setDeviceConfig(long device, int channel, int command, void *buffer, int length)
+{
+    // No deviceConnected here: a save says nothing about the device's state,
+    // which only the library's events report.
+    return Tesra_Client_SetDeviceConfig(int(device), channel, command, buffer, length);
+}
+
+int CGlobalLogic::getDeviceConfigV2(long device, int channel, int command, void *record, int value1, int value2)
+{
+    return Tesra_Client_GetDeviceConfig_V2(int(device), channel, command, record, value1, value2);
+}
+
+int CGlobalLogic::setDeviceConfigV2(long device, int channel, int command, void *record, int value)
+{
+    return Tesra_Client_SetDeviceConfig_V2(int(device), channel, command, record, value);
+}
+
+int CGlobalLogic::getDeviceConfigByFunction(
+    long device, int channel, int function, void *buffer, int value1, int value2, const char *name)
+{
+    return Tesra_Client_GetDeviceConfigByFunction(int(device), channel, function, buffer, value1, value2, name);
+}
+
+int CGlobalLogic::setDeviceConfigByFunction(
+    long device, int channel, int function, void *buffer, int value1, int value2, const char *name)
+{
+    return Tesra_Client_SetDeviceConfigByFunction(int(device), channel, function, buffer, value1, value2, name);
+}
+
+int CGlobalLogic::setDecoderSplit(long device, int windowCount, int *record, int windowIndex)
+{
+    if (!record)
+        return -1;
+    std::memset(record, 0, kDecoderSplitBytes);
+    if (windowIndex < 0) {
+        int grid = 1;
+        if (windowCount > 36)
+            grid = 64;
+        else if (windowCount >= 26)
+            grid = 36;
+        else if (windowCount >= 17)
+            grid = 25;
+        else if (windowCount >= 10)
+            grid = 16;
+        else if (windowCount == 9)
+            grid = 9;
+        else if (windowCount >= 5)
+            grid = 8;
+        else if (windowCount >= 2)
+            grid = 4;
+        record[0] = 0;
+        record[1] = grid;
+    } else {
+        record[0] = windowIndex;
+        record[1] = 1;
+    }
+    return Tesra_Client_SetDeviceConfigByFunction(int(device), 0, 13, record, 0, kDecoderSplitBytes, "");
+}
+
+int CGlobalLogic::getDeviceEncodeConfigBitRateValue(
+    long device, int reserved, void *record, int value1, int value2, int value3)
+{
+    return Tesra_Client_GetDeviceEncodeConfigBitRateValue(int(device), reserved, record, value1, value2, value3);
+}
+
+int CGlobalLogic::getDeviceEncodeConfigBitRateValueByFrameChanged(
+    long device, int reserved, void *record, int value1, int value2, int value3, int value4)
+{
+    return Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
+        int(device), reserved, record, value1, value2, value3, value4);
+}
+
+int CGlobalLogic::setDeviceAlarmSettingConfig(long device, int channel, const Tesra_AlarmSettingsInfo *settings)
+{
+    return Tesra_Client_SetDeviceAlarmSettingConfig(int(device), channel, settings);
+}
+
+int CGlobalLogic::searchWifiDevices(long device, int channel, void *buffer)
+{
+    return Tesra_Client_SearchWifiDevices(int(device), channel, buffer);
+}
+
+int CGlobalLogic::getOemDeviceStatusInfo(long device)
+{
+    return Tesra_Client_GetOemDeviceStatusInfo(int(device));
+}
+
+int CGlobalLogic::getDeviceStatusInfo(long device, Tesra_DeviceStatusInfo *info)
+{
+    if (!info)
+        return -1;
+    return Tesra_Client_GetDeviceStatusInfo(int(device), info);
+}
+
+int CGlobalLogic::clearDeviceStatusInfo(long device)
+{
+    return Tesra_Client_ClearDeviceStatusInfo(int(device));
+}
+
+int CGlobalLogic::rebootDevice(long device)
+{
+    Tesra_DeviceInfo info = defaultDevice();
+    if (getDeviceInfo(device, &info) > 0) {
+        CGlobalData *data = CGlobalData::Instance();
+        const int channels = info.AnalogChan + info.DigitalChan;
+        for (int c = 0; c < channels; ++c) {
+            PlayWindowInfo shown;
+            if (!data->findWindowByChannel(int(device), c, &shown))
+                continue;
+            stopPreviewByWnd(shown.window, 0);
+            PlayWindowInfo entry;
+            entry.device = int(device);
+            entry.channel = c;
+            entry.window = shown.window;
+            entry.stream = shown.stream;
+            data->addReconnectWindow(entry);
+        }
+    }
+    const int result = Tesra_Client_RebootDevice(int(device));
+    Q_EMIT updateDeviceStatus(device, 0);
+    return result;
+}
+
+int CGlobalLogic::clearDevLog(QString idText)
+{
+    return Tesra_Client_ClearDevLog(local8(idText).constData());
+}
+
+int CGlobalLogic::syncDeviceTime(long device)
+{
+    return Tesra_Client_SycDeviceTime(int(device));
+}
+
+int CGlobalLogic::setAlarmOutput(long device, int state)
+{
+    std::memset(m_alarmOutBuffer.get(), 0, kAlarmOutBufferSize);
+    const qint32 word = state;
+    std::memcpy(m_alarmOutBuffer.get() + 12, &word, sizeof word);
+    return Tesra_Client_SetDeviceConfig(int(device), -1, 343, m_alarmOutBuffer.get(), kAlarmOutBufferSize);
+}
+
+const char *CGlobalLogic::alarmOutBuffer() const
+{
+    return m_alarmOutBuffer.get();
+}
+
+int CGlobalLogic::startDeviceUpgrade(long device, const QString &file, int value1, int value2)
+{
+    return Tesra_Client_StartDeviceUpgrade(int(device), local8(file).constData(), value1, value2);
+}
+
+int CGlobalLogic::startDeviceBatchUpgrade(const QString &file, int count, const int *devices, int value)
+{
+    return Tesra_Client_StartDeviceBatchUpgrade(local8(file).constData(), count, devices, value);
+}
+
+bool CGlobalLogic::checkRilmor(char *buffer)
+{
+    return Tesra_Client_CheckRilmor(buffer) > 0;
+}
