@@ -3,5 +3,6 @@
 extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libfontconfig\n"
+           "leak:libdbus-1.so\n"
            "leak:libx265.so\n";
 }

@@ -164,6 +164,11 @@ TEST_F(DeviceExports, EveryRefusalHasItsCode)
 
 TEST_F(DeviceExports, EditByIdTextReturnsTheEditsResult)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The edits queue log-ins, whose pings run the system's ping program:
+    // ThreadSanitizer cannot follow that fork.
+    GTEST_SKIP() << "pings fork under ThreadSanitizer";
+#endif
     // As a LAN search leaves them: the ID text of B is known with its address.
     Tesra_LanDeviceInfo found;
     Tesra_InitLanDeviceInfo(&found);
