@@ -196,7 +196,7 @@ int main(int argc, char *argv[])
     if (resumePreview && !userFolder.isEmpty())
         CGlobalData::Instance()->savePreview(userFolder);
     CAutoCapture::UnInstance();
-    // The update checks go through the facade: stop them first.
+    // The update checks stop before the library shuts down.
     CAppVersionInfo::UnInstance();
     CGlobalLogic::UnInstance();
     CTourProcess::UnInstance();

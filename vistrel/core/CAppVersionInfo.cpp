@@ -1,9 +1,9 @@
 #include "CAppVersionInfo.h"
 
-#include "CGlobalLogic.h"
 #include "CRilmorLauncher.h"
-#include "platform/CAppFolder.h"
 #include "core/VistrelLog.h"
+#include "platform/CAppFolder.h"
+#include "tesralink/TesraLink.h"
 
 #include <QDebug>
 #include <QDir>
@@ -183,7 +183,10 @@ bool CAppVersionInfo::queryUpdate(AppVersionRecord *update) const
     std::memset(buffer, 0, sizeof buffer);
     const QByteArray request = requestText(m_program.version);
     std::memcpy(buffer, request.constData(), size_t(std::min<qsizetype>(request.size(), kAnswerVersionBytes - 1)));
-    const bool found = CGlobalLogic::Instance()->checkRilmor(buffer);
+    // The library's update question stands apart from its sessions: asked
+    // directly, the check runs on any thread and outlives the facade, which
+    // is made and ended on the GUI thread.
+    const bool found = Tesra_Client_CheckRilmor(buffer) > 0;
 
     const QStringList parts = localText(buffer, kAnswerVersionBytes).split(QLatin1Char('.'));
     update->version[0] = m_program.version[0];

@@ -1,6 +1,6 @@
 // Version facts of Vistrel and Skedra from version.txt in the application
 // folder, and the update check: about one second after start and then every
-// ten minutes the update service is asked (through the facade) whether a
+// ten minutes the update service is asked (by the library) whether a
 // newer version exists; the updater Rilmor is started when the operator
 // accepts the update.
 //

@@ -344,7 +344,6 @@ public:
     const char *alarmOutBuffer() const;
     int startDeviceUpgrade(long device, const QString &file, int value1, int value2);
     int startDeviceBatchUpgrade(const QString &file, int count, const int *devices, int value);
-    bool checkRilmor(char *buffer);
     bool addSkedraDevice(Tesra_SkedraDeviceInfo record);
     int getAllSkedraDevices(Tesra_SkedraDeviceInfo *buffer, int count);
     bool addSkedraTime(const Tesra_SkedraTimeInfo *record);

@@ -215,7 +215,3 @@ int CGlobalLogic::startDeviceBatchUpgrade(const QString &file, int count, const 
     return Tesra_Client_StartDeviceBatchUpgrade(local8(file).constData(), count, devices, value);
 }
 
-bool CGlobalLogic::checkRilmor(char *buffer)
-{
-    return Tesra_Client_CheckRilmor(buffer) > 0;
-}

@@ -1,6 +1,7 @@
 // Version facts, the update check and the updater start.
 #include "OperationsTestSupport.h"
 #include "core/CAppVersionInfo.h"
+#include "core/CGlobalLogic.h"
 #include "core/CRilmorLauncher.h"
 
 #include <QFile>
@@ -185,5 +186,21 @@ TEST_F(VersionTest, NoCheckRunsAfterTheUpdaterStarted)
     info.start();
     ASSERT_TRUE(info.startUpdate());
     EXPECT_TRUE(info.wait(3000));
+    EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_CheckRilmor"), 1u);
+}
+
+// The facade is the GUI thread's: a periodic check neither makes one on the
+// checking thread nor needs one (the application ends the facade while the
+// checks may still run).
+TEST_F(VersionTest, APeriodicCheckNeedsNoFacade)
+{
+    writeVersionFile("V3.1.7.9.2", true);
+    CExportRecorder::SetUpdateAnswer(1, "3.20.8.11", "pkg.zip", "");
+    CGlobalLogic::UnInstance();
+    CAppVersionInfo info;
+    pollOnAnotherThread(&info);
+    EXPECT_EQ(CGlobalLogic::Peek(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(info.isUpdateAvailable());
     EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_CheckRilmor"), 1u);
 }
