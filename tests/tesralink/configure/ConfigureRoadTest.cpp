@@ -64,7 +64,10 @@ struct ConfigureRoad : CExportsFixture
         WriteAppConfig(AutoConnect() ? QStringLiteral("autoConnectDevice=true\n") : QString());
         LogIn("admin", "quast");
         const CDevsimFixture::Device &d = sim.Devices().at(0);
-        device = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", "", 0, "Sim0", 0, 0, 2, 2);
+        // Add mode 2 queues a log-in whatever the settings say; mode 1 only
+        // when they ask for one, so an offline device stays untouched.
+        device = Tesra_Client_AddDeviceByIP(
+            d.address.c_str(), d.port, "admin", "", 0, "Sim0", 0, 0, 2, AutoConnect() ? 2 : 1);
         ASSERT_GT(device, 0);
         if (AutoConnect()) {
             ASSERT_TRUE(events.WaitFor(
@@ -319,6 +322,7 @@ TEST_F(ConfigureRoad, FishEyeModesWriteTheirSecondWordOnlyAfterARead)
 
 namespace {
 
+// A device nothing logs in by itself: neither the settings nor the add.
 struct ConfigureRoadOffline : ConfigureRoad
 {
     bool AutoConnect() const override { return false; }
