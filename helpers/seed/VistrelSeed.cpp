@@ -2,7 +2,10 @@
 // would after a first run, through the client library's C interface: logs in
 // the first-run administrator, adds the simulator's devices, remembers the
 // log-in for an automatic start and saves a live-view layout of the devices'
-// channels that Vistrel restores at start.
+// channels that Vistrel restores at start. A folder with devices has no use
+// for the first-start wizard, so it is switched off; with --devices 0 only
+// the log-in is remembered and Vistrel starts as an empty client would, with
+// the wizard.
 //
 //   vistrel_seed --home DIR --devices N [--first 2] [--port 34567]
 //                [--channels 4] [--device-password TEXT]
@@ -71,7 +74,7 @@ int main(int argc, char *argv[])
         else
             return usage();
     }
-    if (home.isEmpty() || devices < 1 || first < 2 || first + devices > 255 || channels < 1 || port < 1)
+    if (home.isEmpty() || devices < 0 || first < 2 || first + devices > 255 || channels < 1 || port < 1)
         return usage();
     if (!QDir().mkpath(home)) {
         std::fprintf(stderr, "vistrel_seed: cannot create %s\n", qPrintable(home));
@@ -114,13 +117,16 @@ int main(int argc, char *argv[])
 
     const QString userFolder = userFolderPath(QStringLiteral("admin"));
     QDir().mkpath(userFolder);
-    data->setPageOpen(0, true);
-    data->setPageWndCount(0, gridFor(windows));
-    if (!data->savePreview(userFolder)) {
-        std::fprintf(stderr, "vistrel_seed: cannot write the layout in %s\n", qPrintable(userFolder));
-        return 1;
+    if (devices > 0) {
+        data->setPageOpen(0, true);
+        data->setPageWndCount(0, gridFor(windows));
+        if (!data->savePreview(userFolder)) {
+            std::fprintf(stderr, "vistrel_seed: cannot write the layout in %s\n", qPrintable(userFolder));
+            return 1;
+        }
+        CIniFile(userFolder + QStringLiteral("/config.ini")).SetBool(QStringLiteral("Monitor/ResumePreview"), true);
+        CMainIni::setShowWizard(false);
     }
-    CIniFile(userFolder + QStringLiteral("/config.ini")).SetBool(QStringLiteral("Monitor/ResumePreview"), true);
 
     QString stored;
     encryptPassword(adminPassword, &stored);

@@ -26,6 +26,7 @@
 #include "ui/CMessageBox.h"
 #include "ui/CSkinManager.h"
 #include "CVistrelMainWidget.h"
+#include "FirstStartWizard.h"
 
 #include "tesralink/TesraLink.h"
 #include "core/VistrelLog.h"
@@ -181,6 +182,7 @@ int main(int argc, char *argv[])
         if (CIniFile(CAppFolder::FilePath(QStringLiteral("config.ini"))).Bool(QStringLiteral("Gui/AutoStartTour")))
             startAutoTour(window.get());
         CGlobalLogic::Instance()->enableAutoModDeviceIP(userSettings.Bool(QStringLiteral("System/automodifyip")));
+        showFirstStartWizard(window.get());
 
         CAutoCapture::Instance()->onAutoCapture(CMainIni::getAutoCapture(), CMainIni::getAutoCaptureTime());
 

@@ -1,4 +1,5 @@
-// Shows the main window (home page, a few tabs, the alarm tip with a count)
+// Shows the main window (home page, the first-start wizard over it, a few
+// tabs, the alarm tip with a count)
 // in the default skin at one interface scale, logged in to the real library,
 // and saves screenshots of it for checking by eye. Fails when a picture the
 // window uses is missing, or a shot is empty or not of the window's size.
@@ -17,11 +18,17 @@
 #include "ui/CDesktopInfoTipWidget.h"
 #include "app/CMainTabBar.h"
 #include "app/CVistrelMainWidget.h"
+#include "app/FirstStartWizard.h"
+#include "devices/wizard/CWizardDlg.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QMovie>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -94,6 +101,26 @@ int main(int argc, char **argv)
         settle(300);
         std::printf("window %dx%d\n", window.width(), window.height());
         save(&window, out, QStringLiteral("main_home"), &failures);
+
+        // The first-start wizard as an empty client shows it: centred on the
+        // screen, here over the window centred there too.
+        if (const QScreen *screen = window.screen())
+            window.move(screen->geometry().center() - window.rect().center());
+        if (CWizardDlg *wizard = showFirstStartWizard(&window)) {
+            settle(300);
+            save(wizard, out, QStringLiteral("main_wizard"), &failures);
+            QPixmap screen = window.grab();
+            QPainter painter(&screen);
+            painter.drawPixmap(wizard->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint()), wizard->grab());
+            painter.end();
+            const bool saved = screen.save(out + QStringLiteral("/main_wizard_over.png"));
+            std::printf("main_wizard_over %s\n", saved ? "ok" : "FAILED");
+            failures += saved ? 0 : 1;
+            wizard->toolButtonCancel()->click();
+        } else {
+            std::fprintf(stderr, "no first-start wizard on an empty client\n");
+            ++failures;
+        }
 
         for (int id : { 2, 7, 8, 6 })
             window.onSelectedFuction(id);

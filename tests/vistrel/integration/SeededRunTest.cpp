@@ -22,6 +22,7 @@
 #include "ui/video/CVideoWnd.h"
 #include "ui/video/QSubWidget.h"
 #include "liveview/tour/CTourProcess.h"
+#include "platform/CIniFile.h"
 #include "ui/CLoginDlg.h"
 #include "app/CVistrelMainWidget.h"
 
@@ -50,18 +51,26 @@ QProcessEnvironment environmentFor(const QString &home, const QString &runtime)
     return environment;
 }
 
-// Seeds the folder for one simulated device at 127.0.0.2 as scripts/run does.
-void seedHome(const QString &home, const QString &runtime, int port, int channels)
+// Seeds the folder for one simulated device at 127.0.0.2 as scripts/run does
+// (none with devices 0, as scripts/run --empty does).
+void seedHome(const QString &home, const QString &runtime, int port, int channels, int devices = 1)
 {
     QProcess seed;
     seed.setProcessEnvironment(environmentFor(home, runtime));
     seed.start(TestPaths::BuildFile(TESRA_SEED),
-        { QStringLiteral("--home"), home, QStringLiteral("--devices"), QStringLiteral("1"), QStringLiteral("--first"),
+        { QStringLiteral("--home"), home, QStringLiteral("--devices"), QString::number(devices), QStringLiteral("--first"),
             QStringLiteral("2"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"),
             QString::number(channels) });
     ASSERT_TRUE(seed.waitForFinished(60000));
     ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().constData();
-    EXPECT_TRUE(seed.readAllStandardOutput().contains(QStringLiteral("ready (%1 windows)").arg(channels).toUtf8()));
+    EXPECT_TRUE(seed.readAllStandardOutput().contains(
+        QStringLiteral("ready (%1 windows)").arg(devices > 0 ? channels : 0).toUtf8()));
+}
+
+// GUI/showwizard as Vistrel reads it (on when absent).
+bool showsWizard(const QString &home)
+{
+    return CIniFile(home + QStringLiteral("/config.ini")).Bool(QStringLiteral("GUI/showwizard"), true);
 }
 
 } // namespace
@@ -80,6 +89,7 @@ TEST(SeededRun, VistrelStartsLoggedInAndLogsInToTheSeededDevice)
     ASSERT_TRUE(home.isValid() && runtime.isValid());
     ASSERT_NO_FATAL_FAILURE(seedHome(home.path(), runtime.path(), simDevice.port, 2));
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("data/users/admin/preview.xml"))));
+    EXPECT_FALSE(showsWizard(home.path())) << "a seeded folder starts without the first-start wizard";
 
     // As scripts/run links them: the skin, sounds and translations.
     for (const char *item : { "skin", "sound", "translations", "version.txt" }) {
@@ -109,6 +119,19 @@ TEST(SeededRun, VistrelStartsLoggedInAndLogsInToTheSeededDevice)
     EXPECT_EQ(sim.LiveViewers(0), 2);
     vistrel.kill();
     vistrel.waitForFinished();
+}
+
+// An empty seed remembers only the log-in: Vistrel starts as an empty client,
+// with the first-start wizard.
+TEST(SeededRun, AnEmptySeedLeavesTheWizardOn)
+{
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(home.isValid() && runtime.isValid());
+    ASSERT_NO_FATAL_FAILURE(seedHome(home.path(), runtime.path(), 34567, 4, 0));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("data/users/admin/preview.xml"))));
+    EXPECT_TRUE(showsWizard(home.path()));
+    EXPECT_TRUE(CIniFile(home.filePath(QStringLiteral("config.ini"))).Bool(QStringLiteral("Login/autologin")));
 }
 
 // The same seeded folder, with the program's steps after its automatic log-in
