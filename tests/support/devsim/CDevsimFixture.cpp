@@ -201,10 +201,29 @@ int CDevsimFixture::Stop()
     kill(m_pid, SIGTERM);
     int status = 0;
     pid_t done = 0;
+    // The simulator's own stop is bounded: it says "devsim stopped" when its
+    // threads have ended. What the process does after that (a sanitizer's
+    // leak check symbolising its stacks on a busy machine) is not its stop
+    // and is waited for in full.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
+    bool stopped = false;
     while ((done = waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pollfd pfd { m_stdout, POLLIN, 0 };
+        if (m_stdout >= 0 && poll(&pfd, 1, 10) > 0) {
+            char chunk[4096];
+            const ssize_t n = read(m_stdout, chunk, sizeof(chunk));
+            if (n > 0)
+                m_output.append(chunk, static_cast<size_t>(n));
+        } else if (m_stdout < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (m_output.find("devsim stopped") != std::string::npos) {
+            stopped = true;
+            break;
+        }
     }
+    if (done == 0 && stopped)
+        done = waitpid(m_pid, &status, 0);
     if (done == 0) {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, &status, 0);
