@@ -183,7 +183,9 @@ QString CMainIni::appConfigPath()
 
 QString CMainIni::userFolder()
 {
-    return userFolderPath(cache().login.userName);
+    // A cloud account keeps its files apart from a local user of the same name.
+    const LoginInfo &login = cache().login;
+    return userFolderPath(login.userName, login.loginType == 1);
 }
 
 QString CMainIni::userConfigPath()

@@ -2,7 +2,8 @@
 // case-insensitive INI layer (CIniFile):
 //  - the program-wide config.ini in the application folder, shared with Skedra
 //    and TesraLink;
-//  - the per-user config.ini in data/users/<user of the last log-in>/.
+//  - the per-user config.ini in data/users/<user of the last log-in>/, or
+//    data/cloudusers/<name>/ when that log-in was a cloud account.
 //
 // Most program-wide keys are read once, on the first call of any cached
 // getter (or loadData), into a cache; the cache is never read from the file

@@ -1,9 +1,9 @@
 #include "CBatchUpgradeWidget.h"
 
-#include "UpgradeList.h"
 #include "core/CGlobalLogic.h"
 #include "core/RecordText.h"
 #include "ui/CItemProcessbarDelegate.h"
+#include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
 
@@ -29,6 +29,12 @@ CBatchUpgradeWidget::Picker g_picker;
 
 constexpr int kProgressColumn = 5;
 constexpr int kResultColumn = 6;
+
+// The models leave a row's progress cell out until something is shown in it.
+QStandardItem *cell(QStandardItemModel *model, int row, int column)
+{
+    return model->itemFromIndex(model->index(row, column));
+}
 
 } // namespace
 
@@ -90,7 +96,7 @@ CBatchUpgradeWidget::CBatchUpgradeWidget(QWidget *parent)
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tableViewDeviceUpgrade"));
     grid->addWidget(m_table, 3, 0, 1, 10);
-    m_model = UpgradeList::model();
+    m_model = CModelManager::Instance()->model(11);
     m_table->setModel(m_model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -151,8 +157,8 @@ void CBatchUpgradeWidget::onBtnUpgrade()
         QStandardItem *check = m_model->item(row, 0);
         if (!check || check->checkState() != Qt::Checked)
             continue;
-        m_devices.append(check->data(UpgradeList::kDeviceIdRole).toInt());
-        if (QStandardItem *progress = m_model->item(row, kProgressColumn)) {
+        m_devices.append(check->data(CModelManager::RoleId).toInt());
+        if (QStandardItem *progress = cell(m_model, row, kProgressColumn)) {
             progress->setText(tr("Waiting For Upgrade"));
             progress->setData(0, Qt::UserRole);
         }
@@ -175,13 +181,13 @@ void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(
         m_upgrade->setEnabled(true);
         return;
     }
-    QStandardItem *check = UpgradeList::findDeviceItem(device);
+    QStandardItem *check = CModelManager::Instance()->findDeviceItem(11, device);
     if (!check)
         return;
     const int row = check->row();
-    QStandardItem *cell = m_model->item(row, kProgressColumn);
-    QStandardItem *resultCell = m_model->item(row, kResultColumn);
-    if (!cell || !resultCell)
+    QStandardItem *progressCell = cell(m_model, row, kProgressColumn);
+    QStandardItem *resultCell = cell(m_model, row, kResultColumn);
+    if (!progressCell || !resultCell)
         return;
     Tesra_DeviceInfo info;
     std::memset(&info, 0, sizeof info);
@@ -191,32 +197,32 @@ void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(
     const int tenths = std::clamp(progress, 0, 100) * 10;
     switch (state) {
     case 0:
-        cell->setText(tr("Upgrade Failed"));
-        cell->setData(CItemProcessbarDelegate::kFailed, Qt::UserRole);
+        progressCell->setText(tr("Upgrade Failed"));
+        progressCell->setData(CItemProcessbarDelegate::kFailed, Qt::UserRole);
         showFancyMessage(tr("Device:") + address + QLatin1Char(' ') + tr("Upgrade Failed"));
         resultCell->setText(CGlobalLogic::upgradeErrorText(result));
         break;
     case 1:
-        cell->setText(tr("Upgrade Success"));
-        cell->setData(tenths, Qt::UserRole);
+        progressCell->setText(tr("Upgrade Success"));
+        progressCell->setData(tenths, Qt::UserRole);
         showFancyMessage(tr("Device:") + address + QLatin1Char(' ') + tr("Upgrade Success"));
         resultCell->setText(QString());
         break;
     case 2:
-        cell->setText(tr("Start Upgrade"));
-        cell->setData(tenths, Qt::UserRole);
+        progressCell->setText(tr("Start Upgrade"));
+        progressCell->setData(tenths, Qt::UserRole);
         break;
     case 3:
-        cell->setText(tr("Downloading"));
-        cell->setData(tenths, Qt::UserRole);
+        progressCell->setText(tr("Downloading"));
+        progressCell->setData(tenths, Qt::UserRole);
         break;
     case 4:
-        cell->setText(tr("SendData"));
-        cell->setData(tenths, Qt::UserRole);
+        progressCell->setText(tr("SendData"));
+        progressCell->setData(tenths, Qt::UserRole);
         break;
     case 5:
-        cell->setText(tr("Upgrading"));
-        cell->setData(tenths, Qt::UserRole);
+        progressCell->setText(tr("Upgrading"));
+        progressCell->setData(tenths, Qt::UserRole);
         break;
     default:
         break;
@@ -234,7 +240,7 @@ void CBatchUpgradeWidget::onComboBoxGroupCurrentIndexChanged(int index)
         QStandardItem *check = m_model->item(row, 0);
         Tesra_DeviceInfo info;
         std::memset(&info, 0, sizeof info);
-        const long device = check ? check->data(UpgradeList::kDeviceIdRole).toLongLong() : 0;
+        const long device = check ? check->data(CModelManager::RoleId).toLongLong() : 0;
         CGlobalLogic::Instance()->getDeviceInfo(device, &info);
         const bool show = wanted == -1 || wanted == info.GroupID;
         m_table->setRowHidden(row, !show);

@@ -252,6 +252,30 @@ TEST_F(MainIniTest, LoginMovesThePerUserFile)
     EXPECT_EQ(CMainIni::getDiskNo(), "/mnt/rec1,/mnt/rec2");
 }
 
+TEST_F(MainIniTest, ACloudAccountKeepsItsKeysInTheCloudUsersFolder)
+{
+    // A local and a cloud account of one name: each has its own file.
+    WriteFile(home.FilePath("data/users/carol/config.ini"), "[System]\nMaxAlarmInfoNum=500\n");
+    WriteFile(home.FilePath("data/cloudusers/carol/config.ini"), "[System]\nMaxAlarmInfoNum=60000\n");
+
+    // Remembered from the last run.
+    WriteConfig("[Login]\nusername=carol\ntype=1\n");
+    CMainIni::loadData();
+    EXPECT_EQ(CMainIni::userFolder(), home.FilePath("data/cloudusers/carol"));
+    EXPECT_EQ(CMainIni::getMaxAlarmInfoNum(), 60000);
+    EXPECT_EQ(CMainIni::getLogExportPath(), home.FilePath("data/cloudusers/carol/log"));
+    CMainIni::setDiskReserveSpace(9);
+    EXPECT_EQ(CIniFile(home.FilePath("data/cloudusers/carol/config.ini")).Int("Skedra/DiskReserveSpace"), 9);
+    EXPECT_FALSE(CIniFile(home.FilePath("data/users/carol/config.ini")).Contains("Skedra/DiskReserveSpace"));
+
+    // A log-in moves the accessors at once, both ways.
+    CMainIni::setLoginInfo("carol", QString(), 0);
+    EXPECT_EQ(CMainIni::getMaxAlarmInfoNum(), 500);
+    CMainIni::setLoginInfo("carol", QString(), 1);
+    EXPECT_EQ(CMainIni::getMaxAlarmInfoNum(), 60000);
+    EXPECT_EQ(CMainIni::getIncConfigPath(), home.FilePath("data/cloudusers/carol/incConfig"));
+}
+
 TEST_F(MainIniTest, ScaleTable)
 {
     const struct

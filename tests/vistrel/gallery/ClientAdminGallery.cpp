@@ -14,7 +14,7 @@
 #include "settings/CUserInfoWidget.h"
 #include "settings/CUserListWidget.h"
 #include "settings/CUserManageWidget.h"
-#include "settings/UpgradeList.h"
+#include "ui/CModelManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,6 +50,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "log-in failed\n");
         return 1;
     }
+    // The shared models list the devices as they are added, as in the program.
+    CModelManager *models = CModelManager::Instance();
     // Devices nobody answers for (nothing listens on port 1 of loopback).
     const int north = facade->addGroup(QStringLiteral("North"));
     int devices[4] = {};
@@ -97,21 +99,21 @@ int main(int argc, char **argv)
 
         CBatchUpgradeWidget upgrade;
         upgrade.pathEdit()->setText(QStringLiteral("/srv/firmware/camera_v2.bin"));
-        QStandardItemModel *list = UpgradeList::model();
+        QStandardItemModel *list = models->model(11);
         for (int row = 0; row < list->rowCount(); ++row)
             list->item(row, 0)->setCheckState(Qt::Checked);
         upgrade.upgradeButton()->setEnabled(false);
         upgrade.onUpdateDeviceBatchUpgradeProgress(devices[0], 1, 2, 100, 1, 0);
         upgrade.onUpdateDeviceBatchUpgradeProgress(devices[1], 1, 2, 0, 0, -11807);
         upgrade.onUpdateDeviceBatchUpgradeProgress(devices[2], 1, 2, 45, 4, 0);
-        if (QStandardItem *waiting = list->item(3, 5))
+        if (QStandardItem *waiting = list->itemFromIndex(list->index(3, 5)))
             waiting->setText(QCoreApplication::translate("CBatchUpgradeWidget", "Waiting For Upgrade"));
         upgrade.resize(px(1200), px(520));
         upgrade.show();
         settle(300);
         saveShot(&upgrade, out, QStringLiteral("upgrade_page"), &failures);
     }
-    UpgradeList::release();
+    CModelManager::UnInstance();
     CGlobalLogic::UnInstance();
     CGlobalData::UnInstance();
     return failures == 0 ? 0 : 1;

@@ -116,3 +116,48 @@ TEST_F(FacadeLiveViewTest, ARebootedDevicesWindowsReopenWhenItReturns)
     EXPECT_EQ(entry.channel, 1);
     EXPECT_EQ(entry.stream, 1);
 }
+
+TEST_F(FacadeLiveViewTest, AStartedPreviewReportsItsChannelStreamAndWindow)
+{
+    if (!online())
+        facade->deviceLogin(device);
+    ASSERT_TRUE(PumpEvents([&] { return online(); }, 15s)) << "the device did not log in";
+
+    struct Started
+    {
+        long device;
+        int channel;
+        int stream;
+    };
+    QList<Started> started;
+    QList<QPair<int, long>> shown;
+    QObject::connect(facade, &CGlobalLogic::realPlayStarted, facade, [&](long d, int channel, int stream) {
+        started.append({ d, channel, stream });
+    });
+    QObject::connect(facade, &CGlobalLogic::showVideoRsp, facade, [&](int window, long key) {
+        shown.append({ window, key });
+    });
+
+    // Channel 1 on its sub stream in window 5, channel 0 on its main stream in window 9.
+    openWindow(5);
+    openWindow(9);
+    EXPECT_EQ(facade->startPreview(device, 1, 5, 1), 1);
+    ASSERT_TRUE(PumpEvents([&] { return !started.isEmpty() && !shown.isEmpty(); }, 15s))
+        << "no start was reported for the sub stream";
+    EXPECT_EQ(started.first().device, device);
+    EXPECT_EQ(started.first().channel, 1);
+    EXPECT_EQ(started.first().stream, 1);
+    EXPECT_EQ(shown.first().first, 5);
+    EXPECT_EQ(shown.first().second, (long(1) << 24) | device);
+
+    EXPECT_EQ(facade->startPreview(device, 0, 9, 0), 1);
+    ASSERT_TRUE(PumpEvents([&] { return started.size() >= 2 && shown.size() >= 2; }, 15s))
+        << "no start was reported for the main stream";
+    EXPECT_EQ(started.at(1).device, device);
+    EXPECT_EQ(started.at(1).channel, 0);
+    EXPECT_EQ(started.at(1).stream, 0);
+    EXPECT_EQ(shown.at(1).first, 9);
+    EXPECT_EQ(shown.at(1).second, long(device));
+    EXPECT_TRUE(facade->isWindowPlaying(5));
+    EXPECT_TRUE(facade->isWindowPlaying(9));
+}

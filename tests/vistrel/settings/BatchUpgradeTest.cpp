@@ -1,10 +1,11 @@
-// The batch upgrade page against the real library and three simulated
-// devices in two groups; the last one refuses the upgrade file.
+// The batch upgrade page against the real library, the shared device models
+// and three simulated devices in two groups; the last one refuses the
+// upgrade file.
 #include "CDevsimFixture.h"
 #include "SettingsTestSupport.h"
-#include "ui/CItemProcessbarDelegate.h"
 #include "settings/CBatchUpgradeWidget.h"
-#include "settings/UpgradeList.h"
+#include "ui/CItemProcessbarDelegate.h"
+#include "ui/CModelManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +36,9 @@ protected:
         std::string error;
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { device, device, device } } }, &error)) << error;
         SettingsTest::SetUp();
+        // The models exist before the devices, as in the program: they fill the
+        // upgrade list from the facade's reports.
+        models = CModelManager::Instance();
         north = facade->addGroup(QStringLiteral("North"));
         ASSERT_GT(north, 0);
         const int groups[] = { 0, north, north };
@@ -49,17 +53,16 @@ protected:
         ASSERT_TRUE(PumpEvents([&] { return Online(0) && Online(1) && Online(2); }, 20s))
             << "the devices did not log in";
         Write(QStringLiteral("fw.bin"), QByteArray(48 * 1024, 'f'));
-        UpgradeList::release();
         CBatchUpgradeWidget::setPicker([this] { return picked; });
         page = std::make_unique<CBatchUpgradeWidget>();
         page->resize(1200, 500);
         page->show();
-        model = UpgradeList::model();
+        model = models->model(11);
     }
     void TearDown() override
     {
         page.reset();
-        UpgradeList::release();
+        CModelManager::UnInstance();
         CBatchUpgradeWidget::setPicker(nullptr);
         SettingsTest::TearDown();
         sim.Stop();
@@ -78,11 +81,15 @@ protected:
         showFancyMessage(QStringLiteral("-"));
         return text;
     }
-    int Row(int i) const { return UpgradeList::findDeviceItem(devices[i])->row(); }
+    int Row(int i) const
+    {
+        QStandardItem *item = models->findDeviceItem(11, devices[i]);
+        return item ? item->row() : -1;
+    }
     QStandardItem *Check(int i) const { return model->item(Row(i), 0); }
-    QString State(int i) const { return model->item(Row(i), 5)->text(); }
-    int Tenths(int i) const { return model->item(Row(i), 5)->data(Qt::UserRole).toInt(); }
-    QString Result(int i) const { return model->item(Row(i), 6)->text(); }
+    QString State(int i) const { return model->index(Row(i), 5).data().toString(); }
+    int Tenths(int i) const { return model->index(Row(i), 5).data(Qt::UserRole).toInt(); }
+    QString Result(int i) const { return model->index(Row(i), 6).data().toString(); }
     void SelectGroup(int id) { page->groupBox()->setCurrentIndex(page->groupBox()->findData(id)); }
 
     CDevsimFixture sim;
@@ -90,10 +97,43 @@ protected:
     int devices[3] = {};
     QString picked;
     std::unique_ptr<CBatchUpgradeWidget> page;
+    CModelManager *models = nullptr;
     QStandardItemModel *model = nullptr;
 };
 
 } // namespace
+
+TEST_F(BatchUpgradeTest, TheTableShowsTheSharedUpgradeList)
+{
+    EXPECT_EQ(page->table()->model(), model) << "the rows belong to the device models";
+    ASSERT_EQ(model->rowCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_GE(Row(i), 0) << i;
+        EXPECT_EQ(Check(i)->data(35).toInt(), devices[i]);
+        EXPECT_EQ(model->index(Row(i), 1).data().toString(), QStringLiteral("Cam%1").arg(i));
+    }
+
+    // The list follows the device list while the page is open.
+    const CDevsimFixture::Device &d = sim.Devices().at(0);
+    const int added = facade->addDevice(north, 0, QString::fromStdString(d.address), d.port + 1000, QString(),
+        QStringLiteral("admin"), QString::fromLatin1(kDevicePassword), QStringLiteral("Late"), 0, 0, 2, 1);
+    ASSERT_GT(added, 0);
+    ASSERT_EQ(page->table()->model()->rowCount(), 4);
+    EXPECT_EQ(page->table()->model()->index(3, 1).data().toString(), "Late");
+    ASSERT_GE(facade->removeDevice(added), 0);
+    EXPECT_EQ(page->table()->model()->rowCount(), 3);
+
+    // A start marks the ticked row waiting even before any report came.
+    picked = home.FilePath("fw.bin");
+    page->onBtnUpgradeFileBroswe();
+    Check(0)->setCheckState(Qt::Checked);
+    page->upgradeButton()->click();
+    EXPECT_EQ(page->startedDevices(), QList<int>({ devices[0] }));
+    EXPECT_EQ(State(0), "Waiting For Upgrade");
+    EXPECT_EQ(Tenths(0), 0);
+    ASSERT_TRUE(PumpEvents([&] { return page->upgradeButton()->isEnabled(); }, 60s)) << State(0).toStdString();
+    EXPECT_EQ(State(0), "Upgrade Success");
+}
 
 TEST_F(BatchUpgradeTest, UpgradesTheTickedDevicesOneAfterAnotherAndShowsEachOutcome)
 {

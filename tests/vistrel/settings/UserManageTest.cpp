@@ -8,7 +8,7 @@
 #include "settings/CUserInfoWidget.h"
 #include "settings/CUserListWidget.h"
 #include "settings/CUserManageWidget.h"
-#include "settings/UpgradeList.h"
+#include "ui/CModelManager.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -338,6 +338,7 @@ TEST_F(UserManageTest, TheFactoryMakesThePagesOfIds15And46And48)
     EXPECT_NE(qobject_cast<CBatchUpgradeWidget *>(upgrade.get()), nullptr);
     EXPECT_EQ(upgrade->objectName(), "MainWidget_CBatchUpgradeWidget");
     upgrade.reset();
-    UpgradeList::release();
     CFuncWidgetManager::UnInstance();
+    // The upgrade page made the shared device models.
+    CModelManager::UnInstance();
 }
