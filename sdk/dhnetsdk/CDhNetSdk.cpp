@@ -673,21 +673,31 @@ uint32_t CDhNetSdk::StopPlayback(int playHandle, bool download)
     return error;
 }
 
+void CDhNetSdk::SetDiscoveryList(const std::string &list)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_discoveryList = list;
+}
+
 uint32_t CDhNetSdk::Search(DHNET_LAN_DEVICE *entries, int capacity, int &count, int waitMs)
 {
     count = 0;
+    std::string list;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_initialised) {
             return DHNET_ERR_NOT_INIT;
         }
+        list = m_discoveryList;
     }
     if (!entries || capacity <= 0) {
         return DHNET_ERR_PARAM;
     }
     std::set<std::string> seen;
-    const bool ran = CWireDiscovery::Probe(CWireDiscovery::DefaultTargets(), wire::dahua::MsgProbe,
-        wire::dahua::MsgProbeDone, {}, waitMs > 0 ? waitMs : kSearchWaitMs, [&](const std::vector<uint8_t> &answer) {
+    const std::vector<CWireDiscovery::Target> targets
+        = list.empty() ? CWireDiscovery::DefaultTargets() : CWireDiscovery::ParseList(list);
+    const bool ran = CWireDiscovery::Probe(targets, wire::dahua::MsgProbe, wire::dahua::MsgProbeDone, {},
+        waitMs > 0 ? waitMs : kSearchWaitMs, [&](const std::vector<uint8_t> &answer) {
             CWireReader reader(answer);
             DHNET_LAN_DEVICE entry;
             if (count >= capacity || !TakeRecord(reader, entry)) {

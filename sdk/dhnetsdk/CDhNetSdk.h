@@ -64,6 +64,8 @@ public:
     // A playback (download false) or a download.
     uint32_t StopPlayback(int playHandle, bool download);
 
+    // Empty: the environment's list or the default discovery address.
+    void SetDiscoveryList(const std::string &list);
     uint32_t Search(DHNET_LAN_DEVICE *entries, int capacity, int &count, int waitMs);
 
     void OnPush(int handle, const wire::WireHeader &header, const std::vector<uint8_t> &payload) override;
@@ -119,4 +121,5 @@ private:
     std::map<int, std::shared_ptr<CDhLiveStream>> m_lives;
     std::map<int, std::shared_ptr<CDhPlayback>> m_playbacks;
     std::set<int> m_reserved; // handles of log-ins under way
+    std::string m_discoveryList;
 };

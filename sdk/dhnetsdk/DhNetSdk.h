@@ -21,8 +21,9 @@
  * - The data and position callbacks take the shapes of the client's own
  *   stream callbacks, so that it can hand its callbacks over as they are.
  * - The SDK draws nothing: window arguments are not used.
- * - LAN search probes the discovery addresses of the environment variable
- *   TESRA_DISCOVERY ("host:port,..."), else 127.0.0.1:34569.
+ * - LAN search probes the discovery addresses of CLIENT_SetDiscoveryAddresses,
+ *   else those of the environment variable TESRA_DISCOVERY ("host:port,..."),
+ *   else 127.0.0.1:34569.
  * - Records are little-endian, packed, with the sizes below.
  */
 #ifndef DHNETSDK_H
@@ -72,6 +73,19 @@ extern "C" {
 #define DHNET_RECORD_MOTION 2
 #define DHNET_RECORD_REGULAR 3
 #define DHNET_RECORD_MANUAL 4
+
+/* Events of DHNET_ALARM. */
+#define DHNET_EVENT_INPUT_1 1 /* alarm inputs 1 to 3 */
+#define DHNET_EVENT_INPUT_2 2
+#define DHNET_EVENT_INPUT_3 3
+#define DHNET_EVENT_MOTION 4
+#define DHNET_EVENT_VIDEO_LOSS 5
+#define DHNET_EVENT_BLIND 6 /* the camera was covered (tampering) */
+#define DHNET_EVENT_DISK_ERROR 11
+#define DHNET_EVENT_DISK_FULL 12
+#define DHNET_EVENT_VIDEO_ANALYSIS 25
+#define DHNET_EVENT_HUMAN 39 /* a person was detected */
+#define DHNET_EVENT_FACE 40 /* a face was detected */
 
 /* The position callback's done value once everything was played or written. */
 #define DHNET_POS_END 0xFFFFFFFFLL
@@ -171,7 +185,7 @@ typedef struct DHNET_LAN_DEVICE
 typedef struct DHNET_ALARM
 {
     int32_t Channel; /* 0: from 0 */
-    int32_t Event; /* 4: 1-3 alarm input, 4 motion, 5 video loss, 6 blind, ... */
+    int32_t Event; /* 4: DHNET_EVENT_*; the device may send others */
     int32_t Status; /* 8: 1 began, 0 ended */
     DHNET_TIME Time; /* 12 */
     char Text[64]; /* 36: NUL-padded */
@@ -265,6 +279,10 @@ DHNET_API int CLIENT_StopPlayBack(int lPlayHandle);
 /* Stops a download; the file keeps what was written. */
 DHNET_API int CLIENT_StopDownload(int lFileHandle);
 
+/* Where LAN searches send their probes: "127.0.0.1:34569,127.0.0.1:40000".
+ * A null or empty list returns to the environment variable TESRA_DISCOVERY,
+ * or else 127.0.0.1:34569. Kept across CLIENT_Cleanup; 1. */
+DHNET_API int CLIENT_SetDiscoveryAddresses(const char *list);
 /* Fills pBuf with DHNET_LAN_DEVICE entries (as many as fit); *pRetLen gets
  * their bytes. 1 when the search ran. waittime 0: the default. */
 DHNET_API int CLIENT_SearchDevices(char *pBuf, int bufLen, int *pRetLen, int waittime);

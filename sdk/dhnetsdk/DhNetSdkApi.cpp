@@ -179,6 +179,12 @@ int CLIENT_StopDownload(int lFileHandle)
     return Done(Sdk().StopPlayback(lFileHandle, true));
 }
 
+int CLIENT_SetDiscoveryAddresses(const char *list)
+{
+    Sdk().SetDiscoveryList(list ? list : "");
+    return Done(0);
+}
+
 int CLIENT_SearchDevices(char *pBuf, int bufLen, int *pRetLen, int waittime)
 {
     if (!pBuf || !pRetLen) {

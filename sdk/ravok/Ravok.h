@@ -127,8 +127,10 @@ typedef struct Ravok_DeviceInfo
     char Reserved[324]; /* 508 */
 } Ravok_DeviceInfo;
 
-/* LAN search entry (536 bytes). Texts the Parts copy by position carry the
- * values named here; the simulator fills them from its device settings. */
+/* LAN search entry (536 bytes), one per answering device. The texts are the
+ * device's own settings as it reports them in its search answer (the simulator
+ * fills them from its device configuration); the client copies each field by
+ * its offset into its LAN device record, so the offsets are fixed. */
 typedef struct Ravok_LanDevice
 {
     char HostName[64]; /* 0 */

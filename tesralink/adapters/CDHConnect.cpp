@@ -1,6 +1,7 @@
 #include "CDHConnect.h"
 
 #include "DhNetSdk.h"
+#include "Ravok.h"
 #include "adapters/DahuaRecords.h"
 #include "adapters/PeerHelpers.h"
 #include "adapters/RecordQueryCondition.h"
@@ -8,6 +9,7 @@
 #include "adapters/SdkErrors.h"
 #include "adapters/ZelkHelpers.h"
 #include "stores/RecordFileEntry.h"
+#include "util/CLibSettings.h"
 #include "util/CSingletonHolder.h"
 #include "util/LogCategories.h"
 
@@ -24,6 +26,8 @@ namespace {
 CSingletonHolder<CDHConnect> g_instance;
 
 constexpr int kNotSupported = -25;
+// The kind of this adapter's device messages: its vendor type.
+constexpr int kMessageKind = 3;
 constexpr int kSearchFailed = -1;
 constexpr int kSearchFinished = -2;
 constexpr int kSearchWaitMs = 5000;
@@ -115,6 +119,20 @@ void CDHConnect::onSdkDisconnect(int loginHandle, const char *, int, void *user)
         return;
     self->m_callbacks.Invoke(CAdapterCallbacks::Disconnect, [&](void *callback, void *callbackUser) {
         reinterpret_cast<DisconnectCallback>(callback)(0, loginHandle, callbackUser);
+    });
+}
+
+void CDHConnect::onSdkAlarm(int loginHandle, const DHNET_ALARM *alarm, void *user)
+{
+    auto *self = static_cast<CDHConnect *>(user);
+    if (!self || !alarm)
+        return;
+    Ravok_AlarmInfo record;
+    dhAlarmRecord(*alarm, &record);
+    const int alarmType = dhAlarmType(alarm->Event);
+    self->m_callbacks.Invoke(CAdapterCallbacks::Message, [&](void *callback, void *callbackUser) {
+        reinterpret_cast<DeviceMessageCallback>(callback)(loginHandle, alarmType, kMessageKind,
+            reinterpret_cast<const char *>(&record), static_cast<int>(sizeof(record)), callbackUser);
     });
 }
 
@@ -240,7 +258,9 @@ bool CDHConnect::SyncTime(int loginHandle)
 
 bool CDHConnect::SetupAlarmChan(int loginHandle, bool open)
 {
-    return CLIENT_AlarmListen(loginHandle, open ? 1 : 0, nullptr, nullptr) != 0;
+    return CLIENT_AlarmListen(
+               loginHandle, open ? 1 : 0, open ? &CDHConnect::onSdkAlarm : nullptr, open ? this : nullptr)
+        != 0;
 }
 
 int CDHConnect::RebootDevice(int loginHandle)
@@ -252,6 +272,8 @@ bool CDHConnect::SearchDevice(Tesra_LanDeviceInfo *records, int capacity, int *c
 {
     if (!records || !count || capacity <= 0)
         return false;
+    const QByteArray discovery = CLibSettings::DiscoveryAddresses().toUtf8();
+    CLIENT_SetDiscoveryAddresses(discovery.isEmpty() ? nullptr : discovery.constData());
     std::vector<char> buffer(static_cast<size_t>(capacity) * kLanEntrySize, 0);
     int returned = 0;
     CLIENT_SearchDevices(buffer.data(), static_cast<int>(buffer.size()), &returned, waitMs);

@@ -1,8 +1,9 @@
 // The adapter of vendor 3's devices over dhnetsdk: log-in (which sets the
 // device clock to the PC's), live streams, key frames, numbered configuration
 // reads, PTZ, record search in the maker's record layout and path names,
-// playback and download by file with pause, stop and seek, LAN search, time,
-// the alarm channel and reboot; the rest answers its constant.
+// playback and download by file with pause, stop and seek, LAN search (at
+// the library's discovery addresses), time, the alarm channel with the
+// device's alarms and reboot; the rest answers its constant.
 //
 // One process-wide instance; the SDK starts with it and is cleaned up when
 // its last holder lets go.
@@ -14,7 +15,9 @@
 // - FindFile and GetNetPicture search on the caller's thread and report
 //   before they return: the found pages, then -2 (or -1 for a failed query).
 // - The disconnect callback (SetCallback type 1) runs on the log-in's
-//   thread; the message callback (type 0) is stored and never called.
+//   thread; so does the message callback (type 0), with each alarm of a
+//   log-in whose alarm channel is open: its client alarm type, kind 3 and
+//   the alarm in the maker's alarm record (dhAlarmRecord).
 // - Blocking: log-in up to 2 x 5 s, search 5 s, configuration reads 500 ms,
 //   LAN searches their wait.
 #pragma once
@@ -26,6 +29,8 @@
 
 #include <cstdint>
 #include <memory>
+
+struct DHNET_ALARM;
 
 class CDHConnect : public ISocketInterFace
 {
@@ -88,6 +93,7 @@ private:
 
     void RunSearch(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user);
     static void onSdkDisconnect(int loginHandle, const char *address, int port, void *user);
+    static void onSdkAlarm(int loginHandle, const DHNET_ALARM *alarm, void *user);
 
     // Held around stream starts.
     QMutex m_streamStartLock;

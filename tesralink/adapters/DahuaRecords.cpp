@@ -1,6 +1,8 @@
 #include "DahuaRecords.h"
 
 #include "DhNetSdk.h"
+#include "Ravok.h"
+#include "TesraLink.h"
 
 #include <QDate>
 
@@ -98,4 +100,56 @@ void dhParseRecordFileName(const char *name, DHNET_RECORD_FILE *file)
     file->Stream = static_cast<uint8_t>(stream);
     file->Tag = static_cast<uint8_t>(tag);
     file->Disk = static_cast<uint8_t>(disk);
+}
+
+namespace {
+// The maker's adapter's type for an event the client has no type for.
+constexpr int kOtherAlarmType = 12;
+} // namespace
+
+int dhAlarmType(int event)
+{
+    switch (event) {
+    case DHNET_EVENT_INPUT_1:
+    case DHNET_EVENT_INPUT_2:
+    case DHNET_EVENT_INPUT_3:
+        return TESRA_ALARM_EXTERNAL_INPUT;
+    case DHNET_EVENT_MOTION:
+        return TESRA_ALARM_MOTION;
+    case DHNET_EVENT_VIDEO_LOSS:
+        return TESRA_ALARM_VIDEO_LOSS;
+    case DHNET_EVENT_BLIND:
+        return TESRA_ALARM_BLIND;
+    case DHNET_EVENT_DISK_ERROR:
+        return TESRA_ALARM_DISK_ERROR;
+    case DHNET_EVENT_DISK_FULL:
+        return TESRA_ALARM_DISK_FULL;
+    case DHNET_EVENT_VIDEO_ANALYSIS:
+        return TESRA_ALARM_VIDEO_ANALYSIS;
+    case DHNET_EVENT_HUMAN:
+        return TESRA_ALARM_HUMAN;
+    case DHNET_EVENT_FACE:
+        return TESRA_ALARM_FACE;
+    default:
+        return kOtherAlarmType;
+    }
+}
+
+void dhAlarmRecord(const DHNET_ALARM &alarm, Ravok_AlarmInfo *record)
+{
+    memset(record, 0, sizeof(*record));
+    const bool began = alarm.Status != 0;
+    const bool input = dhAlarmType(alarm.Event) == TESRA_ALARM_EXTERNAL_INPUT;
+    record->Channel = alarm.Channel;
+    record->Event = alarm.Event;
+    record->Status = began == input ? 1 : 0;
+    record->Year = int32_t(alarm.Time.Year);
+    record->Month = int32_t(alarm.Time.Month);
+    record->Day = int32_t(alarm.Time.Day);
+    const QDate date(record->Year, record->Month, record->Day);
+    record->WeekDay = date.isValid() ? date.dayOfWeek() % 7 : 0;
+    record->Hour = int32_t(alarm.Time.Hour);
+    record->Minute = int32_t(alarm.Time.Minute);
+    record->Second = int32_t(alarm.Time.Second);
+    memcpy(record->Text, alarm.Text, strnlen(alarm.Text, sizeof(alarm.Text)));
 }

@@ -410,6 +410,8 @@ int Tesra_Client_RemoveDevice(int deviceId)
             fieldBytes(device->CloudID, sizeof(device->CloudID)), UserName(user), UserPassword(user));
         if (deleted <= 0)
             return mapCloudError(deleted);
+        // Gone from the cloud: it goes here too, whether or not its log-out answers.
+        return center->RemoveDevice(deviceId, true);
     }
     return center->RemoveDevice(deviceId);
 }

@@ -4,6 +4,7 @@
 #include "CMonitorHandle.h"
 #include "CUserDataLoader.h"
 #include "modules/CLogicMdl.h"
+#include "modules/CLoginDeviceMdl.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "stores/CAiFaceInfoManager.h"
@@ -23,6 +24,7 @@
 #include "stores/CXmlUserList.h"
 #include "stores/XMLMonitorScheme.h"
 #include "util/CLibSettings.h"
+#include "util/CCallbackScope.h"
 #include "util/CSingletonHolder.h"
 #include "util/CWriteLogThread.h"
 #include "util/HostPing.h"
@@ -33,6 +35,7 @@
 #include <QDir>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -593,7 +596,7 @@ int CDataCenter::EditDevice(int deviceId, const Tesra_DeviceInfo &record)
     return 0;
 }
 
-int CDataCenter::RemoveDevice(int deviceId)
+int CDataCenter::RemoveDevice(int deviceId, bool removeOnTimeout)
 {
     const DeviceInfoPtr device = GetDeviceInfo(deviceId);
     if (!device)
@@ -606,8 +609,15 @@ int CDataCenter::RemoveDevice(int deviceId)
     // earlier removals do not count.
     const int waiting = m_removeSemaphore.available() + 1;
     CMonitorHandle::Instance()->CloseDeviceVideo(deviceId);
-    if (!m_removeSemaphore.tryAcquire(waiting, kRemoveWaitMs))
-        return TESRA_CLIENT_ERROR_TIMEOUT;
+    if (!m_removeSemaphore.tryAcquire(waiting, kRemoveWaitMs)) {
+        if (!removeOnTimeout)
+            return TESRA_CLIENT_ERROR_TIMEOUT;
+        // The device is gone elsewhere already; the log-out that still runs
+        // finds no device and changes nothing when it ends.
+        qCWarning(lcCore) << "device" << deviceId << "removed without an answer to its log-out";
+        RemoveDeviceState(deviceId);
+        return 0;
+    }
     const int result = m_removeResult.load();
     if (result >= 0)
         RemoveDeviceState(deviceId);
@@ -616,17 +626,9 @@ int CDataCenter::RemoveDevice(int deviceId)
 
 bool CDataCenter::RemoveDeviceByID(const QString &idText)
 {
-    QByteArray cloudId, mac;
-    if (!CDeviceInfoManager::splitIdText(idText, &cloudId, &mac))
-        return false;
-    DeviceInfoPtr device;
-    for (const DeviceInfoPtr &candidate : GetDeviceList()) {
-        if (fieldBytes(candidate->CloudID, sizeof(candidate->CloudID)) == cloudId
-            && fieldBytes(candidate->MAC, sizeof(candidate->MAC)) == mac) {
-            device = candidate;
-            break;
-        }
-    }
+    // The lookup of the other ID-text functions, once the table is loaded.
+    m_loader->WaitUntilLoaded();
+    const DeviceInfoPtr device = GetDeviceByID(idText);
     if (!device)
         return false;
     if (device->LoginHandle > 0) {
@@ -704,8 +706,15 @@ bool CDataCenter::SetLoginedUser(const Tesra_UserInfo &user)
 {
     if (!CUserInfoManager::isSafeUserName(fieldBytes(user.Name, sizeof(user.Name))))
         return false;
-    QMutexLocker login(&m_loginMutex);
     const QString folder = UserFolderFor(user);
+    if (folder != UserFolder() || AccountKind() != user.AccountType) {
+        // The former user's devices go before his stores: nothing would log
+        // them out later, and their ids name other devices in the new folder.
+        // Raises events, so no lock of ours is held.
+        m_loader->Wait(-1);
+        LogOutUserDevices();
+    }
+    QMutexLocker login(&m_loginMutex);
     if (folder != UserFolder() || AccountKind() != user.AccountType) {
         // The former user's load fills what is his; it is over before the
         // next user's session starts. On the loader thread itself (a host
@@ -716,6 +725,7 @@ bool CDataCenter::SetLoginedUser(const Tesra_UserInfo &user)
         CStoreSession::SetCurrent(
             std::make_shared<CStoreSession>(folder, user.AccountType, m_clientType.load(), &CDataCenter::RaiseEvent));
         ReleaseUserStores();
+        ForgetDeviceStates();
     }
     {
         QMutexLocker lock(&m_userMutex);
@@ -724,6 +734,69 @@ bool CDataCenter::SetLoginedUser(const Tesra_UserInfo &user)
     if (!folder.isEmpty())
         QDir().mkpath(folder);
     return true;
+}
+
+void CDataCenter::LogOutUserDevices()
+{
+    // Only a store that exists can have devices logged in.
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    const auto messages = CMessageCenter::Peek();
+    CLogicMdl *router = messages ? messages->LogicMdl() : nullptr;
+    if (!store || !router)
+        return;
+    CLoginDeviceMdl *login = router->LoginModule();
+    if (login) {
+        // No pass of the link-status worker queues the devices again meanwhile.
+        login->StopCheckAllDevLinkStatus();
+    }
+    const std::vector<DeviceInfoPtr> devices = store->allDevices();
+    std::vector<int> loggedOut;
+    // Closed as a removal closes them: the live-view module closes the
+    // device's streams (events (2, 1) and (3, 1)), then the login module logs
+    // it out and ends the handshake.
+    const int waiting = m_removeSemaphore.available();
+    int posted = 0;
+    for (const DeviceInfoPtr &device : devices) {
+        if (device->LoginHandle <= 0 && GetDeviceLoginState(device->DeviceID) != 2)
+            continue;
+        loggedOut.push_back(device->DeviceID);
+        if (device->LoginHandle > 0) {
+            CMonitorHandle::Instance()->CloseDeviceVideo(device->DeviceID);
+            ++posted;
+        }
+    }
+    // Inside a host callback the threads the handshake needs may be the
+    // caller's own: the log-outs below do without it.
+    if (posted > 0 && !CCallbackScope::Active()
+        && !m_removeSemaphore.tryAcquire(waiting + posted, kRemoveWaitMs)) {
+        qCWarning(lcCore) << "a device log-out did not end before the change of user";
+    }
+    if (login) {
+        // Whatever is left: a log-in under way ends first (the device's lock),
+        // queued log-ins are dropped.
+        for (const DeviceInfoPtr &device : devices) {
+            if (login->LogoutDevice(device->DeviceID, -1) == 1
+                && std::find(loggedOut.begin(), loggedOut.end(), device->DeviceID) == loggedOut.end())
+                loggedOut.push_back(device->DeviceID);
+        }
+    }
+    for (int deviceId : loggedOut)
+        RaiseEvent(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOGIN_STATE, deviceId, 0, 0, 0, 0, 0);
+}
+
+void CDataCenter::ForgetDeviceStates()
+{
+    // Keyed by device id: the ids of the new folder are other devices.
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_loginStates.clear();
+    }
+    {
+        QMutexLocker lock(&m_openChannelMutex);
+        m_openChannels.clear();
+    }
+    QMutexLocker lock(&m_recordFlagMutex);
+    m_recordFlags.clear();
 }
 
 void CDataCenter::ReleaseStores()
@@ -906,29 +979,42 @@ int CDataCenter::SetChannelAlarmSettings(int deviceId, int channel, const Tesra_
     bool added = false;
     const AlarmSettingsHolderPtr holder = AlarmHolder(deviceId, channel, &added);
     QMutexLocker lock(&holder->mutex);
-    holder->info = record;
-    holder->info.DevID = deviceId;
-    holder->info.Channel = channel;
+    Tesra_AlarmSettingsInfo info = record;
+    info.DevID = deviceId;
+    info.Channel = channel;
     for (int t = 0; t < TESRA_ALARM_TYPE_COUNT; ++t) {
-        char *sound = holder->info.Setting[t].SoundFile;
-        const size_t size = sizeof(holder->info.Setting[t].SoundFile);
+        char *sound = info.Setting[t].SoundFile;
+        const size_t size = sizeof(info.Setting[t].SoundFile);
         sound[size - 1] = 0;
         // Kept empty, so the default follows the language.
         if (fieldText(sound, size) == GetAlarmSoundPath(t))
             std::memset(sound, 0, size);
     }
-    if (!added)
-        return store->updateAlarm(&holder->info) ? 1 : 0;
-    if (store->insertAlarm(&holder->info))
+    // Memory takes the record only once the file has it: both keep the old
+    // settings when the write fails.
+    if (!added) {
+        if (!store->updateAlarm(&info))
+            return 0;
+        holder->info = info;
         return 1;
+    }
+    if (store->insertAlarm(&info)) {
+        holder->info = info;
+        return 1;
+    }
     qCDebug(lcCore) << "CAlarmManager::Instance()->insertAlarm failed" << 0;
-    // Without its rows a later update would store nothing: the channel stays new.
     lock.unlock();
+    ForgetNewAlarmHolder(deviceId, channel, holder);
+    return 0;
+}
+
+void CDataCenter::ForgetNewAlarmHolder(int deviceId, int channel, const AlarmSettingsHolderPtr &holder)
+{
+    // Without its rows a later update would store nothing: the channel stays new.
     const auto settings = CAlarmSettings::Instance();
     QMutexLocker mapLock(&settings->Mutex());
     if (settings->Find(deviceId, channel) == holder)
         settings->Remove(deviceId, channel);
-    return 0;
 }
 
 int CDataCenter::SetWindowAlarmSettings(int deviceId, int channel, const Tesra_AlarmSettingsInfo &record)
@@ -937,14 +1023,20 @@ int CDataCenter::SetWindowAlarmSettings(int deviceId, int channel, const Tesra_A
     bool added = false;
     const AlarmSettingsHolderPtr holder = AlarmHolder(deviceId, channel, &added);
     QMutexLocker lock(&holder->mutex);
-    if (added)
-        store->insertAlarm(&holder->info);
-    holder->info = record;
-    holder->info.DevID = deviceId;
-    holder->info.Channel = channel;
+    if (added && !store->insertAlarm(&holder->info)) {
+        lock.unlock();
+        ForgetNewAlarmHolder(deviceId, channel, holder);
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    }
+    Tesra_AlarmSettingsInfo info = record;
+    info.DevID = deviceId;
+    info.Channel = channel;
     for (int t = 0; t < TESRA_ALARM_TYPE_COUNT; ++t)
-        holder->info.Setting[t].SoundFile[sizeof(holder->info.Setting[t].SoundFile) - 1] = 0;
-    store->updateAlarm(&holder->info);
+        info.Setting[t].SoundFile[sizeof(info.Setting[t].SoundFile) - 1] = 0;
+    // As above: memory follows the file.
+    if (!store->updateAlarm(&info))
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    holder->info = info;
     return 1;
 }
 

@@ -76,7 +76,9 @@ public:
     DeviceInfoPtr GetDeviceByName(const QString &name);
     DeviceInfoPtr GetDeviceByIP(const QString &address);
     DeviceInfoPtr GetDeviceByAddressAndPort(const QString &address, int port);
-    // "<serial>_<MAC>", fewer than 39 characters.
+    // "<serial>_<MAC>", fewer than 39 characters; the MAC "000000000000"
+    // stands for a device known by its serial alone (see
+    // CDeviceInfoManager::getDeviceByCloudIdAndMac).
     DeviceInfoPtr GetDeviceByID(const QString &idText);
     DeviceInfoPtr GetDeviceByCloudID(const QString &cloudId);
     // A maker device (vendor type 0, 8, 9 or 10) with this log-in handle.
@@ -193,9 +195,11 @@ public:
     int EditDevice(int deviceId, const Tesra_DeviceInfo &record);
     // 0, or the log-out result of a logged-in device, when removed; -2 for an
     // unknown id; -4 when a logged-in device's log-out did not answer within
-    // kRemoveWaitMs (the device stays).
-    int RemoveDevice(int deviceId);
-    // The device of "<cloud id>_<MAC>": true when removed.
+    // kRemoveWaitMs (the device stays, unless removeOnTimeout: then it is
+    // removed all the same and the result is 0; for a device already deleted
+    // elsewhere, such as from a cloud account).
+    int RemoveDevice(int deviceId, bool removeOnTimeout = false);
+    // The device GetDeviceByID finds for the text: true when removed.
     bool RemoveDeviceByID(const QString &idText);
     bool RemoveAllDevice();
     static const int kRemoveWaitMs = 10000;
@@ -256,10 +260,12 @@ public:
     void GetChannelAlarmSettings(int deviceId, int channel, Tesra_AlarmSettingsInfo *out);
     // Stores the record for the channel (its head becomes device and
     // channel); a sound file equal to its type's default is kept empty. 1
-    // stored, 0 the store refused it (a new channel's rows could not be made).
+    // stored, 0 the store refused it (the settings in memory then stay as the
+    // file has them; a new channel stays new).
     int SetChannelAlarmSettings(int deviceId, int channel, const Tesra_AlarmSettingsInfo &record);
-    // As the window exports have it: the record is taken as it is. 1 stored
-    // (also when the database write failed).
+    // As the window exports have it: the record is taken as it is. 1 stored,
+    // TESRA_CLIENT_ERROR_INVALID_PARAM when the database write failed (the
+    // settings in memory then stay as the file has them).
     int SetWindowAlarmSettings(int deviceId, int channel, const Tesra_AlarmSettingsInfo &record);
     // The whole stored record; false when the channel has none.
     bool CopyAlarmSettings(int deviceId, int channel, Tesra_AlarmSettingsInfo *out);
@@ -334,9 +340,20 @@ private:
     void ReleaseUserStores();
     // Lets go of every per-user store, in the order of the teardown.
     static void ReleaseStores();
+    // At a change of user: closes the live video of every device of the
+    // former user's table and logs it out, waiting (up to kRemoveWaitMs) for
+    // the log-outs; raises (1, 3) with state 0 for each device that was
+    // logged in. Called with no lock of this object held.
+    void LogOutUserDevices();
+    // Forgets the log-in states, open channels and record flags, which are
+    // keyed by the former user's device ids.
+    void ForgetDeviceStates();
     // The channel's alarm-settings holder, made with a new record's values
     // when there is none (*added then true).
     static std::shared_ptr<AlarmSettingsHolder> AlarmHolder(int deviceId, int channel, bool *added);
+    // Drops a holder AlarmHolder made whose rows could not be written.
+    static void ForgetNewAlarmHolder(
+        int deviceId, int channel, const std::shared_ptr<AlarmSettingsHolder> &holder);
     // Loads the user's alarm-link and backup files (start-up load step 5).
     void LoadXmlStores();
     // The folder whose config.ini holds the paths: the user's, else the

@@ -640,6 +640,8 @@ void CLoginDeviceMdl::QueueDeviceMessage(int loginHandle, int alarmType, int kin
     DeviceInfoPtr device;
     if (kind == 0)
         device = store->getZelkDeviceByLoginHandle(loginHandle);
+    else if (kind == 3)
+        device = store->getDahuaDeviceByLoginHandle(loginHandle);
     else if (kind == 7)
         device = store->getVendor7DeviceByLoginHandle(loginHandle);
     if (!device)

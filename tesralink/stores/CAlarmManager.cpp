@@ -72,7 +72,12 @@ bool CAlarmManager::writeRows(const Tesra_AlarmSettingsInfo *settings, bool inse
         return false;
     bool ok = true;
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(db());
+    QSqlDatabase database = db();
+    // The eleven rows change together or not at all: the caller keeps its
+    // record in memory only when the file has all of it.
+    if (!database.transaction())
+        return false;
+    QSqlQuery q(database);
     for (int i = 0; i < TESRA_ALARM_TYPE_COUNT; ++i) {
         const Tesra_AlarmTypeSetting &b = settings->Setting[i];
         if (!q.prepare(QString::fromLatin1(insert ? kInsertAlarm : kUpdateAlarm))) {
@@ -98,10 +103,16 @@ bool CAlarmManager::writeRows(const Tesra_AlarmSettingsInfo *settings, bool inse
         q.bindValue(QStringLiteral(":showtime"), b.ShowTime);
         q.bindValue(QStringLiteral(":ptztype"), b.PTZType);
         q.bindValue(QStringLiteral(":ptzparam"), b.PTZParam);
-        if (!q.exec())
+        if (!q.exec()) {
             ok = false;
+            break;
+        }
     }
-    return ok;
+    q.finish();
+    if (ok && database.commit())
+        return true;
+    database.rollback();
+    return false;
 }
 
 bool CAlarmManager::insertAlarm(const Tesra_AlarmSettingsInfo *settings)

@@ -828,9 +828,15 @@ DeviceInfoPtr CDeviceInfoManager::getDeviceByCloudIdAndMac(const QString &idText
     QByteArray cloudId, mac;
     if (!splitIdText(idText, &cloudId, &mac))
         return DeviceInfoPtr();
-    return findDevice([&](const Tesra_DeviceInfo &d) {
+    const DeviceInfoPtr exact = findDevice([&](const Tesra_DeviceInfo &d) {
         return fieldBytes(d.CloudID, sizeof(d.CloudID)) == cloudId && fieldBytes(d.MAC, sizeof(d.MAC)) == mac;
     });
+    if (exact || mac != kNoMac)
+        return exact;
+    // Twelve zeros stand for a MAC nobody knows: a device added by its serial
+    // (whose record keeps an empty MAC unless a LAN search had it) or listed
+    // by a cloud account, whose list carries none. The serial names it.
+    return findDevice([&](const Tesra_DeviceInfo &d) { return fieldBytes(d.CloudID, sizeof(d.CloudID)) == cloudId; });
 }
 
 DeviceInfoPtr CDeviceInfoManager::getDeviceByCloudID(const QString &cloudId)
@@ -849,6 +855,11 @@ DeviceInfoPtr CDeviceInfoManager::getZelkDeviceByLoginHandle(int handle)
 DeviceInfoPtr CDeviceInfoManager::getVendor7DeviceByLoginHandle(int handle)
 {
     return findDevice([&](const Tesra_DeviceInfo &d) { return d.LoginHandle == handle && d.Vendor == 7; });
+}
+
+DeviceInfoPtr CDeviceInfoManager::getDahuaDeviceByLoginHandle(int handle)
+{
+    return findDevice([&](const Tesra_DeviceInfo &d) { return d.LoginHandle == handle && d.Vendor == 3; });
 }
 
 DeviceInfoPtr CDeviceInfoManager::getDeviceByLoginHandle(int handle)

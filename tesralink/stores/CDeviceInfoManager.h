@@ -92,10 +92,14 @@ public:
     DeviceInfoPtr getDeviceByNameAndId(const QString &name, int id);
     DeviceInfoPtr getDeviceByAddressAndPort(const QString &address, int port);
     DeviceInfoPtr getDeviceByAddress(const QString &address);
+    // "<cloud id>_<MAC>": the device of both; with the MAC kNoMac, failing
+    // that, the first device of the cloud id.
     DeviceInfoPtr getDeviceByCloudIdAndMac(const QString &idText);
+    static constexpr const char *kNoMac = "000000000000";
     DeviceInfoPtr getDeviceByCloudID(const QString &cloudId);
     DeviceInfoPtr getZelkDeviceByLoginHandle(int handle);
     DeviceInfoPtr getVendor7DeviceByLoginHandle(int handle);
+    DeviceInfoPtr getDahuaDeviceByLoginHandle(int handle);
     DeviceInfoPtr getDeviceByLoginHandle(int handle);
     DeviceInfoPtr getDeviceByUpgradeHandle(int handle);
     DeviceInfoPtr getDeviceAt(int position);

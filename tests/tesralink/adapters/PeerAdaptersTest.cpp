@@ -9,6 +9,7 @@
 #include "adapters/RecordQueryCondition.h"
 #include "adapters/RecordQueryItem.h"
 #include "adapters/SocketFactory.h"
+#include "platform/CIniFile.h"
 #include "stores/RecordFileEntry.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +308,9 @@ TEST_F(PeerAdaptersTest, DahuaSetsTheClockFindsRecordsByNameAndDownloadsThem)
 }
 
 // An answer whose address text is five characters or fewer is no device.
+// The search asks the discovery addresses of the application's settings, as
+// the other adapters' searches do (another simulator may answer at the
+// default address).
 TEST_F(PeerAdaptersTest, DahuaLanSearchSkipsEntriesWithShortAddresses)
 {
     m_vendor = 3;
@@ -324,12 +328,13 @@ TEST_F(PeerAdaptersTest, DahuaLanSearchSkipsEntriesWithShortAddresses)
         << error;
     m_adapter = getSocketInterface(0, m_vendor);
     ASSERT_NE(m_adapter, nullptr);
-    setenv("TESRA_DISCOVERY", m_sim.DiscoveryList().c_str(), 1);
+    ASSERT_TRUE(
+        CIniFile(m_home.FilePath(QStringLiteral("config.ini")))
+            .SetString(QStringLiteral("LanSearch/DiscoveryAddresses"), QString::fromStdString(m_sim.DiscoveryList())));
 
     std::vector<Tesra_LanDeviceInfo> records(8);
     int count = 0;
     EXPECT_TRUE(m_adapter->SearchDevice(records.data(), int(records.size()), &count, 1500));
-    unsetenv("TESRA_DISCOVERY");
     std::vector<std::string> addresses;
     for (int i = 0; i < count; ++i)
         addresses.emplace_back(records[size_t(i)].IP);

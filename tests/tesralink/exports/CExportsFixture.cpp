@@ -10,7 +10,7 @@ void CExportsFixture::SetUp()
 {
     EnsureTestApplication();
     // No pings and no log-in queue unless a test asks for them.
-    WriteAppConfig(QString());
+    WriteAppConfig(setupConfig);
     ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
 }
 
@@ -27,6 +27,10 @@ void CExportsFixture::WriteAppConfig(const QString &text)
     if (!text.contains(QLatin1String("autoConnectDevice")))
         content += QStringLiteral("autoConnectDevice=false\n");
     content += text;
+    if (!text.contains(QLatin1String("DiscoveryAddresses"))) {
+        ASSERT_NE(silentDiscovery.Port(), 0);
+        content += QStringLiteral("\n[LanSearch]\nDiscoveryAddresses=%1\n").arg(silentDiscovery.List());
+    }
     file.write(content.toUtf8());
 }
 

@@ -3,6 +3,7 @@
 // log-ins that wait for the user's data to load.
 #pragma once
 
+#include "CSilentDiscovery.h"
 #include "CTestHost.h"
 #include "TesraLink.h"
 
@@ -20,7 +21,9 @@ protected:
     void TearDown() override;
 
     // The application's config.ini: the text below [Local] (autoConnectDevice
-    // is off unless the text names it) and any other sections.
+    // is off unless the text names it) and any other sections. LAN searches
+    // go to the test's own silent discovery address unless the text names
+    // LanSearch/DiscoveryAddresses.
     void WriteAppConfig(const QString &text);
     // Logs a local or cloud user in and waits for the load's event (3, 21).
     void LogIn(const char *name, const char *password, int kind = 0, const char *server = nullptr);
@@ -33,4 +36,8 @@ protected:
 
     CTempHome home;
     CEventRecorder events;
+    // The config text SetUp writes before the library starts: what the
+    // adapters read once, when they start (the maker's discovery addresses).
+    QString setupConfig;
+    CSilentDiscovery silentDiscovery;
 };

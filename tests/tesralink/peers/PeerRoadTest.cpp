@@ -1,7 +1,7 @@
 // Hikvision, Dahua and ONVIF devices through the C interface against the
 // simulator's personalities: a live preview of each paints its window; a LAN
 // search in mode 0 merges what the three searches found; a Dahua recording is
-// found and played by file in a playback window.
+// found and played by file in a playback window; Dahua alarms reach the host.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "core/CMessageCenter.h"
@@ -80,11 +80,10 @@ struct PeerRoad : CExportsFixture
             Personality("onvif", 3) };
         std::string error;
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", devices } }, &error)) << error;
-        // The Dahua SDK reads its discovery addresses from the environment.
-        setenv("TESRA_DISCOVERY", sim.DiscoveryList().c_str(), 1);
+        // Every adapter's LAN search asks this simulator only.
+        setupConfig
+            = QStringLiteral("\n[LanSearch]\nDiscoveryAddresses=%1\n").arg(QString::fromStdString(sim.DiscoveryList()));
         CExportsFixture::SetUp();
-        WriteAppConfig(
-            QStringLiteral("\n[LanSearch]\nDiscoveryAddresses=%1\n").arg(QString::fromStdString(sim.DiscoveryList())));
         CMessageCenter::Instance()->SetCallback(&PeerRoad::Callback, reinterpret_cast<intptr_t>(this));
         LogIn("admin", "quast");
     }
@@ -93,7 +92,6 @@ struct PeerRoad : CExportsFixture
         CExportsFixture::TearDown();
         windows.clear();
         sim.Stop();
-        unsetenv("TESRA_DISCOVERY");
     }
 
     int AddAndLogIn(int index, int vendor)
@@ -173,6 +171,56 @@ TEST_F(PeerRoad, LanSearchInModeZeroMergesThePersonalities)
         if (r.Vendor == 1) {
             EXPECT_STRNE(r.SerialNo, "");
         }
+    }
+}
+
+TEST_F(PeerRoad, DahuaAlarmsReachTheHostWithTheirKindAndEnd)
+{
+    const int device = AddAndLogIn(2, 3);
+    // The device listens for the session's alarms and the record names the session.
+    EXPECT_TRUE(PumpEvents([&] { return !sim.Received(2, "alarmListen").isEmpty(); }, 10s));
+    EXPECT_TRUE(PumpEvents(
+        [&] {
+            Tesra_DeviceInfo record;
+            std::memset(&record, 0, sizeof(record));
+            return Tesra_Client_GetDeviceInfo(device, &record) == 1 && record.LoginHandle > 0;
+        },
+        10s));
+
+    // The device says 1 for a start and 0 for an end; hosts get the status as
+    // the maker's devices report it: an input alarm starts at 1, every other
+    // alarm at 0, and ends the other way round.
+    struct Case
+    {
+        int event;
+        int status;
+        int type;
+        int reported;
+    } cases[] = {
+        { 1, 1, TESRA_ALARM_EXTERNAL_INPUT, 1 },
+        { 3, 0, TESRA_ALARM_EXTERNAL_INPUT, 0 },
+        { 4, 1, TESRA_ALARM_MOTION, 0 },
+        { 4, 0, TESRA_ALARM_MOTION, 1 },
+        { 5, 1, TESRA_ALARM_VIDEO_LOSS, 0 },
+        { 5, 0, TESRA_ALARM_VIDEO_LOSS, 1 },
+        { 6, 1, TESRA_ALARM_BLIND, 0 },
+        { 6, 0, TESRA_ALARM_BLIND, 1 },
+        { 12, 1, TESRA_ALARM_DISK_FULL, 0 },
+        { 40, 1, TESRA_ALARM_FACE, 0 },
+    };
+    for (const Case &c : cases) {
+        events.Clear();
+        int delivered = 0;
+        ASSERT_TRUE(sim.InjectAlarm(2, 1, c.event, c.status, &delivered));
+        EXPECT_EQ(delivered, 1) << c.event;
+        TestEvent alarm;
+        ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_ALARM; }, 10s, &alarm))
+            << "event " << c.event << " status " << c.status;
+        EXPECT_EQ(alarm.subType, c.type) << c.event;
+        EXPECT_EQ(alarm.v[0], device) << c.event;
+        EXPECT_EQ(alarm.v[1], 1) << c.event;
+        EXPECT_LE(std::abs(alarm.v[2] - QDateTime::currentSecsSinceEpoch()), 60) << c.event;
+        EXPECT_EQ(alarm.v[3], c.reported) << "event " << c.event << " status " << c.status;
     }
 }
 

@@ -2,6 +2,7 @@
 // real library, in a fresh application folder, logged in as the built-in
 // administrator.
 #include "CSignalRecorder.h"
+#include "CSilentDiscovery.h"
 #include "FacadeTestSupport.h"
 #include "core/RecordText.h"
 #include "ui/CLoadingWidget.h"
@@ -25,10 +26,15 @@ class GlobalLogicLibraryTest : public FacadeTest
 protected:
     void SetUp() override
     {
-        // No log-in attempts for the devices the tests add.
+        // No log-in attempts for the devices the tests add, and LAN searches
+        // that ask a silent address of the test's own: a simulator another
+        // program runs at the default discovery port is not asked.
+        ASSERT_NE(silentDiscovery.Port(), 0);
         QFile file(home.FilePath(QStringLiteral("config.ini")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Local]\nautoConnectDevice=false\n");
+        file.write(QStringLiteral("[Local]\nautoConnectDevice=false\n[LanSearch]\nDiscoveryAddresses=%1\n")
+                       .arg(silentDiscovery.List())
+                       .toUtf8());
         file.close();
         FacadeTest::SetUp();
         logInAdmin();
@@ -55,6 +61,7 @@ protected:
     }
 
     std::unique_ptr<CSignalRecorder> recorder;
+    CSilentDiscovery silentDiscovery;
 };
 
 QString devText(int id, int group, const char *name, const char *address)
