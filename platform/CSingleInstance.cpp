@@ -4,6 +4,8 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 CSingleInstance::CSingleInstance(const QString &applicationName)
     : m_path(lockPathFor(applicationName))
     , m_lock(std::make_unique<QLockFile>(m_path))
@@ -16,13 +18,16 @@ CSingleInstance::~CSingleInstance() = default;
 
 QString CSingleInstance::lockPathFor(const QString &applicationName)
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath();
     // The name comes from the program file; keep it one path component.
     QString name = applicationName;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return folder + QStringLiteral("/SystemObject_") + name + QStringLiteral(".lock");
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!folder.isEmpty() && QDir(folder).exists())
+        return folder + QStringLiteral("/SystemObject_") + name + QStringLiteral(".lock");
+    // The temporary folder is every user's: the user id in the name keeps
+    // one user's copy from refusing another's.
+    return QDir::tempPath() + QStringLiteral("/SystemObject_") + name + QLatin1Char('-') + QString::number(getuid())
+        + QStringLiteral(".lock");
 }
 
 bool CSingleInstance::tryLock(int timeoutMs)

@@ -1,6 +1,7 @@
 // One running copy of a program per user: a lock file
-// "SystemObject_<application name>.lock" in $XDG_RUNTIME_DIR (the temporary
-// folder when that is unset). A copy that died without unlocking (kill -9)
+// "SystemObject_<application name>.lock" in $XDG_RUNTIME_DIR, or
+// "SystemObject_<application name>-<user id>.lock" in the temporary folder
+// when that is unset or names no folder. A copy that died without unlocking (kill -9)
 // leaves a stale lock, which the next start takes over.
 #pragma once
 

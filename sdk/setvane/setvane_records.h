@@ -168,6 +168,7 @@
 #define SETVANE_CMD_NET_SERVICE_BASE 20000
 
 #ifdef __cplusplus
+#include <climits>
 #include <cstddef>
 
 namespace setvane {
@@ -275,6 +276,10 @@ constexpr int DeviceRecordSize(int command)
         if (entry.command == command)
             return entry.size;
     }
+    // Any command value may come off the wire: the lowest ones name no
+    // service, and taking the base off them would overflow.
+    if (command < INT_MIN + SETVANE_CMD_NET_SERVICE_BASE)
+        return 0;
     return NetServiceSize(command - SETVANE_CMD_NET_SERVICE_BASE);
 }
 

@@ -18,6 +18,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <chrono>
 #include <cmath>
@@ -50,6 +51,19 @@ int64_t StartOf(uint32_t begin, uint32_t end, int perMille)
         return begin;
     const float span = float(end - begin) * (float(perMille) / 1000.0f);
     return int64_t(begin) + int64_t(std::lround(span));
+}
+
+// A picture fetched only to be looked at: a name of its own in the folder
+// ("Temp_" and six random characters), reserved by creating the file, so two
+// fetches at once never write into one file. The plain "Temp.jpg" only when
+// the folder takes no file (the fetch then fails as it would have).
+QString TempPicturePath(const QString &folder)
+{
+    QTemporaryFile file(folder + QStringLiteral("/Temp_XXXXXX.jpg"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return folder + QStringLiteral("/Temp.jpg");
+    return file.fileName();
 }
 
 void Event(int subType, int deviceId, int channel, int wndNo, int value = 0)
@@ -456,7 +470,7 @@ int CPlaybackSession::StartByFile(
     if (!byTime) {
         QString path;
         if (m_entry.pictureFlag != 0)
-            path = m_entry.tempPicture != 0 ? folder + QStringLiteral("/Temp.jpg")
+            path = m_entry.tempPicture != 0 ? TempPicturePath(folder)
                                             : DownloadPath(device, folder, QStringLiteral(".jpg"));
         else
             path = DownloadPath(device, folder, QStringLiteral(".h265x"));

@@ -14,7 +14,7 @@ struct RecordFileEntry
     uint8_t localFlag = 0; // 4: 1 for a file on the local disk, 0 for one on a device
     uint8_t pictureFlag = 0; // 5: non-zero: the entry is a picture
     uint8_t reserved6[2] = {};
-    int32_t tempPicture = 0; // 8: non-zero: a picture download goes to "Temp.jpg"
+    int32_t tempPicture = 0; // 8: non-zero: a picture download goes to a passing "Temp_*.jpg"
     int32_t playbackValue = 0; // 12: handed to the adapter's PlaybackByTime
     uint8_t recordType = 0; // 16
     uint8_t channel = 0; // 17: the adapters take the channel from here

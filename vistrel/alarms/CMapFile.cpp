@@ -8,9 +8,12 @@
 
 #include <tinyxml.h>
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -19,10 +22,26 @@ const char kMaps[] = "Maps";
 const char kNextMap[] = "NextMap";
 const char kMap[] = "Map";
 
-// The leading integer value of an id text (0 when it has none).
-long long leadingValue(const char *text)
+// Map ids are plain decimal numbers from 1 up. The last one leaves room for
+// the NextMap written after it.
+constexpr qint64 kLastId = std::numeric_limits<qint64>::max() - 1;
+
+// The value of a plain decimal id text: ASCII digits only, no sign or space,
+// from 1 up to what a qint64 holds; 0 for anything else.
+qint64 idValue(const char *text)
 {
-    return text ? std::strtoll(text, nullptr, 10) : 0;
+    if (!text || !*text)
+        return 0;
+    qint64 value = 0;
+    for (const char *c = text; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return 0;
+        const int digit = *c - '0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return 0;
+        value = value * 10 + digit;
+    }
+    return value;
 }
 
 // Walks every Map element below node, at any depth.
@@ -35,23 +54,44 @@ template <typename Visit> void forEachMap(const TiXmlNode *node, Visit visit)
     }
 }
 
-long long highestMapId(const TiXmlElement *root)
+// A map has this id already: the same text, or the same number written
+// another way ("007" and "7").
+bool idTaken(const TiXmlElement *root, qint64 id)
 {
-    long long highest = 0;
-    forEachMap(
-        root, [&highest](const TiXmlElement *map) { highest = std::max(highest, leadingValue(map->Attribute("id"))); });
-    return highest;
-}
-
-bool idTaken(const TiXmlElement *root, const QByteArray &id)
-{
+    const QByteArray text = QByteArray::number(id);
     bool taken = false;
     forEachMap(root, [&](const TiXmlElement *map) {
         const char *other = map->Attribute("id");
-        if (other && id == other)
+        if (other && (text == other || idValue(other) == id))
             taken = true;
     });
     return taken;
+}
+
+// The id for a new map when NextMap gives none: one above the highest plain
+// decimal id at any depth; when that is past the last id (only a hand-edited
+// file gets there), the lowest one no map holds.
+qint64 freshId(const TiXmlElement *root)
+{
+    qint64 highest = 0;
+    forEachMap(
+        root, [&highest](const TiXmlElement *map) { highest = std::max(highest, idValue(map->Attribute("id"))); });
+    if (highest < kLastId)
+        return highest + 1;
+    qint64 id = 1;
+    while (idTaken(root, id))
+        ++id;
+    return id;
+}
+
+// The id NextMap offers when it is a plain decimal in range that no map
+// holds; otherwise a fresh one.
+qint64 nextId(const TiXmlElement *root, const TiXmlElement *next)
+{
+    const qint64 offered = idValue(next->Attribute("id"));
+    if (offered >= 1 && offered <= kLastId && !idTaken(root, offered))
+        return offered;
+    return freshId(root);
 }
 
 } // namespace
@@ -79,8 +119,25 @@ bool CMapFile::load()
         root->LinkEndChild(next);
         saveXmlDocument(skeleton, m_filePath);
     }
-    auto doc = std::make_unique<TiXmlDocument>();
-    if (!doc->LoadFile(QFile::encodeName(m_filePath).constData(), TIXML_ENCODING_UTF8))
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = file.readAll();
+    file.close();
+    // TinyXML steps over a character by the length its first byte announces,
+    // so a broken UTF-8 sequence can swallow a quote or a "<" and with them
+    // every map after it (a save then writes the loss). Such a file is read
+    // with each broken sequence as U+FFFD; the next save writes it valid.
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString decoded = utf8(text);
+    if (utf8.hasError())
+        text = decoded.toUtf8();
+    // What TinyXML's own file reading does before it parses.
+    text.replace("\r\n", "\n").replace('\r', '\n');
+    // The document's name is its file: removePicture finds "maps" by it.
+    auto doc = std::make_unique<TiXmlDocument>(QFile::encodeName(m_filePath).constData());
+    doc->Parse(text.constData(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc->Error())
         return false;
     m_doc = std::move(doc);
     return true;
@@ -113,7 +170,7 @@ TiXmlElement *CMapFile::ensureStructure()
     if (!next)
         next = static_cast<TiXmlElement *>(root->LinkEndChild(new TiXmlElement(kNextMap)));
     if (!next->Attribute("id") || !*next->Attribute("id"))
-        next->SetAttribute("id", QByteArray::number(highestMapId(root) + 1).constData());
+        next->SetAttribute("id", QByteArray::number(freshId(root)).constData());
     return maps;
 }
 
@@ -173,11 +230,11 @@ CMapFile::AddResult CMapFile::addMap(
 
     TiXmlElement *root = m_doc->FirstChildElement(kMapInfo);
     TiXmlElement *next = root->FirstChildElement(kNextMap);
-    QByteArray id = QByteArray(next->Attribute("id")).left(63);
     // A hand-edited NextMap that names a map already there would give two
-    // maps one id, and the scenes are keyed by it.
-    if (id.isEmpty() || idTaken(root, id))
-        id = QByteArray::number(highestMapId(root) + 1);
+    // maps one id, and the scenes are keyed by it; one that is no plain
+    // decimal would give an id the tree cannot find again.
+    const qint64 idNumber = nextId(root, next);
+    const QByteArray id = QByteArray::number(idNumber);
 
     auto *map = new TiXmlElement(kMap);
     map->SetAttribute("id", id.constData());
@@ -185,7 +242,7 @@ CMapFile::AddResult CMapFile::addMap(
     map->SetAttribute("name", name8.constData());
     map->SetAttribute("image", copyPath.toLocal8Bit().constData());
     parent->LinkEndChild(map);
-    next->SetAttribute("id", QByteArray::number(leadingValue(id.constData()) + 1).constData());
+    next->SetAttribute("id", QByteArray::number(idNumber + 1).constData());
     save();
     if (created)
         *created = map;

@@ -6,10 +6,12 @@
 // "id" the next new map takes. The map view and its scenes edit elements of
 // the tree in place; whoever changed it calls save().
 //
-// Text attributes (name, image) are local 8-bit text; ids and positions are
-// ASCII. A picture is only ever deleted through removePicture, which refuses
-// anything that is not a regular file in the document's "maps" folder, since
-// "image" is plain text in a file anyone can edit.
+// Text attributes (name, image) are local 8-bit text; positions are ASCII.
+// Map ids are plain decimal numbers; a new map takes NextMap only when it is
+// one that no map holds, and a fresh number otherwise. A picture is only
+// ever deleted through removePicture, which refuses anything that is not a
+// regular file in the document's "maps" folder, since "image" is plain text
+// in a file anyone can edit.
 //
 // GUI thread only; nothing is locked.
 #pragma once
@@ -46,7 +48,8 @@ public:
 
     // Drops the document held so far; writes the skeleton when the file is
     // missing; parses the file. False (and no document) when the file cannot
-    // be written or parsed; an unparseable file is left as it is.
+    // be written or parsed; an unparseable file is left as it is. A file that
+    // is not valid UTF-8 is read with U+FFFD for each broken sequence.
     bool load();
     bool isLoaded() const { return m_doc != nullptr; }
     TiXmlDocument *document() const { return m_doc.get(); }

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 
+#include <climits>
 #include <cstring>
 
 class RavokConfigTest : public CRavokTestBase
@@ -147,6 +148,11 @@ TEST_F(RavokConfigTest, BinaryGetErrors)
     EXPECT_EQ(Ravok_GetDevConfig(m_handle, 4242, -1, buffer.data(), 16, &length, 1000), RAVOK_ERR_NOT_SUPPORTED);
     EXPECT_EQ(length, 0);
     EXPECT_EQ(Ravok_GetLastError(), RAVOK_ERR_NOT_SUPPORTED);
+    // Any command value is answered; the ends of the range name no record.
+    for (const int command : { INT_MIN, INT_MIN + 1, INT_MAX, -20000 }) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(Ravok_GetDevConfig(m_handle, command, -1, buffer.data(), 16, &length, 1000), RAVOK_ERR_NOT_SUPPORTED);
+    }
     // Command 18 holds 192 bytes.
     EXPECT_EQ(Ravok_GetDevConfig(m_handle, 18, -1, buffer.data(), 16, &length, 1000), RAVOK_ERR_PARAM);
     // A channel without its own record reads the device-wide one.

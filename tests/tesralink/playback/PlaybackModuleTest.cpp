@@ -22,7 +22,9 @@
 #include "util/CLibSettings.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
@@ -88,8 +90,16 @@ public:
         return 0;
     }
     int DownLoadByRecordFile(
-        int, int, const RecordFileEntry *, const char *, PlayPositionCallback position, void *user) override
+        int, int, const RecordFileEntry *entry, const char *path, PlayPositionCallback position, void *user) override
     {
+        // A picture lands at once, its channel written in it.
+        if (entry->pictureFlag != 0) {
+            QFile picture(QString::fromLocal8Bit(path));
+            if (picture.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                picture.write("picture of channel " + QByteArray::number(entry->channel));
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_picturePaths.append(QString::fromLocal8Bit(path));
+        }
         const int handle = ++m_handles;
         position(handle, 1000, 100, user);
         return handle;
@@ -152,6 +162,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_searches;
     }
+    QStringList PicturePaths()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_picturePaths;
+    }
 
 private:
     std::mutex m_mutex;
@@ -161,6 +176,7 @@ private:
     std::vector<Search> m_searches;
     Kept m_found;
     RecordQueryCallback m_callback = nullptr;
+    QStringList m_picturePaths;
     std::atomic<int> m_handles { 0 };
 };
 
@@ -304,6 +320,26 @@ struct PlaybackModule : CExportsFixture
         std::strcpy(entry.fileName, "/idea0/2024-03-05/001/10.00.00-10.01.00[R][@1][0].h264");
         entry.beginTime = 1709632800;
         entry.endTime = 1709632860;
+        record.files.append(entry);
+        CSessionCache::Instance().SetFileSession(record.playbackHandle, record);
+        return record.playbackHandle;
+    }
+    // A picture fetch of a channel that asks for a passing name ("Temp").
+    int PictureFetch(int channel)
+    {
+        PlaybackFileSession record;
+        record.playbackHandle = CPlaybackHandle::NewPlaybackHandle();
+        record.deviceId = device;
+        record.channel = channel;
+        record.downloadFlag = 1;
+        RecordFileEntry entry;
+        entry.deviceId = device;
+        entry.channel = static_cast<uint8_t>(channel);
+        entry.pictureFlag = 1;
+        entry.tempPicture = 1;
+        std::strcpy(entry.fileName, "/idea0/2024-03-05/001/10.00.00-10.00.00[S][@1][0].jpg");
+        entry.beginTime = 1709632800;
+        entry.endTime = 1709632800;
         record.files.append(entry);
         CSessionCache::Instance().SetFileSession(record.playbackHandle, record);
         return record.playbackHandle;
@@ -455,6 +491,24 @@ TEST_F(PlaybackModule, DownloadsOfOneChannelRefuseEachOther)
     EXPECT_EQ(Open(TimeDownload(), CPlayBackMdl::KIND_TIME_DOWNLOAD), 0);
     EXPECT_EQ(Open(FileDownload(), CPlayBackMdl::KIND_FILE_DOWNLOAD), 2);
     EXPECT_TRUE(WaitEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_FILE_DOWNLOAD_ENDED, -1));
+}
+
+TEST_F(PlaybackModule, PictureFetchesAtOnceKeepTheirOwnPictures)
+{
+    ASSERT_EQ(Open(PictureFetch(0), CPlayBackMdl::KIND_FILE_DOWNLOAD), 0);
+    ASSERT_EQ(Open(PictureFetch(1), CPlayBackMdl::KIND_FILE_DOWNLOAD), 0);
+    const QStringList paths = adapter->PicturePaths();
+    ASSERT_EQ(paths.size(), 2);
+    EXPECT_NE(paths[0], paths[1]);
+    for (int channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        const QFileInfo picture(paths[channel]);
+        EXPECT_EQ(picture.absolutePath(), QDir(folder.path()).absolutePath());
+        EXPECT_EQ(picture.suffix(), "jpg");
+        QFile file(paths[channel]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "picture of channel " + QByteArray::number(channel));
+    }
 }
 
 TEST_F(PlaybackModule, StopRecordingWithNothingRecordingAnswersMinusOneWithoutNotification40)

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(Startup, ApplicationNameCutsOnlyLowerCaseExe)
 {
@@ -96,6 +97,32 @@ TEST(Startup, SingleInstanceRefusesSecondAndTakesOverStale)
     CSingleInstance next(QStringLiteral("Stale"));
     EXPECT_TRUE(next.tryLock());
     qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(Startup, SingleInstanceLockOutsideARuntimeFolderIsTheUsers)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QString user = QString::number(getuid());
+    QTemporaryDir gone;
+    ASSERT_TRUE(gone.isValid());
+    const QString missing = gone.path() + QStringLiteral("/gone");
+    // Unset, empty or naming no folder: the shared temporary folder, where
+    // every user's copy would meet under one name.
+    for (const char *value : { static_cast<const char *>(nullptr), "", "missing" }) {
+        SCOPED_TRACE(value ? value : "(unset)");
+        if (!value)
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", std::strcmp(value, "missing") == 0 ? missing.toLocal8Bit() : QByteArray(value));
+        const QFileInfo lock(CSingleInstance::lockPathFor(QStringLiteral("TestApp")));
+        EXPECT_EQ(lock.absolutePath(), QDir(QDir::tempPath()).absolutePath());
+        EXPECT_EQ(lock.fileName(), QStringLiteral("SystemObject_TestApp-%1.lock").arg(user));
+    }
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
 }
 
 namespace {

@@ -2,7 +2,11 @@
 #include "alarms/CMapFile.h"
 #include "alarms/CMapScene.h"
 
+#include <QStringDecoder>
+
 #include <tinyxml.h>
+
+#include <functional>
 
 namespace {
 
@@ -206,6 +210,124 @@ TEST_F(MapFileTest, NonAsciiNamesRoundTrip)
     EXPECT_EQ(CMapFile::textAttribute(map, "image"), Maps() + name + ".png");
     EXPECT_TRUE(QFileInfo(CMapFile::textAttribute(map, "image")).isFile());
     EXPECT_EQ(file.addMap(QString(), Picture("again.png"), name, QPoint()), CMapFile::NameExists);
+}
+
+// The ids of every Map below Maps, depth first, with their parents' ids: the
+// shape of the tree.
+QStringList MapTree(const CMapFile &file)
+{
+    QStringList tree;
+    std::function<void(const TiXmlElement *, const QString &)> walk = [&](const TiXmlElement *node,
+                                                                          const QString &path) {
+        for (const TiXmlElement *map = node->FirstChildElement("Map"); map; map = map->NextSiblingElement("Map")) {
+            const QString here = path + QLatin1Char('/') + CMapFile::textAttribute(map, "id");
+            tree.append(here);
+            walk(map, here);
+        }
+    };
+    if (const TiXmlElement *maps = file.mapsElement())
+        walk(maps, QString());
+    return tree;
+}
+
+TEST_F(MapFileTest, BrokenUtf8KeepsEveryMapThroughASave)
+{
+    // Each file holds maps 1 (with 2 inside) and 3, and one broken UTF-8 sequence.
+    const struct
+    {
+        const char *where;
+        QByteArray text;
+        const char *nameOf2; // as read back
+    } cases[] = {
+        { "declaration version",
+            "<?xml version=\"1.0\xc3\" ?>\n<MapInfo><Maps><Map id=\"1\" name=\"A\"><Map id=\"2\" name=\"B\" /></Map>"
+            "<Map id=\"3\" name=\"C\" /></Maps><NextMap id=\"4\" /></MapInfo>\n",
+            "B" },
+        { "declaration standalone",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"\xe9\" ?>\n<MapInfo><Maps><Map id=\"1\" name=\"A\">"
+            "<Map id=\"2\" name=\"B\" /></Map><Map id=\"3\" name=\"C\" /></Maps><NextMap id=\"4\" /></MapInfo>\n",
+            "B" },
+        { "a name",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MapInfo><Maps><Map id=\"1\" name=\"A\"><Map id=\"2\" "
+            "name=\"\xc3\" /></Map><Map id=\"3\" name=\"C\" /></Maps><NextMap id=\"4\" /></MapInfo>\n",
+            "\xef\xbf\xbd" },
+        { "between maps",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MapInfo><Maps><Map id=\"1\" name=\"A\"><Map id=\"2\" "
+            "name=\"B\" /></Map>\xf0\x9f<Map id=\"3\" name=\"C\" /></Maps><NextMap id=\"4\" /></MapInfo>\n",
+            "B" },
+    };
+    const QStringList shape { "/1", "/1/2", "/3" };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        WriteFile(MapXml(), c.text);
+        {
+            CMapFile file(userFolder);
+            ASSERT_TRUE(file.load());
+            EXPECT_EQ(MapTree(file), shape);
+            ASSERT_NE(file.findMap("2"), nullptr);
+            EXPECT_EQ(CMapFile::textAttribute(file.findMap("2"), "name"), QString::fromUtf8(c.nameOf2));
+            ASSERT_TRUE(file.save());
+        }
+        const QByteArray saved = Read(MapXml());
+        QStringDecoder utf8(QStringConverter::Utf8);
+        utf8(saved);
+        EXPECT_FALSE(utf8.hasError()) << saved.constData();
+        CMapFile again(userFolder);
+        ASSERT_TRUE(again.load());
+        EXPECT_EQ(MapTree(again), shape);
+        EXPECT_EQ(again.findMap("3") ? CMapFile::textAttribute(again.findMap("3"), "name") : QString(), "C");
+    }
+}
+
+TEST_F(MapFileTest, NewMapIdsArePlainDecimalsInRange)
+{
+    const struct
+    {
+        QByteArray next; // NextMap's id; empty: no NextMap
+        const char *existing; // id of the map already there
+        const char *newId;
+        const char *nextAfter;
+    } cases[] = {
+        { "\xc3\xa9", "1", "2", "3" },
+        { "\xe9", "1", "2", "3" },
+        { "7abc", "1", "2", "3" },
+        { "-5", "1", "2", "3" },
+        { " 7", "1", "2", "3" },
+        { "+7", "1", "2", "3" },
+        { "0", "1", "2", "3" },
+        { "007", "1", "7", "8" },
+        // "7" is the map's "007".
+        { "7", "007", "8", "9" },
+        // Past what 64 bits hold, and the numbers whose next would overflow.
+        { "99999999999999999999", "1", "2", "3" },
+        { "9223372036854775807", "1", "2", "3" },
+        { "9223372036854775806", "1", "9223372036854775806", "9223372036854775807" },
+        { "", "9223372036854775807", "1", "2" },
+        { "9223372036854775807", "9223372036854775806", "1", "2" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.next.constData());
+        SCOPED_TRACE(c.existing);
+        QFile::remove(Maps() + "New.png");
+        WriteFile(MapXml(),
+            QByteArray("<MapInfo><Maps><Map id=\"") + c.existing + "\" name=\"Old\" /></Maps>"
+                + (c.next.isEmpty() ? QByteArray() : "<NextMap id=\"" + c.next + "\" />") + "</MapInfo>");
+        CMapFile file(userFolder);
+        ASSERT_TRUE(file.load());
+        TiXmlElement *created = nullptr;
+        ASSERT_EQ(
+            file.addMap(QString(), Picture("new.png"), QStringLiteral("New"), QPoint(), &created), CMapFile::Added);
+        EXPECT_STREQ(created->Attribute("id"), c.newId);
+        CMapFile reread(userFolder);
+        ASSERT_TRUE(reread.load());
+        const TiXmlElement *found = reread.findMap(QString::fromLatin1(c.newId));
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(CMapFile::textAttribute(found, "name"), "New");
+        EXPECT_NE(reread.findMap(QString::fromLatin1(c.existing)), nullptr);
+        const TiXmlElement *next = reread.mapsElement()->Parent()->FirstChildElement("NextMap");
+        ASSERT_NE(next, nullptr);
+        EXPECT_STREQ(next->Attribute("id"), c.nextAfter);
+    }
 }
 
 TEST(MapPosition, ReadsUnsignedHalves)
