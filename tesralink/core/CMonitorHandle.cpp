@@ -52,6 +52,13 @@ QString ChannelKey(int deviceId, int channel)
     return QStringLiteral("%1:%2").arg(deviceId).arg(channel);
 }
 
+// The live-view module's key of a channel's manual-recording flag: its session
+// key of window class 0, the only class a manual recording runs in.
+QString ManualRecordKey(int deviceId, int channel)
+{
+    return QStringLiteral("%1:%2:0").arg(deviceId).arg(channel);
+}
+
 // Windows the schedule checks look a channel up in.
 constexpr int kPlanChannelWnds = 36;
 // Finished recordings this small hold no picture worth keeping.
@@ -541,8 +548,7 @@ void CMonitorHandle::OnRecordAnswer(const LogicMsg &request)
 {
     // The live-view module keeps the channel's state under its session key.
     const LiveRecordRequest record = LiveRecordRequest::From(request);
-    const QString key = QStringLiteral("%1:%2:0").arg(record.device).arg(record.channel);
-    const uint8_t flag = CDataCenter::Instance()->GetChannelRecordFlag(key);
+    const uint8_t flag = CDataCenter::Instance()->GetChannelRecordFlag(ManualRecordKey(record.device, record.channel));
     if (CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(record.slotWindow))
         slot->SetManualRecord(flag != 0);
 }
@@ -972,10 +978,12 @@ void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
         return;
     const bool recording = state != 0 && state != 2;
     data->SetChannelRecordFlag(key, recording ? 1 : 0);
-    // Only a manual or plan file (type 4) says whether the window records:
-    // the end of a motion or alarm file must not block a manual start.
-    if (slot && note.recordType == 4)
-        slot->SetManualRecord(recording);
+    // The window's manual-recording flag follows the manual recording alone,
+    // as the live-view module keeps it under its session key (the answers to
+    // its start and stop read the same): the end of a plan, motion or alarm
+    // file of the channel neither ends nor starts it.
+    if (slot)
+        slot->SetManualRecord(data->GetChannelRecordFlag(ManualRecordKey(deviceId, channel)) != 0);
 
     const QString folder = MessageText(m, LogicField::kSecondText);
     const QString fileName = MessageText(m, LogicField::kText);

@@ -2,7 +2,8 @@
 // interface against the simulator, with the recording clock and free space
 // injected: pictures of windows and channels, manual recordings with their
 // index rows and roll-over, plan recordings started by a window plan, the
-// motion recording of the schedule program and the device-alarm recording.
+// motion recording of the schedule program, the device-alarm recording, and a
+// manual and a plan recording of one window at once.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "core/CAppThread.h"
@@ -479,4 +480,142 @@ TEST_F(RecordRoad, StopAllRecordLeavesManualRecordingsRunning)
     RecordFileEntry row;
     ASSERT_TRUE(WaitRows(1, 1, &row));
     EXPECT_TRUE(PathOf(row).startsWith(records + QStringLiteral("/6/")));
+}
+
+TEST_F(RecordRoad, ManualAndPlanRecordingOfOneWindowEachLeaveAFullIndexedFile)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    const QString disk = Folder(QStringLiteral("disk"));
+    CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
+        *freeBytes = *totalBytes = int64_t(8000) << 20;
+        return true;
+    });
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 100;
+    settings.PackTime = 30;
+    settings.Disks = { disk.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    Play(5, 2);
+    const QString manualFolder = records + QStringLiteral("/6/");
+    const QString planFolder = disk + QStringLiteral("/Records/Local Records/Ch3_Hall/");
+
+    Tesra_WndRecordSchedule plan;
+    CRecordSettingsStore::InitPlan(&plan, 5);
+    const auto setPlan = [&](bool on) {
+        events.Clear();
+        plan.Enable = on ? 1 : 0;
+        ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
+        ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE,
+            on ? TESRA_DEVICE_LOCAL_RECORD_STARTED : TESRA_DEVICE_LOCAL_RECORD_STOPPED, 15s));
+    };
+    const auto startManual = [&] {
+        ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+        ASSERT_TRUE(PumpEvents([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
+    };
+    const auto stopManual = [&] { ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1); };
+    // The newest row of the channel in `folder`, once one more than `before` is there.
+    const auto newRow = [&](const QString &folder, size_t before, RecordFileEntry *found) {
+        std::list<RecordFileEntry> rows;
+        const bool filed = PumpEvents(
+            [&] {
+                rows.clear();
+                for (const RecordFileEntry &row : Rows(2)) {
+                    if (PathOf(row).startsWith(folder))
+                        rows.push_back(row);
+                }
+                return rows.size() > before;
+            },
+            15s);
+        if (filed)
+            *found = rows.back();
+        return filed;
+    };
+    const auto count = [&](const QString &folder) {
+        size_t n = 0;
+        for (const RecordFileEntry &row : Rows(2))
+            n += PathOf(row).startsWith(folder) ? 1 : 0;
+        return n;
+    };
+    // A finished file holds the stream: a readable container with some media time.
+    const auto expectFull = [&](const RecordFileEntry &row) {
+        const QString path = PathOf(row);
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_GT(QFileInfo(path).size(), 3000) << path.toStdString();
+        EXPECT_GT(row.fileSize, 2u) << path.toStdString();
+        EXPECT_GT(MediaSeconds(path), 0.5) << path.toStdString();
+        EXPECT_EQ(row.wndNo, 5);
+    };
+
+    struct Order
+    {
+        bool manualFirst;
+        bool manualStopsFirst;
+    };
+    const Order orders[] = { { true, true }, { true, false }, { false, true }, { false, false } };
+    for (const Order order : orders) {
+        SCOPED_TRACE(::testing::Message() << "manual starts " << (order.manualFirst ? "first" : "second")
+                                          << ", stops " << (order.manualStopsFirst ? "first" : "second"));
+        const size_t manualRows = count(manualFolder);
+        const size_t planRows = count(planFolder);
+        if (order.manualFirst) {
+            ASSERT_NO_FATAL_FAILURE(startManual());
+            LetRecordingFill();
+            ASSERT_NO_FATAL_FAILURE(setPlan(true));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(setPlan(true));
+            LetRecordingFill();
+            ASSERT_NO_FATAL_FAILURE(startManual());
+        }
+        LetRecordingFill();
+        EXPECT_EQ(Tesra_Client_isRecording(5), 1);
+
+        RecordFileEntry manualRow;
+        RecordFileEntry planRow;
+        if (order.manualStopsFirst) {
+            ASSERT_NO_FATAL_FAILURE(stopManual());
+            ASSERT_TRUE(newRow(manualFolder, manualRows, &manualRow));
+            // The plan recording goes on by itself into its own file.
+            EXPECT_EQ(Tesra_Client_isRecording(5), 1);
+            LetRecordingFill();
+            ASSERT_NO_FATAL_FAILURE(setPlan(false));
+            ASSERT_TRUE(newRow(planFolder, planRows, &planRow));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(setPlan(false));
+            ASSERT_TRUE(newRow(planFolder, planRows, &planRow));
+            // The window still records manually, and the operator can end it.
+            EXPECT_EQ(Tesra_Client_isRecording(5), 1);
+            EXPECT_TRUE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
+            LetRecordingFill();
+            ASSERT_NO_FATAL_FAILURE(stopManual());
+            ASSERT_TRUE(newRow(manualFolder, manualRows, &manualRow));
+        }
+        EXPECT_EQ(manualRow.recordType, 4);
+        EXPECT_EQ(planRow.recordType, 4);
+        expectFull(manualRow);
+        expectFull(planRow);
+        EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 0; }));
+        EXPECT_FALSE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
+        // Every file either recording left is in the index.
+        EXPECT_EQ(QDir(manualFolder).entryList(QDir::Files).size(), count(manualFolder));
+        EXPECT_EQ(QDir(planFolder).entryList(QDir::Files).size(), count(planFolder));
+    }
+
+    // A plan file cut at its package time tells nothing of the manual
+    // recording: the window does not count as recording manually, and the
+    // operator's start is taken.
+    ASSERT_NO_FATAL_FAILURE(setPlan(true));
+    LetRecordingFill();
+    const size_t planRows = count(planFolder);
+    clockOffset = 31 * 60;
+    RecordFileEntry cut;
+    ASSERT_TRUE(newRow(planFolder, planRows, &cut));
+    expectFull(cut);
+    EXPECT_FALSE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
+    const size_t manualRows = count(manualFolder);
+    ASSERT_NO_FATAL_FAILURE(startManual());
+    LetRecordingFill();
+    ASSERT_NO_FATAL_FAILURE(stopManual());
+    RecordFileEntry manualRow;
+    ASSERT_TRUE(newRow(manualFolder, manualRows, &manualRow));
+    expectFull(manualRow);
 }
