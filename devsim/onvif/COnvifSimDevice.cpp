@@ -702,6 +702,10 @@ COnvifSimDevice::Answer COnvifSimDevice::StreamUri(const TiXmlElement *request) 
                       .arg(channel)
                       .arg(stream)
                       .toUtf8();
+    if (!m_streamUri.isEmpty()) {
+        answer.body.replace(answer.body.indexOf("<tt:Uri>") + 8,
+            answer.body.indexOf("</tt:Uri>") - answer.body.indexOf("<tt:Uri>") - 8, Esc(m_streamUri));
+    }
     return answer;
 }
 
@@ -955,6 +959,11 @@ std::optional<QJsonObject> COnvifSimDevice::Control(const QString &command, cons
         std::lock_guard<std::mutex> lock(m_tapLock);
         return QJsonObject { { "ok", true }, { "base64", QString::fromLatin1(m_tap.toBase64()) },
             { "truncated", m_tapTruncated } };
+    }
+    if (command == QLatin1String("streamuri")) {
+        // Any address, for clients that must not follow one elsewhere; "" gives ours back.
+        m_streamUri = request.value("uri").toString();
+        return QJsonObject { { "ok", true } };
     }
     if (command == QLatin1String("time")) {
         return QJsonObject { { "ok", true }, { "local", m_clock.LocalNow().toString(Qt::ISODate) },

@@ -51,7 +51,7 @@ public:
     QJsonObject Describe() const;
 
     // Control commands this device answers (alarm, drop, restore, reboot,
-    // received, clear, ptz, tap, list); nothing for others.
+    // received, clear, ptz, tap, time, streamuri); nothing for others.
     std::optional<QJsonObject> Control(const QString &command, const QJsonObject &request);
 
     // The ProbeMatches datagram answering a WS-Discovery probe; empty when
@@ -128,6 +128,7 @@ private:
     int m_nextSubscription = 1;
     QMap<int, QMap<QString, QString>> m_presets; // channel -> token -> name
     QMap<int, QJsonObject> m_ptzState; // channel -> last move
+    QString m_streamUri; // set by "streamuri": what GetStreamUri answers in place of our RTSP address
 
     mutable std::mutex m_tapLock; // the RTSP thread taps too
     QByteArray m_tap;

@@ -185,6 +185,7 @@ int CPelvaneSdk::RealPlay(int handle, const Pelvane_ClientInfo &request, Pelvane
     if (rc != PELVANE_OK) {
         return rc;
     }
+    settings.deviceHosts = session->Hosts();
     settings.user = session->User();
     settings.password = session->Password();
     settings.width = profile->width;
@@ -199,10 +200,10 @@ int CPelvaneSdk::RealPlay(int handle, const Pelvane_ClientInfo &request, Pelvane
     }
     auto stream = std::make_shared<CPelvaneStream>(number, settings, callback, user);
     const int started = stream->Start();
+    const std::string opened
+        = CPelvaneStream::SafeAddress(settings.uri, settings.deviceHosts, settings.user, settings.password);
     qDebug("Pelvane: stream %d of channel %d/%d from %s: %d", number, request.Channel, request.Stream,
-        CPelvaneStream::Redacted(CPelvaneStream::WithCredentials(settings.uri, settings.user, settings.password))
-            .c_str(),
-        started);
+        CPelvaneStream::Redacted(opened.empty() ? settings.uri : opened).c_str(), started);
     if (started != PELVANE_OK) {
         return started;
     }

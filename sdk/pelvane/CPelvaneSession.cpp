@@ -61,6 +61,15 @@ CPelvaneSession::CPelvaneSession(uint32_t address, uint16_t port, const std::str
     m_device = { address, port, "/onvif/device_service" };
 }
 
+std::vector<std::string> CPelvaneSession::Hosts() const
+{
+    std::vector<std::string> hosts { QHostAddress(m_address).toString().toStdString() };
+    if (m_address == 0x7F000001) {
+        hosts.emplace_back("localhost");
+    }
+    return hosts;
+}
+
 CPelvaneSession::~CPelvaneSession()
 {
     Unsubscribe();

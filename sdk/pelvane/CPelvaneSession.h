@@ -53,6 +53,9 @@ public:
 
     uint32_t Address() const { return m_address; }
     uint16_t Port() const { return m_port; }
+    // The device's own host as the library names it: its address, and
+    // "localhost" for 127.0.0.1. Streams are opened from nowhere else.
+    std::vector<std::string> Hosts() const;
     const PelvaneCredentials Credentials() const;
     const std::string &User() const { return m_user; }
     const std::string &Password() const { return m_password; }

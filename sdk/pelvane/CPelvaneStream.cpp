@@ -7,9 +7,15 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
 }
 
+#include <arpa/inet.h>
+#include <cctype>
 #include <cstring>
+#include <mutex>
+#include <strings.h>
 
 namespace {
 
@@ -37,6 +43,160 @@ size_t HostStart(const std::string &uri)
     return scheme == std::string::npos ? std::string::npos : scheme + 3;
 }
 
+// The protocols libavformat may open for a stream: the RTSP connection, with
+// RTP interleaved in it, is TCP, and TLS over TCP for rtsps. RTP over UDP is
+// never asked for.
+const char kProtocols[] = "tcp,tls";
+// The whitelist that lets nothing open at all.
+const char kNoProtocols[] = "none";
+
+// An address split the way libavformat splits it: the authority ends at the
+// first '/', '?' or '#', and user info at its last '@'.
+struct StreamAddress
+{
+    std::string scheme; // lower case
+    std::string host; // without brackets
+    bool bracketed = false;
+    std::string port; // empty: the scheme's own
+    std::string rest; // path, query and fragment
+};
+
+bool IsHostChar(char c)
+{
+    return isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+}
+
+bool Split(const std::string &uri, StreamAddress &out)
+{
+    for (const char c : uri) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || c == '\\') {
+            return false; // blanks, line breaks and the like have no place in an address
+        }
+    }
+    const size_t host = HostStart(uri);
+    if (host == std::string::npos) {
+        return false;
+    }
+    out.scheme = uri.substr(0, host - 3);
+    for (char &c : out.scheme) {
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    }
+    if (out.scheme != "rtsp" && out.scheme != "rtsps") {
+        return false;
+    }
+    const size_t end = std::min(uri.find_first_of("/?#", host), uri.size());
+    out.rest = uri.substr(end);
+    std::string authority = uri.substr(host, end - host);
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos) {
+        authority.erase(0, at + 1);
+    }
+    size_t portStart = std::string::npos;
+    if (!authority.empty() && authority.front() == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string::npos) {
+            return false;
+        }
+        out.bracketed = true;
+        out.host = authority.substr(1, close - 1);
+        in6_addr ignored;
+        if (inet_pton(AF_INET6, out.host.c_str(), &ignored) != 1) {
+            return false;
+        }
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':') {
+                return false;
+            }
+            portStart = close + 2;
+        }
+    } else {
+        const size_t colon = authority.find(':');
+        out.host = authority.substr(0, colon);
+        for (const char c : out.host) {
+            if (!IsHostChar(c)) {
+                return false;
+            }
+        }
+        if (colon != std::string::npos) {
+            portStart = colon + 1;
+        }
+    }
+    if (out.host.empty()) {
+        return false;
+    }
+    if (portStart != std::string::npos) {
+        out.port = authority.substr(portStart);
+        if (out.port.empty() || out.port.size() > 5) {
+            return false;
+        }
+        for (const char c : out.port) {
+            if (!isdigit(static_cast<unsigned char>(c))) {
+                return false;
+            }
+        }
+        const int port = std::stoi(out.port);
+        if (port < 1 || port > 65535) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether two hosts are the same: addresses by value, names in any case.
+bool SameHost(const std::string &a, const std::string &b)
+{
+    in_addr a4;
+    in_addr b4;
+    const bool aIs4 = inet_pton(AF_INET, a.c_str(), &a4) == 1;
+    const bool bIs4 = inet_pton(AF_INET, b.c_str(), &b4) == 1;
+    if (aIs4 || bIs4) {
+        return aIs4 && bIs4 && a4.s_addr == b4.s_addr;
+    }
+    in6_addr a6;
+    in6_addr b6;
+    const bool aIs6 = inet_pton(AF_INET6, a.c_str(), &a6) == 1;
+    const bool bIs6 = inet_pton(AF_INET6, b.c_str(), &b6) == 1;
+    if (aIs6 || bIs6) {
+        return aIs6 && bIs6 && memcmp(&a6, &b6, sizeof(a6)) == 0;
+    }
+    return !a.empty() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+bool OnDeviceHost(const StreamAddress &address, const std::vector<std::string> &deviceHosts)
+{
+    for (const std::string &host : deviceHosts) {
+        if (SameHost(address.host, host)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Forwards a finished line to libavformat's own output.
+void Forward(int level, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    av_log_default_callback(nullptr, level, format, args);
+    va_end(args);
+}
+
+// A log line with any user info of the addresses in it hidden.
+std::string WithoutUserInfo(std::string line)
+{
+    size_t from = 0;
+    while ((from = line.find("://", from)) != std::string::npos) {
+        from += 3;
+        const size_t end = std::min(line.find_first_of(" \t\r\n'\"", from), line.size());
+        const size_t at = line.rfind('@', end == 0 ? 0 : end - 1);
+        if (at != std::string::npos && at >= from) {
+            line.replace(from, at - from, "***");
+        }
+    }
+    return line;
+}
+
 } // namespace
 
 CPelvaneStream::CPelvaneStream(int handle, const Settings &settings, Pelvane_DataCallBack callback, intptr_t user)
@@ -54,34 +214,41 @@ CPelvaneStream::~CPelvaneStream()
     avformat_close_input(&m_format);
 }
 
-std::string CPelvaneStream::WithCredentials(
-    const std::string &uri, const std::string &user, const std::string &password)
-{
-    const size_t host = HostStart(uri);
-    if (host == std::string::npos || user.empty()) {
-        return uri;
-    }
-    // Userinfo the device put in the address gives way to ours.
-    const size_t slash = uri.find('/', host);
-    const size_t at = uri.rfind('@', slash == std::string::npos ? std::string::npos : slash);
-    const size_t rest = at != std::string::npos && at >= host ? at + 1 : host;
-    return uri.substr(0, host) + PercentEncode(user) + ':' + PercentEncode(password) + '@' + uri.substr(rest);
-}
-
 std::string CPelvaneStream::Redacted(const std::string &uri)
 {
     const size_t host = HostStart(uri);
     if (host == std::string::npos) {
         return uri;
     }
-    const size_t slash = uri.find('/', host);
-    const size_t at = uri.rfind('@', slash == std::string::npos ? std::string::npos : slash);
+    // The last '@' anywhere: a password may hold '/', '?' or '#' unencoded,
+    // and a path with an '@' loses a little to the stars, which is no harm.
+    const size_t at = uri.rfind('@');
     if (at == std::string::npos || at < host) {
         return uri;
     }
     const size_t colon = uri.find(':', host);
-    const size_t userEnd = colon != std::string::npos && colon < at ? colon : at;
-    return uri.substr(0, userEnd) + ":***" + uri.substr(at);
+    if (colon == std::string::npos || colon > at) {
+        return uri.substr(0, host) + "***" + uri.substr(at); // a token alone
+    }
+    return uri.substr(0, colon) + ":***" + uri.substr(at);
+}
+
+std::string CPelvaneStream::SafeAddress(const std::string &uri, const std::vector<std::string> &deviceHosts,
+    const std::string &user, const std::string &password)
+{
+    StreamAddress address;
+    if (!Split(uri, address) || !OnDeviceHost(address, deviceHosts)) {
+        return std::string();
+    }
+    std::string safe = address.scheme + "://";
+    if (!user.empty()) {
+        safe += PercentEncode(user) + ':' + PercentEncode(password) + '@';
+    }
+    safe += address.bracketed ? '[' + address.host + ']' : address.host;
+    if (!address.port.empty()) {
+        safe += ':' + address.port;
+    }
+    return safe + address.rest;
 }
 
 bool CPelvaneStream::IsKeyUnit(const uint8_t *data, size_t size)
@@ -102,23 +269,67 @@ int CPelvaneStream::Interrupt(void *self)
     return static_cast<CPelvaneStream *>(self)->m_stop.load() ? 1 : 0;
 }
 
+void CPelvaneStream::Log(void *context, int level, const char *format, va_list args)
+{
+    // Only lines about our streams are touched: a context of the format
+    // class whose interrupt callback is ours.
+    const AVClass *kind = context ? *static_cast<const AVClass *const *>(context) : nullptr;
+    auto *ours = kind == avformat_get_class() ? static_cast<AVFormatContext *>(context) : nullptr;
+    if (!ours || ours->interrupt_callback.callback != &CPelvaneStream::Interrupt) {
+        av_log_default_callback(context, level, format, args);
+        return;
+    }
+    auto *self = static_cast<CPelvaneStream *>(ours->interrupt_callback.opaque);
+    // The RTSP demuxer announces a redirect between taking the new address
+    // and connecting to it: to another host it may not connect at all (it
+    // would carry our user and password along).
+    if (ours->url && self->m_address != ours->url
+        && SafeAddress(ours->url, self->m_settings.deviceHosts, std::string(), std::string()).empty()
+        && !self->m_redirectRefused.exchange(true)) {
+        av_opt_set(ours, "protocol_whitelist", kNoProtocols, 0);
+    }
+    // Beyond notices the demuxer logs its requests and answers, with their
+    // authorization lines.
+    if (level > AV_LOG_INFO || level > av_log_get_level()) {
+        return;
+    }
+    char line[1024];
+    int prefix = 1;
+    av_log_format_line2(context, level, format, args, line, sizeof(line), &prefix);
+    Forward(level, "%s", WithoutUserInfo(line).c_str());
+}
+
 int CPelvaneStream::Start()
 {
-    m_format = avformat_alloc_context();
+    m_address = SafeAddress(m_settings.uri, m_settings.deviceHosts, m_settings.user, m_settings.password);
+    if (m_address.empty()) {
+        qWarning("Pelvane: stream address %s refused: only RTSP on the device's own host is opened",
+            Redacted(m_settings.uri).c_str());
+        return PELVANE_ERR_STREAM_REFUSED;
+    }
+    static std::once_flag logFilter;
+    std::call_once(logFilter, [] { av_log_set_callback(&CPelvaneStream::Log); });
+    const AVInputFormat *rtsp = av_find_input_format("rtsp");
+    m_format = rtsp ? avformat_alloc_context() : nullptr;
     if (!m_format) {
         return PELVANE_ERR_STREAM;
     }
     m_format->interrupt_callback.callback = &CPelvaneStream::Interrupt;
     m_format->interrupt_callback.opaque = this;
     AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", kProtocols, 0);
+    av_dict_set(&options, "format_whitelist", "rtsp", 0);
     av_dict_set(&options, "rtsp_transport", "tcp", 0);
     av_dict_set_int(&options, "timeout", static_cast<int64_t>(m_settings.waitMs) * 1000, 0);
     av_dict_set(&options, "fflags", "nobuffer", 0);
-    const std::string address = WithCredentials(m_settings.uri, m_settings.user, m_settings.password);
-    const int rc = avformat_open_input(&m_format, address.c_str(), nullptr, &options);
+    const int rc = avformat_open_input(&m_format, m_address.c_str(), rtsp, &options);
     av_dict_free(&options);
     if (rc < 0) {
         // avformat_open_input frees the context on failure.
+        if (m_redirectRefused.load()) {
+            qWarning("Pelvane: stream %d refused: its device sent it to another host", m_handle);
+            return PELVANE_ERR_STREAM_REFUSED;
+        }
         return rc == AVERROR(ETIMEDOUT)       ? PELVANE_ERR_TIMEOUT
             : rc == AVERROR_HTTP_UNAUTHORIZED ? PELVANE_ERR_PASSWORD
                                               : PELVANE_ERR_STREAM;

@@ -43,6 +43,7 @@ extern "C" {
 #define PELVANE_ERR_OFFLINE (-10012) /* not reachable, connection refused, or the log-in was dropped */
 #define PELVANE_ERR_NO_CHANNEL (-10013) /* no such channel or stream on the device */
 #define PELVANE_ERR_STREAM (-10015) /* the stream could not be opened or read */
+#define PELVANE_ERR_STREAM_REFUSED (-10016) /* the device's stream address names another host or protocol */
 #define PELVANE_ERR_NO_RIGHT (-11300) /* the device refused the operation */
 #define PELVANE_ERR_PASSWORD (-11301) /* the device did not accept user and password */
 #define PELVANE_ERR_NOT_SUPPORTED (-11404) /* no ONVIF operation for it, or the device lacks the service */

@@ -1,8 +1,8 @@
 // The ONVIF client against the simulator's ONVIF personality: log-in with
 // digests (wrong ones and replayed nonces refused, no password on the wire or
 // in a log line), live video as private frames that Trobble splits and the
-// player decodes, PTZ, discovery, an NVR's channel table, time, reboot and
-// pull-point alarms.
+// player decodes, PTZ, discovery, an NVR's channel table, time, reboot,
+// pull-point alarms, and stream addresses that point elsewhere (refused).
 #include "CDevsimFixture.h"
 #include "CPelvaneSoap.h"
 #include "CStreamAnalysis.h"
@@ -18,14 +18,24 @@
 #include <QJsonObject>
 #include <QString>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -96,7 +106,14 @@ struct LogCapture
     static std::mutex lock;
     static std::vector<std::string> lines;
     QtMessageHandler previous;
-    LogCapture() { previous = qInstallMessageHandler(&LogCapture::Handler); }
+    LogCapture()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            lines.clear();
+        }
+        previous = qInstallMessageHandler(&LogCapture::Handler);
+    }
     ~LogCapture() { qInstallMessageHandler(previous); }
     static void Handler(QtMsgType, const QMessageLogContext &, const QString &text)
     {
@@ -106,6 +123,160 @@ struct LogCapture
 };
 std::mutex LogCapture::lock;
 std::vector<std::string> LogCapture::lines;
+
+// A TCP port the test owns on a loopback address of its choosing. Without a
+// script nothing is accepted, so a connection made to it stays pending; with
+// one every RTSP request is answered with what the script makes of it.
+class TestListener
+{
+public:
+    using Script = std::function<std::string(const std::string &request)>;
+
+    explicit TestListener(const std::string &address, Script script = nullptr)
+        : m_script(std::move(script))
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local {};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, address.c_str(), &local.sin_addr);
+        socklen_t length = sizeof(local);
+        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0
+            || listen(m_socket, 4) != 0 || getsockname(m_socket, reinterpret_cast<sockaddr *>(&local), &length) != 0) {
+            return;
+        }
+        m_port = ntohs(local.sin_port);
+        if (m_script) {
+            m_thread = std::thread([this] { Serve(); });
+        }
+    }
+    ~TestListener()
+    {
+        m_stop.store(true);
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        if (m_socket >= 0) {
+            close(m_socket);
+        }
+    }
+    uint16_t Port() const { return m_port; }
+    // Whether anything connected (a pending connection, or one served).
+    bool Connected() const
+    {
+        if (m_script) {
+            return m_accepted.load() > 0;
+        }
+        pollfd entry { m_socket, POLLIN, 0 };
+        return poll(&entry, 1, 0) > 0;
+    }
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_requests;
+    }
+    // The CSeq line of a request, for the answer.
+    static std::string CSeq(const std::string &request)
+    {
+        const size_t at = request.find("CSeq:");
+        return at == std::string::npos ? std::string() : request.substr(at, request.find("\r\n", at) - at + 2);
+    }
+
+private:
+    bool Wait(int fd)
+    {
+        pollfd entry { fd, POLLIN, 0 };
+        while (!m_stop.load()) {
+            if (poll(&entry, 1, 50) > 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void Serve()
+    {
+        while (Wait(m_socket)) {
+            const int link = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (link < 0) {
+                continue;
+            }
+            ++m_accepted;
+            std::string pending;
+            char buffer[4096];
+            ssize_t got = 0;
+            while (Wait(link) && (got = recv(link, buffer, sizeof(buffer), 0)) > 0) {
+                pending.append(buffer, static_cast<size_t>(got));
+                size_t end;
+                while ((end = pending.find("\r\n\r\n")) != std::string::npos) {
+                    const std::string request = pending.substr(0, end + 4);
+                    pending.erase(0, end + 4);
+                    {
+                        std::lock_guard<std::mutex> guard(m_lock);
+                        m_requests.push_back(request);
+                    }
+                    const std::string answer = m_script(request);
+                    if (send(link, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) {
+                        break;
+                    }
+                }
+            }
+            close(link);
+        }
+    }
+
+    Script m_script;
+    int m_socket = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_accepted { 0 };
+    std::mutex m_lock;
+    std::vector<std::string> m_requests;
+    std::thread m_thread;
+};
+
+// What the process writes to its standard error (libavformat's log) while it lives.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_file = std::tmpfile();
+        m_saved = dup(STDERR_FILENO);
+        dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~StderrCapture()
+    {
+        Restore();
+        std::fclose(m_file);
+    }
+    std::string Text()
+    {
+        Restore();
+        std::string text;
+        std::rewind(m_file);
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof(buffer), m_file)) > 0) {
+            text.append(buffer, got);
+        }
+        return text;
+    }
+
+private:
+    void Restore()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+            m_saved = -1;
+        }
+    }
+    std::FILE *m_file = nullptr;
+    int m_saved = -1;
+};
+
+const char *kOtherHost = "127.0.0.77"; // a loopback address no simulated device has
 
 QJsonObject Camera(const QJsonObject &extra = QJsonObject())
 {
@@ -160,6 +331,20 @@ protected:
             reasons.push_back(entry.toObject().value("reason").toString().toStdString());
         }
         return reasons;
+    }
+    // GetStreamUri answers this from now on.
+    void AnswerStreamUri(const std::string &uri)
+    {
+        ASSERT_TRUE(m_sim
+                        .Control(QJsonObject {
+                            { "cmd", "streamuri" }, { "device", 0 }, { "uri", QString::fromStdString(uri) } })
+                        .value("ok")
+                        .toBool());
+    }
+    int Play(int handle, Collector &collector)
+    {
+        return Pelvane_RealPlay(
+            handle, Pelvane_ClientInfo { 0, 1, {} }, &Collector::Callback, reinterpret_cast<intptr_t>(&collector));
     }
     QByteArray Tap()
     {
@@ -547,6 +732,109 @@ TEST_F(PelvaneDevsim, NoByteTheDeviceReceivedAndNoLogLineHoldsThePassword)
         streamLogged = streamLogged || line.find("rtsp://admin:***@") != std::string::npos;
     }
     EXPECT_TRUE(streamLogged);
+}
+
+// The mend: a stream address that names another host or another protocol
+// is not opened, so nothing connects there and no credentials go there.
+TEST_F(PelvaneDevsim, StreamAddressesElsewhereAreRefusedAndNothingConnectsThere)
+{
+    StartSim();
+    const std::string own = m_sim.Devices().front().address;
+    ASSERT_NE(own, kOtherHost);
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    TestListener other(kOtherHost);
+    TestListener ownPort(own);
+    ASSERT_NE(0, other.Port());
+    ASSERT_NE(0, ownPort.Port());
+    const std::string otherPort = std::to_string(other.Port());
+    const std::string ownPortText = std::to_string(ownPort.Port());
+    LogCapture logs;
+    for (const std::string &uri :
+        std::vector<std::string> { "rtsp://" + std::string(kOtherHost) + ":" + otherPort + "/ch0/1",
+            "rtsp://admin:x@" + std::string(kOtherHost) + ":" + otherPort + "/ch0/1",
+            "http://" + own + ":" + ownPortText + "/ch0/1", "tcp://" + own + ":" + ownPortText,
+            std::string("file:///etc/hostname") }) {
+        AnswerStreamUri(uri);
+        Collector collector;
+        EXPECT_EQ(PELVANE_ERR_STREAM_REFUSED, Play(handle, collector)) << uri;
+    }
+    EXPECT_FALSE(other.Connected());
+    EXPECT_FALSE(ownPort.Connected());
+    std::lock_guard<std::mutex> guard(LogCapture::lock);
+    bool refusalLogged = false;
+    for (const std::string &line : LogCapture::lines) {
+        EXPECT_EQ(std::string::npos, line.find(kPassword)) << line;
+        refusalLogged = refusalLogged || line.find("refused") != std::string::npos;
+    }
+    EXPECT_TRUE(refusalLogged);
+}
+
+// The device's own RTSP server sending us elsewhere is refused the same way.
+TEST_F(PelvaneDevsim, ARedirectToAnotherHostIsNotFollowed)
+{
+    StartSim();
+    const std::string own = m_sim.Devices().front().address;
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    TestListener other(kOtherHost);
+    ASSERT_NE(0, other.Port());
+    const std::string location = "rtsp://" + std::string(kOtherHost) + ":" + std::to_string(other.Port()) + "/ch0/1";
+    TestListener camera(own, [&](const std::string &request) {
+        return "RTSP/1.0 302 Moved\r\n" + TestListener::CSeq(request) + "Location: " + location + "\r\n\r\n";
+    });
+    ASSERT_NE(0, camera.Port());
+    AnswerStreamUri("rtsp://" + own + ":" + std::to_string(camera.Port()) + "/ch0/1");
+    Collector collector;
+    EXPECT_EQ(PELVANE_ERR_STREAM_REFUSED, Play(handle, collector));
+    EXPECT_EQ(1u, camera.Requests().size());
+    EXPECT_FALSE(other.Connected());
+}
+
+// Credentials reach the device's own host through RTSP's authentication,
+// even in clear when it asks for Basic, but no log line shows them, not even
+// libavformat's own at its most talkative.
+TEST_F(PelvaneDevsim, BasicAuthenticationOnTheDevicesHostLeavesNoCredentialsInAnyLog)
+{
+    StartSim();
+    const std::string own = m_sim.Devices().front().address;
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    TestListener camera(own, [](const std::string &request) {
+        if (request.find("Authorization:") == std::string::npos) {
+            return "RTSP/1.0 401 Unauthorized\r\n" + TestListener::CSeq(request)
+                + "WWW-Authenticate: Basic realm=\"camera\"\r\n\r\n";
+        }
+        return "RTSP/1.0 404 Not Found\r\n" + TestListener::CSeq(request) + "\r\n";
+    });
+    ASSERT_NE(0, camera.Port());
+    AnswerStreamUri("rtsp://" + own + ":" + std::to_string(camera.Port()) + "/ch0/1");
+    const QByteArray basic = QByteArray("admin:") + kPassword;
+    LogCapture logs;
+    const int level = av_log_get_level();
+    av_log_set_level(AV_LOG_TRACE);
+    std::string libraryLog;
+    {
+        StderrCapture capture;
+        Collector collector;
+        EXPECT_LT(Play(handle, collector), 0);
+        libraryLog = capture.Text();
+    }
+    av_log_set_level(level);
+
+    bool authorized = false;
+    for (const std::string &request : camera.Requests()) {
+        authorized
+            = authorized || request.find("Authorization: Basic " + basic.toBase64().toStdString()) != std::string::npos;
+    }
+    EXPECT_TRUE(authorized) << "the device's own host is asked with our user and password";
+    EXPECT_EQ(std::string::npos, libraryLog.find(kPassword));
+    EXPECT_EQ(std::string::npos, libraryLog.find(basic.toBase64().toStdString())) << libraryLog;
+    std::lock_guard<std::mutex> guard(LogCapture::lock);
+    for (const std::string &line : LogCapture::lines) {
+        EXPECT_EQ(std::string::npos, line.find(kPassword)) << line;
+        EXPECT_EQ(std::string::npos, line.find(basic.toBase64().toStdString())) << line;
+    }
 }
 
 } // namespace

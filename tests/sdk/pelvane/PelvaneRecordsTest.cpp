@@ -1,5 +1,6 @@
 // The ONVIF client's own pieces: the password digest of WS-Security, the
-// discovery address list and answers, and what a logged stream address shows.
+// discovery address list and answers, which stream addresses are opened, and
+// what a logged stream address shows.
 #include "CPelvaneDiscovery.h"
 #include "CPelvaneSoap.h"
 #include "CPelvaneStream.h"
@@ -9,6 +10,8 @@
 #include <QByteArray>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 TEST(PelvaneRecords, PasswordDigestIsBase64OfSha1OfNonceCreatedAndPassword)
 {
@@ -70,8 +73,75 @@ TEST(PelvaneRecords, ProbeMatchesOfOtherProbesAreIgnored)
 
 TEST(PelvaneRecords, StreamAddressesAreLoggedWithoutTheirPassword)
 {
-    const std::string with = CPelvaneStream::WithCredentials("rtsp://old:pw@127.0.0.2:554/ch0/0", "ad@m", "p:w/d");
+    const std::string with
+        = CPelvaneStream::SafeAddress("rtsp://old:pw@127.0.0.2:554/ch0/0", { "127.0.0.2" }, "ad@m", "p:w/d");
     EXPECT_EQ("rtsp://ad%40m:p%3Aw%2Fd@127.0.0.2:554/ch0/0", with);
     EXPECT_EQ("rtsp://ad%40m:***@127.0.0.2:554/ch0/0", CPelvaneStream::Redacted(with));
     EXPECT_EQ("rtsp://127.0.0.2/ch0", CPelvaneStream::Redacted("rtsp://127.0.0.2/ch0"));
+}
+
+// What a device may name as its stream address: only RTSP on the device's
+// own host is opened, and then with our user info alone.
+TEST(PelvaneRecords, OnlyRtspAddressesOnTheDevicesOwnHostAreOpened)
+{
+    const std::vector<std::string> hosts { "127.0.0.2", "localhost" };
+    const struct
+    {
+        const char *uri;
+        const char *opened; // "" when refused
+    } cases[] = {
+        { "rtsp://127.0.0.2:8554/ch0/0", "rtsp://ad%40m:p%3Aw@127.0.0.2:8554/ch0/0" },
+        { "rtsp://127.0.0.2/ch0/0?x=1", "rtsp://ad%40m:p%3Aw@127.0.0.2/ch0/0?x=1" },
+        { "rtsp://127.0.0.2", "rtsp://ad%40m:p%3Aw@127.0.0.2" },
+        { "rtsps://127.0.0.2:322/ch0", "rtsps://ad%40m:p%3Aw@127.0.0.2:322/ch0" },
+        { "RTSP://127.0.0.2/ch0", "rtsp://ad%40m:p%3Aw@127.0.0.2/ch0" },
+        { "rtsp://LocalHost:554/ch0", "rtsp://ad%40m:p%3Aw@LocalHost:554/ch0" },
+        // User info of the device's own gives way to ours.
+        { "rtsp://old:pw@127.0.0.2/ch0", "rtsp://ad%40m:p%3Aw@127.0.0.2/ch0" },
+        // Other hosts, however they are written.
+        { "rtsp://127.0.0.3/ch0", "" },
+        { "rtsp://camera.example/ch0", "" },
+        { "rtsp://127.0.0.2.evil.example/ch0", "" },
+        { "rtsp://127.0.0.2@127.0.0.3/ch0", "" },
+        { "rtsp://127.0.0.3?@127.0.0.2/ch0", "" },
+        { "rtsp://127.0.0.3#@127.0.0.2/ch0", "" },
+        { "rtsp://127.1/ch0", "" },
+        { "rtsp://2130706434/ch0", "" },
+        { "rtsp://[::1]/ch0", "" },
+        { "rtsp://[::ffff:127.0.0.2]/ch0", "" },
+        // Other protocols, even on the device's host.
+        { "http://127.0.0.2/ch0", "" },
+        { "rtp://127.0.0.2:5004", "" },
+        { "file:///etc/passwd", "" },
+        { "concat:rtsp://127.0.0.2/a|file:///etc/passwd", "" },
+        { "rtsp:127.0.0.2/ch0", "" },
+        { "/ch0/0", "" },
+        // Malformed: no host, bad ports, blanks, line breaks.
+        { "rtsp:///ch0", "" },
+        { "rtsp://:554/ch0", "" },
+        { "rtsp://old:pw@/ch0", "" },
+        { "rtsp://127.0.0.2:0/ch0", "" },
+        { "rtsp://127.0.0.2:65536/ch0", "" },
+        { "rtsp://127.0.0.2:55x/ch0", "" },
+        { "rtsp://127.0.0.2/ch 0", "" },
+        { "rtsp://127.0.0.2/ch0\r\nAuthorization: x", "" },
+        { "", "" },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.opened, CPelvaneStream::SafeAddress(c.uri, hosts, "ad@m", "p:w")) << c.uri;
+    }
+
+    // IPv6 literals compare by value; without a user no user info is added.
+    const std::vector<std::string> v6 { "::1" };
+    EXPECT_EQ("rtsp://[0:0::1]:554/a", CPelvaneStream::SafeAddress("rtsp://[0:0::1]:554/a", v6, "", ""));
+    EXPECT_EQ("", CPelvaneStream::SafeAddress("rtsp://[::2]/a", v6, "u", "p"));
+    EXPECT_EQ("", CPelvaneStream::SafeAddress("rtsp://[::1%25lo]/a", v6, "u", "p"));
+    EXPECT_EQ("", CPelvaneStream::SafeAddress("rtsp://127.0.0.2/a", {}, "u", "p"));
+}
+
+TEST(PelvaneRecords, LoggedAddressesHideAllUserInfoButTheUser)
+{
+    EXPECT_EQ("rtsp://***@127.0.0.2/ch0", CPelvaneStream::Redacted("rtsp://token-only@127.0.0.2/ch0"));
+    EXPECT_EQ("rtsp://u:***@127.0.0.2/ch0", CPelvaneStream::Redacted("rtsp://u:p/a@127.0.0.2/ch0"));
+    EXPECT_EQ("rtsp://u:***@127.0.0.2/ch0", CPelvaneStream::Redacted("rtsp://u:p@ss@127.0.0.2/ch0"));
 }
