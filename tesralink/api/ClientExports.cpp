@@ -9,7 +9,38 @@
 #include "util/CCallbackScope.h"
 #include "util/LogCategories.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+// A host that ends without Tesra_Client_UnInit still ends cleanly: the
+// library shuts down with the host's application object, whose destructor
+// runs its post routines while the program and the library's statics are
+// whole, or else when exit() runs the handlers registered with it, before
+// the statics that were there when the library started.
+void ShutDownLeftRunning()
+{
+    if (CAppThread::Current() && !CCallbackScope::Active()) {
+        qCInfo(lcCore) << "the host ended without shutting the library down; shutting down";
+        Tesra_Client_UnInit();
+    }
+}
+
+void ShutDownAtTheHostsEnd()
+{
+    if (QCoreApplication::instance()) {
+        qRemovePostRoutine(&ShutDownLeftRunning);
+        qAddPostRoutine(&ShutDownLeftRunning);
+    }
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(&ShutDownLeftRunning); });
+}
+
+} // namespace
 
 int Tesra_Client_Init(intptr_t, Tesra_MessageCallback callback, intptr_t user, int clientType)
 {
@@ -23,6 +54,7 @@ int Tesra_Client_Init(intptr_t, Tesra_MessageCallback callback, intptr_t user, i
         CAppThread::SetCurrent(new CAppThread);
     }
     CDataCenter::Instance()->SetClientType(clientType);
+    ShutDownAtTheHostsEnd();
     return 0;
 }
 
