@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,10 +55,6 @@ struct ConfigureRoad : CExportsFixture
 
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__)
-        // The device is pinged before its log-in by the system's ping program.
-        GTEST_SKIP() << "pings fork under ThreadSanitizer";
-#endif
         std::string error;
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { SimDevice() } } }, &error)) << error;
         CExportsFixture::SetUp();
@@ -350,7 +347,9 @@ TEST_F(ConfigureRoadOffline, TourStartLogsTheDeviceInFirst)
 namespace {
 
 // The configuration handle's signals as they come, on whichever thread
-// emits them: name and value.
+// emits them: name and value. The entries live as long as the last slot that
+// may still be running on the emitting thread: a disconnection does not wait
+// for a call already under way.
 class CSignalLog
 {
 public:
@@ -359,24 +358,29 @@ public:
         const auto direct = [&](auto signal, auto slot) {
             m_connections.push_back(QObject::connect(handle, signal, handle, slot, Qt::DirectConnection));
         };
-        direct(&CConfigureHandle::sig_deviceLogined, [this](long id) { Add("deviceLogined", id); });
-        direct(&CConfigureHandle::updateDigiChTourCfg, [this](bool ok) { Add("updateDigiChTourCfg", ok); });
-        direct(&CConfigureHandle::digiChTourSeted, [this](bool ok) { Add("digiChTourSeted", ok); });
+        const std::shared_ptr<Entries> entries = m_entries;
+        direct(&CConfigureHandle::sig_deviceLogined, [entries](long id) { entries->Add("deviceLogined", id); });
+        direct(&CConfigureHandle::updateDigiChTourCfg,
+            [entries](bool ok) { entries->Add("updateDigiChTourCfg", ok); });
+        direct(&CConfigureHandle::digiChTourSeted, [entries](bool ok) { entries->Add("digiChTourSeted", ok); });
         direct(&CConfigureHandle::refreshDecodeScreenDiv,
-            [this](unsigned long id) { Add("refreshDecodeScreenDiv", static_cast<long>(id)); });
-        direct(&CConfigureHandle::sig_RefreshChannelName, [this](long id) { Add("refreshChannelName", id); });
+            [entries](unsigned long id) { entries->Add("refreshDecodeScreenDiv", static_cast<long>(id)); });
+        direct(&CConfigureHandle::sig_RefreshChannelName,
+            [entries](long id) { entries->Add("refreshChannelName", id); });
     }
     ~CSignalLog()
     {
         for (const QMetaObject::Connection &connection : m_connections)
             QObject::disconnect(connection);
+        // A call that ran before the disconnection has let go of the lock.
+        std::lock_guard<std::mutex> lock(m_entries->mutex);
     }
 
     bool WaitFor(const std::string &name, long value)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, 10s, [&] {
-            for (const auto &entry : m_entries) {
+        std::unique_lock<std::mutex> lock(m_entries->mutex);
+        return m_entries->changed.wait_for(lock, 10s, [&] {
+            for (const auto &entry : m_entries->list) {
                 if (entry.first == name && entry.second == value)
                     return true;
             }
@@ -385,9 +389,9 @@ public:
     }
     std::vector<long> Values(const std::string &name) const
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_entries->mutex);
         std::vector<long> values;
-        for (const auto &entry : m_entries) {
+        for (const auto &entry : m_entries->list) {
             if (entry.first == name)
                 values.push_back(entry.second);
         }
@@ -395,18 +399,19 @@ public:
     }
 
 private:
-    void Add(const char *name, long value)
+    struct Entries
     {
+        void Add(const char *name, long value)
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_entries.emplace_back(name, value);
+            std::lock_guard<std::mutex> lock(mutex);
+            list.emplace_back(name, value);
+            changed.notify_all();
         }
-        m_changed.notify_all();
-    }
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::pair<std::string, long>> m_entries;
+        mutable std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::pair<std::string, long>> list;
+    };
+    std::shared_ptr<Entries> m_entries = std::make_shared<Entries>();
     std::vector<QMetaObject::Connection> m_connections;
 };
 

@@ -26,9 +26,6 @@ struct UpgradeAndLogRoad : CExportsFixture
 
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__)
-        GTEST_SKIP() << "pings fork under ThreadSanitizer";
-#endif
         QJsonArray log;
         for (int i = 0; i < 300; ++i) {
             log.append(QJsonObject { { "type", "SaveConfig" }, { "text", QStringLiteral("admin:Item%1").arg(i) },
@@ -242,9 +239,6 @@ struct BatchUpgradeRoad : CExportsFixture
 
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__)
-        GTEST_SKIP() << "pings fork under ThreadSanitizer";
-#endif
         const QJsonObject simDevice { { "upgrade",
             QJsonObject { { "version", "V2.0.0" }, { "applyMs", 100 }, { "rebootAfterMs", 100 } } } };
         std::string error;

@@ -37,10 +37,6 @@ struct DevCtrlRoad : CExportsFixture
 
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__)
-        // The device is pinged before its log-in by the system's ping program.
-        GTEST_SKIP() << "pings fork under ThreadSanitizer";
-#endif
         std::string error;
         ASSERT_TRUE(sim.StartDefault(1, &error)) << error;
         CExportsFixture::SetUp();

@@ -5,6 +5,7 @@
 
 #include "CSilentDiscovery.h"
 #include "CTestHost.h"
+#include "LoopbackPing.h"
 #include "TesraLink.h"
 
 #include <gtest/gtest.h>
@@ -40,4 +41,5 @@ protected:
     // adapters read once, when they start (the maker's discovery addresses).
     QString setupConfig;
     CSilentDiscovery silentDiscovery;
+    CLoopbackPingUnderTsan loopbackPing;
 };

@@ -49,11 +49,6 @@ struct DeviceExports : CExportsFixture
 
 TEST_F(DeviceExports, DevicesAndGroupsAreAddedEditedMovedAndRemovedAndSurviveARestart)
 {
-#if defined(__SANITIZE_THREAD__)
-    // The edit of the port queues a log-in, whose ping runs the system's ping
-    // program: ThreadSanitizer cannot follow that fork.
-    GTEST_SKIP() << "pings fork under ThreadSanitizer";
-#endif
     const int lobby = Tesra_Client_AddGroup("Lobby");
     ASSERT_GT(lobby, 0);
     const int gate = AddByIP("127.0.0.2", "Gate", lobby);
@@ -164,11 +159,6 @@ TEST_F(DeviceExports, EveryRefusalHasItsCode)
 
 TEST_F(DeviceExports, EditByIdTextReturnsTheEditsResult)
 {
-#if defined(__SANITIZE_THREAD__)
-    // The edits queue log-ins, whose pings run the system's ping program:
-    // ThreadSanitizer cannot follow that fork.
-    GTEST_SKIP() << "pings fork under ThreadSanitizer";
-#endif
     // As a LAN search leaves them: the ID text of B is known with its address.
     Tesra_LanDeviceInfo found;
     Tesra_InitLanDeviceInfo(&found);

@@ -20,11 +20,6 @@ struct IdTextLookup : CExportsFixture
 
 TEST_F(IdTextLookup, TheZeroMacFindsADeviceBySerial)
 {
-#if defined(__SANITIZE_THREAD__)
-    // The edits queue log-ins, whose pings run the system's ping program:
-    // ThreadSanitizer cannot follow that fork.
-    GTEST_SKIP() << "pings fork under ThreadSanitizer";
-#endif
     const int bySerial = Tesra_Client_AddDeviceByID("SNDOCK01_000000000000", "admin", "", 0, "Dock", 0);
     ASSERT_GT(bySerial, 0);
     // A device added by address whose serial became known later.

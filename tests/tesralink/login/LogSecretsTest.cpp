@@ -62,11 +62,6 @@ struct LogSecrets : CExportsFixture
 
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__)
-        // The device is pinged before its log-in by the system's ping
-        // program, a fork ThreadSanitizer cannot follow.
-        GTEST_SKIP() << "pings fork under ThreadSanitizer";
-#endif
         const QJsonObject device { { "users",
             QJsonArray { QJsonObject { { "name", "admin" }, { "password", kDevicePassword } } } } };
         std::string error;

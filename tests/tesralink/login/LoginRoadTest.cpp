@@ -25,11 +25,6 @@ struct LoginRoad : CExportsFixture
 
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__)
-        // Every device is pinged before its log-in, and the ping runs the
-        // system's ping program: ThreadSanitizer cannot follow that fork.
-        GTEST_SKIP() << "pings fork under ThreadSanitizer";
-#endif
         std::string error;
         ASSERT_TRUE(sim.StartDefault(3, &error)) << error;
         CExportsFixture::SetUp();
