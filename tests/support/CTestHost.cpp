@@ -11,6 +11,10 @@
 #include <future>
 
 #include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 
 void CEventRecorder::Callback(
@@ -198,4 +202,49 @@ bool ShowsPicture(QWidget *window)
         for (int x = 0; x < image.width(); x += 8)
             colours.insert(image.pixel(x, y));
     return colours.size() >= 16;
+}
+
+int RunProgram(const QString &program, const QStringList &arguments, std::chrono::milliseconds limit,
+    std::string *output)
+{
+    // Both outputs go to one unnamed file: a pipe could fill while we wait.
+    FILE *captured = std::tmpfile();
+    if (!captured)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fileno(captured), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fileno(captured), STDERR_FILENO);
+    std::vector<std::string> words { program.toStdString() };
+    for (const QString &argument : arguments)
+        words.push_back(argument.toStdString());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int started = posix_spawn(&pid, words.front().c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    if (started == 0) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended != pid) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            status = -1;
+        }
+    }
+    if (output) {
+        output->clear();
+        std::rewind(captured);
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), captured)) > 0)
+            output->append(buffer, n);
+    }
+    std::fclose(captured);
+    return status;
 }

@@ -2,6 +2,7 @@
 // recorder that notes the thread each event came on, and offscreen windows.
 #pragma once
 
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -105,3 +106,10 @@ bool ShowsPicture(QWidget *window);
 // Runs `body` and ends the whole test program with a message when it has not
 // returned within `limit`: a deadlock fails the test instead of hanging it.
 void RunWithWatchdog(const char *what, std::chrono::milliseconds limit, const std::function<void()> &body);
+
+// Runs a program to its end and gives its standard output and error in
+// *output: the wait status, or -1 when it could not start or did not end
+// within `limit` (it is killed then). Started with posix_spawn, which
+// ThreadSanitizer follows where a fork of this threaded program it cannot.
+int RunProgram(const QString &program, const QStringList &arguments, std::chrono::milliseconds limit,
+    std::string *output);

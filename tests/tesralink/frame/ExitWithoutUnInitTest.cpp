@@ -7,9 +7,10 @@
 #include "TestPaths.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -44,14 +45,12 @@ TEST_P(ExitWithoutUnInit, TheHostEndsCleanly)
     QStringList arguments { QString::fromStdString(d.address), QString::number(d.port), kPassword };
     if (GetParam())
         arguments << QStringLiteral("live");
-    QProcess host;
-    host.start(TestPaths::BuildFile(EXIT_HOST_PATH), arguments);
-    ASSERT_TRUE(host.waitForFinished(60000)) << "the host did not end";
-    const QByteArray output = host.readAllStandardOutput();
-    const QByteArray errors = host.readAllStandardError();
-    EXPECT_TRUE(output.contains("online")) << output.constData() << errors.constData();
-    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << errors.constData();
-    EXPECT_EQ(host.exitCode(), 0) << errors.constData();
+    std::string output;
+    const int status = RunProgram(TestPaths::BuildFile(EXIT_HOST_PATH), arguments, std::chrono::seconds(60), &output);
+    ASSERT_NE(status, -1) << "the host did not end";
+    EXPECT_NE(output.find("online"), std::string::npos) << output;
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, ExitWithoutUnInit, ::testing::Values(false, true),
