@@ -378,9 +378,14 @@ bool CIniFile::Write(const QList<QPair<QString, QString>> &entries, const QStrin
         text += line.text;
         text += QLatin1Char('\n');
     }
+    // Settings files may hold secrets: a new one is the owner's alone; an
+    // existing one keeps its mode.
+    const bool existed = QFileInfo::exists(m_path);
     QSaveFile file(m_path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())

@@ -5,6 +5,9 @@
 // lock file, reads the file again, changes only its own keys and replaces the
 // file in one rename, so a reader never sees half a file.
 //
+// A file the first write makes gets mode 0600; a write keeps the mode of an
+// existing file.
+//
 // Keys are written "Section/Name"; a key without "/" belongs to [General].
 // A missing file or key yields the default. The object keeps the contents it
 // read last; Reload() reads the file again.

@@ -11,6 +11,7 @@
 #include "platform/CIniFile.h"
 #include "ui/CSkinManager.h"
 #include "SkedraLog.h"
+#include "SkedraStart.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -209,7 +210,7 @@ void Skedra::reportLoginFailed()
 void Skedra::storeCredentials(const QString &user, const QString &password)
 {
     QString hex;
-    encryptPassword(password, &hex);
+    encipherSecret(password, &hex);
     CIniFile(m_settingsPath)
         .SetRaw({ { QStringLiteral("Skedra/UserName"), CIniFile::FormatString(user) },
             { QStringLiteral("Skedra/Password"), CIniFile::FormatString(hex) } });
@@ -231,7 +232,7 @@ void Skedra::loadSettings()
     const QString stored = settings.String(QStringLiteral("Skedra/Password"));
     QString password;
     if (!stored.isEmpty())
-        decryptPassword(stored, &password);
+        SkedraStart::readStoredPassword(CRunStatus::settingsPath(), stored, &password);
     m_userEdit->setText(user);
     m_passwordEdit->setText(password);
 }

@@ -24,8 +24,20 @@ SkedraCredentials SkedraStart::fromSettings(const QString &path)
     credentials.user = settings.String(QStringLiteral("Skedra/UserName"), QStringLiteral("admin"));
     const QString stored = settings.String(QStringLiteral("Skedra/Password"));
     if (!stored.isEmpty())
-        credentials.passwordValid = decryptPassword(stored, &credentials.password);
+        credentials.passwordValid = readStoredPassword(path, stored, &credentials.password);
     return credentials;
+}
+
+bool SkedraStart::readStoredPassword(const QString &path, const QString &stored, QString *password)
+{
+    bool oldForm = false;
+    if (!decipherSecret(stored, password, &oldForm))
+        return false;
+    // A value of the older form is written again in the current one at once.
+    QString current;
+    if (oldForm && encipherSecret(*password, &current))
+        CIniFile(path).SetString(QStringLiteral("Skedra/Password"), current);
+    return true;
 }
 
 bool SkedraStart::readPasswordLine(std::FILE *input, QString *password)

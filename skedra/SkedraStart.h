@@ -32,6 +32,10 @@ public:
     static SkedraCredentials fromArguments(const QStringList &arguments, std::FILE *input);
     // The stored credentials of config.ini at path.
     static SkedraCredentials fromSettings(const QString &path);
+    // The password kept as Skedra/Password in the settings file at path; a
+    // value of the older stored form is written again in the current one.
+    // False when it does not decipher (or fails its authentication).
+    static bool readStoredPassword(const QString &path, const QString &stored, QString *password);
     // One line of at most kMaxPasswordBytes bytes of UTF-8; false otherwise.
     static bool readPasswordLine(std::FILE *input, QString *password);
 };

@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
     }
 
     QString stored;
-    encryptPassword(adminPassword, &stored);
+    encipherSecret(adminPassword, &stored);
     CMainIni::setLoginInfo(QStringLiteral("admin"), stored, 0);
     CMainIni::setSavePassword(true);
     CMainIni::setAutoLogin(true);

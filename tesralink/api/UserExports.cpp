@@ -3,6 +3,7 @@
 #include "TesraLink.h"
 #include "adapters/CCloudClient.h"
 #include "core/CDataCenter.h"
+#include "stores/CUserInfoManager.h"
 #include "util/TextHelpers.h"
 
 #include <cstring>
@@ -30,7 +31,11 @@ int LoginLocal(const QByteArray &name, const QByteArray &password)
     const UserInfoPtr user = center->GetUserByName(name);
     if (!user)
         return TESRA_CLIENT_ERROR_USER_NOTEXIST;
-    if (fieldBytes(user->Password, sizeof(user->Password)) != password)
+    // Checked against the stored hash; the store keeps no password to compare.
+    const int checked = CUserInfoManager::Instance()->checkUserPassword(name, password);
+    if (checked == -8)
+        return TESRA_CLIENT_ERROR_USER_NOTEXIST;
+    if (checked != 1)
         return TESRA_CLIENT_ERROR_INVALID_PASSWORD;
     Tesra_UserInfo current;
     center->getLoginedUser(&current);
@@ -38,6 +43,9 @@ int LoginLocal(const QByteArray &name, const QByteArray &password)
         return 1; // logged in already; his data is loaded
     Tesra_UserInfo record = *user;
     record.AccountType = 0;
+    // The session keeps the password it was opened with (as a cloud log-in
+    // does): the schedule program is started with it.
+    copyTextField(record.Password, sizeof(record.Password), password);
     if (!center->SetLoginedUser(record))
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
     center->StartLoad();
@@ -158,6 +166,8 @@ int Tesra_Client_EditUser(const char *name, const char *newName, const char *new
     }
     Tesra_UserInfo record = *user;
     copyTextField(record.Name, sizeof(record.Name), Bytes(newName));
+    // An empty new password keeps the user's password: nobody can read it
+    // to pass it back.
     copyTextField(record.Password, sizeof(record.Password), Bytes(newPassword));
     record.Right = right;
     const int result = center->UpdateUser(user->ID, &record);

@@ -58,8 +58,11 @@ void WriteLog(const QString &text)
     CWriteLogThread::Instance()->WriteLog(text);
 }
 
-void FillDeviceFromRow(const QSqlQuery &q, Tesra_DeviceInfo *rec)
+// True when the row's password was read from the older stored form, which
+// is then to be written again in the current one.
+bool FillDeviceFromRow(const QSqlQuery &q, Tesra_DeviceInfo *rec)
 {
+    const QByteArray stored = q.value(8).toString().toLatin1();
     rec->DeviceID = q.value(0).toInt();
     rec->GroupID = q.value(1).toInt();
     copyTextField(rec->Name, sizeof(rec->Name), q.value(2).toString());
@@ -68,8 +71,9 @@ void FillDeviceFromRow(const QSqlQuery &q, Tesra_DeviceInfo *rec)
     copyTextField(rec->CloudID, sizeof(rec->CloudID), q.value(5).toString());
     copyTextField(rec->MAC, sizeof(rec->MAC), q.value(6).toString());
     copyTextField(rec->UserName, sizeof(rec->UserName), q.value(7).toString());
-    // A stored text that does not decipher leaves the field as it was.
-    decryptDevicePassword(q.value(8).toString().toLatin1().constData(), rec->Password, sizeof(rec->Password), true);
+    // A stored text that does not decipher (or fails its authentication)
+    // leaves the field as it was.
+    const bool read = decryptDevicePassword(stored.constData(), rec->Password, sizeof(rec->Password), true);
     rec->AnalogChan = q.value(9).toInt();
     rec->DigitalChan = q.value(10).toInt();
     rec->AlarmChan = q.value(11).toInt();
@@ -77,6 +81,25 @@ void FillDeviceFromRow(const QSqlQuery &q, Tesra_DeviceInfo *rec)
     rec->LoginType = q.value(13).toInt();
     rec->Vendor = q.value(14).toInt();
     rec->AlarmInputChan = q.value(15).toInt();
+    return read && !isCurrentSecretForm(stored);
+}
+
+// Writes the passwords of the rows in the current form, right after the
+// load that found them in the older one; a row changed meanwhile stays.
+void RewriteOldPasswords(QSqlDatabase db, const std::vector<std::pair<Tesra_DeviceInfo, QString>> &rows)
+{
+    for (const auto &row : rows) {
+        QByteArray hex(256, '\0');
+        const QByteArray plain = fieldBytes(row.first.Password, sizeof(row.first.Password));
+        if (!encryptDevicePassword(plain.constData(), hex.data(), static_cast<size_t>(hex.size()), true))
+            continue;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE Devices SET Password=? WHERE ID=? AND Password=?"));
+        q.addBindValue(QString::fromLatin1(hex.constData()));
+        q.addBindValue(row.first.DeviceID);
+        q.addBindValue(row.second);
+        q.exec();
+    }
 }
 
 // ---- devices.backup lines
@@ -513,9 +536,11 @@ bool CDeviceInfoManager::writeDeviceRow(const Tesra_DeviceInfo &rec, bool insert
 {
     if (!m_connection)
         return false;
-    QByteArray hex;
-    if (!blowfishEncryptHex(fieldBytes(rec.Password, sizeof(rec.Password)), &hex, true))
+    QByteArray hex(256, '\0');
+    const QByteArray plain = fieldBytes(rec.Password, sizeof(rec.Password));
+    if (!encryptDevicePassword(plain.constData(), hex.data(), static_cast<size_t>(hex.size()), true))
         return false;
+    hex.truncate(static_cast<int>(qstrlen(hex.constData())));
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
     if (!q.prepare(QString::fromLatin1(insert ? kInsertDevice : kUpdateDevice)))
@@ -701,12 +726,18 @@ bool CDeviceInfoManager::readAllDevices()
         QSqlQuery q(db());
         ok = q.exec(QStringLiteral("SELECT * FROM Devices"));
         size = ok ? q.size() : -1;
+        std::vector<std::pair<Tesra_DeviceInfo, QString>> oldForm;
         while (ok && q.next()) {
             Tesra_DeviceInfo rec;
             std::memset(&rec, 0, sizeof(rec));
-            FillDeviceFromRow(q, &rec);
+            if (FillDeviceFromRow(q, &rec))
+                oldForm.emplace_back(rec, q.value(8).toString());
             rows.push_back(rec);
         }
+        q.finish();
+        RewriteOldPasswords(db(), oldForm);
+        for (auto &row : oldForm)
+            std::memset(row.first.Password, 0, sizeof(row.first.Password));
     }
     if (!ok) {
         WriteLog(QStringLiteral("read all devices from db failed, select* from devices error"));

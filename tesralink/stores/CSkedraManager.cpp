@@ -164,7 +164,7 @@ void CSkedraManager::createTable(int type)
 
 // ---------------------------------------------------------------- slots
 
-void CSkedraManager::slotFromRow(const QSqlQuery &q, Tesra_SkedraDeviceInfo *s)
+bool CSkedraManager::slotFromRow(const QSqlQuery &q, Tesra_SkedraDeviceInfo *s)
 {
     std::memset(s, 0, sizeof(*s));
     s->ID = q.value(0).toInt();
@@ -175,7 +175,9 @@ void CSkedraManager::slotFromRow(const QSqlQuery &q, Tesra_SkedraDeviceInfo *s)
     copyTextField(s->CloudID, sizeof(s->CloudID), q.value(5).toString());
     copyTextField(s->MAC, sizeof(s->MAC), q.value(6).toString());
     copyTextField(s->UserName, sizeof(s->UserName), q.value(7).toString());
-    copyTextField(s->Password, sizeof(s->Password), q.value(8).toString());
+    // A value that does not decipher (or fails its authentication) is no password.
+    const QByteArray stored = q.value(8).toString().toLatin1();
+    const bool read = decryptDevicePassword(stored.constData(), s->Password, sizeof(s->Password), true);
     s->RecordChannel = q.value(9).toInt();
     copyTextField(s->ChannelName, sizeof(s->ChannelName), q.value(10).toString());
     s->StreamType = q.value(11).toInt();
@@ -184,6 +186,7 @@ void CSkedraManager::slotFromRow(const QSqlQuery &q, Tesra_SkedraDeviceInfo *s)
     s->VendorType = q.value(14).toInt();
     s->RecordLen = q.value(15).toInt();
     s->AlarmRecordLen = q.value(16).toInt();
+    return read && !isCurrentSecretForm(stored);
 }
 
 int CSkedraManager::addSkedraDevice(Tesra_SkedraDeviceInfo *slot)
@@ -343,14 +346,29 @@ int CSkedraManager::readAllDevices()
             return 1;
         }
         int taken = 0;
+        // Passwords of the older form, written again right after the load.
+        std::vector<std::pair<int, QString>> oldForm;
         while (taken < kMaxSlots && q.next()) {
             auto slot = std::make_unique<Tesra_SkedraDeviceInfo>();
-            slotFromRow(q, slot.get());
+            if (slotFromRow(q, slot.get()))
+                oldForm.emplace_back(slot->ID, q.value(8).toString());
             if (clientType == 1)
                 qCDebug(lcStores) << "CSkedraManager::readAllDevices" << typeWord
                          << fieldText(slot->Address, sizeof(slot->Address)) << slot->DeviceID << slot->RecordChannel;
             rows[slot->ID] = std::move(slot);
             ++taken;
+        }
+        q.finish();
+        for (const auto &entry : oldForm) {
+            const QString password = StoredPassword(*rows[entry.first]);
+            if (password.isEmpty())
+                continue;
+            QSqlQuery update(db());
+            update.prepare(QStringLiteral("UPDATE Devices SET Password=? WHERE ID=? AND Password=?"));
+            update.addBindValue(password);
+            update.addBindValue(entry.first);
+            update.addBindValue(entry.second);
+            update.exec();
         }
     }
     QMutexLocker lock(&m_deviceMutex);

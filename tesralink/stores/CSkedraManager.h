@@ -103,7 +103,9 @@ private:
     // holds m_queueMutex, which is left while the change is written.
     bool writeQueued(QMutexLocker<QMutex> &lock);
     static QString timeKey(int deviceId, int channel);
-    static void slotFromRow(const QSqlQuery &row, Tesra_SkedraDeviceInfo *slot);
+    // The slot of a row, its password deciphered; true when the password was
+    // of the older stored form.
+    static bool slotFromRow(const QSqlQuery &row, Tesra_SkedraDeviceInfo *slot);
     static void dayFromRow(const QSqlQuery &row, SkedraDayInfo *day);
     bool runTimeUpdate(const SkedraWeekInfo &week, int day);
     // Inserts (new id in *newId) or updates the slot's row.

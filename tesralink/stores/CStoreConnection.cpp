@@ -1,5 +1,8 @@
 #include "CStoreConnection.h"
 
+#include "platform/CPrivateFile.h"
+
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -125,7 +128,12 @@ QSqlDatabase CStoreConnection::Database()
     }
     t_connections.names.append(name);
     // A store whose first open failed stays failed: its statements fail.
-    if (!m_path.isEmpty() && (m_opened || !m_tried))
+    if (!m_path.isEmpty() && (m_opened || !m_tried)) {
+        // The file is the owner's alone before the driver first writes to
+        // it; the driver gives its journals the same mode.
+        CPrivateFile::Tighten(QFileInfo(m_path).absolutePath());
+        CPrivateFile::Prepare(m_path);
         db.open();
+    }
     return db;
 }

@@ -5,6 +5,9 @@
 // thread's first statement. A thread's connection is removed when the thread
 // ends or when the store is destroyed, whichever comes first.
 //
+// The database file is made with mode 0600 (an older file is tightened when
+// it is opened) and its folder gets mode 0700.
+//
 // Statements of one store are serialised through StatementLock() so that two
 // connections never wait on each other's write lock.
 #pragma once

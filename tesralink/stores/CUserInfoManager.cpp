@@ -5,6 +5,7 @@
 #include "CStoreSession.h"
 #include "StoreCursor.h"
 #include "platform/CAppFolder.h"
+#include "platform/CPrivateFile.h"
 #include "util/CLibSettings.h"
 #include "util/DevicePassword.h"
 #include "util/TextHelpers.h"
@@ -33,18 +34,24 @@ QString UsersFolder()
     return CAppFolder::FilePath(QStringLiteral("data/users"));
 }
 
-// The enciphered form of a password field; false for a password that would
-// not fit the field again when read back.
-bool EncipherField(const char *field, size_t size, QString *hex)
+// The stored hash of a password field; false when hashing failed.
+bool HashField(const char *field, size_t size, QString *hash)
 {
-    const QByteArray plain = fieldBytes(field, size);
-    if (static_cast<size_t>(plain.size()) >= size)
+    QByteArray plain = fieldBytes(field, size);
+    const QByteArray stored = hashUserPassword(plain);
+    plain.fill('\0');
+    if (stored.isEmpty())
         return false;
-    char buffer[256] = {};
-    if (!encryptPassword(plain.constData(), buffer, sizeof(buffer)))
-        return false;
-    *hex = QString::fromLatin1(buffer);
+    *hash = QString::fromLatin1(stored);
     return true;
+}
+
+// The record as the table in memory keeps it: never with a password.
+std::shared_ptr<Tesra_UserInfo> WithoutPassword(const Tesra_UserInfo &record)
+{
+    auto copy = std::make_shared<Tesra_UserInfo>(record);
+    std::memset(copy->Password, 0, sizeof(copy->Password));
+    return copy;
 }
 
 } // namespace
@@ -84,7 +91,7 @@ CUserInfoManager::CUserInfoManager()
     : m_cursor(kStoreCursorEnd)
 {
     const QString folder = UsersFolder();
-    QDir().mkpath(folder);
+    CPrivateFile::MakeFolder(folder);
     m_connection = std::make_unique<CStoreConnection>(
         QStringLiteral("users"), QStringLiteral("%1/users.db").arg(QFileInfo(folder).absoluteFilePath()));
     if (m_connection->Open(&m_openError))
@@ -116,13 +123,12 @@ void CUserInfoManager::createUserTable()
     }
     if (!q.exec(QStringLiteral("SELECT * FROM Users WHERE Type=0")) || q.next())
         return;
-    const QByteArray password = CLibSettings::DefaultAdminPassword().toUtf8();
-    char hex[256] = {};
-    if (!encryptPassword(password.constData(), hex, sizeof(hex)))
+    const QByteArray hash = hashUserPassword(CLibSettings::DefaultAdminPassword().toUtf8());
+    if (hash.isEmpty())
         return;
     QSqlQuery insert(db());
     insert.prepare(QStringLiteral("INSERT INTO Users (Name, Password, Type, Right)VALUES('admin',?, 0, 65535)"));
-    insert.addBindValue(QString::fromLatin1(hex));
+    insert.addBindValue(QString::fromLatin1(hash));
     insert.exec();
 }
 
@@ -142,7 +148,7 @@ int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
         return 0;
     const QByteArray name = fieldBytes(record->Name, sizeof(record->Name));
     QString hex;
-    if (!isSafeUserName(name) || !EncipherField(record->Password, sizeof(record->Password), &hex))
+    if (!isSafeUserName(name) || !HashField(record->Password, sizeof(record->Password), &hex))
         return 0;
     int id = 0;
     {
@@ -160,11 +166,12 @@ int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
         if (!ok || id <= 0)
             return 0;
     }
-    auto copy = std::make_shared<Tesra_UserInfo>(*record);
+    auto copy = WithoutPassword(*record);
     copy->ID = id;
     copy->AccountType = 0;
     QMutexLocker lock(&m_userLock);
     m_users[id] = std::move(copy);
+    m_hashes[id] = hex.toLatin1();
     return id;
 }
 
@@ -173,8 +180,10 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
     if (!record)
         return -1;
     const QByteArray name = fieldBytes(record->Name, sizeof(record->Name));
+    // An empty password keeps the one the user has.
+    const bool newPassword = record->Password[0] != '\0';
     QString hex;
-    if (!isSafeUserName(name) || !EncipherField(record->Password, sizeof(record->Password), &hex))
+    if (!isSafeUserName(name) || (newPassword && !HashField(record->Password, sizeof(record->Password), &hex)))
         return -1;
     const QString nameText = QString::fromUtf8(name);
     // Decided here, not from the driver's wording of the UNIQUE failure.
@@ -183,9 +192,14 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
     {
         QMutexLocker sql(&m_connection->StatementLock());
         QSqlQuery q(db());
-        q.prepare(QStringLiteral("UPDATE Users SET Name=?,Password=?, Right=? WHERE ID=?"));
-        q.addBindValue(nameText);
-        q.addBindValue(hex);
+        if (newPassword) {
+            q.prepare(QStringLiteral("UPDATE Users SET Name=?,Password=?, Right=? WHERE ID=?"));
+            q.addBindValue(nameText);
+            q.addBindValue(hex);
+        } else {
+            q.prepare(QStringLiteral("UPDATE Users SET Name=?, Right=? WHERE ID=?"));
+            q.addBindValue(nameText);
+        }
         q.addBindValue(record->Right);
         q.addBindValue(id);
         if (!q.exec()) {
@@ -195,18 +209,24 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
         // No row of that id: nothing was updated.
         if (q.numRowsAffected() == 0)
             return -1;
+        if (!newPassword) {
+            q.prepare(QStringLiteral("SELECT Password FROM Users WHERE ID=?"));
+            q.addBindValue(id);
+            if (q.exec() && q.next())
+                hex = q.value(0).toString();
+        }
     }
     QMutexLocker lock(&m_userLock);
+    m_hashes[id] = hex.toLatin1();
     auto it = m_users.find(id);
     if (it != m_users.end()) {
         auto changed = std::make_shared<Tesra_UserInfo>(*it->second);
         std::memcpy(changed->Name, record->Name, sizeof(record->Name));
-        std::memcpy(changed->Password, record->Password, sizeof(record->Password));
         changed->Right = record->Right;
         it->second = changed;
         return 1;
     }
-    auto copy = std::make_shared<Tesra_UserInfo>(*record);
+    auto copy = WithoutPassword(*record);
     copy->ID = id;
     copy->AccountType = 0;
     copy->Type = 1;
@@ -217,6 +237,7 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
 void CUserInfoManager::dropUserLocked(std::map<int, UserInfoPtr>::iterator it)
 {
     removeUserFolder(fieldBytes(it->second->Name, sizeof(it->second->Name)));
+    m_hashes.erase(it->first);
     m_users.erase(it);
 }
 
@@ -345,6 +366,7 @@ int CUserInfoManager::userCount()
 bool CUserInfoManager::readAllUsers()
 {
     std::map<int, UserInfoPtr> rows;
+    std::map<int, QByteArray> hashes;
     {
         QMutexLocker sql(&m_connection->StatementLock());
         QSqlQuery q(db());
@@ -355,8 +377,8 @@ bool CUserInfoManager::readAllUsers()
             std::memset(user.get(), 0, sizeof(Tesra_UserInfo));
             user->ID = q.value(0).toInt();
             copyTextField(user->Name, sizeof(user->Name), q.value(1).toString());
-            // The whole column: a password comes back as long as it was set.
-            decryptPassword(q.value(2).toString().toLatin1().constData(), user->Password, sizeof(user->Password));
+            // The stored form stays here; the record never has a password.
+            hashes[user->ID] = q.value(2).toString().toLatin1();
             user->Type = q.value(3).toInt();
             user->Right = q.value(4).toInt();
             user->AccountType = 0;
@@ -365,15 +387,58 @@ bool CUserInfoManager::readAllUsers()
     }
     QMutexLocker lock(&m_userLock);
     m_users.swap(rows);
+    m_hashes.swap(hashes);
     return true;
 }
 
 int CUserInfoManager::checkUserPassword(const QByteArray &name, const QByteArray &password)
 {
-    const UserInfoPtr user = getUserByName(name);
-    if (!user)
+    int id = 0;
+    QByteArray stored;
+    {
+        QMutexLocker lock(&m_userLock);
+        for (const auto &entry : m_users) {
+            if (fieldBytes(entry.second->Name, sizeof(entry.second->Name)) == name) {
+                id = entry.first;
+                auto hash = m_hashes.find(id);
+                if (hash != m_hashes.end())
+                    stored = hash->second;
+                break;
+            }
+        }
+    }
+    if (id == 0)
         return -8;
-    return fieldBytes(user->Password, sizeof(user->Password)) == password ? 1 : -7;
+    // The hash is slow on purpose: no lock is held meanwhile.
+    const UserPasswordCheck check = verifyUserPassword(stored, password);
+    if (check == UserPasswordCheck::Mismatch)
+        return -7;
+    if (check == UserPasswordCheck::MatchButOld)
+        rehash(id, stored, password);
+    return 1;
+}
+
+void CUserInfoManager::rehash(int id, const QByteArray &stored, const QByteArray &password)
+{
+    const QByteArray hash = hashUserPassword(password);
+    if (hash.isEmpty())
+        return;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(db());
+        // Only the value that was checked: a password set meanwhile stays.
+        q.prepare(QStringLiteral("UPDATE Users SET Password=? WHERE ID=? AND Password=?"));
+        q.addBindValue(QString::fromLatin1(hash));
+        q.addBindValue(id);
+        q.addBindValue(QString::fromLatin1(stored));
+        if (!q.exec() || q.numRowsAffected() != 1)
+            return;
+    }
+    QMutexLocker lock(&m_userLock);
+    auto it = m_hashes.find(id);
+    if (it != m_hashes.end() && it->second == stored)
+        it->second = hash;
+    qCDebug(lcStores) << "the password of user" << id << "is now kept as a salted hash";
 }
 
 int CUserInfoManager::checkUserRight(const QByteArray &name, int bits)

@@ -4,6 +4,10 @@
 // administrator "admin" (all rights) with the password of the setting
 // Security/DefaultAdminPassword.
 //
+// Passwords are kept as salted hashes (DevicePassword.h) and only checked:
+// the records in memory never hold a password. A row of the older,
+// enciphered form is hashed anew when its user logs in.
+//
 // User names become folder names (data/users/<name>): a name with "/", "\",
 // "..", a leading "." or a control character is refused, and a user's folder
 // is only removed when it lies inside data/users.
@@ -49,7 +53,8 @@ public:
     // The new user's id, 0 on failure (a name in use or not allowed among them).
     int insertUser(const Tesra_UserInfo *record);
     // 1 updated, 0 updated in the database but not in memory, -1 failed, -2 the
-    // new name belongs to another user.
+    // new name belongs to another user. An empty Password keeps the user's
+    // password.
     int updateUser(int id, const Tesra_UserInfo *record);
     bool deleteUserByName(const QByteArray &name);
     bool deleteUserById(int id);
@@ -61,7 +66,8 @@ public:
     // Every user in id order, as one step.
     std::vector<UserInfoPtr> allUsers();
     bool readAllUsers();
-    // -8 no such user, -7 another password, 1 equal.
+    // -8 no such user, -7 another password, 1 equal (then a stored value of
+    // an older form is replaced by a current hash).
     int checkUserPassword(const QByteArray &name, const QByteArray &password);
     // -8 no such user, else the bits (as a signed 16-bit value) AND the user's Right.
     int checkUserRight(const QByteArray &name, int bits);
@@ -80,9 +86,13 @@ private:
     // Takes the user out of the table and removes his folder; the caller
     // holds the user lock.
     void dropUserLocked(std::map<int, UserInfoPtr>::iterator it);
+    // Stores a current hash of the password in place of `stored`.
+    void rehash(int id, const QByteArray &stored, const QByteArray &password);
 
     QString m_openError;
     std::map<int, UserInfoPtr> m_users;
+    // The stored password value of each user id.
+    std::map<int, QByteArray> m_hashes;
     QRecursiveMutex m_userLock;
     qint64 m_cursor;
     std::unique_ptr<CStoreConnection> m_connection;

@@ -3,6 +3,8 @@
 #include "XmlHelpers.h"
 #include "util/DevicePassword.h"
 
+#include <QByteArray>
+
 #include <cstring>
 #include <tinyxml.h>
 
@@ -36,9 +38,9 @@ int CXmlUserInfo::Read(const TiXmlElement *root)
     xmlCopyText(UserName, sizeof(UserName), name);
     xmlCopyText(PicturePath, sizeof(PicturePath), picture);
     xmlCopyText(UserPhone, sizeof(UserPhone), phone);
-    // An empty or undecipherable value leaves no password.
+    // The stored value stays as it is; no password is read back.
     std::memset(UserPassword, 0, sizeof(UserPassword));
-    decryptPassword(password, UserPassword, sizeof(UserPassword));
+    xmlCopyText(PasswordHash, sizeof(PasswordHash), password);
     for (const TiXmlElement *d = root->FirstChildElement("UserDevice"); d; d = d->NextSiblingElement("UserDevice")) {
         const char *deviceName = d->Attribute("DeviceName");
         const char *ip = d->Attribute("DeviceIP");
@@ -59,15 +61,18 @@ int CXmlUserInfo::SaveToFile(const char *path) const
 {
     if (!path)
         return XmlNoPath;
-    char hex[1024] = {};
-    if (UserPassword[0] && !encryptPassword(UserPassword, hex, sizeof(hex)))
-        return XmlFileFailed;
+    QByteArray hex(PasswordHash);
+    if (UserPassword[0]) {
+        hex = hashUserPassword(QByteArray(UserPassword));
+        if (hex.isEmpty())
+            return XmlFileFailed;
+    }
     TiXmlDocument doc;
     auto *root = xmlStartDocument(&doc, "Userinfo");
     root->SetAttribute("UserName", UserName);
     root->SetAttribute("PicturePath", PicturePath);
     root->SetAttribute("UserPhone", UserPhone);
-    root->SetAttribute("UserPassword", hex);
+    root->SetAttribute("UserPassword", hex.constData());
     xmlSetUnsigned(root, "UserID", UserID);
     xmlSetInt(root, "UserType", UserType);
     xmlSetInt(root, "UserPower", UserPower);
@@ -80,6 +85,24 @@ int CXmlUserInfo::SaveToFile(const char *path) const
         root->LinkEndChild(d);
     }
     return xmlSaveFile(doc, path) ? XmlOk : XmlFileFailed;
+}
+
+bool CXmlUserInfo::CheckPassword(const char *password)
+{
+    if (!password)
+        return false;
+    const QByteArray given(password);
+    // A password set since the load is the one a save would store.
+    const QByteArray stored = UserPassword[0] ? hashUserPassword(QByteArray(UserPassword)) : QByteArray(PasswordHash);
+    const UserPasswordCheck check = verifyUserPassword(stored, given);
+    if (check == UserPasswordCheck::Mismatch)
+        return false;
+    if (check == UserPasswordCheck::MatchButOld && !UserPassword[0]) {
+        const QByteArray hash = hashUserPassword(given);
+        if (!hash.isEmpty() && static_cast<size_t>(hash.size()) < sizeof(PasswordHash))
+            xmlCopyText(PasswordHash, sizeof(PasswordHash), hash.constData());
+    }
+    return true;
 }
 
 int CXmlUserInfo::IndexOf(const char *ip) const
@@ -159,6 +182,7 @@ void CXmlUserInfo::CopyFrom(const CXmlUserInfo &other)
     UserID = other.UserID;
     std::memcpy(UserName, other.UserName, sizeof(UserName));
     std::memcpy(UserPassword, other.UserPassword, sizeof(UserPassword));
+    std::memcpy(PasswordHash, other.PasswordHash, sizeof(PasswordHash));
     std::memcpy(PicturePath, other.PicturePath, sizeof(PicturePath));
     std::memcpy(UserPhone, other.UserPhone, sizeof(UserPhone));
     UserType = other.UserType;

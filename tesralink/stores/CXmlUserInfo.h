@@ -1,6 +1,8 @@
 // One user's information with a list of devices, kept in an XML file whose
-// path the caller gives. The password is written enciphered (user-password
-// key, upper-case hex), never in clear.
+// path the caller gives. The password is kept as a salted hash
+// (DevicePassword.h), never in clear and never read back: UserPassword is a
+// new password to store at the next save (it is empty after a load), and
+// CheckPassword compares one with the stored value.
 //
 // Results: 0, -101 no path, -102 the file could not be loaded or saved (the
 // record is then unchanged), -201 no "Userinfo" root, -401 a missing number,
@@ -33,6 +35,10 @@ public:
     int LoadFromFile(const char *path);
     int SaveToFile(const char *path) const;
 
+    // True when the password is the stored one; a stored value of an older
+    // form is then replaced by a current hash, written at the next save.
+    bool CheckPassword(const char *password);
+
     bool HasDevice(const char *ip) const;
     // -1 when a device of the address is there already.
     int AddDevice(const Device &device);
@@ -50,6 +56,8 @@ public:
     int UserID = 0;
     char UserName[256] = {};
     char UserPassword[256] = {};
+    // The stored value of the password as the file has it.
+    char PasswordHash[256] = {};
     char PicturePath[256] = {};
     char UserPhone[128] = {};
     int UserType = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
+#include "platform/CPrivateFile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -69,6 +70,8 @@ CIniFile CLibSettings::AppConfig()
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     QMutexLocker lock(&g_cacheMutex);
     if (!s_file || s_path != path || s_size != size || s_modified != modified) {
+        if (size >= 0)
+            CPrivateFile::Tighten(path);
         delete s_file;
         s_file = new CIniFile(path);
         s_path = path;

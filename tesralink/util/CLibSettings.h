@@ -15,7 +15,9 @@ class CIniFile;
 class CLibSettings
 {
 public:
-    // "/config.ini" of the application folder, and of any other folder.
+    // "/config.ini" of the application folder, and of any other folder. The
+    // application file holds secrets: it is made the owner's alone (0600)
+    // whenever it is read anew.
     static QString AppConfigPath();
     static QString ConfigPathIn(const QString &folder);
 
@@ -46,7 +48,9 @@ public:
         SecondPasswordKey, // the key a false key flag selects
         UserPasswordKey // client user passwords in users.db
     };
-    // The 8 key bytes: Security/<name> as 16 hexadecimal digits, else the default.
+    // The 8 key bytes of the older stored form, which is still read (new
+    // values use the installation's key, CSecretCipher): Security/<name> as
+    // 16 hexadecimal digits, else the default.
     static QByteArray Key(CipherKey which);
     // Security/DefaultAdminPassword: the password of the administrator made on
     // the first run.

@@ -66,7 +66,7 @@ protected:
     QString storedPassword() const
     {
         QString plain;
-        decryptPassword(CIniFile(configPath()).String(QStringLiteral("Skedra/Password")), &plain);
+        decipherSecret(CIniFile(configPath()).String(QStringLiteral("Skedra/Password")), &plain);
         return plain;
     }
     void logInAs(const char *user, const char *password, int result = 1, int power = 1)

@@ -159,7 +159,7 @@ TEST_F(SkedraProcess, WhomItLogsInAndWhatItReports)
     }
     // The stored password is enciphered, and a start without arguments uses it.
     QString plain;
-    ASSERT_TRUE(decryptPassword(ini().String(QStringLiteral("Skedra/Password")), &plain));
+    ASSERT_TRUE(decipherSecret(ini().String(QStringLiteral("Skedra/Password")), &plain));
     EXPECT_EQ(plain, QStringLiteral("view-pw"));
     QProcess *skedra = start({});
     EXPECT_EQ(waitForLogin(skedra), 4);

@@ -89,6 +89,21 @@ TEST(SkedraStart, StoredCredentialsDefaultToAdminAndAreDeciphered)
     got = SkedraStart::fromSettings(path);
     EXPECT_EQ(got.user, QStringLiteral("op"));
     EXPECT_EQ(got.password, QStringLiteral("geheim"));
+    // The value of the older form is written again in the current one at once.
+    const QString rewritten = CIniFile(path).String(QStringLiteral("Skedra/Password"));
+    QString plain;
+    bool oldForm = true;
+    ASSERT_TRUE(decipherSecret(rewritten, &plain, &oldForm));
+    EXPECT_FALSE(oldForm);
+    EXPECT_EQ(plain, QStringLiteral("geheim"));
+    EXPECT_FALSE(decryptPassword(rewritten, &plain)) << "no longer the older form";
+    EXPECT_EQ(SkedraStart::fromSettings(path).password, QStringLiteral("geheim"));
+
+    // A value altered in the file is no password.
+    QString altered = rewritten;
+    altered[30] = altered[30] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    ASSERT_TRUE(ini.SetString(QStringLiteral("Skedra/Password"), altered));
+    EXPECT_FALSE(SkedraStart::fromSettings(path).passwordValid);
 
     ASSERT_TRUE(ini.SetString(QStringLiteral("Skedra/Password"), QStringLiteral("not hex")));
     EXPECT_FALSE(SkedraStart::fromSettings(path).passwordValid);

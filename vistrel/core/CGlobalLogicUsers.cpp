@@ -57,7 +57,6 @@ int CGlobalLogic::addUser(const QString &name, const QString &password, int righ
         std::memset(&user, 0, sizeof user);
         user.ID = result;
         RecordText::copy(user.Name, sizeof user.Name, name8);
-        RecordText::copy(user.Password, sizeof user.Password, password8);
         user.AccountType = 0;
         user.Type = 1;
         user.Right = rights;

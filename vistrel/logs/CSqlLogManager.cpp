@@ -3,6 +3,7 @@
 #include "core/RecordText.h"
 #include "core/UserFolder.h"
 #include "core/VistrelLog.h"
+#include "platform/CPrivateFile.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -257,6 +258,9 @@ int CSqlLogManager::openDatabase()
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
         db.setDatabaseName(path);
         db.setConnectOptions(QLatin1String(kConnectOptions));
+        // The file is the user's alone before the driver first writes to it.
+        if (!path.isEmpty())
+            CPrivateFile::Prepare(path);
         // An empty name would open a private temporary database.
         if (!path.isEmpty() && db.open()) {
             QSqlQuery create(db);

@@ -492,7 +492,7 @@ void CSysBaseConfig::onApply()
     CMainIni::setSavePassword(checkBoxRememberPassword->isChecked());
     if (checkBoxRememberPassword->isChecked()) {
         QString enciphered;
-        encryptPassword(RecordText::text(user.Password, sizeof user.Password), &enciphered);
+        encipherSecret(RecordText::text(user.Password, sizeof user.Password), &enciphered);
         CMainIni::setLoginInfo(RecordText::text(user.Name, sizeof user.Name), enciphered, user.AccountType);
     } else {
         // A password that is no longer to be remembered does not stay stored.

@@ -168,7 +168,9 @@ void CUserInfoWidget::setUser(Tesra_UserInfo user)
     const QString name = RecordText::text(user.Name, sizeof user.Name);
     m_lastName = name;
     m_name->setText(name);
-    m_password->setText(RecordText::text(user.Password, sizeof user.Password));
+    // The library keeps no password it could hand out: the field starts
+    // empty, and an edit that leaves it empty keeps the user's password.
+    m_password->clear();
     const bool administrator = user.Type == 0;
     m_remove->setVisible(!administrator);
     m_name->setEnabled(!administrator);
@@ -264,14 +266,14 @@ void CUserInfoWidget::onOK()
     const int result = CGlobalLogic::Instance()->editUser(oldName, m_name->text(), m_password->text(), m_user.Right);
     if (result > 0) {
         RecordText::copy(m_user.Name, sizeof m_user.Name, m_name->text().toLocal8Bit());
-        RecordText::copy(m_user.Password, sizeof m_user.Password, m_password->text().toLocal8Bit());
+        m_password->clear();
         m_lastName = m_name->text();
         setEditMode(false);
         return;
     }
     m_lastName = oldName;
     m_name->setText(oldName);
-    m_password->setText(RecordText::text(m_user.Password, sizeof m_user.Password));
+    m_password->clear();
     m_confirm->clear();
     if (result == -2 || result == -38) {
         showFancyMessage(tr("the user was exist"));
@@ -286,7 +288,7 @@ void CUserInfoWidget::onCancel()
     const QString name = RecordText::text(m_user.Name, sizeof m_user.Name);
     m_lastName = name;
     m_name->setText(name);
-    m_password->setText(RecordText::text(m_user.Password, sizeof m_user.Password));
+    m_password->clear();
     m_confirm->clear();
     setEditMode(false);
 }
@@ -325,7 +327,8 @@ void CUserInfoWidget::onSetUserInfo(Tesra_UserInfo user)
 {
     m_user = user;
     const QString name = RecordText::text(user.Name, sizeof user.Name);
-    CGlobalLogic::Instance()->editUser(name, name, RecordText::text(user.Password, sizeof user.Password), user.Right);
+    // No password: the user's own stays.
+    CGlobalLogic::Instance()->editUser(name, name, QString(), user.Right);
 }
 
 bool CUserInfoWidget::eventFilter(QObject *watched, QEvent *event)

@@ -207,8 +207,13 @@ void CLoginDlg::fillRemembered(QLineEdit *user, QCheckBox *save, QLineEdit *pass
     if (!save->isChecked())
         return;
     QString plain;
-    if (!decryptPassword(login.password, &plain))
+    bool oldForm = false;
+    if (!decipherSecret(login.password, &plain, &oldForm))
         return;
+    // A value of the older form is written again in the current one at once.
+    QString current;
+    if (oldForm && encipherSecret(plain, &current))
+        CMainIni::setLoginInfo(login.userName, current, login.loginType);
     // The stored text is read through a 256-byte buffer: 255 bytes at most.
     QByteArray bytes = plain.toUtf8();
     if (bytes.size() > 255) {
@@ -232,7 +237,7 @@ bool CLoginDlg::logIn(
     if (dialog->isVisible()) {
         QString stored;
         if (save)
-            encryptPassword(password, &stored);
+            encipherSecret(password, &stored);
         CMainIni::setLoginInfo(user, stored, loginType);
         CMainIni::setSavePassword(save);
         dialog->hide();

@@ -67,7 +67,7 @@ TEST_F(UserExports, UsersAreAddedEditedAndRemoved)
     for (int r = Tesra_Client_GetFirstUser(&user); r == 1; r = Tesra_Client_GetNextUser(&user)) {
         ++seen;
         if (user.ID == ann) {
-            EXPECT_EQ(Name(user.Password), "pa");
+            EXPECT_EQ(Name(user.Password), "") << "no password is handed out";
             EXPECT_EQ(user.Type, 1);
             EXPECT_EQ(user.Right, TESRA_RIGHT_MONITOR);
         }

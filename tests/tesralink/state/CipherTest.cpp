@@ -43,58 +43,48 @@ TEST(Blowfish, PublishedVectors)
     EXPECT_FALSE(cipher.Encrypt(data, 7));
 }
 
-TEST(DevicePassword, RoundTripsAndHexForm)
+TEST(DevicePassword, RoundTripsUnderTheInstallationsKey)
 {
     CTempHome home;
-    struct Case
-    {
-        QByteArray plain;
-        int digits;
-    } cases[] = {
-        { "", 16 },
-        { "1234567", 16 },
-        { "12345678", 32 },
-        { "it's a 'quote'", 32 },
-        { "Kennwort-Überwachung", 48 },
-        { QByteArray(63, 'x'), 128 },
-    };
-    for (const Case &c : cases) {
-        char hex[256] = {};
-        ASSERT_TRUE(encryptDevicePassword(c.plain.constData(), hex, sizeof(hex), true)) << c.plain.constData();
-        EXPECT_EQ(static_cast<int>(std::strlen(hex)), c.digits) << c.plain.constData();
+    char hex[256] = {};
+    for (const QByteArray &plain :
+        { QByteArray(), QByteArray("1234567"), QByteArray("it's a 'quote'"), QByteArray("Kennwort-Überwachung"),
+            QByteArray(63, 'x') }) {
+        ASSERT_TRUE(encryptDevicePassword(plain.constData(), hex, sizeof(hex), true)) << plain.constData();
         EXPECT_EQ(QByteArray(hex), QByteArray(hex).toUpper());
+        EXPECT_TRUE(isCurrentSecretForm(hex));
         char back[64] = {};
         ASSERT_TRUE(decryptDevicePassword(hex, back, sizeof(back), true));
-        EXPECT_EQ(QByteArray(back), c.plain);
-
-        // The other key gives another text and does not read this one back.
-        char other[256] = {};
-        ASSERT_TRUE(encryptDevicePassword(c.plain.constData(), other, sizeof(other), false));
-        EXPECT_STRNE(hex, other);
-        char user[256] = {};
-        ASSERT_TRUE(encryptPassword(c.plain.constData(), user, sizeof(user)));
-        EXPECT_STRNE(hex, user);
-        char userBack[64] = {};
-        ASSERT_TRUE(decryptPassword(user, userBack, sizeof(userBack)));
-        EXPECT_EQ(QByteArray(userBack), c.plain);
+        EXPECT_EQ(QByteArray(back), plain);
     }
+    // Another installation (another key file) reads none of it.
+    ASSERT_TRUE(encryptDevicePassword("secret", hex, sizeof(hex), true));
+    {
+        CTempHome other;
+        char back[64];
+        std::memset(back, 'k', sizeof(back));
+        EXPECT_FALSE(decryptDevicePassword(hex, back, sizeof(back), true));
+        EXPECT_EQ(back[0], 'k');
+    }
+    char back[64] = {};
+    ASSERT_TRUE(decryptDevicePassword(hex, back, sizeof(back), true));
+    EXPECT_STREQ(back, "secret");
 }
 
-TEST(DevicePassword, InvalidTextIsRefusedAndTheBufferKept)
+TEST(DevicePassword, InvalidOrAlteredTextIsRefusedAndTheBufferKept)
 {
     CTempHome home;
     char hex[256] = {};
     ASSERT_TRUE(encryptDevicePassword("secret", hex, sizeof(hex), true));
     const QByteArray valid(hex);
+    QByteArray altered = valid;
+    altered[30] = altered[30] == 'A' ? 'B' : 'A';
     for (const QByteArray &bad : { valid.toLower(), valid.left(15), valid.left(14), valid + "00",
-             QByteArray("GG") + valid.mid(2), QByteArray() }) {
+             QByteArray("GG") + valid.mid(2), QByteArray(), altered }) {
         char out[64];
         std::memset(out, 'k', sizeof(out));
         EXPECT_FALSE(decryptDevicePassword(bad.constData(), out, sizeof(out), true)) << bad.constData();
         EXPECT_EQ(out[0], 'k');
-        QByteArray text = "kept";
-        EXPECT_FALSE(blowfishDecryptHex(bad, &text, true));
-        EXPECT_EQ(text, "kept");
     }
     // A result that does not fit the caller's buffer is not written either.
     char small[4];
@@ -105,22 +95,39 @@ TEST(DevicePassword, InvalidTextIsRefusedAndTheBufferKept)
     EXPECT_FALSE(encryptDevicePassword("secret", smallHex, sizeof(smallHex), true));
 }
 
+TEST(DevicePassword, TheOlderFormIsStillRead)
+{
+    CTempHome home;
+    for (bool keyFlag : { true, false }) {
+        QByteArray old;
+        ASSERT_TRUE(blowfishEncryptHex("legacy", &old, keyFlag));
+        EXPECT_EQ(old.size(), 16);
+        EXPECT_FALSE(isCurrentSecretForm(old));
+        char back[64] = {};
+        ASSERT_TRUE(decryptDevicePassword(old.constData(), back, sizeof(back), keyFlag));
+        EXPECT_STREQ(back, "legacy");
+        QByteArray text = "kept";
+        EXPECT_FALSE(blowfishDecryptHex(old.toLower(), &text, keyFlag));
+        EXPECT_EQ(text, "kept");
+    }
+}
+
 TEST(DevicePassword, KeysAreSettings)
 {
     CTempHome home;
-    char before[256] = {};
-    ASSERT_TRUE(encryptDevicePassword("secret", before, sizeof(before), true));
+    QByteArray before;
+    ASSERT_TRUE(blowfishEncryptHex("secret", &before, true));
     ASSERT_TRUE(CIniFile(home.FilePath("config.ini")).SetString("Security/DevicePasswordKey", "0011223344556677"));
-    char after[256] = {};
-    ASSERT_TRUE(encryptDevicePassword("secret", after, sizeof(after), true));
-    EXPECT_STRNE(before, after);
+    QByteArray after;
+    ASSERT_TRUE(blowfishEncryptHex("secret", &after, true));
+    EXPECT_NE(before, after);
     char back[64] = {};
-    ASSERT_TRUE(decryptDevicePassword(after, back, sizeof(back), true));
+    ASSERT_TRUE(decryptDevicePassword(after.constData(), back, sizeof(back), true));
     EXPECT_STREQ(back, "secret");
 
     // A malformed key setting falls back to the built-in key.
     ASSERT_TRUE(CIniFile(home.FilePath("config.ini")).SetString("Security/DevicePasswordKey", "not hex"));
-    char fallback[256] = {};
-    ASSERT_TRUE(encryptDevicePassword("secret", fallback, sizeof(fallback), true));
-    EXPECT_STREQ(fallback, before);
+    QByteArray fallback;
+    ASSERT_TRUE(blowfishEncryptHex("secret", &fallback, true));
+    EXPECT_EQ(fallback, before);
 }

@@ -82,7 +82,8 @@ TEST_F(DeviceStore, RowsRoundTripWithTheirTexts)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0], QString::fromUtf8("Kamera \"Tor\" O'Brien — 監視"));
     EXPECT_EQ(rows[0][1], "op'erator");
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{64}$").match(rows[0][2]).hasMatch()) << rows[0][2].toStdString();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]+$").match(rows[0][2]).hasMatch()) << rows[0][2].toStdString();
+    EXPECT_TRUE(isCurrentSecretForm(rows[0][2].toLatin1()));
     char plain[64] = {};
     ASSERT_TRUE(decryptDevicePassword(rows[0][2].toLatin1().constData(), plain, sizeof(plain), true));
     EXPECT_STREQ(plain, "pa'ss; DROP TABLE Devices;--");

@@ -67,7 +67,7 @@ TEST_F(SkedraStore, SlotsInsertUpdateAndLoad)
     ASSERT_EQ(Schedule()->addSkedraDevice(&twin), 1);
     EXPECT_EQ(twin.ID, 2);
 
-    // The password is stored enciphered, and handed back in that form.
+    // The password is stored enciphered and read back deciphered.
     const auto rows = Rows(DbFile(), "SELECT Name, Password FROM Devices WHERE ID=1");
     EXPECT_EQ(rows[0][0], "Einfahrt 'West'");
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]+$").match(rows[0][1]).hasMatch());
@@ -90,7 +90,6 @@ TEST_F(SkedraStore, SlotsInsertUpdateAndLoad)
     Tesra_SkedraDeviceInfo out[36];
     ASSERT_EQ(Schedule()->getAllDevices(out, 0), 2);
     Tesra_SkedraDeviceInfo expected = moved;
-    copyTextField(expected.Password, sizeof(expected.Password), rows[0][1]);
     EXPECT_EQ(std::memcmp(&out[0], &expected, sizeof(expected)), 0);
     EXPECT_EQ(Schedule()->getDevice(5, CSkedraManager::MemoryMode), 1);
     EXPECT_EQ(Schedule()->getDevice(9, CSkedraManager::DatabaseMode), 0);

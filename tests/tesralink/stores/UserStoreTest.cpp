@@ -55,12 +55,13 @@ TEST_F(UserStore, FirstRunCreatesTheAdministrator)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0], "1");
     EXPECT_EQ(rows[0][1], "admin");
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{16}$").match(rows[0][2]).hasMatch()) << rows[0][2].toStdString();
+    EXPECT_TRUE(rows[0][2].startsWith("pbkdf2-sha256$")) << rows[0][2].toStdString();
     EXPECT_EQ(rows[0][3], "0");
     EXPECT_EQ(rows[0][4], "65535");
     const auto admin = CDataCenter::Instance()->GetUserByName("admin");
     ASSERT_NE(admin, nullptr);
-    EXPECT_STREQ(admin->Password, "quast");
+    EXPECT_STREQ(admin->Password, "") << "no password is read back";
+    EXPECT_EQ(Users()->checkUserPassword("admin", "quast"), 1);
     EXPECT_EQ(admin->Type, 0);
     EXPECT_EQ(admin->AccountType, 0);
 
@@ -75,11 +76,11 @@ TEST_F(UserStore, TheDefaultPasswordIsASetting)
 {
     ASSERT_TRUE(CIniFile(home.FilePath("config.ini")).SetString("Security/DefaultAdminPassword", "s3cret"));
     ASSERT_NE(Users()->getUserByName("admin"), nullptr);
-    EXPECT_STREQ(Users()->getUserByName("admin")->Password, "s3cret");
+    EXPECT_EQ(Users()->checkUserPassword("admin", "s3cret"), 1);
     // The setting makes only the first administrator.
     ASSERT_TRUE(CIniFile(home.FilePath("config.ini")).SetString("Security/DefaultAdminPassword", "other"));
     Restart();
-    EXPECT_STREQ(Users()->getUserByName("admin")->Password, "s3cret");
+    EXPECT_EQ(Users()->checkUserPassword("admin", "s3cret"), 1);
 }
 
 TEST_F(UserStore, UsersRoundTrip)
@@ -96,7 +97,7 @@ TEST_F(UserStore, UsersRoundTrip)
     const auto rows = Rows(DbFile(), "SELECT Name, Password, Type, Right FROM Users WHERE ID=2");
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0], QString::fromUtf8("O'Brien Überwacher"));
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{96}$").match(rows[0][1]).hasMatch());
+    EXPECT_TRUE(rows[0][1].startsWith("pbkdf2-sha256$"));
     EXPECT_EQ(rows[0][2], "1");
     EXPECT_EQ(rows[0][3], QString::number(0x2F));
 
@@ -104,7 +105,7 @@ TEST_F(UserStore, UsersRoundTrip)
     const auto back = Users()->getUserByName("O'Brien Überwacher");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->ID, 2);
-    EXPECT_EQ(QByteArray(back->Password), longPassword) << "a 40-byte password comes back whole";
+    EXPECT_STREQ(back->Password, "") << "a password never comes back";
     EXPECT_EQ(back->AccountType, 0);
     EXPECT_EQ(back->Right, 0x2F);
     EXPECT_EQ(Users()->checkUserPassword("O'Brien Überwacher", longPassword), 1);
@@ -129,7 +130,7 @@ TEST_F(UserStore, Renames)
     Tesra_UserInfo change = NewUser("bert", "new", 1);
     EXPECT_EQ(Users()->updateUser(idA, &change), -2);
     EXPECT_STREQ(Users()->getUserById(idA)->Name, "anna");
-    EXPECT_STREQ(Users()->getUserById(idA)->Password, "pa");
+    EXPECT_EQ(Users()->checkUserPassword("anna", "pa"), 1);
 
     change = NewUser("anna", "new", 1);
     EXPECT_EQ(Users()->updateUser(idA, &change), 1) << "renaming a user to his own name";
@@ -141,7 +142,14 @@ TEST_F(UserStore, Renames)
     const auto renamed = Users()->getUserById(idA);
     ASSERT_NE(renamed, nullptr);
     EXPECT_STREQ(renamed->Name, "anne");
-    EXPECT_STREQ(renamed->Password, "newer");
+    EXPECT_EQ(Users()->checkUserPassword("anne", "newer"), 1);
+    // An empty password keeps the user's own.
+    change = NewUser("anne", "", 3);
+    EXPECT_EQ(Users()->updateUser(idA, &change), 1);
+    EXPECT_EQ(Users()->checkUserPassword("anne", "newer"), 1);
+    Restart();
+    EXPECT_EQ(Users()->checkUserPassword("anne", "newer"), 1);
+    EXPECT_EQ(Users()->getUserById(idA)->Right, 3);
     EXPECT_EQ(renamed->Right, 7);
     EXPECT_EQ(renamed->Type, 1);
 }

@@ -378,7 +378,10 @@ TEST_F(XmlStore, UserInformationAndItsDevices)
     ASSERT_EQ(back.LoadFromFile(File("user.xml")), 0);
     EXPECT_EQ(back.UserID, 4);
     EXPECT_STREQ(back.UserName, "alice");
-    EXPECT_STREQ(back.UserPassword, "hunter2");
+    EXPECT_STREQ(back.UserPassword, "") << "the password is only checked, never read back";
+    EXPECT_TRUE(back.CheckPassword("hunter2"));
+    EXPECT_FALSE(back.CheckPassword("hunter3"));
+    EXPECT_TRUE(QByteArray(back.PasswordHash).startsWith("pbkdf2-sha256$"));
     EXPECT_EQ(back.UserPower, 65535);
     CXmlUserInfo::Device read;
     ASSERT_EQ(back.GetFirstDevice(&read), 0);

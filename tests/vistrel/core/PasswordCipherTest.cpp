@@ -89,3 +89,34 @@ TEST(PasswordCipher, KeyIsASetting)
     encryptPassword(QStringLiteral("admin"), &fallback);
     EXPECT_EQ(fallback, withDefault);
 }
+
+TEST(KeptSecret, RoundTripsReadsTheOlderFormAndRefusesAlteredValues)
+{
+    CTempHome home;
+    QString stored;
+    ASSERT_TRUE(encipherSecret(QStringLiteral("Passwort-ü"), &stored));
+    EXPECT_EQ(stored, stored.toUpper());
+    QString plain;
+    bool oldForm = true;
+    ASSERT_TRUE(decipherSecret(stored, &plain, &oldForm));
+    EXPECT_EQ(plain, QStringLiteral("Passwort-ü"));
+    EXPECT_FALSE(oldForm);
+    EXPECT_FALSE(decryptPassword(stored, &plain)) << "not the export's form";
+
+    // The form earlier versions kept is read and reported as old.
+    QString old;
+    encryptPassword(QStringLiteral("remembered"), &old);
+    ASSERT_TRUE(decipherSecret(old, &plain, &oldForm));
+    EXPECT_EQ(plain, QStringLiteral("remembered"));
+    EXPECT_TRUE(oldForm);
+
+    QString altered = stored;
+    altered[30] = altered[30] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    plain = QStringLiteral("kept");
+    EXPECT_FALSE(decipherSecret(altered, &plain));
+    EXPECT_EQ(plain, QStringLiteral("kept"));
+    {
+        CTempHome other;
+        EXPECT_FALSE(decipherSecret(stored, &plain)) << "another installation's value";
+    }
+}

@@ -280,7 +280,9 @@ TEST_F(SysBaseConfigTest, RememberedPasswordIsStoredEncipheredAndEmptiedWhenNoLo
     EXPECT_EQ(app.String(QStringLiteral("Login/username")), "admin");
     EXPECT_EQ(app.Int(QStringLiteral("Login/type"), -1), 0);
     QString plain;
-    ASSERT_TRUE(decryptPassword(app.String(QStringLiteral("Login/password")), &plain));
+    bool oldForm = true;
+    ASSERT_TRUE(decipherSecret(app.String(QStringLiteral("Login/password")), &plain, &oldForm));
+    EXPECT_FALSE(oldForm);
     EXPECT_EQ(plain, "quast");
 
     box("checkBoxRememberPassword")->setChecked(false);

@@ -43,6 +43,15 @@ QList<LibraryUser> LibraryUsers()
     return users;
 }
 
+// Whether the library logs the user in with this password (no page can read
+// one back); the administrator is logged in again afterwards.
+bool AcceptsPassword(const char *name, const char *password)
+{
+    const bool accepted = Tesra_Client_UserLogin(name, password, 0, nullptr) == 1;
+    EXPECT_EQ(Tesra_Client_UserLogin("admin", "quast", 0, nullptr), 1);
+    return accepted;
+}
+
 QStringList Names(const QList<CUserInfoWidget *> &tiles)
 {
     QStringList names;
@@ -231,12 +240,16 @@ TEST_F(UserManageTest, NameAndPasswordRulesOnTheTile)
     QList<LibraryUser> users = LibraryUsers();
     ASSERT_EQ(users.size(), 3);
     EXPECT_EQ(users[1].name, "renamed");
-    EXPECT_EQ(users[1].password, "secret");
+    EXPECT_TRUE(users[1].password.isEmpty()) << "no password is read back";
     EXPECT_EQ(users[1].right, 0x3);
+    EXPECT_TRUE(AcceptsPassword("renamed", "secret"));
+    EXPECT_FALSE(AcceptsPassword("renamed", "operator"));
 
     // The user went behind the page's back: the library's -8 is shown.
     ASSERT_EQ(Tesra_Client_RemoveUser("renamed"), 1);
     tile->editButton()->click();
+    EXPECT_TRUE(tile->passwordEdit()->text().isEmpty()) << "the stored password is never shown";
+    tile->passwordEdit()->setText("secret");
     tile->confirmEdit()->setText("secret");
     tile->okButton()->click();
     EXPECT_EQ(Toast(), "User edit error!-8");
@@ -300,7 +313,7 @@ TEST_F(UserManageTest, RightsChosenOnATileReachTheLibrary)
     const QList<LibraryUser> users = LibraryUsers();
     ASSERT_EQ(users.size(), 2);
     EXPECT_EQ(users[1].right, 1022);
-    EXPECT_EQ(users[1].password, "pw");
+    EXPECT_TRUE(AcceptsPassword("operator", "pw")) << "a change of rights keeps the password";
     EXPECT_EQ(tile->user().Right, 1022);
 }
 

@@ -1,0 +1,218 @@
+#include "CSecretCipher.h"
+
+#include "CAppFolder.h"
+#include "CPasswordCipher.h"
+#include "CPrivateFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const unsigned char kVersion = 0x02;
+const int kNonceBytes = 12;
+const int kTagBytes = 16;
+const int kOverhead = 1 + kNonceBytes + kTagBytes;
+
+void Wipe(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+}
+
+struct CtxFree
+{
+    void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+
+const unsigned char *Bytes(const QByteArray &a)
+{
+    return reinterpret_cast<const unsigned char *>(a.constData());
+}
+
+unsigned char *Bytes(QByteArray &a)
+{
+    return reinterpret_cast<unsigned char *>(a.data());
+}
+
+// Exactly 32 bytes of the file, else empty.
+QByteArray ReadKey(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return QByteArray();
+    QByteArray key(CSecretCipher::kKeyBytes + 1, '\0');
+    ssize_t total = 0;
+    while (total < key.size()) {
+        const ssize_t got = ::read(fd, key.data() + total, static_cast<size_t>(key.size() - total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    ::close(fd);
+    if (total != CSecretCipher::kKeyBytes) {
+        Wipe(key);
+        return QByteArray();
+    }
+    key.truncate(CSecretCipher::kKeyBytes);
+    return key;
+}
+
+// Writes a new key into a private file beside the path and links it in; when
+// another process made the file first, its key stands.
+bool CreateKey(const QString &path)
+{
+    QByteArray key(CSecretCipher::kKeyBytes, '\0');
+    if (RAND_bytes(Bytes(key), CSecretCipher::kKeyBytes) != 1)
+        return false;
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp = target + ".new.XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        Wipe(key);
+        return false;
+    }
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    bool written = true;
+    for (ssize_t done = 0; written && done < key.size();) {
+        const ssize_t put = ::write(fd, key.constData() + done, static_cast<size_t>(key.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        written = put > 0;
+        done += put > 0 ? put : 0;
+    }
+    written = written && ::fsync(fd) == 0;
+    ::close(fd);
+    Wipe(key);
+    // link() never replaces a file: the first key made stays the key.
+    const bool linked = written && (::link(temp.constData(), target.constData()) == 0 || errno == EEXIST);
+    ::unlink(temp.constData());
+    return linked;
+}
+
+} // namespace
+
+QString CSecretCipher::InstallationKeyPath()
+{
+    return CAppFolder::FilePath(QStringLiteral("secret.key"));
+}
+
+QByteArray CSecretCipher::LoadOrCreateKey(const QString &path)
+{
+    if (path.isEmpty())
+        return QByteArray();
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!CPrivateFile::MakeFolder(folder) || !CreateKey(path))
+            return QByteArray();
+    }
+    CPrivateFile::Tighten(path);
+    return ReadKey(path);
+}
+
+CSecretCipher CSecretCipher::Installation()
+{
+    return CSecretCipher(LoadOrCreateKey(InstallationKeyPath()));
+}
+
+CSecretCipher::CSecretCipher(const QByteArray &key)
+    : m_key(key.size() == kKeyBytes ? key : QByteArray())
+{ }
+
+CSecretCipher::CSecretCipher(const CSecretCipher &other)
+    : m_key(other.m_key)
+{ }
+
+CSecretCipher::~CSecretCipher()
+{
+    // Only a buffer of this object alone is wiped, never one a copy shares.
+    if (m_key.isDetached())
+        Wipe(m_key);
+}
+
+QByteArray CSecretCipher::Encipher(const QByteArray &plainIn) const
+{
+    if (!HasKey())
+        return QByteArray();
+    const int nul = plainIn.indexOf('\0');
+    const int length = nul >= 0 ? nul : static_cast<int>(plainIn.size());
+    // Zero bytes up to 7 modulo 8, at least one.
+    int padded = length + 1;
+    while (padded % 8 != 7)
+        ++padded;
+    QByteArray plain(padded, '\0');
+    std::memcpy(plain.data(), plainIn.constData(), static_cast<size_t>(length));
+
+    QByteArray out(kOverhead + padded, '\0');
+    out[0] = static_cast<char>(kVersion);
+    unsigned char *nonce = Bytes(out) + 1;
+    unsigned char *body = nonce + kNonceBytes;
+    unsigned char *tag = body + padded;
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    int len = 0;
+    bool ok = ctx && RAND_bytes(nonce, kNonceBytes) == 1
+        && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1
+        && EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, Bytes(m_key), nonce) == 1
+        && EVP_EncryptUpdate(ctx.get(), nullptr, &len, &kVersion, 1) == 1
+        && EVP_EncryptUpdate(ctx.get(), body, &len, Bytes(plain), padded) == 1 && len == padded
+        && EVP_EncryptFinal_ex(ctx.get(), body + len, &len) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
+    Wipe(plain);
+    if (!ok)
+        return QByteArray();
+    return CPasswordCipher::ToHexText(out);
+}
+
+bool CSecretCipher::IsThisForm(const QByteArray &stored)
+{
+    if (stored.size() < 2 * (kOverhead + 7) || stored.size() % 16 != 8 || !stored.startsWith("02"))
+        return false;
+    QByteArray bytes;
+    return CPasswordCipher::FromHexText(stored, &bytes);
+}
+
+CSecretCipher::Result CSecretCipher::Decipher(const QByteArray &stored, QByteArray *plain) const
+{
+    if (!IsThisForm(stored))
+        return OtherForm;
+    if (!plain || !HasKey())
+        return Refused;
+    QByteArray bytes;
+    CPasswordCipher::FromHexText(stored, &bytes);
+    const int bodyBytes = static_cast<int>(bytes.size()) - kOverhead;
+    const unsigned char *nonce = Bytes(bytes) + 1;
+    const unsigned char *body = nonce + kNonceBytes;
+    QByteArray tag = bytes.right(kTagBytes);
+    QByteArray text(bodyBytes, '\0');
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    int len = 0;
+    const bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1
+        && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, Bytes(m_key), nonce) == 1
+        && EVP_DecryptUpdate(ctx.get(), nullptr, &len, Bytes(bytes), 1) == 1
+        && EVP_DecryptUpdate(ctx.get(), Bytes(text), &len, body, bodyBytes) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, Bytes(tag)) == 1
+        && EVP_DecryptFinal_ex(ctx.get(), Bytes(text) + len, &len) == 1;
+    if (!ok) {
+        Wipe(text);
+        return Refused;
+    }
+    const int nul = text.indexOf('\0');
+    *plain = nul >= 0 ? text.left(nul) : text;
+    Wipe(text);
+    return Deciphered;
+}

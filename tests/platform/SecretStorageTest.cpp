@@ -1,0 +1,147 @@
+#include "platform/CIniFile.h"
+#include "platform/CPasswordCipher.h"
+#include "platform/CPasswordHash.h"
+#include "platform/CSecretCipher.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+int ModeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
+}
+
+// Files made while the umask would leave them readable by everyone.
+struct OpenUmask
+{
+    mode_t previous = ::umask(022);
+    ~OpenUmask() { ::umask(previous); }
+};
+
+} // namespace
+
+TEST(SecretCipher, TheKeyFileIsMadeOnceAndPrivate)
+{
+    OpenUmask umask;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("app/secret.key"));
+    const QByteArray key = CSecretCipher::LoadOrCreateKey(path);
+    ASSERT_EQ(key.size(), CSecretCipher::kKeyBytes);
+    EXPECT_EQ(ModeOf(path), 0600);
+    EXPECT_EQ(ModeOf(dir.filePath(QStringLiteral("app"))), 0700);
+    EXPECT_EQ(CSecretCipher::LoadOrCreateKey(path), key) << "the second start reads the same key";
+    EXPECT_NE(CSecretCipher::LoadOrCreateKey(dir.filePath(QStringLiteral("other.key"))), key);
+
+    // A key file made readable by others is tightened when it is read.
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    EXPECT_EQ(CSecretCipher::LoadOrCreateKey(path), key);
+    EXPECT_EQ(ModeOf(path), 0600);
+
+    // A damaged key file is never replaced: its values stay for a repair.
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("short");
+    damaged.close();
+    EXPECT_TRUE(CSecretCipher::LoadOrCreateKey(path).isEmpty());
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(damaged.readAll(), "short");
+}
+
+TEST(SecretCipher, RoundTripsAndTwoInstallationsCannotReadEachOther)
+{
+    QTemporaryDir dir;
+    const CSecretCipher mine(CSecretCipher::LoadOrCreateKey(dir.filePath(QStringLiteral("a.key"))));
+    const CSecretCipher theirs(CSecretCipher::LoadOrCreateKey(dir.filePath(QStringLiteral("b.key"))));
+    ASSERT_TRUE(mine.HasKey());
+    for (const QByteArray &plain :
+        { QByteArray(), QByteArray("a"), QByteArray("1234567"), QByteArray("12345678"),
+            QByteArray("Kennwort-Überwachung"), QByteArray(63, 'x') }) {
+        const QByteArray stored = mine.Encipher(plain);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^02[0-9A-F]+$")).match(QString::fromLatin1(stored)).hasMatch())
+            << stored.constData();
+        // Short texts are left out: random cipher text holds two or four
+        // given hexadecimal digits often enough.
+        if (plain.size() >= 7)
+            EXPECT_FALSE(stored.contains(plain.toHex().toUpper()));
+        EXPECT_TRUE(CSecretCipher::IsThisForm(stored));
+        EXPECT_NE(mine.Encipher(plain), stored) << "every value gets its own nonce";
+        QByteArray back = "kept";
+        ASSERT_EQ(mine.Decipher(stored, &back), CSecretCipher::Deciphered);
+        EXPECT_EQ(back, plain);
+        back = "kept";
+        EXPECT_EQ(theirs.Decipher(stored, &back), CSecretCipher::Refused) << "another installation's key";
+        EXPECT_EQ(back, "kept");
+    }
+    // Text after a zero byte is not part of the secret, as in the older form.
+    QByteArray back;
+    ASSERT_EQ(mine.Decipher(mine.Encipher(QByteArray("ab\0cd", 5)), &back), CSecretCipher::Deciphered);
+    EXPECT_EQ(back, "ab");
+}
+
+TEST(SecretCipher, AlteredValuesAreRefusedAndOlderFormsAreOtherForms)
+{
+    QTemporaryDir dir;
+    const CSecretCipher cipher(CSecretCipher::LoadOrCreateKey(dir.filePath(QStringLiteral("a.key"))));
+    const QByteArray stored = cipher.Encipher("secret");
+    // One digit changed in the nonce, the text and the tag.
+    for (int at : { 3, 30, static_cast<int>(stored.size()) - 1 }) {
+        QByteArray altered = stored;
+        altered[at] = altered[at] == 'A' ? 'B' : 'A';
+        QByteArray back = "kept";
+        EXPECT_EQ(cipher.Decipher(altered, &back), CSecretCipher::Refused) << at;
+        EXPECT_EQ(back, "kept");
+    }
+    // Values of the older form (whole 8-byte blocks) and malformed text are
+    // not of this form; a cipher without a key refuses.
+    const QByteArray old = CPasswordCipher(QByteArray::fromHex("5465737261446576")).Encipher("secret");
+    QByteArray back;
+    for (const QByteArray &other : { old, stored.toLower(), stored.left(stored.size() - 2), QByteArray("02"),
+             QByteArray("03") + stored.mid(2), QByteArray() })
+        EXPECT_EQ(cipher.Decipher(other, &back), CSecretCipher::OtherForm) << other.constData();
+    EXPECT_EQ(CSecretCipher(QByteArray(16, 'k')).Decipher(stored, &back), CSecretCipher::Refused);
+    EXPECT_TRUE(CSecretCipher(QByteArray(16, 'k')).Encipher("x").isEmpty());
+}
+
+TEST(PasswordHash, IsSaltedSlowAndOnlyVerifies)
+{
+    const QByteArray hash = CPasswordHash::Make("quast");
+    const QRegularExpression form(QStringLiteral("^pbkdf2-sha256\\$(\\d+)\\$[0-9a-f]{32}\\$[0-9a-f]{64}$"));
+    const auto match = form.match(QString::fromLatin1(hash));
+    ASSERT_TRUE(match.hasMatch()) << hash.constData();
+    EXPECT_GE(match.captured(1).toInt(), 100000);
+    EXPECT_NE(CPasswordHash::Make("quast"), hash) << "a fresh salt each time";
+    EXPECT_TRUE(CPasswordHash::Verify(hash, "quast"));
+    EXPECT_FALSE(CPasswordHash::Verify(hash, "quast "));
+    EXPECT_FALSE(CPasswordHash::Verify(hash, ""));
+    EXPECT_FALSE(CPasswordHash::IsWeakerThanNew(hash));
+
+    const QByteArray weak = CPasswordHash::Make("pw", 1000);
+    EXPECT_TRUE(CPasswordHash::Verify(weak, "pw"));
+    EXPECT_TRUE(CPasswordHash::IsWeakerThanNew(weak));
+    QByteArray altered = weak;
+    altered[altered.size() - 1] = altered.endsWith('0') ? '1' : '0';
+    EXPECT_FALSE(CPasswordHash::Verify(altered, "pw"));
+    for (const QByteArray &bad : { QByteArray(), QByteArray("quast"), QByteArray("pbkdf2-sha256$10$00$00"),
+             hash.toUpper(), QByteArray("sha1") + hash.mid(13) })
+        EXPECT_FALSE(CPasswordHash::Verify(bad, "quast")) << bad.constData();
+}
+
+TEST(IniFileModes, ANewFileIsPrivateAndAnExistingOneKeepsItsMode)
+{
+    OpenUmask umask;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    ASSERT_TRUE(CIniFile(path).SetString(QStringLiteral("Login/password"), QStringLiteral("02AB")));
+    EXPECT_EQ(ModeOf(path), 0600);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(CIniFile(path).SetInt(QStringLiteral("Local/x"), 1));
+    EXPECT_EQ(ModeOf(path), 0640);
+}
