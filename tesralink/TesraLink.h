@@ -80,6 +80,9 @@
 /* The last local user holding the client-configuration right cannot be
  * removed, nor lose that right: nobody could manage the users any more. */
 #define TESRA_CLIENT_ERROR_LAST_ADMIN (-45)
+/* A local recording ended because its file could not be written (the disk is
+ * full): the file keeps the frames written up to then. */
+#define TESRA_CLIENT_ERROR_RECORD_WRITE (-46)
 /* From the add-device functions: the table is full (1000 devices). As a
  * device result: success that takes effect after the device reboots. */
 #define TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT (-100)

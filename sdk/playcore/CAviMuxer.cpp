@@ -155,6 +155,16 @@ bool CAviMuxer::WriteVideo(const MediaFrame &frame)
     const bool written
         = WritePacket(0, frame.Data(), frame.Size(), m_videoCount, 1, frame.key, AVRational { 1, m_frameRate });
     ++m_videoCount;
+    // A second of pictures goes to the system at once: a program killed
+    // while it records loses no more than that. A write the system refuses
+    // (a full disk) shows only here, as the stream's error.
+    if (written && m_frameRate > 0 && m_videoCount % m_frameRate == 0) {
+        avio_flush(m_format->pb);
+        if (m_format->pb->error < 0) {
+            m_failed = true;
+            return false;
+        }
+    }
     return written;
 }
 
@@ -190,7 +200,10 @@ bool CAviMuxer::Close()
     if (!m_format)
         return false;
     bool ok = m_started && !m_failed;
-    if (m_started && av_write_trailer(m_format) < 0)
+    // After a failed write the stream writes nothing more: no trailer goes
+    // after what did not reach the file, which keeps its frames as far as
+    // they got there.
+    if (m_started && !m_failed && av_write_trailer(m_format) < 0)
         ok = false;
     if (avio_closep(&m_format->pb) < 0)
         ok = false;

@@ -34,6 +34,9 @@ public:
     // Completes the file (index); false when it never got a key frame or a write failed.
     bool Close();
     bool IsOpen() const { return m_format != nullptr; }
+    // A write to the file failed: nothing more is written, and Close leaves
+    // the file without its trailer.
+    bool Failed() const { return m_failed; }
     bool Started() const { return m_started; }
 
 private:

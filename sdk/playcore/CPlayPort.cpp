@@ -932,6 +932,14 @@ bool CPlayPort::StopDataRecord()
     return Report(m_recorder && m_recorder->Stop() ? ErrNone : ErrOrder);
 }
 
+int CPlayPort::DataRecordState()
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    if (!m_recorder || !m_recorder->IsRecording())
+        return 0;
+    return m_recorder->Failed() ? -1 : 1;
+}
+
 void CPlayPort::RollSecond(Clock::time_point now)
 {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_secondStart).count();

@@ -141,6 +141,9 @@ public:
     // The player's own recording of a stream.
     bool StartDataRecord(const char *path);
     bool StopDataRecord();
+    // 1 while the recording writes, 0 without one, -1 when a write to its
+    // file failed and it writes no more.
+    int DataRecordState();
 
     bool GetStatistics(PlayStatistics *out);
 

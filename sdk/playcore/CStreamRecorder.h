@@ -24,6 +24,9 @@ public:
     // True when a recording was open (and is now closed).
     bool Stop();
     bool IsRecording() const { return m_file || m_avi; }
+    // A write to the recording's file failed (a full disk): it writes no
+    // more until it is stopped.
+    bool Failed() const { return m_failed; }
 
     void WriteInput(const uint8_t *data, size_t size);
     void WriteFrame(const MediaFrame &frame);

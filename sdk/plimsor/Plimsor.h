@@ -22,7 +22,8 @@
  *  15 PLIMSOR_ReleaseSoundDevice
  *  17 PLIMSOR_OpenStream            by name: PLIMSOR_SetInfoFrameCallBack_V2,
  *  18 PLIMSOR_InputData                      PLIMSOR_StartAudioCapture,
- *  19 PLIMSOR_CloseStream                    PLIMSOR_SetAudioCaptureSource
+ *  19 PLIMSOR_CloseStream                    PLIMSOR_SetAudioCaptureSource,
+ *                                            PLIMSOR_GetDataRecordState
  *  26 PLIMSOR_SetDecodeCallBack
  *  31 PLIMSOR_SetPicQuality
  *  33 PLIMSOR_SetStreamOpenMode
@@ -233,6 +234,10 @@ PLIMSOR_API int PLIMSOR_ReleaseSoundDevice(void);
  * nReserved is not used. */
 PLIMSOR_API int PLIMSOR_StartDataRecord(int nPort, const char *sFileName, int nReserved);
 PLIMSOR_API int PLIMSOR_StopDataRecord(int nPort);
+/* 1 while the player's own recording writes, 0 when none runs, -1 when a
+ * write to its file failed (a full disk): it writes no more, and
+ * PLIMSOR_StopDataRecord closes the file with what reached it. */
+PLIMSOR_API int PLIMSOR_GetDataRecordState(int nPort);
 
 /* Converts a recording into an AVI file (nMode 2, the only mode). True when
  * the source opened and the target was created; the rest runs on its own

@@ -285,6 +285,12 @@ int PLIMSOR_StopDataRecord(int nPort)
     return OnPort(nPort, [](CPlayPort &p) { return p.StopDataRecord(); });
 }
 
+int PLIMSOR_GetDataRecordState(int nPort)
+{
+    CPlayPort *player = Library().Port(nPort);
+    return player ? player->DataRecordState() : 0;
+}
+
 int PLIMSOR_ConvertToAvi(
     const char *sSource, const char *sTarget, int nMode, PLIMSOR_ConvertCallBack pCallBack, void *pUser)
 {

@@ -99,9 +99,17 @@ int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t be
         return 0;
     }
     int written = 0;
+    int listed = total;
     for (const RecordFileEntry &entry : found) {
+        // The index keeps paths whole, however long; a path the record's
+        // field cannot hold is not listed: a cut one would name another file.
+        const QByteArray path = fieldBytes(entry.fileName, sizeof(entry.fileName));
+        if (path.isEmpty() || size_t(path.size()) >= sizeof(Tesra_RecordInfo::FileName)) {
+            --listed;
+            continue;
+        }
         if (written >= *count)
-            break;
+            continue;
         Tesra_RecordInfo &record = records[written++];
         std::memset(&record, 0, sizeof(record));
         record.DeviceID = entry.deviceId;
@@ -111,14 +119,13 @@ int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t be
         record.RecordType = entry.recordType;
         record.FileSize = static_cast<int32_t>(entry.fileSize);
         record.Ext32 = entry.vendorType;
-        // The index keeps whole paths of at most 107 bytes; never more than the field holds.
-        copyTextField(record.FileName, sizeof(record.FileName), fieldBytes(entry.fileName, sizeof(entry.fileName)));
+        copyTextField(record.FileName, sizeof(record.FileName), path);
         // The index keeps 32-bit times past 2038 as unsigned seconds.
         record.BeginTime = static_cast<int64_t>(entry.beginTime);
         record.EndTime = static_cast<int64_t>(entry.endTime);
     }
     *count = written;
-    return total;
+    return listed;
 }
 
 namespace {

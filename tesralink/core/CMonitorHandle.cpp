@@ -11,6 +11,7 @@
 #include "stores/CStorageManager.h"
 #include "stores/RecordFileEntry.h"
 #include "util/CLibSettings.h"
+#include "util/CRecordClock.h"
 #include "util/CSingletonHolder.h"
 #include "util/CWriteLogThread.h"
 #include "util/LogCategories.h"
@@ -80,6 +81,20 @@ QString MessageText(const LogicMsg &message, int offset)
 {
     const char *text = message.Payload() + (offset - LogicMsg::kPayloadOffset);
     return QString::fromLocal8Bit(text, int(strnlen(text, 256)));
+}
+
+// The file a record note names: below the channel's folder of the folder it
+// names, or (a manual recording) in that folder itself.
+QString RecordingPath(const LogicMsg &m, int channel, const Tesra_DeviceInfo &device)
+{
+    const QString folder = MessageText(m, LogicField::kSecondText);
+    const QString fileName = MessageText(m, LogicField::kText);
+    const QString deviceName = fieldText(device.Name, sizeof(device.Name));
+    const QString path = recordChannelFolder(folder, QString(), channel, deviceName) + QLatin1Char('/') + fileName;
+    const QString direct = folder + QLatin1Char('/') + fileName;
+    if (!QFileInfo::exists(path) && QFileInfo::exists(direct))
+        return direct;
+    return path;
 }
 
 // The live slot of a window when it plays.
@@ -803,6 +818,10 @@ int CMonitorHandle::StartManualRecord(int window, const char *path)
         CPlayWndInfo *slot = center->GetWndInfo(window);
         if (!slot || slot->GetManualRecord())
             return -1;
+        {
+            QMutexLocker lock(&m_recordErrorMutex);
+            m_recordErrors.erase(window);
+        }
         SendManualRecord(MSG_LIVE_START_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), window, folder);
         return 1;
     }
@@ -824,9 +843,20 @@ int CMonitorHandle::StopManualRecord(int window)
 {
     const auto center = CMessageCenter::Instance();
     if (window >= 0) {
+        int error = 0;
+        {
+            QMutexLocker lock(&m_recordErrorMutex);
+            const auto found = m_recordErrors.find(window);
+            if (found != m_recordErrors.end()) {
+                error = found->second;
+                m_recordErrors.erase(found);
+            }
+        }
         CPlayWndInfo *slot = center->GetWndInfo(window);
         if (slot && slot->GetManualRecord())
             SendManualRecord(MSG_LIVE_STOP_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), window, QString());
+        else if (error != 0)
+            return error;
         return 1;
     }
     for (int w = 0; w < TESRA_MAX_LIVE_WND; ++w) {
@@ -976,22 +1006,40 @@ void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
     const DeviceInfoPtr device = data->GetDeviceInfo(deviceId);
     if (!device)
         return;
-    const bool recording = state != 0 && state != 2;
+    if (state == RecordFileNote::kOpened || state == RecordFileNote::kGrowing) {
+        // A file still being written: its row follows it, the flags stay.
+        LocalRecordIndex::Recording file;
+        file.path = RecordingPath(m, channel, *device);
+        file.recordType = note.recordType;
+        file.channel = channel;
+        file.wnd = note.window;
+        file.beginTime = uint32_t(note.begin);
+        file.endTime = uint32_t(CRecordClock::Now());
+        if (state == RecordFileNote::kOpened)
+            LocalRecordIndex::Open(file, *device);
+        else
+            LocalRecordIndex::Grow(file);
+        return;
+    }
+    const bool recording = state != 0 && state != 2 && state != RecordFileNote::kWriteFailed;
     data->SetChannelRecordFlag(key, recording ? 1 : 0);
     // The window's manual-recording flag follows the manual recording alone,
     // as the live-view module keeps it under its session key (the answers to
     // its start and stop read the same): the end of a plan, motion or alarm
     // file of the channel neither ends nor starts it.
-    if (slot)
-        slot->SetManualRecord(data->GetChannelRecordFlag(ManualRecordKey(deviceId, channel)) != 0);
+    if (slot) {
+        const bool manual = data->GetChannelRecordFlag(ManualRecordKey(deviceId, channel)) != 0;
+        // A failed write that ended the window's manual recording is the
+        // answer of its next stop.
+        if (state == RecordFileNote::kWriteFailed && slot->GetManualRecord() && !manual) {
+            QMutexLocker lock(&m_recordErrorMutex);
+            m_recordErrors[note.window] = TESRA_CLIENT_ERROR_RECORD_WRITE;
+        }
+        slot->SetManualRecord(manual);
+    }
 
-    const QString folder = MessageText(m, LogicField::kSecondText);
     const QString fileName = MessageText(m, LogicField::kText);
-    const QString deviceName = fieldText(device->Name, sizeof(device->Name));
-    QString path = recordChannelFolder(folder, QString(), channel, deviceName) + QLatin1Char('/') + fileName;
-    // A manual recording lies in the folder it was reported with.
-    if (!QFileInfo::exists(path) && QFileInfo::exists(folder + QLatin1Char('/') + fileName))
-        path = folder + QLatin1Char('/') + fileName;
+    const QString path = RecordingPath(m, channel, *device);
     qCDebug(lcCore).noquote() << "CMonitorHandle::OnNotifyLocalRecordStop  " << path;
 
     if (fileName.isEmpty())

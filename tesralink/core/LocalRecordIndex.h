@@ -1,5 +1,6 @@
-// Enters a finished local recording into the storage index, as the live-view
-// and playback handles do when their modules report a recording's end.
+// Enters local recordings into the storage index, as the live-view and
+// playback handles do when their modules report a recording's start, its
+// growth and its end.
 #pragma once
 
 #include <QString>
@@ -23,9 +24,14 @@ struct Recording
     uint32_t endTime = 0;
 };
 
-// Nothing for a missing file; a small one is deleted. The index keeps the
-// whole path or nothing (a cut path would name another file): a path that
-// does not fit its field is logged and left out. True when a row was added.
+// A finished recording. Nothing for a missing file; a small one is deleted
+// (and the row of its start with it). The index keeps the whole path, however
+// long. True when the recording is indexed.
 bool Add(const Recording &recording, const Tesra_DeviceInfo &device);
+// A recording that has started: its row is written now, open, so that a
+// program killed while it records leaves it to be closed at the next start.
+bool Open(const Recording &recording, const Tesra_DeviceInfo &device);
+// An open recording has grown: its row takes the end time and the size.
+bool Grow(const Recording &recording);
 
 } // namespace LocalRecordIndex

@@ -2,11 +2,19 @@
 
 #include "Trobble.h"
 #include "platform/G711.h"
+#include "util/AviRepair.h"
+#include "util/LogCategories.h"
+
+#include <QDebug>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
+
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +66,14 @@ void WriteU32(std::FILE *file, uint32_t value)
     std::fwrite(bytes, 1, 4, file);
 }
 
+constexpr int64_t kCheckpointMs = 1000;
+
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 int alawToPcm16(const unsigned char *in, int16_t *out, int count, int *outLength)
@@ -92,14 +108,48 @@ CAviWriter *CAviWriter::Open(const char *path)
     return writer;
 }
 
+bool CAviWriter::Put(const void *data, size_t length)
+{
+    if (m_failed)
+        return false;
+    if (length == 0 || std::fwrite(data, 1, length, m_file) == length)
+        return true;
+    const int error = errno;
+    m_failed = true;
+    qCWarning(lcMedia).noquote() << "Recording ended, a write to its file failed:" << std::strerror(error)
+                                 << "- kept up to the last whole frame:" << m_indexPath;
+    return false;
+}
+
 void CAviWriter::AppendChunkHead(const char id[4], uint32_t length)
 {
-    std::fwrite(id, 1, 4, m_file);
-    WriteU32(m_file, length);
+    unsigned char head[8];
+    std::memcpy(head, id, 4);
+    PutU32(head + 4, length);
+    Put(head, sizeof(head));
+}
+
+void CAviWriter::Checkpoint()
+{
+    m_lastCheckpoint = SteadyMs();
+    if (m_failed || m_frameRate == 0)
+        return;
+    BuildHeader(m_wholeLength, 0);
+    if (std::fseek(m_file, 0, SEEK_SET) == 0)
+        Put(m_header, kHeaderReserve);
+    std::fseek(m_file, 0, SEEK_END);
+    if (std::fflush(m_file) != 0 && !m_failed) {
+        m_failed = true;
+        qCWarning(lcMedia).noquote() << "Recording ended, its file could not be written:" << m_indexPath;
+    }
 }
 
 void CAviWriter::AddIndex(const char id[4], bool key, uint32_t length)
 {
+    // A frame that did not reach the file whole is not indexed.
+    if (m_failed)
+        return;
+    m_wholeLength += length + 8;
     m_index[m_entries++] = { FourCc(id), key ? kKeyFlag : 0u, m_chunkOffset, length };
     m_chunkOffset += length + 8;
     if (m_entries == kIndexBlock)
@@ -134,7 +184,7 @@ int CAviWriter::WriteAudio(const unsigned char *alaw, int count)
         unsigned char le[kAudioSamples * 2];
         for (int i = 0; i < piece; ++i)
             PutU16(le + 2 * i, uint16_t(m_audio[i]));
-        std::fwrite(le, 1, size_t(bytes), m_file);
+        Put(le, size_t(bytes));
     }
     AddIndex("01wb", false, length);
     return 0;
@@ -142,8 +192,17 @@ int CAviWriter::WriteAudio(const unsigned char *alaw, int count)
 
 int CAviWriter::WriteFrame(CAviWriter *writer, const unsigned char *data, int length, const TROBBLE_FRAME_INFO *info)
 {
-    if (!writer || !data || length <= 16 || !info)
+    if (!writer || !data || length <= 16 || !info || writer->m_failed)
         return -1;
+    const int result = writer->Write(data, length, info);
+    if (writer->m_started && !writer->m_failed && SteadyMs() - writer->m_lastCheckpoint >= kCheckpointMs)
+        writer->Checkpoint();
+    return writer->m_failed ? -1 : result;
+}
+
+int CAviWriter::Write(const unsigned char *data, int length, const TROBBLE_FRAME_INFO *info)
+{
+    CAviWriter *writer = this;
     const uint32_t code = uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3];
     if (code == kInfoStartCode) {
         if (writer->m_infoFill + length >= kInfoBufferSize) {
@@ -188,17 +247,17 @@ int CAviWriter::WriteFrame(CAviWriter *writer, const unsigned char *data, int le
     if (isKey) {
         static const unsigned char kKeyMark[4] = { 0x00, 0x00, 0x00, 0xFD };
         writer->AppendChunkHead("00dc", uint32_t(payloadLength) + 8);
-        std::fwrite(kKeyMark, 1, 4, writer->m_file);
-        std::fwrite(writer->m_keyTime, 1, 4, writer->m_file);
-        std::fwrite(payload, 1, size_t(payloadLength), writer->m_file);
+        writer->Put(kKeyMark, 4);
+        writer->Put(writer->m_keyTime, 4);
+        writer->Put(payload, size_t(payloadLength));
         writer->AddIndex("00dc", true, uint32_t(payloadLength) + 8);
         return 0;
     }
     // Pending information frames travel only in plain video chunks.
     const uint32_t chunkLength = uint32_t(payloadLength) + uint32_t(writer->m_infoFill);
     writer->AppendChunkHead("00dc", chunkLength);
-    std::fwrite(writer->m_info, 1, size_t(writer->m_infoFill), writer->m_file);
-    std::fwrite(payload, 1, size_t(payloadLength), writer->m_file);
+    writer->Put(writer->m_info, size_t(writer->m_infoFill));
+    writer->Put(payload, size_t(payloadLength));
     writer->m_infoFill = 0;
     writer->AddIndex("00dc", false, chunkLength);
     return 0;
@@ -302,6 +361,21 @@ int CAviWriter::Close(CAviWriter *writer)
         return -1;
     }
     std::FILE *file = writer->m_file;
+    if (writer->m_failed) {
+        // Frames the stream buffer still held when the disk refused a write
+        // may never have reached the file: it is closed as the disk has it,
+        // from the frames found there (a last partial one cut off, the header
+        // and the index made to fit).
+        std::fclose(file);
+        const size_t pathLength = std::strlen(writer->m_indexPath) - (sizeof(".idx") - 1);
+        const QString path = QString::fromLocal8Bit(writer->m_indexPath, int(pathLength));
+        delete writer;
+        if (!AviRepair::Close(path)) {
+            qCWarning(lcMedia).noquote() << "Recording could not be closed after a failed write:" << path;
+            return -1;
+        }
+        return 0;
+    }
     uint32_t indexLength = uint32_t(writer->m_entries) * kIndexEntrySize;
     std::FILE *side = std::fopen(writer->m_indexPath, "rb");
     if (side) {

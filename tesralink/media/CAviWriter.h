@@ -1,10 +1,17 @@
 // Writes the maker's private-head stream (H.264 video and G.711 A-law audio,
 // each frame with its private head) into an AVI file while a channel records.
 //
-// The file starts with a 2048-byte reserve; every frame goes straight to disk
-// as a chunk of the `movi` list; the index lives in a fixed table that spills
-// to "<path>.idx" every 30000 entries, and the real header goes into the
-// reserve only at Close. Audio is stored as 16-bit PCM.
+// The file starts with a 2048-byte reserve; every frame goes to the file as a
+// chunk of the `movi` list; the index lives in a fixed table that spills to
+// "<path>.idx" every 30000 entries. From the first key frame on, at most once
+// a second, the header as it stands goes into the reserve and the stream's
+// buffer is handed to the system, so a program killed while it records
+// leaves a file that AviRepair can close. The final header and the index are
+// written at Close. Audio is stored as 16-bit PCM.
+//
+// A write that fails (a full disk) ends the recording: nothing more is
+// written, Failed() says so, and Close cuts the file after the last whole
+// frame and completes it as far as the disk allows.
 //
 // Traps: no lock of its own (the decode channel calls it under its record
 // mutex); Close frees the writer, so it is never used after Close; frames
@@ -35,6 +42,8 @@ public:
     // Completes the file and frees the writer. -1 for a null writer, or when no
     // key frame gave a frame rate: the file is then left without header or index.
     static int Close(CAviWriter *writer);
+    // Whether a write to the file failed; the recording ended with it.
+    static bool Failed(const CAviWriter *writer) { return writer && writer->m_failed; }
 
 private:
     struct IndexEntry
@@ -50,7 +59,12 @@ private:
     void AddIndex(const char id[4], bool key, uint32_t length);
     void SpillIndex();
     int WriteAudio(const unsigned char *alaw, int count);
+    int Write(const unsigned char *data, int length, const TROBBLE_FRAME_INFO *info);
     uint32_t BuildHeader(uint32_t fileLength, uint32_t indexLength);
+    // Writes all of it or marks the writer failed; false when failed.
+    bool Put(const void *data, size_t length);
+    // The header as it stands into the reserve, and the buffer to the system.
+    void Checkpoint();
 
     std::FILE *m_file = nullptr;
     int m_frameRate = 0;
@@ -70,6 +84,9 @@ private:
     unsigned char m_info[kInfoBufferSize] = {};
     int m_infoFill = 0;
     unsigned char m_keyTime[4] = {};
+    bool m_failed = false;
+    uint32_t m_wholeLength = kHeaderReserve; // the file up to its last whole frame
+    int64_t m_lastCheckpoint = 0; // steady-clock milliseconds, 0 before the first
 };
 
 // Expands `count` A-law bytes into 16-bit samples (ITU-T G.711 reference

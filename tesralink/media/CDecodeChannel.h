@@ -146,6 +146,13 @@ public:
     virtual bool StartAlarmRecord(int reserved, const char *path) = 0;
     virtual bool StopAlarmRecord(int reserved, int *isH265) = 0;
     virtual bool IsAlarmRecording() = 0;
+    // The records RecordWriteFailed asks about: the three kinds above and the
+    // player's own recording (StartDataRecord).
+    enum RecordSlot { kManualRecord = 0, kMotionRecord = 1, kAlarmRecord = 2, kDataRecord = 3 };
+    // Whether a write to the file of the slot's running record failed (a full
+    // disk): the record has then ended, and writes nothing more until it is
+    // stopped; its stop closes the file with the frames that reached it whole.
+    virtual bool RecordWriteFailed(int slot) = 0;
 
     // Volume 0 to 0xFFFF.
     virtual bool SetVolume(int reserved, int volume) = 0;

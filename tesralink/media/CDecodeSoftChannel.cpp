@@ -4,6 +4,7 @@
 #include "CAviWriter.h"
 #include "COpenGLThread.h"
 #include "IDecodeHost.h"
+#include "util/AviRepair.h"
 #include "util/CCallbackScope.h"
 #include "util/CLibSettings.h"
 #include "util/TextHelpers.h"
@@ -24,6 +25,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -614,23 +616,35 @@ void CDecodeSoftChannel::WriteRecordData(const unsigned char *data, int length, 
         return;
     QMutexLocker lock(&m_recordMutex);
     std::FILE *file = RecordFile(kind);
-    if (!file || RecordAvi(kind))
+    if (!file || RecordAvi(kind) || m_recordFailed[kind])
         return;
+    // The first write the system refuses (a full disk) ends the record.
+    const auto put = [&](const unsigned char *bytes, int count) {
+        if (std::fwrite(bytes, 1, size_t(count), file) == size_t(count))
+            return true;
+        const int error = errno;
+        m_recordFailed[kind] = true;
+        qCWarning(lcMedia).noquote() << "Recording ended, a write to its file failed:" << std::strerror(error)
+                                     << RecordPath(kind);
+        return false;
+    };
     if (kind != 0) {
-        std::fwrite(data, 1, size_t(length), file);
-        m_recordWritten[kind] = true;
+        if (put(data, length))
+            m_recordWritten[kind] = true;
         return;
     }
     if (!m_pending)
         m_pending.reset(new unsigned char[kPendingSize]);
-    if (m_pendingFill > 0)
-        std::fwrite(m_pending.get(), 1, size_t(m_pendingFill), file);
+    const bool pendingOut = m_pendingFill <= 0 || put(m_pending.get(), m_pendingFill);
     m_pendingFill = 0;
+    if (!pendingOut)
+        return;
     // A block beyond the pending size goes out at once but for its last part.
     int at = 0;
     if (length > kPendingSize) {
         at = length - kPendingSize;
-        std::fwrite(data, 1, size_t(at), file);
+        if (!put(data, at))
+            return;
     }
     std::memcpy(m_pending.get(), data + at, size_t(length - at));
     m_pendingFill = length - at;
@@ -659,7 +673,7 @@ bool CDecodeSoftChannel::CloseKindLocked(int kind)
     const bool wasOpen = file || avi;
     if (file) {
         // The manual record's last block belongs to this file, not the next one.
-        if (kind == 0 && m_pendingFill > 0 && !avi)
+        if (kind == 0 && m_pendingFill > 0 && !avi && !m_recordFailed[0])
             std::fwrite(m_pending.get(), 1, size_t(m_pendingFill), file);
         std::fflush(file);
         std::fclose(file);
@@ -667,6 +681,7 @@ bool CDecodeSoftChannel::CloseKindLocked(int kind)
     }
     if (kind == 0)
         m_pendingFill = 0;
+    m_recordFailed[kind] = false;
     if (avi) {
         CAviWriter::Close(avi);
         avi = nullptr;
@@ -949,8 +964,13 @@ bool CDecodeSoftChannel::StartDataRecord(int streamHandle, const char *path, int
     case 1:
     case 8:
     case 9:
-    case 10:
-        return PLIMSOR_StartDataRecord(m_port, path, value) != 0;
+    case 10: {
+        if (PLIMSOR_StartDataRecord(m_port, path, value) == 0)
+            return false;
+        QMutexLocker lock(&m_recordMutex);
+        m_dataRecordPath = path;
+        return true;
+    }
     case 3:
         // The player takes the local 8-bit code page, which is UTF-8 here.
         return DHPLAY_StartDataRecord(m_port, path, value) != 0;
@@ -972,8 +992,20 @@ bool CDecodeSoftChannel::StopDataRecord(int)
     case 1:
     case 8:
     case 9:
-    case 10:
-        return PLIMSOR_StopDataRecord(m_port) != 0;
+    case 10: {
+        const bool failed = PLIMSOR_GetDataRecordState(m_port) < 0;
+        const bool stopped = PLIMSOR_StopDataRecord(m_port) != 0;
+        std::string path;
+        {
+            QMutexLocker lock(&m_recordMutex);
+            path.swap(m_dataRecordPath);
+        }
+        // The player leaves a file whose writes failed as far as they got:
+        // it is cut after its last whole frame and given its index here.
+        if (stopped && failed && IsAviPath(path.c_str()))
+            AviRepair::Close(QString::fromLocal8Bit(path.c_str()));
+        return stopped;
+    }
     case 3:
         return DHPLAY_StopDataRecord(m_port) != 0;
     case 5: {
@@ -1046,6 +1078,26 @@ bool CDecodeSoftChannel::StopRecordKind(int kind, int *isH265)
     }
     QMutexLocker lock(&m_recordMutex);
     return CloseKindLocked(kind);
+}
+
+bool CDecodeSoftChannel::RecordWriteFailed(int slot)
+{
+    if (slot == kDataRecord) {
+        switch (m_playerType.load()) {
+        case 0:
+        case 1:
+        case 8:
+        case 9:
+        case 10:
+            return PLIMSOR_GetDataRecordState(m_port) < 0;
+        default:
+            return false;
+        }
+    }
+    if (slot < 0 || slot >= kRecordKinds)
+        return false;
+    QMutexLocker lock(&m_recordMutex);
+    return (RecordFile(slot) && m_recordFailed[slot]) || CAviWriter::Failed(RecordAvi(slot));
 }
 
 bool CDecodeSoftChannel::IsRecordingKind(int kind)

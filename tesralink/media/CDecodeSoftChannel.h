@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class COpenGLThread;
@@ -81,6 +82,7 @@ public:
     bool StartAlarmRecord(int reserved, const char *path) override;
     bool StopAlarmRecord(int reserved, int *isH265) override;
     bool IsAlarmRecording() override;
+    bool RecordWriteFailed(int slot) override;
 
     bool SetVolume(int reserved, int volume) override;
     int GetVolume(int reserved) override;
@@ -168,6 +170,10 @@ private:
     RecordSlot m_extraRecords[2];
     // Bytes or frames of the stream that reached each kind's current file.
     bool m_recordWritten[3] = { false, false, false };
+    // A write to the kind's plain stream file failed: it takes nothing more.
+    bool m_recordFailed[3] = { false, false, false };
+    // The file of the player's own recording (maker families), for its close.
+    std::string m_dataRecordPath;
     // The manual record's pending block: it lags one block behind the stream.
     std::unique_ptr<unsigned char[]> m_pending;
     int m_pendingFill = 0;

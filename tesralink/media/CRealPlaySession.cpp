@@ -473,7 +473,7 @@ bool CRealPlaySession::StartKind(RecordKind kind, const QString &root, const QSt
     return result;
 }
 
-bool CRealPlaySession::StopKind(RecordKind kind, SessionRecordState::Origin origin)
+bool CRealPlaySession::StopKind(RecordKind kind, SessionRecordState::Origin origin, int stopResult)
 {
     if (kind == RECORD_MANUAL)
         qCDebug(lcMedia) << "CRealPlaySession::StopRecord";
@@ -503,7 +503,7 @@ bool CRealPlaySession::StopKind(RecordKind kind, SessionRecordState::Origin orig
             state.fileName = state.fileName.left(dot) + QStringLiteral(".h265");
     }
     if (result)
-        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED, m_deviceId, m_channel, m_wndNo, 1);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED, m_deviceId, m_channel, m_wndNo, stopResult);
     return result;
 }
 
@@ -638,6 +638,42 @@ bool CRealPlaySession::stopAviRecord()
     state.stopTime = CRecordClock::Now();
     const auto channel = Channel();
     return channel && channel->StopDataRecord(m_streamHandle);
+}
+
+bool CRealPlaySession::RecordWriteFailed(RecordKind kind) const
+{
+    const auto channel = Channel();
+    if (!channel)
+        return false;
+    switch (kind) {
+    case RECORD_WINDOW:
+        return channel->RecordWriteFailed(CDecodeChannel::kDataRecord);
+    case RECORD_MANUAL: {
+        // The pass-through family's plan recording is the player's own.
+        Tesra_DeviceInfo device {};
+        ISessionHost::Current()->GetDevice(m_deviceId, &device);
+        return channel->RecordWriteFailed(device.Vendor == 7 ? int(CDecodeChannel::kDataRecord)
+                                                             : int(CDecodeChannel::kManualRecord));
+    }
+    case RECORD_MOTION:
+        return channel->RecordWriteFailed(CDecodeChannel::kMotionRecord);
+    case RECORD_ALARM:
+        return channel->RecordWriteFailed(CDecodeChannel::kAlarmRecord);
+    default:
+        return false;
+    }
+}
+
+void CRealPlaySession::EndFailedRecord(RecordKind kind)
+{
+    if (kind == RECORD_WINDOW) {
+        stopAviRecord();
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED, m_deviceId, m_channel, m_wndNo,
+            TESRA_CLIENT_ERROR_RECORD_WRITE);
+        return;
+    }
+    if (kind == RECORD_MANUAL || kind == RECORD_MOTION || kind == RECORD_ALARM)
+        StopKind(kind, m_records[kind].origin, TESRA_CLIENT_ERROR_RECORD_WRITE);
 }
 
 const char *CRealPlaySession::GetRecordPath() const

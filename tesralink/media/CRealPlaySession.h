@@ -90,6 +90,14 @@ public:
     bool startAviRecord(int value, const QString &rootPath);
     bool stopAviRecord();
 
+    // Whether the kind's running recording ended because a write to its file
+    // failed (a full disk).
+    bool RecordWriteFailed(RecordKind kind) const;
+    // Stops such a recording like its own stop (the file keeps the frames
+    // that reached it whole), and tells the host with TESRA_WINDOW_RECORD_STOPPED
+    // and TESRA_CLIENT_ERROR_RECORD_WRITE as its result.
+    void EndFailedRecord(RecordKind kind);
+
     // The decode channel's manual record path, or null without a decode channel.
     const char *GetRecordPath() const;
 
@@ -124,7 +132,8 @@ private:
     // Starts and stops of the manual, motion and alarm kinds.
     bool StartKind(RecordKind kind, const QString &root, const QString &sub, const QString &fileOverride,
         SessionRecordState::Origin origin);
-    bool StopKind(RecordKind kind, SessionRecordState::Origin origin);
+    // `result` goes to the host with TESRA_WINDOW_RECORD_STOPPED.
+    bool StopKind(RecordKind kind, SessionRecordState::Origin origin, int result = 1);
     // The corridor-mode query of the maker's devices; -1 when not reported.
     int QueryCorridorMode(const Tesra_DeviceInfo &device, int loginHandle, CDecodeChannel &channel);
     void CloseDecoder(CDecodeChannel &channel, uintptr_t hwnd, bool closeSplitter);

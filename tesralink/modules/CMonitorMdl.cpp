@@ -12,6 +12,7 @@
 #include "stores/SkedraWeekInfo.h"
 #include "util/CMyThread.h"
 #include "util/CRecordClock.h"
+#include "util/CWriteLogThread.h"
 #include "util/PathHelpers.h"
 #include "util/LogCategories.h"
 
@@ -39,6 +40,8 @@ constexpr int kPictureDecoder = 490; // the decode channel kept for pictures
 constexpr int kPictureWaitMs = 2000;
 constexpr int kDevAlarmWaitMs = 1000;
 constexpr int kRecordWatchMs = 1000;
+// How often the index row of a file being recorded is brought up to date.
+constexpr int64_t kGrowthNoteSeconds = 10;
 
 // Alarm types that drive the motion recording.
 bool IsMotionLike(int alarmType)
@@ -619,8 +622,45 @@ void CMonitorMdl::RefreshRecordingTable()
             || session.GetRecordState(CRealPlaySession::RECORD_MANUAL).running)
             keys.insert(entry.first);
     }
-    QMutexLocker lock(&m_recordingMutex);
-    m_recordingKeys.swap(keys);
+    {
+        QMutexLocker lock(&m_recordingMutex);
+        m_recordingKeys.swap(keys);
+    }
+    AnnounceRecordings();
+}
+
+void CMonitorMdl::AnnounceRecordings()
+{
+    const int64_t now = CRecordClock::Now();
+    const bool schedule = IModuleHost::Current()->GetClientType() == 1;
+    struct Kind
+    {
+        CRealPlaySession::RecordKind kind;
+        int recordType;
+    };
+    const Kind kinds[] = { { CRealPlaySession::RECORD_WINDOW, 4 }, { CRealPlaySession::RECORD_MANUAL, schedule ? 3 : 4 },
+        { CRealPlaySession::RECORD_MOTION, 2 }, { CRealPlaySession::RECORD_ALARM, 1 } };
+    std::map<std::string, AnnouncedFile> seen;
+    for (auto &entry : m_sessions) {
+        const CRealPlaySession &session = *entry.second;
+        for (const Kind &kind : kinds) {
+            const SessionRecordState &state = session.GetRecordState(kind.kind);
+            if (!state.running || state.fileName.isEmpty())
+                continue;
+            const std::string key = entry.first + '#' + std::to_string(int(kind.kind));
+            AnnouncedFile file { state.fileName, state.startTime, now };
+            const auto known = m_announced.find(key);
+            if (known == m_announced.end() || known->second.fileName != state.fileName
+                || known->second.startTime != state.startTime)
+                NotifyRecordFile(session, kind.kind, RecordFileNote::kOpened, kind.recordType);
+            else if (now - known->second.noted >= kGrowthNoteSeconds || now < known->second.noted)
+                NotifyRecordFile(session, kind.kind, RecordFileNote::kGrowing, kind.recordType);
+            else
+                file.noted = known->second.noted;
+            seen.emplace(key, file);
+        }
+    }
+    m_announced.swap(seen);
 }
 
 void CMonitorMdl::StoreRecordFlag(const CRealPlaySession &session, bool recording)
@@ -631,7 +671,12 @@ void CMonitorMdl::StoreRecordFlag(const CRealPlaySession &session, bool recordin
 
 void CMonitorMdl::NotifyRecordFile(const CRealPlaySession &session, int kind, int state, int recordType)
 {
-    const SessionRecordState &record = session.GetRecordState(CRealPlaySession::RecordKind(kind));
+    NotifyRecordFile(session, kind, session.GetRecordState(CRealPlaySession::RecordKind(kind)), state, recordType);
+}
+
+void CMonitorMdl::NotifyRecordFile(
+    const CRealPlaySession &session, int kind, const SessionRecordState &record, int state, int recordType)
+{
     QString folder = record.rootPath;
     // The manual recording lies in the window's own sub-folder.
     if (kind == CRealPlaySession::RECORD_WINDOW)
@@ -1026,14 +1071,24 @@ void CMonitorMdl::CheckRecordFiles()
     const int planType = schedule ? 3 : 4;
     for (auto &entry : m_sessions) {
         CRealPlaySession &session = *entry.second;
+        EndFailedRecordings(session, schedule);
         SessionRecordState &manual = session.GetRecordState(CRealPlaySession::RECORD_WINDOW);
         // Unsigned differences: a start after now (clock set back) reads as very long.
         if (manual.running && uint32_t(now - manual.startTime) >= uint32_t(kManualPackageMinutes * 60)) {
             const QString folder = manual.rootPath;
             session.stopAviRecord();
-            NotifyRecordFile(session, CRealPlaySession::RECORD_WINDOW, 1, 4);
+            // The finished file is told of after the flag is stored, so the
+            // live-view handle reads the flag as the restart left it.
+            const SessionRecordState finished = manual;
             const bool started = session.startAviRecord(0, folder);
             StoreRecordFlag(session, started);
+            NotifyRecordFile(session, CRealPlaySession::RECORD_WINDOW, finished, started ? 1 : 0, 4);
+            if (!started) {
+                qCWarning(lcModules) << "Manual recording could not go on in a new file; it has stopped, window"
+                                     << session.GetWndNo();
+                IModuleHost::Current()->NotifyUser(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED,
+                    session.GetDeviceID(), session.GetChannel(), session.GetWndNo(), 1, 0, 0);
+            }
         }
         const SessionRecordState &plan = session.GetRecordState(CRealPlaySession::RECORD_MANUAL);
         // A package time of 0 means files are not cut.
@@ -1057,6 +1112,37 @@ void CMonitorMdl::CheckRecordFiles()
         if (alarmRunning)
             CheckAlarmKind(
                 session, CRealPlaySession::RECORD_ALARM, now, schedulePacket, delay, hasWeek ? &week : nullptr);
+    }
+}
+
+void CMonitorMdl::EndFailedRecordings(CRealPlaySession &session, bool schedule)
+{
+    struct Kind
+    {
+        CRealPlaySession::RecordKind kind;
+        int recordType;
+        const char *name;
+    };
+    const Kind kinds[] = { { CRealPlaySession::RECORD_WINDOW, 4, "Manual" },
+        { CRealPlaySession::RECORD_MANUAL, schedule ? 3 : 4, "Plan" }, { CRealPlaySession::RECORD_MOTION, 2, "Motion" },
+        { CRealPlaySession::RECORD_ALARM, 1, "Alarm" } };
+    for (const Kind &kind : kinds) {
+        if (!session.GetRecordState(kind.kind).running || !session.RecordWriteFailed(kind.kind))
+            continue;
+        session.EndFailedRecord(kind.kind);
+        if (kind.kind == CRealPlaySession::RECORD_WINDOW)
+            StoreRecordFlag(session, false);
+        const SessionRecordState &state = session.GetRecordState(kind.kind);
+        const QString text = QStringLiteral("%1 recording stopped, its file could not be written (disk full?): "
+                                            "device %2 channel %3 window %4 file %5")
+                                 .arg(QLatin1String(kind.name))
+                                 .arg(session.GetDeviceID())
+                                 .arg(session.GetChannel() + 1)
+                                 .arg(session.GetWndNo())
+                                 .arg(state.fileName);
+        qCWarning(lcModules).noquote() << text;
+        CWriteLogThread::Instance()->WriteLog(text);
+        NotifyRecordFile(session, kind.kind, RecordFileNote::kWriteFailed, kind.recordType);
     }
 }
 

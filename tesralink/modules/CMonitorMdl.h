@@ -43,6 +43,7 @@
 
 class CMyThread;
 class CRealPlaySession;
+struct SessionRecordState;
 struct SkedraWeekInfo;
 
 class CMonitorMdl : public CProcessBase
@@ -130,6 +131,13 @@ private:
     void StopAllRecord();
     // MSG_NOTE_LIVE_RECORD_FILE for a record state of the session.
     void NotifyRecordFile(const CRealPlaySession &session, int kind, int state, int recordType);
+    // The same for a record state kept apart from the session.
+    void NotifyRecordFile(
+        const CRealPlaySession &session, int kind, const SessionRecordState &record, int state, int recordType);
+    // Recordings of the session whose file could not be written end at once:
+    // the host is told, the error log gets a line and the file is filed with
+    // its real length.
+    void EndFailedRecordings(CRealPlaySession &session, bool schedule);
     // The manual and plan recordings of a session that is being closed are
     // stopped and reported first; so are its motion and alarm recordings,
     // whose files would otherwise be left out of the index.
@@ -144,6 +152,9 @@ private:
         const SkedraWeekInfo *week);
     // Refreshes the table IsLiveRecording reads.
     void RefreshRecordingTable();
+    // Tells of recording files opened since the last call (their index rows
+    // are written at once) and, every few seconds, of the growth of the others.
+    void AnnounceRecordings();
     // Stores the channel's record state where the live-view handle reads it.
     static void StoreRecordFlag(const CRealPlaySession &session, bool recording);
 
@@ -162,4 +173,13 @@ private:
 
     mutable QMutex m_recordingMutex;
     std::set<std::string> m_recordingKeys; // guarded by m_recordingMutex
+
+    // The recording files told of, by session key and kind.
+    struct AnnouncedFile
+    {
+        QString fileName;
+        int64_t startTime = 0;
+        int64_t noted = 0; // when the last note went
+    };
+    std::map<std::string, AnnouncedFile> m_announced;
 };

@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cstring>
 #include <list>
 #include <string>
@@ -112,6 +113,14 @@ bool CRecordMdl::GetDiskSpace(int *out, const QString &path, int mode)
     return true;
 }
 
+int CRecordMdl::ShortMarginMiB(int64_t totalBytes)
+{
+    // A disk of unknown size gets the whole floor.
+    if (totalBytes <= 0)
+        return kRoomyMarginMiB;
+    return int(std::min<int64_t>(kRoomyMarginMiB, (totalBytes / 10) >> 20));
+}
+
 int CRecordMdl::GetDiskMargin(const QString &disk, int reserveMiB)
 {
     int freeMiB = 0;
@@ -152,28 +161,40 @@ int CRecordMdl::DiskPass()
             const int reserve = store->ReserveMiB(clientType);
             QString chosen;
             int passValue = 0;
+            int passFloor = kRoomyMarginMiB;
             int smallMargin = 0;
+            int smallFloor = kRoomyMarginMiB;
             for (const std::string &disk : disks) {
                 m_seenDisk = true;
                 const QString text = QString::fromStdString(disk);
                 const int margin = GetDiskMargin(text, reserve);
+                // Short of room below 1 GiB beyond the reserve, or below a
+                // tenth of a disk smaller than 10 GiB.
+                int64_t totalBytes = 0;
+                CRecordClock::DiskSpace(text, nullptr, &totalBytes);
+                const int floor = ShortMarginMiB(totalBytes);
                 passValue = margin;
-                if (margin > kRoomyMarginMiB) {
+                passFloor = floor;
+                if (margin > floor) {
                     chosen = text;
                     break;
                 }
-                if (margin > 0)
+                if (margin > 0) {
                     smallMargin = margin;
+                    smallFloor = floor;
+                }
             }
-            if (chosen.isEmpty() && smallMargin > 0)
+            if (chosen.isEmpty() && smallMargin > 0) {
                 passValue = smallMargin;
+                passFloor = smallFloor;
+            }
             if (passValue <= 0) {
                 store->SetDiskReady(false);
                 store->SetRecordFolder(QString());
                 stopAll = true;
                 noDisk = true;
             }
-            startOverwrite = store->Overwrite(clientType) && passValue <= kRoomyMarginMiB;
+            startOverwrite = store->Overwrite(clientType) && passValue <= passFloor;
             if (chosen.isEmpty()) {
                 store->SetRecordFolder(QString());
             } else {

@@ -19,6 +19,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class CMyThread;
@@ -45,6 +46,10 @@ public:
     // Mode 0: total size in GiB; mode 1: free space in MiB. False, and 0,
     // when the disk cannot be read; other modes give 0 and true.
     static bool GetDiskSpace(int *out, const QString &path, int mode);
+    // The free MiB beyond the reserve at or below which a disk of this size is
+    // short of room: 1024, or a tenth of a smaller disk (1024 when the size
+    // is unknown).
+    static int ShortMarginMiB(int64_t totalBytes);
     // Free MiB of the disk (0 when unreadable) minus the reserve.
     static int GetDiskMargin(const QString &disk, int reserveMiB);
     // The folder new recordings go to on a disk.

@@ -361,9 +361,18 @@ struct ChannelNote
 };
 
 // MSG_NOTE_LIVE_RECORD_FILE and MSG_NOTE_PLAYBACK_RECORD_END: a local
-// recording file is finished. Texts: the file name, then its folder.
+// recording file is finished. Texts: the file name, then its folder. The
+// live-view module also tells of a file that has been opened (kOpened) and,
+// now and then, of one that grows (kGrowing); its end is the time of the note.
 struct RecordFileNote
 {
+    static constexpr int32_t kOpened = 3;
+    static constexpr int32_t kGrowing = 4;
+    // Finished because a write to it failed (a full disk): filed like any
+    // finished file, and the window's manual recording, if it was this one,
+    // ended with an error.
+    static constexpr int32_t kWriteFailed = 5;
+
     int32_t device = 0;
     int32_t channel = 0;
     int32_t state = 0;

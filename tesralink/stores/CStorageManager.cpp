@@ -4,6 +4,7 @@
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
 #include "CStoreSession.h"
+#include "util/AviRepair.h"
 #include "util/TextHelpers.h"
 #include "util/LogCategories.h"
 
@@ -19,8 +20,13 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <vector>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +48,25 @@ const char *const kRecordSuffixes[] = { "avi", "h264", "h265" };
 
 // Files one overwrite step deletes at most.
 const int kFilesPerOverwrite = 10;
+
+// Added to ManualRecord after its first layout: the id of the process that
+// writes the row's file, 0 once the file is closed.
+const char *const kAddOpenBy = "ALTER TABLE ManualRecord ADD COLUMN OpenBy INTEGER NOT NULL DEFAULT 0";
+
+// A left-open recording this small holds no picture worth keeping.
+const qint64 kSmallestRecording = 3000;
+
+bool ProcessRuns(qint64 pid)
+{
+    if (pid <= 0 || pid > INT32_MAX)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+bool IsAvi(const QString &path)
+{
+    return path.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
+}
 
 QString CleanFolder(const QString &path)
 {
@@ -102,6 +127,7 @@ CStorageManager::CStorageManager(std::shared_ptr<CStoreSession> session)
         return;
     createTable(0);
     createTable(2);
+    recoverOpenRecordings();
 }
 
 CStorageManager::~CStorageManager()
@@ -129,6 +155,9 @@ void CStorageManager::createTable(int type)
     QSqlQuery q(db());
     // Fails on an existing file, whose table is there already.
     q.exec(statement);
+    // Fails when the column is there already.
+    if (type == 0)
+        q.exec(QString::fromLatin1(kAddOpenBy));
 }
 
 // ---------------------------------------------------------------- disks
@@ -200,23 +229,51 @@ void CStorageManager::entryFromRow(const QSqlQuery &q, RecordFileEntry *e)
     e->endTime = static_cast<uint32_t>(q.value(6).toLongLong());
     e->recordType = static_cast<uint8_t>(q.value(7).toInt());
     e->fileSize = static_cast<uint32_t>(q.value(8).toLongLong());
-    copyTextField(e->fileName, sizeof(e->fileName), q.value(10).toString());
+    // Only a path that fits whole: a cut one would name another file.
+    const QByteArray path = q.value(10).toString().toUtf8();
+    if (size_t(path.size()) < sizeof(e->fileName))
+        copyTextField(e->fileName, sizeof(e->fileName), path);
     e->vendorType = q.value(11).toInt();
 }
 
-bool CStorageManager::insertRecord(const RecordFileEntry *entry)
+bool CStorageManager::insertRecord(const RecordFileEntry *entry, const QString &wholePath)
 {
     if (!entry)
         return false;
-    const QString path = fieldText(entry->fileName, sizeof(entry->fileName));
+    const QString path = wholePath.isEmpty() ? fieldText(entry->fileName, sizeof(entry->fileName)) : wholePath;
+    {
+        // The row written when the recording started gets the final values.
+        QMutexLocker lock(&m_mutex);
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("UPDATE ManualRecord SET StartTime=?,EndTime=?,Type=?,FileSize=?,OpenBy=0 "
+                                 "WHERE FilePath=? AND OpenBy<>0"));
+        q.addBindValue(static_cast<qint64>(entry->beginTime));
+        q.addBindValue(static_cast<qint64>(entry->endTime));
+        q.addBindValue(static_cast<int>(entry->recordType));
+        q.addBindValue(static_cast<qint64>(entry->fileSize));
+        q.addBindValue(path);
+        if (q.exec() && q.numRowsAffected() > 0)
+            return true;
+    }
+    return addRow(entry, path, 0);
+}
+
+bool CStorageManager::openRecord(const RecordFileEntry *entry, const QString &path)
+{
+    return entry && addRow(entry, path, qint64(::getpid()));
+}
+
+bool CStorageManager::addRow(const RecordFileEntry *entry, const QString &path, qint64 openBy)
+{
     const QString disk = diskOfPath(path, configuredDisks());
     const QDate date = QDateTime::fromSecsSinceEpoch(entry->beginTime).date();
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
     q.prepare(QStringLiteral("INSERT INTO ManualRecord "
-                             "(Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,FileDriver,FilePath,Provider)"
-                             "VALUES(?,?,?,?,?,?,?,?,?,?,?)"));
+                             "(Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,FileDriver,FilePath,Provider,OpenBy)"
+                             "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"));
     q.addBindValue(static_cast<int>(entry->wndNo));
     q.addBindValue(entry->deviceId);
     q.addBindValue(static_cast<int>(entry->channel));
@@ -229,6 +286,7 @@ bool CStorageManager::insertRecord(const RecordFileEntry *entry)
     q.addBindValue(disk.isEmpty() ? QStringLiteral("") : disk);
     q.addBindValue(path);
     q.addBindValue(entry->vendorType);
+    q.addBindValue(openBy);
     if (!q.exec()) {
         qCDebug(lcStores) << q.lastError().text();
         return false;
@@ -236,7 +294,99 @@ bool CStorageManager::insertRecord(const RecordFileEntry *entry)
     return true;
 }
 
-int CStorageManager::queryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText)
+bool CStorageManager::growRecord(const QString &path, uint32_t endTime, uint32_t fileSizeKiB)
+{
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE ManualRecord SET EndTime=?,FileSize=? WHERE FilePath=? AND OpenBy<>0"));
+    q.addBindValue(static_cast<qint64>(endTime));
+    q.addBindValue(static_cast<qint64>(fileSizeKiB));
+    q.addBindValue(path);
+    return q.exec() && q.numRowsAffected() > 0;
+}
+
+int CStorageManager::recoverOpenRecordings()
+{
+    struct Left
+    {
+        qint64 id;
+        QString path;
+        uint32_t begin;
+        uint32_t end;
+    };
+    std::vector<Left> left;
+    {
+        QMutexLocker lock(&m_mutex);
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("SELECT ID,FilePath,StartTime,EndTime,OpenBy FROM ManualRecord WHERE OpenBy<>0")))
+            return 0;
+        const qint64 self = ::getpid();
+        while (q.next()) {
+            // A program that still runs (the other one of the pair, on the
+            // same user) still writes its recordings.
+            const qint64 owner = q.value(4).toLongLong();
+            if (owner == self || ProcessRuns(owner))
+                continue;
+            left.push_back({ q.value(0).toLongLong(), q.value(1).toString(), uint32_t(q.value(2).toLongLong()),
+                uint32_t(q.value(3).toLongLong()) });
+        }
+    }
+    int closed = 0;
+    for (const Left &row : left)
+        closed += closeLeftOpen(row.id, row.path, row.begin, row.end) ? 1 : 0;
+    return closed;
+}
+
+bool CStorageManager::closeLeftOpen(qint64 id, const QString &path, uint32_t beginTime, uint32_t endTime)
+{
+    const auto drop = [&](const char *why) {
+        qCWarning(lcStores).noquote() << "Unfinished recording dropped from the index," << why << path;
+        QMutexLocker lock(&m_mutex);
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("DELETE FROM ManualRecord WHERE ID=?"));
+        q.addBindValue(id);
+        q.exec();
+        return false;
+    };
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return drop("its file is gone:");
+    uint32_t end = std::max(endTime, beginTime);
+    if (IsAvi(path)) {
+        AviRepair::Result repaired;
+        if (!AviRepair::Close(path, &repaired)) {
+            if (QFileInfo(path).size() <= kSmallestRecording)
+                QFile::remove(path);
+            return drop("nothing playable in it:");
+        }
+        end = beginTime + uint32_t(std::ceil(repaired.seconds));
+    } else {
+        // A stream file has no length of its own: it ran until it was last written.
+        const qint64 written = info.lastModified().toSecsSinceEpoch();
+        if (written > qint64(end))
+            end = uint32_t(written);
+    }
+    const qint64 bytes = QFileInfo(path).size();
+    if (bytes <= kSmallestRecording) {
+        QFile::remove(path);
+        return drop("it holds nothing:");
+    }
+    qCInfo(lcStores).noquote() << "Unfinished recording closed:" << path;
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE ManualRecord SET EndTime=?,FileSize=?,OpenBy=0 WHERE ID=?"));
+    q.addBindValue(static_cast<qint64>(end));
+    q.addBindValue(bytes / 1024);
+    q.addBindValue(id);
+    return q.exec();
+}
+
+int CStorageManager::queryRecords(
+    QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText, std::list<QString> *paths)
 {
     if (!q.exec())
         return 0;
@@ -245,34 +395,39 @@ int CStorageManager::queryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list
         entryFromRow(q, &entry);
         const QString path = q.value(10).toString();
         qCDebug(lcStores) << debugText << path;
-        if (QFileInfo::exists(path))
+        if (QFileInfo::exists(path)) {
             list->push_back(entry);
+            if (paths)
+                paths->push_back(path);
+        }
     }
     return static_cast<int>(list->size());
 }
 
-int CStorageManager::queryRecordsOfChannel(
-    int deviceId, int channel, int64_t begin, int64_t end, std::list<RecordFileEntry> *list, int type)
+int CStorageManager::queryRecordsOfChannel(int deviceId, int channel, int64_t begin, int64_t end,
+    std::list<RecordFileEntry> *list, int type, std::list<QString> *paths)
 {
     if (!list)
         return 0;
     QMutexLocker lock(&m_mutex);
     list->clear();
+    if (paths)
+        paths->clear();
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
     if (type != 0)
         q.prepare(QStringLiteral("SELECT * FROM ManualRecord WHERE DevID==? AND Channel== ? AND StartTime<=? AND "
-                                 "EndTime>=? AND Type == ?"));
+                                 "EndTime>=? AND OpenBy=0 AND Type == ?"));
     else
         q.prepare(QStringLiteral(
-            "SELECT * FROM ManualRecord WHERE DevID==? AND Channel== ? AND StartTime<=? AND EndTime>=?"));
+            "SELECT * FROM ManualRecord WHERE DevID==? AND Channel== ? AND StartTime<=? AND EndTime>=? AND OpenBy=0"));
     q.addBindValue(deviceId);
     q.addBindValue(channel);
     q.addBindValue(static_cast<qint64>(end));
     q.addBindValue(static_cast<qint64>(begin));
     if (type != 0)
         q.addBindValue(type);
-    return queryRecords(q, list, "Record Search ");
+    return queryRecords(q, list, "Record Search ", paths);
 }
 
 int CStorageManager::queryRecordsOfWindow(int wnd, int64_t begin, int64_t end, std::list<RecordFileEntry> *list)
@@ -283,7 +438,7 @@ int CStorageManager::queryRecordsOfWindow(int wnd, int64_t begin, int64_t end, s
     list->clear();
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT * FROM ManualRecord WHERE Wnd==? AND StartTime<=? AND EndTime>=?"));
+    q.prepare(QStringLiteral("SELECT * FROM ManualRecord WHERE Wnd==? AND StartTime<=? AND EndTime>=? AND OpenBy=0"));
     q.addBindValue(wnd);
     q.addBindValue(static_cast<qint64>(end));
     q.addBindValue(static_cast<qint64>(begin));
@@ -296,7 +451,7 @@ bool CStorageManager::queryRecordSpan(int deviceId, int channel, int64_t start, 
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT StartTime,EndTime FROM ManualRecord WHERE DevID == ? AND Channel == ? AND "
-                             "StartTime == ? AND EndTime > ?"));
+                             "StartTime == ? AND EndTime > ? AND OpenBy=0"));
     q.addBindValue(deviceId);
     q.addBindValue(channel);
     q.addBindValue(static_cast<qint64>(start));
@@ -322,7 +477,7 @@ int CStorageManager::selectOldest(const QStringList &disks, std::list<RecordFile
     // the main program only its manual ones.
     const bool schedule = m_session->ClientType() == 1;
     const QString sqlText
-        = QStringLiteral("select * from ManualRecord Where (%1) and Type %2 4 order by ID limit 0,10")
+        = QStringLiteral("select * from ManualRecord Where (%1) and OpenBy=0 and Type %2 4 order by ID limit 0,10")
               .arg(alternatives.join(QLatin1String(" or ")), schedule ? QStringLiteral("<>") : QStringLiteral("="));
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
@@ -365,6 +520,11 @@ int CStorageManager::deleteRecordByPath(const QString &path)
 {
     execOnPath(QStringLiteral("DELETE From ManualRecord WHERE FilePath=?"), path);
     return 1;
+}
+
+void CStorageManager::deleteOpenRecord(const QString &path)
+{
+    execOnPath(QStringLiteral("DELETE From ManualRecord WHERE FilePath=? AND OpenBy<>0"), path);
 }
 
 int CStorageManager::keepFileOfRecord(const QString &path)

@@ -1,7 +1,10 @@
 // The local recording index and the window recording plans of the logged-in
 // user, in "storage.db" of the user's folder.
 //
-// ManualRecord holds one row per closed recording file. Its FileDriver column
+// ManualRecord holds one row per recording file. A recording's row is written
+// when it starts, with OpenBy set to the writing process's id, and closed
+// (OpenBy 0) when the file is; older files without that column get it, 0 for
+// all their rows. Its FileDriver column
 // holds the recording disk (a folder) that is the longest prefix of the
 // file's path, among the disks of the record settings; a file on no such
 // disk gets an empty FileDriver and is never overwritten.
@@ -52,11 +55,29 @@ public:
     // components only), or the empty text.
     static QString diskOfPath(const QString &path, const QStringList &disks);
 
-    bool insertRecord(const RecordFileEntry *entry);
+    // Files a closed recording. The path is the whole path (the entry's name
+    // field is only read when none is given). A row left open for the same
+    // path (openRecord) is closed with these values instead of adding one.
+    bool insertRecord(const RecordFileEntry *entry, const QString &path = QString());
+    // A recording that has started: its row is written at once and marked
+    // open by this process, so a killed program leaves it to be closed by
+    // recoverOpenRecordings. Open rows are in no search and no overwrite.
+    bool openRecord(const RecordFileEntry *entry, const QString &path);
+    // The open row of the path follows the file as it grows.
+    bool growRecord(const QString &path, uint32_t endTime, uint32_t fileSizeKiB);
+    // Takes out the open row of a recording that ended without a file worth keeping.
+    void deleteOpenRecord(const QString &path);
+    // Closes the recordings left open by a program that is no longer running:
+    // an AVI file gets its index and header (AviRepair), its row the real end
+    // time and size; a file that is gone, or holds nothing playable, loses
+    // its row. Runs when the index opens. Returns the rows closed.
+    int recoverOpenRecordings();
     // The files of the channel that overlap [begin, end] (both edges count)
     // and still exist; type 0 for any type. Returns the number listed.
-    int queryRecordsOfChannel(
-        int deviceId, int channel, int64_t begin, int64_t end, std::list<RecordFileEntry> *list, int type);
+    // The entries' name fields hold paths that fit them; `paths`, when given,
+    // gets every listed row's whole path in the same order.
+    int queryRecordsOfChannel(int deviceId, int channel, int64_t begin, int64_t end, std::list<RecordFileEntry> *list,
+        int type, std::list<QString> *paths = nullptr);
     int queryRecordsOfWindow(int wnd, int64_t begin, int64_t end, std::list<RecordFileEntry> *list);
     bool queryRecordSpan(int deviceId, int channel, int64_t start, int64_t *begin, int64_t *end);
     // The ten oldest rows of the disks that this client type may overwrite
@@ -88,7 +109,11 @@ private:
     // Rows of the oldest-first overwrite selection: entries and full paths.
     int selectOldest(const QStringList &disks, std::list<RecordFileEntry> *list, QStringList *paths);
     static bool isRemovableRecording(const QString &path, const QStringList &disks);
-    int queryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText);
+    int queryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText,
+        std::list<QString> *paths = nullptr);
+    // Closes one open row; false when the row was dropped instead.
+    bool closeLeftOpen(qint64 id, const QString &path, uint32_t beginTime, uint32_t endTime);
+    bool addRow(const RecordFileEntry *entry, const QString &path, qint64 openBy);
     // Runs an index statement whose one value is a file path.
     void execOnPath(const QString &statement, const QString &path);
 

@@ -11,6 +11,7 @@
 #include <future>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -204,47 +205,131 @@ bool ShowsPicture(QWidget *window)
     return colours.size() >= 16;
 }
 
+namespace {
+
+// An unnamed file for a child's output: the child writes through a
+// description of its own, in append mode; this side reads at offsets, so
+// neither moves the other's position.
+bool OutputFile(int *readSide, int *writeSide)
+{
+    char name[] = "/tmp/tesra-child-XXXXXX";
+    *readSide = mkstemp(name);
+    if (*readSide < 0)
+        return false;
+    *writeSide = ::open(name, O_WRONLY | O_APPEND | O_CLOEXEC);
+    ::unlink(name);
+    return *writeSide >= 0;
+}
+
+std::string ReadWhole(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while (fd >= 0 && (n = pread(fd, buffer, sizeof(buffer), off_t(text.size()))) > 0)
+        text.append(buffer, size_t(n));
+    return text;
+}
+
+} // namespace
+
+CChildProgram::~CChildProgram()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    for (int fd : { m_out, m_err }) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+bool CChildProgram::Start(const QString &program, const QStringList &arguments)
+{
+    // The outputs go to files: a pipe could fill while nobody reads.
+    int outWrite = -1;
+    int errWrite = -1;
+    const bool files = OutputFile(&m_out, &outWrite) && OutputFile(&m_err, &errWrite);
+    pid_t pid = -1;
+    int started = -1;
+    if (files) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, outWrite, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, errWrite, STDERR_FILENO);
+        std::vector<std::string> words { program.toStdString() };
+        for (const QString &argument : arguments)
+            words.push_back(argument.toStdString());
+        std::vector<char *> argv;
+        for (std::string &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        started = posix_spawn(&pid, words.front().c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    for (int fd : { outWrite, errWrite }) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (started != 0)
+        return false;
+    m_pid = pid;
+    return true;
+}
+
+bool CChildProgram::Wait(std::chrono::milliseconds limit, int *status)
+{
+    if (m_pid <= 0)
+        return m_ended;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int got = 0;
+        const pid_t ended = waitpid(m_pid, &got, WNOHANG);
+        if (ended == m_pid) {
+            m_pid = -1;
+            m_ended = true;
+            m_status = got;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (status)
+        *status = m_status;
+    return true;
+}
+
+void CChildProgram::Kill()
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGKILL);
+}
+
+std::string CChildProgram::Output() const
+{
+    return ReadWhole(m_out);
+}
+
+std::string CChildProgram::Errors() const
+{
+    return ReadWhole(m_err);
+}
+
 int RunProgram(const QString &program, const QStringList &arguments, std::chrono::milliseconds limit,
     std::string *output)
 {
-    // Both outputs go to one unnamed file: a pipe could fill while we wait.
-    FILE *captured = std::tmpfile();
-    if (!captured)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fileno(captured), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fileno(captured), STDERR_FILENO);
-    std::vector<std::string> words { program.toStdString() };
-    for (const QString &argument : arguments)
-        words.push_back(argument.toStdString());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int started = posix_spawn(&pid, words.front().c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    CChildProgram child;
     int status = -1;
-    if (started == 0) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        pid_t ended = 0;
-        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (ended != pid) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            status = -1;
-        }
+    if (!child.Start(program, arguments))
+        return -1;
+    if (!child.Wait(limit, &status)) {
+        child.Kill();
+        child.Wait(std::chrono::seconds(10));
+        status = -1;
     }
-    if (output) {
-        output->clear();
-        std::rewind(captured);
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), captured)) > 0)
-            output->append(buffer, n);
-    }
-    std::fclose(captured);
+    if (output)
+        *output = child.Output() + child.Errors();
     return status;
 }

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/types.h>
+
 // Under ThreadSanitizer pictures decode and programs start many times slower:
 // rates, counts and times that depend on keeping pace are not checked there.
 #if defined(__SANITIZE_THREAD__)
@@ -107,9 +109,36 @@ bool ShowsPicture(QWidget *window);
 // returned within `limit`: a deadlock fails the test instead of hanging it.
 void RunWithWatchdog(const char *what, std::chrono::milliseconds limit, const std::function<void()> &body);
 
+// A program run beside the test: started with posix_spawn, which
+// ThreadSanitizer follows where a fork of this threaded program it cannot.
+// Its standard output and error go to files read at any time. Killed and
+// waited for at the end of the object when it still runs.
+class CChildProgram
+{
+public:
+    CChildProgram() = default;
+    ~CChildProgram();
+    CChildProgram(const CChildProgram &) = delete;
+    CChildProgram &operator=(const CChildProgram &) = delete;
+
+    bool Start(const QString &program, const QStringList &arguments);
+    // Whether it ended within `limit`; its wait status then in *status.
+    bool Wait(std::chrono::milliseconds limit, int *status = nullptr);
+    void Kill();
+    // What it wrote so far.
+    std::string Output() const;
+    std::string Errors() const;
+
+private:
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_status = 0;
+    int m_out = -1;
+    int m_err = -1;
+};
+
 // Runs a program to its end and gives its standard output and error in
 // *output: the wait status, or -1 when it could not start or did not end
-// within `limit` (it is killed then). Started with posix_spawn, which
-// ThreadSanitizer follows where a fork of this threaded program it cannot.
+// within `limit` (it is killed then).
 int RunProgram(const QString &program, const QStringList &arguments, std::chrono::milliseconds limit,
     std::string *output);

@@ -187,6 +187,8 @@ struct DiskWorker : ::testing::Test
     std::shared_ptr<CountingHost> host = std::make_shared<CountingHost>();
     std::shared_ptr<CRecordSettingsStore> store = CRecordSettingsStore::Instance();
     std::map<QString, int64_t> freeMiB;
+    // Disk sizes; a disk not listed is a large one.
+    std::map<QString, int64_t> totalMiB;
     CProcessBase parent { nullptr, false };
     std::unique_ptr<CRecordMdl> module;
 
@@ -198,7 +200,8 @@ struct DiskWorker : ::testing::Test
             if (found == freeMiB.end())
                 return false;
             *freeBytes = found->second * kMiB;
-            *totalBytes = 2 * found->second * kMiB;
+            const auto total = totalMiB.find(path);
+            *totalBytes = (total == totalMiB.end() ? int64_t(512) << 10 : total->second) * kMiB;
             return true;
         });
         store->SetRecordFolder(QString());
@@ -277,6 +280,35 @@ TEST_F(DiskWorker, ChoosesTheFirstDiskWithMoreThan1024MiBBeyondTheReserve)
         // Overwriting starts whenever no disk has more than 1024 MiB to spare.
         EXPECT_EQ(module->OverwriteStarts() > overwrites, c.folder.isEmpty());
     }
+}
+
+TEST_F(DiskWorker, ASmallDiskIsShortOfRoomBelowATenthOfItsSize)
+{
+    struct Case
+    {
+        int64_t total, margin; // MiB
+        bool chosen;
+    };
+    const Case cases[] = {
+        { 50, 6, true }, { 50, 5, false }, // 50 MiB: short below 5 MiB
+        { 4096, 410, true }, { 4096, 409, false }, // 4 GiB: below 409 MiB
+        { 100 << 10, 1025, true }, { 100 << 10, 1024, false }, // 100 GiB: below 1 GiB
+    };
+    const QString disk = QStringLiteral("/disks/c");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.total << " MiB, " << c.margin << " MiB spare");
+        store->SetRecordSettings(100, 30, true, { disk.toStdString() });
+        totalMiB = { { disk, c.total } };
+        freeMiB = { { disk, 100 + c.margin } };
+        store->SetRecordFolder(QString());
+        const int overwrites = module->OverwriteStarts();
+        EXPECT_EQ(module->DiskPass(), 1000);
+        module->WaitOverwrite();
+        EXPECT_EQ(store->RecordFolder(), c.chosen ? disk + QStringLiteral("/Records/Local Records") : QString());
+        // Overwrite frees space on a disk that is short of room, whatever its size.
+        EXPECT_EQ(module->OverwriteStarts() > overwrites, !c.chosen);
+    }
+    EXPECT_EQ(CRecordMdl::ShortMarginMiB(0), 1024);
 }
 
 TEST_F(DiskWorker, AnEmptiedDiskListStopsRecordingOnceAndWaitsLonger)

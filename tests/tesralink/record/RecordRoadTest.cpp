@@ -322,11 +322,19 @@ TEST_F(RecordRoad, FinishedFilesAreFiledOnlyWhenTheyHoldSomethingAndFit)
     EXPECT_EQ(row.wndNo, 2);
     EXPECT_STREQ(row.fileName, (channelFolder + QStringLiteral("/kept.avi")).toLocal8Bit().constData());
 
-    // A path the index cannot hold whole is not cut: the file stays, unfiled.
-    const QString longName = QString(120, QLatin1Char('n')) + QStringLiteral(".avi");
-    const QString unfiled = finished(longName, 5000);
-    EXPECT_TRUE(QFileInfo::exists(unfiled));
-    EXPECT_EQ(Rows(0).size(), 1u);
+    // A long path is filed whole: the index keeps it, and the entry's short
+    // name field (shared with the C interface's record) is left empty rather
+    // than cut.
+    const QString longName = QString(160, QLatin1Char('n')) + QStringLiteral(".avi");
+    const QString filed = finished(longName, 5000);
+    ASSERT_GE(filed.toLocal8Bit().size(), 200);
+    ASSERT_TRUE(WaitRows(0, 2));
+    std::list<RecordFileEntry> rows;
+    std::list<QString> paths;
+    CStorageManager::Instance()->queryRecordsOfChannel(device, 0, 0, INT_MAX, &rows, 0, &paths);
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths.back(), filed);
+    EXPECT_STREQ(rows.back().fileName, "");
 }
 
 TEST_F(RecordRoad, AWindowPlanStartsAndStopsThePlanRecording)
@@ -387,11 +395,6 @@ TEST_F(RecordRoad, AWindowPlanStartsAndStopsThePlanRecording)
 
 TEST_F(RecordRoad, MotionRecordingOfTheScheduleProgramEndsByCountAndDelay)
 {
-#if defined(__SANITIZE_THREAD__)
-    // The schedule program pings its devices with the system's ping program,
-    // and ThreadSanitizer cannot follow the fork.
-    GTEST_SKIP() << "forks under ThreadSanitizer";
-#endif
     StartUser(1);
     const QString records = Folder(QStringLiteral("skedra"));
     // Motion may record all week on channel 1.
@@ -618,4 +621,30 @@ TEST_F(RecordRoad, ManualAndPlanRecordingOfOneWindowEachLeaveAFullIndexedFile)
     RecordFileEntry manualRow;
     ASSERT_TRUE(newRow(manualFolder, manualRows, &manualRow));
     expectFull(manualRow);
+}
+
+TEST_F(RecordRoad, AManualRecordingThatCannotGoOnAfterItsRollOverEnds)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    Play(5, 1);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(PumpEvents([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
+    LetRecordingFill();
+    // The window's folder becomes a plain file: the next file cannot be made.
+    const QString folder = records + QStringLiteral("/6");
+    ASSERT_TRUE(QDir().rename(folder, records + QStringLiteral("/moved")));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    events.Clear();
+    clockOffset = 3 * 60;
+    // The host learns that the recording stopped, and the window no longer records.
+    EXPECT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_RECORD_STOPPED && e.v[2] == 5;
+        },
+        15s));
+    EXPECT_TRUE(PumpEvents([] { return !CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
+    EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 0; }));
+    EXPECT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
 }

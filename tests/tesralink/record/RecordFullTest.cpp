@@ -1,0 +1,110 @@
+// Recordings that fill their disk: the host is told at once that they
+// stopped with an error, the manual stop answers that error, and each file
+// is filed with its real length and plays up to its last whole frame.
+#include "CDevsimFixture.h"
+#include "CExportsFixture.h"
+#include "TestPaths.h"
+#include "stores/CStorageManager.h"
+#include "stores/RecordFileEntry.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <climits>
+#include <list>
+
+#include <sys/wait.h>
+
+namespace {
+
+constexpr const char *kPassword = "full-pw";
+// Each file of the host may grow to this size, a few seconds of the stream.
+constexpr qint64 kFileLimit = 600 * 1024;
+
+// Seconds of media in a file, by libavformat; -1 when it cannot open it.
+double MediaSeconds(const QString &path)
+{
+    AVFormatContext *context = nullptr;
+    if (avformat_open_input(&context, path.toLocal8Bit().constData(), nullptr, nullptr) != 0)
+        return -1;
+    double seconds = -1;
+    if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration > 0)
+        seconds = double(context->duration) / AV_TIME_BASE;
+    avformat_close_input(&context);
+    return seconds;
+}
+
+struct RecordFull : CExportsFixture
+{
+    CDevsimFixture sim;
+
+    void SetUp() override
+    {
+        const QJsonObject device { { "users",
+                                       QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } },
+            { "analogChannels", 2 },
+            { "channelDefaults",
+                QJsonObject { { "audio", false }, { "sub", QJsonObject { { "keyFrameInterval", 5 } } } } } };
+        std::string error;
+        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { device } } }, &error)) << error;
+        CExportsFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        CExportsFixture::TearDown();
+        sim.Stop();
+    }
+};
+
+} // namespace
+
+TEST_F(RecordFull, AFullDiskStopsRecordingsAtOnceAndFilesWhatWasWritten)
+{
+    const QString records = home.FilePath(QStringLiteral("records"));
+    ASSERT_TRUE(QDir().mkpath(records));
+    const CDevsimFixture::Device &d = sim.Devices().at(0);
+    CChildProgram host;
+    ASSERT_TRUE(host.Start(TestPaths::BuildFile(RECORD_FULL_HOST_PATH),
+        { QString::fromStdString(d.address), QString::number(d.port), kPassword, records,
+            QString::number(kFileLimit) }));
+    int status = -1;
+    ASSERT_TRUE(host.Wait(std::chrono::seconds(180), &status));
+    const QByteArray output = QByteArray::fromStdString(host.Output());
+    const QByteArray errors = QByteArray::fromStdString(host.Errors());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output.constData() << errors.right(4000).constData();
+    // Both recordings were stopped by the library with the write error, and
+    // the manual one's stop answers it.
+    const QByteArray manual = "stopped 1 " + QByteArray::number(TESRA_CLIENT_ERROR_RECORD_WRITE) + '\n';
+    const QByteArray plan = "stopped 2 " + QByteArray::number(TESRA_CLIENT_ERROR_RECORD_WRITE) + '\n';
+    EXPECT_TRUE(output.contains(manual)) << output.constData();
+    EXPECT_TRUE(output.contains(plan)) << output.constData();
+    EXPECT_TRUE(output.contains("stop " + QByteArray::number(TESRA_CLIENT_ERROR_RECORD_WRITE) + '\n'))
+        << output.constData();
+    const int at = output.indexOf("device ");
+    ASSERT_GE(at, 0) << output.constData();
+    const int device = output.mid(at + 7, output.indexOf('\n', at) - at - 7).toInt();
+
+    LogIn("admin", "quast");
+    for (int channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        std::list<RecordFileEntry> rows;
+        std::list<QString> paths;
+        ASSERT_EQ(CStorageManager::Instance()->queryRecordsOfChannel(device, channel, 0, INT_MAX, &rows, 0, &paths), 1);
+        const QString path = paths.front();
+        EXPECT_LE(QFileInfo(path).size(), kFileLimit);
+        const double media = MediaSeconds(path);
+        EXPECT_GT(media, 1) << path.toStdString() << "\n" << errors.right(6000).constData();
+        // The row's length is the time recorded, not that of a whole file.
+        const RecordFileEntry &row = rows.front();
+        EXPECT_GE(int64_t(row.endTime) - int64_t(row.beginTime), int64_t(media) - 1);
+        EXPECT_LE(int64_t(row.endTime) - int64_t(row.beginTime), int64_t(media) + 3);
+        EXPECT_EQ(row.fileSize, uint32_t(QFileInfo(path).size() / 1024));
+    }
+}

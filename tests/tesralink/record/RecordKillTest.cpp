@@ -1,0 +1,113 @@
+// A host killed while it records two channels: at the next start of the
+// library both files are closed playable from their start to about the
+// kill, and local search finds them with their real length.
+#include "CDevsimFixture.h"
+#include "CExportsFixture.h"
+#include "TestPaths.h"
+#include "stores/CStorageManager.h"
+#include "stores/RecordFileEntry.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <chrono>
+#include <cstdlib>
+#include <climits>
+#include <list>
+
+#include <signal.h>
+
+namespace {
+
+constexpr const char *kPassword = "kill-pw";
+
+// Seconds of media in a file, by libavformat; -1 when it cannot open it.
+double MediaSeconds(const QString &path)
+{
+    AVFormatContext *context = nullptr;
+    if (avformat_open_input(&context, path.toLocal8Bit().constData(), nullptr, nullptr) != 0)
+        return -1;
+    double seconds = -1;
+    if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration > 0)
+        seconds = double(context->duration) / AV_TIME_BASE;
+    avformat_close_input(&context);
+    return seconds;
+}
+
+struct RecordKill : CExportsFixture, ::testing::WithParamInterface<int>
+{
+    CDevsimFixture sim;
+
+    void SetUp() override
+    {
+        const QJsonObject device { { "users",
+                                       QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } },
+            { "analogChannels", 2 },
+            { "channelDefaults",
+                QJsonObject { { "audio", false }, { "sub", QJsonObject { { "keyFrameInterval", 5 } } } } } };
+        std::string error;
+        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { device } } }, &error)) << error;
+        CExportsFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        CExportsFixture::TearDown();
+        sim.Stop();
+    }
+};
+
+} // namespace
+
+TEST_P(RecordKill, RecordingsOfAKilledHostAreClosedAndFound)
+{
+    const int seconds = GetParam();
+    const QString records = home.FilePath(QStringLiteral("records"));
+    ASSERT_TRUE(QDir().mkpath(records));
+    const CDevsimFixture::Device &d = sim.Devices().at(0);
+    CChildProgram host;
+    ASSERT_TRUE(host.Start(TestPaths::BuildFile(RECORD_KILL_HOST_PATH),
+        { QString::fromStdString(d.address), QString::number(d.port), kPassword, records }));
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((output = host.Output()).find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline
+        && !host.Wait(std::chrono::milliseconds(20))) { }
+    ASSERT_EQ(output.rfind("recording ", 0), 0u) << output << host.Errors();
+    const int device = std::atoi(output.c_str() + 10);
+    const auto started = std::chrono::steady_clock::now();
+    const auto recorded = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    // The recording's length is what is waited for; a host that ends early fails.
+    while (recorded() < seconds)
+        ASSERT_FALSE(host.Wait(std::chrono::milliseconds(100))) << host.Errors();
+    const double killedAt = recorded();
+    host.Kill();
+    ASSERT_TRUE(host.Wait(std::chrono::seconds(10)));
+
+    // The next start of the library closes what the host left open.
+    LogIn("admin", "quast");
+    for (int channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        std::list<RecordFileEntry> rows;
+        std::list<QString> paths;
+        ASSERT_EQ(CStorageManager::Instance()->queryRecordsOfChannel(device, channel, 0, INT_MAX, &rows, 0, &paths), 1);
+        const QString path = paths.front();
+        EXPECT_TRUE(path.startsWith(records + QStringLiteral("/%1/").arg(channel + 2))) << path.toStdString();
+        const double media = MediaSeconds(path);
+        // The first key frame comes a moment after the start: half a second more.
+        EXPECT_GT(media, killedAt - 1.5) << path.toStdString();
+        EXPECT_LT(media, killedAt + 0.5) << path.toStdString();
+        const RecordFileEntry &row = rows.front();
+        EXPECT_EQ(row.recordType, 4);
+        EXPECT_GE(int64_t(row.endTime) - int64_t(row.beginTime), int64_t(media) - 1);
+        EXPECT_LE(int64_t(row.endTime) - int64_t(row.beginTime), int64_t(media) + 2);
+        EXPECT_EQ(row.fileSize, uint32_t(QFileInfo(path).size() / 1024));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RecordKill, ::testing::Values(3, 20),
+    [](const ::testing::TestParamInfo<int> &info) { return std::to_string(info.param) + "s"; });
