@@ -4,6 +4,7 @@
 #include "CDiscoveryResponder.h"
 #include "CSimCloudServer.h"
 #include "CSimDevice.h"
+#include "onvif/COnvifDiscovery.h"
 #include "onvif/COnvifSimDevice.h"
 
 #include <QCoreApplication>
@@ -86,8 +87,7 @@ bool CDevsimApp::Start(QString &error)
             return false;
         }
     }
-    m_discovery = new CDiscoveryResponder(m_devices, this);
-    m_discovery->SetForeignAnswerer([this](const QByteArray &datagram) {
+    const auto onvifAnswers = [this](const QByteArray &datagram) {
         QList<QByteArray> answers;
         for (COnvifSimDevice *device : m_onvif) {
             const QByteArray answer = device->AnswerProbe(datagram);
@@ -96,9 +96,26 @@ bool CDevsimApp::Start(QString &error)
             }
         }
         return answers;
-    });
+    };
+    m_discovery = new CDiscoveryResponder(m_devices, this);
+    m_discovery->SetForeignAnswerer(onvifAnswers);
     if (!m_discovery->Start(static_cast<quint16>(m_config.discoveryPort), error)) {
         return false;
+    }
+    // ONVIF devices answer on the WS-Discovery group too, where the system
+    // lets us join it on the loopback interface; the responder's port
+    // answers their probes either way.
+    QString wsDiscovery;
+    if (!m_onvif.isEmpty()) {
+        auto *group = new COnvifDiscovery(onvifAnswers, this);
+        QString why;
+        if (group->Start(why)) {
+            wsDiscovery
+                = QStringLiteral("%1 %2").arg(QLatin1String(COnvifDiscovery::kGroup)).arg(COnvifDiscovery::kPort);
+        } else {
+            delete group;
+            wsDiscovery = QStringLiteral("unicast (%1)").arg(why);
+        }
     }
     if (m_config.cloud.enabled) {
         m_cloud = new CSimCloudServer(m_config.cloud, m_verbose, this);
@@ -112,6 +129,9 @@ bool CDevsimApp::Start(QString &error)
     }
     printf("devsim control 127.0.0.1 %u\n", m_control->Port());
     printf("devsim discovery 127.0.0.1 %u\n", m_discovery->Port());
+    if (!wsDiscovery.isEmpty()) {
+        printf("devsim ws-discovery %s\n", qPrintable(wsDiscovery));
+    }
     if (m_cloud) {
         printf("devsim cloud 127.0.0.1 %u\n", m_cloud->Port());
     }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -77,13 +78,14 @@ private:
         if (!source.Open()) {
             return;
         }
-        const auto period = std::chrono::microseconds(1000000 / std::max(1, config.frameRate));
-        auto due = std::chrono::steady_clock::now();
+        // The source paces the frames; each carries the time it is due, and
+        // its stamp is that time from the first frame's (see StampLeaving).
         std::vector<SimFrame> frames;
+        std::optional<std::chrono::steady_clock::time_point> origin;
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_lock);
-                if (m_wake.wait_until(lock, due, [this] { return m_stop; })) {
+                if (m_wake.wait_until(lock, source.NextDue(), [this] { return m_stop; })) {
                     return;
                 }
             }
@@ -91,8 +93,9 @@ private:
                 source.RequestKeyFrame();
             }
             frames.clear();
-            if (!source.EncodeNext(frames)) {
-                return;
+            const auto now = std::chrono::steady_clock::now();
+            if (source.NextFrames(now, frames) == 0 && source.NextDue() <= now) {
+                return; // the encoder failed
             }
             for (const SimFrame &frame : frames) {
                 const size_t head = frame.kind == privateframe::KindKey ? privateframe::kKeyHeadSize
@@ -102,15 +105,18 @@ private:
                     continue;
                 }
                 GstBuffer *buffer = gst_buffer_new_memdup(frame.bytes.data() + head, frame.bytes.size() - head);
+                if (!origin) {
+                    origin = frame.due;
+                }
+                // Whole microseconds: a frame period that is a whole number of
+                // them (40 ms at 25 fps) gives RTP steps that never vary.
+                const auto own = std::chrono::round<std::chrono::microseconds>(frame.due - *origin);
+                GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(std::max<int64_t>(own.count(), 0)) * GST_USECOND;
+                GST_BUFFER_DTS(buffer) = GST_BUFFER_PTS(buffer);
                 GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale_int(GST_SECOND, 1, std::max(1, config.frameRate));
                 if (gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer) != GST_FLOW_OK) {
                     return; // the session is going away
                 }
-            }
-            due += period;
-            const auto now = std::chrono::steady_clock::now();
-            if (now - due > std::chrono::milliseconds(500)) {
-                due = now; // fell behind: skip ahead rather than burst
             }
         }
     }
@@ -216,7 +222,8 @@ struct COnvifRtspServer::Impl
         g_object_set(appsrc, "caps", caps, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", FALSE, nullptr);
         gst_caps_unref(caps);
         GstPad *pad = gst_element_get_static_pad(appsrc, "src");
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &Impl::StampLeaving, nullptr, nullptr);
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &Impl::StampLeaving, new StampBase,
+            [](gpointer base) { delete static_cast<StampBase *>(base); });
         gst_object_unref(pad);
         auto feeder = std::make_shared<CFeeder>(appsrc, data->mount);
         gst_object_unref(appsrc);
@@ -233,23 +240,44 @@ struct COnvifRtspServer::Impl
         feeder->Play();
     }
 
-    // Frames take the running time when they leave the appsrc, on its own
-    // thread, which a live source runs only while playing, once its base time
-    // is set. Stamped when pushed, a frame that came after the pipeline had
-    // handed out its clock but before the base time took the clock's whole
-    // time (hours) as its running time, and the session's sink waited for it.
-    static GstPadProbeReturn StampLeaving(GstPad *pad, GstPadProbeInfo *info, gpointer)
+    // Where the frames' own times start on the pipeline's running time; only
+    // the appsrc's streaming thread touches it.
+    struct StampBase
     {
-        GstElement *source = gst_pad_get_parent_element(pad);
-        if (!source) {
-            return GST_PAD_PROBE_OK;
+        bool set = false;
+        GstClockTime base = 0;
+    };
+
+    // Frames are pushed stamped with their own time from the stream's first
+    // frame; they leave the appsrc, on its own thread, which a live source
+    // runs only while playing, once its base time is set. The first to leave
+    // ties those times to the running time then; every frame after keeps its
+    // own distance from it, so the RTP times step by the frames' spacing
+    // whatever the moment of sending. (A running time taken when pushing
+    // could fall before the base time was set and read as the clock's whole
+    // time, hours, for which the session's sink then waited.)
+    static GstPadProbeReturn StampLeaving(GstPad *pad, GstPadProbeInfo *info, gpointer user)
+    {
+        auto *stamp = static_cast<StampBase *>(user);
+        GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        const GstClockTime own = GST_BUFFER_PTS(buffer);
+        if (!stamp->set) {
+            GstElement *source = gst_pad_get_parent_element(pad);
+            if (!source) {
+                return GST_PAD_PROBE_OK;
+            }
+            const GstClockTime now = gst_element_get_current_running_time(source);
+            gst_object_unref(source);
+            if (!GST_CLOCK_TIME_IS_VALID(now) || !GST_CLOCK_TIME_IS_VALID(own)) {
+                return GST_PAD_PROBE_OK;
+            }
+            stamp->base = now > own ? now - own : 0;
+            stamp->set = true;
         }
-        const GstClockTime now = gst_element_get_current_running_time(source);
-        gst_object_unref(source);
-        if (GST_CLOCK_TIME_IS_VALID(now)) {
-            GstBuffer *buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
-            GST_BUFFER_PTS(buffer) = now;
-            GST_BUFFER_DTS(buffer) = now;
+        if (GST_CLOCK_TIME_IS_VALID(own)) {
+            buffer = gst_buffer_make_writable(buffer);
+            GST_BUFFER_PTS(buffer) = stamp->base + own;
+            GST_BUFFER_DTS(buffer) = stamp->base + own;
             GST_PAD_PROBE_INFO_DATA(info) = buffer;
         }
         return GST_PAD_PROBE_OK;

@@ -3,9 +3,12 @@
 #include "COnvifAuth.h"
 #include "COnvifRtspServer.h"
 #include "CSimFaults.h"
+#include "CSimPictureEncoder.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -16,6 +19,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -34,7 +39,20 @@ const char *kEnvelopeNamespaces = " xmlns:s=\"http://www.w3.org/2003/05/soap-env
                                   " xmlns:ter=\"http://www.onvif.org/ver10/error\""
                                   " xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\""
                                   " xmlns:wsa=\"http://www.w3.org/2005/08/addressing\""
-                                  " xmlns:tns1=\"http://www.onvif.org/ver10/topics\"";
+                                  " xmlns:tns1=\"http://www.onvif.org/ver10/topics\""
+                                  " xmlns:wstop=\"http://docs.oasis-open.org/wsn/t-1\""
+                                  " xmlns:wsrf-rw=\"http://docs.oasis-open.org/wsrf/rw-2\""
+                                  " xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"";
+
+const char *kNetworkWsdl = "http://www.onvif.org/ver10/network/wsdl";
+const char *kDeviceWsdl = "http://www.onvif.org/ver10/device/wsdl";
+const char *kMatchRfc3986 = "http://schemas.xmlsoap.org/ws/2005/04/discovery/rfc3986";
+const char *kMatchStrcmp0 = "http://schemas.xmlsoap.org/ws/2005/04/discovery/strcmp0";
+
+// The longest a pull waits for a message.
+constexpr qint64 kMaxPullMs = 60 * 1000;
+// The speed of a continuous move at velocity 1, in position units a second.
+constexpr double kPtzUnitsPerSecond = 0.5;
 
 QString TextAt(const TiXmlElement *parent, const char *path)
 {
@@ -112,6 +130,105 @@ bool ParseZone(const QString &tz, int &minutesWest)
     return true;
 }
 
+// An xs:duration ("PT5S", "PT1M30S", "P1DT0.5S") in milliseconds; false
+// when it is none or negative.
+bool ParseDuration(const QString &text, qint64 &ms)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^P(?:(\\d+)D)?(?:T(?:(\\d+)H)?(?:(\\d+)M)?(?:(\\d+(?:\\.\\d+)?)S)?)?$"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch() || text.trimmed() == QLatin1String("P") || text.trimmed().endsWith('T')) {
+        return false;
+    }
+    const double seconds = match.captured(1).toDouble() * 86400.0 + match.captured(2).toDouble() * 3600.0
+        + match.captured(3).toDouble() * 60.0 + match.captured(4).toDouble();
+    ms = static_cast<qint64>(std::llround(seconds * 1000.0));
+    return true;
+}
+
+// When a subscription asked to end at `text` (a duration from now or a time)
+// ends; `fallback` from now when it says nothing understood.
+QDateTime TerminationOf(const QString &text, const QDateTime &now, qint64 fallbackMs)
+{
+    qint64 ms = 0;
+    if (ParseDuration(text, ms)) {
+        return now.addMSecs(std::min<qint64>(ms, 24LL * 3600 * 1000));
+    }
+    const QDateTime at = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    if (at.isValid() && at > now) {
+        return at.toUTC();
+    }
+    return now.addMSecs(fallbackMs);
+}
+
+// The namespace a prefix stands for where an element stands (tinyxml keeps
+// the declarations as plain attributes).
+QString NamespaceOf(const TiXmlElement *element, const QString &prefix)
+{
+    const QByteArray attribute = prefix.isEmpty() ? QByteArray("xmlns") : "xmlns:" + prefix.toUtf8();
+    for (const TiXmlNode *at = element; at; at = at->Parent()) {
+        const TiXmlElement *e = at->ToElement();
+        const char *value = e ? e->Attribute(attribute.constData()) : nullptr;
+        if (value) {
+            return QString::fromUtf8(value);
+        }
+    }
+    return QString();
+}
+
+// A scope's parts: scheme and authority (lower case), and the path's segments
+// without a trailing empty one.
+struct ScopeParts
+{
+    QString scheme;
+    QString authority;
+    QStringList segments;
+};
+
+ScopeParts SplitScope(const QString &scope)
+{
+    ScopeParts parts;
+    const qsizetype colon = scope.indexOf(':');
+    parts.scheme = scope.left(std::max<qsizetype>(colon, 0)).toLower();
+    QString rest = scope.mid(colon + 1);
+    static const QRegularExpression queryOrFragment(QStringLiteral("[?#]"));
+    const qsizetype end = rest.indexOf(queryOrFragment);
+    if (end >= 0) {
+        rest.truncate(end);
+    }
+    if (rest.startsWith(QLatin1String("//"))) {
+        const qsizetype slash = rest.indexOf('/', 2);
+        parts.authority = rest.mid(2, slash < 0 ? -1 : slash - 2).toLower();
+        rest = slash < 0 ? QString() : rest.mid(slash);
+    }
+    parts.segments = rest.split('/');
+    if (!parts.segments.isEmpty() && parts.segments.first().isEmpty()) {
+        parts.segments.removeFirst();
+    }
+    while (!parts.segments.isEmpty() && parts.segments.last().isEmpty()) {
+        parts.segments.removeLast();
+    }
+    return parts;
+}
+
+// WS-Discovery's RFC 3986 rule: same scheme and authority (case-blind), and
+// the probe's path segments a leading run of the scope's (case-sensitive).
+bool ScopeHolds(const QString &probe, const QString &scope)
+{
+    const ScopeParts asked = SplitScope(probe);
+    const ScopeParts held = SplitScope(scope);
+    if (asked.scheme != held.scheme || asked.authority != held.authority
+        || asked.segments.size() > held.segments.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < asked.segments.size(); ++i) {
+        if (asked.segments[i] != held.segments[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 COnvifSimDevice::COnvifSimDevice(int index, const SimDeviceConfig &config, bool verbose, QObject *parent)
@@ -167,6 +284,8 @@ bool COnvifSimDevice::ComeUp(QString &error)
     }
     m_server = server;
     m_port = server->serverPort();
+    m_snapshotKey = QByteArray::number(QRandomGenerator::system()->generate64(), 36)
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
     m_config.port = m_port; // a free port once chosen stays the device's across reboots
     connect(server, &QTcpServer::newConnection, this, [this] { OnNewConnection(); });
 
@@ -246,7 +365,10 @@ QJsonObject COnvifSimDevice::Describe() const
         { "address", m_config.address }, { "port", m_port }, { "online", Online() },
         { "rtspPort", m_rtsp ? m_rtsp->Port() : 0 }, { "liveViewers", m_rtsp ? m_rtsp->Viewers() : 0 },
         { "deviceKind", m_config.deviceKind }, { "channels", Channels() },
-        { "subscriptions", static_cast<int>(m_subscriptions.size()) } };
+        { "subscriptions", static_cast<int>(m_subscriptions.size()) },
+        { "heldPulls",
+            static_cast<int>(std::count_if(m_subscriptions.begin(), m_subscriptions.end(),
+                [](const Subscription &subscription) { return !subscription.waiting.isNull(); })) } };
 }
 
 void COnvifSimDevice::Journal(const QString &kind, QJsonObject fields)
@@ -303,6 +425,12 @@ void COnvifSimDevice::OnReadyRead(QTcpSocket *socket)
         if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length") {
             length = line.mid(colon + 1).trimmed().toLongLong();
         }
+    }
+    if (requestLine.size() >= 2 && requestLine[0] == "GET") {
+        buffer.clear();
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        ServeGet(socket, requestLine[1]);
+        return;
     }
     if (requestLine.size() < 2 || requestLine[0] != "POST" || length < 0 || length > kMaxRequestBytes) {
         socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -392,10 +520,12 @@ COnvifSimDevice::Answer COnvifSimDevice::Dispatch(QTcpSocket *socket, const QByt
             return Pull(socket, id, request, held);
         }
         if (operation == QLatin1String("Renew")) {
-            m_subscriptions[id].expires = DeviceUtc().addSecs(60);
+            const QDateTime now = DeviceUtc();
+            m_subscriptions[id].expires = TerminationOf(TextAt(request, "TerminationTime"), now, 60 * 1000);
             Answer answer;
             answer.body = "<wsnt:RenewResponse><wsnt:TerminationTime>" + IsoUtc(m_subscriptions[id].expires).toUtf8()
-                + "</wsnt:TerminationTime></wsnt:RenewResponse>";
+                + "</wsnt:TerminationTime><wsnt:CurrentTime>" + IsoUtc(now).toUtf8()
+                + "</wsnt:CurrentTime></wsnt:RenewResponse>";
             return answer;
         }
         if (operation == QLatin1String("Unsubscribe")) {
@@ -406,7 +536,7 @@ COnvifSimDevice::Answer COnvifSimDevice::Dispatch(QTcpSocket *socket, const QByt
             answer.body = "<wsnt:UnsubscribeResponse/>";
             return answer;
         }
-        return Fault("s:Sender", "ter:ActionNotSupported", operation);
+        return Fault("s:Receiver", "ter:ActionNotSupported", QStringLiteral("%1 is not supported").arg(operation), 500);
     }
     if (operation != QLatin1String("PullMessages")) {
         Journal(operation, QJsonObject { { "user", user } });
@@ -420,6 +550,31 @@ COnvifSimDevice::Answer COnvifSimDevice::Dispatch(QTcpSocket *socket, const QByt
     }
     if (operation == QLatin1String("GetCapabilities")) {
         return Capabilities();
+    }
+    if (operation == QLatin1String("GetServices")) {
+        return Services(request);
+    }
+    if (operation == QLatin1String("GetServiceCapabilities")) {
+        const QByteArray capabilities = ServiceCapabilities(path);
+        if (capabilities.isEmpty()) {
+            return Fault("s:Receiver", "ter:ActionNotSupported", QStringLiteral("no such service"), 500);
+        }
+        const QByteArray prefix = capabilities.mid(1, capabilities.indexOf(':') - 1);
+        answer.body = "<" + prefix + ":GetServiceCapabilitiesResponse>" + capabilities + "</" + prefix
+            + ":GetServiceCapabilitiesResponse>";
+        return answer;
+    }
+    if (operation == QLatin1String("GetSnapshotUri")) {
+        return SnapshotUri(request);
+    }
+    if (operation == QLatin1String("GetNodes") || operation == QLatin1String("GetNode")) {
+        return PtzNodes(request);
+    }
+    if (operation == QLatin1String("GetStatus") && path.startsWith("/onvif/ptz")) {
+        return PtzStatus(request);
+    }
+    if (operation == QLatin1String("GetEventProperties")) {
+        return EventProperties();
     }
     if (operation == QLatin1String("GetDeviceInformation")) {
         return DeviceInformation();
@@ -462,7 +617,7 @@ COnvifSimDevice::Answer COnvifSimDevice::Dispatch(QTcpSocket *socket, const QByt
     if (operation == QLatin1String("CreatePullPointSubscription")) {
         return CreateSubscription(request);
     }
-    return Fault("s:Sender", "ter:ActionNotSupported", QStringLiteral("%1 is not supported").arg(operation));
+    return Fault("s:Receiver", "ter:ActionNotSupported", QStringLiteral("%1 is not supported").arg(operation), 500);
 }
 
 QString COnvifSimDevice::ServiceUrl(const char *path) const
@@ -472,11 +627,15 @@ QString COnvifSimDevice::ServiceUrl(const char *path) const
 
 QString COnvifSimDevice::Endpoint() const
 {
-    if (!m_config.uuid.isEmpty()) {
-        return QStringLiteral("urn:uuid:") + m_config.uuid;
+    // A configured uuid in RFC 4122 form is taken as it is; any other text
+    // (or none) names one derived from it, the same at every start.
+    const QUuid configured = QUuid::fromString(m_config.uuid);
+    if (!configured.isNull() && configured.variant() == QUuid::DCE) {
+        return QStringLiteral("urn:uuid:") + configured.toString(QUuid::WithoutBraces);
     }
-    const QUuid uuid
-        = QUuid::createUuidV5(QUuid(), QStringLiteral("devsim-onvif-%1-%2").arg(m_config.address).arg(m_index));
+    const QUuid uuid = QUuid::createUuidV5(QUuid(),
+        m_config.uuid.isEmpty() ? QStringLiteral("devsim-onvif-%1-%2").arg(m_config.address).arg(m_index)
+                                : QStringLiteral("devsim-onvif-") + m_config.uuid);
     return QStringLiteral("urn:uuid:") + uuid.toString(QUuid::WithoutBraces);
 }
 
@@ -510,10 +669,72 @@ COnvifSimDevice::Answer COnvifSimDevice::Capabilities() const
         + ServiceUrl("/onvif/event_service").toUtf8()
         + "</tt:XAddr><tt:WSPullPointSupport>true</tt:WSPullPointSupport></tt:Events>" + "<tt:Media><tt:XAddr>"
         + ServiceUrl("/onvif/media_service").toUtf8()
-        + "</tt:XAddr><tt:StreamingCapabilities><tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP></tt:StreamingCapabilities>"
+        + "</tt:XAddr><tt:StreamingCapabilities><tt:RTPMulticast>false</tt:RTPMulticast><tt:RTP_TCP>true</tt:RTP_TCP>"
+          "<tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP></tt:StreamingCapabilities>"
           "</tt:Media><tt:PTZ><tt:XAddr>"
         + ServiceUrl("/onvif/ptz_service").toUtf8() + "</tt:XAddr></tt:PTZ>" + receiver
         + "</tds:Capabilities></tds:GetCapabilitiesResponse>";
+    return answer;
+}
+
+QByteArray COnvifSimDevice::ServiceCapabilities(const QByteArray &path) const
+{
+    if (path == "/onvif/device_service") {
+        return "<tds:Capabilities><tds:Network IPFilter=\"false\" ZeroConfiguration=\"false\" IPVersion6=\"false\""
+               " DynDNS=\"false\" NTP=\"0\"/><tds:Security UsernameToken=\"true\" HttpDigest=\"false\"/>"
+               "<tds:System DiscoveryResolve=\"false\" DiscoveryBye=\"false\" RemoteDiscovery=\"false\""
+               " SystemBackup=\"false\" SystemLogging=\"false\" FirmwareUpgrade=\"false\"/></tds:Capabilities>";
+    }
+    if (path == "/onvif/media_service") {
+        return "<trt:Capabilities SnapshotUri=\"true\" Rotation=\"false\" VideoSourceMode=\"false\" OSD=\"false\">"
+               "<trt:ProfileCapabilities MaximumNumberOfProfiles=\""
+            + QByteArray::number(Channels() * 2)
+            + "\"/><trt:StreamingCapabilities RTPMulticast=\"false\" RTP_TCP=\"true\" RTP_RTSP_TCP=\"true\""
+              " NonAggregateControl=\"false\" NoRTSPStreaming=\"false\"/></trt:Capabilities>";
+    }
+    if (path == "/onvif/event_service") {
+        return "<tev:Capabilities WSSubscriptionPolicySupport=\"false\" WSPullPointSupport=\"true\""
+               " WSPausableSubscriptionManagerInterfaceSupport=\"false\" MaxNotificationProducers=\"0\""
+               " MaxPullPoints=\"16\"/>";
+    }
+    if (path == "/onvif/ptz_service") {
+        return "<tptz:Capabilities EFlip=\"false\" Reverse=\"false\" GetCompatibleConfigurations=\"false\""
+               " MoveStatus=\"true\" StatusPosition=\"true\"/>";
+    }
+    if (path == "/onvif/receiver_service" && m_config.deviceKind == 3) {
+        return "<trv:Capabilities RTP_Multicast=\"false\" RTP_TCP=\"true\" RTP_RTSP_TCP=\"true\" SupportedReceivers=\""
+            + QByteArray::number(m_config.digitalChannels) + "\" MaximumRTSPURILength=\"256\"/>";
+    }
+    return QByteArray();
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::Services(const TiXmlElement *request) const
+{
+    const bool withCapabilities = TextAt(request, "IncludeCapability") == QLatin1String("true");
+    struct Service
+    {
+        const char *ns;
+        const char *path;
+        int minor;
+    };
+    std::vector<Service> services = { { kDeviceWsdl, "/onvif/device_service", 60 },
+        { "http://www.onvif.org/ver10/media/wsdl", "/onvif/media_service", 60 },
+        { "http://www.onvif.org/ver10/events/wsdl", "/onvif/event_service", 60 },
+        { "http://www.onvif.org/ver20/ptz/wsdl", "/onvif/ptz_service", 60 } };
+    if (m_config.deviceKind == 3) {
+        services.push_back({ "http://www.onvif.org/ver10/receiver/wsdl", "/onvif/receiver_service", 21 });
+    }
+    Answer answer;
+    answer.body = "<tds:GetServicesResponse>";
+    for (const Service &service : services) {
+        answer.body += QByteArray("<tds:Service><tds:Namespace>") + service.ns + "</tds:Namespace><tds:XAddr>"
+            + ServiceUrl(service.path).toUtf8() + "</tds:XAddr>"
+            + (withCapabilities ? "<tds:Capabilities>" + ServiceCapabilities(service.path) + "</tds:Capabilities>"
+                                : QByteArray())
+            + "<tds:Version><tt:Major>2</tt:Major><tt:Minor>" + QByteArray::number(service.minor)
+            + "</tt:Minor></tds:Version></tds:Service>";
+    }
+    answer.body += "</tds:GetServicesResponse>";
     return answer;
 }
 
@@ -645,7 +866,9 @@ COnvifSimDevice::Answer COnvifSimDevice::Profiles() const
                 "</tt:Width><tt:Height>%5</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality>"
                 "<tt:RateControl><tt:FrameRateLimit>%6</tt:FrameRateLimit><tt:EncodingInterval>1"
                 "</tt:EncodingInterval><tt:BitrateLimit>%7</tt:BitrateLimit></tt:RateControl>"
-                "</tt:VideoEncoderConfiguration>"
+                "<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>239.255.%8.%9</tt:IPv4Address>"
+                "</tt:Address><tt:Port>0</tt:Port><tt:TTL>1</tt:TTL><tt:AutoStart>false</tt:AutoStart></tt:Multicast>"
+                "<tt:SessionTimeout>PT60S</tt:SessionTimeout></tt:VideoEncoderConfiguration>"
                 "<tt:PTZConfiguration token=\"Ptz_%1\"><tt:Name>PTZ</tt:Name><tt:UseCount>2</tt:UseCount>"
                 "<tt:NodeToken>PtzNode_%1</tt:NodeToken></tt:PTZConfiguration></trt:Profiles>")
                                .arg(channel)
@@ -655,6 +878,8 @@ COnvifSimDevice::Answer COnvifSimDevice::Profiles() const
                                .arg(s.height)
                                .arg(s.frameRate)
                                .arg(s.BitRateKbps())
+                               .arg(m_index % 250 + 1)
+                               .arg(channel * 2 + stream + 1)
                                .toUtf8();
         }
     }
@@ -683,24 +908,34 @@ int COnvifSimDevice::ChannelOfProfile(const QString &token, int *stream) const
 
 COnvifSimDevice::Answer COnvifSimDevice::StreamUri(const TiXmlElement *request) const
 {
-    int stream = 0;
-    const int channel = ChannelOfProfile(TextAt(request, "ProfileToken"), &stream);
+    int streamIndex = 0;
+    const int channel = ChannelOfProfile(TextAt(request, "ProfileToken"), &streamIndex);
     if (channel < 0) {
         return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("no such profile"));
     }
-    if (TextAt(request, "StreamSetup/Transport/Protocol") != QLatin1String("RTSP")
-        && !TextAt(request, "StreamSetup/Transport/Protocol").isEmpty()) {
-        return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("only RTSP transport is offered"));
+    // RTP goes to the client over UDP, interleaved in the RTSP connection, or
+    // in that connection tunnelled in HTTP: the client picks UDP or TCP in
+    // its SETUP, and HTTP by the address. No multicast.
+    const QString stream = TextAt(request, "StreamSetup/Stream");
+    const QString protocol = TextAt(request, "StreamSetup/Transport/Protocol");
+    if (!stream.isEmpty() && stream != QLatin1String("RTP-Unicast")) {
+        return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("only RTP-Unicast streams are offered"));
+    }
+    static const QStringList kProtocols
+        = { QString(), QStringLiteral("RTSP"), QStringLiteral("UDP"), QStringLiteral("TCP"), QStringLiteral("HTTP") };
+    if (!kProtocols.contains(protocol)) {
+        return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("transport %1 is not offered").arg(protocol));
     }
     Answer answer;
-    answer.body = QStringLiteral("<trt:GetStreamUriResponse><trt:MediaUri><tt:Uri>rtsp://%1:%2/ch%3/%4</tt:Uri>"
+    answer.body = QStringLiteral("<trt:GetStreamUriResponse><trt:MediaUri><tt:Uri>%5://%1:%2/ch%3/%4</tt:Uri>"
                                  "<tt:InvalidAfterConnect>false</tt:InvalidAfterConnect><tt:InvalidAfterReboot>true"
                                  "</tt:InvalidAfterReboot><tt:Timeout>PT0S</tt:Timeout></trt:MediaUri>"
                                  "</trt:GetStreamUriResponse>")
                       .arg(m_config.address)
                       .arg(m_rtsp ? m_rtsp->Port() : 0)
                       .arg(channel)
-                      .arg(stream)
+                      .arg(streamIndex)
+                      .arg(protocol == QLatin1String("HTTP") ? QStringLiteral("http") : QStringLiteral("rtsp"))
                       .toUtf8();
     if (!m_streamUri.isEmpty()) {
         answer.body.replace(answer.body.indexOf("<tt:Uri>") + 8,
@@ -746,9 +981,15 @@ COnvifSimDevice::Answer COnvifSimDevice::Ptz(const QString &operation, const TiX
             entry.insert("zoom", Attr(zoom, "x").toDouble());
         }
         m_ptzState[channel] = entry;
+        PtzMotion &motion = MotionNow(channel);
+        motion.panSpeed = std::clamp(entry.value("x").toDouble(), -1.0, 1.0);
+        motion.tiltSpeed = std::clamp(entry.value("y").toDouble(), -1.0, 1.0);
+        motion.zoomSpeed = std::clamp(entry.value("zoom").toDouble(), -1.0, 1.0);
         answer.body = "<tptz:ContinuousMoveResponse/>";
     } else if (operation == QLatin1String("Stop")) {
         m_ptzState[channel] = QJsonObject { { "op", "Stop" }, { "channel", channel } };
+        PtzMotion &motion = MotionNow(channel);
+        motion.panSpeed = motion.tiltSpeed = motion.zoomSpeed = 0;
         answer.body = "<tptz:StopResponse/>";
     } else if (operation == QLatin1String("GetPresets")) {
         answer.body = "<tptz:GetPresetsResponse>";
@@ -792,10 +1033,162 @@ COnvifSimDevice::Answer COnvifSimDevice::Ptz(const QString &operation, const TiX
             answer.body = "<tptz:GotoPresetResponse/>";
         }
     } else {
-        return Fault("s:Sender", "ter:ActionNotSupported", operation);
+        return Fault("s:Receiver", "ter:ActionNotSupported", QStringLiteral("%1 is not supported").arg(operation), 500);
     }
     Journal(QStringLiteral("ptz"), entry);
     return answer;
+}
+
+COnvifSimDevice::PtzMotion &COnvifSimDevice::MotionNow(int channel)
+{
+    PtzMotion &motion = m_motion[channel];
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (motion.since.isValid()) {
+        const double seconds = static_cast<double>(motion.since.msecsTo(now)) / 1000.0;
+        motion.pan = std::clamp(motion.pan + motion.panSpeed * kPtzUnitsPerSecond * seconds, -1.0, 1.0);
+        motion.tilt = std::clamp(motion.tilt + motion.tiltSpeed * kPtzUnitsPerSecond * seconds, -1.0, 1.0);
+        motion.zoom = std::clamp(motion.zoom + motion.zoomSpeed * kPtzUnitsPerSecond * seconds, 0.0, 1.0);
+    }
+    motion.since = now;
+    return motion;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::PtzNodes(const TiXmlElement *request) const
+{
+    const bool one = Local(request->Value()) == QByteArrayView("GetNode");
+    const QString wanted = TextAt(request, "NodeToken");
+    QByteArray nodes;
+    for (int channel = 0; channel < Channels(); ++channel) {
+        const QString token = QStringLiteral("PtzNode_%1").arg(channel);
+        if (one && token != wanted) {
+            continue;
+        }
+        nodes += QStringLiteral(
+            "<tptz:PTZNode token=\"%1\" FixedHomePosition=\"false\"><tt:Name>PTZ %2</tt:Name><tt:SupportedPTZSpaces>"
+            "<tt:AbsolutePanTiltPositionSpace><tt:URI>http://www.onvif.org/ver10/tptz/PanTiltSpaces/"
+            "PositionGenericSpace</tt:URI><tt:XRange><tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:XRange><tt:YRange>"
+            "<tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:YRange></tt:AbsolutePanTiltPositionSpace>"
+            "<tt:AbsoluteZoomPositionSpace><tt:URI>http://www.onvif.org/ver10/tptz/ZoomSpaces/PositionGenericSpace"
+            "</tt:URI><tt:XRange><tt:Min>0</tt:Min><tt:Max>1</tt:Max></tt:XRange></tt:AbsoluteZoomPositionSpace>"
+            "<tt:ContinuousPanTiltVelocitySpace><tt:URI>http://www.onvif.org/ver10/tptz/PanTiltSpaces/"
+            "VelocityGenericSpace</tt:URI><tt:XRange><tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:XRange><tt:YRange>"
+            "<tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:YRange></tt:ContinuousPanTiltVelocitySpace>"
+            "<tt:ContinuousZoomVelocitySpace><tt:URI>http://www.onvif.org/ver10/tptz/ZoomSpaces/VelocityGenericSpace"
+            "</tt:URI><tt:XRange><tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:XRange></tt:ContinuousZoomVelocitySpace>"
+            "</tt:SupportedPTZSpaces><tt:MaximumNumberOfPresets>255</tt:MaximumNumberOfPresets>"
+            "<tt:HomeSupported>false</tt:HomeSupported></tptz:PTZNode>")
+                     .arg(token)
+                     .arg(channel + 1)
+                     .toUtf8();
+    }
+    if (one && nodes.isEmpty()) {
+        return Fault("s:Sender", "ter:NoEntity", QStringLiteral("no such node"));
+    }
+    Answer answer;
+    answer.body = (one ? "<tptz:GetNodeResponse>" : "<tptz:GetNodesResponse>") + nodes
+        + (one ? "</tptz:GetNodeResponse>" : "</tptz:GetNodesResponse>");
+    return answer;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::PtzStatus(const TiXmlElement *request)
+{
+    const int channel = ChannelOfProfile(TextAt(request, "ProfileToken"));
+    if (channel < 0) {
+        return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("no such profile"));
+    }
+    const PtzMotion &motion = MotionNow(channel);
+    const auto number = [](double value) { return QByteArray::number(value, 'g', 10); };
+    const auto state = [](double speed) { return QByteArray(speed != 0 ? "MOVING" : "IDLE"); };
+    Answer answer;
+    answer.body = "<tptz:GetStatusResponse><tptz:PTZStatus><tt:Position><tt:PanTilt x=\"" + number(motion.pan)
+        + "\" y=\"" + number(motion.tilt)
+        + "\" space=\"http://www.onvif.org/ver10/tptz/PanTiltSpaces/PositionGenericSpace\"/><tt:Zoom x=\""
+        + number(motion.zoom)
+        + "\" space=\"http://www.onvif.org/ver10/tptz/ZoomSpaces/PositionGenericSpace\"/></tt:Position>"
+          "<tt:MoveStatus><tt:PanTilt>"
+        + state(motion.panSpeed != 0 ? motion.panSpeed : motion.tiltSpeed) + "</tt:PanTilt><tt:Zoom>"
+        + state(motion.zoomSpeed) + "</tt:Zoom></tt:MoveStatus><tt:UtcTime>" + IsoUtc(DeviceUtc()).toUtf8()
+        + "</tt:UtcTime></tptz:PTZStatus></tptz:GetStatusResponse>";
+    return answer;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::EventProperties() const
+{
+    // The topics of the alarms "alarm" raises, with their items.
+    const auto topic = [](const char *name, const char *sourceItem, const char *dataItem) {
+        return QByteArray("<tns1:") + name
+            + " wstop:topic=\"true\"><tt:MessageDescription IsProperty=\"true\"><tt:Source>"
+              "<tt:SimpleItemDescription Name=\""
+            + sourceItem + "\" Type=\"tt:ReferenceToken\"/></tt:Source><tt:Data><tt:SimpleItemDescription Name=\""
+            + dataItem + "\" Type=\"xs:boolean\"/></tt:Data></tt:MessageDescription></tns1:" + name + ">";
+    };
+    Answer answer;
+    answer.body = "<tev:GetEventPropertiesResponse><tev:TopicNamespaceLocation>http://www.onvif.org/onvif/ver10/"
+                  "topics/topicns.xml</tev:TopicNamespaceLocation><wsnt:FixedTopicSet>true</wsnt:FixedTopicSet>"
+                  "<wstop:TopicSet><tns1:VideoSource>"
+        + topic("MotionAlarm", "Source", "State") + "<tns1:GlobalSceneChange>"
+        + topic("ImagingService", "Source", "State") + "</tns1:GlobalSceneChange></tns1:VideoSource>"
+        + "<tns1:Device><tns1:Trigger>" + topic("DigitalInput", "InputToken", "LogicalState")
+        + "</tns1:Trigger></tns1:Device></wstop:TopicSet>"
+          "<wsnt:TopicExpressionDialect>http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet"
+          "</wsnt:TopicExpressionDialect><wsnt:TopicExpressionDialect>http://docs.oasis-open.org/wsn/t-1/"
+          "TopicExpression/Concrete</wsnt:TopicExpressionDialect><tev:MessageContentFilterDialect>"
+          "http://www.onvif.org/ver10/tev/messageContentFilter/ItemFilter</tev:MessageContentFilterDialect>"
+          "<tev:MessageContentSchemaLocation>http://www.onvif.org/onvif/ver10/schema/onvif.xsd"
+          "</tev:MessageContentSchemaLocation></tev:GetEventPropertiesResponse>";
+    return answer;
+}
+
+COnvifSimDevice::Answer COnvifSimDevice::SnapshotUri(const TiXmlElement *request) const
+{
+    int stream = 0;
+    const int channel = ChannelOfProfile(TextAt(request, "ProfileToken"), &stream);
+    if (channel < 0) {
+        return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("no such profile"));
+    }
+    // The address holds a key drawn at start, so it is good until a reboot
+    // and cannot be guessed.
+    Answer answer;
+    answer.body = "<trt:GetSnapshotUriResponse><trt:MediaUri><tt:Uri>" + ServiceUrl("/onvif/snapshot/").toUtf8()
+        + m_snapshotKey + '/' + QByteArray::number(channel) + '/' + QByteArray::number(stream)
+        + "</tt:Uri><tt:InvalidAfterConnect>false</tt:InvalidAfterConnect><tt:InvalidAfterReboot>true"
+          "</tt:InvalidAfterReboot><tt:Timeout>PT0S</tt:Timeout></trt:MediaUri></trt:GetSnapshotUriResponse>";
+    return answer;
+}
+
+void COnvifSimDevice::ServeGet(QTcpSocket *socket, const QByteArray &path)
+{
+    // "/onvif/snapshot/<key>/<channel>/<stream>"
+    const QList<QByteArray> parts = path.split('/');
+    bool okChannel = false;
+    bool okStream = false;
+    const int channel = parts.value(4).toInt(&okChannel);
+    const int stream = parts.value(5).toInt(&okStream);
+    const bool found = parts.size() == 6 && parts[1] == "onvif" && parts[2] == "snapshot" && !m_snapshotKey.isEmpty()
+        && parts[3] == m_snapshotKey && okChannel && okStream && channel >= 0 && channel < Channels() && stream >= 0
+        && stream <= 1;
+    std::vector<uint8_t> jpeg;
+    QString error;
+    if (found) {
+        const SimChannelConfig settings = m_config.ChannelOf(channel);
+        const SimStreamConfig &s = stream == 0 ? settings.main : settings.sub;
+        CSimPictureEncoder encoder;
+        if (!encoder.Encode(s.width, s.height, false, m_clock.WallClock()(),
+                QStringLiteral("CH%1").arg(channel + 1).toStdString(), jpeg)) {
+            error = QString::fromStdString(encoder.ErrorText());
+        }
+    }
+    Journal(
+        QStringLiteral("snapshot"), QJsonObject { { "channel", channel }, { "stream", stream }, { "found", found } });
+    if (!found || !error.isEmpty()) {
+        const QByteArray status = found ? "500 Internal Server Error" : "404 Not Found";
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    } else {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: "
+            + QByteArray::number(static_cast<qsizetype>(jpeg.size())) + "\r\nConnection: close\r\n\r\n");
+        socket->write(reinterpret_cast<const char *>(jpeg.data()), static_cast<qint64>(jpeg.size()));
+    }
+    socket->disconnectFromHost();
 }
 
 COnvifSimDevice::Answer COnvifSimDevice::Receivers() const
@@ -815,12 +1208,12 @@ COnvifSimDevice::Answer COnvifSimDevice::Receivers() const
     return answer;
 }
 
-COnvifSimDevice::Answer COnvifSimDevice::CreateSubscription(const TiXmlElement *)
+COnvifSimDevice::Answer COnvifSimDevice::CreateSubscription(const TiXmlElement *request)
 {
     const int id = m_nextSubscription++;
     Subscription &subscription = m_subscriptions[id];
     const QDateTime now = DeviceUtc();
-    subscription.expires = now.addSecs(60);
+    subscription.expires = TerminationOf(TextAt(request, "InitialTerminationTime"), now, 60 * 1000);
     Answer answer;
     answer.body = "<tev:CreatePullPointSubscriptionResponse><tev:SubscriptionReference><wsa:Address>"
         + ServiceUrl("/onvif/subscription/").toUtf8() + QByteArray::number(id)
@@ -851,12 +1244,13 @@ COnvifSimDevice::Answer COnvifSimDevice::Pull(QTcpSocket *socket, int id, const 
         answer.body = PullAnswer(id, subscription);
         return answer;
     }
-    // Wait for a message up to the pull's time-out (PTnS, at most 10 s).
-    const QString timeout = TextAt(request, "Timeout");
-    int ms = 1000;
-    if (timeout.startsWith(QLatin1String("PT")) && timeout.endsWith('S')) {
-        ms = static_cast<int>(std::clamp(timeout.mid(2, timeout.size() - 3).toDouble() * 1000.0, 0.0, 10000.0));
+    // Wait for a message up to the pull's time-out (an xs:duration), at most
+    // a minute; a pull that names none waits a second.
+    qint64 ms = 1000;
+    if (!ParseDuration(TextAt(request, "Timeout"), ms)) {
+        ms = 1000;
     }
+    ms = std::clamp<qint64>(ms, 0, kMaxPullMs);
     if (subscription.waiting) {
         Answer earlier;
         earlier.body = PullAnswer(id, subscription);
@@ -876,7 +1270,7 @@ COnvifSimDevice::Answer COnvifSimDevice::Pull(QTcpSocket *socket, int id, const 
             }
         });
     }
-    subscription.timer->start(ms);
+    subscription.timer->start(static_cast<int>(ms));
     held = true;
     return answer;
 }
@@ -972,6 +1366,41 @@ std::optional<QJsonObject> COnvifSimDevice::Control(const QString &command, cons
     return std::nullopt;
 }
 
+bool COnvifSimDevice::ProbeMatches(const TiXmlElement *probe) const
+{
+    // Every type asked for is one of ours (by namespace and name, whatever
+    // the prefix); no types ask for any device.
+    const TiXmlElement *typesElement = Child(probe, "Types");
+    const QString types = TextAt(probe, "Types");
+    for (const QString &type : types.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        const qsizetype colon = type.indexOf(':');
+        const QString ns = NamespaceOf(typesElement, colon < 0 ? QString() : type.left(colon));
+        const QString local = type.mid(colon + 1);
+        const bool ours = (ns == QLatin1String(kNetworkWsdl) && local == QLatin1String("NetworkVideoTransmitter"))
+            || (ns == QLatin1String(kDeviceWsdl) && local == QLatin1String("Device"));
+        if (!ours) {
+            return false;
+        }
+    }
+    // Every scope asked for holds one of ours, by the rule it names.
+    const TiXmlElement *scopesElement = Child(probe, "Scopes");
+    const QString matchBy = Attr(scopesElement, "MatchBy");
+    const bool strcmp0 = matchBy == QLatin1String(kMatchStrcmp0);
+    if (!matchBy.isEmpty() && !strcmp0 && matchBy != QLatin1String(kMatchRfc3986)) {
+        return false; // a rule we do not apply matches nothing
+    }
+    const QStringList ours = ScopeList();
+    const QString scopes = TextAt(probe, "Scopes");
+    for (const QString &asked : scopes.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        const bool held = std::any_of(ours.begin(), ours.end(),
+            [&](const QString &scope) { return strcmp0 ? asked == scope : ScopeHolds(asked, scope); });
+        if (!held) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QByteArray COnvifSimDevice::AnswerProbe(const QByteArray &datagram) const
 {
     if (!Online()) {
@@ -980,7 +1409,8 @@ QByteArray COnvifSimDevice::AnswerProbe(const QByteArray &datagram) const
     TiXmlDocument document;
     document.Parse(datagram.constData(), nullptr, TIXML_ENCODING_UTF8);
     const TiXmlElement *envelope = document.RootElement();
-    if (document.Error() || !Child(Child(envelope, "Body"), "Probe")) {
+    const TiXmlElement *probe = Child(Child(envelope, "Body"), "Probe");
+    if (document.Error() || !probe || !ProbeMatches(probe)) {
         return QByteArray();
     }
     const QString messageId = TextAt(envelope, "Header/MessageID");

@@ -66,6 +66,18 @@ private:
         QPointer<QTcpSocket> waiting; // a pull held open until a message or its time-out
         QTimer *timer = nullptr;
     };
+    // A PTZ head's place (pan and tilt -1..1, zoom 0..1) and the continuous
+    // move it is making, if any.
+    struct PtzMotion
+    {
+        double pan = 0;
+        double tilt = 0;
+        double zoom = 0;
+        double panSpeed = 0;
+        double tiltSpeed = 0;
+        double zoomSpeed = 0;
+        QDateTime since; // device UTC of the last change
+    };
     struct Answer
     {
         int status = 200;
@@ -77,6 +89,8 @@ private:
     void OnReadyRead(QTcpSocket *socket);
     void Tap(const QByteArray &bytes);
     void HandleRequest(QTcpSocket *socket, const QByteArray &path, const QByteArray &body);
+    // GET: the JPEG of a snapshot address; 404 for any other.
+    void ServeGet(QTcpSocket *socket, const QByteArray &path);
     void Send(QTcpSocket *socket, const Answer &answer);
     Answer Dispatch(QTcpSocket *socket, const QByteArray &path, const QString &operation, const TiXmlElement *request,
         const QString &user, bool &held);
@@ -84,6 +98,14 @@ private:
 
     Answer DeviceInformation() const;
     Answer Capabilities() const;
+    Answer Services(const TiXmlElement *request) const;
+    // The capabilities element of the service at a path, with the prefix of
+    // its namespace; empty for no such service.
+    QByteArray ServiceCapabilities(const QByteArray &path) const;
+    Answer SnapshotUri(const TiXmlElement *request) const;
+    Answer PtzNodes(const TiXmlElement *request) const;
+    Answer PtzStatus(const TiXmlElement *request);
+    Answer EventProperties() const;
     Answer Scopes() const;
     Answer DateAndTime() const;
     Answer SetDateAndTime(const TiXmlElement *request);
@@ -104,6 +126,10 @@ private:
     // The scopes of GetScopes and of the discovery answer.
     QStringList ScopeList() const;
     QString Endpoint() const;
+    // Whether a probe's Types and Scopes select this device.
+    bool ProbeMatches(const TiXmlElement *probe) const;
+    // The motion of a channel's head brought up to now.
+    PtzMotion &MotionNow(int channel);
     QString ZoneText() const;
     // The device clock in UTC.
     QDateTime DeviceUtc() const;
@@ -128,6 +154,8 @@ private:
     int m_nextSubscription = 1;
     QMap<int, QMap<QString, QString>> m_presets; // channel -> token -> name
     QMap<int, QJsonObject> m_ptzState; // channel -> last move
+    QMap<int, PtzMotion> m_motion;
+    QByteArray m_snapshotKey; // in the snapshot addresses; a new one at each start
     QString m_streamUri; // set by "streamuri": what GetStreamUri answers in place of our RTSP address
 
     mutable std::mutex m_tapLock; // the RTSP thread taps too

@@ -6,6 +6,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -18,6 +19,8 @@ namespace {
 
 const char *kEventsNs = "http://www.onvif.org/ver10/events/wsdl/";
 constexpr int kRenewEverySeconds = 20;
+// A pull answered sooner than this did not wait for messages.
+constexpr int kEarlyMs = 2000;
 
 } // namespace
 
@@ -57,7 +60,12 @@ int CPelvaneEvents::Start()
 
 void CPelvaneEvents::Stop()
 {
-    m_stop.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_pauseLock);
+        m_stop.store(true);
+    }
+    m_pauseEnd.notify_all();
+    m_cancel.Fire();
     if (!m_thread.joinable()) {
         return;
     }
@@ -119,16 +127,26 @@ bool CPelvaneEvents::ReadMessage(const TiXmlElement *message, const CPelvaneSess
     return true;
 }
 
+int CPelvaneEvents::NextPauseMs(int pauseMs, bool messages, bool failed, bool early)
+{
+    if (messages || (!failed && !early)) {
+        return 0;
+    }
+    return pauseMs <= 0 ? kFirstPauseMs : std::min(pauseMs * 2, kLongestPauseMs);
+}
+
 void CPelvaneEvents::Run()
 {
     auto renewed = std::chrono::steady_clock::now();
+    int pauseMs = 0;
     while (!m_stop.load()) {
+        const auto started = std::chrono::steady_clock::now();
         CPelvaneSoap::Answer answer;
         const int rc
             = m_session->Request(m_endpoint, std::string(kEventsNs) + "PullPointSubscription/PullMessagesRequest",
-                "<tev:PullMessages><tev:Timeout>PT1S</tev:Timeout><tev:MessageLimit>16</tev:MessageLimit>"
-                "</tev:PullMessages>",
-                answer, m_session->WaitMs() + 1000);
+                "<tev:PullMessages><tev:Timeout>PT" + std::to_string(kPullSeconds)
+                    + "S</tev:Timeout><tev:MessageLimit>16</tev:MessageLimit></tev:PullMessages>",
+                answer, m_session->WaitMs() + kPullSeconds * 1000, &m_cancel);
         if (m_stop.load()) {
             return;
         }
@@ -137,23 +155,27 @@ void CPelvaneEvents::Run()
             lost(); // may stop and delete us: nothing of ours is touched after it
             return;
         }
-        if (rc != PELVANE_OK) {
-            return; // the device ended the subscription
-        }
-        {
+        bool messages = false;
+        if (rc == PELVANE_OK) {
             for (const TiXmlElement *e = answer.body->FirstChildElement(); e; e = e->NextSiblingElement()) {
                 Pelvane_AlarmInfo alarm;
                 if (LocalName(e) == "NotificationMessage" && ReadMessage(e, *m_session, alarm)) {
+                    messages = true;
                     m_alarm(alarm);
                 }
             }
         }
         const auto now = std::chrono::steady_clock::now();
+        pauseMs = NextPauseMs(pauseMs, messages, rc != PELVANE_OK, now - started < std::chrono::milliseconds(kEarlyMs));
         if (now - renewed >= std::chrono::seconds(kRenewEverySeconds)) {
             renewed = now;
             CPelvaneSoap::Answer renew;
             m_session->Request(m_endpoint, "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest",
                 "<wsnt:Renew><wsnt:TerminationTime>PT60S</wsnt:TerminationTime></wsnt:Renew>", renew);
+        }
+        if (pauseMs > 0) {
+            std::unique_lock<std::mutex> lock(m_pauseLock);
+            m_pauseEnd.wait_for(lock, std::chrono::milliseconds(pauseMs), [this] { return m_stop.load(); });
         }
     }
 }

@@ -193,6 +193,7 @@ int CPelvaneSdk::RealPlay(int handle, const Pelvane_ClientInfo &request, Pelvane
     settings.frameRate = profile->frameRate > 0 ? profile->frameRate : 25;
     settings.clockOffsetMs = session->Credentials().clockOffsetMs;
     settings.waitMs = session->WaitMs();
+    settings.transport = session->StreamTransport();
     int number;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -207,6 +208,7 @@ int CPelvaneSdk::RealPlay(int handle, const Pelvane_ClientInfo &request, Pelvane
     if (started != PELVANE_OK) {
         return started;
     }
+    session->SetStreamTransport(stream->OpenedTransport());
     bool kept = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);

@@ -81,6 +81,7 @@ const PelvaneCredentials CPelvaneSession::Credentials() const
     credentials.user = m_user;
     credentials.password = m_password;
     credentials.clockOffsetMs = m_clockOffsetMs.load();
+    credentials.digest = m_digest.get();
     return credentials;
 }
 
@@ -90,7 +91,7 @@ bool CPelvaneSession::MarkDropped()
 }
 
 int CPelvaneSession::Request(const Endpoint &endpoint, const std::string &action, const std::string &body,
-    CPelvaneSoap::Answer &answer, int waitMs)
+    CPelvaneSoap::Answer &answer, int waitMs, const CPelvaneCancel *cancel)
 {
     if (m_dropped.load()) {
         return PELVANE_ERR_OFFLINE;
@@ -100,7 +101,7 @@ int CPelvaneSession::Request(const Endpoint &endpoint, const std::string &action
     }
     const PelvaneCredentials credentials = Credentials();
     return CPelvaneSoap::Call(endpoint.address, endpoint.port, endpoint.path, action, body, &credentials,
-        waitMs > 0 ? waitMs : m_waitMs, answer);
+        waitMs > 0 ? waitMs : m_waitMs, answer, cancel);
 }
 
 CPelvaneSession::Endpoint CPelvaneSession::EndpointOf(const std::string &xaddr) const
@@ -125,9 +126,13 @@ CPelvaneSession::Endpoint CPelvaneSession::EndpointOf(const std::string &xaddr) 
 
 int CPelvaneSession::ReadClock(int waitMs)
 {
+    // Unsigned, as the clock is needed for the signature; a device that
+    // guards it with HTTP Digest all the same gets that.
+    PelvaneCredentials digestOnly = Credentials();
+    digestOnly.usernameToken = false;
     CPelvaneSoap::Answer answer;
     const int rc = CPelvaneSoap::Call(m_address, m_port, m_device.path, std::string(kDeviceNs) + "GetSystemDateAndTime",
-        "<tds:GetSystemDateAndTime/>", nullptr, waitMs, answer);
+        "<tds:GetSystemDateAndTime/>", &digestOnly, waitMs, answer);
     if (rc != PELVANE_OK) {
         return rc;
     }
@@ -402,6 +407,49 @@ int CPelvaneSession::MakeKeyFrame(int channel, int stream)
         answer);
 }
 
+namespace {
+
+// The number a text is (digits only), or -1.
+int PlainNumber(const std::string &text)
+{
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    return std::stoi(text);
+}
+
+// The number a text ends with ("P007" is 7), or -1.
+int TrailingNumber(const std::string &text)
+{
+    const size_t last = text.find_last_not_of("0123456789");
+    const std::string digits = last == std::string::npos ? text : text.substr(last + 1);
+    return PlainNumber(digits.size() > 6 ? digits.substr(digits.size() - 6) : digits);
+}
+
+} // namespace
+
+std::string CPelvaneSession::PresetTokenOf(const std::vector<Preset> &presets, int preset)
+{
+    // Each preset has one number; when two have the same, the surer way of
+    // numbering wins (a plain name before a token's digits), then the list's order.
+    std::string best;
+    int bestRank = 5;
+    for (size_t i = 0; i < presets.size(); ++i) {
+        const Preset &entry = presets[i];
+        const int numbers[] = { PlainNumber(entry.name), PlainNumber(entry.token), TrailingNumber(entry.token),
+            TrailingNumber(entry.name), static_cast<int>(i) + 1 };
+        int rank = 0;
+        while (numbers[rank] < 0) {
+            ++rank;
+        }
+        if (numbers[rank] == preset && rank < bestRank && !entry.token.empty()) {
+            best = entry.token;
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
 int CPelvaneSession::PresetToken(const Profile &profile, int preset, std::string &token)
 {
     CPelvaneSoap::Answer answer;
@@ -412,16 +460,13 @@ int CPelvaneSession::PresetToken(const Profile &profile, int preset, std::string
     if (rc != PELVANE_OK) {
         return rc;
     }
-    // Our presets are named by their number; a device's own may carry it as token.
-    const std::string number = std::to_string(preset);
+    std::vector<Preset> presets;
     for (const TiXmlElement *e = answer.body->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        const std::string candidate = pelvanexml::Attribute(e, "token");
-        if (PathText(e, "Name") == number || candidate == number) {
-            token = candidate;
-            return PELVANE_OK;
+        if (pelvanexml::LocalName(e) == "Preset") {
+            presets.push_back(Preset { pelvanexml::Attribute(e, "token"), PathText(e, "Name") });
         }
     }
-    token.clear();
+    token = PresetTokenOf(presets, preset);
     return PELVANE_OK;
 }
 

@@ -5,6 +5,7 @@
 // dropped flag change, so every operation may run on any thread at once.
 #pragma once
 
+#include "CPelvaneHttpDigest.h"
 #include "CPelvaneSoap.h"
 #include "Pelvane.h"
 
@@ -84,10 +85,27 @@ public:
 
     // A signed request to one of the services.
     int Request(const Endpoint &endpoint, const std::string &action, const std::string &body,
-        CPelvaneSoap::Answer &answer, int waitMs = 0);
+        CPelvaneSoap::Answer &answer, int waitMs = 0, const CPelvaneCancel *cancel = nullptr);
     const Endpoint &Device() const { return m_device; }
     const Endpoint &Events() const { return m_events; }
     int WaitMs() const { return m_waitMs; }
+    // The RTSP transport that last opened a stream of the device (an index
+    // of CPelvaneStream's transports): the next stream tries it first.
+    int StreamTransport() const { return m_streamTransport.load(); }
+    void SetStreamTransport(int transport) { m_streamTransport.store(transport); }
+
+    // The preset token of a preset number among the device's presets, in
+    // the device's order: "" when none has the number. A preset's number is
+    // its name when that is a plain number (our own presets are named so),
+    // else its token when that is one, else the number its token ends with
+    // ("P007", "Preset_7"), else the number its name ends with; a preset
+    // with none of these is numbered by its place in the list (from 1).
+    struct Preset
+    {
+        std::string token;
+        std::string name;
+    };
+    static std::string PresetTokenOf(const std::vector<Preset> &presets, int preset);
 
 private:
     int ReadClock(int waitMs);
@@ -105,7 +123,9 @@ private:
     std::string m_password;
     std::atomic<int64_t> m_clockOffsetMs { 0 };
     std::atomic<bool> m_dropped { false };
+    std::atomic<int> m_streamTransport { 0 };
     int m_waitMs = 5000;
+    std::unique_ptr<CPelvaneHttpDigest> m_digest { std::make_unique<CPelvaneHttpDigest>() };
 
     Endpoint m_device;
     Endpoint m_media;

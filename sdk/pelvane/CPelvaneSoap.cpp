@@ -1,5 +1,6 @@
 #include "CPelvaneSoap.h"
 
+#include "CPelvaneHttpDigest.h"
 #include "CPelvaneXml.h"
 #include "Pelvane.h"
 
@@ -14,6 +15,9 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,7 +55,42 @@ bool Unchunk(const QByteArray &raw, QByteArray &out)
     }
 }
 
+// Waits for the socket to have something to read (or to close), the cancel
+// to fire, or the time to run out.
+bool WaitReadable(QTcpSocket &socket, int waitMs, const CPelvaneCancel *cancel)
+{
+    if (!cancel) {
+        return socket.waitForReadyRead(waitMs);
+    }
+    pollfd entries[2]
+        = { { static_cast<int>(socket.socketDescriptor()), POLLIN, 0 }, { cancel->Descriptor(), POLLIN, 0 } };
+    if (cancel->Fired() || poll(entries, 2, waitMs) <= 0 || cancel->Fired()) {
+        return false;
+    }
+    return socket.waitForReadyRead(0);
+}
+
 } // namespace
+
+CPelvaneCancel::CPelvaneCancel()
+    : m_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{ }
+
+CPelvaneCancel::~CPelvaneCancel()
+{
+    if (m_fd >= 0) {
+        close(m_fd);
+    }
+}
+
+void CPelvaneCancel::Fire()
+{
+    m_fired.store(true);
+    if (m_fd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(m_fd, &one, sizeof(one));
+    }
+}
 
 const char *CPelvaneSoap::Namespaces()
 {
@@ -128,7 +167,8 @@ int CPelvaneSoap::FaultCode(const TiXmlElement *fault)
 }
 
 int CPelvaneSoap::Post(uint32_t address, uint16_t port, const std::string &path, const std::string &contentType,
-    const std::string &payload, int waitMs, int &status, std::string &body)
+    const std::string &payload, int waitMs, int &status, std::string &body, const std::string &headers,
+    std::string *authenticate, const CPelvaneCancel *cancel)
 {
     QElapsedTimer timer;
     timer.start();
@@ -139,8 +179,9 @@ int CPelvaneSoap::Post(uint32_t address, uint16_t port, const std::string &path,
     }
     const QByteArray host = QHostAddress(address).toString().toLatin1() + ':' + QByteArray::number(port);
     QByteArray request = "POST " + QByteArray::fromStdString(path) + " HTTP/1.1\r\nHost: " + host
-        + "\r\nContent-Type: " + QByteArray::fromStdString(contentType) + "\r\nContent-Length: "
-        + QByteArray::number(static_cast<qulonglong>(payload.size())) + "\r\nConnection: close\r\n\r\n";
+        + "\r\nContent-Type: " + QByteArray::fromStdString(contentType)
+        + "\r\nContent-Length: " + QByteArray::number(static_cast<qulonglong>(payload.size()))
+        + "\r\nConnection: close\r\n" + QByteArray::fromStdString(headers) + "\r\n";
     request.append(payload.data(), static_cast<qsizetype>(payload.size()));
     socket.write(request);
     while (socket.bytesToWrite() > 0) {
@@ -169,6 +210,9 @@ int CPelvaneSoap::Post(uint32_t address, uint16_t port, const std::string &path,
                     contentLength = value.toLongLong();
                 } else if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
                     chunked = true;
+                } else if (name == "www-authenticate" && authenticate && authenticate->empty()
+                    && value.toLower().startsWith("digest")) {
+                    *authenticate = value.toStdString();
                 }
             }
         }
@@ -181,7 +225,10 @@ int CPelvaneSoap::Post(uint32_t address, uint16_t port, const std::string &path,
         if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0) {
             break; // the answer ends with the connection
         }
-        if (!socket.waitForReadyRead(LeftMs(timer, waitMs))) {
+        if (!WaitReadable(socket, LeftMs(timer, waitMs), cancel)) {
+            if (cancel && cancel->Fired()) {
+                return PELVANE_ERR_OFFLINE;
+            }
             if (socket.state() == QAbstractSocket::ConnectedState) {
                 return PELVANE_ERR_TIMEOUT;
             }
@@ -205,19 +252,37 @@ int CPelvaneSoap::Post(uint32_t address, uint16_t port, const std::string &path,
 }
 
 int CPelvaneSoap::Call(uint32_t address, uint16_t port, const std::string &path, const std::string &action,
-    const std::string &body, const PelvaneCredentials *credentials, int waitMs, Answer &answer)
+    const std::string &body, const PelvaneCredentials *credentials, int waitMs, Answer &answer,
+    const CPelvaneCancel *cancel)
 {
-    std::string envelope = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope") + Namespaces() + ">";
-    if (credentials && !credentials->user.empty()) {
-        envelope += "<s:Header>" + SecurityHeader(*credentials) + "</s:Header>";
-    }
-    envelope += "<s:Body>" + body + "</s:Body></s:Envelope>";
+    const bool signing = credentials && !credentials->user.empty();
+    CPelvaneHttpDigest *digest = signing ? credentials->digest : nullptr;
     int status = 0;
     std::string content;
-    const int rc = Post(address, port, path, "application/soap+xml; charset=utf-8; action=\"" + action + "\"", envelope,
-        waitMs, status, content);
-    if (rc != PELVANE_OK) {
-        return rc;
+    // A second round only after a Digest challenge: the same request with
+    // an Authorization for the challenge's nonce.
+    for (int round = 0; round < 2; ++round) {
+        std::string envelope
+            = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope") + Namespaces() + ">";
+        if (signing && credentials->usernameToken) {
+            envelope += "<s:Header>" + SecurityHeader(*credentials) + "</s:Header>";
+        }
+        envelope += "<s:Body>" + body + "</s:Body></s:Envelope>";
+        std::string headers;
+        if (digest && digest->Active()) {
+            headers = "Authorization: " + digest->Authorization("POST", path, credentials->user, credentials->password)
+                + "\r\n";
+        }
+        std::string challenge;
+        content.clear();
+        const int rc = Post(address, port, path, "application/soap+xml; charset=utf-8; action=\"" + action + "\"",
+            envelope, waitMs, status, content, headers, &challenge, cancel);
+        if (rc != PELVANE_OK) {
+            return rc;
+        }
+        if (status != 401 || !digest || challenge.empty() || round > 0 || !digest->Accept(challenge)) {
+            break;
+        }
     }
     answer.httpStatus = status;
     auto document = std::make_shared<TiXmlDocument>();

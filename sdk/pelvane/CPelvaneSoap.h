@@ -3,13 +3,17 @@
 //
 // The UsernameToken carries a password digest, never the password:
 // Base64(SHA-1(nonce + created + password)) with a fresh random nonce for
-// every request and the creation time in the device's clock.
+// every request and the creation time in the device's clock. A device that
+// answers 401 with a Digest challenge gets the request once more with HTTP
+// Digest authorization, and every later request of the log-in carries it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class CPelvaneHttpDigest;
 class TiXmlDocument;
 class TiXmlElement;
 
@@ -18,6 +22,26 @@ struct PelvaneCredentials
     std::string user;
     std::string password; // empty user: the request goes unsigned
     int64_t clockOffsetMs = 0; // device clock minus the PC's
+    bool usernameToken = true; // false: HTTP Digest only, when the device asks for it
+    CPelvaneHttpDigest *digest = nullptr; // the log-in's HTTP Digest state, or none
+};
+
+// Lets another thread end a call that waits for its answer.
+class CPelvaneCancel
+{
+public:
+    CPelvaneCancel();
+    ~CPelvaneCancel();
+    CPelvaneCancel(const CPelvaneCancel &) = delete;
+    CPelvaneCancel &operator=(const CPelvaneCancel &) = delete;
+
+    void Fire();
+    bool Fired() const { return m_fired.load(); }
+    int Descriptor() const { return m_fd; } // readable once fired
+
+private:
+    int m_fd = -1;
+    std::atomic<bool> m_fired { false };
 };
 
 class CPelvaneSoap
@@ -36,8 +60,10 @@ public:
     // Posts body (the Body's content) to http://address:port/path with the
     // action. PELVANE_OK with the answer, or a PELVANE_ERR_* (a SOAP fault is
     // turned into one by its subcode).
+    // A fired cancel ends the wait with PELVANE_ERR_OFFLINE.
     static int Call(uint32_t address, uint16_t port, const std::string &path, const std::string &action,
-        const std::string &body, const PelvaneCredentials *credentials, int waitMs, Answer &answer);
+        const std::string &body, const PelvaneCredentials *credentials, int waitMs, Answer &answer,
+        const CPelvaneCancel *cancel = nullptr);
 
     // The Security header for these credentials now (exposed for tests).
     static std::string SecurityHeader(const PelvaneCredentials &credentials);
@@ -47,7 +73,11 @@ public:
     // Result code of a Fault element (the Body's first child).
     static int FaultCode(const TiXmlElement *fault);
 
-    // POSTs raw bytes and reads the whole answer: PELVANE_OK with status and body.
+    // POSTs raw bytes and reads the whole answer: PELVANE_OK with status and
+    // body. headers are further request lines ("Name: value\r\n" each);
+    // authenticate receives the answer's WWW-Authenticate Digest challenge
+    // (the first one, when there are several).
     static int Post(uint32_t address, uint16_t port, const std::string &path, const std::string &contentType,
-        const std::string &payload, int waitMs, int &status, std::string &body);
+        const std::string &payload, int waitMs, int &status, std::string &body, const std::string &headers = {},
+        std::string *authenticate = nullptr, const CPelvaneCancel *cancel = nullptr);
 };

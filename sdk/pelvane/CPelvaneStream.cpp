@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
@@ -43,10 +44,6 @@ size_t HostStart(const std::string &uri)
     return scheme == std::string::npos ? std::string::npos : scheme + 3;
 }
 
-// The protocols libavformat may open for a stream: the RTSP connection, with
-// RTP interleaved in it, is TCP, and TLS over TCP for rtsps. RTP over UDP is
-// never asked for.
-const char kProtocols[] = "tcp,tls";
 // The whitelist that lets nothing open at all.
 const char kNoProtocols[] = "none";
 
@@ -197,7 +194,53 @@ std::string WithoutUserInfo(std::string line)
     return line;
 }
 
+// The stream being opened on this thread, for the log lines of libavformat's
+// inner connections (the HTTP tunnel), which name no stream of ours.
+thread_local CPelvaneStream *t_opening = nullptr;
+
+bool IsUrlContext(void *context)
+{
+    const AVClass *kind = context ? *static_cast<const AVClass *const *>(context) : nullptr;
+    return kind && kind->class_name && strcmp(kind->class_name, "URLContext") == 0;
+}
+
+// The value of a header line "Name: value" (name in any case), or npos.
+size_t HeaderValue(const std::string &line, const char *name)
+{
+    const size_t length = strlen(name);
+    if (line.size() <= length || strncasecmp(line.c_str(), name, length) != 0 || line[length] != ':') {
+        return std::string::npos;
+    }
+    return line.find_first_not_of(" \t", length + 1);
+}
+
 } // namespace
+
+const char *CPelvaneStream::TransportName(int transport)
+{
+    switch (transport) {
+    case TransportUdp:
+        return "udp";
+    case TransportHttp:
+        return "http";
+    default:
+        return "tcp";
+    }
+}
+
+const char *CPelvaneStream::TransportProtocols(int transport)
+{
+    // The RTSP connection is TCP (TLS over it for rtsps); RTP over UDP comes
+    // through the RTP protocol on UDP sockets; the tunnel is HTTP over TCP.
+    switch (transport) {
+    case TransportUdp:
+        return "tcp,tls,udp,rtp";
+    case TransportHttp:
+        return "http,tcp";
+    default:
+        return "tcp,tls";
+    }
+}
 
 CPelvaneStream::CPelvaneStream(int handle, const Settings &settings, Pelvane_DataCallBack callback, intptr_t user)
     : m_handle(handle)
@@ -212,6 +255,8 @@ CPelvaneStream::~CPelvaneStream()
         m_thread.detach(); // only when the last owner is the thread itself
     }
     avformat_close_input(&m_format);
+    av_parser_close(m_parser);
+    avcodec_free_context(&m_parserCodec);
 }
 
 std::string CPelvaneStream::Redacted(const std::string &uri)
@@ -266,13 +311,73 @@ bool CPelvaneStream::IsKeyUnit(const uint8_t *data, size_t size)
 
 int CPelvaneStream::Interrupt(void *self)
 {
-    return static_cast<CPelvaneStream *>(self)->m_stop.load() ? 1 : 0;
+    // A refused redirect or RTP source ends whatever libavformat is doing,
+    // before it plays towards the other host.
+    const auto *stream = static_cast<CPelvaneStream *>(self);
+    return stream->m_stop.load() || stream->m_redirectRefused.load() ? 1 : 0;
+}
+
+bool CPelvaneStream::SentElsewhere(const std::string &line) const
+{
+    // libavformat traces each line of the answers it reads: "header='...'"
+    // of HTTP, "line='...'" of RTSP.
+    const size_t open = line.find('\'');
+    const size_t close = line.rfind('\'');
+    if (open == std::string::npos || close <= open) {
+        return false;
+    }
+    const std::string content = line.substr(open + 1, close - open - 1);
+    size_t at = HeaderValue(content, "Location");
+    if (at != std::string::npos) {
+        const std::string location = content.substr(at);
+        const size_t scheme = location.find("://");
+        if (scheme == std::string::npos && location.rfind("//", 0) != 0) {
+            return false; // a path on the same host
+        }
+        // Checked as an RTSP address of the same authority.
+        const std::string authority = location.substr(scheme == std::string::npos ? 2 : scheme + 3);
+        return SafeAddress("rtsp://" + authority, m_settings.deviceHosts, std::string(), std::string()).empty();
+    }
+    at = HeaderValue(content, "Transport");
+    if (at != std::string::npos) {
+        const size_t source = content.find("source=", at);
+        if (source == std::string::npos) {
+            return false;
+        }
+        const size_t end = std::min(content.find_first_of(";,", source), content.size());
+        std::string host = content.substr(source + 7, end - source - 7);
+        if (host.find(':') != std::string::npos) {
+            host = '[' + host + ']'; // an IPv6 address
+        }
+        return SafeAddress("rtsp://" + host + "/", m_settings.deviceHosts, std::string(), std::string()).empty();
+    }
+    return false;
 }
 
 void CPelvaneStream::Log(void *context, int level, const char *format, va_list args)
 {
-    // Only lines about our streams are touched: a context of the format
-    // class whose interrupt callback is ours.
+    // The HTTP tunnel's connection of a stream being opened on this thread:
+    // a redirect elsewhere ends it before it connects there.
+    if (t_opening && IsUrlContext(context)) {
+        char line[1024];
+        int prefix = 1;
+        va_list copy;
+        va_copy(copy, args);
+        vsnprintf(line, sizeof(line), format, copy);
+        va_end(copy);
+        if (strncmp(line, "header=", 7) == 0 && t_opening->SentElsewhere(line)
+            && !t_opening->m_redirectRefused.exchange(true)) {
+            av_opt_set(context, "protocol_whitelist", kNoProtocols, 0);
+        }
+        if (level > AV_LOG_INFO || level > av_log_get_level()) {
+            return;
+        }
+        av_log_format_line2(context, level, format, args, line, sizeof(line), &prefix);
+        Forward(level, "%s", WithoutUserInfo(line).c_str());
+        return;
+    }
+    // Otherwise only lines about our streams are touched: a context of the
+    // format class whose interrupt callback is ours.
     const AVClass *kind = context ? *static_cast<const AVClass *const *>(context) : nullptr;
     auto *ours = kind == avformat_get_class() ? static_cast<AVFormatContext *>(context) : nullptr;
     if (!ours || ours->interrupt_callback.callback != &CPelvaneStream::Interrupt) {
@@ -280,6 +385,17 @@ void CPelvaneStream::Log(void *context, int level, const char *format, va_list a
         return;
     }
     auto *self = static_cast<CPelvaneStream *>(ours->interrupt_callback.opaque);
+    // An RTP source on another host (UDP) is not taken.
+    if (level == AV_LOG_TRACE && strncmp(format, "line=", 5) == 0) {
+        char traced[1024];
+        va_list copy;
+        va_copy(copy, args);
+        vsnprintf(traced, sizeof(traced), format, copy);
+        va_end(copy);
+        if (self->SentElsewhere(traced) && !self->m_redirectRefused.exchange(true)) {
+            av_opt_set(ours, "protocol_whitelist", kNoProtocols, 0);
+        }
+    }
     // The RTSP demuxer announces a redirect between taking the new address
     // and connecting to it: to another host it may not connect at all (it
     // would carry our user and password along).
@@ -299,6 +415,44 @@ void CPelvaneStream::Log(void *context, int level, const char *format, va_list a
     Forward(level, "%s", WithoutUserInfo(line).c_str());
 }
 
+int CPelvaneStream::Open(int transport)
+{
+    const AVInputFormat *rtsp = av_find_input_format("rtsp");
+    m_format = rtsp ? avformat_alloc_context() : nullptr;
+    if (!m_format) {
+        return PELVANE_ERR_STREAM;
+    }
+    m_format->interrupt_callback.callback = &CPelvaneStream::Interrupt;
+    m_format->interrupt_callback.opaque = this;
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", TransportProtocols(transport), 0);
+    av_dict_set(&options, "format_whitelist", "rtsp", 0);
+    av_dict_set(&options, "rtsp_transport", TransportName(transport), 0);
+    av_dict_set_int(&options, "timeout", static_cast<int64_t>(m_settings.waitMs) * 1000, 0);
+    av_dict_set(&options, "fflags", "nobuffer", 0);
+    t_opening = this;
+    const int rc = avformat_open_input(&m_format, m_address.c_str(), rtsp, &options);
+    t_opening = nullptr;
+    av_dict_free(&options);
+    if (rc < 0) {
+        // avformat_open_input frees the context on failure.
+        if (m_redirectRefused.load()) {
+            qWarning("Pelvane: stream %d refused: its device sent it to another host", m_handle);
+            return PELVANE_ERR_STREAM_REFUSED;
+        }
+        return rc == AVERROR(ETIMEDOUT)       ? PELVANE_ERR_TIMEOUT
+            : rc == AVERROR_HTTP_UNAUTHORIZED ? PELVANE_ERR_PASSWORD
+            : rc == AVERROR(ECONNREFUSED)     ? PELVANE_ERR_OFFLINE
+                                              : PELVANE_ERR_STREAM;
+    }
+    if (m_redirectRefused.load()) {
+        avformat_close_input(&m_format);
+        qWarning("Pelvane: stream %d refused: its device sent it to another host", m_handle);
+        return PELVANE_ERR_STREAM_REFUSED;
+    }
+    return PELVANE_OK;
+}
+
 int CPelvaneStream::Start()
 {
     m_address = SafeAddress(m_settings.uri, m_settings.deviceHosts, m_settings.user, m_settings.password);
@@ -309,30 +463,35 @@ int CPelvaneStream::Start()
     }
     static std::once_flag logFilter;
     std::call_once(logFilter, [] { av_log_set_callback(&CPelvaneStream::Log); });
-    const AVInputFormat *rtsp = av_find_input_format("rtsp");
-    m_format = rtsp ? avformat_alloc_context() : nullptr;
-    if (!m_format) {
-        return PELVANE_ERR_STREAM;
-    }
-    m_format->interrupt_callback.callback = &CPelvaneStream::Interrupt;
-    m_format->interrupt_callback.opaque = this;
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", kProtocols, 0);
-    av_dict_set(&options, "format_whitelist", "rtsp", 0);
-    av_dict_set(&options, "rtsp_transport", "tcp", 0);
-    av_dict_set_int(&options, "timeout", static_cast<int64_t>(m_settings.waitMs) * 1000, 0);
-    av_dict_set(&options, "fflags", "nobuffer", 0);
-    const int rc = avformat_open_input(&m_format, m_address.c_str(), rtsp, &options);
-    av_dict_free(&options);
-    if (rc < 0) {
-        // avformat_open_input frees the context on failure.
-        if (m_redirectRefused.load()) {
-            qWarning("Pelvane: stream %d refused: its device sent it to another host", m_handle);
-            return PELVANE_ERR_STREAM_REFUSED;
+    // The transport that worked last time first, then the others in order;
+    // over TLS (rtsps) RTP comes interleaved only.
+    std::vector<int> order { m_settings.transport >= 0 && m_settings.transport < TransportCount ? m_settings.transport
+                                                                                                : TransportTcp };
+    for (int transport = TransportTcp; transport < TransportCount; ++transport) {
+        if (transport != order.front()) {
+            order.push_back(transport);
         }
-        return rc == AVERROR(ETIMEDOUT)       ? PELVANE_ERR_TIMEOUT
-            : rc == AVERROR_HTTP_UNAUTHORIZED ? PELVANE_ERR_PASSWORD
-                                              : PELVANE_ERR_STREAM;
+    }
+    if (m_address.rfind("rtsps:", 0) == 0) {
+        order = { TransportTcp };
+    }
+    int rc = PELVANE_ERR_STREAM;
+    for (const int transport : order) {
+        rc = Open(transport);
+        if (rc == PELVANE_OK) {
+            m_transport = transport;
+            break;
+        }
+        // Refusals, a wrong password, a device that does not answer or
+        // refuses the connection fail the same with every transport.
+        if (m_stop.load() || rc == PELVANE_ERR_STREAM_REFUSED || rc == PELVANE_ERR_PASSWORD || rc == PELVANE_ERR_TIMEOUT
+            || rc == PELVANE_ERR_OFFLINE) {
+            break;
+        }
+        qDebug("Pelvane: stream %d: RTP over %s failed, trying the next transport", m_handle, TransportName(transport));
+    }
+    if (rc != PELVANE_OK) {
+        return rc == PELVANE_ERR_OFFLINE ? PELVANE_ERR_STREAM : rc;
     }
     for (unsigned i = 0; i < m_format->nb_streams; ++i) {
         const AVCodecParameters *codec = m_format->streams[i]->codecpar;
@@ -352,10 +511,40 @@ int CPelvaneStream::Start()
     if (m_videoIndex < 0) {
         return PELVANE_ERR_STREAM; // no H.264 video to repack
     }
+    m_width = m_settings.width;
+    m_height = m_settings.height;
     // The thread may end (and look at itself) before the assignment is done.
     std::lock_guard<std::mutex> lock(m_threadLock);
     m_thread = std::thread([this, self = shared_from_this()] { Run(self); });
     return PELVANE_OK;
+}
+
+void CPelvaneStream::ReadPictureSize(const uint8_t *data, size_t size)
+{
+    if (!m_parser) {
+        m_parser = av_parser_init(AV_CODEC_ID_H264);
+        m_parserCodec = avcodec_alloc_context3(nullptr);
+        if (!m_parser || !m_parserCodec) {
+            return;
+        }
+        m_parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+    }
+    if (!m_parserCodec) {
+        return;
+    }
+    // The parser takes the size from the SPS when it meets a slice: the
+    // SDP's parameter sets go in front of the key frame.
+    m_unit.assign(m_parameterSets.begin(), m_parameterSets.end());
+    m_unit.insert(m_unit.end(), data, data + size);
+    m_unit.resize(m_unit.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    uint8_t *out = nullptr;
+    int outSize = 0;
+    av_parser_parse2(m_parser, m_parserCodec, &out, &outSize, m_unit.data(),
+        static_cast<int>(m_unit.size() - AV_INPUT_BUFFER_PADDING_SIZE), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+    if (m_parser->width > 0 && m_parser->height > 0) {
+        m_width = m_parser->width;
+        m_height = m_parser->height;
+    }
 }
 
 void CPelvaneStream::Stop()
@@ -384,8 +573,8 @@ void CPelvaneStream::Deliver(const uint8_t *data, size_t size, bool key, int64_t
     head.length = static_cast<uint32_t>(size);
     head.encodeType = privateframe::EncodeH264;
     head.frameRate = m_settings.frameRate;
-    head.width = m_settings.width;
-    head.height = m_settings.height;
+    head.width = m_width;
+    head.height = m_height;
     const QDateTime now = QDateTime::currentDateTime().addMSecs(m_settings.clockOffsetMs);
     head.time.year = now.date().year();
     head.time.month = now.date().month();
@@ -415,8 +604,8 @@ void CPelvaneStream::Deliver(const uint8_t *data, size_t size, bool key, int64_t
     info.nType = PELVANE_FRAME_LIVE;
     info.nFrameType = key ? 0 : 1;
     info.nEncodeType = privateframe::EncodeH264;
-    info.nWidth = m_settings.width;
-    info.nHeight = m_settings.height;
+    info.nWidth = m_width;
+    info.nHeight = m_height;
     info.nFrameRate = m_settings.frameRate;
     info.nYear = head.time.year;
     info.nMonth = head.time.month;
@@ -440,6 +629,9 @@ void CPelvaneStream::Run(std::shared_ptr<CPelvaneStream> self)
             const bool key
                 = (packet->flags & AV_PKT_FLAG_KEY) || IsKeyUnit(packet->data, static_cast<size_t>(packet->size));
             m_keySeen = m_keySeen || key;
+            if (key) {
+                ReadPictureSize(packet->data, static_cast<size_t>(packet->size));
+            }
             if (m_keySeen) {
                 const AVRational base = m_format->streams[m_videoIndex]->time_base;
                 const int64_t stamp

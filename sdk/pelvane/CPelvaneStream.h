@@ -3,12 +3,21 @@
 // access units repacked into the maker's private frames (PrivateFrame.h) and
 // handed to the data callback, key frame first, on the stream's own thread.
 //
+// Devices differ in how RTP reaches us: interleaved in the RTSP connection
+// (TCP), over UDP, or in the RTSP connection tunnelled through HTTP. The
+// stream tries them in that order, starting with the one that last worked
+// for its device, and the picture size of its frames is the one the stream's
+// parameter sets give (read with each key frame), not the profile's.
+//
 // The address comes from the device, so it is opened only when it is an rtsp
 // or rtsps address on the device's own host: user and password go to no
-// other host, and libavformat may reach nothing but TCP (TLS for rtsps) —
-// no files, no other protocols, no redirect to another host. libavformat's
-// log lines about our streams pass through a filter of ours (installed with
-// the first stream) that keeps requests, answers and user info out of them.
+// other host, and libavformat may reach nothing but what the transport
+// needs (TCP and TLS; UDP and RTP for UDP; HTTP for the tunnel) — no files,
+// no other protocols, no redirect to another host (neither of the RTSP
+// connection nor of the HTTP tunnel) and no RTP source elsewhere.
+// libavformat's log lines about our streams pass through a filter of ours
+// (installed with the first stream) that keeps requests, answers and user
+// info out of them and watches for those redirects.
 #pragma once
 
 #include "Pelvane.h"
@@ -22,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+struct AVCodecContext;
+struct AVCodecParserContext;
 struct AVFormatContext;
 
 class CPelvaneStream : public std::enable_shared_from_this<CPelvaneStream>
@@ -33,12 +44,19 @@ public:
         std::vector<std::string> deviceHosts; // the device's own host: its address (and name)
         std::string user;
         std::string password;
-        int width = 0; // of the profile's encoder, for the key-frame heads
+        int width = 0; // of the profile's encoder, until the stream tells its own
         int height = 0;
+        int transport = 0; // the transport tried first (TransportTcp ...)
         int frameRate = 25;
         int64_t clockOffsetMs = 0; // device clock minus the PC's
         int waitMs = 5000;
     };
+
+    // The RTP transports, in the order they are tried.
+    enum Transport { TransportTcp, TransportUdp, TransportHttp, TransportCount };
+    // libavformat's rtsp_transport value and the protocols it needs.
+    static const char *TransportName(int transport);
+    static const char *TransportProtocols(int transport);
 
     CPelvaneStream(int handle, const Settings &settings, Pelvane_DataCallBack callback, intptr_t user);
     ~CPelvaneStream();
@@ -46,6 +64,8 @@ public:
     // Opens the stream and starts its thread: PELVANE_OK or an error
     // (PELVANE_ERR_STREAM_REFUSED for an address it must not open).
     int Start();
+    // The transport the stream was opened with (after Start succeeded).
+    int OpenedTransport() const { return m_transport; }
     // No callback runs once this returned (but for a call from inside the
     // callback, which lets the thread end by itself).
     void Stop();
@@ -67,6 +87,11 @@ public:
 private:
     static int Interrupt(void *self);
     static void Log(void *context, int level, const char *format, va_list args);
+    // Whether a log line of ours shows a place elsewhere we are being sent
+    // (an HTTP redirect or an RTP source): true when it must be refused.
+    bool SentElsewhere(const std::string &line) const;
+    int Open(int transport);
+    void ReadPictureSize(const uint8_t *data, size_t size);
     void Run(std::shared_ptr<CPelvaneStream> self);
     void Deliver(const uint8_t *data, size_t size, bool key, int64_t stampMs);
 
@@ -78,7 +103,13 @@ private:
     std::atomic<bool> m_redirectRefused { false }; // the device sent us to another host
     AVFormatContext *m_format = nullptr;
     int m_videoIndex = -1;
+    int m_transport = TransportTcp;
     std::vector<uint8_t> m_parameterSets; // SPS and PPS of the SDP, Annex B
+    AVCodecParserContext *m_parser = nullptr; // reads the picture size of key frames
+    AVCodecContext *m_parserCodec = nullptr;
+    std::vector<uint8_t> m_unit; // a key frame with its parameter sets, for the parser
+    int m_width = 0; // as delivered
+    int m_height = 0;
     std::vector<uint8_t> m_frame;
     bool m_keySeen = false;
     std::atomic<bool> m_stop { false };

@@ -838,3 +838,76 @@ TEST_F(PelvaneDevsim, BasicAuthenticationOnTheDevicesHostLeavesNoCredentialsInAn
 }
 
 } // namespace
+
+namespace {
+
+// An RTSP server on the device's host that describes one H.264 track and
+// answers its SETUP as the case says; HTTP requests (the tunnel) get the
+// case's answer too.
+std::string ThirdPartyRtsp(const std::string &request, const std::string &setup, const std::string &http)
+{
+    if (request.rfind("GET ", 0) == 0 || request.rfind("POST ", 0) == 0) {
+        return http;
+    }
+    const std::string cseq = TestListener::CSeq(request);
+    if (request.rfind("OPTIONS", 0) == 0) {
+        return "RTSP/1.0 200 OK\r\n" + cseq + "Public: DESCRIBE, SETUP, PLAY, TEARDOWN\r\n\r\n";
+    }
+    if (request.rfind("DESCRIBE", 0) == 0) {
+        const std::string sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+                                "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n";
+        return "RTSP/1.0 200 OK\r\n" + cseq
+            + "Content-Type: application/sdp\r\nContent-Length: " + std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
+    }
+    if (request.rfind("SETUP", 0) == 0) {
+        if (request.find("RTP/AVP/TCP") != std::string::npos || setup.empty()) {
+            return "RTSP/1.0 461 Unsupported Transport\r\n" + cseq + "\r\n";
+        }
+        return "RTSP/1.0 200 OK\r\n" + cseq + "Session: 12345678\r\n" + setup + "\r\n";
+    }
+    if (request.rfind("PLAY", 0) == 0) {
+        return "RTSP/1.0 200 OK\r\n" + cseq + "Session: 12345678\r\n\r\n";
+    }
+    return "RTSP/1.0 405 Method Not Allowed\r\n" + cseq + "\r\n";
+}
+
+} // namespace
+
+// Trying the other transports keeps to the device's host: an RTP source
+// elsewhere (UDP) and an HTTP tunnel redirected elsewhere are refused, and
+// nothing connects there.
+TEST_F(PelvaneDevsim, OtherTransportsAreNotSentToAnotherHost)
+{
+    StartSim();
+    const std::string own = m_sim.Devices().front().address;
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    TestListener other(kOtherHost);
+    ASSERT_NE(0, other.Port());
+    const std::string elsewhere = std::string(kOtherHost) + ":" + std::to_string(other.Port());
+    struct Case
+    {
+        const char *name;
+        std::string setup; // the answer's Transport line to a UDP SETUP; none: refused
+        std::string http; // the answer to the tunnel's requests
+    };
+    const std::vector<Case> cases {
+        { "udp source",
+            "Transport: RTP/AVP/UDP;unicast;client_port=5000-5001;server_port=6000-6001;source="
+                + std::string(kOtherHost) + "\r\n",
+            std::string() },
+        { "http redirect", std::string(),
+            "HTTP/1.0 302 Found\r\nLocation: http://" + elsewhere + "/cam\r\nContent-Length: 0\r\n\r\n" },
+    };
+    for (const Case &c : cases) {
+        TestListener camera(own, [&](const std::string &request) { return ThirdPartyRtsp(request, c.setup, c.http); });
+        ASSERT_NE(0, camera.Port());
+        AnswerStreamUri("rtsp://" + own + ":" + std::to_string(camera.Port()) + "/cam");
+        Collector collector;
+        EXPECT_EQ(PELVANE_ERR_STREAM_REFUSED, Play(handle, collector)) << c.name;
+        EXPECT_FALSE(other.Connected()) << c.name;
+        for (const std::string &request : camera.Requests()) {
+            EXPECT_NE(0u, request.rfind("PLAY", 0)) << c.name << ": nothing plays towards the other host";
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // discovery address list and answers, which stream addresses are opened, and
 // what a logged stream address shows.
 #include "CPelvaneDiscovery.h"
+#include "CPelvaneHttpDigest.h"
 #include "CPelvaneSoap.h"
 #include "CPelvaneStream.h"
 
@@ -144,4 +145,59 @@ TEST(PelvaneRecords, LoggedAddressesHideAllUserInfoButTheUser)
     EXPECT_EQ("rtsp://***@127.0.0.2/ch0", CPelvaneStream::Redacted("rtsp://token-only@127.0.0.2/ch0"));
     EXPECT_EQ("rtsp://u:***@127.0.0.2/ch0", CPelvaneStream::Redacted("rtsp://u:p/a@127.0.0.2/ch0"));
     EXPECT_EQ("rtsp://u:***@127.0.0.2/ch0", CPelvaneStream::Redacted("rtsp://u:p@ss@127.0.0.2/ch0"));
+}
+
+TEST(PelvaneRecords, HttpDigestResponsesAreThoseOfTheRfcExamples)
+{
+    CPelvaneHttpDigest::Challenge challenge;
+    // RFC 2617, 3.5 (MD5, qop auth).
+    ASSERT_TRUE(CPelvaneHttpDigest::Parse("Digest realm=\"testrealm@host.com\", qop=\"auth,auth-int\", "
+                                          "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", "
+                                          "opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"",
+        challenge));
+    EXPECT_TRUE(challenge.qopAuth);
+    EXPECT_EQ("5ccc069c403ebaf9f0171e9517f40e41", challenge.opaque);
+    EXPECT_EQ("6629fae49393a05397450978507c4ef1",
+        CPelvaneHttpDigest::Response(
+            challenge, "GET", "/dir/index.html", "Mufasa", "Circle Of Life", "00000001", "0a4f113b"));
+    // RFC 7616, 3.9.1 (SHA-256 and MD5).
+    for (const auto &[algorithm, response] : { std::pair<std::string, std::string> { "SHA-256",
+                                                   "753927fa0e85d155564e2e272a28d1802ca10daf4496794697cf8db5856cb6c1" },
+             std::pair<std::string, std::string> { "MD5", "8ca523f5e9506fed4657c9700eebdbec" } }) {
+        ASSERT_TRUE(CPelvaneHttpDigest::Parse("Digest realm=\"http-auth@example.org\", qop=\"auth, auth-int\", "
+                                              "algorithm="
+                + algorithm
+                + ", nonce=\"7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v\", "
+                  "opaque=\"FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS\"",
+            challenge))
+            << algorithm;
+        EXPECT_EQ(response,
+            CPelvaneHttpDigest::Response(challenge, "GET", "/dir/index.html", "Mufasa", "Circle of Life", "00000001",
+                "f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ"))
+            << algorithm;
+    }
+    // Challenges this client cannot answer.
+    for (const char *header :
+        { "Basic realm=\"x\"", "Digest realm=\"x\", qop=\"auth-int\", nonce=\"n\"",
+            "Digest realm=\"x\", algorithm=SHA-512-256, nonce=\"n\"", "Digest realm=\"x\"", "Digestive nonce=\"n\"" }) {
+        EXPECT_FALSE(CPelvaneHttpDigest::Parse(header, challenge)) << header;
+    }
+}
+
+TEST(PelvaneRecords, HttpDigestCountsTheNonceAndKeepsLineBreaksOut)
+{
+    CPelvaneHttpDigest digest;
+    EXPECT_FALSE(digest.Active());
+    EXPECT_EQ("", digest.Authorization("POST", "/onvif/device_service", "admin", "pw"));
+    ASSERT_TRUE(digest.Accept("Digest realm=\"cam\", nonce=\"abc\", qop=\"auth\""));
+    const std::string first = digest.Authorization("POST", "/onvif/device_service", "admin\r\nX: y", "pw");
+    const std::string second = digest.Authorization("POST", "/onvif/device_service", "admin", "pw");
+    EXPECT_NE(std::string::npos, first.find("nc=00000001"));
+    EXPECT_NE(std::string::npos, second.find("nc=00000002"));
+    EXPECT_EQ(std::string::npos, first.find('\r'));
+    EXPECT_EQ(std::string::npos, first.find('\n'));
+    EXPECT_EQ(std::string::npos, second.find("pw"));
+    // A new challenge starts the count again.
+    ASSERT_TRUE(digest.Accept("Digest realm=\"cam\", nonce=\"def\", qop=\"auth\", stale=true"));
+    EXPECT_NE(std::string::npos, digest.Authorization("POST", "/", "admin", "pw").find("nc=00000001"));
 }
