@@ -4,6 +4,7 @@
 #include "alarms/pages/CAlarmGlobalConfigWidget.h"
 #include "alarms/pages/CAlarmInfoWidget.h"
 #include "app/CFuncWidgetManager.h"
+#include "core/CMainIni.h"
 #include "core/FacadeTestSupport.h"
 #include "ui/CModelManager.h"
 #include "platform/CIniFile.h"
@@ -217,4 +218,23 @@ TEST_F(AlarmSwitchesTest, EveryPlayPressPlaysItsOwnSound)
     switches->playButton(7)->click();
     EXPECT_TRUE(board.sounds().last()->path.endsWith(QStringLiteral("/diskfull.wav")));
     EXPECT_EQ(switches->playingSounds(), 1);
+}
+
+TEST_F(AlarmInfoPageTest, TheListStartsAgainWhenItHoldsTheKeptNumberOfAlarms)
+{
+    // The number the system settings page keeps ("Kept alarm entries") is
+    // what the list holds at most: the alarm that finds it full clears it.
+    CMainIni::setMaxAlarmInfoNum(3);
+    ASSERT_EQ(CMainIni::getMaxAlarmInfoNum(), 3);
+    for (int i = 0; i < 3; ++i)
+        models->onAlarmInfo(Alarm(2, 0));
+    EXPECT_EQ(models->model(8)->rowCount(), 3);
+    models->onAlarmInfo(Alarm(4, 1));
+    ASSERT_EQ(models->model(8)->rowCount(), 1);
+    EXPECT_EQ(models->model(8)->index(0, 0).data().toString(), "1");
+    // Not positive reads as the default of 30000.
+    CMainIni::setMaxAlarmInfoNum(0);
+    for (int i = 0; i < 5; ++i)
+        models->onAlarmInfo(Alarm(2, 0));
+    EXPECT_EQ(models->model(8)->rowCount(), 6);
 }
