@@ -1,0 +1,90 @@
+// What the small host programs of the tests share: the library's events as
+// they come (kept in order, under a lock), a wait that runs the GUI thread's
+// events until a condition on them holds, and the start most of them make
+// (library, default user, one device online).
+#pragma once
+
+#include "TesraLink.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class CHostEvents
+{
+public:
+    struct Event
+    {
+        int type = 0;
+        int subType = 0;
+        intptr_t v[6] = {};
+    };
+
+    static void Callback(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+        intptr_t v6, intptr_t user)
+    {
+        auto *self = reinterpret_cast<CHostEvents *>(user);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_events.push_back(Event { type, subType, { v1, v2, v3, v4, v5, v6 } });
+        self->m_changed.notify_all();
+    }
+    intptr_t UserValue() { return reinterpret_cast<intptr_t>(this); }
+
+    // How many events match so far.
+    int Count(const std::function<bool(const Event &)> &match)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int n = 0;
+        for (const Event &e : m_events)
+            n += match(e) ? 1 : 0;
+        return n;
+    }
+    int Count(int type, int subType)
+    {
+        return Count([&](const Event &e) { return e.type == type && e.subType == subType; });
+    }
+
+    // Runs the GUI thread's events until `done` holds or `seconds` have passed.
+    bool Await(const std::function<bool()> &done, int seconds = 30)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (done())
+                return true;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        return done();
+    }
+
+    // Starts the library, logs the default user in and the device at
+    // address:port in: the device's id, or the exit code of the step that
+    // failed, negated (-3 start, -4 user, -5 device).
+    int StartWithDevice(const char *address, int port, const char *password, const char *name)
+    {
+        if (Tesra_Client_Init(0, &CHostEvents::Callback, UserValue(), 0) != 0)
+            return -3;
+        if (Tesra_Client_UserLogin("admin", "quast", 0, nullptr) != 1
+            || !Await([this] { return Count(TESRA_EVENT_WINDOW, TESRA_WINDOW_USER_DATA_LOADED) > 0; }))
+            return -4;
+        const int id = Tesra_Client_AddDeviceByIP(address, port, "admin", password, 0, name, 0, 0, 2, 1);
+        const auto online = [&](const Event &e) {
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id
+                && e.v[2] >= 1;
+        };
+        if (id <= 0 || Tesra_Client_DeviceLoginOrLogout(id, true) != 1 || !Await([&] { return Count(online) > 0; }))
+            return -5;
+        return id;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Event> m_events;
+};
