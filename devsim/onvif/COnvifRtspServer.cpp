@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -181,7 +182,13 @@ struct CTapGate
         tap = nullptr;
     }
 };
-using TapContext = std::shared_ptr<CTapGate>;
+// What a client's request handlers see: the tap, and the transports a
+// SETUP may ask for (shared, so a change reaches clients already connected).
+struct TapContext
+{
+    std::shared_ptr<CTapGate> gate;
+    std::shared_ptr<std::atomic<unsigned>> transports;
+};
 
 } // namespace
 
@@ -194,6 +201,8 @@ struct COnvifRtspServer::Impl
     quint16 port = 0;
     std::thread thread;
     std::shared_ptr<CTapGate> gate;
+    std::shared_ptr<std::atomic<unsigned>> transports
+        = std::make_shared<std::atomic<unsigned>>(COnvifRtspServer::AllTransports);
     std::vector<Mount> mounts;
 
     std::shared_ptr<CFeederRegistry> registry = std::make_shared<CFeederRegistry>();
@@ -296,9 +305,9 @@ struct COnvifRtspServer::Impl
         delete context;
     }
 
-    static GstRTSPStatusCode OnRequest(GstRTSPClient *, GstRTSPContext *ctx, gpointer user)
+    static GstRTSPStatusCode OnRequest(GstRTSPClient *client, GstRTSPContext *ctx, gpointer user)
     {
-        const TapContext &gate = *static_cast<TapContext *>(user);
+        const TapContext &context = *static_cast<TapContext *>(user);
         if (!ctx || !ctx->request) {
             return GST_RTSP_STS_OK;
         }
@@ -320,8 +329,27 @@ struct COnvifRtspServer::Impl
         if (gst_rtsp_message_get_body(ctx->request, &body, &size) == GST_RTSP_OK && body && size) {
             text.append(reinterpret_cast<const char *>(body), size);
         }
-        gate->Pass(text);
+        context.gate->Pass(text);
+        if (method == GST_RTSP_SETUP && !(context.transports->load() & TransportOf(client, ctx->request))) {
+            return GST_RTSP_STS_UNSUPPORTED_TRANSPORT;
+        }
         return GST_RTSP_STS_OK;
+    }
+
+    // The lower transport a SETUP asks for: interleaved in a tunnelled
+    // connection, interleaved, or UDP.
+    static unsigned TransportOf(GstRTSPClient *client, GstRTSPMessage *request)
+    {
+        GstRTSPConnection *connection = gst_rtsp_client_get_connection(client);
+        if (connection && gst_rtsp_connection_is_tunneled(connection)) {
+            return COnvifRtspServer::TransportHttp;
+        }
+        gchar *transport = nullptr;
+        if (gst_rtsp_message_get_header(request, GST_RTSP_HDR_TRANSPORT, &transport, 0) == GST_RTSP_OK && transport
+            && std::string(transport).find("/TCP") != std::string::npos) {
+            return COnvifRtspServer::TransportTcp;
+        }
+        return COnvifRtspServer::TransportUdp;
     }
 
     static void OnClientConnected(GstRTSPServer *, GstRTSPClient *client, gpointer user)
@@ -329,8 +357,9 @@ struct COnvifRtspServer::Impl
         for (const char *signal : { "pre-options-request", "pre-describe-request", "pre-setup-request",
                  "pre-play-request", "pre-pause-request", "pre-teardown-request", "pre-get-parameter-request",
                  "pre-set-parameter-request" }) {
+            const Impl *self = static_cast<const Impl *>(user);
             g_signal_connect_data(
-                client, signal, G_CALLBACK(&Impl::OnRequest), new TapContext(static_cast<const Impl *>(user)->gate),
+                client, signal, G_CALLBACK(&Impl::OnRequest), new TapContext { self->gate, self->transports },
                 [](gpointer context, GClosure *) { delete static_cast<TapContext *>(context); }, GConnectFlags(0));
         }
     }
@@ -486,6 +515,11 @@ void COnvifRtspServer::Stop()
     impl.context = nullptr;
     impl.port = 0;
     impl.gate.reset();
+}
+
+void COnvifRtspServer::SetTransports(unsigned transports)
+{
+    m_impl->transports->store(transports & AllTransports);
 }
 
 void COnvifRtspServer::RequestKeyFrame(int channel, int stream)

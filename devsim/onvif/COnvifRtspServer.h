@@ -4,7 +4,9 @@
 // simulator's own encoder pushed into each session's appsrc once it plays
 // (the first frame is a key frame). GLib's loop runs on a thread of its own;
 // every RTSP request the server takes is handed to a tap, for the journal of
-// received bytes.
+// received bytes. RTP goes interleaved in the RTSP connection, over UDP, or
+// interleaved in the connection tunnelled through HTTP (on the same port);
+// which of them it accepts can be narrowed.
 #pragma once
 
 #include "CSimStreamSource.h"
@@ -41,6 +43,12 @@ public:
     void Stop();
     bool Running() const;
     quint16 Port() const;
+
+    // The lower transports a SETUP may ask for (a set of these); one asking
+    // for another is answered 461 Unsupported Transport. All by default.
+    enum Transport : unsigned { TransportUdp = 1, TransportTcp = 2, TransportHttp = 4, AllTransports = 7 };
+    // Kept across Stop and Start.
+    void SetTransports(unsigned transports);
 
     // The next frame of every session of the channel's stream is a key frame.
     void RequestKeyFrame(int channel, int stream);

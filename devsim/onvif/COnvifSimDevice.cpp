@@ -316,6 +316,7 @@ bool COnvifSimDevice::ComeUp(QString &error)
         }
     }
     m_rtsp = std::make_unique<COnvifRtspServer>();
+    m_rtsp->SetTransports(m_rtspTransports);
     if (!m_rtsp->Start(
             m_config.address, mounts, accounts,
             [this](const std::string &request) { Tap(QByteArray::fromStdString(request)); }, error)) {
@@ -1357,6 +1358,33 @@ std::optional<QJsonObject> COnvifSimDevice::Control(const QString &command, cons
     if (command == QLatin1String("streamuri")) {
         // Any address, for clients that must not follow one elsewhere; "" gives ours back.
         m_streamUri = request.value("uri").toString();
+        return QJsonObject { { "ok", true } };
+    }
+    if (command == QLatin1String("transports")) {
+        // Which RTP transports SETUP may ask for: "tcp", "udp", "http" (the
+        // HTTP tunnel), separated by commas; "all" or nothing for all of them.
+        const QString allow = request.value("allow").toString().trimmed().toLower();
+        unsigned transports = 0;
+        if (allow.isEmpty() || allow == QLatin1String("all")) {
+            transports = COnvifRtspServer::AllTransports;
+        } else {
+            for (const QString &name : allow.split(',', Qt::SkipEmptyParts)) {
+                const QString word = name.trimmed();
+                const unsigned one = word == QLatin1String("tcp") ? COnvifRtspServer::TransportTcp
+                    : word == QLatin1String("udp")                ? COnvifRtspServer::TransportUdp
+                    : word == QLatin1String("http")               ? COnvifRtspServer::TransportHttp
+                                                                  : 0u;
+                if (one == 0) {
+                    return QJsonObject { { "ok", false },
+                        { "error", QStringLiteral("unknown transport: %1").arg(word) } };
+                }
+                transports |= one;
+            }
+        }
+        m_rtspTransports = transports;
+        if (m_rtsp) {
+            m_rtsp->SetTransports(transports);
+        }
         return QJsonObject { { "ok", true } };
     }
     if (command == QLatin1String("time")) {

@@ -51,7 +51,8 @@ public:
     QJsonObject Describe() const;
 
     // Control commands this device answers (alarm, drop, restore, reboot,
-    // received, clear, ptz, tap, time, streamuri); nothing for others.
+    // received, clear, ptz, tap, time, streamuri, transports); nothing for
+    // others.
     std::optional<QJsonObject> Control(const QString &command, const QJsonObject &request);
 
     // The ProbeMatches datagram answering a WS-Discovery probe; empty when
@@ -157,6 +158,7 @@ private:
     QMap<int, PtzMotion> m_motion;
     QByteArray m_snapshotKey; // in the snapshot addresses; a new one at each start
     QString m_streamUri; // set by "streamuri": what GetStreamUri answers in place of our RTSP address
+    unsigned m_rtspTransports = 7; // set by "transports": COnvifRtspServer::Transport flags, all of them
 
     mutable std::mutex m_tapLock; // the RTSP thread taps too
     QByteArray m_tap;

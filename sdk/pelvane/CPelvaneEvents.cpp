@@ -26,10 +26,12 @@ constexpr int kEarlyMs = 2000;
 
 CPelvaneEvents::CPelvaneEvents(
     CPelvaneSession *session, std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void()> lost)
-    : m_session(session)
-    , m_alarm(std::move(alarm))
-    , m_lost(std::move(lost))
-{ }
+    : m_pull(std::make_shared<Pull>())
+{
+    m_pull->session = session;
+    m_pull->alarm = std::move(alarm);
+    m_pull->lost = std::move(lost);
+}
 
 CPelvaneEvents::~CPelvaneEvents()
 {
@@ -38,8 +40,9 @@ CPelvaneEvents::~CPelvaneEvents()
 
 int CPelvaneEvents::Start()
 {
+    CPelvaneSession *session = m_pull->session;
     CPelvaneSoap::Answer answer;
-    const int rc = m_session->Request(m_session->Events(), std::string(kEventsNs) + "CreatePullPointSubscription",
+    const int rc = session->Request(session->Events(), std::string(kEventsNs) + "CreatePullPointSubscription",
         "<tev:CreatePullPointSubscription><tev:InitialTerminationTime>PT60S</tev:InitialTerminationTime>"
         "</tev:CreatePullPointSubscription>",
         answer);
@@ -47,35 +50,53 @@ int CPelvaneEvents::Start()
         return rc;
     }
     const std::string address = PathText(answer.body, "SubscriptionReference/Address");
-    m_endpoint = m_session->Events();
+    m_pull->endpoint = session->Events();
     const size_t scheme = address.find("://");
     const size_t path = scheme == std::string::npos ? std::string::npos : address.find('/', scheme + 3);
     if (path == std::string::npos) {
         return PELVANE_ERR_ANSWER;
     }
-    m_endpoint.path = address.substr(path);
-    m_thread = std::thread([this] { Run(); });
+    m_pull->endpoint.path = address.substr(path);
+    // The thread keeps the log-in while it runs: a callback that logs out
+    // does not free it under the thread. (A log-in nobody shares is kept by
+    // its owner, which stops us first.) Held by the thread, not by the pull's
+    // state, which the log-in owns through us.
+    m_thread = std::thread([pull = m_pull, keep = session->weak_from_this().lock()]() mutable {
+        Run(*pull);
+        if (pull->unsubscribeOnExit.load()) {
+            Unsubscribe(*pull);
+        }
+        keep.reset(); // may end the log-in here, while the pull's state is still ours
+    });
     return PELVANE_OK;
 }
 
 void CPelvaneEvents::Stop()
 {
     {
-        std::lock_guard<std::mutex> lock(m_pauseLock);
-        m_stop.store(true);
+        std::lock_guard<std::mutex> lock(m_pull->pauseLock);
+        m_pull->stop.store(true);
     }
-    m_pauseEnd.notify_all();
-    m_cancel.Fire();
+    m_pull->pauseEnd.notify_all();
+    m_pull->cancel.Fire();
     if (!m_thread.joinable()) {
         return;
     }
     if (m_thread.get_id() == std::this_thread::get_id()) {
-        m_thread.detach(); // Run touches nothing of ours after its callback returns
+        // From inside a callback: the thread leaves it, finds itself stopped
+        // and unsubscribes with its own share of what it needs.
+        m_pull->unsubscribeOnExit.store(true);
+        m_thread.detach();
         return;
     }
     m_thread.join();
+    Unsubscribe(*m_pull);
+}
+
+void CPelvaneEvents::Unsubscribe(Pull &pull)
+{
     CPelvaneSoap::Answer answer;
-    m_session->Request(m_endpoint, "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest",
+    pull.session->Request(pull.endpoint, "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest",
         "<wsnt:Unsubscribe/>", answer, 2000);
 }
 
@@ -135,47 +156,51 @@ int CPelvaneEvents::NextPauseMs(int pauseMs, bool messages, bool failed, bool ea
     return pauseMs <= 0 ? kFirstPauseMs : std::min(pauseMs * 2, kLongestPauseMs);
 }
 
-void CPelvaneEvents::Run()
+void CPelvaneEvents::Run(Pull &pull)
 {
     auto renewed = std::chrono::steady_clock::now();
     int pauseMs = 0;
-    while (!m_stop.load()) {
+    while (!pull.stop.load()) {
         const auto started = std::chrono::steady_clock::now();
         CPelvaneSoap::Answer answer;
         const int rc
-            = m_session->Request(m_endpoint, std::string(kEventsNs) + "PullPointSubscription/PullMessagesRequest",
+            = pull.session->Request(pull.endpoint, std::string(kEventsNs) + "PullPointSubscription/PullMessagesRequest",
                 "<tev:PullMessages><tev:Timeout>PT" + std::to_string(kPullSeconds)
                     + "S</tev:Timeout><tev:MessageLimit>16</tev:MessageLimit></tev:PullMessages>",
-                answer, m_session->WaitMs() + kPullSeconds * 1000, &m_cancel);
-        if (m_stop.load()) {
+                answer, pull.session->WaitMs() + kPullSeconds * 1000, &pull.cancel);
+        if (pull.stop.load()) {
             return;
         }
         if (rc == PELVANE_ERR_OFFLINE || rc == PELVANE_ERR_TIMEOUT) {
-            const std::function<void()> lost = m_lost;
-            lost(); // may stop and delete us: nothing of ours is touched after it
+            pull.lost(); // may stop us (a log-out): the device is gone, so no unsubscribe follows
+            pull.unsubscribeOnExit.store(false);
             return;
         }
         bool messages = false;
         if (rc == PELVANE_OK) {
-            for (const TiXmlElement *e = answer.body->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            for (const TiXmlElement *e = answer.body->FirstChildElement(); e && !pull.stop.load();
+                 e = e->NextSiblingElement()) {
                 Pelvane_AlarmInfo alarm;
-                if (LocalName(e) == "NotificationMessage" && ReadMessage(e, *m_session, alarm)) {
+                if (LocalName(e) == "NotificationMessage" && ReadMessage(e, *pull.session, alarm)) {
                     messages = true;
-                    m_alarm(alarm);
+                    pull.alarm(alarm); // may stop us
                 }
             }
+        }
+        if (pull.stop.load()) {
+            return;
         }
         const auto now = std::chrono::steady_clock::now();
         pauseMs = NextPauseMs(pauseMs, messages, rc != PELVANE_OK, now - started < std::chrono::milliseconds(kEarlyMs));
         if (now - renewed >= std::chrono::seconds(kRenewEverySeconds)) {
             renewed = now;
             CPelvaneSoap::Answer renew;
-            m_session->Request(m_endpoint, "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest",
+            pull.session->Request(pull.endpoint, "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest",
                 "<wsnt:Renew><wsnt:TerminationTime>PT60S</wsnt:TerminationTime></wsnt:Renew>", renew);
         }
         if (pauseMs > 0) {
-            std::unique_lock<std::mutex> lock(m_pauseLock);
-            m_pauseEnd.wait_for(lock, std::chrono::milliseconds(pauseMs), [this] { return m_stop.load(); });
+            std::unique_lock<std::mutex> lock(pull.pauseLock);
+            pull.pauseEnd.wait_for(lock, std::chrono::milliseconds(pauseMs), [&pull] { return pull.stop.load(); });
         }
     }
 }

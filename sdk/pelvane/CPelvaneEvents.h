@@ -5,6 +5,12 @@
 // followed by a pause before the next one, growing to some seconds and
 // gone with the next message. A pull that finds the device gone reports the
 // log-in lost and ends the thread.
+//
+// A callback may end the subscription from the pull thread itself (it
+// unsubscribes or logs out, and this object goes with it). The thread
+// therefore holds what it uses by shared ownership, the pull's state and,
+// while it runs, its log-in; told to stop from inside a callback, it is let
+// go and unsubscribes on the device itself on its way out.
 #pragma once
 
 #include "CPelvaneSession.h"
@@ -13,6 +19,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,8 +32,9 @@ public:
     ~CPelvaneEvents();
 
     int Start();
-    // Ends the pulls and unsubscribes. From the pull thread itself (a
-    // callback that logs out) it only lets the thread go.
+    // Ends the pulls and unsubscribes, once the pull thread has ended. From
+    // the pull thread itself (a callback that unsubscribes or logs out) it
+    // lets the thread go, which unsubscribes as it leaves.
     void Stop();
 
     // The alarm record of one NotificationMessage (exposed for tests).
@@ -42,15 +50,24 @@ public:
     static int NextPauseMs(int pauseMs, bool messages, bool failed, bool early);
 
 private:
-    void Run();
+    // What the pull thread uses: shared with it, so it outlives this object
+    // when a callback ends the subscription. The log-in is the thread's own
+    // to hold while it runs (see Start).
+    struct Pull
+    {
+        CPelvaneSession *session = nullptr;
+        std::function<void(const Pelvane_AlarmInfo &)> alarm;
+        std::function<void()> lost;
+        CPelvaneSession::Endpoint endpoint;
+        std::atomic<bool> stop { false };
+        std::atomic<bool> unsubscribeOnExit { false }; // stopped from the pull thread
+        CPelvaneCancel cancel; // ends a pull that waits on the device
+        std::mutex pauseLock;
+        std::condition_variable pauseEnd;
+    };
+    static void Run(Pull &pull);
+    static void Unsubscribe(Pull &pull);
 
-    CPelvaneSession *m_session;
-    std::function<void(const Pelvane_AlarmInfo &)> m_alarm;
-    std::function<void()> m_lost;
-    CPelvaneSession::Endpoint m_endpoint;
-    std::atomic<bool> m_stop { false };
-    CPelvaneCancel m_cancel; // ends a pull that waits on the device
-    std::mutex m_pauseLock;
-    std::condition_variable m_pauseEnd;
+    std::shared_ptr<Pull> m_pull;
     std::thread m_thread;
 };

@@ -19,7 +19,9 @@
 
 class CPelvaneEvents;
 
-class CPelvaneSession
+// Shared by the library's table of log-ins and, while it pulls, by the
+// thread of its alarm subscription.
+class CPelvaneSession : public std::enable_shared_from_this<CPelvaneSession>
 {
 public:
     struct Profile

@@ -700,6 +700,120 @@ TEST_F(PelvaneDevsim, PullPointAlarmsReachTheAlarmCallback)
     EXPECT_EQ(0, delivered);
 }
 
+// An alarm callback that ends the subscription itself, by unsubscribing or
+// by logging out: the pull thread leaves the callback, unsubscribes on the
+// device on its way out and touches nothing that was freed (the sanitizer
+// build checks the last part).
+TEST_F(PelvaneDevsim, AnAlarmCallbackMayEndItsOwnSubscription)
+{
+    struct Ender
+    {
+        int (*end)(int handle) = nullptr;
+        std::mutex lock;
+        std::condition_variable changed;
+        int calls = 0;
+        int result = 0;
+        static void Callback(int handle, const Pelvane_AlarmInfo *, intptr_t user)
+        {
+            auto *self = reinterpret_cast<Ender *>(user);
+            const int result = self->end(handle);
+            std::lock_guard<std::mutex> guard(self->lock);
+            ++self->calls;
+            self->result = result;
+            self->changed.notify_all();
+        }
+    };
+    StartSim();
+    struct Case
+    {
+        const char *name;
+        int (*end)(int handle);
+        int done; // what the call gives back when it worked
+    };
+    for (const Case &c :
+        { Case { "unsubscribe", &Pelvane_UnsubscribeAlarm, 1 }, Case { "log out", &Pelvane_Logout, PELVANE_OK } }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_sim.ClearReceived(0));
+        Ender ender;
+        ender.end = c.end;
+        Pelvane_SetAlarmCallBack(&Ender::Callback, reinterpret_cast<intptr_t>(&ender));
+        const int handle = Login();
+        ASSERT_GT(handle, 0);
+        ASSERT_EQ(1, Pelvane_SubscribeAlarm(handle));
+        int delivered = 0;
+        ASSERT_TRUE(m_sim.InjectAlarm(0, 0, 1, 1, &delivered));
+        ASSERT_EQ(1, delivered);
+        {
+            std::unique_lock<std::mutex> guard(ender.lock);
+            ASSERT_TRUE(ender.changed.wait_for(guard, 10s, [&] { return ender.calls > 0; }));
+            EXPECT_EQ(c.done, ender.result);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (m_sim.Received(0, "Unsubscribe").empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_EQ(1u, m_sim.Received(0, "Unsubscribe").size()) << "the device is told the subscription ended";
+        ASSERT_TRUE(m_sim.InjectAlarm(0, 0, 1, 0, &delivered));
+        EXPECT_EQ(0, delivered);
+        Pelvane_SetAlarmCallBack(nullptr, 0);
+        std::lock_guard<std::mutex> guard(ender.lock);
+        EXPECT_EQ(1, ender.calls);
+        Pelvane_Logout(handle);
+    }
+}
+
+// Unsubscribing from elsewhere waits for a callback in progress: once it
+// has returned, no callback runs.
+TEST_F(PelvaneDevsim, UnsubscribingWaitsForTheAlarmCallbackInProgress)
+{
+    struct Blocker
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool inside = false;
+        bool release = false;
+        bool returned = false; // the unsubscribe
+        static void Callback(int, const Pelvane_AlarmInfo *, intptr_t user)
+        {
+            auto *self = reinterpret_cast<Blocker *>(user);
+            std::unique_lock<std::mutex> guard(self->lock);
+            self->inside = true;
+            self->changed.notify_all();
+            self->changed.wait(guard, [&] { return self->release; });
+            self->inside = false;
+        }
+    };
+    StartSim();
+    Blocker blocker;
+    Pelvane_SetAlarmCallBack(&Blocker::Callback, reinterpret_cast<intptr_t>(&blocker));
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    ASSERT_EQ(1, Pelvane_SubscribeAlarm(handle));
+    ASSERT_TRUE(m_sim.InjectAlarm(0, 0, 1, 1));
+    {
+        std::unique_lock<std::mutex> guard(blocker.lock);
+        ASSERT_TRUE(blocker.changed.wait_for(guard, 10s, [&] { return blocker.inside; }));
+    }
+    bool insideAtReturn = true;
+    std::thread unsubscriber([&] {
+        EXPECT_EQ(1, Pelvane_UnsubscribeAlarm(handle));
+        std::lock_guard<std::mutex> guard(blocker.lock);
+        insideAtReturn = blocker.inside;
+        blocker.returned = true;
+        blocker.changed.notify_all();
+    });
+    {
+        // The unsubscribe does not come back while the callback runs.
+        std::unique_lock<std::mutex> guard(blocker.lock);
+        EXPECT_FALSE(blocker.changed.wait_for(guard, 500ms, [&] { return blocker.returned; }));
+        blocker.release = true;
+        blocker.changed.notify_all();
+    }
+    unsubscriber.join();
+    EXPECT_FALSE(insideAtReturn);
+    EXPECT_EQ(1u, m_sim.Received(0, "Unsubscribe").size());
+}
+
 // The mend: the password never crosses the wire (SOAP carries digests, RTSP
 // digest authentication) and never reaches a log line, not even inside the
 // stream address.
@@ -909,5 +1023,41 @@ TEST_F(PelvaneDevsim, OtherTransportsAreNotSentToAnotherHost)
         for (const std::string &request : camera.Requests()) {
             EXPECT_NE(0u, request.rfind("PLAY", 0)) << c.name << ": nothing plays towards the other host";
         }
+    }
+}
+
+// A device that takes RTP only tunnelled in HTTP: the stream starts once the
+// interleaved and UDP transports are refused, frames arrive, and the
+// device's next stream asks for the tunnel first.
+TEST_F(PelvaneDevsim, ADeviceTakingOnlyTheHttpTunnelStreamsAndTheTunnelIsRemembered)
+{
+    StartSim();
+    ASSERT_TRUE(m_sim.Control(QJsonObject { { "cmd", "transports" }, { "device", 0 }, { "allow", "http" } })
+                    .value("ok")
+                    .toBool());
+    // The SETUP requests the device took, refused or not.
+    auto setups = [this] {
+        int count = 0;
+        for (const QByteArray &line : Tap().split('\n')) {
+            count += line.startsWith("SETUP ") ? 1 : 0;
+        }
+        return count;
+    };
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    for (const int expectedSetups : { 3, 1 }) {
+        SCOPED_TRACE(expectedSetups == 3 ? "first stream" : "second stream");
+        ASSERT_TRUE(m_sim.ClearReceived(0));
+        Collector collector;
+        const int stream = Play(handle, collector);
+        ASSERT_GT(stream, 0) << stream;
+        ASSERT_TRUE(collector.WaitFor(10, 20s));
+        EXPECT_EQ(1, Pelvane_StopRealPlay(stream));
+        {
+            std::lock_guard<std::mutex> guard(collector.lock);
+            EXPECT_EQ(0, collector.infos.front().nFrameType) << "a key frame first";
+        }
+        // First TCP, UDP and the tunnel; then the tunnel alone.
+        EXPECT_EQ(expectedSetups, setups());
     }
 }
