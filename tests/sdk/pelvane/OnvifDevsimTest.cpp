@@ -23,6 +23,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QString>
+
+#include <chrono>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QUrl>
@@ -570,6 +572,13 @@ TEST_F(OnvifDevsim, PtzNodesAndStatusFollowTheMoves)
         "<tt:PanTilt x=\"0.5\" y=\"0\"/></tptz:Velocity></tptz:ContinuousMove>");
     const Node moving = status();
     EXPECT_EQ(QStringLiteral("MOVING"), moving.Find(QStringLiteral("MoveStatus"))->Text(QStringLiteral("PanTilt")));
+    // The position follows the time moved: the stop comes once it shows.
+    const auto panOf = [](const Node &answer) {
+        return answer.Find(QStringLiteral("Position"))->Find(QStringLiteral("PanTilt"))->Attr("x").toDouble();
+    };
+    const double from = panOf(idle);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (panOf(status()) <= from && std::chrono::steady_clock::now() < deadline) { }
     Call("/onvif/ptz_service", "<tptz:Stop><tptz:ProfileToken>Profile_0_0</tptz:ProfileToken></tptz:Stop>");
     const Node stopped = status();
     EXPECT_EQ(QStringLiteral("IDLE"), stopped.Find(QStringLiteral("MoveStatus"))->Text(QStringLiteral("PanTilt")));
