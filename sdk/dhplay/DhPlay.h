@@ -15,7 +15,8 @@
  *   9 DHPLAY_Slow              47 DHPLAY_GetVolume               97 DHPLAY_StopDataRecord
  *  10 DHPLAY_OneByOne          49 DHPLAY_GetSourceBufferRemain  101 DHPLAY_QueryInfo
  *  11 DHPLAY_SetPlayPos        50 DHPLAY_ResetDecoder           125 DHPLAY_SetFileRefCallBack
- *  12 DHPLAY_GetPlayPos        55 DHPLAY_OneByOneBack           by name: DHPLAY_GetLastError
+ *  12 DHPLAY_GetPlayPos        55 DHPLAY_OneByOneBack           by name: DHPLAY_GetLastError,
+ *                                                                  DHPLAY_GetDataRecordState
  *  14 DHPLAY_SetVolume         70 DHPLAY_SetDisplayRegion
  *  17 DHPLAY_OpenStream        82 DHPLAY_ResetBuffer
  *  18 DHPLAY_InputData
@@ -153,6 +154,10 @@ DHPLAY_API unsigned short DHPLAY_GetVolume(int nPort);
  * other the stream byte for byte. nReserved is not used. */
 DHPLAY_API int DHPLAY_StartDataRecord(int nPort, const char *sFileName, int nReserved);
 DHPLAY_API int DHPLAY_StopDataRecord(int nPort);
+/* 1 while the player's own recording writes, 0 when none runs, -1 when a
+ * write to its file failed (a full disk): it writes no more, and
+ * DHPLAY_StopDataRecord closes the file with what reached it. */
+DHPLAY_API int DHPLAY_GetDataRecordState(int nPort);
 
 DHPLAY_API int DHPLAY_GetLastError(int nPort);
 

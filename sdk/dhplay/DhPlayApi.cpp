@@ -240,6 +240,12 @@ int DHPLAY_StopDataRecord(int nPort)
     return OnPort(nPort, [](CPlayPort &p) { return p.StopDataRecord(); });
 }
 
+int DHPLAY_GetDataRecordState(int nPort)
+{
+    CPlayPort *player = Library().Port(nPort);
+    return player ? player->DataRecordState() : 0;
+}
+
 int DHPLAY_GetLastError(int nPort)
 {
     return Library().LastError(nPort);

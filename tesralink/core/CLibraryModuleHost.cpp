@@ -83,7 +83,7 @@ void CLibraryModuleHost::NotifyUser(
 void CLibraryModuleHost::SetChannelRecordFlag(const std::string &key, int flag)
 {
     if (const auto data = CDataCenter::Peek())
-        data->SetChannelRecordFlag(QString::fromStdString(key), flag != 0 ? 1 : 0);
+        data->SetChannelRecordFlag(QString::fromStdString(key), uint8_t(flag >= 0 && flag <= 255 ? flag : 1));
 }
 
 std::string CLibraryModuleHost::GetAlarmRecordPath()

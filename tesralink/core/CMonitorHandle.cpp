@@ -565,7 +565,7 @@ void CMonitorHandle::OnRecordAnswer(const LogicMsg &request)
     const LiveRecordRequest record = LiveRecordRequest::From(request);
     const uint8_t flag = CDataCenter::Instance()->GetChannelRecordFlag(ManualRecordKey(record.device, record.channel));
     if (CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(record.slotWindow))
-        slot->SetManualRecord(flag != 0);
+        slot->SetManualRecord(flag == 1);
 }
 
 void CMonitorHandle::OnCaptureAnswer(const LogicMsg &answer, const LogicMsg &request)
@@ -853,10 +853,20 @@ int CMonitorHandle::StopManualRecord(int window)
             }
         }
         CPlayWndInfo *slot = center->GetWndInfo(window);
-        if (slot && slot->GetManualRecord())
+        if (slot && slot->GetManualRecord()) {
+            // The module ended it for a failed write, and its note has not
+            // come yet: that is the answer, and no stop is sent.
+            const auto data = CDataCenter::Instance();
+            const QString key = ManualRecordKey(slot->GetDeviceID(), slot->GetChannel());
+            if (data->GetChannelRecordFlag(key) == RecordFileNote::kWriteFailed) {
+                data->SetChannelRecordFlag(key, 0);
+                slot->SetManualRecord(false);
+                return TESRA_CLIENT_ERROR_RECORD_WRITE;
+            }
             SendManualRecord(MSG_LIVE_STOP_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), window, QString());
-        else if (error != 0)
+        } else if (error != 0) {
             return error;
+        }
         return 1;
     }
     for (int w = 0; w < TESRA_MAX_LIVE_WND; ++w) {
@@ -1028,7 +1038,9 @@ void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
     // its start and stop read the same): the end of a plan, motion or alarm
     // file of the channel neither ends nor starts it.
     if (slot) {
-        const bool manual = data->GetChannelRecordFlag(ManualRecordKey(deviceId, channel)) != 0;
+        // 1 while it records; RecordFileNote::kWriteFailed once a failed
+        // write has ended it.
+        const bool manual = data->GetChannelRecordFlag(ManualRecordKey(deviceId, channel)) == 1;
         // A failed write that ended the window's manual recording is the
         // answer of its next stop.
         if (state == RecordFileNote::kWriteFailed && slot->GetManualRecord() && !manual) {

@@ -971,9 +971,14 @@ bool CDecodeSoftChannel::StartDataRecord(int streamHandle, const char *path, int
         m_dataRecordPath = path;
         return true;
     }
-    case 3:
+    case 3: {
         // The player takes the local 8-bit code page, which is UTF-8 here.
-        return DHPLAY_StartDataRecord(m_port, path, value) != 0;
+        if (DHPLAY_StartDataRecord(m_port, path, value) == 0)
+            return false;
+        QMutexLocker lock(&m_recordMutex);
+        m_dataRecordPath = path;
+        return true;
+    }
     case 5: {
         QMutexLocker lock(&m_recordMutex);
         if (!m_dataFile)
@@ -992,9 +997,11 @@ bool CDecodeSoftChannel::StopDataRecord(int)
     case 1:
     case 8:
     case 9:
-    case 10: {
-        const bool failed = PLIMSOR_GetDataRecordState(m_port) < 0;
-        const bool stopped = PLIMSOR_StopDataRecord(m_port) != 0;
+    case 10:
+    case 3: {
+        const bool maker = m_playerType.load() != 3;
+        const bool failed = (maker ? PLIMSOR_GetDataRecordState(m_port) : DHPLAY_GetDataRecordState(m_port)) < 0;
+        const bool stopped = (maker ? PLIMSOR_StopDataRecord(m_port) : DHPLAY_StopDataRecord(m_port)) != 0;
         std::string path;
         {
             QMutexLocker lock(&m_recordMutex);
@@ -1006,8 +1013,6 @@ bool CDecodeSoftChannel::StopDataRecord(int)
             AviRepair::Close(QString::fromLocal8Bit(path.c_str()));
         return stopped;
     }
-    case 3:
-        return DHPLAY_StopDataRecord(m_port) != 0;
     case 5: {
         QMutexLocker lock(&m_recordMutex);
         if (!m_dataFile)
@@ -1090,6 +1095,8 @@ bool CDecodeSoftChannel::RecordWriteFailed(int slot)
         case 9:
         case 10:
             return PLIMSOR_GetDataRecordState(m_port) < 0;
+        case 3:
+            return DHPLAY_GetDataRecordState(m_port) < 0;
         default:
             return false;
         }

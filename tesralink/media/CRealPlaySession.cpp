@@ -627,6 +627,7 @@ bool CRealPlaySession::startAviRecord(int value, const QString &rootPath)
     state.running = true;
     state.fileName = name;
     state.rootPath = rootPath;
+    state.folder = folder;
     state.startTime = CRecordClock::Now();
     return true;
 }

@@ -18,6 +18,10 @@ struct SessionRecordState
     int64_t stopTime = 0;
     QString fileName;
     QString rootPath;
+    // The folder the file was made in, where it is not found from rootPath
+    // by the window the session shows now (the manual recording's folder is
+    // named by the window it started in, and a plan may move the session).
+    QString folder;
     // Motion and alarm kinds: alarms still active. It may go below 0 when an
     // alarm ends that was never started.
     int activeAlarms = 0;

@@ -1,5 +1,7 @@
 #include "CMonitorMdl.h"
 
+#include "CRecordMdl.h"
+
 #include "LogicMsgViews.h"
 #include "util/IModuleHost.h"
 #include "TesraLink.h"
@@ -678,9 +680,10 @@ void CMonitorMdl::NotifyRecordFile(
     const CRealPlaySession &session, int kind, const SessionRecordState &record, int state, int recordType)
 {
     QString folder = record.rootPath;
-    // The manual recording lies in the window's own sub-folder.
+    // The manual recording lies in the sub-folder of the window it started
+    // in, which a plan may since have moved the session away from.
     if (kind == CRealPlaySession::RECORD_WINDOW)
-        folder += QStringLiteral("/%1").arg(session.GetWndNo() + 1);
+        folder = record.folder.isEmpty() ? folder + QStringLiteral("/%1").arg(session.GetWndNo() + 1) : record.folder;
     LogicQueueMsg note;
     note.msg.Id() = MSG_NOTE_LIVE_RECORD_FILE;
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
@@ -761,10 +764,10 @@ bool CMonitorMdl::HasRecordingDisk()
     if (clientType == 1)
         store->LoadConfig();
     const int reserve = store->ReserveMiB(clientType);
+    // The disk worker's rule: a disk short of room takes no new recording
+    // (it is not chosen, and the overwrite worker frees it first).
     for (const std::string &disk : store->RecordingDisks(clientType)) {
-        int64_t freeBytes = 0;
-        CRecordClock::DiskSpace(QString::fromStdString(disk), &freeBytes, nullptr);
-        if (freeBytes / 1048576 > reserve)
+        if (CRecordMdl::RoomOf(QString::fromStdString(disk), reserve).Roomy())
             return true;
     }
     return false;
@@ -1129,9 +1132,12 @@ void CMonitorMdl::EndFailedRecordings(CRealPlaySession &session, bool schedule)
     for (const Kind &kind : kinds) {
         if (!session.GetRecordState(kind.kind).running || !session.RecordWriteFailed(kind.kind))
             continue;
-        session.EndFailedRecord(kind.kind);
+        // The channel's manual flag says why it ended before the host hears
+        // of it: a stop the host sends at once is answered with the error.
         if (kind.kind == CRealPlaySession::RECORD_WINDOW)
-            StoreRecordFlag(session, false);
+            IModuleHost::Current()->SetChannelRecordFlag(
+                SessionKey(session.GetDeviceID(), session.GetChannel(), 0), RecordFileNote::kWriteFailed);
+        session.EndFailedRecord(kind.kind);
         const SessionRecordState &state = session.GetRecordState(kind.kind);
         const QString text = QStringLiteral("%1 recording stopped, its file could not be written (disk full?): "
                                             "device %2 channel %3 window %4 file %5")

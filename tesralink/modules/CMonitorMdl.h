@@ -66,8 +66,9 @@ public:
     bool IsLiveRecording(int deviceId, int channel) const;
     // Whether the record watch thread runs.
     bool IsRecordWatchRunning() const;
-    // MSG_LIVE_START_PLAN_RECORD's disk check: a disk of the client type's list has more
-    // free MiB than the reserve (the schedule program's GiB taken as MiB).
+    // MSG_LIVE_START_PLAN_RECORD's disk check: a disk of the client type's list has room
+    // beyond the reserve by the disk worker's rule (CRecordMdl::RoomOf; the
+    // schedule program's GiB taken as MiB).
     static bool HasRecordingDisk();
 
     // The internal notification of a record watch pass.

@@ -128,6 +128,18 @@ int CRecordMdl::GetDiskMargin(const QString &disk, int reserveMiB)
     return freeMiB - reserveMiB;
 }
 
+CRecordMdl::DiskRoom CRecordMdl::RoomOf(const QString &disk, int reserveMiB)
+{
+    DiskRoom room;
+    room.marginMiB = GetDiskMargin(disk, reserveMiB);
+    // Short of room below 1 GiB beyond the reserve, or below a tenth of a
+    // disk smaller than 10 GiB.
+    int64_t totalBytes = 0;
+    CRecordClock::DiskSpace(disk, nullptr, &totalBytes);
+    room.floorMiB = ShortMarginMiB(totalBytes);
+    return room;
+}
+
 QString CRecordMdl::RecordFolderOf(const QString &disk, int clientType)
 {
     QString folder = disk;
@@ -144,12 +156,16 @@ int CRecordMdl::DiskPass()
     bool noDisk = false;
     bool startOverwrite = false;
     bool startRecord = false;
+    bool overwrite = false;
+    int reserve = 0;
+    std::list<std::string> disks;
     int pause = kDiskPassMs;
     {
         QMutexLocker lock(&store->SettingsMutex());
         if (clientType == 1)
             store->LoadConfig();
-        const std::list<std::string> disks = store->RecordingDisks(clientType);
+        disks = store->RecordingDisks(clientType);
+        overwrite = store->Overwrite(clientType);
         if (disks.empty()) {
             if (m_seenDisk) {
                 store->SetDiskReady(false);
@@ -158,7 +174,7 @@ int CRecordMdl::DiskPass()
             }
             pause = kNoDiskListMs;
         } else {
-            const int reserve = store->ReserveMiB(clientType);
+            reserve = store->ReserveMiB(clientType);
             QString chosen;
             int passValue = 0;
             int passFloor = kRoomyMarginMiB;
@@ -167,21 +183,16 @@ int CRecordMdl::DiskPass()
             for (const std::string &disk : disks) {
                 m_seenDisk = true;
                 const QString text = QString::fromStdString(disk);
-                const int margin = GetDiskMargin(text, reserve);
-                // Short of room below 1 GiB beyond the reserve, or below a
-                // tenth of a disk smaller than 10 GiB.
-                int64_t totalBytes = 0;
-                CRecordClock::DiskSpace(text, nullptr, &totalBytes);
-                const int floor = ShortMarginMiB(totalBytes);
-                passValue = margin;
-                passFloor = floor;
-                if (margin > floor) {
+                const DiskRoom room = RoomOf(text, reserve);
+                passValue = room.marginMiB;
+                passFloor = room.floorMiB;
+                if (room.Roomy()) {
                     chosen = text;
                     break;
                 }
-                if (margin > 0) {
-                    smallMargin = margin;
-                    smallFloor = floor;
+                if (room.HasRoom()) {
+                    smallMargin = room.marginMiB;
+                    smallFloor = room.floorMiB;
                 }
             }
             if (chosen.isEmpty() && smallMargin > 0) {
@@ -194,7 +205,7 @@ int CRecordMdl::DiskPass()
                 stopAll = true;
                 noDisk = true;
             }
-            startOverwrite = store->Overwrite(clientType) && passValue <= passFloor;
+            startOverwrite = overwrite && passValue <= passFloor;
             if (chosen.isEmpty()) {
                 store->SetRecordFolder(QString());
             } else {
@@ -212,7 +223,24 @@ int CRecordMdl::DiskPass()
         StopAllRecord();
     if (noDisk)
         NotifyNoDisk();
-    if (startOverwrite && !m_overwriteThread->isRunning()) {
+    // A disk with room was chosen, but a recording (a manual one, into a
+    // folder of the operator's) may still write to another disk of the list
+    // that is short of room: that disk alone is freed, oldest files first.
+    QStringList shortDisks;
+    if (overwrite && !startOverwrite && !disks.empty() && !m_overwriteThread->isRunning()) {
+        for (const QString &disk : CStorageManager::diskFolders(disks)) {
+            if (!RoomOf(disk, reserve).Roomy())
+                shortDisks.append(disk);
+        }
+        if (!shortDisks.isEmpty()) {
+            const QStringList written = CStorageManager::Instance()->disksBeingWritten();
+            shortDisks.erase(std::remove_if(shortDisks.begin(), shortDisks.end(),
+                                 [&](const QString &disk) { return !written.contains(disk); }),
+                shortDisks.end());
+        }
+    }
+    if ((startOverwrite || !shortDisks.isEmpty()) && !m_overwriteThread->isRunning()) {
+        m_overwriteDisks = startOverwrite ? QStringList() : shortDisks;
         ++m_overwriteStarts;
         m_overwriteThread->start(QThread::InheritPriority);
     }
@@ -281,9 +309,13 @@ void CRecordMdl::RecordProcess(void *user)
     qCDebug(lcModules) << "CRecordMdl::RecordProcess End";
 }
 
-void CRecordMdl::OverwriteProcess(void *)
+void CRecordMdl::OverwriteProcess(void *user)
 {
-    CStorageManager::Instance()->removeFile();
+    const QStringList &disks = static_cast<CRecordMdl *>(user)->m_overwriteDisks;
+    if (disks.isEmpty())
+        CStorageManager::Instance()->removeFile();
+    else
+        CStorageManager::Instance()->removeFile(disks);
 }
 
 void CRecordMdl::StopAllRecord()

@@ -16,6 +16,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -52,6 +53,18 @@ public:
     static int ShortMarginMiB(int64_t totalBytes);
     // Free MiB of the disk (0 when unreadable) minus the reserve.
     static int GetDiskMargin(const QString &disk, int reserveMiB);
+    // A recording disk's room beyond the reserve, and the margin at or below
+    // which it is short of room (ShortMarginMiB of its size). New recordings
+    // go only to a disk with more than that; a short one is freed by the
+    // overwrite worker first, when overwriting is on.
+    struct DiskRoom
+    {
+        int marginMiB = 0;
+        int floorMiB = 0;
+        bool HasRoom() const { return marginMiB > 0; }
+        bool Roomy() const { return marginMiB > floorMiB; }
+    };
+    static DiskRoom RoomOf(const QString &disk, int reserveMiB);
     // The folder new recordings go to on a disk.
     static QString RecordFolderOf(const QString &disk, int clientType);
 
@@ -81,5 +94,8 @@ private:
     bool m_stop = false; // guarded by m_stopMutex
     // The disk worker's own: a disk was in the list.
     bool m_seenDisk = false;
+    // The disks the next overwrite step frees; empty: every recording disk.
+    // Set by the disk pass only while the overwrite worker does not run.
+    QStringList m_overwriteDisks;
     std::atomic<int> m_overwriteStarts { 0 };
 };

@@ -533,10 +533,26 @@ int CStorageManager::keepFileOfRecord(const QString &path)
     return 1;
 }
 
+QStringList CStorageManager::disksBeingWritten()
+{
+    QStringList disks;
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("SELECT DISTINCT FileDriver FROM ManualRecord WHERE OpenBy<>0 AND FileDriver<>''")))
+        return disks;
+    while (q.next())
+        disks.append(q.value(0).toString());
+    return disks;
+}
+
 void CStorageManager::removeFile()
 {
-    const int clientType = m_session->ClientType();
-    const QStringList disks = diskFolders(CRecordSettingsStore::Instance()->RecordingDisks(clientType));
+    removeFile(diskFolders(CRecordSettingsStore::Instance()->RecordingDisks(m_session->ClientType())));
+}
+
+void CStorageManager::removeFile(const QStringList &disks)
+{
     // Every row looked at leaves the selection (deleted, or kept off it), so
     // files that cannot go never hold up the next oldest ones. A row whose
     // statement failed would come back: each path is looked at once a step.

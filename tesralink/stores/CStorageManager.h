@@ -87,6 +87,13 @@ public:
     // Keeps the file of the row off every later overwrite (empty FileDriver).
     int keepFileOfRecord(const QString &path);
     void removeFile();
+    // The same step on some of the recording disks alone (folders as
+    // diskFolders gives them).
+    void removeFile(const QStringList &disks);
+    // The disks (FileDriver) that files still being recorded lie on.
+    QStringList disksBeingWritten();
+    // Disk texts as the index names disks: clean folders, each once.
+    static QStringList diskFolders(const std::list<std::string> &disks);
     // 0 ManualRecord, 1 TimeRecord, 2 Plan.
     void createTable(int type);
 
@@ -102,7 +109,6 @@ private:
     ~CStorageManager() override;
 
     QSqlDatabase db();
-    static QStringList diskFolders(const std::list<std::string> &disks);
     static QStringList configuredDisks();
     static void entryFromRow(const QSqlQuery &row, RecordFileEntry *entry);
     static void planFromRow(const QSqlQuery &row, Tesra_WndRecordSchedule *plan);

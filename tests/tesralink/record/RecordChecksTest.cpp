@@ -18,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -336,11 +339,40 @@ TEST_F(DiskWorker, TheScheduleProgramsReserveIsInGiB)
     EXPECT_EQ(store->RecordFolder(), QStringLiteral("/disks/d/Records/Skedra"));
     EXPECT_EQ(store->ScheduleReserveMiB(), 5120);
 
-    // Request 159's own disk check compares with the same MiB.
-    freeMiB = { { QStringLiteral("/disks/c"), 5120 }, { QStringLiteral("/disks/d"), 100 } };
+    // Request 159's own disk check compares with the same MiB, by the same
+    // rule as the choice of disk.
+    freeMiB = { { QStringLiteral("/disks/c"), 5120 + 1024 }, { QStringLiteral("/disks/d"), 100 } };
     EXPECT_FALSE(CMonitorMdl::HasRecordingDisk());
-    freeMiB[QStringLiteral("/disks/c")] = 5121;
+    freeMiB[QStringLiteral("/disks/c")] = 5120 + 1025;
     EXPECT_TRUE(CMonitorMdl::HasRecordingDisk());
+}
+
+TEST_F(DiskWorker, APlanStartNeedsADiskTheWorkerWouldChoose)
+{
+    struct Case
+    {
+        int64_t total, margin; // MiB
+        bool overwrite;
+    };
+    // A disk short of room is not recorded to: the worker leaves it out,
+    // and with overwriting on frees it first.
+    const Case cases[] = {
+        { 100 << 10, 1025, false }, { 100 << 10, 1024, false }, { 100 << 10, 1024, true },
+        { 4096, 410, false }, { 4096, 409, false }, { 4096, 409, true }, { 4096, 1, true }, { 4096, 0, true },
+    };
+    const QString disk = QStringLiteral("/disks/c");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.total << " MiB, " << c.margin << " MiB spare, overwrite " << c.overwrite);
+        store->SetRecordSettings(100, 30, c.overwrite, { disk.toStdString() });
+        totalMiB = { { disk, c.total } };
+        freeMiB = { { disk, 100 + c.margin } };
+        store->SetRecordFolder(QString());
+        module->DiskPass();
+        module->WaitOverwrite();
+        const bool chosen = !store->RecordFolder().isEmpty();
+        EXPECT_EQ(CMonitorMdl::HasRecordingDisk(), chosen);
+        EXPECT_EQ(chosen, c.margin > std::min<int64_t>(1024, c.total / 10));
+    }
 }
 
 TEST(DiskSpace, ModesGiveTotalGiBAndFreeMiB)
@@ -362,4 +394,56 @@ TEST(DiskSpace, ModesGiveTotalGiBAndFreeMiB)
     // An unreadable disk counts as empty.
     EXPECT_EQ(CRecordMdl::GetDiskMargin(QStringLiteral("/gone"), 100), -100);
     CRecordClock::SetDiskSource(nullptr);
+}
+
+TEST_F(DiskWorker, AShortDiskARecordingWritesToIsFreedThoughAnotherHasRoom)
+{
+    CStoreSession::SetCurrent(std::make_shared<CStoreSession>(home.Path(), 0, 0, nullptr));
+    const QString roomy = home.FilePath(QStringLiteral("c"));
+    const QString full = home.FilePath(QStringLiteral("d"));
+    store->SetRecordSettings(100, 30, true, { roomy.toStdString(), full.toStdString() });
+    totalMiB = { { roomy, 100 << 10 }, { full, 100 << 10 } };
+    freeMiB = { { roomy, 100 + 5000 }, { full, 100 + 20 } };
+    // A file of the index, made for it; `open`: a recording still writes it.
+    const auto indexed = [&](const QString &disk, const QString &name, uint32_t begin, bool open) {
+        const QString folder = disk + QStringLiteral("/hand");
+        QDir().mkpath(folder);
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'r'));
+        file.close();
+        RecordFileEntry entry;
+        entry.deviceId = 3;
+        entry.recordType = 4;
+        entry.beginTime = begin;
+        entry.endTime = begin + 60;
+        entry.fileSize = 4;
+        EXPECT_TRUE(open ? CStorageManager::Instance()->openRecord(&entry, path)
+                         : CStorageManager::Instance()->insertRecord(&entry, path));
+        return path;
+    };
+    const QString oldOnFull = indexed(full, QStringLiteral("old.avi"), 1000, false);
+    const QString oldOnRoomy = indexed(roomy, QStringLiteral("older.avi"), 500, false);
+    // No recording writes to the short disk yet: nothing is deleted.
+    module->DiskPass();
+    module->WaitOverwrite();
+    EXPECT_TRUE(QFileInfo::exists(oldOnFull));
+    EXPECT_EQ(store->RecordFolder(), roomy + QStringLiteral("/Records/Local Records"));
+
+    // A manual recording into a folder of the short disk: its oldest files go,
+    // and none of the disk with room.
+    const QString writing = indexed(full, QStringLiteral("new.avi"), 2000, true);
+    module->DiskPass();
+    module->WaitOverwrite();
+    EXPECT_FALSE(QFileInfo::exists(oldOnFull));
+    EXPECT_TRUE(QFileInfo::exists(oldOnRoomy));
+    EXPECT_TRUE(QFileInfo::exists(writing));
+
+    // Without overwriting nothing is deleted.
+    const QString another = indexed(full, QStringLiteral("another.avi"), 1500, false);
+    store->SetRecordSettings(100, 30, false, { roomy.toStdString(), full.toStdString() });
+    module->DiskPass();
+    module->WaitOverwrite();
+    EXPECT_TRUE(QFileInfo::exists(another));
 }

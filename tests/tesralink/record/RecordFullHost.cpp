@@ -5,7 +5,8 @@
 // records window 1 by hand and window 2 by plan. It prints "stopped <window>
 // <result>" for each recording the library reports stopped, "stop <result>"
 // for the manual stop that follows, waits until both files are filed and
-// ends with "done".
+// ends with "done". An optional sixth argument is the device's vendor (0 when
+// left out).
 #include "TesraLink.h"
 #include "core/CAppThread.h"
 #include "modules/LogicMsg.h"
@@ -79,7 +80,7 @@ int Rows(int device, int channel)
 
 } // namespace
 
-// record-full-host <address> <port> <password> <folder> <file size limit in bytes>
+// record-full-host <address> <port> <password> <folder> <file size limit in bytes> [vendor]
 int main(int argc, char **argv)
 {
     if (argc < 6) {
@@ -93,7 +94,9 @@ int main(int argc, char **argv)
         return 3;
     if (Tesra_Client_UserLogin("admin", "quast", 0, nullptr) != 1 || !Await(seen, [] { return seen.loaded; }))
         return 4;
-    const int id = Tesra_Client_AddDeviceByIP(argv[1], std::atoi(argv[2]), "admin", argv[3], 0, "Hall", 0, 0, 2, 1);
+    const int vendor = argc > 6 ? std::atoi(argv[6]) : 0;
+    const int id
+        = Tesra_Client_AddDeviceByIP(argv[1], std::atoi(argv[2]), "admin", argv[3], vendor, "Hall", 0, 0, 2, 1);
     if (id <= 0 || Tesra_Client_DeviceLoginOrLogout(id, true) != 1 || !Await(seen, [] { return seen.online; }))
         return 5;
     const QString folder = QString::fromLocal8Bit(argv[4]);

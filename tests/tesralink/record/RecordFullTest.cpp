@@ -52,8 +52,12 @@ struct RecordFull : CExportsFixture
             { "analogChannels", 2 },
             { "channelDefaults",
                 QJsonObject { { "audio", false }, { "sub", QJsonObject { { "keyFrameInterval", 5 } } } } } };
+        // The same device once more, of the family whose streams another
+        // player plays.
+        QJsonObject other = device;
+        other.insert("vendor", 3);
         std::string error;
-        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { device } } }, &error)) << error;
+        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { device, other } } }, &error)) << error;
         CExportsFixture::SetUp();
     }
     void TearDown() override
@@ -61,19 +65,22 @@ struct RecordFull : CExportsFixture
         CExportsFixture::TearDown();
         sim.Stop();
     }
+    void RunHost(int index, int vendor);
 };
 
 } // namespace
 
-TEST_F(RecordFull, AFullDiskStopsRecordingsAtOnceAndFilesWhatWasWritten)
+// Runs the host against the simulator's device `index` of the vendor, and
+// checks what it reports and what it leaves.
+void RecordFull::RunHost(int index, int vendor)
 {
     const QString records = home.FilePath(QStringLiteral("records"));
     ASSERT_TRUE(QDir().mkpath(records));
-    const CDevsimFixture::Device &d = sim.Devices().at(0);
+    const CDevsimFixture::Device &d = sim.Devices().at(size_t(index));
     CChildProgram host;
     ASSERT_TRUE(host.Start(TestPaths::BuildFile(RECORD_FULL_HOST_PATH),
-        { QString::fromStdString(d.address), QString::number(d.port), kPassword, records,
-            QString::number(kFileLimit) }));
+        { QString::fromStdString(d.address), QString::number(d.port), kPassword, records, QString::number(kFileLimit),
+            QString::number(vendor) }));
     int status = -1;
     ASSERT_TRUE(host.Wait(std::chrono::seconds(180), &status));
     const QByteArray output = QByteArray::fromStdString(host.Output());
@@ -98,13 +105,31 @@ TEST_F(RecordFull, AFullDiskStopsRecordingsAtOnceAndFilesWhatWasWritten)
         std::list<QString> paths;
         ASSERT_EQ(CStorageManager::Instance()->queryRecordsOfChannel(device, channel, 0, INT_MAX, &rows, 0, &paths), 1);
         const QString path = paths.front();
+        const RecordFileEntry &row = rows.front();
         EXPECT_LE(QFileInfo(path).size(), kFileLimit);
+        EXPECT_EQ(row.fileSize, uint32_t(QFileInfo(path).size() / 1024));
+        // A bare stream file carries no length of its own to check.
+        if (!path.endsWith(QLatin1String(".avi")))
+            continue;
         const double media = MediaSeconds(path);
         EXPECT_GT(media, 1) << path.toStdString() << "\n" << errors.right(6000).constData();
         // The row's length is the time recorded, not that of a whole file.
-        const RecordFileEntry &row = rows.front();
+        // (A bare stream names no frame rate, so its file's media time is
+        // not the wall time it took.)
+        if (vendor != 0)
+            continue;
         EXPECT_GE(int64_t(row.endTime) - int64_t(row.beginTime), int64_t(media) - 1);
         EXPECT_LE(int64_t(row.endTime) - int64_t(row.beginTime), int64_t(media) + 3);
-        EXPECT_EQ(row.fileSize, uint32_t(QFileInfo(path).size() / 1024));
     }
+}
+
+TEST_F(RecordFull, AFullDiskStopsRecordingsAtOnceAndFilesWhatWasWritten)
+{
+    RunHost(0, 0);
+}
+
+// The other player family's own recording (the manual one) fails alike.
+TEST_F(RecordFull, AFullDiskStopsTheOtherPlayersRecordingsAlike)
+{
+    RunHost(1, 3);
 }

@@ -648,3 +648,133 @@ TEST_F(RecordRoad, AManualRecordingThatCannotGoOnAfterItsRollOverEnds)
     EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 0; }));
     EXPECT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
 }
+
+namespace {
+
+// A plan start or stop of a window, posted as the plan checks post it.
+void PostPlan(int id, int device, int channel, int window, const QString &folder)
+{
+    LogicMsg message;
+    message.Id() = id;
+    message.Kind() = LOGIC_MSG_REQUEST;
+    LiveRecordRequest request;
+    request.device = device;
+    request.channel = channel;
+    request.window = window;
+    request.To(message);
+    std::strncpy(message.Payload(), folder.toLocal8Bit().constData(), 255);
+    CAppThread::Post(message);
+}
+
+} // namespace
+
+TEST_F(RecordRoad, AManualRecordingWhoseSessionAPlanMovedIsFiledWhereItIs)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    const QString disk = Folder(QStringLiteral("disk"));
+    CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
+        *freeBytes = *totalBytes = int64_t(8000) << 20;
+        return true;
+    });
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 100;
+    settings.PackTime = 30;
+    settings.Disks = { disk.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    const QString planFolder = disk + QStringLiteral("/Records/Local Records");
+    Play(5, 2);
+
+    // A plan records window 5, the operator records it by hand, and then a
+    // plan of window 7 takes the channel's session over.
+    PostPlan(MSG_LIVE_START_PLAN_RECORD, device, 2, 5, planFolder);
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOCAL_RECORD_STARTED && e.v[2] == 5;
+        },
+        10s));
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(PumpEvents([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
+    LetRecordingFill();
+    PostPlan(MSG_LIVE_START_PLAN_RECORD, device, 2, 7, planFolder);
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOCAL_RECORD_STARTED && e.v[2] == 7;
+        },
+        10s));
+    LetRecordingFill();
+    ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
+
+    // The manual file lies in the folder of the window it was started in,
+    // and the local search finds it there.
+    const QString manualFolder = records + QStringLiteral("/6/");
+    RecordFileEntry manual;
+    const bool filed = PumpEvents(
+        [&] {
+            for (const RecordFileEntry &row : Rows(2)) {
+                if (PathOf(row).startsWith(manualFolder)) {
+                    manual = row;
+                    return true;
+                }
+            }
+            return false;
+        },
+        15s);
+    ASSERT_TRUE(filed) << "files: " << QDir(manualFolder).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(manual.recordType, 4);
+    EXPECT_GT(MediaSeconds(PathOf(manual)), 0.5);
+    EXPECT_EQ(QDir(manualFolder).entryList(QDir::Files).size(), 1);
+    // The host's local search by channel lists it with the plan's files.
+    Tesra_RecordInfo listed[8] {};
+    int count = 8;
+    EXPECT_GE(Tesra_Client_QureyLocalRecordByChannel(device, 2, 0, INT_MAX, 4, listed, &count), 2);
+    PostPlan(MSG_LIVE_STOP_PLAN_RECORD, device, 2, 7, QString());
+}
+
+TEST_F(RecordRoad, APlanStartedRightAfterAManualStartLeavesNoEmptyFile)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    const QString disk = Folder(QStringLiteral("disk"));
+    CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
+        *freeBytes = *totalBytes = int64_t(8000) << 20;
+        return true;
+    });
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 100;
+    settings.PackTime = 30;
+    settings.Disks = { disk.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    const QString planRoot = disk + QStringLiteral("/Records/Local Records");
+    const QString manualFolder = records + QStringLiteral("/6");
+    const QString planFolder = planRoot + QStringLiteral("/Ch3_Hall");
+    Play(5, 2);
+
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        events.Clear();
+        ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+        PostPlan(MSG_LIVE_START_PLAN_RECORD, device, 2, 5, planRoot);
+        ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 10s));
+        ASSERT_TRUE(PumpEvents([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
+        LetRecordingFill();
+        ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
+        PostPlan(MSG_LIVE_STOP_PLAN_RECORD, device, 2, 5, QString());
+        ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STOPPED, 10s));
+        ASSERT_TRUE(WaitRows(2, size_t(2 * (round + 1))));
+        ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 0; }));
+    }
+    // Every file either recording left holds pictures, and is filed.
+    const auto rows = Rows(2);
+    EXPECT_EQ(rows.size(), size_t(2 * kRounds));
+    for (const QString &folder : { manualFolder, planFolder }) {
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        EXPECT_EQ(files.size(), kRounds) << folder.toStdString();
+        for (const QString &name : files) {
+            const QString path = folder + QLatin1Char('/') + name;
+            EXPECT_GT(QFileInfo(path).size(), 3000) << path.toStdString();
+            EXPECT_GT(MediaSeconds(path), 0.5) << path.toStdString();
+        }
+    }
+    for (const RecordFileEntry &row : rows)
+        EXPECT_GT(row.fileSize, 2u) << PathOf(row).toStdString();
+}
