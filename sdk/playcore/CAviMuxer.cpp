@@ -14,14 +14,17 @@ namespace playcore {
 
 namespace {
 
-// Width and height from the parameter sets of a key frame.
-bool ProbeSize(const MediaFrame &key, int &width, int &height)
+// Width and height from the parameter sets of a key frame, and the frame
+// rate where their timing names one (0 where not).
+bool ProbeSize(const MediaFrame &key, int &width, int &height, int &frameRate)
 {
     const AVCodecID id = key.codec == FrameCodec::H265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
     AVCodecParserContext *parser = av_parser_init(id);
     const AVCodec *codec = avcodec_find_decoder(id);
     AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
     bool found = false;
+    if (context && id == AV_CODEC_ID_H264)
+        context->ticks_per_frame = 2; // H.264's timing counts fields, as its decoder would say
     if (parser && context) {
         uint8_t *out = nullptr;
         int outSize = 0;
@@ -42,6 +45,8 @@ bool ProbeSize(const MediaFrame &key, int &width, int &height)
             height = parser->height;
             found = true;
         }
+        const AVRational rate = context->framerate;
+        frameRate = rate.num > 0 && rate.den > 0 ? int((rate.num + rate.den / 2) / rate.den) : 0;
     }
     avcodec_free_context(&context);
     av_parser_close(parser);
@@ -85,9 +90,13 @@ bool CAviMuxer::Start(const MediaFrame &key)
 {
     int width = 0;
     int height = 0;
-    if (!ProbeSize(key, width, height))
+    int streamRate = 0;
+    if (!ProbeSize(key, width, height, streamRate))
         return false;
-    m_frameRate = key.frameRate > 0 && key.frameRate <= 120 ? key.frameRate : 25;
+    // The frame's head names the rate, or else the stream's timing does (a
+    // bare stream carries nothing else); 25 where neither does.
+    const auto usable = [](int rate) { return rate > 0 && rate <= 120; };
+    m_frameRate = usable(key.frameRate) ? key.frameRate : usable(streamRate) ? streamRate : 25;
 
     AVStream *video = avformat_new_stream(m_format, nullptr);
     if (!video)

@@ -175,7 +175,7 @@ int Tesra_Client_StopManualRecord(int wnd)
     if (wnd >= TESRA_FIRST_PLAYBACK_WND) {
         if (!CMessageCenter::Instance()->GetPlaybackWndInfo(wnd))
             return TESRA_CLIENT_ERROR_INVALID_PARAM;
-        return CPlaybackHandle::Instance()->StopRecord(wnd) ? 1 : 0;
+        return CPlaybackHandle::Instance()->StopRecord(wnd);
     }
     return CMonitorHandle::Instance()->StopManualRecord(wnd);
 }
@@ -190,8 +190,7 @@ int Tesra_Client_isRecording(int wnd)
         CLogicMdl *router = center->LogicMdl();
         if (!slot || !router || slot->GetPlayKind() != CPlayWndInfo::KIND_PLAYBACK)
             return 0;
-        return router->IsPlaybackRecording(slot->GetDeviceID(), slot->GetChannel(), slot->GetByTime() ? 1 : 0) ? 1
-                                                                                                              : 0;
+        return router->IsPlaybackRecording(slot->GetDeviceID(), slot->GetChannel(), slot->GetByTime() ? 1 : 0) ? 1 : 0;
     }
     const CPlayWndInfo *slot = center->GetWndInfo(wnd);
     CLogicMdl *router = center->LogicMdl();

@@ -8,6 +8,7 @@
 #include "media/CDecodeChannelManager.h"
 #include "media/PlaybackFileSession.h"
 #include "media/PlaybackTimeSession.h"
+#include "modules/CPlayBackMdl.h"
 #include "modules/CSessionCache.h"
 #include "modules/LogicMsgViews.h"
 #include "stores/CRecordSettingsStore.h"
@@ -291,7 +292,8 @@ bool CPlaybackHandle::PlayLocalFile(PlaybackFileSession session, bool wait)
         qCDebug(lcCore) << "________ClosePlaybackByWnd______0";
         ClosePlaybackByWnd(wnd);
         if (!m_closeSemaphore.tryAcquire(1, kCloseWaitMs))
-            qCDebug(lcCore) << "CPlaybackHandle::PlayLocalFile: the previous playback of" << wnd << "did not close in time";
+            qCDebug(lcCore) << "CPlaybackHandle::PlayLocalFile: the previous playback of" << wnd
+                            << "did not close in time";
         CSessionCache::Instance().SetFileSession(session.playbackHandle, session);
     } else {
         qCDebug(lcCore) << "________ClosePlaybackByWnd______1";
@@ -952,9 +954,16 @@ bool CPlaybackHandle::StartRecord(int wnd)
     return PostRecordRequest(wnd, true);
 }
 
-bool CPlaybackHandle::StopRecord(int wnd)
+int CPlaybackHandle::StopRecord(int wnd)
 {
-    return PostRecordRequest(wnd, false);
+    const auto data = CDataCenter::Instance();
+    const QString key = QString::fromStdString(CPlayBackMdl::RecordErrorKey(wnd));
+    if (data->GetChannelRecordFlag(key) == RecordFileNote::kWriteFailed) {
+        // The module has ended it already: that is the answer, and no stop is sent.
+        data->SetChannelRecordFlag(key, 0);
+        return TESRA_CLIENT_ERROR_RECORD_WRITE;
+    }
+    return PostRecordRequest(wnd, false) ? 1 : 0;
 }
 
 bool CPlaybackHandle::PostRecordRequest(int wnd, bool start)

@@ -92,7 +92,9 @@ public:
     bool DisplayRegion(int wnd, int x1, int y1, int x2, int y2, int a, int b, uint8_t enable);
     bool CaptureByWnd(int wnd, const char *path);
     bool StartRecord(int wnd);
-    bool StopRecord(int wnd);
+    // 1 when the stop was sent; TESRA_CLIENT_ERROR_RECORD_WRITE (once) when
+    // a failed write already ended the window's recording; 0 otherwise.
+    int StopRecord(int wnd);
 
     // Downloads; their handles reach the host with the progress events.
     void DownLoadNetSeries(const PlaybackFileSession &session, const QByteArray &folder);

@@ -10,9 +10,9 @@
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SocketFactory.h"
 #include "util/CMyThread.h"
+#include "util/LogCategories.h"
 #include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
-#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -130,6 +130,7 @@ void CPlaybackSession::Reset()
     m_record.running = false;
     m_record.startTime = 0;
     m_record.stopTime = 0;
+    m_recordSlot = -1;
     std::lock_guard<std::mutex> lock(m_lock);
     m_lastReport = 0;
     m_spanBegin = 0;
@@ -181,6 +182,8 @@ void CPlaybackSession::WorkerPass()
     if (m_handle == 0 || !m_listener)
         return;
     const int64_t now = Now();
+    if (CheckRecordWrite(now))
+        Notify(NOTIFY_RECORD_WRITE_FAILED, 0);
     if (m_download) {
         bool stalled = false;
         {
@@ -225,6 +228,14 @@ void CPlaybackSession::WorkerPass()
         m_lastReport = now;
     }
     Notify(IPlaybackListener::NOTIFY_PLAY_POS, position);
+}
+
+bool CPlaybackSession::CheckRecordWrite(int64_t now)
+{
+    if (m_recordSlot < 0 || m_recordFailTold || now == m_lastRecordCheck)
+        return false;
+    m_lastRecordCheck = now;
+    return RecordWriteFailed() && !m_recordFailTold.exchange(true);
 }
 
 bool CPlaybackSession::PositionFromTime(int *position) const
@@ -332,6 +343,17 @@ int CPlaybackSession::OnStreamData(int, int dataType, const unsigned char *buffe
 
 // ---------------------------------------------------------------- starts
 
+namespace {
+
+// An adapter answers a start it refuses with 0 or a negative result code
+// (-25: the family plays no time spans): neither is a stream.
+int StreamHandleOf(int result)
+{
+    return result > 0 ? result : 0;
+}
+
+} // namespace
+
 QString CPlaybackSession::DownloadPath(
     const Tesra_DeviceInfo &device, const QString &folder, const QString &ending) const
 {
@@ -416,8 +438,8 @@ int CPlaybackSession::StartByFile(
         if (!byTime) {
             if (m_handle != 0)
                 adapter->StopPlayback(m_handle, 0, 0);
-            handle = adapter->PlaybackByRecordFile(device.LoginHandle, m_channel, &m_entry,
-                &CPlaybackSession::OnPlayPosition, &CPlaybackSession::OnStreamData, this, int(request.hwnd));
+            handle = StreamHandleOf(adapter->PlaybackByRecordFile(device.LoginHandle, m_channel, &m_entry,
+                &CPlaybackSession::OnPlayPosition, &CPlaybackSession::OnStreamData, this, int(request.hwnd)));
             if (handle != 0) {
                 bool seeked = true;
                 const int64_t start = request.startTime;
@@ -438,9 +460,9 @@ int CPlaybackSession::StartByFile(
             }
         } else {
             const int64_t start = StartOf(m_entry.beginTime, m_entry.endTime, perMille);
-            handle = adapter->PlaybackByTime(device.LoginHandle, m_channel, start, m_entry.endTime,
+            handle = StreamHandleOf(adapter->PlaybackByTime(device.LoginHandle, m_channel, start, m_entry.endTime,
                 &CPlaybackSession::OnPlayPosition, &CPlaybackSession::OnStreamData, this, m_entry.playbackValue,
-                int(request.hwnd));
+                int(request.hwnd)));
             if (handle != 0) {
                 StartWorker();
                 {
@@ -476,14 +498,14 @@ int CPlaybackSession::StartByFile(
             path = DownloadPath(device, folder, QStringLiteral(".h265x"));
         qCDebug(lcMedia) << "pInterFace->DownLoadByRecordFile" << device.LoginHandle << path;
         m_localPath = path;
-        handle = adapter->DownLoadByRecordFile(device.LoginHandle, m_channel, &m_entry, path.toLocal8Bit().constData(),
-            &CPlaybackSession::OnPlayPosition, this);
+        handle = StreamHandleOf(adapter->DownLoadByRecordFile(device.LoginHandle, m_channel, &m_entry,
+            path.toLocal8Bit().constData(), &CPlaybackSession::OnPlayPosition, this));
         qCDebug(lcMedia) << "pInterFace->DownLoadByRecordFile Result" << handle;
     } else {
         // The span of the file into the folder, under the device's name for it.
         char name[256] = {};
-        handle = adapter->DownloadByTime(device.LoginHandle, m_channel, m_entry.beginTime, m_entry.endTime, name,
-            folder.toLocal8Bit().constData(), &CPlaybackSession::OnPlayPosition, 0, this);
+        handle = StreamHandleOf(adapter->DownloadByTime(device.LoginHandle, m_channel, m_entry.beginTime,
+            m_entry.endTime, name, folder.toLocal8Bit().constData(), &CPlaybackSession::OnPlayPosition, 0, this));
         if (handle != 0)
             m_localPath = folder + QLatin1Char('/') + QString::fromLocal8Bit(name);
     }
@@ -520,9 +542,9 @@ int CPlaybackSession::StartByTime(
             return 0;
         const int64_t start = StartOf(request.beginTime, request.endTime, perMille);
         m_wndNo = request.wndNo;
-        const int handle = adapter->PlaybackByTime(device.LoginHandle, m_channel, start, request.endTime,
+        const int handle = StreamHandleOf(adapter->PlaybackByTime(device.LoginHandle, m_channel, start, request.endTime,
             &CPlaybackSession::OnPlayPosition, &CPlaybackSession::OnStreamData, this, request.playbackValue,
-            int(request.hwnd));
+            int(request.hwnd)));
         if (handle == 0) {
             m_handle = 0;
             StopChannel(channel);
@@ -543,8 +565,8 @@ int CPlaybackSession::StartByTime(
     m_state = STATE_DOWNLOAD_BY_TIME;
     m_localPath.clear();
     char path[256] = {};
-    const int handle = adapter->DownloadByTime(device.LoginHandle, m_channel, request.beginTime, request.endTime, path,
-        folder.toLocal8Bit().constData(), &CPlaybackSession::OnPlayPosition, 0, this);
+    const int handle = StreamHandleOf(adapter->DownloadByTime(device.LoginHandle, m_channel, request.beginTime,
+        request.endTime, path, folder.toLocal8Bit().constData(), &CPlaybackSession::OnPlayPosition, 0, this));
     qCDebug(lcMedia) << "pInterFace->DownloadByTime path " << path << " " << folder << " Result " << handle;
     if (handle != 0) {
         m_localPath = folder + QLatin1Char('/') + QString::fromLocal8Bit(path);
@@ -783,6 +805,8 @@ bool CPlaybackSession::StartRecord(int, const QString &rootPath)
         if (started) {
             m_record.fileName = name;
             m_record.startTime = Now();
+            m_recordFailTold = false;
+            m_recordSlot = device.Vendor == 7 ? int(CDecodeChannel::kDataRecord) : int(CDecodeChannel::kManualRecord);
         }
     }
     if (result != m_record.running) {
@@ -795,10 +819,29 @@ bool CPlaybackSession::StartRecord(int, const QString &rootPath)
 
 bool CPlaybackSession::StopRecord()
 {
-    qCDebug(lcMedia) << "CRealPlaySession::StopRecord";
+    return StopRecordWith(1);
+}
+
+bool CPlaybackSession::RecordWriteFailed() const
+{
+    const int slot = m_recordSlot;
+    const auto channel = slot >= 0 ? Channel() : nullptr;
+    return channel && channel->RecordWriteFailed(slot);
+}
+
+bool CPlaybackSession::EndFailedRecord()
+{
+    // The channel's stop keeps the file up to its last whole frame.
+    return StopRecordWith(TESRA_CLIENT_ERROR_RECORD_WRITE);
+}
+
+bool CPlaybackSession::StopRecordWith(int stopResult)
+{
+    qCDebug(lcMedia) << "CPlaybackSession::StopRecord";
     const auto channel = Channel();
     if (!channel)
         return false;
+    m_recordSlot = -1;
     Tesra_DeviceInfo device {};
     ISessionHost::Current()->GetDevice(m_deviceId, &device);
     m_record.running = false;
@@ -815,7 +858,7 @@ bool CPlaybackSession::StopRecord()
             m_record.fileName = m_record.fileName.left(dot) + QStringLiteral(".h265");
     }
     if (result)
-        Event(TESRA_WINDOW_PLAYBACK_RECORD_STOPPED, m_deviceId, m_channel, m_wndNo, 1);
+        Event(TESRA_WINDOW_PLAYBACK_RECORD_STOPPED, m_deviceId, m_channel, m_wndNo, stopResult);
     return result;
 }
 

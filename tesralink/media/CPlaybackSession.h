@@ -91,6 +91,14 @@ public:
     bool StartRecord(int value, const QString &rootPath);
     bool StopRecord();
     bool isRecording();
+    // The worker looks once a second whether a write to the recording's file
+    // failed (a full disk) and then tells the listener, once per recording,
+    // with NOTIFY_RECORD_WRITE_FAILED; the module's thread then ends it with
+    // EndFailedRecord: the file is closed at its last whole frame and (3, 31)
+    // carries TESRA_CLIENT_ERROR_RECORD_WRITE.
+    static constexpr int NOTIFY_RECORD_WRITE_FAILED = 40;
+    bool RecordWriteFailed() const;
+    bool EndFailedRecord();
 
     // The status word, which notifications carry; the module sets 5 after
     // closing a finished file download.
@@ -141,6 +149,9 @@ private:
     static std::shared_ptr<CDecodeChannel> OpenWindow(int wndNo, uintptr_t hwnd, int vendor);
     void StopChannel(const std::shared_ptr<CDecodeChannel> &channel);
     void Notify(int kind, int value);
+    bool StopRecordWith(int result);
+    // Whether the recording's write failed and the listener is yet to hear of it; worker only.
+    bool CheckRecordWrite(int64_t now);
 
     const Clock m_clock;
     int m_state = STATE_IDLE;
@@ -182,4 +193,8 @@ private:
     int m_downloadState = 0;
     int m_recordWnd = -1;
     SessionRecordState m_record;
+    // The decode channel's slot of the running recording, -1 without one.
+    std::atomic<int> m_recordSlot { -1 };
+    std::atomic<bool> m_recordFailTold { false };
+    int64_t m_lastRecordCheck = 0; // worker only
 };

@@ -3,7 +3,6 @@
 #include "CRecordSearchSink.h"
 #include "CSessionCache.h"
 #include "LogicMsgViews.h"
-#include "util/IModuleHost.h"
 #include "QueryThread.h"
 #include "TesraLink.h"
 #include "adapters/RecordQueryCondition.h"
@@ -16,8 +15,10 @@
 #include "stores/CDeviceInfoManager.h"
 #include "stores/CRecordSettingsStore.h"
 #include "util/CCallbackScope.h"
-#include "util/TextHelpers.h"
+#include "util/CWriteLogThread.h"
+#include "util/IModuleHost.h"
 #include "util/LogCategories.h"
+#include "util/TextHelpers.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -81,6 +82,11 @@ CPlayBackMdl::~CPlayBackMdl()
 std::string CPlayBackMdl::SessionKey(int deviceId, int channel, int kind)
 {
     return std::to_string(deviceId) + ":" + std::to_string(channel) + ":" + std::to_string(kind);
+}
+
+std::string CPlayBackMdl::RecordErrorKey(int wnd)
+{
+    return "playback-record:" + std::to_string(wnd);
 }
 
 // ---------------------------------------------------------------- session table
@@ -170,11 +176,13 @@ void CPlayBackMdl::OnPlaybackNotify(int kind, CPlaybackSession *session, int val
     // the session kind: a file playback's status word is 2, which the handle
     // would take for a file download.
     int sessionKind = -1;
+    std::string key;
     {
         QMutexLocker lock(&m_tableMutex);
         for (auto &item : m_sessions) {
             if (item.second.session.get() != session)
                 continue;
+            key = item.first;
             if (kind == NOTIFY_PLAY_POS && value >= 1000) {
                 if (item.second.endReported)
                     return;
@@ -186,6 +194,17 @@ void CPlayBackMdl::OnPlaybackNotify(int kind, CPlaybackSession *session, int val
     }
     if (sessionKind < 0)
         return; // out of the table: closed, its reports are over
+    if (kind == CPlaybackSession::NOTIFY_RECORD_WRITE_FAILED) {
+        // Only the module's thread drives a session: the recording ends there.
+        LogicQueueMsg failed;
+        failed.msg.Id() = MSG_PB_RECORD_WRITE_FAILED;
+        failed.msg.Kind() = LOGIC_MSG_NOTIFY;
+        PutText(failed.msg, LogicField::kText, QString::fromStdString(key));
+        failed.source = MODULE_PLAYBACK;
+        failed.dest = MODULE_PLAYBACK;
+        PushMessage(this, failed);
+        return;
+    }
     if (session->GetState() == 5)
         sessionKind = 5; // a finished file download being closed
     if (kind == NOTIFY_DOWNLOAD_POS)
@@ -284,6 +303,9 @@ int CPlayBackMdl::OnNotify(const LogicQueueMsg &message)
     case MSG_PB_SOUND_OFF:
         HandleSound(m, m.Id() == MSG_PB_SOUND_ON);
         break;
+    case MSG_PB_RECORD_WRITE_FAILED:
+        EndFailedRecord(TextAt(m, LogicField::kText).toStdString());
+        break;
     default:
         break;
     }
@@ -381,8 +403,8 @@ int CPlayBackMdl::HandleOpenFile(const LogicQueueMsg &message)
     }
     if (kind == KIND_FILE_DOWNLOAD)
         session->SetFileDownload(record.downloadFlag != 0);
-    const int handle = session->StartByFile(
-        kind == KIND_FILE_DOWNLOAD, record, request.flag != 0, 0, TextAt(m, LogicField::kText));
+    const int handle
+        = session->StartByFile(kind == KIND_FILE_DOWNLOAD, record, request.flag != 0, 0, TextAt(m, LogicField::kText));
     return AnswerOpen(message, key, record.wndNo, handle);
 }
 
@@ -671,6 +693,7 @@ int CPlayBackMdl::HandleStartRecord(const LogicQueueMsg &message)
         session->StopRecord();
     }
     session->SetRecordWnd(wnd);
+    IModuleHost::Current()->SetChannelRecordFlag(RecordErrorKey(wnd), 0);
     qCDebug(lcModules) << "pSession->StartRecord" << session->GetRecordWnd() << " " << wnd;
     Notify(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, deviceId, channel, wnd, 0);
     if (!session->StartRecord(0, TextAt(m, LogicField::kText)))
@@ -706,7 +729,28 @@ void CPlayBackMdl::StopLocalRecord(CPlaybackSession *session, const char *line)
     PostLocalRecordStop(session);
 }
 
-void CPlayBackMdl::PostLocalRecordStop(CPlaybackSession *session)
+void CPlayBackMdl::EndFailedRecord(const std::string &key)
+{
+    CPlaybackSession *session = Find(key);
+    if (!session || !session->GetRecordState().running || !session->RecordWriteFailed())
+        return;
+    const int wnd = session->GetRecordWnd() >= 0 ? session->GetRecordWnd() : session->GetWndNo();
+    // Stored before the host hears of it: a stop it sends at once answers the error.
+    IModuleHost::Current()->SetChannelRecordFlag(RecordErrorKey(wnd), RecordFileNote::kWriteFailed);
+    session->EndFailedRecord();
+    const QString text = QStringLiteral("Playback recording stopped, its file could not be written (disk full?): "
+                                        "device %1 channel %2 window %3 file %4")
+                             .arg(session->GetDeviceID())
+                             .arg(session->GetChannel() + 1)
+                             .arg(wnd)
+                             .arg(session->GetRecordState().fileName);
+    qCWarning(lcModules).noquote() << text;
+    CWriteLogThread::Instance()->WriteLog(text);
+    Notify(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STOPPED, session->GetDeviceID(), session->GetChannel(), -1, 0);
+    PostLocalRecordStop(session, RecordFileNote::kWriteFailed);
+}
+
+void CPlayBackMdl::PostLocalRecordStop(CPlaybackSession *session, int state)
 {
     const SessionRecordState &record = session->GetRecordState();
     LogicQueueMsg note;
@@ -716,7 +760,7 @@ void CPlayBackMdl::PostLocalRecordStop(CPlaybackSession *session)
     RecordFileNote file;
     file.device = session->GetDeviceID();
     file.channel = session->GetChannel();
-    file.state = 0;
+    file.state = state;
     file.window = session->GetRecordWnd() >= 0 ? session->GetRecordWnd() : session->GetWndNo();
     file.recordType = kManualRecord;
     file.begin = static_cast<int32_t>(record.startTime);

@@ -38,6 +38,9 @@ public:
     ~CPlayBackMdl() override;
 
     static std::string SessionKey(int deviceId, int channel, int kind);
+    // The record flag of a playback window whose local recording a failed
+    // write ended: RecordFileNote::kWriteFailed until its stop or next start.
+    static std::string RecordErrorKey(int wnd);
 
     // The local-recording state of the session of that key; false without one. Any thread.
     bool IsPlaybackRecording(int deviceId, int channel, int kind);
@@ -93,7 +96,10 @@ private:
 
     // Stops the session's local recording and sends MSG_NOTE_PLAYBACK_RECORD_END.
     void StopLocalRecord(CPlaybackSession *session, const char *line);
-    void PostLocalRecordStop(CPlaybackSession *session);
+    void PostLocalRecordStop(CPlaybackSession *session, int state = 0);
+    // Ends the local recording of the session of that key when a write to
+    // its file failed; on the module thread, after its session reported it.
+    void EndFailedRecord(const std::string &key);
     // Posts the answer now; the handler then returns 0 so that no second one follows.
     int AnswerNow(const LogicQueueMsg &request, int result);
     void Notify(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4);

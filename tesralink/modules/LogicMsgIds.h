@@ -146,6 +146,7 @@ enum LogicMsgId : int32_t {
     MSG_PB_CAPTURE = 416,
     MSG_PB_START_LOCAL_RECORD = 417,
     MSG_PB_STOP_LOCAL_RECORD = 418,
+    MSG_PB_RECORD_WRITE_FAILED = 419, // the playback module's own: a session's recording could not write
 };
 
 // The id range of each module thread, first and last id: the router hands a

@@ -64,19 +64,21 @@ public:
     }
 
     // Starts the library, logs the default user in and the device at
-    // address:port in: the device's id, or the exit code of the step that
-    // failed, negated (-3 start, -4 user, -5 device).
-    int StartWithDevice(const char *address, int port, const char *password, const char *name)
+    // address:port (of that vendor) in: the device's id, or the exit code of
+    // the step that failed, negated (-3 start, -4 user, -5 device). A host
+    // that must see events as they come passes its own callback, which hands
+    // each on to Callback.
+    int StartWithDevice(const char *address, int port, const char *password, const char *name, int vendor = 0,
+        Tesra_MessageCallback callback = &CHostEvents::Callback)
     {
-        if (Tesra_Client_Init(0, &CHostEvents::Callback, UserValue(), 0) != 0)
+        if (Tesra_Client_Init(0, callback, UserValue(), 0) != 0)
             return -3;
         if (Tesra_Client_UserLogin("admin", "quast", 0, nullptr) != 1
             || !Await([this] { return Count(TESRA_EVENT_WINDOW, TESRA_WINDOW_USER_DATA_LOADED) > 0; }))
             return -4;
-        const int id = Tesra_Client_AddDeviceByIP(address, port, "admin", password, 0, name, 0, 0, 2, 1);
+        const int id = Tesra_Client_AddDeviceByIP(address, port, "admin", password, vendor, name, 0, 0, 2, 1);
         const auto online = [&](const Event &e) {
-            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id
-                && e.v[2] >= 1;
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id && e.v[2] >= 1;
         };
         if (id <= 0 || Tesra_Client_DeviceLoginOrLogout(id, true) != 1 || !Await([&] { return Count(online) > 0; }))
             return -5;

@@ -65,12 +65,15 @@ public:
         std::string body;
     };
 
-    std::string streamUri; // GetStreamUri's answer
-    int profileWidth = 1920; // the profiles' encoder resolution
-    int profileHeight = 1080;
-    std::vector<std::pair<std::string, std::string>> presets; // token, name
-    bool digest = false; // every request needs HTTP Digest, the clock's too
-    std::string gotoToken; // the last GotoPreset's token
+    // How the camera answers; the test sets it while the camera's thread serves.
+    struct Settings
+    {
+        std::string streamUri; // GetStreamUri's answer
+        int profileWidth = 1920; // the profiles' encoder resolution
+        int profileHeight = 1080;
+        std::vector<std::pair<std::string, std::string>> presets; // token, name
+        bool digest = false; // every request needs HTTP Digest, the clock's too
+    };
 
     FakeCamera()
     {
@@ -113,7 +116,12 @@ public:
     std::string GotoToken()
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        return gotoToken;
+        return m_gotoToken;
+    }
+    void Set(const std::function<void(Settings &)> &change)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        change(m_settings);
     }
 
 private:
@@ -199,19 +207,21 @@ private:
             request.operation = match[1].str();
         }
         request.body = body;
+        Settings settings;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_requests.push_back(request);
+            settings = m_settings;
         }
-        if (digest && !DigestRight(request.path, request.authorization)) {
+        if (settings.digest && !DigestRight(request.path, request.authorization)) {
             return Http(401,
                 "WWW-Authenticate: Basic realm=\"cam\"\r\nWWW-Authenticate: Digest realm=\"cam\", "
                 "nonce=\"f4ke-n0nce\", qop=\"auth\", algorithm=MD5, opaque=\"0paque\"\r\n",
                 std::string());
         }
-        return Http(200, std::string(), Envelope(Body(request)));
+        return Http(200, std::string(), Envelope(Body(request, settings)));
     }
-    std::string Body(const Request &request)
+    std::string Body(const Request &request, const Settings &settings)
     {
         const std::string &op = request.operation;
         const std::string base = "http://127.0.0.1:" + std::to_string(m_port);
@@ -242,19 +252,20 @@ private:
                     + "\"><tt:VideoSourceConfiguration><tt:SourceToken>src0</tt:SourceToken>"
                       "</tt:VideoSourceConfiguration><tt:VideoEncoderConfiguration><tt:Encoding>H264</tt:Encoding>"
                       "<tt:Resolution><tt:Width>"
-                    + std::to_string(profileWidth) + "</tt:Width><tt:Height>" + std::to_string(profileHeight)
+                    + std::to_string(settings.profileWidth) + "</tt:Width><tt:Height>"
+                    + std::to_string(settings.profileHeight)
                     + "</tt:Height></tt:Resolution></tt:VideoEncoderConfiguration><tt:PTZConfiguration/>"
                       "</trt:Profiles>";
             }
             return profiles + "</trt:GetProfilesResponse>";
         }
         if (op == "GetStreamUri") {
-            return "<trt:GetStreamUriResponse xmlns:trt=\"m\"><trt:MediaUri><tt:Uri>" + streamUri
+            return "<trt:GetStreamUriResponse xmlns:trt=\"m\"><trt:MediaUri><tt:Uri>" + settings.streamUri
                 + "</tt:Uri></trt:MediaUri></trt:GetStreamUriResponse>";
         }
         if (op == "GetPresets") {
             std::string list = "<tptz:GetPresetsResponse xmlns:tptz=\"p\">";
-            for (const auto &preset : presets) {
+            for (const auto &preset : settings.presets) {
                 list += "<tptz:Preset token=\"" + preset.first + "\"><tt:Name>" + preset.second
                     + "</tt:Name></tptz:Preset>";
             }
@@ -264,7 +275,7 @@ private:
             std::smatch match;
             if (std::regex_search(request.body, match, std::regex("PresetToken>([^<]*)<"))) {
                 std::lock_guard<std::mutex> guard(m_lock);
-                gotoToken = match[1].str();
+                m_gotoToken = match[1].str();
             }
             return "<tptz:GotoPresetResponse xmlns:tptz=\"p\"/>";
         }
@@ -289,6 +300,8 @@ private:
     std::atomic<bool> m_stop { false };
     std::mutex m_lock;
     std::vector<Request> m_requests;
+    Settings m_settings;
+    std::string m_gotoToken; // the last GotoPreset's token
     std::thread m_thread;
 };
 
@@ -468,7 +481,7 @@ TEST_F(PelvaneThirdParty, PresetNumbersMapToTheDevicesTokens)
         { { { "P001", "Home" } }, 9, "" },
     };
     for (const Case &c : cases) {
-        m_camera.presets = c.presets;
+        m_camera.Set([&](FakeCamera::Settings &s) { s.presets = c.presets; });
         const int rc
             = Pelvane_PTZControl(handle, 0, Pelvane_PtzCommand { PELVANE_PTZ_GOTO_PRESET, c.number, 0, 0, 0 }, 0);
         if (c.token.empty()) {
@@ -484,7 +497,7 @@ TEST_F(PelvaneThirdParty, PresetNumbersMapToTheDevicesTokens)
 // clock on; the WS-UsernameToken stays with the signed requests.
 TEST_F(PelvaneThirdParty, ADeviceAskingForHttpDigestGetsIt)
 {
-    m_camera.digest = true;
+    m_camera.Set([](FakeCamera::Settings &s) { s.digest = true; });
     int error = 0;
     const int handle = Login(&error);
     ASSERT_GT(handle, 0) << error;
@@ -514,7 +527,7 @@ TEST_F(PelvaneThirdParty, ADeviceAskingForHttpDigestGetsIt)
 
 TEST_F(PelvaneThirdParty, AWrongPasswordUnderHttpDigestGivesThePasswordCode)
 {
-    m_camera.digest = true;
+    m_camera.Set([](FakeCamera::Settings &s) { s.digest = true; });
     int error = 0;
     EXPECT_LE(Pelvane_Login("127.0.0.1", m_camera.Port(), kUser, "wrong", 0, 0, 0, &error), 0);
     EXPECT_EQ(PELVANE_ERR_PASSWORD, error);
@@ -526,7 +539,8 @@ TEST_F(PelvaneThirdParty, FramesCarryTheStreamsPictureSizeNotTheProfiles)
 {
     TestRtspServer server(GST_RTSP_LOWER_TRANS_TCP);
     ASSERT_GT(server.Port(), 0);
-    m_camera.streamUri = "rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/cam";
+    m_camera.Set(
+        [&](FakeCamera::Settings &s) { s.streamUri = "rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/cam"; });
     const int handle = Login();
     ASSERT_GT(handle, 0);
     Frames frames;
@@ -547,7 +561,8 @@ TEST_F(PelvaneThirdParty, AUdpOnlyServerStreamsAndItsTransportIsRemembered)
 {
     TestRtspServer server(GST_RTSP_LOWER_TRANS_UDP);
     ASSERT_GT(server.Port(), 0);
-    m_camera.streamUri = "rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/cam";
+    m_camera.Set(
+        [&](FakeCamera::Settings &s) { s.streamUri = "rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/cam"; });
     const int handle = Login();
     ASSERT_GT(handle, 0);
     {

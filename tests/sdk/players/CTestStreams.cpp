@@ -130,7 +130,7 @@ void PumpFor(std::chrono::milliseconds time)
     PumpUntil([]() { return false; }, time);
 }
 
-bool ProbeVideoFile(const std::string &path, int &frames, int &width, int &height, bool *hasAudio)
+bool ProbeVideoFile(const std::string &path, int &frames, int &width, int &height, bool *hasAudio, double *frameRate)
 {
     AVFormatContext *format = nullptr;
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
@@ -143,6 +143,8 @@ bool ProbeVideoFile(const std::string &path, int &frames, int &width, int &heigh
     if (ok) {
         width = format->streams[video]->codecpar->width;
         height = format->streams[video]->codecpar->height;
+        if (frameRate)
+            *frameRate = av_q2d(format->streams[video]->avg_frame_rate);
         frames = 0;
         AVPacket *packet = av_packet_alloc();
         while (av_read_frame(format, packet) >= 0) {

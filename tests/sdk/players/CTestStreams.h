@@ -50,5 +50,7 @@ std::vector<uint8_t> VendorStreamHead();
 bool PumpUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout);
 void PumpFor(std::chrono::milliseconds time);
 
-// Frames, width and height of the first video stream of a file libavformat reads; false when it cannot.
-bool ProbeVideoFile(const std::string &path, int &frames, int &width, int &height, bool *hasAudio = nullptr);
+// Frames, width and height (and its frame rate) of the first video stream of
+// a file libavformat reads; false when it cannot.
+bool ProbeVideoFile(const std::string &path, int &frames, int &width, int &height, bool *hasAudio = nullptr,
+    double *frameRate = nullptr);

@@ -146,3 +146,40 @@ TEST_F(VendorPlayers, DhPlayPlaysStreamsAndFiles)
     EXPECT_EQ(1, DHPLAY_OneByOne(port));
     EXPECT_EQ(1, DHPLAY_CloseFile(port));
 }
+
+// A bare stream names its frame rate only in its parameter sets: the
+// player's AVI recording keeps that rate, so its length is the time it took.
+TEST_F(VendorPlayers, DhPlayRecordsABareStreamAtItsOwnRate)
+{
+    for (const auto codec : { CSimVideoEncoder::CodecH264, CSimVideoEncoder::CodecH265 }) {
+        SCOPED_TRACE(int(codec));
+        TestStreamConfig config;
+        config.codec = codec;
+        config.videoFrames = 30;
+        config.frameRate = 15;
+        config.audio = false;
+        const TestStream stream = MakeTestStream(config);
+        if (stream.frames.empty())
+            continue; // no encoder of that codec here
+        const int port = 10;
+        ASSERT_EQ(1, DHPLAY_SetStreamOpenMode(port, DHPLAY_STREAM_REALTIME));
+        ASSERT_EQ(1, DHPLAY_OpenStream(port, nullptr, 0, 0x5000000));
+        ASSERT_EQ(1, DHPLAY_Play(port, Hwnd()));
+        const std::string path = Path(codec == CSimVideoEncoder::CodecH264 ? "bare264.avi" : "bare265.avi");
+        ASSERT_EQ(1, DHPLAY_StartDataRecord(port, path.c_str(), 0));
+        const auto bytes = stream.AnnexBBytes();
+        ASSERT_EQ(1, DHPLAY_InputData(port, bytes.data(), int(bytes.size())));
+        ASSERT_TRUE(PumpUntil([&]() { return DhShown(port) >= 29; }, 3s));
+        ASSERT_EQ(1, DHPLAY_StopDataRecord(port));
+        ASSERT_EQ(1, DHPLAY_Stop(port));
+        ASSERT_EQ(1, DHPLAY_CloseStream(port));
+
+        int frames = 0;
+        int width = 0;
+        int height = 0;
+        double rate = 0;
+        ASSERT_TRUE(ProbeVideoFile(path, frames, width, height, nullptr, &rate));
+        EXPECT_GE(frames, 29); // the last unit waits for the next one's start
+        EXPECT_NEAR(15.0, rate, 0.01);
+    }
+}

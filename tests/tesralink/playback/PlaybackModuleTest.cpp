@@ -208,6 +208,14 @@ public:
             return false;
         });
     }
+    bool Answered(int requestId)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const LogicQueueMsg &m : m_messages)
+            if (m.msg.Kind() == LOGIC_MSG_ANSWER && m.msg.RequestId() == requestId)
+                return true;
+        return false;
+    }
     // The answer to the request of this id.
     int AnswerOf(int requestId)
     {
@@ -354,15 +362,18 @@ struct PlaybackModule : CExportsFixture
         CSessionCache::Instance().SetTimeSession(record.playbackHandle, record);
         return record.playbackHandle;
     }
+    // The answer to an open; the GUI thread runs meanwhile, as a playback's window asks it things.
     int Open(int handle, int kind)
     {
-        return collector->AnswerOf(Request(MSG_PB_OPEN, [&](LogicMsg &m) {
+        const int id = Request(MSG_PB_OPEN, [&](LogicMsg &m) {
             PlaybackRequest open;
             open.handle = handle;
             open.kind = kind;
             open.To(m);
             std::strcpy(m.Payload(), folder.path().toUtf8().constData());
-        }));
+        });
+        PumpEvents([&] { return collector->Answered(id); }, 5s);
+        return collector->AnswerOf(id);
     }
     bool WaitEvent(int type, int subType, intptr_t value, TestEvent *found = nullptr)
     {
@@ -643,4 +654,38 @@ TEST_F(PlaybackModule, SearchFillingWholePagesEndsOnce)
     ASSERT_TRUE(collector->WaitFor(isEnd, &end));
     EXPECT_EQ(end.Result(), -2);
     EXPECT_EQ(RecordSearchResult::From(end).channel, 9);
+}
+
+// A family that plays no time spans (or refuses a file) answers its start
+// with a negative result code: the open fails.
+TEST_F(PlaybackModule, AStartTheAdapterRefusesOpensNothing)
+{
+    ASSERT_EQ(Tesra_Client_CreatePlayWindow(256, 0x1000, 1), 0);
+    PlaybackTimeSession span;
+    span.playbackHandle = CPlaybackHandle::NewPlaybackHandle();
+    span.deviceId = device;
+    span.beginTime = 1709632800;
+    span.endTime = 1709636400;
+    span.wndNo = 256;
+    span.hwnd = 0x1000;
+    CSessionCache::Instance().SetTimeSession(span.playbackHandle, span);
+    PlaybackFileSession file;
+    file.playbackHandle = CPlaybackHandle::NewPlaybackHandle();
+    file.deviceId = device;
+    file.wndNo = 256;
+    file.hwnd = 0x1000;
+    RecordFileEntry entry;
+    entry.deviceId = device;
+    std::strcpy(entry.fileName, "/idea0/2024-03-05/001/10.00.00-10.01.00[R][@1][0].h264");
+    entry.beginTime = 1709632800;
+    entry.endTime = 1709632860;
+    file.files.append(entry);
+    CSessionCache::Instance().SetFileSession(file.playbackHandle, file);
+
+    const std::pair<int, int> starts[]
+        = { { span.playbackHandle, CPlayBackMdl::KIND_TIME }, { file.playbackHandle, CPlayBackMdl::KIND_FILE } };
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.second);
+        EXPECT_EQ(Open(start.first, start.second), -1);
+    }
 }

@@ -1,15 +1,13 @@
-// Recordings that fill their disk: the host is told at once that they
-// stopped with an error, the manual stop answers that error, and each file
-// is filed with its real length and plays up to its last whole frame.
+// Recordings that fill their disk, in live and playback windows: the host is
+// told at once that they stopped with an error, the manual stops answer that
+// error, and each file is filed with its real length and plays up to its last
+// whole frame.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "MediaSeconds.h"
 #include "TestPaths.h"
 #include "stores/CStorageManager.h"
 #include "stores/RecordFileEntry.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <QDir>
 #include <QFile>
@@ -26,20 +24,7 @@ namespace {
 
 constexpr const char *kPassword = "full-pw";
 // Each file of the host may grow to this size, a few seconds of the stream.
-constexpr qint64 kFileLimit = 600 * 1024;
-
-// Seconds of media in a file, by libavformat; -1 when it cannot open it.
-double MediaSeconds(const QString &path)
-{
-    AVFormatContext *context = nullptr;
-    if (avformat_open_input(&context, path.toLocal8Bit().constData(), nullptr, nullptr) != 0)
-        return -1;
-    double seconds = -1;
-    if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration > 0)
-        seconds = double(context->duration) / AV_TIME_BASE;
-    avformat_close_input(&context);
-    return seconds;
-}
+constexpr qint64 kFileLimit = 256 * 1024;
 
 struct RecordFull : CExportsFixture
 {
@@ -49,9 +34,12 @@ struct RecordFull : CExportsFixture
     {
         const QJsonObject device { { "users",
                                        QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } },
-            { "analogChannels", 2 },
+            { "analogChannels", 3 },
             { "channelDefaults",
-                QJsonObject { { "audio", false }, { "sub", QJsonObject { { "keyFrameInterval", 5 } } } } } };
+                QJsonObject { { "audio", false }, { "sub", QJsonObject { { "keyFrameInterval", 5 } } },
+                    { "recordings",
+                        QJsonObject {
+                            { "until", "2024-03-05 12:00:00" }, { "daysBack", 1 }, { "fileSeconds", 600 } } } } } };
         // The same device once more, of the family whose streams another
         // player plays.
         QJsonObject other = device;
@@ -92,14 +80,21 @@ void RecordFull::RunHost(int index, int vendor)
     const QByteArray plan = "stopped 2 " + QByteArray::number(TESRA_CLIENT_ERROR_RECORD_WRITE) + '\n';
     EXPECT_TRUE(output.contains(manual)) << output.constData();
     EXPECT_TRUE(output.contains(plan)) << output.constData();
-    EXPECT_TRUE(output.contains("stop " + QByteArray::number(TESRA_CLIENT_ERROR_RECORD_WRITE) + '\n'))
+    EXPECT_TRUE(output.contains("\nstop " + QByteArray::number(TESRA_CLIENT_ERROR_RECORD_WRITE) + '\n'))
+        << output.constData();
+    // So was the playback window's, whose stop answers it too.
+    EXPECT_TRUE(output.contains("stopped " + QByteArray::number(TESRA_FIRST_PLAYBACK_WND) + ' '
+        + QByteArray::number(TESRA_CLIENT_ERROR_RECORD_WRITE) + '\n'))
+        << output.constData();
+    EXPECT_TRUE(output.contains("playback stop " + QByteArray::number(TESRA_CLIENT_ERROR_RECORD_WRITE) + '\n'))
         << output.constData();
     const int at = output.indexOf("device ");
     ASSERT_GE(at, 0) << output.constData();
     const int device = output.mid(at + 7, output.indexOf('\n', at) - at - 7).toInt();
 
     LogIn("admin", "quast");
-    for (int channel = 0; channel < 2; ++channel) {
+    // Channels 0 and 1 hold the live recordings, channel 2 the playback's.
+    for (int channel = 0; channel < 3; ++channel) {
         SCOPED_TRACE(channel);
         std::list<RecordFileEntry> rows;
         std::list<QString> paths;
@@ -114,9 +109,8 @@ void RecordFull::RunHost(int index, int vendor)
         const double media = MediaSeconds(path);
         EXPECT_GT(media, 1) << path.toStdString() << "\n" << errors.right(6000).constData();
         // The row's length is the time recorded, not that of a whole file.
-        // (A bare stream names no frame rate, so its file's media time is
-        // not the wall time it took.)
-        if (vendor != 0)
+        // (Not so a playback's, which need not come at the pace it was recorded.)
+        if (channel == 2)
             continue;
         EXPECT_GE(int64_t(row.endTime) - int64_t(row.beginTime), int64_t(media) - 1);
         EXPECT_LE(int64_t(row.endTime) - int64_t(row.beginTime), int64_t(media) + 3);

@@ -3,13 +3,10 @@
 // kill, and local search finds them with their real length.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "MediaSeconds.h"
 #include "TestPaths.h"
 #include "stores/CStorageManager.h"
 #include "stores/RecordFileEntry.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,8 +14,8 @@ extern "C" {
 #include <QJsonObject>
 
 #include <chrono>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <list>
 
 #include <signal.h>
@@ -26,19 +23,6 @@ extern "C" {
 namespace {
 
 constexpr const char *kPassword = "kill-pw";
-
-// Seconds of media in a file, by libavformat; -1 when it cannot open it.
-double MediaSeconds(const QString &path)
-{
-    AVFormatContext *context = nullptr;
-    if (avformat_open_input(&context, path.toLocal8Bit().constData(), nullptr, nullptr) != 0)
-        return -1;
-    double seconds = -1;
-    if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration > 0)
-        seconds = double(context->duration) / AV_TIME_BASE;
-    avformat_close_input(&context);
-    return seconds;
-}
 
 struct RecordKill : CExportsFixture, ::testing::WithParamInterface<int>
 {
@@ -80,7 +64,8 @@ TEST_P(RecordKill, RecordingsOfAKilledHostAreClosedAndFound)
     ASSERT_EQ(output.rfind("recording ", 0), 0u) << output << host.Errors();
     const int device = std::atoi(output.c_str() + 10);
     const auto started = std::chrono::steady_clock::now();
-    const auto recorded = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    const auto recorded
+        = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
     // The recording's length is what is waited for; a host that ends early fails.
     while (recorded() < seconds)
         ASSERT_FALSE(host.Wait(std::chrono::milliseconds(100))) << host.Errors();

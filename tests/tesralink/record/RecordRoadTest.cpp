@@ -6,6 +6,7 @@
 // manual and a plan recording of one window at once.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "MediaSeconds.h"
 #include "core/CAppThread.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
@@ -17,10 +18,6 @@
 #include "stores/CStorageManager.h"
 #include "stores/RecordFileEntry.h"
 #include "util/CRecordClock.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -50,19 +47,6 @@ namespace {
 
 constexpr const char *kPassword = "record-pw";
 constexpr int kSubStream = 1;
-
-// Seconds of media in a file, by libavformat; -1 when it cannot open it.
-double MediaSeconds(const QString &path)
-{
-    AVFormatContext *context = nullptr;
-    if (avformat_open_input(&context, path.toLocal8Bit().constData(), nullptr, nullptr) != 0)
-        return -1;
-    double seconds = -1;
-    if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration > 0)
-        seconds = double(context->duration) / AV_TIME_BASE;
-    avformat_close_input(&context);
-    return seconds;
-}
 
 struct RecordRoad : CExportsFixture
 {
@@ -118,7 +102,10 @@ struct RecordRoad : CExportsFixture
         }
         ASSERT_TRUE(CDataCenter::Instance()->GetDeviceLoginState(device) == 2
             || events.WaitFor(
-                [&](const TestEvent &e) { return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == device && e.v[2] >= 1; },
+                [&](const TestEvent &e) {
+                    return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == device
+                        && e.v[2] >= 1;
+                },
                 15s));
         events.Clear();
     }
@@ -141,7 +128,10 @@ struct RecordRoad : CExportsFixture
         // while it opens: the events are served meanwhile, as a host would.
         EXPECT_TRUE(PumpEvents([&] {
             return events.WaitFor(
-                [=](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LIVE_SHOWN && e.v[2] == wnd; }, 0ms);
+                [=](const TestEvent &e) {
+                    return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LIVE_SHOWN && e.v[2] == wnd;
+                },
+                0ms);
         }));
         // The schedule program only records: nothing is drawn, so there is no
         // picture size to wait for, only the device sending.
@@ -198,7 +188,9 @@ TEST_F(RecordRoad, PicturesOfAWindowAndOfAChannelNoWindowShows)
 
     ASSERT_TRUE(Tesra_Client_CaptureByWnd(5, 0, nullptr));
     TestEvent taken;
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CAPTURED; }, 10s, &taken));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CAPTURED; }, 10s,
+        &taken));
     EXPECT_EQ(taken.v[0], device);
     EXPECT_EQ(taken.v[1], 2);
     EXPECT_EQ(taken.v[2], 5);
@@ -220,7 +212,9 @@ TEST_F(RecordRoad, PicturesOfAWindowAndOfAChannelNoWindowShows)
     events.Clear();
     const QString own = pictures + QStringLiteral("/own/channel.bmp");
     ASSERT_TRUE(Tesra_Client_CaptureByChannel(device, 3, 0, own.toLocal8Bit().constData(), 77));
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CAPTURED; }, 15s, &taken));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CAPTURED; }, 15s,
+        &taken));
     EXPECT_EQ(taken.v[1], 3);
     EXPECT_EQ(taken.v[2], -1);
     EXPECT_EQ(taken.v[5], 77);
@@ -376,7 +370,11 @@ TEST_F(RecordRoad, AWindowPlanStartsAndStopsThePlanRecording)
     std::strncpy(move.Payload(), folder.toLocal8Bit().constData(), 255);
     events.Clear();
     CAppThread::Post(move);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOCAL_RECORD_STARTED && e.v[2] == 7; }, 10s));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOCAL_RECORD_STARTED && e.v[2] == 7;
+        },
+        10s));
     RecordFileEntry moved;
     ASSERT_TRUE(WaitRows(2, 1, &moved));
     EXPECT_EQ(moved.wndNo, 5);
@@ -508,8 +506,8 @@ TEST_F(RecordRoad, ManualAndPlanRecordingOfOneWindowEachLeaveAFullIndexedFile)
         events.Clear();
         plan.Enable = on ? 1 : 0;
         ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
-        ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE,
-            on ? TESRA_DEVICE_LOCAL_RECORD_STARTED : TESRA_DEVICE_LOCAL_RECORD_STOPPED, 15s));
+        ASSERT_TRUE(events.WaitFor(
+            TESRA_EVENT_DEVICE, on ? TESRA_DEVICE_LOCAL_RECORD_STARTED : TESRA_DEVICE_LOCAL_RECORD_STOPPED, 15s));
     };
     const auto startManual = [&] {
         ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
@@ -556,8 +554,8 @@ TEST_F(RecordRoad, ManualAndPlanRecordingOfOneWindowEachLeaveAFullIndexedFile)
     };
     const Order orders[] = { { true, true }, { true, false }, { false, true }, { false, false } };
     for (const Order order : orders) {
-        SCOPED_TRACE(::testing::Message() << "manual starts " << (order.manualFirst ? "first" : "second")
-                                          << ", stops " << (order.manualStopsFirst ? "first" : "second"));
+        SCOPED_TRACE(::testing::Message() << "manual starts " << (order.manualFirst ? "first" : "second") << ", stops "
+                                          << (order.manualStopsFirst ? "first" : "second"));
         const size_t manualRows = count(manualFolder);
         const size_t planRows = count(planFolder);
         if (order.manualFirst) {
