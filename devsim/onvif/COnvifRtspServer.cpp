@@ -16,9 +16,37 @@
 #include <string>
 #include <thread>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DEVSIM_TSAN 1
+#include <sanitizer/tsan_interface.h>
+#endif
+#endif
+
 namespace {
 
 const char *kRole = "viewer";
+
+// A buffer and the probe's state change threads inside GStreamer, under
+// GLib's own locks and queues, which ThreadSanitizer does not see (nor that
+// GLib's slice allocator hands a freed buffer's memory to the next one): the
+// hand-overs are told to it here. Nothing in other builds.
+inline void HandOver(const void *object)
+{
+#ifdef DEVSIM_TSAN
+    __tsan_release(const_cast<void *>(object));
+#else
+    (void)object;
+#endif
+}
+inline void TakeOver(const void *object)
+{
+#ifdef DEVSIM_TSAN
+    __tsan_acquire(const_cast<void *>(object));
+#else
+    (void)object;
+#endif
+}
 
 // Encodes one session's stream at its pace and pushes the access units
 // (private heads removed) into the session's appsrc, from the moment its
@@ -106,6 +134,7 @@ private:
                     continue;
                 }
                 GstBuffer *buffer = gst_buffer_new_memdup(frame.bytes.data() + head, frame.bytes.size() - head);
+                TakeOver(buffer); // its memory may be an earlier buffer's
                 if (!origin) {
                     origin = frame.due;
                 }
@@ -115,6 +144,7 @@ private:
                 GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(std::max<int64_t>(own.count(), 0)) * GST_USECOND;
                 GST_BUFFER_DTS(buffer) = GST_BUFFER_PTS(buffer);
                 GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale_int(GST_SECOND, 1, std::max(1, config.frameRate));
+                HandOver(buffer);
                 if (gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer) != GST_FLOW_OK) {
                     return; // the session is going away
                 }
@@ -231,8 +261,10 @@ struct COnvifRtspServer::Impl
         g_object_set(appsrc, "caps", caps, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", FALSE, nullptr);
         gst_caps_unref(caps);
         GstPad *pad = gst_element_get_static_pad(appsrc, "src");
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &Impl::StampLeaving, new StampBase,
-            [](gpointer base) { delete static_cast<StampBase *>(base); });
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &Impl::StampLeaving, new StampBase, [](gpointer base) {
+            TakeOver(base);
+            delete static_cast<StampBase *>(base);
+        });
         gst_object_unref(pad);
         auto feeder = std::make_shared<CFeeder>(appsrc, data->mount);
         gst_object_unref(appsrc);
@@ -241,6 +273,7 @@ struct COnvifRtspServer::Impl
             data->registry->feeders.insert(feeder);
         }
         auto *context = new FeederContext(data->registry, feeder);
+        HandOver(context);
         g_signal_connect_data(
             media, "unprepared", G_CALLBACK(&Impl::OnUnprepared), context, &Impl::ForgetFeeder, GConnectFlags(0));
         // The stream's description needs the payloader's caps, which come
@@ -268,36 +301,51 @@ struct COnvifRtspServer::Impl
     static GstPadProbeReturn StampLeaving(GstPad *pad, GstPadProbeInfo *info, gpointer user)
     {
         auto *stamp = static_cast<StampBase *>(user);
+        TakeOver(stamp);
         GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        TakeOver(buffer);
+        Restamp(pad, stamp, info, buffer);
+        HandOver(GST_PAD_PROBE_INFO_BUFFER(info));
+        HandOver(stamp);
+        return GST_PAD_PROBE_OK;
+    }
+    static void Restamp(GstPad *pad, StampBase *stamp, GstPadProbeInfo *info, GstBuffer *buffer)
+    {
         const GstClockTime own = GST_BUFFER_PTS(buffer);
         if (!stamp->set) {
             GstElement *source = gst_pad_get_parent_element(pad);
             if (!source) {
-                return GST_PAD_PROBE_OK;
+                return;
             }
             const GstClockTime now = gst_element_get_current_running_time(source);
             gst_object_unref(source);
             if (!GST_CLOCK_TIME_IS_VALID(now) || !GST_CLOCK_TIME_IS_VALID(own)) {
-                return GST_PAD_PROBE_OK;
+                return;
             }
             stamp->base = now > own ? now - own : 0;
             stamp->set = true;
         }
         if (GST_CLOCK_TIME_IS_VALID(own)) {
             buffer = gst_buffer_make_writable(buffer);
+            TakeOver(buffer); // a copy may sit where a freed buffer was
             GST_BUFFER_PTS(buffer) = stamp->base + own;
             GST_BUFFER_DTS(buffer) = stamp->base + own;
             GST_PAD_PROBE_INFO_DATA(info) = buffer;
         }
-        return GST_PAD_PROBE_OK;
     }
 
-    static void OnUnprepared(GstRTSPMedia *, gpointer user) { static_cast<FeederContext *>(user)->second->Stop(); }
+    static void OnUnprepared(GstRTSPMedia *, gpointer user)
+    {
+        TakeOver(user);
+        static_cast<FeederContext *>(user)->second->Stop();
+        HandOver(user);
+    }
 
     // The media is gone: so is its feeder, once no stop still holds it.
     static void ForgetFeeder(gpointer user, GClosure *)
     {
         auto *context = static_cast<FeederContext *>(user);
+        TakeOver(context);
         {
             std::lock_guard<std::mutex> guard(context->first->lock);
             context->first->feeders.erase(context->second);
@@ -307,7 +355,13 @@ struct COnvifRtspServer::Impl
 
     static GstRTSPStatusCode OnRequest(GstRTSPClient *client, GstRTSPContext *ctx, gpointer user)
     {
-        const TapContext &context = *static_cast<TapContext *>(user);
+        TakeOver(user);
+        const GstRTSPStatusCode status = Answer(client, ctx, *static_cast<TapContext *>(user));
+        HandOver(user);
+        return status;
+    }
+    static GstRTSPStatusCode Answer(GstRTSPClient *client, GstRTSPContext *ctx, const TapContext &context)
+    {
         if (!ctx || !ctx->request) {
             return GST_RTSP_STS_OK;
         }
@@ -358,9 +412,15 @@ struct COnvifRtspServer::Impl
                  "pre-play-request", "pre-pause-request", "pre-teardown-request", "pre-get-parameter-request",
                  "pre-set-parameter-request" }) {
             const Impl *self = static_cast<const Impl *>(user);
+            auto *context = new TapContext { self->gate, self->transports };
+            HandOver(context);
             g_signal_connect_data(
-                client, signal, G_CALLBACK(&Impl::OnRequest), new TapContext { self->gate, self->transports },
-                [](gpointer context, GClosure *) { delete static_cast<TapContext *>(context); }, GConnectFlags(0));
+                client, signal, G_CALLBACK(&Impl::OnRequest), context,
+                [](gpointer context, GClosure *) {
+                    TakeOver(context);
+                    delete static_cast<TapContext *>(context);
+                },
+                GConnectFlags(0));
         }
     }
 };
