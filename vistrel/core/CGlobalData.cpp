@@ -17,6 +17,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -337,6 +338,17 @@ bool CGlobalData::savePreview(const QString &userFolder) const
     {
         QMutexLocker locker(&m_lock);
         windows = detachedCopy(m_playWindows);
+        // Windows waiting for their device (a layout not resumed yet, a
+        // device gone offline) stay in the layout unless another channel
+        // took the window meanwhile.
+        for (const QList<PlayWindowInfo> *waiting : { &m_resumeWindows, &m_reconnectWindows }) {
+            for (const PlayWindowInfo &info : *waiting) {
+                const bool taken = std::any_of(windows.cbegin(), windows.cend(),
+                    [&info](const PlayWindowInfo &other) { return other.window == info.window; });
+                if (!taken)
+                    windows.append(info);
+            }
+        }
         for (int page = 0; page < 4; ++page) {
             open[page] = m_pageOpen[page];
             counts[page] = m_pageWndCount[page];

@@ -101,7 +101,8 @@ public:
     void setTalkChannel(int channel);
 
     // Writes <userFolder>/preview.xml: the open live pages with the windows
-    // of the play-window list that lie on them. A failed write is silent;
+    // of the play-window list that lie on them, and the resume and reconnect
+    // entries whose windows nothing else took. A failed write is silent;
     // returns whether the file was written.
     bool savePreview(const QString &userFolder) const;
 

@@ -6,6 +6,7 @@
 #include "CGlobalLogicPrivate.h"
 #include "CMainIni.h"
 #include "RecordText.h"
+#include "ResumeLayout.h"
 #include "core/VistrelLog.h"
 
 #include <QCoreApplication>
@@ -67,6 +68,7 @@ void CGlobalLogic::onCloseVideoByDeviceDisConnect(long device, int channel, int 
     info.window = window;
     info.stream = stream;
     CGlobalData::Instance()->addReconnectWindow(info);
+    noteLiveLayoutChanged();
 }
 
 void CGlobalLogic::onUpdateTalkStatus(long device, int channel, int state)
@@ -139,18 +141,21 @@ int CGlobalLogic::startPreview(long device, int channel, int window, int stream)
     CGlobalData *data = CGlobalData::Instance();
     data->removePlayWindow(window);
     data->addPlayWindow(int(device), channel, window, stream, false, false);
+    noteLiveLayoutChanged();
     return Tesra_Client_StartPreview(int(device), window, channel, stream, 0);
 }
 
 int CGlobalLogic::stopPreviewByWnd(int window, int userSource)
 {
     CGlobalData::Instance()->removePlayWindow(window);
+    noteLiveLayoutChanged();
     return Tesra_Client_StopPreviewByWnd(window, userSource);
 }
 
 int CGlobalLogic::stopPreview(long device, int channel)
 {
     CGlobalData::Instance()->removePlayChannel(int(device), channel);
+    noteLiveLayoutChanged();
     return Tesra_Client_StopPreview(int(device), channel);
 }
 
@@ -165,6 +170,7 @@ int CGlobalLogic::stopPreviewAllChannels(long device)
         CGlobalData::Instance()->removePlayChannel(int(device), c);
         Tesra_Client_StopPreview(int(device), c);
     }
+    noteLiveLayoutChanged();
     return read;
 }
 
@@ -247,6 +253,7 @@ int CGlobalLogic::startPreviewAllChannels(
         const int window = firstWindow + n;
         data->removePlayWindow(window);
         data->addPlayWindow(int(device), c, window, stream, false, false);
+        noteLiveLayoutChanged();
         Tesra_Client_StartPreview(int(device), window, c, stream, 1);
         ++n;
         if (n == limit)

@@ -1,6 +1,7 @@
 #include "CRealPlayWidget.h"
 
 #include "ui/video/CDisplayWidget.h"
+#include "ui/video/CVideoWnd.h"
 #include "core/CLiveJsonRequest.h"
 #include "core/CLiveRequestBook.h"
 #include "CVToolBtnPanel.h"
@@ -9,6 +10,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/CSystemState.h"
+#include "core/ResumeLayout.h"
 #include "core/LoginUserName.h"
 #include "core/UserFolder.h"
 #include "ui/CModelManager.h"
@@ -89,15 +91,8 @@ CRealPlayWidget::CRealPlayWidget(QWidget *parent, int base)
     connectSignals();
     // Channel availability for the facade's device openings comes from the
     // device models (the tree's "has a source" role) on the GUI thread.
-    CGlobalLogic::Instance()->setChannelAvailability([](long device, int channel) {
-        CModelManager *models = CModelManager::Peek();
-        if (models && QThread::currentThread() == qApp->thread())
-            return models->isChannelAvailable(device, channel);
-        Tesra_DeviceInfo info = blankDevice();
-        if (!CGlobalLogic::Peek() || CGlobalLogic::Peek()->getDeviceInfo(device, &info) <= 0)
-            return 0;
-        return channel >= 0 && channel < info.AnalogChan + info.DigitalChan ? 1 : 0;
-    });
+    CGlobalLogic::Instance()->setChannelAvailability(
+        [](long device, int channel) { return channelOpenable(device, channel) ? 1 : 0; });
 }
 
 CRealPlayWidget::~CRealPlayWidget()
@@ -191,6 +186,8 @@ void CRealPlayWidget::connectSignals()
     connect(d, &CDisplayWidget::sig_SetScaleTwoLensTimes, this, &CRealPlayWidget::onSetScaleTwoLensTimes);
     connect(d, &CDisplayWidget::gotoFunctionWidget, this, &CRealPlayWidget::emitGotoFunctionWidget);
     connect(this, &CRealPlayWidget::emitChangeWindowMode, d, &CDisplayWidget::changeWindowMode);
+    // After the display's own handling of the signal: the grid has its new size.
+    connect(d, &CDisplayWidget::changeWindowMode, this, &CRealPlayWidget::noteWindowCount);
     connect(this, &CRealPlayWidget::emitMaximizeWindow, d, &CDisplayWidget::onShowFullScreen);
 
     CDeviceTreeWidget *t = m_deviceTree;
@@ -219,6 +216,12 @@ void CRealPlayWidget::connectSignals()
     connect(g, &CGlobalLogic::showFullScreenSig, d, &CDisplayWidget::onShowFullScreen);
     connect(g, &CGlobalLogic::showVideoRsp, d, &CDisplayWidget::onOpenVideo);
     connect(g, &CGlobalLogic::closeVideoRsp, d, &CDisplayWidget::onCloseVideo);
+    // After the display's own handling of the same signals.
+    connect(g, &CGlobalLogic::showVideoRsp, this, &CRealPlayWidget::onWindowShown);
+    connect(g, &CGlobalLogic::closeVideoRsp, this, &CRealPlayWidget::onWindowClosed);
+    connect(g, &CGlobalLogic::closeVideoByDeviceDisConnect, this, &CRealPlayWidget::onWindowOffline);
+    connect(
+        g, &CGlobalLogic::deviceRemoved, this, [this](Tesra_DeviceInfo info) { forgetOfflineDevice(info.DeviceID); });
     connect(g, &CGlobalLogic::resolutionChanged, d, &CDisplayWidget::changeRealResolution);
     connect(g, &CGlobalLogic::changeVideoProportion, d, &CDisplayWidget::videoProportionChanged);
     connect(g, &CGlobalLogic::deviceConfigUpdated, this, &CRealPlayWidget::onGetDevConfig);
@@ -282,6 +285,13 @@ int CRealPlayWidget::getWindowMode() const
 void CRealPlayWidget::setWindowMode(int n)
 {
     m_display->setWindowMode(n);
+    noteWindowCount();
+}
+
+void CRealPlayWidget::noteWindowCount()
+{
+    CGlobalData::Instance()->setPageWndCount(pageIndex(), getWindowMode());
+    noteLiveLayoutChanged();
 }
 
 int CRealPlayWidget::outstandingRequests() const
@@ -300,10 +310,10 @@ void CRealPlayWidget::startPreviewIn(long device, int channel, int window, int s
 
 void CRealPlayWidget::setActiveWindow(int window)
 {
-    if (window < m_base || window > m_base + 63) {
-        m_activeWindow = m_base;
-        return;
-    }
+    // The display's highlight follows, so the window shown active is always
+    // the one the page's commands (PTZ above all) act on.
+    if (window < m_base || window > m_base + 63)
+        window = m_base;
     m_activeWindow = window;
     m_display->setActiveWnd(window);
 }
@@ -453,7 +463,7 @@ void CRealPlayWidget::onPlayDevice(long device, int stream, int kind)
     const int shown = getWindowMode();
     const int used = facade->startPreviewAllChannels(device, m_activeWindow, m_base, n, stream, shown);
     if (used > 0)
-        m_activeWindow = qMin(m_activeWindow + used, m_base + shown - 1);
+        setActiveWindow(qMin(m_activeWindow + used, m_base + shown - 1));
 }
 
 int CRealPlayWidget::getPlayWndMemery() const
@@ -479,6 +489,78 @@ int CRealPlayWidget::countChannelsToOpen(long group, int stream)
     return total;
 }
 
+bool CRealPlayWidget::channelOpenable(long device, int channel)
+{
+    CModelManager *models = CModelManager::Peek();
+    if (models && QThread::currentThread() == qApp->thread())
+        return models->isChannelAvailable(device, channel) != 0;
+    Tesra_DeviceInfo info = blankDevice();
+    if (!CGlobalLogic::Peek() || CGlobalLogic::Peek()->getDeviceInfo(device, &info) <= 0)
+        return false;
+    return channel >= 0 && channel < info.AnalogChan + info.DigitalChan;
+}
+
+QList<int> CRealPlayWidget::freeWindows(int count) const
+{
+    QList<int> free;
+    CGlobalData *data = CGlobalData::Instance();
+    for (int window = m_base; window < m_base + count && window < m_base + 64; ++window) {
+        PlayWindowInfo entry;
+        if (!data->findWindowInfo(window, &entry))
+            free.append(window);
+    }
+    return free;
+}
+
+int CRealPlayWidget::deviceOpenLimit(int n, int stream)
+{
+    const int per = stream == 1 ? 10 : 40;
+    const int byFigure = (kMemoryBudgetMB - int(memoryMB())) / per;
+    const int byWindows = (kMemoryBudgetMB - getPlayWndMemery()) / per;
+    const int limit = qMin(byFigure, byWindows);
+    if (limit < n)
+        showFancyMessage(tr("The remaining memory is not enough to open all channels of the device!"));
+    return qMax(0, qMin(limit, n));
+}
+
+int CRealPlayWidget::openInFreeWindows(long device, int stream, int *lastWindow)
+{
+    CGlobalLogic *facade = CGlobalLogic::Instance();
+    Tesra_DeviceInfo info;
+    if (!readDevice(device, &info))
+        return 0;
+    const int limit = deviceOpenLimit(facade->countAvailableChannels(device), stream);
+    const int channels = info.AnalogChan + info.DigitalChan;
+    int opened = 0;
+    CGlobalData *data = CGlobalData::Instance();
+    for (int c = 0; c < channels && opened < limit; ++c) {
+        PlayWindowInfo playing;
+        if (!channelOpenable(device, c) || data->findWindowByChannel(int(device), c, &playing))
+            continue;
+        // Looked up each time: the event passes below may run other openings.
+        const QList<int> free = freeWindows(getWindowMode());
+        if (free.isEmpty())
+            break;
+        facade->startPreview(device, c, free.first(), stream);
+        if (lastWindow)
+            *lastWindow = free.first();
+        ++opened;
+        // Spread the requests as a whole device's opening does.
+        QThread::msleep(10);
+        QCoreApplication::processEvents();
+    }
+    return opened;
+}
+
+void CRealPlayWidget::activateAfterOpening(int lastWindow)
+{
+    const QList<int> free = freeWindows(getWindowMode());
+    if (!free.isEmpty())
+        setActiveWindow(free.first());
+    else if (lastWindow >= 0)
+        setActiveWindow(lastWindow);
+}
+
 void CRealPlayWidget::onAutoRealPlayByGroup(long group, int stream)
 {
     if (tourRefused())
@@ -487,15 +569,33 @@ void CRealPlayWidget::onAutoRealPlayByGroup(long group, int stream)
     std::vector<Tesra_DeviceInfo> devices = facade->readGroupDevices(int(group));
     if (devices.size() > 512)
         devices.resize(512);
-    fitWindowMode(countChannelsToOpen(group, stream));
+    std::vector<long> chosen;
     for (const Tesra_DeviceInfo &info : devices) {
-        if (info.LoginHandle <= 0)
-            continue;
-        if (stream == 1 || !(info.LoginType == 2 && info.LinkFlag == 0)) {
-            onPlayDevice(info.DeviceID, stream, 0);
-            QThread::msleep(50);
-        }
+        if (info.LoginHandle > 0 && (stream == 1 || !(info.LoginType == 2 && info.LinkFlag == 0)))
+            chosen.push_back(info.DeviceID);
     }
+    // The group's channels open again: the windows they hold now are free for
+    // them, and the free windows of the page fill before the grid grows.
+    for (long device : chosen)
+        facade->stopPreviewAllChannels(device);
+    const int needed = countChannelsToOpen(group, stream);
+    const int shown = getWindowMode();
+    if (freeWindows(shown).size() < needed) {
+        int layout = 64;
+        for (int candidate : liveexchange::kLayouts) {
+            if (candidate > shown && freeWindows(candidate).size() >= needed) {
+                layout = candidate;
+                break;
+            }
+        }
+        Q_EMIT emitChangeWindowMode(layout);
+    }
+    int lastWindow = -1;
+    for (long device : chosen) {
+        openInFreeWindows(device, stream, &lastWindow);
+        QThread::msleep(50);
+    }
+    activateAfterOpening(lastWindow);
 }
 
 void CRealPlayWidget::onAutoRealPlayDevice()
@@ -517,7 +617,14 @@ void CRealPlayWidget::onAutoRealPlayDevice()
 
 void CRealPlayWidget::onAutoRealPlayDevice(long device)
 {
-    onPlayDevice(device, 1, 1);
+    // A returning device's channels that play nowhere (a resumed layout may
+    // have reopened some) take the free windows of the page; the windows
+    // open already stay as they are, and the grid keeps its size.
+    if (tourRefused())
+        return;
+    int lastWindow = -1;
+    if (openInFreeWindows(device, 1, &lastWindow) > 0)
+        activateAfterOpening(lastWindow);
 }
 
 // ---- Window count
@@ -538,7 +645,7 @@ void CRealPlayWidget::fitWindowMode(int n)
     PlayWindowInfo entry;
     if (m_activeWindow - m_base == shown - 1 && shown < 64
         && CGlobalData::Instance()->findWindowInfo(m_activeWindow, &entry)) {
-        ++m_activeWindow;
+        setActiveWindow(m_activeWindow + 1);
     }
 }
 
@@ -561,6 +668,64 @@ void CRealPlayWidget::onChangeWindowMode(int n)
         qCDebug(lcVistrelLive) << "onChangeWindowMode hide the slider";
         m_display->showScaleSlider(0, false);
     }
+}
+
+// ---- Windows whose device went offline
+
+void CRealPlayWidget::onWindowOffline(long device, int channel, int window, int)
+{
+    if (window < m_base || window >= m_base + 64)
+        return;
+    m_offline.insert(window, qMakePair(device, channel));
+    showOfflineMark(window);
+}
+
+void CRealPlayWidget::onWindowClosed(int window)
+{
+    // The display has just cleared the window; one waiting for its device
+    // gets its title back.
+    if (m_offline.contains(window))
+        showOfflineMark(window);
+}
+
+void CRealPlayWidget::onWindowShown(int window, long)
+{
+    if (m_offline.remove(window) > 0)
+        clearOfflineMark(window);
+}
+
+void CRealPlayWidget::forgetOfflineDevice(long device)
+{
+    for (auto it = m_offline.begin(); it != m_offline.end();) {
+        if (it.value().first == device) {
+            clearOfflineMark(it.key());
+            it = m_offline.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CRealPlayWidget::showOfflineMark(int window)
+{
+    const auto entry = m_offline.value(window);
+    void *handle = m_display->panel()->getWndHandle(window - m_base);
+    Tesra_DeviceInfo info;
+    if (!handle || !readDevice(entry.first, &info))
+        return;
+    // The title the window had while it played, as the display writes it.
+    const QString title = QStringLiteral("%1_CH%2 (%3)")
+                              .arg(QString::fromUtf8(info.Name, int(strnlen(info.Name, sizeof info.Name))))
+                              .arg(entry.second + 1, 2, 10, QLatin1Char('0'))
+                              .arg(tr("Offline"));
+    m_display->panel()->setWndTitle(handle, title);
+    m_display->panel()->showWndMessage(handle, title);
+}
+
+void CRealPlayWidget::clearOfflineMark(int window)
+{
+    if (void *handle = m_display->panel()->getWndHandle(window - m_base))
+        m_display->panel()->showWndMessage(handle, QString());
 }
 
 // ---- Stopping, record, capture, sound
@@ -587,7 +752,7 @@ void CRealPlayWidget::closeAllVideo(int base)
 {
     if (base == m_base)
         m_display->closeAllVideo();
-    m_activeWindow = m_base;
+    setActiveWindow(m_base);
 }
 
 bool CRealPlayWidget::activatePosition(int position)
@@ -745,10 +910,19 @@ void CRealPlayWidget::clearVolume()
 
 void CRealPlayWidget::onPTZControl(int command, int value)
 {
+    // The PTZ command goes to the active window: its camera's flip and mirror
+    // flags turn the directions, whatever window answered last.
+    long ptzDevice = m_pendingDevice;
+    int ptzChannel = m_pendingChannel;
+    PlayWindowInfo active;
+    if (CGlobalData::Instance()->findWindowInfo(m_activeWindow, &active)) {
+        ptzDevice = active.device;
+        ptzChannel = active.channel;
+    }
     Tesra_DeviceInfo info;
-    const bool known = m_pendingChannel >= 0 && m_pendingChannel < 64 && readDevice(m_pendingDevice, &info);
-    const bool flip = known && (command == 0 || command == 1) && info.Flip[m_pendingChannel] != 0;
-    const bool mirror = known && (command == 2 || command == 3) && info.Mirror[m_pendingChannel] != 0;
+    const bool known = ptzChannel >= 0 && ptzChannel < 64 && readDevice(ptzDevice, &info);
+    const bool flip = known && (command == 0 || command == 1) && info.Flip[ptzChannel] != 0;
+    const bool mirror = known && (command == 2 || command == 3) && info.Mirror[ptzChannel] != 0;
     if (flip)
         qCDebug(lcVistrelLive) << "IPC FlipOperation";
     if (mirror)

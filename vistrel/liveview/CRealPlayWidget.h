@@ -19,7 +19,9 @@
 #include "ui/CDropWidget.h"
 
 #include <QHash>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -151,6 +153,12 @@ public Q_SLOTS:
     void onStreamStatistics(long device);
     void onRealPlaySensorAlarm(long device, int channel);
     void activeNextWndForPreview(long device, int channel, const QString &key);
+
+    // Windows whose device dropped: they keep the channel's title, marked
+    // offline, until a channel plays in them again or the device is removed.
+    void onWindowOffline(long device, int channel, int window, int stream);
+    void onWindowClosed(int window);
+    void onWindowShown(int window, long key);
     void onRestoreStatusbeforePreview(long device, int channel, const QString &key);
 
 Q_SIGNALS:
@@ -181,6 +189,20 @@ private:
     bool confirmDeviceCommand(long device, const QString &question);
     bool oneWindowEnlarged() const;
     void startPreviewIn(long device, int channel, int window, int stream);
+    // The grid's size goes to the stored layout.
+    void noteWindowCount();
+    // Whether a device channel can be opened (the tree's "has a source").
+    static bool channelOpenable(long device, int channel);
+    // The windows of the page's first `count` that play nothing, ascending.
+    QList<int> freeWindows(int count) const;
+    // How many of n channels the memory budget lets open (toast when fewer).
+    int deviceOpenLimit(int n, int stream);
+    // Opens the device's channels that play nowhere into the free shown
+    // windows, lowest first; the number opened, the last window in *lastWindow.
+    int openInFreeWindows(long device, int stream, int *lastWindow);
+    // After an opening: the first free shown window becomes active, else the
+    // last one opened.
+    void activateAfterOpening(int lastWindow);
     // Position + base becomes active; false (nothing done) for a negative position.
     bool activatePosition(int position);
 
@@ -194,6 +216,9 @@ private:
     // Hands a JSON request to the facade; read or write.
     void sendJsonRequest(std::unique_ptr<CLiveJsonRequest> request, long device, int channel, bool write);
     void clearVolume();
+    void showOfflineMark(int window);
+    void forgetOfflineDevice(long device);
+    void clearOfflineMark(int window);
     void stopTourFromPage();
 
     int m_base = 0;
@@ -223,4 +248,6 @@ private:
     CLiveRequestBook *m_requests = nullptr;
     // Restores this page sent, by device, waiting for their answers.
     QHash<long, int> m_restores;
+    // Window → the device and channel it waits for.
+    QHash<int, QPair<long, int>> m_offline;
 };

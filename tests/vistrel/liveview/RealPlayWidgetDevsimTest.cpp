@@ -2,13 +2,19 @@
 // the tree fill the page from its own base, the stream and memory rules,
 // window exchanges, PTZ with flip and mirror, the two-lens zoom, each page's
 // own answers, views, restore, time sync by group, the rights of the
-// device commands and talk.
+// device commands and talk; group and reconnection openings into free
+// windows, the active window as the one highlighted and steered, windows of
+// removed and offline devices, and the layout file kept current.
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
 #include "core/UserFolder.h"
 #include "ui/CModelManager.h"
 #include "ui/video/CDisplayWidget.h"
+#include "ui/video/CVideoFrame.h"
+#include "ui/video/CVideoWidget.h"
+#include "ui/video/CVideoWnd.h"
+#include "ui/video/QSubWidget.h"
 #include "liveview/CRealPlayWidget.h"
 #include "liveview/CVToolBtnPanel.h"
 #include "ui/CMessageBox.h"
@@ -19,6 +25,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -306,6 +314,17 @@ TEST_F(RealPlayWidgetTest, FlipAndMirrorTurnPtzDirections)
     ASSERT_TRUE(PumpEvents([&] { return ptzCommands().size() == 2; }, 10s));
     EXPECT_EQ(ptzCommands(), plain) << "up arrives as down, left as right";
 
+    // The flags are those of the camera steered (the active window's), even
+    // when another window answered last.
+    ASSERT_EQ(facade->startPreview(device, 0, 1, 1), 1);
+    live->onActiveWnd(1);
+    ASSERT_EQ(live->pendingDevice(), device);
+    live->setActiveWindow(0);
+    sim.ClearReceived(1);
+    live->onPTZControl(0, 1); // up
+    ASSERT_TRUE(PumpEvents([&] { return ptzCommands().size() == 1; }, 10s));
+    EXPECT_EQ(ptzCommands().value(0), plain.value(0)) << "up arrives as down";
+
     // Speed is kept, not sent.
     sim.ClearReceived(1);
     live->onPTZControl(24, 3);
@@ -544,6 +563,217 @@ TEST_F(RealPlayWidgetTest, TalkSwitchesFromDeviceToDevice)
     // A device without a talk record never starts.
     live->onTalk(99999, 0);
     EXPECT_EQ(data->getTalkDevice(), -1);
+}
+
+// The highlighted window of the display, as a window number.
+int highlighted(CRealPlayWidget *live)
+{
+    return live->display()->panel()->activeWndIndex() + live->pageBase();
+}
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Whether the window repaints itself with a changing picture within the
+// deadline: video arrives on screen.
+bool pictureMoves(CRealPlayWidget *live, int position, std::chrono::milliseconds deadline)
+{
+    CVideoWidget *window = live->display()->panel()->wndAt(position);
+    if (!window)
+        return false;
+    QWidget *frame = window->surface()->mainFrame();
+    if (!PumpEvents([&] { return window->hasVideo(); }, deadline))
+        return false;
+    PaintCounter paints(frame);
+    const QImage first = frame->grab().toImage();
+    paints.count = 0;
+    return PumpEvents([&] { return paints.count >= 5 && frame->grab().toImage() != first; }, deadline);
+}
+
+QString titleOf(CRealPlayWidget *live, int position)
+{
+    CVideoWidget *window = live->display()->panel()->wndAt(position);
+    return window ? window->titleLabel()->text() : QString();
+}
+
+TEST_F(RealPlayWidgetTest, AutoRealplayOfAGroupFillsFreeWindowsFirst)
+{
+    CRealPlayWidget *live = page(0);
+    ASSERT_EQ(live->getWindowMode(), 4);
+    // Two of the group's channels and another group's camera are open; the
+    // operator works in window 3.
+    ASSERT_EQ(facade->startPreview(device, 0, 0, 1), 1);
+    ASSERT_EQ(facade->startPreview(other, 0, 1, 1), 1);
+    ASSERT_EQ(facade->startPreview(device, 1, 2, 1), 1);
+    live->onActiveWnd(3);
+
+    live->onAutoRealPlayByGroup(groupA, 1);
+    // 16 channels, window 1 taken: 16 windows hold 15 free, 25 are needed.
+    EXPECT_EQ(live->getWindowMode(), 25);
+    PlayWindowInfo entry;
+    ASSERT_TRUE(listed(1, &entry));
+    EXPECT_EQ(entry.device, other) << "the other group's window stays";
+    QList<int> channels;
+    for (int window = 0; window < 25; ++window) {
+        if (window == 1)
+            continue;
+        const bool plays = listed(window, &entry) && entry.device == device;
+        if (window <= 16)
+            EXPECT_TRUE(plays) << "window " << window << " left blank";
+        else
+            EXPECT_FALSE(listed(window)) << "window " << window;
+        if (plays)
+            channels.append(entry.channel);
+    }
+    QList<int> expected;
+    for (int c = 0; c < 16; ++c)
+        expected.append(c);
+    EXPECT_EQ(channels, expected) << "channels in order over the free windows";
+    EXPECT_EQ(windowsOf(device), 16);
+    // The next free window is the active one, and the one highlighted.
+    EXPECT_EQ(live->activeWindow(), 17);
+    EXPECT_EQ(highlighted(live), 17);
+
+    // Again with every window of the grid busy: nothing moves, nothing grows.
+    live->onAutoRealPlayByGroup(groupA, 1);
+    EXPECT_EQ(live->getWindowMode(), 25);
+    EXPECT_EQ(windowsOf(device), 16);
+    ASSERT_TRUE(listed(16, &entry));
+    EXPECT_EQ(entry.channel, 15);
+}
+
+TEST_F(RealPlayWidgetTest, PtzSteersTheHighlightedWindowAfterAnAutoRealplay)
+{
+    CRealPlayWidget *live = page(0);
+    live->onAutoRealPlayByGroup(groupA, 1);
+    ASSERT_EQ(live->getWindowMode(), 16);
+    ASSERT_EQ(windowsOf(device), 16);
+    EXPECT_EQ(highlighted(live), live->activeWindow());
+    PlayWindowInfo entry;
+    ASSERT_TRUE(listed(highlighted(live), &entry));
+
+    sim.ClearReceived(0);
+    live->onPTZControl(1, 1); // down pressed
+    ASSERT_TRUE(PumpEvents([&] { return !sim.Received(0, "ptz").isEmpty(); }, 10s));
+    EXPECT_EQ(sim.Received(0, "ptz").at(0).toObject().value("channel").toInt(), entry.channel)
+        << "the PTZ went to another window's camera";
+
+    // The page's other moves of the active window move the highlight too.
+    live->closeAllVideo(0);
+    EXPECT_EQ(highlighted(live), 0);
+    live->setActiveWindow(5);
+    live->setActiveWindow(300);
+    EXPECT_EQ(live->activeWindow(), 0);
+    EXPECT_EQ(highlighted(live), 0);
+}
+
+TEST_F(RealPlayWidgetTest, ReturningDeviceTakesOnlyFreeWindows)
+{
+    CRealPlayWidget *live = page(0);
+    ASSERT_EQ(facade->startPreview(other, 0, 0, 1), 1);
+    ASSERT_EQ(facade->startPreview(device, 5, 2, 1), 1); // resumed before the call
+    live->setActiveWindow(0);
+    live->onAutoRealPlayDevice(device);
+    EXPECT_EQ(live->getWindowMode(), 4) << "the grid keeps its size";
+    PlayWindowInfo entry;
+    ASSERT_TRUE(listed(0, &entry));
+    EXPECT_EQ(entry.device, other);
+    ASSERT_TRUE(listed(2, &entry));
+    EXPECT_EQ(entry.channel, 5) << "a channel already playing stays where it is";
+    ASSERT_TRUE(listed(1, &entry));
+    EXPECT_EQ(entry.channel, 0);
+    ASSERT_TRUE(listed(3, &entry));
+    EXPECT_EQ(entry.channel, 1);
+    EXPECT_EQ(windowsOf(device), 3);
+    EXPECT_EQ(highlighted(live), live->activeWindow());
+}
+
+TEST_F(RealPlayWidgetTest, WindowOfARemovedDeviceShowsTheNextCamera)
+{
+    CRealPlayWidget *live = page(0);
+    ASSERT_EQ(facade->startPreview(device, 0, 0, 1), 1);
+    ASSERT_TRUE(pictureMoves(live, 0, 20s)) << "no video before the removal";
+    ASSERT_GE(facade->removeDevice(device), 0);
+    device = 0;
+    ASSERT_TRUE(PumpEvents([&] { return !live->display()->isWndOpened(0); }, 10s));
+
+    ASSERT_EQ(facade->startPreview(other, 0, 0, 1), 1);
+    EXPECT_TRUE(pictureMoves(live, 0, 20s)) << "the window stayed black";
+    EXPECT_EQ(titleOf(live, 0), QStringLiteral("Yard_CH01"));
+}
+
+TEST_F(RealPlayWidgetTest, OfflineWindowKeepsItsTitleMarkedOffline)
+{
+    CRealPlayWidget *live = page(0);
+    ASSERT_EQ(facade->startPreview(other, 0, 1, 1), 1);
+    ASSERT_TRUE(pictureMoves(live, 1, 20s));
+    ASSERT_EQ(titleOf(live, 1), QStringLiteral("Yard_CH01"));
+    CVideoWidget *window = live->display()->panel()->wndAt(1);
+
+    ASSERT_TRUE(sim.Drop(1));
+    ASSERT_TRUE(PumpEvents([&] { return !listed(1); }, 20s)) << "the window was not closed";
+    const QString marked = QStringLiteral("Yard_CH01 (Offline)");
+    EXPECT_TRUE(
+        PumpEvents([&] { return titleOf(live, 1) == marked && window->surface()->messageText() == marked; }, 10s))
+        << "title " << titleOf(live, 1).toStdString() << ", shown " << window->surface()->messageText().toStdString();
+
+    ASSERT_TRUE(sim.Restore(1));
+    ASSERT_TRUE(PumpEvents([&] { return listed(1); }, 30s)) << "the window was not reopened";
+    EXPECT_TRUE(PumpEvents([&] { return titleOf(live, 1) == QStringLiteral("Yard_CH01"); }, 10s))
+        << "title " << titleOf(live, 1).toStdString();
+    EXPECT_TRUE(window->surface()->messageText().isEmpty());
+    EXPECT_TRUE(pictureMoves(live, 1, 20s));
+}
+
+TEST_F(RealPlayWidgetTest, LayoutIsWrittenShortlyAfterEachChange)
+{
+    const QString folder = userFolderPath(QStringLiteral("admin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QSettings settings(folder + QStringLiteral("/config.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Monitor/ResumePreview"), true);
+    }
+    const QString path = folder + QStringLiteral("/preview.xml");
+    auto layout = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    CGlobalData *data = CGlobalData::Instance();
+    data->setPageOpen(0, true);
+    CRealPlayWidget *live = page(0);
+    // A window still waiting for its device is kept.
+    data->addResumeWindow(int(other), 0, 2, 1, false, false);
+
+    ASSERT_EQ(facade->startPreview(device, 3, 1, 1), 1);
+    EXPECT_TRUE(PumpEvents(
+        [&] {
+            const QString text = layout();
+            return text.contains(QStringLiteral("WndNo=\"1\"")) && text.contains(QStringLiteral("WndNo=\"2\""));
+        },
+        10s))
+        << layout().toStdString();
+
+    live->onChangeWindowMode(9);
+    EXPECT_TRUE(PumpEvents([&] { return layout().contains(QStringLiteral("WndCount=\"9\"")); }, 10s))
+        << layout().toStdString();
+
+    live->onStopVideo(1);
+    EXPECT_TRUE(PumpEvents([&] { return !layout().contains(QStringLiteral("WndNo=\"1\"")); }, 10s))
+        << layout().toStdString();
+    EXPECT_TRUE(layout().contains(QStringLiteral("WndNo=\"2\"")));
 }
 
 } // namespace
