@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ namespace {
 
 constexpr int kRestartsPerMinute = 3;
 constexpr qint64 kMinuteMs = 60 * 1000;
+// How long a copy asked to end for a restart may take before it is killed.
+constexpr int kEndWaitMs = 30 * 1000;
 
 QString lockFilePath()
 {
@@ -72,14 +75,85 @@ void removeOwnLock()
     }
 }
 
-// Blocks until the process ends; false when it cannot be watched.
-bool waitForExit(qint64 pid)
+// Process/ExitCode -2: the operator asked for a restart (language, zoom,
+// skin) and the copy that asked keeps running until it is ended.
+bool restartRequested()
+{
+    const CIniFile config(CAppFolder::FilePath(QStringLiteral("config.ini")));
+    return config.Int(QStringLiteral("Process/ExitCode"), 0) == -2;
+}
+
+// Whether a batch of change events of the application folder names config.ini
+// (written in place or replaced by a rename).
+bool configChanged(int notify)
+{
+    bool changed = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t length = ::read(notify, buffer, sizeof buffer);
+        if (length <= 0)
+            break;
+        for (ssize_t at = 0; at < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            if (event->len > 0 && QByteArray(event->name).compare("config.ini", Qt::CaseInsensitive) == 0)
+                changed = true;
+            if (event->mask & IN_Q_OVERFLOW)
+                changed = true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    return changed;
+}
+
+// Blocks until the process ends; false when it cannot be watched. While it
+// runs, a restart request in config.ini ends it (SIGTERM, so it goes through
+// its own shut-down; SIGKILL when it is still there a while later). A copy
+// this watchdog started finds the last request still written: only a request
+// made after that copy reset the code counts for it.
+bool waitForExit(qint64 pid, bool startedHere)
 {
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
     if (fd < 0)
         return false;
-    pollfd entry { fd, POLLIN, 0 };
-    while (::poll(&entry, 1, -1) < 0 && errno == EINTR) { }
+    int notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notify >= 0
+        && ::inotify_add_watch(notify, QFile::encodeName(CAppFolder::Path()).constData(), IN_CLOSE_WRITE | IN_MOVED_TO)
+            < 0) {
+        ::close(notify);
+        notify = -1;
+    }
+    pollfd entries[2] = { { fd, POLLIN, 0 }, { notify, POLLIN, 0 } };
+    const nfds_t count = notify >= 0 ? 2 : 1;
+    bool asked = false;
+    bool armed = !startedHere;
+    auto check = [&] {
+        if (asked)
+            return;
+        if (!restartRequested()) {
+            armed = true;
+        } else if (armed) {
+            ::syscall(SYS_pidfd_send_signal, fd, SIGTERM, nullptr, 0);
+            asked = true;
+        }
+    };
+    // A request written before the watch began counts too.
+    check();
+    for (;;) {
+        const int ready = ::poll(entries, count, asked ? kEndWaitMs : -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (entries[0].revents & POLLIN))
+            break;
+        if (ready == 0) {
+            // Asked to end and still there.
+            ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
+            continue;
+        }
+        if (count > 1 && (entries[1].revents & POLLIN) && configChanged(notify))
+            check();
+    }
+    if (notify >= 0)
+        ::close(notify);
     ::close(fd);
     return true;
 }
@@ -107,9 +181,10 @@ int main(int argc, char *argv[])
     const QString instanceLock = CSingleInstance::lockPathFor(QStringLiteral("Vistrel"));
 
     qint64 pid = runningVistrel(instanceLock);
+    bool startedHere = false;
     int result = 0;
     while (pid > 0) {
-        if (!waitForExit(pid)) {
+        if (!waitForExit(pid, startedHere)) {
             std::fprintf(stderr, "Keepsel: cannot watch process %lld\n", static_cast<long long>(pid));
             result = 1;
             break;
@@ -136,6 +211,7 @@ int main(int argc, char *argv[])
             break;
         }
         pid = started;
+        startedHere = true;
     }
     removeOwnLock();
     return result;

@@ -1,6 +1,10 @@
 #include "CSingleInstance.h"
 
+#include "CAppFolder.h"
+
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
 
@@ -21,13 +25,23 @@ QString CSingleInstance::lockPathFor(const QString &applicationName)
     // The name comes from the program file; keep it one path component.
     QString name = applicationName;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    // One copy per data folder: the lock lives in it, so every start on that
+    // folder sees it whatever its environment (a runtime folder of its own,
+    // a copy the watchdog started), and another data folder runs beside it.
+    const QString data = CAppFolder::Path();
+    const QFileInfo dataInfo(data);
+    if (!data.isEmpty() && dataInfo.isDir() && dataInfo.isWritable())
+        return data + QStringLiteral("/SystemObject_") + name + QStringLiteral(".lock");
+    // A data folder we cannot write in: the user's runtime folder, else the
+    // temporary folder (every user's: the user id keeps one user's copy from
+    // refusing another's), keyed by the data folder.
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(QDir::cleanPath(data).toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
     const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!folder.isEmpty() && QDir(folder).exists())
-        return folder + QStringLiteral("/SystemObject_") + name + QStringLiteral(".lock");
-    // The temporary folder is every user's: the user id in the name keeps
-    // one user's copy from refusing another's.
+        return folder + QStringLiteral("/SystemObject_") + name + QLatin1Char('-') + key + QStringLiteral(".lock");
     return QDir::tempPath() + QStringLiteral("/SystemObject_") + name + QLatin1Char('-') + QString::number(getuid())
-        + QStringLiteral(".lock");
+        + QLatin1Char('-') + key + QStringLiteral(".lock");
 }
 
 bool CSingleInstance::tryLock(int timeoutMs)

@@ -1,7 +1,8 @@
-// One running copy of a program per user: a lock file
-// "SystemObject_<application name>.lock" in $XDG_RUNTIME_DIR, or
-// "SystemObject_<application name>-<user id>.lock" in the temporary folder
-// when that is unset or names no folder. A copy that died without unlocking (kill -9)
+// One running copy of a program per data folder (the application folder,
+// see CAppFolder): a lock file "SystemObject_<application name>.lock" in that
+// folder. Where the folder cannot be written, the lock goes to
+// $XDG_RUNTIME_DIR, or to the temporary folder with the user id in its name,
+// keyed by the data folder. A copy that died without unlocking (kill -9)
 // leaves a stale lock, which the next start takes over.
 #pragma once
 

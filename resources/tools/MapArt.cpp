@@ -108,6 +108,7 @@ const std::vector<Art> &mapSkinArts()
         { "map/map_camera.png", 16, 16, 24, camera },
         { "map/map_Alarm.png", 16, 16, 24, alarm },
         { "map/map.png", 16, 16, 24, mapSheet },
+        { "icons/map.png", 16, 16, 24, mapSheet }, // the map trees' entries
         { "map/up.png", 20, 20, 24, [](QPainter &p) { panKey(p, 0); } },
         { "map/right.png", 20, 20, 24, [](QPainter &p) { panKey(p, 90); } },
         { "map/down.png", 20, 20, 24, [](QPainter &p) { panKey(p, 180); } },

@@ -30,8 +30,10 @@
 #include <QRadialGradient>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -1238,6 +1240,24 @@ int writeAppIcons(const QString &outFolder)
     // sharp at the larger interface scales.
     for (const Art &art : managerRowArts()) {
         if (!save(renderArt(art, 2.0), outFolder + QLatin1Char('/') + QLatin1String(art.path)))
+            return 1;
+    }
+    // The live page's drag pictures: a camera off the device tree, a
+    // channel off the recording plan's page.
+    const struct
+    {
+        const std::vector<Art> *arts;
+        const char *from;
+        const char *to;
+    } drags[] = {
+        { &deviceSkinArts(), "icons/IPC_Connected.png", "Camera.png" },
+        { &scheduleSkinArts(), "icons/recordchannel.png", "recordchannel.png" },
+    };
+    for (const auto &drag : drags) {
+        const auto art = std::find_if(drag.arts->cbegin(), drag.arts->cend(),
+            [&](const Art &candidate) { return std::strcmp(candidate.path, drag.from) == 0; });
+        if (art == drag.arts->cend()
+            || !save(renderArt(*art, 2.0), outFolder + QLatin1Char('/') + QLatin1String(drag.to)))
             return 1;
     }
     return 0;

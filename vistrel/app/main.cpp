@@ -4,6 +4,7 @@
 //
 // --quit-at-login ends the program as soon as the login dialog shows (the
 // start-up benchmark times exactly that).
+#include "core/AlarmSoundFolder.h"
 #include "core/AutoTour.h"
 #include "core/CAppVersionInfo.h"
 #include "core/CAutoCapture.h"
@@ -22,6 +23,7 @@
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/CSingleInstance.h"
+#include "settings/CRecordSettings.h"
 #include "ui/CLoginDlg.h"
 #include "ui/CMessageBox.h"
 #include "ui/CSkinManager.h"
@@ -37,11 +39,16 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSplashScreen>
 #include <QTimer>
 #include <QTranslator>
 
 #include <memory>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +93,35 @@ void sizeMainWindow(CVistrelMainWidget *window)
     window->move(geometry.topLeft());
 }
 
+int g_terminatePipe[2] = { -1, -1 };
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    if (::write(g_terminatePipe[1], &byte, 1) < 0) { }
+}
+
+// SIGTERM (the watchdog ending this copy for a restart, a session that
+// ends) leaves the event loops, so the ordinary shut-down runs and the
+// settings and the layout are written.
+void quitOnTerminate(QObject *owner)
+{
+    if (::pipe2(g_terminatePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_terminatePipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char byte = 0;
+        while (::read(g_terminatePipe[0], &byte, 1) > 0) { }
+        qCDebug(lcVistrelApp) << "SIGTERM: leaving the event loop";
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -102,7 +138,7 @@ int main(int argc, char *argv[])
     const QString translations = CAppFolder::FilePath(QStringLiteral("translations/"));
     std::unique_ptr<QTranslator> ownTexts = installTranslator(translations + language + QStringLiteral(".qm"));
     std::unique_ptr<QTranslator> qtTexts = installTranslator(translations + language + QStringLiteral("_Qt.qm"));
-    CGlobalData::Instance()->setSoundPath(CAppFolder::FilePath(QStringLiteral("sound/")) + language + QLatin1Char('/'));
+    CGlobalData::Instance()->setSoundPath(alarmSoundFolder(language));
     QCoreApplication::addLibraryPath(CAppFolder::FilePath(QStringLiteral("plugins")));
 
     loadSkin();
@@ -126,6 +162,7 @@ int main(int argc, char *argv[])
             QCoreApplication::translate("main", "OK"));
         return 0;
     }
+    quitOnTerminate(&app);
 
     CModelManager::Instance();
     CGlobalLogic::Instance();
@@ -151,6 +188,9 @@ int main(int argc, char *argv[])
         QApplication::setQuitOnLastWindowClosed(true);
         std::unique_ptr<QSplashScreen> splash
             = makeSplash(QStringLiteral("/logos/logo.png"), QCoreApplication::translate("main", "Loading"));
+
+        // A first start records into a folder the user can write in.
+        CRecordSettings::offerDefaultDisk();
 
         CFuncWidgetManager *factory = CFuncWidgetManager::Instance();
         QObject::connect(factory, &CFuncWidgetManager::closeAllWidget, &app, &QApplication::closeAllWindows);

@@ -4,6 +4,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/CVistrelThread.h"
+#include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/CVolumeList.h"
 #include "ui/CMessageBox.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTime>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -211,12 +213,56 @@ void CRecordSettings::buildForm()
     connect(m_btnDefault, &QToolButton::clicked, this, &CRecordSettings::onDefault);
 }
 
+QString CRecordSettings::defaultDisk(const QString &appFolder)
+{
+    // Recordings go to "Records/Local Records" below the disk: a folder the
+    // user can write in, never the root of the file system.
+    const auto usable = [](const QString &folder) {
+        return !folder.isEmpty() && folder != QLatin1String("/") && !folder.contains(QLatin1Char(','))
+            && CVolumeList::canCreateFolder(folder);
+    };
+    const QString application = QDir::cleanPath(appFolder);
+    if (usable(application))
+        return application + QLatin1Char('/');
+    const QString videos = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    if (!videos.isEmpty() && videos != QLatin1String(".") && QDir().mkpath(videos) && usable(videos))
+        return videos + QLatin1Char('/');
+    return QString();
+}
+
+QString CRecordSettings::defaultDisk()
+{
+    return defaultDisk(CAppFolder::Path());
+}
+
+void CRecordSettings::offerDefaultDisk()
+{
+    // Only while the user has never stored a choice: an empty list he
+    // applied himself stays empty.
+    const QString config = loggedInUserConfigPath();
+    if (config.isEmpty() || CIniFile(config).Contains(QStringLiteral("Record/Disks")))
+        return;
+    Tesra_RecordSettingsInfo info;
+    CGlobalLogic::Instance()->getRecordSettings(&info);
+    if (!info.Disks.empty())
+        return;
+    const QString disk = defaultDisk();
+    if (disk.isEmpty())
+        return;
+    info.Disks.push_back(disk.toStdString());
+    Tesra_Client_SetRecordSettings(&info);
+}
+
 void CRecordSettings::buildDiskBoxes()
 {
     auto *diskGrid = static_cast<QGridLayout *>(m_diskGroup->layout());
     int row = 0;
     int column = 0;
-    for (const QString &root : CVolumeList::rootPaths()) {
+    QStringList roots = CVolumeList::rootPaths();
+    const QString fallback = defaultDisk();
+    if (!fallback.isEmpty() && !roots.contains(fallback))
+        roots.prepend(fallback);
+    for (const QString &root : roots) {
         // Only disks where a folder can be made take recordings; the probe
         // folder is uniquely named, so a folder of the operator's never
         // makes a disk look read-only.

@@ -7,6 +7,9 @@
 // disabled; results come back through queued signals. Apply writes the plan
 // of the shown window (all 256 for "All"); Restore Default turns off the
 // plans of every window. The destructor waits for a running worker.
+//
+// Besides the mounted volumes the page offers the default disk (see
+// defaultDisk), which a first start chooses.
 #pragma once
 
 #include "tesralink/TesraLink.h"
@@ -53,6 +56,14 @@ public:
     const std::map<QString, QCheckBox *> &diskBoxes() const { return m_diskBoxes; }
     QToolButton *applyButton() const { return m_btnApply; }
     QToolButton *defaultButton() const { return m_btnDefault; }
+    // The folder recordings go below when the user has chosen no disk: the
+    // application folder when he can write in it, else his videos folder;
+    // never "/". Ends in "/"; empty when neither can take a folder.
+    static QString defaultDisk(const QString &appFolder);
+    static QString defaultDisk();
+    // At the first start of the logged-in user (his config.ini holds no disk
+    // list yet) the library's disk list becomes the default disk.
+    static void offerDefaultDisk();
     // What "Restore Default" does once the operator said "Yes".
     void startRestoreDefault();
 

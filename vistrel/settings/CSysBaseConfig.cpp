@@ -360,6 +360,14 @@ void CSysBaseConfig::fillLists()
         QStringLiteral("150%(2160*1440)"), QStringLiteral("175%(2560*1600)"), QStringLiteral("200%(3840*2160)") });
 }
 
+QString CSysBaseConfig::languageInEffect() const
+{
+    // The interface runs in the stored language when the list has its
+    // translation, and untranslated (English) otherwise.
+    const QString stored = CMainIni::getLanguage();
+    return comboBoxLanguage->findData(stored) >= 0 ? stored : QStringLiteral("English");
+}
+
 void CSysBaseConfig::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -368,9 +376,7 @@ void CSysBaseConfig::showEvent(QShowEvent *event)
 
 void CSysBaseConfig::loadSettings()
 {
-    const int language = comboBoxLanguage->findData(CMainIni::getLanguage());
-    if (language >= 0)
-        comboBoxLanguage->setCurrentIndex(language);
+    comboBoxLanguage->setCurrentIndex(comboBoxLanguage->findData(languageInEffect()));
 
     const CIniFile user(loggedInUserConfigPath());
     const int days = user.Int(QStringLiteral("System/LogSavingdays"), 0);
@@ -503,7 +509,9 @@ void CSysBaseConfig::onApply()
     CMainIni::setAutoRealPlay(checkBoxStartRealplay->isChecked());
     CMainIni::setAutoConnectDevice(checkBoxAutoConnect->isChecked());
 
-    const bool restartNeeded = comboBoxLanguage->currentData().toString() != CMainIni::getLanguage()
+    // Only a change counts: the stored name of a language without a
+    // translation (the C locale's "C") is English on the screen.
+    const bool restartNeeded = comboBoxLanguage->currentData().toString() != languageInEffect()
         || checkBoxShowAlarmTips->isChecked() != CMainIni::getShowAlarmTips() || zoom != CMainIni::getZoomMultiple()
         || customZoom != CMainIni::getCustomZoom();
     if (!restartNeeded) {

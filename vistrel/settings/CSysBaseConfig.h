@@ -63,6 +63,9 @@ private:
     void buildForm();
     void fillLists();
     void loadSettings();
+    // The language the interface shows: the stored one when it is listed,
+    // else "English" (the untranslated texts).
+    QString languageInEffect() const;
     void restart(const QString &userConfig);
     // The folder the dialog chose for an edit (empty when cancelled).
     QString chooseFolder(QLineEdit *edit);

@@ -68,15 +68,55 @@ TEST(Startup, ReportTextIsHexAndBounded)
     EXPECT_STREQ(small, "Exception");
 }
 
+namespace {
+
+// Sets an environment variable for the scope and puts the old value back.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+template <typename Condition> bool waitUntil(Condition condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
 TEST(Startup, SingleInstanceRefusesSecondAndTakesOverStale)
 {
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const ScopedEnv data("TESRA_HOME", home.path().toLocal8Bit());
     {
         CSingleInstance first(QStringLiteral("TestApp"));
         ASSERT_TRUE(first.tryLock());
-        EXPECT_TRUE(first.lockPath().startsWith(runtime.path() + QStringLiteral("/SystemObject_TestApp")));
         EXPECT_EQ(CSingleInstance::holderPid(first.lockPath()), QCoreApplication::applicationPid());
 
         // A second holder is refused while the first lives.
@@ -96,33 +136,30 @@ TEST(Startup, SingleInstanceRefusesSecondAndTakesOverStale)
     stale.close();
     CSingleInstance next(QStringLiteral("Stale"));
     EXPECT_TRUE(next.tryLock());
-    qunsetenv("XDG_RUNTIME_DIR");
 }
 
-TEST(Startup, SingleInstanceLockOutsideARuntimeFolderIsTheUsers)
+// The lock belongs to the data folder: every runtime folder a start may get
+// (each scripts/run makes a new one) finds it, and another data folder has
+// its own.
+TEST(Startup, SingleInstanceLockIsTheDataFoldersWhateverTheRuntimeFolder)
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    const QString user = QString::number(getuid());
-    QTemporaryDir gone;
-    ASSERT_TRUE(gone.isValid());
-    const QString missing = gone.path() + QStringLiteral("/gone");
-    // Unset, empty or naming no folder: the shared temporary folder, where
-    // every user's copy would meet under one name.
-    for (const char *value : { static_cast<const char *>(nullptr), "", "missing" }) {
-        SCOPED_TRACE(value ? value : "(unset)");
-        if (!value)
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", std::strcmp(value, "missing") == 0 ? missing.toLocal8Bit() : QByteArray(value));
-        const QFileInfo lock(CSingleInstance::lockPathFor(QStringLiteral("TestApp")));
-        EXPECT_EQ(lock.absolutePath(), QDir(QDir::tempPath()).absolutePath());
-        EXPECT_EQ(lock.fileName(), QStringLiteral("SystemObject_TestApp-%1.lock").arg(user));
-    }
-    if (hadRuntime)
-        qputenv("XDG_RUNTIME_DIR", runtime);
-    else
-        qunsetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir home;
+    QTemporaryDir otherHome;
+    QTemporaryDir runtimeA;
+    QTemporaryDir runtimeB;
+    ASSERT_TRUE(home.isValid() && otherHome.isValid() && runtimeA.isValid() && runtimeB.isValid());
+    auto lockWith = [](const QString &data, const char *runtime) {
+        const ScopedEnv dataEnv("TESRA_HOME", data.toLocal8Bit());
+        const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", QByteArray(runtime));
+        return CSingleInstance::lockPathFor(QStringLiteral("TestApp"));
+    };
+    const QString first = lockWith(home.path(), runtimeA.path().toLocal8Bit().constData());
+    EXPECT_EQ(lockWith(home.path(), runtimeB.path().toLocal8Bit().constData()), first);
+    EXPECT_EQ(lockWith(home.path(), ""), first);
+    EXPECT_NE(lockWith(otherHome.path(), runtimeA.path().toLocal8Bit().constData()), first);
+    EXPECT_FALSE(first.startsWith(runtimeA.path()));
+    EXPECT_FALSE(first.startsWith(QDir::tempPath() + QStringLiteral("/SystemObject_")))
+        << "not in the folder every user shares";
 }
 
 namespace {
@@ -200,7 +237,7 @@ namespace {
 class KeepselRun
 {
 public:
-    explicit KeepselRun(const QByteArray &config)
+    explicit KeepselRun(const QByteArray &config, const QString &firstSeconds = QStringLiteral("0.3"))
     {
         const QString keepsel = folder.filePath(QStringLiteral("Keepsel"));
         QFile::copy(TestPaths::AppDir() + QStringLiteral("/Keepsel"), keepsel);
@@ -214,9 +251,9 @@ public:
         ini.write(config);
         ini.close();
 
-        first.start(QStringLiteral("sleep"), { QStringLiteral("0.3") });
+        first.start(QStringLiteral("sleep"), { firstSeconds });
         first.waitForStarted();
-        QFile lock(runtime.filePath(QStringLiteral("SystemObject_Vistrel.lock")));
+        QFile lock(home.filePath(QStringLiteral("SystemObject_Vistrel.lock")));
         lock.open(QIODevice::WriteOnly);
         lock.write(QByteArray::number(first.processId()) + "\nVistrel\n" + QSysInfo::machineHostName().toUtf8() + "\n");
         lock.close();
@@ -267,6 +304,20 @@ TEST(Startup, KeepselLeavesAClosedVistrelAndRestartsAfterASkinChange)
     KeepselRun skin("[process]\nexitcode=-2\n");
     ASSERT_TRUE(skin.watchdog.waitForFinished(20000));
     EXPECT_EQ(skin.starts(), 3);
+}
+
+// "Restart immediately" writes -2 while Vistrel runs on: the watchdog ends
+// that copy and starts a new one.
+TEST(Startup, KeepselRestartsARunningVistrelThatAsksForIt)
+{
+    KeepselRun run("[Process]\nExitCode=0\n", QStringLiteral("60"));
+    ASSERT_TRUE(run.watchdog.waitForStarted());
+    CIniFile(run.home.filePath(QStringLiteral("config.ini"))).SetInt(QStringLiteral("Process/ExitCode"), -2);
+    ASSERT_TRUE(run.first.waitForFinished(20000)) << "the running copy is ended";
+    EXPECT_TRUE(waitUntil([&run] { return run.starts() >= 1; }, 20000));
+    // The stand-in ends at once with the code still -2: the limit ends the watch.
+    ASSERT_TRUE(run.watchdog.waitForFinished(20000));
+    EXPECT_EQ(run.starts(), 3);
 }
 
 namespace {
@@ -327,6 +378,7 @@ TEST(Startup, ShutDownLinesComeInOrderAndTheSettingsAreWritten)
     for (const char *key : { "GUI/width", "GUI/windowstatus", "Local/language", "AlarmGlobal/MotionDetect" })
         EXPECT_TRUE(settings.Contains(QLatin1String(key))) << key;
     // The single-instance lock goes with the program.
+    EXPECT_TRUE(QDir(home.path()).entryList({ QStringLiteral("SystemObject_*") }, QDir::Files).isEmpty());
     EXPECT_TRUE(QDir(runtime.path()).entryList({ QStringLiteral("SystemObject_*") }, QDir::Files).isEmpty());
 }
 
@@ -344,10 +396,11 @@ TEST(Startup, ProbeOutlivesAWindowThatIsGone)
     EXPECT_TRUE(probe.ViewableWindowsOf(0).empty());
 }
 
-// A second copy started while the first waits at its log-in shows its
-// message box and, once that is closed, ends with 0 without having started
-// the library; the first goes on running.
-TEST(Startup, SecondCopyShowsItsBoxAndEndsWhileTheFirstRuns)
+// A second copy on the same data folder, started while the first waits at its
+// log-in, shows its message box and, once that is closed, ends with 0; the
+// first goes on running. The runtime folders differ, as they do between two
+// runs of scripts/run.
+TEST(Startup, SecondCopyOnTheSameDataFolderShowsItsBoxAndEnds)
 {
     QString why;
     if (!CXvfbDisplay::Ensure(why))
@@ -355,11 +408,10 @@ TEST(Startup, SecondCopyShowsItsBoxAndEndsWhileTheFirstRuns)
     CXWindowProbe probe;
     ASSERT_TRUE(probe.IsOpen());
     QTemporaryDir home;
-    QTemporaryDir secondHome;
     QTemporaryDir runtime;
-    ASSERT_TRUE(home.isValid() && secondHome.isValid() && runtime.isValid());
+    QTemporaryDir secondRuntime;
+    ASSERT_TRUE(home.isValid() && runtime.isValid() && secondRuntime.isValid());
     linkResources(home.path());
-    linkResources(secondHome.path());
 
     QProcess first;
     first.setProcessEnvironment(vistrelEnvironment(home.path(), runtime.path(), QStringLiteral("xcb")));
@@ -369,7 +421,7 @@ TEST(Startup, SecondCopyShowsItsBoxAndEndsWhileTheFirstRuns)
     ASSERT_FALSE(probe.WaitForWindowsOf(first.processId(), 60000).empty()) << first.readAllStandardError().constData();
 
     QProcess second;
-    second.setProcessEnvironment(vistrelEnvironment(secondHome.path(), runtime.path(), QStringLiteral("xcb")));
+    second.setProcessEnvironment(vistrelEnvironment(home.path(), secondRuntime.path(), QStringLiteral("xcb")));
     second.start(kVistrel, {});
     ASSERT_TRUE(second.waitForStarted());
     ASSERT_FALSE(probe.WaitForWindowsOf(second.processId(), 60000).empty());
@@ -391,9 +443,36 @@ TEST(Startup, SecondCopyShowsItsBoxAndEndsWhileTheFirstRuns)
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    // No library, log-in or device code ran in it: its folder got no stores.
-    EXPECT_FALSE(QDir(secondHome.filePath(QStringLiteral("data"))).exists());
 
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
+
+// Another data folder is another client: both run side by side.
+TEST(Startup, CopiesOnDifferentDataFoldersRunSideBySide)
+{
+    QTemporaryDir home;
+    QTemporaryDir secondHome;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(home.isValid() && secondHome.isValid() && runtime.isValid());
+    linkResources(home.path());
+    linkResources(secondHome.path());
+    QProcess first;
+    first.setProcessEnvironment(vistrelEnvironment(home.path(), runtime.path(), QStringLiteral("offscreen")));
+    first.start(kVistrel, {});
+    ASSERT_TRUE(first.waitForStarted());
+    // It holds its lock once the file names its pid.
+    const QString firstLock = home.filePath(QStringLiteral("SystemObject_Vistrel.lock"));
+    ASSERT_TRUE(waitUntil([&] { return CSingleInstance::holderPid(firstLock) == first.processId(); }, 60000));
+
+    // The second reaches its log-in too and is ended at once there.
+    QProcess second;
+    second.setProcessEnvironment(vistrelEnvironment(secondHome.path(), runtime.path(), QStringLiteral("offscreen")));
+    second.start(kVistrel, { QStringLiteral("--quit-at-login") });
+    ASSERT_TRUE(second.waitForFinished(120000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QDir(secondHome.filePath(QStringLiteral("data"))).exists()) << "it went past the instance check";
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();

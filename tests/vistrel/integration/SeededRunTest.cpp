@@ -117,6 +117,9 @@ TEST(SeededRun, VistrelStartsLoggedInAndLogsInToTheSeededDevice)
     while (sim.LiveViewers(0) < 2 && clock.elapsed() < 60000 && vistrel.state() == QProcess::Running)
         QThread::msleep(100);
     EXPECT_EQ(sim.LiveViewers(0), 2);
+    // The first start records below the application folder, never at "/".
+    const CIniFile user(home.filePath(QStringLiteral("data/users/admin/config.ini")));
+    EXPECT_EQ(user.StringList(QStringLiteral("Record/Disks")), QStringList { home.path() + QLatin1Char('/') });
     vistrel.kill();
     vistrel.waitForFinished();
 }

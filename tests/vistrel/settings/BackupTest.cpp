@@ -332,6 +332,10 @@ TEST_F(DorvelTest, WaitsForTheRunningProgramToEnd)
     QProcess holder;
     holder.start("sleep", { "1.5" });
     ASSERT_TRUE(holder.waitForStarted());
+    // The lock is the data folder's: Dorvel's folder, named to both sides.
+    const QByteArray previousHome = qgetenv("TESRA_HOME");
+    const bool hadHome = qEnvironmentVariableIsSet("TESRA_HOME");
+    qputenv("TESRA_HOME", app.path().toUtf8());
     const QString lock = CSingleInstance::lockPathFor(name);
     Write(lock,
         QByteArray::number(holder.processId()) + "\n" + name.toUtf8() + "\n" + QSysInfo::machineHostName().toUtf8()
@@ -339,6 +343,10 @@ TEST_F(DorvelTest, WaitsForTheRunningProgramToEnd)
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(Run({ backup.path(), user.path(), name }), 0);
+    if (hadHome)
+        qputenv("TESRA_HOME", previousHome);
+    else
+        qunsetenv("TESRA_HOME");
     EXPECT_GE(timer.elapsed(), 1000);
     EXPECT_EQ(Read(user.filePath("a.xml")), "a-backup");
     EXPECT_TRUE(Restarted());

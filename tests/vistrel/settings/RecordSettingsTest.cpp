@@ -2,6 +2,8 @@
 #include "SettingsTestSupport.h"
 #include "settings/CRecordSettings.h"
 
+#include "platform/CAppFolder.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -85,8 +87,11 @@ TEST_F(RecordSettingsTest, ShowsBoundsDisksAndWindowOneUnderAll)
     EXPECT_EQ(page->packetTimeLabel()->text(), "5-120(minute)");
     EXPECT_EQ(page->packageTime()->minimum(), 5);
     EXPECT_EQ(page->packageTime()->maximum(), 120);
-    ASSERT_EQ(page->diskBoxes().size(), 2u);
-    EXPECT_EQ(page->diskBoxes().begin()->first, diskA);
+    // The two volumes where a folder can be made, and the default folder.
+    ASSERT_EQ(page->diskBoxes().size(), 3u);
+    EXPECT_EQ(page->diskBoxes().count(diskA), 1u);
+    EXPECT_EQ(page->diskBoxes().count(diskB), 1u);
+    EXPECT_EQ(page->diskBoxes().count(CRecordSettings::defaultDisk()), 1u);
     EXPECT_EQ(QDir(diskA).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { "snvrtest" })
         << "the operator's folder stays and the probe folder is removed again";
 
@@ -229,4 +234,53 @@ TEST_F(RecordSettingsTest, DestroyingThePageWaitsForItsWorker)
     page.reset();
     for (int window = 0; window < CRecordSettings::kWindowCount; ++window)
         ASSERT_EQ(Stored(window).Enable, 1) << window;
+}
+
+// At first start no disk is chosen yet: the default, a folder the user can
+// write below the application folder, is offered and chosen, so recordings
+// never land at the root of the file system. A stored choice stays, even an
+// empty one.
+TEST_F(RecordSettingsTest, FirstStartChoosesAWritableFolderNeverTheRoot)
+{
+    CVolumeList::setOverride(
+        { { QStringLiteral("/"), 100 * kGiB, 50 * kGiB, true }, { diskA, 100 * kGiB, 50 * kGiB } });
+    const QString disk = CRecordSettings::defaultDisk();
+    EXPECT_EQ(disk, CAppFolder::Path() + QLatin1Char('/'));
+    ASSERT_FALSE(userIni().Contains(QStringLiteral("Record/Disks")));
+
+    CRecordSettings::offerDefaultDisk();
+    Tesra_RecordSettingsInfo info;
+    CGlobalLogic::Instance()->getRecordSettings(&info);
+    EXPECT_EQ(info.Disks, std::list<std::string> { disk.toStdString() });
+    EXPECT_EQ(userIni().StringList(QStringLiteral("Record/Disks")), QStringList { disk });
+
+    ShowPage();
+    ASSERT_EQ(page->diskBoxes().count(disk), 1u);
+    for (const auto &[path, box] : page->diskBoxes())
+        EXPECT_EQ(box->isChecked(), path == disk) << path.toStdString();
+
+    // The operator chooses no disk: the next start leaves it so.
+    CVolumeList::setOverride({ { disk, 100 * kGiB, 50 * kGiB } });
+    page->diskBoxes().at(disk)->setChecked(false);
+    page->onApply();
+    ASSERT_TRUE(WaitDone());
+    CRecordSettings::offerDefaultDisk();
+    CGlobalLogic::Instance()->getRecordSettings(&info);
+    EXPECT_TRUE(info.Disks.empty());
+}
+
+// An application folder the user cannot write in gives way to the user's
+// videos folder; neither is ever the root.
+TEST_F(RecordSettingsTest, DefaultDiskOutsideAnUnwritableApplicationFolder)
+{
+    const QByteArray previousHome = qgetenv("HOME");
+    const QString userHome = home.FilePath(QStringLiteral("person"));
+    QDir().mkpath(userHome);
+    qputenv("HOME", userHome.toUtf8());
+    const QString disk = CRecordSettings::defaultDisk(home.FilePath(QStringLiteral("gone/app")));
+    qputenv("HOME", previousHome);
+    EXPECT_TRUE(disk.startsWith(userHome + QLatin1Char('/'))) << disk.toStdString();
+    EXPECT_TRUE(disk.endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(QFileInfo(disk).isDir());
+    EXPECT_NE(disk, QStringLiteral("/"));
 }

@@ -117,11 +117,11 @@ TEST_F(SysBaseConfigTest, LanguagesAreTheTranslationFilesWithoutTheToolkitsOwn)
     EXPECT_EQ(languages, QStringList({ "English", "SimpChinese" }));
     EXPECT_EQ(combo("comboBoxLanguage")->currentData().toString(), "English");
 
-    // A stored language without a file keeps the current item.
+    // A stored language without a file shows what is in effect: English.
     combo("comboBoxLanguage")->setCurrentIndex(combo("comboBoxLanguage")->findData("SimpChinese"));
     CMainIni::setLanguage(QStringLiteral("Russian"));
     Reshow();
-    EXPECT_EQ(combo("comboBoxLanguage")->currentData().toString(), "SimpChinese");
+    EXPECT_EQ(combo("comboBoxLanguage")->currentData().toString(), "English");
     page.reset();
 
     // Without English.qm, "English" comes last.
@@ -199,6 +199,33 @@ TEST_F(SysBaseConfigTest, ARestartSettingAsksAndOnlyYesRequestsTheRestart)
     EXPECT_EQ(appIni().Int(QStringLiteral("Process/ExitCode")), -2);
     EXPECT_TRUE(QFile::exists(userFolder + QStringLiteral("/preview.xml"))) << "the layout is kept when resuming";
     EXPECT_TRUE(page->isVisible()) << "the program keeps running";
+}
+
+// Under the C locale the stored language is "C", which has no translation:
+// the interface is English, and an Apply with nothing changed neither
+// switches the language to the first listed one nor asks for a restart.
+TEST_F(SysBaseConfigTest, ApplyWithNothingChangedKeepsALanguageWithoutTranslation)
+{
+    QFile::remove(home.FilePath(QStringLiteral("translations/English.qm")));
+    CMainIni::setLanguage(QStringLiteral("C"));
+    ShowPage();
+    ASSERT_EQ(combo("comboBoxLanguage")->itemData(0).toString(), "SimpChinese");
+    EXPECT_EQ(combo("comboBoxLanguage")->currentData().toString(), "English");
+
+    QString question;
+    AnswerBox(1, &question);
+    Apply();
+    ASSERT_TRUE(question.isEmpty()) << question.toStdString();
+    EXPECT_EQ(ToastText(), "Success!");
+    EXPECT_EQ(CMainIni::getLanguage(), "C");
+    EXPECT_EQ(appIni().String(QStringLiteral("Local/language")), "C");
+    EXPECT_FALSE(appIni().Contains(QStringLiteral("Process/ExitCode")));
+
+    // Choosing another language still asks (the answer armed above: "No").
+    combo("comboBoxLanguage")->setCurrentIndex(0);
+    Apply();
+    EXPECT_EQ(question, "Do you want to restart this application immediately?");
+    EXPECT_EQ(CMainIni::getLanguage(), "SimpChinese");
 }
 
 TEST_F(SysBaseConfigTest, DefaultWritesItsFourKeysAtOnceAndResetsTheForm)
