@@ -193,16 +193,27 @@ void CPlaybackRecordList::buildPageBar()
     connect(m_pageSizeBox, &QComboBox::currentIndexChanged, this, &CPlaybackRecordList::onRecordListPageChanged);
 }
 
+QString CPlaybackRecordList::sizeText(qint64 bytes)
+{
+    if (bytes <= 0)
+        return QString();
+    if (bytes < 1024)
+        return QStringLiteral("%1B").arg(bytes);
+    const double kb = double(bytes) / 1024;
+    if (kb > 1048576)
+        return QString::asprintf("%0.1fGB", kb / 1048576);
+    if (kb > 1024)
+        return QString::asprintf("%0.1fMB", kb / 1024);
+    return QStringLiteral("%1KB").arg(bytes / 1024);
+}
+
 QString CPlaybackRecordList::recordLengthText(const Tesra_RecordInfo &record)
 {
-    const double size = record.FileSize;
-    QString sizeText;
-    if (size > 1048576)
-        sizeText = QString::asprintf("%0.1fGB", size / 1048576);
-    else if (size > 1024)
-        sizeText = QString::asprintf("%0.1fMB", size / 1024);
-    else if (record.FileSize != 0)
-        sizeText = QStringLiteral("%1KB").arg(record.FileSize);
+    // A device's file carries its size in bytes, unsigned (the devices' unit,
+    // which the library also hands back to seek in the file); a local file
+    // carries KiB.
+    const qint64 bytes = record.Stream != 0 ? qint64(quint32(record.FileSize)) : qint64(record.FileSize) * 1024;
+    const QString sizeText = CPlaybackRecordList::sizeText(bytes);
     if (record.RecordType >= kFirstPictureType)
         return sizeText;
 

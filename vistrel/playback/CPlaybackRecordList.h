@@ -75,6 +75,8 @@ public:
     // The text of the "Record Length" column: duration and size for files,
     // the size alone for pictures (type 7 and above).
     static QString recordLengthText(const Tesra_RecordInfo &record);
+    // A size in bytes as B, KB, MB or GB; empty for none.
+    static QString sizeText(qint64 bytes);
     // The text of the record type for the list's source ("Smart alert" in
     // place of "MotionAlarm" for local records).
     QString recordTypeText(int type) const;

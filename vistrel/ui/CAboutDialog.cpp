@@ -3,6 +3,7 @@
 #include "BoxDialogPainting.h"
 #include "CSkinManager.h"
 #include "CWindowDragger.h"
+#include "CWindowPlacement.h"
 #include "HttpLinkText.h"
 #include "ScaledPixels.h"
 #include "core/CAppVersionInfo.h"
@@ -26,6 +27,8 @@ CAboutDialog::CAboutDialog(const AppVersionRecord &info, QWidget *parent)
 {
     setObjectName(QStringLiteral("BoxDialog_CAboutDialog"));
     build(info);
+    // Its show handling does nothing, so the dialog base does not place it.
+    CWindowPlacement::install(this);
 }
 
 void CAboutDialog::build(const AppVersionRecord &info)

@@ -3,6 +3,7 @@
 #include "CBoxDialogDragger.h"
 #include "core/CMainIni.h"
 #include "BoxDialogPainting.h"
+#include "CWindowPlacement.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -10,7 +11,9 @@
 CBoxDialog::CBoxDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_dragger(new CBoxDialogDragger(this))
-{ }
+{
+    CWindowPlacement::install(this);
+}
 
 CBoxDialog::~CBoxDialog() = default;
 

@@ -307,11 +307,16 @@ QStandardItem *CModelManager::findChannelItem(int type, long deviceId, int chann
     return nullptr;
 }
 
+bool CModelManager::isSingleChannel(const Tesra_DeviceInfo &info)
+{
+    return info.DeviceType == 2 && info.AnalogChan + info.DigitalChan <= 1;
+}
+
 QString CModelManager::channelName(long deviceId, int channel)
 {
     const QString fallback = QStringLiteral("%1%2").arg(tr("Channel")).arg(channel + 1);
     Tesra_DeviceInfo info = blankDevice();
-    if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &info) <= 0 || info.DeviceType == 2)
+    if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &info) <= 0 || isSingleChannel(info))
         return fallback;
     QStandardItem *device = findDeviceItem(1, deviceId);
     if (!device || channel >= info.AnalogChan + info.DigitalChan || channel < 0)
@@ -325,7 +330,7 @@ int CModelManager::isChannelAvailable(long deviceId, int channel)
     Tesra_DeviceInfo info = blankDevice();
     if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &info) <= 0)
         return 0;
-    if (info.DeviceType == 2)
+    if (isSingleChannel(info))
         return 1;
     if (channel >= 0 && channel < info.AnalogChan)
         return 1;
@@ -420,7 +425,7 @@ void CModelManager::onGroupAdded(Tesra_DeviceGroupInfo group)
 
 QStandardItem *CModelManager::newDeviceItem(const Tesra_DeviceInfo &info, int type)
 {
-    const bool ipc = info.DeviceType == 2;
+    const bool ipc = isSingleChannel(info);
     const QString name = local8(info.Name);
     auto *item = new QStandardItem(skinIcon(QLatin1String(ipc ? kIpcOff : kDvrOff)), name);
     item->setData(KindDevice, RoleKind);
@@ -467,7 +472,7 @@ void CModelManager::onDeviceAdded(Tesra_DeviceInfo info)
         QStandardItem *item = newDeviceItem(info, t);
         if (t == 1) {
             item->setCheckable(true);
-            if (info.DeviceType != 2) {
+            if (!isSingleChannel(info)) {
                 const int channels = info.AnalogChan + info.DigitalChan;
                 for (int j = 0; j < channels; ++j) {
                     QStandardItem *channel = newChannelItem(j, info.DeviceID, -1, 1, true);
@@ -551,7 +556,7 @@ void CModelManager::onDeviceAdded(Tesra_DeviceInfo info)
 void CModelManager::onUpdateDeviceInfo(Tesra_DeviceInfo info)
 {
     const QString name = local8(info.Name);
-    const bool ipc = info.DeviceType == 2;
+    const bool ipc = isSingleChannel(info);
     for (int t = 0; t <= 4; ++t) {
         QStandardItem *item = findDeviceItem(t, info.DeviceID);
         if (!item)
@@ -740,7 +745,7 @@ void CModelManager::onDeviceConnected(long deviceId)
     qCDebug(lcVistrelDevices) << "id = " << info.DeviceID << "ip = " << local8(info.Address) << "type = " << info.DeviceType;
     if (read < 0)
         return;
-    const int ipc = info.DeviceType == 2 ? 1 : 0;
+    const int ipc = isSingleChannel(info) ? 1 : 0;
     const QString name = local8(info.Name);
     const int channels = info.AnalogChan + info.DigitalChan;
 
@@ -796,7 +801,7 @@ void CModelManager::onDeviceConnected(long deviceId)
             item->appendRows(rows);
     }
 
-    if (info.DeviceType != 2) {
+    if (!ipc) {
         requestChannelNames(deviceId);
         requestDecoderStatus(deviceId);
     }
@@ -874,7 +879,7 @@ void CModelManager::onUpdateChannelName(long deviceId, char *names, int result)
     if (!buffer || result <= 0)
         return;
     Tesra_DeviceInfo info = blankDevice();
-    if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &info) < 0 || info.DeviceType == 2)
+    if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &info) < 0 || isSingleChannel(info))
         return;
     const int channels = std::min(info.AnalogChan + info.DigitalChan, kNameEntries);
     for (int t = 0; t <= 3; ++t) {
@@ -898,7 +903,7 @@ void CModelManager::onUpdateDecoderStatus(long deviceId, char *status, int resul
     if (!buffer || result < 1)
         return;
     Tesra_DeviceInfo info = blankDevice();
-    if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &info) < 0 || info.DeviceType == 2)
+    if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &info) < 0 || isSingleChannel(info))
         return;
     const int digital = std::min(info.DigitalChan, kStatusEntries);
     for (int t = 0; t <= 3; ++t) {
@@ -952,7 +957,7 @@ void CModelManager::onUpdateFishEyeEnable(long deviceId, bool enabled, int value
             continue;
         item->setData(enabled ? 1 : 0, RoleFishEye);
         item->setData(value, RoleFishEyeValue);
-        if (info.DeviceType == 2)
+        if (isSingleChannel(info))
             continue;
         for (int j = 0; j < info.AnalogChan + info.DigitalChan; ++j) {
             if (QStandardItem *child = item->child(j)) {
@@ -1149,7 +1154,7 @@ void CModelManager::runStatusPass()
             const int channels = device.AnalogChan + device.DigitalChan;
             if ((device.Vendor != 7 && device.DigitalChan > 0) || (device.Vendor == 7 && channels > 0))
                 requestDecoderBuffer(device.DeviceID);
-            if (device.DeviceType != 2 && device.Vendor != 7)
+            if (!isSingleChannel(device) && device.Vendor != 7)
                 requestChannelNames(device.DeviceID);
             if (device.Vendor != 7)
                 facade->getOemDeviceStatusInfo(device.DeviceID);
@@ -1168,7 +1173,9 @@ void CModelManager::onDeviceStatusChanged(long deviceId, int status)
         text = tr("Offline");
     else
         text = CGlobalLogic::errorText(status);
-    const QColor colour = status >= 1 ? QColor(0, 0, 255) : QColor(255, 0, 0);
+    // Blue and red unless the skin names colours that read on its backgrounds.
+    const QColor colour = status >= 1 ? skinNamedColor(QStringLiteral("#StatusConnected"), QColor(0, 0, 255))
+                                      : skinNamedColor(QStringLiteral("#StatusFailed"), QColor(255, 0, 0));
 
     for (int r = 0; r < m_added->rowCount(); ++r) {
         QStandardItem *row = m_added->item(r);

@@ -74,6 +74,11 @@ public:
     static const int kChannelNameSize = 4096;
     static const int kDecoderStatusSize = 13696;
 
+    // Whether the device's own item stands for its one channel (no channel
+    // rows): a camera (type 2) that reports at most one channel. A camera that
+    // reports several lists them as a recorder does, so each can be picked.
+    static bool isSingleChannel(const Tesra_DeviceInfo &info);
+
     static CModelManager *Instance();
     // Waits for the status thread, then deletes the manager.
     static void UnInstance();

@@ -212,6 +212,19 @@ QColor skinColor(int index)
     return color.isValid() ? color : kFallback;
 }
 
+QColor skinNamedColor(const QString &name, const QColor &fallback)
+{
+    QColor color = fallback;
+    const auto it = state().names.constFind(name);
+    if (it != state().names.constEnd()) {
+        QColor parsed;
+        parseSkinColor(it.value(), &parsed);
+        if (parsed.isValid())
+            color = parsed;
+    }
+    return color;
+}
+
 QColor dialogTitleColor()
 {
     return skinColor(SkinTitleTextColor);

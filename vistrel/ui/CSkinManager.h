@@ -85,6 +85,9 @@ enum SkinColorIndex {
 void loadSkin();
 // The colour of an index, or the fallback dark blue (#000080).
 QColor skinColor(int index);
+// A colour the skin names beyond the indexed ones ("#StatusConnected"), or
+// the fallback when the skin does not name it or names no valid colour.
+QColor skinNamedColor(const QString &name, const QColor &fallback);
 // The colour dialogs paint their title text with: skin colour 5.
 QColor dialogTitleColor();
 // The image folder, without a trailing separator; empty before loadSkin.

@@ -1,6 +1,7 @@
 #include "FancyMessageBox.h"
 
 #include "CSkinManager.h"
+#include "CWindowPlacement.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 
@@ -125,6 +126,9 @@ void FancyMessageBox::setUp()
 
     // Queued into this (the GUI) thread when emitted from another one.
     connect(this, &FancyMessageBox::signal_message, this, &FancyMessageBox::slot_message);
+
+    // Its first appearance is over the main window; it never moves after.
+    CWindowPlacement::install(this, CWindowPlacement::Once);
 }
 
 double FancyMessageBox::opacity() const

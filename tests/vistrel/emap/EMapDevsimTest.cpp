@@ -15,6 +15,7 @@
 #include "core/LoginUserName.h"
 #include "core/RecordText.h"
 #include "ui/CModelManager.h"
+#include "ui/devicetree/CDeviceTreeView.h"
 #include "ui/video/CVideoFrame.h"
 #include "ui/video/CVideoWidget.h"
 #include "ui/video/CVideoWnd.h"
@@ -27,6 +28,7 @@
 #include <QDrag>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -161,23 +163,23 @@ TEST_F(EMapDevsimTest, AlarmsBlinkSwitchMapsAndOpenPreviews)
     ASSERT_NE(Symbol("1", 0), nullptr);
     QSignalSpy alarms(facade, &CGlobalLogic::alarmInfo);
 
-    // Motion starts with status 0: the camera on the other map blinks, its
-    // map is shown and a preview opens.
-    ASSERT_TRUE(sim.InjectAlarm(0, 0, 4, 0));
+    // Motion starts: the camera on the other map blinks, its map is shown
+    // and a preview opens.
+    ASSERT_TRUE(sim.InjectAlarm(0, 0, 4, 1));
     ASSERT_TRUE(PumpEvents([&] { return Symbol("1", 0)->isBlinking(); }, 10s)) << "no blinking";
     EXPECT_EQ(View()->currentMapId(), QStringLiteral("1"));
     EXPECT_EQ(View()->currentScene()->blinkCount(), 1);
     ASSERT_NE(View()->previewOf(Key(0)), nullptr);
     EXPECT_TRUE(View()->previewOf(Key(0))->isPlaying());
 
-    // Its end (status 1) stops the blinking three seconds later.
-    ASSERT_TRUE(sim.InjectAlarm(0, 0, 4, 1));
+    // Its end stops the blinking three seconds later.
+    ASSERT_TRUE(sim.InjectAlarm(0, 0, 4, 0));
     ASSERT_TRUE(PumpEvents([&] { return View()->currentScene()->blinkCount() == 0; }, 10s));
     EXPECT_TRUE(Symbol("1", 0)->isBlinking());
     ASSERT_TRUE(PumpEvents([&] { return !Symbol("1", 0)->isBlinking(); }, 10s));
 
-    // An input alarm starts with a status other than 0: it blinks, and the
-    // shown map being quiet, its map is shown.
+    // An input alarm starts: it blinks, and the shown map being quiet, its
+    // map is shown.
     page->previewCheckBox()->setChecked(false);
     page->closeAllPreview();
     ASSERT_TRUE(sim.InjectAlarm(0, 1, 1, 1));
@@ -198,7 +200,7 @@ TEST_F(EMapDevsimTest, AlarmsBlinkSwitchMapsAndOpenPreviews)
     page->onChannelItemLClicked(channels.index(0, 0));
     CEMapWidget::setDragRunner([&](QDrag *) {
         const int before = alarms.size();
-        EXPECT_TRUE(sim.InjectAlarm(0, 0, 4, 0));
+        EXPECT_TRUE(sim.InjectAlarm(0, 0, 4, 1));
         EXPECT_TRUE(PumpEvents([&] { return alarms.size() > before; }, 10s));
         // The facade raised it on the library's thread: the page gets it
         // queued, still during the drag.
@@ -211,6 +213,33 @@ TEST_F(EMapDevsimTest, AlarmsBlinkSwitchMapsAndOpenPreviews)
     QApplication::processEvents();
     EXPECT_FALSE(Symbol("1", 0)->isBlinking());
     EXPECT_EQ(View()->currentScene()->blinkCount(), 0);
+}
+
+TEST_F(EMapDevsimTest, TheChannelTreeListsTheCamerasChannelsAndDragsThePickedOne)
+{
+    // The simulator's camera reports two channels; its item in the map's
+    // channel tree lists them once it is online.
+    facade->loadLocalDeviceList();
+    facade->deviceLogout(device);
+    facade->deviceLogin(device);
+    QStandardItem *second = nullptr;
+    ASSERT_TRUE(PumpEvents(
+        [&] {
+            second = CModelManager::Instance()->findChannelItem(0, device, 1, CModelManager::KindChannel);
+            return second && second->data(CModelManager::RoleKind).toInt() == CModelManager::KindChannel;
+        },
+        15s))
+        << "the channel tree lists no channels of the camera";
+
+    QString dragged;
+    CEMapWidget::setDragRunner([&](QDrag *drag) {
+        dragged = QString::fromLocal8Bit(drag->mimeData()->data(QStringLiteral("id")));
+        return Qt::IgnoreAction;
+    });
+    CDeviceTreeView *tree = page->channelTree();
+    tree->selectIndex(second->index());
+    Q_EMIT tree->dragStart(device, 1, 0);
+    EXPECT_EQ(dragged, Key(1));
 }
 
 TEST_F(EMapDevsimTest, RenameRelabelsEveryMapAndRemovalTakesTheCameras)

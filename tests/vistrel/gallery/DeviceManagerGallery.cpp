@@ -4,7 +4,7 @@
 // dialog), connected, their status refreshed. The page is shown where the
 // operator sees it, in the skinned main window. Saves screenshots of the
 // window before and after adding, and fails when a device is not found, added or
-// connected, a "Connect" cell is not blue, a version does not show or the
+// connected, a "Connect" cell is not in the skin's status colour, a version does not show or the
 // IPC's password button does not warn. Run under Xvfb:
 //
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_device_manager_gallery <output folder> [zoom level]
@@ -218,8 +218,9 @@ int main(int argc, char **argv)
             const QColor colour = added->item(row, 6)->foreground().color();
             std::printf("%s: %s, %s, version \"%s\"\n", qPrintable(name), qPrintable(added->item(row, 6)->text()),
                 qPrintable(colour.name()), qPrintable(added->item(row, 4)->text()));
-            if (added->item(row, 6)->text() == QLatin1String("Connected") && colour != QColor(0, 0, 255)) {
-                std::fprintf(stderr, "%s: \"Connected\" is not blue\n", qPrintable(name));
+            const QColor connected = skinNamedColor(QStringLiteral("#StatusConnected"), QColor(0, 0, 255));
+            if (added->item(row, 6)->text() == QLatin1String("Connected") && colour != connected) {
+                std::fprintf(stderr, "%s: \"Connected\" is not in the skin's colour\n", qPrintable(name));
                 ++failures;
             }
             const int id = added->item(row, 0)->data(CModelManager::RoleId).toInt();

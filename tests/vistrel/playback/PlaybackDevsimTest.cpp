@@ -46,11 +46,12 @@ protected:
             { "types", "R" } };
         const QJsonObject picture { { "width", 320 }, { "height", 180 }, { "frameRate", 10 },
             { "keyFrameInterval", 10 } };
-        const QJsonObject recorder { { "name", "Gate" },
+        QJsonObject recorder { { "name", "Gate" },
             { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kDevicePassword } } } },
             { "analogChannels", 2 }, { "deviceType", 0 },
             { "channelDefaults",
                 QJsonObject { { "audio", false }, { "main", picture }, { "recordings", recordings } } } };
+        shape(recorder);
         std::string error;
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { recorder } } }, &error)) << error;
         FacadeTest::SetUp();
@@ -86,6 +87,9 @@ protected:
         sim.Stop();
     }
 
+    // Changes the simulated device before it starts.
+    virtual void shape(QJsonObject &) { }
+
     QTableView *table() const { return page->recordList()->findChild<QTableView *>(); }
 
     int rows() const
@@ -94,12 +98,12 @@ protected:
         return view && view->model() ? view->model()->rowCount() : 0;
     }
 
-    // Checks channel 0 of the recorder in the current form's tree and searches
+    // Checks a channel of the recorder in the current form's tree and searches
     // half an hour of the simulated day.
-    void search(QWidget *form, QDateTimeEdit *begin, QDateTimeEdit *end, QToolButton *button)
+    void search(QWidget *form, QDateTimeEdit *begin, QDateTimeEdit *end, QToolButton *button, int channel = 0)
     {
         Q_UNUSED(form);
-        manager->findChannelItem(1, device, 0, 2)->setCheckState(Qt::Checked);
+        manager->findChannelItem(1, device, channel, 2)->setCheckState(Qt::Checked);
         begin->setDateTime(QDateTime(kDay, QTime(10, 0)));
         end->setDateTime(QDateTime(kDay, QTime(10, 30)));
         QTest::mouseClick(button, Qt::LeftButton);
@@ -219,4 +223,89 @@ TEST_F(PlaybackDevsimTest, ALocalSearchFindsAFileRecordedInTheTest)
     EXPECT_EQ(files.first().Stream, 0) << "a local file";
     EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(files.first().FileName))) << files.first().FileName;
     EXPECT_GE(rows(), 1);
+}
+
+namespace {
+
+// A camera (the simulator's own device type) that reports four channels, as
+// scripts/run starts them.
+class PlaybackCameraDevsimTest : public PlaybackDevsimTest
+{
+protected:
+    void shape(QJsonObject &device) override
+    {
+        device.remove("deviceType");
+        device.insert("analogChannels", 4);
+    }
+
+    // Plays the row in window 256 with a double click.
+    void playRow(int row)
+    {
+        QTableView *view = table();
+        const QPoint p = view->visualRect(view->model()->index(row, 0)).center();
+        for (const auto &step : { std::make_pair(QEvent::MouseButtonPress, Qt::LeftButton),
+                 std::make_pair(QEvent::MouseButtonRelease, Qt::NoButton),
+                 std::make_pair(QEvent::MouseButtonDblClick, Qt::LeftButton),
+                 std::make_pair(QEvent::MouseButtonRelease, Qt::NoButton) }) {
+            QMouseEvent event(
+                step.first, p, view->viewport()->mapToGlobal(p), Qt::LeftButton, step.second, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &event);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(PlaybackCameraDevsimTest, TheThirdChannelIsSearchedPlayedAndFoundLocallyAsItself)
+{
+    QStandardItem *third = manager->findChannelItem(1, device, 2, CModelManager::KindChannel);
+    ASSERT_TRUE(third && third->data(CModelManager::RoleKind).toInt() == CModelManager::KindChannel)
+        << "the tree lists no channels of the camera";
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 1;
+    settings.Disks.push_back(disk.path().toStdString());
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    ASSERT_TRUE(sim.ClearReceived(0));
+
+    CPlaybackSearchDevice *form = page->deviceForm();
+    search(form, form->beginEdit(), form->endEdit(), form->searchButton(), 2);
+    ASSERT_TRUE(PumpEvents([&] { return rows() > 0 && !page->isSearching(); }, 30s)) << "nothing found";
+    const QJsonArray finds = sim.Received(0, "findFile");
+    ASSERT_FALSE(finds.isEmpty());
+    for (const QJsonValue &find : finds)
+        EXPECT_EQ(find.toObject().value("channel").toInt(), 2);
+
+    playRow(0);
+    ASSERT_TRUE(PumpEvents([&] { return status() == 1; }, 20s)) << "window 256 does not play";
+    QJsonArray opens;
+    ASSERT_TRUE(PumpEvents([&] { return !(opens = sim.Received(0, "playOpen")).isEmpty(); }, 10s));
+    // The device opens a file only for the channel that holds it.
+    EXPECT_EQ(opens.at(0).toObject().value("result").toInt(), 1);
+    EXPECT_TRUE(opens.at(0).toObject().value("name").toString().contains("/ch03/"))
+        << opens.at(0).toObject().value("name").toString().toStdString();
+
+    // A little of it recorded on the client is found under the same channel.
+    ASSERT_EQ(facade->switchManualRecord(256), 1);
+    ASSERT_TRUE(PumpEvents([&] { return facade->isRecording(256) != 0; }, 10s));
+    PumpEvents([] { return false; }, 2s);
+    facade->switchManualRecord(256);
+    ASSERT_TRUE(PumpEvents([&] { return facade->isRecording(256) == 0; }, 10s));
+    facade->stopPlayback(256);
+
+    QList<Tesra_RecordInfo> files;
+    QObject::connect(
+        facade, &CGlobalLogic::recordSearched, page.get(), [&files](long, long, Tesra_RecordInfo r, int result) {
+            if (result > 0)
+                files << r;
+        });
+    page->tabWidget()->setCurrentIndex(1);
+    CPlaybackSearchLocal *local = page->localForm();
+    manager->findChannelItem(1, device, 2, CModelManager::KindChannel)->setCheckState(Qt::Checked);
+    local->beginEdit()->setDateTime(QDateTime::currentDateTime().addSecs(-3600));
+    local->endEdit()->setDateTime(QDateTime::currentDateTime().addSecs(3600));
+    QTest::mouseClick(local->searchButton(), Qt::LeftButton);
+    ASSERT_EQ(files.size(), 1) << "the local recording of the third channel was not found";
+    EXPECT_EQ(files.first().Channel, 2);
 }

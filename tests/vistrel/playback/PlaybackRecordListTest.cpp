@@ -163,6 +163,7 @@ TEST_F(PlaybackRecordListTest, GoClampsToThePagesThere)
 
 TEST_F(PlaybackRecordListTest, RecordLengthTexts)
 {
+    // Local files: the library gives their size in KiB.
     const struct
     {
         int type;
@@ -181,11 +182,37 @@ TEST_F(PlaybackRecordListTest, RecordLengthTexts)
         { 3, -30, 10, "0Seconds 10KB" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CPlaybackRecordList::recordLengthText(makeRecord(c.type, c.seconds, c.sizeKb)), c.text)
+        EXPECT_EQ(CPlaybackRecordList::recordLengthText(makeRecord(c.type, c.seconds, c.sizeKb, 0)), c.text)
             << c.seconds << " " << c.sizeKb;
 
-    search({ makeRecord(3, 5400, 2048) });
-    EXPECT_EQ(cell(0, CPlaybackRecordList::LengthColumn), "1Hours30Minutes 2.0MB");
+    // Files on a device: the devices give their size in bytes (the library
+    // hands the same value back to seek in them), up to 4 GiB.
+    const struct
+    {
+        int type;
+        uint32_t bytes;
+        const char *text;
+    } deviceCases[] = {
+        { 3, 4299161, "1Minutes 4.1MB" },
+        { 3, 2097152, "1Minutes 2.0MB" },
+        { 3, 1048576, "1Minutes 1024KB" },
+        { 3, 2048, "1Minutes 2KB" },
+        { 3, 1000, "1Minutes 1000B" },
+        { 3, 0, "1Minutes " },
+        { 3, 1610612736u, "1Minutes 1.5GB" },
+        { 3, 3221225472u, "1Minutes 3.0GB" },
+        { 9, 512000, "500KB" },
+    };
+    for (const auto &c : deviceCases) {
+        Tesra_RecordInfo record = makeRecord(c.type, 60, 0, 1);
+        record.FileSize = int32_t(c.bytes);
+        EXPECT_EQ(CPlaybackRecordList::recordLengthText(record), c.text) << c.bytes;
+    }
+
+    Tesra_RecordInfo shown = makeRecord(3, 5400, 0, 1);
+    shown.FileSize = 4299161;
+    search({ shown });
+    EXPECT_EQ(cell(0, CPlaybackRecordList::LengthColumn), "1Hours30Minutes 4.1MB");
     EXPECT_EQ(cell(0, CPlaybackRecordList::BeginTimeColumn),
         QDateTime::fromSecsSinceEpoch(kBegin).toString("yyyy-MM-dd,hh:mm:ss"));
     EXPECT_EQ(cell(0, CPlaybackRecordList::RecordTypeColumn), "Regular");

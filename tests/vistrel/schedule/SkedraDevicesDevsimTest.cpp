@@ -5,6 +5,8 @@
 #include "CDevsimFixture.h"
 #include "SkedraPageTestSupport.h"
 #include "TestPaths.h"
+#include "ui/devicetree/CDeviceTree.h"
+#include "ui/devicetree/CDeviceTreeView.h"
 #include "ui/devicetree/CDeviceTreeWidget.h"
 #include "schedule/CScrollArea.h"
 #include "schedule/CSkedraDeviceSetItem.h"
@@ -84,17 +86,25 @@ protected:
             { "deviceType", 2 }, { "channelDefaults", quiet } };
         const QJsonObject recorderConfig { { "name", "NVR" }, { "users", users }, { "analogChannels", 16 },
             { "deviceType", 0 }, { "channelDefaults", quiet } };
+        // The simulator's own device type with four channels, as scripts/run starts them.
+        const QJsonObject lobbyConfig { { "name", "Lobby" }, { "users", users }, { "analogChannels", 4 },
+            { "channelDefaults", quiet } };
         std::string error;
-        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { cameraConfig, recorderConfig } } }, &error))
+        ASSERT_TRUE(
+            sim.Start(QJsonObject { { "devices", QJsonArray { cameraConfig, recorderConfig, lobbyConfig } } }, &error))
             << error;
         SkedraPageTest::SetUp();
+        // With the groups in the device trees, the added devices appear there.
+        if (showsTrees())
+            facade->loadLocalDeviceList();
         camera = addDevice(0, "Cam", 2);
         recorder = addDevice(1, "NVR", 0);
+        lobby = addDevice(2, "Lobby", 2);
         // Nothing listens on port 1 of the loopback address.
         offline = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), 1, QString(), QStringLiteral("admin"),
             QStringLiteral("x"), QStringLiteral("Gone"), 0, 0, 2, 1);
         ASSERT_GT(offline, 0);
-        ASSERT_TRUE(PumpEvents([&] { return loggedIn(camera) && loggedIn(recorder); }, 20s))
+        ASSERT_TRUE(PumpEvents([&] { return loggedIn(camera) && loggedIn(recorder) && loggedIn(lobby); }, 20s))
             << "the devices did not log in";
     }
     void TearDown() override
@@ -103,6 +113,8 @@ protected:
         SkedraPageTest::TearDown();
         sim.Stop();
     }
+
+    virtual bool showsTrees() const { return false; }
 
     int addDevice(int index, const char *name, int type)
     {
@@ -185,9 +197,16 @@ protected:
     CDevsimFixture sim;
     int camera = 0;
     int recorder = 0;
+    int lobby = 0;
     int offline = 0;
     std::unique_ptr<CSkedraWidget> page;
     CSkedraDeviceSetWidget *tab = nullptr;
+};
+
+class SkedraDevicesTreeTest : public SkedraDevicesTest
+{
+protected:
+    bool showsTrees() const override { return true; }
 };
 
 } // namespace
@@ -229,6 +248,33 @@ TEST_F(SkedraDevicesTest, AnAddedChannelIsStoredWithItsDeviceAndStream)
     page->tabWidget()->setCurrentIndex(3);
     page->tabWidget()->setCurrentIndex(0);
     EXPECT_EQ(tileChannels(), QList<Channel>({ { recorder, 2 }, { camera, 0 } }));
+}
+
+TEST_F(SkedraDevicesTreeTest, ADoubleClickedChannelOfAFourChannelCameraIsStoredForThatChannel)
+{
+    showPage();
+    CDeviceTreeView *view = tab->deviceTree()->deviceTree()->view();
+    QStandardItem *third = nullptr;
+    ASSERT_TRUE(PumpEvents(
+        [&] {
+            third = CModelManager::Instance()->findChannelItem(0, lobby, 2, CModelManager::KindChannel);
+            return third && third->data(CModelManager::RoleKind).toInt() == CModelManager::KindChannel;
+        },
+        10s))
+        << "the plan's tree lists no channels of the camera";
+    view->scrollTo(third->index());
+    const QPoint p = view->visualRect(third->index()).center();
+    BoxAnswers answers([](int, const QString &) { return 0; });
+    for (const auto &step : { std::make_pair(QEvent::MouseButtonPress, Qt::LeftButton),
+             std::make_pair(QEvent::MouseButtonRelease, Qt::NoButton),
+             std::make_pair(QEvent::MouseButtonDblClick, Qt::LeftButton),
+             std::make_pair(QEvent::MouseButtonRelease, Qt::NoButton) }) {
+        QMouseEvent event(step.first, p, view->viewport()->mapToGlobal(p), Qt::LeftButton, step.second, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+    EXPECT_EQ(answers.texts, QStringList({ "Please select the video stream" }));
+    EXPECT_EQ(tileChannels(), QList<Channel>({ { lobby, 2 } }));
+    EXPECT_EQ(storedChannels(), QList<Channel>({ { lobby, 2 } }));
 }
 
 TEST_F(SkedraDevicesTest, ChecksComeInOrderAndANewChannelNeverTakesAShownChannelsSlot)
