@@ -60,6 +60,14 @@ QString NormalMac(const QString &mac)
     return result;
 }
 
+// The alarm inputs (events 1 to 3) report 1 while they are active and 0 at
+// their end; every other event reports 0 at its start and 1 at its end.
+int WireAlarmStatus(int event, bool start)
+{
+    const bool input = event >= 1 && event <= 3;
+    return start == input ? 1 : 0;
+}
+
 QString EventWord(int event)
 {
     switch (event) {
@@ -1212,7 +1220,7 @@ int CSimDevice::InjectAlarm(int channel, int event, int status, const QString &t
     const Ravok_Time now = ToTime(m_clock.LocalNow());
     alarm.Channel = channel;
     alarm.Event = event;
-    alarm.Status = status;
+    alarm.Status = WireAlarmStatus(event, status != 0);
     alarm.Year = now.Year;
     alarm.Month = now.Month;
     alarm.Day = now.Day;

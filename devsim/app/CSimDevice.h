@@ -64,6 +64,8 @@ public:
     QJsonObject Describe() const;
 
     // Control interface.
+    // Pushes an alarm to every listening log-in; status 1 is its start, 0 its
+    // end, whatever the event: the device puts its own encoding on the wire.
     int InjectAlarm(int channel, int event, int status, const QString &text);
     void Drop() { m_faults->Drop(); }
     bool Restore(QString &error) { return m_faults->Restore(error); }

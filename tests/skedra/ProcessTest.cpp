@@ -296,7 +296,7 @@ TEST_F(SkedraProcess, RecordsTheScheduleAndAlarmsUntilStopped)
     // A motion alarm on channel 2 adds its recording.
     const int before = filesBelow(disk).size();
     int delivered = 0;
-    ASSERT_TRUE(sim.InjectAlarm(0, 1, 4, 0, &delivered));
+    ASSERT_TRUE(sim.InjectAlarm(0, 1, 4, 1, &delivered));
     EXPECT_TRUE(PumpEvents([&] { return filesBelow(disk).size() > before; }, 15s));
 
     const qint64 took = stop(skedra);

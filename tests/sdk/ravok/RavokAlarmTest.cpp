@@ -70,7 +70,8 @@ TEST_F(RavokAlarmTest, InjectedAlarmReachesTheMessageCallback)
     EXPECT_EQ(message.msgType, RAVOK_MSG_ALARM);
     EXPECT_EQ(message.alarm.Channel, 3);
     EXPECT_EQ(message.alarm.Event, 4);
-    EXPECT_EQ(message.alarm.Status, 1);
+    // A motion start: the device reports 0 while it lasts.
+    EXPECT_EQ(message.alarm.Status, 0);
     EXPECT_GE(message.alarm.Year, 2020);
     EXPECT_GE(message.alarm.Month, 1);
     EXPECT_LE(message.alarm.Month, 12);
@@ -91,7 +92,8 @@ TEST_F(RavokAlarmTest, OnlyListeningLinksGetAlarms)
     EXPECT_EQ(delivered, 1);
     ASSERT_TRUE(m_recorder.WaitCount(1, std::chrono::seconds(5)));
     EXPECT_EQ(m_recorder.Messages().front().alarm.Event, 5);
-    EXPECT_EQ(m_recorder.Messages().front().alarm.Status, 0);
+    // The end of a video loss: 1 on the wire.
+    EXPECT_EQ(m_recorder.Messages().front().alarm.Status, 1);
 
     ASSERT_EQ(Ravok_CloseAlarmChan(handle), 1);
     ASSERT_TRUE(m_sim.InjectAlarm(0, 0, 6, 1, &delivered));

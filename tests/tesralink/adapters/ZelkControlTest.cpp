@@ -377,11 +377,14 @@ TEST_F(ZelkControlTest, AlarmsArriveMappedToClientTypes)
     EXPECT_TRUE(m_adapter->SetupAlarmChan(login, true));
     EXPECT_EQ(m_sim.Received(1, "alarmListen").size(), 1);
 
+    // Each starts; the record is the device's own, with its start status (1
+    // for an alarm input, 0 for every other event).
     const struct
     {
         int event;
         int type;
-    } alarms[] = { { 4, 2 }, { 1, 1 }, { 5, 0 }, { 40, 9 }, { 7, 12 } };
+        int status;
+    } alarms[] = { { 4, 2, 0 }, { 1, 1, 1 }, { 5, 0, 0 }, { 40, 9, 0 }, { 7, 12, 0 } };
     for (const auto &alarm : alarms) {
         int delivered = 0;
         ASSERT_TRUE(m_sim.InjectAlarm(1, 3, alarm.event, 1, &delivered));
@@ -399,7 +402,7 @@ TEST_F(ZelkControlTest, AlarmsArriveMappedToClientTypes)
         memcpy(&record, taken[i].data.data(), sizeof(record));
         EXPECT_EQ(record.Channel, 3);
         EXPECT_EQ(record.Event, alarms[i].event);
-        EXPECT_EQ(record.Status, 1);
+        EXPECT_EQ(record.Status, alarms[i].status) << alarms[i].event;
     }
 
     // Closed, the device pushes nothing more; a cleared callback is not called.

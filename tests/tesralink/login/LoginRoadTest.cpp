@@ -142,12 +142,15 @@ TEST_F(LoginRoad, DeviceAlarmReachesTheHostAsTypeEightOnTheDispatcher)
     ASSERT_TRUE(WaitOnline(devices[0]));
     const std::thread::id dispatcher = DispatcherThread(events);
 
+    // status: the simulator's start (1) or end (0); reported: what the
+    // device sends for it, which reaches the host unchanged.
     struct Case
     {
         int event;
         int status;
         int type;
-    } cases[] = { { 4, 1, 2 }, { 4, 0, 2 }, { 5, 1, 0 }, { 1, 0, 1 } };
+        int reported;
+    } cases[] = { { 4, 1, 2, 0 }, { 4, 0, 2, 1 }, { 5, 1, 0, 0 }, { 1, 1, 1, 1 }, { 1, 0, 1, 0 } };
     for (const Case &c : cases) {
         events.Clear();
         int delivered = 0;
@@ -160,7 +163,7 @@ TEST_F(LoginRoad, DeviceAlarmReachesTheHostAsTypeEightOnTheDispatcher)
         EXPECT_EQ(alarm.v[0], devices[0]);
         EXPECT_EQ(alarm.v[1], 2);
         EXPECT_LE(std::abs(alarm.v[2] - QDateTime::currentSecsSinceEpoch()), 60);
-        EXPECT_EQ(alarm.v[3], c.status);
+        EXPECT_EQ(alarm.v[3], c.reported) << c.event << "/" << c.status;
         EXPECT_EQ(alarm.thread, dispatcher);
     }
 }

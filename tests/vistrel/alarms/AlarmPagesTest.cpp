@@ -4,14 +4,16 @@
 #include "alarms/pages/CAlarmGlobalConfigWidget.h"
 #include "alarms/pages/CAlarmInfoWidget.h"
 #include "app/CFuncWidgetManager.h"
+#include "core/AlarmSoundFolder.h"
 #include "core/CMainIni.h"
 #include "core/FacadeTestSupport.h"
-#include "ui/CModelManager.h"
 #include "platform/CIniFile.h"
+#include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -237,4 +239,52 @@ TEST_F(AlarmInfoPageTest, TheListStartsAgainWhenItHoldsTheKeptNumberOfAlarms)
     for (int i = 0; i < 5; ++i)
         models->onAlarmInfo(Alarm(2, 0));
     EXPECT_EQ(models->model(8)->rowCount(), 6);
+}
+
+namespace {
+
+// The sound folders as the build installs them: the English sounds, and the
+// other languages linking to them.
+class AlarmSoundFolderTest : public FacadeTest
+{
+protected:
+    void SetUp() override
+    {
+        FacadeTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(home.FilePath(QStringLiteral("sound/English"))));
+        ASSERT_TRUE(QFile::link(QStringLiteral("English"), home.FilePath(QStringLiteral("sound/French"))));
+    }
+};
+
+} // namespace
+
+TEST_F(AlarmSoundFolderTest, ALanguageWithoutSoundsTakesTheEnglishOnes)
+{
+    const struct
+    {
+        const char *language;
+        const char *folder;
+    } cases[] = {
+        { "French", "sound/French/" },
+        { "English", "sound/English/" },
+        { "C", "sound/English/" }, // the C locale names no language
+        { "", "sound/English/" },
+        { "en_US", "sound/English/" },
+        { "..", "sound/English/" },
+        { "../sound/French", "sound/English/" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(alarmSoundFolder(QString::fromUtf8(c.language)), home.FilePath(QString::fromUtf8(c.folder)))
+            << c.language;
+}
+
+TEST_F(AlarmSoundFolderTest, AnAlarmUnderTheCLocalePlaysTheEnglishSound)
+{
+    CMainIni::setMotionDetect(true);
+    CMainIni::setSoundMD(true);
+    CGlobalData::Instance()->setSoundPath(alarmSoundFolder(QStringLiteral("C")));
+    facade->onAlarmInfo(Alarm(2, 0));
+    ASSERT_EQ(sounds.sounds().size(), 1);
+    EXPECT_EQ(sounds.sounds().at(0)->path, home.FilePath(QStringLiteral("sound/English/motion.wav")));
+    EXPECT_EQ(sounds.sounds().at(0)->plays, 1);
 }

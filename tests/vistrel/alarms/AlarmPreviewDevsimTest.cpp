@@ -80,12 +80,12 @@ TEST_F(AlarmPreviewDevsimTest, AMotionStartShowsTheChannelAndGoesToThePreset)
 
     // The end of a motion alarm opens nothing.
     int delivered = 0;
-    ASSERT_TRUE(sim.InjectAlarm(0, 1, 4, 1, &delivered));
+    ASSERT_TRUE(sim.InjectAlarm(0, 1, 4, 0, &delivered));
     ASSERT_EQ(delivered, 1);
     PumpEvents([] { return false; }, 500ms);
     EXPECT_FALSE(frame.isVisible());
 
-    ASSERT_TRUE(sim.InjectAlarm(0, 1, 4, 0, &delivered));
+    ASSERT_TRUE(sim.InjectAlarm(0, 1, 4, 1, &delivered));
     ASSERT_TRUE(PumpEvents([&] { return frame.isVisible(); }, 10s)) << "the preview did not open";
     const QStringList row { "1", "Yard", "20 S", "1", "Motion Detect" };
     for (int c = 0; c < row.size(); ++c)

@@ -137,7 +137,7 @@ int main(int argc, char **argv)
         frame.resize(px(1000), px(760));
         frame.move(0, 0);
         for (int ch = 0; ch < 4; ++ch)
-            sim.InjectAlarm(0, ch, 4, 0);
+            sim.InjectAlarm(0, ch, 4, 1);
         CVideoWnd *panel = frame.videoPanel();
         const bool playing = PumpEvents(
             [&] {
