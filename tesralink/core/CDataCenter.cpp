@@ -33,7 +33,9 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -924,8 +926,14 @@ int CDataCenter::GetScheduleTimes(SkedraWeekInfo *out, int deviceId, int channel
 QString CDataCenter::GetAlarmSoundPath(int alarmType) const
 {
     const char *name = alarmType >= 0 && alarmType < TESRA_ALARM_TYPE_COUNT ? kAlarmSoundNames[alarmType] : "";
-    return CAppFolder::Path() + QStringLiteral("/sound/") + GetLanguage() + QLatin1Char('/') + QString::fromLatin1(name)
-        + QStringLiteral(".wav");
+    // The language's own sounds where it has them (a plain folder name),
+    // else the English ones, which every installation has.
+    const QString sounds = CAppFolder::Path() + QStringLiteral("/sound/");
+    QString language = GetLanguage();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_-]*$"));
+    if (!plain.match(language).hasMatch() || !QFileInfo(sounds + language).isDir())
+        language = QStringLiteral("English");
+    return sounds + language + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".wav");
 }
 
 void CDataCenter::GetChannelAlarmSettings(int deviceId, int channel, Tesra_AlarmSettingsInfo *out)

@@ -1,5 +1,6 @@
 #include "CExportsFixture.h"
 #include "core/CMessageCenter.h"
+#include "platform/CAppFolder.h"
 
 #include <QDir>
 
@@ -176,6 +177,8 @@ TEST_F(SettingsExports, ChannelAlarmSettingsAreKeptWholeByDeviceAndChannel)
     EXPECT_EQ(read.Setting[2]._nEndTime, 86399);
     const std::string motion = read.Setting[2].SoundFile;
     EXPECT_EQ(motion.substr(motion.size() - 11), "/motion.wav");
+    // A language without sounds of its own (none here) takes the English ones.
+    EXPECT_EQ(motion, (CAppFolder::Path() + QStringLiteral("/sound/English/motion.wav")).toStdString());
     const std::string tenth = read.Setting[10].SoundFile;
     EXPECT_EQ(tenth.substr(tenth.size() - 5), "/.wav");
     EXPECT_EQ(Tesra_Client_GetDeviceAlarmSettingConfig(3, 1, nullptr), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST);
