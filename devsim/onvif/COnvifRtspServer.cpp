@@ -4,6 +4,7 @@
 #include <gst/rtsp-server/rtsp-server.h>
 
 #include "COnvifRtspServer.h"
+#include "platform/SanitizerHandOver.h"
 
 #include <QtGlobal>
 
@@ -16,37 +17,9 @@
 #include <string>
 #include <thread>
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DEVSIM_TSAN 1
-#include <sanitizer/tsan_interface.h>
-#endif
-#endif
-
 namespace {
 
 const char *kRole = "viewer";
-
-// A buffer and the probe's state change threads inside GStreamer, under
-// GLib's own locks and queues, which ThreadSanitizer does not see (nor that
-// GLib's slice allocator hands a freed buffer's memory to the next one): the
-// hand-overs are told to it here. Nothing in other builds.
-inline void HandOver(const void *object)
-{
-#ifdef DEVSIM_TSAN
-    __tsan_release(const_cast<void *>(object));
-#else
-    (void)object;
-#endif
-}
-inline void TakeOver(const void *object)
-{
-#ifdef DEVSIM_TSAN
-    __tsan_acquire(const_cast<void *>(object));
-#else
-    (void)object;
-#endif
-}
 
 // Encodes one session's stream at its pace and pushes the access units
 // (private heads removed) into the session's appsrc, from the moment its

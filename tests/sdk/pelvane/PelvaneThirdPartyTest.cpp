@@ -4,6 +4,7 @@
 // Digest; and an RTSP server (GStreamer) that offers RTP over UDP only, with
 // pictures of another size than the profile says.
 #include "Pelvane.h"
+#include "platform/SanitizerHandOver.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -329,7 +331,8 @@ public:
         GstRTSPMountPoints *mounts = gst_rtsp_server_get_mount_points(m_server);
         gst_rtsp_mount_points_add_factory(mounts, "/cam", factory);
         g_object_unref(mounts);
-        g_signal_connect(m_server, "client-connected", G_CALLBACK(&TestRtspServer::OnClient), this);
+        HandOver(&m_counts);
+        g_signal_connect(m_server, "client-connected", G_CALLBACK(&TestRtspServer::OnClient), &m_counts);
         m_source = gst_rtsp_server_attach(m_server, m_context);
         m_port = gst_rtsp_server_get_bound_port(m_server);
         m_thread = std::thread([this] {
@@ -354,22 +357,43 @@ public:
     }
     int Port() const { return m_port; }
     // SETUP requests asking for RTP interleaved (TCP) and over UDP.
-    int Setups(bool tcp) const { return tcp ? m_tcpSetups.load() : m_udpSetups.load(); }
+    int Setups(bool tcp) const { return tcp ? m_counts->tcp.load() : m_counts->udp.load(); }
 
 private:
-    static void OnClient(GstRTSPServer *, GstRTSPClient *client, gpointer self)
+    // What the clients count, shared with their handlers: a client's thread
+    // (one of GStreamer's pool) may outlive the server object.
+    struct Counts
     {
-        g_signal_connect(client, "pre-setup-request", G_CALLBACK(&TestRtspServer::OnSetup), self);
+        std::atomic<int> tcp { 0 };
+        std::atomic<int> udp { 0 };
+    };
+    using SharedCounts = std::shared_ptr<Counts>;
+
+    static void OnClient(GstRTSPServer *, GstRTSPClient *client, gpointer user)
+    {
+        TakeOver(user);
+        auto *counts = new SharedCounts(*static_cast<SharedCounts *>(user));
+        HandOver(user);
+        HandOver(counts);
+        g_signal_connect_data(
+            client, "pre-setup-request", G_CALLBACK(&TestRtspServer::OnSetup), counts,
+            [](gpointer counts, GClosure *) {
+                TakeOver(counts);
+                delete static_cast<SharedCounts *>(counts);
+            },
+            GConnectFlags(0));
     }
     static GstRTSPStatusCode OnSetup(GstRTSPClient *, GstRTSPContext *context, gpointer user)
     {
-        auto *self = static_cast<TestRtspServer *>(user);
+        TakeOver(user);
+        Counts &counts = **static_cast<SharedCounts *>(user);
         gchar *transport = nullptr;
         if (context->request
             && gst_rtsp_message_get_header(context->request, GST_RTSP_HDR_TRANSPORT, &transport, 0) == GST_RTSP_OK
             && transport) {
-            ++(std::string(transport).find("/TCP") != std::string::npos ? self->m_tcpSetups : self->m_udpSetups);
+            ++(std::string(transport).find("/TCP") != std::string::npos ? counts.tcp : counts.udp);
         }
+        HandOver(user);
         return GST_RTSP_STS_OK;
     }
 
@@ -378,8 +402,7 @@ private:
     GstRTSPServer *m_server = nullptr;
     guint m_source = 0;
     int m_port = 0;
-    std::atomic<int> m_tcpSetups { 0 };
-    std::atomic<int> m_udpSetups { 0 };
+    SharedCounts m_counts = std::make_shared<Counts>();
     std::thread m_thread;
 };
 
