@@ -56,6 +56,19 @@ protected:
         Tesra_InitDeviceInfo(&info);
         return facade->getDeviceInfo(device, &info) > 0 && info.Status >= 1;
     }
+    // The simulator's first device, added as "Hall" and logged in: its id, or
+    // 0 when it did not come online.
+    int addOnlineDevice()
+    {
+        const CDevsimFixture::Device &d = sim.Devices().at(0);
+        const int device = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
+            QStringLiteral("admin"), QString::fromLatin1(kDevicePassword), QStringLiteral("Hall"), 0, 0, 2, 1);
+        if (device <= 0)
+            return 0;
+        if (!online(device))
+            facade->deviceLogin(device);
+        return PumpEvents([&] { return online(device); }, 15s) ? device : 0;
+    }
 
     CDevsimFixture sim;
     CModelManager *models = nullptr;
@@ -68,13 +81,8 @@ protected:
 // them so, and the log keeps the device's own status value.
 TEST_F(AlarmDevsimTest, EveryAlarmTypeStartsAndEndsTheRightWayRound)
 {
-    const CDevsimFixture::Device &d = sim.Devices().at(0);
-    const int device = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
-        QStringLiteral("admin"), QString::fromLatin1(kDevicePassword), QStringLiteral("Hall"), 0, 0, 2, 1);
-    ASSERT_GT(device, 0);
-    if (!online(device))
-        facade->deviceLogin(device);
-    ASSERT_TRUE(PumpEvents([&] { return online(device); }, 15s)) << "the device did not log in";
+    const int device = addOnlineDevice();
+    ASSERT_GT(device, 0) << "the device did not log in";
 
     // Every switch on, and the real log database of the logged-in user.
     CMainIni::setVideoLoss(true);
@@ -157,13 +165,8 @@ TEST_F(AlarmDevsimTest, EveryAlarmTypeStartsAndEndsTheRightWayRound)
 
 TEST_F(AlarmDevsimTest, MotionSwitchedOffKeepsMotionAlarmsOutOfTheList)
 {
-    const CDevsimFixture::Device &d = sim.Devices().at(0);
-    const int device = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
-        QStringLiteral("admin"), QString::fromLatin1(kDevicePassword), QStringLiteral("Hall"), 0, 0, 2, 1);
-    ASSERT_GT(device, 0);
-    if (!online(device))
-        facade->deviceLogin(device);
-    ASSERT_TRUE(PumpEvents([&] { return online(device); }, 15s)) << "the device did not log in";
+    const int device = addOnlineDevice();
+    ASSERT_GT(device, 0) << "the device did not log in";
 
     CAlarmConfigWidget page;
     page.show();

@@ -6,6 +6,7 @@
 // windows, the active window as the one highlighted and steered, windows of
 // removed and offline devices, and the layout file kept current.
 #include "CDevsimFixture.h"
+#include "PaintCounter.h"
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
 #include "core/UserFolder.h"
@@ -570,22 +571,6 @@ int highlighted(CRealPlayWidget *live)
 {
     return live->display()->panel()->activeWndIndex() + live->pageBase();
 }
-
-// Counts the paint events of a widget.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
 
 // Whether the window repaints itself with a changing picture within the
 // deadline: video arrives on screen.

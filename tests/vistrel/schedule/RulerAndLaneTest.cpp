@@ -1,5 +1,6 @@
 // The hour rulers and the read-only day lane widget.
 #include "../kit/KitTestSupport.h"
+#include "PaintCounter.h"
 #include "schedule/CSkedraPeriodTextWidget.h"
 #include "schedule/CSkedraTimWeekDayWidget.h"
 #include "schedule/CTimePeriodTextWidget.h"
@@ -18,21 +19,6 @@ bool Dark(const QImage &image, int x, int y)
 {
     return qGray(image.pixel(x, y)) < 80 && qAlpha(image.pixel(x, y)) > 128;
 }
-
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
 
 } // namespace
 
