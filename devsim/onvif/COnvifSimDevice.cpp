@@ -1261,6 +1261,9 @@ COnvifSimDevice::Answer COnvifSimDevice::Pull(QTcpSocket *socket, int id, const 
     if (!subscription.timer) {
         subscription.timer = new QTimer(this);
         subscription.timer->setSingleShot(true);
+        // A coarse timer may end a minute's wait three seconds early: the
+        // pull is answered when its time-out is over, not before.
+        subscription.timer->setTimerType(Qt::PreciseTimer);
         connect(subscription.timer, &QTimer::timeout, this, [this, id] {
             auto it = m_subscriptions.find(id);
             if (it != m_subscriptions.end() && it->waiting) {
