@@ -227,6 +227,11 @@ int main(int argc, char *argv[])
         CAutoCapture::Instance()->onAutoCapture(CMainIni::getAutoCapture(), CMainIni::getAutoCaptureTime());
 
         app.exec();
+        // The layout as the pages show it, before they close and let their
+        // windows go (the end may come without the main window's close, a
+        // SIGTERM).
+        if (resumePreview && !userFolder.isEmpty())
+            saveLiveLayoutNow();
         window.reset();
         splash.reset();
     }
@@ -235,8 +240,6 @@ int main(int argc, char *argv[])
         = makeSplash(QStringLiteral("/logos/logoout.png"), QCoreApplication::translate("main", "Logouting"));
     // The status pass calls the facade: it ends before the facade goes.
     CModelManager::Instance()->waitStatusThread();
-    if (resumePreview && !userFolder.isEmpty())
-        CGlobalData::Instance()->savePreview(userFolder);
     CAutoCapture::UnInstance();
     // The update checks stop before the library shuts down.
     CAppVersionInfo::UnInstance();

@@ -81,6 +81,11 @@ void armSaveTimer()
 
 } // namespace
 
+void saveLiveLayoutNow()
+{
+    saveLiveLayout();
+}
+
 void noteLiveLayoutChanged()
 {
     QCoreApplication *app = QCoreApplication::instance();

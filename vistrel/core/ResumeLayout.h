@@ -18,3 +18,6 @@ void resumeConnectedDevices();
 void noteLiveLayoutChanged();
 // Delay between the first noted change and the write.
 constexpr int kLiveLayoutSaveDelayMs = 500;
+// Writes the layout file at once, from the live pages as they stand (at the
+// end of the program, before its pages close); the same conditions apply.
+void saveLiveLayoutNow();

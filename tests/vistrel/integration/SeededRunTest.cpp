@@ -218,3 +218,42 @@ TEST(SeededRun, RestoredLayoutPlaysInItsWindows)
     CModelManager::UnInstance();
     CGlobalData::UnInstance();
 }
+
+// Ended by SIGTERM (the watchdog restarting it, a session that ends) while
+// its devices are still away, Vistrel keeps the layout it restored: the
+// layout is written before its pages close, not from the closed pages.
+TEST(SeededRun, TerminatedEarlyKeepsTheLayout)
+{
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(home.isValid() && runtime.isValid());
+    // No simulator on that port: the device stays away.
+    ASSERT_NO_FATAL_FAILURE(seedHome(home.path(), runtime.path(), 34599, 4));
+    const QString layout = home.filePath(QStringLiteral("data/users/admin/preview.xml"));
+    const auto windows = [&layout] {
+        QFile file(layout);
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("<Monitor ")) : -1;
+    };
+    ASSERT_EQ(windows(), 4);
+    QProcessEnvironment environment = environmentFor(home.path(), runtime.path());
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vistrel.liveview.debug=true"));
+    QProcess vistrel;
+    vistrel.setProcessEnvironment(environment);
+    vistrel.setProcessChannelMode(QProcess::MergedChannels);
+    vistrel.start(TestPaths::AppDir() + QStringLiteral("/Vistrel"), {});
+    ASSERT_TRUE(vistrel.waitForStarted());
+    // The live page has made its windows: the layout is read right after.
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.contains("createPlayWindow") && clock.elapsed() < 60000 && vistrel.state() == QProcess::Running) {
+        vistrel.waitForReadyRead(100);
+        output += vistrel.readAll();
+    }
+    ASSERT_TRUE(output.contains("createPlayWindow")) << output.constData();
+    vistrel.terminate();
+    ASSERT_TRUE(vistrel.waitForFinished(60000));
+    output += vistrel.readAll();
+    EXPECT_EQ(vistrel.exitStatus(), QProcess::NormalExit) << output.constData();
+    EXPECT_EQ(windows(), 4) << output.right(3000).constData();
+}
