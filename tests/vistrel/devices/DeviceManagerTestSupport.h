@@ -58,9 +58,14 @@ protected:
         answers.reset();
         page.reset();
         CFuncWidgetManager::UnInstance();
-        CModelManager::UnInstance();
         FancyMessageBox::destroyInstance();
+        // As the program ends: the manager's status pass ends before the
+        // facade, and the manager goes after the library, which may still
+        // be writing an answer into one of its request buffers.
+        if (models)
+            models->waitStatusThread();
         FacadeTest::TearDown();
+        CModelManager::UnInstance();
     }
 
     CDeviceManagerWidget *MakePage()
