@@ -45,8 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        CModelManager::UnInstance();
-        FacadeTest::TearDown();
+        TearDownWithModels();
         sim.Stop();
     }
 

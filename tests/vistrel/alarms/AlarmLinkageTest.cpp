@@ -251,8 +251,7 @@ protected:
     void TearDown() override
     {
         FancyMessageBox::destroyInstance();
-        CModelManager::UnInstance();
-        FacadeTest::TearDown();
+        TearDownWithModels();
     }
     // A device of a vendor on an address nobody answers.
     int addDevice(const QString &name, int vendor)

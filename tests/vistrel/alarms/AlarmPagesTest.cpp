@@ -54,8 +54,7 @@ protected:
     void TearDown() override
     {
         CFuncWidgetManager::UnInstance();
-        CModelManager::UnInstance();
-        FacadeTest::TearDown();
+        TearDownWithModels();
     }
 
     // The view's double-click on a cell (synthetic mouse double-clicks are

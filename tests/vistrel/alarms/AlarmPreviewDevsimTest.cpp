@@ -53,8 +53,7 @@ protected:
     }
     void TearDown() override
     {
-        CModelManager::UnInstance();
-        FacadeTest::TearDown();
+        TearDownWithModels();
         sim.Stop();
     }
 

@@ -33,8 +33,7 @@ protected:
         frame.reset();
         FancyMessageBox::destroyInstance();
         CFuncWidgetManager::UnInstance();
-        CModelManager::UnInstance();
-        FacadeTest::TearDown();
+        TearDownWithModels();
     }
 
     void link(int channel, int type, int showVideo, int showTime, int ptzType = 0, int ptzParam = 0)

@@ -40,8 +40,7 @@ protected:
         CSensorAlarmWidget::UnInstance();
         CSensorAlarmWidget::setClock(nullptr);
         CSensorAlarmWidget::setSoundFactory(nullptr);
-        CModelManager::UnInstance();
-        FacadeTest::TearDown();
+        TearDownWithModels();
     }
     void raiseSensor(int device, int channel, int status = 1)
     {

@@ -11,6 +11,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/LoginUserName.h"
+#include "ui/CModelManager.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,18 @@ protected:
         CAppVersionInfo::UnInstance();
         CGlobalLogic::UnInstance();
         CGlobalData::UnInstance();
+    }
+
+    // Ends the facade and then the model manager, as the program does: the
+    // manager's status pass ends first, and the manager goes once the
+    // library, which may still be writing an answer into one of its request
+    // buffers, is down.
+    void TearDownWithModels()
+    {
+        if (CModelManager *manager = CModelManager::Peek())
+            manager->waitStatusThread();
+        FacadeTest::TearDown();
+        CModelManager::UnInstance();
     }
 
     // Logs the built-in administrator in (its default password) and waits

@@ -59,13 +59,7 @@ protected:
         page.reset();
         CFuncWidgetManager::UnInstance();
         FancyMessageBox::destroyInstance();
-        // As the program ends: the manager's status pass ends before the
-        // facade, and the manager goes after the library, which may still
-        // be writing an answer into one of its request buffers.
-        if (models)
-            models->waitStatusThread();
-        FacadeTest::TearDown();
-        CModelManager::UnInstance();
+        TearDownWithModels();
     }
 
     CDeviceManagerWidget *MakePage()

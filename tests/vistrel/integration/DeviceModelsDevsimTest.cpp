@@ -71,8 +71,7 @@ protected:
 
     void TearDown() override
     {
-        CModelManager::UnInstance();
-        FacadeTest::TearDown();
+        TearDownWithModels();
         sim.Stop();
         unsetenv("TESRA_DISCOVERY");
     }

@@ -53,8 +53,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        CModelManager::UnInstance();
-        FacadeTest::TearDown();
+        TearDownWithModels();
         sim.Stop();
     }
 

@@ -95,8 +95,7 @@ protected:
             facade->stopPreviewAllChannels(device);
             facade->stopPreviewAllChannels(other);
         }
-        CModelManager::UnInstance();
-        FacadeTest::TearDown();
+        TearDownWithModels();
         sim.Stop();
     }
 

@@ -105,8 +105,7 @@ protected:
     }
     void TearDown() override
     {
-        CModelManager::UnInstance();
-        FacadeTest::TearDown();
+        TearDownWithModels();
         sim.Stop();
     }
 

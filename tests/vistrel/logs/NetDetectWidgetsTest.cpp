@@ -76,8 +76,7 @@ class NetDetectWidgetsTest : public FacadeTest
 protected:
     void TearDown() override
     {
-        CModelManager::UnInstance();
-        FacadeTest::TearDown();
+        TearDownWithModels();
     }
 };
 

@@ -82,8 +82,7 @@ protected:
         if (page)
             facade->stopAllPlayback();
         page.reset();
-        CModelManager::UnInstance();
-        FacadeTest::TearDown();
+        TearDownWithModels();
         sim.Stop();
     }
 

@@ -74,8 +74,7 @@ protected:
     void TearDown() override
     {
         FancyMessageBox::destroyInstance();
-        CModelManager::UnInstance();
-        FacadeTest::TearDown();
+        TearDownWithModels();
         sim.Stop();
         unsetenv("TESRA_DISCOVERY");
     }
