@@ -98,6 +98,13 @@ void setTextAndTip(QStandardItemModel *model, int row, int column, const QString
     model->setData(index, text, Qt::ToolTipRole);
 }
 
+// Answer buffers of a manager that went while they were still out.
+std::vector<std::unique_ptr<CRequestBuffers>> &parkedRequests()
+{
+    static std::vector<std::unique_ptr<CRequestBuffers>> parked;
+    return parked;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- object
@@ -198,6 +205,10 @@ CModelManager::~CModelManager()
     // The thread reads this object until it ends.
     waitStatusThread();
     disconnect(m_tree1, nullptr, this, nullptr);
+    // The library writes a late answer into the buffer it was given for as
+    // long as it runs: buffers still out stay until the program ends.
+    if (m_requests->count() > 0)
+        parkedRequests().push_back(std::move(m_requests));
 }
 
 QStandardItemModel *CModelManager::model(int type) const

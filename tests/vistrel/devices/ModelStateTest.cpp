@@ -236,5 +236,14 @@ TEST_F(ModelStateTest, AnswerBuffersAreReadWithinTheirEntriesAndFreedOnEveryPath
     Q_EMIT facade->updateChannelNames(1, foreign, 1);
     load(device(2, "Next", 0, 0, 1, 1));
     Q_EMIT facade->deviceConnected(2);
-    EXPECT_EQ(manager->outstandingRequests(), 2u); // freed by the tear-down
+    ASSERT_EQ(manager->outstandingRequests(), 2u);
+
+    // The manager goes with both out while the library runs on: its late
+    // answers still land in memory that is theirs.
+    char *lateNames = names;
+    char *lateStates = states;
+    CModelManager::UnInstance();
+    manager = nullptr;
+    std::memset(lateNames, 'L', CModelManager::kChannelNameSize);
+    std::memset(lateStates, 'L', CModelManager::kDecoderStatusSize);
 }
