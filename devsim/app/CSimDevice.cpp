@@ -12,6 +12,7 @@
 #include "SimQrBits.h"
 #include "SimRecords.h"
 #include "peers/CSimPeer.h"
+#include "setvane_records.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -35,6 +36,7 @@ constexpr qint64 kMaxUnsent = 4 * 1024 * 1024;
 constexpr qint64 kNetNonceLifeMs = 30000;
 // The numbered record that holds the time zone (minutes west of UTC, first 4 bytes).
 constexpr int kZoneCommand = 165;
+constexpr int kChannelNameBytes = 64;
 // No zone lies more than a day from UTC.
 constexpr int32_t kMaxZoneMinutes = 1440;
 // The general time record, whose first 28 bytes read the device clock.
@@ -195,6 +197,7 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
         m_channels.push_back(
             std::make_unique<CSimChannel>(i, digital, QStringLiteral("CH%1").arg(i + 1, 2, 10, QLatin1Char('0'))));
     }
+    SeedChannelNames();
     m_clock.SetZoneMinutes(ZoneOf(m_store.StoredRecord(kZoneCommand, -1)));
     m_uploads = new CSimUploads(
         m_config.uploads, [this](const QString &name, QJsonObject result) { return CompleteUpload(name, result); },
@@ -235,6 +238,22 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
             [this, alarm] { InjectAlarm(alarm.channel, alarm.event, alarm.status, QString()); });
         timer->start();
     }
+}
+
+void CSimDevice::SeedChannelNames()
+{
+    // The names a client reads until it renames the channels: 64 entries of
+    // 64 bytes, each ended by a zero.
+    if (!m_store.StoredRecord(SETVANE_CMD_CHANNEL_NAME, -1).isEmpty()) {
+        return;
+    }
+    QByteArray names(SETVANE_CHANNEL_NAME_SIZE, '\0');
+    const int entries = std::min<int>(int(m_channels.size()), SETVANE_CHANNEL_NAME_SIZE / kChannelNameBytes);
+    for (int i = 0; i < entries; ++i) {
+        const QByteArray name = m_channels[size_t(i)]->Name().toUtf8().left(kChannelNameBytes - 1);
+        std::memcpy(names.data() + i * kChannelNameBytes, name.constData(), size_t(name.size()));
+    }
+    m_store.SetRecord(SETVANE_CMD_CHANNEL_NAME, -1, names);
 }
 
 CSimDevice::~CSimDevice()

@@ -133,6 +133,7 @@ private:
     bool Listen(const QString &address, quint16 port, QString &error);
     bool ComeUp(QString &error);
     void CloseLinks(bool flushFirst = false);
+    void SeedChannelNames();
     int TotalChannels() const { return m_config.analogChannels + m_config.digitalChannels; }
 
     int m_index;

@@ -246,7 +246,10 @@ TEST_F(DeviceConfigOperationsTest, EveryFunctionRunsAtItsRecordSize)
             const QJsonArray gets = Gets(0, row.command);
             ASSERT_EQ(gets.size(), 1);
             EXPECT_EQ(gets[0].toObject().value("channel").toInt(), channel);
-            EXPECT_TRUE(back == (row.save ? saved : Bytes(static_cast<size_t>(row.size), 0)));
+            // Unsaved: what the device holds (its channel names), else zeros.
+            const QByteArray held = StoredRecord(0, row.command, -1);
+            const Bytes unsaved = held.isEmpty() ? Bytes(static_cast<size_t>(row.size), 0) : Bytes(held.begin(), held.end());
+            EXPECT_TRUE(back == (row.save ? saved : unsaved));
         }
     }
 }

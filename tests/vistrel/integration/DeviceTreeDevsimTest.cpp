@@ -1,5 +1,6 @@
 // The device pane against the real library and the simulator: a channel
-// played through the facade shows its playing icon in the tree, and "Delete
+// played through the facade shows its playing icon in the tree, the channels
+// carry the recorder's own names, and "Delete
 // Device" takes the device out of the library and the tree.
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
@@ -78,6 +79,9 @@ TEST_F(DeviceTreeDevsimTest, APlayingChannelShowsItsIconAndDeleteDeviceRemovesTh
         30s))
         << "the recorder did not come online in the tree";
     EXPECT_TRUE(view->isExpanded(item->index()));
+    // The recorder's own channel names replace the numbered ones.
+    EXPECT_TRUE(PumpEvents([&] { return item->child(1) && item->child(1)->text() == "CH02"; }, 10s))
+        << item->child(0)->text().toStdString() << ", " << item->child(1)->text().toStdString();
 
     window = MakeTestWindow(320, 180);
     window->show();
