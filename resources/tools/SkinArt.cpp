@@ -567,6 +567,365 @@ void fnMap(QPainter &p)
     disc(p, QPointF(12, 9.6), 1.3, Qt::white);
 }
 
+// ---- Device configuration window: one icon per function button ----
+
+void outline(QPainter &p, const QColor &color = kLight, qreal width = kFn)
+{
+    p.setPen(strokePen(color, width));
+    p.setBrush(Qt::NoBrush);
+}
+
+// A small filled arrow head at tip, pointing along (dx, dy).
+void arrowHead(QPainter &p, const QColor &color, const QPointF &tip, qreal dx, qreal dy, qreal size = 3)
+{
+    const QPointF along(dx * size, dy * size);
+    const QPointF across(-dy * size * 0.75, dx * size * 0.75);
+    QPainterPath head;
+    head.moveTo(tip);
+    head.lineTo(tip - along + across);
+    head.lineTo(tip - along - across);
+    head.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(head);
+}
+
+// The accent corner marks of a camera's view that the detection icons share.
+void viewCorners(QPainter &p)
+{
+    const qreal a = 2.5;
+    const qreal b = 21.5;
+    const qreal k = 4.5;
+    line(p, kAccent, 1.5, { { a, a + k }, { a, a }, { a + k, a } });
+    line(p, kAccent, 1.5, { { b - k, a }, { b, a }, { b, a + k } });
+    line(p, kAccent, 1.5, { { a, b - k }, { a, b }, { a + k, b } });
+    line(p, kAccent, 1.5, { { b - k, b }, { b, b }, { b, b - k } });
+}
+
+void fnNetwork(QPainter &p)
+{
+    outline(p);
+    p.drawRoundedRect(QRectF(8, 2.5, 8, 6), 1.2, 1.2);
+    line(p, kLight, kFn, { { 12, 8.5 }, { 12, 13 } });
+    line(p, kLight, kFn, { { 5, 16 }, { 5, 13 }, { 19, 13 }, { 19, 16 } });
+    line(p, kLight, kFn, { { 12, 13 }, { 12, 16 } });
+    outline(p);
+    for (qreal x : { 2.0, 9.0, 16.0 })
+        p.drawRoundedRect(QRectF(x, 16, 6, 5), 1, 1);
+    disc(p, QPointF(12, 5.5), 1.3, kAccent);
+    disc(p, QPointF(12, 13), 1.6, kAccent);
+}
+
+void fnEncodeConfig(QPainter &p)
+{
+    outline(p);
+    p.drawRoundedRect(QRectF(3, 4, 18, 16), 1.5, 1.5);
+    line(p, kLight, 1.2, { { 3, 7.5 }, { 21, 7.5 } });
+    line(p, kLight, 1.2, { { 3, 16.5 }, { 21, 16.5 } });
+    p.setPen(Qt::NoPen);
+    p.setBrush(kDim);
+    for (qreal x : { 5.0, 9.0, 13.0, 17.0 }) {
+        p.drawRect(QRectF(x, 5.1, 2, 1.3));
+        p.drawRect(QRectF(x, 17.6, 2, 1.3));
+    }
+    // Squeezed inward: the picture made smaller.
+    line(p, kAccent, 1.8, { { 6, 9.5 }, { 9.5, 12 }, { 6, 14.5 } });
+    line(p, kAccent, 1.8, { { 18, 9.5 }, { 14.5, 12 }, { 18, 14.5 } });
+}
+
+void fnCameraParam(QPainter &p)
+{
+    QPainterPath body;
+    body.moveTo(3, 8.5);
+    body.lineTo(7.5, 8.5);
+    body.lineTo(9, 5.5);
+    body.lineTo(15, 5.5);
+    body.lineTo(16.5, 8.5);
+    body.lineTo(21, 8.5);
+    body.lineTo(21, 19.5);
+    body.lineTo(3, 19.5);
+    body.closeSubpath();
+    outline(p);
+    p.drawPath(body);
+    // The lens as an iris: a ring with a lit centre.
+    p.drawEllipse(QPointF(12, 14), 3.8, 3.8);
+    disc(p, QPointF(12, 14), 1.9, kAccent);
+    disc(p, QPointF(18.2, 11), 0.9, kAmber);
+}
+
+void fnOutputMode(QPainter &p)
+{
+    outline(p);
+    p.drawRoundedRect(QRectF(2.5, 3.5, 19, 14), 1.5, 1.5);
+    line(p, kLight, kFn, { { 8, 21 }, { 16, 21 } });
+    line(p, kLight, kFn, { { 12, 17.5 }, { 12, 21 } });
+    // The overlaid text lines and the time stamp.
+    line(p, kAccent, 1.6, { { 5, 6.8 }, { 11, 6.8 } });
+    line(p, kAccent, 1.6, { { 5, 9.6 }, { 9, 9.6 } });
+    line(p, kAmber, 1.6, { { 13.5, 14.4 }, { 19, 14.4 } });
+}
+
+void fnPTZConfig(QPainter &p)
+{
+    for (int i = 0; i < 4; ++i) {
+        p.save();
+        p.translate(12, 12);
+        p.rotate(90 * i);
+        QPainterPath head;
+        head.moveTo(0, -10);
+        head.lineTo(3.2, -6.5);
+        head.lineTo(-3.2, -6.5);
+        head.closeSubpath();
+        p.setPen(strokePen(kLight, 1));
+        p.setBrush(kLight);
+        p.drawPath(head);
+        p.restore();
+    }
+    outline(p);
+    p.drawEllipse(QPointF(12, 12), 4, 4);
+    disc(p, QPointF(12, 12), 2, kAccent);
+}
+
+void fnVersionInfo(QPainter &p)
+{
+    outline(p);
+    p.drawEllipse(QRectF(3, 3, 18, 18));
+    disc(p, QPointF(12, 7.6), 1.5, kAccent);
+    line(p, kAccent, 2.4, { { 12, 11 }, { 12, 17 } });
+    line(p, kLight, 1.2, { { 10, 11 }, { 12, 11 } });
+    line(p, kLight, 1.2, { { 10, 17 }, { 14, 17 } });
+}
+
+void fnVideoDetect(QPainter &p)
+{
+    viewCorners(p);
+    // Something moving across the view, trailing its streaks.
+    disc(p, QPointF(15, 12), 3.2, kLight);
+    line(p, kDim, 1.4, { { 5.5, 9.5 }, { 10, 9.5 } });
+    line(p, kDim, 1.4, { { 4.5, 12 }, { 10, 12 } });
+    line(p, kDim, 1.4, { { 5.5, 14.5 }, { 10, 14.5 } });
+}
+
+void fnExceptionHandling(QPainter &p)
+{
+    QPainterPath tri;
+    tri.moveTo(12, 3);
+    tri.lineTo(21.5, 20);
+    tri.lineTo(2.5, 20);
+    tri.closeSubpath();
+    outline(p);
+    p.drawPath(tri);
+    line(p, kAmber, 2.2, { { 12, 8.8 }, { 12, 13.8 } });
+    disc(p, QPointF(12, 16.9), 1.3, kAmber);
+}
+
+void fnAlarmInfoVideoAnalyse(QPainter &p)
+{
+    outline(p);
+    p.drawRoundedRect(QRectF(2.5, 3.5, 17, 13), 1.5, 1.5);
+    line(p, kAccent, 1.5, { { 5, 13 }, { 8.5, 9 }, { 11, 11 }, { 15.5, 6.5 } });
+    // The magnifier over the picture's corner.
+    p.setPen(strokePen(kLight, kFn));
+    p.setBrush(QColor(30, 38, 50));
+    p.drawEllipse(QPointF(16.5, 15.5), 3.6, 3.6);
+    line(p, kLight, 2.2, { { 19.1, 18.1 }, { 21.5, 20.5 } });
+}
+
+void fnHumanMotionDetect(QPainter &p)
+{
+    viewCorners(p);
+    disc(p, QPointF(13, 5.8), 1.9, kLight);
+    line(p, kLight, kFn, { { 12.6, 8.6 }, { 11.2, 13.6 } });
+    line(p, kLight, kFn, { { 8.2, 11.6 }, { 10.6, 9.4 }, { 12.6, 9 }, { 15.6, 11.6 } });
+    line(p, kLight, kFn, { { 11.2, 13.6 }, { 8.4, 18.8 } });
+    line(p, kLight, kFn, { { 11.2, 13.6 }, { 14.4, 16 }, { 15, 19.4 } });
+}
+
+void fnCarShapeDetect(QPainter &p)
+{
+    viewCorners(p);
+    QPainterPath body;
+    body.moveTo(5.5, 16);
+    body.lineTo(4.5, 16);
+    body.lineTo(4.5, 12.6);
+    body.lineTo(7.4, 12);
+    body.lineTo(9.4, 8.5);
+    body.lineTo(15, 8.5);
+    body.lineTo(17.2, 12);
+    body.lineTo(19.5, 12.6);
+    body.lineTo(19.5, 16);
+    body.lineTo(18.5, 16);
+    outline(p, kLight, 1.5);
+    p.drawPath(body);
+    line(p, kLight, 1.5, { { 9.8, 16 }, { 14.2, 16 } });
+    line(p, kDim, 1.1, { { 8.2, 12 }, { 16.4, 12 } });
+    line(p, kDim, 1.1, { { 12.2, 9.8 }, { 12.2, 12 } });
+    outline(p, kLight, 1.5);
+    p.drawEllipse(QPointF(7.7, 16.2), 1.9, 1.9);
+    p.drawEllipse(QPointF(16.3, 16.2), 1.9, 1.9);
+}
+
+void fnFaceMotionDetect(QPainter &p)
+{
+    viewCorners(p);
+    outline(p);
+    p.drawEllipse(QRectF(6.5, 5, 11, 14));
+    disc(p, QPointF(9.9, 10.6), 1.1, kLight);
+    disc(p, QPointF(14.1, 10.6), 1.1, kLight);
+    QPainterPath smile;
+    smile.moveTo(9.6, 14.4);
+    smile.quadTo(12, 16.6, 14.4, 14.4);
+    outline(p, kLight, 1.3);
+    p.drawPath(smile);
+}
+
+void fnLicensePlateDetect(QPainter &p)
+{
+    viewCorners(p);
+    outline(p, kLight, 1.5);
+    p.drawRoundedRect(QRectF(4.5, 8, 15, 8), 1.5, 1.5);
+    disc(p, QPointF(6.6, 10), 0.6, kDim);
+    disc(p, QPointF(17.4, 10), 0.6, kDim);
+    // The plate's characters, as blocks.
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    for (qreal x : { 7.0, 9.6, 12.2, 14.8 })
+        p.drawRoundedRect(QRectF(x, 11, 1.8, 3.6), 0.4, 0.4);
+}
+
+void fnAlarmIn(QPainter &p)
+{
+    bell(p, kLight, QPointF(7, 2), 0.76);
+    line(p, kAccent, 2, { { 1.5, 12 }, { 6.5, 12 } });
+    arrowHead(p, kAccent, QPointF(9.5, 12), 1, 0, 3);
+}
+
+void fnAlarmOut(QPainter &p)
+{
+    bell(p, kLight, QPointF(-2, 2), 0.76);
+    line(p, kRed, 2, { { 14.5, 12 }, { 19.5, 12 } });
+    arrowHead(p, kRed, QPointF(22.5, 12), 1, 0, 3);
+}
+
+void fnDiskManager(QPainter &p)
+{
+    outline(p);
+    p.drawRoundedRect(QRectF(3.5, 2.5, 17, 19), 2, 2);
+    p.drawEllipse(QPointF(12, 10), 5, 5);
+    disc(p, QPointF(12, 10), 1.4, kAccent);
+    line(p, kDim, 1.3, { { 16.5, 17.5 }, { 13, 12 } });
+    line(p, kLight, 1.2, { { 5.5, 18.5 }, { 9, 18.5 } });
+    disc(p, QPointF(17.8, 18.6), 0.9, kGreen);
+}
+
+void fnPictures(QPainter &p)
+{
+    outline(p);
+    p.drawRoundedRect(QRectF(2.5, 4, 19, 16), 1.5, 1.5);
+    QPainterPath hills;
+    hills.moveTo(2.8, 17.5);
+    hills.lineTo(8.5, 11);
+    hills.lineTo(12.5, 15);
+    hills.lineTo(15, 12.5);
+    hills.lineTo(21.2, 18);
+    hills.lineTo(21.2, 19.7);
+    hills.lineTo(2.8, 19.7);
+    hills.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawPath(hills);
+    disc(p, QPointF(16.5, 8.5), 1.8, kAmber);
+}
+
+void fnDigitalChannel(QPainter &p)
+{
+    // A network camera on its mount, its cable running to the network.
+    outline(p);
+    p.drawRoundedRect(QRectF(3, 3.5, 13, 6.5), 1.5, 1.5);
+    disc(p, QPointF(13.8, 6.75), 1.2, kAccent);
+    line(p, kLight, kFn, { { 8, 10 }, { 8, 13 }, { 3, 13 } });
+    line(p, kAccent, 1.5, { { 8, 13 }, { 8, 18.5 }, { 19, 18.5 } });
+    line(p, kAccent, 1.5, { { 14, 18.5 }, { 14, 15.5 } });
+    line(p, kAccent, 1.5, { { 19, 18.5 }, { 19, 15.5 } });
+    for (const QPointF &node : { QPointF(8, 18.5), QPointF(14, 14.5), QPointF(19, 14.5) })
+        disc(p, node, 1.6, kLight);
+}
+
+void fnChannelMode(QPainter &p)
+{
+    outline(p);
+    p.drawRoundedRect(QRectF(3, 3.5, 18, 7.5), 1.2, 1.2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawRoundedRect(QRectF(4.6, 5.1, 8, 4.3), 0.6, 0.6);
+    line(p, kLight, 1.6, { { 5, 15 }, { 17, 15 } });
+    arrowHead(p, kLight, QPointF(20, 15), 1, 0, 2.8);
+    line(p, kAccent, 1.6, { { 19, 19.5 }, { 7, 19.5 } });
+    arrowHead(p, kAccent, QPointF(4, 19.5), -1, 0, 2.8);
+}
+
+void fnChannelStatus(QPainter &p)
+{
+    const struct
+    {
+        qreal y;
+        QColor color;
+    } rows[] = { { 6, kGreen }, { 12, kGreen }, { 18, kRed } };
+    for (const auto &row : rows) {
+        disc(p, QPointF(5, row.y), 2, row.color);
+        line(p, kLight, kFn, { { 9.5, row.y }, { 20.5, row.y } });
+    }
+}
+
+void fnDeviceUserManager(QPainter &p)
+{
+    outline(p);
+    p.drawEllipse(QRectF(4.5, 3, 7, 7));
+    QPainterPath body;
+    body.moveTo(2, 20);
+    body.cubicTo(2, 13, 14, 13, 14, 20);
+    p.drawPath(body);
+    p.setPen(strokePen(kLight, 1.4));
+    p.setBrush(QColor(30, 38, 50));
+    p.drawRoundedRect(QRectF(13.5, 13.5, 8.5, 6.5), 1.2, 1.2);
+    disc(p, QPointF(19.6, 16.75), 1, kAccent);
+    line(p, kDim, 1.1, { { 15.5, 16.75 }, { 17.5, 16.75 } });
+}
+
+void fnDefault(QPainter &p)
+{
+    // Back to where it started: an arrow turning back over its own start.
+    arrowArc(p, kLight, 120, 280);
+    disc(p, QPointF(12, 12), 2.2, kAccent);
+}
+
+void fnMoreFunction(QPainter &p)
+{
+    outline(p);
+    p.drawRoundedRect(QRectF(3, 3, 18, 18), 4, 4);
+    disc(p, QPointF(7.5, 12), 1.7, kLight);
+    disc(p, QPointF(12, 12), 1.7, kAccent);
+    disc(p, QPointF(16.5, 12), 1.7, kLight);
+}
+
+void fnAIBOX(QPainter &p)
+{
+    outline(p);
+    p.drawRoundedRect(QRectF(6, 6, 12, 12), 1.5, 1.5);
+    for (qreal k : { 9.0, 12.0, 15.0 }) {
+        line(p, kLight, 1.3, { { k, 2.5 }, { k, 6 } });
+        line(p, kLight, 1.3, { { k, 18 }, { k, 21.5 } });
+        line(p, kLight, 1.3, { { 2.5, k }, { 6, k } });
+        line(p, kLight, 1.3, { { 18, k }, { 21.5, k } });
+    }
+    // A small learning network on the chip.
+    line(p, kDim, 1, { { 9.3, 9.5 }, { 14.7, 12 }, { 9.3, 14.5 } });
+    line(p, kDim, 1, { { 9.3, 9.5 }, { 9.3, 14.5 } });
+    disc(p, QPointF(9.3, 9.5), 1.3, kAccent);
+    disc(p, QPointF(9.3, 14.5), 1.3, kAccent);
+    disc(p, QPointF(14.7, 12), 1.5, kAmber);
+}
+
 // Splash and title logos (grid = height).
 void splash(QPainter &p, const QColor &top, const QColor &bottom)
 {
@@ -986,11 +1345,31 @@ const struct
     { "UserManager", fnUserManager }, { "SystemConfig", fnSystemConfig }, { "Map", fnMap }, { "decoder", fnDecoder },
     { "Backup", fnBackup }, { "BatchUpgrade", fnBatchUpgrade }, { "Skedra", fnSkedra } };
 
+// The device configuration window's function buttons: the icon
+// (buttons/<name>.png, 48 x 48) and the tiles (<name>_normal.png, _press.png
+// and _dis.png, 100 x 100 at scale 1) drawn like the home page's. Its system
+// and record buttons use the home page's pictures of the same name.
+const struct
+{
+    const char *name;
+    void (*draw)(QPainter &);
+} kConfigTiles[] = { { "Network", fnNetwork }, { "EncodeConfig", fnEncodeConfig }, { "CameraParam", fnCameraParam },
+    { "OutputMode", fnOutputMode }, { "PTZConfig", fnPTZConfig }, { "VersionInfo", fnVersionInfo },
+    { "VideoDetect", fnVideoDetect }, { "ExceptionHandling", fnExceptionHandling },
+    { "AlarmInfoVideoAnalyse", fnAlarmInfoVideoAnalyse }, { "HumanMotionDetect", fnHumanMotionDetect },
+    { "CarShapeDetect", fnCarShapeDetect }, { "FaceMotionDetect", fnFaceMotionDetect },
+    { "LicensePlateDetect", fnLicensePlateDetect }, { "AlarmIn", fnAlarmIn }, { "AlarmOut", fnAlarmOut },
+    { "DiskManager", fnDiskManager }, { "Pictures", fnPictures }, { "DigitalChannel", fnDigitalChannel },
+    { "ChannelMode", fnChannelMode }, { "ChannelStatus", fnChannelStatus },
+    { "DeviceUserManager", fnDeviceUserManager }, { "Default", fnDefault }, { "MoreFunction", fnMoreFunction },
+    { "AIBOX", fnAIBOX } };
+
 enum class TileState { Normal, Press, Disabled };
 
-void homeTile(QPainter &p, void (*icon)(QPainter &), TileState state)
+// A function tile, width x 100 units.
+void homeTile(QPainter &p, void (*icon)(QPainter &), TileState state, qreal width)
 {
-    const QRectF body(1, 1, 138, 98);
+    const QRectF body(1, 1, width - 2, 98);
     QLinearGradient back(0, 0, 0, 100);
     if (state == TileState::Press) {
         back.setColorAt(0, kAccent.lighter(115));
@@ -1009,7 +1388,7 @@ void homeTile(QPainter &p, void (*icon)(QPainter &), TileState state)
     if (state == TileState::Disabled)
         p.setOpacity(0.45);
     // The 24-unit icon at 48 units, centred above the caption band.
-    p.translate(46, 10);
+    p.translate((width - 48) / 2, 10);
     p.scale(2, 2);
     icon(p);
     p.restore();
@@ -1084,7 +1463,7 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
             if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                 return 1;
         }
-        for (const auto &tile : kHomeTiles) {
+        const auto writeTiles = [&](const char *name, void (*draw)(QPainter &), int width) {
             const struct
             {
                 const char *suffix;
@@ -1092,14 +1471,26 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
             } states[]
                 = { { "_normal", TileState::Normal }, { "_press", TileState::Press }, { "_dis", TileState::Disabled } };
             for (const auto &state : states) {
-                const auto draw = tile.draw;
                 const TileState look = state.state;
-                const Art art { "", 140, 100, 100, [draw, look](QPainter &p) { homeTile(p, draw, look); } };
+                const Art art { "", width, 100, 100,
+                    [draw, look, width](QPainter &p) { homeTile(p, draw, look, width); } };
                 const QString path
-                    = folder + QStringLiteral("/buttons/%1%2.png").arg(QLatin1String(tile.name), state.suffix);
+                    = folder + QStringLiteral("/buttons/%1%2.png").arg(QLatin1String(name), state.suffix);
                 if (!save(renderArt(art, level.scale), path))
-                    return 1;
+                    return false;
             }
+            return true;
+        };
+        for (const auto &tile : kHomeTiles) {
+            if (!writeTiles(tile.name, tile.draw, 140))
+                return 1;
+        }
+        for (const auto &tile : kConfigTiles) {
+            const Art icon { "", 48, 48, 24, tile.draw };
+            if (!save(renderArt(icon, level.scale),
+                    folder + QStringLiteral("/buttons/%1.png").arg(QLatin1String(tile.name)))
+                || !writeTiles(tile.name, tile.draw, 100))
+                return 1;
         }
         if (!writePanelLevelImages(folder, static_cast<int>(&level - kScales)))
             return 1;

@@ -18,6 +18,7 @@
 #include "logs/CStreamStatistics.h"
 #include "playback/CPlaybackWidget.h"
 #include "schedule/CSkedraWidget.h"
+#include "devconfig/frame/CDeviceConfigWidget.h"
 #include "settings/CBackupWidget.h"
 #include "settings/CBatchUpgradeWidget.h"
 #include "settings/CRecordSettings.h"
@@ -128,6 +129,7 @@ CFuncWidgetManager::CFuncWidgetManager()
     registerPage(48, [](int) -> QWidget * { return new CBatchUpgradeWidget(nullptr); });
     registerPage(49, [](int) -> QWidget * { return new CSkedraWidget(nullptr); });
     registerPage(12, [](int) -> QWidget * { return new CAlarmInfoWidget(nullptr); });
+    registerPage(13, [](int) -> QWidget * { return new CDeviceConfigWidget(nullptr); });
     registerPage(14, [](int) -> QWidget * { return new CAlarmConfigWidget(nullptr); });
     registerPage(10, [](int) -> QWidget * { return new CTourInfoList(nullptr); });
     registerPage(7, [](int) -> QWidget * { return new CPlaybackWidget(nullptr, 256); });

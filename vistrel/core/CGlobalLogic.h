@@ -321,9 +321,12 @@ public:
         long device, int channel, int function, void *buffer, int value1, int value2, const char *name);
     // record: 16 bytes (window index, window count, two zero words).
     int setDecoderSplit(long device, int windowCount, int *record, int windowIndex);
-    int getDeviceEncodeConfigBitRateValue(long device, int reserved, void *record, int value1, int value2, int value3);
+    // The encode record, the request array and the previous stream format
+    // are read later on the library's thread: they stay valid until the answer.
+    int getDeviceEncodeConfigBitRateValue(
+        long device, int reserved, void *record, int channel, int stream, int *request);
     int getDeviceEncodeConfigBitRateValueByFrameChanged(
-        long device, int reserved, void *record, int value1, int value2, int value3, int value4);
+        long device, int reserved, void *record, int channel, char *format, int stream, int *request);
     int getDeviceAlarmSettingConfig(long device, int channel, Tesra_AlarmSettingsInfo *settings);
     int setDeviceAlarmSettingConfig(long device, int channel, const Tesra_AlarmSettingsInfo *settings);
     int searchWifiDevices(long device, int channel, void *buffer);

@@ -119,16 +119,18 @@ int CGlobalLogic::setDecoderSplit(long device, int windowCount, int *record, int
 }
 
 int CGlobalLogic::getDeviceEncodeConfigBitRateValue(
-    long device, int reserved, void *record, int value1, int value2, int value3)
+    long device, int reserved, void *record, int channel, int stream, int *request)
 {
-    return Tesra_Client_GetDeviceEncodeConfigBitRateValue(int(device), reserved, record, value1, value2, value3);
+    return Tesra_Client_GetDeviceEncodeConfigBitRateValue(
+        int(device), reserved, record, channel, stream, reinterpret_cast<intptr_t>(request));
 }
 
 int CGlobalLogic::getDeviceEncodeConfigBitRateValueByFrameChanged(
-    long device, int reserved, void *record, int value1, int value2, int value3, int value4)
+    long device, int reserved, void *record, int channel, char *format, int stream, int * /*request*/)
 {
+    // The frame-change computation needs no request array.
     return Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
-        int(device), reserved, record, value1, value2, value3, value4);
+        int(device), reserved, record, channel, reinterpret_cast<intptr_t>(format), stream, 0);
 }
 
 int CGlobalLogic::setDeviceAlarmSettingConfig(long device, int channel, const Tesra_AlarmSettingsInfo *settings)

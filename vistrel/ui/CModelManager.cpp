@@ -734,6 +734,11 @@ bool CModelManager::requestChannelNames(long deviceId)
     return true;
 }
 
+void CModelManager::newChannelNameBuffer(long deviceId)
+{
+    requestChannelNames(deviceId);
+}
+
 bool CModelManager::requestDecoderBuffer(long deviceId)
 {
     char *buffer = m_requests->take(deviceId, CRequestBuffers::DecoderStatus, kDecoderStatusSize);

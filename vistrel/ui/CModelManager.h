@@ -91,6 +91,9 @@ public:
     QStandardItem *findChannelItem(int type, long deviceId, int channel, int kind) const;
     QString channelName(long deviceId, int channel);
     int isChannelAvailable(long deviceId, int channel);
+    // Asks the device for its channel names again (after a digital channel
+    // save); nothing while a request of them is still out.
+    void newChannelNameBuffer(long deviceId);
     int requestDecoderStatus(long deviceId);
     int siblingsCheckState(QStandardItem *item) const;
     void setCheckedRecursive(QStandardItem *item, bool checked);

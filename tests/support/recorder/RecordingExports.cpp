@@ -425,6 +425,16 @@ bool Tesra_Client_isSounding(int wnd)
     return CExportRecorder::IsSounding(wnd);
 }
 
+// The buffer's address is the fourth value: tests fill it as the library
+// would before raising the answer.
+int Tesra_Client_GetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length, int flag)
+{
+    return answer(call("Tesra_Client_GetDeviceConfig",
+                      { deviceId, channel, command, static_cast<long long>(reinterpret_cast<intptr_t>(buffer)), length,
+                          flag }),
+        1);
+}
+
 int Tesra_Client_SetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length)
 {
     return answer(withBytes(call("Tesra_Client_SetDeviceConfig", { deviceId, channel, command, length }), buffer,
@@ -445,6 +455,11 @@ int Tesra_Client_SetDeviceConfigByFunction(
                                 { deviceId, channel, function, length, flag }, configName),
                       function == 13 ? buffer : nullptr, 16),
         1);
+}
+
+int Tesra_Client_SendPTZCommand(int window, int command, int value1, int value2)
+{
+    return answer(call("Tesra_Client_SendPTZCommand", { window, command, value1, value2 }), 1);
 }
 
 int Tesra_Client_SendPTZCtrl(int deviceId, int channel, int command, int value, int stop)

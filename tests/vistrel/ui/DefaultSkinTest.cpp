@@ -10,7 +10,10 @@
 #include <QImage>
 #include <QMovie>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTranslator>
+
+#include <iterator>
 
 namespace {
 
@@ -104,6 +107,69 @@ TEST(DefaultSkin, EveryImageInEveryScaleFolder)
                     << kFolders[f] << " " << tile << state;
             }
         }
+    }
+}
+
+// The device configuration window's function buttons: the icon file and the
+// three state pictures whose normal one sets the button's size. Two of them
+// share the home page's tiles; the others are drawn 100 x 100 at scale 1.
+TEST(DefaultSkin, DeviceConfigButtonPictures)
+{
+    EnsureTestApplication();
+    const struct
+    {
+        const char *icon;
+        const char *name;
+        QSize size;
+    } buttons[] = {
+        { "SystemConfig.png", "SystemConfig", { 140, 100 } },
+        { "Network.png", "Network", { 100, 100 } },
+        { "EncodeConfig.png", "EncodeConfig", { 100, 100 } },
+        { "CameraParam.png", "CameraParam", { 100, 100 } },
+        { "OutputMode.png", "OutputMode", { 100, 100 } },
+        { "PTZConfig.png", "PTZConfig", { 100, 100 } },
+        { "VersionInfo.png", "VersionInfo", { 100, 100 } },
+        { "VideoDetect.png", "VideoDetect", { 100, 100 } },
+        { "ExceptionHandling.png", "ExceptionHandling", { 100, 100 } },
+        { "AlarmInfoVideoAnalyse.png", "AlarmInfoVideoAnalyse", { 100, 100 } },
+        { "HumanMotionDetect.png", "HumanMotionDetect", { 100, 100 } },
+        { "CarShapeDetect.png", "CarShapeDetect", { 100, 100 } },
+        { "FaceMotionDetect.png", "FaceMotionDetect", { 100, 100 } },
+        { "LicensePlateDetect.png", "LicensePlateDetect", { 100, 100 } },
+        { "AlarmIn.png", "AlarmIn", { 100, 100 } },
+        { "AlarmOut.png", "AlarmOut", { 100, 100 } },
+        { "DiskManager.png", "DiskManager", { 100, 100 } },
+        { "RecordSettings.png", "RecordSettings", { 140, 100 } },
+        { "Pictures.png", "Pictures", { 100, 100 } },
+        { "DigitalChannel.png", "DigitalChannel", { 100, 100 } },
+        { "ChannelMode.png", "ChannelMode", { 100, 100 } },
+        { "ChannelStatus.png", "ChannelStatus", { 100, 100 } },
+        { "DeviceUserManager.png", "DeviceUserManager", { 100, 100 } },
+        { "Default.png", "Default", { 100, 100 } },
+        { "MoreFunction.png", "MoreFunction", { 100, 100 } },
+        { "AIBOX.png", "AIBOX", { 100, 100 } },
+    };
+    const struct
+    {
+        const char *folder;
+        qreal scale;
+    } levels[] = { { "default", 1.0 }, { "default_2.0", 2.0 } };
+    for (const auto &level : levels) {
+        const QString folder = kAppDir + "/skin/" + level.folder + "/buttons/";
+        QSet<QByteArray> looks;
+        for (const auto &button : buttons) {
+            const QImage icon(folder + button.icon);
+            ASSERT_FALSE(icon.isNull()) << level.folder << " " << button.icon;
+            EXPECT_TRUE(icon.hasAlphaChannel()) << button.icon;
+            // Every function has its own picture, not a copy of another's.
+            const QImage flat = icon.convertToFormat(QImage::Format_ARGB32);
+            looks.insert(QByteArray(reinterpret_cast<const char *>(flat.constBits()), flat.sizeInBytes()));
+            for (const char *state : { "_normal.png", "_press.png", "_dis.png" }) {
+                const QImage picture(folder + button.name + state);
+                EXPECT_EQ(picture.size(), button.size * level.scale) << level.folder << " " << button.name << state;
+            }
+        }
+        EXPECT_EQ(looks.size(), static_cast<qsizetype>(std::size(buttons))) << level.folder;
     }
 }
 

@@ -1,0 +1,313 @@
+// The configuration window: which page a function brings to the front, how
+// it binds a pick, and how it carries the pages' reads and saves to the
+// library and the answers, results and relayed requests back.
+#include "ConfigFrameTestSupport.h"
+
+#include "devconfig/frame/ConfigPlaceholderPages.h"
+#include "ui/CButtonPanel.h"
+#include "ui/CMessageBox.h"
+#include "ui/WhenShown.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QStackedLayout>
+
+namespace {
+
+class ConfigRoutingTest : public ConfigFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        ConfigFrameTest::SetUp();
+        device(1, 0, 0, 2, 0, 1, 1);
+        device(2, 0, 0, 8, 8, 4, 1);
+        showWindow();
+    }
+
+    QWidget *current() const { return window->stack()->currentWidget(); }
+    // An answer of the bound device and channel with a record of `length`.
+    void raise(int cmd, int length, int result = 1, long login = 1, int channel = -2)
+    {
+        QByteArray record(std::max(length, 0), 'r');
+        Q_EMIT facade->deviceConfigUpdated(
+            login, channel == -2 ? window->boundChannel() : channel, cmd, record.data(), length, result);
+    }
+};
+
+} // namespace
+
+TEST_F(ConfigRoutingTest, FunctionsBringTheirPagesToTheFront)
+{
+    window->onFunctionSelected(23);
+    QWidget *videoDetect = current();
+    EXPECT_EQ(videoDetect->objectName(), "DeviceConfigWidget_CVideoDetectConfig");
+    window->onReturnMainPanel();
+    window->onFunctionSelected(52);
+    EXPECT_EQ(current(), videoDetect);
+    window->onFunctionSelected(29);
+    EXPECT_EQ(current()->objectName(), "DeviceConfigWidget_CIntelligentAlarmConfig");
+    for (int id : { 35, 39, 45, 46, 47, 48, 49, 50, 51, 54, 0, 99 }) {
+        window->onFunctionSelected(id);
+        EXPECT_EQ(current()->objectName(), "DeviceConfigWidget_CIntelligentAlarmConfig") << id;
+    }
+    pick(1, 0);
+    window->onFunctionSelected(31);
+    ASSERT_EQ(current(), window->pageOf(31));
+    ASSERT_TRUE(answerLast(37, QByteArray(1372, '\0')));
+    // Every page goes back to the panel.
+    QAbstractButton *cancel = current()->findChild<QAbstractButton *>(QStringLiteral("CommonToolButton"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_EQ(current(), panel);
+    // The stack holds the panel and the 29 pages in order.
+    ASSERT_EQ(window->stack()->count(), 30);
+    EXPECT_EQ(window->stack()->widget(1)->objectName(), "DeviceConfigWidget_CNetworkConfig");
+    EXPECT_EQ(window->stack()->widget(29)->objectName(), "DeviceConfigWidget_CAIBox");
+}
+
+TEST_F(ConfigRoutingTest, PicksBindThePanelAndThePageInFront)
+{
+    QSignalSpy changed(window, &CDeviceConfigWidget::deviceChanged);
+    pick(1, -1);
+    EXPECT_EQ(window->boundLogin(), 1);
+    ASSERT_EQ(changed.size(), 1);
+    const size_t readsBefore = reads().size();
+    window->onBindDeviceChannel(1, -1); // the same again: only deviceChanged
+    EXPECT_EQ(changed.size(), 2);
+    EXPECT_EQ(reads().size(), readsBefore);
+
+    // Device 1 has two channels: a channel pick keeps the record page in
+    // front and it reads again for the new channel.
+    window->onFunctionSelected(31);
+    pick(1, 1);
+    EXPECT_EQ(current(), window->pageOf(31));
+    EXPECT_EQ(reads().back().args.at(2), 0); // the panel's pick, after the page's
+    bool pageRead = false;
+    for (const ExportCall &r : reads())
+        pageRead = pageRead || (r.args.at(2) == 37 && r.args.at(1) == 1);
+    EXPECT_TRUE(pageRead);
+    // Device 2 has sixteen: a channel pick goes back to the panel.
+    pick(2, 3);
+    EXPECT_EQ(current(), panel);
+    // The snapshot page in front: any pick goes back to the panel.
+    window->onFunctionSelected(32);
+    pick(2, 4);
+    EXPECT_EQ(current(), panel);
+    // Another vendor's device: back to the panel, groups off.
+    device(3, 0, 1, 1);
+    window->onFunctionSelected(33);
+    pick(3, -1);
+    EXPECT_EQ(current(), panel);
+    EXPECT_FALSE(panel->groupPanel(3)->isEnabledTo(panel));
+}
+
+TEST_F(ConfigRoutingTest, ReadsGoThroughTheWindowsOwnBuffer)
+{
+    pick(1, 0);
+    window->onFunctionSelected(34);
+    auto *version = qobject_cast<CConfigPageBase *>(current());
+    ASSERT_NE(version, nullptr);
+    const ExportCall read = reads().back();
+    ASSERT_EQ(read.args.at(2), 1);
+    EXPECT_EQ(read.args.at(0), 1);
+    EXPECT_EQ(read.args.at(4), 1076);
+    EXPECT_EQ(read.args.at(5), -1);
+    // The library writes into a buffer of the window's, never the page's
+    // record, which changes only on the GUI thread when the answer arrives.
+    EXPECT_NE(reinterpret_cast<char *>(intptr_t(read.args.at(3))), version->configBuffer());
+    const int out = window->requestsOut();
+    const QByteArray record = RecordBuilder(1076).text(0, "V4.02.R11", 64).i32(1072, 9).bytes();
+    QSignalSpy updates(window, &CDeviceConfigWidget::updateConfig);
+    answer(read, record);
+    EXPECT_EQ(QByteArray(version->configBuffer(), 1076), record);
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates.at(0).at(4).toInt(), 1);
+    EXPECT_TRUE(version->isEnabled());
+    EXPECT_EQ(window->requestsOut(), out - 1);
+
+    // Saves hand the library a copy of the record.
+    version->onSaveConfig();
+    const ExportCall save = saves().back();
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(save.bytes.data()), int(save.bytes.size())), record);
+    EXPECT_EQ(window->requestsOut(), out);
+    Q_EMIT facade->deviceConfigSaved(1, 0, 1, 1);
+    EXPECT_EQ(window->requestsOut(), out - 1);
+    EXPECT_TRUE(version->isEnabled());
+}
+
+TEST_F(ConfigRoutingTest, AnswersAreCheckedByDeviceChannelAndLength)
+{
+    pick(2, 5);
+    QSignalSpy updates(window, &CDeviceConfigWidget::updateConfig);
+    QSignalSpy failures(window, &CDeviceConfigWidget::notifyUpdateConfigResult);
+    struct Case
+    {
+        int cmd, length, result;
+        long login;
+        int channel;
+        int ok; // -1: dropped
+    } cases[] = {
+        { 47, 122139, 1, 2, 5, -1 },
+        { 47, 122140, 1, 2, 5, 1 },
+        { 47, 122140, 1, 1, 5, -1 }, // another device
+        { 47, 122140, 1, 2, 4, -1 }, // another channel
+        { 71, 3, 1, 2, 5, 1 }, // any length
+        { 71, 99999, 1, 2, 5, 1 },
+        { 50, 198420, -1, 2, 5, 1 }, // alarm inputs: -1 is success
+        { 50, 198420, -2, 2, 5, 0 },
+        { 41, 3917164, 1, 2, 5, 1 },
+        { 41, 3917163, 1, 2, 5, -1 },
+        { 44, 0, 0, 2, 5, 0 }, // failed read: no length check
+        { 69, 65604, 1, 2, 5, 1 },
+    };
+    for (const Case &c : cases) {
+        updates.clear();
+        failures.clear();
+        raise(c.cmd, c.length, c.result, c.login, c.channel);
+        if (c.ok < 0) {
+            EXPECT_TRUE(updates.isEmpty()) << c.cmd << " " << c.length;
+            continue;
+        }
+        ASSERT_EQ(updates.size(), 1) << c.cmd << " " << c.length;
+        EXPECT_EQ(updates.at(0).at(4).toInt(), c.ok) << c.cmd;
+        EXPECT_EQ(failures.size(), c.ok ? 0 : 1) << c.cmd;
+    }
+}
+
+TEST_F(ConfigRoutingTest, DedicatedAnswersGoToTheirOwnSignals)
+{
+    pick(2, 5);
+    QSignalSpy updates(window, &CDeviceConfigWidget::updateConfig);
+    QSignalSpy ddns(window, &CDeviceConfigWidget::updateDDNSStatus);
+    QSignalSpy ipcLog(window, &CDeviceConfigWidget::updateDeviceExportIpcLog);
+    QSignalSpy exportConfig(window, &CDeviceConfigWidget::updateDeviceExportConfig);
+    QSignalSpy wifi(window, &CDeviceConfigWidget::getSeviceWifiDevices);
+    QSignalSpy users(window, &CDeviceConfigWidget::updateUserManagerInfo);
+    QSignalSpy remote(window, &CDeviceConfigWidget::updateDigRemoteChannelConfig);
+    QSignalSpy search(window, &CDeviceConfigWidget::updateDigRemoteChannelSearchDevice);
+    raise(9, 10, 0, 2, 5);
+    raise(355, 7, 1, 2, 1); // any channel
+    raise(359, 7, -3, 2, 1);
+    raise(22, 4484, 1, 2, 5);
+    raise(22, 4483, 1, 2, 5);
+    raise(62, 727732, 1, 2, 5);
+    raise(64, 216, 1, 2, 2); // any channel
+    raise(65, 12, 1, 2, 2); // not this channel
+    raise(65, 12, 1, 2, -1); // the device's
+    raise(69, 65604, 1, 2, 5);
+    EXPECT_EQ(ddns.size(), 1);
+    EXPECT_EQ(ipcLog.size(), 1);
+    EXPECT_EQ(exportConfig.size(), 2); // 359, then 69
+    EXPECT_EQ(exportConfig.at(1).at(2).toInt(), 69);
+    EXPECT_EQ(wifi.size(), 1);
+    EXPECT_EQ(users.size(), 1);
+    EXPECT_EQ(remote.size(), 1);
+    ASSERT_EQ(search.size(), 1);
+    EXPECT_EQ(search.at(0).at(5).toInt(), 12);
+    ASSERT_EQ(updates.size(), 1); // only 69 goes on to the pages
+    EXPECT_EQ(updates.at(0).at(0).toInt(), 69);
+}
+
+TEST_F(ConfigRoutingTest, SaveResultsReachThePagesAndTheirOwnReceivers)
+{
+    pick(1, -1);
+    QSignalSpy results(window, &CDeviceConfigWidget::notifySaveConfigResult);
+    QSignalSpy pms(window, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum);
+    QSignalSpy email(window, &CDeviceConfigWidget::updateNetEmailTestResult);
+    QSignalSpy ftp(window, &CDeviceConfigWidget::updateNetFtpTestResult);
+    QSignalSpy users(window, &CDeviceConfigWidget::updateUserManagerResult);
+    QSignalSpy ddns(window, &CDeviceConfigWidget::updateDDNSStatus);
+    QSignalSpy ip(window, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP);
+    QSignalSpy storage(window, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult);
+    QSignalSpy imports(window, &CDeviceConfigWidget::updateDeviceImportConfigResult);
+    for (int cmd : { 25, 6, 347, 55, 61, 10, 66, 36, 69, 360 })
+        Q_EMIT facade->deviceConfigSaved(7, 3, cmd, 1); // device and channel are not checked
+    EXPECT_EQ(results.size(), 10);
+    EXPECT_EQ(pms.size(), 1);
+    EXPECT_EQ(email.size(), 1);
+    EXPECT_EQ(ftp.size(), 1);
+    EXPECT_EQ(users.size(), 2);
+    EXPECT_EQ(ddns.size(), 1);
+    EXPECT_EQ(ip.size(), 1);
+    EXPECT_EQ(storage.size(), 1);
+    EXPECT_EQ(imports.size(), 2);
+
+    Q_EMIT facade->deviceConfigSaved(1, -1, 349, 1);
+    EXPECT_EQ(toast(), "Save Success");
+    Q_EMIT facade->deviceConfigSaved(1, -1, 348, 1);
+    EXPECT_EQ(toast(), "Send Success");
+    Q_EMIT facade->deviceConfigSaved(1, -1, 349, 0);
+    EXPECT_EQ(toast(), "Send Success");
+    Q_EMIT facade->deviceConfigSaved(1, -1, 42, -40);
+    EXPECT_EQ(toast(), "channel name is too long");
+
+    // A digital channel save asks for the channel names again.
+    CExportRecorder::ClearCalls();
+    Q_EMIT facade->deviceConfigSaved(1, -1, 63, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_GetChannelName"), 1u);
+}
+
+TEST_F(ConfigRoutingTest, ASaveThatNeedsARestartAsksAndOnlyYesReboots)
+{
+    pick(1, -1);
+    QString asked;
+    for (int answerIndex : { 1, 0 }) {
+        WhenShown<CMessageBox>([&](CMessageBox *box) {
+            asked = box->text();
+            box->buttons().at(answerIndex)->click();
+        });
+        Q_EMIT facade->deviceConfigSaved(1, -1, 37, -100);
+        EXPECT_EQ(asked, "Save ConfigSuccess,Take effect affter reboot device,Whether to restart immediately?");
+        EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_RebootDevice"), answerIndex == 0 ? 1u : 0u);
+    }
+    // The maintenance page's imports report and ask nothing.
+    asked.clear();
+    QSignalSpy imports(window, &CDeviceConfigWidget::updateDeviceImportConfigResult);
+    for (int cmd : { 69, 360 })
+        Q_EMIT facade->deviceConfigSaved(1, -1, cmd, -100);
+    EXPECT_EQ(imports.size(), 2);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_RebootDevice"), 1u);
+}
+
+TEST_F(ConfigRoutingTest, PicturesPtzAndRelayedRequests)
+{
+    pick(1, 1);
+    QSignalSpy plain(window, &CDeviceConfigWidget::updateCapturePic);
+    QSignalSpy rule(window, &CDeviceConfigWidget::updateRuleCapturePic);
+    window->onPtzControllOrder(11, 22, 33, 44, 5);
+    const ExportCall ptz = CExportRecorder::CallsOf("Tesra_Client_SendPTZCommand").back();
+    EXPECT_EQ(ptz.args, (std::vector<long long> { 33, 11, 44, 22 }));
+    window->onCatchRulePicture(7);
+    Q_EMIT facade->capturePictureByDeviceConfig(1, 1, 0, QStringLiteral("/tmp/a.jpg"));
+    Q_EMIT facade->capturePictureByDeviceConfig(1, 1, 0, QStringLiteral("/tmp/b.jpg"));
+    ASSERT_EQ(rule.size(), 1);
+    EXPECT_EQ(rule.at(0).at(1).toInt(), 7);
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_EQ(plain.at(0).at(0).toString(), "/tmp/b.jpg");
+    EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_CaptureByChannel"), 2u);
+
+    QSignalSpy rates(window, &CDeviceConfigWidget::updateEncodeBitRateValue);
+    int32_t list[6] = { 512, 1024, 0 };
+    Q_EMIT facade->deviceConfigGetEncodeBitRateValue(
+        9, 9, 1, QByteArray(reinterpret_cast<const char *>(list), sizeof list), 1024);
+    ASSERT_EQ(rates.size(), 1); // no device or channel check
+    EXPECT_EQ(rates.at(0).at(2).toInt(), 1024);
+}
+
+TEST_F(ConfigRoutingTest, ADisconnectOfTheBoundDeviceUnbinds)
+{
+    pick(1, -1);
+    ASSERT_TRUE(panel->groupPanel(3)->isEnabledTo(panel));
+    window->onFunctionSelected(33);
+    window->onUpdateDeviceDisconnectStatus(2, 0); // another device
+    EXPECT_EQ(window->boundLogin(), 1);
+    window->onUpdateDeviceDisconnectStatus(1, 1);
+    EXPECT_EQ(window->boundLogin(), 1);
+    window->onUpdateDeviceDisconnectStatus(1, 0);
+    EXPECT_EQ(window->boundLogin(), 0);
+    EXPECT_EQ(current(), panel);
+    EXPECT_FALSE(panel->groupPanel(3)->isEnabledTo(panel));
+}

@@ -1,0 +1,267 @@
+#include "CConfigPageBase.h"
+
+#include "CDeviceConfigWidget.h"
+#include "core/CGlobalLogic.h"
+#include "core/IPageHost.h"
+#include "ui/FancyMessageBox.h"
+
+#include <QComboBox>
+#include <QtEndian>
+
+#include <cstring>
+
+long g_configLogin = 0;
+int g_configChannel = 0;
+int g_configDeviceType = 0;
+int g_configAnalogChannels = 0;
+int g_configDigitalChannels = 0;
+int g_configAlarmInputs = 0;
+int g_configAlarmOutputs = 0;
+char g_configDeviceSerial[64] = {};
+Tesra_DeviceAbility *g_deviceAbility = nullptr;
+
+namespace {
+
+// Page names of failed reads and of save results; the two tables differ.
+QString readName(int id)
+{
+    switch (id) {
+    case 2:
+        return QStringLiteral("TCP/IP");
+    case 3:
+        return CConfigPageBase::tr("DAS");
+    case 4:
+        return CConfigPageBase::tr("Cloud");
+    case 5:
+        return CConfigPageBase::tr("Email");
+    case 7:
+        return QStringLiteral("FTP");
+    case 8:
+        return QStringLiteral("DDNS");
+    case 11:
+        return CConfigPageBase::tr("PPPoE");
+    case 12:
+        return CConfigPageBase::tr("RTSP");
+    case 39:
+        return CConfigPageBase::tr("System");
+    case 41:
+        return QStringLiteral("%2 %1 %3")
+            .arg(g_configChannel == -1 ? 1 : g_configChannel + 1)
+            .arg(CConfigPageBase::tr("Channel"), CConfigPageBase::tr("Encode"));
+    case 44:
+        return CConfigPageBase::tr("PTZ");
+    case 45:
+        return CConfigPageBase::tr("Camera");
+    case 46:
+        return CConfigPageBase::tr("Exception");
+    case 47:
+        return CConfigPageBase::tr("Motion Detect");
+    case 48:
+        return CConfigPageBase::tr("Camera Masking");
+    case 49:
+        return CConfigPageBase::tr("Video Loss Detect");
+    case 54:
+        return CConfigPageBase::tr("User Manager");
+    case 67:
+        return CConfigPageBase::tr("UART");
+    case 68:
+        return CConfigPageBase::tr("Config");
+    case 69:
+    case 359:
+        return CConfigPageBase::tr("Export Config");
+    case 76:
+        return CConfigPageBase::tr("Video Intelligent Analyse");
+    case 303:
+        return CConfigPageBase::tr("Human Motion Detect");
+    case 344:
+        return CConfigPageBase::tr("Face Detect");
+    case 361:
+        return CConfigPageBase::tr("CarShape Detect");
+    default:
+        return QString();
+    }
+}
+
+QString saveName(int id)
+{
+    switch (id) {
+    case 32:
+        return CConfigPageBase::tr("SPVMN");
+    case 37:
+        return CConfigPageBase::tr("Record Config");
+    case 41:
+        return CConfigPageBase::tr("Encode");
+    case 54:
+        return QString();
+    case 68:
+        return CConfigPageBase::tr("Auto Maintain");
+    case 69:
+    case 360:
+        return CConfigPageBase::tr("Import Config");
+    case 359:
+        return QString();
+    default:
+        return readName(id);
+    }
+}
+
+} // namespace
+
+int32_t swapByteOrder32(int32_t value)
+{
+    uchar bytes[4];
+    qToBigEndian<qint32>(value, bytes);
+    int32_t swapped = 0;
+    std::memcpy(&swapped, bytes, 4);
+    return swapped;
+}
+
+CConfigPageBase::CConfigPageBase(QWidget *parent)
+    : CLoadingWidget(parent)
+{
+}
+
+CConfigPageBase::~CConfigPageBase()
+{
+    delete[] m_configBuffer;
+    m_configBuffer = nullptr;
+}
+
+void CConfigPageBase::setRawConfigBuffer(int configId, char **address, int length, bool given)
+{
+    if (!given)
+        return;
+    delete[] m_configBuffer;
+    m_configBuffer = new char[size_t(std::max(length, 0))]();
+    *address = m_configBuffer;
+    m_configLength = length;
+    m_configId = configId;
+}
+
+void CConfigPageBase::showEvent(QShowEvent *event)
+{
+    CLoadingWidget::showEvent(event);
+    setDisabled(true);
+    if (m_configId == 0 || m_configId == 75)
+        Q_EMIT hideLoading();
+    connectToWindow();
+    m_waiting = true;
+    Q_EMIT getConfig(m_configId, m_configBuffer, m_configLength);
+}
+
+void CConfigPageBase::connectToWindow()
+{
+    IPageHost *host = IPageHost::Instance();
+    auto *window = host ? qobject_cast<CDeviceConfigWidget *>(host->getPage(13)) : nullptr;
+    if (!window)
+        return;
+    disconnect(this, &CConfigPageBase::getConfig, window, &CDeviceConfigWidget::onGetDeviceConfig);
+    disconnect(this, &CConfigPageBase::saveConfig, window, &CDeviceConfigWidget::onSaveDeviceConfig);
+    disconnect(window, &CDeviceConfigWidget::updateConfig, this, &CConfigPageBase::onUpdateConfig);
+    disconnect(window, &CDeviceConfigWidget::notifySaveConfigResult, this, &CConfigPageBase::onNotifySavedResult);
+    disconnect(window, &CDeviceConfigWidget::notifyUpdateConfigResult, this, &CConfigPageBase::onNotifyUpdateResult);
+    connect(this, &CConfigPageBase::getConfig, window, &CDeviceConfigWidget::onGetDeviceConfig);
+    connect(this, &CConfigPageBase::saveConfig, window, &CDeviceConfigWidget::onSaveDeviceConfig);
+    connect(window, &CDeviceConfigWidget::updateConfig, this, &CConfigPageBase::onUpdateConfig);
+    connect(window, &CDeviceConfigWidget::notifySaveConfigResult, this, &CConfigPageBase::onNotifySavedResult);
+    connect(window, &CDeviceConfigWidget::notifyUpdateConfigResult, this, &CConfigPageBase::onNotifyUpdateResult);
+}
+
+void CConfigPageBase::endWaiting()
+{
+    m_waiting = false;
+    setDisabled(false);
+}
+
+void CConfigPageBase::onUpdateConfig(int cmd, long, int, char *, int)
+{
+    if (cmd == m_configId)
+        endWaiting();
+}
+
+void CConfigPageBase::onSaveConfig()
+{
+    // The record may still be the previous binding's or already be on its
+    // way to the device: nothing is sent until the answer is in.
+    if (m_waiting)
+        return;
+    m_waiting = true;
+    Q_EMIT saveConfig(m_configId, m_configBuffer, m_configLength);
+    setDisabled(true);
+}
+
+QString CConfigPageBase::readFailureText(int result) const
+{
+    return readName(m_configId) + QLatin1Char(' ') + tr("Get Config") + QLatin1Char(' ')
+        + CGlobalLogic::errorText(result);
+}
+
+QString CConfigPageBase::saveResultText(int result) const
+{
+    if (m_configId == 2 && result == -4)
+        result = 1;
+    if (result == -40 && m_configId == 37)
+        return tr("this time  must be greater than 0 seconds");
+    return saveName(m_configId) + QLatin1Char(' ') + tr("Save Config") + QLatin1Char(' ')
+        + CGlobalLogic::errorText(result);
+}
+
+void CConfigPageBase::onNotifyUpdateResult(int cmd, int result)
+{
+    if (cmd != m_configId)
+        return;
+    const QString text = readFailureText(result);
+    endWaiting();
+    showFancyMessage(text);
+}
+
+void CConfigPageBase::onNotifySavedResult(int cmd, int result)
+{
+    if (cmd != m_configId)
+        return;
+    endWaiting();
+    showFancyMessage(saveResultText(result));
+}
+
+bool CConfigPageBase::readComboItemMask(uint8_t mask[128], const QComboBox *combo)
+{
+    std::memset(mask, 0, 128);
+    if (!combo)
+        return false;
+    bool any = false;
+    const int count = std::min(combo->count(), 128);
+    for (int i = 0; i < count; ++i) {
+        mask[i] = uint8_t(combo->itemData(i, Qt::UserRole).toInt());
+        any = any || int8_t(mask[i]) > 0;
+    }
+    return any;
+}
+
+int CConfigPageBase::setComboCurrentByData(int value, QComboBox *combo)
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i, Qt::UserRole).toInt() == value) {
+            combo->setCurrentIndex(i);
+            return i;
+        }
+    }
+    combo->setCurrentIndex(0);
+    return -1;
+}
+
+int CConfigPageBase::comboCurrentData(const QComboBox *combo)
+{
+    return combo->currentData(Qt::UserRole).toInt();
+}
+
+int CConfigPageBase::setComboCurrentByDataText(const QString &text, QComboBox *combo)
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i, Qt::UserRole).toString() == text) {
+            combo->setCurrentIndex(i);
+            return i;
+        }
+    }
+    combo->setCurrentIndex(0);
+    return -1;
+}

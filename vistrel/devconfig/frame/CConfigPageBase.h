@@ -1,0 +1,111 @@
+// The base of every device configuration page: one fixed-size record of the
+// device, named by its config id, read when the page is shown and saved by
+// its Apply or OK. The page talks to the configuration window (function page
+// 13) only through signals: getConfig and saveConfig go up with the config
+// id, the record buffer and its length; the window answers every page it
+// reaches with updateConfig and the two result notifications, so a page acts
+// only on answers of its own config id (and, in its override, its own device
+// and channel in the configuration context below).
+//
+// While a read or a save is out the page is disabled (the loading overlay
+// shows) and takes no further save: a page that waits for the record of one
+// channel cannot send widgets still showing another's.
+//
+// The configuration context is written by the button panel when the operator
+// binds a device or channel and read by every page. GUI thread only.
+#pragma once
+
+#include "ui/CLoadingWidget.h"
+
+#include <cstdint>
+
+class QComboBox;
+
+// The device's ability record (config id 0): one byte per function item,
+// 1 when the device has it. Byte numbers are fixed by the device's function
+// list; the pages read single bytes.
+struct Tesra_DeviceAbility
+{
+    static constexpr int kSize = 230;
+    uint8_t Flags[kSize];
+
+    bool has(int index) const { return index >= 0 && index < kSize && Flags[index] != 0; }
+};
+static_assert(sizeof(Tesra_DeviceAbility) == Tesra_DeviceAbility::kSize, "the ability record is 230 bytes");
+
+// The configuration context: the bound device and channel (-1 for the device
+// itself) and the device's counts.
+extern long g_configLogin;
+extern int g_configChannel;
+extern int g_configDeviceType;
+extern int g_configAnalogChannels;
+extern int g_configDigitalChannels;
+extern int g_configAlarmInputs;
+extern int g_configAlarmOutputs;
+extern char g_configDeviceSerial[64];
+// The ability record of the bound device; the panel's record buffer.
+extern Tesra_DeviceAbility *g_deviceAbility;
+
+// The four bytes of an IPv4 address between the record's order and the
+// order shown.
+int32_t swapByteOrder32(int32_t value);
+
+class CConfigPageBase : public CLoadingWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CConfigPageBase(QWidget *parent = nullptr);
+    ~CConfigPageBase() override;
+
+    // Allocates the zeroed record of `length` bytes for `configId` and stores
+    // its address through `address` as well; a null `address` does nothing.
+    template <typename T>
+    void setConfigBuffer(int configId, T **address, int length)
+    {
+        setRawConfigBuffer(configId, reinterpret_cast<char **>(address), length, address != nullptr);
+    }
+
+    int configId() const { return m_configId; }
+    char *configBuffer() const { return m_configBuffer; }
+    int configLength() const { return m_configLength; }
+    // A read or a save of this page is out.
+    bool isWaiting() const { return m_waiting; }
+
+    // Item i's user data (as a byte) into byte i, for the first 128 items;
+    // true when any stored byte is positive.
+    static bool readComboItemMask(uint8_t mask[128], const QComboBox *combo);
+    // Makes the first item with that user data current and returns its
+    // index; item 0 and -1 when none has it.
+    static int setComboCurrentByData(int value, QComboBox *combo);
+    static int comboCurrentData(const QComboBox *combo);
+    static int setComboCurrentByDataText(const QString &text, QComboBox *combo);
+
+    // The toast texts of a failed read and of a save result.
+    QString readFailureText(int result) const;
+    QString saveResultText(int result) const;
+
+public Q_SLOTS:
+    virtual void onUpdateConfig(int cmd, long login, int channel, char *record, int ok);
+    virtual void onSaveConfig();
+    virtual void onNotifyUpdateResult(int cmd, int result);
+    virtual void onNotifySavedResult(int cmd, int result);
+
+Q_SIGNALS:
+    void getConfig(int cmd, char *record, int length);
+    void saveConfig(int cmd, char *record, int length);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // Connects this page to the configuration window, once per kind.
+    void connectToWindow();
+
+private:
+    void setRawConfigBuffer(int configId, char **address, int length, bool given);
+    void endWaiting();
+
+    int m_configId = 0;
+    char *m_configBuffer = nullptr;
+    int m_configLength = 0;
+    bool m_waiting = false;
+};

@@ -1,0 +1,191 @@
+#include "ConfigPlaceholderPages.h"
+
+#include "core/CMainIni.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *buildFrame(QWidget *page, const char *className, const char *caption, const std::function<void()> &back)
+{
+    page->setObjectName(QStringLiteral("DeviceConfigWidget_") + QLatin1String(className));
+    const qreal scale = CMainIni::getScale();
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(int(20 * scale), int(20 * scale), int(20 * scale), int(20 * scale));
+    auto *label = new QLabel(QCoreApplication::translate("CDeviceConfigWidget", caption), page);
+    label->setObjectName(QStringLiteral("PlaceholderCaption"));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label, 1);
+    auto *cancel = new QToolButton(page);
+    cancel->setObjectName(QStringLiteral("CommonToolButton"));
+    cancel->setText(QCoreApplication::translate("CDeviceConfigWidget", "Cancel"));
+    cancel->setMinimumSize(int(80 * scale), int(28 * scale));
+    layout->addWidget(cancel, 0, Qt::AlignRight);
+    QObject::connect(cancel, &QToolButton::clicked, page, back);
+    return label;
+}
+
+} // namespace
+
+CConfigPlaceholderPage::CConfigPlaceholderPage(
+    QWidget *parent, const char *className, const char *caption, int configId, int length)
+    : CConfigPageBase(parent)
+{
+    m_caption = buildFrame(this, className, caption, [this] { returnToPanel(); });
+    char *record = nullptr;
+    setConfigBuffer(configId, &record, length);
+}
+
+CConfigPlaceholderContainer::CConfigPlaceholderContainer(QWidget *parent, const char *className, const char *caption)
+    : QWidget(parent)
+{
+    buildFrame(this, className, caption, [this] { returnToPanel(); });
+}
+
+CNetworkConfig::CNetworkConfig(QWidget *parent)
+    : CConfigPlaceholderContainer(parent, "CNetworkConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network"))
+{
+}
+
+CEncodeConfig::CEncodeConfig(QWidget *parent)
+    : CConfigPlaceholderContainer(parent, "CEncodeConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config"))
+{
+}
+
+COutputModeConfig::COutputModeConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "COutputModeConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"), kConfigId, kLength)
+{
+}
+
+CCameraParamConfig::CCameraParamConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CCameraParamConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param"), kConfigId, kLength)
+{
+}
+
+CPTZConfig::CPTZConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CPTZConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config"), kConfigId, kLength)
+{
+}
+
+CSystemVersion::CSystemVersion(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CSystemVersion", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"), kConfigId, kLength)
+{
+}
+
+cuartconfig::cuartconfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "cuartconfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "UART Config"), kConfigId, kLength)
+{
+}
+
+CSystemConfig::CSystemConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CSystemConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"), kConfigId, kLength)
+{
+}
+
+CExceptionHandling::CExceptionHandling(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CExceptionHandling", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Abnormality"), kConfigId, kLength)
+{
+}
+
+CVideoDetectConfig::CVideoDetectConfig(QWidget *parent)
+    : CConfigPlaceholderContainer(parent, "CVideoDetectConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"))
+{
+}
+
+CAlarmInputConfig::CAlarmInputConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CAlarmInputConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input"), kConfigId, kLength)
+{
+}
+
+CAlarmOutputConfig::CAlarmOutputConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CAlarmOutputConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output"), kConfigId, kLength)
+{
+}
+
+CVideoAnalyseConfig::CVideoAnalyseConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CVideoAnalyseConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Analysis"), kConfigId, kLength)
+{
+}
+
+CDVRHumanDetect::CDVRHumanDetect(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CDVRHumanDetect", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Human Detect"), kConfigId, kLength)
+{
+}
+
+CCarShapeDetect::CCarShapeDetect(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CCarShapeDetect", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "CarShape Detect"), kConfigId, kLength)
+{
+}
+
+CFaceMotionDetectConfig::CFaceMotionDetectConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CFaceMotionDetectConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Face Detect"), kConfigId, kLength)
+{
+}
+
+CCarParkingConfig::CCarParkingConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CCarParkingConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "License Plate Detect"), kConfigId, kLength)
+{
+}
+
+CIntelligentAlarmConfig::CIntelligentAlarmConfig(QWidget *parent)
+    : CConfigPlaceholderContainer(parent, "CIntelligentAlarmConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Intelligent Alarm"))
+{
+}
+
+CDiskConfig::CDiskConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CDiskConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager"), kConfigId, kLength)
+{
+}
+
+CRecordConfig::CRecordConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CRecordConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config"), kConfigId, kLength)
+{
+}
+
+CSnapConfig::CSnapConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CSnapConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"), kConfigId, kLength)
+{
+}
+
+CSnapScheduleConfig::CSnapScheduleConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CSnapScheduleConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"), kConfigId, kLength)
+{
+}
+
+CUserManagerConfig::CUserManagerConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CUserManagerConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "User Manager"), kConfigId, kLength)
+{
+}
+
+CResumeDefaultConfig::CResumeDefaultConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CResumeDefaultConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Default"), kConfigId, kLength)
+{
+}
+
+COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "COtherToolFunctionConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "More"), kConfigId, kLength)
+{
+}
+
+CDigitalChannelConfig::CDigitalChannelConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CDigitalChannelConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Digital Channel"), kConfigId, kLength)
+{
+}
+
+CDigitalChannelStatusConfig::CDigitalChannelStatusConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CDigitalChannelStatusConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Status"), kConfigId, kLength)
+{
+}
+
+CChannelModeConfig::CChannelModeConfig(QWidget *parent)
+    : CConfigPlaceholderPage(parent, "CChannelModeConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Mode"), kConfigId, kLength)
+{
+}
+
+CAIBox::CAIBox(QWidget *parent)
+    : CConfigPlaceholderContainer(parent, "CAIBox", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "AIBOX"))
+{
+}

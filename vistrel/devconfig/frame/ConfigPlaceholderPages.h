@@ -1,0 +1,548 @@
+// The configuration pages that are still placeholders: each carries its
+// real class name, config id, record size and the signals and slots the
+// configuration window connects, and shows only its name and a way back to
+// the button panel. A page leaves this file when its real one is written.
+#pragma once
+
+#include "CConfigPageBase.h"
+
+#include <QString>
+
+class QLabel;
+
+// A page of one record: read when shown, never saved.
+class CConfigPlaceholderPage : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    CConfigPlaceholderPage(QWidget *parent, const char *className, const char *caption, int configId, int length);
+
+    QLabel *captionLabel() const { return m_caption; }
+
+protected:
+    virtual void returnToPanel() = 0;
+
+private:
+    QLabel *m_caption = nullptr;
+};
+
+// A tab container (or a page of named configurations) without a record.
+class CConfigPlaceholderContainer : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CConfigPlaceholderContainer(QWidget *parent, const char *className, const char *caption);
+
+protected:
+    virtual void returnToPanel() = 0;
+};
+
+class CNetworkConfig : public CConfigPlaceholderContainer
+{
+    Q_OBJECT
+
+public:
+    explicit CNetworkConfig(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void emitSearchWifiDevices(char *buffer);
+    void emitclearPhoneInfoNum(int cmd, char *record, int length);
+    void getSeviceWifiDevices(char *record);
+    void updateNetPMSClearPhoneInfoNum(int result);
+    void updateDDNSStatus(long login, int channel, int cmd, char *record, int result);
+    void updateNetEmailTestResult(long login, int channel, int result);
+    void updateNetFtpTestResult(long login, int channel, int result);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CEncodeConfig : public CConfigPlaceholderContainer
+{
+    Q_OBJECT
+
+public:
+    explicit CEncodeConfig(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void saveConfig(int cmd, char *record, int length);
+    void updateConfigByChannelChanged(long login, int channel);
+    void getCodeStearmValue(char *record, int channel, int stream, int *request);
+    void getCodeStreamValueByFrameChanged(char *record, int channel, char *format, int stream, int *request);
+    void updateEncodeBitRateValue(int stream, char *rates, int value);
+    void updateQualifiedRate(int stream, char *rates);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class COutputModeConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit COutputModeConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 42;
+    static constexpr int kLength = 1413528;
+
+public Q_SLOTS:
+    void onUpdateCapturePic(QString) { }
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void capture();
+    void saveBuf(int cmd, char *record, int length);
+    void updateConfigByChannelChanged(long login, int channel);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CCameraParamConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CCameraParamConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 45;
+    static constexpr int kLength = 90872;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CPTZConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CPTZConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 44;
+    static constexpr int kLength = 17428;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void updateConfigByChannelChanged(long login, int channel);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CSystemVersion : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CSystemVersion(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 1;
+    static constexpr int kLength = 1076;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class cuartconfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit cuartconfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 67;
+    static constexpr int kLength = 3308;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CSystemConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CSystemConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 39;
+    static constexpr int kLength = 8812;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CExceptionHandling : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CExceptionHandling(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 46;
+    static constexpr int kLength = 12888;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CVideoDetectConfig : public CConfigPlaceholderContainer
+{
+    Q_OBJECT
+
+public:
+    explicit CVideoDetectConfig(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void updateConfigByChannelChanged(long login, int channel);
+    void catchPicture();
+    void updateCapturePic(QString path);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CAlarmInputConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CAlarmInputConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 50;
+    static constexpr int kLength = 198420;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CAlarmOutputConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CAlarmOutputConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 51;
+    static constexpr int kLength = 528;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CVideoAnalyseConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CVideoAnalyseConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 76;
+    static constexpr int kLength = 14184;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void ptzControllOrder(int command, int value2, int window, int value1, int rule);
+    void catchRulePicture(int rule);
+    void updateRuleCapturePic(QString path, int rule);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CDVRHumanDetect : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CDVRHumanDetect(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 302;
+    static constexpr int kLength = 196092;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void updateConfigByChannelChanged(long login, int channel);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CCarShapeDetect : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CCarShapeDetect(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 361;
+    static constexpr int kLength = 196092;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void updateConfigByChannelChanged(long login, int channel);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CFaceMotionDetectConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CFaceMotionDetectConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 344;
+    static constexpr int kLength = 33844;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CCarParkingConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CCarParkingConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 345;
+    static constexpr int kLength = 9216;
+
+public Q_SLOTS:
+    void onUpdateCapturePic(QString) { }
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void catchPicture();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CIntelligentAlarmConfig : public CConfigPlaceholderContainer
+{
+    Q_OBJECT
+
+public:
+    explicit CIntelligentAlarmConfig(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void catchPicture();
+    void updateCapturePic(QString path);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CDiskConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CDiskConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 36;
+    static constexpr int kLength = 5608;
+
+public Q_SLOTS:
+    void onUpdateSaveOpertionStorageInfoResult(long, int, int, int) { }
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void getConfigByRefush(int cmd, char *record, int length);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CRecordConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CRecordConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 37;
+    static constexpr int kLength = 1372;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void updateConfigByChannelChanged(long login, int channel);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CSnapConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CSnapConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 38;
+    static constexpr int kLength = 1356;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void updateConfigByChannelChanged(long login, int channel);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CSnapScheduleConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CSnapScheduleConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 252;
+    static constexpr int kLength = 591112;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void updateConfigByChannelChanged(long login, int channel);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CUserManagerConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CUserManagerConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 54;
+    static constexpr int kLength = 727732;
+
+public Q_SLOTS:
+    void onUpdateUserManagerResult(long, int, int, int) { }
+    void onUpdateUserManagerInfo(long, int, int, char *, int) { }
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CResumeDefaultConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CResumeDefaultConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 40;
+    static constexpr int kLength = 14;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class COtherToolFunctionConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit COtherToolFunctionConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 68;
+    static constexpr int kLength = 3084;
+
+public Q_SLOTS:
+    void onUpdateExportDeviceConfig(long, int, int, char *, int) { }
+    void onUpdateExportIpcLog(long, int, int, char *, int) { }
+    void onUpdateDeviceImportConfigResult(long, int, int, int) { }
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void startUpgrade(char *file, int value1, int value2);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CDigitalChannelConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CDigitalChannelConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 63;
+    static constexpr int kLength = 1239336;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+    void updateDigRemoteChannelConfig(long login, int channel, int cmd, char *record, int result);
+    void updateDigRemoteChannelSearchDevice(long login, int channel, int cmd, char *record, int result, int length);
+    void updateDigitalChannelModifyDeviceIP(long login, int channel, int cmd, int result);
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CDigitalChannelStatusConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CDigitalChannelStatusConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 70;
+    static constexpr int kLength = 13696;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CChannelModeConfig : public CConfigPlaceholderPage
+{
+    Q_OBJECT
+
+public:
+    explicit CChannelModeConfig(QWidget *parent = nullptr);
+    static constexpr int kConfigId = 71;
+    static constexpr int kLength = 4696;
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
+
+class CAIBox : public CConfigPlaceholderContainer
+{
+    Q_OBJECT
+
+public:
+    explicit CAIBox(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+protected:
+    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
+};
