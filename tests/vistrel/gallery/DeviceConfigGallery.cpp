@@ -63,6 +63,9 @@ int main(int argc, char **argv)
         settle(300);
         saveShot(window, out, QStringLiteral("devconfig_unbound"), &failures);
         if (recorder > 0) {
+            // Nobody answers at the recorder's address: its failed log-in
+            // would unbind it while the shots are taken.
+            QObject::disconnect(facade, &CGlobalLogic::updateDeviceDisconnectStatus, window, nullptr);
             window->onBindDeviceChannel(recorder, -1);
             window->panel()->onBindDeviceChannel(recorder, -1);
             window->panel()->onUpdateConfig(0, recorder, -1, nullptr, 1);

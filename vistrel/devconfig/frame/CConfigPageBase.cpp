@@ -119,6 +119,8 @@ int32_t swapByteOrder32(int32_t value)
 CConfigPageBase::CConfigPageBase(QWidget *parent)
     : CLoadingWidget(parent)
 {
+    setAttribute(Qt::WA_StyledBackground, true);
+    setProperty("deviceConfigPage", true);
 }
 
 CConfigPageBase::~CConfigPageBase()

@@ -100,6 +100,7 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget *parent)
     , m_book(new CLiveRequestBook(this))
 {
     setObjectName(QStringLiteral("MainWidget_CDeviceConfigWidget"));
+    setAttribute(Qt::WA_StyledBackground, true);
     const qreal scale = CMainIni::getScale();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

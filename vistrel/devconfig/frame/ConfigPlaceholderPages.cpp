@@ -42,6 +42,8 @@ CConfigPlaceholderPage::CConfigPlaceholderPage(
 CConfigPlaceholderContainer::CConfigPlaceholderContainer(QWidget *parent, const char *className, const char *caption)
     : QWidget(parent)
 {
+    setAttribute(Qt::WA_StyledBackground, true);
+    setProperty("deviceConfigPage", true);
     buildFrame(this, className, caption, [this] { returnToPanel(); });
 }
 
