@@ -46,6 +46,13 @@ extern char g_configDeviceSerial[64];
 // The ability record of the bound device; the panel's record buffer.
 extern Tesra_DeviceAbility *g_deviceAbility;
 
+// The maker's own device kinds (vendor types 0, 8, 9 and 10): only they are
+// configured here.
+inline bool isMakersDevice(int vendor)
+{
+    return vendor == 0 || vendor == 8 || vendor == 9 || vendor == 10;
+}
+
 // The four bytes of an IPv4 address between the record's order and the
 // order shown.
 int32_t swapByteOrder32(int32_t value);

@@ -9,23 +9,6 @@
 #include <QVBoxLayout>
 
 #include <cstring>
-#include <map>
-
-namespace {
-
-// Which group holds a function's button; filled as the buttons are added.
-std::map<const CDeviceConfigPanel *, std::map<int, int>> &buttonGroups()
-{
-    static std::map<const CDeviceConfigPanel *, std::map<int, int>> groups;
-    return groups;
-}
-
-bool makersDevice(int vendor)
-{
-    return vendor == 0 || vendor == 8 || vendor == 9 || vendor == 10;
-}
-
-} // namespace
 
 // What the button rules look at.
 struct CDeviceConfigPanel::Facts
@@ -61,7 +44,6 @@ CDeviceConfigPanel::CDeviceConfigPanel(QWidget *parent)
         connect(m_groups[i], &CButtonPanel::btnClicked, this, &CDeviceConfigPanel::functionSelected);
     }
     setGroupsEnabled(false);
-    connect(this, &QObject::destroyed, this, [this] { buttonGroups().erase(this); });
 }
 
 CButtonPanel *CDeviceConfigPanel::groupPanel(int group) const
@@ -78,7 +60,7 @@ int CDeviceConfigPanel::addFunctionButton(
     const QIcon sizing(skinPath() + QStringLiteral("/buttons/") + name + QStringLiteral("_normal.png"));
     const QList<QSize> sizes = sizing.availableSizes();
     const QSize size = sizes.isEmpty() ? QSize(100, 100) : sizes.first();
-    buttonGroups()[this][functionId] = group;
+    m_buttonGroup[functionId] = group;
     return panel->addButton(text, tip, icon, functionId, size, name);
 }
 
@@ -90,9 +72,8 @@ void CDeviceConfigPanel::setButtonHidden(int group, int functionId, bool hidden)
 
 void CDeviceConfigPanel::setShown(int functionId, bool shown)
 {
-    const auto &groups = buttonGroups()[this];
-    const auto it = groups.find(functionId);
-    if (it != groups.end())
+    const auto it = m_buttonGroup.find(functionId);
+    if (it != m_buttonGroup.end())
         setButtonHidden(it->second, functionId, !shown);
 }
 
@@ -117,7 +98,7 @@ void CDeviceConfigPanel::onBindDeviceChannel(long login, int channel)
     Tesra_DeviceInfo info;
     Tesra_InitDeviceInfo(&info);
     CGlobalLogic::Instance()->getDeviceInfo(login, &info);
-    if (!makersDevice(info.Vendor))
+    if (!isMakersDevice(info.Vendor))
         setGroupsEnabled(false);
 
     // The counts and abilities are still the previous binding's here.

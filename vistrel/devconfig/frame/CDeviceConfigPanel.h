@@ -9,6 +9,8 @@
 
 #include "CConfigPageBase.h"
 
+#include <map>
+
 class CButtonPanel;
 
 class CDeviceConfigPanel : public CConfigPageBase
@@ -47,4 +49,6 @@ private:
     long m_boundLogin = 0;
     // The device whose abilities the buffer holds (0: none yet).
     long m_abilityLogin = 0;
+    // The group of each function's button.
+    std::map<int, int> m_buttonGroup;
 };

@@ -88,11 +88,6 @@ const FunctionButton kButtons[] = {
         QT_TRANSLATE_NOOP("CDeviceConfigWidget", "AIBOX") },
 };
 
-bool makersDevice(int vendor)
-{
-    return vendor == 0 || vendor == 8 || vendor == 9 || vendor == 10;
-}
-
 } // namespace
 
 CDeviceConfigWidget::CDeviceConfigWidget(QWidget *parent)
@@ -424,7 +419,7 @@ void CDeviceConfigWidget::onBindDeviceChannel(long login, int channel)
         m_channel = channel;
         Tesra_DeviceInfo info;
         Tesra_InitDeviceInfo(&info);
-        if (channel == -1 || facade->getDeviceInfo(login, &info) <= 0 || !makersDevice(info.Vendor)) {
+        if (channel == -1 || facade->getDeviceInfo(login, &info) <= 0 || !isMakersDevice(info.Vendor)) {
             onReturnMainPanel();
         } else {
             if (info.AnalogChan + info.DigitalChan > 2 && channel >= 0)
@@ -453,7 +448,7 @@ void CDeviceConfigWidget::onChangeChannelUpdatePage(long login, int channel)
         m_channel = channel;
         Tesra_DeviceInfo info;
         Tesra_InitDeviceInfo(&info);
-        if (CGlobalLogic::Instance()->getDeviceInfo(login, &info) > 0 && makersDevice(info.Vendor)) {
+        if (CGlobalLogic::Instance()->getDeviceInfo(login, &info) > 0 && isMakersDevice(info.Vendor)) {
             m_panel->onBindDeviceChannel(login, channel);
             Q_EMIT selectDeviceChannel(login, channel);
             onUpdateCurrentConfigPage();
