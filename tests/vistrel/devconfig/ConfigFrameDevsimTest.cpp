@@ -198,6 +198,8 @@ TEST_F(ConfigFrameDevsimTest, APageReadsItsRecordOnceAndAsksForARestartWhenASave
     ASSERT_TRUE(PumpEvents([&] { return asked; }, 15s)) << "no restart question";
     EXPECT_TRUE(PumpEvents([&] { return !sim.Received(0, "control").isEmpty(); }, 15s)) << "no reboot";
     EXPECT_EQ(sim.Received(0, "control").at(0).toObject().value("control").toInt(), 0); // a reboot
+    // Every buffer the library was lent came back with its answer.
+    EXPECT_TRUE(PumpEvents([&] { return window->requestsOut() == 0; }, 15s)) << window->requestsOut() << " still out";
 }
 
 TEST_F(ConfigFrameDevsimTest, ADeviceThatDropsLeavesTheWindowUnbound)
