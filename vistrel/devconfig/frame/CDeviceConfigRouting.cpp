@@ -80,18 +80,20 @@ void CDeviceConfigWidget::onSaveDeviceConfig(int cmd, char *record, int length)
         m_book->takeWrite(m_login, m_channel, cmd);
 }
 
-char *CDeviceConfigWidget::takeAnswer(const char *record, int length, bool succeeded)
+char *CDeviceConfigWidget::takeAnswer(
+    const char *record, int length, bool succeeded, std::unique_ptr<char[]> *ours, int *oursLength)
 {
     const auto it = m_reads.find(record);
     if (it == m_reads.end())
         return const_cast<char *>(record);
     const PendingRead read = it->second;
     m_reads.erase(it);
-    const std::unique_ptr<char[]> ours = m_book->takeBuffer(record);
+    *ours = m_book->takeBuffer(record);
+    *oursLength = read.length;
     // The library fills the record only for an answer; a failed read leaves
     // the page's record as it was.
-    if (succeeded && ours)
-        std::memcpy(read.target, ours.get(), size_t(std::min(read.length, std::max(length, 0))));
+    if (succeeded && *ours)
+        std::memcpy(read.target, ours->get(), size_t(std::min(read.length, std::max(length, 0))));
     return read.target;
 }
 
@@ -99,11 +101,14 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(
     long login, int channel, int cmd, const char *record, int length, int result)
 {
     const bool succeeded = result > 0 || (cmd == 50 && result == -1);
-    char *answer = takeAnswer(record, length, succeeded);
-    routeAnswer(login, channel, cmd, answer, length, result);
+    std::unique_ptr<char[]> ours;
+    int oursLength = 0;
+    char *answer = takeAnswer(record, length, succeeded, &ours, &oursLength);
+    routeAnswer(login, channel, cmd, answer, length, result, std::move(ours), oursLength);
 }
 
-void CDeviceConfigWidget::routeAnswer(long login, int channel, int cmd, char *record, int length, int result)
+void CDeviceConfigWidget::routeAnswer(long login, int channel, int cmd, char *record, int length, int result,
+    std::unique_ptr<char[]> spare, int spareLength)
 {
     qCDebug(lcVistrelUi) << "CDeviceConfigWidget----->>> before";
     if (login != m_login)
@@ -158,10 +163,16 @@ void CDeviceConfigWidget::routeAnswer(long login, int channel, int cmd, char *re
     const int expected = expectedLength(cmd);
     if (expected > 0 && length != expected)
         return;
-    // The pages read their own records; the copy is for the call only.
-    const std::unique_ptr<char[]> copy(new char[size_t(std::max(length, 1))]);
-    if (length > 0)
-        std::memcpy(copy.get(), record, size_t(length));
+    // The pages read their own records; the copy is for the call only. The
+    // window's buffer of the read holds the same answer and serves as it.
+    std::unique_ptr<char[]> copy;
+    if (spare && length <= spareLength) {
+        copy = std::move(spare);
+    } else {
+        copy.reset(new char[size_t(std::max(length, 1))]);
+        if (length > 0)
+            std::memcpy(copy.get(), record, size_t(length));
+    }
     Q_EMIT updateConfig(cmd, login, channel, copy.get(), 1);
 }
 

@@ -14,6 +14,7 @@
 
 #include "ui/CDropWidget.h"
 
+#include <memory>
 #include <unordered_map>
 
 class CAIBox;
@@ -137,11 +138,15 @@ private:
     void buildPages();
     void addButtons();
     void connectPages();
-    void routeAnswer(long login, int channel, int cmd, char *record, int length, int result);
+    // spare: the window's own buffer of the read, holding the answer too;
+    // it serves as the copy the pages are handed.
+    void routeAnswer(long login, int channel, int cmd, char *record, int length, int result,
+        std::unique_ptr<char[]> spare = nullptr, int spareLength = 0);
     void routeSaveResult(long login, int channel, int cmd, int result);
     // The page's record of an answer to one of the window's own reads, the
-    // answer copied in; the answer's own address otherwise.
-    char *takeAnswer(const char *record, int length, bool succeeded);
+    // answer copied in, with the window's buffer handed back in `ours`; the
+    // answer's own address otherwise.
+    char *takeAnswer(const char *record, int length, bool succeeded, std::unique_ptr<char[]> *ours, int *oursLength);
 
     QStackedLayout *m_stackedLayout = nullptr;
     CDeviceTreeWidget *m_deviceTree = nullptr;
