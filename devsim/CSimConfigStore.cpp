@@ -6,6 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstring>
+#include <iterator>
+
 CSimConfigStore::CSimConfigStore(const SimDeviceConfig &device)
 {
     // The description's own entries are taken whatever their size.
@@ -43,9 +46,67 @@ std::optional<QByteArray> CSimConfigStore::Record(int command, int channel) cons
     }
     const int size = DefaultRecordSize(command);
     if (size > 0) {
-        return QByteArray(size, '\0');
+        return DefaultRecord(command, size);
     }
     return std::nullopt;
+}
+
+namespace {
+
+void PutI32(QByteArray &record, int offset, int32_t value)
+{
+    memcpy(record.data() + offset, &value, 4);
+}
+
+// One time section (enable, start h:m:s, end h:m:s) and its type mask.
+struct SimSection
+{
+    int32_t enable;
+    int32_t fields[6];
+    uint32_t mask;
+};
+
+// A week plan as a recorder leaves the factory with it: working hours on
+// weekdays with a switched-off evening section, and whole weekend days.
+void PutWeekPlan(QByteArray &record, int planOffset, int maskOffset)
+{
+    constexpr int kSections = 6;
+    constexpr int kSectionBytes = 28;
+    const SimSection workday[] = { { 1, { 8, 10, 0, 9, 50, 0 }, 1 }, { 0, { 18, 0, 0, 22, 0, 0 }, 4 } };
+    const SimSection weekend[] = { { 1, { 0, 0, 0, 24, 0, 0 }, 1 | 2 } };
+    for (int day = 0; day < 7; ++day) {
+        const bool weekendDay = day == 0 || day == 6;
+        const SimSection *sections = weekendDay ? weekend : workday;
+        const int count = weekendDay ? int(std::size(weekend)) : int(std::size(workday));
+        for (int j = 0; j < count; ++j) {
+            const int at = planOffset + (day * kSections + j) * kSectionBytes;
+            PutI32(record, at, sections[j].enable);
+            for (int f = 0; f < 6; ++f)
+                PutI32(record, at + 4 + f * 4, sections[j].fields[f]);
+            PutI32(record, maskOffset + (day * kSections + j) * 4, int32_t(sections[j].mask));
+        }
+    }
+}
+
+} // namespace
+
+QByteArray CSimConfigStore::DefaultRecord(int command, int size)
+{
+    QByteArray record(size, '\0');
+    if (command == SETVANE_CMD_RECORD_CONFIG && size == SETVANE_RECORD_CONFIG_SIZE) {
+        // USB storage but no SD slot; 4 s pre-record, one-hour files, Auto.
+        record[2] = 1;
+        PutI32(record, 8, 4);
+        PutI32(record, 16, 60);
+        PutI32(record, 20, 2);
+        PutWeekPlan(record, 24, 1200);
+    } else if (command == SETVANE_CMD_SNAPSHOT_CONFIG && size == SETVANE_SNAPSHOT_CONFIG_SIZE) {
+        // Two pictures before an event, Auto.
+        PutI32(record, 0, 2);
+        PutI32(record, 8, 2);
+        PutWeekPlan(record, 12, 1188);
+    }
+    return record;
 }
 
 int CSimConfigStore::DefaultRecordSize(int command)

@@ -2,8 +2,9 @@
 // command and channel, and named JSON values. Seeded from the device
 // description; changed by the client's sets, within a size per entry and per
 // store that no peer can push it past. A command the configuration library or
-// the direct configuration commands use answers a zeroed record of its size
-// until something is stored for it.
+// the direct configuration commands use answers its default record (zeros of
+// its size, or factory settings, see DefaultRecord) until something is stored
+// for it.
 #pragma once
 
 #include "CDevsimConfig.h"
@@ -39,6 +40,10 @@ public:
     std::optional<QByteArray> Record(int command, int channel) const;
     // The size of the command's default record; 0 when it has none.
     static int DefaultRecordSize(int command);
+    // What a device answers for a command nothing is stored for: zeros of
+    // the size, or for the record and snapshot settings of a channel the
+    // factory settings (Auto mode and a week plan).
+    static QByteArray DefaultRecord(int command, int size);
     // Exactly the record stored under command and channel; empty when none.
     QByteArray StoredRecord(int command, int channel) const;
     StoreResult SetRecord(int command, int channel, const QByteArray &data);

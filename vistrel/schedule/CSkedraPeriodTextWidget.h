@@ -2,7 +2,7 @@
 // numbers kept at 9 points at every interface scale.
 #pragma once
 
-#include "CTimePeriodTextWidget.h"
+#include "ui/CTimePeriodTextWidget.h"
 
 class CSkedraPeriodTextWidget : public CTimePeriodTextWidget
 {

@@ -1,14 +1,89 @@
 #include "CTimePeriodWeekDayWidget.h"
 
-#include "core/SkedraWeekTime.h"
 #include "CSkinManager.h"
 #include "FancyMessageBox.h"
+#include "core/SkedraWeekTime.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// A day written as sections, from periods in seconds (an end of 86399 is the
+// day's end, 24:00:00).
+void periodsToSections(const SkedraDayTime &day, Tesra_TimeSection *sections, uint *masks)
+{
+    for (int i = 0; i < NET_N_TSECT; ++i) {
+        const Tesra_SkedraPeriod &p = day.Period[i];
+        const int end = p.EndTime >= 86399 ? 86400 : p.EndTime;
+        const bool used = p.RecordType != 0 && p.StartTime < p.EndTime;
+        sections[i] = Tesra_TimeSection { used ? 1 : 0, p.StartTime / 3600, p.StartTime / 60 % 60, p.StartTime % 60,
+            end / 3600, end / 60 % 60, end % 60 };
+        masks[i] = static_cast<uint>(p.RecordType);
+    }
+}
+
+// A day written as periods in seconds, from sections (24:00 is 86399).
+void sectionsToPeriods(const Tesra_TimeSection *sections, const uint *masks, SkedraDayTime *day)
+{
+    std::memset(day, 0, sizeof(*day));
+    for (int i = 0; i < NET_N_TSECT; ++i) {
+        const Tesra_TimeSection &s = sections[i];
+        const int start = s.startHour * 3600 + s.startMinute * 60 + s.startSecond;
+        const int end = s.endHour * 3600 + s.endMinute * 60 + s.endSecond;
+        day->Period[i].RecordType = static_cast<int32_t>(masks[i]);
+        day->Period[i].StartTime = start;
+        day->Period[i].EndTime = end >= 86400 ? 86399 : end;
+        if (masks[i] != 0 && start < end)
+            ++day->PeriodNum;
+    }
+}
+
+} // namespace
+
+void markTimeRun(bool row[TimeRunCells], int start, int end)
+{
+    if (start >= end)
+        return;
+    for (int j = std::max(0, start / 30); j < end / 30 && j < TimeRunCells; ++j)
+        row[j] = true;
+}
+
+int collectTimeRuns(
+    const bool (*grid)[TimeRunCells], int rowCount, const int rowMasks[], int limit, TimeRun *out, int capacity)
+{
+    int count = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        int j = 0;
+        while (j < TimeRunCells) {
+            if (!grid[r][j]) {
+                ++j;
+                continue;
+            }
+            const int a = j;
+            while (j < TimeRunCells && grid[r][j])
+                ++j;
+            const int start = a * 30;
+            const int end = j * 30; // 1440 when the run reaches the end
+            TimeRun *same = nullptr;
+            for (int s = 0; s < count && !same; ++s) {
+                if (out[s].start == start && out[s].end == end)
+                    same = &out[s];
+            }
+            if (same) {
+                same->mask |= rowMasks[r];
+                continue;
+            }
+            if (count >= limit || count >= capacity)
+                return -1;
+            out[count++] = TimeRun { rowMasks[r], start, end };
+        }
+    }
+    return count;
+}
 
 CTimePeriodWeekDayWidget::CTimePeriodWeekDayWidget(int day, QWidget *parent)
     : QWidget(parent)
@@ -44,55 +119,75 @@ int CTimePeriodWeekDayWidget::setTimeSections(const SkedraDayTime *day)
 {
     if (!day)
         return 1;
+    m_loadedFormat = LoadedSeconds;
     m_loaded = *day;
     std::memset(m_grid, 0, sizeof(m_grid));
     for (const Tesra_SkedraPeriod &period : day->Period) {
-        const int start = period.StartTime / 60;
         int end = period.EndTime / 60;
         if (end == 1439)
             end = 1440;
-        if (start >= end)
-            continue;
-        for (int r = 0; r < MaxRows; ++r) {
-            if (m_rowBits[r] < 0 || m_rowBits[r] > 30 || !(period.RecordType & (1 << m_rowBits[r])))
-                continue;
-            for (int j = std::max(0, start / 30); j < end / 30 && j < CellCount; ++j)
-                m_grid[r][j] = true;
-        }
+        loadRange(period.RecordType, period.StartTime / 60, end);
     }
     update();
     return 1;
 }
 
-int CTimePeriodWeekDayWidget::collect(const bool grid[MaxRows][CellCount], Section out[MaxSections]) const
+int CTimePeriodWeekDayWidget::setSections(const Tesra_TimeSection *sections, const uint *masks)
 {
-    int count = 0;
+    if (!sections || !masks)
+        return 1;
+    m_loadedFormat = LoadedSections;
+    std::memcpy(m_loadedSections, sections, sizeof(m_loadedSections));
+    std::memcpy(m_loadedMasks, masks, sizeof(m_loadedMasks));
+    std::memset(m_grid, 0, sizeof(m_grid));
+    for (int i = 0; i < NET_N_TSECT; ++i) {
+        const Tesra_TimeSection &s = sections[i];
+        loadRange(static_cast<int>(masks[i]), s.startHour * 60 + s.startMinute, s.endHour * 60 + s.endMinute);
+    }
+    update();
+    return 1;
+}
+
+void CTimePeriodWeekDayWidget::loadRange(int mask, int start, int end)
+{
     for (int r = 0; r < MaxRows; ++r) {
-        const int bit = (m_rowBits[r] >= 0 && m_rowBits[r] <= 30) ? 1 << m_rowBits[r] : 0;
-        int j = 0;
-        while (j < CellCount) {
-            if (!grid[r][j]) {
-                ++j;
-                continue;
-            }
-            const int a = j;
-            while (j < CellCount && grid[r][j])
-                ++j;
-            const int start = a * 30;
-            const int end = j * 30; // 1440 when the run reaches the end
-            Section *same = nullptr;
-            for (int s = 0; s < count; ++s) {
-                if (out[s].start == start && out[s].end == end)
-                    same = &out[s];
-            }
-            if (same) {
-                same->mask |= bit;
-                continue;
-            }
-            if (count >= m_sectionLimit || count >= MaxSections)
-                return -1;
-            out[count++] = Section { bit, start, end };
+        if (m_rowBits[r] >= 0 && m_rowBits[r] <= 30 && (mask & (1 << m_rowBits[r])))
+            markTimeRun(m_grid[r], start, end);
+    }
+}
+
+int CTimePeriodWeekDayWidget::collect(const bool grid[MaxRows][CellCount], TimeRun out[MaxSections]) const
+{
+    int masks[MaxRows];
+    for (int r = 0; r < MaxRows; ++r)
+        masks[r] = (m_rowBits[r] >= 0 && m_rowBits[r] <= 30) ? 1 << m_rowBits[r] : 0;
+    // Every row counts, drawn or not.
+    return collectTimeRuns(grid, MaxRows, masks, m_sectionLimit, out, MaxSections);
+}
+
+int CTimePeriodWeekDayWidget::getSections(Tesra_TimeSection *sections, uint *masks) const
+{
+    if (!sections || !masks)
+        return -1;
+    TimeRun runs[MaxSections];
+    const int count = collect(m_grid, runs);
+    if (count < 0) {
+        // Only a loaded day can be over the limit (strokes that would be are
+        // refused), so the cells still are what was loaded: keep it whole.
+        if (m_loadedFormat == LoadedSeconds) {
+            periodsToSections(m_loaded, sections, masks);
+        } else {
+            std::memcpy(sections, m_loadedSections, sizeof(m_loadedSections));
+            std::memcpy(masks, m_loadedMasks, sizeof(m_loadedMasks));
         }
+        return -1;
+    }
+    std::memset(sections, 0, sizeof(Tesra_TimeSection) * NET_N_TSECT);
+    std::memset(masks, 0, sizeof(uint) * NET_N_TSECT);
+    for (int i = 0; i < count; ++i) {
+        const TimeRun &run = runs[i];
+        sections[i] = Tesra_TimeSection { 1, run.start / 60, run.start % 60, 0, run.end / 60, run.end % 60, 0 };
+        masks[i] = static_cast<uint>(run.mask);
     }
     return count;
 }
@@ -101,12 +196,14 @@ int CTimePeriodWeekDayWidget::getTimeSections(SkedraDayTime *day) const
 {
     if (!day)
         return -1;
-    Section sections[MaxSections];
+    TimeRun sections[MaxSections];
     const int count = collect(m_grid, sections);
     if (count < 0) {
-        // Only a loaded day can be over the limit (strokes that would be are
-        // refused), so the cells still are what was loaded: keep it whole.
-        *day = m_loaded;
+        // As getSections: the day as it was loaded.
+        if (m_loadedFormat == LoadedSections)
+            sectionsToPeriods(m_loadedSections, m_loadedMasks, day);
+        else
+            *day = m_loaded;
         return -1;
     }
     std::memset(day, 0, sizeof(*day));
@@ -185,7 +282,7 @@ void CTimePeriodWeekDayWidget::mouseReleaseEvent(QMouseEvent *event)
         for (int j = columnFrom; j <= columnTo; ++j)
             m_work[r][j] = m_fill;
     }
-    Section sections[MaxSections];
+    TimeRun sections[MaxSections];
     if (collect(m_work, sections) < 0)
         showFancyMessage(tr("Section Limit"));
     else

@@ -1,9 +1,10 @@
 // Shows the device configuration window in the default skin at one
 // interface scale, logged in to the real library, and saves screenshots: with
 // no device bound (every button shown, the groups off) and with a recorder
-// bound (its buttons by the binding rules, the groups on), and a page in
-// front. Fails when a button picture or a picture of the style sheet is
-// missing, or a shot is empty or not of the window's size. Run under Xvfb:
+// bound (its buttons by the binding rules, the groups on), a page in front,
+// and the record and snapshot settings pages with a painted week plan. Fails
+// when a button picture or a picture of the style sheet is missing, or a shot
+// is empty or not of the window's size. Run under Xvfb:
 //
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_devconfig_gallery <output folder> [zoom level]
 #include "GalleryHome.h"
@@ -13,12 +14,42 @@
 #include "core/CGlobalLogic.h"
 #include "devconfig/frame/CDeviceConfigPanel.h"
 #include "devconfig/frame/CDeviceConfigWidget.h"
+#include "devconfig/frame/CRecordConfig.h"
+#include "devconfig/frame/CSnapConfig.h"
 #include "ui/CModelManager.h"
 
 #include <QApplication>
 #include <QDir>
 
 #include <cstdio>
+
+namespace {
+
+void setSection(Tesra_TimeSection &s, int startHour, int endHour)
+{
+    s = Tesra_TimeSection { 1, startHour, 0, 0, endHour, 0, 0 };
+}
+
+// Working hours in Normal with a Detection afternoon and an Alarm night on
+// weekdays, all day Normal at the weekend.
+void fillPlan(Tesra_TimeSection plan[7][NET_N_TSECT], uint32_t masks[7][NET_N_TSECT])
+{
+    for (int day = 0; day < 7; ++day) {
+        if (day == 0 || day == 6) {
+            setSection(plan[day][0], 0, 24);
+            masks[day][0] = 1;
+            continue;
+        }
+        setSection(plan[day][0], 8, 12);
+        masks[day][0] = 1;
+        setSection(plan[day][1], 13, 18);
+        masks[day][1] = 1 | 4;
+        setSection(plan[day][2], 0, 6);
+        masks[day][2] = 2;
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -74,6 +105,36 @@ int main(int argc, char **argv)
             window->onFunctionSelected(31);
             settle(300);
             saveShot(window, out, QStringLiteral("devconfig_page"), &failures);
+
+            // The record and snapshot pages as a recorder of four channels
+            // answers them; the read nobody answers is cut off first.
+            g_configAnalogChannels = 4;
+            g_configDigitalChannels = 0;
+            for (int function : { 31, 32 }) {
+                window->onFunctionSelected(function);
+                auto *page = qobject_cast<CConfigPageBase *>(window->pageOf(function));
+                QObject::disconnect(window, nullptr, page, nullptr);
+                if (function == 31) {
+                    auto *record = reinterpret_cast<RECORDSETTING_CONFIG *>(page->configBuffer());
+                    record->SDAvailable = 1;
+                    record->USBAvailable = 1;
+                    record->PreRecord = 5;
+                    record->PacketLength = 60;
+                    record->RecordMode = 2;
+                    record->SDRecord = 1;
+                    fillPlan(record->TimeSection, record->TypeMask);
+                } else {
+                    auto *snap = reinterpret_cast<SDK_SnapshotConfig *>(page->configBuffer());
+                    snap->PreSnap = 2;
+                    snap->SnapMode = 2;
+                    fillPlan(snap->TimeSection, snap->TypeMask);
+                }
+                page->onUpdateConfig(page->configId(), recorder, g_configChannel, page->configBuffer(), 1);
+                settle(300);
+                saveShot(window, out,
+                    function == 31 ? QStringLiteral("devconfig_record") : QStringLiteral("devconfig_snap"), &failures);
+                window->onReturnMainPanel();
+            }
         } else {
             std::fprintf(stderr, "the recorder was not added\n");
             ++failures;

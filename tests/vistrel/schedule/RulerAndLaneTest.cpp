@@ -3,8 +3,8 @@
 #include "PaintCounter.h"
 #include "schedule/CSkedraPeriodTextWidget.h"
 #include "schedule/CSkedraTimWeekDayWidget.h"
-#include "schedule/CTimePeriodTextWidget.h"
 #include "ui/CSkinManager.h"
+#include "ui/CTimePeriodTextWidget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "CDeviceConfigWidget.h"
 
 #include "CDeviceConfigPanel.h"
+#include "CRecordConfig.h"
+#include "CSnapConfig.h"
 #include "ConfigPlaceholderPages.h"
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"

@@ -142,16 +142,6 @@ CDiskConfig::CDiskConfig(QWidget *parent)
 {
 }
 
-CRecordConfig::CRecordConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CRecordConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config"), kConfigId, kLength)
-{
-}
-
-CSnapConfig::CSnapConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CSnapConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"), kConfigId, kLength)
-{
-}
-
 CSnapScheduleConfig::CSnapScheduleConfig(QWidget *parent)
     : CConfigPlaceholderPage(parent, "CSnapScheduleConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"), kConfigId, kLength)
 {

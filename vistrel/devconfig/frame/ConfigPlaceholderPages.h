@@ -373,40 +373,6 @@ protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
 
-class CRecordConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CRecordConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 37;
-    static constexpr int kLength = 1372;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void updateConfigByChannelChanged(long login, int channel);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
-class CSnapConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CSnapConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 38;
-    static constexpr int kLength = 1356;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void updateConfigByChannelChanged(long login, int channel);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class CSnapScheduleConfig : public CConfigPlaceholderPage
 {
     Q_OBJECT

@@ -38,7 +38,7 @@ void CTimePeriodTextWidget::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
-        painter.setPen(QColor(0, 0, 0, 255));
+        painter.setPen(palette().color(QPalette::WindowText));
         // Light, as weight 25 was on the old scale.
         QFont font(QFont().family(), 9, QFont::Light, false);
         if (m_scaleFont)
