@@ -1,6 +1,7 @@
 #include "CRecordConfig.h"
 
 #include "CTimePeriodWidget.h"
+#include "PlanModeButtons.h"
 #include "core/CMainIni.h"
 #include "ui/FancyMessageBox.h"
 
@@ -231,39 +232,18 @@ void CRecordConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
 
 void CRecordConfig::setModeFromRecord()
 {
-    switch (m_record->RecordMode) {
-    case 0:
-        m_closed->setChecked(true);
-        m_timeWidget->setEnabled(false);
-        break;
-    case 1:
-        m_manual->setChecked(true);
-        m_timeWidget->setEnabled(false);
-        break;
-    case 2:
-        m_auto->setChecked(true);
-        m_timeWidget->setEnabled(true);
-        break;
-    default:
-        // A mode this page does not know keeps what the buttons show; it
-        // goes back to the device unchanged unless a button is clicked.
-        break;
-    }
+    // A mode this page does not know keeps what the buttons show; it goes
+    // back to the device unchanged unless a button is clicked.
+    showPlanMode(m_record->RecordMode, m_auto, m_manual, m_closed, m_timeWidget);
 }
 
 void CRecordConfig::onModeChanged()
 {
-    const QObject *button = sender();
-    if (button == m_auto) {
-        m_timeWidget->setEnabled(true);
-        m_record->RecordMode = 2;
-    } else if (button == m_manual) {
-        m_timeWidget->setEnabled(false);
-        m_record->RecordMode = 1;
-    } else if (button == m_closed) {
-        m_timeWidget->setEnabled(false);
-        m_record->RecordMode = 0;
-    }
+    const int mode = planModeOf(sender(), m_auto, m_manual, m_closed);
+    if (mode < 0)
+        return;
+    showPlanMode(mode, m_auto, m_manual, m_closed, m_timeWidget);
+    m_record->RecordMode = mode;
 }
 
 void CRecordConfig::onSaveConfig()

@@ -1,6 +1,7 @@
 #include "CSnapConfig.h"
 
 #include "CTimePeriodWidget.h"
+#include "PlanModeButtons.h"
 #include "core/CMainIni.h"
 
 #include <QComboBox>
@@ -157,39 +158,18 @@ void CSnapConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *
 
 void CSnapConfig::setModeFromRecord()
 {
-    switch (m_record->SnapMode) {
-    case 0:
-        m_closed->setChecked(true);
-        m_timeWidget->setEnabled(false);
-        break;
-    case 1:
-        m_manual->setChecked(true);
-        m_timeWidget->setEnabled(false);
-        break;
-    case 2:
-        m_auto->setChecked(true);
-        m_timeWidget->setEnabled(true);
-        break;
-    default:
-        // A mode this page does not know keeps what the buttons show; it
-        // goes back to the device unchanged unless a button is clicked.
-        break;
-    }
+    // A mode this page does not know keeps what the buttons show; it goes
+    // back to the device unchanged unless a button is clicked.
+    showPlanMode(m_record->SnapMode, m_auto, m_manual, m_closed, m_timeWidget);
 }
 
 void CSnapConfig::onModeChanged()
 {
-    const QObject *button = sender();
-    if (button == m_auto) {
-        m_timeWidget->setEnabled(true);
-        m_record->SnapMode = 2;
-    } else if (button == m_manual) {
-        m_timeWidget->setEnabled(false);
-        m_record->SnapMode = 1;
-    } else if (button == m_closed) {
-        m_timeWidget->setEnabled(false);
-        m_record->SnapMode = 0;
-    }
+    const int mode = planModeOf(sender(), m_auto, m_manual, m_closed);
+    if (mode < 0)
+        return;
+    showPlanMode(mode, m_auto, m_manual, m_closed, m_timeWidget);
+    m_record->SnapMode = mode;
 }
 
 void CSnapConfig::onPrePictureChanged(QString text)
