@@ -730,15 +730,17 @@ void CSimDevice::HandleSetConfig(
 {
     int32_t command = 0;
     int32_t channel = 0;
-    std::vector<uint8_t> record;
+    const uint8_t *bytes = nullptr;
+    uint32_t size = 0;
     in.GetI32(command);
     in.GetI32(channel);
-    in.GetBytes(record);
+    in.GetBytesInPlace(bytes, size);
     if (!in.Ok()) {
         out.PutI32(wire::ErrParam);
         return;
     }
-    const QByteArray data(reinterpret_cast<const char *>(record.data()), static_cast<qsizetype>(record.size()));
+    // One copy of a record of up to 4 MiB, from the frame into what is kept.
+    const QByteArray data(reinterpret_cast<const char *>(bytes), static_cast<qsizetype>(size));
     // The journal keeps the record's first bytes; "binary" on the control port gives it whole.
     constexpr qsizetype kJournalBytes = CSimJournal::kMaxText / 2 - 1;
     QString hex = QString::fromLatin1(data.left(kJournalBytes).toHex());
@@ -748,9 +750,9 @@ void CSimDevice::HandleSetConfig(
     Journal(QStringLiteral("setConfig"), header,
         QJsonObject { { "command", command }, { "channel", channel }, { "size", static_cast<int>(data.size()) },
             { "hex", hex } });
-    if (command == kUtcTimeCommand && record.size() >= sizeof(Ravok_Time)) {
+    if (command == kUtcTimeCommand && size >= sizeof(Ravok_Time)) {
         Ravok_Time time;
-        memcpy(&time, record.data(), sizeof(time));
+        memcpy(&time, bytes, sizeof(time));
         const QDateTime utc = FromTime(time, Qt::UTC);
         if (!utc.isValid()) {
             out.PutI32(wire::ErrParam);

@@ -45,6 +45,10 @@ CWireFrame::ParseResult CWireInbox::Next(wire::WireHeader &header, std::vector<u
     }
     const size_t total = wire::kHeaderSize + header.length;
     if (available < total) {
+        // The rest of a long frame comes in one buffer of its whole size: a
+        // buffer grown by doubling copies (and faults in) the frame again at
+        // every step.
+        m_buffer.reserve(m_offset + total);
         return CWireFrame::ParseNeedMore;
     }
     payload.assign(front + wire::kHeaderSize, front + total);

@@ -73,6 +73,20 @@ bool CWireReader::GetBytes(std::vector<uint8_t> &bytes)
     return true;
 }
 
+bool CWireReader::GetBytesInPlace(const uint8_t *&data, uint32_t &size)
+{
+    data = nullptr;
+    size = 0;
+    uint32_t length = 0;
+    if (!GetU32(length) || !Need(length)) {
+        return false;
+    }
+    data = m_data + m_pos;
+    size = length;
+    m_pos += length;
+    return true;
+}
+
 bool CWireReader::GetText(std::string &text)
 {
     text.clear();

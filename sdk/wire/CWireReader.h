@@ -19,6 +19,8 @@ public:
     bool GetU32(uint32_t &value);
     bool GetI64(int64_t &value);
     bool GetBytes(std::vector<uint8_t> &bytes);
+    // The same bytes in place: valid as long as the payload read from.
+    bool GetBytesInPlace(const uint8_t *&data, uint32_t &size);
     bool GetText(std::string &text);
 
     // A convenience for optional trailing fields: the value, or the fallback
