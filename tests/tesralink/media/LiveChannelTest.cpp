@@ -145,7 +145,11 @@ TEST_F(LiveChannel, LiveStreamIsPaintedIntoTheWidget)
     ASSERT_TRUE(channel);
     Play(channel, &window, 0);
 
-    ASSERT_TRUE(PumpUntil([&]() { return host->DrawCount(wnd) >= 40; }, 15s))
+    // The rates a draw carries are measured over a second of draws: on a busy
+    // machine the first forty draws can come in a burst within that second,
+    // and still carry no rates.
+    ASSERT_TRUE(PumpUntil(
+        [&]() { return host->DrawCount(wnd) >= 40 && (!kKeepsPace || host->LastDraw(wnd).frameRate > 0); }, 15s))
         << host->DrawCount(wnd) << " draws of " << m_feed.frames.load() << " frames";
     EXPECT_GT(window.PaintedShare(), 0.9);
     const CTestDecodeHost::Draw draw = host->LastDraw(wnd);
