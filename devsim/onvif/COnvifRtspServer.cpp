@@ -4,6 +4,7 @@
 #include <gst/rtsp-server/rtsp-server.h>
 
 #include "COnvifRtspServer.h"
+#include "OnvifRtpStamp.h"
 #include "platform/SanitizerHandOver.h"
 
 #include <QtGlobal>
@@ -81,7 +82,8 @@ private:
             return;
         }
         // The source paces the frames; each carries the time it is due, and
-        // its stamp is that time from the first frame's (see StampLeaving).
+        // its stamp is that time from the first frame's (OnvifRtpStamp.h says
+        // who touches a buffer's times when).
         std::vector<SimFrame> frames;
         std::optional<std::chrono::steady_clock::time_point> origin;
         for (;;) {
@@ -107,17 +109,15 @@ private:
                     continue;
                 }
                 GstBuffer *buffer = gst_buffer_new_memdup(frame.bytes.data() + head, frame.bytes.size() - head);
-                TakeOver(buffer); // its memory may be an earlier buffer's
                 if (!origin) {
                     origin = frame.due;
                 }
                 // Whole microseconds: a frame period that is a whole number of
                 // them (40 ms at 25 fps) gives RTP steps that never vary.
                 const auto own = std::chrono::round<std::chrono::microseconds>(frame.due - *origin);
-                GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(std::max<int64_t>(own.count(), 0)) * GST_USECOND;
-                GST_BUFFER_DTS(buffer) = GST_BUFFER_PTS(buffer);
-                GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale_int(GST_SECOND, 1, std::max(1, config.frameRate));
-                HandOver(buffer);
+                StampOwnTime(buffer, static_cast<GstClockTime>(std::max<int64_t>(own.count(), 0)) * GST_USECOND,
+                    gst_util_uint64_scale_int(GST_SECOND, 1, std::max(1, config.frameRate)));
+                // The appsrc's from here on: not touched again.
                 if (gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer) != GST_FLOW_OK) {
                     return; // the session is going away
                 }
@@ -234,9 +234,11 @@ struct COnvifRtspServer::Impl
         g_object_set(appsrc, "caps", caps, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", FALSE, nullptr);
         gst_caps_unref(caps);
         GstPad *pad = gst_element_get_static_pad(appsrc, "src");
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &Impl::StampLeaving, new StampBase, [](gpointer base) {
-            TakeOver(base);
-            delete static_cast<StampBase *>(base);
+        auto *stamp = new COnvifRtpStamp;
+        HandOver(stamp);
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &Impl::StampLeaving, stamp, [](gpointer stamp) {
+            TakeOver(stamp);
+            delete static_cast<COnvifRtpStamp *>(stamp);
         });
         gst_object_unref(pad);
         auto feeder = std::make_shared<CFeeder>(appsrc, data->mount);
@@ -255,56 +257,28 @@ struct COnvifRtspServer::Impl
         feeder->Play();
     }
 
-    // Where the frames' own times start on the pipeline's running time; only
-    // the appsrc's streaming thread touches it.
-    struct StampBase
-    {
-        bool set = false;
-        GstClockTime base = 0;
-    };
-
     // Frames are pushed stamped with their own time from the stream's first
-    // frame; they leave the appsrc, on its own thread, which a live source
-    // runs only while playing, once its base time is set. The first to leave
-    // ties those times to the running time then; every frame after keeps its
-    // own distance from it, so the RTP times step by the frames' spacing
-    // whatever the moment of sending. (A running time taken when pushing
-    // could fall before the base time was set and read as the clock's whole
-    // time, hours, for which the session's sink then waited.)
+    // frame and leave the appsrc on its own thread, which a live source runs
+    // only while playing, once its base time is set: the stamp ties them to
+    // the running time then. (A running time taken when pushing could fall
+    // before the base time was set and read as the clock's whole time, hours,
+    // for which the session's sink then waited.) The streaming thread may be
+    // another of GStreamer's pool after a pause: the stamp is handed over too.
     static GstPadProbeReturn StampLeaving(GstPad *pad, GstPadProbeInfo *info, gpointer user)
     {
-        auto *stamp = static_cast<StampBase *>(user);
+        auto *stamp = static_cast<COnvifRtpStamp *>(user);
         TakeOver(stamp);
-        GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-        TakeOver(buffer);
-        Restamp(pad, stamp, info, buffer);
-        HandOver(GST_PAD_PROBE_INFO_BUFFER(info));
-        HandOver(stamp);
-        return GST_PAD_PROBE_OK;
-    }
-    static void Restamp(GstPad *pad, StampBase *stamp, GstPadProbeInfo *info, GstBuffer *buffer)
-    {
-        const GstClockTime own = GST_BUFFER_PTS(buffer);
-        if (!stamp->set) {
+        GST_PAD_PROBE_INFO_DATA(info) = stamp->Leaving(GST_PAD_PROBE_INFO_BUFFER(info), [pad] {
             GstElement *source = gst_pad_get_parent_element(pad);
             if (!source) {
-                return;
+                return GstClockTime(GST_CLOCK_TIME_NONE);
             }
             const GstClockTime now = gst_element_get_current_running_time(source);
             gst_object_unref(source);
-            if (!GST_CLOCK_TIME_IS_VALID(now) || !GST_CLOCK_TIME_IS_VALID(own)) {
-                return;
-            }
-            stamp->base = now > own ? now - own : 0;
-            stamp->set = true;
-        }
-        if (GST_CLOCK_TIME_IS_VALID(own)) {
-            buffer = gst_buffer_make_writable(buffer);
-            TakeOver(buffer); // a copy may sit where a freed buffer was
-            GST_BUFFER_PTS(buffer) = stamp->base + own;
-            GST_BUFFER_DTS(buffer) = stamp->base + own;
-            GST_PAD_PROBE_INFO_DATA(info) = buffer;
-        }
+            return now;
+        });
+        HandOver(stamp);
+        return GST_PAD_PROBE_OK;
     }
 
     static void OnUnprepared(GstRTSPMedia *, gpointer user)
