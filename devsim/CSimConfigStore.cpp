@@ -1,5 +1,6 @@
 #include "CSimConfigStore.h"
 
+#include "SetvaneEncodeProfile.h"
 #include "setvane_records.h"
 
 #include <QJsonArray>
@@ -10,6 +11,7 @@
 #include <iterator>
 
 CSimConfigStore::CSimConfigStore(const SimDeviceConfig &device)
+    : m_digitalEncode(device.digitalChannels > 0)
 {
     // The description's own entries are taken whatever their size.
     QMap<QString, QJsonValue> seeds;
@@ -46,7 +48,7 @@ std::optional<QByteArray> CSimConfigStore::Record(int command, int channel) cons
     }
     const int size = DefaultRecordSize(command);
     if (size > 0) {
-        return DefaultRecord(command, size);
+        return DefaultRecord(command, size, m_digitalEncode);
     }
     return std::nullopt;
 }
@@ -90,8 +92,12 @@ void PutWeekPlan(QByteArray &record, int planOffset, int maskOffset)
 
 } // namespace
 
-QByteArray CSimConfigStore::DefaultRecord(int command, int size)
+QByteArray CSimConfigStore::DefaultRecord(int command, int size, bool withDigital)
 {
+    if (command == SETVANE_CMD_ENCODE_CONFIG && size == SETVANE_ENCODE_CONFIG_SIZE) {
+        const std::vector<char> profile = setvane::EncodeProfile::Build(withDigital);
+        return QByteArray(profile.data(), qsizetype(profile.size()));
+    }
     QByteArray record(size, '\0');
     if (command == SETVANE_CMD_RECORD_CONFIG && size == SETVANE_RECORD_CONFIG_SIZE) {
         // USB storage but no SD slot; 4 s pre-record, one-hour files, Auto.

@@ -42,8 +42,9 @@ public:
     static int DefaultRecordSize(int command);
     // What a device answers for a command nothing is stored for: zeros of
     // the size, or for the record and snapshot settings of a channel the
-    // factory settings (Auto mode and a week plan).
-    static QByteArray DefaultRecord(int command, int size);
+    // factory settings (Auto mode and a week plan), for the encode settings
+    // the encode profile (SetvaneEncodeProfile.h).
+    static QByteArray DefaultRecord(int command, int size, bool withDigital = false);
     // Exactly the record stored under command and channel; empty when none.
     QByteArray StoredRecord(int command, int channel) const;
     StoreResult SetRecord(int command, int channel, const QByteArray &data);
@@ -63,4 +64,5 @@ private:
     qsizetype m_jsonBytes = 0;
     QMap<QPair<int, int>, QByteArray> m_records;
     qsizetype m_recordBytes = 0;
+    bool m_digitalEncode = false; // the encode profile with its digital channels
 };

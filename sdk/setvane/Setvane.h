@@ -88,9 +88,13 @@ SETVANE_FN(ResumeDefault)
 SETVANE_FN_CH(GetEncodeConfigInfo)
 SETVANE_FN_CH(SaveEncodeConfigInfo)
 /* The value table (SETVANE_STREAM_TABLE_SIZE bytes) of stream 0 (main) or 1
- * (extra) of the channel's encode record; the result is the device's. */
+ * (extra) of the channel's encode record: the device's table, with integers
+ * 0..5 the stream's bit rates by the rule of SetvaneStreamRates.h (a 0 ends
+ * the list). The result is the stream's stored bit rate, the rate to select,
+ * or the device's failure code. */
 SETVANE_API int Config_Module_GetCodeStreamValue(void *record, int channel, int stream, int *table, uint32_t deviceId);
-/* Sends the video format of the channel, then reads the stream's value table. */
+/* Sends the video format of the channel, then reads the stream's value table
+ * and its rates as GetCodeStreamValue does. */
 SETVANE_API int Config_Module_FrameChange(
     void *record, int channel, SDK_VIDEO_FORMAT format, int stream, int *table, uint32_t deviceId);
 SETVANE_FN(GetDisplayConfigInfo)

@@ -1,6 +1,7 @@
 // The C functions of Setvane.h over CSetvaneModule and its function table.
 #include "CSetvaneModule.h"
 #include "Setvane.h"
+#include "SetvaneStreamRates.h"
 
 #include <cstring>
 
@@ -364,8 +365,9 @@ SETVANE_API int Config_Module_GetCodeStreamValue(void *record, int channel, int 
     const int command = StreamCommand(stream);
     if (!record || !table || !command)
         return SETVANE_ERR_PARAM;
-    return Module::Instance().Run(
+    const int rc = Module::Instance().Run(
         Resized(GetCodeStreamValue, command, SETVANE_STREAM_TABLE_SIZE), table, channel, deviceId);
+    return rc < 0 ? rc : setvane::StreamRates(record, channel, stream, table);
 }
 
 SETVANE_API int Config_Module_FrameChange(
@@ -379,8 +381,9 @@ SETVANE_API int Config_Module_FrameChange(
     const int rc = Module::Instance().Run(sendFormat, format.Bytes, channel, deviceId);
     if (rc < 0)
         return rc;
-    return Module::Instance().Run(
+    const int read = Module::Instance().Run(
         Resized(GetCodeStreamValue, command, SETVANE_STREAM_TABLE_SIZE), table, channel, deviceId);
+    return read < 0 ? read : setvane::StreamRates(record, channel, stream, table);
 }
 
 SETVANE_API int Config_Module_GetAlarmInConfigInfo(void *record, int16_t kind, int channel, uint32_t deviceId)

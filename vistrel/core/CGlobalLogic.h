@@ -35,8 +35,11 @@
 #include <QSet>
 
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class ILogStore;
@@ -327,6 +330,12 @@ public:
         long device, int reserved, void *record, int channel, int stream, int *request);
     int getDeviceEncodeConfigBitRateValueByFrameChanged(
         long device, int reserved, void *record, int channel, char *format, int stream, int *request);
+    // The library gets copies of the encode record (kEncodeRecordBytes), the
+    // stream format and the request array, kept here until the bit-rate
+    // answer of that device, channel and stream; the caller's buffers are
+    // free again once the request returns. How many copies are still out.
+    static constexpr int kEncodeRecordBytes = 3917164;
+    int pendingBitRateCopies() const;
     int getDeviceAlarmSettingConfig(long device, int channel, Tesra_AlarmSettingsInfo *settings);
     int setDeviceAlarmSettingConfig(long device, int channel, const Tesra_AlarmSettingsInfo *settings);
     int searchWifiDevices(long device, int channel, void *buffer);
@@ -588,4 +597,14 @@ private:
     QMutex m_tourCursorLock;
     // Sources of the conversions asked for here, cleaned paths.
     QSet<QString> m_conversionSources;
+
+    // Bit-rate request copies by (device, channel, stream), oldest first;
+    // GUI thread only. The library answers each device's requests in order,
+    // so an answer frees the oldest copy of its key.
+    char *keepBitRateCopy(long device, int channel, int stream, const void *record, const void *format,
+        const int *request);
+    void dropNewestBitRateCopy(long device, int channel, int stream);
+    void releaseBitRateCopy(long device, int channel, int stream);
+    std::map<std::tuple<long, int, int>, std::deque<std::unique_ptr<char[]>>> m_bitRateCopies;
+    bool m_bitRateListening = false;
 };

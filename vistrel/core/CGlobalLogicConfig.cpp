@@ -118,19 +118,97 @@ int CGlobalLogic::setDecoderSplit(long device, int windowCount, int *record, int
     return Tesra_Client_SetDeviceConfigByFunction(int(device), 0, 13, record, 0, kDecoderSplitBytes, "");
 }
 
+namespace {
+
+// One bit-rate request's copies in one block: the record, then the stream
+// format, then the request array.
+constexpr size_t kFormatBytes = 28;
+constexpr size_t kRequestBytes = 32 * sizeof(int);
+constexpr size_t kFormatAt = size_t(CGlobalLogic::kEncodeRecordBytes);
+constexpr size_t kRequestAt = kFormatAt + kFormatBytes + 4; // keeps the array aligned
+constexpr size_t kCopyBytes = kRequestAt + kRequestBytes;
+
+} // namespace
+
+char *CGlobalLogic::keepBitRateCopy(
+    long device, int channel, int stream, const void *record, const void *format, const int *request)
+{
+    if (!m_bitRateListening) {
+        m_bitRateListening = true;
+        // Queued even from this thread: the copy goes after every receiver
+        // of the answer has run.
+        connect(
+            this, &CGlobalLogic::deviceConfigGetEncodeBitRateValue, this,
+            [this](long d, int ch, int s, const QByteArray &, int) { releaseBitRateCopy(d, ch, s); },
+            Qt::QueuedConnection);
+    }
+    std::unique_ptr<char[]> block(new char[kCopyBytes]());
+    if (record)
+        std::memcpy(block.get(), record, size_t(kEncodeRecordBytes));
+    if (format)
+        std::memcpy(block.get() + kFormatAt, format, kFormatBytes);
+    if (request)
+        std::memcpy(block.get() + kRequestAt, request, kRequestBytes);
+    char *kept = block.get();
+    m_bitRateCopies[std::make_tuple(device, channel, stream)].push_back(std::move(block));
+    return kept;
+}
+
+void CGlobalLogic::dropNewestBitRateCopy(long device, int channel, int stream)
+{
+    const auto it = m_bitRateCopies.find(std::make_tuple(device, channel, stream));
+    if (it == m_bitRateCopies.end())
+        return;
+    it->second.pop_back();
+    if (it->second.empty())
+        m_bitRateCopies.erase(it);
+}
+
+void CGlobalLogic::releaseBitRateCopy(long device, int channel, int stream)
+{
+    const auto it = m_bitRateCopies.find(std::make_tuple(device, channel, stream));
+    if (it == m_bitRateCopies.end())
+        return;
+    it->second.pop_front();
+    if (it->second.empty())
+        m_bitRateCopies.erase(it);
+}
+
+int CGlobalLogic::pendingBitRateCopies() const
+{
+    int count = 0;
+    for (const auto &entry : m_bitRateCopies)
+        count += int(entry.second.size());
+    return count;
+}
+
 int CGlobalLogic::getDeviceEncodeConfigBitRateValue(
     long device, int reserved, void *record, int channel, int stream, int *request)
 {
-    return Tesra_Client_GetDeviceEncodeConfigBitRateValue(
-        int(device), reserved, record, channel, stream, reinterpret_cast<intptr_t>(request));
+    if (!record)
+        return Tesra_Client_GetDeviceEncodeConfigBitRateValue(
+            int(device), reserved, record, channel, stream, reinterpret_cast<intptr_t>(request));
+    char *copy = keepBitRateCopy(device, channel, stream, record, nullptr, request);
+    const int result = Tesra_Client_GetDeviceEncodeConfigBitRateValue(int(device), reserved, copy, channel, stream,
+        reinterpret_cast<intptr_t>(request ? copy + kRequestAt : nullptr));
+    if (result <= 0)
+        dropNewestBitRateCopy(device, channel, stream); // not taken: no answer comes for it
+    return result;
 }
 
 int CGlobalLogic::getDeviceEncodeConfigBitRateValueByFrameChanged(
     long device, int reserved, void *record, int channel, char *format, int stream, int * /*request*/)
 {
     // The frame-change computation needs no request array.
-    return Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
-        int(device), reserved, record, channel, reinterpret_cast<intptr_t>(format), stream, 0);
+    if (!record)
+        return Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
+            int(device), reserved, record, channel, reinterpret_cast<intptr_t>(format), stream, 0);
+    char *copy = keepBitRateCopy(device, channel, stream, record, format, nullptr);
+    const int result = Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(int(device), reserved, copy,
+        channel, reinterpret_cast<intptr_t>(format ? copy + kFormatAt : nullptr), stream, 0);
+    if (result <= 0)
+        dropNewestBitRateCopy(device, channel, stream);
+    return result;
 }
 
 int CGlobalLogic::setDeviceAlarmSettingConfig(long device, int channel, const Tesra_AlarmSettingsInfo *settings)

@@ -442,6 +442,26 @@ int Tesra_Client_SetDeviceConfig(int deviceId, int channel, int command, void *b
         1);
 }
 
+// Bit-rate requests: the addresses the library would read later are the
+// third, sixth (request array) and fifth (stream format) values.
+int Tesra_Client_GetDeviceEncodeConfigBitRateValue(
+    int deviceId, int reserved, void *record, int channel, int stream, intptr_t request)
+{
+    return answer(call("Tesra_Client_GetDeviceEncodeConfigBitRateValue",
+                      { deviceId, reserved, static_cast<long long>(reinterpret_cast<intptr_t>(record)), channel,
+                          stream, static_cast<long long>(request) }),
+        1);
+}
+
+int Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
+    int deviceId, int reserved, void *record, int channel, intptr_t format, int stream, int request)
+{
+    return answer(call("Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged",
+                      { deviceId, reserved, static_cast<long long>(reinterpret_cast<intptr_t>(record)), channel,
+                          static_cast<long long>(format), stream, request }),
+        1);
+}
+
 int Tesra_Client_SetFishEyeMode(int deviceId, int value, int mode)
 {
     return answer(call("Tesra_Client_SetFishEyeMode", { deviceId, value, mode }), 1);

@@ -9,6 +9,7 @@
 
 #include "Ravok.h"
 #include "Setvane.h"
+#include "SetvaneEncodeProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -328,15 +329,69 @@ TEST_F(DeviceConfigOperationsTest, JsonKeptRecordsAndStreamValues)
     ASSERT_TRUE(m_sim.ClearReceived(0));
     Bytes encode(SETVANE_ENCODE_CONFIG_SIZE, 0);
     int table[SETVANE_STREAM_TABLE_SIZE / sizeof(int)] = {};
-    EXPECT_EQ(S(1).GetCodeStreamValue(encode.data(), 1, 1, table), 1);
+    EXPECT_EQ(S(1).GetCodeStreamValue(encode.data(), 1, 1, table), 0); // the empty record's bit rate
     EXPECT_EQ(Gets(0, SETVANE_CMD_STREAM_EXTRA).size(), 1);
     const Bytes format = Pattern(SETVANE_VIDEO_FORMAT_SIZE, 4);
-    EXPECT_EQ(S(1).FrameChange(encode.data(), 1, format.data(), 0, table), 1);
+    EXPECT_EQ(S(1).FrameChange(encode.data(), 1, format.data(), 0, table), 0);
     const QJsonArray formats = Sets(0, SETVANE_CMD_VIDEO_FORMAT);
     ASSERT_EQ(formats.size(), 1);
     EXPECT_EQ(formats[0].toObject().value("size").toInt(), SETVANE_VIDEO_FORMAT_SIZE);
     EXPECT_EQ(Gets(0, SETVANE_CMD_STREAM_MAIN).size(), 1);
     EXPECT_EQ(S(1).GetCodeStreamValue(encode.data(), 1, 5, table), SETVANE_ERR_PARAM);
+}
+
+TEST_F(DeviceConfigOperationsTest, StreamRatesFollowTheTablesTimesTheFrameRate)
+{
+    using Profile = setvane::EncodeProfile;
+    struct Case
+    {
+        const char *what;
+        int channel;
+        int stream;
+        int compression; // -1: as built
+        int fps; // -1: as built
+        int standard;
+        int resolution; // -1: as built
+        std::vector<int> rates;
+        int value;
+    };
+    const std::vector<Case> cases = {
+        { "main 1080P H.265 at 25", 0, 0, -1, -1, 0, -1, { 665, 1331, 1996, 2662, 3993, 5324 }, 4096 },
+        { "extra D1 H.265 at 25", 2, 1, -1, -1, 0, -1, { 332, 499, 665, 998, 1331, 1664 }, 1024 },
+        { "H.264 at 10 of 25", 1, 0, 7, 10, 0, -1, { 409, 819, 1228, 1638, 2457, 3276 }, 4096 },
+        { "full rate of standard 1", 0, 0, 7, 30, 1, -1, { 1024, 2048, 3072, 4096, 6144, 8192 }, 4096 },
+        { "above the full rate counts as full", 0, 0, 7, 60, 0, -1, { 1024, 2048, 3072, 4096, 6144, 8192 }, 4096 },
+        { "no table row", 0, 1, -1, -1, 0, 40, { 0, 0, 0, 0, 0, 0 }, 1024 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes encode = Profile::Build();
+        const int half = Profile::LocalBlock(c.channel) + Profile::kHalf * c.stream;
+        if (c.compression >= 0)
+            Profile::Put(encode, half, c.compression);
+        if (c.resolution >= 0)
+            Profile::Put(encode, half + 4, c.resolution);
+        if (c.fps >= 0)
+            Profile::Put(encode, half + 16, c.fps);
+        Profile::Put(encode, Profile::kVideoStandard, c.standard);
+        int table[SETVANE_STREAM_TABLE_SIZE / sizeof(int)];
+        std::fill(std::begin(table), std::end(table), 77);
+        EXPECT_EQ(S(1).GetCodeStreamValue(encode.data(), c.channel, c.stream, table), c.value);
+        EXPECT_EQ(std::vector<int>(table, table + 6), c.rates);
+        EXPECT_EQ(table[7], 0) << "the rest of the table is the device's";
+        // A frame change gives the same rates for the record as it stands.
+        const Bytes previous(encode.begin() + half, encode.begin() + half + SETVANE_VIDEO_FORMAT_SIZE);
+        std::fill(std::begin(table), std::end(table), 0);
+        EXPECT_EQ(S(1).FrameChange(encode.data(), c.channel, previous.data(), c.stream, table), c.value);
+        EXPECT_EQ(std::vector<int>(table, table + 6), c.rates);
+    }
+
+    // A digital channel takes its rates from its digital block.
+    Bytes encode = Profile::Build(true);
+    Profile::Put(encode, Profile::DigitalBlock(1, 0) + 4, 4); // QCIF main
+    int table[SETVANE_STREAM_TABLE_SIZE / sizeof(int)] = {};
+    EXPECT_EQ(S(1).GetCodeStreamValue(encode.data(), Profile::kLocalChannels + 1, 0, table), 4096);
+    EXPECT_EQ(std::vector<int>(table, table + 6), (std::vector<int> { 41, 83, 124, 249, 291, 332 }));
 }
 
 TEST_F(DeviceConfigOperationsTest, FailedReadsClearOrKeepTheCallersRecord)

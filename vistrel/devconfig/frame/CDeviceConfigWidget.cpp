@@ -1,6 +1,7 @@
 #include "CDeviceConfigWidget.h"
 
 #include "CDeviceConfigPanel.h"
+#include "CEncodeConfig.h"
 #include "CRecordConfig.h"
 #include "CSnapConfig.h"
 #include "ConfigPlaceholderPages.h"

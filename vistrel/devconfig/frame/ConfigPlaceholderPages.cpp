@@ -52,11 +52,6 @@ CNetworkConfig::CNetworkConfig(QWidget *parent)
 {
 }
 
-CEncodeConfig::CEncodeConfig(QWidget *parent)
-    : CConfigPlaceholderContainer(parent, "CEncodeConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config"))
-{
-}
-
 COutputModeConfig::COutputModeConfig(QWidget *parent)
     : CConfigPlaceholderPage(parent, "COutputModeConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"), kConfigId, kLength)
 {

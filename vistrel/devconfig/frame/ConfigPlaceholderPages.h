@@ -60,26 +60,6 @@ protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
 
-class CEncodeConfig : public CConfigPlaceholderContainer
-{
-    Q_OBJECT
-
-public:
-    explicit CEncodeConfig(QWidget *parent = nullptr);
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void saveConfig(int cmd, char *record, int length);
-    void updateConfigByChannelChanged(long login, int channel);
-    void getCodeStearmValue(char *record, int channel, int stream, int *request);
-    void getCodeStreamValueByFrameChanged(char *record, int channel, char *format, int stream, int *request);
-    void updateEncodeBitRateValue(int stream, char *rates, int value);
-    void updateQualifiedRate(int stream, char *rates);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class COutputModeConfig : public CConfigPlaceholderPage
 {
     Q_OBJECT
