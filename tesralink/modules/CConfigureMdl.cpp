@@ -412,18 +412,18 @@ int CConfigureMdl::HandleGetConfig(const LogicQueueMsg &message)
         if (code == 65)
             length = request.flag;
     }
-    // 41 reports through its bit-rate records, 52 and 53 through their own
-    // record, 363 needs no answer.
-    if (code == 41)
-        PostBitRates(session, m);
+    // 52 and 53 report through their own record, 363 needs no answer, and
     // 359 reports a transfer under way through its callback.
-    if (m.Id() == MSG_CFG_GET_CONFIG && code != 41 && code != 363 && !(code == 359 && result >= 0)) {
+    if (m.Id() == MSG_CFG_GET_CONFIG && code != 363 && !(code == 359 && result >= 0)) {
         LogicQueueMsg note;
         note.msg.Id() = MSG_NOTE_CONFIG_READ;
         ConfigNote{ request.device, request.channel, code, length, result }.To(note.msg);
         note.msg.SetAddress36(m.Address36());
         PostNote(note);
     }
+    // The encode record's read is followed by the rates of both its streams.
+    if (code == 41)
+        PostBitRates(session, m);
     AnswerZero(message);
     return result;
 }

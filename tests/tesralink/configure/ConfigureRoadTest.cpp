@@ -197,13 +197,18 @@ TEST_F(ConfigureRoad, CodesWithoutWorkBufferOrEntryAnswerAsTheyShould)
     EXPECT_EQ(CountEvents(TESRA_EVENT_CONFIG, TESRA_CONFIG_SAVED), 2);
 }
 
+// The encode record's read is reported like any other, so the encode page
+// gets its record, and then the rates of both streams follow.
 TEST_F(ConfigureRoad, EncodeReadRaisesTheBitRateRecordOfBothStreams)
 {
     std::vector<char> encode(3917164, 0);
     ASSERT_EQ(Tesra_Client_GetDeviceConfig(device, 0, 41, encode.data(), static_cast<int>(encode.size()), 0), 1);
     ASSERT_TRUE(Eventually([&] { return CountEvents(TESRA_EVENT_CONFIG, TESRA_CONFIG_STREAM_RATE) >= 2; }, 15s));
     std::vector<TestEvent> rates;
+    bool readFirst = false;
     for (const TestEvent &e : events.Events()) {
+        if (e.type == TESRA_EVENT_CONFIG && e.subType == TESRA_CONFIG_READ && e.v[2] == 41)
+            readFirst = rates.empty();
         if (e.type == TESRA_EVENT_CONFIG && e.subType == TESRA_CONFIG_STREAM_RATE)
             rates.push_back(e);
     }
@@ -215,7 +220,11 @@ TEST_F(ConfigureRoad, EncodeReadRaisesTheBitRateRecordOfBothStreams)
         EXPECT_NE(rate.v[3], 0);
         EXPECT_EQ(rate.v[5], stream);
     }
-    EXPECT_EQ(CountEvents(TESRA_EVENT_CONFIG, TESRA_CONFIG_READ), 0);
+    EXPECT_EQ(CountEvents(TESRA_EVENT_CONFIG, TESRA_CONFIG_READ), 1);
+    EXPECT_TRUE(readFirst);
+    const TestEvent read = Config(TESRA_CONFIG_READ, 41);
+    EXPECT_EQ(read.v[0], device);
+    EXPECT_GT(read.v[5], 0) << "the read's result";
 }
 
 TEST_F(ConfigureRoad, NetworkWriteWaitsLongerUnlessTheDeviceAsksForLess)
