@@ -412,6 +412,9 @@ int CConfigureMdl::HandleGetConfig(const LogicQueueMsg &message)
         if (code == 65)
             length = request.flag;
     }
+    // The caller may reuse its record once the read is answered.
+    if (code == 41)
+        ComputeBitRates(session, m);
     // 52 and 53 report through their own record, 363 needs no answer, and
     // 359 reports a transfer under way through its callback.
     if (m.Id() == MSG_CFG_GET_CONFIG && code != 363 && !(code == 359 && result >= 0)) {
@@ -423,7 +426,7 @@ int CConfigureMdl::HandleGetConfig(const LogicQueueMsg &message)
     }
     // The encode record's read is followed by the rates of both its streams.
     if (code == 41)
-        PostBitRates(session, m);
+        PostBitRates(m);
     AnswerZero(message);
     return result;
 }
@@ -475,14 +478,22 @@ int CConfigureMdl::RunBitRate(CDeviceConfigSession *session, const LogicMsg &m)
     return result;
 }
 
-void CConfigureMdl::PostBitRates(CDeviceConfigSession *session, const LogicMsg &m)
+void CConfigureMdl::ComputeBitRates(CDeviceConfigSession *session, const LogicMsg &m)
 {
+    const ConfigRequest request = ConfigRequest::From(m);
     for (int stream = 0; stream < 2; ++stream) {
         int32_t *record = m_bitRate[stream];
         memset(record, 0, kBitRateRecordSize);
         record[7] = 1;
-        const ConfigRequest request = ConfigRequest::From(m);
         session->GetCodeStreamValue(m.Address36(), request.channel, stream, record);
+    }
+}
+
+void CConfigureMdl::PostBitRates(const LogicMsg &m)
+{
+    for (int stream = 0; stream < 2; ++stream) {
+        const int32_t *record = m_bitRate[stream];
+        const ConfigRequest request = ConfigRequest::From(m);
         LogicQueueMsg note;
         note.msg.Id() = MSG_NOTE_STREAM_RATE;
         ConfigNote{ request.device, request.channel, 41, stream, 0 }.To(note.msg);

@@ -60,7 +60,11 @@ private:
     // Codes 52 and 53: a fresh bit-rate record goes out with MSG_NOTE_ENCODE_RATE.
     int RunBitRate(CDeviceConfigSession *session, const LogicMsg &m);
     // Code 41: the two streams' bit-rate records, MSG_NOTE_STREAM_RATE each.
-    void PostBitRates(CDeviceConfigSession *session, const LogicMsg &m);
+    // The rates of both streams of an encode record just read, computed from
+    // the caller's record before its answer hands the record back, and
+    // posted after that answer.
+    void ComputeBitRates(CDeviceConfigSession *session, const LogicMsg &m);
+    void PostBitRates(const LogicMsg &m);
     // Codes 346, 359 and 360: transfers that report through their callbacks.
     int UploadVoice(CDeviceConfigSession *session, const LogicMsg &m);
     int ReceiveFile(CDeviceConfigSession *session, const LogicMsg &m);
