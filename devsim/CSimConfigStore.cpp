@@ -1,17 +1,21 @@
 #include "CSimConfigStore.h"
 
+#include "SetvaneDiskRecord.h"
 #include "SetvaneEncodeProfile.h"
+#include "SimPortRecords.h"
 #include "setvane_records.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
 CSimConfigStore::CSimConfigStore(const SimDeviceConfig &device)
     : m_digitalEncode(device.digitalChannels > 0)
+    , m_alarmProfile { device.analogChannels, device.digitalChannels, device.alarmOutputs }
 {
     // The description's own entries are taken whatever their size.
     QMap<QString, QJsonValue> seeds;
@@ -39,12 +43,22 @@ qsizetype CSimConfigStore::SizeOf(const QString &name, const QJsonValue &value)
 
 std::optional<QByteArray> CSimConfigStore::Record(int command, int channel) const
 {
+    const simalarm::ChannelRule rule = simalarm::RuleOf(command);
+    if (rule == simalarm::ChannelRule::Device) {
+        channel = -1;
+    } else if (rule == simalarm::ChannelRule::PerChannel && channel < 0) {
+        channel = 0;
+    }
     auto it = m_records.find(qMakePair(command, channel));
     if (it == m_records.end()) {
         it = m_records.find(qMakePair(command, -1));
     }
     if (it != m_records.end()) {
         return it.value();
+    }
+    QByteArray alarm = simalarm::Factory(command, m_alarmProfile);
+    if (!alarm.isEmpty()) {
+        return alarm;
     }
     const int size = DefaultRecordSize(command);
     if (size > 0) {
@@ -98,6 +112,10 @@ QByteArray CSimConfigStore::DefaultRecord(int command, int size, bool withDigita
         const std::vector<char> profile = setvane::EncodeProfile::Build(withDigital);
         return QByteArray(profile.data(), qsizetype(profile.size()));
     }
+    if (command == SETVANE_CMD_DISK_INFO && size == SETVANE_DISK_INFO_SIZE) {
+        const std::vector<char> disks = setvane::DiskRecord::Build();
+        return QByteArray(disks.data(), qsizetype(disks.size()));
+    }
     QByteArray record(size, '\0');
     if (command == SETVANE_CMD_RECORD_CONFIG && size == SETVANE_RECORD_CONFIG_SIZE) {
         // USB storage but no SD slot; 4 s pre-record, one-hour files, Auto.
@@ -111,6 +129,10 @@ QByteArray CSimConfigStore::DefaultRecord(int command, int size, bool withDigita
         PutI32(record, 0, 2);
         PutI32(record, 8, 2);
         PutWeekPlan(record, 12, 1188);
+    } else if (command == SETVANE_CMD_UART && size == SETVANE_UART_CONFIG_SIZE) {
+        record = simrecords::Uart::Build();
+    } else if (command == SETVANE_CMD_SNAP_SCHEDULE && size == SETVANE_SNAP_SCHEDULE_SIZE) {
+        record = simrecords::SnapSchedule::Build();
     }
     return record;
 }
@@ -135,6 +157,22 @@ QByteArray CSimConfigStore::StoredRecord(int command, int channel) const
 
 CSimConfigStore::StoreResult CSimConfigStore::SetRecord(int command, int channel, const QByteArray &data)
 {
+    const simalarm::ChannelRule rule = simalarm::RuleOf(command);
+    if (rule == simalarm::ChannelRule::Device) {
+        channel = -1;
+    } else if (rule == simalarm::ChannelRule::PerChannel && channel < 0) {
+        // All or nothing: every channel takes the record, or none does.
+        const qsizetype before = m_recordBytes;
+        const QMap<QPair<int, int>, QByteArray> kept = m_records;
+        for (int c = 0; c < std::max(1, m_alarmProfile.Channels()); ++c) {
+            if (SetRecord(command, c, data) != Stored) {
+                m_records = kept;
+                m_recordBytes = before;
+                return Full;
+            }
+        }
+        return Stored;
+    }
     const auto key = qMakePair(command, channel);
     const auto found = m_records.find(key);
     const qsizetype total = m_recordBytes + data.size() - (found == m_records.end() ? 0 : found.value().size());

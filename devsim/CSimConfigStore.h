@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CDevsimConfig.h"
+#include "SimAlarmRecords.h"
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -36,17 +37,21 @@ public:
     explicit CSimConfigStore(const SimDeviceConfig &device);
 
     // The record of a command for a channel, or the device-wide one (channel
-    // -1), or the command's default record.
+    // -1), or the command's default record. The alarm records follow their
+    // own channel rule (SimAlarmRecords.h).
     std::optional<QByteArray> Record(int command, int channel) const;
     // The size of the command's default record; 0 when it has none.
     static int DefaultRecordSize(int command);
     // What a device answers for a command nothing is stored for: zeros of
     // the size, or for the record and snapshot settings of a channel the
     // factory settings (Auto mode and a week plan), for the encode settings
-    // the encode profile (SetvaneEncodeProfile.h).
+    // the encode profile (SetvaneEncodeProfile.h), for the disks two disks
+    // (SetvaneDiskRecord.h), for the serial port and the snapshot schedule
+    // the records of SimPortRecords.h.
     static QByteArray DefaultRecord(int command, int size, bool withDigital = false);
     // Exactly the record stored under command and channel; empty when none.
     QByteArray StoredRecord(int command, int channel) const;
+    // An alarm record written for channel -1 is stored for every channel.
     StoreResult SetRecord(int command, int channel, const QByteArray &data);
 
     // A stored name, or one member of a stored object as "Object@Member".
@@ -65,4 +70,5 @@ private:
     QMap<QPair<int, int>, QByteArray> m_records;
     qsizetype m_recordBytes = 0;
     bool m_digitalEncode = false; // the encode profile with its digital channels
+    simalarm::Profile m_alarmProfile;
 };

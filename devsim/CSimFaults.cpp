@@ -16,12 +16,13 @@ void CSimFaults::Add(const Fault &fault)
     m_faults.push_back(fault);
 }
 
-std::optional<CSimFaults::Fault> CSimFaults::Take(const QString &kind, const QString &jsonName, bool json)
+std::optional<CSimFaults::Fault> CSimFaults::Take(
+    const QString &kind, const QString &jsonName, bool json, std::optional<int> command)
 {
     for (int i = 0; i < m_faults.size(); ++i) {
         Fault &fault = m_faults[i];
         const bool matches = fault.match.isEmpty() || fault.match == kind || (json && fault.match == jsonName);
-        if (!matches || (fault.ret && !json)) {
+        if (!matches || (fault.ret && !json) || (fault.command && fault.command != command)) {
             continue;
         }
         Fault taken = fault;

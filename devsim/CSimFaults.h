@@ -21,6 +21,8 @@ public:
         std::optional<int> error; // SDK error to answer
         bool silent = false; // no answer at all
         bool empty = false; // success with an empty record (log-in information, record reads, log pages)
+        std::optional<int> command; // only numbered configuration reads and writes of this command
+        int delayMs = 0; // the answer (armed or real) leaves this much later
         int count = 1;
     };
 
@@ -36,8 +38,10 @@ public:
 
     void Add(const Fault &fault);
     // The first armed fault for a request kind (or a JSON request's name); a
-    // "Ret" fault matches JSON requests only.
-    std::optional<Fault> Take(const QString &kind, const QString &jsonName, bool json);
+    // "Ret" fault matches JSON requests only, one with a command only
+    // configuration requests of that command.
+    std::optional<Fault> Take(
+        const QString &kind, const QString &jsonName, bool json, std::optional<int> command = std::nullopt);
 
     void Drop();
     bool Restore(QString &error);

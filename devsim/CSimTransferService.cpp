@@ -146,6 +146,7 @@ void CSimTransferService::Announce(
         ret = simret::FormatError;
     } else if (announcement.send) {
         if (announcement.purpose < 0 || announcement.size <= 0 || announcement.size > kMaxFileBytes
+            || (announcement.purpose == 0 && announcement.size > kMaxAlarmVoiceBytes)
             || (announcement.purpose == 4 && (announcement.channel < 0 || announcement.channel >= m_channelCount))) {
             ret = simret::Error;
         }

@@ -58,6 +58,8 @@ public:
     };
 
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+    // A custom alarm voice (purpose 0) is at most this long: five seconds of A-law.
+    static constexpr qint64 kMaxAlarmVoiceBytes = 40960;
     static constexpr qint64 kMaxStoredBytes = 64 * 1024 * 1024;
     static constexpr int kMaxStoredFiles = 32;
     static constexpr qint64 kMaxUpgradeBytes = 64 * 1024 * 1024;

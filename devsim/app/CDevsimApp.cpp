@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -257,8 +258,13 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
         fault.silent = IntOf(request, "silent", 0) != 0 || request.value("silent").toBool(false);
         fault.empty = IntOf(request, "empty", 0) != 0 || request.value("empty").toBool(false);
         fault.count = std::max(1, IntOf(request, "count", 1));
-        if (!fault.ret && !fault.error && !fault.silent && !fault.empty) {
-            return Fail(QStringLiteral("next needs ret, error, silent or empty"));
+        const int configCommand = IntOf(request, "command", 0, &present);
+        if (present) {
+            fault.command = configCommand;
+        }
+        fault.delayMs = std::clamp(IntOf(request, "delay", 0), 0, 60000);
+        if (!fault.ret && !fault.error && !fault.silent && !fault.empty && fault.delayMs == 0) {
+            return Fail(QStringLiteral("next needs ret, error, silent, empty or delay"));
         }
         device->AddFault(fault);
         return QJsonObject { { "ok", true } };
@@ -276,6 +282,18 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
     if (command == QLatin1String("binary")) {
         const QByteArray data = device->BinaryConfig(IntOf(request, "command", -1), IntOf(request, "channel", -1));
         return QJsonObject { { "ok", true }, { "hex", QString::fromLatin1(data.toHex()) } };
+    }
+    if (command == QLatin1String("setbinary")) {
+        const QByteArray hex = TextOf(request, "hex").toLatin1();
+        const QByteArray data = hex.isEmpty() ? QByteArray::fromBase64(TextOf(request, "base64").toLatin1())
+                                              : QByteArray::fromHex(hex);
+        if (data.isEmpty()) {
+            return Fail(QStringLiteral("setbinary needs hex or base64"));
+        }
+        if (!device->SetBinaryConfig(IntOf(request, "command", -1), IntOf(request, "channel", -1), data)) {
+            return Fail(QStringLiteral("the record store is full"));
+        }
+        return QJsonObject { { "ok", true } };
     }
     if (command == QLatin1String("log")) {
         return QJsonObject { { "ok", true }, { "entries", device->LogEntries() } };

@@ -9,6 +9,7 @@
 #include "CWireWriter.h"
 #include "Ravok.h"
 #include "SimJsonRet.h"
+#include "SimDiskRecord.h"
 #include "SimQrBits.h"
 #include "SimRecords.h"
 #include "peers/CSimPeer.h"
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -493,7 +495,16 @@ bool CSimDevice::AnswerFault(CSimConnection *link, const wire::WireHeader &heade
     }
     const bool isJson = !jsonName.isEmpty();
     const QString kind = KindOf(header.type);
-    const std::optional<Fault> fault = m_faults->Take(kind, jsonName, isJson);
+    std::optional<int> command;
+    if (header.type == wire::MsgGetConfig || header.type == wire::MsgSetConfig) {
+        CWireReader peek(payload);
+        int32_t value = 0;
+        peek.GetI32(value);
+        if (peek.Ok()) {
+            command = value;
+        }
+    }
+    const std::optional<Fault> fault = m_faults->Take(kind, jsonName, isJson, command);
     if (!fault) {
         return false;
     }
@@ -506,6 +517,10 @@ bool CSimDevice::AnswerFault(CSimConnection *link, const wire::WireHeader &heade
     } else if (fault->empty) {
         Journal(kind, header, QJsonObject { { "empty", true }, { "name", jsonName } });
         out.PutI32(1).PutBytes(nullptr, 0);
+    } else if (!fault->ret) {
+        // Only a delay: the request is served as ever.
+        CWireReader in(payload);
+        HandleRequest(link, header, in, out);
     } else {
         // Answer the device's refusal in place of the real work.
         const int ret = fault->ret.value_or(simret::Error);
@@ -515,6 +530,15 @@ bool CSimDevice::AnswerFault(CSimConnection *link, const wire::WireHeader &heade
             || header.type == wire::MsgJsonRequest;
         out.PutI32(isRead ? 1 : SetResult(ret));
         out.PutText(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString());
+    }
+    if (answer && fault->delayMs > 0) {
+        answer = false;
+        const QPointer<CSimConnection> guard(link);
+        QTimer::singleShot(fault->delayMs, this, [guard, header, data = out.Data()] {
+            if (guard) {
+                guard->Answer(header, data);
+            }
+        });
     }
     return true;
 }
@@ -761,6 +785,22 @@ void CSimDevice::HandleSetConfig(
         m_clock.SetFromUtc(utc);
         AddLog(QStringLiteral("SetTime"), m_clock.LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         out.PutI32(1);
+        return;
+    }
+    if (command == SETVANE_CMD_DISK_INFO) {
+        // The disks are the device's own: only the operation block is taken.
+        QByteArray disks = m_store.Record(command, -1).value_or(QByteArray());
+        const int result = simdisk::ApplyOperation(disks, data);
+        if (result == wire::ErrParam) {
+            out.PutI32(result);
+            return;
+        }
+        if (!StoreRecord(command, -1, disks)) {
+            out.PutI32(wire::ErrNoRight);
+            return;
+        }
+        AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
+        out.PutI32(result);
         return;
     }
     if (!StoreRecord(command, channel, data)) {

@@ -75,6 +75,8 @@ public:
     void ClearReceived() { m_journal.Clear(); }
     QJsonValue JsonConfig(const QString &name) const;
     QByteArray BinaryConfig(int command, int channel) const { return m_store.StoredRecord(command, channel); }
+    // Stores a numbered record as a client's write would; false when the store refuses it.
+    bool SetBinaryConfig(int command, int channel, const QByteArray &data) { return StoreRecord(command, channel, data); }
     QJsonArray LogEntries() const { return m_log.Describe(); }
     QJsonObject PtzState(int channel) const { return m_ptz.Describe(channel); }
     // Control commands of recorded media, talk and files; nothing for others.

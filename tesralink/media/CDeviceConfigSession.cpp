@@ -11,7 +11,7 @@
 #include "adapters/SdkErrors.h"
 #include "adapters/SocketFactory.h"
 #include "util/IModuleHost.h"
-#include "platform/CAppFolder.h"
+#include "platform/CAlarmVoiceFile.h"
 #include "stores/CDeviceStatusTable.h"
 
 #include "Ravok.h"
@@ -27,6 +27,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -842,14 +844,17 @@ int CDeviceConfigSession::UploadCustomAlarmVoice(
     Tesra_DeviceInfo device {};
     if (!ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
         return -1;
-    const QString path = CAppFolder::Path() + QStringLiteral("/customAlarmVoice.pcm");
+    const QString path = CAlarmVoiceFile::Path();
     qint64 size = 0;
     {
-        // Opened for appending: a missing file is made empty.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+        // Opened for appending: a missing file is made empty (and private);
+        // a link at the path is refused.
+        FILE *file = CAlarmVoiceFile::Open(path, "ab+");
+        if (!file)
             return -1;
-        size = file.size();
+        struct stat info = {};
+        size = ::fstat(fileno(file), &info) == 0 ? qint64(info.st_size) : 0;
+        std::fclose(file);
     }
     if (size <= 0)
         return -2;

@@ -3,6 +3,8 @@
 // size and offsets are checked here.
 #pragma once
 
+#include "tesralink/TesraAlarmRecords.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -86,6 +88,21 @@ static_assert(offsetof(CarShapeAlarmRecord, AlarmInfo) == 2495, "AlarmInfo at 24
 static_assert(offsetof(CarShapeAlarmRecord, VoiceTipInterval) == 2560, "VoiceTipInterval at 2560");
 static_assert(offsetof(CarShapeAlarmRecord, VoiceType) == 2564, "VoiceType at 2564");
 static_assert(offsetof(CarShapeAlarmRecord, ShortMsgEnable) == 2568, "ShortMsgEnable at 2568");
+// The record is the first bytes of a channel entry of the human detection
+// record the pages exchange (id 361): the same fields at the same places.
+static_assert(sizeof(CarShapeAlarmRecord) == TESRA_CARSHAPE_PART, "car-shape record is the entry's first part");
+static_assert(offsetof(CarShapeAlarmRecord, RecordMask)
+        == offsetof(Tesra_HumanDetectEntry, Linkage) + offsetof(Tesra_AlarmLinkage, RecordChannels),
+    "record channels line up");
+static_assert(offsetof(CarShapeAlarmRecord, PtzLink)
+        == offsetof(Tesra_HumanDetectEntry, Linkage) + offsetof(Tesra_AlarmLinkage, Ptz),
+    "PTZ table lines up");
+static_assert(offsetof(CarShapeAlarmRecord, ShowInfo)
+        == offsetof(Tesra_HumanDetectEntry, Linkage) + offsetof(Tesra_AlarmLinkage, AlarmLights),
+    "alarm lights line up");
+static_assert(offsetof(CarShapeAlarmRecord, VoiceType)
+        == offsetof(Tesra_HumanDetectEntry, Linkage) + offsetof(Tesra_AlarmLinkage, VoiceId),
+    "voice id lines up");
 
 // The first 144 bytes of most by-name records: the answer's own head.
 struct ConfigAnswerHead

@@ -595,4 +595,35 @@ int Tesra_Client_RemoveViewProject(int projectId)
     return answer(call("Tesra_Client_RemoveViewProject", { projectId }), 1);
 }
 
+// Microphone capture and the talk player: the callback and user value are
+// noted (as integers) so a test can play the capture thread; each played
+// frame is noted with its bytes. They fail, as the defaults did, unless a
+// test sets a result.
+bool Tesra_CLient_OpenAudioRecord(Tesra_AudioCaptureCallback callback, int bitsPerSample, int samplesPerSec,
+    int length, int reserved, intptr_t user, int vendorType)
+{
+    return answer(call("Tesra_CLient_OpenAudioRecord",
+                      { static_cast<long long>(reinterpret_cast<intptr_t>(callback)), bitsPerSample, samplesPerSec,
+                          length, reserved, static_cast<long long>(user), vendorType }),
+               0)
+        != 0;
+}
+
+bool Tesra_CLient_CloseAudioRecord(int vendorType)
+{
+    return answer(call("Tesra_CLient_CloseAudioRecord", { vendorType }), 0) != 0;
+}
+
+int Tesra_CLient_InputAudioData(const unsigned char *data, int length, intptr_t user)
+{
+    return answer(withBytes(call("Tesra_CLient_InputAudioData", { length, static_cast<long long>(user) }), data,
+                      data && length > 0 ? size_t(length) : 0),
+        0);
+}
+
+bool Tesra_Client_OpenTalk(int deviceId, bool open)
+{
+    return answer(call("Tesra_Client_OpenTalk", { deviceId, open ? 1 : 0 }), 0) != 0;
+}
+
 } // extern "C"

@@ -18,6 +18,7 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -232,8 +233,16 @@ TEST_F(DeviceConfigOperationsTest, EveryFunctionRunsAtItsRecordSize)
 
         const int channel = row.channel ? kChannel : -1;
         const Bytes saved = Pattern(row.size, ++seed);
+        // The disk record carries an operation the device carries out: a
+        // pattern names none, so the device refuses it and keeps its disks.
+        const bool operation = row.command == SETVANE_CMD_DISK_INFO;
+        Bytes before(static_cast<size_t>(row.size), 0);
+        if (operation) {
+            EXPECT_EQ(row.get(S(1), kChannel, before.data()), 1);
+            ASSERT_TRUE(m_sim.ClearReceived(0));
+        }
         if (row.save) {
-            EXPECT_EQ(row.save(S(1), kChannel, saved.data()), 1);
+            EXPECT_EQ(row.save(S(1), kChannel, saved.data()), operation ? -1 : 1);
             const QJsonArray sets = Sets(0, row.command);
             ASSERT_EQ(sets.size(), 1);
             const QJsonObject set = sets[0].toObject();
@@ -250,7 +259,7 @@ TEST_F(DeviceConfigOperationsTest, EveryFunctionRunsAtItsRecordSize)
             // Unsaved: what the device holds (its channel names), else zeros.
             const QByteArray held = StoredRecord(0, row.command, -1);
             const Bytes unsaved = held.isEmpty() ? Bytes(static_cast<size_t>(row.size), 0) : Bytes(held.begin(), held.end());
-            EXPECT_TRUE(back == (row.save ? saved : unsaved));
+            EXPECT_TRUE(back == (operation ? before : row.save ? saved : unsaved));
         }
     }
 }
@@ -462,7 +471,11 @@ TEST_F(DeviceConfigOperationsTest, CompositeCheckedAndNamedOperations)
     EXPECT_EQ(Gets(0, SETVANE_CMD_MOTION_ALARM).size(), 0);
     EXPECT_EQ(motion[0], '\x5A');
     EXPECT_EQ(S(3).GetMotionAlarmConfigInfoChecked(0, motion.data()), 1);
-    EXPECT_TRUE(motion == Bytes(SETVANE_MOTION_ALARM_SIZE, 0));
+    // The device's factory record: its four channels at 0x0C, no byte of the fill left.
+    int32_t channels = 0;
+    std::memcpy(&channels, motion.data() + 0x0C, 4);
+    EXPECT_EQ(channels, 4);
+    EXPECT_EQ(std::count(motion.begin(), motion.end(), '\x5A'), 0);
     EXPECT_EQ(S(3).GetMotionAlarmConfigInfoChecked(0, nullptr), -1);
 
     // Deletes send the name field of the whole record.

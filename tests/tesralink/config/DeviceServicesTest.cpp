@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -217,6 +219,25 @@ TEST_F(DeviceServicesTest, AlarmVoiceHeadAndFile)
     // Time for a transfer started in spite of the refusal to reach the device.
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(m_sim.Received(0, "fileOpen").isEmpty());
+}
+
+TEST_F(DeviceServicesTest, AlarmVoiceFileIsMadePrivateAndNeverThroughALink)
+{
+    const QString path = m_home.FilePath(QStringLiteral("customAlarmVoice.pcm"));
+    QFile::remove(path);
+    EXPECT_EQ(Session(1).UploadCustomAlarmVoice(0, 0, 0, &OnSent, 77), -2);
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A link at the path: refused, and its (missing) target is not made.
+    QFile::remove(path);
+    const QString target = m_home.FilePath(QStringLiteral("elsewhere.bin"));
+    ASSERT_TRUE(QFile::link(target, path));
+    EXPECT_EQ(Session(1).UploadCustomAlarmVoice(0, 0, 0, &OnSent, 77), -1);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(m_sim.Received(0, "opFile").isEmpty());
+    QFile::remove(path);
 }
 
 TEST_F(DeviceServicesTest, FilesGoBothWaysAfterTheirAnnouncement)

@@ -1,10 +1,13 @@
 #include "CDeviceConfigWidget.h"
 
 #include "CDeviceConfigPanel.h"
+#include "CDiskConfig.h"
 #include "CEncodeConfig.h"
 #include "CRecordConfig.h"
 #include "CSnapConfig.h"
+#include "CSnapScheduleConfig.h"
 #include "ConfigPlaceholderPages.h"
+#include "cuartconfig.h"
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"
 #include "core/CMainIni.h"

@@ -72,11 +72,6 @@ CSystemVersion::CSystemVersion(QWidget *parent)
 {
 }
 
-cuartconfig::cuartconfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "cuartconfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "UART Config"), kConfigId, kLength)
-{
-}
-
 CSystemConfig::CSystemConfig(QWidget *parent)
     : CConfigPlaceholderPage(parent, "CSystemConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"), kConfigId, kLength)
 {
@@ -129,16 +124,6 @@ CCarParkingConfig::CCarParkingConfig(QWidget *parent)
 
 CIntelligentAlarmConfig::CIntelligentAlarmConfig(QWidget *parent)
     : CConfigPlaceholderContainer(parent, "CIntelligentAlarmConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Intelligent Alarm"))
-{
-}
-
-CDiskConfig::CDiskConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CDiskConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager"), kConfigId, kLength)
-{
-}
-
-CSnapScheduleConfig::CSnapScheduleConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CSnapScheduleConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"), kConfigId, kLength)
 {
 }
 

@@ -131,22 +131,6 @@ protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
 
-class cuartconfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit cuartconfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 67;
-    static constexpr int kLength = 3308;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class CSystemConfig : public CConfigPlaceholderPage
 {
     Q_OBJECT
@@ -328,43 +312,6 @@ Q_SIGNALS:
     void returnToMainPanel();
     void catchPicture();
     void updateCapturePic(QString path);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
-class CDiskConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CDiskConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 36;
-    static constexpr int kLength = 5608;
-
-public Q_SLOTS:
-    void onUpdateSaveOpertionStorageInfoResult(long, int, int, int) { }
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void getConfigByRefush(int cmd, char *record, int length);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
-class CSnapScheduleConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CSnapScheduleConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 252;
-    static constexpr int kLength = 591112;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void updateConfigByChannelChanged(long login, int channel);
 
 protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }

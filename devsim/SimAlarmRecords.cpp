@@ -1,0 +1,240 @@
+#include "SimAlarmRecords.h"
+
+#include "setvane_records.h"
+#include "tesralink/TesraAlarmRecords.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+// The configuration library exchanges these records at the sizes of their layouts.
+static_assert(SETVANE_ABNORMAL_ALARM_SIZE == sizeof(ABNORMAL_ALARM_CONFIG_INFO), "record 46");
+static_assert(SETVANE_MOTION_ALARM_SIZE == sizeof(MOTION_ALARM_CONFIG_INFO), "record 47");
+static_assert(SETVANE_SHELTER_ALARM_SIZE == sizeof(SHELTER_ALARM_CONFIG_INFO), "record 48");
+static_assert(SETVANE_VIDEO_LOSS_ALARM_SIZE == sizeof(VIDEO_LOSS_ALARM_CONFIG_INFO), "record 49");
+static_assert(SETVANE_BLUR_CHECK_SIZE == sizeof(BLUR_CHECK_ALARM_CONFIG_INFO), "record 73");
+static_assert(SETVANE_FACE_CHECK_SIZE == sizeof(FACE_CHECK_ALARM_CONFIG_INFO), "record 74");
+static_assert(SETVANE_HUMAN_MOTION_SIZE == sizeof(HUMAN_MOTION_DETECT_CONFIG), "record 302");
+static_assert(SETVANE_CARSHAPE_CONFIG_SIZE == sizeof(HUMAN_MOTION_DETECT_CONFIG), "record 361");
+static_assert(SETVANE_CARSHAPE_PART_SIZE == TESRA_CARSHAPE_PART, "the car-shape part");
+
+namespace simalarm {
+
+namespace {
+
+// The support bytes every record starts with: phone report, record,
+// snapshot, FTP, PTZ, log, then the two voice bytes (where a record has them).
+void PutSupport(uint8_t *head, int count)
+{
+    std::fill(head, head + count, uint8_t(1));
+}
+
+void PutVoices(Tesra_AlarmVoiceList &list)
+{
+    struct Voice
+    {
+        int32_t id;
+        const char *name;
+    };
+    static const Voice kVoices[] = { { 1, "Alarm" }, { TESRA_CUSTOM_VOICE_ID, "Custom" },
+        { TESRA_CUSTOM_VOICE_ID_ALT, "Custom Record" } };
+    list.Count = int32_t(std::size(kVoices));
+    for (size_t i = 0; i < std::size(kVoices); ++i) {
+        list.Entries[i].Id = kVoices[i].id;
+        std::strncpy(list.Entries[i].Name, kVoices[i].name, sizeof(list.Entries[i].Name) - 1);
+    }
+}
+
+// A linkage as a device leaves the factory: delays within every page's
+// range, all day every day, the first voice chosen, PTZ linkage on (as
+// every page saves it).
+void PutLinkage(Tesra_AlarmLinkage &linkage)
+{
+    linkage.PtzOn = 1;
+    linkage.RecordDelay = 10;
+    linkage.AlarmOutDelay = 10;
+    constexpr int kSectionBytes = 28;
+    for (int day = 0; day < 7; ++day) {
+        const int32_t section[7] = { 1, 0, 0, 0, 24, 0, 0 };
+        std::memcpy(linkage.WeekPlan + day * 6 * kSectionBytes, section, sizeof(section));
+    }
+    linkage.VoiceId = 1;
+}
+
+template <typename Record> QByteArray Bytes(const Record &record)
+{
+    return QByteArray(reinterpret_cast<const char *>(&record), qsizetype(sizeof(record)));
+}
+
+// The head most of these records share: support bytes, two channel counts
+// and the output count.
+template <typename Record> void PutCounts(Record &record, const Profile &profile)
+{
+    record.ChannelCount = profile.analogChannels;
+    record.ChannelCount2 = profile.digitalChannels;
+    record.AlarmOutCount = profile.alarmOutputs;
+}
+
+QByteArray Abnormal()
+{
+    auto record = std::make_unique<ABNORMAL_ALARM_CONFIG_INFO>();
+    std::memset(record.get(), 0, sizeof(*record));
+    PutSupport(&record->PhoneReportSupported, 3);
+    PutSupport(&record->IpConflictOffered, 5);
+    Tesra_AlarmLinkage full {};
+    PutLinkage(full);
+    for (uint8_t *linkage : { record->StorageMissing.Linkage, record->StorageFailure.Linkage,
+             record->StorageLack.Linkage, record->NetAbort.Linkage, record->IpConflict.Linkage }) {
+        std::memcpy(linkage, &full, TESRA_ALARM_LINKAGE_SHORT);
+    }
+    record->StorageLack.FreeSpaceLimit = 10;
+    return Bytes(*record);
+}
+
+QByteArray Motion(const Profile &profile)
+{
+    auto record = std::make_unique<MOTION_ALARM_CONFIG_INFO>();
+    std::memset(record.get(), 0, sizeof(*record));
+    PutSupport(&record->PhoneReportSupported, 6);
+    record->VoiceSupportedType2 = 1;
+    record->VoiceSupported = 1;
+    PutCounts(*record, profile);
+    record->GridRows = 18;
+    record->GridColumns = 22;
+    record->Settings.Sensitivity = 3;
+    record->Settings.RegionGridFlag = 1;
+    PutLinkage(record->Settings.Linkage);
+    PutLinkage(record->IpcSettings.Linkage);
+    PutVoices(record->VoicesType2);
+    PutVoices(record->Voices);
+    PutVoices(record->VoicesIpc);
+    return Bytes(*record);
+}
+
+template <typename Record> QByteArray Detection(const Profile &profile)
+{
+    auto record = std::make_unique<Record>();
+    std::memset(record.get(), 0, sizeof(*record));
+    PutSupport(&record->PhoneReportSupported, 8);
+    PutCounts(*record, profile);
+    PutLinkage(record->Linkage);
+    PutVoices(record->VoicesType2);
+    PutVoices(record->Voices);
+    return Bytes(*record);
+}
+
+QByteArray Shelter(const Profile &profile)
+{
+    QByteArray bytes = Detection<SHELTER_ALARM_CONFIG_INFO>(profile);
+    const int32_t sensitivity = 3;
+    std::memcpy(bytes.data() + offsetof(SHELTER_ALARM_CONFIG_INFO, Sensitivity), &sensitivity, 4);
+    return bytes;
+}
+
+QByteArray Blur(const Profile &profile)
+{
+    BLUR_CHECK_ALARM_CONFIG_INFO record {};
+    PutSupport(&record.PhoneReportSupported, 6);
+    PutCounts(record, profile);
+    record.Level = 3;
+    record.CheckFrequency = 5;
+    PutLinkage(record.Linkage);
+    return Bytes(record);
+}
+
+QByteArray Face(const Profile &profile)
+{
+    auto record = std::make_unique<FACE_CHECK_ALARM_CONFIG_INFO>();
+    std::memset(record.get(), 0, sizeof(*record));
+    PutSupport(&record->PhoneReportSupported, 7);
+    PutCounts(*record, profile);
+    const int32_t area[4] = { 0, 0, 8192, 8192 };
+    std::memcpy(record->Area, area, sizeof(area));
+    PutLinkage(record->Linkage);
+    PutVoices(record->Voices);
+    return Bytes(*record);
+}
+
+QByteArray Human(const Profile &profile)
+{
+    auto record = std::make_unique<HUMAN_MOTION_DETECT_CONFIG>();
+    std::memset(record.get(), 0, sizeof(*record));
+    PutSupport(&record->PhoneReportSupported, 8);
+    PutCounts(*record, profile);
+    for (Tesra_HumanDetectEntry &entry : record->Entries) {
+        entry.WanderingTime = 5;
+        entry.Sensitivity = 3;
+        PutLinkage(entry.Linkage);
+    }
+    PutVoices(record->VoicesType2);
+    PutVoices(record->Voices);
+    return Bytes(*record);
+}
+
+QByteArray Parking()
+{
+    Tesra_ParkingDetectConfig record {};
+    for (Tesra_ParkingDetectEntry &entry : record.Channels) {
+        entry.Param.MaxPlate = 100;
+        entry.Param.MinPlate = 0;
+        entry.Param.DistrictCount = 1;
+        entry.Param.Districts[0] = Tesra_PgsDistrict { 0, 0, 8192, 8192 };
+    }
+    return Bytes(record);
+}
+
+// The record as the device keeps it: at the size the configuration library
+// exchanges for the command.
+QByteArray Sized(QByteArray record, int command)
+{
+    const int size = command == kParkingCommand ? int(sizeof(Tesra_ParkingDetectConfig))
+                                                : setvane::DeviceRecordSize(command);
+    record.resize(size, '\0');
+    return record;
+}
+
+} // namespace
+
+ChannelRule RuleOf(int command)
+{
+    switch (command) {
+    case SETVANE_CMD_MOTION_ALARM:
+    case SETVANE_CMD_SHELTER_ALARM:
+    case SETVANE_CMD_VIDEO_LOSS_ALARM:
+    case SETVANE_CMD_BLUR_CHECK:
+    case SETVANE_CMD_FACE_CHECK:
+    case SETVANE_CMD_HUMAN_MOTION:
+        return ChannelRule::PerChannel;
+    case kParkingCommand:
+        return ChannelRule::Device;
+    default:
+        return ChannelRule::None;
+    }
+}
+
+QByteArray Factory(int command, const Profile &profile)
+{
+    switch (command) {
+    case SETVANE_CMD_ABNORMAL_ALARM:
+        return Sized(Abnormal(), command);
+    case SETVANE_CMD_MOTION_ALARM:
+        return Sized(Motion(profile), command);
+    case SETVANE_CMD_SHELTER_ALARM:
+        return Sized(Shelter(profile), command);
+    case SETVANE_CMD_VIDEO_LOSS_ALARM:
+        return Sized(Detection<VIDEO_LOSS_ALARM_CONFIG_INFO>(profile), command);
+    case SETVANE_CMD_BLUR_CHECK:
+        return Sized(Blur(profile), command);
+    case SETVANE_CMD_FACE_CHECK:
+        return Sized(Face(profile), command);
+    case SETVANE_CMD_HUMAN_MOTION:
+        return Sized(Human(profile), command);
+    case kParkingCommand:
+        return Parking();
+    default:
+        return QByteArray();
+    }
+}
+
+} // namespace simalarm

@@ -1,0 +1,43 @@
+// The alarm and smart-alert records a simulated device keeps: which device
+// commands carry them, how their channel is read, and the factory record of
+// each, built from the device's profile (TesraAlarmRecords.h has the layouts).
+//
+// Factory records offer every linkage (support bytes 1), count the device's
+// analog and digital channels and its alarm outputs, and list three voices:
+// 1 "Alarm", 550 "Custom" and -2 "Custom Record", in every voice list.
+//
+// Channels: the per-channel records are kept per channel; a read of channel
+// -1 answers channel 0 and a write of channel -1 sets every channel. The
+// parking-lot record (command 328) is one record for the whole device, read
+// and written whatever channel the request names.
+#pragma once
+
+#include <QByteArray>
+
+namespace simalarm {
+
+struct Profile
+{
+    int analogChannels = 4;
+    int digitalChannels = 0;
+    int alarmOutputs = 1;
+
+    int Channels() const { return analogChannels + digitalChannels; }
+};
+
+// The device command of the parking-lot record.
+constexpr int kParkingCommand = 328;
+
+enum class ChannelRule {
+    None, // not one of these records
+    Device, // one record, the request's channel ignored
+    PerChannel, // one record per channel; -1 reads channel 0 and writes all
+};
+
+ChannelRule RuleOf(int command);
+
+// The factory record of a command for a channel (zeros where the command has
+// no layout of its own here); empty for a command that is not one of these.
+QByteArray Factory(int command, const Profile &profile);
+
+} // namespace simalarm

@@ -1,0 +1,50 @@
+// The video loss tab of the video-detect window (config id 49): whether the
+// device raises an alarm when a channel loses its video, and the alarm
+// linkage panel. Edits the record in place: every byte it does not show
+// goes back as the device sent it.
+#pragma once
+
+#include "devconfig/frame/CConfigPageBase.h"
+
+struct VIDEO_LOSS_ALARM_CONFIG_INFO;
+class CAlarmLinkagePanel;
+class QCheckBox;
+class QComboBox;
+
+class CVDVideoLoss : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kConfigId = 49;
+    static constexpr int kLength = 33796;
+
+    explicit CVDVideoLoss(QWidget *parent = nullptr);
+
+    CAlarmLinkagePanel *linkage() const { return m_linkage; }
+
+public Q_SLOTS:
+    void onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid) override;
+    void onSaveConfig() override;
+    void onChannelNoChanged(int index);
+    void onPTZActivitionChannelSelected(int index);
+    void onPTZActiveOprSelected(int action);
+    void onPTZActivitionParamEdit(const QString &text);
+    void onBtnPeriodSetting();
+    void onEnableCheckStatusChanged(int state);
+    void onGetAlarmPeriod();
+    void onAlarmSoundSelected(int index);
+    void onSoundPlayTypeChanged(int index);
+    void on_btnSetSound_clicked();
+
+Q_SIGNALS:
+    void updateConfigByChannelChanged(long device, int channel);
+
+private:
+    void buildForm();
+    void setChildrenEnabled(bool enabled);
+
+    VIDEO_LOSS_ALARM_CONFIG_INFO *m_record = nullptr;
+    CAlarmLinkagePanel *m_linkage = nullptr;
+    QCheckBox *m_enable = nullptr;
+};

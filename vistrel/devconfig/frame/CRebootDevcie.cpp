@@ -1,0 +1,7 @@
+#include "CRebootDevcie.h"
+
+void CRebootDevcie::showEvent(QShowEvent *)
+{
+    CRebootDialog dialog(nullptr);
+    dialog.exec();
+}
