@@ -2,8 +2,7 @@
 // voice recorded from a fake microphone is sent for channel 2, the device
 // receives the announcement naming that channel and the file at its size,
 // and the dialog shows the library's result.
-#include "CDevsimFixture.h"
-#include "core/FacadeTestSupport.h"
+#include "ConfigDevsimSupport.h"
 #include "devconfig/alarm/CSetSoundPlayType.h"
 #include "ui/FancyMessageBox.h"
 
@@ -25,8 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char kPassword[] = "voice-pw";
-
 // A 400 Hz tone in place of the microphone.
 int Tone(char *buffer, int size, intptr_t)
 {
@@ -39,34 +36,13 @@ int Tone(char *buffer, int size, intptr_t)
     return samples * 2;
 }
 
-class AlarmVoiceDevsimTest : public FacadeTest
+class AlarmVoiceDevsimTest : public ConfigDevsimTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        const QJsonArray users { QJsonObject { { "name", "admin" }, { "password", kPassword } } };
-        const QJsonObject device { { "name", "Rec" }, { "deviceType", 0 }, { "analogChannels", 4 }, { "users", users },
-            { "channelDefaults", QJsonObject { { "audio", false } } } };
-        std::string error;
-        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { device } } }, &error)) << error;
-        FacadeTest::SetUp();
-        FancyMessageBox::destroyInstance();
-        models = CModelManager::Instance();
-        logInAdmin();
-        facade->loadLocalDeviceList();
-        const CDevsimFixture::Device &d = sim.Devices().at(0);
-        id = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(), QStringLiteral("admin"),
-            QString::fromLatin1(kPassword), QStringLiteral("Rec"), 0, 0, 0, 2);
-        ASSERT_GT(id, 0);
-        ASSERT_TRUE(PumpEvents(
-            [&] {
-                Tesra_DeviceInfo info;
-                Tesra_InitDeviceInfo(&info);
-                return facade->getDeviceInfo(id, &info) > 0 && info.Status >= 1;
-            },
-            30s))
-            << "not online";
+        ASSERT_NO_FATAL_FAILURE(startDevices(QJsonArray { recorder() }));
         ASSERT_EQ(1, PLIMSOR_SetAudioCaptureSource(&Tone, 0));
         // The voice file (read by the dialog and the library alike) in a folder of its own.
         savedHome = qgetenv("TESRA_HOME");
@@ -81,17 +57,12 @@ protected:
             qunsetenv("TESRA_HOME");
         else if (homeSet)
             qputenv("TESRA_HOME", savedHome);
-        FancyMessageBox::destroyInstance();
-        TearDownWithModels();
-        sim.Stop();
+        ConfigDevsimTest::TearDown();
     }
 
     QTemporaryDir home;
     QByteArray savedHome;
     bool homeSet = false;
-    CDevsimFixture sim;
-    CModelManager *models = nullptr;
-    long id = 0;
 };
 
 TEST_F(AlarmVoiceDevsimTest, ARecordedVoiceReachesTheDeviceForItsChannel)

@@ -3,12 +3,9 @@
 // factory record shows its counts and voices, a sensitivity change reaches
 // the device with the window's toast, and a save without edits leaves the
 // device's record as it was.
-#include "CDevsimFixture.h"
-#include "app/CFuncWidgetManager.h"
-#include "core/FacadeTestSupport.h"
+#include "ConfigDevsimSupport.h"
 #include "devconfig/alarm/CVDBlindDetect.h"
 #include "devconfig/alarm/CVDVideoLoss.h"
-#include "devconfig/frame/CDeviceConfigWidget.h"
 #include "setvane_records.h"
 #include "tesralink/TesraAlarmRecords.h"
 #include "ui/CCheckGroupWidget.h"
@@ -29,63 +26,23 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char kPassword[] = "alarm-pw";
-
-class BlindVideoLossDevsimTest : public FacadeTest
+class BlindVideoLossDevsimTest : public ConfigDevsimTest
 {
 protected:
     void SetUp() override
     {
-        const QJsonArray users { QJsonObject { { "name", "admin" }, { "password", kPassword } } };
-        const QJsonObject recorder { { "name", "Rec" }, { "deviceType", 0 }, { "analogChannels", 4 },
-            { "digitalChannels", 4 }, { "alarmOutputs", 2 }, { "users", users },
-            { "channelDefaults", QJsonObject { { "audio", false } } } };
-        std::string error;
-        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { recorder } } }, &error)) << error;
-        FacadeTest::SetUp();
-        FancyMessageBox::destroyInstance();
-        models = CModelManager::Instance();
-        logInAdmin();
-        facade->loadLocalDeviceList();
-        const CDevsimFixture::Device &d = sim.Devices().at(0);
-        id = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(), QStringLiteral("admin"),
-            QString::fromLatin1(kPassword), QStringLiteral("Rec"), 0, 0, 0, 2);
-        ASSERT_GT(id, 0);
-        ASSERT_TRUE(PumpEvents([&] { return online(); }, 30s)) << "not online";
-        window = qobject_cast<CDeviceConfigWidget *>(CFuncWidgetManager::Instance()->getPage(13));
-        ASSERT_NE(window, nullptr);
-        window->resize(1200, 800);
-        window->show();
-        QApplication::processEvents();
-        QSignalSpy updates(window, &CDeviceConfigWidget::updateConfig);
-        window->onBindDeviceChannel(id, 1);
-        ASSERT_TRUE(PumpEvents([&] { return answered(updates, 0); }, 15s)) << "no abilities";
+        ASSERT_NO_FATAL_FAILURE(startDevices(
+            QJsonArray { recorder(QJsonObject { { "digitalChannels", 4 }, { "alarmOutputs", 2 } }) }));
+        ASSERT_NO_FATAL_FAILURE(bind(id, 1));
     }
 
     void TearDown() override
     {
         blind.reset();
         loss.reset();
-        CFuncWidgetManager::UnInstance();
-        FancyMessageBox::destroyInstance();
-        TearDownWithModels();
-        sim.Stop();
+        ConfigDevsimTest::TearDown();
     }
 
-    bool online()
-    {
-        Tesra_DeviceInfo info;
-        Tesra_InitDeviceInfo(&info);
-        return facade->getDeviceInfo(id, &info) > 0 && info.Status >= 1;
-    }
-    static bool answered(const QSignalSpy &updates, int cmd)
-    {
-        for (const QList<QVariant> &u : updates) {
-            if (u.at(0).toInt() == cmd)
-                return true;
-        }
-        return false;
-    }
     // Shows a page as the video-detect window shows its tab: the page asks
     // the configuration window for its record and fills from the answer.
     template <typename Page> void showAndRead(Page *page)
@@ -103,17 +60,6 @@ protected:
         ASSERT_TRUE(PumpEvents([&] { return !FancyMessageBox::instance()->text().isEmpty(); }, 15s))
             << "no save result";
     }
-    QByteArray stored(int command, int channel)
-    {
-        const QJsonObject answer = sim.Control(
-            QJsonObject { { "cmd", "binary" }, { "device", 0 }, { "command", command }, { "channel", channel } });
-        return QByteArray::fromHex(answer.value("hex").toString().toLatin1());
-    }
-
-    CDevsimFixture sim;
-    CModelManager *models = nullptr;
-    long id = 0;
-    CDeviceConfigWidget *window = nullptr;
     std::unique_ptr<CVDBlindDetect> blind;
     std::unique_ptr<CVDVideoLoss> loss;
 };

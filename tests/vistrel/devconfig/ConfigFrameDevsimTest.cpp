@@ -3,9 +3,7 @@
 // reads its record once, a save the device takes only after a restart asks
 // for one, and a device that drops off the network leaves the window
 // unbound.
-#include "CDevsimFixture.h"
-#include "app/CFuncWidgetManager.h"
-#include "core/FacadeTestSupport.h"
+#include "ConfigDevsimSupport.h"
 #include "devconfig/frame/CConfigPageBase.h"
 #include "devconfig/frame/CDeviceConfigPanel.h"
 #include "devconfig/frame/CDeviceConfigWidget.h"
@@ -30,51 +28,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char kPassword[] = "frame-pw";
-
-class ConfigFrameDevsimTest : public FacadeTest
+class ConfigFrameDevsimTest : public ConfigDevsimTest
 {
 protected:
     void SetUp() override
     {
-        const QJsonArray users { QJsonObject { { "name", "admin" }, { "password", kPassword } } };
-        const QJsonObject defaults { { "audio", false } };
-        QJsonArray devices;
-        for (const QJsonObject &profile : { RecorderProfile(), NoDiskProfile() }) {
-            QJsonObject d = profile;
-            d.insert("users", users);
-            d.insert("channelDefaults", defaults);
-            devices.append(d);
-        }
-        std::string error;
-        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", devices } }, &error)) << error;
-        FacadeTest::SetUp();
-        FancyMessageBox::destroyInstance();
-        models = CModelManager::Instance();
-        logInAdmin();
-        facade->loadLocalDeviceList();
-        for (size_t i = 0; i < sim.Devices().size(); ++i) {
-            const CDevsimFixture::Device &d = sim.Devices().at(i);
-            ids.push_back(facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
-                QStringLiteral("admin"), QString::fromLatin1(kPassword), QStringLiteral("Rec%1").arg(i), 0, 0, 0, 2));
-            ASSERT_GT(ids.back(), 0);
-        }
-        ASSERT_TRUE(PumpEvents([&] { return online(ids[0]) && online(ids[1]); }, 30s)) << "not online";
-        window = qobject_cast<CDeviceConfigWidget *>(CFuncWidgetManager::Instance()->getPage(13));
-        ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startDevices(QJsonArray { recorder(RecorderProfile()), recorder(NoDiskProfile()) }));
         updates = std::make_unique<QSignalSpy>(window, &CDeviceConfigWidget::updateConfig);
-        window->resize(1200, 800);
-        window->show();
-        QApplication::processEvents();
     }
 
     void TearDown() override
     {
         updates.reset();
-        CFuncWidgetManager::UnInstance();
-        FancyMessageBox::destroyInstance();
-        TearDownWithModels();
-        sim.Stop();
+        ConfigDevsimTest::TearDown();
     }
 
     // A recorder of four channels with motion detection, alarm input and
@@ -96,12 +62,6 @@ protected:
         return p;
     }
 
-    bool online(long id)
-    {
-        Tesra_DeviceInfo info;
-        Tesra_InitDeviceInfo(&info);
-        return facade->getDeviceInfo(id, &info) > 0 && info.Status >= 1;
-    }
     CDeviceConfigPanel *panel() const { return window->panel(); }
     bool groupsEnabled() const { return panel()->groupPanel(3)->isEnabledTo(panel()); }
     std::set<int> shown() const
@@ -143,10 +103,6 @@ protected:
         EXPECT_EQ(g_configLogin, id);
     }
 
-    CDevsimFixture sim;
-    CModelManager *models = nullptr;
-    std::vector<long> ids;
-    CDeviceConfigWidget *window = nullptr;
     std::unique_ptr<QSignalSpy> updates;
 };
 

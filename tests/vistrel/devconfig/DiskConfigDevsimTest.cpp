@@ -2,11 +2,8 @@
 // device's disks as it lists them (disk number 2 stored first), a kind change
 // that the device applies and the page reads back, a format that needs a
 // restart and gets one without a question, and a refusal for want of rights.
-#include "CDevsimFixture.h"
+#include "ConfigDevsimSupport.h"
 #include "SetvaneDiskRecord.h"
-#include "app/CFuncWidgetManager.h"
-#include "core/FacadeTestSupport.h"
-#include "devconfig/frame/CDeviceConfigWidget.h"
 #include "devconfig/frame/CDiskConfig.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
@@ -31,34 +28,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char kPassword[] = "disk-pw";
-
-class DiskConfigDevsimTest : public FacadeTest
+class DiskConfigDevsimTest : public ConfigDevsimTest
 {
 protected:
     void SetUp() override
     {
-        const QJsonArray users { QJsonObject { { "name", "admin" }, { "password", kPassword } } };
-        const QJsonObject recorder { { "name", "Rec" }, { "deviceType", 0 }, { "analogChannels", 4 },
-            { "users", users }, { "channelDefaults", QJsonObject { { "audio", false } } } };
-        std::string error;
-        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { recorder } } }, &error)) << error;
-        FacadeTest::SetUp();
-        FancyMessageBox::destroyInstance();
-        models = CModelManager::Instance();
-        logInAdmin();
-        facade->loadLocalDeviceList();
-        const CDevsimFixture::Device &d = sim.Devices().at(0);
-        id = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(), QStringLiteral("admin"),
-            QString::fromLatin1(kPassword), QStringLiteral("Rec"), 0, 0, 0, 2);
-        ASSERT_GT(id, 0);
-        ASSERT_TRUE(PumpEvents([&] { return online(); }, 30s)) << "not online";
-        window = qobject_cast<CDeviceConfigWidget *>(CFuncWidgetManager::Instance()->getPage(13));
-        ASSERT_NE(window, nullptr);
-        window->resize(1200, 800);
-        window->show();
-        QApplication::processEvents();
-
+        ASSERT_NO_FATAL_FAILURE(startDevices(QJsonArray { recorder() }));
         updates = std::make_unique<QSignalSpy>(window, &CDeviceConfigWidget::updateConfig);
         window->selectDevice(id);
         ASSERT_TRUE(PumpEvents([&] { return answers(0) > 0; }, 15s)) << "no abilities";
@@ -72,18 +47,9 @@ protected:
     void TearDown() override
     {
         updates.reset();
-        CFuncWidgetManager::UnInstance();
-        FancyMessageBox::destroyInstance();
-        TearDownWithModels();
-        sim.Stop();
+        ConfigDevsimTest::TearDown();
     }
 
-    bool online()
-    {
-        Tesra_DeviceInfo info;
-        Tesra_InitDeviceInfo(&info);
-        return facade->getDeviceInfo(id, &info) > 0 && info.Status >= 1;
-    }
     int answers(int cmd) const
     {
         int n = 0;
@@ -121,17 +87,8 @@ protected:
         ASSERT_TRUE(PumpEvents([&] { return FancyMessageBox::instance()->text() == expectedToast; }, 15s))
             << FancyMessageBox::instance()->text().toStdString();
     }
-    QByteArray stored()
-    {
-        const QJsonObject answer = sim.Control(QJsonObject {
-            { "cmd", "binary" }, { "device", 0 }, { "command", SETVANE_CMD_DISK_INFO }, { "channel", -1 } });
-        return QByteArray::fromHex(answer.value("hex").toString().toLatin1());
-    }
+    QByteArray stored() { return ConfigDevsimTest::stored(SETVANE_CMD_DISK_INFO, -1); }
 
-    CDevsimFixture sim;
-    CModelManager *models = nullptr;
-    long id = 0;
-    CDeviceConfigWidget *window = nullptr;
     CDiskConfig *page = nullptr;
     std::unique_ptr<QSignalSpy> updates;
 };

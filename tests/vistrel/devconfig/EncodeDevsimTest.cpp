@@ -2,11 +2,8 @@
 // profile: a read fills both bit-rate boxes, a larger main resolution asks
 // once for its rates and the answer cuts the frame rates to what the
 // device's capacity leaves, and a save changes only what was edited.
-#include "CDevsimFixture.h"
+#include "ConfigDevsimSupport.h"
 #include "SetvaneEncodeProfile.h"
-#include "app/CFuncWidgetManager.h"
-#include "core/FacadeTestSupport.h"
-#include "devconfig/frame/CDeviceConfigWidget.h"
 #include "devconfig/frame/CEncodeConfig.h"
 #include "devconfig/frame/CEncodeMediaConfig.h"
 #include "ui/FancyMessageBox.h"
@@ -25,76 +22,27 @@ using Profile = setvane::EncodeProfile;
 
 namespace {
 
-const char kPassword[] = "encode-pw";
 // The device command the encode settings travel as.
 constexpr int kEncodeCommand = 1008;
 constexpr int kChannel = 0;
 
-class EncodeDevsimTest : public FacadeTest
+class EncodeDevsimTest : public ConfigDevsimTest
 {
 protected:
     void SetUp() override
     {
-        const QJsonArray users { QJsonObject { { "name", "admin" }, { "password", kPassword } } };
-        const QJsonObject recorder { { "name", "Rec" }, { "deviceType", 0 }, { "analogChannels", 4 },
-            { "users", users }, { "channelDefaults", QJsonObject { { "audio", false } } } };
-        std::string error;
-        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { recorder } } }, &error)) << error;
-        FacadeTest::SetUp();
-        FancyMessageBox::destroyInstance();
-        models = CModelManager::Instance();
-        logInAdmin();
-        facade->loadLocalDeviceList();
-        const CDevsimFixture::Device &d = sim.Devices().at(0);
-        id = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(), QStringLiteral("admin"),
-            QString::fromLatin1(kPassword), QStringLiteral("Rec"), 0, 0, 0, 2);
-        ASSERT_GT(id, 0);
-        ASSERT_TRUE(PumpEvents([&] { return online(); }, 30s)) << "not online";
-        window = qobject_cast<CDeviceConfigWidget *>(CFuncWidgetManager::Instance()->getPage(13));
-        ASSERT_NE(window, nullptr);
-        window->resize(1200, 800);
-        window->show();
-        QApplication::processEvents();
-
+        ASSERT_NO_FATAL_FAILURE(startDevices(QJsonArray { recorder() }));
+        ASSERT_NO_FATAL_FAILURE(bind(id, kChannel));
         QSignalSpy updates(window, &CDeviceConfigWidget::updateConfig);
-        window->onBindDeviceChannel(id, kChannel);
-        ASSERT_TRUE(PumpEvents([&] { return answered(updates, 0); }, 15s)) << "no abilities";
         container = qobject_cast<CEncodeConfig *>(window->pageOf(18));
         ASSERT_NE(container, nullptr);
         page = container->mediaPage();
         window->onFunctionSelected(18);
         ASSERT_TRUE(PumpEvents([&] { return answered(updates, 41) && page->isEnabled(); }, 30s))
-            << "the encode record did not arrive: " << [&] {
-                   std::string seen;
-                   for (const QList<QVariant> &u : updates)
-                       seen += std::to_string(u.at(0).toInt()) + "/" + std::to_string(u.at(4).toInt()) + " ";
-                   return seen + (page->isEnabled() ? "enabled" : "disabled");
-               }();
+            << "the encode record did not arrive";
         received = QByteArray(page->configBuffer(), CEncodeMediaConfig::kLength);
     }
 
-    void TearDown() override
-    {
-        CFuncWidgetManager::UnInstance();
-        FancyMessageBox::destroyInstance();
-        TearDownWithModels();
-        sim.Stop();
-    }
-
-    bool online()
-    {
-        Tesra_DeviceInfo info;
-        Tesra_InitDeviceInfo(&info);
-        return facade->getDeviceInfo(id, &info) > 0 && info.Status >= 1;
-    }
-    static bool answered(const QSignalSpy &updates, int cmd)
-    {
-        for (const QList<QVariant> &u : updates) {
-            if (u.at(0).toInt() == cmd)
-                return true;
-        }
-        return false;
-    }
     QComboBox *box(const char *name) const
     {
         auto *found = page->findChild<QComboBox *>(QString::fromLatin1(name));
@@ -105,9 +53,7 @@ protected:
     QByteArray stored()
     {
         for (int channel : { kChannel, -1 }) {
-            const QJsonObject answer = sim.Control(QJsonObject {
-                { "cmd", "binary" }, { "device", 0 }, { "command", kEncodeCommand }, { "channel", channel } });
-            const QByteArray record = QByteArray::fromHex(answer.value("hex").toString().toLatin1());
+            const QByteArray record = ConfigDevsimTest::stored(kEncodeCommand, channel);
             if (!record.isEmpty())
                 return record;
         }
@@ -120,10 +66,6 @@ protected:
         return value;
     }
 
-    CDevsimFixture sim;
-    CModelManager *models = nullptr;
-    long id = 0;
-    CDeviceConfigWidget *window = nullptr;
     CEncodeConfig *container = nullptr;
     CEncodeMediaConfig *page = nullptr;
     QByteArray received;

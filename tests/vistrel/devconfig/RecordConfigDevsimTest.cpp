@@ -2,10 +2,7 @@
 // device's own week plan shows, a mode change goes back with every other
 // byte as the device gave it (the plan in its normalised form), and a save
 // the device refuses as a zero time says so.
-#include "CDevsimFixture.h"
-#include "app/CFuncWidgetManager.h"
-#include "core/FacadeTestSupport.h"
-#include "devconfig/frame/CDeviceConfigWidget.h"
+#include "ConfigDevsimSupport.h"
 #include "devconfig/frame/CRecordConfig.h"
 #include "devconfig/frame/CTimePeriodWidget.h"
 #include "ui/FancyMessageBox.h"
@@ -25,40 +22,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char kPassword[] = "record-pw";
 // The device command the record settings travel as.
 constexpr int kRecordCommand = 1005;
 
-class RecordConfigDevsimTest : public FacadeTest
+class RecordConfigDevsimTest : public ConfigDevsimTest
 {
 protected:
     void SetUp() override
     {
-        const QJsonArray users { QJsonObject { { "name", "admin" }, { "password", kPassword } } };
-        const QJsonObject recorder { { "name", "Rec" }, { "deviceType", 0 }, { "analogChannels", 4 },
-            { "users", users }, { "channelDefaults", QJsonObject { { "audio", false } } } };
-        std::string error;
-        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { recorder } } }, &error)) << error;
-        FacadeTest::SetUp();
-        FancyMessageBox::destroyInstance();
-        models = CModelManager::Instance();
-        logInAdmin();
-        facade->loadLocalDeviceList();
-        const CDevsimFixture::Device &d = sim.Devices().at(0);
-        id = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(), QStringLiteral("admin"),
-            QString::fromLatin1(kPassword), QStringLiteral("Rec"), 0, 0, 0, 2);
-        ASSERT_GT(id, 0);
-        ASSERT_TRUE(PumpEvents([&] { return online(); }, 30s)) << "not online";
-        window = qobject_cast<CDeviceConfigWidget *>(CFuncWidgetManager::Instance()->getPage(13));
-        ASSERT_NE(window, nullptr);
-        window->resize(1200, 800);
-        window->show();
-        QApplication::processEvents();
-
+        ASSERT_NO_FATAL_FAILURE(startDevices(QJsonArray { recorder() }));
         // Channel 1 bound, its abilities in, the record page read.
+        ASSERT_NO_FATAL_FAILURE(bind(id, 1));
         QSignalSpy updates(window, &CDeviceConfigWidget::updateConfig);
-        window->onBindDeviceChannel(id, 1);
-        ASSERT_TRUE(PumpEvents([&] { return answered(updates, 0); }, 15s)) << "no abilities";
         page = qobject_cast<CRecordConfig *>(window->pageOf(31));
         ASSERT_NE(page, nullptr);
         window->onFunctionSelected(31);
@@ -67,28 +42,6 @@ protected:
         received = QByteArray(page->configBuffer(), page->configLength());
     }
 
-    void TearDown() override
-    {
-        CFuncWidgetManager::UnInstance();
-        FancyMessageBox::destroyInstance();
-        TearDownWithModels();
-        sim.Stop();
-    }
-
-    bool online()
-    {
-        Tesra_DeviceInfo info;
-        Tesra_InitDeviceInfo(&info);
-        return facade->getDeviceInfo(id, &info) > 0 && info.Status >= 1;
-    }
-    static bool answered(const QSignalSpy &updates, int cmd)
-    {
-        for (const QList<QVariant> &u : updates) {
-            if (u.at(0).toInt() == cmd)
-                return true;
-        }
-        return false;
-    }
     QToolButton *button(const QString &text) const
     {
         for (QToolButton *b : page->findChildren<QToolButton *>(QStringLiteral("CommonToolButton"))) {
@@ -99,12 +52,7 @@ protected:
         return nullptr;
     }
     // What the device keeps for channel 1; empty until a save stored it.
-    QByteArray stored()
-    {
-        const QJsonObject answer = sim.Control(
-            QJsonObject { { "cmd", "binary" }, { "device", 0 }, { "command", kRecordCommand }, { "channel", 1 } });
-        return QByteArray::fromHex(answer.value("hex").toString().toLatin1());
-    }
+    QByteArray stored() { return ConfigDevsimTest::stored(kRecordCommand, 1); }
     // Applies and waits for the save's toast.
     void applyAndWait()
     {
@@ -121,10 +69,6 @@ protected:
         return value;
     }
 
-    CDevsimFixture sim;
-    CModelManager *models = nullptr;
-    long id = 0;
-    CDeviceConfigWidget *window = nullptr;
     CRecordConfig *page = nullptr;
     QByteArray received;
 };

@@ -2,11 +2,8 @@
 // the simulator: each page shows the device's own record, and an Apply sends
 // it back with only the edited fields changed. A device whose serial port
 // runs at a rate the page does not offer keeps that rate.
-#include "CDevsimFixture.h"
+#include "ConfigDevsimSupport.h"
 #include "SimPortRecords.h"
-#include "app/CFuncWidgetManager.h"
-#include "core/FacadeTestSupport.h"
-#include "devconfig/frame/CDeviceConfigWidget.h"
 #include "devconfig/frame/CSnapScheduleConfig.h"
 #include "devconfig/frame/cuartconfig.h"
 #include "ui/FancyMessageBox.h"
@@ -33,8 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char kPassword[] = "schedule-pw";
-
 // The offsets at which two records differ.
 std::vector<int> changedOffsets(const QByteArray &before, const QByteArray &after)
 {
@@ -46,65 +41,23 @@ std::vector<int> changedOffsets(const QByteArray &before, const QByteArray &afte
     return offsets;
 }
 
-class SnapScheduleDevsimTest : public FacadeTest
+class SnapScheduleDevsimTest : public ConfigDevsimTest
 {
 protected:
     void SetUp() override
     {
-        const QJsonArray users { QJsonObject { { "name", "admin" }, { "password", kPassword } } };
         const QJsonObject abilities { { "OtherFunction",
             QJsonObject { { "SupportSnapSchedule", true }, { "SupportBreviary", true } } } };
-        QJsonObject recorder { { "name", "Rec" }, { "deviceType", 0 }, { "analogChannels", 4 }, { "users", users },
-            { "abilities", abilities }, { "channelDefaults", QJsonObject { { "audio", false } } } };
+        const QJsonObject first = recorder(QJsonObject { { "abilities", abilities } });
         // The second device's serial port runs at 14400 baud.
-        QJsonObject variant = recorder;
+        QJsonObject variant = first;
         variant.insert("name", "Rec14400");
         variant.insert("configs",
             QJsonArray { QJsonObject { { "command", SETVANE_CMD_UART }, { "channel", -1 },
                 { "hex", QString::fromLatin1(simrecords::Uart::Build(14400).toHex()) } } });
-        std::string error;
-        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { recorder, variant } } }, &error)) << error;
-        FacadeTest::SetUp();
-        FancyMessageBox::destroyInstance();
-        models = CModelManager::Instance();
-        logInAdmin();
-        facade->loadLocalDeviceList();
-        for (size_t i = 0; i < sim.Devices().size(); ++i) {
-            const CDevsimFixture::Device &d = sim.Devices().at(i);
-            ids.push_back(facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
-                QStringLiteral("admin"), QString::fromLatin1(kPassword), QStringLiteral("Rec%1").arg(i), 0, 0, 0, 2));
-            ASSERT_GT(ids.back(), 0);
-        }
-        ASSERT_TRUE(PumpEvents([&] { return online(ids[0]) && online(ids[1]); }, 30s)) << "not online";
-        window = qobject_cast<CDeviceConfigWidget *>(CFuncWidgetManager::Instance()->getPage(13));
-        ASSERT_NE(window, nullptr);
-        window->resize(1200, 800);
-        window->show();
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(startDevices(QJsonArray { first, variant }));
     }
 
-    void TearDown() override
-    {
-        CFuncWidgetManager::UnInstance();
-        FancyMessageBox::destroyInstance();
-        TearDownWithModels();
-        sim.Stop();
-    }
-
-    bool online(long id)
-    {
-        Tesra_DeviceInfo info;
-        Tesra_InitDeviceInfo(&info);
-        return facade->getDeviceInfo(id, &info) > 0 && info.Status >= 1;
-    }
-    static bool answered(const QSignalSpy &updates, int cmd)
-    {
-        for (const QList<QVariant> &u : updates) {
-            if (u.at(0).toInt() == cmd)
-                return true;
-        }
-        return false;
-    }
     // Binds a device's channel, waits for its abilities, opens a page by
     // function id and waits for the page's record.
     void open(long id, int channel, int function, CConfigPageBase *page)
@@ -115,13 +68,6 @@ protected:
         window->onFunctionSelected(function);
         ASSERT_TRUE(PumpEvents([&] { return answered(updates, page->configId()) && page->isEnabled(); }, 15s))
             << "the record did not arrive";
-    }
-    // What the device keeps; empty until a save stored it.
-    QByteArray stored(int device, int command, int channel)
-    {
-        const QJsonObject answer = sim.Control(
-            QJsonObject { { "cmd", "binary" }, { "device", device }, { "command", command }, { "channel", channel } });
-        return QByteArray::fromHex(answer.value("hex").toString().toLatin1());
     }
     void applyAndWait(QAbstractButton *apply)
     {
@@ -145,11 +91,6 @@ protected:
         std::memcpy(&value, record.constData() + offset, 4);
         return value;
     }
-
-    CDevsimFixture sim;
-    CModelManager *models = nullptr;
-    std::vector<long> ids;
-    CDeviceConfigWidget *window = nullptr;
 };
 
 } // namespace
@@ -173,7 +114,7 @@ TEST_F(SnapScheduleDevsimTest, TheDevicesScheduleShowsAndAnApplyChangesOnlyTheEd
     page->findChild<QCheckBox *>("checkBoxInEmail")->click();
     page->findChild<QSpinBox *>("lineEditEmail")->setValue(300);
     applyAndWait(commonButton<QPushButton>(page, page->tr("Apply")));
-    QByteArray kept = stored(0, SETVANE_CMD_SNAP_SCHEDULE, 0);
+    QByteArray kept = stored(SETVANE_CMD_SNAP_SCHEDULE, 0);
     ASSERT_EQ(kept.size(), CSnapScheduleConfig::kLength);
     for (int offset : changedOffsets(received, kept))
         EXPECT_TRUE(offset >= SnapSchedule::Block(0) + 12 && offset < SnapSchedule::Block(0) + 16) << offset;
@@ -189,7 +130,7 @@ TEST_F(SnapScheduleDevsimTest, TheDevicesScheduleShowsAndAnApplyChangesOnlyTheEd
     page->findChild<QTimeEdit *>("timeEdit")->setTime(QTime(20, 0, 0));
     commonButton<QPushButton>(page, page->tr("Add"))->click();
     applyAndWait(commonButton<QPushButton>(page, page->tr("Apply")));
-    kept = stored(0, SETVANE_CMD_SNAP_SCHEDULE, 1);
+    kept = stored(SETVANE_CMD_SNAP_SCHEDULE, 1);
     ASSERT_EQ(kept.size(), CSnapScheduleConfig::kLength);
     for (int offset : changedOffsets(received, kept))
         EXPECT_TRUE(offset == SnapSchedule::Block(1) + 4
@@ -217,7 +158,7 @@ TEST_F(SnapScheduleDevsimTest, TheSerialPortShowsAndAnApplyKeepsWhatWasNotEdited
     EXPECT_EQ(page->findChild<QComboBox *>("comboBoxPartity")->currentIndex(), 0);
     baud->setCurrentText("38400");
     applyAndWait(commonButton<QToolButton>(page, page->tr("Apply")));
-    QByteArray kept = stored(0, SETVANE_CMD_UART, -1);
+    QByteArray kept = stored(SETVANE_CMD_UART, -1);
     ASSERT_EQ(kept.size(), cuartconfig::kLength);
     for (int offset : changedOffsets(received, kept))
         EXPECT_TRUE(offset >= Uart::kBaudRate && offset < Uart::kBaudRate + 4) << offset;
@@ -228,7 +169,7 @@ TEST_F(SnapScheduleDevsimTest, TheSerialPortShowsAndAnApplyKeepsWhatWasNotEdited
     EXPECT_EQ(baud->currentIndex(), -1);
     page->findChild<QComboBox *>("comboBoxPartity")->setCurrentIndex(1);
     applyAndWait(commonButton<QToolButton>(page, page->tr("Apply")));
-    kept = stored(1, SETVANE_CMD_UART, -1);
+    kept = stored(SETVANE_CMD_UART, -1, 1);
     ASSERT_EQ(kept.size(), cuartconfig::kLength);
     EXPECT_EQ(int32At(kept, Uart::kBaudRate), 14400);
     EXPECT_EQ(int32At(kept, Uart::kParity), 1);
