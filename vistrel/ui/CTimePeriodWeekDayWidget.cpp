@@ -142,7 +142,8 @@ int CTimePeriodWeekDayWidget::setSections(const Tesra_TimeSection *sections, con
     std::memset(m_grid, 0, sizeof(m_grid));
     for (int i = 0; i < NET_N_TSECT; ++i) {
         const Tesra_TimeSection &s = sections[i];
-        loadRange(static_cast<int>(masks[i]), s.startHour * 60 + s.startMinute, s.endHour * 60 + s.endMinute);
+        loadRange(static_cast<int>(masks[i]), sectionMinute(s.startHour, s.startMinute),
+            sectionMinute(s.endHour, s.endMinute));
     }
     update();
     return 1;

@@ -68,6 +68,14 @@ enum { TimeRunCells = 48 };
 // start / 30 up to, not including, end / 30. Nothing when start >= end;
 // cells from 48 on are ignored.
 void markTimeRun(bool row[TimeRunCells], int start, int end);
+// The minute of the day a section's hour and minute name, held to 0 to
+// 24:00: a record's garbage cannot overflow it, and the cells it marks are
+// the same.
+inline int sectionMinute(int hour, int minute)
+{
+    const long long value = static_cast<long long>(hour) * 60 + minute;
+    return static_cast<int>(value < 0 ? 0 : value > 24 * 60 ? 24 * 60 : value);
+}
 
 // Collects the runs of set cells of rowCount rows into sections, row by row
 // and left to right: a run with the same start and end as an earlier section

@@ -132,11 +132,13 @@ TEST_F(AlarmPeriodTest, OkWritesEveryDayNormalisedThenSignals)
     week[3][1] = { 1, 1, 0, 0, 3, 0, 0 };
     week[3][2] = { 1, 2, 0, 0, 4, 0, 0 };
     week[4][0] = { 1, 5, 0, 0, 5, 0, 0 }; // start not before end
+    week[5][0] = { 1, -151521030, 0, 0, 151521030, 0, 0 }; // a record's garbage: the whole day, no overflow
     Show();
     EXPECT_EQ(Cells(dialog.dayWidget(0)), Armed(0, 47));
     EXPECT_EQ(Cells(dialog.dayWidget(1)), Armed(0, -1));
     EXPECT_EQ(Cells(dialog.dayWidget(2)), Armed(16, 18));
     EXPECT_EQ(Cells(dialog.dayWidget(4)), Armed(0, -1));
+    EXPECT_EQ(Cells(dialog.dayWidget(5)), Armed(0, 47));
 
     Week handedIn;
     std::memcpy(handedIn, week, sizeof(week));
@@ -163,6 +165,7 @@ TEST_F(AlarmPeriodTest, OkWritesEveryDayNormalisedThenSignals)
         { 2, { 1, 8, 0, 0, 9, 30, 0 }, kUnused },
         { 3, { 1, 1, 0, 0, 4, 0, 0 }, { 1, 10, 0, 0, 11, 0, 0 } },
         { 4, kUnused, kUnused },
+        { 5, { 1, 0, 0, 0, 24, 0, 0 }, kUnused },
         { 6, kUnused, kUnused },
     };
     for (const auto &e : expected) {

@@ -47,7 +47,7 @@ int CAlarmPeriodWeekDayWidget::setSections(const Tesra_TimeSection *sections)
     for (int i = 0; i < NET_N_TSECT; ++i) {
         const Tesra_TimeSection &s = sections[i];
         if (s.enable != 0)
-            markTimeRun(m_row[0], s.startHour * 60 + s.startMinute, s.endHour * 60 + s.endMinute);
+            markTimeRun(m_row[0], sectionMinute(s.startHour, s.startMinute), sectionMinute(s.endHour, s.endMinute));
     }
     update();
     return 1;
