@@ -15,7 +15,7 @@
 
 CSimConfigStore::CSimConfigStore(const SimDeviceConfig &device)
     : m_digitalEncode(device.digitalChannels > 0)
-    , m_alarmProfile { device.analogChannels, device.digitalChannels, device.alarmOutputs }
+    , m_alarmProfile { device.analogChannels, device.digitalChannels, device.alarmOutputs, device.alarmInputs }
 {
     // The description's own entries are taken whatever their size.
     QMap<QString, QJsonValue> seeds;

@@ -4,6 +4,7 @@
 #include "tesralink/TesraAlarmRecords.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -18,6 +19,8 @@ static_assert(SETVANE_FACE_CHECK_SIZE == sizeof(FACE_CHECK_ALARM_CONFIG_INFO), "
 static_assert(SETVANE_HUMAN_MOTION_SIZE == sizeof(HUMAN_MOTION_DETECT_CONFIG), "record 302");
 static_assert(SETVANE_CARSHAPE_CONFIG_SIZE == sizeof(HUMAN_MOTION_DETECT_CONFIG), "record 361");
 static_assert(SETVANE_CARSHAPE_PART_SIZE == TESRA_CARSHAPE_PART, "the car-shape part");
+static_assert(SETVANE_ALARM_IN_SIZE == sizeof(ALARM_IN_CONFIG_INFO), "record 50");
+static_assert(SETVANE_ALARM_OUT_SIZE == sizeof(ALARM_OUT_CONFIG_INFO), "record 51");
 
 namespace simalarm {
 
@@ -172,6 +175,44 @@ QByteArray Human(const Profile &profile)
     return Bytes(*record);
 }
 
+// The device's outputs, odd ones Auto and even ones Manual, all off.
+QByteArray AlarmOut(const Profile &profile)
+{
+    ALARM_OUT_CONFIG_INFO record {};
+    record.Count = std::clamp(profile.alarmOutputs, 0, int(std::size(record.Outputs)));
+    for (int n = 0; n < record.Count; ++n)
+        record.Outputs[n].Mode = n % 2 == 0 ? TESRA_ALARM_OUT_AUTO : TESRA_ALARM_OUT_MANUAL;
+    return Bytes(record);
+}
+
+// The device's own inputs and one IPC entry per digital channel, each
+// enabled, normally open, with the factory linkage.
+QByteArray AlarmIn(const Profile &profile)
+{
+    auto record = std::make_unique<ALARM_IN_CONFIG_INFO>();
+    std::memset(record.get(), 0, sizeof(ALARM_IN_CONFIG_INFO));
+    uint8_t *head = reinterpret_cast<uint8_t *>(record.get());
+    PutSupport(head, int(offsetof(ALARM_IN_CONFIG_INFO, LocalInputCount)));
+    record->LocalInputCount = profile.alarmInputs;
+    record->DigitalCount = profile.digitalChannels;
+    record->AnalogCount = profile.analogChannels;
+    record->AlarmOutCount = profile.alarmOutputs;
+    auto put = [](ALARM_IN_INFO &input) {
+        input.Enable = 1;
+        input.SensorType = 1;
+        PutLinkage(input.Linkage);
+    };
+    put(record->Local);
+    for (ALARM_IN_INFO &input : record->Ipc)
+        put(input);
+    record->Voices.Count = 2;
+    record->Voices.Entries[0].Id = 1;
+    std::strncpy(record->Voices.Entries[0].Name, "Alarm", TESRA_ALARM_VOICE_NAME - 1);
+    record->Voices.Entries[1].Id = TESRA_CUSTOM_VOICE_ID;
+    std::strncpy(record->Voices.Entries[1].Name, "Custom", TESRA_ALARM_VOICE_NAME - 1);
+    return Bytes(*record);
+}
+
 QByteArray Parking()
 {
     Tesra_ParkingDetectConfig record {};
@@ -205,8 +246,10 @@ ChannelRule RuleOf(int command)
     case SETVANE_CMD_BLUR_CHECK:
     case SETVANE_CMD_FACE_CHECK:
     case SETVANE_CMD_HUMAN_MOTION:
+    case SETVANE_CMD_ALARM_IN:
         return ChannelRule::PerChannel;
     case kParkingCommand:
+    case SETVANE_CMD_ALARM_OUT:
         return ChannelRule::Device;
     default:
         return ChannelRule::None;
@@ -230,8 +273,12 @@ QByteArray Factory(int command, const Profile &profile)
         return Sized(Face(profile), command);
     case SETVANE_CMD_HUMAN_MOTION:
         return Sized(Human(profile), command);
+    case SETVANE_CMD_ALARM_IN:
+        return Sized(AlarmIn(profile), command);
     case kParkingCommand:
         return Parking();
+    case SETVANE_CMD_ALARM_OUT:
+        return Sized(AlarmOut(profile), command);
     default:
         return QByteArray();
     }

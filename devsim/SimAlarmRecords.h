@@ -6,10 +6,17 @@
 // analog and digital channels and its alarm outputs, and list three voices:
 // 1 "Alarm", 550 "Custom" and -2 "Custom Record", in every voice list.
 //
+// The alarm input record (per channel) counts the device's alarm inputs,
+// analog and digital channels and outputs, offers every linkage and lists
+// two sounds: 1 "Alarm" and 550 "Custom".
+//
+// The alarm output record counts the device's outputs, odd ones Auto and
+// even ones Manual.
+//
 // Channels: the per-channel records are kept per channel; a read of channel
 // -1 answers channel 0 and a write of channel -1 sets every channel. The
-// parking-lot record (command 328) is one record for the whole device, read
-// and written whatever channel the request names.
+// parking-lot and alarm output records are one record for the whole device,
+// read and written whatever channel the request names.
 #pragma once
 
 #include <QByteArray>
@@ -21,6 +28,7 @@ struct Profile
     int analogChannels = 4;
     int digitalChannels = 0;
     int alarmOutputs = 1;
+    int alarmInputs = 0;
 
     int Channels() const { return analogChannels + digitalChannels; }
 };

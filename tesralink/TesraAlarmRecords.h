@@ -231,6 +231,44 @@ struct MOTION_ALARM_CONFIG_INFO
     Tesra_AlarmVoiceList VoicesIpc; // 0x1A028
 };
 
+// --- 50: alarm inputs -----------------------------------------------------
+// One alarm input: the device's own or the alarm input of an IPC camera.
+struct ALARM_IN_INFO
+{
+    uint8_t Enable; // 0
+    uint8_t Reserved1[3];
+    int32_t SensorType; // 4: 0 normally closed, 1 normally open
+    Tesra_AlarmLinkage Linkage; // 8
+};
+
+// IPC entry k belongs to digital channel k (device channel AnalogCount + k).
+struct ALARM_IN_CONFIG_INFO
+{
+    uint8_t PhoneReportSupported; // 0x00
+    uint8_t Reserved1; // 0x01
+    uint8_t KindSelectorShown; // 0x02
+    uint8_t Reserved3; // 0x03
+    uint8_t FtpSupported; // 0x04
+    uint8_t LogSupported; // 0x05
+    uint8_t Reserved6[2]; // 0x06
+    uint8_t PtzSupported; // 0x08
+    uint8_t RecordSupported; // 0x09
+    uint8_t SnapSupported; // 0x0A
+    uint8_t IpcEnableEditable; // 0x0B
+    uint8_t ReservedC; // 0x0C
+    uint8_t VoiceSupportedType2; // 0x0D
+    uint8_t VoiceSupported; // 0x0E
+    uint8_t ReservedF; // 0x0F
+    int32_t LocalInputCount; // 0x10
+    int32_t DigitalCount; // 0x14
+    int32_t AnalogCount; // 0x18
+    int32_t AlarmOutCount; // 0x1C
+    ALARM_IN_INFO Ipc[64]; // 0x20
+    ALARM_IN_INFO Local; // 164640
+    uint8_t Reserved28D2C[15604]; // 167212
+    Tesra_AlarmVoiceList Voices; // 182816
+};
+
 // --- 48: camera masking (blind detection) ---------------------------------
 struct SHELTER_ALARM_CONFIG_INFO
 {
@@ -378,6 +416,24 @@ struct Tesra_ParkingDetectConfig
     Tesra_ParkingDetectEntry Channels[TESRA_ALARM_CHANNELS]; // entry c at 144 * c
 };
 
+// --- 51: alarm outputs ----------------------------------------------------
+// Mode of an output entry.
+enum : int32_t { TESRA_ALARM_OUT_AUTO = 0, TESRA_ALARM_OUT_MANUAL = 1, TESRA_ALARM_OUT_CLOSED = 2 };
+
+struct Tesra_AlarmOutEntry
+{
+    int32_t Mode; // TESRA_ALARM_OUT_*
+    int32_t Status; // not 0: the output is switched on
+};
+
+// Count says how many leading entries describe the device's outputs.
+struct ALARM_OUT_CONFIG_INFO
+{
+    uint8_t Reserved0[12];
+    int32_t Count; // 12
+    Tesra_AlarmOutEntry Outputs[64]; // 16 + 8 * n
+};
+
 #pragma pack(pop)
 
 // Configuration ids of these records and their sizes.
@@ -481,6 +537,13 @@ static_assert(offsetof(Tesra_HumanRuleCapability, PolygonShapes) == 16, "polygon
 static_assert(offsetof(Tesra_HumanRuleCapability, LineDirections) == 24, "line directions at 24");
 static_assert(offsetof(Tesra_HumanRuleCapability, AreaDirections) == 32, "area directions at 32");
 
+// 50.
+static_assert(sizeof(ALARM_IN_INFO) == 2572, "alarm input entry is 2572 bytes");
+static_assert(sizeof(ALARM_IN_CONFIG_INFO) == 198420, "record 50 is 198420 bytes");
+static_assert(offsetof(ALARM_IN_CONFIG_INFO, LocalInputCount) == 16, "local input count at 16");
+static_assert(offsetof(ALARM_IN_CONFIG_INFO, Local) == 164640, "local input at 164640");
+static_assert(offsetof(ALARM_IN_CONFIG_INFO, Voices) == 182816, "alarm input voices at 182816");
+
 // 48.
 static_assert(offsetof(SHELTER_ALARM_CONFIG_INFO, Enable) == 0x14, "masking on at 0x14");
 static_assert(offsetof(SHELTER_ALARM_CONFIG_INFO, Sensitivity) == 0x18, "masking sensitivity at 0x18");
@@ -537,3 +600,8 @@ static_assert(offsetof(Tesra_PgsDetectParam, DistrictCount) == 132, "district co
 static_assert(offsetof(Tesra_ParkingDetectEntry, Param) == 4, "parking parameters at 4");
 static_assert(offsetof(Tesra_ParkingDetectEntry, Param.CityIndex) == 4, "city at entry offset 4");
 static_assert(offsetof(Tesra_ParkingDetectEntry, Param.MinPlate) == 132, "min plate at entry offset 132");
+
+// 51.
+static_assert(sizeof(ALARM_OUT_CONFIG_INFO) == 528, "alarm output record is 528 bytes");
+static_assert(offsetof(ALARM_OUT_CONFIG_INFO, Count) == 12, "output count at 12");
+static_assert(offsetof(ALARM_OUT_CONFIG_INFO, Outputs) == 16, "output entries from 16");

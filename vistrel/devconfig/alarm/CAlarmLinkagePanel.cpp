@@ -261,7 +261,8 @@ void CAlarmLinkagePanel::bind(Tesra_AlarmLinkage *block)
     m_soundPlayType = child<QComboBox>(page, QStringLiteral("comboBoxSoundPlayType"));
     m_soundPlayTypeLabel = child<QLabel>(page, QStringLiteral("labelSoundPlayType"));
     m_setSound = child<QAbstractButton>(page, QStringLiteral("btnSetSound"));
-    Q_ASSERT(m_channelCombo && m_enable && m_recordFrame && m_tourFrame && m_snapFrame && m_outFrame);
+    Q_ASSERT((m_channelCombo || !m_rules.hasChannelCombo) && m_enable && m_recordFrame && m_tourFrame && m_snapFrame
+        && m_outFrame);
     Q_ASSERT(m_ptzChannel && m_ptzAction && m_ptzParam && m_periodButton && m_alarmSound && m_setSound);
 
     const char *context = page->metaObject()->className();
@@ -272,7 +273,8 @@ void CAlarmLinkagePanel::bind(Tesra_AlarmLinkage *block)
     m_alarmSound->addItems({ QCoreApplication::translate(context, "OFF"), QCoreApplication::translate(context, "Beep"),
         QCoreApplication::translate(context, "Voice") });
     m_recordDelay->setValidator(new QIntValidator(0, 300, m_recordDelay));
-    m_outDelay->setValidator(new QIntValidator(10, 300, m_outDelay));
+    m_outDelay->setValidator(
+        new QIntValidator(m_rules.alarmOutDelayEditorMin, m_rules.alarmOutDelayEditorMax, m_outDelay));
     m_ptzParam->setValidator(new QIntValidator(0, 255, m_ptzParam));
     m_periodButton->setObjectName(QStringLiteral("CommonToolButton"));
     m_setSound->setObjectName(QStringLiteral("CommonToolButton"));
@@ -441,6 +443,8 @@ void CAlarmLinkagePanel::fill(const AlarmLinkageInputs &inputs)
 
     m_period->setAlarmPeriod(weekOf(b), 0);
 
+    if (!inputs.fillSound)
+        return;
     // Sound.
     setShown(m_setSound, false);
     if (m_rules.fillEnablesVoiceByCheck)
@@ -454,7 +458,7 @@ void CAlarmLinkagePanel::fill(const AlarmLinkageInputs &inputs)
     }
     const Tesra_AlarmVoiceList *list = voiceList();
     const int entries = list ? std::clamp(int(list->Count), 0, kMaxVoices) : 0;
-    const bool voiceOffered = voiceFlag() && (entries > 0 || !m_rules.voiceNeedsEntries);
+    const bool voiceOffered = inputs.offerVoice && voiceFlag() && (entries > 0 || !m_rules.voiceNeedsEntries);
     bool voiceOn = false;
     m_voiceIdShown = true;
     if (voiceOffered) {
@@ -482,7 +486,7 @@ void CAlarmLinkagePanel::fill(const AlarmLinkageInputs &inputs)
         m_alarmSound->setCurrentIndex(0);
         setVoiceWidgetsVisible(false);
     }
-    m_soundShown = beepOffered() || voiceFlag();
+    m_soundShown = beepOffered() || (inputs.offerVoice && voiceFlag());
     setShown(m_alarmSound, m_soundShown);
     setShown(m_alarmSoundLabel, m_soundShown);
 }
@@ -534,8 +538,8 @@ bool CAlarmLinkagePanel::readBack()
     b.PhoneReport = flagOf(m_phoneReport);
     b.FtpUpload = flagOf(m_ftp);
 
-    if (m_soundShown) {
-        const int k = m_alarmSound->currentIndex();
+    if (m_soundShown || m_rules.hiddenSoundSavedOff) {
+        const int k = m_soundShown ? m_alarmSound->currentIndex() : 0;
         const bool voice = voiceFlag();
         // The shown voice, or the stored id when the list could not show it.
         const int id = m_soundPlayType->currentIndex() >= 0 ? m_soundPlayType->currentData().toInt() : 0;

@@ -61,6 +61,15 @@ struct AlarmLinkageRules
     bool voiceChoiceFollowsCheck = true;
     // "ALL" becomes channel 0 for indexing; false: the page channel stays -1.
     bool allIndexesFirstChannel = true;
+    // The form has the channel combo "comboBoxCho"; false: the page binds
+    // its channel itself (setPageChannel).
+    bool hasChannelCombo = true;
+    // Range the alarm output delay editor accepts (the save checks 10 to 3000).
+    int alarmOutDelayEditorMin = 10;
+    int alarmOutDelayEditorMax = 300;
+    // A hidden alarm sound row is saved as "OFF"; false: its bytes go back
+    // as read.
+    bool hiddenSoundSavedOff = false;
 };
 
 // What the page's record says about the device besides the block.
@@ -76,6 +85,10 @@ struct AlarmLinkageInputs
     bool voiceOther = false; // for every other device type
     int channels = 0;
     int outputs = 0;
+    // "Voice" may join the alarm sound list (when the voice flag says so).
+    bool offerVoice = true;
+    // The fill rebuilds the alarm sound row; false: the row stays as it is.
+    bool fillSound = true;
     const Tesra_AlarmVoiceList *voicesType2 = nullptr;
     const Tesra_AlarmVoiceList *voicesOther = nullptr;
 };
@@ -103,6 +116,12 @@ public:
     // Finds the widgets by name, fills the fixed combos, sets validators and
     // the button style, and connects them. Once, after the form is built.
     void bind(Tesra_AlarmLinkage *block);
+    // A page whose record holds several blocks switches the one in use.
+    void setBlock(Tesra_AlarmLinkage *block) { m_block = block; }
+    Tesra_AlarmLinkage *block() const { return m_block; }
+    // For a page without the channel combo: the channel handed to the
+    // custom voice dialog.
+    void setPageChannel(int channel) { m_channel = channel; }
     // Widgets the enable rule leaves alone (the page's own dialogs).
     void exemptFromEnable(QWidget *widget);
 

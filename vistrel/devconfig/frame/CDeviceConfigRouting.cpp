@@ -80,6 +80,14 @@ void CDeviceConfigWidget::onSaveDeviceConfig(int cmd, char *record, int length)
         m_book->takeWrite(m_login, m_channel, cmd);
 }
 
+void CDeviceConfigWidget::forgetRead(const char *record)
+{
+    for (auto &entry : m_reads) {
+        if (entry.second.target == record)
+            entry.second.target = nullptr;
+    }
+}
+
 char *CDeviceConfigWidget::takeAnswer(
     const char *record, int length, bool succeeded, std::unique_ptr<char[]> *ours, int *oursLength)
 {
@@ -90,6 +98,8 @@ char *CDeviceConfigWidget::takeAnswer(
     m_reads.erase(it);
     *ours = m_book->takeBuffer(record);
     *oursLength = read.length;
+    if (!read.target)
+        return nullptr;
     // The library fills the record only for an answer; a failed read leaves
     // the page's record as it was.
     if (succeeded && *ours)
@@ -104,6 +114,8 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(
     std::unique_ptr<char[]> ours;
     int oursLength = 0;
     char *answer = takeAnswer(record, length, succeeded, &ours, &oursLength);
+    if (record && !answer)
+        return; // its page has gone
     routeAnswer(login, channel, cmd, answer, length, result, std::move(ours), oursLength);
 }
 

@@ -8,6 +8,8 @@
 #include "CSnapScheduleConfig.h"
 #include "ConfigPlaceholderPages.h"
 #include "cuartconfig.h"
+#include "devconfig/alarm/CAlarmInputConfig.h"
+#include "devconfig/alarm/CAlarmOutputConfig.h"
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"
 #include "core/CMainIni.h"

@@ -74,6 +74,9 @@ public:
     QWidget *pageOf(int functionId) const;
     // Reads and saves handed to the library whose answers are still due.
     int requestsOut() const;
+    // A page that goes while its read is out calls this with its record: the
+    // answer is then dropped instead of being copied into it.
+    void forgetRead(const char *record);
 
 public Q_SLOTS:
     void onFunctionSelected(int functionId);

@@ -87,16 +87,6 @@ CVideoDetectConfig::CVideoDetectConfig(QWidget *parent)
 {
 }
 
-CAlarmInputConfig::CAlarmInputConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CAlarmInputConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input"), kConfigId, kLength)
-{
-}
-
-CAlarmOutputConfig::CAlarmOutputConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CAlarmOutputConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output"), kConfigId, kLength)
-{
-}
-
 CVideoAnalyseConfig::CVideoAnalyseConfig(QWidget *parent)
     : CConfigPlaceholderPage(parent, "CVideoAnalyseConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Analysis"), kConfigId, kLength)
 {

@@ -180,38 +180,6 @@ protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
 
-class CAlarmInputConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CAlarmInputConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 50;
-    static constexpr int kLength = 198420;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
-class CAlarmOutputConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CAlarmOutputConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 51;
-    static constexpr int kLength = 528;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class CVideoAnalyseConfig : public CConfigPlaceholderPage
 {
     Q_OBJECT
