@@ -1,5 +1,7 @@
 #include "CDevsimConfig.h"
 
+#include "SimSpecialDevices.h"
+
 #include "CWireSocket.h"
 
 #include <QFile>
@@ -224,6 +226,12 @@ void SeedSubStreamStorage(SimDeviceConfig &d)
 bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &error)
 {
     d = CDevsimConfig::DefaultDevice(index);
+    if (!simspecial::ApplyRoleDefaults(o.value("role").toString(), d)) {
+        error = QStringLiteral("device %1: unknown role %2").arg(index).arg(o.value("role").toString());
+        return false;
+    }
+    d.bindAddress = o.value("bind").toString();
+    d.offline = o.value("offline").toBool(false);
     d.vendor = CDevsimConfig::VendorOf(o.value("vendor"), o.contains("vendor") ? -1 : d.vendor);
     if (d.vendor < 0) {
         error = QStringLiteral("device %1: unknown vendor %2").arg(index).arg(o.value("vendor").toVariant().toString());
@@ -347,6 +355,7 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     d.upgradeMs = upgrade.value("applyMs").toInt(d.upgradeMs);
     d.upgradeRebootMs = upgrade.value("rebootAfterMs").toInt(d.upgradeRebootMs);
     SeedSubStreamStorage(d);
+    simspecial::SeedRoleRecords(d);
     return true;
 }
 
@@ -593,6 +602,8 @@ QString CDevsimConfig::HelpText()
         "                                        purpose, channel, size, SHA-256)\n"
         "  failupgrade device= [error=]          the next upgrade fails with this SDK error\n"
         "                                        (default -11300) once it has its image\n"
+        "  sensors device= [illum1=] [illum2=] [temp1=] [temp2=] [humidity=] [rs485Ok=]\n"
+        "                                        a lighting controller's sensors (-1000: not connected)\n"
         "  quit                                  stop the simulator\n"
         "\n"
         "Configuration file:\n"
@@ -601,6 +612,10 @@ QString CDevsimConfig::HelpText()
         "    \"vendor\": 0, \"serial\": \"...\", \"uuid\": \"...\", \"mac\": \"02:00:00:00:00:01\",\n"
         "    \"name\": \"...\", \"address\": \"127.0.0.2\", \"port\": 34567, \"deviceType\": 2,\n"
         "    \"deviceKind\": 0,\n"
+        "    \"role\": \"decoder\" | \"plateCamera\" | \"lighting\", \"bind\": \"127.0.0.3\", \"offline\": false,\n"
+        "                (role: defaults and seeded records of a decoder (type 3, 2 + 14 channels,\n"
+        "                record 63 bound to \"bind\"), a plate camera (record 72 per channel) or a\n"
+        "                lighting controller (commands 308 and 309); offline: starts dropped)\n"
         "    \"users\": [ { \"name\": \"admin\", \"password\": \"\", \"locked\": false } ],\n"
         "    \"analogChannels\": 4, \"digitalChannels\": 0, \"alarmInputs\": 4, \"alarmOutputs\": 1,\n"
         "    \"versions\": { \"software\": \"...\", \"hardware\": \"...\", \"encrypt\": \"...\",\n"

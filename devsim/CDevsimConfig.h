@@ -137,6 +137,9 @@ struct SimDeviceConfig
     QString upgradeVersion; // the software version after an upgrade; empty: the last number counts up
     int upgradeMs = 500; // how long the device takes to apply an upgrade it received
     int upgradeRebootMs = 0; // how long an upgraded device stays up before it reboots
+    QString role; // "decoder", "plateCamera", "lighting" (SimSpecialDevices.h); empty: none
+    QString bindAddress; // a decoder's seeded bindings point here; empty: its own address
+    bool offline = false; // starts dropped, as a camera that is switched off
 
     SimChannelConfig ChannelOf(int channel) const { return channels.value(channel, channelDefaults); }
 };

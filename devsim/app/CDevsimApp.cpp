@@ -295,6 +295,12 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
         }
         return QJsonObject { { "ok", true } };
     }
+    if (command == QLatin1String("sensors")) {
+        if (!device->SetSensors(request)) {
+            return Fail(QStringLiteral("sensors needs a lighting controller and numbers"));
+        }
+        return QJsonObject { { "ok", true } };
+    }
     if (command == QLatin1String("log")) {
         return QJsonObject { { "ok", true }, { "entries", device->LogEntries() } };
     }

@@ -52,6 +52,9 @@ constexpr int kUtcTimeCommand = 244;
 constexpr int kStatusCommand = 275;
 constexpr int kStatusVersionOffset = 168;
 constexpr int kStatusSize = 232;
+// A lighting controller's whole record and its live state.
+constexpr int kLightingCommand = 308;
+constexpr int kLightingStateCommand = 309;
 
 QString NormalMac(const QString &mac)
 {
@@ -200,6 +203,9 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
             std::make_unique<CSimChannel>(i, digital, QStringLiteral("CH%1").arg(i + 1, 2, 10, QLatin1Char('0'))));
     }
     SeedChannelNames();
+    if (m_config.role == QLatin1String("lighting")) {
+        m_lighting = std::make_unique<CSimLighting>();
+    }
     m_clock.SetZoneMinutes(ZoneOf(m_store.StoredRecord(kZoneCommand, -1)));
     m_uploads = new CSimUploads(
         m_config.uploads, [this](const QString &name, QJsonObject result) { return CompleteUpload(name, result); },
@@ -293,7 +299,14 @@ bool CSimDevice::Listen(const QString &address, quint16 port, QString &error)
 
 bool CSimDevice::Start(QString &error)
 {
-    return Listen(m_config.address, static_cast<quint16>(m_config.port), error);
+    if (!Listen(m_config.address, static_cast<quint16>(m_config.port), error)) {
+        return false;
+    }
+    // A switched-off device keeps its port for a later "restore".
+    if (m_config.offline) {
+        Drop();
+    }
+    return true;
 }
 
 bool CSimDevice::ComeUp(QString &error)
@@ -701,6 +714,16 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
         out.PutI32(wire::ErrParam);
         return;
     }
+    if (m_lighting && (command == kLightingCommand || command == kLightingStateCommand)) {
+        const QByteArray lighting = command == kLightingCommand ? m_lighting->Read(m_clock.LocalNow())
+                                                                : m_lighting->State(m_clock.LocalNow());
+        if (static_cast<uint32_t>(lighting.size()) > capacity) {
+            out.PutI32(wire::ErrParam);
+            return;
+        }
+        out.PutI32(1).PutBytes(lighting.constData(), static_cast<size_t>(lighting.size()));
+        return;
+    }
     std::optional<QByteArray> record = m_store.Record(command, channel);
     if (!record) {
         out.PutI32(wire::ErrNotSupported);
@@ -784,6 +807,15 @@ void CSimDevice::HandleSetConfig(
         }
         m_clock.SetFromUtc(utc);
         AddLog(QStringLiteral("SetTime"), m_clock.LocalNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        out.PutI32(1);
+        return;
+    }
+    if (m_lighting && command == kLightingCommand) {
+        if (!m_lighting->Write(data, m_clock.LocalNow())) {
+            out.PutI32(wire::ErrParam);
+            return;
+        }
+        AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
         out.PutI32(1);
         return;
     }

@@ -20,6 +20,7 @@
 #include "CSimJournal.h"
 #include "CSimPtz.h"
 #include "CSimUploads.h"
+#include "SimSpecialDevices.h"
 #include "WireProtocol.h"
 
 #include <QElapsedTimer>
@@ -79,6 +80,9 @@ public:
     bool SetBinaryConfig(int command, int channel, const QByteArray &data) { return StoreRecord(command, channel, data); }
     QJsonArray LogEntries() const { return m_log.Describe(); }
     QJsonObject PtzState(int channel) const { return m_ptz.Describe(channel); }
+    // A lighting controller's sensors (CSimLighting::SetSensors); false for
+    // another device or a value that is not a number.
+    bool SetSensors(const QJsonObject &values) { return m_lighting && m_lighting->SetSensors(values); }
     // Control commands of recorded media, talk and files; nothing for others.
     std::optional<QJsonObject> MediaControl(const QString &command, const QJsonObject &request);
 
@@ -149,6 +153,7 @@ private:
     std::vector<std::unique_ptr<CSimChannel>> m_channels;
     CSimClock m_clock;
     CSimConfigStore m_store;
+    std::unique_ptr<CSimLighting> m_lighting; // a lighting controller's lamps and sensors
     CSimAccounts m_accounts;
     CSimRandomAccount m_randomAccount;
     CSimDeviceLog m_log;

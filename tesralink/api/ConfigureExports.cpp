@@ -11,6 +11,7 @@
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
 #include "core/CMonitorHandle.h"
+#include "modules/CConfigureMdl.h"
 #include "modules/CLogicMdl.h"
 #include "modules/LogicMsgIds.h"
 #include "util/CLocalInterface.h"
@@ -109,6 +110,18 @@ int PostDeviceLogRequest(LogicMsgId id, const char *deviceName, int value, int l
     return 0;
 }
 
+// The blocking configuration calls reach the device through the
+// configuration library, which knows a device only while its configuration
+// session is registered: a decoder's screen may read before any other
+// configuration request has made one.
+void EnsureConfigSession(int deviceId)
+{
+    const auto center = CMessageCenter::Peek();
+    CLogicMdl *router = center ? center->LogicMdl() : nullptr;
+    if (CConfigureMdl *configure = router ? router->ConfigureModule() : nullptr)
+        configure->EnsureSession(deviceId);
+}
+
 } // namespace
 
 int Tesra_Client_SearchDevice(Tesra_LanDeviceInfo *buffer, int *count, bool includeKnown, int timeoutMs, int mode)
@@ -177,6 +190,7 @@ int Tesra_Client_GetDeviceConfig_V2(int deviceId, int, int command, void *info, 
 {
     if (!info || command != 63)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    EnsureConfigSession(deviceId);
     std::vector<char> general(SETVANE_GENERAL_CONFIG_SIZE);
     Config_Module_GetGeneralConfigInfo(general.data(), static_cast<uint32_t>(deviceId));
     return Config_Module_GetDigChannelInfo(info, static_cast<uint32_t>(deviceId));
@@ -186,6 +200,7 @@ int Tesra_Client_SetDeviceConfig_V2(int deviceId, int, int command, void *info, 
 {
     if (!info || command != 63)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    EnsureConfigSession(deviceId);
     return Config_Module_SaveDigChannelInfo(info, static_cast<uint32_t>(deviceId));
 }
 

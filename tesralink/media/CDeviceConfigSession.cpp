@@ -608,6 +608,16 @@ int CDeviceConfigSession::GetConfig340(void *record)
     return DirectGet(340, -1, record, 2, 0);
 }
 
+int CDeviceConfigSession::GetConfig308(void *record)
+{
+    return DirectGet(308, -1, record, 516, 0);
+}
+
+int CDeviceConfigSession::SaveConfig308(const void *record)
+{
+    return DirectSet(308, -1, record, 516, 0);
+}
+
 int CDeviceConfigSession::GetConfig309(void *record)
 {
     return DirectGet(309, -1, record, 168, 0);
@@ -707,7 +717,9 @@ int CDeviceConfigSession::GetConfigByFunction(int code, int channel, void *recor
     case 10:
         return 0;
     case 7:
-        return HasDevice() ? 1 : 0;
+        // The lists are neither imported nor exported here: saying so beats
+        // reporting a transfer that never happened.
+        return HasDevice() ? kUnsupported : 0;
     case 12:
         return GetPlateCheckAlarmConfigInfo(channel, record);
     default:

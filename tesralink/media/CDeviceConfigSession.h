@@ -148,6 +148,10 @@ public:
     int GetConfig328(void *record); // 9216 bytes; missing: -1
     int SaveConfig328(const void *record);
     int GetConfig340(void *record); // 2 bytes; missing: 0
+    // The lighting controller: its whole record (516 bytes, read and written
+    // whole for every channel) and its live state (168 bytes).
+    int GetConfig308(void *record); // missing: 0
+    int SaveConfig308(const void *record); // missing: 0
     int GetConfig309(void *record); // 168 bytes; missing: 0
     int SaveConfig235(const void *record); // 16 bytes; missing: 0
     // Command 84 at bytes 84-203, then command 94 at bytes 0-83 of a 204-byte

@@ -241,6 +241,11 @@ CDeviceConfigSession *CConfigureMdl::GetSession(const QString &key, int deviceId
     return made;
 }
 
+bool CConfigureMdl::EnsureSession(int deviceId)
+{
+    return DeviceRecord(deviceId) && GetSession(QString(), deviceId, -1, -1) != nullptr;
+}
+
 void CConfigureMdl::RemoveSession(int deviceId)
 {
     std::unique_ptr<CDeviceConfigSession> gone;
@@ -411,6 +416,9 @@ int CConfigureMdl::HandleGetConfig(const LogicQueueMsg &message)
         result = RunGet(*entry, session, m);
         if (code == 65)
             length = request.flag;
+        // The lighting records answer with the bytes they hand back.
+        if (code == 308 || code == 309)
+            length = std::min(std::max(0, request.length), entry->getSize);
     }
     // The caller may reuse its record once the read is answered.
     if (code == 41)

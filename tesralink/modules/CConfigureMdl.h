@@ -33,6 +33,11 @@ public:
 
     // Number of sessions kept.
     size_t SessionCount() const;
+    // Makes the session of a known device when it has none, so that the
+    // configuration library can reach the device from any thread (the
+    // blocking configuration calls run on the caller's). False for an
+    // unknown device or when no session can be made.
+    bool EnsureSession(int deviceId);
 
     // The pause after set code 10 (ms). Tests put their own in; null restores
     // the module's own wait, which a stop ends early.

@@ -50,6 +50,7 @@ public:
     // The module of a module number (1, 2, 3, 4, 7), or null.
     CProcessBase *Module(int number) const;
     CRecordMdl *RecordModule() const { return m_recordMdl; }
+    CConfigureMdl *ConfigureModule() const { return m_cfgMdl; }
     // Starts the record module's disk worker (after each log-in's load).
     void StartRecordThread();
     // Whether the channel's class-0 live session records; any thread.

@@ -1,10 +1,13 @@
 #include "CExportRecorder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -35,7 +38,39 @@ struct World
     std::string downloadPath = "/records/download";
     Tesra_PlayPosCallback positionCallback = nullptr;
     intptr_t positionUser = 0;
+    struct ServeEntry
+    {
+        std::vector<unsigned char> bytes;
+        int result = 1;
+    };
+    std::map<std::pair<std::string, int>, ServeEntry> serves;
 };
+
+// The host's event callback outlives Reset: a host initialises once.
+struct EventSink
+{
+    Tesra_MessageCallback callback = nullptr;
+    intptr_t user = 0;
+};
+
+EventSink &eventSink()
+{
+    static EventSink sink;
+    return sink;
+}
+
+// The threads that raise served answers; joined by WaitServed and Reset.
+std::mutex &servingLock()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::thread> &serving()
+{
+    static std::vector<std::thread> threads;
+    return threads;
+}
 
 std::recursive_mutex &lock()
 {
@@ -53,8 +88,64 @@ World &world()
 
 void CExportRecorder::Reset()
 {
+    WaitServed();
     std::lock_guard<std::recursive_mutex> guard(lock());
     world() = World();
+}
+
+void CExportRecorder::SetEventCallback(Tesra_MessageCallback callback, intptr_t user)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    eventSink() = EventSink { callback, user };
+}
+
+void CExportRecorder::Serve(const std::string &name, int code, const std::vector<unsigned char> &bytes, int result)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    world().serves[{ name, code }] = World::ServeEntry { bytes, result };
+}
+
+bool CExportRecorder::Served(const std::string &name, int code, void *buffer, int length, int *copied, int *result)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    const auto it = world().serves.find({ name, code });
+    if (it == world().serves.end())
+        return false;
+    *copied = 0;
+    if (buffer && length != 0 && !it->second.bytes.empty()) {
+        *copied = length < 0 ? int(it->second.bytes.size()) : int(std::min(it->second.bytes.size(), size_t(length)));
+        std::memcpy(buffer, it->second.bytes.data(), size_t(*copied));
+    }
+    *result = it->second.result;
+    return true;
+}
+
+void CExportRecorder::RaiseServed(int type, int subType, const intptr_t (&values)[6])
+{
+    Tesra_MessageCallback callback = nullptr;
+    intptr_t user = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock());
+        callback = eventSink().callback;
+        user = eventSink().user;
+    }
+    if (!callback)
+        return;
+    std::array<intptr_t, 6> v;
+    std::copy(std::begin(values), std::end(values), v.begin());
+    std::lock_guard<std::mutex> guard(servingLock());
+    serving().emplace_back([=] { callback(type, subType, v[0], v[1], v[2], v[3], v[4], v[5], user); });
+}
+
+void CExportRecorder::WaitServed()
+{
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> guard(servingLock());
+        threads.swap(serving());
+    }
+    for (std::thread &thread : threads)
+        thread.join();
 }
 
 void CExportRecorder::Record(const char *name)

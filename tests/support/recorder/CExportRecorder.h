@@ -94,4 +94,26 @@ public:
     // The play-position callback and user value of the last playback or download.
     static void SetPositionCallback(Tesra_PlayPosCallback callback, intptr_t user);
     static void RaisePosition(int window, int position, int64_t time);
+
+    // The event callback and user value given to Tesra_Client_Init.
+    static void SetEventCallback(Tesra_MessageCallback callback, intptr_t user);
+
+    // The serve hook: from now on the configuration export `name`
+    // (Tesra_Client_GetDeviceConfig, Tesra_Client_SetDeviceConfig,
+    // Tesra_Client_GetDeviceConfigByFunction or
+    // Tesra_Client_SetDeviceConfigByFunction) called with this command or
+    // function code is served as the library serves it: a read copies `bytes`
+    // into the caller's buffer during the call (at most the caller's length;
+    // a read by function code takes the whole record, as its code sizes it),
+    // and the answer event, with `result`, comes later from another thread
+    // through the callback given to Tesra_Client_Init.
+    static void Serve(const std::string &name, int code, const std::vector<unsigned char> &bytes, int result = 1);
+    // Whether a call is served, and if so fills its buffer (at most length
+    // bytes; all of them for a negative length, as a record whose size the
+    // code fixes); the answer's event values are raised by RaiseServed.
+    static bool Served(const std::string &name, int code, void *buffer, int length, int *copied, int *result);
+    // Raises one event from a thread of its own.
+    static void RaiseServed(int type, int subType, const intptr_t (&values)[6]);
+    // Waits until every served answer has been raised.
+    static void WaitServed();
 };

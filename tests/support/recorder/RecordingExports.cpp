@@ -60,13 +60,17 @@ template <typename T> int iterate(const std::vector<T> &items, int cursor, int w
 
 extern "C" {
 
-int Tesra_Client_Init(intptr_t, Tesra_MessageCallback, intptr_t, int clientType)
+int Tesra_Client_Init(intptr_t, Tesra_MessageCallback callback, intptr_t user, int clientType)
 {
+    CExportRecorder::SetEventCallback(callback, user);
     return answer(call("Tesra_Client_Init", { clientType }), 0);
 }
 
 int Tesra_Client_UnInit(void)
 {
+    // As the library does: no answer reaches the host once this returns.
+    CExportRecorder::WaitServed();
+    CExportRecorder::SetEventCallback(nullptr, 0);
     return answer(call("Tesra_Client_UnInit", {}), 0);
 }
 
@@ -429,17 +433,30 @@ bool Tesra_Client_isSounding(int wnd)
 // would before raising the answer.
 int Tesra_Client_GetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length, int flag)
 {
-    return answer(call("Tesra_Client_GetDeviceConfig",
-                      { deviceId, channel, command, static_cast<long long>(reinterpret_cast<intptr_t>(buffer)), length,
-                          flag }),
+    const int rc = answer(
+        call("Tesra_Client_GetDeviceConfig",
+            { deviceId, channel, command, static_cast<long long>(reinterpret_cast<intptr_t>(buffer)), length, flag }),
         1);
+    int copied = 0;
+    int result = 0;
+    if (CExportRecorder::Served("Tesra_Client_GetDeviceConfig", command, buffer, length, &copied, &result)) {
+        CExportRecorder::RaiseServed(TESRA_EVENT_CONFIG, TESRA_CONFIG_READ,
+            { deviceId, channel, command, reinterpret_cast<intptr_t>(buffer), copied, result });
+    }
+    return rc;
 }
 
 int Tesra_Client_SetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length)
 {
-    return answer(withBytes(call("Tesra_Client_SetDeviceConfig", { deviceId, channel, command, length }), buffer,
-                      length > 0 ? size_t(length) : 0),
+    const int rc = answer(withBytes(call("Tesra_Client_SetDeviceConfig", { deviceId, channel, command, length }),
+                              buffer, length > 0 ? size_t(length) : 0),
         1);
+    int copied = 0;
+    int result = 0;
+    if (CExportRecorder::Served("Tesra_Client_SetDeviceConfig", command, nullptr, 0, &copied, &result))
+        CExportRecorder::RaiseServed(
+            TESRA_EVENT_CONFIG, TESRA_CONFIG_SAVED, { deviceId, channel, command, result, 0, 0 });
+    return rc;
 }
 
 // Bit-rate requests: the addresses the library would read later are the
@@ -467,14 +484,42 @@ int Tesra_Client_SetFishEyeMode(int deviceId, int value, int mode)
     return answer(call("Tesra_Client_SetFishEyeMode", { deviceId, value, mode }), 1);
 }
 
+// The buffer's address is the fourth value, as for Tesra_Client_GetDeviceConfig.
+int Tesra_Client_GetDeviceConfigByFunction(
+    int deviceId, int channel, int function, void *buffer, int length, int flag, const char *configName)
+{
+    const int rc = answer(
+        call("Tesra_Client_GetDeviceConfigByFunction",
+            { deviceId, channel, function, static_cast<long long>(reinterpret_cast<intptr_t>(buffer)), length, flag },
+            configName),
+        1);
+    int copied = 0;
+    int result = 0;
+    // Function code 7 names its list in the length, and its answer carries it in the channel's place.
+    const bool lists = function == 7;
+    if (CExportRecorder::Served(
+            "Tesra_Client_GetDeviceConfigByFunction", function, lists ? nullptr : buffer, -1, &copied, &result)) {
+        CExportRecorder::RaiseServed(TESRA_EVENT_CONFIG, TESRA_CONFIG_READ_BY_FUNCTION,
+            { deviceId, lists ? length : channel, function, 0, 0, result });
+    }
+    return rc;
+}
+
 int Tesra_Client_SetDeviceConfigByFunction(
     int deviceId, int channel, int function, void *buffer, int length, int flag, const char *configName)
 {
     // The decoder split hands a 16-byte record; other callers' buffers are not read.
-    return answer(withBytes(call("Tesra_Client_SetDeviceConfigByFunction",
-                                { deviceId, channel, function, length, flag }, configName),
-                      function == 13 ? buffer : nullptr, 16),
+    const int rc = answer(withBytes(call("Tesra_Client_SetDeviceConfigByFunction",
+                                        { deviceId, channel, function, length, flag }, configName),
+                              function == 13 ? buffer : nullptr, 16),
         1);
+    int copied = 0;
+    int result = 0;
+    if (CExportRecorder::Served("Tesra_Client_SetDeviceConfigByFunction", function, nullptr, 0, &copied, &result)) {
+        CExportRecorder::RaiseServed(
+            TESRA_EVENT_CONFIG, TESRA_CONFIG_SAVED_BY_FUNCTION, { deviceId, channel, function, 0, 0, result });
+    }
+    return rc;
 }
 
 int Tesra_Client_SendPTZCommand(int window, int command, int value1, int value2)

@@ -645,7 +645,8 @@ TEST_F(DeviceConfigOperationsTest, ByFunctionRequests)
     for (int code : { 0, 1, 3, 4, 5, 6, 8, 10, 11 })
         EXPECT_EQ(S(1).SetConfigByFunction(code, 0, plate.data()), 0) << code;
     EXPECT_EQ(m_sim.Received(0).size(), 0);
-    EXPECT_EQ(S(1).GetConfigByFunction(7, 0, nullptr), 1);
+    // Nothing is imported or exported: unsupported, not a success.
+    EXPECT_EQ(S(1).GetConfigByFunction(7, 0, nullptr), -25);
     EXPECT_EQ(S(1).SetConfigByFunction(12, 3, plate.data()), 1);
     EXPECT_EQ(StoredRecord(0, SETVANE_CMD_PLATE_CHECK, 3), QByteArray(plate.data(), SETVANE_PLATE_CHECK_SIZE));
     Bytes back(SETVANE_PLATE_CHECK_SIZE, 0);
