@@ -10,6 +10,8 @@
 #include "cuartconfig.h"
 #include "devconfig/alarm/CAlarmInputConfig.h"
 #include "devconfig/alarm/CAlarmOutputConfig.h"
+#include "devconfig/smart/CCarParkingConfig.h"
+#include "devconfig/smart/CExceptionHandling.h"
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"
 #include "core/CMainIni.h"

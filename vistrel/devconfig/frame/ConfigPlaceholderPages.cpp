@@ -77,11 +77,6 @@ CSystemConfig::CSystemConfig(QWidget *parent)
 {
 }
 
-CExceptionHandling::CExceptionHandling(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CExceptionHandling", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Abnormality"), kConfigId, kLength)
-{
-}
-
 CVideoDetectConfig::CVideoDetectConfig(QWidget *parent)
     : CConfigPlaceholderContainer(parent, "CVideoDetectConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"))
 {
@@ -104,11 +99,6 @@ CCarShapeDetect::CCarShapeDetect(QWidget *parent)
 
 CFaceMotionDetectConfig::CFaceMotionDetectConfig(QWidget *parent)
     : CConfigPlaceholderPage(parent, "CFaceMotionDetectConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Face Detect"), kConfigId, kLength)
-{
-}
-
-CCarParkingConfig::CCarParkingConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CCarParkingConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "License Plate Detect"), kConfigId, kLength)
 {
 }
 

@@ -147,22 +147,6 @@ protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
 
-class CExceptionHandling : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CExceptionHandling(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 46;
-    static constexpr int kLength = 12888;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class CVideoDetectConfig : public CConfigPlaceholderContainer
 {
     Q_OBJECT
@@ -244,26 +228,6 @@ public:
 
 Q_SIGNALS:
     void returnToMainPanel();
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
-class CCarParkingConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CCarParkingConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 345;
-    static constexpr int kLength = 9216;
-
-public Q_SLOTS:
-    void onUpdateCapturePic(QString) { }
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void catchPicture();
 
 protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
