@@ -105,6 +105,16 @@ QByteArray Motion(const Profile &profile)
     PutCounts(*record, profile);
     record->GridRows = 18;
     record->GridColumns = 22;
+    // Humanoid detection with rules: lines and areas of 3 to 8 points, every
+    // direction, traces and the rule shown on request.
+    record->HumanoidSupported = 1;
+    record->HumanoidRulesSupported = 1;
+    for (Tesra_HumanRuleCapability &caps : record->RuleCapabilities) {
+        caps.ShowRule = caps.ShowTraces = 1;
+        caps.AreaSupported = caps.LineSupported = 1;
+        caps.PolygonShapes = 0xFC;
+        caps.LineDirections = caps.AreaDirections = 0x7;
+    }
     record->Settings.Sensitivity = 3;
     record->Settings.RegionGridFlag = 1;
     PutLinkage(record->Settings.Linkage);

@@ -6,6 +6,10 @@
 // analog and digital channels and its alarm outputs, and list three voices:
 // 1 "Alarm", 550 "Custom" and -2 "Custom Record", in every voice list.
 //
+// The motion record has an 18 x 22 region grid and humanoid detection with
+// rules: every channel may draw a cordon line or an alert area of 3 to 8
+// points, in every direction.
+//
 // The alarm input record (per channel) counts the device's alarm inputs,
 // analog and digital channels and outputs, offers every linkage and lists
 // two sounds: 1 "Alarm" and 550 "Custom".

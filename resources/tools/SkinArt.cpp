@@ -16,6 +16,7 @@
 #include "NetDetectArt.h"
 #include "PanelArt.h"
 #include "PlaybackToolArt.h"
+#include "RuleArt.h"
 #include "ScheduleArt.h"
 #include "WindowButtonArt.h"
 
@@ -1403,7 +1404,9 @@ const QString kVrShapes[] = { QStringLiteral("Tool"), QStringLiteral("Ceiling"),
 bool save(const QImage &image, const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!image.save(path, "PNG")) {
+    // The rule dialog's buttons are bitmaps; everything else is PNG.
+    const char *format = path.endsWith(QLatin1String(".bmp")) ? "BMP" : "PNG";
+    if (!image.save(path, format)) {
         std::fprintf(stderr, "skinart: cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -1496,7 +1499,7 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
             return 1;
         for (const std::vector<Art> *arts :
             { &panelSkinArts(), &windowButtonArts(), &mapSkinArts(), &deviceSkinArts(), &scheduleSkinArts(),
-                &netDetectSkinArts() }) {
+                &netDetectSkinArts(), &ruleSkinArts() }) {
             for (const Art &art : *arts) {
                 if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                     return 1;

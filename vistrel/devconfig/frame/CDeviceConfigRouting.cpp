@@ -2,6 +2,7 @@
 // and saves, the answers and save results routed back, and the requests it
 // relays (bit rates, Wi-Fi search, pictures, PTZ, upgrade).
 #include "CDeviceConfigWidget.h"
+#include "ConfigCaptureBook.h"
 
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"
@@ -284,6 +285,7 @@ void CDeviceConfigWidget::onPtzControllOrder(int a, int b, int c, int d, int e)
 
 void CDeviceConfigWidget::onCapturePictureByDeviceConfig(long, int, int, const QString &path)
 {
+    ConfigCaptureBook::noteCapture(path);
     if (m_ruleCaptureIndex != 0)
         Q_EMIT updateRuleCapturePic(path, m_ruleCaptureIndex);
     else

@@ -10,6 +10,7 @@
 #include "cuartconfig.h"
 #include "devconfig/alarm/CAlarmInputConfig.h"
 #include "devconfig/alarm/CAlarmOutputConfig.h"
+#include "devconfig/alarm/CVideoDetectConfig.h"
 #include "devconfig/smart/CCarParkingConfig.h"
 #include "devconfig/smart/CExceptionHandling.h"
 #include "core/CGlobalLogic.h"

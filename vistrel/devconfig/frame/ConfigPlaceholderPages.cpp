@@ -77,11 +77,6 @@ CSystemConfig::CSystemConfig(QWidget *parent)
 {
 }
 
-CVideoDetectConfig::CVideoDetectConfig(QWidget *parent)
-    : CConfigPlaceholderContainer(parent, "CVideoDetectConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"))
-{
-}
-
 CVideoAnalyseConfig::CVideoAnalyseConfig(QWidget *parent)
     : CConfigPlaceholderPage(parent, "CVideoAnalyseConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Analysis"), kConfigId, kLength)
 {

@@ -147,23 +147,6 @@ protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
 
-class CVideoDetectConfig : public CConfigPlaceholderContainer
-{
-    Q_OBJECT
-
-public:
-    explicit CVideoDetectConfig(QWidget *parent = nullptr);
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void updateConfigByChannelChanged(long login, int channel);
-    void catchPicture();
-    void updateCapturePic(QString path);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class CVideoAnalyseConfig : public CConfigPlaceholderPage
 {
     Q_OBJECT
