@@ -2,6 +2,7 @@
 
 #include "SetvaneDiskRecord.h"
 #include "SetvaneEncodeProfile.h"
+#include "SimCameraRecords.h"
 #include "SimPortRecords.h"
 #include "setvane_records.h"
 
@@ -133,6 +134,10 @@ QByteArray CSimConfigStore::DefaultRecord(int command, int size, bool withDigita
         record = simrecords::Uart::Build();
     } else if (command == SETVANE_CMD_SNAP_SCHEDULE && size == SETVANE_SNAP_SCHEDULE_SIZE) {
         record = simrecords::SnapSchedule::Build();
+    } else if (command == SETVANE_CMD_CAMERA_PARAM && size == SETVANE_CAMERA_PARAM_SIZE) {
+        record = simrecords::CameraParam::Build();
+    } else if (command == SETVANE_CMD_PTZ_CONFIG && size == SETVANE_PTZ_CONFIG_SIZE) {
+        record = simrecords::PtzConfig::Build();
     }
     return record;
 }

@@ -47,7 +47,8 @@ public:
     // factory settings (Auto mode and a week plan), for the encode settings
     // the encode profile (SetvaneEncodeProfile.h), for the disks two disks
     // (SetvaneDiskRecord.h), for the serial port and the snapshot schedule
-    // the records of SimPortRecords.h.
+    // the records of SimPortRecords.h, for the camera and PTZ settings those
+    // of SimCameraRecords.h.
     static QByteArray DefaultRecord(int command, int size, bool withDigital = false);
     // Exactly the record stored under command and channel; empty when none.
     QByteArray StoredRecord(int command, int channel) const;

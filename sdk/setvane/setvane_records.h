@@ -1,7 +1,8 @@
 /*
  * The records of the configuration library: every record's name and size,
  * the device command each one travels as, and the few bytes the client reads
- * inside them. Layouts beyond these bytes belong to the configuration pages.
+ * inside them. Layouts beyond these bytes belong to the configuration pages,
+ * except the camera and PTZ records, laid out whole at the end.
  *
  * Each record travels whole as the binary device record of its command (per
  * channel where the function takes one), except:
@@ -284,6 +285,167 @@ constexpr int DeviceRecordSize(int command)
 }
 
 } // namespace setvane
+#endif
+
+#ifdef __cplusplus
+#include <cstdint>
+
+/* The camera and PTZ records as the device sends them: packed, little-endian,
+ * flags one byte (0 no). Bytes named Reserved* are the device's and go back
+ * as they came. */
+#pragma pack(push, 1)
+
+/* CAMERA_PARAM_INFO, config id 45: the image settings of all 64 channels. */
+#define SETVANE_CAMERA_EXPOSURE_TIMES 35 /* room for the manual exposure times */
+
+struct CAMERA_PARAM_EXTENDED
+{
+    int32_t WideDynamicUpper; /* 0 */
+    int32_t WideDynamic; /* 4 */
+    int32_t VideoStyle; /* 8 */
+    uint8_t Reserved12[20];
+    int32_t CorridorMode; /* 32 */
+    uint8_t Reserved36[4];
+    int32_t NoRedFace; /* 40 */
+    uint8_t Reserved44[4];
+    int32_t DayNightLevel; /* 48 */
+    int32_t LdcLevel; /* 52 */
+    uint8_t Reserved56[208];
+};
+
+struct CAMERA_PARAM_BASIC
+{
+    int32_t Scene; /* 0 */
+    int32_t DayNightMode; /* 4 */
+    int32_t AeReference; /* 8 */
+    int32_t AutoIris; /* 12 */
+    int32_t Backlight; /* 16 */
+    int32_t ExposureMode; /* 20: 0 auto, n the n-th manual time */
+    int32_t ExposureMin; /* 24: microseconds */
+    int32_t ExposureMax; /* 28 */
+    int32_t AgcUpper; /* 32 */
+    int32_t Agc; /* 36 */
+    int32_t Flip; /* 40 */
+    int32_t Mirror; /* 44 */
+    int32_t AntiFlicker; /* 48 */
+    int32_t SlowShutter; /* 52: 0, 2, 4, 6 */
+    int32_t IrCut; /* 56 */
+    int32_t DncThreshold; /* 60 */
+    int32_t AeSensitivity; /* 64 */
+    int32_t DayNoiseLevel; /* 68 */
+    int32_t NightNoiseLevel; /* 72 */
+    int32_t IrSwap; /* 76 */
+    uint8_t Reserved80[4];
+};
+
+struct CAMERA_PARAM_DEFOG
+{
+    uint8_t Enable; /* 0 */
+    uint8_t Reserved1[3];
+    int32_t Level; /* 4 */
+    uint8_t Reserved8[4];
+};
+
+struct CAMERA_PARAM_INFO
+{
+    uint8_t Features[8]; /* 0: 0 wide dynamic, 2 defog, 3 corridor, 4 fisheye, 5 and 6 day/night modes */
+    CAMERA_PARAM_EXTENDED Extended[64]; /* 8 */
+    CAMERA_PARAM_BASIC Basic[64]; /* 16904 */
+    int32_t ExposureCount; /* 22280 */
+    uint32_t ExposureTimes[SETVANE_CAMERA_EXPOSURE_TIMES]; /* 22284: microseconds */
+    uint8_t Reserved22424[2];
+    int8_t NoRedFaceSupported; /* 22426 */
+    int8_t LdcSupported; /* 22427 */
+    int16_t LdcMin; /* 22428 */
+    int16_t LdcMax; /* 22430 */
+    uint8_t Reserved22432[24];
+    CAMERA_PARAM_DEFOG Defog[64]; /* 22456 */
+    int32_t FisheyeMount; /* 23224: 0 ceiling, 1 table, 2 wall */
+    int32_t FisheyeView; /* 23228 */
+    uint8_t Reserved23232[56];
+    uint8_t Entries[64][1056]; /* 23288: byte 0 set by a save of day/night mode 3 */
+};
+
+/* PTZ_CONFIG_INFO, config id 44: the PTZ lines of all 64 channels. */
+#define SETVANE_PTZ_PROTOCOLS 100 /* names in each protocol table */
+#define SETVANE_PTZ_PROTOCOL_NAME 32 /* bytes of a name, NUL-padded, no terminator when full */
+
+struct PTZ_LINE_INFO
+{
+    char Protocol[SETVANE_PTZ_PROTOCOL_NAME]; /* 0 */
+    int32_t Address; /* 32 */
+    uint8_t Reserved36[8];
+    int32_t DataBits; /* 44: 5 to 8 */
+    int32_t StopBits; /* 48: 1 or 2 */
+    int32_t Parity; /* 52: none, odd, even, mark, space */
+    int32_t BaudRate; /* 56 */
+};
+
+struct PTZ_CONFIG_INFO
+{
+    uint8_t Reserved0[4];
+    uint8_t PowerOnSupported; /* 4 */
+    uint8_t ControlModeSupported; /* 5 */
+    uint8_t Reserved6[2];
+    uint8_t PowerOnEnable; /* 8 */
+    uint8_t Reserved9[3];
+    uint8_t TourOn; /* 12 */
+    uint8_t Reserved13[3];
+    int32_t TourNumber; /* 16: 1 to 4 */
+    uint8_t Reserved20[24];
+    uint8_t PresetOn; /* 44 */
+    uint8_t Reserved45[3];
+    int32_t PresetNumber; /* 48: 1 to 64 */
+    uint8_t PowerOffStateOn; /* 52 */
+    uint8_t Reserved53[3];
+    int32_t PowerOffStateNumber; /* 56: 21 to 120 */
+    uint8_t Reserved60[3024];
+    PTZ_LINE_INFO Lines[64]; /* 3084 */
+    int32_t ProtocolCount; /* 6924 */
+    char Protocols[SETVANE_PTZ_PROTOCOLS][SETVANE_PTZ_PROTOCOL_NAME]; /* 6928 */
+    PTZ_LINE_INFO Rs485Lines[64]; /* 10128 */
+    int32_t Rs485ProtocolCount; /* 13968 */
+    char Rs485Protocols[SETVANE_PTZ_PROTOCOLS][SETVANE_PTZ_PROTOCOL_NAME]; /* 13972 */
+    int32_t ControlMode[64]; /* 17172: 0 coaxial, 1 RS485, 2 both */
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(CAMERA_PARAM_EXTENDED) == 264, "extended camera settings are 264 bytes");
+static_assert(sizeof(CAMERA_PARAM_BASIC) == 84, "basic camera settings are 84 bytes");
+static_assert(sizeof(CAMERA_PARAM_DEFOG) == 12, "defog settings are 12 bytes");
+static_assert(sizeof(CAMERA_PARAM_INFO) == SETVANE_CAMERA_PARAM_SIZE, "record 45 is 90872 bytes");
+static_assert(offsetof(CAMERA_PARAM_EXTENDED, CorridorMode) == 32, "corridor mode at 32");
+static_assert(offsetof(CAMERA_PARAM_EXTENDED, NoRedFace) == 40, "no-red-face at 40");
+static_assert(offsetof(CAMERA_PARAM_EXTENDED, DayNightLevel) == 48, "day/night level at 48");
+static_assert(offsetof(CAMERA_PARAM_EXTENDED, LdcLevel) == 52, "LDC level at 52");
+static_assert(offsetof(CAMERA_PARAM_BASIC, IrSwap) == 76, "IR swap at 76");
+static_assert(offsetof(CAMERA_PARAM_INFO, Extended) == 8, "extended settings at 8");
+static_assert(offsetof(CAMERA_PARAM_INFO, Basic) == 16904, "basic settings at 16904");
+static_assert(offsetof(CAMERA_PARAM_INFO, ExposureCount) == 22280, "exposure count at 22280");
+static_assert(offsetof(CAMERA_PARAM_INFO, ExposureTimes) == 22284, "exposure times at 22284");
+static_assert(offsetof(CAMERA_PARAM_INFO, NoRedFaceSupported) == 22426, "no-red-face flag at 22426");
+static_assert(offsetof(CAMERA_PARAM_INFO, LdcSupported) == 22427, "LDC flag at 22427");
+static_assert(offsetof(CAMERA_PARAM_INFO, LdcMin) == 22428, "LDC bounds at 22428");
+static_assert(offsetof(CAMERA_PARAM_INFO, Defog) == 22456, "defog settings at 22456");
+static_assert(offsetof(CAMERA_PARAM_INFO, FisheyeMount) == 23224, "fisheye mounting at 23224");
+static_assert(offsetof(CAMERA_PARAM_INFO, FisheyeView) == 23228, "fisheye view at 23228");
+static_assert(offsetof(CAMERA_PARAM_INFO, Entries) == 23288, "channel entries at 23288");
+
+static_assert(sizeof(PTZ_LINE_INFO) == 60, "a PTZ line is 60 bytes");
+static_assert(sizeof(PTZ_CONFIG_INFO) == SETVANE_PTZ_CONFIG_SIZE, "record 44 is 17428 bytes");
+static_assert(offsetof(PTZ_LINE_INFO, DataBits) == 44, "data bits at 44");
+static_assert(offsetof(PTZ_LINE_INFO, BaudRate) == 56, "baud rate at 56");
+static_assert(offsetof(PTZ_CONFIG_INFO, PowerOnEnable) == 8, "power-on switch at 8");
+static_assert(offsetof(PTZ_CONFIG_INFO, TourNumber) == 16, "tour number at 16");
+static_assert(offsetof(PTZ_CONFIG_INFO, PresetOn) == 44, "preset switch at 44");
+static_assert(offsetof(PTZ_CONFIG_INFO, PowerOffStateNumber) == 56, "power-off state number at 56");
+static_assert(offsetof(PTZ_CONFIG_INFO, Lines) == 3084, "PTZ lines at 3084");
+static_assert(offsetof(PTZ_CONFIG_INFO, ProtocolCount) == 6924, "protocol count at 6924");
+static_assert(offsetof(PTZ_CONFIG_INFO, Rs485Lines) == 10128, "RS485 lines at 10128");
+static_assert(offsetof(PTZ_CONFIG_INFO, Rs485ProtocolCount) == 13968, "RS485 protocol count at 13968");
+static_assert(offsetof(PTZ_CONFIG_INFO, Rs485Protocols) == 13972, "RS485 protocols at 13972");
+static_assert(offsetof(PTZ_CONFIG_INFO, ControlMode) == 17172, "control modes at 17172");
 #endif
 
 #endif

@@ -48,6 +48,12 @@ public:
         std::strncpy(m_bytes.data() + offset, value, size_t(size));
         return *this;
     }
+    // Bytes as they stand, with no terminator added.
+    RecordBuilder &raw(int offset, const QByteArray &value)
+    {
+        std::memcpy(m_bytes.data() + offset, value.constData(), size_t(value.size()));
+        return *this;
+    }
     const QByteArray &bytes() const { return m_bytes; }
 
 private:

@@ -11,6 +11,8 @@
 #include "devconfig/alarm/CAlarmInputConfig.h"
 #include "devconfig/alarm/CAlarmOutputConfig.h"
 #include "devconfig/alarm/CVideoDetectConfig.h"
+#include "devconfig/analysis/CCameraParamConfig.h"
+#include "devconfig/analysis/CPTZConfig.h"
 #include "devconfig/smart/CCarParkingConfig.h"
 #include "devconfig/smart/CExceptionHandling.h"
 #include "core/CGlobalLogic.h"

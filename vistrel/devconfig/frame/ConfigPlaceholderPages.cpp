@@ -57,16 +57,6 @@ COutputModeConfig::COutputModeConfig(QWidget *parent)
 {
 }
 
-CCameraParamConfig::CCameraParamConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CCameraParamConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param"), kConfigId, kLength)
-{
-}
-
-CPTZConfig::CPTZConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CPTZConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config"), kConfigId, kLength)
-{
-}
-
 CSystemVersion::CSystemVersion(QWidget *parent)
     : CConfigPlaceholderPage(parent, "CSystemVersion", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"), kConfigId, kLength)
 {

@@ -82,39 +82,6 @@ protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
 
-class CCameraParamConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CCameraParamConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 45;
-    static constexpr int kLength = 90872;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
-class CPTZConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CPTZConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 44;
-    static constexpr int kLength = 17428;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void updateConfigByChannelChanged(long login, int channel);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class CSystemVersion : public CConfigPlaceholderPage
 {
     Q_OBJECT
