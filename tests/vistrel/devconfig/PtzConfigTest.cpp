@@ -81,7 +81,7 @@ RecordBuilder ptzRecord()
     b.byte(kPowerOffStateOn, 0).byte(kPresetOn, 0).byte(kTourOn, 0).byte(kPowerOnEnable, 0);
     b.i32(kPowerOffStateNumber, 21).i32(kPresetNumber, 1).i32(kTourNumber, 1);
     b.i32(kProtocolCount, 3);
-    const char *names[] = { "PELCOD", "PELCOP", "TLINK" };
+    const char *names[] = { "TLINKD", "TLINKP", "TLINK" };
     for (int i = 0; i < 3; ++i)
         b.text(kProtocols + kNameSize * i, names[i], kNameSize);
     b.i32(kRs485ProtocolCount, 2);
@@ -213,7 +213,7 @@ TEST_F(PtzConfigTest, LineSettingsOfTheChannelAndTheFirstRs485Entry)
         SCOPED_TRACE(channel);
         ASSERT_NO_FATAL_FAILURE(open(ptzRecord().bytes(), channel));
         EXPECT_EQ(texts(box("comboBoxProtocol")),
-            (QStringList { QStringLiteral("PELCOD"), QStringLiteral("PELCOP"), QStringLiteral("TLINK") }));
+            (QStringList { QStringLiteral("TLINKD"), QStringLiteral("TLINKP"), QStringLiteral("TLINK") }));
         EXPECT_EQ(box("comboBoxProtocol")->currentIndex(), channel % 3);
         EXPECT_EQ(box("comboBoxBaudRate")->currentText(), QString::number(2400 * (1 << channel)));
         EXPECT_EQ(box("comboBoxDataBits")->currentText(), QString::number(5 + channel));
@@ -235,7 +235,7 @@ TEST_F(PtzConfigTest, LineSettingsOfTheChannelAndTheFirstRs485Entry)
         const QByteArray sent = applied();
         ASSERT_EQ(sent.size(), kSize);
         const char *s = sent.constData();
-        EXPECT_EQ(QByteArray(s + line(channel), 7), QByteArray("PELCOP\0", 7));
+        EXPECT_EQ(QByteArray(s + line(channel), 7), QByteArray("TLINKP\0", 7));
         EXPECT_EQ(recordI32(s, line(channel) + kBaudRate), 115200);
         EXPECT_EQ(recordI32(s, line(channel) + kParity), 4);
         EXPECT_EQ(QByteArray(s + rs485(0), 5), QByteArray("RS-A\0", 5));
@@ -423,7 +423,7 @@ TEST_F(PtzConfigTest, ListsWithoutSelectionWriteTheRecordBack)
     EXPECT_EQ(box("comboBoxStopBits")->currentIndex(), -1);
     EXPECT_EQ(box("comboBoxParity")->currentIndex(), -1);
     // A name the table lacks selects the first protocol.
-    EXPECT_EQ(box("comboBoxProtocol")->currentText(), QStringLiteral("PELCOD"));
+    EXPECT_EQ(box("comboBoxProtocol")->currentText(), QStringLiteral("TLINKD"));
     EXPECT_EQ(box("comboBoxProtocol485")->count(), 0);
     const QByteArray sent = applied();
     ASSERT_EQ(sent.size(), kSize);
@@ -432,7 +432,7 @@ TEST_F(PtzConfigTest, ListsWithoutSelectionWriteTheRecordBack)
     EXPECT_EQ(recordI32(s, line(0) + kDataBits), 9);
     EXPECT_EQ(recordI32(s, line(0) + kStopBits), 3);
     EXPECT_EQ(recordI32(s, line(0) + kParity), 7);
-    EXPECT_EQ(QByteArray(s + line(0), 7), QByteArray("PELCOD\0", 7));
+    EXPECT_EQ(QByteArray(s + line(0), 7), QByteArray("TLINKD\0", 7));
     EXPECT_EQ(sent.mid(rs485(0), kNameSize), b.bytes().mid(rs485(0), kNameSize)) << "empty table keeps the name";
 }
 

@@ -68,7 +68,7 @@ std::vector<char> ptzRecord()
     setRecordI32(p, kPresetNumber, 5);
     setRecordI32(p, kTourNumber, 1);
     setRecordI32(p, kPowerOffStateNumber, 21);
-    const char *names[] = { "PELCOD", "PELCOP", "TLINK" };
+    const char *names[] = { "TLINKD", "TLINKP", "TLINK" };
     setRecordI32(p, kProtocolCount, 3);
     setRecordI32(p, kRs485ProtocolCount, 3);
     for (int i = 0; i < 3; ++i) {
@@ -76,7 +76,7 @@ std::vector<char> ptzRecord()
         std::strncpy(p + kRs485Protocols + kNameSize * i, names[i], kNameSize);
     }
     for (int lineOffset : { kLines, kRs485Lines }) {
-        std::strncpy(p + lineOffset + kProtocol, "PELCOD", kNameSize);
+        std::strncpy(p + lineOffset + kProtocol, "TLINKD", kNameSize);
         setRecordI32(p, lineOffset + kAddress, 1);
         setRecordI32(p, lineOffset + kBaudRate, 9600);
         setRecordI32(p, lineOffset + kDataBits, 8);
