@@ -3,6 +3,7 @@
 #include "SimSpecialDevices.h"
 
 #include "CWireSocket.h"
+#include "SimNetRecords.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -270,6 +271,14 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     d.model = versions.value("info").toString(o.value("model").toString(d.model));
     if (o.contains("abilities")) {
         d.abilities = o.value("abilities").toObject();
+    } else if (o.contains("netProfile")) {
+        // The network services of a camera or a recorder.
+        const QJsonObject net = simnet::NetServerAbilities(o.value("netProfile").toString());
+        if (net.isEmpty()) {
+            error = QStringLiteral("device %1: unknown netProfile %2").arg(index).arg(o.value("netProfile").toString());
+            return false;
+        }
+        d.abilities.insert("NetServerFunction", net);
     }
     // The description's named objects replace the defaults of the same name.
     const QJsonObject json = o.value("json").toObject();
@@ -621,6 +630,7 @@ QString CDevsimConfig::HelpText()
         "    \"versions\": { \"software\": \"...\", \"hardware\": \"...\", \"encrypt\": \"...\",\n"
         "                  \"build\": \"2024-01-01 12:00:00\", \"info\": \"model text\" },\n"
         "    \"abilities\": { \"OtherFunction\": { \"SupportNetDetect\": true } },\n"
+        "    (or \"netProfile\": \"camera\" | \"recorder\": the network services of one)\n"
         "    \"json\": { \"General.General\": { ... } },\n"
         "                (\"GetIpcLog\": [ { \"chnal\": 3, \"LostTime\": 1, \"MacAddr\": \"...\",\n"
         "                \"time\": [ { \"time\": \"...\" } ] } ] is the lost-connection log of the\n"

@@ -3,6 +3,7 @@
 #include "SetvaneDiskRecord.h"
 #include "SetvaneEncodeProfile.h"
 #include "SimCameraRecords.h"
+#include "SimNetRecords.h"
 #include "SimPortRecords.h"
 #include "setvane_records.h"
 
@@ -138,6 +139,8 @@ QByteArray CSimConfigStore::DefaultRecord(int command, int size, bool withDigita
         record = simrecords::CameraParam::Build();
     } else if (command == SETVANE_CMD_PTZ_CONFIG && size == SETVANE_PTZ_CONFIG_SIZE) {
         record = simrecords::PtzConfig::Build();
+    } else if (const QByteArray service = simnet::ServiceDefault(command, size); !service.isEmpty()) {
+        record = service;
     }
     return record;
 }

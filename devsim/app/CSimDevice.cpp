@@ -11,6 +11,7 @@
 #include "SimJsonRet.h"
 #include "SimDiskRecord.h"
 #include "SimQrBits.h"
+#include "SimNetRecords.h"
 #include "SimRecords.h"
 #include "peers/CSimPeer.h"
 #include "setvane_records.h"
@@ -46,6 +47,7 @@ constexpr int kTimeCommand = 18;
 // The common network record: address, mask and gateway at 64, 68 and 72.
 constexpr int kNetCommonCommand = 20;
 constexpr int kNetCommonGateway = 72;
+constexpr int kRtspServiceCommand = SETVANE_CMD_NET_SERVICE_BASE + SETVANE_NET_RTSP_SERVICE;
 // The clock set in UTC.
 constexpr int kUtcTimeCommand = 244;
 // The device status record (232 bytes) reports the running version at 168.
@@ -701,6 +703,29 @@ void CSimDevice::HandleRequest(CSimConnection *link, const wire::WireHeader &hea
     }
 }
 
+namespace {
+
+// The network-common record the device keeps, or the one it reports with its
+// own address, ports and MAC until it is given one.
+QByteArray NetCommonRecord(const CSimConfigStore &store, const SimDeviceConfig &config, quint16 port, int channel)
+{
+    QByteArray kept = store.StoredRecord(SETVANE_CMD_NET_COMMON, channel);
+    if (kept.isEmpty())
+        kept = store.StoredRecord(SETVANE_CMD_NET_COMMON, -1);
+    if (kept.size() == SETVANE_NET_COMMON_SIZE)
+        return kept;
+    simnet::CommonFacts facts;
+    facts.address = config.address;
+    facts.mask = config.mask;
+    facts.gateway = config.gateway;
+    facts.mac = config.mac;
+    facts.tcpPort = port;
+    facts.httpPort = config.httpPort;
+    return simnet::CommonRecord(facts);
+}
+
+} // namespace
+
 void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in, CWireWriter &out)
 {
     int32_t command = 0;
@@ -725,6 +750,11 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
         return;
     }
     std::optional<QByteArray> record = m_store.Record(command, channel);
+    if (command == SETVANE_CMD_NET_COMMON) {
+        record = NetCommonRecord(m_store, m_config, m_port, channel);
+    } else if (command == kRtspServiceCommand) {
+        record = NetCommonRecord(m_store, m_config, m_port, -1).mid(SETVANE_NET_RTSP_OFFSET, SETVANE_NET_RTSP_SIZE);
+    }
     if (!record) {
         out.PutI32(wire::ErrNotSupported);
         return;
@@ -759,6 +789,14 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
 bool CSimDevice::StoreRecord(int command, int channel, const QByteArray &data)
 {
     QByteArray record = data;
+    if (command == kRtspServiceCommand) {
+        // The RTSP service's settings are the common record's RTSP block.
+        if (record.size() != SETVANE_NET_RTSP_SIZE)
+            return false;
+        QByteArray common = NetCommonRecord(m_store, m_config, m_port, -1);
+        common.replace(SETVANE_NET_RTSP_OFFSET, SETVANE_NET_RTSP_SIZE, record);
+        return m_store.SetRecord(SETVANE_CMD_NET_COMMON, -1, common) == CSimConfigStore::Stored;
+    }
     if (command == kZoneCommand && record.size() >= 4) {
         const int32_t minutes = std::clamp(ZoneOf(record), -kMaxZoneMinutes, kMaxZoneMinutes);
         memcpy(record.data(), &minutes, 4);

@@ -285,6 +285,179 @@ constexpr int DeviceRecordSize(int command)
 }
 
 } // namespace setvane
+
+/* The network pages' records (little-endian, packed; flags one byte, non-zero
+ * on; IPv4 values in network order, the first octet at the lowest offset).
+ * Bytes named Reserved* belong to the device and go back as read. */
+#include <cstdint>
+
+#define SETVANE_NET_RTSP_SERVICE 19 /* the RTSP block travels as this service */
+#define SETVANE_NET_RTSP_OFFSET 2608 /* ... and sits here in NET_CONFIG_INFO */
+#define SETVANE_NET_RTSP_SIZE 412
+#define SETVANE_NET_UPNP_SERVICE 11
+#define SETVANE_NET_MOBILE_SERVICE 10
+#define SETVANE_NET_CLOUD_SERVICE 25
+
+#pragma pack(push, 1)
+
+/* The RTSP service settings. */
+struct NET_RTSP_CONFIG
+{
+    uint8_t Enable;
+    uint8_t Reserved1[71];
+    int32_t Port; /* 72 */
+    uint8_t Reserved76[336];
+};
+
+/* The network-common record (config ids 2 and 12). */
+struct NET_CONFIG_INFO
+{
+    uint8_t DhcpAvailable; /* 0 */
+    uint8_t AdapAvailable; /* 1 */
+    uint8_t Reserved2;
+    uint8_t OnvifPortAvailable; /* 3 */
+    uint8_t Reserved4;
+    uint8_t OnvifProtectAvailable; /* 5 */
+    uint8_t Reserved6[66];
+    uint8_t HostIp[4]; /* 72 */
+    uint8_t Submask[4]; /* 76 */
+    uint8_t Gateway[4]; /* 80 */
+    int32_t HttpPort; /* 84 */
+    int32_t TcpPort; /* 88 */
+    uint8_t Reserved92[20];
+    int32_t TransferPolicy; /* 112: 0 adaptive, 1 quality, 2 fluency, 3 transmission */
+    uint8_t HighSpeedDownload; /* 116 */
+    char Mac[35]; /* 117: NUL-terminated text */
+    uint8_t DhcpOn; /* 152 */
+    uint8_t Reserved153[164];
+    uint8_t AdapOn; /* 317 */
+    uint8_t Reserved318[2];
+    uint8_t PrimaryDns[4]; /* 320 */
+    uint8_t SecondaryDns[4]; /* 324 */
+    uint8_t Reserved328[224];
+    int32_t OnvifPort; /* 552 */
+    uint8_t Reserved556[2052];
+    NET_RTSP_CONFIG Rtsp; /* 2608 */
+    uint8_t OnvifProtectOn; /* 3020 */
+    uint8_t Reserved3021[3];
+};
+
+/* The cloud connection (config id 4). */
+struct NET_CLOUD_CONFIG
+{
+    uint8_t Enable;
+    uint8_t Reserved1[3];
+    uint32_t Mtu; /* 4, bytes */
+    uint8_t Reserved8[76];
+};
+
+/* Mobile monitoring (config id 19). */
+struct NET_MOBILE_CONFIG
+{
+    uint8_t Enable;
+    uint8_t Reserved1[71];
+    int32_t Port; /* 72 */
+    uint8_t Reserved76[132];
+};
+
+/* UPnP port mapping (config id 20): the ports are the device's report. */
+struct NET_UPNP_CONFIG
+{
+    uint8_t Enable;
+    uint8_t State; /* 1: the mapping is up */
+    uint8_t Reserved2[2];
+    int32_t HttpPort; /* 4 */
+    int32_t TcpPort; /* 8 */
+    int32_t MobilePort; /* 12 */
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(NET_RTSP_CONFIG) == SETVANE_NET_RTSP_SIZE, "the RTSP block is 412 bytes");
+static_assert(offsetof(NET_RTSP_CONFIG, Port) == 72, "RTSP port");
+static_assert(sizeof(NET_CONFIG_INFO) == SETVANE_NET_COMMON_SIZE, "NET_CONFIG_INFO is 3024 bytes");
+static_assert(offsetof(NET_CONFIG_INFO, OnvifPortAvailable) == 3, "ONVIF port flag");
+static_assert(offsetof(NET_CONFIG_INFO, OnvifProtectAvailable) == 5, "ONVIF protection flag");
+static_assert(offsetof(NET_CONFIG_INFO, HostIp) == 72, "address");
+static_assert(offsetof(NET_CONFIG_INFO, Submask) == 76, "mask");
+static_assert(offsetof(NET_CONFIG_INFO, Gateway) == 80, "gateway");
+static_assert(offsetof(NET_CONFIG_INFO, HttpPort) == 84, "HTTP port");
+static_assert(offsetof(NET_CONFIG_INFO, TcpPort) == 88, "TCP port");
+static_assert(offsetof(NET_CONFIG_INFO, TransferPolicy) == 112, "policy");
+static_assert(offsetof(NET_CONFIG_INFO, HighSpeedDownload) == 116, "high-speed download");
+static_assert(offsetof(NET_CONFIG_INFO, Mac) == 117, "MAC text");
+static_assert(offsetof(NET_CONFIG_INFO, DhcpOn) == 152, "DHCP on");
+static_assert(offsetof(NET_CONFIG_INFO, AdapOn) == 317, "ADAP on");
+static_assert(offsetof(NET_CONFIG_INFO, PrimaryDns) == 320, "primary DNS");
+static_assert(offsetof(NET_CONFIG_INFO, SecondaryDns) == 324, "secondary DNS");
+static_assert(offsetof(NET_CONFIG_INFO, OnvifPort) == 552, "ONVIF port");
+static_assert(offsetof(NET_CONFIG_INFO, Rtsp) == SETVANE_NET_RTSP_OFFSET, "RTSP block");
+static_assert(offsetof(NET_CONFIG_INFO, Rtsp) + offsetof(NET_RTSP_CONFIG, Port) == 2680, "RTSP port");
+static_assert(offsetof(NET_CONFIG_INFO, OnvifProtectOn) == 3020, "ONVIF protection on");
+static_assert(sizeof(NET_CLOUD_CONFIG) == 84 && offsetof(NET_CLOUD_CONFIG, Mtu) == 4, "cloud record");
+static_assert(sizeof(NET_MOBILE_CONFIG) == 208 && offsetof(NET_MOBILE_CONFIG, Port) == 72, "mobile record");
+static_assert(sizeof(NET_UPNP_CONFIG) == 16 && offsetof(NET_UPNP_CONFIG, HttpPort) == 4
+        && offsetof(NET_UPNP_CONFIG, TcpPort) == 8 && offsetof(NET_UPNP_CONFIG, MobilePort) == 12,
+    "UPnP record");
+namespace setvane {
+
+// The records of the network window's tabs by config id, as the pages send
+// and read them (service number of the library beside, -1 where the config
+// id is served otherwise).
+struct NetPageRecord
+{
+    int configId;
+    int size;
+    int service;
+    const char *page;
+};
+constexpr NetPageRecord kNetPageRecords[] = {
+    { 2, SETVANE_NET_COMMON_SIZE, -1, "TCP/IP" }, // NET_CONFIG_INFO
+    { 34, 168, 45, "IPv6" },
+    { 3, 264, 22, "DAS" },
+    { 4, 84, SETVANE_NET_CLOUD_SERVICE, "Cloud" }, // NET_CLOUD_CONFIG
+    { 5, 716, 3, "Email" },
+    { 7, 472, 12, "FTP" },
+    { 8, 2048, -1, "DDNS" },
+    { 11, 212, 6, "PPPoE" },
+    { 12, SETVANE_NET_COMMON_SIZE, SETVANE_NET_RTSP_SERVICE, "RTSP" }, // NET_CONFIG_INFO, its RTSP block sent
+    { 13, 516, 0, "IP filter" },
+    { 16, 216, 5, "NTP" },
+    { 18, 472, 9, "3G" },
+    { 23, 1380, 14, "Alarm centre" },
+    { 17, 1720, 8, "Pemra" },
+    { 188, 84, -1, "Serial transfer" },
+    { 19, 208, SETVANE_NET_MOBILE_SERVICE, "Mobile" }, // NET_MOBILE_CONFIG
+    { 20, 16, SETVANE_NET_UPNP_SERVICE, "UPnP" }, // NET_UPNP_CONFIG
+    { 21, 452, 13, "Wi-Fi" },
+    { 28, 228, 32, "Domain server" },
+    { 29, 140, 24, "God Eye" },
+    { 30, 2104, -1004, "Network keyboard" },
+    { 31, 144, 23, "Local SDK platform" },
+    { 26, 56, 20, "Phone message" },
+    { 27, 140, 21, "Multimedia message" },
+    { 32, 9068, 28, "SPVMN" },
+    { 33, 212, 26, "VPN" },
+    { 24, 232, 29, "PMS" },
+};
+
+constexpr bool NetPageRecordsMatchServices()
+{
+    for (const NetPageRecord &r : kNetPageRecords) {
+        if (r.service != -1 && r.configId != 12 && NetServiceSize(r.service) != r.size)
+            return false;
+    }
+    return true;
+}
+
+} // namespace setvane
+
+static_assert(setvane::NetPageRecordsMatchServices(), "a network page's record and its service differ in size");
+static_assert(setvane::NetServiceSize(SETVANE_NET_RTSP_SERVICE) == SETVANE_NET_RTSP_SIZE
+        && setvane::NetServiceSize(SETVANE_NET_CLOUD_SERVICE) == sizeof(NET_CLOUD_CONFIG)
+        && setvane::NetServiceSize(SETVANE_NET_MOBILE_SERVICE) == sizeof(NET_MOBILE_CONFIG)
+        && setvane::NetServiceSize(SETVANE_NET_UPNP_SERVICE) == sizeof(NET_UPNP_CONFIG),
+    "the services carry these records");
 #endif
 
 #ifdef __cplusplus

@@ -1,6 +1,7 @@
 #include "ConfigCommandTable.h"
 
 #include "media/CDeviceConfigSession.h"
+#include "setvane_records.h"
 
 #include <cstddef>
 
@@ -46,6 +47,14 @@ int AppointPing(const ConfigCall &c)
     return c.session->AppointPingIp(0, static_cast<char *>(c.record));
 }
 
+// The RTSP page sends the whole network record; the device's RTSP service
+// takes only the record's RTSP block.
+int SaveRtsp(const ConfigCall &c)
+{
+    return c.session->SaveNetServiceConfigInfo(
+        SETVANE_NET_RTSP_SERVICE, static_cast<const char *>(c.record) + SETVANE_NET_RTSP_OFFSET);
+}
+
 const ConfigCodeEntry kTable[] = {
     // code, get, size, copy, set, size
     { 0, OP(GetSystemFunction(c.record, c.channel)), 230, L, nullptr, 0 },
@@ -58,7 +67,7 @@ const ConfigCodeEntry kTable[] = {
     { 7, NET_GET(12), 472, L, NET_SAVE(12), 472 },
     { 8, GET(GetNetServiceComposite), 2048, L, SAVE(SaveNetServiceComposite), 2048 },
     { 11, NET_GET(6), 212, L, NET_SAVE(6), 212 },
-    { 12, GET(GetNetCommonConfigInfo), 3024, D, NET_SAVE(19), 412 },
+    { 12, GET(GetNetCommonConfigInfo), 3024, D, SaveRtsp, 3024 },
     { 13, NET_GET(0), 516, L, NET_SAVE(0), 516 },
     { 16, NET_GET(5), 216, L, NET_SAVE(5), 216 },
     { 17, NET_GET(8), 1720, L, NET_SAVE(8), 1720 },

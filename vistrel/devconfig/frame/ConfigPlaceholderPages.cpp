@@ -47,11 +47,6 @@ CConfigPlaceholderContainer::CConfigPlaceholderContainer(QWidget *parent, const 
     buildFrame(this, className, caption, [this] { returnToPanel(); });
 }
 
-CNetworkConfig::CNetworkConfig(QWidget *parent)
-    : CConfigPlaceholderContainer(parent, "CNetworkConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network"))
-{
-}
-
 COutputModeConfig::COutputModeConfig(QWidget *parent)
     : CConfigPlaceholderPage(parent, "COutputModeConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"), kConfigId, kLength)
 {

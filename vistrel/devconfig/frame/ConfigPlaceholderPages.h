@@ -39,27 +39,6 @@ protected:
     virtual void returnToPanel() = 0;
 };
 
-class CNetworkConfig : public CConfigPlaceholderContainer
-{
-    Q_OBJECT
-
-public:
-    explicit CNetworkConfig(QWidget *parent = nullptr);
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void emitSearchWifiDevices(char *buffer);
-    void emitclearPhoneInfoNum(int cmd, char *record, int length);
-    void getSeviceWifiDevices(char *record);
-    void updateNetPMSClearPhoneInfoNum(int result);
-    void updateDDNSStatus(long login, int channel, int cmd, char *record, int result);
-    void updateNetEmailTestResult(long login, int channel, int result);
-    void updateNetFtpTestResult(long login, int channel, int result);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class COutputModeConfig : public CConfigPlaceholderPage
 {
     Q_OBJECT

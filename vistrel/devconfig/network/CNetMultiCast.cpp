@@ -1,0 +1,9 @@
+#include "CNetMultiCast.h"
+
+CNetMultiCast::CNetMultiCast(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DeviceConfigWidget_CNetMultiCast"));
+    resize(400, 300);
+    setWindowTitle(tr("CNetMultiCast"));
+}

@@ -1,0 +1,13 @@
+// A network page the device's menus never open: no record, no tab, nothing
+// constructs it. It keeps its name and its empty form.
+#pragma once
+
+#include <QWidget>
+
+class CNetMultiCast : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CNetMultiCast(QWidget *parent = nullptr);
+};

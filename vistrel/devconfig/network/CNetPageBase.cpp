@@ -1,0 +1,25 @@
+#include "CNetPageBase.h"
+
+#include "ui/FancyMessageBox.h"
+
+CNetPageBase::CNetPageBase(QWidget *parent, const char *className)
+    : CConfigPageBase(parent)
+{
+    setObjectName(QStringLiteral("DeviceConfigWidget_") + QLatin1String(className));
+}
+
+bool CNetPageBase::isForThisPage(int cmd, long login, int channel) const
+{
+    return cmd == configId() && login == g_configLogin && channel == g_configChannel;
+}
+
+void CNetPageBase::setChildWidgetsEnabled(bool enabled)
+{
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        child->setEnabled(enabled);
+}
+
+void CNetPageBase::refuse(const QString &message)
+{
+    showFancyMessage(message);
+}

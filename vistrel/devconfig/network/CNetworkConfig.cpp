@@ -1,0 +1,267 @@
+#include "CNetworkConfig.h"
+
+#include "CNetMobileConfig.h"
+#include "CNetRTSPConfig.h"
+#include "CNetTCPIPConfig.h"
+#include "CNetUPNPConfig.h"
+#include "CNetZelkCloudConfig.h"
+#include "NetConfigFields.h"
+#include "NetPlaceholderPages.h"
+#include "devconfig/frame/CDeviceConfigWidget.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <vector>
+
+namespace {
+
+using Build = QWidget *(*)(CNetworkConfig *window);
+using Relay = void (*)(CNetworkConfig *window, QWidget *page);
+
+struct TabRow
+{
+    int ability; // byte of the ability record; -1: always
+    const char *title;
+    bool translated;
+    Build build;
+    Relay relay; // null: the page has no relays
+};
+
+template <typename Page> QWidget *make(CNetworkConfig *window)
+{
+    return new Page(window);
+}
+
+#define PENDING(className, caption, id, length)                                                                        \
+    [](CNetworkConfig *window) -> QWidget * { return new CNetPendingPage(window, className, caption, id, length); }
+
+void relayEmail(CNetworkConfig *window, QWidget *page)
+{
+    QObject::connect(window, &CNetworkConfig::updateNetEmailTestResult, static_cast<CNetEmailConfig *>(page),
+        &CNetEmailConfig::onUpdateNetEmailTestResult);
+}
+
+void relayFtp(CNetworkConfig *window, QWidget *page)
+{
+    QObject::connect(window, &CNetworkConfig::updateNetFtpTestResult, static_cast<CNetFTPConfig *>(page),
+        &CNetFTPConfig::onUpdateNetFtpTestResult);
+}
+
+void relayDdns(CNetworkConfig *window, QWidget *page)
+{
+    QObject::connect(window, &CNetworkConfig::updateDDNSStatus, static_cast<CNetDDNSConfig *>(page),
+        &CNetDDNSConfig::onUpdateConfigByType);
+}
+
+void relayWifi(CNetworkConfig *window, QWidget *page)
+{
+    auto *wifi = static_cast<CNetWifiConfig *>(page);
+    QObject::connect(wifi, &CNetWifiConfig::emitSearchWifiDevices, window, &CNetworkConfig::emitSearchWifiDevices);
+    QObject::connect(window, &CNetworkConfig::getSeviceWifiDevices, wifi, &CNetWifiConfig::ongetSeviceWifiDevices);
+}
+
+void relayPms(CNetworkConfig *window, QWidget *page)
+{
+    auto *pms = static_cast<CNetPMSConfig *>(page);
+    QObject::connect(pms, &CNetPMSConfig::emitclearPhoneInfoNum, window, &CNetworkConfig::emitclearPhoneInfoNum);
+    QObject::connect(
+        window, &CNetworkConfig::updateNetPMSClearPhoneInfoNum, pms, &CNetPMSConfig::onUpdateNetPMSClearPhoneInfoNum);
+}
+
+// The tabs in the order they are added.
+const TabRow kTabRows[CNetworkConfig::kRows] = {
+    { -1, "TCP/IP", false, make<CNetTCPIPConfig>, nullptr },
+    { 88, "IPV6", false, PENDING("CNetIpv6Config", "IPV6", 34, 168), nullptr },
+    { 65, QT_TRANSLATE_NOOP("CNetworkConfig", "DAS"), true, PENDING("CNetDASConfig", "DAS", 3, 264), nullptr },
+    { 68, QT_TRANSLATE_NOOP("CNetworkConfig", "Cloud"), true, make<CNetZelkCloudConfig>, nullptr },
+    { 46, QT_TRANSLATE_NOOP("CNetworkConfig", "Email"), true, make<CNetEmailConfig>, relayEmail },
+    { 55, "FTP", false, make<CNetFTPConfig>, relayFtp },
+    { 45, "DDNS", false, make<CNetDDNSConfig>, relayDdns },
+    { 49, QT_TRANSLATE_NOOP("CNetworkConfig", "PPPoE"), true, PENDING("CNetPPOEConfig", "PPPoE", 11, 212), nullptr },
+    { 62, "RTSP", false, make<CNetRTSPConfig>, nullptr },
+    { 43, QT_TRANSLATE_NOOP("CNetworkConfig", "IPFiliter"), true, PENDING("CNetIPFiliter", "IPFiliter", 13, 516),
+        nullptr },
+    { 48, "NTP", false, PENDING("CNetNTPConfig", "NTP", 16, 216), nullptr },
+    { 52, QT_TRANSLATE_NOOP("CNetworkConfig", "3G"), true, PENDING("CNet3GConfig", "3G", 18, 472), nullptr },
+    { 57, QT_TRANSLATE_NOOP("CNetworkConfig", "Alarm Center"), true,
+        PENDING("CNetAlarmCenterConfig", "Alarm Center", 23, 1380), nullptr },
+    { 51, "Pemra", false, PENDING("CNetPemraConfig", "Pemra", 17, 1720), nullptr },
+    { 154, QT_TRANSLATE_NOOP("CNetworkConfig", "TransFunction"), true,
+        PENDING("CNetSerialTransConfig", "TransFunction", 188, 84), nullptr },
+    { 53, QT_TRANSLATE_NOOP("CNetworkConfig", "Mobile"), true, make<CNetMobileConfig>, nullptr },
+    { 54, "UPNP", false, make<CNetUPNPConfig>, nullptr },
+    { 56, "Wifi", false, make<CNetWifiConfig>, relayWifi },
+    { 75, QT_TRANSLATE_NOOP("CNetworkConfig", "Domain Server"), true,
+        PENDING("CNetDomainServerSetConfig", "Domain Server", 28, 228), nullptr },
+    { 67, QT_TRANSLATE_NOOP("CNetworkConfig", "God Eye"), true, PENDING("CNetGodEyeConfig", "God Eye", 29, 140),
+        nullptr },
+    { 70, QT_TRANSLATE_NOOP("CNetworkConfig", "Key Board"), true, PENDING("CNetKeyBoardConfig", "Key Board", 30, 2104),
+        nullptr },
+    { 66, QT_TRANSLATE_NOOP("CNetworkConfig", "LocalSDKPlatForm"), true,
+        PENDING("CNetLocalSDKPlatformConfig", "LocalSDKPlatForm", 31, 144), nullptr },
+    { 63, QT_TRANSLATE_NOOP("CNetworkConfig", "Phone"), true, PENDING("CNetPhoneConfig", "Phone", 26, 56), nullptr },
+    { 64, QT_TRANSLATE_NOOP("CNetworkConfig", "PhoneMultiMsg"), true,
+        PENDING("CNetPhoneMultiMediaMsgConfig", "PhoneMultiMsg", 27, 140), nullptr },
+    { 71, QT_TRANSLATE_NOOP("CNetworkConfig", "SPVMN"), true, PENDING("CNetSPVMNConfig", "SPVMN", 32, 9068), nullptr },
+    { 69, "VPN", false, PENDING("CNetVPNConfig", "VPN", 33, 212), nullptr },
+    { 72, QT_TRANSLATE_NOOP("CNetworkConfig", "PMS"), true, make<CNetPMSConfig>, relayPms },
+};
+
+#undef PENDING
+
+bool rowAllowed(int row)
+{
+    const int ability = kTabRows[row].ability;
+    return ability < 0 || (g_deviceAbility && g_deviceAbility->has(ability));
+}
+
+} // namespace
+
+CNetworkConfig::CNetworkConfig(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DeviceConfigWidget_CNetworkConfig"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setProperty("deviceConfigPage", true);
+
+    auto *grid = new QGridLayout(this);
+    m_tabWidget = new QTabWidget(this);
+    m_tabWidget->setStyleSheet(QStringLiteral("QTabWidget{background:transparent;}"));
+    m_tabWidget->setLayoutDirection(Qt::LeftToRight);
+    m_tabWidget->setUsesScrollButtons(true);
+    m_tabWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    grid->addWidget(m_tabWidget, 0, 0, 1, 4);
+
+    auto *filler = new QFrame(this);
+    filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    grid->addWidget(filler, 1, 0);
+    auto *apply = new QToolButton(this);
+    apply->setText(tr("Apply"));
+    auto *ok = new QToolButton(this);
+    ok->setText(tr("OK"));
+    auto *cancel = new QToolButton(this);
+    cancel->setText(tr("Cancel"));
+    int column = 1;
+    for (QToolButton *button : { apply, ok, cancel }) {
+        button->setObjectName(QStringLiteral("CommonToolButton"));
+        NetConfigFields::setScaledFixedSize(button, 75, 25);
+        grid->addWidget(button, 1, column++);
+    }
+    connect(apply, &QToolButton::clicked, this, &CNetworkConfig::onApply);
+    connect(ok, &QToolButton::clicked, this, &CNetworkConfig::onOk);
+    connect(cancel, &QToolButton::clicked, this, &CNetworkConfig::onCancel);
+    connect(cancel, &QToolButton::clicked, this, &CNetworkConfig::returnToMainPanel);
+}
+
+QString CNetworkConfig::rowTitle(int row)
+{
+    if (row < 0 || row >= kRows)
+        return QString();
+    const TabRow &r = kTabRows[row];
+    return r.translated ? QCoreApplication::translate("CNetworkConfig", r.title) : QString::fromLatin1(r.title);
+}
+
+int CNetworkConfig::rowAbility(int row)
+{
+    return row >= 0 && row < kRows ? kTabRows[row].ability : -1;
+}
+
+QWidget *CNetworkConfig::pageOfRow(int row)
+{
+    if (!m_pages[row]) {
+        m_pages[row] = kTabRows[row].build(this);
+        if (kTabRows[row].relay)
+            kTabRows[row].relay(this, m_pages[row]);
+    }
+    return m_pages[row];
+}
+
+void CNetworkConfig::layOutTabs()
+{
+    std::vector<int> rows;
+    for (int row = 0; row < kRows; ++row) {
+        if (rowAllowed(row))
+            rows.push_back(row);
+    }
+    bool same = m_tabWidget->count() == int(rows.size());
+    for (int i = 0; same && i < m_tabWidget->count(); ++i)
+        same = m_pages[rows[size_t(i)]] && m_tabWidget->widget(i) == m_pages[rows[size_t(i)]];
+    if (same)
+        return;
+    QWidget *tcpip = pageOfRow(0);
+    if (m_tabWidget->count() == 0 || m_tabWidget->widget(0) != tcpip) {
+        while (m_tabWidget->count() > 0)
+            m_tabWidget->removeTab(m_tabWidget->count() - 1);
+        m_tabWidget->addTab(tcpip, rowTitle(0));
+    }
+    // The last tab first: taking out the current one would bring another
+    // page up, and a page that comes up reads its record.
+    m_tabWidget->setCurrentIndex(0);
+    while (m_tabWidget->count() > 1)
+        m_tabWidget->removeTab(m_tabWidget->count() - 1);
+    for (size_t i = 1; i < rows.size(); ++i)
+        m_tabWidget->addTab(pageOfRow(rows[i]), rowTitle(rows[i]));
+}
+
+void CNetworkConfig::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        listenToFrame();
+        layOutTabs();
+        m_tabWidget->setCurrentIndex(0);
+    }
+    QWidget::showEvent(event);
+}
+
+void CNetworkConfig::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    // Once hidden, TCP/IP is made current so that only it comes up with the
+    // next Show (its hide event comes before the children are hidden: a
+    // change of tab there would bring a page up).
+    if (!visible && m_tabWidget->count() > 0)
+        m_tabWidget->setCurrentIndex(0);
+}
+
+void CNetworkConfig::listenToFrame()
+{
+    if (m_listening)
+        return;
+    CDeviceConfigWidget *frame = nullptr;
+    for (QWidget *w = parentWidget(); w && !frame; w = w->parentWidget())
+        frame = qobject_cast<CDeviceConfigWidget *>(w);
+    if (!frame)
+        return;
+    m_listening = true;
+    // After the panel has taken the answer (it clears another device's
+    // abilities on a failed read): the tabs are laid out once events run.
+    connect(frame, &CDeviceConfigWidget::updateConfig, this, [this](int cmd, long login, int channel, char *, int) {
+        if (cmd == 0 && login == g_configLogin && channel == g_configChannel)
+            QMetaObject::invokeMethod(this, &CNetworkConfig::followAbilities, Qt::QueuedConnection);
+    });
+}
+
+void CNetworkConfig::followAbilities()
+{
+    if (isVisible())
+        layOutTabs();
+}
+
+void CNetworkConfig::onApply()
+{
+    if (auto *page = qobject_cast<CConfigPageBase *>(m_tabWidget->currentWidget()))
+        page->onSaveConfig();
+}
+
+void CNetworkConfig::onOk()
+{
+    onApply();
+    Q_EMIT returnToMainPanel();
+}
+
+void CNetworkConfig::onCancel() { }
