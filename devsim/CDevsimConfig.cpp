@@ -271,9 +271,9 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     d.model = versions.value("info").toString(o.value("model").toString(d.model));
     if (o.contains("abilities")) {
         d.abilities = o.value("abilities").toObject();
-    } else if (o.contains("netProfile")) {
-        // The network services of a camera or a recorder.
-        const QJsonObject net = simnet::NetServerAbilities(o.value("netProfile").toString());
+    } else {
+        // The network services of a camera or a recorder; a recorder's unless told.
+        const QJsonObject net = simnet::NetServerAbilities(o.value("netProfile").toString("recorder"));
         if (net.isEmpty()) {
             error = QStringLiteral("device %1: unknown netProfile %2").arg(index).arg(o.value("netProfile").toString());
             return false;
@@ -630,7 +630,8 @@ QString CDevsimConfig::HelpText()
         "    \"versions\": { \"software\": \"...\", \"hardware\": \"...\", \"encrypt\": \"...\",\n"
         "                  \"build\": \"2024-01-01 12:00:00\", \"info\": \"model text\" },\n"
         "    \"abilities\": { \"OtherFunction\": { \"SupportNetDetect\": true } },\n"
-        "    (or \"netProfile\": \"camera\" | \"recorder\": the network services of one)\n"
+        "    (or \"netProfile\": \"camera\" | \"recorder\": the network services of one;\n"
+        "     without either, a recorder's)\n"
         "    \"json\": { \"General.General\": { ... } },\n"
         "                (\"GetIpcLog\": [ { \"chnal\": 3, \"LostTime\": 1, \"MacAddr\": \"...\",\n"
         "                \"time\": [ { \"time\": \"...\" } ] } ] is the lost-connection log of the\n"

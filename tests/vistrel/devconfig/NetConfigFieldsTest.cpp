@@ -4,6 +4,8 @@
 // show kept until the operator picks an item.
 #include "devconfig/network/NetConfigFields.h"
 
+#include "CTestHost.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -116,6 +118,7 @@ TEST(NetConfigFieldsTest, Ipv4TextsAreStrictDecimal)
 
 TEST(NetConfigFieldsTest, AValueTheListCannotShowGoesBackUntilAnItemIsPicked)
 {
+    EnsureTestApplication();
     QComboBox byIndex;
     byIndex.addItems({ "a", "b", "c" });
     setComboValue(&byIndex, 1);
