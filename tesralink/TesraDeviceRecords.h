@@ -1,6 +1,8 @@
 // The configuration records of decoders, plate cameras and lighting
 // controllers as the device sends them (little-endian, packed): the digital
-// channel record (63) and the decoder channel states (70), the plate check
+// channel record (63), the remote channel offer (64), the counted search
+// answer (65), the network change of a found device (66), the
+// decoder channel states (70), the plate check
 // record (72, also function code 12) and the lighting records (308, 309).
 // One header for the GUI pages, the configuration library's stand-in and the
 // simulator, so the three agree byte for byte; every size and the offsets the
@@ -24,6 +26,7 @@ enum : int {
     TESRA_DIGIT_CHANNELS = 64, // digital channel entries of record 63
     TESRA_DIGIT_REMOTE_CONFIGS = 32, // remote configurations per digital channel
     TESRA_DECODER_STATES = 64, // entries of the decoder channel states
+    TESRA_NET_DEV_LIST = 256, // entries of a counted search answer
 };
 
 // --- 63: digital channels ---------------------------------------------------
@@ -87,6 +90,76 @@ struct DigitalChannelStatus
 struct SDK_NetDecorderChnStatusAll
 {
     DigitalChannelStatus Channels[TESRA_DECODER_STATES];
+};
+
+// --- 64: what a recorder offers for its remote channels ---------------------
+struct DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO
+{
+    char Identification[64]; // 0
+    uint8_t ProtocolChoice; // 64
+    uint8_t MacOffered; // 65
+    uint8_t NatOffered; // 66
+    uint8_t CountedSearch; // 67: the search answers SDK_NetDevList, else short lists
+    uint8_t NetSetOffered; // 68
+    uint8_t HideStreamOnEdit; // 69
+    uint8_t Reserved70[66];
+    uint8_t HostIP[4]; // 136, first octet first
+    uint8_t Submask[4]; // 140
+    uint8_t Gateway[4]; // 144
+    uint8_t Reserved148[68];
+};
+
+// --- 66: network settings of a device found by a recorder -------------------
+// A device on the recorder's network; also the entry of the short search list.
+// Addresses are four bytes, first octet first.
+struct SDK_CONFIG_NET_COMMON
+{
+    char Name[64]; // 0
+    uint8_t HostIP[4]; // 64
+    uint8_t Submask[4]; // 68
+    uint8_t Gateway[4]; // 72
+    int32_t HttpPort; // 76
+    int32_t TcpPort; // 80
+    int32_t SslPort; // 84
+    int32_t UdpPort; // 88
+    int32_t MaxConnections; // 92
+    int32_t ProtocolKind; // 96
+    int32_t Reserved100; // 100
+    int32_t Reserved104; // 104
+    uint8_t CountedFlag; // 108
+    char Mac[35]; // 109
+};
+
+// --- 65: devices a recorder found on its network (counted list) ------------
+struct SDK_NetDevInfo
+{
+    char Name[64]; // 0
+    uint8_t HostIP[4]; // 64
+    uint8_t Submask[4]; // 68
+    uint8_t Gateway[4]; // 72
+    uint8_t Reserved76[132];
+    int32_t Ports[8]; // 208: as SDK_CONFIG_NET_COMMON's HttpPort .. Reserved104
+    uint8_t CountedFlag; // 240
+    char Mac[32]; // 241
+    char SerialNo[263]; // 273
+};
+
+struct SDK_NetDevList
+{
+    int32_t Count; // 0; entries beyond the array are not there
+    SDK_NetDevInfo Devices[TESRA_NET_DEV_LIST]; // 4
+};
+
+// The change of a found device's network settings, with the credentials the
+// device checks. PasswordForm 1: Password holds the password; 2: its Base64 text.
+struct SDK_IPSetCfg
+{
+    int32_t Channel; // 0
+    int32_t DeviceType; // 4: 0 IPC, 1 DVR, 2 HVR of a found device; 3 the slot's own device
+    SDK_CONFIG_NET_COMMON Net; // 8
+    char UserName[32]; // 152
+    char Password[32]; // 184
+    int32_t PasswordForm; // 216
 };
 
 // --- 72 and function code 12: plate check -----------------------------------
@@ -204,6 +277,9 @@ struct Tesra_EBMSensorInfo
 // Configuration ids and function codes of these records.
 enum : int {
     TESRA_CFG_DIGIT_CHANNEL = 63,
+    TESRA_CFG_REMOTE_CHANNEL_INFO = 64,
+    TESRA_CFG_NET_SEARCH = 65,
+    TESRA_CFG_DEVICE_NETWORK = 66,
     TESRA_CFG_DECODER_STATE = 70,
     TESRA_CFG_PLATE_CHECK = 72,
     TESRA_CFG_LIGHTING = 308,
@@ -217,6 +293,11 @@ static_assert(sizeof(DIGIT_CHANNEL_ENTRY) == 19356, "digital channel entry is 19
 static_assert(sizeof(DIGIT_CHANNEL_CONFIG_INFO) == 1239336, "record 63 is 1239336 bytes");
 static_assert(sizeof(DigitalChannelStatus) == 214, "channel state is 214 bytes");
 static_assert(sizeof(SDK_NetDecorderChnStatusAll) == 13696, "record 70 is 13696 bytes");
+static_assert(sizeof(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO) == 216, "record 64 is 216 bytes");
+static_assert(sizeof(SDK_NetDevInfo) == 536, "counted search entry is 536 bytes");
+static_assert(sizeof(SDK_NetDevList) == 137220, "counted search answer is 137220 bytes");
+static_assert(sizeof(SDK_CONFIG_NET_COMMON) == 144, "network entry is 144 bytes");
+static_assert(sizeof(SDK_IPSetCfg) == 220, "record 66 is 220 bytes");
 static_assert(sizeof(Tesra_LPRAreaCfg) == 156, "plate area is 156 bytes");
 static_assert(sizeof(PLATE_CHECK_ALARM_CONFIG_INFO) == 2744, "record 72 is 2744 bytes");
 static_assert(sizeof(Tesra_EBM_Cfg) == 96, "lamp channel is 96 bytes");
@@ -235,6 +316,21 @@ static_assert(offsetof(DIGIT_CHANNEL_CONFIG_INFO, DecodePriority) == 40, "decode
 static_assert(offsetof(DIGIT_CHANNEL_CONFIG_INFO, Channels) == 296, "channel entries at 296");
 static_assert(offsetof(DIGIT_CHANNEL_CONFIG_INFO, TimeSyncMode) == 1239080, "time sync modes at 1239080");
 static_assert(offsetof(DigitalChannelStatus, ConnectStatus) == 164, "connect state at 164");
+static_assert(offsetof(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO, HideStreamOnEdit) == 69, "stream flag at 69");
+static_assert(offsetof(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO, HostIP) == 136, "recorder address at 136");
+static_assert(offsetof(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO, Gateway) == 144, "recorder gateway at 144");
+static_assert(offsetof(SDK_NetDevInfo, Ports) == 208, "port block at 208");
+static_assert(offsetof(SDK_NetDevInfo, CountedFlag) == 240, "flag at 240");
+static_assert(offsetof(SDK_NetDevInfo, SerialNo) == 273, "serial number at 273");
+static_assert(offsetof(SDK_NetDevList, Devices) == 4, "entries at 4");
+static_assert(offsetof(SDK_CONFIG_NET_COMMON, HostIP) == 64, "address at 64");
+static_assert(offsetof(SDK_CONFIG_NET_COMMON, HttpPort) == 76, "port block at 76");
+static_assert(offsetof(SDK_CONFIG_NET_COMMON, ProtocolKind) == 96, "protocol kind at 96");
+static_assert(offsetof(SDK_CONFIG_NET_COMMON, Mac) == 109, "MAC text at 109");
+static_assert(offsetof(SDK_IPSetCfg, Net) == 8, "network entry at 8");
+static_assert(offsetof(SDK_IPSetCfg, UserName) == 152, "user name at 152");
+static_assert(offsetof(SDK_IPSetCfg, Password) == 184, "password at 184");
+static_assert(offsetof(SDK_IPSetCfg, PasswordForm) == 216, "password form at 216");
 static_assert(offsetof(Tesra_LPRAreaCfg, InLine) == 16, "in-line at 16");
 static_assert(offsetof(Tesra_LPRAreaCfg, Area) == 32, "area at 32");
 static_assert(offsetof(Tesra_LPRAreaCfg, MaxPlateWidth) == 144, "maximum plate width at 144");

@@ -107,11 +107,6 @@ CDigitalChannelConfig::CDigitalChannelConfig(QWidget *parent)
 {
 }
 
-CDigitalChannelStatusConfig::CDigitalChannelStatusConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CDigitalChannelStatusConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Status"), kConfigId, kLength)
-{
-}
-
 CChannelModeConfig::CChannelModeConfig(QWidget *parent)
     : CConfigPlaceholderPage(parent, "CChannelModeConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Mode"), kConfigId, kLength)
 {

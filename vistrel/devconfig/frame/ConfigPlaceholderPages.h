@@ -255,22 +255,6 @@ protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
 
-class CDigitalChannelStatusConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CDigitalChannelStatusConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 70;
-    static constexpr int kLength = 13696;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class CChannelModeConfig : public CConfigPlaceholderPage
 {
     Q_OBJECT
