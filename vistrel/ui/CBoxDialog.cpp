@@ -5,8 +5,10 @@
 #include "BoxDialogPainting.h"
 #include "CWindowPlacement.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 
 CBoxDialog::CBoxDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -37,6 +39,15 @@ void CBoxDialog::setRoundedCorners(bool rounded)
 {
     m_rounded = rounded;
     applyMask();
+}
+
+void CBoxDialog::centreOnScreen()
+{
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void CBoxDialog::paintEvent(QPaintEvent *event)

@@ -35,6 +35,9 @@ public:
     // Rounded corners (the default) or a square window without a mask.
     void setRoundedCorners(bool rounded);
     bool hasRoundedCorners() const { return m_rounded; }
+    // Moves the dialog to the middle of the screen it is on (the primary
+    // screen when it has none yet).
+    void centreOnScreen();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
