@@ -1260,6 +1260,28 @@ void drawTourTask(QPainter &p)
     line(p, kAccent, 1.6, { { 15.5, 18.5 }, { 18.5, 20.5 }, { 15.5, 22.5 } });
 }
 
+// A scheme of the TV wall saved: a disk with its label and shutter.
+void drawSchemeSave(QPainter &p)
+{
+    p.setPen(strokePen(kLight, 1.3));
+    p.setBrush(QColor(255, 255, 255, 30));
+    p.drawPolygon(QPolygonF({ { 4, 4 }, { 17, 4 }, { 20, 7 }, { 20, 20 }, { 4, 20 } }));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(7.5, 4, 8, 5));
+    p.drawRect(QRectF(7, 13, 10, 7));
+}
+
+// Saved under a new name: the disk with a plus.
+void drawSchemeResave(QPainter &p)
+{
+    drawSchemeSave(p);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawEllipse(QRectF(13, 13, 10, 10));
+    line(p, Qt::white, 1.5, { { 18, 15 }, { 18, 21 } });
+    line(p, Qt::white, 1.5, { { 15, 18 }, { 21, 18 } });
+}
+
 const Art kArts[] = {
     { "icons/vistrel.png", 64, 64, 24, drawAppIcon },
     { "image/finish.png", 22, 22, 24, drawFinish },
@@ -1289,6 +1311,9 @@ const Art kArts[] = {
     { "buttons/checked.png", 30, 25, 24, drawCurrentUserMark },
     { "buttons/add_user.png", 150, 115, 24, drawAddUser },
     { "icons/edit.png", 20, 20, 24, drawEditPen },
+    { "icon/PreProgramSave.png", 42, 42, 24, drawSchemeSave },
+    { "icon/PreProgramResave.png", 42, 42, 24, drawSchemeResave },
+    { "icon/AddTourPlan.png", 42, 42, 24, drawTourTask },
     { "buttons/update.png", 24, 24, 24, drawUpdate },
     { "buttons/arrowdown.png", 20, 20, 24, drawArrowDown },
     { "buttons/Home.png", 48, 48, 24, fnHome },

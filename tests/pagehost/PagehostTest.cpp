@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -110,4 +111,45 @@ TEST_F(PagehostTest, TheRealHostBindsTheSimulatedDevice)
     EXPECT_EQ(QImage(out).size(), QSize(400, 225));
     EXPECT_EQ(sim.Received(0, "login").size() >= 1, true);
     sim.Stop();
+}
+
+// The TV wall in edit mode with three decoders (one offline, one selected)
+// and the function bar, at both scales.
+TEST_F(PagehostTest, TheTvWallRootsShootAtBothScales)
+{
+    struct Case
+    {
+        const char *root;
+        const char *scale;
+        const char *size;
+        QSize expected;
+    };
+    const Case cases[] = {
+        { "QTVWallScene", "1.0", "900x450", QSize(900, 450) },
+        { "QTVWallScene", "2.0", "1800x900", QSize(1800, 900) },
+        { "CDecoderFuncBar", "1.0", "300x52", QSize(300, 52) },
+        { "CDecoderFuncBar", "2.0", "600x104", QSize(600, 104) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.root) + " " + c.scale);
+        const QString out
+            = shots.filePath(QStringLiteral("%1_%2.png").arg(QLatin1String(c.root), QLatin1String(c.scale)));
+        const HostRun run
+            = RunHost(PAGEHOST_STANDIN_PATH, { "--root", c.root, "--scale", c.scale, "--size", c.size, "--out", out });
+        ASSERT_EQ(run.status, 0) << run.output.toStdString();
+        const QImage shot = QImage(out).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shot.size(), c.expected);
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 2) {
+            for (int x = 0; x < shot.width(); x += 2)
+                colours.insert(shot.pixel(x, y));
+        }
+        if (QLatin1String(c.root) == QLatin1String("QTVWallScene")) {
+            EXPECT_TRUE(colours.contains(qRgb(49, 135, 194))); // online tiles
+            EXPECT_TRUE(colours.contains(qRgb(127, 127, 127))); // the offline tile
+            EXPECT_TRUE(colours.contains(qRgb(0, 0, 0))); // the selected tile's handles
+        } else {
+            EXPECT_GT(colours.size(), 20); // background, outline and three pictures
+        }
+    }
 }
