@@ -4,6 +4,8 @@
 #include "tvwall/QTVWallScene.h"
 #include "ui/SkinTestHome.h"
 
+#include "CTestHost.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -18,6 +20,9 @@ namespace {
 class TvWallDelegatesTest : public ::testing::Test
 {
 protected:
+    // The fixture's view is a widget: the application comes first.
+    static void SetUpTestSuite() { EnsureTestApplication(); }
+
     void SetUp() override
     {
         home = std::make_unique<CSkinTestHome>(true);
