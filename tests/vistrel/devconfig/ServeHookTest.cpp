@@ -84,7 +84,10 @@ TEST_F(ServeHookTest, ServedFunctionCodesAnswerWithTheirSignals)
     EXPECT_EQ(held.Area.MaxPlateWidth, 160);
     ASSERT_EQ(facade->setDeviceConfigByFunction(4, 1, TESRA_FUNC_PLATE_AREA, &held, 0, 0, nullptr), 1);
     ASSERT_EQ(facade->getDeviceConfigByFunction(4, 1, 7, nullptr, 3, 0, "/tmp/list.csv"), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(read.count() + saved.count() + lists.count(), 3, 10000);
+    // The facade raises these signals on the answering thread, where the
+    // spies record them: every answer is raised once its thread has ended.
+    CExportRecorder::WaitServed();
+    ASSERT_EQ(read.count() + saved.count() + lists.count(), 3);
     EXPECT_EQ(read.at(0).at(1).toInt(), 1);
     EXPECT_EQ(read.at(0).at(3).toInt(), 1);
     EXPECT_EQ(saved.at(0).at(3).toInt(), 0);
