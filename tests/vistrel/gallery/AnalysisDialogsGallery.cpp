@@ -1,12 +1,18 @@
-// Shows the video diagnosis dialog with every check and the face detection
-// area dialog with a rectangle over a captured picture, in the default skin
-// at one interface scale, and saves screenshots. Fails when a shot is empty
-// or not of the dialog's size, or the area dialog shows no picture. Run under
-// Xvfb:
+// Shows the video diagnosis dialog with every check, the face detection area
+// dialog with a rectangle, the tripwire and alert-area dialog with a line and
+// with a polygon, and the object rule dialog with its area, each over a
+// captured picture, in the default skin at one interface scale, and saves
+// screenshots. Fails when a shot is empty or not of the dialog's size, or a
+// dialog shows no picture. Run under Xvfb:
 //
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_analysis_dialogs_gallery <output folder> [zoom level]
 #include "GalleryHome.h"
+#include "devconfig/analysis/AnalysisRuleLayout.h"
+#include "devconfig/analysis/CRegulationGoods.h"
+#include "devconfig/analysis/CRegulationPaintMyLabel.h"
+#include "devconfig/analysis/CRegulationPainting.h"
 #include "devconfig/analysis/CRegulationdiagnosis.h"
+#include "devconfig/analysis/CRuleGoodsMyLabel.h"
 #include "devconfig/smart/CFaceDetectSelectAreaConfig.h"
 
 #include <QApplication>
@@ -17,6 +23,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +50,56 @@ QString writePicture(const QString &folder)
     const QString path = folder + QStringLiteral("/capture.png");
     image.save(path);
     return path;
+}
+
+void missingPicture(bool shown, const char *what, int *failures)
+{
+    if (!shown) {
+        std::fprintf(stderr, "the %s shows no picture\n", what);
+        ++*failures;
+    }
+}
+
+void shootRuleDialogs(const QString &out, const QString &picture, int *failures)
+{
+    using namespace analysis_layout;
+    CRegulationPainting painting;
+    std::array<char, kPeaSize> rule {};
+    writeI32(rule.data(), kPeaLineChosen, 1);
+    const int16_t line[4] = { 2600, 7400, 5600, 900 };
+    std::memcpy(rule.data() + kPeaLine + kLinePoints, line, sizeof line);
+    painting.setRuleData(rule.data());
+    painting.show();
+    settle(200);
+    Q_EMIT painting.updateCapturePic(picture);
+    settle(300);
+    missingPicture(painting.picture()->hasPicture(), "tripwire dialog", failures);
+    saveMaskedShot(&painting, out, QStringLiteral("rule_tripwire"), failures);
+
+    std::array<char, kPeaSize> area {};
+    writeI32(area.data(), kPeaAreaChosen, 1);
+    writeI32(area.data(), kPeaArea + kAreaCount, 5);
+    const int16_t corners[10] = { 1800, 4200, 3600, 2100, 6400, 2600, 6900, 6800, 2600, 7300 };
+    std::memcpy(area.data() + kPeaArea + kAreaPoints, corners, sizeof corners);
+    painting.setRuleData(area.data());
+    settle(300);
+    saveMaskedShot(&painting, out, QStringLiteral("rule_alert_area"), failures);
+    painting.hide();
+
+    CRegulationGoods goods;
+    std::array<char, kGoodsSize> objects {};
+    writeI32(objects.data(), goodsSwitch(1), 1);
+    writeI32(objects.data(), goodsArea(1) + kCornerBlock + kCornerCount, 4);
+    const int16_t box[8] = { 4600, 4300, 7200, 4100, 7500, 7600, 4400, 7700 };
+    std::memcpy(objects.data() + goodsArea(1) + kCornerBlock + kCornerPoints, box, sizeof box);
+    goods.setGoodsRule(objects.data(), 4);
+    goods.show();
+    settle(200);
+    Q_EMIT goods.updateCapturePic(picture);
+    settle(300);
+    missingPicture(goods.picture()->hasPicture(), "object rule dialog", failures);
+    saveMaskedShot(&goods, out, QStringLiteral("rule_objects"), failures);
+    goods.hide();
 }
 
 void shoot(const QString &out, int *failures)
@@ -72,6 +129,8 @@ void shoot(const QString &out, int *failures)
     }
     saveMaskedShot(&face, out, QStringLiteral("face_area"), failures);
     face.hide();
+
+    shootRuleDialogs(out, picture, failures);
 }
 
 } // namespace
