@@ -3,6 +3,7 @@
 #include "SetvaneDiskRecord.h"
 #include "SetvaneEncodeProfile.h"
 #include "SimCameraRecords.h"
+#include "SimNetPlatformRecords.h"
 #include "SimNetRecords.h"
 #include "SimPortRecords.h"
 #include "setvane_records.h"
@@ -18,6 +19,8 @@
 CSimConfigStore::CSimConfigStore(const SimDeviceConfig &device)
     : m_digitalEncode(device.digitalChannels > 0)
     , m_alarmProfile { device.analogChannels, device.digitalChannels, device.alarmOutputs, device.alarmInputs }
+    , m_platformFacts { device.analogChannels + device.digitalChannels, device.alarmInputs,
+          device.abilities.value("NetServerFunction").toObject().value("Net4G").toBool() }
 {
     // The description's own entries are taken whatever their size.
     QMap<QString, QJsonValue> seeds;
@@ -61,6 +64,10 @@ std::optional<QByteArray> CSimConfigStore::Record(int command, int channel) cons
     QByteArray alarm = simalarm::Factory(command, m_alarmProfile);
     if (!alarm.isEmpty()) {
         return alarm;
+    }
+    const QByteArray platform = simnet::PlatformServiceDefault(command, m_platformFacts);
+    if (!platform.isEmpty()) {
+        return platform;
     }
     const int size = DefaultRecordSize(command);
     if (size > 0) {

@@ -9,6 +9,7 @@
 
 #include "CDevsimConfig.h"
 #include "SimAlarmRecords.h"
+#include "SimNetPlatformRecords.h"
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -72,4 +73,5 @@ private:
     qsizetype m_recordBytes = 0;
     bool m_digitalEncode = false; // the encode profile with its digital channels
     simalarm::Profile m_alarmProfile;
+    simnet::PlatformFacts m_platformFacts; // the platform services' factory records
 };

@@ -1,7 +1,12 @@
 #include "CNetworkConfig.h"
 
+#include "CNet3GConfig.h"
+#include "CNetAlarmCenterConfig.h"
+#include "CNetKeyBoardConfig.h"
 #include "CNetMobileConfig.h"
+#include "CNetPemraConfig.h"
 #include "CNetRTSPConfig.h"
+#include "CNetSPVMNConfig.h"
 #include "CNetTCPIPConfig.h"
 #include "CNetUPNPConfig.h"
 #include "CNetZelkCloudConfig.h"
@@ -87,10 +92,10 @@ const TabRow kTabRows[CNetworkConfig::kRows] = {
     { 43, QT_TRANSLATE_NOOP("CNetworkConfig", "IPFiliter"), true, PENDING("CNetIPFiliter", "IPFiliter", 13, 516),
         nullptr },
     { 48, "NTP", false, PENDING("CNetNTPConfig", "NTP", 16, 216), nullptr },
-    { 52, QT_TRANSLATE_NOOP("CNetworkConfig", "3G"), true, PENDING("CNet3GConfig", "3G", 18, 472), nullptr },
+    { 52, QT_TRANSLATE_NOOP("CNetworkConfig", "3G"), true, make<CNet3GConfig>, nullptr },
     { 57, QT_TRANSLATE_NOOP("CNetworkConfig", "Alarm Center"), true,
-        PENDING("CNetAlarmCenterConfig", "Alarm Center", 23, 1380), nullptr },
-    { 51, "Pemra", false, PENDING("CNetPemraConfig", "Pemra", 17, 1720), nullptr },
+        make<CNetAlarmCenterConfig>, nullptr },
+    { 51, "Pemra", false, make<CNetPemraConfig>, nullptr },
     { 154, QT_TRANSLATE_NOOP("CNetworkConfig", "TransFunction"), true,
         PENDING("CNetSerialTransConfig", "TransFunction", 188, 84), nullptr },
     { 53, QT_TRANSLATE_NOOP("CNetworkConfig", "Mobile"), true, make<CNetMobileConfig>, nullptr },
@@ -100,14 +105,14 @@ const TabRow kTabRows[CNetworkConfig::kRows] = {
         PENDING("CNetDomainServerSetConfig", "Domain Server", 28, 228), nullptr },
     { 67, QT_TRANSLATE_NOOP("CNetworkConfig", "God Eye"), true, PENDING("CNetGodEyeConfig", "God Eye", 29, 140),
         nullptr },
-    { 70, QT_TRANSLATE_NOOP("CNetworkConfig", "Key Board"), true, PENDING("CNetKeyBoardConfig", "Key Board", 30, 2104),
+    { 70, QT_TRANSLATE_NOOP("CNetworkConfig", "Key Board"), true, make<CNetKeyBoardConfig>,
         nullptr },
     { 66, QT_TRANSLATE_NOOP("CNetworkConfig", "LocalSDKPlatForm"), true,
         PENDING("CNetLocalSDKPlatformConfig", "LocalSDKPlatForm", 31, 144), nullptr },
     { 63, QT_TRANSLATE_NOOP("CNetworkConfig", "Phone"), true, PENDING("CNetPhoneConfig", "Phone", 26, 56), nullptr },
     { 64, QT_TRANSLATE_NOOP("CNetworkConfig", "PhoneMultiMsg"), true,
         PENDING("CNetPhoneMultiMediaMsgConfig", "PhoneMultiMsg", 27, 140), nullptr },
-    { 71, QT_TRANSLATE_NOOP("CNetworkConfig", "SPVMN"), true, PENDING("CNetSPVMNConfig", "SPVMN", 32, 9068), nullptr },
+    { 71, QT_TRANSLATE_NOOP("CNetworkConfig", "SPVMN"), true, make<CNetSPVMNConfig>, nullptr },
     { 69, "VPN", false, PENDING("CNetVPNConfig", "VPN", 33, 212), nullptr },
     { 72, QT_TRANSLATE_NOOP("CNetworkConfig", "PMS"), true, make<CNetPMSConfig>, relayPms },
 };
