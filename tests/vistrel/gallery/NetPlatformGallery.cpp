@@ -127,6 +127,10 @@ void shootPage(const QByteArray &record, const QString &name, int height, const 
     page.resize(px(900), px(height));
     page.show();
     settle(200);
+    // The configuration window a page looks up on its first showing brings
+    // its panel, whose record the ability pointer then names.
+    g_deviceAbility->Flags[CNet3GConfig::k4GAbility] = 1;
+    g_deviceAbility->Flags[CNetSPVMNConfig::kSipAbility] = 1;
     std::memcpy(page.configBuffer(), record.constData(), size_t(page.configLength()));
     page.onUpdateConfig(page.configId(), g_configLogin, g_configChannel, page.configBuffer(), 1);
     settle(300);
@@ -153,8 +157,6 @@ int main(int argc, char **argv)
         ++failures;
     CGlobalLogic::Instance();
     Tesra_DeviceAbility ability {};
-    ability.Flags[CNet3GConfig::k4GAbility] = 1;
-    ability.Flags[CNetSPVMNConfig::kSipAbility] = 1;
     g_deviceAbility = &ability;
     g_configLogin = 1;
     g_configChannel = 0;
