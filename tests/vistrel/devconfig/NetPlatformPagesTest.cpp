@@ -448,6 +448,15 @@ TEST_F(SpvmnTest, ClearingEnableDisablesEveryOtherWidget)
 
 // ---------------------------------------------------------------- Alarm centre
 
+// How many slots a list's change of item reaches.
+struct ComboPeek : QComboBox
+{
+    static int switchReceivers(QComboBox *combo)
+    {
+        return static_cast<ComboPeek *>(combo)->receivers(SIGNAL(currentIndexChanged(int)));
+    }
+};
+
 class AlarmCenterTest : public NetPageTest<CNetAlarmCenterConfig>
 {
 protected:
@@ -509,6 +518,7 @@ TEST_F(AlarmCenterTest, EditsSurviveSwitchingAndOneSaveSendsThemAll)
     }
     page->show();
     load(centreRecord());
+    EXPECT_EQ(ComboPeek::switchReceivers(page->protocolCombo()), 1);
     type(page->serverEdit(), "192.168.0.10");
     page->protocolCombo()->setCurrentIndex(1);
     page->portEdit()->setText("9002");
