@@ -26,6 +26,13 @@ void PutAddress(uint8_t out[4], const QString &text)
     }
 }
 
+// A text into a field, always with its NUL.
+template <size_t N> void PutText(char (&field)[N], const char *text)
+{
+    std::strncpy(field, text, N - 1);
+    field[N - 1] = 0;
+}
+
 template <typename Record> QByteArray Bytes(const Record &record)
 {
     return QByteArray(reinterpret_cast<const char *>(&record), int(sizeof record));
@@ -81,6 +88,69 @@ QByteArray ServiceDefault(int command, int size)
         r.HttpPort = 80;
         r.TcpPort = 34567;
         r.MobilePort = kMobilePort;
+        return Bytes(r);
+    }
+    if (service == SETVANE_NET_DAS_SERVICE && size == int(sizeof(NET_DAS_CONFIG))) {
+        NET_DAS_CONFIG r {};
+        PutText(r.ServerAddr, "das.platform.test");
+        r.Port = 7660;
+        PutText(r.UserName, "das-user");
+        PutText(r.SerialNo, "DAS0001");
+        return Bytes(r);
+    }
+    if (service == SETVANE_NET_LOCAL_SDK_SERVICE && size == int(sizeof(NET_LOCAL_SDK_PLATFORM_CONFIG))) {
+        NET_LOCAL_SDK_PLATFORM_CONFIG r {};
+        r.Isp = 0;
+        PutText(r.NetService, "platform");
+        PutText(r.Id, "34020000001320000001");
+        PutText(r.UserName, "sdk-user");
+        PutAddress(r.ServerIp, QStringLiteral("127.0.0.1"));
+        r.Port = 5060;
+        return Bytes(r);
+    }
+    if (service == SETVANE_NET_GOD_EYE_SERVICE && size == int(sizeof(NET_GOD_EYE_CONFIG))) {
+        NET_GOD_EYE_CONFIG r {};
+        PutText(r.MainAddress, "godeye.platform.test");
+        r.MainPort = 8600;
+        PutText(r.ExtraAddress, "godeye-backup.platform.test");
+        r.ExtraPort = 8601;
+        return Bytes(r);
+    }
+    if (service == SETVANE_NET_DOMAIN_SERVER_SERVICE && size == int(sizeof(NET_DOMAIN_SERVER_CONFIG))) {
+        NET_DOMAIN_SERVER_CONFIG r {};
+        PutText(r.ServerName, "domain.platform.test");
+        r.Port = 9500;
+        PutText(r.UserName, "domain-user");
+        return Bytes(r);
+    }
+    if (service == SETVANE_NET_PHONE_MSG_SERVICE && size == int(sizeof(NET_PHONE_MSG_CONFIG))) {
+        NET_PHONE_MSG_CONFIG r {};
+        PutText(r.Phone[0], "5550100");
+        PutText(r.Phone[1], "5550101");
+        r.SendTimes = 1;
+        return Bytes(r);
+    }
+    if (service == SETVANE_NET_PHONE_MMS_SERVICE && size == int(sizeof(NET_PHONE_MMS_CONFIG))) {
+        NET_PHONE_MMS_CONFIG r {};
+        PutText(r.Phone[0], "5550100");
+        PutText(r.GatewayDomain, "10.0.0.172");
+        r.GatewayPort = 80;
+        PutText(r.MmscDomain, "mmsc.platform.test");
+        r.MmscPort = 80;
+        return Bytes(r);
+    }
+    if (service == SETVANE_NET_TUTK_SERVICE && size == int(sizeof(NET_TUTK_CONFIG))) {
+        NET_TUTK_CONFIG r {};
+        r.Enable = 1;
+        PutText(r.Uid, "SIMP2P0000000000000A");
+        return Bytes(r);
+    }
+    if (command == SETVANE_CMD_SERIAL_TRANS && size == int(sizeof(SERIAL_TRANS_CONFIG))) {
+        SERIAL_TRANS_CONFIG r {};
+        r.SerialPort = 0;
+        r.Protocol = 0;
+        PutText(r.ServerName, "serial.platform.test");
+        r.Port = 4001;
         return Bytes(r);
     }
     return QByteArray();

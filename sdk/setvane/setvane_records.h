@@ -297,6 +297,14 @@ constexpr int DeviceRecordSize(int command)
 #define SETVANE_NET_UPNP_SERVICE 11
 #define SETVANE_NET_MOBILE_SERVICE 10
 #define SETVANE_NET_CLOUD_SERVICE 25
+#define SETVANE_NET_PHONE_MSG_SERVICE 20
+#define SETVANE_NET_PHONE_MMS_SERVICE 21
+#define SETVANE_NET_DAS_SERVICE 22
+#define SETVANE_NET_LOCAL_SDK_SERVICE 23
+#define SETVANE_NET_GOD_EYE_SERVICE 24
+#define SETVANE_NET_DOMAIN_SERVER_SERVICE 32
+#define SETVANE_NET_TUTK_SERVICE 35
+#define SETVANE_CMD_SERIAL_TRANS 188 /* a direct device command, not a service */
 
 #pragma pack(push, 1)
 
@@ -371,6 +379,94 @@ struct NET_UPNP_CONFIG
     int32_t MobilePort; /* 12 */
 };
 
+/* The DAS service (config id 3); texts NUL-padded, a full field has no NUL. */
+struct NET_DAS_CONFIG
+{
+    uint8_t Enable;
+    char ServerAddr[64]; /* 1 */
+    uint8_t Reserved65[3];
+    int32_t Port; /* 68 */
+    char UserName[64]; /* 72 */
+    char Password[64]; /* 136 */
+    char SerialNo[64]; /* 200 */
+};
+
+/* Short messages to phones (config id 26). */
+struct NET_PHONE_MSG_CONFIG
+{
+    uint8_t Enable;
+    char Phone[3][16]; /* 1, 17, 33 */
+    uint8_t Reserved49[3];
+    int32_t SendTimes; /* 52 */
+};
+
+/* Multimedia messages to phones (config id 27). */
+struct NET_PHONE_MMS_CONFIG
+{
+    uint8_t Enable;
+    char Phone[3][16]; /* 1, 17, 33 */
+    char GatewayDomain[43]; /* 49 */
+    int32_t GatewayPort; /* 92 */
+    char MmscDomain[40]; /* 96 */
+    int32_t MmscPort; /* 136 */
+};
+
+/* The domain server (config id 28). */
+struct NET_DOMAIN_SERVER_CONFIG
+{
+    uint8_t Enable;
+    uint8_t Reserved1[7];
+    char ServerName[64]; /* 8 */
+    int32_t Port; /* 72 */
+    char UserName[64]; /* 76 */
+    char Password[64]; /* 140 */
+    uint8_t Reserved204[24];
+};
+
+/* The God Eye platform (config id 29). */
+struct NET_GOD_EYE_CONFIG
+{
+    uint8_t Enable;
+    char MainAddress[64]; /* 1 */
+    uint8_t Reserved65[3];
+    int32_t MainPort; /* 68 */
+    char ExtraAddress[64]; /* 72 */
+    int32_t ExtraPort; /* 136 */
+};
+
+/* The local SDK platform (config id 31). */
+struct NET_LOCAL_SDK_PLATFORM_CONFIG
+{
+    int32_t Enable;
+    int32_t Isp; /* 4: 0 auto to 5 user */
+    char NetService[32]; /* 8 */
+    char Id[32]; /* 40 */
+    char UserName[32]; /* 72 */
+    char Password[32]; /* 104 */
+    uint8_t ServerIp[4]; /* 136 */
+    int32_t Port; /* 140 */
+};
+
+/* The peer-to-peer identity (config id 35). */
+struct NET_TUTK_CONFIG
+{
+    int32_t Enable;
+    uint8_t Reserved4[68];
+    char Uid[320]; /* 72: to the record's end */
+};
+
+/* Serial transparent transfer (config id 188). */
+struct SERIAL_TRANS_CONFIG
+{
+    uint8_t Enable;
+    uint8_t Reserved1[3];
+    int32_t SerialPort; /* 4: 0 RS485, 1 RS232 */
+    int32_t Protocol; /* 8: 0 TCP, 1 UDP */
+    char ServerName[64]; /* 12 */
+    int32_t Port; /* 76 */
+    uint8_t Reserved80[4];
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(NET_RTSP_CONFIG) == SETVANE_NET_RTSP_SIZE, "the RTSP block is 412 bytes");
@@ -399,6 +495,24 @@ static_assert(sizeof(NET_MOBILE_CONFIG) == 208 && offsetof(NET_MOBILE_CONFIG, Po
 static_assert(sizeof(NET_UPNP_CONFIG) == 16 && offsetof(NET_UPNP_CONFIG, HttpPort) == 4
         && offsetof(NET_UPNP_CONFIG, TcpPort) == 8 && offsetof(NET_UPNP_CONFIG, MobilePort) == 12,
     "UPnP record");
+static_assert(
+    sizeof(NET_DAS_CONFIG) == 264 && offsetof(NET_DAS_CONFIG, Port) == 68 && offsetof(NET_DAS_CONFIG, SerialNo) == 200,
+    "DAS record");
+static_assert(sizeof(NET_PHONE_MSG_CONFIG) == 56 && offsetof(NET_PHONE_MSG_CONFIG, SendTimes) == 52, "phone record");
+static_assert(sizeof(NET_PHONE_MMS_CONFIG) == 140 && offsetof(NET_PHONE_MMS_CONFIG, GatewayPort) == 92
+        && offsetof(NET_PHONE_MMS_CONFIG, MmscDomain) == 96 && offsetof(NET_PHONE_MMS_CONFIG, MmscPort) == 136,
+    "multimedia message record");
+static_assert(sizeof(NET_DOMAIN_SERVER_CONFIG) == 228 && offsetof(NET_DOMAIN_SERVER_CONFIG, Port) == 72
+        && offsetof(NET_DOMAIN_SERVER_CONFIG, Password) == 140,
+    "domain server record");
+static_assert(sizeof(NET_GOD_EYE_CONFIG) == 140 && offsetof(NET_GOD_EYE_CONFIG, MainPort) == 68
+        && offsetof(NET_GOD_EYE_CONFIG, ExtraPort) == 136,
+    "God Eye record");
+static_assert(sizeof(NET_LOCAL_SDK_PLATFORM_CONFIG) == 144 && offsetof(NET_LOCAL_SDK_PLATFORM_CONFIG, ServerIp) == 136
+        && offsetof(NET_LOCAL_SDK_PLATFORM_CONFIG, Port) == 140,
+    "local SDK platform record");
+static_assert(sizeof(NET_TUTK_CONFIG) == 392 && offsetof(NET_TUTK_CONFIG, Uid) == 72, "P2P identity record");
+static_assert(sizeof(SERIAL_TRANS_CONFIG) == 84 && offsetof(SERIAL_TRANS_CONFIG, Port) == 76, "serial transfer record");
 namespace setvane {
 
 // The records of the network window's tabs by config id, as the pages send

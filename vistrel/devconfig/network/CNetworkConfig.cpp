@@ -2,11 +2,18 @@
 
 #include "CNet3GConfig.h"
 #include "CNetAlarmCenterConfig.h"
+#include "CNetDASConfig.h"
+#include "CNetDomainServerSetConfig.h"
+#include "CNetGodEyeConfig.h"
 #include "CNetKeyBoardConfig.h"
+#include "CNetLocalSDKPlatformConfig.h"
 #include "CNetMobileConfig.h"
 #include "CNetPemraConfig.h"
+#include "CNetPhoneConfig.h"
+#include "CNetPhoneMultiMediaMsgConfig.h"
 #include "CNetRTSPConfig.h"
 #include "CNetSPVMNConfig.h"
+#include "CNetSerialTransConfig.h"
 #include "CNetTCPIPConfig.h"
 #include "CNetUPNPConfig.h"
 #include "CNetZelkCloudConfig.h"
@@ -82,7 +89,7 @@ void relayPms(CNetworkConfig *window, QWidget *page)
 const TabRow kTabRows[CNetworkConfig::kRows] = {
     { -1, "TCP/IP", false, make<CNetTCPIPConfig>, nullptr },
     { 88, "IPV6", false, PENDING("CNetIpv6Config", "IPV6", 34, 168), nullptr },
-    { 65, QT_TRANSLATE_NOOP("CNetworkConfig", "DAS"), true, PENDING("CNetDASConfig", "DAS", 3, 264), nullptr },
+    { 65, QT_TRANSLATE_NOOP("CNetworkConfig", "DAS"), true, make<CNetDASConfig>, nullptr },
     { 68, QT_TRANSLATE_NOOP("CNetworkConfig", "Cloud"), true, make<CNetZelkCloudConfig>, nullptr },
     { 46, QT_TRANSLATE_NOOP("CNetworkConfig", "Email"), true, make<CNetEmailConfig>, relayEmail },
     { 55, "FTP", false, make<CNetFTPConfig>, relayFtp },
@@ -93,25 +100,18 @@ const TabRow kTabRows[CNetworkConfig::kRows] = {
         nullptr },
     { 48, "NTP", false, PENDING("CNetNTPConfig", "NTP", 16, 216), nullptr },
     { 52, QT_TRANSLATE_NOOP("CNetworkConfig", "3G"), true, make<CNet3GConfig>, nullptr },
-    { 57, QT_TRANSLATE_NOOP("CNetworkConfig", "Alarm Center"), true,
-        make<CNetAlarmCenterConfig>, nullptr },
+    { 57, QT_TRANSLATE_NOOP("CNetworkConfig", "Alarm Center"), true, make<CNetAlarmCenterConfig>, nullptr },
     { 51, "Pemra", false, make<CNetPemraConfig>, nullptr },
-    { 154, QT_TRANSLATE_NOOP("CNetworkConfig", "TransFunction"), true,
-        PENDING("CNetSerialTransConfig", "TransFunction", 188, 84), nullptr },
+    { 154, QT_TRANSLATE_NOOP("CNetworkConfig", "TransFunction"), true, make<CNetSerialTransConfig>, nullptr },
     { 53, QT_TRANSLATE_NOOP("CNetworkConfig", "Mobile"), true, make<CNetMobileConfig>, nullptr },
     { 54, "UPNP", false, make<CNetUPNPConfig>, nullptr },
     { 56, "Wifi", false, make<CNetWifiConfig>, relayWifi },
-    { 75, QT_TRANSLATE_NOOP("CNetworkConfig", "Domain Server"), true,
-        PENDING("CNetDomainServerSetConfig", "Domain Server", 28, 228), nullptr },
-    { 67, QT_TRANSLATE_NOOP("CNetworkConfig", "God Eye"), true, PENDING("CNetGodEyeConfig", "God Eye", 29, 140),
-        nullptr },
-    { 70, QT_TRANSLATE_NOOP("CNetworkConfig", "Key Board"), true, make<CNetKeyBoardConfig>,
-        nullptr },
-    { 66, QT_TRANSLATE_NOOP("CNetworkConfig", "LocalSDKPlatForm"), true,
-        PENDING("CNetLocalSDKPlatformConfig", "LocalSDKPlatForm", 31, 144), nullptr },
-    { 63, QT_TRANSLATE_NOOP("CNetworkConfig", "Phone"), true, PENDING("CNetPhoneConfig", "Phone", 26, 56), nullptr },
-    { 64, QT_TRANSLATE_NOOP("CNetworkConfig", "PhoneMultiMsg"), true,
-        PENDING("CNetPhoneMultiMediaMsgConfig", "PhoneMultiMsg", 27, 140), nullptr },
+    { 75, QT_TRANSLATE_NOOP("CNetworkConfig", "Domain Server"), true, make<CNetDomainServerSetConfig>, nullptr },
+    { 67, QT_TRANSLATE_NOOP("CNetworkConfig", "God Eye"), true, make<CNetGodEyeConfig>, nullptr },
+    { 70, QT_TRANSLATE_NOOP("CNetworkConfig", "Key Board"), true, make<CNetKeyBoardConfig>, nullptr },
+    { 66, QT_TRANSLATE_NOOP("CNetworkConfig", "LocalSDKPlatForm"), true, make<CNetLocalSDKPlatformConfig>, nullptr },
+    { 63, QT_TRANSLATE_NOOP("CNetworkConfig", "Phone"), true, make<CNetPhoneConfig>, nullptr },
+    { 64, QT_TRANSLATE_NOOP("CNetworkConfig", "PhoneMultiMsg"), true, make<CNetPhoneMultiMediaMsgConfig>, nullptr },
     { 71, QT_TRANSLATE_NOOP("CNetworkConfig", "SPVMN"), true, make<CNetSPVMNConfig>, nullptr },
     { 69, "VPN", false, PENDING("CNetVPNConfig", "VPN", 33, 212), nullptr },
     { 72, QT_TRANSLATE_NOOP("CNetworkConfig", "PMS"), true, make<CNetPMSConfig>, relayPms },

@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QIntValidator>
+#include <QLineEdit>
 #include <QStringList>
 
 #include <algorithm>
@@ -94,6 +96,35 @@ void writeTextTerminated(char *record, int offset, int width, const QString &tex
     record[offset + length] = 0;
 }
 
+void writeTextFilling(char *record, int offset, int width, const QString &text, TextCodec codec)
+{
+    if (width <= 0)
+        return;
+    const QByteArray bytes = encode(text, codec);
+    const int length = cutLength(bytes, width, codec);
+    std::memcpy(record + offset, bytes.constData(), size_t(length));
+    if (length < width)
+        record[offset + length] = 0;
+}
+
+namespace {
+
+constexpr const char *kLoadedText = "netLoadedText";
+
+} // namespace
+
+void loadLimitedText(QLineEdit *edit, const char *record, int offset, int width)
+{
+    edit->setText(readText(record, offset, width));
+    edit->setProperty(kLoadedText, edit->text());
+}
+
+bool textEdited(const QLineEdit *edit)
+{
+    const QVariant loaded = edit->property(kLoadedText);
+    return !loaded.isValid() || edit->text() != loaded.toString();
+}
+
 bool parseIpv4(const QString &text, uint8_t octets[4])
 {
     const QStringList parts = text.split(QLatin1Char('.'));
@@ -155,6 +186,30 @@ uint32_t textToUInt(const QString &text)
     bool ok = false;
     const uint value = text.toUInt(&ok, 10);
     return ok ? value : 0;
+}
+
+namespace {
+
+class CRangeValidator : public QIntValidator
+{
+public:
+    CRangeValidator(int bottom, int top, QObject *parent)
+        : QIntValidator(bottom, top, parent)
+    { }
+    State validate(QString &input, int &pos) const override
+    {
+        const State state = QIntValidator::validate(input, pos);
+        bool number = false;
+        const int value = input.toInt(&number);
+        return state == Intermediate && number && value > top() ? Invalid : state;
+    }
+};
+
+} // namespace
+
+QIntValidator *rangeValidator(int bottom, int top, QObject *parent)
+{
+    return new CRangeValidator(bottom, top, parent);
 }
 
 namespace {
