@@ -1,5 +1,7 @@
 #include "SimNetRecords.h"
 
+#include "SimNetAddressRecords.h"
+
 #include "setvane_records.h"
 
 #include <QHostAddress>
@@ -153,6 +155,8 @@ QByteArray ServiceDefault(int command, int size)
         r.Port = 4001;
         return Bytes(r);
     }
+    if (QByteArray address = AddressServiceDefault(command, size); !address.isEmpty())
+        return address;
     return QByteArray();
 }
 

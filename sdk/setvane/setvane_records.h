@@ -305,6 +305,11 @@ constexpr int DeviceRecordSize(int command)
 #define SETVANE_NET_DOMAIN_SERVER_SERVICE 32
 #define SETVANE_NET_TUTK_SERVICE 35
 #define SETVANE_CMD_SERIAL_TRANS 188 /* a direct device command, not a service */
+#define SETVANE_NET_IPFILTER_SERVICE 0
+#define SETVANE_NET_NTP_SERVICE 5
+#define SETVANE_NET_PPPOE_SERVICE 6
+#define SETVANE_NET_VPN_SERVICE 26
+#define SETVANE_NET_IPV6_SERVICE 45
 
 #pragma pack(push, 1)
 
@@ -467,6 +472,65 @@ struct SERIAL_TRANS_CONFIG
     uint8_t Reserved80[4];
 };
 
+/* Static IPv6 settings (config id 34): the addresses as texts. */
+struct NET_IPV6_CONFIG
+{
+    char LinkAddress[33]; /* 0: the device's own, not edited */
+    char Address[64]; /* 33: NUL-terminated text */
+    char Gateway[64]; /* 97 */
+    uint8_t Reserved161[3];
+    int32_t Prefix; /* 164: prefix length in bits */
+};
+
+/* PPPoE dial-up (config id 11); the address is the device's report. */
+struct NET_PPPOE_CONFIG
+{
+    uint8_t Enable;
+    uint8_t Reserved1[75];
+    char UserName[64]; /* 76: NUL-padded, full without NUL */
+    char Password[64]; /* 140 */
+    uint8_t Reserved204[4];
+    uint8_t Address[4]; /* 208 */
+};
+
+/* IP address filter (config id 13): packed lists, 0 an empty slot. */
+struct NET_IPFILTER_CONFIG
+{
+    uint8_t Enable;
+    uint8_t Reserved1[3];
+    uint8_t BlackList[64][4]; /* 4 */
+    uint8_t WhiteList[64][4]; /* 260 */
+};
+
+/* Time server (config id 16); Zone 13 is a chosen server, 14 one the device picks. */
+struct NET_NTP_CONFIG
+{
+    uint8_t Enable;
+    uint8_t Reserved1[3];
+    char Server[64]; /* 4: NUL-terminated text */
+    uint8_t Reserved68[4];
+    int32_t Port; /* 72 */
+    uint8_t Reserved76[132];
+    int32_t UpdateMinutes; /* 208 */
+    int32_t Zone; /* 212 */
+};
+
+/* VPN client (config id 33): a server by name and port when ByName is set,
+ * else by address. */
+struct NET_VPN_CONFIG
+{
+    uint8_t ByName;
+    uint8_t Reserved1[3];
+    uint8_t Enable; /* 4 */
+    uint8_t Reserved5[3];
+    uint8_t ServerIp[4]; /* 8 */
+    char UserName[64]; /* 12: NUL-terminated text, full without NUL */
+    char Password[64]; /* 76 */
+    uint8_t Address[4]; /* 140: the address the device was given */
+    char ServerName[64]; /* 144 */
+    int32_t Port; /* 208 */
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(NET_RTSP_CONFIG) == SETVANE_NET_RTSP_SIZE, "the RTSP block is 412 bytes");
@@ -513,6 +577,24 @@ static_assert(sizeof(NET_LOCAL_SDK_PLATFORM_CONFIG) == 144 && offsetof(NET_LOCAL
     "local SDK platform record");
 static_assert(sizeof(NET_TUTK_CONFIG) == 392 && offsetof(NET_TUTK_CONFIG, Uid) == 72, "P2P identity record");
 static_assert(sizeof(SERIAL_TRANS_CONFIG) == 84 && offsetof(SERIAL_TRANS_CONFIG, Port) == 76, "serial transfer record");
+static_assert(sizeof(NET_IPV6_CONFIG) == 168 && offsetof(NET_IPV6_CONFIG, Address) == 33
+        && offsetof(NET_IPV6_CONFIG, Gateway) == 97 && offsetof(NET_IPV6_CONFIG, Prefix) == 164,
+    "IPv6 record");
+static_assert(sizeof(NET_PPPOE_CONFIG) == 212 && offsetof(NET_PPPOE_CONFIG, UserName) == 76
+        && offsetof(NET_PPPOE_CONFIG, Password) == 140 && offsetof(NET_PPPOE_CONFIG, Address) == 208,
+    "PPPoE record");
+static_assert(sizeof(NET_IPFILTER_CONFIG) == 516 && offsetof(NET_IPFILTER_CONFIG, BlackList) == 4
+        && offsetof(NET_IPFILTER_CONFIG, WhiteList) == 260,
+    "IP filter record");
+static_assert(sizeof(NET_NTP_CONFIG) == 216 && offsetof(NET_NTP_CONFIG, Server) == 4
+        && offsetof(NET_NTP_CONFIG, Port) == 72 && offsetof(NET_NTP_CONFIG, UpdateMinutes) == 208
+        && offsetof(NET_NTP_CONFIG, Zone) == 212,
+    "NTP record");
+static_assert(sizeof(NET_VPN_CONFIG) == 212 && offsetof(NET_VPN_CONFIG, Enable) == 4
+        && offsetof(NET_VPN_CONFIG, ServerIp) == 8 && offsetof(NET_VPN_CONFIG, UserName) == 12
+        && offsetof(NET_VPN_CONFIG, Password) == 76 && offsetof(NET_VPN_CONFIG, Address) == 140
+        && offsetof(NET_VPN_CONFIG, ServerName) == 144 && offsetof(NET_VPN_CONFIG, Port) == 208,
+    "VPN record");
 namespace setvane {
 
 // The records of the network window's tabs by config id, as the pages send
@@ -572,6 +654,12 @@ static_assert(setvane::NetServiceSize(SETVANE_NET_RTSP_SERVICE) == SETVANE_NET_R
         && setvane::NetServiceSize(SETVANE_NET_MOBILE_SERVICE) == sizeof(NET_MOBILE_CONFIG)
         && setvane::NetServiceSize(SETVANE_NET_UPNP_SERVICE) == sizeof(NET_UPNP_CONFIG),
     "the services carry these records");
+static_assert(setvane::NetServiceSize(SETVANE_NET_IPV6_SERVICE) == sizeof(NET_IPV6_CONFIG)
+        && setvane::NetServiceSize(SETVANE_NET_PPPOE_SERVICE) == sizeof(NET_PPPOE_CONFIG)
+        && setvane::NetServiceSize(SETVANE_NET_IPFILTER_SERVICE) == sizeof(NET_IPFILTER_CONFIG)
+        && setvane::NetServiceSize(SETVANE_NET_NTP_SERVICE) == sizeof(NET_NTP_CONFIG)
+        && setvane::NetServiceSize(SETVANE_NET_VPN_SERVICE) == sizeof(NET_VPN_CONFIG),
+    "the address and time services carry these records");
 #endif
 
 #ifdef __cplusplus

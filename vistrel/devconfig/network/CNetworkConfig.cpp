@@ -5,9 +5,13 @@
 #include "CNetDASConfig.h"
 #include "CNetDomainServerSetConfig.h"
 #include "CNetGodEyeConfig.h"
+#include "CNetIPFiliter.h"
+#include "CNetIpv6Config.h"
 #include "CNetKeyBoardConfig.h"
 #include "CNetLocalSDKPlatformConfig.h"
 #include "CNetMobileConfig.h"
+#include "CNetNTPConfig.h"
+#include "CNetPPOEConfig.h"
 #include "CNetPemraConfig.h"
 #include "CNetPhoneConfig.h"
 #include "CNetPhoneMultiMediaMsgConfig.h"
@@ -16,6 +20,7 @@
 #include "CNetSerialTransConfig.h"
 #include "CNetTCPIPConfig.h"
 #include "CNetUPNPConfig.h"
+#include "CNetVPNConfig.h"
 #include "CNetZelkCloudConfig.h"
 #include "NetConfigFields.h"
 #include "NetPlaceholderPages.h"
@@ -88,17 +93,16 @@ void relayPms(CNetworkConfig *window, QWidget *page)
 // The tabs in the order they are added.
 const TabRow kTabRows[CNetworkConfig::kRows] = {
     { -1, "TCP/IP", false, make<CNetTCPIPConfig>, nullptr },
-    { 88, "IPV6", false, PENDING("CNetIpv6Config", "IPV6", 34, 168), nullptr },
+    { 88, "IPV6", false, make<CNetIpv6Config>, nullptr },
     { 65, QT_TRANSLATE_NOOP("CNetworkConfig", "DAS"), true, make<CNetDASConfig>, nullptr },
     { 68, QT_TRANSLATE_NOOP("CNetworkConfig", "Cloud"), true, make<CNetZelkCloudConfig>, nullptr },
     { 46, QT_TRANSLATE_NOOP("CNetworkConfig", "Email"), true, make<CNetEmailConfig>, relayEmail },
     { 55, "FTP", false, make<CNetFTPConfig>, relayFtp },
     { 45, "DDNS", false, make<CNetDDNSConfig>, relayDdns },
-    { 49, QT_TRANSLATE_NOOP("CNetworkConfig", "PPPoE"), true, PENDING("CNetPPOEConfig", "PPPoE", 11, 212), nullptr },
+    { 49, QT_TRANSLATE_NOOP("CNetworkConfig", "PPPoE"), true, make<CNetPPOEConfig>, nullptr },
     { 62, "RTSP", false, make<CNetRTSPConfig>, nullptr },
-    { 43, QT_TRANSLATE_NOOP("CNetworkConfig", "IPFiliter"), true, PENDING("CNetIPFiliter", "IPFiliter", 13, 516),
-        nullptr },
-    { 48, "NTP", false, PENDING("CNetNTPConfig", "NTP", 16, 216), nullptr },
+    { 43, QT_TRANSLATE_NOOP("CNetworkConfig", "IPFiliter"), true, make<CNetIPFiliter>, nullptr },
+    { 48, "NTP", false, make<CNetNTPConfig>, nullptr },
     { 52, QT_TRANSLATE_NOOP("CNetworkConfig", "3G"), true, make<CNet3GConfig>, nullptr },
     { 57, QT_TRANSLATE_NOOP("CNetworkConfig", "Alarm Center"), true, make<CNetAlarmCenterConfig>, nullptr },
     { 51, "Pemra", false, make<CNetPemraConfig>, nullptr },
@@ -113,7 +117,7 @@ const TabRow kTabRows[CNetworkConfig::kRows] = {
     { 63, QT_TRANSLATE_NOOP("CNetworkConfig", "Phone"), true, make<CNetPhoneConfig>, nullptr },
     { 64, QT_TRANSLATE_NOOP("CNetworkConfig", "PhoneMultiMsg"), true, make<CNetPhoneMultiMediaMsgConfig>, nullptr },
     { 71, QT_TRANSLATE_NOOP("CNetworkConfig", "SPVMN"), true, make<CNetSPVMNConfig>, nullptr },
-    { 69, "VPN", false, PENDING("CNetVPNConfig", "VPN", 33, 212), nullptr },
+    { 69, "VPN", false, make<CNetVPNConfig>, nullptr },
     { 72, QT_TRANSLATE_NOOP("CNetworkConfig", "PMS"), true, make<CNetPMSConfig>, relayPms },
 };
 
