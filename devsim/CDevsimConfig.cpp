@@ -595,6 +595,8 @@ QString CDevsimConfig::HelpText()
         "                                        store a numbered configuration as a client's write\n"
         "                                        would (the alarm records: channel -1 sets every\n"
         "                                        channel, the parking-lot record 328 is one record)\n"
+        "  ddns device= [result=]                the domain the device holds with the DDNS service;\n"
+        "                                        result= answers the next registration with it\n"
         "  ptz device= [channel=]                a channel's presets, tours, last preset, running tour\n"
         "  log device=                           the device's own log (type, text, local time)\n"
         "  recordings device= [channel=] [stream=] [begin=] [end=] [type=] [text=] [ext=] [most=]\n"

@@ -1,7 +1,7 @@
 #include "SimNetRecords.h"
 
+#include "CSimNetRequests.h"
 #include "SimNetAddressRecords.h"
-
 #include "setvane_records.h"
 
 #include <QHostAddress>
@@ -70,6 +70,8 @@ QByteArray CommonRecord(const CommonFacts &facts)
 
 QByteArray ServiceDefault(int command, int size)
 {
+    if (QByteArray record = CSimNetRequests::Default(command, size); !record.isEmpty())
+        return record;
     const int service = command - SETVANE_CMD_NET_SERVICE_BASE;
     if (service == SETVANE_NET_CLOUD_SERVICE && size == int(sizeof(NET_CLOUD_CONFIG))) {
         NET_CLOUD_CONFIG r {};

@@ -4,6 +4,7 @@
 #include "CDiscoveryResponder.h"
 #include "CSimCloudServer.h"
 #include "CSimDevice.h"
+#include "CSimNetRequests.h"
 #include "onvif/COnvifDiscovery.h"
 #include "onvif/COnvifSimDevice.h"
 
@@ -294,6 +295,15 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
             return Fail(QStringLiteral("the record store is full"));
         }
         return QJsonObject { { "ok", true } };
+    }
+    if (command == QLatin1String("ddns")) {
+        // The next registration's answer, when given; the domain held.
+        bool present = false;
+        const int result = IntOf(request, "result", 0, &present);
+        if (present) {
+            device->NetRequests().ForceDdnsResult(result);
+        }
+        return QJsonObject { { "ok", true }, { "domain", device->NetRequests().RegisteredDomain() } };
     }
     if (command == QLatin1String("sensors")) {
         if (!device->SetSensors(request)) {

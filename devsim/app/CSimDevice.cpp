@@ -3,6 +3,7 @@
 #include "CSimConnection.h"
 #include "CSimLiveService.h"
 #include "CSimMediaServices.h"
+#include "CSimNetRequests.h"
 #include "CWireAuth.h"
 #include "CWireReader.h"
 #include "CWireSocket.h"
@@ -195,6 +196,7 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
     , m_accounts(config.users, config.safety)
     , m_randomAccount(config.randomAccount)
     , m_log(config.log)
+    , m_netRequests(std::make_unique<CSimNetRequests>(m_store))
 {
     if (m_randomAccount.Active()) {
         m_accounts.ReplaceUser(m_randomAccount.User(), SimUser { m_randomAccount.User(), m_randomAccount.Password() });
@@ -750,7 +752,9 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
         return;
     }
     std::optional<QByteArray> record = m_store.Record(command, channel);
-    if (command == SETVANE_CMD_NET_COMMON) {
+    if (QByteArray answer; m_netRequests->Get(command, answer)) {
+        record = answer;
+    } else if (command == SETVANE_CMD_NET_COMMON) {
         record = NetCommonRecord(m_store, m_config, m_port, channel);
     } else if (command == kRtspServiceCommand) {
         record = NetCommonRecord(m_store, m_config, m_port, -1).mid(SETVANE_NET_RTSP_OFFSET, SETVANE_NET_RTSP_SIZE);
@@ -855,6 +859,11 @@ void CSimDevice::HandleSetConfig(
         }
         AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
         out.PutI32(1);
+        return;
+    }
+    if (int result = 0; m_netRequests->Set(command, data, result)) {
+        AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
+        out.PutI32(result);
         return;
     }
     if (command == SETVANE_CMD_DISK_INFO) {

@@ -37,6 +37,7 @@
 
 class CSimConnection;
 class CSimLiveService;
+class CSimNetRequests;
 class CSimPeer;
 class CSimMediaServices;
 class CWireReader;
@@ -83,6 +84,8 @@ public:
     // A lighting controller's sensors (CSimLighting::SetSensors); false for
     // another device or a value that is not a number.
     bool SetSensors(const QJsonObject &values) { return m_lighting && m_lighting->SetSensors(values); }
+    // The access points, DDNS registration, mail and FTP tests and PMS clear.
+    CSimNetRequests &NetRequests() { return *m_netRequests; }
     // Control commands of recorded media, talk and files; nothing for others.
     std::optional<QJsonObject> MediaControl(const QString &command, const QJsonObject &request);
 
@@ -166,4 +169,5 @@ private:
     CSimLiveService *m_live = nullptr;
     CSimMediaServices *m_media = nullptr;
     std::unique_ptr<CSimPeer> m_peer;
+    std::unique_ptr<CSimNetRequests> m_netRequests;
 };

@@ -138,6 +138,8 @@ const ConfigCodeEntry kTable[] = {
     { 343, nullptr, 0, L, SAVE(SwitchAlarmOut), 528 },
     { 344, GET_CH(GetFaceMotionCheckAlarmConfigInfo), 2596, D, SAVE_CH(SaveFaceMotionCheckAlarmConfigInfo), 2596 },
     { 345, GET(GetConfig328), 9216, D, SAVE(SaveConfig328), 9216 },
+    // The FTP test: the device tries the server of the FTP record it is sent.
+    { 347, nullptr, 0, L, NET_SAVE(1007), 472 },
     { 350, GET(GetIpcLostLog), 64268, W, SAVE(SetIpcLogEnable), 0 },
     { 351, nullptr, 0, L, SAVE(ResetIpcLostLog), 0 },
     { 352, nullptr, 0, L, AppointPing, 0 },

@@ -446,6 +446,15 @@ int Tesra_Client_GetDeviceConfig(int deviceId, int channel, int command, void *b
     return rc;
 }
 
+// The buffer's address is the third value: tests fill it as the library
+// would before raising the answer of config id 22.
+int Tesra_Client_SearchWifiDevices(int deviceId, int channel, void *buffer)
+{
+    return answer(call("Tesra_Client_SearchWifiDevices",
+                      { deviceId, channel, static_cast<long long>(reinterpret_cast<intptr_t>(buffer)) }),
+        1);
+}
+
 int Tesra_Client_SetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length)
 {
     const int rc = answer(withBytes(call("Tesra_Client_SetDeviceConfig", { deviceId, channel, command, length }),

@@ -287,10 +287,17 @@ TEST_F(DeviceConfigOperationsTest, NetworkServicesTravelBySize)
         SCOPED_TRACE(service.command);
         const int command = SETVANE_CMD_NET_SERVICE_BASE + service.command;
         const Bytes saved = Pattern(service.size, ++seed);
-        EXPECT_EQ(S(1).SaveNetServiceConfigInfo(service.command, saved.data()), 1);
+        // The PMS clear and the mail and FTP tests are requests the device
+        // answers, not records it keeps.
+        const bool request = service.command == 1005 || service.command == 1006 || service.command == 1007;
+        const int result = S(1).SaveNetServiceConfigInfo(service.command, saved.data());
+        if (!request)
+            EXPECT_EQ(result, 1);
         const QJsonArray sets = Sets(0, command);
         ASSERT_EQ(sets.size(), 1);
         EXPECT_EQ(sets[0].toObject().value("size").toInt(), service.size);
+        if (request)
+            continue;
         Bytes back(static_cast<size_t>(service.size), 0);
         EXPECT_EQ(S(1).GetNetServiceConfigInfo(service.command, back.data()), 1);
         EXPECT_TRUE(back == saved);

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -242,15 +243,75 @@ TEST_F(ConfigureRoad, NetworkWriteWaitsLongerUnlessTheDeviceAsksForLess)
     ASSERT_EQ(Tesra_Client_SetDeviceConfig(device, 0, 10, network.data(), 2048), 1);
     EXPECT_EQ(Config(TESRA_CONFIG_SAVED, 10).v[3], -1);
     EXPECT_EQ(g_pauseMs, 8000);
-    // The 1680 bytes at 324 go to the device as command 229.
+    // The 1680 bytes at 324 go to the device as command 229; an enabled
+    // entry without a domain is the service's 901.
     events.Clear();
     network[324] = 'N';
     ASSERT_EQ(Tesra_Client_SetDeviceConfig(device, 0, 10, network.data(), 2048), 1);
-    EXPECT_EQ(Config(TESRA_CONFIG_SAVED, 10).v[3], 1);
+    EXPECT_EQ(Config(TESRA_CONFIG_SAVED, 10).v[3], 901);
     const QJsonObject set = sim.Received(0, "setConfig").last().toObject();
     EXPECT_EQ(set.value("command").toInt(), 229);
     EXPECT_EQ(set.value("size").toInt(), 1680);
     EXPECT_TRUE(set.value("hex").toString().startsWith(QStringLiteral("4e")));
+}
+
+// The simulated DDNS service answers a registration with its codes; the
+// state read (code 9) tells the domain held.
+TEST_F(ConfigureRoad, DdnsRegistrationAnswersTheServicesCodes)
+{
+    CConfigureMdl::SetPauseFunction(&RecordPause);
+    std::vector<char> record(2048, 0);
+    const auto entry = [&](bool on, const char *domain) {
+        std::fill(record.begin() + 324, record.begin() + 324 + 336, 0);
+        record[324] = on ? 1 : 0;
+        std::strncpy(record.data() + 324 + 66, domain, 64);
+    };
+    const struct
+    {
+        bool on;
+        const char *domain;
+        int forced; // 0: none
+        int result;
+    } cases[] = {
+        { false, "", 0, 701 },
+        { true, "ab", 0, 901 },
+        { true, "Abc", 0, 901 },
+        { true, "abc123", 0, 910 },
+        { true, "abc123", 0, 908 },
+        { true, "cam7", 0, 909 },
+        { true, "cam8", 912, 912 },
+        { false, "cam7", 0, 601 },
+    };
+    for (const auto &c : cases) {
+        events.Clear();
+        if (c.forced)
+            sim.Control(QJsonObject { { "cmd", "ddns" }, { "device", 0 }, { "result", c.forced } });
+        entry(c.on, c.domain);
+        ASSERT_EQ(Tesra_Client_SetDeviceConfig(device, 0, 10, record.data(), 2048), 1);
+        EXPECT_EQ(Config(TESRA_CONFIG_SAVED, 10).v[3], c.result) << c.domain;
+        if (c.result == 909) {
+            char state[44] = {};
+            ASSERT_EQ(Tesra_Client_GetDeviceConfig(device, 0, 9, state, sizeof state, -1), 1);
+            EXPECT_EQ(Config(TESRA_CONFIG_READ, 9).v[5], 1);
+            EXPECT_STREQ(state, "cam7");
+            int32_t connected = 0;
+            std::memcpy(&connected, state + 32, 4);
+            EXPECT_EQ(connected, 1);
+        }
+    }
+}
+
+// Code 347 sends the FTP record to the device's FTP test (service 1007); the
+// device's refusal comes back as the result.
+TEST_F(ConfigureRoad, FtpTestTravelsAsItsService)
+{
+    std::vector<char> ftp(472, 0);
+    std::memcpy(ftp.data() + 4, "127.0.0.1", 9);
+    ASSERT_EQ(Tesra_Client_SetDeviceConfig(device, 0, 347, ftp.data(), 472), 1);
+    EXPECT_LT(Config(TESRA_CONFIG_SAVED, 347).v[3], 0) << "port 0 takes no connection";
+    const QJsonObject set = sim.Received(0, "setConfig").last().toObject();
+    EXPECT_EQ(set.value("command").toInt(), 20000 + 1007);
+    EXPECT_EQ(set.value("size").toInt(), 472);
 }
 
 TEST_F(ConfigureRoad, SynchronousCallsAnswerForPositionAndLogIn)

@@ -75,10 +75,27 @@ void CDeviceConfigWidget::onGetDeviceConfig(int cmd, char *record, int length)
 
 void CDeviceConfigWidget::onSaveDeviceConfig(int cmd, char *record, int length)
 {
+    saveFor(m_login, m_channel, cmd, record, length);
+}
+
+void CDeviceConfigWidget::saveFor(long login, int channel, int cmd, char *record, int length)
+{
     // The library reads a copy: the page's record may change meanwhile.
-    char *copy = record && length > 0 ? m_book->addWrite(m_login, m_channel, cmd, record, length) : record;
-    if (CGlobalLogic::Instance()->setDeviceConfig(m_login, m_channel, cmd, copy, length) <= 0 && copy != record)
-        m_book->takeWrite(m_login, m_channel, cmd);
+    char *copy = record && length > 0 ? m_book->addWrite(login, channel, cmd, record, length) : record;
+    if (CGlobalLogic::Instance()->setDeviceConfig(login, channel, cmd, copy, length) <= 0 && copy != record)
+        m_book->takeWrite(login, channel, cmd);
+}
+
+void CDeviceConfigWidget::readFor(long login, int channel, int cmd, char *record, int length)
+{
+    if (login <= 0 || !record || length <= 0)
+        return;
+    char *buffer = m_book->addBuffer(length);
+    m_reads[buffer] = PendingRead { record, length };
+    if (CGlobalLogic::Instance()->getDeviceConfig(login, channel, cmd, buffer, length, -1) <= 0) {
+        m_reads.erase(buffer);
+        m_book->takeBuffer(buffer);
+    }
 }
 
 void CDeviceConfigWidget::forgetRead(const char *record)
@@ -258,7 +275,17 @@ void CDeviceConfigWidget::onUpdateQualifiedRate(long, int, int stream, char *rat
 
 void CDeviceConfigWidget::onSearchWifiDevices(char *buffer)
 {
-    CGlobalLogic::Instance()->searchWifiDevices(m_login, m_channel, buffer);
+    if (!buffer)
+        return;
+    // The library fills a buffer of the window's own; the answer is copied
+    // into the page's on this thread, as for every read.
+    constexpr int kSearchLength = 4484;
+    char *ours = m_book->addBuffer(kSearchLength);
+    m_reads[ours] = PendingRead { buffer, kSearchLength };
+    if (CGlobalLogic::Instance()->searchWifiDevices(m_login, m_channel, ours) <= 0) {
+        m_reads.erase(ours);
+        m_book->takeBuffer(ours);
+    }
 }
 
 void CDeviceConfigWidget::onClearPboneInfoNum(int cmd, char *record, int length)

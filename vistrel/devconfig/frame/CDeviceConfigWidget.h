@@ -77,6 +77,12 @@ public:
     // A page that goes while its read is out calls this with its record: the
     // answer is then dropped instead of being copied into it.
     void forgetRead(const char *record);
+    // Requests a page makes outside its own read and save (the DDNS state,
+    // the mail and FTP tests, the DDNS registration), for the device and
+    // channel it names: like the pages' reads and saves, the library works
+    // on buffers of the window's own.
+    void readFor(long login, int channel, int cmd, char *record, int length);
+    void saveFor(long login, int channel, int cmd, char *record, int length);
 
 public Q_SLOTS:
     void onFunctionSelected(int functionId);

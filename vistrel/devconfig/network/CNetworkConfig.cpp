@@ -3,7 +3,10 @@
 #include "CNet3GConfig.h"
 #include "CNetAlarmCenterConfig.h"
 #include "CNetDASConfig.h"
+#include "CNetDDNSConfig.h"
 #include "CNetDomainServerSetConfig.h"
+#include "CNetEmailConfig.h"
+#include "CNetFTPConfig.h"
 #include "CNetGodEyeConfig.h"
 #include "CNetIPFiliter.h"
 #include "CNetIpv6Config.h"
@@ -11,6 +14,7 @@
 #include "CNetLocalSDKPlatformConfig.h"
 #include "CNetMobileConfig.h"
 #include "CNetNTPConfig.h"
+#include "CNetPMSConfig.h"
 #include "CNetPPOEConfig.h"
 #include "CNetPemraConfig.h"
 #include "CNetPhoneConfig.h"
@@ -21,9 +25,9 @@
 #include "CNetTCPIPConfig.h"
 #include "CNetUPNPConfig.h"
 #include "CNetVPNConfig.h"
+#include "CNetWifiConfig.h"
 #include "CNetZelkCloudConfig.h"
 #include "NetConfigFields.h"
-#include "NetPlaceholderPages.h"
 #include "devconfig/frame/CDeviceConfigWidget.h"
 
 #include <QCoreApplication>
@@ -53,9 +57,6 @@ template <typename Page> QWidget *make(CNetworkConfig *window)
 {
     return new Page(window);
 }
-
-#define PENDING(className, caption, id, length)                                                                        \
-    [](CNetworkConfig *window) -> QWidget * { return new CNetPendingPage(window, className, caption, id, length); }
 
 void relayEmail(CNetworkConfig *window, QWidget *page)
 {
@@ -120,8 +121,6 @@ const TabRow kTabRows[CNetworkConfig::kRows] = {
     { 69, "VPN", false, make<CNetVPNConfig>, nullptr },
     { 72, QT_TRANSLATE_NOOP("CNetworkConfig", "PMS"), true, make<CNetPMSConfig>, relayPms },
 };
-
-#undef PENDING
 
 bool rowAllowed(int row)
 {
