@@ -233,6 +233,7 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     }
     d.bindAddress = o.value("bind").toString();
     d.offline = o.value("offline").toBool(false);
+    d.remoteChannel = o.value("remoteChannel").toObject();
     d.vendor = CDevsimConfig::VendorOf(o.value("vendor"), o.contains("vendor") ? -1 : d.vendor);
     if (d.vendor < 0) {
         error = QStringLiteral("device %1: unknown vendor %2").arg(index).arg(o.value("vendor").toVariant().toString());
@@ -627,6 +628,8 @@ QString CDevsimConfig::HelpText()
         "                (role: defaults and seeded records of a decoder (type 3, 2 + 14 channels,\n"
         "                record 63 bound to \"bind\"), a plate camera (record 72 per channel) or a\n"
         "                lighting controller (commands 308 and 309); offline: starts dropped)\n"
+        "    \"remoteChannel\": { \"id\": \"...\", \"protocolChoice\": 1, \"mac\": 1, \"nat\": 0, \"counted\": 1,\n"
+        "                \"netSet\": 1, \"hideStream\": 0 } (a recorder's offer for its digital channels)\n"
         "    \"users\": [ { \"name\": \"admin\", \"password\": \"\", \"locked\": false } ],\n"
         "    \"analogChannels\": 4, \"digitalChannels\": 0, \"alarmInputs\": 4, \"alarmOutputs\": 1,\n"
         "    \"versions\": { \"software\": \"...\", \"hardware\": \"...\", \"encrypt\": \"...\",\n"

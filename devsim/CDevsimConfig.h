@@ -140,6 +140,7 @@ struct SimDeviceConfig
     QString role; // "decoder", "plateCamera", "lighting" (SimSpecialDevices.h); empty: none
     QString bindAddress; // a decoder's seeded bindings point here; empty: its own address
     bool offline = false; // starts dropped, as a camera that is switched off
+    QJsonObject remoteChannel; // a recorder's remote channel offer (SimDigitalChannels.h)
 
     SimChannelConfig ChannelOf(int channel) const { return channels.value(channel, channelDefaults); }
 };

@@ -84,6 +84,7 @@ bool CDevsimApp::Start(QString &error)
             continue;
         }
         auto *device = new CSimDevice(i, m_config.devices[i], m_verbose, this);
+        device->SetPeers(&m_devices, &m_onvif);
         m_devices.push_back(device);
         if (!device->Start(error)) {
             return false;

@@ -207,6 +207,7 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
             std::make_unique<CSimChannel>(i, digital, QStringLiteral("CH%1").arg(i + 1, 2, 10, QLatin1Char('0'))));
     }
     SeedChannelNames();
+    SeedDigitalChannels();
     if (m_config.role == QLatin1String("lighting")) {
         m_lighting = std::make_unique<CSimLighting>();
     }
@@ -751,7 +752,9 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
         out.PutI32(1).PutBytes(lighting.constData(), static_cast<size_t>(lighting.size()));
         return;
     }
-    std::optional<QByteArray> record = m_store.Record(command, channel);
+    std::optional<QByteArray> record = DigitalChannelRecord(command, channel);
+    if (!record)
+        record = m_store.Record(command, channel);
     if (QByteArray answer; m_netRequests->Get(command, answer)) {
         record = answer;
     } else if (command == SETVANE_CMD_NET_COMMON) {
@@ -882,10 +885,19 @@ void CSimDevice::HandleSetConfig(
         out.PutI32(result);
         return;
     }
+    if (command == SETVANE_CMD_IP_SET) {
+        // Not kept: it changes the found device it names.
+        const int result = ChangePeerNetwork(data);
+        AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
+        out.PutI32(result);
+        return;
+    }
     if (!StoreRecord(command, channel, data)) {
         out.PutI32(wire::ErrNoRight);
         return;
     }
+    if (command == SETVANE_CMD_DIG_CHANNEL)
+        RenewDigitalNames(data);
     AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
     out.PutI32(1);
 }

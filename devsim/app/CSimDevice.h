@@ -20,6 +20,7 @@
 #include "CSimJournal.h"
 #include "CSimPtz.h"
 #include "CSimUploads.h"
+#include "SimDigitalChannels.h"
 #include "SimSpecialDevices.h"
 #include "WireProtocol.h"
 
@@ -35,6 +36,7 @@
 #include <optional>
 #include <vector>
 
+class COnvifSimDevice;
 class CSimConnection;
 class CSimLiveService;
 class CSimNetRequests;
@@ -88,6 +90,13 @@ public:
     CSimNetRequests &NetRequests() { return *m_netRequests; }
     // Control commands of recorded media, talk and files; nothing for others.
     std::optional<QJsonObject> MediaControl(const QString &command, const QJsonObject &request);
+
+    // The other devices of the simulator: a recorder's network.
+    void SetPeers(const QVector<CSimDevice *> *peers, const QVector<COnvifSimDevice *> *onvifPeers)
+    {
+        m_peers = peers;
+        m_onvifPeers = onvifPeers;
+    }
 
     // Datagram side.
     std::vector<uint8_t> LanEntry() const;
@@ -143,6 +152,18 @@ private:
     bool ComeUp(QString &error);
     void CloseLinks(bool flushFirst = false);
     void SeedChannelNames();
+    // Digital channels (CSimDeviceDigital.cpp): the records a recorder
+    // answers from its network and its record 63; none for other commands.
+    std::optional<QByteArray> DigitalChannelRecord(int command, int channel) const;
+    QVector<simdigital::Neighbour> Neighbours() const;
+    // Record 66: moves the found device it names (by MAC) after checking its
+    // credentials; a wire result.
+    int ChangePeerNetwork(const QByteArray &record);
+    // Listens at another loopback address, same port; a wire result.
+    int MoveTo(const QString &address, const QString &mask, const QString &gateway);
+    // Record 63 saved: the channel names follow their sources.
+    void RenewDigitalNames(const QByteArray &digitalChannels);
+    void SeedDigitalChannels();
     int TotalChannels() const { return m_config.analogChannels + m_config.digitalChannels; }
 
     int m_index;
@@ -170,4 +191,6 @@ private:
     CSimMediaServices *m_media = nullptr;
     std::unique_ptr<CSimPeer> m_peer;
     std::unique_ptr<CSimNetRequests> m_netRequests;
+    const QVector<CSimDevice *> *m_peers = nullptr;
+    const QVector<COnvifSimDevice *> *m_onvifPeers = nullptr;
 };

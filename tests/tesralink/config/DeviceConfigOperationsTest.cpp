@@ -236,13 +236,18 @@ TEST_F(DeviceConfigOperationsTest, EveryFunctionRunsAtItsRecordSize)
         // The disk record carries an operation the device carries out: a
         // pattern names none, so the device refuses it and keeps its disks.
         const bool operation = row.command == SETVANE_CMD_DISK_INFO;
+        // A network change acts on the found device it names (a pattern names
+        // none, so it is refused); a recorder's offer and its network search
+        // are answered from the simulated devices, not from what was stored.
+        const bool netChange = row.command == SETVANE_CMD_IP_SET;
+        const bool derived = row.command == SETVANE_CMD_DIG_REMOTE_CHANNEL || row.command == SETVANE_CMD_LOCAL_SEARCH;
         Bytes before(static_cast<size_t>(row.size), 0);
         if (operation) {
             EXPECT_EQ(row.get(S(1), kChannel, before.data()), 1);
             ASSERT_TRUE(m_sim.ClearReceived(0));
         }
         if (row.save) {
-            EXPECT_EQ(row.save(S(1), kChannel, saved.data()), operation ? -1 : 1);
+            EXPECT_EQ(row.save(S(1), kChannel, saved.data()), operation || netChange ? -1 : 1);
             const QJsonArray sets = Sets(0, row.command);
             ASSERT_EQ(sets.size(), 1);
             const QJsonObject set = sets[0].toObject();
@@ -259,7 +264,8 @@ TEST_F(DeviceConfigOperationsTest, EveryFunctionRunsAtItsRecordSize)
             // Unsaved: what the device holds (its channel names), else zeros.
             const QByteArray held = StoredRecord(0, row.command, -1);
             const Bytes unsaved = held.isEmpty() ? Bytes(static_cast<size_t>(row.size), 0) : Bytes(held.begin(), held.end());
-            EXPECT_TRUE(back == (operation ? before : row.save ? saved : unsaved));
+            if (!derived)
+                EXPECT_TRUE(back == (operation ? before : row.save ? saved : unsaved));
         }
     }
 }

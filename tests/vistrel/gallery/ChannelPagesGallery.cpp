@@ -1,6 +1,8 @@
-// Shows the "Channel Status" page with a recorder's channel states and the
-// "Net Set" dialog with a proposal filled in, in the default skin at one
-// interface scale, and saves screenshots. Fails when a picture of the style
+// Shows the "Digital Channel" page with a channel's remote sources, the
+// "Remote Channel Config" dialog with found devices, the "Channel Status"
+// page with a recorder's channel states and the "Net Set" dialog with a
+// proposal filled in, in the default skin at one interface scale, and saves
+// screenshots. Fails when a picture of the style
 // sheet is missing, or a shot is empty or not of the widget's size. Run under
 // Xvfb:
 //
@@ -8,7 +10,9 @@
 #include "GalleryHome.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
+#include "devconfig/channels/CDigitalChannelConfig.h"
 #include "devconfig/channels/CDigitalChannelStatusConfig.h"
+#include "devconfig/channels/CRemoteChannelDlg.h"
 #include "devconfig/channels/CRemoteNetSetDlg.h"
 #include "devconfig/frame/CConfigPageBase.h"
 #include "tesralink/TesraDeviceRecords.h"
@@ -16,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QStandardItemModel>
 
 #include <cstdio>
 #include <cstring>
@@ -30,8 +35,73 @@ void fill(DigitalChannelStatus &entry, const char *name, const char *maxRes, con
     std::strncpy(entry.ConnectStatus, status, sizeof entry.ConnectStatus - 1);
 }
 
+void source(DIGIT_REMOTE_CONFIG &slot, const char *name, const char *address, int type, int remote)
+{
+    std::strncpy(slot.ConfigName, name, sizeof slot.ConfigName - 1);
+    std::strncpy(slot.IpAddress, address, sizeof slot.IpAddress - 1);
+    std::strncpy(slot.UserName, "admin", sizeof slot.UserName - 1);
+    slot.Port = 34567;
+    slot.DeviceType = type;
+    slot.RemoteChannel = remote;
+}
+
+void shootDigitalChannels(const QString &out, int *failures)
+{
+    CDigitalChannelConfig page;
+    page.resize(px(930), px(742));
+    page.show();
+    settle(200);
+    DIGIT_CHANNEL_CONFIG_INFO &record = *page.record();
+    record.DecodePriorityUsed = 1;
+    record.ChannelCount = 4;
+    record.FirstChannelNo = 4;
+    for (int k = 0; k < 7; ++k)
+        record.DecodePriorityLevels[k] = uint32_t(k + 1);
+    DIGIT_CHANNEL_ENTRY &entry = record.Channels[0];
+    entry.Enable = 1;
+    entry.TourTime = 10;
+    entry.SingleLinkConfig = 2;
+    source(entry.RemoteConfigs[0], "Lobby", "192.168.1.64", 0, 0);
+    source(entry.RemoteConfigs[1], "Gate", "192.168.1.65", 0, 0);
+    source(entry.RemoteConfigs[2], "Store NVR", "192.168.1.80", 1, 3);
+    record.DecodePriority[0] = 3;
+    page.onUpdateConfig(CDigitalChannelConfig::kConfigId, g_configLogin, g_configChannel, nullptr, 1);
+    settle(300);
+    saveShot(&page, out, QStringLiteral("digital_channel"), failures);
+
+    CRemoteChannelDlg &dialog = *page.remoteDialog();
+    dialog.setRemoteConfig(nullptr, 3, 0, g_configLogin, 0);
+    // As the library answers: the recorder's offer written into the dialog's own record.
+    auto &caps = const_cast<DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO &>(dialog.capabilities());
+    std::strncpy(caps.Identification, "NVR", sizeof caps.Identification - 1);
+    caps.ProtocolChoice = 1;
+    caps.MacOffered = 1;
+    caps.CountedSearch = 1;
+    caps.NetSetOffered = 1;
+    dialog.show();
+    dialog.onUpdateDeviceCofnig(g_configLogin, -1, 64, nullptr, 1);
+    const char *const found[][4] = {
+        { "IPC-Lobby", "02:00:00:00:00:11", "192.168.1.64", "SN20240001" },
+        { "IPC-Gate", "02:00:00:00:00:12", "192.168.1.65", "SN20240002" },
+        { "NVR-Store", "02:00:00:00:00:13", "192.168.1.80", "SN20240003" },
+    };
+    for (int row = 0; row < 3; ++row) {
+        QList<QStandardItem *> items { new QStandardItem(QString::number(row + 1)) };
+        for (const char *text : found[row])
+            items << new QStandardItem(QString::fromLatin1(text));
+        items.insert(4, new QStandardItem(QStringLiteral("34567")));
+        for (QStandardItem *item : items)
+            item->setTextAlignment(Qt::AlignCenter);
+        dialog.model()->appendRow(items);
+    }
+    settle(300);
+    saveMaskedShot(&dialog, out, QStringLiteral("remote_channel"), failures);
+    dialog.hide();
+}
+
 void shoot(const QString &out, int *failures)
 {
+    shootDigitalChannels(out, failures);
     CDigitalChannelStatusConfig status;
     status.resize(px(930), px(600));
     status.show();
@@ -41,8 +111,8 @@ void shoot(const QString &out, int *failures)
     fill(record.Channels[1], "Parking", "0x0", "Unknown", "NoLogin");
     fill(record.Channels[2], "Warehouse", "1920x1080", "0x0", "Offline");
     fill(record.Channels[3], "Yard", "Unknown", "Unknown", "NoConfig");
-    status.onUpdateConfig(CDigitalChannelStatusConfig::kConfigId, g_configLogin, g_configChannel,
-        reinterpret_cast<char *>(&record), 1);
+    status.onUpdateConfig(
+        CDigitalChannelStatusConfig::kConfigId, g_configLogin, g_configChannel, reinterpret_cast<char *>(&record), 1);
     settle(300);
     saveShot(&status, out, QStringLiteral("channel_status"), failures);
 

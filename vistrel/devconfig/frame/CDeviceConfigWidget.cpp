@@ -13,6 +13,7 @@
 #include "devconfig/alarm/CVideoDetectConfig.h"
 #include "devconfig/analysis/CCameraParamConfig.h"
 #include "devconfig/analysis/CPTZConfig.h"
+#include "devconfig/channels/CDigitalChannelConfig.h"
 #include "devconfig/channels/CDigitalChannelStatusConfig.h"
 #include "devconfig/network/CNetworkConfig.h"
 #include "devconfig/smart/CCarParkingConfig.h"

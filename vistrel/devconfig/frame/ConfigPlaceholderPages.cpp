@@ -102,11 +102,6 @@ COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget *parent)
 {
 }
 
-CDigitalChannelConfig::CDigitalChannelConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CDigitalChannelConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Digital Channel"), kConfigId, kLength)
-{
-}
-
 CChannelModeConfig::CChannelModeConfig(QWidget *parent)
     : CConfigPlaceholderPage(parent, "CChannelModeConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Mode"), kConfigId, kLength)
 {

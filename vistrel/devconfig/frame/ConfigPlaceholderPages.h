@@ -236,25 +236,6 @@ protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
 
-class CDigitalChannelConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CDigitalChannelConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 63;
-    static constexpr int kLength = 1239336;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void updateDigRemoteChannelConfig(long login, int channel, int cmd, char *record, int result);
-    void updateDigRemoteChannelSearchDevice(long login, int channel, int cmd, char *record, int result, int length);
-    void updateDigitalChannelModifyDeviceIP(long login, int channel, int cmd, int result);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class CChannelModeConfig : public CConfigPlaceholderPage
 {
     Q_OBJECT
