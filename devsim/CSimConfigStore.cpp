@@ -3,6 +3,7 @@
 #include "SetvaneDiskRecord.h"
 #include "SetvaneEncodeProfile.h"
 #include "SimCameraRecords.h"
+#include "SimDisplayRecord.h"
 #include "SimNetPlatformRecords.h"
 #include "SimNetRecords.h"
 #include "SimPortRecords.h"
@@ -68,6 +69,9 @@ std::optional<QByteArray> CSimConfigStore::Record(int command, int channel) cons
     const QByteArray platform = simnet::PlatformServiceDefault(command, m_platformFacts);
     if (!platform.isEmpty()) {
         return platform;
+    }
+    if (command == SETVANE_CMD_DISPLAY_CONFIG) {
+        return simrecords::Display::Build(m_alarmProfile.analogChannels, m_alarmProfile.digitalChannels);
     }
     const int size = DefaultRecordSize(command);
     if (size > 0) {

@@ -33,6 +33,9 @@
 #define SETVANE_STREAM_TABLE_SIZE 128 /* the integer table of the stream values */
 #define SETVANE_VIDEO_FORMAT_SIZE 28 /* SDK_VIDEO_FORMAT */
 #define SETVANE_DISPLAY_CONFIG_SIZE 1404712 /* OUTPUT_MODE_CONFIG_INFO */
+/* Record 42 as the host reads it: the display record, the general record
+ * (which carries the device clock) at 1404712, then 4 zero bytes. */
+#define SETVANE_DISPLAY_COMPOSITE_SIZE 1413528
 #define SETVANE_PTZ_CONFIG_SIZE 17428 /* PTZ_CONFIG_INFO */
 #define SETVANE_CAMERA_PARAM_SIZE 90872 /* CAMERA_PARAM_INFO */
 #define SETVANE_ABNORMAL_ALARM_SIZE 12888 /* ABNORMAL_ALARM_CONFIG_INFO */
@@ -77,6 +80,14 @@
 #define SETVANE_LOCATION_PART_SIZE 112
 #define SETVANE_TIME_OFFSET 208
 #define SETVANE_TIME_PART_SIZE 28
+/* Where the host's pages read the device clock and its formats inside
+ * GENERAL_CONFIG_INFO: year, month, day, a spare int32, hour, minute and
+ * second from 8620; date order, date separator and time format (0 24-hour,
+ * 1 12-hour) at 8744, 8748 and 8752. */
+#define SETVANE_GENERAL_CLOCK_OFFSET 8620
+#define SETVANE_GENERAL_DATE_ORDER_OFFSET 8744
+#define SETVANE_GENERAL_DATE_SEPARATOR_OFFSET 8748
+#define SETVANE_GENERAL_TIME_FORMAT_OFFSET 8752
 /* The car-shape record holds one channel's detection record (2570 bytes) at 0. */
 #define SETVANE_CARSHAPE_PART_SIZE 2570
 

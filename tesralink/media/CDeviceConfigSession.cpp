@@ -227,6 +227,10 @@ template <typename Call> int SaveCopy(const void *record, int size, Call call)
 }
 
 constexpr int kDisplayPartSize = SETVANE_DISPLAY_CONFIG_SIZE;
+static_assert(SETVANE_GENERAL_DATE_SEPARATOR_OFFSET == SETVANE_GENERAL_DATE_ORDER_OFFSET + 4
+        && SETVANE_GENERAL_TIME_FORMAT_OFFSET == SETVANE_GENERAL_DATE_ORDER_OFFSET + 8,
+    "the clock's formats follow each other");
+static_assert(SETVANE_GENERAL_CLOCK_OFFSET + 28 <= SETVANE_GENERAL_DATE_ORDER_OFFSET, "the clock is 28 bytes");
 constexpr int kCompositeFirstService = 1001;
 constexpr int kCompositeSecondService = 2;
 constexpr int kCompositeFirstSize = 324;
@@ -465,7 +469,21 @@ int CDeviceConfigSession::GetDisplayConfigInfo(void *record)
     char *bytes = static_cast<char *>(record);
     Config_Module_GetDisplayConfigInfo(bytes, LibraryId());
     // The general read decides; a failure stays a failure.
-    return Translate(Config_Module_GetGeneralConfigInfo(bytes + kDisplayPartSize, LibraryId()));
+    char *general = bytes + kDisplayPartSize;
+    const int result = Translate(Config_Module_GetGeneralConfigInfo(general, LibraryId()));
+    if (result > 0) {
+        // The host's overlay page reads the clock and its formats where the
+        // general record's page keeps them, not in the parts the device's
+        // named configurations fill.
+        TimeRecord time;
+        LocationRecord location;
+        memcpy(&time, general + SETVANE_TIME_OFFSET, sizeof time);
+        memcpy(&location, general + SETVANE_LOCATION_OFFSET, sizeof location);
+        memcpy(general + SETVANE_GENERAL_CLOCK_OFFSET, &time, sizeof time);
+        const int32_t formats[] = { location.DateFormat, location.DateSeparator, location.TimeFormat == 0 ? 1 : 0 };
+        memcpy(general + SETVANE_GENERAL_DATE_ORDER_OFFSET, formats, sizeof formats);
+    }
+    return result;
 }
 
 int CDeviceConfigSession::GetMotionAlarmConfigInfoChecked(int channel, void *record)

@@ -12,6 +12,7 @@
 #include "devconfig/alarm/CAlarmOutputConfig.h"
 #include "devconfig/alarm/CVideoDetectConfig.h"
 #include "devconfig/analysis/CCameraParamConfig.h"
+#include "devconfig/analysis/COutputModeConfig.h"
 #include "devconfig/analysis/CPTZConfig.h"
 #include "devconfig/channels/CDigitalChannelConfig.h"
 #include "devconfig/channels/CDigitalChannelStatusConfig.h"

@@ -47,11 +47,6 @@ CConfigPlaceholderContainer::CConfigPlaceholderContainer(QWidget *parent, const 
     buildFrame(this, className, caption, [this] { returnToPanel(); });
 }
 
-COutputModeConfig::COutputModeConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "COutputModeConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"), kConfigId, kLength)
-{
-}
-
 CSystemVersion::CSystemVersion(QWidget *parent)
     : CConfigPlaceholderPage(parent, "CSystemVersion", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"), kConfigId, kLength)
 {

@@ -39,28 +39,6 @@ protected:
     virtual void returnToPanel() = 0;
 };
 
-class COutputModeConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit COutputModeConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 42;
-    static constexpr int kLength = 1413528;
-
-public Q_SLOTS:
-    void onUpdateCapturePic(QString) { }
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void capture();
-    void saveBuf(int cmd, char *record, int length);
-    void updateConfigByChannelChanged(long login, int channel);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class CSystemVersion : public CConfigPlaceholderPage
 {
     Q_OBJECT
