@@ -263,32 +263,36 @@ void CAlarmLinkagePanel::bind(Tesra_AlarmLinkage *block)
     m_setSound = child<QAbstractButton>(page, QStringLiteral("btnSetSound"));
     Q_ASSERT((m_channelCombo || !m_rules.hasChannelCombo) && m_enable && m_recordFrame && m_tourFrame && m_snapFrame
         && m_outFrame);
-    Q_ASSERT(m_ptzChannel && m_ptzAction && m_ptzParam && m_periodButton && m_alarmSound && m_setSound);
+    Q_ASSERT(m_ptzChannel && m_ptzAction && m_ptzParam && m_periodButton);
+    Q_ASSERT(!m_rules.hasSoundRow || (m_alarmSound && m_setSound && m_soundPlayType));
 
     const char *context = page->metaObject()->className();
     for (QComboBox *flag : { m_showMessage, m_sendEmail, m_ftp, m_writeLog, m_phoneReport }) {
         flag->clear();
         flag->addItems({ QCoreApplication::translate(context, "OFF"), QCoreApplication::translate(context, "ON") });
     }
-    m_alarmSound->addItems({ QCoreApplication::translate(context, "OFF"), QCoreApplication::translate(context, "Beep"),
-        QCoreApplication::translate(context, "Voice") });
+    if (m_alarmSound) {
+        m_alarmSound->addItems({ QCoreApplication::translate(context, "OFF"),
+            QCoreApplication::translate(context, "Beep"), QCoreApplication::translate(context, "Voice") });
+    }
     m_recordDelay->setValidator(new QIntValidator(0, 300, m_recordDelay));
     m_outDelay->setValidator(
         new QIntValidator(m_rules.alarmOutDelayEditorMin, m_rules.alarmOutDelayEditorMax, m_outDelay));
     m_ptzParam->setValidator(new QIntValidator(0, 255, m_ptzParam));
     m_periodButton->setObjectName(QStringLiteral("CommonToolButton"));
-    m_setSound->setObjectName(QStringLiteral("CommonToolButton"));
-
-    connect(m_alarmSound, &QComboBox::currentIndexChanged, this, &CAlarmLinkagePanel::onAlarmSoundSelected);
-    connect(m_soundPlayType, &QComboBox::currentIndexChanged, this, &CAlarmLinkagePanel::onSoundPlayTypeChanged);
-    connect(m_soundPlayType, &QComboBox::activated, this, [this] { m_voiceIdShown = true; });
+    if (m_alarmSound && m_soundPlayType && m_setSound) {
+        m_setSound->setObjectName(QStringLiteral("CommonToolButton"));
+        connect(m_alarmSound, &QComboBox::currentIndexChanged, this, &CAlarmLinkagePanel::onAlarmSoundSelected);
+        connect(m_soundPlayType, &QComboBox::currentIndexChanged, this, &CAlarmLinkagePanel::onSoundPlayTypeChanged);
+        connect(m_soundPlayType, &QComboBox::activated, this, [this] { m_voiceIdShown = true; });
+        connect(m_setSound, &QAbstractButton::clicked, this, &CAlarmLinkagePanel::onBtnSetSoundClicked);
+    }
     connect(m_ptzAction, &QComboBox::currentIndexChanged, this, &CAlarmLinkagePanel::onPTZActiveOprSelected);
     connect(m_ptzChannel, &QComboBox::currentIndexChanged, this, &CAlarmLinkagePanel::onPTZActivitionChannelSelected);
     connect(m_ptzParam, &QLineEdit::textEdited, this, &CAlarmLinkagePanel::onPTZActivitionParamEdit);
     connect(m_periodButton, &QAbstractButton::clicked, this, &CAlarmLinkagePanel::onBtnPeriodSetting);
     connect(m_enable, &QCheckBox::stateChanged, this, &CAlarmLinkagePanel::onEnableCheckStatusChanged);
     connect(m_period, &CAlarmPeriod::getAlarmPeriod, this, &CAlarmLinkagePanel::onGetAlarmPeriod);
-    connect(m_setSound, &QAbstractButton::clicked, this, &CAlarmLinkagePanel::onBtnSetSoundClicked);
     exemptFromEnable(m_period);
 }
 
@@ -443,7 +447,7 @@ void CAlarmLinkagePanel::fill(const AlarmLinkageInputs &inputs)
 
     m_period->setAlarmPeriod(weekOf(b), 0);
 
-    if (!inputs.fillSound)
+    if (!inputs.fillSound || !m_alarmSound)
         return;
     // Sound.
     setShown(m_setSound, false);
@@ -538,7 +542,7 @@ bool CAlarmLinkagePanel::readBack()
     b.PhoneReport = flagOf(m_phoneReport);
     b.FtpUpload = flagOf(m_ftp);
 
-    if (m_soundShown || m_rules.hiddenSoundSavedOff) {
+    if (m_alarmSound && (m_soundShown || m_rules.hiddenSoundSavedOff)) {
         const int k = m_soundShown ? m_alarmSound->currentIndex() : 0;
         const bool voice = voiceFlag();
         // The shown voice, or the stored id when the list could not show it.
@@ -576,7 +580,8 @@ void CAlarmLinkagePanel::onEnableCheckStatusChanged(int state)
             continue;
         w->setEnabled(on);
     }
-    setVoiceWidgetsEnabled(on && isVoiceIndex(m_alarmSound->currentIndex()));
+    if (m_alarmSound)
+        setVoiceWidgetsEnabled(on && isVoiceIndex(m_alarmSound->currentIndex()));
 }
 
 void CAlarmLinkagePanel::onPTZActivitionChannelSelected(int index)

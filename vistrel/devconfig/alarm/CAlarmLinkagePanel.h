@@ -70,6 +70,10 @@ struct AlarmLinkageRules
     // A hidden alarm sound row is saved as "OFF"; false: its bytes go back
     // as read.
     bool hiddenSoundSavedOff = false;
+    // The form has the alarm sound row (comboBoxAlarmSound, the voice list and
+    // btnSetSound); false: a form without sound widgets, whose sound bytes
+    // the panel never touches.
+    bool hasSoundRow = true;
 };
 
 // What the page's record says about the device besides the block.

@@ -18,6 +18,8 @@
 #include "devconfig/channels/CDigitalChannelStatusConfig.h"
 #include "devconfig/network/CNetworkConfig.h"
 #include "devconfig/smart/CCarParkingConfig.h"
+#include "devconfig/smart/CCarShapeDetect.h"
+#include "devconfig/smart/CDVRHumanDetect.h"
 #include "devconfig/smart/CExceptionHandling.h"
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"

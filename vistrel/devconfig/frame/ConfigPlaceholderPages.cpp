@@ -62,16 +62,6 @@ CVideoAnalyseConfig::CVideoAnalyseConfig(QWidget *parent)
 {
 }
 
-CDVRHumanDetect::CDVRHumanDetect(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CDVRHumanDetect", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Human Detect"), kConfigId, kLength)
-{
-}
-
-CCarShapeDetect::CCarShapeDetect(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CCarShapeDetect", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "CarShape Detect"), kConfigId, kLength)
-{
-}
-
 CFaceMotionDetectConfig::CFaceMotionDetectConfig(QWidget *parent)
     : CConfigPlaceholderPage(parent, "CFaceMotionDetectConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Face Detect"), kConfigId, kLength)
 {

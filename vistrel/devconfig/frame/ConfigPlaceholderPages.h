@@ -90,40 +90,6 @@ protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
 
-class CDVRHumanDetect : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CDVRHumanDetect(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 302;
-    static constexpr int kLength = 196092;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void updateConfigByChannelChanged(long login, int channel);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
-class CCarShapeDetect : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CCarShapeDetect(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 361;
-    static constexpr int kLength = 196092;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void updateConfigByChannelChanged(long login, int channel);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class CFaceMotionDetectConfig : public CConfigPlaceholderPage
 {
     Q_OBJECT

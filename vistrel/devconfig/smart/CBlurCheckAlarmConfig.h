@@ -1,0 +1,64 @@
+// The blur-check page (config id 73): whether the device checks the current
+// channel's picture for blur, at which level and check frequency, in which
+// weekly periods, and what the alarm triggers (the linkage as lists). A tab
+// of the smart-alert container, which drives it with its own buttons; the
+// page's own buttons stay hidden.
+#pragma once
+
+#include "devconfig/frame/CConfigPageBase.h"
+
+struct BLUR_CHECK_ALARM_CONFIG_INFO;
+class CAlarmComboLinkage;
+class QCheckBox;
+class QLineEdit;
+class QToolButton;
+
+class CBlurCheckAlarmConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kConfigId = 73;
+    static constexpr int kLength = 2596;
+
+    explicit CBlurCheckAlarmConfig(QWidget *parent = nullptr);
+
+    CAlarmComboLinkage *linkage() const { return m_linkage; }
+
+Q_SIGNALS:
+    void returnToMainPanel();
+
+public Q_SLOTS:
+    void onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid) override;
+    void onSaveConfig() override;
+    void onOK();
+    void onApply();
+    void onStateChanged(int state);
+    void onRecordChannelSelected(int index);
+    void onAlarmOutChannelSelected(int index);
+    void onSnapshotChannelSelected(int index);
+    void onTourChannelSelected(int index);
+    void onPTZActivitionChannelSelected(int index);
+    void onPTZActiveOprSelected(int index);
+    void onRecordEnableStatusChanged(int state);
+    void onAlarmOutEnableStatusChanged(int state);
+    void onSnapshotEnableStatusChanged(int state);
+    void onTourEnableStatusChanged(int state);
+    void onPTZActivitionParamEdit(const QString &text);
+    void onBtnPeriodSetting();
+    void onEnableCheckStatusChanged(int state);
+    void onGetAlarmPeriod();
+
+private:
+    void buildForm();
+    void setChildrenEnabled(bool enabled);
+
+    BLUR_CHECK_ALARM_CONFIG_INFO *m_record = nullptr;
+    CAlarmComboLinkage *m_linkage = nullptr;
+    QCheckBox *m_enable = nullptr;
+    QLineEdit *m_level = nullptr;
+    QLineEdit *m_frequency = nullptr;
+    QToolButton *m_apply = nullptr;
+    QToolButton *m_ok = nullptr;
+    QToolButton *m_cancel = nullptr;
+};
