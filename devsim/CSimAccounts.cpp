@@ -40,6 +40,30 @@ void CSimAccounts::ReplaceUser(const QString &old, const SimUser &user)
     m_users.append(user);
 }
 
+bool CSimAccounts::RemoveUser(const QString &name)
+{
+    for (qsizetype i = 0; i < m_users.size(); ++i) {
+        if (m_users.at(i).name == name) {
+            m_users.remove(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CSimAccounts::HasPassword(const QString &name, const QString &password) const
+{
+    const SimUser *account = Find(name);
+    return account && account->password == password;
+}
+
+void CSimAccounts::SetSafetyAnswers(const QJsonArray &questions, const QJsonArray &digests)
+{
+    m_safety.insert("questions", questions);
+    m_safety.insert("answerDigests", digests);
+    m_safety.remove("answers");
+}
+
 int CSimAccounts::CheckLogin(
     const std::string &user, const std::vector<uint8_t> &proof, const std::vector<uint8_t> &nonce) const
 {
@@ -112,7 +136,13 @@ int CSimAccounts::Check(Attempts &attempts, const std::string &secret, const QSt
 int CSimAccounts::CheckAnswers(
     const QString &user, const std::vector<uint8_t> &proof, const std::vector<uint8_t> &nonce)
 {
-    const QJsonArray expected = m_safety.value("answers").toArray();
+    // Answers given in clear by the simulator's description count as their digests.
+    QJsonArray expected = m_safety.value("answerDigests").toArray();
+    if (expected.isEmpty()) {
+        for (const QJsonValue &answer : m_safety.value("answers").toArray()) {
+            expected.append(QString::fromStdString(CWireAuth::AnswerDigest(answer.toString().toStdString())));
+        }
+    }
     const std::string secret = expected.isEmpty() ? std::string() : AnswersSecret(expected);
     return Check(m_answerAttempts, secret, user, proof, nonce, simret::WrongAnswer, simret::AnswerLimit);
 }

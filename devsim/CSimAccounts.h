@@ -27,6 +27,13 @@ public:
     const SimUser *Find(const QString &name) const;
     // Puts user in the place of the account named old, or appends it.
     void ReplaceUser(const QString &old, const SimUser &user);
+    // Takes the account out; false when there is none.
+    bool RemoveUser(const QString &name);
+    // Whether the password is the account's (the user manager's old-password check).
+    bool HasPassword(const QString &name, const QString &password) const;
+    // The security questions a client saved (record 75): the two questions
+    // and the digests of their answers, which a reset check then proves.
+    void SetSafetyAnswers(const QJsonArray &questions, const QJsonArray &digests);
     // A log-in's proof (CWireAuth::LoginProof over the nonce): 1, or
     // wire::ErrNoUser, wire::ErrUserLocked or wire::ErrPassword.
     int CheckLogin(const std::string &user, const std::vector<uint8_t> &proof, const std::vector<uint8_t> &nonce) const;
@@ -47,8 +54,9 @@ public:
         const QString &user, const std::vector<uint8_t> &sealed, const std::vector<uint8_t> &nonce, bool &changed);
     QString AccountOf(const QString &user) const { return user.isEmpty() ? DefaultUser() : user; }
 
-    // The secret that safety answers prove: the answers as a compact JSON array.
-    static std::string AnswersSecret(const QJsonArray &answers);
+    // The secret that safety answers prove: their digests (CWireAuth::AnswerDigest)
+    // as a compact JSON array.
+    static std::string AnswersSecret(const QJsonArray &digests);
 
 private:
     // Wrong tries of one check; the last of them locks it for a while.

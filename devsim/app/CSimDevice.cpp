@@ -194,6 +194,7 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
     , m_verbose(verbose)
     , m_store(config)
     , m_accounts(config.users, config.safety)
+    , m_userManager(config.users)
     , m_randomAccount(config.randomAccount)
     , m_log(config.log)
     , m_netRequests(std::make_unique<CSimNetRequests>(m_store))
@@ -755,7 +756,11 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
     std::optional<QByteArray> record = DigitalChannelRecord(command, channel);
     if (!record)
         record = m_store.Record(command, channel);
-    if (QByteArray answer; m_netRequests->Get(command, answer)) {
+    if (command == SETVANE_CMD_USER_MANAGE) {
+        record = m_userManager.Record();
+    } else if (command == SETVANE_CMD_SAFE_QUESTION && m_store.StoredRecord(command, -1).isEmpty()) {
+        record = SafeQuestionRecord();
+    } else if (QByteArray answer; m_netRequests->Get(command, answer)) {
         record = answer;
     } else if (command == SETVANE_CMD_NET_COMMON) {
         record = NetCommonRecord(m_store, m_config, m_port, channel);
@@ -839,6 +844,10 @@ void CSimDevice::HandleSetConfig(
     if (data.size() > kJournalBytes) {
         hex += QChar(0x2026);
     }
+    // The user commands carry passwords.
+    if (CSimUserManager::Handles(command)) {
+        hex = QStringLiteral("***");
+    }
     Journal(QStringLiteral("setConfig"), header,
         QJsonObject { { "command", command }, { "channel", channel }, { "size", static_cast<int>(data.size()) },
             { "hex", hex } });
@@ -862,6 +871,10 @@ void CSimDevice::HandleSetConfig(
         }
         AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
         out.PutI32(1);
+        return;
+    }
+    if (CSimUserManager::Handles(command) || command == SETVANE_CMD_SAFE_QUESTION) {
+        out.PutI32(HandleUserCommand(link, command, data));
         return;
     }
     if (int result = 0; m_netRequests->Set(command, data, result)) {
@@ -1491,4 +1504,62 @@ int CSimDevice::NetConfig(
     fields.insert("result", result);
     Journal(QStringLiteral("netConfig"), none, fields);
     return result;
+}
+
+int CSimDevice::HandleUserCommand(CSimConnection *link, int command, const QByteArray &data)
+{
+    // Accounts and security questions change only for a user with the right.
+    if (!m_userManager.MayChange(link->user)) {
+        return wire::ErrNoRight;
+    }
+    if (command == SETVANE_CMD_SAFE_QUESTION) {
+        if (data.size() != SETVANE_SAFE_QUESTION_SIZE || !StoreRecord(command, -1, data)) {
+            return wire::ErrParam;
+        }
+        // Kept as sent; a reset then proves the two answers' digests.
+        auto text = [&data](int offset, int size) {
+            const QByteArray bytes = data.mid(offset, size);
+            const qsizetype end = bytes.indexOf('\0');
+            return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+        };
+        auto index = [&data](int offset) {
+            int32_t value = 0;
+            memcpy(&value, data.constData() + offset, 4);
+            return std::clamp<int32_t>(value, 0, SETVANE_SQ_QUESTION_MAX - 1);
+        };
+        const int q1 = index(SETVANE_SQ_QUESTION1_OFFSET);
+        const int q2 = index(SETVANE_SQ_QUESTION2_OFFSET);
+        m_accounts.SetSafetyAnswers(
+            QJsonArray { text(SETVANE_SQ_QUESTIONS_OFFSET + q1 * SETVANE_SQ_TEXT_SIZE, SETVANE_SQ_TEXT_SIZE),
+                text(SETVANE_SQ_QUESTIONS_OFFSET + q2 * SETVANE_SQ_TEXT_SIZE, SETVANE_SQ_TEXT_SIZE) },
+            QJsonArray { text(SETVANE_SQ_ANSWER1_OFFSET, SETVANE_SQ_TEXT_SIZE),
+                text(SETVANE_SQ_ANSWER2_OFFSET, SETVANE_SQ_TEXT_SIZE) });
+        AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:SafeQuestion").arg(link->user));
+        return 1;
+    }
+    QString what;
+    const int result = m_userManager.Apply(command, data, m_accounts, &what);
+    if (result > 0) {
+        AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:%2").arg(link->user, what));
+    }
+    return result;
+}
+
+QByteArray CSimDevice::SafeQuestionRecord() const
+{
+    // Entry 0 stands for "no question"; the device's questions follow.
+    QByteArray record(SETVANE_SAFE_QUESTION_SIZE, '\0');
+    const QJsonArray offered = m_accounts.Questions();
+    int32_t count = 1;
+    for (const QJsonValue &question : offered) {
+        if (count >= SETVANE_SQ_QUESTION_MAX) {
+            break;
+        }
+        const QByteArray text = question.toString().toUtf8().left(SETVANE_SQ_TEXT_SIZE - 1);
+        memcpy(record.data() + SETVANE_SQ_QUESTIONS_OFFSET + count * SETVANE_SQ_TEXT_SIZE, text.constData(),
+            size_t(text.size()));
+        ++count;
+    }
+    memcpy(record.data() + SETVANE_SQ_QUESTION_COUNT_OFFSET, &count, 4);
+    return record;
 }

@@ -11,6 +11,7 @@
 
 #include "CDevsimConfig.h"
 #include "CSimAccounts.h"
+#include "CSimUserManager.h"
 #include "CSimRandomAccount.h"
 #include "CSimChannel.h"
 #include "CSimClock.h"
@@ -138,6 +139,11 @@ private:
 
     void Journal(const QString &kind, const wire::WireHeader &header, QJsonObject fields);
     void AddLog(const QString &type, const QString &text);
+    // The user manager's commands and the security questions (record 75):
+    // the device's result code.
+    int HandleUserCommand(CSimConnection *link, int command, const QByteArray &data);
+    // Record 75 before a client saved one: the device's questions.
+    QByteArray SafeQuestionRecord() const;
     std::vector<uint8_t> InfoRecord() const;
     QJsonObject JsonAnswer(const QString &name, int ret, const QJsonValue &payload, uint32_t sessionId) const;
     std::optional<QJsonValue> LookupJson(const QString &name) const;
@@ -179,6 +185,7 @@ private:
     CSimConfigStore m_store;
     std::unique_ptr<CSimLighting> m_lighting; // a lighting controller's lamps and sensors
     CSimAccounts m_accounts;
+    CSimUserManager m_userManager; // the users and groups of the user manager commands
     CSimRandomAccount m_randomAccount;
     CSimDeviceLog m_log;
     CSimJournal m_journal;

@@ -40,7 +40,12 @@ int CRavokReset::Prepare(const std::string &device, const std::string &name, con
     const std::string user = request.value("UserName").toString().toStdString();
     if (name == "CheckSafetyAnswer" && request.value("Answer").isArray()) {
         step.check = true;
-        step.secret = QJsonDocument(request.value("Answer").toArray()).toJson(QJsonDocument::Compact).toStdString();
+        // The device keeps each answer's digest only: the proof is over those.
+        QJsonArray digests;
+        for (const QJsonValue &answer : request.value("Answer").toArray()) {
+            digests.append(QString::fromStdString(CWireAuth::AnswerDigest(answer.toString().toStdString())));
+        }
+        step.secret = QJsonDocument(digests).toJson(QJsonDocument::Compact).toStdString();
         request.remove("Answer");
         request.insert("AnswerProof", Hex(CWireAuth::ResetProof(step.secret, nonce, user)));
     } else if (name == "CheckVerifyCode" && request.value("VerifyCode").isString()) {

@@ -109,11 +109,57 @@
 #define SETVANE_USER_NAME_OFFSET 6468
 #define SETVANE_GROUP_NAME_OFFSET 36
 #define SETVANE_NAME_SIZE 32
-/* _CONF_MODIFY_PSW: the user name at 0, the old password at 32, the new one
- * at 64 (32 bytes each). */
+/* _CONF_MODIFY_PSW: the user name at 0 (32 bytes), the old password at 32
+ * and the new one at 160 (128 bytes each). */
 #define SETVANE_PSW_USER_OFFSET 0
 #define SETVANE_PSW_OLD_OFFSET 32
-#define SETVANE_PSW_NEW_OFFSET 64
+#define SETVANE_PSW_NEW_OFFSET 160
+#define SETVANE_PASSWORD_SIZE 128
+
+/* _USER_MANAGE_INFO (54, 62): the authority count and 200 names of 32 bytes
+ * from byte 4, the group count at 6404 and 50 groups from 6408, the user count
+ * at 329808 and 60 users from 329812. */
+#define SETVANE_UM_AUTHORITY_COUNT_OFFSET 0
+#define SETVANE_UM_AUTHORITIES_OFFSET 4
+#define SETVANE_UM_GROUP_COUNT_OFFSET 6404
+#define SETVANE_UM_GROUPS_OFFSET 6408
+#define SETVANE_UM_USER_COUNT_OFFSET 329808
+#define SETVANE_UM_USERS_OFFSET 329812
+#define SETVANE_UM_AUTHORITY_MAX 200
+#define SETVANE_UM_GROUP_MAX 50
+#define SETVANE_UM_USER_MAX 60
+/* _USER_GROUP_INFO (56, 61): authority count at 0, memo at 4, name at 36,
+ * authorities from 68. */
+#define SETVANE_GROUP_MEMO_OFFSET 4
+#define SETVANE_GROUP_AUTHORITIES_OFFSET 68
+/* _USER_INFO (55, 60): authority count at 0, authorities from 4, group name
+ * at 6404, memo at 6436, name at 6468, password at 6500 (128 bytes), the
+ * reserved byte at 6628 and the sharable byte at 6629. */
+#define SETVANE_USER_AUTHORITIES_OFFSET 4
+#define SETVANE_USER_GROUP_OFFSET 6404
+#define SETVANE_USER_MEMO_OFFSET 6436
+#define SETVANE_USER_PASSWORD_OFFSET 6500
+#define SETVANE_USER_RESERVED_OFFSET 6628
+#define SETVANE_USER_SHARABLE_OFFSET 6629
+/* _CONF_MODIFYUSER (57) and _CONF_MODIFYGROUP (58): the old name (32 bytes)
+ * then the new user or group record. */
+#define SETVANE_MODIFY_OLD_NAME_OFFSET 0
+#define SETVANE_MODIFY_RECORD_OFFSET 32
+/* SAFE_QUESTION_INFO (75): the question count at 0 and 7 questions of 256
+ * bytes from 4; the verify type at 1800; question 1 at 1804 with its answer
+ * digest at 1808 (256 bytes); question 2 at 2320 with its answer at 2324; the
+ * e-mail address at 3868 and the phone number at 3932 (64 bytes each). */
+#define SETVANE_SQ_QUESTION_COUNT_OFFSET 0
+#define SETVANE_SQ_QUESTIONS_OFFSET 4
+#define SETVANE_SQ_QUESTION_MAX 7
+#define SETVANE_SQ_TEXT_SIZE 256
+#define SETVANE_SQ_VERIFY_TYPE_OFFSET 1800
+#define SETVANE_SQ_QUESTION1_OFFSET 1804
+#define SETVANE_SQ_ANSWER1_OFFSET 1808
+#define SETVANE_SQ_QUESTION2_OFFSET 2320
+#define SETVANE_SQ_ANSWER2_OFFSET 2324
+#define SETVANE_SQ_EMAIL_OFFSET 3868
+#define SETVANE_SQ_PHONE_OFFSET 3932
 
 /* JSON-kept commands. */
 #define SETVANE_CMD_GENERAL 66541
@@ -294,6 +340,26 @@ constexpr int DeviceRecordSize(int command)
         return 0;
     return NetServiceSize(command - SETVANE_CMD_NET_SERVICE_BASE);
 }
+
+
+// The user records fit their sizes field by field.
+static_assert(SETVANE_UM_GROUPS_OFFSET == SETVANE_UM_AUTHORITIES_OFFSET + SETVANE_UM_AUTHORITY_MAX * SETVANE_NAME_SIZE + 4,
+    "groups follow the authorities and their count");
+static_assert(SETVANE_UM_USER_COUNT_OFFSET == SETVANE_UM_GROUPS_OFFSET + SETVANE_UM_GROUP_MAX * SETVANE_USER_GROUP_SIZE,
+    "the user count follows the groups");
+static_assert(SETVANE_UM_USERS_OFFSET + SETVANE_UM_USER_MAX * SETVANE_USER_INFO_SIZE == SETVANE_USER_MANAGE_SIZE,
+    "_USER_MANAGE_INFO ends after its 60th user");
+static_assert(SETVANE_GROUP_AUTHORITIES_OFFSET + SETVANE_UM_AUTHORITY_MAX * SETVANE_NAME_SIZE == SETVANE_USER_GROUP_SIZE,
+    "_USER_GROUP_INFO is 6468 bytes");
+static_assert(SETVANE_USER_SHARABLE_OFFSET + 3 == SETVANE_USER_INFO_SIZE, "_USER_INFO is 6632 bytes");
+static_assert(SETVANE_USER_PASSWORD_OFFSET + SETVANE_PASSWORD_SIZE == SETVANE_USER_RESERVED_OFFSET,
+    "the reserved byte follows the password");
+static_assert(SETVANE_MODIFY_RECORD_OFFSET + SETVANE_USER_INFO_SIZE == SETVANE_MODIFY_USER_SIZE, "_CONF_MODIFYUSER");
+static_assert(SETVANE_MODIFY_RECORD_OFFSET + SETVANE_USER_GROUP_SIZE == SETVANE_MODIFY_GROUP_SIZE, "_CONF_MODIFYGROUP");
+static_assert(SETVANE_PSW_NEW_OFFSET + SETVANE_PASSWORD_SIZE == SETVANE_MODIFY_PASSWORD_SIZE, "_CONF_MODIFY_PSW");
+static_assert(SETVANE_SQ_QUESTIONS_OFFSET + SETVANE_SQ_QUESTION_MAX * SETVANE_SQ_TEXT_SIZE + 4 == SETVANE_SQ_VERIFY_TYPE_OFFSET,
+    "the verify type follows the questions");
+static_assert(SETVANE_SQ_PHONE_OFFSET + 64 + 20 == SETVANE_SAFE_QUESTION_SIZE, "SAFE_QUESTION_INFO is 4016 bytes");
 
 } // namespace setvane
 

@@ -3,6 +3,7 @@
 #include "CWireMac.h"
 #include "WireProtocol.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 namespace {
@@ -71,4 +72,17 @@ bool CWireAuth::OpenResetPassword(const std::string &secret, const std::vector<u
 bool CWireAuth::SameProof(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
 {
     return M::Same(M::Bytes(a), M::Bytes(b));
+}
+
+std::string CWireAuth::AnswerDigest(const std::string &answer)
+{
+    static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const QByteArray md5 = QCryptographicHash::hash(
+        QByteArray(answer.data(), static_cast<qsizetype>(answer.size())), QCryptographicHash::Md5);
+    std::string text(8, '0');
+    for (int i = 0; i < 8; ++i) {
+        const unsigned sum = static_cast<uint8_t>(md5.at(2 * i)) + static_cast<uint8_t>(md5.at(2 * i + 1));
+        text[static_cast<size_t>(i)] = kDigits[sum % 62];
+    }
+    return text;
 }

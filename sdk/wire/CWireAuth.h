@@ -45,6 +45,11 @@ public:
     static bool OpenResetPassword(const std::string &secret, const std::vector<uint8_t> &nonce, const std::string &user,
         const std::vector<uint8_t> &sealed, std::string &password);
 
+    // The 8-character digest a device keeps of a safety answer: MD5 of the
+    // answer's bytes, each pair of digest bytes summed modulo 62 and written
+    // as 0-9, A-Z, a-z. A check of safety answers proves the digests.
+    static std::string AnswerDigest(const std::string &answer);
+
     // Compares two proofs in constant time.
     static bool SameProof(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
 };

@@ -241,13 +241,22 @@ TEST_F(DeviceConfigOperationsTest, EveryFunctionRunsAtItsRecordSize)
         // are answered from the simulated devices, not from what was stored.
         const bool netChange = row.command == SETVANE_CMD_IP_SET;
         const bool derived = row.command == SETVANE_CMD_DIG_REMOTE_CHANNEL || row.command == SETVANE_CMD_LOCAL_SEARCH;
+        // The user commands change the device's accounts: a pattern names no
+        // user or group of it (only a new group may go in), and the device's
+        // code comes back unchanged.
+        const bool account = row.command >= SETVANE_CMD_ADD_USER && row.command <= SETVANE_CMD_DELETE_GROUP;
         Bytes before(static_cast<size_t>(row.size), 0);
         if (operation) {
             EXPECT_EQ(row.get(S(1), kChannel, before.data()), 1);
             ASSERT_TRUE(m_sim.ClearReceived(0));
         }
         if (row.save) {
-            EXPECT_EQ(row.save(S(1), kChannel, saved.data()), operation || netChange ? -1 : 1);
+            const int result = row.save(S(1), kChannel, saved.data());
+            if (account) {
+                EXPECT_TRUE(result == 1 || (result >= -1013 && result <= -1006)) << result;
+            } else {
+                EXPECT_EQ(result, operation || netChange ? -1 : 1);
+            }
             const QJsonArray sets = Sets(0, row.command);
             ASSERT_EQ(sets.size(), 1);
             const QJsonObject set = sets[0].toObject();
@@ -264,8 +273,17 @@ TEST_F(DeviceConfigOperationsTest, EveryFunctionRunsAtItsRecordSize)
             // Unsaved: what the device holds (its channel names), else zeros.
             const QByteArray held = StoredRecord(0, row.command, -1);
             const Bytes unsaved = held.isEmpty() ? Bytes(static_cast<size_t>(row.size), 0) : Bytes(held.begin(), held.end());
-            if (!derived)
+            if (row.command == SETVANE_CMD_USER_MANAGE) {
+                // The device's own users, passwords never read back.
+                int32_t users = 0;
+                std::memcpy(&users, back.data() + SETVANE_UM_USER_COUNT_OFFSET, 4);
+                EXPECT_GE(users, 1);
+                EXPECT_EQ(QByteArray(back.data() + SETVANE_UM_USERS_OFFSET + SETVANE_USER_PASSWORD_OFFSET,
+                              SETVANE_PASSWORD_SIZE),
+                    QByteArray(SETVANE_PASSWORD_SIZE, '\0'));
+            } else if (!derived) {
                 EXPECT_TRUE(back == (operation ? before : row.save ? saved : unsaved));
+            }
         }
     }
 }
@@ -497,12 +515,13 @@ TEST_F(DeviceConfigOperationsTest, CompositeCheckedAndNamedOperations)
     strcpy(group.data() + SETVANE_GROUP_NAME_OFFSET, "operators");
     Bytes user(SETVANE_USER_INFO_SIZE, 0);
     strcpy(user.data() + SETVANE_USER_NAME_OFFSET, "guest");
-    ASSERT_EQ(S(1).DeleteGroupInfo(group.data()), 1);
-    ASSERT_EQ(S(1).DeleteUserInfo(user.data()), 1);
-    EXPECT_EQ(StoredRecord(0, SETVANE_CMD_DELETE_GROUP, -1),
-        QByteArray(group.data() + SETVANE_GROUP_NAME_OFFSET, SETVANE_NAME_SIZE));
-    EXPECT_EQ(StoredRecord(0, SETVANE_CMD_DELETE_USER, -1),
-        QByteArray(user.data() + SETVANE_USER_NAME_OFFSET, SETVANE_NAME_SIZE));
+    // The device knows neither; its codes come back as they are.
+    EXPECT_EQ(S(1).DeleteGroupInfo(group.data()), -1010);
+    EXPECT_EQ(S(1).DeleteUserInfo(user.data()), -1008);
+    ASSERT_EQ(Sets(0, SETVANE_CMD_DELETE_GROUP).size(), 1);
+    EXPECT_EQ(Sets(0, SETVANE_CMD_DELETE_GROUP)[0].toObject().value("size").toInt(), SETVANE_NAME_SIZE);
+    ASSERT_EQ(Sets(0, SETVANE_CMD_DELETE_USER).size(), 1);
+    EXPECT_EQ(Sets(0, SETVANE_CMD_DELETE_USER)[0].toObject().value("size").toInt(), SETVANE_NAME_SIZE);
 }
 
 TEST_F(DeviceConfigOperationsTest, DirectCommandsPassTheAdaptersCode)
@@ -645,7 +664,8 @@ TEST_F(DeviceConfigOperationsTest, PasswordChangeLogsNoPassword)
     strcpy(change.data() + SETVANE_PSW_OLD_OFFSET, "OldSecret1");
     strcpy(change.data() + SETVANE_PSW_NEW_OFFSET, "NewSecret2");
     CDebugCapture debug;
-    EXPECT_EQ(S(1).ModifyPassword(change.data()), 1);
+    // Not the admin's password: the device's code passes through.
+    EXPECT_EQ(S(1).ModifyPassword(change.data()), -1009);
     EXPECT_TRUE(debug.Text().contains("Modify Password:"));
     EXPECT_FALSE(debug.Text().contains("Secret"));
 }

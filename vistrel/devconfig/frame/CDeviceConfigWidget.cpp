@@ -16,6 +16,7 @@
 #include "devconfig/analysis/CPTZConfig.h"
 #include "devconfig/channels/CDigitalChannelConfig.h"
 #include "devconfig/channels/CDigitalChannelStatusConfig.h"
+#include "devconfig/maintenance/CUserManagerConfig.h"
 #include "devconfig/network/CNetworkConfig.h"
 #include "devconfig/smart/CCarParkingConfig.h"
 #include "devconfig/smart/CCarShapeDetect.h"

@@ -72,11 +72,6 @@ CIntelligentAlarmConfig::CIntelligentAlarmConfig(QWidget *parent)
 {
 }
 
-CUserManagerConfig::CUserManagerConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CUserManagerConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "User Manager"), kConfigId, kLength)
-{
-}
-
 CResumeDefaultConfig::CResumeDefaultConfig(QWidget *parent)
     : CConfigPlaceholderPage(parent, "CResumeDefaultConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Default"), kConfigId, kLength)
 {

@@ -122,26 +122,6 @@ protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
 
-class CUserManagerConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CUserManagerConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 54;
-    static constexpr int kLength = 727732;
-
-public Q_SLOTS:
-    void onUpdateUserManagerResult(long, int, int, int) { }
-    void onUpdateUserManagerInfo(long, int, int, char *, int) { }
-
-Q_SIGNALS:
-    void returnToMainPanel();
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class CResumeDefaultConfig : public CConfigPlaceholderPage
 {
     Q_OBJECT
