@@ -1567,6 +1567,16 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
             || out.write(scaledStyle(style, level.scale).toLatin1()) < 0)
             return 1;
     }
+    // The decoder's channel dialogs take their title-bar buttons from the
+    // skin folder itself, whatever the theme.
+    for (const Art &art : kArts) {
+        const QLatin1String path(art.path);
+        if (path == QLatin1String("buttons/sys_cls.png") || path == QLatin1String("buttons/sys_min.png")
+            || path == QLatin1String("buttons/sys_max.png") || path == QLatin1String("buttons/sys_normal.png")) {
+            if (!save(renderArt(art, 1.0), outRoot + QLatin1Char('/') + path))
+                return 1;
+        }
+    }
     return 0;
 }
 

@@ -113,8 +113,8 @@ TEST_F(PagehostTest, TheRealHostBindsTheSimulatedDevice)
     sim.Stop();
 }
 
-// The TV wall in edit mode with three decoders (one offline, one selected)
-// and the function bar, at both scales.
+// The TV wall in edit mode with three decoders (one offline, one selected),
+// the function bar and the decoder channel dialogs, at both scales.
 TEST_F(PagehostTest, TheTvWallRootsShootAtBothScales)
 {
     struct Case
@@ -129,6 +129,10 @@ TEST_F(PagehostTest, TheTvWallRootsShootAtBothScales)
         { "QTVWallScene", "2.0", "1800x900", QSize(1800, 900) },
         { "CDecoderFuncBar", "1.0", "300x52", QSize(300, 52) },
         { "CDecoderFuncBar", "2.0", "600x104", QSize(600, 104) },
+        { "CDigiChannelCfgPanel", "1.0", "361x401", QSize(361, 401) },
+        { "CDigiChannelCfgPanel", "2.0", "722x802", QSize(722, 802) },
+        { "CRemoteChannelCfgPanel", "1.0", "420x300", QSize(420, 300) },
+        { "CRemoteChannelCfgPanel", "2.0", "840x600", QSize(840, 600) },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.root) + " " + c.scale);

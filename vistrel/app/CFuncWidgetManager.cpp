@@ -24,6 +24,7 @@
 #include "settings/CRecordSettings.h"
 #include "settings/CSystemConfigWidget.h"
 #include "settings/CUserManageWidget.h"
+#include "tvwall/CDecCofingPanel.h"
 #include "ui/CDesktopInfoTipWidget.h"
 #include "ui/CMyCloudWidget.h"
 #include "ui/CPlaceholderPage.h"
@@ -139,6 +140,7 @@ CFuncWidgetManager::CFuncWidgetManager()
     registerPage(6, [](int) -> QWidget * { return new CDeviceManagerWidget(nullptr); });
     registerPage(54, [](int) -> QWidget * { return new CAlarmPreviewFrame(nullptr, 1); });
     registerPage(50, [](int) -> QWidget * { return new CEMapWidget(nullptr); });
+    registerPage(47, [](int) -> QWidget * { return new CDecCofingPanel(nullptr); });
 
     m_captureDialog = new CCaptureDialog(nullptr);
     CGlobalLogic *facade = CGlobalLogic::Instance();

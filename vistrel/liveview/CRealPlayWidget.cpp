@@ -4,7 +4,7 @@
 #include "ui/video/CVideoWnd.h"
 #include "core/CLiveJsonRequest.h"
 #include "core/CLiveRequestBook.h"
-#include "CVToolBtnPanel.h"
+#include "ui/CVToolBtnPanel.h"
 #include "LiveExchange.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"

@@ -1,10 +1,13 @@
 // The TV wall's classes that nothing in the program shows on their own, as
 // roots a host can build by class name: the wall scene in a view, in edit
-// mode with three decoders (one offline, one selected), and the function bar.
+// mode with three decoders (one offline, one selected), the function bar and
+// the two decoder channel dialogs.
 #include "core/CMainIni.h"
 #include "core/CRootRegistry.h"
 #include "tvwall/CDecoderFuncBar.h"
 #include "tvwall/CDecoderItem.h"
+#include "tvwall/CDigiChannelCfgPanel.h"
+#include "tvwall/CRemoteChannelCfgPanel.h"
 #include "tvwall/CXmlDecoderPreProgramManager.h"
 #include "tvwall/QTVWallScene.h"
 
@@ -67,3 +70,10 @@ QWidget *makeWall(QWidget *parent, const RootBinding &)
 TESRA_REGISTER_ROOT(QTVWallScene, makeWall)
 TESRA_REGISTER_ROOT(
     CDecoderFuncBar, [](QWidget *parent, const RootBinding &) -> QWidget * { return new CDecoderFuncBar(parent); })
+TESRA_REGISTER_ROOT(CDigiChannelCfgPanel, [](QWidget *parent, const RootBinding &binding) -> QWidget * {
+    auto *dialog = new CDigiChannelCfgPanel(parent);
+    dialog->setDecoderDevice(binding.device);
+    return dialog;
+})
+TESRA_REGISTER_ROOT(CRemoteChannelCfgPanel,
+    [](QWidget *parent, const RootBinding &) -> QWidget * { return new CRemoteChannelCfgPanel(parent); })

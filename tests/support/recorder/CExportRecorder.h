@@ -100,8 +100,10 @@ public:
 
     // The serve hook: from now on the configuration export `name`
     // (Tesra_Client_GetDeviceConfig, Tesra_Client_SetDeviceConfig,
-    // Tesra_Client_GetDeviceConfigByFunction or
-    // Tesra_Client_SetDeviceConfigByFunction) called with this command or
+    // Tesra_Client_GetDeviceConfigByFunction,
+    // Tesra_Client_SetDeviceConfigByFunction, or the blocking
+    // Tesra_Client_GetDeviceConfig_V2 and Tesra_Client_SetDeviceConfig_V2,
+    // which answer `result` themselves and raise no event) called with this command or
     // function code is served as the library serves it: a read copies `bytes`
     // into the caller's buffer during the call (at most the caller's length;
     // a read by function code takes the whole record, as its code sizes it),

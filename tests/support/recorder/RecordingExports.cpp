@@ -92,6 +92,17 @@ bool Tesra_Client_IsWindowPlaying(int wnd)
     return CExportRecorder::IsPlaying(wnd);
 }
 
+// A playing window is a live one in the playing state.
+int Tesra_Client_GetPlayStatus(int wnd, int *playKind)
+{
+    CExportRecorder::Record(call("Tesra_Client_GetPlayStatus", { wnd }));
+    if (!CExportRecorder::IsPlaying(wnd))
+        return CExportRecorder::Result("Tesra_Client_GetPlayStatus", -23);
+    if (playKind)
+        *playKind = 1;
+    return CExportRecorder::Result("Tesra_Client_GetPlayStatus", 1);
+}
+
 int Tesra_Client_GetWndChannelInfo(int wnd, int *deviceId, int *channel)
 {
     CExportRecorder::Record(call("Tesra_Client_GetWndChannelInfo", { wnd }));
@@ -466,6 +477,30 @@ int Tesra_Client_SetDeviceConfig(int deviceId, int channel, int command, void *b
         CExportRecorder::RaiseServed(
             TESRA_EVENT_CONFIG, TESRA_CONFIG_SAVED, { deviceId, channel, command, result, 0, 0 });
     return rc;
+}
+
+// The blocking configuration calls: a served read fills the record during
+// the call; both answer the served result (0 when nothing serves them). A
+// save's record is kept with the call.
+int Tesra_Client_GetDeviceConfig_V2(int deviceId, int channel, int command, void *info, int value1, int value2)
+{
+    CExportRecorder::Record(call("Tesra_Client_GetDeviceConfig_V2", { deviceId, channel, command, value1, value2 }));
+    int copied = 0;
+    int result = 0;
+    if (CExportRecorder::Served("Tesra_Client_GetDeviceConfig_V2", command, info, value1, &copied, &result))
+        return result;
+    return CExportRecorder::Result("Tesra_Client_GetDeviceConfig_V2", 0);
+}
+
+int Tesra_Client_SetDeviceConfig_V2(int deviceId, int channel, int command, void *info, int value)
+{
+    CExportRecorder::Record(withBytes(call("Tesra_Client_SetDeviceConfig_V2", { deviceId, channel, command, value }),
+        info, value > 0 ? size_t(value) : 0));
+    int copied = 0;
+    int result = 0;
+    if (CExportRecorder::Served("Tesra_Client_SetDeviceConfig_V2", command, nullptr, 0, &copied, &result))
+        return result;
+    return CExportRecorder::Result("Tesra_Client_SetDeviceConfig_V2", 0);
 }
 
 // Bit-rate requests: the addresses the library would read later are the

@@ -12,7 +12,7 @@
 #include "liveview/CMonitorToolBar.h"
 #include "ui/video/CPointTourDialog.h"
 #include "ui/video/CPtzCtrlPanel.h"
-#include "liveview/CVToolBtnPanel.h"
+#include "ui/CVToolBtnPanel.h"
 #include "liveview/SideBar.h"
 
 #include <QAction>

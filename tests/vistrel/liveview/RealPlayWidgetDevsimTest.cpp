@@ -17,7 +17,7 @@
 #include "ui/video/CVideoWnd.h"
 #include "ui/video/QSubWidget.h"
 #include "liveview/CRealPlayWidget.h"
-#include "liveview/CVToolBtnPanel.h"
+#include "ui/CVToolBtnPanel.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/WhenShown.h"

@@ -1,7 +1,7 @@
 // The window tool bar and the split and tour tool bar.
 #include "../kit/KitTestSupport.h"
 #include "liveview/CMonitorToolBar.h"
-#include "liveview/CVToolBtnPanel.h"
+#include "ui/CVToolBtnPanel.h"
 #include "liveview/CVoiceControl.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"

@@ -1,7 +1,7 @@
 // The split bar's tour group selector filled from the real library's tour
 // groups through the facade, logged in as the built-in administrator.
 #include "../core/FacadeTestSupport.h"
-#include "liveview/CVToolBtnPanel.h"
+#include "ui/CVToolBtnPanel.h"
 
 #include <QComboBox>
 

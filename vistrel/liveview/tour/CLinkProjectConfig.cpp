@@ -3,7 +3,7 @@
 #include "CAlarmLinkChannelSetWidget.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "liveview/CVToolBtnPanel.h"
+#include "ui/CVToolBtnPanel.h"
 #include "ui/video/CVideoWnd.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"

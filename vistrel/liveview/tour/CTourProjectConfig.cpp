@@ -4,7 +4,7 @@
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
 #include "ui/devicetree/CDeviceTreeWidget.h"
-#include "liveview/CVToolBtnPanel.h"
+#include "ui/CVToolBtnPanel.h"
 #include "ui/video/CVideoWnd.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"

@@ -1,4 +1,4 @@
-#include "CVToolBtnPanel.h"
+#include "ui/CVToolBtnPanel.h"
 
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
