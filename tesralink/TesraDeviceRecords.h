@@ -3,7 +3,8 @@
 // channel record (63), the remote channel offer (64), the counted search
 // answer (65), the network change of a found device (66), the
 // decoder channel states (70), the plate check
-// record (72, also function code 12) and the lighting records (308, 309).
+// record (72, also function code 12), the LED screen records of a plate
+// camera (function codes 3 and 8) and the lighting records (308, 309).
 // One header for the GUI pages, the configuration library's stand-in and the
 // simulator, so the three agree byte for byte; every size and the offsets the
 // pages rely on are checked below.
@@ -200,6 +201,37 @@ struct PLATE_CHECK_ALARM_CONFIG_INFO
     Tesra_AlarmLinkage Linkage; // 180
 };
 
+// --- function codes 3 and 8: LED screen of a plate gate camera -------------
+// One content item of a screen line. Item 7 (custom) carries its text,
+// NUL-terminated UTF-8; every other item leaves the text zero.
+struct Tesra_LPRLedItem
+{
+    uint8_t InUse; // 0: 1 used; an empty slot is all zero
+    uint8_t Reserved1;
+    uint8_t Line; // 2: 1 first line, 2 second line
+    int8_t Item; // 3: content item 0-7
+    char Text[120]; // 4
+};
+
+// The screen texts (function code 3): audio and four areas of 8 items each,
+// In Idle, In Busy, Out Idle, Out Busy, used entries packed from slot 0.
+struct Tesra_LPRLedSetRecord
+{
+    uint8_t AudioEnable; // 0
+    uint8_t Reserved1[3];
+    Tesra_LPRLedItem Areas[4][8]; // 4
+};
+
+// The number display (function code 8).
+struct Tesra_LPRLedShowRecord
+{
+    int8_t ShowType; // 0: 0 free places, 1 amount
+    int8_t LineNo; // 1: 1 or 2
+    uint8_t Interval; // 2: seconds
+    uint8_t Reserved3;
+    int32_t Data; // 4
+};
+
 // --- 308 and 309: lighting ----------------------------------------------------
 // A sensor field holding this is not connected.
 enum : int32_t { SENSOR_NOT_CONNECTED = -1000 };
@@ -284,6 +316,8 @@ enum : int {
     TESRA_CFG_PLATE_CHECK = 72,
     TESRA_CFG_LIGHTING = 308,
     TESRA_CFG_LIGHTING_STATE = 309,
+    TESRA_FUNC_LED_SET = 3,
+    TESRA_FUNC_LED_SHOW = 8,
     TESRA_FUNC_PLATE_AREA = 12,
     TESRA_FUNC_DECODER_SPLIT = 13,
 };
@@ -300,6 +334,9 @@ static_assert(sizeof(SDK_CONFIG_NET_COMMON) == 144, "network entry is 144 bytes"
 static_assert(sizeof(SDK_IPSetCfg) == 220, "record 66 is 220 bytes");
 static_assert(sizeof(Tesra_LPRAreaCfg) == 156, "plate area is 156 bytes");
 static_assert(sizeof(PLATE_CHECK_ALARM_CONFIG_INFO) == 2744, "record 72 is 2744 bytes");
+static_assert(sizeof(Tesra_LPRLedItem) == 124, "LED item is 124 bytes");
+static_assert(sizeof(Tesra_LPRLedSetRecord) == 3972, "LED texts are 3972 bytes");
+static_assert(sizeof(Tesra_LPRLedShowRecord) == 8, "LED number display is 8 bytes");
 static_assert(sizeof(Tesra_EBM_Cfg) == 96, "lamp channel is 96 bytes");
 static_assert(sizeof(Tesra_EBM_CfgAll) == 516, "record 308 is 516 bytes");
 static_assert(sizeof(Tesra_EBMSensorInfo) == 168, "record 309 is 168 bytes");
@@ -337,6 +374,14 @@ static_assert(offsetof(Tesra_LPRAreaCfg, MaxPlateWidth) == 144, "maximum plate w
 static_assert(offsetof(PLATE_CHECK_ALARM_CONFIG_INFO, Enable) == 20, "enable at 20");
 static_assert(offsetof(PLATE_CHECK_ALARM_CONFIG_INFO, Area) == 24, "plate area at 24");
 static_assert(offsetof(PLATE_CHECK_ALARM_CONFIG_INFO, Linkage) == 180, "linkage at 180");
+static_assert(offsetof(Tesra_LPRAreaCfg, VehicleBrandMask) == 12, "brand mask at 12");
+static_assert(offsetof(Tesra_LPRAreaCfg, MinPlateWidth) == 148, "minimum plate width at 148");
+static_assert(offsetof(Tesra_LPRLedItem, Text) == 4, "LED text at 4");
+static_assert(offsetof(Tesra_LPRLedSetRecord, Areas) == 4, "In Idle area at 4");
+static_assert(offsetof(Tesra_LPRLedSetRecord, Areas[1]) == 996, "In Busy area at 996");
+static_assert(offsetof(Tesra_LPRLedSetRecord, Areas[2]) == 1988, "Out Idle area at 1988");
+static_assert(offsetof(Tesra_LPRLedSetRecord, Areas[3]) == 2980, "Out Busy area at 2980");
+static_assert(offsetof(Tesra_LPRLedShowRecord, Data) == 4, "LED number at 4");
 static_assert(offsetof(Tesra_EBM_Cfg, status) == 40, "lamp status at 40");
 static_assert(offsetof(Tesra_EBM_Cfg, power) == 72, "lamp power at 72");
 static_assert(offsetof(Tesra_EBM_Cfg, illumModel) == 80, "illumination model at 80");

@@ -1,14 +1,14 @@
 #include "CSkedraTimeSetWidget.h"
 
-#include "CCheckCombox.h"
 #include "CSkedraPeriodTextWidget.h"
 #include "CSkedraPeriodWidget.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/CVistrelThread.h"
-#include "ui/CTimePeriodWeekDayWidget.h"
+#include "ui/CCheckCombox.h"
 #include "ui/CMessageBox.h"
 #include "ui/CSkinManager.h"
+#include "ui/CTimePeriodWeekDayWidget.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QCheckBox>

@@ -9,9 +9,9 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/LoginUserName.h"
-#include "schedule/CCheckCombox.h"
 #include "schedule/CSkedraPeriodWidget.h"
 #include "schedule/CSkedraTimeSetWidget.h"
+#include "ui/CCheckCombox.h"
 #include "ui/CSkinManager.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The check combo box: item data and icons, the select-all item, and flips
 // by pointer on the closed box and in the open list.
 #include "../kit/KitTestSupport.h"
-#include "schedule/CCheckCombox.h"
+#include "ui/CCheckCombox.h"
 
 #include <gtest/gtest.h>
 

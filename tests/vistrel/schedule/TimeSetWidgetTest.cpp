@@ -4,12 +4,12 @@
 #include "../kit/KitTestSupport.h"
 #include "../ui/WhenShown.h"
 #include "TestPaths.h"
-#include "ui/CTimePeriodWeekDayWidget.h"
-#include "schedule/CCheckCombox.h"
 #include "schedule/CSkedraPeriodWidget.h"
 #include "schedule/CSkedraTimeSetWidget.h"
+#include "ui/CCheckCombox.h"
 #include "ui/CMessageBox.h"
 #include "ui/CSkinManager.h"
+#include "ui/CTimePeriodWeekDayWidget.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QAbstractButton>

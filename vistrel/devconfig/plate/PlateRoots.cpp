@@ -1,0 +1,79 @@
+// The plate pages that nothing in the program opens on their own, as roots a
+// host can build by class name, bound to the host's device and channel. The
+// area dialog shows over a generated 1280 x 720 picture with an area, its
+// in-line and the plate boxes laid on it, as after a read.
+#include "CLPRLedShowConfigWidget.h"
+#include "CLPRLedShowWidget.h"
+#include "CLPRPlateAreaSetDialog.h"
+#include "CLabelPlateArea.h"
+#include "core/CRootRegistry.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+
+namespace {
+
+// Keeps the generated picture as long as the dialog.
+class PictureHolder : public QObject
+{
+public:
+    explicit PictureHolder(QObject *parent)
+        : QObject(parent)
+    { }
+    QTemporaryDir dir;
+};
+
+QString samplePicture(PictureHolder *holder)
+{
+    if (!holder->dir.isValid())
+        return QString();
+    QImage image(1280, 720, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 720);
+    sky.setColorAt(0, QColor(96, 120, 140));
+    sky.setColorAt(1, QColor(60, 64, 70));
+    painter.fillRect(image.rect(), sky);
+    painter.fillRect(QRect(420, 300, 440, 260), QColor(200, 200, 205)); // a car front
+    painter.fillRect(QRect(570, 470, 140, 44), QColor(20, 60, 170)); // its plate
+    painter.end();
+    const QString path = holder->dir.filePath(QStringLiteral("capture.png"));
+    return image.save(path) ? path : QString();
+}
+
+QWidget *makeAreaDialog(QWidget *parent, const RootBinding &binding)
+{
+    auto *dialog = new CLPRPlateAreaSetDialog(parent);
+    dialog->setDeviceChannel(binding.device, binding.channel);
+    const QString picture = samplePicture(new PictureHolder(dialog));
+    dialog->setAreaConfig(nullptr, picture);
+    Tesra_LPRAreaCfg area {};
+    area.Area[0] = 2048;
+    area.Area[1] = 2048;
+    area.Area[2] = 4096;
+    area.Area[3] = 4096;
+    area.InLine[0] = 2048;
+    area.InLine[1] = 5400;
+    area.InLine[2] = 6144;
+    area.InLine[3] = 5400;
+    area.MaxPlateWidth = 160;
+    area.MinPlateWidth = 100;
+    dialog->pictureLabel()->loadAreaAndPicture(&area, picture);
+    return dialog;
+}
+
+} // namespace
+
+TESRA_REGISTER_ROOT(CLPRPlateAreaSetDialog, makeAreaDialog)
+TESRA_REGISTER_ROOT(CLPRLedShowConfigWidget, [](QWidget *parent, const RootBinding &binding) -> QWidget * {
+    auto *page = new CLPRLedShowConfigWidget(parent);
+    page->setDeviceChannel(binding.device, binding.channel);
+    return page;
+})
+TESRA_REGISTER_ROOT(CLPRLedShowWidget, [](QWidget *parent, const RootBinding &binding) -> QWidget * {
+    auto *page = new CLPRLedShowWidget(parent);
+    page->setDeviceChannel(binding.device, binding.channel);
+    return page;
+})
