@@ -157,3 +157,39 @@ TEST_F(PagehostTest, TheTvWallRootsShootAtBothScales)
         }
     }
 }
+
+// The lighting page with four channel panels and the light control dialog,
+// at both scales.
+TEST_F(PagehostTest, TheLightingRootsShootAtBothScales)
+{
+    struct Case
+    {
+        const char *root;
+        const char *scale;
+        const char *size;
+        QSize expected;
+    };
+    const Case cases[] = {
+        { "CBallastConfigWidget", "1.0", "1600x760", QSize(1600, 760) },
+        { "CBallastConfigWidget", "2.0", "2600x1500", QSize(2600, 1500) },
+        { "CLightControlDialog", "1.0", "629x429", QSize(629, 429) },
+        { "CLightControlDialog", "2.0", "1258x858", QSize(1258, 858) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.root) + " " + c.scale);
+        const QString out
+            = shots.filePath(QStringLiteral("%1_%2.png").arg(QLatin1String(c.root), QLatin1String(c.scale)));
+        const HostRun run
+            = RunHost(PAGEHOST_STANDIN_PATH, { "--root", c.root, "--scale", c.scale, "--size", c.size, "--out", out });
+        ASSERT_EQ(run.status, 0) << run.output.toStdString();
+        const QImage shot = QImage(out).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shot.size(), c.expected);
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 2) {
+            for (int x = 0; x < shot.width(); x += 2)
+                colours.insert(shot.pixel(x, y));
+        }
+        EXPECT_TRUE(colours.contains(qRgb(50, 68, 65))); // the lighting background
+        EXPECT_GT(colours.size(), 20); // texts, buttons and fields on it
+    }
+}
