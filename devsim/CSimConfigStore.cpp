@@ -2,6 +2,7 @@
 
 #include "SetvaneDiskRecord.h"
 #include "SetvaneEncodeProfile.h"
+#include "SimAnalyseRecords.h"
 #include "SimCameraRecords.h"
 #include "SimDisplayRecord.h"
 #include "SimNetPlatformRecords.h"
@@ -150,6 +151,8 @@ QByteArray CSimConfigStore::DefaultRecord(int command, int size, bool withDigita
         record = simrecords::CameraParam::Build();
     } else if (command == SETVANE_CMD_PTZ_CONFIG && size == SETVANE_PTZ_CONFIG_SIZE) {
         record = simrecords::PtzConfig::Build();
+    } else if (command == SETVANE_CMD_VIDEO_ANALYSE && size == SETVANE_VIDEO_ANALYSE_SIZE) {
+        record = simrecords::VideoAnalyse::Build();
     } else if (const QByteArray service = simnet::ServiceDefault(command, size); !service.isEmpty()) {
         record = service;
     }

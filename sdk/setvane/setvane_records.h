@@ -898,6 +898,49 @@ static_assert(offsetof(PTZ_CONFIG_INFO, Rs485Lines) == 10128, "RS485 lines at 10
 static_assert(offsetof(PTZ_CONFIG_INFO, Rs485ProtocolCount) == 13968, "RS485 protocol count at 13968");
 static_assert(offsetof(PTZ_CONFIG_INFO, Rs485Protocols) == 13972, "RS485 protocols at 13972");
 static_assert(offsetof(PTZ_CONFIG_INFO, ControlMode) == 17172, "control modes at 17172");
+
+/* Record 76, the video analysis alarm: the rule kinds a device offers per
+ * channel, analysis on, the rule kind (0 tripwire and alert area, 1 object
+ * rule, 2 video diagnosis, 4 dome tracking), the 2,564-byte alarm linkage
+ * block, the rule records and a dome shelter entry per channel. */
+#pragma pack(push, 1)
+struct VIDEO_ANALYSE_ALARM_CONFIG_INFO
+{
+    uint8_t PhoneReportSupported;
+    uint8_t SnapSupported;
+    uint8_t Reserved2;
+    uint8_t PtzSupported;
+    uint8_t LogSupported;
+    uint8_t Reserved5[3];
+    int32_t ChannelsFirst; /* channel count: ChannelsFirst + ChannelsSecond */
+    int32_t ChannelsSecond;
+    int32_t AlarmOutCount;
+    uint8_t PeaOffered[132]; /* byte c: tripwire and alert area offered on channel c */
+    uint8_t GoodsOffered[128];
+    int32_t GoodsLevel;
+    uint8_t DiagnosisOffered[412];
+    uint8_t Enable;
+    uint8_t Reserved697[3];
+    int32_t RuleKind;
+    uint8_t Linkage[2564]; /* record channels at 0, delays at 128 and 648, interval at 644 */
+    uint8_t PeaRule[268];
+    uint8_t GoodsRule[2244];
+    uint8_t DiagnosisRule[80];
+    uint8_t DomeRule[388];
+    uint8_t Shelters[64][124];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(VIDEO_ANALYSE_ALARM_CONFIG_INFO) == SETVANE_VIDEO_ANALYSE_SIZE, "record 76 is 14184 bytes");
+static_assert(offsetof(VIDEO_ANALYSE_ALARM_CONFIG_INFO, PeaOffered) == 20, "tripwire offered at 20");
+static_assert(offsetof(VIDEO_ANALYSE_ALARM_CONFIG_INFO, GoodsLevel) == 280, "object level at 280");
+static_assert(offsetof(VIDEO_ANALYSE_ALARM_CONFIG_INFO, DiagnosisOffered) == 284, "diagnosis offered at 284");
+static_assert(offsetof(VIDEO_ANALYSE_ALARM_CONFIG_INFO, Enable) == 696, "analysis on at 696");
+static_assert(offsetof(VIDEO_ANALYSE_ALARM_CONFIG_INFO, Linkage) == 704, "linkage block at 704");
+static_assert(offsetof(VIDEO_ANALYSE_ALARM_CONFIG_INFO, PeaRule) == 3268, "tripwire rule at 3268");
+static_assert(offsetof(VIDEO_ANALYSE_ALARM_CONFIG_INFO, DiagnosisRule) == 5780, "diagnosis rule at 5780");
+static_assert(offsetof(VIDEO_ANALYSE_ALARM_CONFIG_INFO, DomeRule) == 5860, "dome rule at 5860");
+static_assert(offsetof(VIDEO_ANALYSE_ALARM_CONFIG_INFO, Shelters) == 6248, "shelter entries at 6248");
 #endif
 
 #endif

@@ -278,8 +278,11 @@ TEST_F(ConfigRoutingTest, PicturesPtzAndRelayedRequests)
     QSignalSpy plain(window, &CDeviceConfigWidget::updateCapturePic);
     QSignalSpy rule(window, &CDeviceConfigWidget::updateRuleCapturePic);
     window->onPtzControllOrder(11, 22, 33, 44, 5);
-    const ExportCall ptz = CExportRecorder::CallsOf("Tesra_Client_SendPTZCommand").back();
-    EXPECT_EQ(ptz.args, (std::vector<long long> { 33, 11, 44, 22 }));
+    // The dome's order goes to the bound device's channel, never to a
+    // live-view window of that number.
+    EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_SendPTZCommand"), 0u);
+    const ExportCall ptz = CExportRecorder::CallsOf("Tesra_Client_SendPTZCtrl").back();
+    EXPECT_EQ(ptz.args, (std::vector<long long> { 1, 33, 11, 22, 44 }));
     window->onCatchRulePicture(7);
     Q_EMIT facade->capturePictureByDeviceConfig(1, 1, 0, QStringLiteral("/tmp/a.jpg"));
     Q_EMIT facade->capturePictureByDeviceConfig(1, 1, 0, QStringLiteral("/tmp/b.jpg"));

@@ -304,9 +304,12 @@ void CDeviceConfigWidget::onCatchRulePicture(int rule)
     onCatchPicture();
 }
 
+// (command, preset, channel, speed, picture kind) from the dome rule dialog.
+// The channel is a device channel, not a live-view window: the command goes
+// to the bound device's channel, so the dome turns without a live view open.
 void CDeviceConfigWidget::onPtzControllOrder(int a, int b, int c, int d, int e)
 {
-    CGlobalLogic::Instance()->sendPTZCommand(c, a, d, b);
+    CGlobalLogic::Instance()->sendPTZCtrl(m_login, c < 0 ? 0 : c, a, b, d);
     onCatchRulePicture(e);
 }
 

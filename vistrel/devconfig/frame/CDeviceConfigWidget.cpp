@@ -7,6 +7,10 @@
 #include "CSnapConfig.h"
 #include "CSnapScheduleConfig.h"
 #include "ConfigPlaceholderPages.h"
+#include "core/CGlobalLogic.h"
+#include "core/CLiveRequestBook.h"
+#include "core/CMainIni.h"
+#include "core/VistrelLog.h"
 #include "cuartconfig.h"
 #include "devconfig/alarm/CAlarmInputConfig.h"
 #include "devconfig/alarm/CAlarmOutputConfig.h"
@@ -14,6 +18,7 @@
 #include "devconfig/analysis/CCameraParamConfig.h"
 #include "devconfig/analysis/COutputModeConfig.h"
 #include "devconfig/analysis/CPTZConfig.h"
+#include "devconfig/analysis/CVideoAnalyseConfig.h"
 #include "devconfig/channels/CDigitalChannelConfig.h"
 #include "devconfig/channels/CDigitalChannelStatusConfig.h"
 #include "devconfig/maintenance/CUserManagerConfig.h"
@@ -22,10 +27,6 @@
 #include "devconfig/smart/CCarShapeDetect.h"
 #include "devconfig/smart/CDVRHumanDetect.h"
 #include "devconfig/smart/CExceptionHandling.h"
-#include "core/CGlobalLogic.h"
-#include "core/CLiveRequestBook.h"
-#include "core/CMainIni.h"
-#include "core/VistrelLog.h"
 #include "ui/CSkinManager.h"
 #include "ui/devicetree/CDeviceTreeWidget.h"
 
@@ -175,11 +176,11 @@ void CDeviceConfigWidget::buildPages()
     m_channelStatus = new CDigitalChannelStatusConfig(this);
     m_channelMode = new CChannelModeConfig(this);
     m_aiBox = new CAIBox(this);
-    for (QWidget *page : std::initializer_list<QWidget *> { m_network, m_encode, m_outputMode, m_cameraParam, m_ptz,
-             m_version, m_uart, m_system, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_videoAnalyse,
-             m_humanDetect, m_carShape, m_faceMotion, m_carParking, m_intelligent, m_disk, m_record, m_snap,
-             m_snapSchedule, m_userManager, m_resumeDefault, m_otherTool, m_digitalChannel, m_channelStatus,
-             m_channelMode, m_aiBox })
+    for (QWidget *page :
+        std::initializer_list<QWidget *> { m_network, m_encode, m_outputMode, m_cameraParam, m_ptz, m_version, m_uart,
+            m_system, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_videoAnalyse, m_humanDetect,
+            m_carShape, m_faceMotion, m_carParking, m_intelligent, m_disk, m_record, m_snap, m_snapSchedule,
+            m_userManager, m_resumeDefault, m_otherTool, m_digitalChannel, m_channelStatus, m_channelMode, m_aiBox })
         m_stackedLayout->addWidget(page);
 }
 
@@ -187,8 +188,8 @@ void CDeviceConfigWidget::addButtons()
 {
     const QString folder = skinPath() + QStringLiteral("/buttons/");
     for (const FunctionButton &b : kButtons) {
-        m_panel->addFunctionButton(b.group, tr(b.text), tr(b.tip), QIcon(folder + QLatin1String(b.icon)),
-            b.functionId, QLatin1String(b.name));
+        m_panel->addFunctionButton(
+            b.group, tr(b.text), tr(b.tip), QIcon(folder + QLatin1String(b.icon)), b.functionId, QLatin1String(b.name));
     }
 }
 
@@ -210,8 +211,8 @@ void CDeviceConfigWidget::connectPages()
         [this](long login, int channel, int stream, QByteArray rates, int value) {
             onDeviceConfigGetEncodeBitRateValue(login, channel, stream, rates.data(), value);
         });
-    connect(facade, &CGlobalLogic::getQualifiedRate, this,
-        [this](long login, int channel, int stream, QByteArray rates) {
+    connect(
+        facade, &CGlobalLogic::getQualifiedRate, this, [this](long login, int channel, int stream, QByteArray rates) {
             onUpdateQualifiedRate(login, channel, stream, rates.data());
         });
     connect(facade, &CGlobalLogic::updateDeviceDisconnectStatus, this,
@@ -245,8 +246,8 @@ void CDeviceConfigWidget::connectPages()
     connect(m_resumeDefault, &CResumeDefaultConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
     connect(m_otherTool, &COtherToolFunctionConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
     connect(m_digitalChannel, &CDigitalChannelConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
-    connect(
-        m_channelStatus, &CDigitalChannelStatusConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+    connect(m_channelStatus, &CDigitalChannelStatusConfig::returnToMainPanel, this,
+        &CDeviceConfigWidget::onReturnMainPanel);
     connect(m_channelMode, &CChannelModeConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
     connect(m_aiBox, &CAIBox::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
 
@@ -263,11 +264,11 @@ void CDeviceConfigWidget::connectPages()
     connect(m_encode, &CEncodeConfig::saveConfig, this, &CDeviceConfigWidget::onSaveDeviceConfig);
     connect(m_videoAnalyse, &CVideoAnalyseConfig::ptzControllOrder, this, &CDeviceConfigWidget::onPtzControllOrder);
     connect(m_videoAnalyse, &CVideoAnalyseConfig::catchRulePicture, this, &CDeviceConfigWidget::onCatchRulePicture);
-    connect(this, &CDeviceConfigWidget::updateRuleCapturePic, m_videoAnalyse,
-        &CVideoAnalyseConfig::updateRuleCapturePic);
+    connect(
+        this, &CDeviceConfigWidget::updateRuleCapturePic, m_videoAnalyse, &CVideoAnalyseConfig::updateRuleCapturePic);
 
-    connect(m_encode, &CEncodeConfig::updateConfigByChannelChanged, this,
-        &CDeviceConfigWidget::onChangeChannelUpdatePage);
+    connect(
+        m_encode, &CEncodeConfig::updateConfigByChannelChanged, this, &CDeviceConfigWidget::onChangeChannelUpdatePage);
     connect(m_outputMode, &COutputModeConfig::updateConfigByChannelChanged, this,
         &CDeviceConfigWidget::onChangeChannelUpdatePage);
     connect(m_ptz, &CPTZConfig::updateConfigByChannelChanged, this, &CDeviceConfigWidget::onChangeChannelUpdatePage);
@@ -303,8 +304,8 @@ void CDeviceConfigWidget::connectPages()
 
     connect(this, &CDeviceConfigWidget::updateUserManagerResult, m_userManager,
         &CUserManagerConfig::onUpdateUserManagerResult);
-    connect(this, &CDeviceConfigWidget::updateUserManagerInfo, m_userManager,
-        &CUserManagerConfig::onUpdateUserManagerInfo);
+    connect(
+        this, &CDeviceConfigWidget::updateUserManagerInfo, m_userManager, &CUserManagerConfig::onUpdateUserManagerInfo);
     connect(this, &CDeviceConfigWidget::updateDeviceExportConfig, m_otherTool,
         &COtherToolFunctionConfig::onUpdateExportDeviceConfig);
     connect(this, &CDeviceConfigWidget::updateDeviceExportIpcLog, m_otherTool,
@@ -444,8 +445,8 @@ void CDeviceConfigWidget::onBindDeviceChannel(long login, int channel)
         } else {
             if (info.AnalogChan + info.DigitalChan > 2 && channel >= 0)
                 onReturnMainPanel();
-            const bool channelPage = m_digitalChannel->isVisible() || m_channelStatus->isVisible()
-                || m_channelMode->isVisible();
+            const bool channelPage
+                = m_digitalChannel->isVisible() || m_channelStatus->isVisible() || m_channelMode->isVisible();
             if (info.DeviceType != previousType && channelPage) {
                 onReturnMainPanel();
             } else if (m_snap->isVisible() || m_snapSchedule->isVisible()) {

@@ -57,11 +57,6 @@ CSystemConfig::CSystemConfig(QWidget *parent)
 {
 }
 
-CVideoAnalyseConfig::CVideoAnalyseConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CVideoAnalyseConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Analysis"), kConfigId, kLength)
-{
-}
-
 CFaceMotionDetectConfig::CFaceMotionDetectConfig(QWidget *parent)
     : CConfigPlaceholderPage(parent, "CFaceMotionDetectConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Face Detect"), kConfigId, kLength)
 {

@@ -71,25 +71,6 @@ protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
 
-class CVideoAnalyseConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CVideoAnalyseConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 76;
-    static constexpr int kLength = 14184;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void ptzControllOrder(int command, int value2, int window, int value1, int rule);
-    void catchRulePicture(int rule);
-    void updateRuleCapturePic(QString path, int rule);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class CFaceMotionDetectConfig : public CConfigPlaceholderPage
 {
     Q_OBJECT
