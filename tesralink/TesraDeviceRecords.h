@@ -2,7 +2,7 @@
 // controllers as the device sends them (little-endian, packed): the digital
 // channel record (63), the remote channel offer (64), the counted search
 // answer (65), the network change of a found device (66), the
-// decoder channel states (70), the plate check
+// decoder channel states (70), the channel modes (71), the plate check
 // record (72, also function code 12), the LED screen records of a plate
 // camera (function codes 3 and 8) and the lighting records (308, 309).
 // One header for the GUI pages, the configuration library's stand-in and the
@@ -28,6 +28,8 @@ enum : int {
     TESRA_DIGIT_REMOTE_CONFIGS = 32, // remote configurations per digital channel
     TESRA_DECODER_STATES = 64, // entries of the decoder channel states
     TESRA_NET_DEV_LIST = 256, // entries of a counted search answer
+    TESRA_CHANNEL_MODES = 32, // mode and module entries of record 71
+    TESRA_CHANNEL_MODULE_STATES = 64, // per-channel states of a custom module
 };
 
 // --- 63: digital channels ---------------------------------------------------
@@ -91,6 +93,39 @@ struct DigitalChannelStatus
 struct SDK_NetDecorderChnStatusAll
 {
     DigitalChannelStatus Channels[TESRA_DECODER_STATES];
+};
+
+// --- 71: channel modes --------------------------------------------------------
+// One mode: a channel count per resolution (bytes 0-20 the net channels, 32-52
+// the virtual ones) and the playback numbers (6 and 38); see the page for the
+// byte of each column.
+struct CHANNEL_MODE_ENTRY
+{
+    uint8_t Counts[64];
+};
+
+// The custom channel module a mode allows.
+struct CHANNEL_MODULE_ENTRY
+{
+    uint8_t AllowedCounts[64]; // 0: byte n-1 is 1 when n channels may be chosen
+    int32_t DigitalLimit; // 64
+    int32_t AnalogChannels; // 68
+    int32_t TotalChannels; // 72
+};
+
+struct CHANNEL_MODE_CONFIG
+{
+    uint8_t PlaybackInfo; // 0
+    uint8_t Reserved1[131];
+    int32_t ModeCount; // 132
+    CHANNEL_MODE_ENTRY Modes[TESRA_CHANNEL_MODES]; // 136
+    int32_t CurrentMode; // 2184
+    uint8_t CustomModule; // 2188
+    uint8_t Reserved2[3];
+    int32_t ModuleChannelCount; // 2192
+    uint8_t ChannelStates[TESRA_CHANNEL_MODULE_STATES]; // 2196: 1 analog, 0 digital
+    int32_t ModuleBound; // 2260
+    CHANNEL_MODULE_ENTRY Modules[TESRA_CHANNEL_MODES]; // 2264
 };
 
 // --- 64: what a recorder offers for its remote channels ---------------------
@@ -313,6 +348,7 @@ enum : int {
     TESRA_CFG_NET_SEARCH = 65,
     TESRA_CFG_DEVICE_NETWORK = 66,
     TESRA_CFG_DECODER_STATE = 70,
+    TESRA_CFG_CHANNEL_MODE = 71,
     TESRA_CFG_PLATE_CHECK = 72,
     TESRA_CFG_LIGHTING = 308,
     TESRA_CFG_LIGHTING_STATE = 309,
@@ -327,6 +363,9 @@ static_assert(sizeof(DIGIT_CHANNEL_ENTRY) == 19356, "digital channel entry is 19
 static_assert(sizeof(DIGIT_CHANNEL_CONFIG_INFO) == 1239336, "record 63 is 1239336 bytes");
 static_assert(sizeof(DigitalChannelStatus) == 214, "channel state is 214 bytes");
 static_assert(sizeof(SDK_NetDecorderChnStatusAll) == 13696, "record 70 is 13696 bytes");
+static_assert(sizeof(CHANNEL_MODE_ENTRY) == 64, "channel mode entry is 64 bytes");
+static_assert(sizeof(CHANNEL_MODULE_ENTRY) == 76, "channel module entry is 76 bytes");
+static_assert(sizeof(CHANNEL_MODE_CONFIG) == 4696, "record 71 is 4696 bytes");
 static_assert(sizeof(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO) == 216, "record 64 is 216 bytes");
 static_assert(sizeof(SDK_NetDevInfo) == 536, "counted search entry is 536 bytes");
 static_assert(sizeof(SDK_NetDevList) == 137220, "counted search answer is 137220 bytes");
@@ -353,6 +392,12 @@ static_assert(offsetof(DIGIT_CHANNEL_CONFIG_INFO, DecodePriority) == 40, "decode
 static_assert(offsetof(DIGIT_CHANNEL_CONFIG_INFO, Channels) == 296, "channel entries at 296");
 static_assert(offsetof(DIGIT_CHANNEL_CONFIG_INFO, TimeSyncMode) == 1239080, "time sync modes at 1239080");
 static_assert(offsetof(DigitalChannelStatus, ConnectStatus) == 164, "connect state at 164");
+static_assert(offsetof(CHANNEL_MODE_CONFIG, ModeCount) == 132, "mode count at 132");
+static_assert(offsetof(CHANNEL_MODE_CONFIG, CurrentMode) == 2184, "current mode at 2184");
+static_assert(offsetof(CHANNEL_MODE_CONFIG, ModuleChannelCount) == 2192, "module channel count at 2192");
+static_assert(offsetof(CHANNEL_MODE_CONFIG, ChannelStates) == 2196, "channel states at 2196");
+static_assert(offsetof(CHANNEL_MODE_CONFIG, ModuleBound) == 2260, "module bound at 2260");
+static_assert(offsetof(CHANNEL_MODE_CONFIG, Modules) == 2264, "module entries at 2264");
 static_assert(offsetof(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO, HideStreamOnEdit) == 69, "stream flag at 69");
 static_assert(offsetof(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO, HostIP) == 136, "recorder address at 136");
 static_assert(offsetof(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO, Gateway) == 144, "recorder gateway at 144");

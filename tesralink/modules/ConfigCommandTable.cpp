@@ -122,7 +122,7 @@ const ConfigCodeEntry kTable[] = {
     { 68, GetMaintenance, 232, D, SAVE(SaveAutoMaintainConfigInfo), 3084 },
     { 69, GET(GetExportConfigInfo), 32772, D, SAVE(SaveImportConfigInfo), 32772 },
     { 70, OP(GetNetDecorderChnStatusConfig(c.record)), 13696, D, nullptr, 0 },
-    { 71, GET(GetChannelModeConfigInfo), 1292, D, SAVE(SaveChannelModeConfigInfo), 1292 },
+    { 71, GET(GetChannelModeConfigInfo), 4696, D, SAVE(SaveChannelModeConfigInfo), 4696 },
     { 72, GET_CH(GetPlateCheckAlarmConfigInfo), 2744, D, SAVE_CH(SavePlateCheckAlarmConfigInfo), 2744 },
     { 73, GET_CH(GetBlurCheckAlarmConfigInfo), 2596, D, SAVE_CH(SaveBlurCheckAlarmConfigInfo), 2596 },
     { 74, GET_CH(GetFaceCheckAlarmConfigInfo), 18208, D, SAVE_CH(SaveFaceCheckAlarmConfigInfo), 18208 },

@@ -3,6 +3,7 @@
 // library and the answers, results and relayed requests back.
 #include "ConfigFrameTestSupport.h"
 
+#include "devconfig/channels/CAIBox.h"
 #include "devconfig/frame/ConfigPlaceholderPages.h"
 #include "ui/CButtonPanel.h"
 #include "ui/CMessageBox.h"
@@ -63,7 +64,8 @@ TEST_F(ConfigRoutingTest, FunctionsBringTheirPagesToTheFront)
     // The stack holds the panel and the 29 pages in order.
     ASSERT_EQ(window->stack()->count(), 30);
     EXPECT_EQ(window->stack()->widget(1)->objectName(), "DeviceConfigWidget_CNetworkConfig");
-    EXPECT_EQ(window->stack()->widget(29)->objectName(), "DeviceConfigWidget_CAIBox");
+    // The AI box page sets no object name of its own.
+    EXPECT_NE(qobject_cast<CAIBox *>(window->stack()->widget(29)), nullptr);
 }
 
 TEST_F(ConfigRoutingTest, PicksBindThePanelAndThePageInFront)

@@ -19,6 +19,8 @@
 #include "devconfig/analysis/COutputModeConfig.h"
 #include "devconfig/analysis/CPTZConfig.h"
 #include "devconfig/analysis/CVideoAnalyseConfig.h"
+#include "devconfig/channels/CAIBox.h"
+#include "devconfig/channels/CChannelModeConfig.h"
 #include "devconfig/channels/CDigitalChannelConfig.h"
 #include "devconfig/channels/CDigitalChannelStatusConfig.h"
 #include "devconfig/maintenance/CUserManagerConfig.h"

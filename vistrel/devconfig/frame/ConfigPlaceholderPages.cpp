@@ -77,12 +77,3 @@ COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget *parent)
 {
 }
 
-CChannelModeConfig::CChannelModeConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CChannelModeConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Mode"), kConfigId, kLength)
-{
-}
-
-CAIBox::CAIBox(QWidget *parent)
-    : CConfigPlaceholderContainer(parent, "CAIBox", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "AIBOX"))
-{
-}

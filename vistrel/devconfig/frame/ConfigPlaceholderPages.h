@@ -141,32 +141,3 @@ protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
 
-class CChannelModeConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CChannelModeConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 71;
-    static constexpr int kLength = 4696;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
-class CAIBox : public CConfigPlaceholderContainer
-{
-    Q_OBJECT
-
-public:
-    explicit CAIBox(QWidget *parent = nullptr);
-
-Q_SIGNALS:
-    void returnToMainPanel();
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
