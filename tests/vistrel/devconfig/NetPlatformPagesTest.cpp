@@ -448,12 +448,15 @@ TEST_F(SpvmnTest, ClearingEnableDisablesEveryOtherWidget)
 
 // ---------------------------------------------------------------- Alarm centre
 
-// How many slots a list's change of item reaches.
+// How many slots a list's change of item reaches. The member pointer is
+// taken through a derived class (where the protected member is reachable)
+// and applied to the list itself, which is no ComboPeek.
 struct ComboPeek : QComboBox
 {
     static int switchReceivers(QComboBox *combo)
     {
-        return static_cast<ComboPeek *>(combo)->receivers(SIGNAL(currentIndexChanged(int)));
+        int (QObject::*count)(const char *) const = &ComboPeek::receivers;
+        return (combo->*count)(SIGNAL(currentIndexChanged(int)));
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -315,6 +316,14 @@ QString CAIBox::hostIpText(const QString &hostIp)
     return QStringLiteral("%1.%2.%3.%4").arg(pair(8), pair(6), pair(4), pair(2));
 }
 
+CAIBox::Pending &CAIBox::retire(Pending &&pending)
+{
+    if (m_answered.empty())
+        QTimer::singleShot(0, this, [this] { m_answered.clear(); });
+    m_answered.push_back(std::move(pending));
+    return m_answered.back();
+}
+
 void CAIBox::slotGetResult(long, int, int nConfigType, const char *config, int size, int result)
 {
     if ((nConfigType != kJsonCommand && nConfigType != kSearchCommand) || !config)
@@ -325,7 +334,7 @@ void CAIBox::slotGetResult(long, int, int nConfigType, const char *config, int s
     const bool isOnvif = !found->second.record;
     if (isOnvif != (nConfigType == kSearchCommand))
         return;
-    Pending pending = std::move(found->second);
+    Pending &pending = retire(std::move(found->second));
     m_pending.erase(found);
 
     const bool isSearch = isOnvif || requestName(*pending.record) == QLatin1String("NetLocalSearch");
@@ -474,7 +483,7 @@ void CAIBox::slotSetResult(long, int, int nConfigType, const char *config, int, 
     const auto found = m_pending.find(config);
     if (found == m_pending.end() || !found->second.write)
         return;
-    Pending pending = std::move(found->second);
+    Pending &pending = retire(std::move(found->second));
     m_pending.erase(found);
     if (!isVisible())
         return;

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -81,6 +82,7 @@ private:
         bool write = false;
     };
 
+    Pending &retire(Pending &&pending);
     void addFromSourceRow(int row);
     bool isAddressFree(const QString &address, int port, int skipRow = -1) const;
     void applyScale();
@@ -103,4 +105,8 @@ private:
     // Wait-cursor levels this page pushed for its searches.
     int m_waitLevels = 0;
     std::map<const void *, Pending> m_pending;
+    // Answered requests: the answer's signal reaches other receivers (the
+    // configuration window reads the same record after this page), so the
+    // buffers go only once control is back in the event loop.
+    std::deque<Pending> m_answered;
 };
