@@ -50,18 +50,32 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openPage(id));
     }
 
+    // Whether the window relayed a good answer of that command.
+    static bool answeredWell(const QSignalSpy &updates, int cmd)
+    {
+        for (const QList<QVariant> &u : updates) {
+            if (u.at(0).toInt() == cmd && u.at(4).toInt() > 0)
+                return true;
+        }
+        return false;
+    }
+
     void openPage(long device)
     {
         // The whole device: the window and then its panel, as a pick in the tree.
         QSignalSpy updates(window, &CDeviceConfigWidget::updateConfig);
         window->onBindDeviceChannel(device, -1);
         window->panel()->onBindDeviceChannel(device, -1);
-        ASSERT_TRUE(PumpEvents([&] { return answered(updates, 0); }, 15s)) << "no abilities";
+        ASSERT_TRUE(PumpEvents([&] { return answeredWell(updates, 0); }, 15s)) << "no abilities";
         window->onReturnMainPanel();
         window->onFunctionSelected(36);
         page = qobject_cast<CUserManagerConfig *>(window->pageOf(36));
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(PumpEvents([&] { return page->isEnabled() && page->model()->rowCount() > 0; }, 15s))
+        // A page shown again still lists the earlier read until its own read
+        // is answered, with its controls off meanwhile.
+        ASSERT_TRUE(PumpEvents(
+            [&] { return answeredWell(updates, CUserManagerConfig::kConfigId) && page->model()->rowCount() > 0; },
+            15s))
             << "no user list";
     }
 
@@ -115,10 +129,12 @@ protected:
             + QString::fromUtf8(QJsonDocument(log).toJson()) + QString::fromStdString(sim.Output());
     }
 
-    // The device's entry with another account; logged in again with it.
+    // The device's entry with another account. The library logs an edited
+    // device out and in again by itself; a log-out or log-in of the test's
+    // own on top would start a second session while requests are on the
+    // first (and a logged-out device is logged in again by the library).
     void setAccount(const QString &user, const QString &password)
     {
-        facade->deviceLogout(id);
         Tesra_DeviceInfo info;
         Tesra_InitDeviceInfo(&info);
         ASSERT_GT(facade->getDeviceInfo(id, &info), 0);
@@ -139,8 +155,7 @@ protected:
     bool logIn(const QString &user, const QString &password)
     {
         setAccount(user, password);
-        facade->deviceLogin(id);
-        return PumpEvents([&] { return loggedInAs(user) && online(id); }, 15s);
+        return !HasFatalFailure() && PumpEvents([&] { return loggedInAs(user) && online(id); }, 15s);
     }
 
     CUserManagerConfig *page = nullptr;
