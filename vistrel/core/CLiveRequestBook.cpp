@@ -37,6 +37,14 @@ char *CLiveRequestBook::addBuffer(int size)
     return address;
 }
 
+void CLiveRequestBook::adoptBuffer(std::unique_ptr<char[]> buffer)
+{
+    if (!buffer)
+        return;
+    const void *address = buffer.get();
+    m_buffers[address] = std::move(buffer);
+}
+
 char *CLiveRequestBook::addWrite(long device, int channel, int command, const void *data, int size)
 {
     std::unique_ptr<char[]> copy(new char[size_t(size)]);

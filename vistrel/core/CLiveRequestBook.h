@@ -35,6 +35,9 @@ public:
     // A copy of `size` bytes of `data` for a write of `command`, answered by
     // (device, channel, command).
     char *addWrite(long device, int channel, int command, const void *data, int size);
+    // A read buffer made elsewhere (another thread's request) whose answer
+    // is still due; freed like addBuffer's.
+    void adoptBuffer(std::unique_ptr<char[]> buffer);
 
     // The entry of that address or key when this book has it, taken out
     // (the caller frees it); null otherwise. A write copy holds what the

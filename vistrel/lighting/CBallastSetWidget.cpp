@@ -1,6 +1,7 @@
 #include "lighting/CBallastSetWidget.h"
 
 #include "core/CGlobalLogic.h"
+#include "core/CLiveRequestBook.h"
 #include "core/CMainIni.h"
 #include "core/CVistrelThread.h"
 #include "lighting/CBallastChannelSetWidget.h"
@@ -50,6 +51,7 @@ void clearSensors(Tesra_EBMSensorInfo *status)
 CBallastSetWidget::CBallastSetWidget(QWidget *parent)
     : QWidget(parent)
     , m_facade(CGlobalLogic::Instance())
+    , m_book(new CLiveRequestBook(this))
 {
     m_thread = new CVistrelThread(this);
     buildForm();
@@ -120,8 +122,13 @@ CBallastSetWidget::CBallastSetWidget(QWidget *parent)
 CBallastSetWidget::~CBallastSetWidget()
 {
     StopBallastStatusThread();
-    // Reads still unanswered stay with the library, which may yet write into
-    // them; their answers no longer reach this panel.
+    // Reads and polls still unanswered stay with the library, which may yet
+    // write into them: the book frees each on its answer, or with the facade.
+    for (auto &poll : m_pendingPolls)
+        m_book->adoptBuffer(std::move(poll.second));
+    m_pendingPolls.clear();
+    m_book->setParent(nullptr);
+    m_book->orphan();
 }
 
 void CBallastSetWidget::buildForm()
@@ -260,14 +267,12 @@ void CBallastSetWidget::setTimeOffset(int offset)
 
 void CBallastSetWidget::readConfig()
 {
-    auto *copy = new Tesra_EBM_CfgAll;
+    char *copy = m_book->addBuffer(int(sizeof m_cfg));
     std::memcpy(copy, &m_cfg, sizeof m_cfg);
-    m_pendingReads.insert(copy);
-    const int result = m_facade->getDeviceConfig(m_device.load(), -1, TESRA_CFG_LIGHTING, copy, int(sizeof *copy), -1);
+    const int result = m_facade->getDeviceConfig(m_device.load(), -1, TESRA_CFG_LIGHTING, copy, int(sizeof m_cfg), -1);
     if (result <= 0) {
         // Not sent: no answer will come for it.
-        m_pendingReads.erase(copy);
-        delete copy;
+        m_book->takeBuffer(copy);
         Q_EMIT hideLoading();
         showFancyMessage(QStringLiteral("%1 nRet=%2").arg(tr("Get Fail")).arg(result));
     }
@@ -316,9 +321,7 @@ void CBallastSetWidget::onDeviceConfigUpdate(
 
     if (command == TESRA_CFG_LIGHTING) {
         // Our own read copy is freed once its answer is handled, whatever it says.
-        std::unique_ptr<Tesra_EBM_CfgAll> own;
-        if (m_pendingReads.erase(buffer))
-            own.reset(reinterpret_cast<Tesra_EBM_CfgAll *>(const_cast<char *>(buffer)));
+        std::unique_ptr<char[]> own = m_book->takeBuffer(buffer);
         if (length != int(sizeof(Tesra_EBM_CfgAll)))
             return;
         if (result < 1) {
@@ -342,15 +345,18 @@ void CBallastSetWidget::onDeviceConfigUpdate(
     }
 
     if (command == TESRA_CFG_LIGHTING_STATE) {
-        bool ours = false;
+        std::unique_ptr<char[]> own;
         {
             QMutexLocker locker(&m_lock);
-            ours = m_pendingPolls.erase(buffer) != 0;
+            auto it = m_pendingPolls.find(buffer);
+            if (it != m_pendingPolls.end()) {
+                own = std::move(it->second);
+                m_pendingPolls.erase(it);
+            }
         }
         // Only a poll of this panel's carries a record it may read.
-        if (!ours)
+        if (!own)
             return;
-        std::unique_ptr<Tesra_EBMSensorInfo> own(reinterpret_cast<Tesra_EBMSensorInfo *>(const_cast<char *>(buffer)));
         if (result <= 0)
             return;
         std::memcpy(&m_status, own.get(), sizeof m_status);
@@ -412,17 +418,16 @@ void CBallastSetWidget::runStatusLoop()
 {
     QMutexLocker locker(&m_lock);
     while (!m_stop) {
-        auto *poll = new Tesra_EBMSensorInfo {};
+        std::unique_ptr<char[]> buffer(new char[sizeof(Tesra_EBMSensorInfo)]());
+        auto *poll = reinterpret_cast<Tesra_EBMSensorInfo *>(buffer.get());
         clearSensors(poll);
-        m_pendingPolls.insert(poll);
+        m_pendingPolls.emplace(poll, std::move(buffer));
         const long device = m_device.load();
         locker.unlock();
         const int result = m_facade->getDeviceConfig(device, -1, TESRA_CFG_LIGHTING_STATE, poll, int(sizeof *poll), -1);
         locker.relock();
-        if (result <= 0) {
+        if (result <= 0)
             m_pendingPolls.erase(poll);
-            delete poll;
-        }
         QDeadlineTimer next(2000);
         while (!m_stop && !next.hasExpired())
             m_wake.wait(&m_lock, next);

@@ -19,10 +19,12 @@
 #include <QWidget>
 
 #include <atomic>
-#include <set>
+#include <map>
+#include <memory>
 
 class CBallastChannelSetWidget;
 class CGlobalLogic;
+class CLiveRequestBook;
 class CVistrelThread;
 class QFrame;
 class QLabel;
@@ -118,7 +120,9 @@ private:
     QWaitCondition m_wake;
     bool m_stop = false;
     bool m_looping = false;
-    std::set<const void *> m_pendingPolls;
-    // Configuration read copies awaiting their answer (GUI thread only).
-    std::set<const void *> m_pendingReads;
+    // Each poll's buffer until its answer.
+    std::map<const void *, std::unique_ptr<char[]>> m_pendingPolls;
+    // Configuration read copies awaiting their answer (GUI thread only); the
+    // book goes on to free what is unanswered when the panel goes.
+    CLiveRequestBook *m_book = nullptr;
 };

@@ -3,6 +3,8 @@
 // in the request's buffer and the answer comes later from another thread.
 #include "LightingTestSupport.h"
 
+#include "core/CGlobalLogic.h"
+#include "core/CLiveRequestBook.h"
 #include "lighting/CBallastChannelSetWidget.h"
 #include "lighting/CBallastConfigWidget.h"
 #include "lighting/CBallastSetWidget.h"
@@ -294,4 +296,23 @@ TEST_F(BallastSetTest, ThePageBindsDevicesAndDrivesThePoll)
     EXPECT_TRUE(page->settingsPanel()->isPolling());
     page->hide();
     EXPECT_FALSE(page->settingsPanel()->isPolling());
+}
+
+TEST_F(BallastSetTest, AReadUnansweredWhenThePanelGoesIsFreedOnItsAnswer)
+{
+    panel = std::make_unique<CBallastSetWidget>();
+    panel->deviceChanged(5, -1);
+    const ExportCall read = only("Tesra_Client_GetDeviceConfig");
+    char *request = reinterpret_cast<char *>(intptr_t(read.args[3]));
+    panel.reset();
+
+    // The library may still write into the request: it stays alive, held by
+    // the facade, until its answer.
+    CGlobalLogic *facade = CGlobalLogic::Instance();
+    ASSERT_EQ(facade->findChildren<CLiveRequestBook *>().size(), 1);
+    const Tesra_EBM_CfgAll answer = deviceRecord();
+    std::memcpy(request, &answer, sizeof answer);
+    Q_EMIT facade->deviceConfigUpdated(5, -1, TESRA_CFG_LIGHTING, request, int(sizeof answer), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(facade->findChildren<CLiveRequestBook *>().isEmpty());
 }
