@@ -637,6 +637,7 @@ QString CDevsimConfig::HelpText()
         "    \"abilities\": { \"OtherFunction\": { \"SupportNetDetect\": true } },\n"
         "    (or \"netProfile\": \"camera\" | \"recorder\": the network services of one;\n"
         "     without either, a recorder's)\n"
+        "    (\"OtherFunction\": { \"SupportAIBox\": true } makes an AI box of four camera slots)\n"
         "    \"json\": { \"General.General\": { ... } },\n"
         "                (\"GetIpcLog\": [ { \"chnal\": 3, \"LostTime\": 1, \"MacAddr\": \"...\",\n"
         "                \"time\": [ { \"time\": \"...\" } ] } ] is the lost-connection log of the\n"

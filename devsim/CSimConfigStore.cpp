@@ -3,6 +3,7 @@
 #include "SetvaneDiskRecord.h"
 #include "SetvaneEncodeProfile.h"
 #include "SimAnalyseRecords.h"
+#include "SimChannelModes.h"
 #include "SimCameraRecords.h"
 #include "SimDisplayRecord.h"
 #include "SimNetPlatformRecords.h"
@@ -153,6 +154,8 @@ QByteArray CSimConfigStore::DefaultRecord(int command, int size, bool withDigita
         record = simrecords::PtzConfig::Build();
     } else if (command == SETVANE_CMD_VIDEO_ANALYSE && size == SETVANE_VIDEO_ANALYSE_SIZE) {
         record = simrecords::VideoAnalyse::Build();
+    } else if (command == SETVANE_CMD_CHANNEL_MODE && size == SETVANE_CHANNEL_MODE_SIZE) {
+        record = simchannels::FactoryChannelModes();
     } else if (const QByteArray service = simnet::ServiceDefault(command, size); !service.isEmpty()) {
         record = service;
     }

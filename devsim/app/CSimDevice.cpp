@@ -9,6 +9,7 @@
 #include "CWireSocket.h"
 #include "CWireWriter.h"
 #include "Ravok.h"
+#include "SimChannelModes.h"
 #include "SimJsonRet.h"
 #include "SimDiskRecord.h"
 #include "SimQrBits.h"
@@ -209,6 +210,8 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
     }
     SeedChannelNames();
     SeedDigitalChannels();
+    if (CSimAIBox::Enabled(m_config.abilities))
+        m_aiBox = std::make_unique<CSimAIBox>();
     if (m_config.role == QLatin1String("lighting")) {
         m_lighting = std::make_unique<CSimLighting>();
     }
@@ -217,7 +220,16 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
         m_config.uploads, [this](const QString &name, QJsonObject result) { return CompleteUpload(name, result); },
         this);
     m_faults = new CSimFaults([this](bool flushFirst) { Stop(flushFirst); },
-        [this](QString &error) { return ComeUp(error); }, [this] { m_clock.RestartUpTime(); }, this);
+        [this](QString &error) { return ComeUp(error); },
+        [this] {
+            m_clock.RestartUpTime();
+            if (m_nextChannelMode >= 0) {
+                const QByteArray modes = m_store.Record(SETVANE_CMD_CHANNEL_MODE, -1).value_or(QByteArray());
+                m_store.SetRecord(SETVANE_CMD_CHANNEL_MODE, -1, simchannels::WithCurrentMode(modes, m_nextChannelMode));
+                m_nextChannelMode = -1;
+            }
+        },
+        this);
     m_live = new CSimLiveService(
         m_config.channels, m_config.channelDefaults, &m_channels, m_clock.WallClock(), m_verbose, this);
     CSimMediaServices::DeviceHooks hooks;
@@ -898,6 +910,13 @@ void CSimDevice::HandleSetConfig(
         out.PutI32(result);
         return;
     }
+    if (command == SETVANE_CMD_CHANNEL_MODE) {
+        const int result = SaveChannelModes(data);
+        if (result > 0 || result == wire::ErrRebootNeeded)
+            AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
+        out.PutI32(result);
+        return;
+    }
     if (command == SETVANE_CMD_IP_SET) {
         // Not kept: it changes the found device it names.
         const int result = ChangePeerNetwork(data);
@@ -973,6 +992,8 @@ QJsonObject CSimDevice::JsonAnswer(const QString &name, int ret, const QJsonValu
 
 std::optional<QJsonValue> CSimDevice::LookupJson(const QString &name) const
 {
+    if (m_aiBox && CSimAIBox::Handles(name))
+        return m_aiBox->Read(name, Neighbours());
     if (std::optional<QJsonValue> stored = m_store.Lookup(name)) {
         return stored;
     }
@@ -1049,6 +1070,10 @@ void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header
 
     const bool write = header.type == wire::MsgJsonSet
         || (header.type == wire::MsgJsonRequest && !payload.trimmed().isEmpty() && payload.trimmed() != "{}");
+    if (m_aiBox && CSimAIBox::Handles(jsonName)) {
+        AnswerAIBox(link, header, jsonName, write, payload, out);
+        return;
+    }
     int ret = simret::Ok;
     if (write) {
         if (m_store.Store(jsonName, channel, payload) == CSimConfigStore::Stored) {
@@ -1064,6 +1089,39 @@ void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header
     const QJsonObject answer = JsonAnswer(jsonName, ret, value.value_or(QJsonValue()), link->SessionId());
     const std::string answerText = QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
     out.PutI32(header.type == wire::MsgJsonSet ? SetResult(ret) : 1).PutText(answerText);
+}
+
+void CSimDevice::AnswerAIBox(CSimConnection *link, const wire::WireHeader &header, const QString &name, bool write,
+    const QString &text, CWireWriter &out)
+{
+    int ret = simret::Ok;
+    if (write) {
+        if (m_aiBox->Write(name, text))
+            AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:%2").arg(link->user, name));
+        else
+            ret = simret::Error;
+    }
+    const std::optional<QJsonValue> value = m_aiBox->Read(name, Neighbours());
+    if (!value && ret == simret::Ok)
+        ret = simret::Unknown;
+    const QJsonObject answer = JsonAnswer(name, ret, value.value_or(QJsonValue()), link->SessionId());
+    out.PutI32(header.type == wire::MsgJsonSet ? SetResult(ret) : 1)
+        .PutText(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString());
+}
+
+int CSimDevice::SaveChannelModes(const QByteArray &record)
+{
+    const QByteArray running = m_store.Record(SETVANE_CMD_CHANNEL_MODE, -1).value_or(QByteArray());
+    const int mode = simchannels::CurrentModeOf(record);
+    const int modes = simchannels::ModeCountOf(running);
+    if (mode < 0 || mode >= modes)
+        return wire::ErrParam;
+    const int current = simchannels::CurrentModeOf(running);
+    // The running mode stays until the reboot; the rest of the record is kept now.
+    if (!StoreRecord(SETVANE_CMD_CHANNEL_MODE, -1, simchannels::WithCurrentMode(record, current)))
+        return wire::ErrNoRight;
+    m_nextChannelMode = mode == current ? -1 : mode;
+    return mode == current ? 1 : wire::ErrRebootNeeded;
 }
 
 void CSimDevice::HandleIpcLog(

@@ -21,6 +21,7 @@
 #include "CSimJournal.h"
 #include "CSimPtz.h"
 #include "CSimUploads.h"
+#include "SimAIBox.h"
 #include "SimDigitalChannels.h"
 #include "SimSpecialDevices.h"
 #include "WireProtocol.h"
@@ -170,6 +171,11 @@ private:
     // Record 63 saved: the channel names follow their sources.
     void RenewDigitalNames(const QByteArray &digitalChannels);
     void SeedDigitalChannels();
+    // Record 71 saved: a new CurrentMode waits for the next reboot; a wire result.
+    int SaveChannelModes(const QByteArray &record);
+    // The AI box's answer to one of its named items.
+    void AnswerAIBox(CSimConnection *link, const wire::WireHeader &header, const QString &name, bool write,
+        const QString &text, CWireWriter &out);
     int TotalChannels() const { return m_config.analogChannels + m_config.digitalChannels; }
 
     int m_index;
@@ -200,4 +206,6 @@ private:
     std::unique_ptr<CSimNetRequests> m_netRequests;
     const QVector<CSimDevice *> *m_peers = nullptr;
     const QVector<COnvifSimDevice *> *m_onvifPeers = nullptr;
+    std::unique_ptr<CSimAIBox> m_aiBox; // only for a device with the AI box ability
+    int m_nextChannelMode = -1; // the channel mode the next reboot brings; -1 none
 };

@@ -9,6 +9,7 @@
 //   skinart --emap <out-folder>                  the compiled-in e-map overview toggle
 //   skinart --icons <out-folder>                 the application folder's icons/ pictures
 #include "ArtKit.h"
+#include "ChannelModeArt.h"
 #include "DeviceArt.h"
 #include "GifWriter.h"
 #include "ManagerRowArt.h"
@@ -1524,7 +1525,7 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
             return 1;
         for (const std::vector<Art> *arts :
             { &panelSkinArts(), &windowButtonArts(), &mapSkinArts(), &deviceSkinArts(), &scheduleSkinArts(),
-                &netDetectSkinArts(), &ruleSkinArts() }) {
+                &netDetectSkinArts(), &ruleSkinArts(), &channelModeArts() }) {
             for (const Art &art : *arts) {
                 if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                     return 1;

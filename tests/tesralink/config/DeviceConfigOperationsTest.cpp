@@ -241,6 +241,8 @@ TEST_F(DeviceConfigOperationsTest, EveryFunctionRunsAtItsRecordSize)
         // are answered from the simulated devices, not from what was stored.
         const bool netChange = row.command == SETVANE_CMD_IP_SET;
         const bool derived = row.command == SETVANE_CMD_DIG_REMOTE_CHANNEL || row.command == SETVANE_CMD_LOCAL_SEARCH;
+        // A channel mode record names a mode the device does not list: refused.
+        const bool modes = row.command == SETVANE_CMD_CHANNEL_MODE;
         // The user commands change the device's accounts: a pattern names no
         // user or group of it (only a new group may go in), and the device's
         // code comes back unchanged.
@@ -255,7 +257,7 @@ TEST_F(DeviceConfigOperationsTest, EveryFunctionRunsAtItsRecordSize)
             if (account) {
                 EXPECT_TRUE(result == 1 || (result >= -1013 && result <= -1006)) << result;
             } else {
-                EXPECT_EQ(result, operation || netChange ? -1 : 1);
+                EXPECT_EQ(result, operation || netChange || modes ? -1 : 1);
             }
             const QJsonArray sets = Sets(0, row.command);
             ASSERT_EQ(sets.size(), 1);
@@ -281,7 +283,7 @@ TEST_F(DeviceConfigOperationsTest, EveryFunctionRunsAtItsRecordSize)
                 EXPECT_EQ(QByteArray(back.data() + SETVANE_UM_USERS_OFFSET + SETVANE_USER_PASSWORD_OFFSET,
                               SETVANE_PASSWORD_SIZE),
                     QByteArray(SETVANE_PASSWORD_SIZE, '\0'));
-            } else if (!derived) {
+            } else if (!derived && !modes) {
                 EXPECT_TRUE(back == (operation ? before : row.save ? saved : unsaved));
             }
         }

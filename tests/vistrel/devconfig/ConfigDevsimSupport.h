@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -33,9 +34,10 @@ protected:
         return device;
     }
 
-    // Starts the simulator with the devices, logs in, adds each one and waits
-    // until all are online; then shows the configuration window.
-    void startDevices(const QJsonArray &devices)
+    // Starts the simulator with the devices, logs in, adds each one (or the
+    // first `added`) and waits until all are online; then shows the
+    // configuration window.
+    void startDevices(const QJsonArray &devices, size_t added = size_t(-1))
     {
         std::string error;
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", devices } }, &error)) << error;
@@ -44,7 +46,7 @@ protected:
         models = CModelManager::Instance();
         logInAdmin();
         facade->loadLocalDeviceList();
-        for (size_t i = 0; i < sim.Devices().size(); ++i) {
+        for (size_t i = 0; i < std::min(added, sim.Devices().size()); ++i) {
             const CDevsimFixture::Device &d = sim.Devices().at(i);
             ids.push_back(facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
                 QStringLiteral("admin"), QString::fromLatin1(kPassword), QStringLiteral("Rec%1").arg(i), 0, 0, 0, 2));

@@ -12,19 +12,46 @@
 #include "devconfig/channels/CAIBoxConfigDlg.h"
 #include "devconfig/channels/CChannelManagerConfig.h"
 #include "devconfig/channels/CChannelModeConfig.h"
+#include "devconfig/channels/CChnDAModeWnd.h"
 #include "devconfig/frame/CConfigPageBase.h"
 #include "tesralink/TesraDeviceRecords.h"
+#include "ui/CSkinManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+// Whether the visible A/D switches show their pictures, and both pictures load.
+bool switchIconsShown(const CChannelModeConfig &page)
+{
+    bool ok = picturesLoad(
+        { skinPath() + QStringLiteral("/icons/toA.png"), skinPath() + QStringLiteral("/icons/toD.png") });
+    int shown = 0;
+    for (int k = 1; k <= page.channelWidgetCount(); ++k) {
+        const CChnDAModeWnd *channel = page.channelWidget(k);
+        if (!channel || !channel->isSwitchVisible())
+            continue;
+        ++shown;
+        const QToolButton *button = channel->switchButton();
+        if (button->icon().pixmap(button->iconSize()).isNull()) {
+            std::fprintf(stderr, "channel %d shows no switch picture\n", k);
+            ok = false;
+        }
+    }
+    if (shown != 2) {
+        std::fprintf(stderr, "%d switches shown, 2 expected\n", shown);
+        ok = false;
+    }
+    return ok;
+}
 
 void shoot(const QString &out, int *failures)
 {
@@ -56,6 +83,11 @@ void shoot(const QString &out, int *failures)
     g_deviceAbility->Flags[10] = 1;
     page.onUpdateConfig(CChannelModeConfig::kConfigId, g_configLogin, g_configChannel, nullptr, 1);
     settle(300);
+    // Channel 4 turned digital: channel 3 shows the switch to digital, channel 4 the one back to analog.
+    page.channelWidget(4)->switchButton()->click();
+    settle(300);
+    if (!switchIconsShown(page))
+        ++*failures;
     saveShot(&page, out, QStringLiteral("channel_mode"), failures);
     page.hide();
 
