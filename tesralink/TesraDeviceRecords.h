@@ -267,6 +267,66 @@ struct Tesra_LPRLedShowRecord
     int32_t Data; // 4
 };
 
+// --- function codes 5, 6, 7 and 10: gate, entry and exit, plate lists ------
+// The list mode (function code 5): a black and a white entry of four signed
+// bytes each. Match flags: bit 0 exact, 1 ignore Chinese, 2 similar
+// characters, 3 plain characters (with a misunderstanding length of 1-3).
+struct Tesra_LPRListModeEntry
+{
+    int8_t ListType; // 0: 0 black list, 1 white list
+    int8_t WorkMode; // 1: 0 closed, 1 offline work, 2 always work
+    int8_t MatchFlags; // 2
+    int8_t MisLength; // 3
+};
+
+struct Tesra_LPRListModeRecord
+{
+    Tesra_LPRListModeEntry Black; // 0
+    Tesra_LPRListModeEntry White; // 4
+};
+
+// Automatic gate control (function code 6): 1 on, 0 off; read, any other
+// value than 0 is on.
+struct Tesra_LPRGateRecord
+{
+    uint8_t EntryEnable; // 0
+    uint8_t ExitEnable; // 1
+};
+
+// Entry or exit camera (function code 10). The name is NUL-terminated UTF-8,
+// at most 23 bytes of text.
+struct Tesra_LPREntryExitRecord
+{
+    int8_t CameraMode; // 0: 0 entry, 1 exit
+    char CameraName[24]; // 1
+};
+
+// One plate list entry; dates as "yyyy-MM-dd", texts NUL-terminated.
+struct Tesra_LPRListItemRecord
+{
+    char Plate[20]; // 0
+    char BeginTime[24]; // 20
+    char EndTime[24]; // 44
+};
+
+// The list operations of function code 7 travel in the request's length as
+// list x 6 + operation (list 0 white, 1 black); the answer carries the
+// sub-code in the channel's place. A search hands a buffer of 512 items
+// (the first one the query) and 4 more bytes, with flag 512.
+enum : int {
+    TESRA_LPR_LIST_ADD = 0,
+    TESRA_LPR_LIST_DELETE = 1,
+    TESRA_LPR_LIST_UPDATE = 2,
+    TESRA_LPR_LIST_SEEK = 3,
+    TESRA_LPR_LIST_IMPORT = 4,
+    TESRA_LPR_LIST_EXPORT = 5,
+    TESRA_LPR_LIST_OPERATIONS = 6,
+    TESRA_LPR_LIST_WHITE = 0,
+    TESRA_LPR_LIST_BLACK = 1,
+    TESRA_LPR_LIST_QUERY_ITEMS = 512,
+    TESRA_LPR_LIST_QUERY_SIZE = 34820,
+};
+
 // --- 308 and 309: lighting ----------------------------------------------------
 // A sensor field holding this is not connected.
 enum : int32_t { SENSOR_NOT_CONNECTED = -1000 };
@@ -353,7 +413,11 @@ enum : int {
     TESRA_CFG_LIGHTING = 308,
     TESRA_CFG_LIGHTING_STATE = 309,
     TESRA_FUNC_LED_SET = 3,
+    TESRA_FUNC_LIST_MODE = 5,
+    TESRA_FUNC_AUTO_GATE = 6,
+    TESRA_FUNC_LIST_FILE = 7,
     TESRA_FUNC_LED_SHOW = 8,
+    TESRA_FUNC_ENTRY_EXIT = 10,
     TESRA_FUNC_PLATE_AREA = 12,
     TESRA_FUNC_DECODER_SPLIT = 13,
 };
@@ -376,6 +440,12 @@ static_assert(sizeof(PLATE_CHECK_ALARM_CONFIG_INFO) == 2744, "record 72 is 2744 
 static_assert(sizeof(Tesra_LPRLedItem) == 124, "LED item is 124 bytes");
 static_assert(sizeof(Tesra_LPRLedSetRecord) == 3972, "LED texts are 3972 bytes");
 static_assert(sizeof(Tesra_LPRLedShowRecord) == 8, "LED number display is 8 bytes");
+static_assert(sizeof(Tesra_LPRListModeRecord) == 8, "list mode is 8 bytes");
+static_assert(sizeof(Tesra_LPRGateRecord) == 2, "gate control is 2 bytes");
+static_assert(sizeof(Tesra_LPREntryExitRecord) == 25, "entry or exit is 25 bytes");
+static_assert(sizeof(Tesra_LPRListItemRecord) == 68, "list item is 68 bytes");
+static_assert(TESRA_LPR_LIST_QUERY_SIZE == TESRA_LPR_LIST_QUERY_ITEMS * sizeof(Tesra_LPRListItemRecord) + 4,
+    "list query buffer is 512 items and 4 bytes");
 static_assert(sizeof(Tesra_EBM_Cfg) == 96, "lamp channel is 96 bytes");
 static_assert(sizeof(Tesra_EBM_CfgAll) == 516, "record 308 is 516 bytes");
 static_assert(sizeof(Tesra_EBMSensorInfo) == 168, "record 309 is 168 bytes");
@@ -427,6 +497,10 @@ static_assert(offsetof(Tesra_LPRLedSetRecord, Areas[1]) == 996, "In Busy area at
 static_assert(offsetof(Tesra_LPRLedSetRecord, Areas[2]) == 1988, "Out Idle area at 1988");
 static_assert(offsetof(Tesra_LPRLedSetRecord, Areas[3]) == 2980, "Out Busy area at 2980");
 static_assert(offsetof(Tesra_LPRLedShowRecord, Data) == 4, "LED number at 4");
+static_assert(offsetof(Tesra_LPRListModeRecord, White) == 4, "white list entry at 4");
+static_assert(offsetof(Tesra_LPREntryExitRecord, CameraName) == 1, "camera name at 1");
+static_assert(offsetof(Tesra_LPRListItemRecord, BeginTime) == 20, "begin date at 20");
+static_assert(offsetof(Tesra_LPRListItemRecord, EndTime) == 44, "end date at 44");
 static_assert(offsetof(Tesra_EBM_Cfg, status) == 40, "lamp status at 40");
 static_assert(offsetof(Tesra_EBM_Cfg, power) == 72, "lamp power at 72");
 static_assert(offsetof(Tesra_EBM_Cfg, illumModel) == 80, "illumination model at 80");

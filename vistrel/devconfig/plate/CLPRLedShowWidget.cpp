@@ -139,10 +139,26 @@ void CLPRLedShowWidget::loadFromRecord()
 
 void CLPRLedShowWidget::onBtnApply()
 {
+    // The validators stop typing, not a text set otherwise: a value the record
+    // cannot hold is refused instead of being wrapped (300 would go out as 44).
+    // An empty field goes out as 0.
+    bool ok = true;
+    const QString intervalText = m_interval->text().trimmed();
+    const int interval = intervalText.isEmpty() ? 0 : intervalText.toInt(&ok);
+    if (!ok || interval < 0 || interval > 255) {
+        showFancyMessage(tr("The interval must be 0-255 seconds."));
+        return;
+    }
+    const QString dataText = m_data->text().trimmed();
+    const int data = dataText.isEmpty() ? 0 : dataText.toInt(&ok);
+    if (!ok) {
+        showFancyMessage(tr("The number must be a 32-bit integer."));
+        return;
+    }
     m_record.ShowType = int8_t(m_showType->currentIndex());
     m_record.LineNo = int8_t(m_lineNo->currentIndex() + 1);
-    m_record.Interval = uint8_t(m_interval->text().toInt());
-    m_record.Data = int32_t(m_data->text().toInt());
+    m_record.Interval = uint8_t(interval);
+    m_record.Data = int32_t(data);
     CGlobalLogic::Instance()->setDeviceConfigByFunction(
         m_device, m_channel, TESRA_FUNC_LED_SHOW, &m_record, 0, 0, nullptr);
 }

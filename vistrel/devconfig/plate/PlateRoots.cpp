@@ -1,16 +1,22 @@
 // The plate pages that nothing in the program opens on their own, as roots a
 // host can build by class name, bound to the host's device and channel. The
 // area dialog shows over a generated 1280 x 720 picture with an area, its
-// in-line and the plate boxes laid on it, as after a read.
+// in-line and the plate boxes laid on it, as after a read. The plate
+// configuration dialog opens at the size its owner gives it, on the tab the
+// host's window number names (the first tab without one).
+#include "CLPRBlackListOpertionWidget.h"
 #include "CLPRLedShowConfigWidget.h"
 #include "CLPRLedShowWidget.h"
 #include "CLPRPlateAreaSetDialog.h"
 #include "CLabelPlateArea.h"
+#include "CLprConfigDialog.h"
+#include "core/CMainIni.h"
 #include "core/CRootRegistry.h"
 
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -74,6 +80,20 @@ TESRA_REGISTER_ROOT(CLPRLedShowConfigWidget, [](QWidget *parent, const RootBindi
 })
 TESRA_REGISTER_ROOT(CLPRLedShowWidget, [](QWidget *parent, const RootBinding &binding) -> QWidget * {
     auto *page = new CLPRLedShowWidget(parent);
+    page->setDeviceChannel(binding.device, binding.channel);
+    return page;
+})
+TESRA_REGISTER_ROOT(CLprConfigDialog, [](QWidget *parent, const RootBinding &binding) -> QWidget * {
+    auto *dialog = new CLprConfigDialog(parent);
+    dialog->setDeviceChannel(binding.device, binding.channel);
+    const qreal scale = CMainIni::getScale();
+    dialog->resize(int(750 * scale), int(540 * scale));
+    if (binding.window > 0 && binding.window < dialog->tabWidget()->count())
+        dialog->tabWidget()->setCurrentIndex(binding.window);
+    return dialog;
+})
+TESRA_REGISTER_ROOT(CLPRBlackListOpertionWidget, [](QWidget *parent, const RootBinding &binding) -> QWidget * {
+    auto *page = new CLPRBlackListOpertionWidget(parent);
     page->setDeviceChannel(binding.device, binding.channel);
     return page;
 })
