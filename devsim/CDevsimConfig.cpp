@@ -364,6 +364,7 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     d.upgradeVersion = upgrade.value("version").toString(d.upgradeVersion);
     d.upgradeMs = upgrade.value("applyMs").toInt(d.upgradeMs);
     d.upgradeRebootMs = upgrade.value("rebootAfterMs").toInt(d.upgradeRebootMs);
+    d.maintenance = o.value("maintenance").toBool(d.maintenance);
     SeedSubStreamStorage(d);
     simspecial::SeedRoleRecords(d);
     return true;
@@ -716,6 +717,11 @@ QString CDevsimConfig::HelpText()
         "for purpose 5). An upgrade is applied after upgrade applyMs; the device then\n"
         "reboots with upgrade version (default: the last number of its version counts up),\n"
         "after upgrade rebootAfterMs (default 0), so a client's log-out can be seen first.\n"
+        "A device with \"maintenance\": true restores the chosen groups of defaults\n"
+        "(keeping its address), reports automatic maintenance and an online offer of its\n"
+        "next version, and takes configuration files (69, path imports) and upgrade\n"
+        "images only whole in its own format (magic, board, length, SHA-256; an image's\n"
+        "payload is its new version); it answers its own file for purpose 2.\n"
         "\n"
         "Personalities: a device of vendor 2 (\"hikvision\") or 3 (\"dahua\"; \"vendor\"\n"
         "takes the number or the name) speaks only that vendor's protocol\n"

@@ -137,6 +137,12 @@ struct SimDeviceConfig
     QString upgradeVersion; // the software version after an upgrade; empty: the last number counts up
     int upgradeMs = 500; // how long the device takes to apply an upgrade it received
     int upgradeRebootMs = 0; // how long an upgraded device stays up before it reboots
+    // The device keeps its own maintenance (SimMaintenance.h): restoring
+    // defaults, the automatic maintenance and online upgrade records, and
+    // configuration files and upgrade images taken only whole and in its own
+    // format. Otherwise those records are plain stored bytes and any file or
+    // image is taken.
+    bool maintenance = false;
     QString role; // "decoder", "plateCamera", "lighting" (SimSpecialDevices.h); empty: none
     QString bindAddress; // a decoder's seeded bindings point here; empty: its own address
     bool offline = false; // starts dropped, as a camera that is switched off

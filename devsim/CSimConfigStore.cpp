@@ -259,3 +259,15 @@ CSimConfigStore::StoreResult CSimConfigStore::Store(const QString &name, int cha
     m_jsonBytes = total;
     return Stored;
 }
+
+void CSimConfigStore::Forget(int command)
+{
+    for (auto it = m_records.begin(); it != m_records.end();) {
+        if (it.key().first == command) {
+            m_recordBytes -= it.value().size();
+            it = m_records.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}

@@ -55,6 +55,11 @@ public:
     QByteArray StoredRecord(int command, int channel) const;
     // An alarm record written for channel -1 is stored for every channel.
     StoreResult SetRecord(int command, int channel, const QByteArray &data);
+    // Forgets what is stored for a command on every channel: its default
+    // record answers again.
+    void Forget(int command);
+    // Every stored record, by command and channel.
+    const QMap<QPair<int, int>, QByteArray> &Records() const { return m_records; }
 
     // A stored name, or one member of a stored object as "Object@Member".
     std::optional<QJsonValue> Lookup(const QString &name) const;

@@ -8,6 +8,7 @@
 #include "CSimTransferService.h"
 #include "CWireReader.h"
 #include "CWireWriter.h"
+#include "SimMaintenance.h"
 
 #include <QJsonArray>
 
@@ -75,6 +76,17 @@ CSimMediaServices::CSimMediaServices(
     transferHooks.upgradeVersion = config.upgradeVersion;
     transferHooks.upgradeMs = config.upgradeMs;
     transferHooks.upgradeRebootMs = config.upgradeRebootMs;
+    transferHooks.checkConfig = hooks.checkConfig;
+    transferHooks.ownConfig = hooks.ownConfig;
+    if (config.maintenance) {
+        const QString board = simmaint::Board(config);
+        transferHooks.checkImage = [board](const QByteArray &image) -> std::optional<QString> {
+            const std::optional<QByteArray> version = simmaint::Unpack(simmaint::kImageMagic, board, image);
+            if (!version)
+                return std::nullopt;
+            return QString::fromUtf8(*version).trimmed();
+        };
+    }
     m_transfer = new CSimTransferService(channels, transferHooks, journal, takeStall, this);
 }
 

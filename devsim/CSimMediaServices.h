@@ -41,6 +41,10 @@ public:
         std::function<QString()> version;
         std::function<void(const QString &)> setVersion;
         std::function<void()> reboot;
+        // With its own maintenance (SimDeviceConfig::maintenance): the import of
+        // a configuration file, and the device's own file.
+        std::function<bool(const QByteArray &file)> checkConfig;
+        std::function<QByteArray()> ownConfig;
     };
 
     // `deviceStart`: the device's local wall time when it started (the end of

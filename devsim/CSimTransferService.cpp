@@ -89,6 +89,8 @@ std::optional<QByteArray> CSimTransferService::FileFor(int purpose, int channel)
         }
     }
     // What the device has of its own.
+    if (purpose == 2 && m_hooks.ownConfig)
+        return m_hooks.ownConfig();
     if (purpose == 2) {
         return QStringLiteral("[devsim configuration]\nserial=%1\nversion=%2\n")
             .arg(m_hooks.serial, m_hooks.version ? m_hooks.version() : QString())
@@ -351,7 +353,7 @@ bool CSimTransferService::Data(CSimConnection *link, const std::vector<uint8_t> 
     }
     const auto *bytes = payload.data() + 4;
     transfer.hash->addData(QByteArrayView(bytes, qsizetype(length)));
-    if (transfer.what.kind == ToDevice) {
+    if (transfer.what.kind == ToDevice || (transfer.what.kind == Upgrade && m_hooks.checkImage)) {
         transfer.received.append(reinterpret_cast<const char *>(bytes), qsizetype(length));
     }
     transfer.sent = total;
@@ -379,6 +381,16 @@ void CSimTransferService::Received(uint32_t id)
         return;
     }
     transfer.done = true;
+    int result = 1;
+    if (transfer.what.purpose == 1 && m_hooks.checkConfig) {
+        if (!m_hooks.checkConfig(transfer.received)) {
+            m_journal(QStringLiteral("fileRefused"), none,
+                QJsonObject { { "purpose", transfer.what.purpose }, { "bytes", qint64(transfer.received.size()) } });
+            SendResult(transfer, id, wire::ErrParam, QString());
+            return;
+        }
+        result = wire::ErrRebootNeeded; // applied at the next start
+    }
     Stored stored;
     stored.name = NameFor(transfer.what.purpose, transfer.what.channel);
     stored.purpose = transfer.what.purpose;
@@ -388,7 +400,7 @@ void CSimTransferService::Received(uint32_t id)
         QJsonObject { { "name", stored.name }, { "purpose", stored.purpose }, { "channel", stored.channel },
             { "bytes", qint64(stored.data.size()) }, { "sha256", Sha256(stored.data) }, { "complete", true } });
     Keep(std::move(stored));
-    SendResult(transfer, id, 1, QString());
+    SendResult(transfer, id, result, QString());
 }
 
 void CSimTransferService::Applied(uint32_t id)
@@ -410,9 +422,20 @@ void CSimTransferService::Applied(uint32_t id)
         SendResult(transfer, id, error, QString());
         return;
     }
-    const QString version = m_hooks.upgradeVersion.isEmpty()
-        ? NextVersion(m_hooks.version ? m_hooks.version() : QString())
-        : m_hooks.upgradeVersion;
+    QString version = m_hooks.upgradeVersion.isEmpty() ? NextVersion(m_hooks.version ? m_hooks.version() : QString())
+                                                       : m_hooks.upgradeVersion;
+    if (m_hooks.checkImage) {
+        const std::optional<QString> carried = m_hooks.checkImage(transfer.received);
+        transfer.received.clear();
+        if (!carried) {
+            fields.insert("result", int(wire::ErrParam));
+            m_journal(QStringLiteral("upgrade"), none, fields);
+            SendResult(transfer, id, wire::ErrParam, QString());
+            return;
+        }
+        if (!carried->isEmpty())
+            version = *carried;
+    }
     fields.insert("result", 1);
     fields.insert("version", version);
     m_journal(QStringLiteral("upgrade"), none, fields);

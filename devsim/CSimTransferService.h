@@ -55,6 +55,13 @@ public:
         QString upgradeVersion; // empty: the last number of the version counts up
         int upgradeMs = 500;
         int upgradeRebootMs = 0; // stays up this long after the answer, then reboots
+        // Set: an upgrade image is taken only when this gives its version
+        // (empty: the last number counts up), and a configuration file
+        // (purpose 1) only when it accepts it; its own file is made by
+        // ownConfig.
+        std::function<std::optional<QString>(const QByteArray &image)> checkImage;
+        std::function<bool(const QByteArray &file)> checkConfig;
+        std::function<QByteArray()> ownConfig;
     };
 
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;

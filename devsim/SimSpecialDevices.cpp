@@ -48,6 +48,10 @@ bool ApplyRoleDefaults(const QString &role, SimDeviceConfig &device)
         device.model = device.lanModel = QStringLiteral("SIM-DEC");
         // The decoder's screen and the configuration pages log in apart.
         device.users = { { QStringLiteral("admin"), QString(), false }, { QStringLiteral("wall"), QString(), false } };
+        // The one kind of device that exports its channels' logs.
+        QJsonObject other = device.abilities.value(QStringLiteral("OtherFunction")).toObject();
+        other.insert(QStringLiteral("SupportExportIPCLog"), true);
+        device.abilities.insert(QStringLiteral("OtherFunction"), other);
     } else if (role == QLatin1String("plateCamera")) {
         device.deviceType = 2;
         device.analogChannels = 1;

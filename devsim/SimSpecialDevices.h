@@ -8,6 +8,7 @@
 //                 accounts; record 63 seeded so that every state a decoder
 //                 screen shows occurs (a binding, not configured, multiple
 //                 links, disabled) and record 70 with the channels' states;
+//                 the only role whose channel logs can be exported;
 //   "plateCamera" one channel, record 72 per channel (area 2048/2048/4096/4096,
 //                 plate widths 160/100, an in-line);
 //   "lighting"    four lamp channels behind commands 308 and 309.

@@ -4,6 +4,7 @@
 #include "CSimLiveService.h"
 #include "CSimMediaServices.h"
 #include "CSimNetRequests.h"
+#include "CSimTransferService.h"
 #include "CWireAuth.h"
 #include "CWireReader.h"
 #include "CWireSocket.h"
@@ -11,6 +12,7 @@
 #include "Ravok.h"
 #include "SimChannelModes.h"
 #include "SimJsonRet.h"
+#include "SimMaintenance.h"
 #include "SimDiskRecord.h"
 #include "SimQrBits.h"
 #include "SimNetRecords.h"
@@ -236,6 +238,10 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
     hooks.version = [this] { return m_config.softwareVersion; };
     hooks.setVersion = [this](const QString &version) { m_config.softwareVersion = version; };
     hooks.reboot = [this] { Reboot(m_config.rebootMs); };
+    if (m_config.maintenance) {
+        hooks.checkConfig = [this](const QByteArray &file) { return ImportConfigFile(file) == wire::ErrRebootNeeded; };
+        hooks.ownConfig = [this] { return ExportConfigFile(int(CSimTransferService::kMaxFileBytes)); };
+    }
     m_media = new CSimMediaServices(
         m_config, m_clock.LocalNow(),
         [this](const QString &kind, const wire::WireHeader &header, QJsonObject fields) {
@@ -779,6 +785,8 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
     } else if (command == kRtspServiceCommand) {
         record = NetCommonRecord(m_store, m_config, m_port, -1).mid(SETVANE_NET_RTSP_OFFSET, SETVANE_NET_RTSP_SIZE);
     }
+    if (std::optional<QByteArray> own = MaintenanceRecord(command))
+        record = own;
     if (!record) {
         out.PutI32(wire::ErrNotSupported);
         return;
@@ -920,6 +928,11 @@ void CSimDevice::HandleSetConfig(
     if (command == SETVANE_CMD_IP_SET) {
         // Not kept: it changes the found device it names.
         const int result = ChangePeerNetwork(data);
+        AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
+        out.PutI32(result);
+        return;
+    }
+    if (int result = 0; MaintenanceSet(command, data, result)) {
         AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:Command %2").arg(link->user).arg(command));
         out.PutI32(result);
         return;
@@ -1620,4 +1633,127 @@ QByteArray CSimDevice::SafeQuestionRecord() const
     }
     memcpy(record.data() + SETVANE_SQ_QUESTION_COUNT_OFFSET, &count, 4);
     return record;
+}
+
+// ---------------------------------------------------------------- maintenance
+
+namespace {
+
+// The exchange block of record 1038: the data's length, the device's name,
+// then the data.
+constexpr int kExchangeHead = 68;
+constexpr int kExchangeData = SETVANE_IMPORT_EXPORT_SIZE - kExchangeHead;
+
+} // namespace
+
+std::optional<QByteArray> CSimDevice::MaintenanceRecord(int command) const
+{
+    if (!m_config.maintenance)
+        return std::nullopt;
+    if (!m_store.StoredRecord(command, -1).isEmpty() && command != SETVANE_CMD_IMPORT_EXPORT)
+        return std::nullopt;
+    switch (command) {
+    case SETVANE_CMD_RESUME_DEFAULT: {
+        QByteArray offers(SETVANE_RESUME_DEFAULT_SIZE, '\0');
+        offers[0] = offers[1] = offers[2] = 1;
+        return offers;
+    }
+    case SETVANE_CMD_AUTO_MAINTAIN:
+        return simmaint::AutoMaintainRecord();
+    case SETVANE_CMD_UPGRADE:
+        return simmaint::UpgradeRecord(m_config,
+            m_config.upgradeVersion.isEmpty() ? CSimTransferService::NextVersion(m_config.softwareVersion)
+                                              : m_config.upgradeVersion);
+    case SETVANE_CMD_IMPORT_EXPORT: {
+        const QByteArray file = ExportConfigFile(kExchangeData);
+        QByteArray block(SETVANE_IMPORT_EXPORT_SIZE, '\0');
+        const int32_t length = int32_t(file.size());
+        memcpy(block.data(), &length, 4);
+        const QByteArray name = m_config.name.toUtf8().left(63);
+        memcpy(block.data() + 4, name.constData(), size_t(name.size()));
+        memcpy(block.data() + kExchangeHead, file.constData(), size_t(file.size()));
+        return block;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CSimDevice::MaintenanceSet(int command, const QByteArray &data, int &result)
+{
+    if (!m_config.maintenance)
+        return false;
+    if (command == SETVANE_CMD_RESUME_DEFAULT) {
+        if (data.size() != SETVANE_RESUME_DEFAULT_SIZE) {
+            result = wire::ErrParam;
+            return true;
+        }
+        for (int restored : simmaint::RestoredCommands(data))
+            m_store.Forget(restored);
+        // The network services, but never the common record with the address.
+        if (data.at(6) != 0 || data.at(13) != 0) {
+            QVector<int> services;
+            for (auto it = m_store.Records().begin(); it != m_store.Records().end(); ++it) {
+                if (it.key().first > SETVANE_CMD_NET_SERVICE_BASE && it.key().first != kRtspServiceCommand)
+                    services.append(it.key().first);
+            }
+            for (int service : services)
+                m_store.Forget(service);
+        }
+        result = 1;
+        return true;
+    }
+    if (command != SETVANE_CMD_IMPORT_EXPORT)
+        return false;
+    int32_t length = 0;
+    if (data.size() >= 4)
+        memcpy(&length, data.constData(), 4);
+    result = length > 0 && length <= data.size() - kExchangeHead ? ImportConfigFile(data.mid(kExchangeHead, length))
+                                                                  : int(wire::ErrParam);
+    return true;
+}
+
+QByteArray CSimDevice::ExportConfigFile(int room) const
+{
+    // The stored records that fit, each as command, channel and bytes.
+    QByteArray payload;
+    room -= simmaint::kHeadSize + simmaint::kDigestSize;
+    const auto &records = m_store.Records();
+    for (auto it = records.begin(); it != records.end(); ++it) {
+        if (it.key().first == SETVANE_CMD_IMPORT_EXPORT || it.key().first == SETVANE_CMD_RESUME_DEFAULT)
+            continue;
+        if (payload.size() + 12 + it.value().size() > room)
+            continue;
+        CWireWriter entry;
+        entry.PutI32(it.key().first).PutI32(it.key().second);
+        entry.PutBytes(it.value().constData(), size_t(it.value().size()));
+        payload.append(reinterpret_cast<const char *>(entry.Data().data()), qsizetype(entry.Data().size()));
+    }
+    return simmaint::Pack(simmaint::kConfigMagic, simmaint::Board(m_config), payload);
+}
+
+int CSimDevice::ImportConfigFile(const QByteArray &file)
+{
+    const std::optional<QByteArray> payload
+        = simmaint::Unpack(simmaint::kConfigMagic, simmaint::Board(m_config), file);
+    if (!payload)
+        return wire::ErrParam;
+    CWireReader in(reinterpret_cast<const uint8_t *>(payload->constData()), size_t(payload->size()));
+    QVector<std::tuple<int, int, QByteArray>> records;
+    while (in.Remaining() > 0) {
+        int32_t recordCommand = 0;
+        int32_t recordChannel = 0;
+        std::vector<uint8_t> bytes;
+        in.GetI32(recordCommand);
+        in.GetI32(recordChannel);
+        in.GetBytes(bytes);
+        if (!in.Ok())
+            return wire::ErrParam;
+        records.append({ recordCommand, recordChannel,
+            QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())) });
+    }
+    for (const auto &[recordCommand, recordChannel, bytes] : records)
+        m_store.SetRecord(recordCommand, recordChannel, bytes);
+    // Taken; the device applies it when it restarts.
+    return wire::ErrRebootNeeded;
 }

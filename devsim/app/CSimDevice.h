@@ -155,6 +155,14 @@ private:
     // Stores a numbered record; the time-zone record moves the clock. False
     // when the store is full.
     bool StoreRecord(int command, int channel, const QByteArray &data);
+    // The maintenance records (SimMaintenance.h): what the device answers
+    // for one of them, and a set of one of them with its wire result.
+    std::optional<QByteArray> MaintenanceRecord(int command) const;
+    bool MaintenanceSet(int command, const QByteArray &data, int &result);
+    // The device's configuration file of at most `room` bytes, and the
+    // import of one (its wire result).
+    QByteArray ExportConfigFile(int room) const;
+    int ImportConfigFile(const QByteArray &file);
     bool Listen(const QString &address, quint16 port, QString &error);
     bool ComeUp(QString &error);
     void CloseLinks(bool flushFirst = false);

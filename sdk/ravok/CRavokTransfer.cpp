@@ -84,9 +84,11 @@ void CRavokTransfer::StartUpgrade(std::shared_ptr<CWireLink> link, Ravok_Upgrade
     m_sender = std::thread([self = shared_from_this()] { self->Sender(); });
 }
 
-void CRavokTransfer::StartReceive(std::shared_ptr<CWireLink> link, Ravok_FileRecvCallback callback, intptr_t user)
+void CRavokTransfer::StartReceive(
+    std::shared_ptr<CWireLink> link, int channel, Ravok_FileRecvCallback callback, intptr_t user)
 {
     m_link = std::move(link);
+    m_channel = channel;
     m_receiveCallback = callback;
     m_user = user;
     StartLink();
@@ -144,7 +146,7 @@ void CRavokTransfer::ReceiveEnded(int status)
         fclose(m_target);
         m_target = nullptr;
     }
-    m_receiveCallback(LoginHandle(), static_cast<int>(m_received), 0, status, m_user);
+    m_receiveCallback(LoginHandle(), m_channel, 0, status, m_user);
 }
 
 std::optional<int> CRavokTransfer::WaitForResult()

@@ -40,7 +40,9 @@ public:
 
     void StartSend(std::shared_ptr<CWireLink> link, Ravok_FileSendCallback callback, intptr_t user);
     void StartUpgrade(std::shared_ptr<CWireLink> link, Ravok_UpgradeCallback callback, intptr_t user);
-    void StartReceive(std::shared_ptr<CWireLink> link, Ravok_FileRecvCallback callback, intptr_t user);
+    // The end of a receive reports the channel of its request.
+    void StartReceive(
+        std::shared_ptr<CWireLink> link, int channel, Ravok_FileRecvCallback callback, intptr_t user);
 
     int State() const { return m_state; }
     void Close() override;
@@ -59,6 +61,7 @@ private:
     FILE *m_target = nullptr;
     int64_t m_size = 0;
     int64_t m_received = 0;
+    int m_channel = 0;
 
     Ravok_FileSendCallback m_sendCallback = nullptr;
     Ravok_UpgradeCallback m_upgradeCallback = nullptr;

@@ -533,7 +533,8 @@ typedef void (*Ravok_PictureCallback)(unsigned char *buffer, int size, int total
 typedef void (*Ravok_TalkDataCallback)(int talkHandle, char *data, int length, char kind, intptr_t user);
 /* End of a file send: (log-in handle, RAVOK_SEND_*, value, 0, user). */
 typedef void (*Ravok_FileSendCallback)(int loginHandle, int type, int value, int reserved, intptr_t user);
-/* End of a file receive: (log-in handle, bytes received, 0, RAVOK_RECV_DONE or an SDK error, user). */
+/* End of a file receive: (log-in handle, the channel given to Ravok_RecvFile, 0,
+ * RAVOK_RECV_DONE or an SDK error, user). */
 typedef void (*Ravok_FileRecvCallback)(int loginHandle, int value, int reserved, int status, intptr_t user);
 /* Upgrade progress: (log-in handle, upgrade handle, total bytes, bytes sent,
  * user), whenever the percentage sent changes; sent = -1 once all is sent

@@ -445,7 +445,7 @@ RAVOK_API int Ravok_RecvFile(int loginHandle, const char *path, int size, int ch
         CRavokSdk::SetLastError(rc);
         return rc;
     }
-    transfer->StartReceive(std::move(link), callback, user);
+    transfer->StartReceive(std::move(link), channel, callback, user);
     CRavokSdk::SetLastError(0);
     return handle;
 }

@@ -119,7 +119,7 @@ const ConfigCodeEntry kTable[] = {
     { 65, SearchDevices, 137220, D, nullptr, 0 },
     { 66, nullptr, 0, L, SAVE(ModifyDeviceCommNetInfo), 220 },
     { 67, GET(GetUartConfigInfo), 3308, L, SAVE(SaveUartConfigInfo), 3308 },
-    { 68, GetMaintenance, 232, D, SAVE(SaveAutoMaintainConfigInfo), 3084 },
+    { 68, GetMaintenance, 3084, D, SAVE(SaveAutoMaintainConfigInfo), 3084 },
     { 69, GET(GetExportConfigInfo), 32772, D, SAVE(SaveImportConfigInfo), 32772 },
     { 70, OP(GetNetDecorderChnStatusConfig(c.record)), 13696, D, nullptr, 0 },
     { 71, GET(GetChannelModeConfigInfo), 4696, D, SAVE(SaveChannelModeConfigInfo), 4696 },

@@ -152,7 +152,7 @@ protected:
         if (received.All().empty()) {
             return {};
         }
-        EXPECT_EQ(received.All().front(), std::make_tuple(m_login, size, 0, RAVOK_RECV_DONE));
+        EXPECT_EQ(received.All().front(), std::make_tuple(m_login, channel, 0, RAVOK_RECV_DONE));
         return ReadFile(path);
     }
     static std::string Format(const char *format, int a, int b = 0, int c = 0, int d = 0)

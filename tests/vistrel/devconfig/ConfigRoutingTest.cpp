@@ -264,13 +264,19 @@ TEST_F(ConfigRoutingTest, ASaveThatNeedsARestartAsksAndOnlyYesReboots)
         EXPECT_EQ(asked, "Save ConfigSuccess,Take effect affter reboot device,Whether to restart immediately?");
         EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_RebootDevice"), answerIndex == 0 ? 1u : 0u);
     }
-    // The maintenance page's imports report and ask nothing.
-    asked.clear();
+    // The window hands the maintenance page's imports on and asks nothing
+    // itself: the page asks once per import (answered "No" here).
     QSignalSpy imports(window, &CDeviceConfigWidget::updateDeviceImportConfigResult);
-    for (int cmd : { 69, 360 })
+    int questions = 0;
+    for (int cmd : { 69, 360 }) {
+        WhenShown<CMessageBox>([&](CMessageBox *box) {
+            ++questions;
+            box->buttons().at(1)->click();
+        });
         Q_EMIT facade->deviceConfigSaved(1, -1, cmd, -100);
+    }
     EXPECT_EQ(imports.size(), 2);
-    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(questions, 2);
     EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_RebootDevice"), 1u);
 }
 

@@ -23,6 +23,8 @@
 #include "devconfig/channels/CChannelModeConfig.h"
 #include "devconfig/channels/CDigitalChannelConfig.h"
 #include "devconfig/channels/CDigitalChannelStatusConfig.h"
+#include "devconfig/maintenance/COtherToolFunctionConfig.h"
+#include "devconfig/maintenance/CResumeDefaultConfig.h"
 #include "devconfig/maintenance/CUserManagerConfig.h"
 #include "devconfig/network/CNetworkConfig.h"
 #include "devconfig/smart/CCarParkingConfig.h"

@@ -67,13 +67,3 @@ CIntelligentAlarmConfig::CIntelligentAlarmConfig(QWidget *parent)
 {
 }
 
-CResumeDefaultConfig::CResumeDefaultConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CResumeDefaultConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Default"), kConfigId, kLength)
-{
-}
-
-COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "COtherToolFunctionConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "More"), kConfigId, kLength)
-{
-}
-
