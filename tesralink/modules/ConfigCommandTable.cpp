@@ -120,7 +120,7 @@ const ConfigCodeEntry kTable[] = {
     { 66, nullptr, 0, L, SAVE(ModifyDeviceCommNetInfo), 220 },
     { 67, GET(GetUartConfigInfo), 3308, L, SAVE(SaveUartConfigInfo), 3308 },
     { 68, GetMaintenance, 3084, D, SAVE(SaveAutoMaintainConfigInfo), 3084 },
-    { 69, GET(GetExportConfigInfo), 32772, D, SAVE(SaveImportConfigInfo), 32772 },
+    { 69, GET(GetExportConfigInfo), SETVANE_IMPORT_EXPORT_SIZE, D, SAVE(SaveImportConfigInfo), SETVANE_IMPORT_EXPORT_SIZE },
     { 70, OP(GetNetDecorderChnStatusConfig(c.record)), 13696, D, nullptr, 0 },
     { 71, GET(GetChannelModeConfigInfo), 4696, D, SAVE(SaveChannelModeConfigInfo), 4696 },
     { 72, GET_CH(GetPlateCheckAlarmConfigInfo), 2744, D, SAVE_CH(SavePlateCheckAlarmConfigInfo), 2744 },

@@ -169,6 +169,30 @@ TEST_F(MaintenanceDevsimTest, AnExportedFileImportsAgainAndACorruptedOneFails)
     ASSERT_TRUE(toastSays(COtherToolFunctionConfig::tr("Import Config Failed!")));
 }
 
+TEST_F(MaintenanceDevsimTest, AFileNearTheBlocksRoomImportsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto *page = open<COtherToolFunctionConfig>(38);
+    ASSERT_NE(page, nullptr);
+    // One stored record of 60,000 bytes: the file fills most of the block's
+    // 65,536 bytes, far past half of it.
+    QByteArray record(60000, '\0');
+    for (int i = 0; i < record.size(); ++i)
+        record[i] = char(i * 7);
+    QByteArray payload(12, '\0');
+    qToLittleEndian<qint32>(4242, payload.data());
+    qToLittleEndian<qint32>(-1, payload.data() + 4);
+    qToLittleEndian<quint32>(quint32(record.size()), payload.data() + 8);
+    payload += record;
+    pickedFile = writeFile(QStringLiteral("big.cfg"), packed("TSLCFG1", "SIM-NVR-BOARD", payload));
+    bool asked = false;
+    QPointer<QTimer> watch = declineRestart(&asked);
+    page->importButton()->click();
+    ASSERT_TRUE(toastSays(COtherToolFunctionConfig::tr("Import Config Success!")));
+    delete watch;
+    EXPECT_EQ(stored(4242, -1), record);
+}
+
 TEST_F(MaintenanceDevsimTest, ByPathTheDeviceWritesAndReadsTheFileItself)
 {
     ASSERT_NO_FATAL_FAILURE(
