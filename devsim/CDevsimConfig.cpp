@@ -58,6 +58,9 @@ QJsonObject DefaultNamedConfigs()
             QJsonObject { { "DSTEnd", dstTime }, { "DSTStart", dstTime }, { "DSTRule", "Off" },
                 { "DateFormat", "YYMMDD" }, { "DateSeparator", "-" }, { "IranCalendar", 0 }, { "Language", "English" },
                 { "TimeFormat", "24" }, { "VideoFormat", "PAL" }, { "WorkDay", 62 } } },
+        // The languages and video standards the device offers.
+        { "MultiLanguage", QJsonArray { "English", "SimpChinese", "French", "German", "Japanese" } },
+        { "MultiVstd", QJsonArray { "PAL", "NTSC" } },
         { "fVideo.Volume",
             QJsonArray { QJsonObject { { "AudioMode", "Single" }, { "LeftVolume", 50 }, { "RightVolume", 50 } } } },
         { "LostConetLogEnable", QJsonObject { { "IpcLogEnable", 1 } } },
@@ -241,6 +244,7 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     }
     d.serial = o.value("serial").toString(d.serial);
     d.uuid = o.value("uuid").toString(d.uuid);
+    d.cloudInfo = o.value("cloudInfo").toBool(d.cloudInfo);
     d.mac = o.value("mac").toString(d.mac);
     d.name = o.value("name").toString(d.name);
     d.address = o.value("address").toString(d.address);
@@ -623,6 +627,7 @@ QString CDevsimConfig::HelpText()
         "{ \"discoveryPort\": 34569, \"controlPort\": 34580,\n"
         "  \"devices\": [ {\n"
         "    \"vendor\": 0, \"serial\": \"...\", \"uuid\": \"...\", \"mac\": \"02:00:00:00:00:01\",\n"
+        "    \"cloudInfo\": false (true: the version record carries the hardware block and the UUID),\n"
         "    \"name\": \"...\", \"address\": \"127.0.0.2\", \"port\": 34567, \"deviceType\": 2,\n"
         "    \"deviceKind\": 0,\n"
         "    \"role\": \"decoder\" | \"plateCamera\" | \"lighting\", \"bind\": \"127.0.0.3\", \"offline\": false,\n"

@@ -79,6 +79,9 @@ struct SimDeviceConfig
     int vendor = 0;
     QString serial;
     QString uuid;
+    // The UUID persona: the version record carries the hardware block and
+    // the UUID (what a client reached by UUID shows).
+    bool cloudInfo = false;
     QString mac;
     QString name;
     QString address; // dotted loopback address

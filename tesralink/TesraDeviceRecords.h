@@ -4,7 +4,8 @@
 // answer (65), the network change of a found device (66), the
 // decoder channel states (70), the channel modes (71), the plate check
 // record (72, also function code 12), the LED screen records of a plate
-// camera (function codes 3 and 8) and the lighting records (308, 309).
+// camera (function codes 3 and 8), the lighting records (308, 309), the
+// system version (1) and the general settings with the clock (39).
 // One header for the GUI pages, the configuration library's stand-in and the
 // simulator, so the three agree byte for byte; every size and the offsets the
 // pages rely on are checked below.
@@ -399,6 +400,88 @@ struct Tesra_EBMSensorInfo
     uint8_t Reserved156[12];
 };
 
+// --- 1 and 39: version and general settings ------------------------------
+// One end of the daylight saving period. Week 0: by date (Day is the day of
+// the month); week 1 to 5: by week (Day is the weekday, 0 Sunday).
+struct DST_POINT
+{
+    int32_t Year;
+    int32_t Month;
+    int32_t Week;
+    int32_t Day;
+    int32_t Hour;
+    int32_t Minute;
+};
+
+enum : int {
+    GENERAL_LANGUAGE_SLOTS = 128,
+    GENERAL_VIDEO_STANDARD_SLOTS = 3,
+    GENERAL_NAME_SIZE = 64,
+};
+
+struct GENERAL_CONFIG_INFO
+{
+    uint8_t TimeZoneFlag; // 0: the device takes no time zone
+    uint8_t Reserved1[219];
+    int32_t TimeZone; // minutes west of UTC (UTC+08:00 is -480)
+    uint8_t Reserved224[4];
+    int32_t LanguageCount;
+    char Languages[GENERAL_LANGUAGE_SLOTS][GENERAL_NAME_SIZE];
+    int32_t VideoStandardCount;
+    char VideoStandards[GENERAL_VIDEO_STANDARD_SLOTS][GENERAL_NAME_SIZE];
+    int32_t Year;
+    int32_t Month;
+    int32_t Day;
+    uint8_t Reserved8632[4];
+    int32_t Hour;
+    int32_t Minute;
+    int32_t Second;
+    uint8_t Reserved8648[8];
+    int32_t DiskFullAction; // 0 stop recording, 1 overwrite
+    uint8_t Reserved8660[72];
+    int32_t StandbyTime; // minutes
+    int32_t VideoStandard; // index into VideoStandards
+    int32_t Language; // index into the page's language table
+    int32_t DateFormat;
+    int32_t DateSeparator;
+    int32_t TimeFormat; // 0 24-hour, 1 12-hour
+    int32_t DstEnabled;
+    uint8_t Reserved8760[4];
+    DST_POINT DstStart;
+    DST_POINT DstEnd;
+};
+
+struct SYSTEM_VIRSION_INFO
+{
+    char Version[64];
+    int32_t Channels1;
+    int32_t Channels2;
+    int32_t ExtraChannels;
+    int32_t AlarmIn;
+    int32_t AlarmOut;
+    int32_t RunTime; // minutes
+    uint8_t CloudIdFlag;
+    uint8_t Reserved89[3];
+    int32_t BuildYear;
+    int32_t BuildMonth;
+    int32_t BuildDay;
+    uint8_t Reserved104[4];
+    int32_t BuildHour;
+    int32_t BuildMinute;
+    int32_t BuildSecond;
+    uint8_t Reserved120[4];
+    int32_t NatStatus;
+    char NatStatusCode[256];
+    char CloudId[128];
+    char SecondId[128];
+    int32_t HardwareFlag;
+    char HardwareText[32];
+    uint32_t VersionWord;
+    int32_t UuidFlag;
+    uint8_t Reserved684[72];
+    char Uuid[320];
+};
+
 #pragma pack(pop)
 
 // Configuration ids and function codes of these records.
@@ -512,3 +595,26 @@ static_assert(offsetof(Tesra_EBMSensorInfo, rs485Ok) == 20, "bus state at 20");
 static_assert(offsetof(Tesra_EBMSensorInfo, mode) == 24, "modes at 24");
 static_assert(offsetof(Tesra_EBMSensorInfo, illumSet) == 120, "illumination set values at 120");
 static_assert(offsetof(Tesra_EBMSensorInfo, year) == 136, "clock at 136");
+static_assert(sizeof(DST_POINT) == 24, "a daylight saving point is 24 bytes");
+static_assert(sizeof(GENERAL_CONFIG_INFO) == 8812, "the general record is 8812 bytes");
+static_assert(offsetof(GENERAL_CONFIG_INFO, TimeZone) == 220, "time zone at 220");
+static_assert(offsetof(GENERAL_CONFIG_INFO, LanguageCount) == 228, "language count at 228");
+static_assert(offsetof(GENERAL_CONFIG_INFO, VideoStandardCount) == 8424, "video standard count at 8424");
+static_assert(offsetof(GENERAL_CONFIG_INFO, Year) == 8620, "clock at 8620");
+static_assert(offsetof(GENERAL_CONFIG_INFO, Hour) == 8636, "hour at 8636");
+static_assert(offsetof(GENERAL_CONFIG_INFO, DiskFullAction) == 8656, "disk full action at 8656");
+static_assert(offsetof(GENERAL_CONFIG_INFO, StandbyTime) == 8732, "standby time at 8732");
+static_assert(offsetof(GENERAL_CONFIG_INFO, DstEnabled) == 8756, "DST flag at 8756");
+static_assert(offsetof(GENERAL_CONFIG_INFO, DstStart) == 8764, "DST start at 8764");
+static_assert(offsetof(GENERAL_CONFIG_INFO, DstEnd) == 8788, "DST end at 8788");
+static_assert(sizeof(SYSTEM_VIRSION_INFO) == 1076, "the version record is 1076 bytes");
+static_assert(offsetof(SYSTEM_VIRSION_INFO, RunTime) == 84, "run time at 84");
+static_assert(offsetof(SYSTEM_VIRSION_INFO, BuildYear) == 92, "build date at 92");
+static_assert(offsetof(SYSTEM_VIRSION_INFO, BuildHour) == 108, "build time at 108");
+static_assert(offsetof(SYSTEM_VIRSION_INFO, NatStatus) == 124, "NAT status at 124");
+static_assert(offsetof(SYSTEM_VIRSION_INFO, CloudId) == 384, "cloud identifier at 384");
+static_assert(offsetof(SYSTEM_VIRSION_INFO, SecondId) == 512, "second identifier at 512");
+static_assert(offsetof(SYSTEM_VIRSION_INFO, HardwareFlag) == 640, "hardware flag at 640");
+static_assert(offsetof(SYSTEM_VIRSION_INFO, VersionWord) == 676, "version word at 676");
+static_assert(offsetof(SYSTEM_VIRSION_INFO, UuidFlag) == 680, "UUID flag at 680");
+static_assert(offsetof(SYSTEM_VIRSION_INFO, Uuid) == 756, "UUID at 756");

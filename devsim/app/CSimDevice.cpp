@@ -19,9 +19,11 @@
 #include "SimRecords.h"
 #include "peers/CSimPeer.h"
 #include "setvane_records.h"
+#include "tesralink/TesraDeviceRecords.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QPointer>
@@ -218,6 +220,7 @@ CSimDevice::CSimDevice(int index, const SimDeviceConfig &config, bool verbose, Q
         m_lighting = std::make_unique<CSimLighting>();
     }
     m_clock.SetZoneMinutes(ZoneOf(m_store.StoredRecord(kZoneCommand, -1)));
+    ApplyDaylightSaving();
     m_uploads = new CSimUploads(
         m_config.uploads, [this](const QString &name, QJsonObject result) { return CompleteUpload(name, result); },
         this);
@@ -784,6 +787,12 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
         record = NetCommonRecord(m_store, m_config, m_port, channel);
     } else if (command == kRtspServiceCommand) {
         record = NetCommonRecord(m_store, m_config, m_port, -1).mid(SETVANE_NET_RTSP_OFFSET, SETVANE_NET_RTSP_SIZE);
+    } else if (command == SETVANE_CMD_SYSTEM_VERSION && m_store.StoredRecord(command, -1).isEmpty()) {
+        record = VersionRecord();
+    } else if (command == kZoneCommand && !record) {
+        // Minutes west of UTC and a spare word, as the clock keeps them.
+        const int32_t zone[2] = { m_clock.ZoneMinutes(), 0 };
+        record = QByteArray(reinterpret_cast<const char *>(zone), sizeof zone);
     }
     if (std::optional<QByteArray> own = MaintenanceRecord(command))
         record = own;
@@ -1091,6 +1100,8 @@ void CSimDevice::HandleJson(CSimConnection *link, const wire::WireHeader &header
     if (write) {
         if (m_store.Store(jsonName, channel, payload) == CSimConfigStore::Stored) {
             AddLog(QStringLiteral("SaveConfig"), QStringLiteral("%1:%2").arg(link->user, jsonName));
+            if (jsonName == QLatin1String("General.Location"))
+                ApplyDaylightSaving();
         } else {
             ret = simret::Error;
         }
@@ -1756,4 +1767,64 @@ int CSimDevice::ImportConfigFile(const QByteArray &file)
         m_store.SetRecord(recordCommand, recordChannel, bytes);
     // Taken; the device applies it when it restarts.
     return wire::ErrRebootNeeded;
+}
+
+QByteArray CSimDevice::VersionRecord() const
+{
+    SYSTEM_VIRSION_INFO r {};
+    const auto put = [](char *field, size_t width, const QString &text) {
+        const QByteArray bytes = text.toUtf8().left(int(width) - 1);
+        memcpy(field, bytes.constData(), size_t(bytes.size()));
+    };
+    put(r.Version, sizeof r.Version, m_config.softwareVersion);
+    r.Channels1 = m_config.analogChannels;
+    r.Channels2 = m_config.digitalChannels;
+    r.AlarmIn = m_config.alarmInputs;
+    r.AlarmOut = m_config.alarmOutputs;
+    r.RunTime = int32_t(m_clock.UpMinutes());
+    const QDateTime built = m_config.buildTime.isValid() ? m_config.buildTime : QDateTime(QDate(2024, 1, 1), QTime());
+    r.BuildYear = built.date().year();
+    r.BuildMonth = built.date().month();
+    r.BuildDay = built.date().day();
+    r.BuildHour = built.time().hour();
+    r.BuildMinute = built.time().minute();
+    r.BuildSecond = built.time().second();
+    r.NatStatus = m_config.cloudDomain.isEmpty() ? 0 : 3;
+    r.CloudIdFlag = 1;
+    put(r.CloudId, sizeof r.CloudId, m_config.serial);
+    if (m_config.cloudInfo) {
+        r.HardwareFlag = 1;
+        put(r.HardwareText, sizeof r.HardwareText,
+            m_config.hardwareVersion.isEmpty() ? QStringLiteral("SIMHW") : m_config.hardwareVersion);
+        // The leading numbers of the version text, one byte each.
+        const QStringList parts = m_config.softwareVersion.split(QRegularExpression(QStringLiteral("[^0-9]+")),
+            Qt::SkipEmptyParts);
+        uint32_t word = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int value = i < parts.size() ? parts.at(i).toInt() % 100 : 0;
+            // Each part is written as two decimal digits read as hexadecimal.
+            word = (word << 8) | uint32_t((value / 10) * 16 + value % 10);
+        }
+        r.VersionWord = word;
+        r.UuidFlag = m_config.uuid.isEmpty() ? 0 : 1;
+        put(r.Uuid, sizeof r.Uuid, m_config.uuid);
+    }
+    return QByteArray(reinterpret_cast<const char *>(&r), int(sizeof r));
+}
+
+void CSimDevice::ApplyDaylightSaving()
+{
+    const QJsonObject location = LookupJson(QStringLiteral("General.Location")).value_or(QJsonValue()).toObject();
+    const auto point = [](const QJsonValue &v) {
+        const QJsonObject o = v.toObject();
+        CSimClock::DstPoint p;
+        p.month = o.value("Month").toInt(1);
+        p.week = o.value("Week").toInt(0);
+        p.day = o.value("Day").toInt(1);
+        p.hour = o.value("Hour").toInt(0);
+        p.minute = o.value("Minute").toInt(0);
+        return p;
+    };
+    const bool on = !location.value("DSTRule").toString(QStringLiteral("Off")).contains(QLatin1String("Off"));
+    m_clock.SetDaylightSaving(on, point(location.value("DSTStart")), point(location.value("DSTEnd")));
 }

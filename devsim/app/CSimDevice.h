@@ -146,6 +146,11 @@ private:
     // Record 75 before a client saved one: the device's questions.
     QByteArray SafeQuestionRecord() const;
     std::vector<uint8_t> InfoRecord() const;
+    // Record 1 from what the device is: version, counts, up time, build time,
+    // and for the UUID persona the hardware block and the UUID.
+    QByteArray VersionRecord() const;
+    // The clock follows the daylight saving rule of "General.Location".
+    void ApplyDaylightSaving();
     QJsonObject JsonAnswer(const QString &name, int ret, const QJsonValue &payload, uint32_t sessionId) const;
     std::optional<QJsonValue> LookupJson(const QString &name) const;
     // "WorkState": each channel's main-stream bit rate, in kbit/s.

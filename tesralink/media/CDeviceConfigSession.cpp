@@ -16,10 +16,12 @@
 
 #include "Ravok.h"
 #include "Setvane.h"
+#include "tesralink/TesraDeviceRecords.h"
 #include "util/LogCategories.h"
 
 #include <QDebug>
 #include <QFile>
+#include <json/json.h>
 
 #include <algorithm>
 #include <cstring>
@@ -302,8 +304,6 @@ CONFIG_GET_CLEARED_CH(GetRecordConfigInfo, SETVANE_RECORD_CONFIG_SIZE)
 CONFIG_SAVE_CH(SaveRecordConfigInfo, SETVANE_RECORD_CONFIG_SIZE)
 CONFIG_GET_CLEARED_CH(GetSnapshotConfigInfo, SETVANE_SNAPSHOT_CONFIG_SIZE)
 CONFIG_SAVE_CH(SaveSnapshotConfigInfo, SETVANE_SNAPSHOT_CONFIG_SIZE)
-CONFIG_GET_CLEARED(GetGeneralConfigInfo, SETVANE_GENERAL_CONFIG_SIZE)
-CONFIG_SAVE(SaveGeneralConfigInfo, SETVANE_GENERAL_CONFIG_SIZE)
 CONFIG_GET_CLEARED(GetDefaultSetInfo, SETVANE_RESUME_DEFAULT_SIZE)
 CONFIG_SAVE_CH(SaveEncodeConfigInfo, SETVANE_ENCODE_CONFIG_SIZE)
 CONFIG_SAVE(SaveDisplayConfigInfo, SETVANE_DISPLAY_CONFIG_SIZE)
@@ -1185,4 +1185,188 @@ int CDeviceConfigSession::GetSystemFunctionAbility(int channel)
         host->SetChannelByte(GetDeviceID(), ISessionHost::MirrorTable, requestChannel, kind.mirror);
     }
     return 0;
+}
+
+// ---------------------------------------------------------------- general settings
+
+// Record 39 as the host reads it is the settings page's record: the device
+// keeps the same settings as its named general and location configurations,
+// its clock and its zone record (command 165), so a read assembles the page's
+// record from them and a save takes the page's fields back into them. The two
+// named parts travel inside the bytes the page leaves alone, so that a save
+// sends back what the page does not carry as it was read.
+namespace {
+
+constexpr size_t kViewGeneralOffset = 4;
+constexpr size_t kViewLocationOffset = kViewGeneralOffset + sizeof(GeneralRecord);
+static_assert(kViewLocationOffset + sizeof(LocationRecord) <= offsetof(GENERAL_CONFIG_INFO, TimeZone),
+    "the named parts fit before the time zone");
+
+constexpr int kZoneRecordCommand = 165;
+constexpr int kLanguageListId = 1360;
+
+// The language words of the record's language index, in index order.
+const char *const kGeneralLanguages[] = { "English", "SimpChinese", "TradChinese", "Italian", "Spanish", "Japanese",
+    "Russian", "French", "German", "Portugal", "Turkey", "Poland", "Romanian", "Hungarian", "Finnish", "Estonian",
+    "Korean", "Farsi", "Dansk", "Thai", "Greek", "Vietnamese", "Ukrainian", "Brazilian", "Hebrew", "Indonesian",
+    "Arabic", "Swedish", "Czech", "Bulgarian", "Slovakia", "Dutch" };
+constexpr int kGeneralLanguageCount = int(sizeof kGeneralLanguages / sizeof kGeneralLanguages[0]);
+
+// A text into a fixed field, cut short of the field and never inside a UTF-8
+// sequence.
+void PutField(char *field, size_t width, const std::string &text)
+{
+    size_t n = std::min(text.size(), width - 1);
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    memset(field, 0, width);
+    memcpy(field, text.data(), n);
+}
+
+// The names of a device's named list ("MultiLanguage", "MultiVstd"); empty
+// when the device offers none.
+std::vector<std::string> NamedList(int login, const char *name)
+{
+    std::vector<std::string> names;
+    std::vector<char> answer;
+    if (!AnswerBuffer(16384, &answer) || JsonGet(login, name, kLanguageListId, -1, &answer, 8000) <= 0)
+        return names;
+    Json::Value root;
+    if (!CConfigJson::Parse(answer.data(), answer.data() + strlen(answer.data()), &root) || !root.isObject())
+        return names;
+    const Json::Value list = root[name];
+    if (!list.isArray())
+        return names;
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+        if (list[i].isString())
+            names.push_back(list[i].asString());
+    }
+    return names;
+}
+
+} // namespace
+
+int CDeviceConfigSession::GetGeneralConfigInfo(void *record)
+{
+    if (!record)
+        return -1;
+    std::vector<char> parts(SETVANE_GENERAL_CONFIG_SIZE, 0);
+    const int result = Translate(Config_Module_GetGeneralConfigInfo(parts.data(), LibraryId()));
+    GENERAL_CONFIG_INFO view {};
+    if (result > 0) {
+        GeneralRecord general;
+        LocationRecord location;
+        TimeRecord time;
+        memcpy(&general, parts.data() + SETVANE_GENERAL_OFFSET, sizeof general);
+        memcpy(&location, parts.data() + SETVANE_LOCATION_OFFSET, sizeof location);
+        memcpy(&time, parts.data() + SETVANE_TIME_OFFSET, sizeof time);
+
+        // Room for the longer zone record some devices keep.
+        int32_t zone[4] = { 0, 0, 0, 0 };
+        if (DirectGet(kZoneRecordCommand, -1, zone, sizeof zone, -1) > 0) {
+            view.TimeZoneFlag = 1;
+            view.TimeZone = zone[0];
+        }
+        Tesra_DeviceInfo device {};
+        std::vector<std::string> languages;
+        std::vector<std::string> standards;
+        if (ISessionHost::Current()->GetDevice(GetDeviceID(), &device)) {
+            languages = NamedList(device.LoginHandle, "MultiLanguage");
+            standards = NamedList(device.LoginHandle, "MultiVstd");
+        }
+        const std::string language = FieldText(location.Language, sizeof location.Language);
+        const std::string standard = FieldText(location.VideoFormat, sizeof location.VideoFormat);
+        // A device without the lists offers what it runs.
+        if (languages.empty() && !language.empty())
+            languages.push_back(language);
+        if (standards.empty() && !standard.empty())
+            standards.push_back(standard);
+        view.LanguageCount = int32_t(std::min<size_t>(languages.size(), GENERAL_LANGUAGE_SLOTS));
+        for (int i = 0; i < view.LanguageCount; ++i)
+            PutField(view.Languages[i], GENERAL_NAME_SIZE, languages[size_t(i)]);
+        view.VideoStandardCount = int32_t(std::min<size_t>(standards.size(), GENERAL_VIDEO_STANDARD_SLOTS));
+        view.VideoStandard = -1;
+        for (int i = 0; i < view.VideoStandardCount; ++i) {
+            PutField(view.VideoStandards[i], GENERAL_NAME_SIZE, standards[size_t(i)]);
+            if (view.VideoStandard < 0 && standards[size_t(i)] == standard)
+                view.VideoStandard = i;
+        }
+        view.Language = -1;
+        for (int i = 0; i < kGeneralLanguageCount; ++i) {
+            if (language == kGeneralLanguages[i])
+                view.Language = i;
+        }
+        view.Year = time.Year;
+        view.Month = time.Month;
+        view.Day = time.Day;
+        view.Hour = time.Hour;
+        view.Minute = time.Minute;
+        view.Second = time.Second;
+        view.DiskFullAction = general.OverWrite;
+        view.StandbyTime = general.ScreenAutoShutDown;
+        view.DateFormat = location.DateFormat;
+        view.DateSeparator = location.DateSeparator;
+        view.TimeFormat = location.TimeFormat == 0 ? 1 : 0;
+        view.DstEnabled = location.DSTRule != 0 ? 1 : 0;
+        memcpy(&view.DstStart, &location.DSTStart, sizeof view.DstStart);
+        memcpy(&view.DstEnd, &location.DSTEnd, sizeof view.DstEnd);
+        char *bytes = reinterpret_cast<char *>(&view);
+        memcpy(bytes + kViewGeneralOffset, &general, sizeof general);
+        memcpy(bytes + kViewLocationOffset, &location, sizeof location);
+    }
+    memcpy(record, &view, sizeof view);
+    return result;
+}
+
+int CDeviceConfigSession::SaveGeneralConfigInfo(const void *record)
+{
+    if (!record)
+        return -1;
+    GENERAL_CONFIG_INFO view;
+    memcpy(&view, record, sizeof view);
+    // What the page does not carry (the machine name, the work days...) goes
+    // back as the read brought it.
+    std::vector<char> parts(SETVANE_GENERAL_CONFIG_SIZE, 0);
+    GeneralRecord general;
+    LocationRecord location;
+    memcpy(&general, static_cast<const char *>(record) + kViewGeneralOffset, sizeof general);
+    memcpy(&location, static_cast<const char *>(record) + kViewLocationOffset, sizeof location);
+    general.OverWrite = view.DiskFullAction;
+    general.ScreenAutoShutDown = view.StandbyTime;
+    if (view.Language >= 0 && view.Language < kGeneralLanguageCount)
+        PutField(location.Language, sizeof location.Language, kGeneralLanguages[view.Language]);
+    if (view.VideoStandard >= 0 && view.VideoStandard < std::min<int32_t>(view.VideoStandardCount, 3))
+        PutField(location.VideoFormat, sizeof location.VideoFormat,
+            FieldText(view.VideoStandards[view.VideoStandard], GENERAL_NAME_SIZE));
+    location.DateFormat = view.DateFormat;
+    location.DateSeparator = view.DateSeparator;
+    location.TimeFormat = view.TimeFormat == 0 ? 1 : 0;
+    location.DSTRule = view.DstEnabled != 0 ? 1 : 0;
+    memcpy(&location.DSTStart, &view.DstStart, sizeof location.DSTStart);
+    memcpy(&location.DSTEnd, &view.DstEnd, sizeof location.DSTEnd);
+    memcpy(parts.data() + SETVANE_GENERAL_OFFSET, &general, sizeof general);
+    memcpy(parts.data() + SETVANE_LOCATION_OFFSET, &location, sizeof location);
+    const int result = Translate(Config_Module_SaveGeneralConfigInfo(parts.data(), LibraryId()));
+    if (result <= 0)
+        return result;
+
+    // The zone first, so that the clock is read in it.
+    if (view.TimeZoneFlag != 0) {
+        const int32_t zone[2] = { view.TimeZone, 0 };
+        const int rc = DirectSet(kZoneRecordCommand, -1, zone, sizeof zone, -1);
+        if (rc <= 0)
+            return rc;
+    }
+    Tesra_DeviceInfo device {};
+    if (!ISessionHost::Current()->GetDevice(GetDeviceID(), &device))
+        return -1;
+    Ravok_Time clock {};
+    clock.Year = view.Year;
+    clock.Month = view.Month;
+    clock.Day = view.Day;
+    clock.Hour = view.Hour;
+    clock.Minute = view.Minute;
+    clock.Second = view.Second;
+    const int rc = Ravok_SetDevTime(device.LoginHandle, &clock, 0);
+    return rc > 0 ? result : Translate(rc);
 }

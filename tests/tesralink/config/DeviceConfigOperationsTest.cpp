@@ -238,9 +238,11 @@ TEST_F(DeviceConfigOperationsTest, EveryFunctionRunsAtItsRecordSize)
         const bool operation = row.command == SETVANE_CMD_DISK_INFO;
         // A network change acts on the found device it names (a pattern names
         // none, so it is refused); a recorder's offer and its network search
-        // are answered from the simulated devices, not from what was stored.
+        // are answered from the simulated devices, not from what was stored;
+        // the version record tells what the device is.
         const bool netChange = row.command == SETVANE_CMD_IP_SET;
-        const bool derived = row.command == SETVANE_CMD_DIG_REMOTE_CHANNEL || row.command == SETVANE_CMD_LOCAL_SEARCH;
+        const bool derived = row.command == SETVANE_CMD_DIG_REMOTE_CHANNEL || row.command == SETVANE_CMD_LOCAL_SEARCH
+            || row.command == SETVANE_CMD_SYSTEM_VERSION;
         // A channel mode record names a mode the device does not list: refused.
         const bool modes = row.command == SETVANE_CMD_CHANNEL_MODE;
         // The user commands change the device's accounts: a pattern names no
@@ -365,7 +367,12 @@ TEST_F(DeviceConfigOperationsTest, JsonKeptRecordsAndStreamValues)
     ASSERT_EQ(S(1).SaveDisplayConfigInfo(shown.data()), 1);
     ASSERT_EQ(S(1).GetDisplayConfigInfo(display.data()), 1);
     EXPECT_EQ(memcmp(display.data(), shown.data(), shown.size()), 0);
-    EXPECT_EQ(memcmp(display.data() + SETVANE_DISPLAY_CONFIG_SIZE, general.data(), SETVANE_TIME_OFFSET), 0);
+    // Record 39 carries the general and location parts at 4 and 96, where
+    // the settings page leaves the bytes alone.
+    EXPECT_EQ(memcmp(display.data() + SETVANE_DISPLAY_CONFIG_SIZE, general.data() + 4, SETVANE_GENERAL_PART_SIZE), 0);
+    EXPECT_EQ(memcmp(display.data() + SETVANE_DISPLAY_CONFIG_SIZE + SETVANE_LOCATION_OFFSET,
+                  general.data() + 4 + SETVANE_GENERAL_PART_SIZE, SETVANE_LOCATION_PART_SIZE),
+        0);
 
     // Stream values and frame changes: the library's answer as it is.
     ASSERT_TRUE(m_sim.ClearReceived(0));

@@ -1,6 +1,6 @@
 // The QR Code encoder: the choice of modes, version and mask, its refusals,
 // the function patterns and format bits, and every symbol read back by zbar.
-#include "devices/qr/QrEncoder.h"
+#include "core/qr/QrEncoder.h"
 #include "QrTestSupport.h"
 
 #include <gtest/gtest.h>

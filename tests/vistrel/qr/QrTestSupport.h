@@ -2,7 +2,7 @@
 // module inside the standard quiet zone of 4 modules.
 #pragma once
 
-#include "devices/qr/QrEncoder.h"
+#include "core/qr/QrEncoder.h"
 
 #include <string>
 

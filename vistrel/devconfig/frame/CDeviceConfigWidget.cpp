@@ -25,6 +25,8 @@
 #include "devconfig/channels/CDigitalChannelStatusConfig.h"
 #include "devconfig/maintenance/COtherToolFunctionConfig.h"
 #include "devconfig/maintenance/CResumeDefaultConfig.h"
+#include "devconfig/maintenance/CSystemConfig.h"
+#include "devconfig/maintenance/CSystemVersion.h"
 #include "devconfig/maintenance/CUserManagerConfig.h"
 #include "devconfig/network/CNetworkConfig.h"
 #include "devconfig/smart/CCarParkingConfig.h"

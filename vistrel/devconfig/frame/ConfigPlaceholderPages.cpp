@@ -47,16 +47,6 @@ CConfigPlaceholderContainer::CConfigPlaceholderContainer(QWidget *parent, const 
     buildFrame(this, className, caption, [this] { returnToPanel(); });
 }
 
-CSystemVersion::CSystemVersion(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CSystemVersion", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"), kConfigId, kLength)
-{
-}
-
-CSystemConfig::CSystemConfig(QWidget *parent)
-    : CConfigPlaceholderPage(parent, "CSystemConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"), kConfigId, kLength)
-{
-}
-
 CFaceMotionDetectConfig::CFaceMotionDetectConfig(QWidget *parent)
     : CConfigPlaceholderPage(parent, "CFaceMotionDetectConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Face Detect"), kConfigId, kLength)
 {

@@ -39,38 +39,6 @@ protected:
     virtual void returnToPanel() = 0;
 };
 
-class CSystemVersion : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CSystemVersion(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 1;
-    static constexpr int kLength = 1076;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
-class CSystemConfig : public CConfigPlaceholderPage
-{
-    Q_OBJECT
-
-public:
-    explicit CSystemConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 39;
-    static constexpr int kLength = 8812;
-
-Q_SIGNALS:
-    void returnToMainPanel();
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
-
 class CFaceMotionDetectConfig : public CConfigPlaceholderPage
 {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include "QrSymbolImage.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "devices/qr/QrEncoder.h"
+#include "core/qr/QrEncoder.h"
 #include "ui/CSkinManager.h"
 #include "ui/ScaledPixels.h"
 

@@ -1,6 +1,6 @@
 #include "QrSymbolImage.h"
 
-#include "devices/qr/QrEncoder.h"
+#include "core/qr/QrEncoder.h"
 
 QImage qrSymbolImage(const QrEncoder &encoder)
 {
