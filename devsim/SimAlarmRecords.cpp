@@ -2,6 +2,7 @@
 
 #include "setvane_records.h"
 #include "tesralink/TesraAlarmRecords.h"
+#include "tesralink/TesraDeviceRecords.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +15,7 @@ static_assert(SETVANE_ABNORMAL_ALARM_SIZE == sizeof(ABNORMAL_ALARM_CONFIG_INFO),
 static_assert(SETVANE_MOTION_ALARM_SIZE == sizeof(MOTION_ALARM_CONFIG_INFO), "record 47");
 static_assert(SETVANE_SHELTER_ALARM_SIZE == sizeof(SHELTER_ALARM_CONFIG_INFO), "record 48");
 static_assert(SETVANE_VIDEO_LOSS_ALARM_SIZE == sizeof(VIDEO_LOSS_ALARM_CONFIG_INFO), "record 49");
+static_assert(SETVANE_PLATE_CHECK_SIZE == sizeof(PLATE_CHECK_ALARM_CONFIG_INFO), "record 72");
 static_assert(SETVANE_BLUR_CHECK_SIZE == sizeof(BLUR_CHECK_ALARM_CONFIG_INFO), "record 73");
 static_assert(SETVANE_FACE_CHECK_SIZE == sizeof(FACE_CHECK_ALARM_CONFIG_INFO), "record 74");
 static_assert(SETVANE_HUMAN_MOTION_SIZE == sizeof(HUMAN_MOTION_DETECT_CONFIG), "record 302");
@@ -145,6 +147,21 @@ QByteArray Shelter(const Profile &profile)
     return bytes;
 }
 
+// Plate detection of a camera with four channels and two outputs: every
+// row offered, the alarm on, plates 100 to 160 pixels wide.
+QByteArray Plate()
+{
+    PLATE_CHECK_ALARM_CONFIG_INFO record {};
+    PutSupport(&record.PhoneReportSupported, 6);
+    record.ChannelCount = 4;
+    record.AlarmOutCount = 2;
+    record.Enable = 1;
+    record.Area.MaxPlateWidth = 160;
+    record.Area.MinPlateWidth = 100;
+    PutLinkage(record.Linkage);
+    return Bytes(record);
+}
+
 QByteArray Blur(const Profile &profile)
 {
     BLUR_CHECK_ALARM_CONFIG_INFO record {};
@@ -253,6 +270,7 @@ ChannelRule RuleOf(int command)
     case SETVANE_CMD_MOTION_ALARM:
     case SETVANE_CMD_SHELTER_ALARM:
     case SETVANE_CMD_VIDEO_LOSS_ALARM:
+    case SETVANE_CMD_PLATE_CHECK:
     case SETVANE_CMD_BLUR_CHECK:
     case SETVANE_CMD_FACE_CHECK:
     case SETVANE_CMD_HUMAN_MOTION:
@@ -277,6 +295,8 @@ QByteArray Factory(int command, const Profile &profile)
         return Sized(Shelter(profile), command);
     case SETVANE_CMD_VIDEO_LOSS_ALARM:
         return Sized(Detection<VIDEO_LOSS_ALARM_CONFIG_INFO>(profile), command);
+    case SETVANE_CMD_PLATE_CHECK:
+        return Sized(Plate(), command);
     case SETVANE_CMD_BLUR_CHECK:
         return Sized(Blur(profile), command);
     case SETVANE_CMD_FACE_CHECK:

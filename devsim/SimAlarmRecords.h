@@ -17,6 +17,9 @@
 // The alarm output record counts the device's outputs, odd ones Auto and
 // even ones Manual.
 //
+// The plate detection record (per channel) offers every row and lists four
+// channels and two outputs, delays 10 seconds, plate widths 100 to 160.
+//
 // Channels: the per-channel records are kept per channel; a read of channel
 // -1 answers channel 0 and a write of channel -1 sets every channel. The
 // parking-lot and alarm output records are one record for the whole device,

@@ -33,6 +33,7 @@
 #include "devconfig/smart/CCarShapeDetect.h"
 #include "devconfig/smart/CDVRHumanDetect.h"
 #include "devconfig/smart/CExceptionHandling.h"
+#include "devconfig/smart/CIntelligentAlarmConfig.h"
 #include "ui/CSkinManager.h"
 #include "ui/devicetree/CDeviceTreeWidget.h"
 

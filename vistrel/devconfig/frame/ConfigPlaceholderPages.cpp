@@ -52,8 +52,3 @@ CFaceMotionDetectConfig::CFaceMotionDetectConfig(QWidget *parent)
 {
 }
 
-CIntelligentAlarmConfig::CIntelligentAlarmConfig(QWidget *parent)
-    : CConfigPlaceholderContainer(parent, "CIntelligentAlarmConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Intelligent Alarm"))
-{
-}
-

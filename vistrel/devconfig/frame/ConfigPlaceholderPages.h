@@ -54,19 +54,3 @@ Q_SIGNALS:
 protected:
     void returnToPanel() override { Q_EMIT returnToMainPanel(); }
 };
-
-class CIntelligentAlarmConfig : public CConfigPlaceholderContainer
-{
-    Q_OBJECT
-
-public:
-    explicit CIntelligentAlarmConfig(QWidget *parent = nullptr);
-
-Q_SIGNALS:
-    void returnToMainPanel();
-    void catchPicture();
-    void updateCapturePic(QString path);
-
-protected:
-    void returnToPanel() override { Q_EMIT returnToMainPanel(); }
-};
