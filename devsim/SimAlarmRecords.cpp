@@ -18,6 +18,12 @@ static_assert(SETVANE_VIDEO_LOSS_ALARM_SIZE == sizeof(VIDEO_LOSS_ALARM_CONFIG_IN
 static_assert(SETVANE_PLATE_CHECK_SIZE == sizeof(PLATE_CHECK_ALARM_CONFIG_INFO), "record 72");
 static_assert(SETVANE_BLUR_CHECK_SIZE == sizeof(BLUR_CHECK_ALARM_CONFIG_INFO), "record 73");
 static_assert(SETVANE_FACE_CHECK_SIZE == sizeof(FACE_CHECK_ALARM_CONFIG_INFO), "record 74");
+static_assert(SETVANE_FACE_MOTION_CHECK_SIZE == sizeof(FACEMOTION_CHECK_ALARM_CONFIG_INFO), "record 344");
+static_assert(SETVANE_FACE_MOTION_LINKAGE_OFFSET == offsetof(FACEMOTION_CHECK_ALARM_CONFIG_INFO, Linkage)
+        && SETVANE_FACE_MOTION_VOICE_ID_OFFSET == offsetof(FACEMOTION_CHECK_ALARM_CONFIG_INFO, Linkage.VoiceId)
+        && SETVANE_FACE_MOTION_VOICES_A_OFFSET == offsetof(FACEMOTION_CHECK_ALARM_CONFIG_INFO, VoicesType2)
+        && SETVANE_FACE_MOTION_VOICES_B_OFFSET == offsetof(FACEMOTION_CHECK_ALARM_CONFIG_INFO, Voices),
+    "record 344's linkage and voice lists");
 static_assert(SETVANE_HUMAN_MOTION_SIZE == sizeof(HUMAN_MOTION_DETECT_CONFIG), "record 302");
 static_assert(SETVANE_CARSHAPE_CONFIG_SIZE == sizeof(HUMAN_MOTION_DETECT_CONFIG), "record 361");
 static_assert(SETVANE_CARSHAPE_PART_SIZE == TESRA_CARSHAPE_PART, "the car-shape part");
@@ -186,6 +192,26 @@ QByteArray Face(const Profile &profile)
     return Bytes(*record);
 }
 
+// Every linkage and both voice flags offered; list A (device type 2) keeps
+// only its first voice, so a reader shows which list it took.
+QByteArray FaceMotion(const Profile &profile)
+{
+    auto record = std::make_unique<FACEMOTION_CHECK_ALARM_CONFIG_INFO>();
+    std::memset(record.get(), 0, sizeof(*record));
+    record->PhoneReportSupported = 1;
+    record->PtzSupported = 1;
+    record->LogSupported = 1;
+    record->VoiceSupportedType2 = 1;
+    record->VoiceSupported = 1;
+    record->ChannelCount = profile.analogChannels;
+    record->ChannelCount2 = profile.digitalChannels;
+    PutLinkage(record->Linkage);
+    PutVoices(record->VoicesType2);
+    record->VoicesType2.Count = 1;
+    PutVoices(record->Voices);
+    return Bytes(*record);
+}
+
 QByteArray Human(const Profile &profile)
 {
     auto record = std::make_unique<HUMAN_MOTION_DETECT_CONFIG>();
@@ -273,6 +299,7 @@ ChannelRule RuleOf(int command)
     case SETVANE_CMD_PLATE_CHECK:
     case SETVANE_CMD_BLUR_CHECK:
     case SETVANE_CMD_FACE_CHECK:
+    case SETVANE_CMD_FACE_MOTION_CHECK:
     case SETVANE_CMD_HUMAN_MOTION:
     case SETVANE_CMD_ALARM_IN:
         return ChannelRule::PerChannel;
@@ -301,6 +328,8 @@ QByteArray Factory(int command, const Profile &profile)
         return Sized(Blur(profile), command);
     case SETVANE_CMD_FACE_CHECK:
         return Sized(Face(profile), command);
+    case SETVANE_CMD_FACE_MOTION_CHECK:
+        return Sized(FaceMotion(profile), command);
     case SETVANE_CMD_HUMAN_MOTION:
         return Sized(Human(profile), command);
     case SETVANE_CMD_ALARM_IN:

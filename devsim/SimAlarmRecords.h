@@ -6,6 +6,9 @@
 // analog and digital channels and its alarm outputs, and list three voices:
 // 1 "Alarm", 550 "Custom" and -2 "Custom Record", in every voice list.
 //
+// The face-motion record lists one voice in list A (device type 2) and the
+// three in list B.
+//
 // The motion record has an 18 x 22 region grid and humanoid detection with
 // rules: every channel may draw a cordon line or an alert area of 3 to 8
 // points, in every direction.

@@ -3,9 +3,10 @@
 // channel record (63), the remote channel offer (64), the counted search
 // answer (65), the network change of a found device (66), the
 // decoder channel states (70), the channel modes (71), the plate check
-// record (72, also function code 12), the LED screen records of a plate
-// camera (function codes 3 and 8), the lighting records (308, 309), the
-// system version (1) and the general settings with the clock (39).
+// record (72, also function code 12), the face-motion record (344), the
+// LED screen records of a plate camera (function codes 3 and 8), the
+// lighting records (308, 309), the system version (1) and the general
+// settings with the clock (39).
 // One header for the GUI pages, the configuration library's stand-in and the
 // simulator, so the three agree byte for byte; every size and the offsets the
 // pages rely on are checked below.
@@ -235,6 +236,27 @@ struct PLATE_CHECK_ALARM_CONFIG_INFO
     uint8_t Reserved21[3];
     Tesra_LPRAreaCfg Area; // 24
     Tesra_AlarmLinkage Linkage; // 180
+};
+
+// --- 344: face-motion detection, per channel --------------------------------
+// The voice list a page offers depends on the device type: list A for device
+// type 2, list B for the others, each switched on by its own flag byte.
+struct FACEMOTION_CHECK_ALARM_CONFIG_INFO
+{
+    uint8_t PhoneReportSupported; // 0
+    uint8_t Reserved1[3];
+    uint8_t PtzSupported; // 4
+    uint8_t LogSupported; // 5
+    uint8_t VoiceSupportedType2; // 6
+    uint8_t VoiceSupported; // 7
+    int32_t ChannelCount; // 8
+    int32_t ChannelCount2; // 12
+    uint8_t Reserved16[4];
+    uint8_t Enable; // 20
+    uint8_t Reserved21[51];
+    Tesra_AlarmLinkage Linkage; // 72
+    Tesra_AlarmVoiceList VoicesType2; // 2636, list A
+    Tesra_AlarmVoiceList Voices; // 18240, list B
 };
 
 // --- function codes 3 and 8: LED screen of a plate gate camera -------------
@@ -493,6 +515,7 @@ enum : int {
     TESRA_CFG_DECODER_STATE = 70,
     TESRA_CFG_CHANNEL_MODE = 71,
     TESRA_CFG_PLATE_CHECK = 72,
+    TESRA_CFG_FACE_MOTION_CHECK = 344,
     TESRA_CFG_LIGHTING = 308,
     TESRA_CFG_LIGHTING_STATE = 309,
     TESRA_FUNC_LED_SET = 3,
@@ -520,6 +543,7 @@ static_assert(sizeof(SDK_CONFIG_NET_COMMON) == 144, "network entry is 144 bytes"
 static_assert(sizeof(SDK_IPSetCfg) == 220, "record 66 is 220 bytes");
 static_assert(sizeof(Tesra_LPRAreaCfg) == 156, "plate area is 156 bytes");
 static_assert(sizeof(PLATE_CHECK_ALARM_CONFIG_INFO) == 2744, "record 72 is 2744 bytes");
+static_assert(sizeof(FACEMOTION_CHECK_ALARM_CONFIG_INFO) == 33844, "record 344 is 33844 bytes");
 static_assert(sizeof(Tesra_LPRLedItem) == 124, "LED item is 124 bytes");
 static_assert(sizeof(Tesra_LPRLedSetRecord) == 3972, "LED texts are 3972 bytes");
 static_assert(sizeof(Tesra_LPRLedShowRecord) == 8, "LED number display is 8 bytes");
@@ -572,6 +596,11 @@ static_assert(offsetof(Tesra_LPRAreaCfg, MaxPlateWidth) == 144, "maximum plate w
 static_assert(offsetof(PLATE_CHECK_ALARM_CONFIG_INFO, Enable) == 20, "enable at 20");
 static_assert(offsetof(PLATE_CHECK_ALARM_CONFIG_INFO, Area) == 24, "plate area at 24");
 static_assert(offsetof(PLATE_CHECK_ALARM_CONFIG_INFO, Linkage) == 180, "linkage at 180");
+static_assert(offsetof(FACEMOTION_CHECK_ALARM_CONFIG_INFO, Enable) == 20, "face-motion enable at 20");
+static_assert(offsetof(FACEMOTION_CHECK_ALARM_CONFIG_INFO, Linkage) == 72, "face-motion linkage at 72");
+static_assert(offsetof(FACEMOTION_CHECK_ALARM_CONFIG_INFO, Linkage.VoiceId) == 2624, "face-motion voice id at 2624");
+static_assert(offsetof(FACEMOTION_CHECK_ALARM_CONFIG_INFO, VoicesType2) == 2636, "voice list A at 2636");
+static_assert(offsetof(FACEMOTION_CHECK_ALARM_CONFIG_INFO, Voices) == 18240, "voice list B at 18240");
 static_assert(offsetof(Tesra_LPRAreaCfg, VehicleBrandMask) == 12, "brand mask at 12");
 static_assert(offsetof(Tesra_LPRAreaCfg, MinPlateWidth) == 148, "minimum plate width at 148");
 static_assert(offsetof(Tesra_LPRLedItem, Text) == 4, "LED text at 4");

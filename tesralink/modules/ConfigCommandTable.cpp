@@ -136,7 +136,7 @@ const ConfigCodeEntry kTable[] = {
     { 309, GET(GetConfig309), 168, D, nullptr, 0 },
     { 340, GET(GetConfig340), 2, D, nullptr, 0 },
     { 343, nullptr, 0, L, SAVE(SwitchAlarmOut), 528 },
-    { 344, GET_CH(GetFaceMotionCheckAlarmConfigInfo), 2596, D, SAVE_CH(SaveFaceMotionCheckAlarmConfigInfo), 2596 },
+    { 344, GET_CH(GetFaceMotionCheckAlarmConfigInfo), 33844, D, SAVE_CH(SaveFaceMotionCheckAlarmConfigInfo), 33844 },
     { 345, GET(GetConfig328), 9216, D, SAVE(SaveConfig328), 9216 },
     // The FTP test: the device tries the server of the FTP record it is sent.
     { 347, nullptr, 0, L, NET_SAVE(1007), 472 },

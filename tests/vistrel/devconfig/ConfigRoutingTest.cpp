@@ -4,7 +4,6 @@
 #include "ConfigFrameTestSupport.h"
 
 #include "devconfig/channels/CAIBox.h"
-#include "devconfig/frame/ConfigPlaceholderPages.h"
 #include "ui/CButtonPanel.h"
 #include "ui/CMessageBox.h"
 #include "ui/WhenShown.h"
