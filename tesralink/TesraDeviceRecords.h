@@ -350,6 +350,36 @@ enum : int {
     TESRA_LPR_LIST_QUERY_SIZE = 34820,
 };
 
+// --- function codes 0, 1, 4 and 11: the plate camera's quick settings --------
+// Light (function code 0).
+struct Tesra_LPRLightControlRecord
+{
+    int8_t Mode; // 0: 0 close, 1 open, 2 automatic adjustment
+    int8_t Level; // 1: 1 to 10
+    uint8_t Reserved2[2];
+};
+
+// Recognise now (function code 1).
+struct Tesra_LPRRecognizeRecord
+{
+    uint8_t Trigger; // 0: 1
+};
+
+// Recognition mode (function code 4).
+struct Tesra_LPRRecognizeModeRecord
+{
+    int8_t Mode; // 0: 0 video, 1 group coil, 2 automatic
+    uint8_t Reserved1[3];
+};
+
+// Open the gate (function code 11).
+struct Tesra_LPROpenGateRecord
+{
+    uint8_t Open; // 0: 1
+    uint8_t Reserved1[3];
+    int32_t Value; // 4: always 0
+};
+
 // --- 308 and 309: lighting ----------------------------------------------------
 // A sensor field holding this is not connected.
 enum : int32_t { SENSOR_NOT_CONNECTED = -1000 };
@@ -518,12 +548,16 @@ enum : int {
     TESRA_CFG_FACE_MOTION_CHECK = 344,
     TESRA_CFG_LIGHTING = 308,
     TESRA_CFG_LIGHTING_STATE = 309,
+    TESRA_FUNC_LIGHT_CONTROL = 0,
+    TESRA_FUNC_RECOGNIZE = 1,
     TESRA_FUNC_LED_SET = 3,
+    TESRA_FUNC_RECOGNIZE_MODE = 4,
     TESRA_FUNC_LIST_MODE = 5,
     TESRA_FUNC_AUTO_GATE = 6,
     TESRA_FUNC_LIST_FILE = 7,
     TESRA_FUNC_LED_SHOW = 8,
     TESRA_FUNC_ENTRY_EXIT = 10,
+    TESRA_FUNC_OPEN_GATE = 11,
     TESRA_FUNC_PLATE_AREA = 12,
     TESRA_FUNC_DECODER_SPLIT = 13,
 };
@@ -553,6 +587,10 @@ static_assert(sizeof(Tesra_LPREntryExitRecord) == 25, "entry or exit is 25 bytes
 static_assert(sizeof(Tesra_LPRListItemRecord) == 68, "list item is 68 bytes");
 static_assert(TESRA_LPR_LIST_QUERY_SIZE == TESRA_LPR_LIST_QUERY_ITEMS * sizeof(Tesra_LPRListItemRecord) + 4,
     "list query buffer is 512 items and 4 bytes");
+static_assert(sizeof(Tesra_LPRLightControlRecord) == 4, "light control is 4 bytes");
+static_assert(sizeof(Tesra_LPRRecognizeRecord) == 1, "recognise trigger is 1 byte");
+static_assert(sizeof(Tesra_LPRRecognizeModeRecord) == 4, "recognition mode is 4 bytes");
+static_assert(sizeof(Tesra_LPROpenGateRecord) == 8, "open gate is 8 bytes");
 static_assert(sizeof(Tesra_EBM_Cfg) == 96, "lamp channel is 96 bytes");
 static_assert(sizeof(Tesra_EBM_CfgAll) == 516, "record 308 is 516 bytes");
 static_assert(sizeof(Tesra_EBMSensorInfo) == 168, "record 309 is 168 bytes");
@@ -613,6 +651,8 @@ static_assert(offsetof(Tesra_LPRListModeRecord, White) == 4, "white list entry a
 static_assert(offsetof(Tesra_LPREntryExitRecord, CameraName) == 1, "camera name at 1");
 static_assert(offsetof(Tesra_LPRListItemRecord, BeginTime) == 20, "begin date at 20");
 static_assert(offsetof(Tesra_LPRListItemRecord, EndTime) == 44, "end date at 44");
+static_assert(offsetof(Tesra_LPRLightControlRecord, Level) == 1, "light level at 1");
+static_assert(offsetof(Tesra_LPROpenGateRecord, Value) == 4, "open gate value at 4");
 static_assert(offsetof(Tesra_EBM_Cfg, status) == 40, "lamp status at 40");
 static_assert(offsetof(Tesra_EBM_Cfg, power) == 72, "lamp power at 72");
 static_assert(offsetof(Tesra_EBM_Cfg, illumModel) == 80, "illumination model at 80");

@@ -549,13 +549,33 @@ int Tesra_Client_GetDeviceConfigByFunction(
     return rc;
 }
 
+// The size of the record a write by function code hands over; 0 where the
+// buffer is not read.
+static size_t functionRecordSize(int function)
+{
+    switch (function) {
+    case 0: // light control
+    case 4: // recognition mode
+        return 4;
+    case 1: // recognise now
+        return 1;
+    case 8: // LED number display
+    case 11: // open the gate
+        return 8;
+    case 13: // decoder split
+        return 16;
+    default:
+        return 0;
+    }
+}
+
 int Tesra_Client_SetDeviceConfigByFunction(
     int deviceId, int channel, int function, void *buffer, int length, int flag, const char *configName)
 {
-    // The decoder split hands a 16-byte record; other callers' buffers are not read.
+    const size_t size = functionRecordSize(function);
     const int rc = answer(withBytes(call("Tesra_Client_SetDeviceConfigByFunction",
                                         { deviceId, channel, function, length, flag }, configName),
-                              function == 13 ? buffer : nullptr, 16),
+                              size ? buffer : nullptr, size),
         1);
     int copied = 0;
     int result = 0;

@@ -39,6 +39,7 @@ public:
     // Copies 156 bytes into the area record unless null; keeps the picture path.
     int setAreaConfig(const void *area, const QString &picturePath);
     int getAreaConfig(void *area) const;
+    QString picturePath() const { return m_picturePath; }
     // True when the point (dialog coordinates) lies on the picture label,
     // right and bottom borders included.
     bool isInPictureLabel(const QPoint &point) const;

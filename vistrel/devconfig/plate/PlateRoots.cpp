@@ -3,16 +3,22 @@
 // area dialog shows over a generated 1280 x 720 picture with an area, its
 // in-line and the plate boxes laid on it, as after a read. The plate
 // configuration dialog opens at the size its owner gives it, on the tab the
-// host's window number names (the first tab without one).
+// host's window number names (the first tab without one). The plate camera
+// page stands beside a live window that plays the bound channel (play window
+// 0 unless the host names one) and follows it.
 #include "CLPRBlackListOpertionWidget.h"
 #include "CLPRLedShowConfigWidget.h"
 #include "CLPRLedShowWidget.h"
 #include "CLPRPlateAreaSetDialog.h"
+#include "CLPRRealPlayConfigWidget.h"
 #include "CLabelPlateArea.h"
 #include "CLprConfigDialog.h"
+#include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/CRootRegistry.h"
+#include "ui/video/CVideoWnd.h"
 
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -70,6 +76,51 @@ QWidget *makeAreaDialog(QWidget *parent, const RootBinding &binding)
     return dialog;
 }
 
+// A live window and the plate camera page bound to it. The window number is
+// given back to the library unbound when the host goes.
+class PlateCameraHost : public QWidget
+{
+public:
+    PlateCameraHost(QWidget *parent, const RootBinding &binding)
+        : QWidget(parent)
+        , m_window(binding.window >= 0 ? binding.window : 0)
+    {
+        setObjectName(QStringLiteral("PlateCameraHost"));
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        m_video = new CVideoWnd(this);
+        m_video->init(4, 1, 6);
+        m_video->SetShowWndNum(1);
+        m_video->SetActiveWnd(0);
+        layout->addWidget(m_video, 1);
+        m_page = new CLPRRealPlayConfigWidget(this);
+        layout->addWidget(m_page);
+        CGlobalLogic *logic = CGlobalLogic::Instance();
+        logic->createPlayWindow(m_window, reinterpret_cast<uintptr_t>(m_video->getWndHandle(0)), 0);
+        if (binding.device > 0) {
+            m_playing = logic->startPreview(binding.device, binding.channel, m_window, 0) > 0;
+            if (m_playing)
+                m_video->setWndStatus(m_video->getWndHandle(0), 1);
+        }
+        m_page->setWndNo(m_window);
+    }
+    ~PlateCameraHost() override
+    {
+        if (CGlobalLogic *logic = CGlobalLogic::Peek()) {
+            if (m_playing)
+                logic->stopPreviewByWnd(m_window, 0);
+            logic->createPlayWindow(m_window, 0, 0);
+        }
+    }
+
+private:
+    CVideoWnd *m_video = nullptr;
+    CLPRRealPlayConfigWidget *m_page = nullptr;
+    int m_window = 0;
+    bool m_playing = false;
+};
+
 } // namespace
 
 TESRA_REGISTER_ROOT(CLPRPlateAreaSetDialog, makeAreaDialog)
@@ -97,3 +148,5 @@ TESRA_REGISTER_ROOT(CLPRBlackListOpertionWidget, [](QWidget *parent, const RootB
     page->setDeviceChannel(binding.device, binding.channel);
     return page;
 })
+TESRA_REGISTER_ROOT(CLPRRealPlayConfigWidget,
+    [](QWidget *parent, const RootBinding &binding) -> QWidget * { return new PlateCameraHost(parent, binding); })
