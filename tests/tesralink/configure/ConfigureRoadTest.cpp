@@ -155,19 +155,20 @@ TEST_F(ConfigureRoad, GetCarriesTheDevicesRecordAndCopiesNoMoreThanAskedFor)
     EXPECT_EQ(read.v[3], Address(general.data()));
     EXPECT_EQ(read.v[4], 8812);
     EXPECT_GE(read.v[5], 0);
-    // The simulator's general settings: machine name at 12, auto log-out at 80.
-    EXPECT_EQ(std::string(general.data() + 12), "LocalHost");
+    // The simulator's general settings, their part at 4: machine name at 16,
+    // auto log-out at 84.
+    EXPECT_EQ(std::string(general.data() + 16), "LocalHost");
     int32_t autoLogout = 0;
-    std::memcpy(&autoLogout, general.data() + 80, 4);
+    std::memcpy(&autoLogout, general.data() + 84, 4);
     EXPECT_EQ(autoLogout, 10);
 
     // A short buffer gets its length and not a byte more.
     events.Clear();
     std::vector<char> shortBuffer(64, 'Z');
-    ASSERT_EQ(Tesra_Client_GetDeviceConfig(device, 0, 39, shortBuffer.data(), 16, 0), 1);
-    ASSERT_EQ(Config(TESRA_CONFIG_READ, 39).v[4], 16);
-    EXPECT_EQ(std::string(shortBuffer.data() + 12, 4), "Loca");
-    EXPECT_EQ(std::string(shortBuffer.data() + 16, 48), std::string(48, 'Z'));
+    ASSERT_EQ(Tesra_Client_GetDeviceConfig(device, 0, 39, shortBuffer.data(), 20, 0), 1);
+    ASSERT_EQ(Config(TESRA_CONFIG_READ, 39).v[4], 20);
+    EXPECT_EQ(std::string(shortBuffer.data() + 16, 4), "Loca");
+    EXPECT_EQ(std::string(shortBuffer.data() + 20, 44), std::string(44, 'Z'));
 }
 
 TEST_F(ConfigureRoad, CodesWithoutWorkBufferOrEntryAnswerAsTheyShould)
