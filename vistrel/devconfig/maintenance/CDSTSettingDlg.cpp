@@ -226,8 +226,11 @@ void CDSTSettingDlg::showModeWidgets(bool week)
 void CDSTSettingDlg::showWeekdays()
 {
     // A weekday past Saturday shows as Saturday; a negative one as none.
-    m_weekBegin->setCurrentIndex(m_start.Day < 0 ? -1 : std::min(m_start.Day, 6));
-    m_weekEnd->setCurrentIndex(m_end.Day < 0 ? -1 : std::min(m_end.Day, 6));
+    // The record is packed: its fields are read by value, never bound by reference.
+    const int startDay = m_start.Day;
+    const int endDay = m_end.Day;
+    m_weekBegin->setCurrentIndex(startDay < 0 ? -1 : std::min(startDay, 6));
+    m_weekEnd->setCurrentIndex(endDay < 0 ? -1 : std::min(endDay, 6));
 }
 
 void CDSTSettingDlg::showDates()
