@@ -2,48 +2,18 @@
 // operations page through the page host over the recording stand-in, at
 // interface scales 1.0 and 2.0: each shot non-empty, at the size the dialog
 // keeps, with the close button's image drawn.
-#include "TestPaths.h"
+#include "PageShotSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
 
-int RunHost(const QStringList &args, QString *output)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Under a display server when there is one, else offscreen.
-    if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(TestPaths::BuildFile(PAGEHOST_STANDIN_PATH), args);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    *output = QString::fromLocal8Bit(process.readAll());
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-int colourCount(const QImage &image, const QRect &area)
-{
-    QSet<QRgb> colours;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            colours.insert(image.pixel(x, y));
-    }
-    return colours.size();
-}
+using pageshot::RunHost;
 
 TEST(LprConfigShotTest, TheDialogTabsAndTheListOperationsPageShootAtBothScales)
 {
@@ -79,10 +49,10 @@ TEST(LprConfigShotTest, TheDialogTabsAndTheListOperationsPageShootAtBothScales)
                 << output.toStdString();
             const QImage shot = QImage(out).convertToFormat(QImage::Format_RGB32);
             ASSERT_EQ(shot.size(), c.expected * factor);
-            EXPECT_GT(colourCount(shot, shot.rect()), 8);
+            EXPECT_GT(pageshot::ColoursIn(shot, shot.rect(), 1), 8);
             if (c.tab >= 0) {
                 // The close button's image in the top-right corner, not an empty button.
-                EXPECT_GT(colourCount(shot, QRect(725 * factor, 0, 25 * factor, 25 * factor)), 4);
+                EXPECT_GT(pageshot::ColoursIn(shot, QRect(725 * factor, 0, 25 * factor, 25 * factor), 1), 4);
             }
             if (qEnvironmentVariableIsSet("PLATE_SHOTS_KEEP"))
                 QFile::copy(out,

@@ -2,48 +2,18 @@
 // recording stand-in, at interface scales 1.0 and 2.0: each shot is non-empty
 // at the host's size, the live window shows its empty-window picture and the
 // page its controls. PLATE_CAMERA_SHOTS_KEEP names a folder to keep them in.
-#include "TestPaths.h"
+#include "PageShotSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
 
-int RunHost(const QStringList &args, QString *output)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Under a display server when there is one, else offscreen.
-    if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(TestPaths::BuildFile(PAGEHOST_STANDIN_PATH), args);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    *output = QString::fromLocal8Bit(process.readAll());
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-int coloursIn(const QImage &shot, const QRect &area)
-{
-    QSet<QRgb> colours;
-    for (int y = area.top(); y <= area.bottom(); y += 2) {
-        for (int x = area.left(); x <= area.right(); x += 2)
-            colours.insert(shot.pixel(x, y));
-    }
-    return int(colours.size());
-}
+using pageshot::RunHost;
 
 TEST(PlateCameraShotTest, TheCameraPageAndItsLiveWindowShootAtBothScales)
 {
@@ -70,10 +40,10 @@ TEST(PlateCameraShotTest, TheCameraPageAndItsLiveWindowShootAtBothScales)
             ASSERT_EQ(shot.size(), expected);
             // The page takes its 330 pixels (times the scale) on the right, the live window the rest.
             const int pageWidth = 330 * factor;
-            EXPECT_GT(coloursIn(shot, QRect(expected.width() - pageWidth, 0, pageWidth, expected.height())), 8);
+            EXPECT_GT(pageshot::ColoursIn(shot, QRect(expected.width() - pageWidth, 0, pageWidth, expected.height())), 8);
             const QRect live(0, 0, expected.width() - pageWidth - 2 * factor, expected.height());
             if (QLatin1String(device) == "0")
-                EXPECT_GT(coloursIn(shot, live), 8) << "the empty-window picture is missing";
+                EXPECT_GT(pageshot::ColoursIn(shot, live), 8) << "the empty-window picture is missing";
             else
                 EXPECT_EQ(shot.pixel(live.center()), qRgb(0, 0, 0)) << "a playing window waits for frames";
             if (qEnvironmentVariableIsSet("PLATE_CAMERA_SHOTS_KEEP"))

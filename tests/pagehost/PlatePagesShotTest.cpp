@@ -1,38 +1,19 @@
 // The plate pages through the page host over the recording stand-in, at
 // interface scales 1.0 and 2.0: the area dialog over its generated picture
 // and both LED pages, each shot non-empty at the page's size.
-#include "TestPaths.h"
+#include "PageShotSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
 
 namespace {
 
-int RunHost(const QStringList &args, QString *output)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Under a display server when there is one, else offscreen.
-    if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(TestPaths::BuildFile(PAGEHOST_STANDIN_PATH), args);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    *output = QString::fromLocal8Bit(process.readAll());
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
+using pageshot::RunHost;
 
 TEST(PlatePagesShotTest, TheAreaDialogAndTheLedPagesShootAtBothScales)
 {
