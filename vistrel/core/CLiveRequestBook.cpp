@@ -3,6 +3,8 @@
 #include "CLiveJsonRequest.h"
 #include "CGlobalLogic.h"
 
+#include <QTimer>
+
 #include <cstring>
 
 CLiveRequestBook::CLiveRequestBook(QObject *parent)
@@ -43,6 +45,12 @@ void CLiveRequestBook::adoptBuffer(std::unique_ptr<char[]> buffer)
         return;
     const void *address = buffer.get();
     m_buffers[address] = std::move(buffer);
+}
+
+void CLiveRequestBook::adoptHeld(const void *record, std::shared_ptr<void> owner)
+{
+    if (record && owner)
+        m_held[record] = std::move(owner);
 }
 
 char *CLiveRequestBook::addWrite(long device, int channel, int command, const void *data, int size)
@@ -86,7 +94,7 @@ std::unique_ptr<char[]> CLiveRequestBook::takeWrite(long device, int channel, in
 
 int CLiveRequestBook::size() const
 {
-    return int(m_json.size() + m_buffers.size() + m_writes.size());
+    return int(m_json.size() + m_buffers.size() + m_writes.size() + m_held.size());
 }
 
 void CLiveRequestBook::orphan()
@@ -110,22 +118,43 @@ void CLiveRequestBook::listen(CGlobalLogic *facade)
     connect(facade, &CGlobalLogic::deviceConfigUpdated, this, [this](long, int, int, const char *data, int, int) {
         if (!m_orphaned)
             return;
-        takeJson(data);
-        takeBuffer(data);
+        retire(takeJson(data));
+        retire(takeBuffer(data));
+        retire(takeHeld(data));
         deleteWhenEmpty();
     });
     connect(facade, &CGlobalLogic::deviceJsonConfigSaved, this, [this](long, int, int, const char *data, int, int) {
         if (!m_orphaned)
             return;
-        takeJson(data);
+        retire(takeJson(data));
+        retire(takeHeld(data));
         deleteWhenEmpty();
     });
     connect(facade, &CGlobalLogic::deviceConfigSaved, this, [this](long device, int channel, int command, int) {
         if (!m_orphaned)
             return;
-        takeWrite(device, channel, command);
+        retire(takeWrite(device, channel, command));
         deleteWhenEmpty();
     });
+}
+
+std::shared_ptr<void> CLiveRequestBook::takeHeld(const void *record)
+{
+    auto it = m_held.find(record);
+    if (it == m_held.end())
+        return nullptr;
+    std::shared_ptr<void> owner = std::move(it->second);
+    m_held.erase(it);
+    return owner;
+}
+
+void CLiveRequestBook::retire(std::shared_ptr<void> entry)
+{
+    if (!entry)
+        return;
+    if (m_retired.empty())
+        QTimer::singleShot(0, this, [this] { m_retired.clear(); });
+    m_retired.push_back(std::move(entry));
 }
 
 void CLiveRequestBook::deleteWhenEmpty()

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class CGlobalLogic;
 class CLiveJsonRequest;
@@ -38,6 +39,10 @@ public:
     // A read buffer made elsewhere (another thread's request) whose answer
     // is still due; freed like addBuffer's.
     void adoptBuffer(std::unique_ptr<char[]> buffer);
+    // Whatever a request's record points into (its record, request text and
+    // answer buffer), kept until an answer carries `record`.
+    void adoptHeld(const void *record, std::shared_ptr<void> owner);
+    std::shared_ptr<void> takeHeld(const void *record);
 
     // The entry of that address or key when this book has it, taken out
     // (the caller frees it); null otherwise. A write copy holds what the
@@ -54,6 +59,9 @@ private:
     static quint64 key(long device, int channel, int command);
     void listen(CGlobalLogic *facade);
     void deleteWhenEmpty();
+    // Keeps an answered entry until control is back in the event loop: the
+    // answer's other receivers may still read the record.
+    void retire(std::shared_ptr<void> entry);
 
     bool m_orphaned = false;
     bool m_listening = false;
@@ -61,4 +69,6 @@ private:
     std::unordered_map<const void *, std::unique_ptr<CLiveJsonRequest>> m_json;
     std::unordered_map<const void *, std::unique_ptr<char[]>> m_buffers;
     std::unordered_multimap<quint64, std::unique_ptr<char[]>> m_writes;
+    std::unordered_map<const void *, std::shared_ptr<void>> m_held;
+    std::vector<std::shared_ptr<void>> m_retired;
 };

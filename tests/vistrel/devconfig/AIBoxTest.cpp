@@ -5,6 +5,7 @@
 // cursor when the page is hidden.
 #include "ConfigFrameTestSupport.h"
 
+#include "core/CLiveRequestBook.h"
 #include "core/NamedJsonRequest.h"
 #include "devconfig/channels/CAIBox.h"
 #include "devconfig/channels/CAIBoxConfigDlg.h"
@@ -417,6 +418,27 @@ TEST_F(AIBoxTest, AHiddenPageEndsItsSearchWait)
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     QApplication::restoreOverrideCursor();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(AIBoxTest, RequestsUnansweredWhenThePageGoesAreFreedOnTheirAnswers)
+{
+    auto box = std::make_unique<CAIBox>();
+    CExportRecorder::ClearCalls();
+    box->requestAIBoxSupport();
+    const std::vector<ExportCall> asked = reads();
+    ASSERT_EQ(asked.size(), 1u);
+    auto *record = reinterpret_cast<NamedJsonRequest *>(intptr_t(asked[0].args.at(3)));
+    ASSERT_TRUE(box->isPending(record));
+    box.reset();
+
+    // The library may still write the answer: the record and its answer
+    // buffer stay alive, held by the facade, until the answer has gone round.
+    ASSERT_EQ(facade->findChildren<CLiveRequestBook *>().size(), 1);
+    std::memcpy(record->Answer, "{}", 3);
+    Q_EMIT facade->deviceConfigUpdated(kLogin, -1, 362, reinterpret_cast<const char *>(record), int(sizeof *record), 1);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(facade->findChildren<CLiveRequestBook *>().isEmpty());
 }
 
 TEST_F(AIBoxTest, DialogFieldsRoundTripThroughTheWidgets)

@@ -3,6 +3,7 @@
 #include "CAIBoxConfigDlg.h"
 
 #include "core/CGlobalLogic.h"
+#include "core/CLiveRequestBook.h"
 #include "core/NamedJsonRequest.h"
 #include "devconfig/frame/CConfigPageBase.h"
 #include "tesralink/TesraDeviceRecords.h"
@@ -152,19 +153,20 @@ CAIBox::CAIBox(QWidget *parent)
     connect(m_btnEdit, &QPushButton::clicked, this, &CAIBox::EditDevice);
     connect(m_btnDelete, &QPushButton::clicked, this, &CAIBox::Delete);
     connect(m_source, &QTableWidget::cellDoubleClicked, this, &CAIBox::SourceCellDoubleClick);
+    m_book = new CLiveRequestBook(this);
     connect(facade, &CGlobalLogic::deviceConfigUpdated, this, &CAIBox::slotGetResult);
     connect(facade, &CGlobalLogic::deviceJsonConfigSaved, this, &CAIBox::slotSetResult);
 }
 
-// A request the library still holds keeps its buffers: those are left to
-// leak rather than freed under the library's feet.
+// A request the library still holds keeps its buffers: the book goes on to
+// free each when its answer arrives, or with the facade.
 CAIBox::~CAIBox()
 {
-    for (auto &entry : m_pending) {
-        entry.second.record.release();
-        new QByteArray(std::move(entry.second.text));
-        new QByteArray(std::move(entry.second.reply));
-    }
+    for (auto &entry : m_pending)
+        m_book->adoptHeld(entry.first, std::make_shared<Pending>(std::move(entry.second)));
+    m_pending.clear();
+    m_book->setParent(nullptr);
+    m_book->orphan();
     endSearchWait();
 }
 

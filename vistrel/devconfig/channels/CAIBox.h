@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class CLiveRequestBook;
 class QComboBox;
 class QPushButton;
 class QTableWidget;
@@ -105,6 +106,8 @@ private:
     // Wait-cursor levels this page pushed for its searches.
     int m_waitLevels = 0;
     std::map<const void *, Pending> m_pending;
+    // Takes what is unanswered when the page goes.
+    CLiveRequestBook *m_book = nullptr;
     // Answered requests: the answer's signal reaches other receivers (the
     // configuration window reads the same record after this page), so the
     // buffers go only once control is back in the event loop.
