@@ -12,6 +12,7 @@ extern "C" {
 
 #include <cstdint>
 #include <ctime>
+#include <malloc.h>
 #include <vector>
 
 namespace livebench {
@@ -31,13 +32,24 @@ inline void RunEvents(int ms)
     loop.exec();
 }
 
+// The heap in use (the allocator's own count, free memory it keeps left out).
+inline size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 // The floor of bare decoding: the captured H.264 stream (whole groups of
 // pictures from a key frame, so it can be played in a loop) through one
 // decoder opened once, on this thread, with the settings a live player uses
 // for small pictures (one thread, low delay); `rounds` times over. Adds the
-// thread CPU seconds spent and the pictures decoded.
-inline void DecodeOnce(const std::vector<std::vector<uint8_t>> &payloads, double *cpu, int64_t *frames, int rounds = 1)
+// thread CPU seconds spent and the pictures decoded; `heldMiB`, when given,
+// gets the heap the open decoder holds after the stream (its pictures and
+// tables).
+inline void DecodeOnce(const std::vector<std::vector<uint8_t>> &payloads, double *cpu, int64_t *frames, int rounds = 1,
+    double *heldMiB = nullptr)
 {
+    const size_t heapBefore = HeapInUse();
     const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     AVCodecContext *context = avcodec_alloc_context3(codec);
     context->thread_count = 1;
@@ -68,6 +80,8 @@ inline void DecodeOnce(const std::vector<std::vector<uint8_t>> &payloads, double
             *frames += decoded;
         }
     }
+    if (heldMiB)
+        *heldMiB = double(HeapInUse() - heapBefore) / (1024.0 * 1024.0);
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&context);

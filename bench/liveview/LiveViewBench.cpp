@@ -60,7 +60,12 @@ constexpr int kSubChannels = 64;
 constexpr int kBigChannels = 4;
 constexpr int kSubRate = 15;
 constexpr int kBigRate = 25;
-constexpr int kMeasureMs = 3000;
+// The measuring window; BENCH_MEASURE_MS lengthens it for a profile.
+int MeasureMs()
+{
+    const int ms = qEnvironmentVariableIntValue("BENCH_MEASURE_MS");
+    return ms > 0 ? ms : 3000;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -193,9 +198,35 @@ struct Setup
                 if (round == 0)
                     (index == 0 ? subStream : bigStream) = capture.payloads;
             }
+            ok = WarmChannels(login, index == 0 ? kSubChannels : kBigChannels, request.Stream) && ok;
             Ravok_Logout(login);
         }
         Ravok_Cleanup();
+        return ok;
+    }
+
+    // A device encodes every channel all the time, where the simulator starts
+    // a channel's encoder for its first viewer (tens of milliseconds each).
+    // Each channel plays once first, so that the openings measured wait for
+    // the client and the device's answers, not for encoders starting.
+    static bool WarmChannels(int login, int channels, int stream)
+    {
+        std::vector<std::unique_ptr<Capture>> captures;
+        std::vector<int> streams;
+        for (int channel = 0; channel < channels; ++channel) {
+            const Ravok_ClientInfo request { channel, stream, { 0, 0, 0 } };
+            const int handle = Ravok_RealPlay(login, &request);
+            if (handle <= 0)
+                return false;
+            captures.push_back(std::make_unique<Capture>());
+            Ravok_SetRealDataCallBack(handle, &Capture::OnData, reinterpret_cast<intptr_t>(captures.back().get()));
+            streams.push_back(handle);
+        }
+        bool ok = true;
+        for (const auto &capture : captures)
+            ok = capture->WaitFor(1) && ok;
+        for (int handle : streams)
+            Ravok_StopRealPlay(handle);
         return ok;
     }
 
@@ -260,8 +291,10 @@ template <bool Big> void BareDecode(benchmark::State &state)
     const auto &payloads = Big ? g_setup->bigStream : g_setup->subStream;
     double cpu = 0;
     int64_t frames = 0;
+    double held = 0;
     for (auto _ : state)
-        livebench::DecodeOnce(payloads, &cpu, &frames);
+        livebench::DecodeOnce(payloads, &cpu, &frames, 1, &held);
+    state.counters["decoder_heap_mib"] = benchmark::Counter(held);
     state.counters["items_per_second"] = benchmark::Counter(cpu > 0 ? double(frames) / cpu : 0);
     state.counters["cpu_us_per_frame"] = benchmark::Counter(frames ? cpu * 1e6 / double(frames) : 0);
 }
@@ -271,7 +304,8 @@ struct PlayFigures
     double cpuUsPerFrame = 0;
     double paintedOfSent = 0;
     double paintedOfDecoded = 0;
-    double firstFrameMs = 0;
+    double firstFrameMs = 0; // median window
+    double lastFirstFrameMs = 0; // the slowest window
     double residentMiBPerWindow = 0;
 };
 std::map<std::string, PlayFigures> g_play;
@@ -326,7 +360,7 @@ template <bool Big> void Play(benchmark::State &state)
             before[size_t(i)] = Statistics(i);
         const double cpuStart = CpuSeconds();
         const auto wallStart = Clock::now();
-        RunEvents(kMeasureMs);
+        RunEvents(MeasureMs());
         const double cpu = CpuSeconds() - cpuStart;
         const double seconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
         int64_t paintedFrames = 0;
@@ -342,11 +376,13 @@ template <bool Big> void Play(benchmark::State &state)
         figures.paintedOfDecoded = decodedFrames ? double(paintedFrames) / double(decodedFrames) : 0;
         std::sort(firstMs.begin(), firstMs.end());
         figures.firstFrameMs = firstMs[firstMs.size() / 2];
+        figures.lastFirstFrameMs = firstMs.back();
         figures.residentMiBPerWindow = double(residentAfter - residentBefore) / 1024.0 / n;
         state.counters["items_per_second"] = benchmark::Counter(cpu > 0 ? double(paintedFrames) / cpu : 0);
         state.counters["cpu_us_per_frame"] = benchmark::Counter(figures.cpuUsPerFrame);
         state.counters["painted_of_sent"] = benchmark::Counter(figures.paintedOfSent);
         state.counters["first_frame_ms"] = benchmark::Counter(figures.firstFrameMs);
+        state.counters["last_first_frame_ms"] = benchmark::Counter(figures.lastFirstFrameMs);
         state.counters["rss_mib_per_window"] = benchmark::Counter(figures.residentMiBPerWindow);
         setup.StopAll(n, Big ? 1 : 0);
     }
