@@ -69,6 +69,8 @@ public:
     int ConnectChanel(int loginHandle, int channel, int stream, uintptr_t hwnd, int *sdkError,
         StreamDataCallback callback, void *user) override;
     int DisconnectChanel(int streamHandle, int loginHandle, int channel, int reserved) override;
+    // The device library answers requests on one log-in in any order.
+    bool ConnectsConcurrently() const override { return true; }
     int Reserved1(int, int, int, int, int, int, int, int, int) override { return 0; }
     int GetDevConfig(int loginHandle, int deviceId, int command, int channel, char *buffer, int size, int *returned,
         int rawResult) override;

@@ -48,6 +48,9 @@ public:
         StreamDataCallback callback, void *user)
         = 0;
     virtual int DisconnectChanel(int streamHandle, int loginHandle, int channel, int reserved) = 0;
+    // Whether ConnectChanel (and the configuration reads) of different
+    // channels may run on several threads at once.
+    virtual bool ConnectsConcurrently() const { return false; }
     virtual int Reserved1(int, int, int, int, int, int, int, int, int) = 0;
     // Binary configuration by command number. `rawResult` 1 returns the SDK's
     // own value, 0 the translated client code; `deviceId` (0: none) is there

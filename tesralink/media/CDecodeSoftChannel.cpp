@@ -484,6 +484,8 @@ bool CDecodeSoftChannel::StartPreview(int)
         // Once per process; later channels reuse the answer.
         COpenGLThread probe(port, GetWindow());
         host->SetOpenGLSupport(probe.isOpenGLSupported() ? 1 : 0);
+        if (host->GetOpenGLSupport() == 0)
+            SetCallBack(1, nullptr, 0);
     }
     ClearStatistics();
     if (!ok)
@@ -1252,6 +1254,13 @@ int CDecodeSoftChannel::SetCallBack(int kind, Tesra_DrawCallback callback, intpt
     switch (kind) {
     case 1:
         m_plimsorHooked = true;
+        // Without OpenGL no one reads the pictures, and handing each over
+        // copies it whole.
+        if (IDecodeHost::Current()->GetOpenGLSupport() == 0) {
+            m_decodeHooked = false;
+            return PLIMSOR_SetDecodeCallBack(port, nullptr, 0);
+        }
+        m_decodeHooked = true;
         return PLIMSOR_SetDecodeCallBack(port, &CDecodeSoftChannel::OnDecode, self);
     case 2: {
         {
@@ -1387,6 +1396,16 @@ void CDecodeSoftChannel::OnDraw(int port, void *painter, intptr_t user)
     }
     if (!callback)
         return;
+    if (!self->m_decodeHooked) {
+        // Live pictures are shown as they are decoded.
+        ++self->m_frameCount;
+        int width = 0;
+        int height = 0;
+        if (PLIMSOR_GetPictureSize(port, &width, &height) && width > 0 && height > 0) {
+            self->m_pictureWidth = width;
+            self->m_pictureHeight = height;
+        }
+    }
     const int64_t now = NowMs();
     if (self->m_drawCalls.fetch_add(1) == 0)
         self->m_secondStart = now;

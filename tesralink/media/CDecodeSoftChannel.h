@@ -206,6 +206,9 @@ private:
     std::vector<unsigned char> m_rgb; // SetPictureSize's buffer
 
     std::atomic<bool> m_plimsorHooked { false }; // callbacks installed in the maker's player
+    // The decoded pictures are handed over (a copy of each) only while a
+    // render thread may take them; otherwise the draw callback counts frames.
+    std::atomic<bool> m_decodeHooked { false };
     std::atomic<bool> m_dhplayHooked { false };
     // The players that hold a stream or file of this port (bits of Held): a
     // family changed while open closes in the new family's player, so the

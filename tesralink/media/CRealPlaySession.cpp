@@ -113,18 +113,15 @@ void CRealPlaySession::ResetConnection()
     m_started = false;
 }
 
-int CRealPlaySession::QueryCorridorMode(const Tesra_DeviceInfo &device, int loginHandle, CDecodeChannel &channel)
+int CRealPlaySession::QueryCorridorMode(ISocketInterFace &adapter, int loginHandle, CDecodeChannel &channel)
 {
-    const auto adapter = getSocketInterface(device.DeviceType, device.Vendor);
-    if (!adapter)
-        return -1;
     char ability[kAbilitySize] = {};
     int length = 0;
-    adapter->GetDevConfig(loginHandle, 0, kAbilityCommand, -1, ability, kAbilitySize, &length, 0);
+    adapter.GetDevConfig(loginHandle, 0, kAbilityCommand, -1, ability, kAbilitySize, &length, 0);
     if (ability[kCorridorByte] == 0)
         return -1;
     char corridor[kCorridorSize] = {};
-    if (adapter->GetDevConfig(loginHandle, 0, kCorridorCommand, 0, corridor, kCorridorSize, &length, 0) < 1)
+    if (adapter.GetDevConfig(loginHandle, 0, kCorridorCommand, 0, corridor, kCorridorSize, &length, 0) < 1)
         return -1;
     int32_t value = 0;
     std::memcpy(&value, corridor + kCorridorValueOffset, sizeof(value));
@@ -134,15 +131,30 @@ int CRealPlaySession::QueryCorridorMode(const Tesra_DeviceInfo &device, int logi
 
 bool CRealPlaySession::ConnectChannel(uintptr_t hwnd, int decoderIndex)
 {
+    Opening opening;
+    switch (BeginConnect(hwnd, decoderIndex, opening)) {
+    case Begun::Failed:
+        return false;
+    case Begun::Done:
+        return true;
+    case Begun::Pending:
+        break;
+    }
+    RequestStream(opening);
+    return FinishConnect(opening);
+}
+
+CRealPlaySession::Begun CRealPlaySession::BeginConnect(uintptr_t hwnd, int decoderIndex, Opening &opening)
+{
     m_decoderIndex = decoderIndex;
     const auto host = ISessionHost::Current();
     Tesra_DeviceInfo device {};
     if (!host->GetDevice(m_deviceId, &device))
-        return false;
+        return Begun::Failed;
     const auto adapter = getSocketInterface(device.DeviceType, device.Vendor);
     const auto channel = Channel();
     if (!adapter || !channel)
-        return false;
+        return Begun::Failed;
 
     int sdkError = 0;
     if (host->GetClientType() == 1) {
@@ -162,13 +174,13 @@ bool CRealPlaySession::ConnectChannel(uintptr_t hwnd, int decoderIndex)
         if (result > 0) {
             m_streamHandle = result;
             if (IsMakerFamily(device.Vendor))
-                QueryCorridorMode(device, device.LoginHandle, *channel);
-            return true;
+                QueryCorridorMode(*adapter, device.LoginHandle, *channel);
+            return Begun::Done;
         }
         channel->SetDisplayRegion(ClearedRegion(0, result));
         if (const auto pool = CDecodeChannelManager::Peek())
             pool->release(m_decoderIndex);
-        return false;
+        return Begun::Failed;
     }
 
     channel->SetWindow(hwnd);
@@ -176,11 +188,11 @@ bool CRealPlaySession::ConnectChannel(uintptr_t hwnd, int decoderIndex)
     const bool opened = channel->open(0, device.Vendor, 1);
     qCDebug(lcMedia) << "pChannel->open() result = " << opened;
     if (!opened)
-        return false;
+        return Begun::Failed;
     const bool previewing = channel->StartPreview(0);
     qCDebug(lcMedia) << "pChannel->StartPreview() result = " << previewing;
     if (!previewing)
-        return false;
+        return Begun::Failed;
 
     // These windows get a log-in of their own so that they do not share the
     // device's first connection.
@@ -203,29 +215,49 @@ bool CRealPlaySession::ConnectChannel(uintptr_t hwnd, int decoderIndex)
     if (m_streamHandle != 0)
         adapter->DisconnectChanel(m_streamHandle, loginHandle, m_channel, 0);
     channel->SetFluency(0, host->GetFluencyLevel());
-    const int result = adapter->ConnectChanel(
-        loginHandle, m_channel, m_streamType, hwnd, &sdkError, &CRealPlaySession::OnStreamData, this);
+    opening.adapter = adapter;
+    opening.channel = channel;
+    opening.vendor = device.Vendor;
+    opening.hwnd = hwnd;
+    opening.loginHandle = loginHandle;
+    opening.queryCorridor = IsMakerFamily(device.Vendor);
+    return Begun::Pending;
+}
+
+bool CRealPlaySession::RequestsConcurrently(const Opening &opening)
+{
+    return opening.adapter && opening.adapter->ConnectsConcurrently();
+}
+
+void CRealPlaySession::RequestStream(Opening &opening)
+{
+    opening.result = opening.adapter->ConnectChanel(opening.loginHandle, m_channel, m_streamType, opening.hwnd,
+        &opening.sdkError, &CRealPlaySession::OnStreamData, this);
+    if (opening.result > 0 && opening.queryCorridor)
+        opening.corridor = QueryCorridorMode(*opening.adapter, opening.loginHandle, *opening.channel) == 1 ? 1 : 0;
+}
+
+bool CRealPlaySession::FinishConnect(Opening &opening)
+{
+    const int result = opening.result;
     qCDebug(lcMedia) << "RealPlaySession pSocket->ConnectChanel() result = " << result << "channel= " << m_channel
              << "wndNo = " << m_wndNo << "time"
              << QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
     m_started = true;
     if (result > 0) {
         m_streamHandle = result;
-        int corridor = 0;
-        if (IsMakerFamily(device.Vendor))
-            corridor = QueryCorridorMode(device, loginHandle, *channel) == 1 ? 1 : 0;
-        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_PROPORTION, m_deviceId, corridor, m_wndNo);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_PROPORTION, m_deviceId, opening.corridor, m_wndNo);
         return true;
     }
-    if (sdkError == kSdkNoStream) {
+    if (opening.sdkError == kSdkNoStream) {
         Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CHANNEL_LIMIT, m_deviceId, m_channel, m_wndNo);
     } else {
-        int code = translateSdkError(sdkError, 0);
+        int code = translateSdkError(opening.sdkError, 0);
         if (code == 1)
             code = 0;
         Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_FAILED, m_deviceId, m_channel, code);
     }
-    CloseDecoder(*channel, 0, false);
+    CloseDecoder(*opening.channel, 0, false);
     return false;
 }
 

@@ -33,6 +33,7 @@
 #include <memory>
 
 class CDecodeChannel;
+class ISocketInterFace;
 struct Tesra_DeviceInfo;
 
 class CRealPlaySession
@@ -52,6 +53,20 @@ public:
     // device's second or third log-in, made first when missing. Events (3, 27),
     // (3, 28) or (3, 29); none on the recording-only path of the schedule program.
     bool ConnectChannel(uintptr_t hwnd, int decoderIndex);
+
+    // ConnectChannel in three steps, so that the stream requests of several
+    // sessions can run at once: BeginConnect and FinishConnect on the thread
+    // that owns the session, RequestStream on any one thread in between while
+    // the owner touches the session no more. Begin answers Pending when the
+    // request is left to RequestStream, else the outcome (the opening ended
+    // there, as ConnectChannel would have).
+    struct Opening;
+    enum class Begun { Failed, Done, Pending };
+    Begun BeginConnect(uintptr_t hwnd, int decoderIndex, Opening &opening);
+    // Whether RequestStream may run beside other sessions' requests.
+    static bool RequestsConcurrently(const Opening &opening);
+    void RequestStream(Opening &opening);
+    bool FinishConnect(Opening &opening);
     // Closes the stream and the decode channel and clears the connection state.
     // 0, or -100 when the adapter reported a failure (the decoder side is closed anyway).
     int DisconnectChannel(uintptr_t hwnd, int reserved, int value);
@@ -124,6 +139,19 @@ public:
     SessionRecordState &GetRecordState(RecordKind kind) { return m_records[kind]; }
     const SessionRecordState &GetRecordState(RecordKind kind) const { return m_records[kind]; }
 
+    struct Opening
+    {
+        std::shared_ptr<ISocketInterFace> adapter;
+        std::shared_ptr<CDecodeChannel> channel;
+        int vendor = 0;
+        uintptr_t hwnd = 0;
+        int loginHandle = 0;
+        int result = 0; // the stream handle, or <= 0
+        int sdkError = 0;
+        int corridor = 0;
+        bool queryCorridor = false;
+    };
+
 private:
     // The adapter's data callback: feeds the decode channel and raises (3, 7)
     // when the picture size changes.
@@ -135,7 +163,7 @@ private:
     // `result` goes to the host with TESRA_WINDOW_RECORD_STOPPED.
     bool StopKind(RecordKind kind, SessionRecordState::Origin origin, int result = 1);
     // The corridor-mode query of the maker's devices; -1 when not reported.
-    int QueryCorridorMode(const Tesra_DeviceInfo &device, int loginHandle, CDecodeChannel &channel);
+    static int QueryCorridorMode(ISocketInterFace &adapter, int loginHandle, CDecodeChannel &channel);
     void CloseDecoder(CDecodeChannel &channel, uintptr_t hwnd, bool closeSplitter);
     void ResetConnection();
 

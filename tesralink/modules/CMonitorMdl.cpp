@@ -24,7 +24,11 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -174,7 +178,7 @@ int CMonitorMdl::OnNotify(const LogicQueueMsg &message)
     const LogicMsg &m = message.msg;
     switch (m.Id()) {
     case MSG_LIVE_OPEN:
-        HandleOpenVideo(message, false);
+        HandleOpenBurst(message);
         break;
     case MSG_LIVE_SOUND_ON:
     case MSG_LIVE_SOUND_OFF:
@@ -275,7 +279,80 @@ void CMonitorMdl::DropWaitingOpens(int deviceId, int channel, int window)
 
 // ---------------------------------------------------------------- opening
 
-void CMonitorMdl::HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin)
+struct CMonitorMdl::OpenBurst
+{
+    // Enough to overlap the devices' answers without a crowd of threads.
+    static constexpr int kAtOnce = 8;
+
+    struct Entry
+    {
+        LogicQueueMsg message;
+        CRealPlaySession *session = nullptr;
+        int window = 0;
+        CRealPlaySession::Opening opening;
+    };
+
+    ~OpenBurst() { Wait(); }
+
+    bool Holds(const CRealPlaySession *session, int window) const
+    {
+        return std::any_of(entries.begin(), entries.end(),
+            [&](const Entry &entry) { return entry.session == session || entry.window == window; });
+    }
+
+    // Runs the entry's request on a thread of its own once fewer than
+    // kAtOnce run. The entry stays where it is until Wait returns.
+    void Start(Entry &entry)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [this] { return running < kAtOnce; });
+        ++running;
+        lock.unlock();
+        threads.emplace_back([this, &entry] {
+            entry.session->RequestStream(entry.opening);
+            std::lock_guard<std::mutex> done(mutex);
+            --running;
+            finished.notify_all();
+        });
+    }
+
+    // Every request started has returned.
+    void Wait()
+    {
+        for (std::thread &thread : threads)
+            thread.join();
+        threads.clear();
+    }
+
+    std::deque<Entry> entries; // begun, in the order they came
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable finished;
+    int running = 0;
+};
+
+void CMonitorMdl::HandleOpenBurst(const LogicQueueMsg &first)
+{
+    OpenBurst burst;
+    LogicQueueMsg message = first;
+    const auto isOpen = [](const LogicQueueMsg &queued) {
+        return queued.msg.Kind() == LOGIC_MSG_NOTIFY && queued.msg.Id() == MSG_LIVE_OPEN;
+    };
+    do {
+        HandleOpenVideo(message, false, &burst);
+    } while (!IsStopping() && TakeQueuedIf(isOpen, &message));
+    EndOpenBurst(burst);
+}
+
+void CMonitorMdl::EndOpenBurst(OpenBurst &burst)
+{
+    burst.Wait();
+    for (OpenBurst::Entry &entry : burst.entries)
+        FinishOpen(entry.message, entry.session->FinishConnect(entry.opening));
+    burst.entries.clear();
+}
+
+void CMonitorMdl::HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin, OpenBurst *burst)
 {
     qCDebug(lcModules) << "CMonitorMdl::HandleOpenVideo() before";
     const LogicMsg &m = message.msg;
@@ -313,12 +390,12 @@ void CMonitorMdl::HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin)
         // and the window must not stay marked as playing.
         PostOpenResult(message, TESRA_CLIENT_ERROR_DEVICE_OFFLINE);
     } else {
-        OpenOnDevice(message);
+        OpenOnDevice(message, burst);
     }
     qCDebug(lcModules) << "CMonitorMdl::HandleOpenVideo() after";
 }
 
-void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
+void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message, OpenBurst *burst)
 {
     const LiveOpenRequest open = LiveOpenRequest::From(message.msg);
     const int deviceId = open.device;
@@ -328,6 +405,9 @@ void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
     const uintptr_t hwnd = open.windowHandle;
     const int windowClass = WindowClass(window);
     std::unique_ptr<CRealPlaySession> &slot = m_sessions[SessionKey(deviceId, channel, windowClass)];
+    // A session or window with an opening in flight: that one ends first.
+    if (burst && burst->Holds(slot.get(), window))
+        EndOpenBurst(*burst);
     if (!slot)
         slot = std::make_unique<CRealPlaySession>(deviceId, channel, window);
     CRealPlaySession &session = *slot;
@@ -347,12 +427,37 @@ void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
     session.SetWndNo(window);
     session.SetStreamType(stream);
     session.setDecodeMode(open.tourFlag != 0);
-    const bool opened = session.ConnectChannel(hwnd, window);
-    qCDebug(lcModules).noquote() << "MonitorMdl pRealsession->OpenVideo() bRet = " << opened << "nchannel = " << channel
-                       << "nWndNo= " << window << " time "
+    if (!burst) {
+        FinishOpen(message, session.ConnectChannel(hwnd, window));
+        return;
+    }
+    burst->entries.emplace_back();
+    OpenBurst::Entry &entry = burst->entries.back();
+    entry.message = message;
+    entry.session = &session;
+    entry.window = window;
+    const CRealPlaySession::Begun begun = session.BeginConnect(hwnd, window, entry.opening);
+    if (begun == CRealPlaySession::Begun::Pending && CRealPlaySession::RequestsConcurrently(entry.opening)) {
+        burst->Start(entry);
+        return;
+    }
+    bool opened = begun == CRealPlaySession::Begun::Done;
+    if (begun == CRealPlaySession::Begun::Pending) {
+        session.RequestStream(entry.opening);
+        opened = session.FinishConnect(entry.opening);
+    }
+    burst->entries.pop_back();
+    FinishOpen(message, opened);
+}
+
+void CMonitorMdl::FinishOpen(const LogicQueueMsg &message, bool opened)
+{
+    const LiveOpenRequest open = LiveOpenRequest::From(message.msg);
+    qCDebug(lcModules).noquote() << "MonitorMdl pRealsession->OpenVideo() bRet = " << opened
+                       << "nchannel = " << open.channel << "nWndNo= " << open.window << " time "
                        << QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
     if (opened)
-        IModuleHost::Current()->SetOpenChannel(deviceId, channel, windowClass, 1, stream);
+        IModuleHost::Current()->SetOpenChannel(open.device, open.channel, WindowClass(open.window), 1, open.stream);
     PostOpenResult(message, opened ? 0 : -1);
 }
 

@@ -93,8 +93,19 @@ private:
     int HandleRequest(const LogicQueueMsg &message);
     // afterLogin: the device's log-in just answered, so a device still not
     // logged in fails the opening instead of being asked for again.
-    void HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin);
-    void OpenOnDevice(const LogicQueueMsg &message);
+    // Openings queued one behind the other (a layout opening its windows)
+    // are taken together: each is begun here in turn while the device
+    // requests of those begun already run at once on a few threads; then
+    // each ends in order. No other message is handled in between, so the
+    // sessions in flight are touched by nothing else.
+    struct OpenBurst;
+    void HandleOpenBurst(const LogicQueueMsg &first);
+    // Waits for the requests in flight and ends their openings in order.
+    void EndOpenBurst(OpenBurst &burst);
+    void HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin, OpenBurst *burst = nullptr);
+    void OpenOnDevice(const LogicQueueMsg &message, OpenBurst *burst = nullptr);
+    // The end of an opening: the host's channel state and the answer.
+    void FinishOpen(const LogicQueueMsg &message, bool opened);
     int HandleCloseVideoByWndNo(const LogicQueueMsg &message);
     int HandleCloseVideoByCamera(const LogicQueueMsg &message);
     int HandleCloseVideoByDevID(const LogicQueueMsg &message);

@@ -143,6 +143,16 @@ int CProcessBase::TakeQueued(LogicQueueMsg *out)
     return 0;
 }
 
+bool CProcessBase::TakeQueuedIf(const std::function<bool(const LogicQueueMsg &)> &wanted, LogicQueueMsg *out)
+{
+    QMutexLocker lock(&m_queueMutex);
+    if (m_queue.empty() || !wanted(m_queue.front()))
+        return false;
+    *out = m_queue.front();
+    m_queue.pop_front();
+    return true;
+}
+
 size_t CProcessBase::QueuedCount() const
 {
     QMutexLocker lock(&m_queueMutex);

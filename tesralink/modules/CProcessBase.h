@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 
 class CProcessBase : public QThread
@@ -49,6 +50,9 @@ public:
     int ProcessOne();
     // Takes the front message out of the queue without handling it; -1 when empty.
     int TakeQueued(LogicQueueMsg *out);
+    // Takes the front message out of the queue when `wanted` accepts it
+    // (called under the queue's lock: it must not touch the queue).
+    bool TakeQueuedIf(const std::function<bool(const LogicQueueMsg &)> &wanted, LogicQueueMsg *out);
     // Number of messages waiting in the queue.
     size_t QueuedCount() const;
     // Number of requests kept in the first and second maps.

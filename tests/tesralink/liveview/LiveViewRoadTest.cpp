@@ -5,6 +5,8 @@
 // device is not logged in; sixteen windows at once; tours.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "core/CMessageCenter.h"
+#include "modules/CLogicMdl.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -40,11 +42,12 @@ struct DrawLog
         uintptr_t hwnd = 0;
         int width = 0;
         int height = 0;
+        int fps = 0;
     };
     std::mutex mutex;
     std::map<int, Call> calls;
 
-    static void Callback(int wnd, void *dc, uintptr_t hwnd, int width, int height, int, int, intptr_t user)
+    static void Callback(int wnd, void *dc, uintptr_t hwnd, int width, int height, int fps, int, intptr_t user)
     {
         auto *self = reinterpret_cast<DrawLog *>(user);
         std::lock_guard<std::mutex> lock(self->mutex);
@@ -54,6 +57,7 @@ struct DrawLog
         call.hwnd = hwnd;
         call.width = width;
         call.height = height;
+        call.fps = fps;
     }
     Call Of(int wnd)
     {
@@ -315,6 +319,64 @@ TEST_F(LiveViewRoad, SixteenWindowsPlaySixteenChannelsAtOnce)
     for (int wnd = 0; wnd < 16; ++wnd)
         ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
     EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 0; }, 10s));
+}
+
+TEST_F(LiveViewRoad, OpeningsQueuedTogetherKeepTheirOrderWithTheMessagesAround)
+{
+    LogInDevice();
+    for (int wnd : { 2, 3, 4 })
+        Window(wnd);
+    // The module is held while a layout asks: its openings and closes queue
+    // up and are taken together when it runs again.
+    CProcessBase *monitor = CMessageCenter::Instance()->GetLogicMdl()->Module(MODULE_MONITOR);
+    monitor->StopThread(-1);
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 2, 1, kSubStream, 0), 1);
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 3, 2, kSubStream, 0), 1);
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 4, 3, kSubStream, 0), 1);
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 2, 5, kSubStream, 0), 1); // closes channel 1 first
+    ASSERT_EQ(Tesra_Client_StopPreviewByWnd(3, 0), 1);
+    // Through the logic module's thread: three openings, the close of window 2, its opening, the close of 3.
+    ASSERT_TRUE(PumpEvents([&] { return monitor->QueuedCount() >= 6; }, 5s)) << monitor->QueuedCount();
+    monitor->StartThread(QThread::InheritPriority);
+
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 3));
+    ASSERT_TRUE(PumpEvents(
+        [&] {
+            return Tesra_Client_IsWindowPlaying(2) && Tesra_Client_IsWindowPlaying(4) && !Tesra_Client_IsWindowPlaying(3)
+                && sim.LiveViewers(0) == 2 && ShowsPicture(windows[2].get()) && ShowsPicture(windows[4].get());
+        },
+        10s));
+    // Window 2 opened channel 1, closed it, then opened channel 5.
+    std::vector<int> shownInTwo;
+    for (const TestEvent &e : events.Events())
+        if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LIVE_SHOWN && e.v[2] == 2 && e.v[5] == 0)
+            shownInTwo.push_back(e.v[1]);
+    EXPECT_EQ(shownInTwo, (std::vector<int> { 1, 5 }));
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(Tesra_Client_GetVideoSize(2, &width, &height), 1);
+    EXPECT_EQ(width, 320);
+
+    for (int wnd : { 2, 4 })
+        ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 0; }, 10s));
+}
+
+TEST_F(LiveViewRoad, DrawCallbackCountsFramesWhenNoRendererTakesThePictures)
+{
+    LogInDevice();
+    Window(6);
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 6, 0, kSubStream, 0), 1);
+    // Offscreen there is no OpenGL, so the decoded pictures are not handed
+    // over; the frame rate the callback gets is counted as they are drawn.
+    ASSERT_TRUE(PumpEvents([&] { return draws.Of(6).fps > 0; }, 10s));
+    ASSERT_TRUE(PumpEvents([&] { return draws.Of(6).count >= 40; }, 10s));
+    const DrawLog::Call draw = draws.Of(6);
+    EXPECT_GE(draw.fps, 10);
+    EXPECT_LE(draw.fps, 20);
+    EXPECT_EQ(draw.width, 320);
+    EXPECT_EQ(draw.height, 180);
+    ASSERT_EQ(Tesra_Client_StopPreviewByWnd(6, 0), 1);
 }
 
 TEST_F(LiveViewRoad, TourCyclesItsGroupsProjectsThroughTheWindows)
