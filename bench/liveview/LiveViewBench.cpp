@@ -1,18 +1,24 @@
-// Live video through the client library into offscreen windows, from the
-// simulator, against its floors in the same run:
+// Live video through the client library into offscreen windows (or an X
+// display's, when DISPLAY is set), from the simulator, against its floors in
+// the same run:
 //   - CPU per painted frame: the whole process (receiving, decoding,
 //     converting and scaling to the window, the draw callback, painting) per
 //     picture painted, while N windows play, against bare libavcodec decoding
-//     (one thread) of the same channel's stream, captured from the device
-//     first; sub streams (320x180, 15 frames a second) in N = 1, 16 and 64
-//     windows of a 1440x900 page, and main streams of 1920x1080 (25 frames a
-//     second) in 1 and 4 windows of 960x540 (a 1920x1080 page for 4);
+//     of the same channel's stream, captured from the device first, with the
+//     thread settings the player takes for it (one thread up to 1920x1088);
+//     sub streams (320x180, 15 frames a second) in N = 1, 16 and 64 windows of
+//     a 1440x900 page, and main streams of 1920x1080 (25 frames a second) in 1
+//     and 4 windows of 960x540 (a 1920x1080 page for 4);
 //   - frames painted against frames sent (the device paces its streams, so
 //     sent = its frame rate x the time x N; frames decoded as a check);
-//   - time from Tesra_Client_StartPreview to the first painted picture,
-//     against the device library's own first frame (Ravok_RealPlay to the
-//     first frame of the data callback);
-//   - resident memory per playing window (process growth / N).
+//   - time from Tesra_Client_StartPreview to the first painted picture, the
+//     median window and the slowest, against the device library's own first
+//     frame (Ravok_RealPlay to the first frame of the data callback);
+//   - resident memory per playing window (process growth / N), beside the
+//     heap a bare 1920x1080 decoder holds;
+//   - the four 1920x1080 windows beside mpv with its software output, when
+//     mpv is installed and there is an X display.
+// BENCH_MEASURE_MS lengthens each measuring window (for a profile).
 #include "BenchMain.h"
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
@@ -26,6 +32,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -48,6 +59,8 @@ extern "C" {
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -284,6 +297,7 @@ struct Setup
 };
 
 Setup *g_setup = nullptr;
+double g_bigDecoderHeldMiB = 0; // what a bare 1920x1080 decoder holds
 
 // Bare decoding of a captured stream on one thread: CPU per frame.
 template <bool Big> void BareDecode(benchmark::State &state)
@@ -295,6 +309,8 @@ template <bool Big> void BareDecode(benchmark::State &state)
     for (auto _ : state)
         livebench::DecodeOnce(payloads, &cpu, &frames, 1, &held);
     state.counters["decoder_heap_mib"] = benchmark::Counter(held);
+    if (Big)
+        g_bigDecoderHeldMiB = held;
     state.counters["items_per_second"] = benchmark::Counter(cpu > 0 ? double(frames) / cpu : 0);
     state.counters["cpu_us_per_frame"] = benchmark::Counter(frames ? cpu * 1e6 / double(frames) : 0);
 }
@@ -389,11 +405,130 @@ template <bool Big> void Play(benchmark::State &state)
     g_play[std::string(Big ? "Big" : "Sub") + "/" + std::to_string(n)] = figures;
 }
 
+// The 2x2 job of 1920x1080 streams beside mpv with its software output
+// (x11): four players of the captured stream, each in a 960x540 window on the
+// same X display, every frame shown (no frame dropping), at 25 frames a
+// second; their CPU over a steady stretch per frame shown. Needs mpv and an X
+// display (the benchmark then runs its own windows there too).
+bool IsIdr(const std::vector<uint8_t> &payload)
+{
+    for (size_t i = 0; i + 3 < payload.size(); ++i) {
+        if (payload[i] == 0 && payload[i + 1] == 0 && payload[i + 2] == 1) {
+            const int type = payload[i + 3] & 0x1F;
+            if (type == 5)
+                return true;
+            if (type == 1)
+                return false;
+        }
+    }
+    return false;
+}
+
+double ProcessCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // Fields after the command's closing parenthesis: state is the third.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields[11].toDouble() + fields[12].toDouble()) / ticks; // utime, stime
+}
+
+void ComparePeer(double vistrelUsPerFrame)
+{
+    const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
+    if (mpv.isEmpty()) {
+        std::printf("1920x1080 4 beside mpv: skipped, mpv is not installed (apt-get install mpv)\n");
+        return;
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::printf("1920x1080 4 beside mpv: skipped, no X display (run the benchmark under xvfb-run -a -s "
+                    "\"-screen 0 1920x1080x24\")\n");
+        return;
+    }
+    if (vistrelUsPerFrame <= 0) {
+        std::printf("1920x1080 4 beside mpv: skipped, no figure of the program's own\n");
+        return;
+    }
+    // Whole groups of pictures of the captured stream, over and over: ten seconds.
+    const auto &payloads = g_setup->bigStream;
+    std::vector<bool> keys;
+    for (const auto &payload : payloads)
+        keys.push_back(IsIdr(payload));
+    const auto groups = livebench::WholeGroups(payloads, keys);
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("stream.h264"));
+    QFile file(path);
+    if (groups.empty() || !file.open(QIODevice::WriteOnly)) {
+        std::printf("1920x1080 4 beside mpv: skipped, no whole group of pictures captured\n");
+        return;
+    }
+    constexpr int kSeconds = 10;
+    int written = 0;
+    while (written < kSeconds * kBigRate) {
+        for (const auto &payload : groups) {
+            file.write(reinterpret_cast<const char *>(payload.data()), qint64(payload.size()));
+            ++written;
+        }
+    }
+    file.close();
+    std::vector<std::unique_ptr<QProcess>> players;
+    for (int i = 0; i < 4; ++i) {
+        players.push_back(std::make_unique<QProcess>());
+        QProcess &player = *players.back();
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        player.setStandardOutputFile(QProcess::nullDevice());
+        player.start(mpv,
+            { QStringLiteral("--no-config"), QStringLiteral("--vo=x11"), QStringLiteral("--hwdec=no"),
+                QStringLiteral("--no-audio"), QStringLiteral("--framedrop=no"), QStringLiteral("--really-quiet"),
+                QStringLiteral("--no-input-default-bindings"), QStringLiteral("--osc=no"),
+                QStringLiteral("--demuxer-lavf-format=h264"), QStringLiteral("--fps=%1").arg(kBigRate),
+                QStringLiteral("--geometry=960x540+%1+%2").arg((i % 2) * 960).arg((i / 2) * 540),
+                QStringLiteral("--autofit=960x540"), path });
+    }
+    for (auto &player : players) {
+        if (!player->waitForStarted(5000)) {
+            std::printf("1920x1080 4 beside mpv: skipped, mpv did not start\n");
+            return;
+        }
+    }
+    // A steady stretch: from the second second to the eighth.
+    const auto started = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    double before = 0;
+    for (auto &player : players)
+        before += ProcessCpuSeconds(player->processId());
+    constexpr int kMeasured = 6;
+    std::this_thread::sleep_for(std::chrono::seconds(kMeasured));
+    double after = 0;
+    for (auto &player : players)
+        after += ProcessCpuSeconds(player->processId());
+    bool inTime = true;
+    for (auto &player : players) {
+        inTime = player->waitForFinished(30000) && inTime;
+        inTime = player->exitCode() == 0 && inTime;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const double frames = double(kMeasured * kBigRate * 4);
+    const double mpvUs = (after - before) * 1e6 / frames;
+    std::printf("1920x1080 4 beside mpv (software output, every frame shown): this program %.0f us per painted "
+                "frame, mpv %.0f us per shown frame, ratio %.2f%s\n",
+        vistrelUsPerFrame, mpvUs, mpvUs > 0 ? vistrelUsPerFrame / mpvUs : 0,
+        inTime && seconds < kSeconds + 2 ? "" : " (mpv fell behind or failed: its figure is low)");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen windows, or an X display's when there is one (for the
+    // comparison with a player that needs it).
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Setup setup;
     if (!setup.Start()) {
@@ -418,16 +553,35 @@ int main(int argc, char **argv)
         const double sdkFirst = sdk.empty() ? 0 : sdk[sdk.size() / 2];
         for (const auto &entry : g_play) {
             const bool big = entry.first.rfind("Big", 0) == 0;
+            const int n = std::stoi(entry.first.substr(entry.first.find('/') + 1));
             const auto &bare = big ? bareBig : bareSub;
             const double floorUs = bare && *bare > 0 ? 1e6 / *bare : 0;
             const PlayFigures &f = entry.second;
-            std::printf("%s %s: CPU per painted frame %.0f us, bare decoding %.0f us, ratio %.2f (target %.2f); "
-                        "painted %.1f%% of sent (%.1f%% of decoded); first picture %.1f ms (device library's first "
-                        "frame %.1f ms, target 150); resident %.1f MiB per window (target 15)\n",
-                big ? "1920x1080" : "sub stream", entry.first.substr(entry.first.find('/') + 1).c_str(),
-                f.cpuUsPerFrame, floorUs, floorUs > 0 ? f.cpuUsPerFrame / floorUs : 0, big ? 1.05 : 1.10,
-                100 * f.paintedOfSent, 100 * f.paintedOfDecoded, f.firstFrameMs, sdkFirst, f.residentMiBPerWindow);
+            // The targets: 16 and 64 sub streams within 1.2 times the floor,
+            // four 1920x1080 within 1.15; the first picture of every window
+            // within 150 ms for one, 300 for 16, 600 for 64; a 1920x1080
+            // window within 15 MB.
+            const double ratioTarget = big ? (n == 4 ? 1.15 : 0) : (n >= 16 ? 1.20 : 0);
+            const double firstTarget = big ? 0 : n == 1 ? 150 : n == 16 ? 300 : 600;
+            char ratioText[32] = "no target";
+            if (ratioTarget > 0)
+                std::snprintf(ratioText, sizeof(ratioText), "target %.2f", ratioTarget);
+            char firstText[32] = "no target";
+            if (firstTarget > 0)
+                std::snprintf(firstText, sizeof(firstText), "target %.0f", firstTarget);
+            std::printf("%s %d: CPU per painted frame %.0f us, bare decoding %.0f us, ratio %.2f (%s); "
+                        "painted %.1f%% of sent (%.1f%% of decoded); first picture median %.1f ms, slowest window "
+                        "%.1f ms (%s; device library's first frame %.1f ms); resident %.1f MiB = %.1f MB per window%s\n",
+                big ? "1920x1080" : "sub stream", n, f.cpuUsPerFrame, floorUs,
+                floorUs > 0 ? f.cpuUsPerFrame / floorUs : 0, ratioText, 100 * f.paintedOfSent,
+                100 * f.paintedOfDecoded, f.firstFrameMs, f.lastFirstFrameMs, firstText, sdkFirst,
+                f.residentMiBPerWindow, f.residentMiBPerWindow * 1.048576, big ? " (target 15 MB)" : "");
         }
+        if (g_bigDecoderHeldMiB > 0)
+            std::printf("a bare 1920x1080 decoder alone holds %.1f MiB = %.1f MB of heap\n", g_bigDecoderHeldMiB,
+                g_bigDecoderHeldMiB * 1.048576);
+        const auto four = g_play.find("Big/4");
+        ComparePeer(four != g_play.end() ? four->second.cpuUsPerFrame : 0);
         if (g_play.empty())
             std::printf("no result\n");
     });

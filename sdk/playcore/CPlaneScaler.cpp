@@ -40,6 +40,25 @@ __attribute__((target("ssse3"))) int BlendRowsSsse3(const uint8_t *a, const uint
     return i;
 }
 
+// Half the size: each output sample is the average of its two source rows,
+// then of that row's two columns, rounded up at each step as the blends
+// are. 16 output samples from 32 of each row; returns the samples done.
+__attribute__((target("ssse3"))) int HalveRowSsse3(const uint8_t *a, const uint8_t *b, uint8_t *out, int n)
+{
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    int i = 0;
+    for (; i + kLoad <= n; i += kLoad) {
+        const __m128i r0 = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + 2 * i)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 2 * i)));
+        const __m128i r1 = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + 2 * i + kLoad)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 2 * i + kLoad)));
+        const __m128i v0 = _mm_avg_epu16(_mm_and_si128(r0, low), _mm_srli_epi16(r0, 8));
+        const __m128i v1 = _mm_avg_epu16(_mm_and_si128(r1, low), _mm_srli_epi16(r1, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v0, v1));
+    }
+    return i;
+}
+
 __attribute__((target("ssse3"))) void BlendBlockSsse3(
     const uint8_t *row, const uint8_t *shuffle, const uint8_t *weights, uint8_t *out)
 {
@@ -127,6 +146,9 @@ bool CPlaneScaler::Prepare(const QSize &source, const QSize &scaled, const QSize
         m_blockFits[size_t(k)] = fits ? 1 : 0;
     }
     m_row.assign(size_t(source.width()) + kLoad, 0);
+    // Exactly half the size puts every output sample midway between two
+    // source rows and two source columns: plain averages give its bytes.
+    m_halves = source.width() == 2 * scaled.width() && source.height() == 2 * scaled.height();
     m_source = source;
     m_scaled = scaled;
     m_padded = padded;
@@ -168,10 +190,39 @@ void CPlaneScaler::BlendColumns(const uint8_t *row, uint8_t *out) const
     }
 }
 
+void CPlaneScaler::HalveRow(const uint8_t *a, const uint8_t *b, uint8_t *out) const
+{
+    const int n = m_scaled.width();
+    int i = 0;
+#ifdef PLAYCORE_X86
+    if (m_vectorised)
+        i = HalveRowSsse3(a, b, out, n);
+#endif
+    for (; i < n; ++i) {
+        const int left = (a[2 * i] + b[2 * i] + 1) >> 1;
+        const int right = (a[2 * i + 1] + b[2 * i + 1] + 1) >> 1;
+        out[i] = uint8_t((left + right + 1) >> 1);
+    }
+    for (; i < m_padded.width(); ++i)
+        out[i] = out[n - 1];
+}
+
 void CPlaneScaler::Scale(const uint8_t *source, int sourceStride, uint8_t *target, int targetStride)
 {
     if (m_rows.index.empty())
         return;
+    if (m_halves) {
+        for (int y = 0; y < m_padded.height(); ++y) {
+            uint8_t *out = target + ptrdiff_t(y) * targetStride;
+            if (y >= m_scaled.height()) {
+                std::memcpy(out, out - targetStride, size_t(m_padded.width()));
+                continue;
+            }
+            const uint8_t *a = source + ptrdiff_t(2 * y) * sourceStride;
+            HalveRow(a, a + sourceStride, out);
+        }
+        return;
+    }
     uint8_t *row = m_row.data();
     int blended = -1; // the source row `row` holds, with weight 0
     for (int y = 0; y < m_padded.height(); ++y) {

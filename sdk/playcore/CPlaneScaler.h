@@ -8,7 +8,9 @@
 // last scaled ones. The tables are made once per geometry and reused.
 //
 // With SSSE3 the row blend goes 16 samples at a time and the column blend 8 at
-// a time from one 16-byte load; the plain loops give the same bytes.
+// a time from one 16-byte load; the plain loops give the same bytes. Exactly
+// half the size (a 1920x1080 picture in a 960x540 window) takes a shorter
+// road to the same bytes: averages of each 2x2 block, 16 at a time.
 #pragma once
 
 #include <QSize>
@@ -46,6 +48,8 @@ private:
     static Taps MakeTaps(int source, int scaled, int padded);
     void BlendRows(const uint8_t *a, const uint8_t *b, int weight, uint8_t *out) const;
     void BlendColumns(const uint8_t *row, uint8_t *out) const;
+    // Half the size: rows `a` and `b` into one output row, with its padding.
+    void HalveRow(const uint8_t *a, const uint8_t *b, uint8_t *out) const;
 
     QSize m_source;
     QSize m_scaled;
@@ -63,6 +67,7 @@ private:
     // One blended source row and room for a 16-byte load past its end.
     std::vector<uint8_t> m_row;
     bool m_vectorised = false;
+    bool m_halves = false; // exactly half the size both ways
 };
 
 } // namespace playcore

@@ -25,7 +25,7 @@ constexpr int kLiveBacklog = 50; // queued video frames a live stream may hold b
 constexpr size_t kMinBuffer = 1024;
 constexpr size_t kSpareFrames = 32;
 constexpr auto kPrebufferIdle = std::chrono::milliseconds(500);
-constexpr int64_t kOneThreadPixels = 1280 * 720; // live pictures up to this size decode on one thread
+constexpr int64_t kOneThreadPixels = 1920 * 1088; // live pictures up to this size decode on one thread
 
 } // namespace
 

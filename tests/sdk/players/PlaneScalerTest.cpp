@@ -97,6 +97,44 @@ TEST(PlaneScaler, VectorisedAndPlainAgreeAndPaddingRepeatsTheEdge)
     }
 }
 
+// Exactly half the size: each sample is the rounded average of its source
+// rows, then of the two columns of that blend (what the bilinear weights of
+// one half give), vectorised or not, with the padding repeating the edge.
+TEST(PlaneScaler, HalfTheSizeAveragesEachBlockOfFour)
+{
+    const struct
+    {
+        QSize source, padded;
+    } cases[] = {
+        { { 1920, 1080 }, { 960, 540 } },
+        { { 960, 540 }, { 480, 270 } },
+        { { 322, 182 }, { 176, 92 } },
+        { { 2, 2 }, { 16, 2 } },
+        { { 66, 10 }, { 33, 5 } },
+    };
+    for (const auto &c : cases) {
+        const QSize scaled(c.source.width() / 2, c.source.height() / 2);
+        SCOPED_TRACE(testing::Message() << c.source.width() << "x" << c.source.height());
+        const Plane source = Noise(c.source.width(), c.source.height());
+        for (const bool vectorised : { false, true }) {
+            CPlaneScaler scaler;
+            scaler.SetVectorised(vectorised);
+            const Plane got = ScaleWith(scaler, source, scaled, c.padded);
+            int differing = 0;
+            for (int y = 0; y < c.padded.height(); ++y) {
+                for (int x = 0; x < c.padded.width(); ++x) {
+                    const int sx = 2 * std::min(x, scaled.width() - 1);
+                    const int sy = 2 * std::min(y, scaled.height() - 1);
+                    const int left = (source.at(sx, sy) + source.at(sx, sy + 1) + 1) / 2;
+                    const int right = (source.at(sx + 1, sy) + source.at(sx + 1, sy + 1) + 1) / 2;
+                    differing += got.at(x, y) != (left + right + 1) / 2;
+                }
+            }
+            EXPECT_EQ(differing, 0) << "vectorised " << vectorised;
+        }
+    }
+}
+
 // A ramp stays the ramp: every sample is the bilinear value at its centre
 // on the source, within one level.
 TEST(PlaneScaler, SamplesLieOnTheSourceRampAtTheirCentres)
