@@ -49,6 +49,12 @@ inline size_t HeapInUse()
 inline void DecodeOnce(const std::vector<std::vector<uint8_t>> &payloads, double *cpu, int64_t *frames, int rounds = 1,
     double *heldMiB = nullptr)
 {
+    // Padded copies, as the player's frames are.
+    std::vector<std::vector<uint8_t>> padded;
+    for (const auto &payload : payloads) {
+        padded.emplace_back(payload);
+        padded.back().resize(payload.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+    }
     const size_t heapBefore = HeapInUse();
     const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     AVCodecContext *context = avcodec_alloc_context3(codec);
@@ -57,12 +63,6 @@ inline void DecodeOnce(const std::vector<std::vector<uint8_t>> &payloads, double
     avcodec_open2(context, codec, nullptr);
     AVPacket *packet = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
-    // Padded copies, as the player's frames are.
-    std::vector<std::vector<uint8_t>> padded;
-    for (const auto &payload : payloads) {
-        padded.emplace_back(payload);
-        padded.back().resize(payload.size() + AV_INPUT_BUFFER_PADDING_SIZE);
-    }
     // One round unmeasured: the decoder's first allocations are not a picture's cost.
     for (int round = -1; round < rounds; ++round) {
         const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);

@@ -219,6 +219,12 @@ QImage *CVideoDisplay::Acquire(const QSize &size)
             image = free.back();
             free.pop_back();
         }
+        if (!image && m_shared->pending) {
+            // The window has not painted the last picture: the newer one replaces it.
+            image = m_shared->pending;
+            m_shared->pending = nullptr;
+            ++m_shared->dropped;
+        }
     }
     if (image && image->size() != size)
         *image = QImage(size, QImage::Format_RGB32);

@@ -18,7 +18,10 @@ class CDisplayBinder;
 
 struct DisplayShared
 {
-    static constexpr size_t kImages = 3; // one painting, one waiting, one being drawn
+    // One the window paints (and paints again when exposed), one the play
+    // thread draws. A picture still waiting when the next is drawn is
+    // dropped, so the next is drawn into its image.
+    static constexpr size_t kImages = 2;
     // A paint asked of the GUI thread that has not come for this long is
     // asked anew: its queued call may have gone with its application.
     static constexpr std::chrono::seconds kRepost { 1 };
