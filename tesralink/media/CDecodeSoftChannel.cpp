@@ -1269,7 +1269,9 @@ int CDecodeSoftChannel::SetCallBack(int kind, Tesra_DrawCallback callback, intpt
             m_drawUser = user;
         }
         m_plimsorHooked = true;
-        return PLIMSOR_SetDrawCallBack(port, &CDecodeSoftChannel::OnDraw, self);
+        // Without the host's callback nothing is drawn over the picture, and
+        // the player need not open a painter on each one.
+        return PLIMSOR_SetDrawCallBack(port, callback ? &CDecodeSoftChannel::OnDraw : nullptr, callback ? self : 0);
     }
     case 3:
         m_plimsorHooked = true;
