@@ -5,7 +5,8 @@
  * and the overlap is how many columns of the scene both halves show.
  *
  * The picture is an OpenCV matrix (cv::Mat, 8-bit, one or three channels) as
- * cv::imread returns it; the caller links OpenCV core itself.
+ * cv::imread returns it (or a matrix over the same pixels made otherwise);
+ * the caller links OpenCV core itself.
  */
 #ifndef QUODREL_H
 #define QUODREL_H

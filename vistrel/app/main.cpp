@@ -2,8 +2,9 @@
 // operator in, shows the main window and afterwards releases everything in a
 // fixed order.
 //
-// --quit-at-login ends the program as soon as the login dialog shows (the
-// start-up benchmark times exactly that).
+// --quit-at-login ends the program as soon as the login dialog has painted
+// itself (the start-up benchmark times exactly that); TESRA_STARTUP_TIMELINE
+// names a file for the start-up milestones (core/StartupTimeline.h).
 #include "core/AlarmSoundFolder.h"
 #include "core/AutoTour.h"
 #include "core/CAppVersionInfo.h"
@@ -15,6 +16,7 @@
 #include "core/CMainIni.h"
 #include "core/ResumeLayout.h"
 #include "core/StartupHelpers.h"
+#include "core/StartupTimeline.h"
 #include "core/UserFolder.h"
 #include "ui/CModelManager.h"
 #include "liveview/tour/CTourProcess.h"
@@ -35,6 +37,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -44,6 +47,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <functional>
 #include <memory>
 
 #include <csignal>
@@ -51,6 +55,72 @@
 #include <unistd.h>
 
 namespace {
+
+// The program's own static set-up runs after every shared library is loaded
+// and set up: the end of the dynamic loading, as near as we can see it.
+__attribute__((constructor)) void markLibrariesLoaded()
+{
+    startupMark("libraries-loaded");
+}
+
+// Finishes the set-up behind the login dialog once the dialog is on the
+// screen: at its first paint (a milestone of the start-up timeline) the rest
+// of the set-up is queued, and a key or mouse press that comes before runs it
+// at once, so nothing the operator does reaches the dialog before the set-up
+// is done. With --quit-at-login it then ends the dialog.
+class CLoginDialogStart : public QObject
+{
+public:
+    CLoginDialogStart(QDialog *dialog, std::function<void()> setUp, bool quit)
+        : QObject(dialog)
+        , m_dialog(dialog)
+        , m_setUp(std::move(setUp))
+        , m_quit(quit)
+    {
+        // The whole application's input: presses go to the dialog's children.
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Paint:
+            if (watched == m_dialog && !m_painted) {
+                m_painted = true;
+                startupMark("login-painted");
+                QTimer::singleShot(0, this, &CLoginDialogStart::finish);
+            }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            finish();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        qApp->removeEventFilter(this);
+        m_setUp();
+        if (m_quit)
+            QTimer::singleShot(0, m_dialog, &QDialog::reject);
+    }
+
+    QDialog *m_dialog;
+    std::function<void()> m_setUp;
+    bool m_quit;
+    bool m_painted = false;
+    bool m_done = false;
+};
 
 std::unique_ptr<QSplashScreen> makeSplash(const QString &picture, const QString &text)
 {
@@ -93,6 +163,9 @@ void sizeMainWindow(CVistrelMainWidget *window)
     window->move(geometry.topLeft());
 }
 
+// How long --quit-at-login waits for the dialog's first paint.
+const int kQuitAtLoginLimitMs = 10000;
+
 int g_terminatePipe[2] = { -1, -1 };
 
 void onTerminate(int)
@@ -126,20 +199,25 @@ void quitOnTerminate(QObject *owner)
 
 int main(int argc, char *argv[])
 {
+    startupMark("main");
     QApplication app(argc, argv);
+    startupMark("application");
     const QString filePath = QCoreApplication::applicationFilePath();
     const QString appName = applicationNameFromPath(filePath);
     // A temporary reader: the shared instance would start the update checks.
     CCrashReport::install(filePath, appName, CAppVersionInfo().versionInfo());
     QCoreApplication::setApplicationName(appName);
     const bool quitAtLogin = QCoreApplication::arguments().contains(QStringLiteral("--quit-at-login"));
+    startupMark("crash-report");
 
     const QString language = CMainIni::getLanguage();
+    startupMark("settings");
     const QString translations = CAppFolder::FilePath(QStringLiteral("translations/"));
     std::unique_ptr<QTranslator> ownTexts = installTranslator(translations + language + QStringLiteral(".qm"));
     std::unique_ptr<QTranslator> qtTexts = installTranslator(translations + language + QStringLiteral("_Qt.qm"));
     CGlobalData::Instance()->setSoundPath(alarmSoundFolder(language));
     QCoreApplication::addLibraryPath(CAppFolder::FilePath(QStringLiteral("plugins")));
+    startupMark("translations");
 
     loadSkin();
     app.setWindowIcon(QIcon(skinPath() + QStringLiteral("/icons/vistrel.png")));
@@ -150,10 +228,12 @@ int main(int argc, char *argv[])
         applySkinPath(styleSheet);
     }
     app.setStyleSheet(styleSheet);
+    startupMark("skin");
     QFont font = QApplication::font();
     font.setPointSize(CMainIni::getFontSize());
     font.setFamily(CMainIni::getFont());
     QApplication::setFont(font);
+    startupMark("fonts");
 
     CSingleInstance instance(appName);
     if (!instance.tryLock()) {
@@ -163,24 +243,47 @@ int main(int argc, char *argv[])
         return 0;
     }
     quitOnTerminate(&app);
+    startupMark("single-instance");
 
-    CModelManager::Instance();
-    CGlobalLogic::Instance();
-    // The log database opens on the first row, which comes after the log-in.
-    CGlobalLogic::Instance()->setLogStore(std::make_shared<CSqlLogStore>());
-    // Tours run on the live view's runner; the facade stops it at exit.
-    CGlobalLogic::Instance()->setTourRunner(CTourProcess::Instance());
+    // The device models, the facade and the client library (on a first run
+    // it makes its stores and the administrator, whose password hash is slow
+    // on purpose). The login dialog needs none of them to show itself, so
+    // they are made once it is on the screen, unless an automatic log-in
+    // needs them before.
+    bool setUp = false;
+    const auto setUpBehindLogin = [&setUp] {
+        if (setUp)
+            return;
+        setUp = true;
+        CModelManager::Instance();
+        startupMark("models");
+        CGlobalLogic::Instance();
+        startupMark("library");
+        // The log database opens on the first row, which comes after the log-in.
+        CGlobalLogic::Instance()->setLogStore(std::make_shared<CSqlLogStore>());
+        // Tours run on the live view's runner; the facade stops it at exit.
+        CGlobalLogic::Instance()->setTourRunner(CTourProcess::Instance());
+    };
+    const bool autoLogin = !quitAtLogin && CMainIni::getAutoLogin();
+    if (autoLogin)
+        setUpBehindLogin();
 
     auto login = std::make_unique<CLoginDlg>();
+    startupMark("login-built");
+    auto *loginStart = new CLoginDialogStart(login.get(), setUpBehindLogin, quitAtLogin);
     bool loggedIn = false;
     if (quitAtLogin) {
-        QTimer::singleShot(0, login.get(), &QDialog::reject);
+        // A platform that never paints still lets the program end.
+        QTimer::singleShot(kQuitAtLoginLimitMs, login.get(), &QDialog::reject);
         login->exec();
     } else {
-        loggedIn = CMainIni::getAutoLogin() && login->onAccept();
+        loggedIn = autoLogin && login->onAccept();
         if (!loggedIn)
             loggedIn = login->exec() == QDialog::Accepted;
     }
+    // Also when the dialog ended without ever being painted.
+    delete loginStart;
+    setUpBehindLogin();
 
     bool resumePreview = false;
     QString userFolder;
@@ -236,6 +339,7 @@ int main(int argc, char *argv[])
         splash.reset();
     }
 
+    startupMark("exit-begin");
     std::unique_ptr<QSplashScreen> endSplash
         = makeSplash(QStringLiteral("/logos/logoout.png"), QCoreApplication::translate("main", "Logouting"));
     // The status pass calls the facade: it ends before the facade goes.
@@ -244,6 +348,7 @@ int main(int argc, char *argv[])
     // The update checks stop before the library shuts down.
     CAppVersionInfo::UnInstance();
     CGlobalLogic::UnInstance();
+    startupMark("facade-closed");
     CTourProcess::UnInstance();
     // After the facade: its last rows are written before the writer ends.
     CSqlLogManager::UnInstance();
@@ -260,5 +365,6 @@ int main(int argc, char *argv[])
              << "after";
     if (endSplash)
         endSplash->close();
+    startupMark("exit-end");
     return 0;
 }

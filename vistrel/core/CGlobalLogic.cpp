@@ -9,6 +9,7 @@
 #include "CSoundEffectPlayer.h"
 #include "ILogStore.h"
 #include "ITourRunner.h"
+#include "StartupTimeline.h"
 #include "platform/CAppFolder.h"
 #include "core/VistrelLog.h"
 
@@ -76,7 +77,9 @@ CGlobalLogic::CGlobalLogic()
     if (s_creationHook)
         s_creationHook(this);
 
+    startupMark("client-init-begin");
     Tesra_Client_Init(0, &CGlobalLogic::eventCallback, reinterpret_cast<intptr_t>(this), 0);
+    startupMark("client-init");
 
     qRegisterMetaType<Tesra_LanDeviceInfo>("Tesra_LanDeviceInfo");
     qRegisterMetaType<Tesra_DeviceInfo>("Tesra_DeviceInfo");

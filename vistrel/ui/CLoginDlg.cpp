@@ -10,6 +10,7 @@
 #include "core/CMainIni.h"
 #include "core/LoginUserName.h"
 #include "core/PasswordCipher.h"
+#include "tesralink/TesraLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,7 +94,9 @@ CLoginDlg::CLoginDlg(QWidget *parent)
     fillRemembered(m_userName, m_save, m_password);
     const LoginInfo login = CMainIni::getLoginInfo();
 
-    const int caps = CGlobalLogic::Instance()->getPlatformCap();
+    // A constant of the library, asked directly: the program makes the
+    // facade (and starts the library) only behind this dialog.
+    const int caps = Tesra_Client_GetPlatformCap();
     for (int bit = 0; bit < 4; ++bit) {
         if (caps & (1 << bit))
             m_accountType->addItem(texts.at(bit), bit);

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,7 +26,6 @@
 #include <QToolButton>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -202,7 +202,15 @@ void CMultiLensJoinDlg::onCapturePictrue(long, int, int nRet, QString strPath)
         showFancyMessage(tr("Failed to capture"));
         return;
     }
-    cv::Mat picture = cv::imread(strPath.toLocal8Bit().toStdString(), cv::IMREAD_COLOR);
+    // Read as OpenCV's IMREAD_COLOR would: three channels in B, G, R order
+    // (an unreadable file gives an empty matrix, which never matches). The
+    // toolkit reads it so the program need not load OpenCV's image codecs.
+    QImage image(strPath);
+    if (!image.isNull())
+        image.convertTo(QImage::Format_BGR888);
+    cv::Mat picture;
+    if (!image.isNull())
+        picture = cv::Mat(image.height(), image.width(), CV_8UC3, image.bits(), size_t(image.bytesPerLine()));
     int32_t out[2] = { 0, 0 };
     if (!match(&picture, out, 2.0f, 120)) {
         showFancyMessage(tr("Match fail"));
