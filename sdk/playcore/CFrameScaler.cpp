@@ -18,6 +18,10 @@ namespace {
 
 // The pixels libswscale's vectorised YUV to RGB converter writes at a time.
 constexpr int kConvertBlock = 16;
+// Display-quality pictures are scaled and converted this many rows at a time:
+// the scaled rows are converted while they are in the cache, and only a strip
+// of them is held.
+constexpr int kStripRows = 16;
 
 int Clamp(int v, int lo, int hi)
 {
@@ -65,8 +69,7 @@ bool CFrameScaler::PrepareScaled(int format, const QSize &source, const QSize &t
     return true;
 }
 
-bool CFrameScaler::ScalePlanes(
-    int format, const uint8_t *const planes[4], const int strides[4], const QSize &source, const QSize &target)
+bool CFrameScaler::PrepareStrips(int format, const QSize &source, const QSize &target)
 {
     if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P)
         return false;
@@ -77,7 +80,7 @@ bool CFrameScaler::ScalePlanes(
     const QSize chromaPadded(padded.width() / 2, padded.height() / 2);
     if (!m_luma.Prepare(source, target, padded) || !m_chroma.Prepare(chromaSource, chromaTarget, chromaPadded))
         return false;
-    if (!m_planes || m_planes->width != padded.width() || m_planes->height != padded.height()
+    if (!m_planes || m_planes->width != padded.width() || m_planes->height != kStripRows
         || m_planes->format != format) {
         if (!m_planes)
             m_planes = av_frame_alloc();
@@ -86,15 +89,44 @@ bool CFrameScaler::ScalePlanes(
         av_frame_unref(m_planes);
         m_planes->format = format;
         m_planes->width = padded.width();
-        m_planes->height = padded.height();
+        m_planes->height = kStripRows;
         if (av_frame_get_buffer(m_planes, 0) < 0) {
             av_frame_free(&m_planes);
             return false;
         }
     }
-    m_luma.Scale(planes[0], strides[0], m_planes->data[0], m_planes->linesize[0]);
-    m_chroma.Scale(planes[1], strides[1], m_planes->data[1], m_planes->linesize[1]);
-    m_chroma.Scale(planes[2], strides[2], m_planes->data[2], m_planes->linesize[2]);
+    m_stripsPadded = padded;
+    return true;
+}
+
+bool CFrameScaler::ScaleInStrips(const uint8_t *const planes[4], const int strides[4], QImage &target)
+{
+    const QSize padded = m_stripsPadded;
+    const QSize dst = target.size();
+    for (int top = 0; top < padded.height(); top += kStripRows) {
+        const int rows = std::min(kStripRows, padded.height() - top);
+        m_luma.ScaleRows(planes[0], strides[0], m_planes->data[0], m_planes->linesize[0], top, rows);
+        m_chroma.ScaleRows(planes[1], strides[1], m_planes->data[1], m_planes->linesize[1], top / 2, rows / 2);
+        m_chroma.ScaleRows(planes[2], strides[2], m_planes->data[2], m_planes->linesize[2], top / 2, rows / 2);
+        // Straight into the window's picture where the strip lies within
+        // it, else through a strip of our own.
+        const bool direct = padded.width() == dst.width() && top + rows <= dst.height();
+        if (!direct && m_rgb.size() != QSize(padded.width(), kStripRows))
+            m_rgb = QImage(padded.width(), kStripRows, QImage::Format_RGB32);
+        if (!direct && m_rgb.isNull())
+            return false;
+        QImage &out = direct ? target : m_rgb;
+        uint8_t *outPlanes[4] = { direct ? target.scanLine(top) : m_rgb.bits(), nullptr, nullptr, nullptr };
+        int outStrides[4] = { int(out.bytesPerLine()), 0, 0, 0 };
+        // Each strip converts as a picture of its own, from its first row.
+        if (sws_scale(m_context, m_planes->data, m_planes->linesize, 0, rows, outPlanes, outStrides) <= 0)
+            return false;
+        if (!direct) {
+            const size_t rowBytes = size_t(dst.width()) * 4;
+            for (int y = top; y < std::min(top + rows, dst.height()); ++y)
+                std::memcpy(target.scanLine(y), m_rgb.constScanLine(y - top), rowBytes);
+        }
+    }
     return true;
 }
 
@@ -231,29 +263,15 @@ bool CFrameScaler::Scale(
     const int *inputStrides = strides;
     QSize inputSize = area.size();
     const bool wholeBlocks = dst.width() % kConvertBlock == 0 && dst.height() % 2 == 0;
-    // Display quality: our own bilinear planes, converted at a size of whole
-    // blocks and copied into the window's picture when that is smaller.
-    if (!highQuality && !(inputSize == dst && wholeBlocks)
-        && ScalePlanes(picture->format, planes, strides, inputSize, dst)) {
-        const QSize padded(m_planes->width, m_planes->height);
-        if (!PrepareConvert(picture->format, padded, padded, false))
+    // Display quality: our own bilinear planes at a size of whole blocks,
+    // strip by strip, each converted and put into the window's picture (the
+    // columns and rows past it left out).
+    if (!highQuality && !(inputSize == dst && wholeBlocks) && PrepareStrips(picture->format, inputSize, dst)) {
+        const QSize strip(m_stripsPadded.width(), kStripRows);
+        if (!PrepareConvert(picture->format, strip, strip, false))
             return false;
         ApplyColor(color);
-        QImage &out = padded == dst ? target : m_rgb;
-        if (out.size() != padded)
-            out = QImage(padded, QImage::Format_RGB32);
-        if (out.isNull())
-            return false;
-        uint8_t *outPlanes[4] = { out.bits(), nullptr, nullptr, nullptr };
-        int outStrides[4] = { int(out.bytesPerLine()), 0, 0, 0 };
-        if (sws_scale(m_context, m_planes->data, m_planes->linesize, 0, padded.height(), outPlanes, outStrides) <= 0)
-            return false;
-        if (&out != &target) {
-            const size_t rowBytes = size_t(dst.width()) * 4;
-            for (int y = 0; y < dst.height(); ++y)
-                std::memcpy(target.scanLine(y), out.constScanLine(y), rowBytes);
-        }
-        return true;
+        return ScaleInStrips(planes, strides, target);
     }
     // The vectorised converter works in blocks of 16 pixels and whole chroma
     // rows: other sizes go in the single pass.

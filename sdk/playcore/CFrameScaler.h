@@ -5,9 +5,10 @@
 // libswscale's vectorised converter, which works in whole blocks of 16 pixels
 // and pairs of rows (scaling packed RGB has no vectorised path):
 //   - at display quality and down to half the size, by our own bilinear
-//     planes (CPlaneScaler) to a size of whole blocks, converted there and
-//     copied into the window's picture (a few times cheaper than libswscale's
-//     scaling for the small windows of a live page);
+//     planes (CPlaneScaler) to a size of whole blocks, 16 rows at a time,
+//     each strip converted straight into the window's picture or, where it
+//     does not fit, through a strip copied in (a few times cheaper than
+//     libswscale's scaling for the small windows of a live page);
 //   - at high quality (bicubic) or further down, by libswscale's scaling of
 //     the planes when the window's size is of whole blocks, else in one
 //     libswscale pass straight to RGB.
@@ -64,10 +65,12 @@ public:
 
 private:
     bool TurnHue(const AVFrame *picture, int hue, const uint8_t *planes[4], int strides[4]);
-    // Our bilinear planes of `source` at `target` into `m_planes`, padded to
-    // whole blocks; false when the picture takes another road.
-    bool ScalePlanes(
-        int format, const uint8_t *const planes[4], const int strides[4], const QSize &source, const QSize &target);
+    // Our bilinear planes of `source` at `target`, padded to whole blocks,
+    // prepared with a strip of `m_planes`; false when the picture takes
+    // another road.
+    bool PrepareStrips(int format, const QSize &source, const QSize &target);
+    // The prepared planes strip by strip, each converted into `target`.
+    bool ScaleInStrips(const uint8_t *const planes[4], const int strides[4], QImage &target);
     // libswscale's planar scaling step; false when the picture goes in one pass.
     bool PrepareScaled(int format, const QSize &source, const QSize &target, bool highQuality);
     bool PrepareConvert(int format, const QSize &source, const QSize &target, bool highQuality);
@@ -81,10 +84,11 @@ private:
     bool m_scaleHighQuality = false;
     AVFrame *m_scaled = nullptr;
 
-    // Our planar scaling and what it fills; the converted picture when it is
-    // larger than the window's.
+    // Our planar scaling, the strip of planes it fills and the strip they
+    // are converted into when it does not fit the window's picture.
     CPlaneScaler m_luma;
     CPlaneScaler m_chroma;
+    QSize m_stripsPadded;
     AVFrame *m_planes = nullptr;
     QImage m_rgb;
 

@@ -209,27 +209,31 @@ void CPlaneScaler::HalveRow(const uint8_t *a, const uint8_t *b, uint8_t *out) co
 
 void CPlaneScaler::Scale(const uint8_t *source, int sourceStride, uint8_t *target, int targetStride)
 {
-    if (m_rows.index.empty())
+    ScaleRows(source, sourceStride, target, targetStride, 0, m_padded.height());
+}
+
+void CPlaneScaler::ScaleRows(
+    const uint8_t *source, int sourceStride, uint8_t *target, int targetStride, int first, int count)
+{
+    if (m_rows.index.empty() || first < 0 || count <= 0 || first + count > m_padded.height())
         return;
     if (m_halves) {
-        for (int y = 0; y < m_padded.height(); ++y) {
-            uint8_t *out = target + ptrdiff_t(y) * targetStride;
-            if (y >= m_scaled.height()) {
-                std::memcpy(out, out - targetStride, size_t(m_padded.width()));
-                continue;
-            }
+        for (int i = 0; i < count; ++i) {
+            // The padding rows repeat the last scaled one.
+            const int y = std::min(first + i, m_scaled.height() - 1);
             const uint8_t *a = source + ptrdiff_t(2 * y) * sourceStride;
-            HalveRow(a, a + sourceStride, out);
+            HalveRow(a, a + sourceStride, target + ptrdiff_t(i) * targetStride);
         }
         return;
     }
     uint8_t *row = m_row.data();
     int blended = -1; // the source row `row` holds, with weight 0
-    for (int y = 0; y < m_padded.height(); ++y) {
+    for (int i = 0; i < count; ++i) {
+        const int y = first + i;
         const int index = m_rows.index[size_t(y)];
         const int weight = m_rows.weight[size_t(y)];
-        uint8_t *out = target + ptrdiff_t(y) * targetStride;
-        if (y > 0 && index == m_rows.index[size_t(y - 1)] && weight == m_rows.weight[size_t(y - 1)]) {
+        uint8_t *out = target + ptrdiff_t(i) * targetStride;
+        if (i > 0 && index == m_rows.index[size_t(y - 1)] && weight == m_rows.weight[size_t(y - 1)]) {
             // A repeated row (enlarging, or the padding): the row above again.
             std::memcpy(out, out - targetStride, size_t(m_padded.width()));
             continue;

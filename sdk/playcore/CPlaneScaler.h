@@ -33,6 +33,10 @@ public:
 
     // The prepared geometry: `padded` samples of each of `padded` rows.
     void Scale(const uint8_t *source, int sourceStride, uint8_t *target, int targetStride);
+    // Output rows `first` to `first + count - 1` only, into the rows of
+    // `target` from its first: a picture done in strips gives the bytes of
+    // one done whole.
+    void ScaleRows(const uint8_t *source, int sourceStride, uint8_t *target, int targetStride, int first, int count);
 
     // Off: the plain loops only (the vectorised ones are taken when the
     // processor has them).

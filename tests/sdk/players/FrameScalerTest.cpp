@@ -1,4 +1,5 @@
 #include "CFrameScaler.h"
+#include "CPlaneScaler.h"
 
 #include <QImage>
 
@@ -6,10 +7,12 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 #include <memory>
 
 using namespace playcore;
@@ -147,4 +150,92 @@ TEST(FrameScaler, ColourRegionAndRangeOnBothRoads)
     QImage image(176, 112, QImage::Format_RGB32);
     ASSERT_TRUE(scaler.Scale(dark.get(), QRect(), ColorAdjust(), false, image));
     EXPECT_GT(qGray(image.pixel(88, 56)), 10); // 16 of 255 in full range is not black
+}
+
+namespace {
+
+// A 4:2:0 picture of noise with some structure.
+FramePtr NoisePicture(int width, int height)
+{
+    FramePtr frame(av_frame_alloc());
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = width;
+    frame->height = height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return nullptr;
+    uint32_t seed = 99;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane ? (width + 1) / 2 : width;
+        const int h = plane ? (height + 1) / 2 : height;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                frame->data[plane][y * frame->linesize[plane] + x] = uint8_t((seed >> 16) ^ (x + 2 * y));
+            }
+        }
+    }
+    return frame;
+}
+
+// The display-quality road done in one piece: every plane scaled whole to
+// the padded size, converted whole, the window's part copied out.
+QImage WholeReference(const AVFrame *picture, const QSize &dst)
+{
+    const QSize source(picture->width, picture->height);
+    const QSize padded((dst.width() + 15) / 16 * 16, (dst.height() + 1) / 2 * 2);
+    FramePtr planes(av_frame_alloc());
+    planes->format = AV_PIX_FMT_YUV420P;
+    planes->width = padded.width();
+    planes->height = padded.height();
+    EXPECT_EQ(av_frame_get_buffer(planes.get(), 0), 0);
+    CPlaneScaler luma;
+    CPlaneScaler chroma;
+    EXPECT_TRUE(luma.Prepare(source, dst, padded));
+    EXPECT_TRUE(chroma.Prepare(QSize((source.width() + 1) / 2, (source.height() + 1) / 2),
+        QSize((dst.width() + 1) / 2, (dst.height() + 1) / 2), QSize(padded.width() / 2, padded.height() / 2)));
+    luma.Scale(picture->data[0], picture->linesize[0], planes->data[0], planes->linesize[0]);
+    chroma.Scale(picture->data[1], picture->linesize[1], planes->data[1], planes->linesize[1]);
+    chroma.Scale(picture->data[2], picture->linesize[2], planes->data[2], planes->linesize[2]);
+    QImage whole(padded, QImage::Format_RGB32);
+    SwsContext *context = sws_getContext(padded.width(), padded.height(), AV_PIX_FMT_YUV420P, padded.width(),
+        padded.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    uint8_t *out[4] = { whole.bits(), nullptr, nullptr, nullptr };
+    int outStrides[4] = { int(whole.bytesPerLine()), 0, 0, 0 };
+    sws_scale(context, planes->data, planes->linesize, 0, padded.height(), out, outStrides);
+    sws_freeContext(context);
+    return whole.copy(QRect(QPoint(0, 0), dst));
+}
+
+} // namespace
+
+// Scaled and converted 16 rows at a time, a picture has the bytes of one done
+// in one piece: halved, enlarged, at sizes of whole blocks and not, with the
+// last strip short, and the scaler reused for another size.
+TEST(FrameScaler, StripsGiveThePictureDoneWhole)
+{
+    const struct
+    {
+        QSize source, dst;
+    } cases[] = {
+        { { 1920, 1080 }, { 960, 540 } },
+        { { 320, 180 }, { 360, 225 } },
+        { { 320, 180 }, { 180, 101 } },
+        { { 704, 576 }, { 480, 300 } },
+        { { 320, 180 }, { 640, 360 } },
+    };
+    CFrameScaler scaler;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source.width() << "x" << c.source.height() << " to " << c.dst.width()
+                                        << "x" << c.dst.height());
+        const FramePtr picture = NoisePicture(c.source.width(), c.source.height());
+        ASSERT_TRUE(picture);
+        QImage got(c.dst, QImage::Format_RGB32);
+        got.fill(Qt::magenta);
+        ASSERT_TRUE(scaler.Scale(picture.get(), QRect(), ColorAdjust(), false, got));
+        const QImage want = WholeReference(picture.get(), c.dst);
+        int differing = 0;
+        for (int y = 0; y < c.dst.height(); ++y)
+            differing += std::memcmp(got.constScanLine(y), want.constScanLine(y), size_t(c.dst.width()) * 4) != 0;
+        EXPECT_EQ(differing, 0);
+    }
 }
