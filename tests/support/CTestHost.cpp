@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSet>
 
@@ -12,11 +13,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fstream>
 
 void CEventRecorder::Callback(
     int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6, intptr_t user)
@@ -106,6 +107,9 @@ CTempHome::CTempHome()
     m_hadPrevious = qEnvironmentVariableIsSet("TESRA_HOME");
     m_previous = qgetenv("TESRA_HOME");
     qputenv("TESRA_HOME", QDir::toNativeSeparators(m_dir.path()).toUtf8());
+    QFile config(m_dir.filePath(QStringLiteral("config.ini")));
+    if (config.open(QIODevice::WriteOnly))
+        config.write(m_silent.ConfigText().toUtf8());
 }
 
 CTempHome::~CTempHome()
@@ -317,8 +321,8 @@ std::string CChildProgram::Errors() const
     return ReadWhole(m_err);
 }
 
-int RunProgram(const QString &program, const QStringList &arguments, std::chrono::milliseconds limit,
-    std::string *output)
+int RunProgram(
+    const QString &program, const QStringList &arguments, std::chrono::milliseconds limit, std::string *output)
 {
     CChildProgram child;
     int status = -1;

@@ -2,6 +2,8 @@
 // recorder that notes the thread each event came on, and offscreen windows.
 #pragma once
 
+#include "CSilentPeers.h"
+
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -69,7 +71,10 @@ private:
 };
 
 // A fresh application folder for one test: TESRA_HOME points at it while the
-// object lives and is restored afterwards.
+// object lives and is restored afterwards. Its config.ini starts with the LAN
+// search and the cloud service pointed at silent addresses of the test's own
+// (Silent()), never at the simulator's defaults; a test that writes the file
+// anew adds Silent().ConfigText() where it needs them.
 class CTempHome
 {
 public:
@@ -77,8 +82,10 @@ public:
     ~CTempHome();
     QString Path() const { return m_dir.path(); }
     QString FilePath(const QString &relative) const { return m_dir.filePath(relative); }
+    const CSilentPeers &Silent() const { return m_silent; }
 
 private:
+    CSilentPeers m_silent;
     QTemporaryDir m_dir;
     QByteArray m_previous;
     bool m_hadPrevious = false;
@@ -140,5 +147,5 @@ private:
 // Runs a program to its end and gives its standard output and error in
 // *output: the wait status, or -1 when it could not start or did not end
 // within `limit` (it is killed then).
-int RunProgram(const QString &program, const QStringList &arguments, std::chrono::milliseconds limit,
-    std::string *output);
+int RunProgram(
+    const QString &program, const QStringList &arguments, std::chrono::milliseconds limit, std::string *output);

@@ -27,10 +27,11 @@ void CExportsFixture::WriteAppConfig(const QString &text)
     if (!text.contains(QLatin1String("autoConnectDevice")))
         content += QStringLiteral("autoConnectDevice=false\n");
     content += text;
-    if (!text.contains(QLatin1String("DiscoveryAddresses"))) {
-        ASSERT_NE(silentDiscovery.Port(), 0);
-        content += QStringLiteral("\n[LanSearch]\nDiscoveryAddresses=%1\n").arg(silentDiscovery.List());
-    }
+    ASSERT_TRUE(home.Silent().Valid());
+    if (!text.contains(QLatin1String("DiscoveryAddresses")))
+        content += QStringLiteral("\n[LanSearch]\nDiscoveryAddresses=%1\n").arg(home.Silent().DiscoveryList());
+    if (!text.contains(QLatin1String("[Cloud]")))
+        content += QStringLiteral("\n[Cloud]\nUrl=%1\n").arg(home.Silent().CloudUrl());
     file.write(content.toUtf8());
 }
 

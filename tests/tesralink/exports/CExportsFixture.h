@@ -3,7 +3,6 @@
 // log-ins that wait for the user's data to load.
 #pragma once
 
-#include "CSilentDiscovery.h"
 #include "CTestHost.h"
 #include "LoopbackPing.h"
 #include "TesraLink.h"
@@ -23,8 +22,8 @@ protected:
 
     // The application's config.ini: the text below [Local] (autoConnectDevice
     // is off unless the text names it) and any other sections. LAN searches
-    // go to the test's own silent discovery address unless the text names
-    // LanSearch/DiscoveryAddresses.
+    // and the cloud service go to the test's own silent addresses (home's)
+    // unless the text names LanSearch/DiscoveryAddresses or [Cloud].
     void WriteAppConfig(const QString &text);
     // Logs a local or cloud user in and waits for the load's event (3, 21).
     void LogIn(const char *name, const char *password, int kind = 0, const char *server = nullptr);
@@ -40,6 +39,5 @@ protected:
     // The config text SetUp writes before the library starts: what the
     // adapters read once, when they start (the maker's discovery addresses).
     QString setupConfig;
-    CSilentDiscovery silentDiscovery;
     CLoopbackPingUnderTsan loopbackPing;
 };

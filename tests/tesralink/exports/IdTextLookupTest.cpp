@@ -23,7 +23,8 @@ TEST_F(IdTextLookup, TheZeroMacFindsADeviceBySerial)
     const int bySerial = Tesra_Client_AddDeviceByID("SNDOCK01_000000000000", "admin", "", 0, "Dock", 0);
     ASSERT_GT(bySerial, 0);
     // A device added by address whose serial became known later.
-    const int gate = Tesra_Client_AddDeviceByIP("127.0.0.9", 34567, "admin", "", 0, "Gate", 0, 0, 2, 1);
+    const int gate = Tesra_Client_AddDeviceByIP(
+        home.Silent().DeviceAddress(), home.Silent().DevicePort(), "admin", "", 0, "Gate", 0, 0, 2, 1);
     ASSERT_GT(gate, 0);
     Tesra_DeviceInfo record;
     ASSERT_EQ(Tesra_Client_GetDeviceInfo(gate, &record), 1);

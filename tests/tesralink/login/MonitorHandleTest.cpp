@@ -1,7 +1,7 @@
 // The live-view handle as the exports drive it: what it posts to the modules,
 // how it fills and resets the window slots, and the events its answers and
-// notifications raise. No device answers here, so every opening fails: the
-// log-in it asks for does.
+// notifications raise. No device answers here (its address is a silent one
+// of the test's own), so every opening fails: the log-in it asks for does.
 #include "CExportsFixture.h"
 #include "LoginTestSupport.h"
 #include "core/CMessageCenter.h"
@@ -23,7 +23,9 @@ struct MonitorHandle : CExportsFixture
     {
         CExportsFixture::SetUp();
         LogIn("admin", "quast");
-        device = Tesra_Client_AddDeviceByIP("127.0.0.2", 34567, "admin", "", 0, "Cam", 0, 0, 2, 1);
+        // Nothing answers at its address, whatever else runs on the machine.
+        device = Tesra_Client_AddDeviceByIP(
+            home.Silent().DeviceAddress(), home.Silent().DevicePort(), "admin", "", 0, "Cam", 0, 0, 2, 1);
         ASSERT_GT(device, 0);
         events.Clear();
     }

@@ -2,7 +2,6 @@
 // real library, in a fresh application folder, logged in as the built-in
 // administrator.
 #include "CSignalRecorder.h"
-#include "CSilentDiscovery.h"
 #include "FacadeTestSupport.h"
 #include "core/RecordText.h"
 #include "ui/CLoadingWidget.h"
@@ -27,14 +26,12 @@ protected:
     void SetUp() override
     {
         // No log-in attempts for the devices the tests add, and LAN searches
-        // that ask a silent address of the test's own: a simulator another
-        // program runs at the default discovery port is not asked.
-        ASSERT_NE(silentDiscovery.Port(), 0);
+        // and the cloud at silent addresses of the test's own: a simulator
+        // another program runs at the default addresses is not asked.
+        ASSERT_TRUE(home.Silent().Valid());
         QFile file(home.FilePath(QStringLiteral("config.ini")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[Local]\nautoConnectDevice=false\n[LanSearch]\nDiscoveryAddresses=%1\n")
-                       .arg(silentDiscovery.List())
-                       .toUtf8());
+        file.write((QStringLiteral("[Local]\nautoConnectDevice=false\n") + home.Silent().ConfigText()).toUtf8());
         file.close();
         FacadeTest::SetUp();
         logInAdmin();
@@ -46,10 +43,10 @@ protected:
         FacadeTest::TearDown();
     }
 
-    int addDevice(int group, const QString &address, const QString &name)
+    int addDevice(int group, const QString &address, const QString &name, int port = 34567)
     {
         return facade->addDevice(
-            group, 0, address, 34567, QString(), QStringLiteral("admin"), QStringLiteral("secret"), name, 0, 0, 2, 1);
+            group, 0, address, port, QString(), QStringLiteral("admin"), QStringLiteral("secret"), name, 0, 0, 2, 1);
     }
 
     QStringList texts(const QString &name) const
@@ -61,7 +58,6 @@ protected:
     }
 
     std::unique_ptr<CSignalRecorder> recorder;
-    CSilentDiscovery silentDiscovery;
 };
 
 QString devText(int id, int group, const char *name, const char *address)
@@ -266,10 +262,12 @@ TEST_F(GlobalLogicLibraryTest, ALanSearchReportsFromItsThread)
 
 TEST_F(GlobalLogicLibraryTest, ThePlayedWindowsAreSavedAsTheLayout)
 {
-    const int gate = addDevice(0, QStringLiteral("127.0.0.2"), QStringLiteral("Gate"));
+    // The device is offline (nothing answers at its address): the library
+    // refuses, the binding stays.
+    const int gate = addDevice(
+        0, QString::fromLatin1(home.Silent().DeviceAddress()), QStringLiteral("Gate"), home.Silent().DevicePort());
     ASSERT_GT(gate, 0);
     CGlobalData *data = CGlobalData::Instance();
-    // The device is offline: the library refuses, the binding stays.
     facade->startPreview(gate, 0, 3, 0);
     facade->startPreview(gate, 1, 70, 1);
     facade->startPreview(gate, 2, 3, 1); // replaces window 3

@@ -47,6 +47,7 @@ protected:
 
 TEST_F(MainIniTest, DefaultsWithoutAnyFile)
 {
+    ASSERT_TRUE(QFile::remove(home.FilePath("config.ini")));
     CMainIni::loadData();
     const struct
     {

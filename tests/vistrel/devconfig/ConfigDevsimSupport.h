@@ -70,6 +70,10 @@ protected:
         QApplication::processEvents();
     }
 
+    // The library starts in startDevices, once the simulator runs and the
+    // case has written what the library reads at its start.
+    void SetUp() override { }
+
     void TearDown() override
     {
         CFuncWidgetManager::UnInstance();
@@ -102,8 +106,8 @@ protected:
     // What a device keeps under a command and channel; empty until stored.
     QByteArray stored(int command, int channel, int device = 0)
     {
-        const QJsonObject answer = sim.Control(QJsonObject {
-            { "cmd", "binary" }, { "device", device }, { "command", command }, { "channel", channel } });
+        const QJsonObject answer = sim.Control(
+            QJsonObject { { "cmd", "binary" }, { "device", device }, { "command", command }, { "channel", channel } });
         return QByteArray::fromHex(answer.value("hex").toString().toLatin1());
     }
 

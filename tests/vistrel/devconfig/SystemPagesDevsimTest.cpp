@@ -11,8 +11,10 @@
 #include "devconfig/maintenance/CSystemVersion.h"
 #include "setvane_records.h"
 
+#include "platform/CIniFile.h"
 #include <QComboBox>
 #include <QDateEdit>
+
 #include <QFile>
 #include <QLabel>
 #include <QTimeEdit>
@@ -125,13 +127,11 @@ TEST_F(SystemPagesDevsimTest, UuidPersonaGetsTheCloudRowsAndQrCode)
     {
         ~Unset() { unsetenv("TESRA_DISCOVERY"); }
     } unset;
+    // The library reads its discovery addresses when it starts.
+    ASSERT_TRUE(
+        CIniFile(home.FilePath(QStringLiteral("config.ini")))
+            .SetString(QStringLiteral("LanSearch/DiscoveryAddresses"), QString::fromStdString(sim.DiscoveryList())));
     FacadeTest::SetUp();
-    QFile config(home.FilePath(QStringLiteral("config.ini")));
-    ASSERT_TRUE(config.open(QIODevice::Append));
-    config.write(QStringLiteral("\n[LanSearch]\nDiscoveryAddresses=%1\n")
-                     .arg(QString::fromStdString(sim.DiscoveryList()))
-                     .toUtf8());
-    config.close();
     FancyMessageBox::destroyInstance();
     models = CModelManager::Instance();
     logInAdmin();

@@ -9,10 +9,10 @@
 #include "core/RecordText.h"
 #include "devices/manager/CDeviceManagerWidget.h"
 #include "devices/manager/DeviceManagerForm.h"
-#include "ui/CModelManager.h"
 #include "ui/CItemOperationWidget.h"
 #include "ui/CLoadingTableView.h"
 #include "ui/CMessageBox.h"
+#include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QAbstractButton>
@@ -46,6 +46,8 @@ protected:
         if (ZoomLevel() > 0)
             config.write(QStringLiteral("[GUI]\nCustomZoom=true\nZoomMultiple=%1\n").arg(ZoomLevel()).toLatin1());
         config.write(ExtraConfig());
+        if (!ExtraConfig().contains("[LanSearch]"))
+            config.write(home.Silent().ConfigText().toUtf8());
         config.close();
         FacadeTest::SetUp();
         FancyMessageBox::instance()->setText(QString());

@@ -12,8 +12,9 @@
 #include "CTestHost.h"
 #include "GalleryHome.h"
 #include "alarms/CSensorAlarmWidget.h"
-#include "core/CAppVersionInfo.h"
 #include "app/CFuncWidgetManager.h"
+#include "app/CVistrelMainWidget.h"
+#include "core/CAppVersionInfo.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CKeepselLauncher.h"
@@ -22,11 +23,10 @@
 #include "devices/dialogs/CInitUserInfoDlgV2.h"
 #include "devices/manager/CDeviceManagerWidget.h"
 #include "devices/manager/DeviceManagerForm.h"
-#include "ui/CModelManager.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "ui/CCapsLockTipsLineEdit.h"
 #include "ui/CLoadingTableView.h"
-#include "app/CVistrelMainWidget.h"
+#include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QAbstractButton>
@@ -112,13 +112,11 @@ int main(int argc, char **argv)
     setenv("TESRA_DISCOVERY", sim.DiscoveryList().c_str(), 1);
     CGalleryHome home(level);
     {
-        QFile config(QDir(qEnvironmentVariable("TESRA_HOME")).filePath(QStringLiteral("config.ini")));
-        config.open(QIODevice::Append);
-        config.write(QStringLiteral("[Local]\nlanguage=English\nSearchDeviceTime=3\n[LanSearch]\n"
-                                    "DiscoveryAddresses=%1\n")
-                         .arg(QString::fromStdString(sim.DiscoveryList()))
-                         .toUtf8());
+        CIniFile config(QDir(qEnvironmentVariable("TESRA_HOME")).filePath(QStringLiteral("config.ini")));
+        config.SetString(QStringLiteral("Local/language"), QStringLiteral("English"));
+        config.SetInt(QStringLiteral("Local/SearchDeviceTime"), 3);
     }
+    home.setDiscovery(sim.DiscoveryList());
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: vistrel_device_manager_gallery <output folder> [zoom level]\n");

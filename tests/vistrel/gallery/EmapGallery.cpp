@@ -17,6 +17,7 @@
 #include "alarms/CThumbnail.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
+#include "platform/CIniFile.h"
 #include "ui/CModelManager.h"
 
 #include <QApplication>
@@ -72,6 +73,10 @@ int main(int argc, char **argv)
 {
     const QString level = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("0");
     CGalleryHome home(level);
+    // The devices below only name the camera labels: none is logged in, so
+    // none of their addresses is ever asked.
+    CIniFile(QString::fromLocal8Bit(qgetenv("TESRA_HOME")) + QStringLiteral("/config.ini"))
+        .SetBool(QStringLiteral("Local/autoConnectDevice"), false);
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: vistrel_emap_gallery <output folder> [zoom level]\n");

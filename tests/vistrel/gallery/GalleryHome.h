@@ -3,8 +3,10 @@
 // settings, the skin, its style sheet and the font applied to the program.
 #pragma once
 
+#include "CSilentPeers.h"
 #include "TestPaths.h"
 #include "core/CMainIni.h"
+#include "platform/CIniFile.h"
 #include "ui/CSkinManager.h"
 
 #include <QApplication>
@@ -34,6 +36,9 @@ public:
         QFile config(m_home.filePath("config.ini"));
         config.open(QIODevice::WriteOnly);
         config.write(QString("[GUI]\nCustomZoom=true\nZoomMultiple=%1\n").arg(zoomLevel).toLatin1());
+        // The cloud and the LAN search at silent addresses of the gallery's
+        // own: a simulator on the default addresses is never asked.
+        config.write(m_silent.ConfigText().toUtf8());
         config.close();
         qputenv("TESRA_HOME", m_home.path().toLocal8Bit());
     }
@@ -50,7 +55,18 @@ public:
         std::printf("scale %.2f, skin %s\n", CMainIni::getScale(), qPrintable(skinPath()));
     }
 
+    const CSilentPeers &silent() const { return m_silent; }
+
+    // LAN searches of a gallery that runs a simulator of its own go to its
+    // discovery addresses; before the library starts, which reads them once.
+    void setDiscovery(const std::string &list)
+    {
+        CIniFile(m_home.filePath("config.ini"))
+            .SetString(QStringLiteral("LanSearch/DiscoveryAddresses"), QString::fromStdString(list));
+    }
+
 private:
+    CSilentPeers m_silent;
     QTemporaryDir m_home;
 };
 

@@ -70,6 +70,7 @@ int main(int argc, char **argv)
         return 1;
     }
     setenv("TESRA_DISCOVERY", sim.DiscoveryList().c_str(), 1);
+    home.setDiscovery(sim.DiscoveryList());
     const QByteArray address = QByteArray::fromStdString(sim.Devices().at(0).address);
     const int port = sim.Devices().at(0).port;
     CGalleryHome::applySkin(app);

@@ -5,11 +5,13 @@
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
-#include "ui/CModelManager.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "sdk/setvane/setvane_records.h"
+#include "ui/CModelManager.h"
 
+#include "platform/CIniFile.h"
 #include <QCoreApplication>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -58,13 +60,11 @@ protected:
         std::string error;
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { recorder, other } } }, &error)) << error;
         setenv("TESRA_DISCOVERY", sim.DiscoveryList().c_str(), 1);
+        // The library reads its discovery addresses when it starts.
+        ASSERT_TRUE(CIniFile(home.FilePath(QStringLiteral("config.ini")))
+                        .SetString(QStringLiteral("LanSearch/DiscoveryAddresses"),
+                            QString::fromStdString(sim.DiscoveryList())));
         FacadeTest::SetUp();
-        QFile config(home.FilePath(QStringLiteral("config.ini")));
-        ASSERT_TRUE(config.open(QIODevice::Append));
-        config.write(QStringLiteral("\n[LanSearch]\nDiscoveryAddresses=%1\n")
-                         .arg(QString::fromStdString(sim.DiscoveryList()))
-                         .toUtf8());
-        config.close();
         manager = CModelManager::Instance();
         logInAdmin();
     }

@@ -3,28 +3,29 @@
 // the operator in by itself, logs in to the simulated device and plays the
 // saved live-view layout in its windows.
 #include "CDevsimFixture.h"
+#include "CSilentPeers.h"
 #include "CTestHost.h"
 #include "TestPaths.h"
-#include "core/CAppVersionInfo.h"
 #include "app/CFuncWidgetManager.h"
+#include "app/CVistrelMainWidget.h"
+#include "core/CAppVersionInfo.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CKeepselLauncher.h"
 #include "core/CMainIni.h"
 #include "core/CMemoryLogStore.h"
 #include "core/ResumeLayout.h"
-#include "ui/CModelManager.h"
 #include "gallery/GalleryHome.h"
-#include "ui/video/CDisplayWidget.h"
 #include "liveview/CRealPlayWidget.h"
+#include "liveview/tour/CTourProcess.h"
+#include "platform/CIniFile.h"
+#include "ui/CLoginDlg.h"
+#include "ui/CModelManager.h"
+#include "ui/video/CDisplayWidget.h"
 #include "ui/video/CVideoFrame.h"
 #include "ui/video/CVideoWidget.h"
 #include "ui/video/CVideoWnd.h"
 #include "ui/video/QSubWidget.h"
-#include "liveview/tour/CTourProcess.h"
-#include "platform/CIniFile.h"
-#include "ui/CLoginDlg.h"
-#include "app/CVistrelMainWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +59,23 @@ void seedHome(const QString &home, const QString &runtime, int port, int channel
     QProcess seed;
     seed.setProcessEnvironment(environmentFor(home, runtime));
     seed.start(TestPaths::BuildFile(TESRA_SEED),
-        { QStringLiteral("--home"), home, QStringLiteral("--devices"), QString::number(devices), QStringLiteral("--first"),
-            QStringLiteral("2"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"),
-            QString::number(channels) });
+        { QStringLiteral("--home"), home, QStringLiteral("--devices"), QString::number(devices),
+            QStringLiteral("--first"), QStringLiteral("2"), QStringLiteral("--port"), QString::number(port),
+            QStringLiteral("--channels"), QString::number(channels) });
     ASSERT_TRUE(seed.waitForFinished(60000));
     ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().constData();
     EXPECT_TRUE(seed.readAllStandardOutput().contains(
         QStringLiteral("ready (%1 windows)").arg(devices > 0 ? channels : 0).toUtf8()));
+}
+
+// Points the folder's cloud service and LAN search at silent addresses of the
+// test's own: a simulator on the default addresses is never asked.
+void silence(const QString &home, const CSilentPeers &silent)
+{
+    CIniFile config(home + QStringLiteral("/config.ini"));
+    ASSERT_TRUE(silent.Valid());
+    ASSERT_TRUE(config.SetString(QStringLiteral("Cloud/Url"), silent.CloudUrl()));
+    ASSERT_TRUE(config.SetString(QStringLiteral("LanSearch/DiscoveryAddresses"), silent.DiscoveryList()));
 }
 
 // GUI/showwizard as Vistrel reads it (on when absent).
@@ -88,6 +99,8 @@ TEST(SeededRun, VistrelStartsLoggedInAndLogsInToTheSeededDevice)
     QTemporaryDir runtime;
     ASSERT_TRUE(home.isValid() && runtime.isValid());
     ASSERT_NO_FATAL_FAILURE(seedHome(home.path(), runtime.path(), simDevice.port, 2));
+    CSilentPeers silent;
+    ASSERT_NO_FATAL_FAILURE(silence(home.path(), silent));
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("data/users/admin/preview.xml"))));
     EXPECT_FALSE(showsWizard(home.path())) << "a seeded folder starts without the first-start wizard";
 
@@ -152,6 +165,7 @@ TEST(SeededRun, RestoredLayoutPlaysInItsWindows)
     CTempHome home;
     QTemporaryDir runtime;
     ASSERT_NO_FATAL_FAILURE(seedHome(home.Path(), runtime.path(), sim.Devices().at(0).port, 2));
+    ASSERT_NO_FATAL_FAILURE(silence(home.Path(), home.Silent()));
 
     EnsureTestApplication();
     CMainIni::loadData();
@@ -227,8 +241,12 @@ TEST(SeededRun, TerminatedEarlyKeepsTheLayout)
     QTemporaryDir home;
     QTemporaryDir runtime;
     ASSERT_TRUE(home.isValid() && runtime.isValid());
-    // No simulator on that port: the device stays away.
-    ASSERT_NO_FATAL_FAILURE(seedHome(home.path(), runtime.path(), 34599, 4));
+    // Nothing answers at the device's address: the device stays away.
+    const CSilentTcpPort away("127.0.0.2");
+    ASSERT_NE(away.Port(), 0);
+    ASSERT_NO_FATAL_FAILURE(seedHome(home.path(), runtime.path(), away.Port(), 4));
+    CSilentPeers silent;
+    ASSERT_NO_FATAL_FAILURE(silence(home.path(), silent));
     const QString layout = home.filePath(QStringLiteral("data/users/admin/preview.xml"));
     const auto windows = [&layout] {
         QFile file(layout);

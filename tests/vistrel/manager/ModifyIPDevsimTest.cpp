@@ -6,12 +6,14 @@
 #include "core/FacadeTestSupport.h"
 #include "devices/manager/CItemModifyIPDelegate.h"
 #include "devices/manager/CModifyIPWidget.h"
-#include "ui/CModelManager.h"
 #include "devices/models/CSearchDeviceThread.h"
+#include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/FreezeTableWidget.h"
 
+#include "platform/CIniFile.h"
 #include <QCoreApplication>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -37,13 +39,11 @@ protected:
         std::string error;
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { device } } }, &error)) << error;
         setenv("TESRA_DISCOVERY", sim.DiscoveryList().c_str(), 1);
+        // The library reads its discovery addresses when it starts.
+        ASSERT_TRUE(CIniFile(home.FilePath(QStringLiteral("config.ini")))
+                        .SetString(QStringLiteral("LanSearch/DiscoveryAddresses"),
+                            QString::fromStdString(sim.DiscoveryList())));
         FacadeTest::SetUp();
-        QFile config(home.FilePath(QStringLiteral("config.ini")));
-        ASSERT_TRUE(config.open(QIODevice::Append));
-        config.write(QStringLiteral("\n[LanSearch]\nDiscoveryAddresses=%1\n")
-                         .arg(QString::fromStdString(sim.DiscoveryList()))
-                         .toUtf8());
-        config.close();
         FancyMessageBox::destroyInstance();
         manager = CModelManager::Instance();
         logInAdmin();

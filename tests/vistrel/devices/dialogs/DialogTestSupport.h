@@ -18,6 +18,7 @@ protected:
         QFile config(home.FilePath(QStringLiteral("config.ini")));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
         config.write("[Local]\nautoConnectDevice=false\nlanguage=English\n[Login]\nusername=admin\n");
+        config.write(home.Silent().ConfigText().toUtf8());
         config.close();
         FacadeTest::SetUp();
         logInAdmin();

@@ -10,14 +10,16 @@
 #include "devices/dialogs/CInitUserInfoDlg.h"
 #include "devices/dialogs/CModifyDeviceIP.h"
 #include "devices/dialogs/CRetrievePswDlg.h"
-#include "ui/CModelManager.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "ui/CCapsLockTipsLineEdit.h"
+#include "ui/CModelManager.h"
 #include "ui/CMyIpAddrEdit.h"
 #include "ui/FancyMessageBox.h"
 
+#include "platform/CIniFile.h"
 #include <QComboBox>
 #include <QCoreApplication>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -57,6 +59,10 @@ protected:
         std::string error;
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { device } } }, &error)) << error;
         setenv("TESRA_DISCOVERY", sim.DiscoveryList().c_str(), 1);
+        // The library reads its discovery addresses when it starts.
+        ASSERT_TRUE(CIniFile(home.FilePath(QStringLiteral("config.ini")))
+                        .SetString(QStringLiteral("LanSearch/DiscoveryAddresses"),
+                            QString::fromStdString(sim.DiscoveryList())));
         FacadeTest::SetUp();
         QFile config(home.FilePath(QStringLiteral("config.ini")));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
