@@ -164,17 +164,24 @@ TEST_F(Library, AlarmsTravelInOrderThroughTheAlarmHandle)
 
 TEST_F(Library, RequestsWaitInThePendingTableUntilTheirAnswer)
 {
-    // An id of the configuration range that no module handles.
+    // An id of the configuration range that no module handles. The module
+    // would answer it at once (-1): its thread is held, so the request waits
+    // in its queue and in the pending table.
     constexpr int kUnhandledId = 300;
+    CProcessBase *configure = Router()->Module(MODULE_CONFIGURE);
+    configure->StopThread(-1);
     LogicMsg request;
     request.Id() = kUnhandledId;
     request.Kind() = LOGIC_MSG_REQUEST;
     EXPECT_EQ(CAppThread::Post(request), 0);
     EXPECT_GT(request.RequestId(), 0);
+    for (int i = 0; i < 300 && configure->QueuedCount() == 0; ++i)
+        CMyThread::sleepMs(10);
+    ASSERT_EQ(configure->QueuedCount(), 1u);
     EXPECT_EQ(CMessageCenter::Instance()->PendingCount(), 1u);
 
-    // The configuration module leaves it unanswered; an answer with that id
-    // has no handle, but its kept request is removed all the same.
+    // An answer with that id has no handle, but its kept request is removed
+    // all the same.
     LogicMsg answer = request;
     answer.Kind() = LOGIC_MSG_ANSWER;
     CMessageCenter::Instance()->PushIncoming(answer);

@@ -1,14 +1,16 @@
 // A host that records and is then killed: it starts the library, logs the
 // default user and the device named on its command line in, shows channels 0
 // and 1 in windows 1 and 2, starts a manual recording of each into the
-// folder it is given, prints "recording <device id>" once both record and
-// runs until it is killed.
+// folder it is given, prints "recording <device id> <asked> <recording>" once
+// both record (the wall-clock milliseconds when the recordings were asked for
+// and when both were seen recording) and runs until it is killed.
 #include "CHostEvents.h"
 #include "TesraLink.h"
 
 #include <QApplication>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,13 +37,19 @@ int main(int argc, char **argv)
     }
     if (!events.Await([] { return events.Count(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN) >= 2; }))
         return 7;
+    const auto wallMs = [] {
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+    };
+    const long long asked = wallMs();
     for (int wnd = 1; wnd <= 2; ++wnd) {
         if (Tesra_Client_StartManualRecord(wnd, 0, argv[4]) != 1)
             return 8;
     }
     if (!events.Await([] { return Tesra_Client_isRecording(1) == 1 && Tesra_Client_isRecording(2) == 1; }))
         return 9;
-    std::printf("recording %d\n", id);
+    std::printf("recording %d %lld %lld\n", id, asked, wallMs());
     std::fflush(stdout);
     return app.exec();
 }

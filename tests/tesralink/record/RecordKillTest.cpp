@@ -15,7 +15,7 @@
 
 #include <chrono>
 #include <climits>
-#include <cstdlib>
+#include <cstdio>
 #include <list>
 
 #include <signal.h>
@@ -62,15 +62,25 @@ TEST_P(RecordKill, RecordingsOfAKilledHostAreClosedAndFound)
     while ((output = host.Output()).find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline
         && !host.Wait(std::chrono::milliseconds(20))) { }
     ASSERT_EQ(output.rfind("recording ", 0), 0u) << output << host.Errors();
-    const int device = std::atoi(output.c_str() + 10);
-    const auto started = std::chrono::steady_clock::now();
-    const auto recorded
-        = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    int device = 0;
+    long long asked = 0;
+    long long recording = 0;
+    ASSERT_EQ(std::sscanf(output.c_str(), "recording %d %lld %lld", &device, &asked, &recording), 3) << output;
+    // The host's own clock readings bound the recordings' start, however long
+    // its line took to reach the test: not before they were asked for, not
+    // after both were seen recording.
+    const auto since = [](long long wallMs) {
+        const auto now
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+        return double(now - wallMs) / 1000;
+    };
     // The recording's length is what is waited for; a host that ends early fails.
-    while (recorded() < seconds)
+    while (since(recording) < seconds)
         ASSERT_FALSE(host.Wait(std::chrono::milliseconds(100))) << host.Errors();
-    const double killedAt = recorded();
+    const double leastRecorded = since(recording);
     host.Kill();
+    const double mostRecorded = since(asked);
     ASSERT_TRUE(host.Wait(std::chrono::seconds(10)));
 
     // The next start of the library closes what the host left open.
@@ -84,8 +94,8 @@ TEST_P(RecordKill, RecordingsOfAKilledHostAreClosedAndFound)
         EXPECT_TRUE(path.startsWith(records + QStringLiteral("/%1/").arg(channel + 2))) << path.toStdString();
         const double media = MediaSeconds(path);
         // The first key frame comes a moment after the start: half a second more.
-        EXPECT_GT(media, killedAt - 1.5) << path.toStdString();
-        EXPECT_LT(media, killedAt + 0.5) << path.toStdString();
+        EXPECT_GT(media, leastRecorded - 1.5) << path.toStdString();
+        EXPECT_LT(media, mostRecorded + 0.5) << path.toStdString();
         const RecordFileEntry &row = rows.front();
         EXPECT_EQ(row.recordType, 4);
         EXPECT_GE(int64_t(row.endTime) - int64_t(row.beginTime), int64_t(media) - 1);
