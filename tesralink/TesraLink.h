@@ -83,6 +83,8 @@
 /* A local recording ended because its file could not be written (the disk is
  * full): the file keeps the frames written up to then. */
 #define TESRA_CLIENT_ERROR_RECORD_WRITE (-46)
+/* A recording, picture or download refused: its folder is empty (none set or chosen yet). */
+#define TESRA_CLIENT_ERROR_NO_FOLDER (-47)
 /* From the add-device functions: the table is full (1000 devices). As a
  * device result: success that takes effect after the device reboots. */
 #define TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT (-100)
@@ -932,6 +934,14 @@ TESRA_API bool Tesra_CLient_OpenAudioRecord(Tesra_AudioCaptureCallback callback,
 TESRA_API bool Tesra_CLient_CloseAudioRecord(int vendorType);
 TESRA_API int Tesra_CLient_InputAudioData(const unsigned char *data, int length, intptr_t user);
 TESRA_API bool Tesra_Client_OpenTalk(int deviceId, bool open);
+/* Pictures and local recordings. A relative picture path or record folder is
+ * taken below the application folder (the program's folder, or TESRA_HOME),
+ * never the working directory. An empty path stands for the capture folder
+ * (pictures) or the record folder of Tesra_Client_RecordPath (live windows);
+ * a playback window (256 and up) always records into the folder the record
+ * settings' disks give, which is chosen a moment after they are set. When
+ * that folder is empty too, nothing is written: the captures return false,
+ * StartManualRecord TESRA_CLIENT_ERROR_NO_FOLDER. */
 TESRA_API bool Tesra_Client_CaptureByWnd(int wnd, int reserved, const char *path);
 TESRA_API bool Tesra_Client_CaptureByChannel(int deviceId, int channel, int reserved, const char *path, int mode);
 TESRA_API int Tesra_Client_StartManualRecord(int wnd, int reserved, const char *path);
@@ -1058,6 +1068,9 @@ TESRA_API int Tesra_Client_PlaybackPreFrame(int wnd);
  * argument. */
 TESRA_API int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t beginTime, int64_t endTime,
                                                      int recordType, Tesra_RecordInfo *records, int *count);
+/* Downloads go to the download path; a relative one is taken below the
+ * application folder. With an empty download path nothing is started and
+ * both return TESRA_CLIENT_ERROR_NO_FOLDER. */
 TESRA_API int Tesra_Client_StartDownloadRecordFile(const Tesra_RecordInfo *record, Tesra_PlayPosCallback callback,
                                                    intptr_t user);
 TESRA_API int Tesra_Client_DownloadByTime(const Tesra_TimeRecordInfo *span, Tesra_PlayPosCallback callback,

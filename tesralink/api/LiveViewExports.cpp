@@ -10,6 +10,8 @@
 #include "core/CPlaybackHandle.h"
 #include "media/CDecodeChannelManager.h"
 #include "modules/CLogicMdl.h"
+#include "stores/CRecordSettingsStore.h"
+#include "util/PathHelpers.h"
 
 #include <vector>
 
@@ -163,8 +165,14 @@ bool Tesra_Client_CaptureByChannel(int deviceId, int channel, int, const char *p
 int Tesra_Client_StartManualRecord(int wnd, int, const char *path)
 {
     if (wnd >= TESRA_FIRST_PLAYBACK_WND) {
-        if (!CMessageCenter::Instance()->GetPlaybackWndInfo(wnd))
+        const CPlayWndInfo *slot = CMessageCenter::Instance()->GetPlaybackWndInfo(wnd);
+        if (!slot)
             return TESRA_CLIENT_ERROR_INVALID_PARAM;
+        // A playback recording goes to the folder the record disks give,
+        // chosen a moment after they are set: until then there is none.
+        if (slot->GetPlayKind() == CPlayWndInfo::KIND_PLAYBACK
+            && storagePath(CRecordSettingsStore::Instance()->RecordFolder()).isEmpty())
+            return TESRA_CLIENT_ERROR_NO_FOLDER;
         return CPlaybackHandle::Instance()->StartRecord(wnd) ? 1 : 0;
     }
     return CMonitorHandle::Instance()->StartManualRecord(wnd, path);

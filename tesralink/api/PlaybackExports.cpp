@@ -3,12 +3,14 @@
 // handle; the index answers from the storage database.
 #include "ExportHelpers.h"
 #include "TesraLink.h"
+#include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
 #include "core/CNetManager.h"
 #include "core/CPlaybackHandle.h"
 #include "media/PlaybackFileSession.h"
 #include "media/PlaybackTimeSession.h"
 #include "stores/CStorageManager.h"
+#include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
 
 #include <cstring>
@@ -130,12 +132,12 @@ int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t be
 
 namespace {
 
-// The download folder, at most 169 bytes (cut between characters).
+// The download folder (a relative one below the application folder), at most
+// 169 bytes (cut between characters); empty when none is set.
 QByteArray DownloadFolder()
 {
     char folder[170] = {};
-    Tesra_Client_GetDownloadPath(folder, sizeof(folder));
-    folder[sizeof(folder) - 1] = 0;
+    copyTextField(folder, sizeof(folder), storagePath(CDataCenter::Instance()->GetDownloadPath()));
     return QByteArray(folder);
 }
 
@@ -145,6 +147,9 @@ int Tesra_Client_StartDownloadRecordFile(const Tesra_RecordInfo *record, Tesra_P
 {
     if (!record)
         return 1;
+    const QByteArray folder = DownloadFolder();
+    if (folder.isEmpty())
+        return TESRA_CLIENT_ERROR_NO_FOLDER;
     PlaybackFileSession session;
     session.callback = callback;
     session.user = user;
@@ -163,7 +168,7 @@ int Tesra_Client_StartDownloadRecordFile(const Tesra_RecordInfo *record, Tesra_P
     item.fileName[sizeof(item.fileName) - 1] = 0;
     item.fileSize = static_cast<uint32_t>(record->FileSize);
     session.files.append(item);
-    CPlaybackHandle::Instance()->DownLoadNetSeries(session, DownloadFolder());
+    CPlaybackHandle::Instance()->DownLoadNetSeries(session, folder);
     return 1;
 }
 
@@ -171,6 +176,9 @@ int Tesra_Client_DownloadByTime(const Tesra_TimeRecordInfo *span, Tesra_PlayPosC
 {
     if (!span)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    const QByteArray folder = DownloadFolder();
+    if (folder.isEmpty())
+        return TESRA_CLIENT_ERROR_NO_FOLDER;
     PlaybackTimeSession session;
     session.callback = callback;
     session.user = user;
@@ -178,7 +186,7 @@ int Tesra_Client_DownloadByTime(const Tesra_TimeRecordInfo *span, Tesra_PlayPosC
     session.channel = span->Channel;
     session.beginTime = static_cast<uint32_t>(span->BeginTime);
     session.endTime = static_cast<uint32_t>(span->EndTime);
-    CPlaybackHandle::Instance()->DownLoadNetTime(session, DownloadFolder(), fieldBytes(span->Text, sizeof(span->Text)));
+    CPlaybackHandle::Instance()->DownLoadNetTime(session, folder, fieldBytes(span->Text, sizeof(span->Text)));
     return 1;
 }
 

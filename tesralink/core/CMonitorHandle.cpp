@@ -755,10 +755,13 @@ void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
 QString CMonitorHandle::PicturePath(const char *path)
 {
     if (path && *path)
-        return QString::fromLocal8Bit(path);
+        return storagePath(QString::fromLocal8Bit(path));
+    // Without a capture folder there is no path: the picture is not taken.
+    const QString folder = storagePath(CDataCenter::Instance()->GetCapturePath());
+    if (folder.isEmpty())
+        return QString();
     return QStringLiteral("%1/%2.bmp")
-        .arg(CDataCenter::Instance()->GetCapturePath(),
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
+        .arg(folder, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
 }
 
 bool CMonitorHandle::CaptureByWnd(int window, const char *path)
@@ -774,7 +777,8 @@ bool CMonitorHandle::CaptureByWnd(int window, const char *path)
     capture.openRequest = slot->GetOpenRequest();
     capture.noAnswer = path && *path ? 1 : 0;
     capture.To(m);
-    if (!PutPath(m, LogicField::kText, PicturePath(path)))
+    const QString picture = PicturePath(path);
+    if (picture.isEmpty() || !PutPath(m, LogicField::kText, picture))
         return false;
     Post(m);
     return true;
@@ -789,7 +793,8 @@ bool CMonitorHandle::CaptureByChannel(int deviceId, int channel, const char *pat
     capture.window = -1;
     capture.hostValue = flag;
     capture.To(m);
-    if (!PutPath(m, LogicField::kText, PicturePath(path)))
+    const QString picture = PicturePath(path);
+    if (picture.isEmpty() || !PutPath(m, LogicField::kText, picture))
         return false;
     Post(m);
     return true;
@@ -810,7 +815,8 @@ void CMonitorHandle::SendManualRecord(int id, int deviceId, int channel, int win
 
 int CMonitorHandle::StartManualRecord(int window, const char *path)
 {
-    const QString folder = path && *path ? QString::fromLocal8Bit(path) : CDataCenter::Instance()->GetRecordPath();
+    const QString folder
+        = storagePath(path && *path ? QString::fromLocal8Bit(path) : CDataCenter::Instance()->GetRecordPath());
     if (folder.toLocal8Bit().size() > 255)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
     const auto center = CMessageCenter::Instance();
@@ -818,6 +824,8 @@ int CMonitorHandle::StartManualRecord(int window, const char *path)
         CPlayWndInfo *slot = center->GetWndInfo(window);
         if (!slot || slot->GetManualRecord())
             return -1;
+        if (folder.isEmpty())
+            return TESRA_CLIENT_ERROR_NO_FOLDER;
         {
             QMutexLocker lock(&m_recordErrorMutex);
             m_recordErrors.erase(window);
@@ -832,6 +840,8 @@ int CMonitorHandle::StartManualRecord(int window, const char *path)
             continue;
         if (slot->GetManualRecord())
             break;
+        if (folder.isEmpty())
+            return TESRA_CLIENT_ERROR_NO_FOLDER;
         SendManualRecord(MSG_LIVE_START_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), w, folder);
         ++started;
     }
@@ -880,7 +890,8 @@ int CMonitorHandle::StopManualRecord(int window)
 void CMonitorHandle::StartPlanRecordByWnd(int window, const QString &path)
 {
     CPlayWndInfo *slot = PlayingSlot(window);
-    if (!slot || path.isEmpty())
+    const QString folder = storagePath(path);
+    if (!slot || folder.isEmpty())
         return;
     LogicMsg m = Message(MSG_LIVE_START_PLAN_RECORD, LOGIC_MSG_REQUEST);
     LiveRecordRequest record;
@@ -888,7 +899,7 @@ void CMonitorHandle::StartPlanRecordByWnd(int window, const QString &path)
     record.channel = slot->GetChannel();
     record.window = window;
     record.To(m);
-    if (PutPath(m, LogicField::kText, path))
+    if (PutPath(m, LogicField::kText, folder))
         Post(m);
 }
 
@@ -908,7 +919,8 @@ void CMonitorHandle::StopPlanRecordByWnd(int window)
 void CMonitorHandle::StartPlanRecordByChannel(int deviceId, int channel, const QString &path)
 {
     CPlayWndInfo *slot = PlanSlotOfChannel(deviceId, channel);
-    if (!slot || path.isEmpty())
+    const QString folder = storagePath(path);
+    if (!slot || folder.isEmpty())
         return;
     LogicMsg m = Message(MSG_LIVE_START_PLAN_RECORD, LOGIC_MSG_REQUEST);
     LiveRecordRequest record;
@@ -916,7 +928,7 @@ void CMonitorHandle::StartPlanRecordByChannel(int deviceId, int channel, const Q
     record.channel = channel;
     record.window = slot->GetWndNo();
     record.To(m);
-    if (PutPath(m, LogicField::kText, path))
+    if (PutPath(m, LogicField::kText, folder))
         Post(m);
 }
 

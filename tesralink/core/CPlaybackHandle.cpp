@@ -910,14 +910,19 @@ bool CPlaybackHandle::CaptureByWnd(int wnd, const char *path)
     if (!slot)
         return false;
     char picture[kTextSize] = {};
+    QString file;
     if (path && *path) {
         utf8ToLocal8Bit(path, picture, sizeof(picture));
+        file = storagePath(QString::fromUtf8(picture));
     } else {
-        const QString fallback = QStringLiteral("%1/%2.bmp")
-                                     .arg(CDataCenter::Instance()->GetCapturePath(),
-                                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
-        copyTextField(picture, sizeof(picture), fallback.toLocal8Bit());
+        // Without a capture folder the picture has nowhere to go.
+        const QString folder = storagePath(CDataCenter::Instance()->GetCapturePath());
+        if (folder.isEmpty())
+            return false;
+        file = QStringLiteral("%1/%2.bmp")
+                   .arg(folder, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
     }
+    copyTextField(picture, sizeof(picture), file.toLocal8Bit());
     bool posted = false;
     if (slot->GetPlayKind() == CPlayWndInfo::KIND_PLAYBACK) {
         const DeviceInfoPtr device = CDataCenter::Instance()->GetDeviceInfo(slot->GetDeviceID());
@@ -926,7 +931,7 @@ bool CPlaybackHandle::CaptureByWnd(int wnd, const char *path)
             const int kind = KindOf(slot);
             const int handle = slot->GetPlayHandle();
             const int session = slot->GetSessionID();
-            const QByteArray given = path && *path ? QByteArray(path) : QByteArray(picture);
+            const QByteArray given(picture);
             PostRequest(MSG_PB_CAPTURE, [&](LogicMsg &m) {
                 PlaybackStepRequest request;
                 request.speed = speed;
@@ -976,11 +981,15 @@ bool CPlaybackHandle::PostRecordRequest(int wnd, bool start)
         return false;
     if (slot->GetPlayKind() != CPlayWndInfo::KIND_PLAYBACK)
         return true;
+    // Only a start names the folder the recording goes to; until the record
+    // disks give one, nothing is recorded.
+    const QByteArray folder
+        = start ? storagePath(CRecordSettingsStore::Instance()->RecordFolder()).toLocal8Bit() : QByteArray();
+    if (start && folder.isEmpty())
+        return false;
     slot->SetPlayState(CPlayWndInfo::STATE_STEPPING);
     const int kind = KindOf(slot);
     const int handle = slot->GetPlayHandle();
-    // Only a start names the folder the recording goes to.
-    const QByteArray folder = start ? CRecordSettingsStore::Instance()->RecordFolder().toLocal8Bit() : QByteArray();
     PostRequest(start ? MSG_PB_START_LOCAL_RECORD : MSG_PB_STOP_LOCAL_RECORD, [&](LogicMsg &m) {
         PlaybackStepRequest request;
         request.kind = kind;

@@ -406,8 +406,12 @@ void CPlaybackSession::StopChannel(const std::shared_ptr<CDecodeChannel> &channe
 }
 
 int CPlaybackSession::StartByFile(
-    bool download, const PlaybackFileSession &request, bool byTime, int perMille, const QString &folder)
+    bool download, const PlaybackFileSession &request, bool byTime, int perMille, const QString &downloadFolder)
 {
+    // A download without a folder would land at the file-system root.
+    const QString folder = download ? storagePath(downloadFolder) : downloadFolder;
+    if (download && folder.isEmpty())
+        return 0;
     m_download = download;
     m_state = STATE_IDLE;
     Tesra_DeviceInfo device {};
@@ -521,8 +525,12 @@ int CPlaybackSession::StartByFile(
 }
 
 int CPlaybackSession::StartByTime(
-    bool download, const PlaybackTimeSession &request, int perMille, const QString &folder, const QString &name)
+    bool download, const PlaybackTimeSession &request, int perMille, const QString &downloadFolder, const QString &name)
 {
+    // A download without a folder would land at the file-system root.
+    const QString folder = download ? storagePath(downloadFolder) : downloadFolder;
+    if (download && folder.isEmpty())
+        return 0;
     m_download = download;
     Tesra_DeviceInfo device {};
     if (!ISessionHost::Current()->GetDevice(request.deviceId, &device))
@@ -780,11 +788,15 @@ bool CPlaybackSession::CloseSound()
 
 bool CPlaybackSession::StartRecord(int, const QString &rootPath)
 {
+    // Without a root the recording would land at the file-system root.
+    const QString root = storagePath(rootPath);
+    if (root.isEmpty())
+        return false;
     const auto host = ISessionHost::Current();
     Tesra_DeviceInfo device {};
     const bool known = host->GetDevice(m_deviceId, &device);
-    m_record.rootPath = rootPath;
-    const QString folder = recordChannelFolder(rootPath, QString(), m_channel, known ? DeviceName(device) : QString());
+    m_record.rootPath = root;
+    const QString folder = recordChannelFolder(root, QString(), m_channel, known ? DeviceName(device) : QString());
     if (!folder.isEmpty())
         QDir().mkpath(folder);
     qCDebug(lcMedia) << "CPlaybackSession::StartRecord  Path" << folder;

@@ -8,8 +8,8 @@
 #include "adapters/SdkErrors.h"
 #include "adapters/SocketFactory.h"
 #include "util/CRecordClock.h"
-#include "util/PathHelpers.h"
 #include "util/LogCategories.h"
+#include "util/PathHelpers.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -169,7 +169,7 @@ CRealPlaySession::Begun CRealPlaySession::BeginConnect(uintptr_t hwnd, int decod
         const int result = adapter->ConnectChanel(
             device.LoginHandle, m_channel, m_streamType, hwnd, &sdkError, &CRealPlaySession::OnStreamData, this);
         qCDebug(lcMedia) << "FUN_SKEDRA pSocket->ConnectChanel() result = " << result << "pChannel type "
-                 << channel->GetPlayerType();
+                         << channel->GetPlayerType();
         m_loginHandle = device.LoginHandle;
         if (result > 0) {
             m_streamHandle = result;
@@ -241,8 +241,8 @@ bool CRealPlaySession::FinishConnect(Opening &opening)
 {
     const int result = opening.result;
     qCDebug(lcMedia) << "RealPlaySession pSocket->ConnectChanel() result = " << result << "channel= " << m_channel
-             << "wndNo = " << m_wndNo << "time"
-             << QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
+                     << "wndNo = " << m_wndNo << "time"
+                     << QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
     m_started = true;
     if (result > 0) {
         m_streamHandle = result;
@@ -268,8 +268,8 @@ int CRealPlaySession::DisconnectChannel(uintptr_t hwnd, int, int value)
     const bool known = host->GetDevice(m_deviceId, &device);
     QElapsedTimer elapsed;
     elapsed.start();
-    qCDebug(lcMedia) << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel << "  nWndNo"
-             << m_wndNo << "  lLoginHandle" << m_loginHandle << "  before " << elapsed.elapsed();
+    qCDebug(lcMedia) << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel
+                     << "  nWndNo" << m_wndNo << "  lLoginHandle" << m_loginHandle << "  before " << elapsed.elapsed();
     int result = 0;
     if (known) {
         if (const auto adapter = getSocketInterface(device.DeviceType, device.Vendor)) {
@@ -277,8 +277,8 @@ int CRealPlaySession::DisconnectChannel(uintptr_t hwnd, int, int value)
                 result = -100;
         }
     }
-    qCDebug(lcMedia) << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel << "  nWndNo"
-             << m_wndNo << "  lLoginHandle" << m_loginHandle << "  after " << elapsed.elapsed();
+    qCDebug(lcMedia) << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel
+                     << "  nWndNo" << m_wndNo << "  lLoginHandle" << m_loginHandle << "  after " << elapsed.elapsed();
     if (const auto channel = Channel()) {
         CloseDecoder(*channel, hwnd, true);
         ResetConnection();
@@ -369,8 +369,8 @@ int CRealPlaySession::DisconnectChannel(int loginHandle, int wndNo)
         if (adapter->DisconnectChanel(m_streamHandle, loginHandle, m_channel, 0) < 1)
             result = -100;
     }
-    qCDebug(lcMedia) << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel << "  nWndNo"
-             << wndNo;
+    qCDebug(lcMedia) << "CRealPlaySession   DisconnectChannel lDeiID" << m_deviceId << " nChannel" << m_channel
+                     << "  nWndNo" << wndNo;
     if (const auto channel = Channel()) {
         CloseDecoder(*channel, hwnd, true);
         ResetConnection();
@@ -417,14 +417,15 @@ bool CRealPlaySession::SetColor(int brightness, int contrast, int saturation, in
 
 bool CRealPlaySession::CapturePicture(const QString &path)
 {
+    const QString file = storagePath(path);
     const auto channel = Channel();
-    if (!channel)
+    if (!channel || file.isEmpty())
         return false;
-    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const int cut = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));
     if (cut > 0)
-        MakeFolder(path.left(cut));
-    const bool result = channel->CapturePicture(m_streamHandle, path.toLocal8Bit().constData());
-    qCDebug(lcMedia) << "pChannel->CapturePicture fileName" << path << " Result" << result;
+        MakeFolder(file.left(cut));
+    const bool result = channel->CapturePicture(m_streamHandle, file.toLocal8Bit().constData());
+    qCDebug(lcMedia) << "pChannel->CapturePicture fileName" << file << " Result" << result;
     return result;
 }
 
@@ -450,12 +451,16 @@ bool CRealPlaySession::CloseSound()
 bool CRealPlaySession::StartKind(RecordKind kind, const QString &root, const QString &sub, const QString &fileOverride,
     SessionRecordState::Origin origin)
 {
+    // Without a root the recording would land at the file-system root.
+    const QString base = storagePath(root);
+    if (base.isEmpty())
+        return false;
     const auto host = ISessionHost::Current();
     Tesra_DeviceInfo device {};
     const bool known = host->GetDevice(m_deviceId, &device);
     SessionRecordState &state = m_records[kind];
-    state.rootPath = root + sub;
-    const QString folder = recordChannelFolder(root, sub, m_channel, known ? DeviceName(device) : QString());
+    state.rootPath = base + sub;
+    const QString folder = recordChannelFolder(base, sub, m_channel, known ? DeviceName(device) : QString());
     MakeFolder(folder);
     if (kind == RECORD_MANUAL)
         qCDebug(lcMedia) << "CRealPlaySession::StartRecord  Path" << folder;
@@ -611,11 +616,14 @@ bool CRealPlaySession::StopDevAlarmRecord()
 bool CRealPlaySession::StartChannelDataRecord(
     int value, const QString &rootPath, const QString &fileName, int value2, int value3)
 {
+    const QString root = storagePath(rootPath);
+    if (root.isEmpty())
+        return false;
     SessionRecordState &state = m_records[RECORD_CHANNEL];
-    state.rootPath = rootPath;
+    state.rootPath = root;
     Tesra_DeviceInfo device {};
     const bool known = ISessionHost::Current()->GetDevice(m_deviceId, &device);
-    const QString folder = recordChannelFolder(rootPath, QString(), m_channel, known ? DeviceName(device) : QString());
+    const QString folder = recordChannelFolder(root, QString(), m_channel, known ? DeviceName(device) : QString());
     MakeFolder(folder);
     const auto channel = Channel();
     if (!channel)
@@ -643,8 +651,11 @@ bool CRealPlaySession::StopChannelDataRecord()
 
 bool CRealPlaySession::startAviRecord(int value, const QString &rootPath)
 {
+    const QString root = storagePath(rootPath);
+    if (root.isEmpty())
+        return false;
     SessionRecordState &state = m_records[RECORD_WINDOW];
-    const QString folder = rootPath + QStringLiteral("/%1").arg(m_wndNo + 1);
+    const QString folder = root + QStringLiteral("/%1").arg(m_wndNo + 1);
     MakeFolder(folder);
     const QString name = QStringLiteral("%1.avi").arg(NowName());
     Tesra_DeviceInfo device {};
@@ -658,7 +669,7 @@ bool CRealPlaySession::startAviRecord(int value, const QString &rootPath)
         return false;
     state.running = true;
     state.fileName = name;
-    state.rootPath = rootPath;
+    state.rootPath = root;
     state.folder = folder;
     state.startTime = CRecordClock::Now();
     return true;
@@ -685,8 +696,8 @@ bool CRealPlaySession::RecordWriteFailed(RecordKind kind) const
         // The pass-through family's plan recording is the player's own.
         Tesra_DeviceInfo device {};
         ISessionHost::Current()->GetDevice(m_deviceId, &device);
-        return channel->RecordWriteFailed(device.Vendor == 7 ? int(CDecodeChannel::kDataRecord)
-                                                             : int(CDecodeChannel::kManualRecord));
+        return channel->RecordWriteFailed(
+            device.Vendor == 7 ? int(CDecodeChannel::kDataRecord) : int(CDecodeChannel::kManualRecord));
     }
     case RECORD_MOTION:
         return channel->RecordWriteFailed(CDecodeChannel::kMotionRecord);

@@ -3,7 +3,6 @@
 #include "CRecordMdl.h"
 
 #include "LogicMsgViews.h"
-#include "util/IModuleHost.h"
 #include "TesraLink.h"
 #include "media/COpenGLThread.h"
 #include "media/CRealPlaySession.h"
@@ -15,8 +14,9 @@
 #include "util/CMyThread.h"
 #include "util/CRecordClock.h"
 #include "util/CWriteLogThread.h"
-#include "util/PathHelpers.h"
+#include "util/IModuleHost.h"
 #include "util/LogCategories.h"
+#include "util/PathHelpers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -163,8 +163,7 @@ int CMonitorMdl::HandleRequest(const LogicQueueMsg &message)
     case MSG_LIVE_RESERVED: {
         const LogicMsg &m = message.msg;
         CRealPlaySession *session = ChannelSession(message);
-        if (session
-            && session->Reserved3(m.At(LogicField::kArg20), m.At(LogicField::kArg36), m.At(LogicField::kArg40)))
+        if (session && session->Reserved3(m.At(LogicField::kArg20), m.At(LogicField::kArg36), m.At(LogicField::kArg40)))
             return AnswerNow(message, 0);
         return -1;
     }
@@ -248,7 +247,7 @@ void CMonitorMdl::PostChannelNote(int id, int deviceId, int channel, int value, 
     LogicQueueMsg note;
     note.msg.Id() = id;
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
-    ChannelNote{ deviceId, channel, value, extra }.To(note.msg);
+    ChannelNote { deviceId, channel, value, extra }.To(note.msg);
     note.source = MODULE_MONITOR;
     note.dest = MODULE_DISPATCHER;
     PostMessage(note);
@@ -369,10 +368,10 @@ void CMonitorMdl::HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin,
         return;
     }
     qCDebug(lcModules).noquote() << QStringLiteral("Open video -lDevId: %1---nChannlNo %2,nWndNo %3,hwnd %4")
-                              .arg(deviceId)
-                              .arg(channel)
-                              .arg(window)
-                              .arg(quintptr(m.WindowHandle()));
+                                        .arg(deviceId)
+                                        .arg(channel)
+                                        .arg(window)
+                                        .arg(quintptr(m.WindowHandle()));
     const int state = IModuleHost::Current()->GetDeviceLoginState(deviceId);
     if (state == 0 && !afterLogin) {
         // The device logs in first; its answer opens the window.
@@ -454,8 +453,8 @@ void CMonitorMdl::FinishOpen(const LogicQueueMsg &message, bool opened)
 {
     const LiveOpenRequest open = LiveOpenRequest::From(message.msg);
     qCDebug(lcModules).noquote() << "MonitorMdl pRealsession->OpenVideo() bRet = " << opened
-                       << "nchannel = " << open.channel << "nWndNo= " << open.window << " time "
-                       << QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
+                                 << "nchannel = " << open.channel << "nWndNo= " << open.window << " time "
+                                 << QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
     if (opened)
         IModuleHost::Current()->SetOpenChannel(open.device, open.channel, WindowClass(open.window), 1, open.stream);
     PostOpenResult(message, opened ? 0 : -1);
@@ -745,8 +744,9 @@ void CMonitorMdl::AnnounceRecordings()
         CRealPlaySession::RecordKind kind;
         int recordType;
     };
-    const Kind kinds[] = { { CRealPlaySession::RECORD_WINDOW, 4 }, { CRealPlaySession::RECORD_MANUAL, schedule ? 3 : 4 },
-        { CRealPlaySession::RECORD_MOTION, 2 }, { CRealPlaySession::RECORD_ALARM, 1 } };
+    const Kind kinds[]
+        = { { CRealPlaySession::RECORD_WINDOW, 4 }, { CRealPlaySession::RECORD_MANUAL, schedule ? 3 : 4 },
+              { CRealPlaySession::RECORD_MOTION, 2 }, { CRealPlaySession::RECORD_ALARM, 1 } };
     std::map<std::string, AnnouncedFile> seen;
     for (auto &entry : m_sessions) {
         const CRealPlaySession &session = *entry.second;
@@ -834,8 +834,11 @@ int CMonitorMdl::HandleStartManualRecord(const LogicQueueMsg &message)
     qCDebug(lcModules) << "CMonitorMdl::HandleStartManualRecord() before";
     int result = -1;
     CRealPlaySession *session = ChannelSession(message);
-    if (session && !session->GetRecordState(CRealPlaySession::RECORD_WINDOW).running) {
-        const bool started = session->startAviRecord(0, MessageText(message.msg, LogicField::kText));
+    const QString folder = MessageText(message.msg, LogicField::kText);
+    if (storagePath(folder).isEmpty()) {
+        result = TESRA_CLIENT_ERROR_NO_FOLDER;
+    } else if (session && !session->GetRecordState(CRealPlaySession::RECORD_WINDOW).running) {
+        const bool started = session->startAviRecord(0, folder);
         StoreRecordFlag(*session, started);
         if (started) {
             StartRecordWatch();
@@ -883,8 +886,11 @@ int CMonitorMdl::HandleStartPlanRecord(const LogicQueueMsg &message)
     qCDebug(lcModules) << "CMonitorMdl::HandleStartPlanRecord() before";
     const LogicMsg &m = message.msg;
     const LiveRecordRequest plan = LiveRecordRequest::From(m);
+    const QString folder = MessageText(m, LogicField::kText);
     int result = -1;
-    if (HasRecordingDisk()) {
+    if (storagePath(folder).isEmpty()) {
+        result = TESRA_CLIENT_ERROR_NO_FOLDER;
+    } else if (HasRecordingDisk()) {
         const int window = plan.window;
         const auto found = m_sessions.find(SessionKey(plan.device, plan.channel, WindowClass(window)));
         if (found != m_sessions.end()) {
@@ -901,7 +907,7 @@ int CMonitorMdl::HandleStartPlanRecord(const LogicQueueMsg &message)
                 qCDebug(lcModules) << "pSession->StartRecord" << session.GetWndNo() << " " << window;
                 IModuleHost::Current()->NotifyUser(
                     TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, plan.device, plan.channel, window, 0, 0, 0);
-                if (session.StartRecord(0, MessageText(m, LogicField::kText))) {
+                if (session.StartRecord(0, folder)) {
                     StartRecordWatch();
                     result = AnswerNow(message, 0);
                 }
@@ -978,8 +984,10 @@ int CMonitorMdl::HandleStartAlarmRecord(const LogicQueueMsg &message)
             ++state.activeAlarms;
         } else {
             state.activeAlarms = 1;
-            const QString folder = CRecordSettingsStore::Instance()->RecordFolder();
-            if (!folder.isEmpty()) {
+            const QString folder = storagePath(CRecordSettingsStore::Instance()->RecordFolder());
+            if (folder.isEmpty()) {
+                result = TESRA_CLIENT_ERROR_NO_FOLDER;
+            } else {
                 if (motion)
                     session->StartMotionRecord(2, folder);
                 else
@@ -1026,6 +1034,12 @@ int CMonitorMdl::HandleStartDevAlarmRecord(const LogicQueueMsg &message)
     const int window = request.window;
     int64_t start = uint32_t(request.begin);
     int64_t end = uint32_t(request.end);
+    // Without an alarm record folder nothing is connected or written.
+    const QString folder = storagePath(QString::fromStdString(IModuleHost::Current()->GetAlarmRecordPath()));
+    if (folder.isEmpty()) {
+        qCDebug(lcModules) << "CMonitorMdl::HandleStartDevAlarmRecord() after";
+        return TESRA_CLIENT_ERROR_NO_FOLDER;
+    }
     int result = -1;
     std::unique_ptr<CRealPlaySession> &slot = m_sessions[SessionKey(deviceId, channel, window)];
     if (!slot)
@@ -1043,7 +1057,6 @@ int CMonitorMdl::HandleStartDevAlarmRecord(const LogicQueueMsg &message)
             = safeFileName(QStringLiteral("%1_%2.avi")
                                .arg(QDateTime::fromSecsSinceEpoch(start).toString(QStringLiteral("yyyyMMddhhmmsszzz")),
                                    AlarmTypeName(request.alarmType)));
-        const QString folder = QString::fromStdString(IModuleHost::Current()->GetAlarmRecordPath());
         if (session.makeRecordDir(0, folder, fileName, start, end))
             result = 1;
     }
@@ -1080,6 +1093,10 @@ int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
     const CaptureRequest capture = CaptureRequest::From(m);
     const int deviceId = capture.device;
     const int channel = capture.channel;
+    if (storagePath(MessageText(m, LogicField::kText)).isEmpty()) {
+        AnswerNow(message, TESRA_CLIENT_ERROR_NO_FOLDER);
+        return 0;
+    }
     const int state = IModuleHost::Current()->GetDeviceLoginState(deviceId);
     if (state != 2) {
         if (afterLogin || !DeviceKnown(deviceId)) {

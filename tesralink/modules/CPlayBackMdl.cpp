@@ -18,6 +18,7 @@
 #include "util/CWriteLogThread.h"
 #include "util/IModuleHost.h"
 #include "util/LogCategories.h"
+#include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
 
 #include <QDebug>
@@ -377,6 +378,9 @@ int CPlayBackMdl::HandleOpenFile(const LogicQueueMsg &message)
         return AnswerNow(message, 0);
     if (!DeviceOf(record.deviceId))
         return kNoDevice;
+    // A download has nowhere to go without a folder.
+    if (kind == KIND_FILE_DOWNLOAD && storagePath(TextAt(m, LogicField::kText)).isEmpty())
+        return TESRA_CLIENT_ERROR_NO_FOLDER;
     const int deviceId = record.deviceId;
     const int channel = record.channel;
     const RecordFileEntry *entry = CurrentEntry(record);
@@ -420,6 +424,8 @@ int CPlayBackMdl::HandleOpenTime(const LogicQueueMsg &message)
         return AnswerNow(message, 0);
     if (!DeviceOf(record.deviceId))
         return kNoDevice;
+    if (kind == KIND_TIME_DOWNLOAD && storagePath(TextAt(m, LogicField::kText)).isEmpty())
+        return TESRA_CLIENT_ERROR_NO_FOLDER;
     const int deviceId = record.deviceId;
     const int channel = record.channel;
     // The refusal's text lives in this copy of the request while the host reads it.
@@ -678,6 +684,9 @@ int CPlayBackMdl::HandleStartRecord(const LogicQueueMsg &message)
     const LogicMsg &m = message.msg;
     if (!HasRecordDisk())
         return -1;
+    // Until the record disks give a folder, nothing is recorded.
+    if (storagePath(TextAt(m, LogicField::kText)).isEmpty())
+        return TESRA_CLIENT_ERROR_NO_FOLDER;
     const PlaybackStepRequest request = PlaybackStepRequest::From(m);
     const int kind = request.kind;
     int deviceId = 0;

@@ -1,5 +1,7 @@
 #include "PathHelpers.h"
 
+#include "platform/CAppFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -58,6 +60,15 @@ QString safeFileName(const QString &name)
     if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
         return QStringLiteral("_");
     return safe;
+}
+
+QString storagePath(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    if (QDir::isAbsolutePath(path))
+        return path;
+    return CAppFolder::FilePath(path);
 }
 
 QString recordChannelFolder(const QString &root, const QString &sub, int channel, const QString &deviceName)

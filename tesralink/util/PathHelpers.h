@@ -17,6 +17,13 @@ QString textBeforeColon(const QString &text);
 // become "_"; an empty name, "." and ".." become "_".
 QString safeFileName(const QString &name);
 
+// Where a folder or file path for recordings, pictures or downloads leads:
+// an absolute path as given, a relative one below the application folder
+// (never the working directory). An empty path leads nowhere and gives the
+// empty text: nothing may be written then, for a file or sub-folder joined
+// to it would land at the file-system root.
+QString storagePath(const QString &path);
+
 // The record folder of a channel: root, then `sub` ("", "/Motion" or
 // "/Alarm"), then "/Ch<channel + 1>_<safe device name>", every "//" made "/".
 QString recordChannelFolder(const QString &root, const QString &sub, int channel, const QString &deviceName);

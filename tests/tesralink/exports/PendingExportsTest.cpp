@@ -2,6 +2,8 @@
 // failure, never with a success that no event would follow (an opening of
 // live video is answered by the open-result events).
 #include "CExportsFixture.h"
+#include "core/CMessageCenter.h"
+#include "modules/CLogicMdl.h"
 
 #include <cstring>
 
@@ -20,7 +22,14 @@ struct PendingExports : CExportsFixture
 
 TEST_F(PendingExports, DeviceAndWindowRequestsAnswerOfflineOrNotPlaying)
 {
-    const int device = Tesra_Client_AddDeviceByIP("127.0.0.2", 34567, "admin", "", 0, "Cam", 0, 0, 2, 1);
+    // What the exports answer at once is checked, not what the live-view
+    // module makes of their requests later: its thread is held, so the
+    // opening of window 0 below cannot fail and close the window while the
+    // table still counts it as playing.
+    CMessageCenter::Instance()->GetLogicMdl()->Module(MODULE_MONITOR)->StopThread(-1);
+    // Nothing answers at its address, whatever else runs on the machine.
+    const int device = Tesra_Client_AddDeviceByIP(
+        home.Silent().DeviceAddress(), home.Silent().DevicePort(), "admin", "", 0, "Cam", 0, 0, 2, 1);
     ASSERT_GT(device, 0);
     const int unknown = device + 100;
     char buffer[64] = {};
@@ -31,6 +40,8 @@ TEST_F(PendingExports, DeviceAndWindowRequestsAnswerOfflineOrNotPlaying)
     std::memset(&span, 0, sizeof(span));
     span.DeviceID = device;
     const int devices[] = { device };
+    const QByteArray records = home.FilePath(QStringLiteral("records")).toLocal8Bit();
+    const QByteArray picture = home.FilePath(QStringLiteral("x.bmp")).toLocal8Bit();
 
     struct Case
     {
@@ -45,10 +56,10 @@ TEST_F(PendingExports, DeviceAndWindowRequestsAnswerOfflineOrNotPlaying)
         // Recording and picture requests go to the live-view module, which
         // answers for the device and window (window 0 counts as playing).
         { "StartAlarmRecord", Tesra_Client_StartAlarmRecord(device, 0, 2, 0, 10), 1 },
-        { "StartManualRecord", Tesra_Client_StartManualRecord(0, 0, ""), 1 },
+        { "StartManualRecord", Tesra_Client_StartManualRecord(0, 0, records.constData()), 1 },
         { "StartManualRecord no slot", Tesra_Client_StartManualRecord(999, 0, ""), -1 },
-        { "CaptureByWnd", Tesra_Client_CaptureByWnd(0, 0, "/tmp/x.bmp") ? 1 : 0, 1 },
-        { "CaptureByWnd idle", Tesra_Client_CaptureByWnd(1, 0, "/tmp/x.bmp") ? 1 : 0, 0 },
+        { "CaptureByWnd", Tesra_Client_CaptureByWnd(0, 0, picture.constData()) ? 1 : 0, 1 },
+        { "CaptureByWnd idle", Tesra_Client_CaptureByWnd(1, 0, picture.constData()) ? 1 : 0, 0 },
         // Posted to the configuration module, which answers with an event.
         { "GetDeviceConfig", Tesra_Client_GetDeviceConfig(device, 0, 1, buffer, 64, 0), 1 },
         { "GetDeviceConfig_V2 command", Tesra_Client_GetDeviceConfig_V2(device, 0, 62, buffer, 0, 0),

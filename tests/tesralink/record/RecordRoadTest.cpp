@@ -2,8 +2,9 @@
 // interface against the simulator, with the recording clock and free space
 // injected: pictures of windows and channels, manual recordings with their
 // index rows and roll-over, plan recordings started by a window plan, the
-// motion recording of the schedule program, the device-alarm recording, and a
-// manual and a plan recording of one window at once.
+// motion recording of the schedule program, the device-alarm recording, a
+// manual and a plan recording of one window at once, and the folders that
+// recordings, pictures and downloads go to when a setting is empty or relative.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "MediaSeconds.h"
@@ -62,7 +63,11 @@ struct RecordRoad : CExportsFixture
             { "analogChannels", 4 },
             // Frequent key frames: a recording starts at one, and its length is checked.
             { "channelDefaults",
-                QJsonObject { { "audio", false }, { "sub", QJsonObject { { "keyFrameInterval", 5 } } } } } };
+                QJsonObject { { "audio", false }, { "sub", QJsonObject { { "keyFrameInterval", 5 } } },
+                    // The device's own files, to download.
+                    { "recordings",
+                        QJsonObject { { "until", "2024-03-05 12:00:00" }, { "daysBack", 1 }, { "fileSeconds", 60 },
+                            { "types", "R" } } } } } };
         std::string error;
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { device } } }, &error)) << error;
         CRecordClock::SetSource([this] { return int64_t(std::time(nullptr)) + clockOffset.load(); });
@@ -775,4 +780,86 @@ TEST_F(RecordRoad, APlanStartedRightAfterAManualStartLeavesNoEmptyFile)
     }
     for (const RecordFileEntry &row : rows)
         EXPECT_GT(row.fileSize, 2u) << PathOf(row).toStdString();
+}
+
+// A start whose folder is empty is refused and writes nothing anywhere (the
+// empty folder joined to a file name is the file-system root); a relative
+// folder lies below the application folder, whatever the working directory.
+TEST_F(RecordRoad, EmptyFoldersAreRefusedAndRelativeOnesLieInTheApplicationFolder)
+{
+    const auto rootEntries
+        = [] { return QDir::root().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); };
+    const QStringList rootBefore = rootEntries();
+    const QString relative = QStringLiteral("relative-folders");
+    ASSERT_NE(QDir::current().absolutePath(), QDir(home.Path()).absolutePath());
+    ASSERT_FALSE(QFileInfo::exists(QDir::current().filePath(relative)));
+    Play(5, 1);
+    Tesra_RecordInfo file {};
+    file.DeviceID = device;
+    Tesra_TimeRecordInfo span {};
+    span.DeviceID = device;
+    span.BeginTime = QDateTime(QDate(2024, 3, 5), QTime(11, 0, 10)).toSecsSinceEpoch();
+    span.EndTime = span.BeginTime + 4;
+    std::strcpy(span.Text, "span.h264");
+
+    CDataCenter::Instance()->SetRecordPath(QString());
+    ASSERT_EQ(Tesra_Client_SetCapturePath(""), 1);
+    ASSERT_EQ(Tesra_Client_SetDownloadPath(""), 1);
+    const int64_t pendingBefore = Pending();
+    const struct
+    {
+        const char *what;
+        int result;
+        int expected;
+    } refused[] = {
+        { "manual recording of a window", Tesra_Client_StartManualRecord(5, 0, ""), TESRA_CLIENT_ERROR_NO_FOLDER },
+        { "manual recording of every window", Tesra_Client_StartManualRecord(-1, 0, nullptr),
+            TESRA_CLIENT_ERROR_NO_FOLDER },
+        { "picture of a window", Tesra_Client_CaptureByWnd(5, 0, nullptr) ? 1 : 0, 0 },
+        { "picture of a channel", Tesra_Client_CaptureByChannel(device, 3, 0, "", 0) ? 1 : 0, 0 },
+        { "download of a file", Tesra_Client_StartDownloadRecordFile(&file, nullptr, 0), TESRA_CLIENT_ERROR_NO_FOLDER },
+        { "download of a span", Tesra_Client_DownloadByTime(&span, nullptr, 0), TESRA_CLIENT_ERROR_NO_FOLDER },
+    };
+    for (const auto &row : refused)
+        EXPECT_EQ(row.result, row.expected) << row.what;
+    // Nothing was asked of the modules.
+    EXPECT_EQ(Pending(), pendingBefore);
+    EXPECT_FALSE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
+
+    QByteArray records = (relative + QStringLiteral("/records")).toLocal8Bit();
+    ASSERT_EQ(Tesra_Client_RecordPath(records.data(), 1), 1);
+    ASSERT_EQ(Tesra_Client_SetCapturePath((relative + QStringLiteral("/pictures")).toLocal8Bit().constData()), 1);
+    ASSERT_EQ(Tesra_Client_SetDownloadPath((relative + QStringLiteral("/downloads")).toLocal8Bit().constData()), 1);
+    // A download by time goes into a folder that is there already.
+    ASSERT_TRUE(QDir().mkpath(home.FilePath(relative + QStringLiteral("/downloads"))));
+    const QByteArray ownPicture = (relative + QStringLiteral("/own/window.bmp")).toLocal8Bit();
+    const struct
+    {
+        const char *what;
+        std::function<bool()> start;
+        const char *folder;
+    } placed[] = {
+        { "manual recording", [] { return Tesra_Client_StartManualRecord(5, 0, nullptr) == 1; }, "records/6" },
+        { "picture of a window into the caller's path",
+            [&] { return Tesra_Client_CaptureByWnd(5, 0, ownPicture.constData()); }, "own" },
+        { "picture of a channel", [&] { return Tesra_Client_CaptureByChannel(device, 3, 0, nullptr, 0); }, "pictures" },
+        { "download of a span", [&] { return Tesra_Client_DownloadByTime(&span, nullptr, 0) == 1; }, "downloads" },
+    };
+    for (const auto &row : placed) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(row.start());
+        const QString folder = home.FilePath(relative + QLatin1Char('/') + QLatin1String(row.folder));
+        EXPECT_TRUE(PumpEvents([&] { return !QDir(folder).entryList(QDir::Files).isEmpty(); })) << folder.toStdString();
+    }
+    EXPECT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_TIME_DOWNLOAD && e.v[5] == 1000;
+        },
+        20s));
+    ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(relative)));
+    QStringList added = rootEntries();
+    for (const QString &entry : rootBefore)
+        added.removeAll(entry);
+    EXPECT_TRUE(added.isEmpty()) << added.join(QLatin1Char(' ')).toStdString();
 }

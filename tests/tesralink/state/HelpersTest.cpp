@@ -63,6 +63,25 @@ TEST(PathHelpers, MakeFolderChain)
     EXPECT_FALSE(makeFolderChain(nullptr));
 }
 
+// A storage path never leads to the file-system root for want of a setting,
+// nor into the working directory.
+TEST(PathHelpers, StoragePathOfEmptyRelativeAndAbsolutePaths)
+{
+    CTempHome home;
+    const struct
+    {
+        const char *path;
+        QString expected;
+    } rows[] = {
+        { "", QString() },
+        { "records", home.Path() + "/records" },
+        { "./pictures/../downloads/", home.Path() + "/downloads" },
+        { "/mnt/disk/Records", "/mnt/disk/Records" },
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(storagePath(QString::fromUtf8(row.path)), row.expected) << row.path;
+}
+
 TEST(PathHelpers, TextBeforeColon)
 {
     EXPECT_EQ(textBeforeColon("D:/Records/x.avi"), "D");

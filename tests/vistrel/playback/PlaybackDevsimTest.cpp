@@ -5,14 +5,14 @@
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
-#include "ui/CModelManager.h"
-#include "ui/video/CDisplayWidget.h"
 #include "playback/CPlaybackRecordList.h"
 #include "playback/CPlaybackSearchDevice.h"
 #include "playback/CPlaybackSearchLocal.h"
 #include "playback/CPlaybackToolBtnPanel.h"
 #include "playback/CPlaybackWidget.h"
+#include "ui/CModelManager.h"
 #include "ui/CTabWidget.h"
+#include "ui/video/CDisplayWidget.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -114,6 +114,16 @@ protected:
         return facade->getPlaybackStatus(window, &kind);
     }
 
+    // Starts recording window 256 into the record folder of the test's disk.
+    // The library chooses that folder on its next pass over the disks: until
+    // then a start is refused for want of a folder.
+    int startRecording()
+    {
+        int result = TESRA_CLIENT_ERROR_NO_FOLDER;
+        PumpEvents([&] { return (result = facade->switchManualRecord(256)) != TESRA_CLIENT_ERROR_NO_FOLDER; }, 15s);
+        return result;
+    }
+
     CDevsimFixture sim;
     CModelManager *manager = nullptr;
     long device = 0;
@@ -202,7 +212,7 @@ TEST_F(PlaybackDevsimTest, ALocalSearchFindsAFileRecordedInTheTest)
     ASSERT_TRUE(PumpEvents([&] { return !files.isEmpty() && !page->isSearching(); }, 30s));
     page->onPlaybackRecordsByFile(files.mid(0, 1));
     ASSERT_TRUE(PumpEvents([&] { return status() == 1; }, 20s));
-    ASSERT_EQ(facade->switchManualRecord(256), 1);
+    ASSERT_EQ(startRecording(), 1);
     ASSERT_TRUE(PumpEvents([&] { return facade->isRecording(256) != 0; }, 10s));
     PumpEvents([] { return false; }, 2s);
     facade->switchManualRecord(256);
@@ -221,6 +231,8 @@ TEST_F(PlaybackDevsimTest, ALocalSearchFindsAFileRecordedInTheTest)
     ASSERT_FALSE(files.isEmpty()) << "no local recording found";
     EXPECT_EQ(files.first().Stream, 0) << "a local file";
     EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(files.first().FileName))) << files.first().FileName;
+    EXPECT_TRUE(QString::fromUtf8(files.first().FileName).startsWith(disk.path() + QLatin1Char('/')))
+        << files.first().FileName;
     EXPECT_GE(rows(), 1);
 }
 
@@ -286,7 +298,7 @@ TEST_F(PlaybackCameraDevsimTest, TheThirdChannelIsSearchedPlayedAndFoundLocallyA
         << opens.at(0).toObject().value("name").toString().toStdString();
 
     // A little of it recorded on the client is found under the same channel.
-    ASSERT_EQ(facade->switchManualRecord(256), 1);
+    ASSERT_EQ(startRecording(), 1);
     ASSERT_TRUE(PumpEvents([&] { return facade->isRecording(256) != 0; }, 10s));
     PumpEvents([] { return false; }, 2s);
     facade->switchManualRecord(256);
@@ -307,4 +319,6 @@ TEST_F(PlaybackCameraDevsimTest, TheThirdChannelIsSearchedPlayedAndFoundLocallyA
     QTest::mouseClick(local->searchButton(), Qt::LeftButton);
     ASSERT_EQ(files.size(), 1) << "the local recording of the third channel was not found";
     EXPECT_EQ(files.first().Channel, 2);
+    EXPECT_TRUE(QString::fromUtf8(files.first().FileName).startsWith(disk.path() + QLatin1Char('/')))
+        << files.first().FileName;
 }
