@@ -606,8 +606,14 @@ void CLoginDeviceMdl::ReloginProcess()
                 PostLoginResult(deviceId, 0);
             else if (result == -2)
                 PostLoginResult(deviceId, -2);
+            // The device was in no list when it was taken, so an entry now
+            // was queued during this log-in. It goes unless it asks for more
+            // than this log-in gave: an edit's log-out first, or a loss or
+            // log-out since (those set the state before they queue).
             QMutexLocker lock(&m_listMutex);
-            TakeOffListsLocked(deviceId);
+            if (result == -2
+                || (m_logoutFirst.count(deviceId) == 0 && host->GetDeviceLoginState(deviceId) == STATE_ONLINE))
+                TakeOffListsLocked(deviceId);
         } else {
             if (!IsFinalFailure(result))
                 AddUnreachableDevice(deviceId);

@@ -16,9 +16,11 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <future>
+#include <list>
 #include <memory>
 #include <thread>
 
@@ -169,6 +171,56 @@ TEST_F(LoginModule, ALoginFieldEditedDuringALoginLogsInAgainWithoutWaiting)
     EXPECT_NE(logouts[0], fake->LastHandle());
     EXPECT_EQ(fake->LastPassword(), "changed");
     EXPECT_EQ(CDataCenter::Instance()->GetDeviceLoginState(id), 2);
+}
+
+TEST_F(LoginModule, ADeviceQueuedAgainWhileTheWorkerEndsItsLoginIsLoggedInAgain)
+{
+    // The relogin worker's log-in of the device has ended, and the worker is
+    // still in the host's callback of its event, when the device is queued
+    // again: by an edit of its password or by the loss of the new session.
+    enum class Requeue { Edit, Loss };
+    for (const Requeue how : { Requeue::Edit, Requeue::Loss }) {
+        SCOPED_TRACE(how == Requeue::Edit ? "edit" : "loss");
+        const int id = AddDevice(how == Requeue::Edit ? "Edited" : "Lost");
+        const int loginsBefore = fake->Logins();
+        auto held = std::make_shared<std::atomic<bool>>(false);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        events.SetReaction([id, held, released](const TestEvent &e) {
+            if (e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id && e.v[2] == 1
+                && !held->exchange(true))
+                released.wait();
+        });
+        CMessageCenter::Instance()->GetLogicMdl()->AddReloginDevice(id);
+        ASSERT_TRUE(Eventually([&] { return held->load(); }));
+        const int first = Record(id).LoginHandle;
+        ASSERT_GT(first, 0);
+        if (how == Requeue::Edit) {
+            Tesra_DeviceInfo edited = Record(id);
+            std::strcpy(edited.Password, "changed");
+            ASSERT_EQ(Tesra_Client_EditDevice(id, &edited), 0);
+        } else {
+            fake->FireLost(first);
+        }
+        ASSERT_TRUE(Eventually([&] {
+            const std::list<int> queued = Module()->ReloginDevices();
+            return std::find(queued.begin(), queued.end(), id) != queued.end();
+        }));
+        release.set_value();
+
+        // The queueing is not lost with the end of the earlier log-in.
+        ASSERT_TRUE(fake->WaitForLogins(loginsBefore + 2, 5s));
+        ASSERT_TRUE(Eventually([&] {
+            return Record(id).LoginHandle == fake->LastHandle()
+                && CDataCenter::Instance()->GetDeviceLoginState(id) == 2;
+        }));
+        EXPECT_NE(fake->LastHandle(), first);
+        const std::vector<int> logouts = fake->Logouts();
+        EXPECT_NE(std::find(logouts.begin(), logouts.end(), first), logouts.end());
+        if (how == Requeue::Edit)
+            EXPECT_EQ(fake->LastPassword(), "changed");
+        events.SetReaction(nullptr);
+    }
 }
 
 TEST_F(LoginModule, RecordReadsOnlineOnlyOnceTheDeviceTakesOpenings)

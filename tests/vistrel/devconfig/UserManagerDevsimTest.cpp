@@ -152,10 +152,26 @@ protected:
         }
         return false;
     }
+    // The device's session; 0 while none is open.
+    int session()
+    {
+        Tesra_DeviceInfo info;
+        Tesra_InitDeviceInfo(&info);
+        return facade->getDeviceInfo(id, &info) > 0 ? info.LoginHandle : 0;
+    }
     bool logIn(const QString &user, const QString &password)
     {
+        const int before = session();
         setAccount(user, password);
-        return !HasFatalFailure() && PumpEvents([&] { return loggedInAs(user) && online(id); }, 15s);
+        // The record reads online from the earlier session until the new
+        // log-in has ended, which names its own session.
+        return !HasFatalFailure()
+            && PumpEvents(
+                [&] {
+                    const int now = session();
+                    return loggedInAs(user) && online(id) && now > 0 && now != before;
+                },
+                15s);
     }
 
     CUserManagerConfig *page = nullptr;
