@@ -92,5 +92,10 @@ endfunction()
 # build step even where it finds nothing.
 set(CMAKE_AUTOMOC OFF)
 function(tesra_automoc)
-    set_target_properties(${ARGN} PROPERTIES AUTOMOC ON)
+    set_target_properties(${ARGN} PROPERTIES AUTOMOC ON AUTOMOC_EXECUTABLE ${PROJECT_BINARY_DIR}/moc-filter)
 endfunction()
+# moc through moc-filter, which leaves out the include folders that cannot
+# change its output (see there): the same code at under half the time.
+get_target_property(QT_MOC Qt6::moc IMPORTED_LOCATION)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/moc-filter.in ${PROJECT_BINARY_DIR}/moc-filter @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
