@@ -1,0 +1,1 @@
+// The benchmarks' precompiled headers are made with this target's options.
