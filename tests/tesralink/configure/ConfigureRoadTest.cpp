@@ -323,7 +323,8 @@ TEST_F(ConfigureRoad, SynchronousCallsAnswerForPositionAndLogIn)
     EXPECT_EQ(Tesra_Client_DevGetConfig(5, 224, buffer, 64), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST);
     EXPECT_GT(Tesra_Client_DevGetConfig(0, 224, buffer, 64), 0);
     // A device nobody answers for stays offline.
-    const int offline = Tesra_Client_AddDeviceByIP("127.0.0.1", 1, "admin", "", 0, "Nowhere", 0, 0, 2, 2);
+    const int offline = Tesra_Client_AddDeviceByIP(
+        home.Silent().DeviceAddress(), home.Silent().DevicePort(), "admin", "", 0, "Nowhere", 0, 0, 2, 2);
     ASSERT_GT(offline, 0);
     EXPECT_EQ(Tesra_Client_DevGetConfig(1, 224, buffer, 64), TESRA_CLIENT_ERROR_DEVICE_OFFLINE);
     EXPECT_EQ(Tesra_Client_DevSetConfig(1, 224, buffer, 64), TESRA_CLIENT_ERROR_DEVICE_OFFLINE);
@@ -513,7 +514,11 @@ struct ConfigureRoadRecords : ConfigureRoad
         };
         return QJsonObject { { "configs", QJsonArray { config(0, BaseRecord()), config(98, DecoderRecord()) } } };
     }
-    int AddOffline() { return Tesra_Client_AddDeviceByIP("127.0.0.1", 1, "admin", "", 0, "Nowhere", 0, 0, 2, 2); }
+    int AddOffline()
+    {
+        return Tesra_Client_AddDeviceByIP(
+            home.Silent().DeviceAddress(), home.Silent().DevicePort(), "admin", "", 0, "Nowhere", 0, 0, 2, 2);
+    }
 };
 
 } // namespace

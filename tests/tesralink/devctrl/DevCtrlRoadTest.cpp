@@ -157,7 +157,8 @@ TEST_F(DevCtrlRoad, UnknownAndOfflineDevicesFail)
 {
     const int unknown = device + 100;
     // Known but never logged in: nothing listens at its address.
-    const int offline = Tesra_Client_AddDeviceByIP("127.0.0.1", 1, "admin", "", 0, "Away", 0, 0, 2, 1);
+    const int offline = Tesra_Client_AddDeviceByIP(
+        home.Silent().DeviceAddress(), home.Silent().DevicePort(), "admin", "", 0, "Away", 0, 0, 2, 1);
     ASSERT_GT(offline, 0);
     ASSERT_TRUE(sim.ClearReceived(0));
 

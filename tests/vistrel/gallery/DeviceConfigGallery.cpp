@@ -84,8 +84,8 @@ int main(int argc, char **argv)
     CModelManager::Instance();
     // A recorder nobody answers for: its record is readable, so binding it
     // turns the groups on.
-    const long recorder = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), 1, QString(), QStringLiteral("admin"),
-        QString(), QStringLiteral("Gate"), 0, 0, 0, 2);
+    const long recorder = facade->addDevice(0, 0, QString::fromLatin1(home.silent().DeviceAddress()),
+        home.silent().DevicePort(), QString(), QStringLiteral("admin"), QString(), QStringLiteral("Gate"), 0, 0, 0, 2);
 
     {
         auto *window = qobject_cast<CDeviceConfigWidget *>(CFuncWidgetManager::Instance()->getPage(13));

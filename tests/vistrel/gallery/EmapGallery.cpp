@@ -73,8 +73,10 @@ int main(int argc, char **argv)
 {
     const QString level = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("0");
     CGalleryHome home(level);
-    // The devices below only name the camera labels: none is logged in, so
-    // none of their addresses is ever asked.
+    // The devices below only name the camera labels: none is logged in, and
+    // their addresses are silent ones of the gallery's own all the same.
+    const CSilentTcpPort gatePort("127.0.0.2");
+    const CSilentTcpPort yardPort("127.0.0.3");
     CIniFile(QString::fromLocal8Bit(qgetenv("TESRA_HOME")) + QStringLiteral("/config.ini"))
         .SetBool(QStringLiteral("Local/autoConnectDevice"), false);
     QApplication app(argc, argv);
@@ -98,12 +100,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "log-in failed\n");
         return 1;
     }
-    auto addDevice = [facade](const char *address, const char *name) {
-        return facade->addDevice(0, 0, QString::fromLatin1(address), 34567, QString(), QStringLiteral("admin"),
-            QStringLiteral("secret"), QString::fromLatin1(name), 0, 0, 2, 1);
+    auto addDevice = [facade](const CSilentTcpPort &port, const char *name) {
+        return facade->addDevice(0, 0, QString::fromLatin1(port.Address()), port.Port(), QString(),
+            QStringLiteral("admin"), QStringLiteral("secret"), QString::fromLatin1(name), 0, 0, 2, 1);
     };
-    const QByteArray gate = QByteArray::number(addDevice("127.0.0.2", "Gate"));
-    const QByteArray yard = QByteArray::number(addDevice("127.0.0.3", "Yard"));
+    const QByteArray gate = QByteArray::number(addDevice(gatePort, "Gate"));
+    const QByteArray yard = QByteArray::number(addDevice(yardPort, "Yard"));
 
     const QString user = QString::fromLocal8Bit(qgetenv("TESRA_HOME")) + "/data/users/admin";
     QDir().mkpath(user + "/maps");

@@ -33,7 +33,8 @@ protected:
     {
         QFile config(home.FilePath(QStringLiteral("config.ini")));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[GUI]\nCustomZoom=true\nZoomMultiple=0\n[Local]\nlanguage=English\n");
+        config.write("[GUI]\nCustomZoom=true\nZoomMultiple=0\n[Local]\nlanguage=English\n"
+            + home.Silent().ConfigText().toUtf8());
         config.close();
         FacadeTest::SetUp();
         FancyMessageBox::destroyInstance();

@@ -47,7 +47,7 @@ protected:
         QFile config(home.FilePath(QStringLiteral("config.ini")));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
         config.write("[GUI]\nCustomZoom=true\nZoomMultiple=" + QByteArray::number(zoomLevel)
-            + "\n[Local]\nlanguage=English\nautoConnectDevice=false\n" + extra);
+            + "\n[Local]\nlanguage=English\nautoConnectDevice=false\n" + extra + home.Silent().ConfigText().toUtf8());
     }
 
     // A device added by address, then given its cloud identifier.

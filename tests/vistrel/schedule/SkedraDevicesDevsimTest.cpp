@@ -100,9 +100,10 @@ protected:
         camera = addDevice(0, "Cam", 2);
         recorder = addDevice(1, "NVR", 0);
         lobby = addDevice(2, "Lobby", 2);
-        // Nothing listens on port 1 of the loopback address.
-        offline = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), 1, QString(), QStringLiteral("admin"),
-            QStringLiteral("x"), QStringLiteral("Gone"), 0, 0, 2, 1);
+        // Nothing answers at the home's silent address.
+        offline
+            = facade->addDevice(0, 0, QString::fromLatin1(home.Silent().DeviceAddress()), home.Silent().DevicePort(),
+                QString(), QStringLiteral("admin"), QStringLiteral("x"), QStringLiteral("Gone"), 0, 0, 2, 1);
         ASSERT_GT(offline, 0);
         ASSERT_TRUE(PumpEvents([&] { return loggedIn(camera) && loggedIn(recorder) && loggedIn(lobby); }, 20s))
             << "the devices did not log in";

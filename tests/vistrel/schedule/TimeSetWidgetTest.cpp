@@ -62,7 +62,7 @@ protected:
     {
         QFile file(home.FilePath(QStringLiteral("config.ini")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Local]\nautoConnectDevice=false\n");
+        file.write("[Local]\nautoConnectDevice=false\n" + home.Silent().ConfigText().toUtf8());
         file.close();
         QFile::link(TestPaths::AppDir() + QStringLiteral("/skin"), home.FilePath("skin"));
         FacadeTest::SetUp();

@@ -47,7 +47,7 @@ class SettingsTest : public FacadeTest
 protected:
     void SetUp() override
     {
-        writeFile(QStringLiteral("config.ini"), appConfig());
+        writeFile(QStringLiteral("config.ini"), appConfig() + home.Silent().ConfigText().toUtf8());
         m_xdgPrevious = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", home.FilePath(QStringLiteral("xdg")).toUtf8());
         FacadeTest::SetUp();
