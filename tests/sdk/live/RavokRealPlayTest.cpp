@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *kPassword = "live-pw";
+constexpr const char *kLivePassword = "live-pw";
 
 // Channel 0: H.264 with a 10 s key-frame interval (so only requests make key
 // frames within a test); 1: H.265 without audio; 2: a small fisheye picture
@@ -46,7 +46,7 @@ QJsonObject SimConfig()
                 QJsonObject { { "width", 320 }, { "height", 240 }, { "frameRate", 10 }, { "keyFrameInterval", 5 } } } },
     };
     const QJsonObject device { { "users",
-                                   QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } },
+                                   QJsonArray { QJsonObject { { "name", "admin" }, { "password", kLivePassword } } } },
         { "analogChannels", 4 }, { "channels", channels } };
     return QJsonObject { { "devices", QJsonArray { device } } };
 }
@@ -124,7 +124,7 @@ protected:
         const CDevsimFixture::Device &device = m_sim.Devices().at(0);
         Ravok_DeviceInfo info;
         int error = 0;
-        return Ravok_Login(device.address.c_str(), device.port, "admin", kPassword, &info, &error, RAVOK_CONNECT_TCP);
+        return Ravok_Login(device.address.c_str(), device.port, "admin", kLivePassword, &info, &error, RAVOK_CONNECT_TCP);
     }
 
     static int Play(int login, int channel, int stream)
@@ -550,7 +550,7 @@ TEST(DevsimChannelSettingsTest, MainStreamsOfFullHdDevicesAre1920x1080)
         std::vector<std::string> args;
     };
     const QJsonObject users { { "users",
-        QJsonArray { QJsonObject { { "name", "admin" }, { "password", kPassword } } } } };
+        QJsonArray { QJsonObject { { "name", "admin" }, { "password", kLivePassword } } } } };
     QJsonObject described = users;
     described.insert("channelDefaults",
         QJsonObject { { "audio", false }, { "main", QJsonObject { { "width", 1920 }, { "height", 1080 } } } });
@@ -567,7 +567,7 @@ TEST(DevsimChannelSettingsTest, MainStreamsOfFullHdDevicesAre1920x1080)
         Ravok_DeviceInfo info;
         int code = 0;
         const int login
-            = Ravok_Login(device.address.c_str(), device.port, "admin", kPassword, &info, &code, RAVOK_CONNECT_TCP);
+            = Ravok_Login(device.address.c_str(), device.port, "admin", kLivePassword, &info, &code, RAVOK_CONNECT_TCP);
         ASSERT_GT(login, 0) << c.name;
         CLiveCollector collector;
         Ravok_ClientInfo request { 3, RAVOK_STREAM_MAIN, { 0, 0, 0 } };

@@ -26,11 +26,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *kPassword = "hk-pw";
+constexpr const char *kHcPassword = "hk-pw";
 
-QJsonObject SimConfig()
+QJsonObject HcSimConfig()
 {
-    const QJsonArray users { QJsonObject { { "name", "admin" }, { "password", kPassword } },
+    const QJsonArray users { QJsonObject { { "name", "admin" }, { "password", kHcPassword } },
         QJsonObject { { "name", "guard" }, { "password", "x" }, { "locked", true } } };
     const QJsonObject small { { "width", 320 }, { "height", 240 }, { "frameRate", 25 }, { "keyFrameInterval", 250 } };
     const QJsonObject hik { { "vendor", "hikvision" }, { "serial", "HK-0001" }, { "mac", "02:00:00:00:0a:01" },
@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(m_sim.Start(SimConfig(), &error)) << error;
+        ASSERT_TRUE(m_sim.Start(HcSimConfig(), &error)) << error;
         ASSERT_EQ(NET_DVR_Init(), 1);
     }
 
@@ -84,7 +84,7 @@ protected:
 
     const CDevsimFixture::Device &Hik() const { return m_sim.Devices().at(0); }
 
-    int Login(const char *user = "admin", const char *password = kPassword)
+    int Login(const char *user = "admin", const char *password = kHcPassword)
     {
         return NET_DVR_Login_V30(Hik().address.c_str(), Hik().port, user, password, &m_info);
     }
@@ -132,7 +132,7 @@ TEST_F(HcRavokTest, LogInFillsTheInformationAndFailuresSetTheVendorsErrors)
     EXPECT_EQ(NET_DVR_Logout(first), 1);
     EXPECT_EQ(NET_DVR_Logout(first), 0);
     EXPECT_EQ(NET_DVR_GetLastError(), uint32_t(HCRAVOK_ERR_PARAM));
-    EXPECT_EQ(NET_DVR_Login_V30("10.0.0.1", Hik().port, "admin", kPassword, &m_info), -1);
+    EXPECT_EQ(NET_DVR_Login_V30("10.0.0.1", Hik().port, "admin", kHcPassword, &m_info), -1);
     EXPECT_EQ(NET_DVR_GetLastError(), uint32_t(HCRAVOK_ERR_CONNECT));
 
     NET_DVR_Cleanup();
@@ -299,7 +299,7 @@ TEST_F(HcRavokTest, DeviceAnswersItsProbeAndRecordsPtzOnItsWire)
     ASSERT_TRUE(CWireSocket::ParseIpv4(Hik().address, ip));
     auto session = std::make_shared<CWireSession>(0, ip, Hik().port, nullptr, kHik);
     std::vector<uint8_t> info;
-    ASSERT_EQ(session->Open(3000, 1, false, wire::PurposeLogin, "admin", kPassword, &info), 0);
+    ASSERT_EQ(session->Open(3000, 1, false, wire::PurposeLogin, "admin", kHcPassword, &info), 0);
     EXPECT_EQ(info.size(), sizeof(HCRAVOK_DEVICE_INFO));
     session->Start();
     CWireWriter ptz;
@@ -318,7 +318,7 @@ TEST_F(HcRavokTest, DeviceAnswersItsProbeAndRecordsPtzOnItsWire)
     Ravok_DeviceInfo makerInfo;
     int error = 0;
     EXPECT_LT(
-        Ravok_Login(Hik().address.c_str(), Hik().port, "admin", kPassword, &makerInfo, &error, RAVOK_CONNECT_TCP), 0);
+        Ravok_Login(Hik().address.c_str(), Hik().port, "admin", kHcPassword, &makerInfo, &error, RAVOK_CONNECT_TCP), 0);
     Ravok_Cleanup();
     EXPECT_EQ(m_sim.Received(0, "other").size(), 1);
 }

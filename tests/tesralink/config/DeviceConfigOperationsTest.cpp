@@ -178,6 +178,11 @@ const std::vector<Row> &BinaryRows()
     return rows;
 }
 
+#undef GET
+#undef GET_CH
+#undef SAVE
+#undef SAVE_CH
+
 // Captures the debug output while it lives.
 class CDebugCapture
 {

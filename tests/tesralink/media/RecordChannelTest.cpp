@@ -23,7 +23,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-uint32_t U32(const Bytes &b, size_t at)
+uint32_t AviU32(const Bytes &b, size_t at)
 {
     return uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8 | uint32_t(b.at(at + 2)) << 16
         | uint32_t(b.at(at + 3)) << 24;
@@ -76,13 +76,13 @@ protected:
 // Chunk ids of the movi list: only "00dc" and "01wb" may appear.
 bool OnlyAviChunks(const Bytes &b)
 {
-    const uint32_t end = 2044 + U32(b, 2040);
+    const uint32_t end = 2044 + AviU32(b, 2040);
     size_t at = 2048;
     while (at + 8 <= end) {
         const std::string id(reinterpret_cast<const char *>(&b[at]), 4);
         if (id != "00dc" && id != "01wb")
             return false;
-        at += 8 + U32(b, at + 4);
+        at += 8 + AviU32(b, at + 4);
     }
     return at == end || at + 1 == end;
 }
@@ -114,7 +114,7 @@ TEST_F(RecordChannel, AviRecordHoldsWholeFramesFromTheFirstKeyFrame)
     ASSERT_TRUE(ProbeVideoFile(path, frames, width, height));
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, stream.videoCount);
-    EXPECT_GE(U32(b, 48), uint32_t(frames)); // P-frames the writer refused still count
+    EXPECT_GE(AviU32(b, 48), uint32_t(frames)); // P-frames the writer refused still count
 }
 
 TEST_F(RecordChannel, StreamFileGetsEveryByteAndItsLastBlockOnStop)
@@ -271,8 +271,8 @@ TEST(PrivateHead, AviWriterReadsBackEveryWidth)
         ASSERT_EQ(CAviWriter::WriteFrame(writer, key.data(), int(key.size()), &info), 0);
         ASSERT_EQ(CAviWriter::Close(writer), 0);
         const Bytes b = ReadBytes(path);
-        EXPECT_EQ(U32(b, 64), uint32_t(width)) << width;
-        EXPECT_EQ(U32(b, 68), uint32_t(height)) << width;
-        EXPECT_EQ(U32(b, 132), 25000u) << width;
+        EXPECT_EQ(AviU32(b, 64), uint32_t(width)) << width;
+        EXPECT_EQ(AviU32(b, 68), uint32_t(height)) << width;
+        EXPECT_EQ(AviU32(b, 132), 25000u) << width;
     }
 }

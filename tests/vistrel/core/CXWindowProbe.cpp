@@ -111,3 +111,20 @@ bool CXWindowProbe::Close(unsigned long window)
     XFlush(m_display);
     return sent;
 }
+
+// Xlib's macros would otherwise reach the sources compiled after this one in
+// the same batch (Bool, for one, breaks CIniFile::Bool).
+#undef Bool
+#undef Status
+#undef None
+#undef True
+#undef False
+#undef Success
+#undef CursorShape
+#undef Expose
+#undef FocusIn
+#undef FocusOut
+#undef FontChange
+#undef KeyPress
+#undef KeyRelease
+#undef Unsorted

@@ -14,15 +14,15 @@
 
 namespace {
 
-const int kDev = 5;
-const int kCh = 1;
+const int kReactionDev = 5;
+const int kReactionCh = 1;
 
 class GlobalLogicReactionTest : public FacadeTest
 {
 protected:
     // An alarm as the callback raises it, on this (the GUI) thread, so the
     // facade's reaction runs before this returns.
-    void alarm(int type, int status) { raise(8, type, kDev, kCh, 1709280000, status); }
+    void alarm(int type, int status) { raise(8, type, kReactionDev, kReactionCh, 1709280000, status); }
 
     QList<Tesra_LogInfo> alarmRows()
     {
@@ -97,8 +97,8 @@ TEST_F(GlobalLogicReactionTest, AlarmsAreLoggedAndSoundByTheStatusRule)
     ASSERT_EQ(rows.size(), 5);
     const Tesra_LogInfo &row = rows.at(1); // the end of the video loss
     EXPECT_EQ(row.SubType, 0);
-    EXPECT_EQ(row.DeviceID, kDev);
-    EXPECT_EQ(row.Channel, kCh);
+    EXPECT_EQ(row.DeviceID, kReactionDev);
+    EXPECT_EQ(row.Channel, kReactionCh);
     EXPECT_EQ(row.State, -1);
     EXPECT_EQ(row.Extra, 1);
     EXPECT_EQ(RecordText::text(row.DeviceName, sizeof row.DeviceName), QStringLiteral("admin"));
@@ -149,11 +149,11 @@ TEST_F(GlobalLogicReactionTest, ResultToasts)
         std::function<void()> call;
         QString toast; // empty: none
     } cases[] = {
-        { "reboot failed", [this] { facade->onNotifyRebootResult(kDev, 0); }, "Reboot error,Unknown Error" },
-        { "reboot done", [this] { facade->onNotifyRebootResult(kDev, 1); }, "Reboot device success" },
-        { "log clear failed", [this] { facade->onNotifyClearLogResult(kDev, -9); },
+        { "reboot failed", [this] { facade->onNotifyRebootResult(kReactionDev, 0); }, "Reboot error,Unknown Error" },
+        { "reboot done", [this] { facade->onNotifyRebootResult(kReactionDev, 1); }, "Reboot device success" },
+        { "log clear failed", [this] { facade->onNotifyClearLogResult(kReactionDev, -9); },
             "Clear device log error,Unknown Error-9" },
-        { "log cleared", [this] { facade->onNotifyClearLogResult(kDev, 1); }, "Clear device log success" },
+        { "log cleared", [this] { facade->onNotifyClearLogResult(kReactionDev, 1); }, "Clear device log success" },
         { "alarm output failed", [this] { facade->onDevAlarmOutResult(-3); }, "Manual alarm failed,Offline" },
         { "alarm output", [this] { facade->onDevAlarmOutResult(1); }, "Manual alarm success" },
         { "preset added", [this] { facade->onUpdatePtzCtrResult(17, 1); }, "Add Point Success" },
@@ -165,7 +165,7 @@ TEST_F(GlobalLogicReactionTest, ResultToasts)
         { "other PTZ command", [this] { facade->onUpdatePtzCtrResult(19, -1); }, QString() },
         { "too many channels", [this] { facade->onExceedMaxChanelNum(64); },
             "The number of serial number previews reaches the maximum limit" },
-        { "open failed, device gone", [this] { facade->onRealplayFailed(kDev, kCh, -3); }, QString() },
+        { "open failed, device gone", [this] { facade->onRealplayFailed(kReactionDev, kReactionCh, -3); }, QString() },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,34 +178,34 @@ TEST_F(GlobalLogicReactionTest, AFailedTalkClearsTheDevicesTalkState)
 {
     CGlobalData *data = CGlobalData::Instance();
     // No talk record: nothing happens.
-    facade->onOpenTalkFail(kDev, kCh, -4);
+    facade->onOpenTalkFail(kReactionDev, kReactionCh, -4);
     EXPECT_TRUE(takeToasts().isEmpty());
 
     TalkInfo talk;
-    talk.device = kDev;
+    talk.device = kReactionDev;
     talk.talking = true;
     data->insertTalk(talk);
-    data->setTalkDevice(kDev);
-    data->setTalkChannel(kCh);
-    facade->onOpenTalkFail(kDev, kCh, -4);
+    data->setTalkDevice(kReactionDev);
+    data->setTalkChannel(kReactionCh);
+    facade->onOpenTalkFail(kReactionDev, kReactionCh, -4);
     EXPECT_EQ(takeToasts(), QStringList { "Not Support Talk" });
-    ASSERT_TRUE(data->findTalk(kDev, &talk));
+    ASSERT_TRUE(data->findTalk(kReactionDev, &talk));
     EXPECT_FALSE(talk.talking);
     EXPECT_EQ(data->getTalkDevice(), -1);
     EXPECT_EQ(data->getTalkChannel(), -1);
-    facade->onOpenTalkFail(kDev, kCh, -7);
+    facade->onOpenTalkFail(kReactionDev, kReactionCh, -7);
     EXPECT_EQ(takeToasts(), QStringList { "Open Talk Failed" });
 }
 
 TEST_F(GlobalLogicReactionTest, LiveViewRowsAndSignals)
 {
     CSignalRecorder recorder(facade);
-    facade->onUpdateRealPlayStatus(kDev, kCh, -1);
-    facade->onUpdateRealPlayStatus(kDev, kCh, 3);
+    facade->onUpdateRealPlayStatus(kReactionDev, kReactionCh, -1);
+    facade->onUpdateRealPlayStatus(kReactionDev, kReactionCh, 3);
     EXPECT_TRUE(recorder.recorded().isEmpty());
     EXPECT_TRUE(store->rows().isEmpty());
 
-    facade->onUpdateRealPlayStatus(kDev, kCh, 1);
+    facade->onUpdateRealPlayStatus(kReactionDev, kReactionCh, 1);
     ASSERT_EQ(recorder.recorded().size(), 1);
     EXPECT_EQ(recorder.recorded().at(0).text(), QStringLiteral("realPlayStarted(5,1,1)"));
     const QList<Tesra_LogInfo> rows = store->take();
@@ -218,7 +218,7 @@ TEST_F(GlobalLogicReactionTest, LiveViewRowsAndSignals)
 TEST_F(GlobalLogicReactionTest, EventsOnTheGuiThreadArriveDuringTheCall)
 {
     CSignalRecorder recorder(facade);
-    raise(3, 28, kDev, kCh, 4);
+    raise(3, 28, kReactionDev, kReactionCh, 4);
     ASSERT_EQ(recorder.recorded().size(), 1);
     EXPECT_EQ(recorder.recorded().at(0).text(), QStringLiteral("exceedMaxChanelNum(4)"));
     EXPECT_EQ(takeToasts().size(), 1);
@@ -253,10 +253,10 @@ TEST_F(GlobalLogicReactionTest, AConvertedFileIsRemovedTwoSecondsLaterWithoutBlo
 TEST_F(GlobalLogicReactionTest, RowsCarryTheOperatorsNameCutWhole)
 {
     setLoginUserName(QStringLiteral("operator"));
-    facade->writeRecordLog(kDev, kCh, 7, 0);
+    facade->writeRecordLog(kReactionDev, kReactionCh, 7, 0);
     // 62 ASCII bytes and a two-byte letter: the letter does not fit the 63 bytes.
     setLoginUserName(QString(62, QLatin1Char('n')) + QChar(0x00E9));
-    facade->writeRecordLog(kDev, kCh, 8, 0);
+    facade->writeRecordLog(kReactionDev, kReactionCh, 8, 0);
     const QList<Tesra_LogInfo> rows = store->take();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(RecordText::text(rows.at(0).DeviceName, sizeof rows.at(0).DeviceName), QStringLiteral("operator"));
@@ -265,19 +265,19 @@ TEST_F(GlobalLogicReactionTest, RowsCarryTheOperatorsNameCutWhole)
 
 TEST_F(GlobalLogicReactionTest, OperationRowTexts)
 {
-    facade->writePlaybackLog(0, kCh, 0, 1); // no device: no row, nothing kept
+    facade->writePlaybackLog(0, kReactionCh, 0, 1); // no device: no row, nothing kept
     EXPECT_TRUE(store->rows().isEmpty());
     EXPECT_EQ(facade->playbackDevice(), 0);
-    facade->writePlaybackLog(kDev, kCh, 2, 1); // neither start nor stop: sub-type 0
-    facade->writePlaybackLog(kDev, kCh, 1, 5); // no source text
-    facade->writeOperationLog(kDev, kCh, 7, 0);
+    facade->writePlaybackLog(kReactionDev, kReactionCh, 2, 1); // neither start nor stop: sub-type 0
+    facade->writePlaybackLog(kReactionDev, kReactionCh, 1, 5); // no source text
+    facade->writeOperationLog(kReactionDev, kReactionCh, 7, 0);
 
     const QString name = QString(60, QLatin1Char('v'));
     facade->writeViewSavedLog(name);
     facade->writeViewCalledLog(name);
     const QDateTime begin(QDate(2024, 3, 1), QTime(8, 0, 0));
     const QDateTime end(QDate(2024, 3, 1), QTime(8, 30, 0));
-    facade->writeDownloadLog(kDev, kCh, begin.toSecsSinceEpoch(), end.toSecsSinceEpoch());
+    facade->writeDownloadLog(kReactionDev, kReactionCh, begin.toSecsSinceEpoch(), end.toSecsSinceEpoch());
     facade->writeDeviceLog(0); // no device: no row
 
     const QList<Tesra_LogInfo> rows = store->take();
@@ -293,7 +293,7 @@ TEST_F(GlobalLogicReactionTest, OperationRowTexts)
     EXPECT_EQ(rows.at(4).SubType, 20);
     EXPECT_EQ(text(rows.at(4)), (QStringLiteral("View Name : ") + name).left(64));
     EXPECT_EQ(rows.at(5).SubType, 11);
-    EXPECT_EQ(rows.at(5).DeviceID, kDev);
+    EXPECT_EQ(rows.at(5).DeviceID, kReactionDev);
     EXPECT_EQ(text(rows.at(5)), QStringLiteral("2024-03-01 08:00:00-08:30:00"));
     EXPECT_EQ(rows.at(3).DeviceID, -1);
     EXPECT_EQ(rows.at(3).Channel, -1);
@@ -302,10 +302,10 @@ TEST_F(GlobalLogicReactionTest, OperationRowTexts)
 TEST_F(GlobalLogicReactionTest, RowsWithoutARunningStoreAreDropped)
 {
     store->setRunning(false);
-    facade->writeRecordLog(kDev, kCh, 7, 0);
-    raise(1, 13, kDev, kCh, 3);
+    facade->writeRecordLog(kReactionDev, kReactionCh, 7, 0);
+    raise(1, 13, kReactionDev, kReactionCh, 3);
     store->setRunning(true);
     EXPECT_TRUE(store->rows().isEmpty());
     facade->setLogStore(nullptr);
-    facade->writeRecordLog(kDev, kCh, 7, 0);
+    facade->writeRecordLog(kReactionDev, kReactionCh, 7, 0);
 }

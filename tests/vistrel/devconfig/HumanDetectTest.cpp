@@ -26,14 +26,14 @@
 namespace {
 
 // Offsets of the human detection record (302 and 361).
-constexpr int kEntries = 20;
+constexpr int kHumanEntries = 20;
 constexpr int kEntrySize = 2576;
 constexpr int kVoicesType2 = 164884;
 constexpr int kVoices = 180488;
 constexpr int kBlock = 12; // the linkage block inside an entry
 int entryAt(int channel)
 {
-    return kEntries + kEntrySize * channel;
+    return kHumanEntries + kEntrySize * channel;
 }
 
 template <typename Page> class HumanPageTest : public ConfigFrameTest

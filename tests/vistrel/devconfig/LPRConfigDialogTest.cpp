@@ -21,7 +21,7 @@ namespace {
 
 using Block = std::array<char, CLPRConfig::kBlockSize>;
 
-void mouse(QWidget *w, QEvent::Type type, QPoint pos)
+void lprMouse(QWidget *w, QEvent::Type type, QPoint pos)
 {
     const QPointF at(pos);
     QMouseEvent event(type, at, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
@@ -29,11 +29,11 @@ void mouse(QWidget *w, QEvent::Type type, QPoint pos)
     QCoreApplication::sendEvent(w, &event);
 }
 
-void drag(QWidget *label, QPoint from, QPoint to)
+void lprDrag(QWidget *label, QPoint from, QPoint to)
 {
-    mouse(label, QEvent::MouseButtonPress, from);
-    mouse(label, QEvent::MouseMove, to);
-    mouse(label, QEvent::MouseButtonRelease, to);
+    lprMouse(label, QEvent::MouseButtonPress, from);
+    lprMouse(label, QEvent::MouseMove, to);
+    lprMouse(label, QEvent::MouseButtonRelease, to);
 }
 
 int32_t at(const Block &b, int offset)
@@ -48,7 +48,7 @@ void put(Block &b, int offset, int32_t v)
     std::memcpy(b.data() + offset, &v, 4);
 }
 
-QStringList texts(const QComboBox *box)
+QStringList lprTexts(const QComboBox *box)
 {
     QStringList all;
     for (int i = 0; i < box->count(); ++i)
@@ -118,7 +118,7 @@ TEST_F(LPRConfigDialogTest, ShanghaiListsItsCitiesAndSavesLetterAndProvince)
 {
     QComboBox *provinces = dlg->provinceList();
     provinces->setCurrentIndex(provinces->findText(QString::fromUtf8("上海市_沪")));
-    EXPECT_EQ(texts(dlg->cityList()),
+    EXPECT_EQ(lprTexts(dlg->cityList()),
         QStringList(
             { QString::fromUtf8("上海市_A"), QString::fromUtf8("上海市_B"), QString::fromUtf8("远郊区县, 不准进外环_C"),
                 QString::fromUtf8("上海市_D"), QString::fromUtf8("崇明、长兴、横沙三岛, 不准上陆地_S") }));
@@ -246,7 +246,7 @@ TEST_F(LPRConfigDialogTest, DragsStoreTheAreaFromThePressCorner)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.from.x());
-        drag(label, c.from, c.to);
+        lprDrag(label, c.from, c.to);
         const Block after = block();
         EXPECT_EQ((std::array<int32_t, 4> { at(after, 32), at(after, 36), at(after, 40), at(after, 44) }), c.area);
         EXPECT_EQ(dlg->storedTopLeft(), c.from);
@@ -255,11 +255,11 @@ TEST_F(LPRConfigDialogTest, DragsStoreTheAreaFromThePressCorner)
     }
     // A click leaves the drag open, a short drag stores nothing.
     const Block kept = block();
-    mouse(label, QEvent::MouseButtonPress, { 20, 20 });
-    mouse(label, QEvent::MouseButtonRelease, { 20, 20 });
+    lprMouse(label, QEvent::MouseButtonPress, { 20, 20 });
+    lprMouse(label, QEvent::MouseButtonRelease, { 20, 20 });
     EXPECT_TRUE(dlg->isDragging());
-    mouse(label, QEvent::MouseMove, { 23, 23 });
-    mouse(label, QEvent::MouseButtonRelease, { 23, 23 });
+    lprMouse(label, QEvent::MouseMove, { 23, 23 });
+    lprMouse(label, QEvent::MouseButtonRelease, { 23, 23 });
     EXPECT_EQ(block(), kept);
     EXPECT_TRUE(dlg->isDragging());
 }

@@ -33,13 +33,13 @@ enum : int {
     kOutputs = 0x184,
     kInterval = 0x284,
     kOutDelay = 0x288,
-    kPtz = 0x28C,
+    kLinkPtz = 0x28C,
     kRecordOn = 0x924,
     kOutOn = 0x927,
-    kPtzOn = 0x928,
+    kLinkPtzOn = 0x928,
 };
 
-QStringList texts(const QComboBox *box)
+QStringList detectTexts(const QComboBox *box)
 {
     QStringList all;
     for (int i = 0; i < box->count(); ++i)
@@ -79,7 +79,7 @@ protected:
             r.byte(i, 1);
         r.i32(8, channels).i32(16, 2).byte(20, 1);
         r.i32(kBlock + kRecordDelay, 30).i32(kBlock + kOutDelay, 20).i32(kBlock + kInterval, 5);
-        r.byte(kBlock + kPtzOn, 1);
+        r.byte(kBlock + kLinkPtzOn, 1);
         r.i32(24 + 144, 160).i32(24 + 148, 100);
         return r;
     }
@@ -111,7 +111,7 @@ TEST_F(LPRDetectConfigTest, RecordChannelsAreListedAndSavedAtTheBlock)
     const QByteArray loaded = record(3).byte(kBlock + kRecordChannels, 1).byte(kBlock + kRecordChannels + 2, 1).bytes();
     load(loaded);
     QComboBox *records = list(CAlarmComboLinkage::Record);
-    EXPECT_EQ(texts(records), QStringList({ "Channel1 Enable", "Channel2", "Channel3 Enable" }));
+    EXPECT_EQ(detectTexts(records), QStringList({ "Channel1 Enable", "Channel2", "Channel3 Enable" }));
     EXPECT_TRUE(page->linkage()->listCheck(CAlarmComboLinkage::Record)->isChecked());
     // Turn channel 2 on, then back off: the list is as read.
     records->setCurrentIndex(1);

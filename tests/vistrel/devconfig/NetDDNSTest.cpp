@@ -13,12 +13,6 @@
 
 namespace {
 
-// The record a configuration write handed the library.
-QByteArray sentBytes(const ExportCall &call)
-{
-    return QByteArray(reinterpret_cast<const char *>(call.bytes.data()), qsizetype(call.bytes.size()));
-}
-
 constexpr int kEntries = 324;
 constexpr int kEntryLength = 336;
 

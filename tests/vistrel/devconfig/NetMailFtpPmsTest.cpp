@@ -15,20 +15,7 @@
 
 namespace {
 
-// The record a configuration write handed the library.
-QByteArray sentBytes(const ExportCall &call)
-{
-    return QByteArray(reinterpret_cast<const char *>(call.bytes.data()), qsizetype(call.bytes.size()));
-}
-
-int32_t i32At(const QByteArray &record, int offset)
-{
-    int32_t value = 0;
-    std::memcpy(&value, record.constData() + offset, 4);
-    return value;
-}
-
-QByteArray noisy(int length)
+QByteArray mailNoisy(int length)
 {
     QByteArray base(length, '\0');
     for (int i = 0; i < length; ++i)
@@ -38,7 +25,7 @@ QByteArray noisy(int length)
 
 RecordBuilder mailRecord(int encryption = 0, int port = 2525)
 {
-    return RecordBuilder(noisy(716))
+    return RecordBuilder(mailNoisy(716))
         .byte(0, 1)
         .text(4, "127.0.0.1", 64)
         .i32(72, port)
@@ -52,7 +39,7 @@ RecordBuilder mailRecord(int encryption = 0, int port = 2525)
 
 RecordBuilder ftpRecord()
 {
-    return RecordBuilder(noisy(472))
+    return RecordBuilder(mailNoisy(472))
         .byte(0, 1)
         .text(4, "127.0.0.1", 64)
         .i32(72, 2121)
@@ -233,14 +220,14 @@ using PmsTest = NetPageTest<CNetPMSConfig>;
 
 TEST_F(PmsTest, SaveChangesOnlyTheSwitchAndClearZeroesTheCount)
 {
-    load(RecordBuilder(noisy(232)).byte(4, 1).i32(228, 7).bytes());
+    load(RecordBuilder(mailNoisy(232)).byte(4, 1).i32(228, 7).bytes());
     EXPECT_TRUE(page->enableCheck()->isChecked());
     EXPECT_TRUE(page->maxSubLabel()->isHidden());
     page->enableCheck()->setChecked(false);
     QByteArray sent = save();
     EXPECT_EQ(changedOffsets(loaded, sent), std::vector<int> { 4 });
 
-    load(RecordBuilder(noisy(232)).byte(4, 1).i32(228, 7).bytes());
+    load(RecordBuilder(mailNoisy(232)).byte(4, 1).i32(228, 7).bytes());
     QSignalSpy clear(page.get(), &CNetPMSConfig::emitclearPhoneInfoNum);
     page->onbtnClear();
     ASSERT_EQ(clear.size(), 1);

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kChannel = 0;
+constexpr int kPlatformChannel = 0;
 
 class NetPlatformDevsimTest : public ConfigDevsimTest
 {
@@ -45,7 +45,7 @@ protected:
         extra.insert("abilities", abilities);
         const QJsonArray devices { recorder(extra) };
         ASSERT_NO_FATAL_FAILURE(startDevices(devices));
-        ASSERT_NO_FATAL_FAILURE(bind(id, kChannel));
+        ASSERT_NO_FATAL_FAILURE(bind(id, kPlatformChannel));
         QSignalSpy updates(window, &CDeviceConfigWidget::updateConfig);
         window->onFunctionSelected(17);
         net = qobject_cast<CNetworkConfig *>(window->pageOf(17));
@@ -88,7 +88,7 @@ protected:
             ADD_FAILURE() << "toast: " << FancyMessageBox::instance()->text().toStdString();
             return {};
         }
-        for (int channel : { kChannel, -1 }) {
+        for (int channel : { kPlatformChannel, -1 }) {
             const QByteArray record = stored(command, channel);
             if (!record.isEmpty())
                 return record;

@@ -22,13 +22,6 @@
 
 namespace {
 
-int32_t i32At(const QByteArray &record, int offset)
-{
-    int32_t value = 0;
-    std::memcpy(&value, record.constData() + offset, 4);
-    return value;
-}
-
 uint16_t u16At(const QByteArray &record, int offset)
 {
     uint16_t value = 0;

@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kChannel = 0;
+constexpr int kRequestsChannel = 0;
 constexpr int kNetBase = SETVANE_CMD_NET_SERVICE_BASE;
 
 class NetRequestsDevsimTest : public ConfigDevsimTest
@@ -45,7 +45,7 @@ protected:
             { "OtherFunction", QJsonObject { { "SupportFTPTest", true } } } };
         ASSERT_NO_FATAL_FAILURE(startDevices(
             QJsonArray { recorder({ { "abilities", abilities } }), recorder({ { "abilities", abilities } }) }));
-        ASSERT_NO_FATAL_FAILURE(bind(id, kChannel));
+        ASSERT_NO_FATAL_FAILURE(bind(id, kRequestsChannel));
         window->onFunctionSelected(17);
         net = qobject_cast<CNetworkConfig *>(window->pageOf(17));
         ASSERT_NE(net, nullptr);
@@ -78,7 +78,7 @@ protected:
     }
     QByteArray storedService(int service, int device = 0)
     {
-        for (int channel : { kChannel, -1 }) {
+        for (int channel : { kRequestsChannel, -1 }) {
             const QByteArray record = stored(kNetBase + service, channel, device);
             if (!record.isEmpty())
                 return record;
@@ -128,7 +128,7 @@ TEST_F(NetRequestsDevsimTest, RegistrationCreatesTheDomainAndASecondDeviceIsRefu
     EXPECT_EQ(sim.Control(QJsonObject { { "cmd", "ddns" }, { "device", 0 } }).value("domain").toString(), "abc123");
 
     // A recorder of four channels takes the window back to its buttons.
-    ASSERT_NO_FATAL_FAILURE(bind(ids.at(1), kChannel));
+    ASSERT_NO_FATAL_FAILURE(bind(ids.at(1), kRequestsChannel));
     window->onFunctionSelected(17);
     ddns = openTab<CNetDDNSConfig>("DDNS");
     ASSERT_NE(ddns, nullptr);

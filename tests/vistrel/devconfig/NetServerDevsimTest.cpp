@@ -73,7 +73,7 @@ static_assert(CNetSerialTransConfig::kPort == offsetof(SERIAL_TRANS_CONFIG, Port
 
 namespace {
 
-constexpr int kChannel = 0;
+constexpr int kServerChannel = 0;
 
 int32_t int32At(const QByteArray &record, int offset)
 {
@@ -100,7 +100,7 @@ protected:
                                               { "NetPhoneShortMsg", true }, { "NetPhoneMultimediaMsg", true } } },
             { "OtherFunction", QJsonObject { { "SupportCommDataUpload", true } } } };
         ASSERT_NO_FATAL_FAILURE(startDevices(QJsonArray { recorder({ { "abilities", abilities } }) }));
-        ASSERT_NO_FATAL_FAILURE(bind(id, kChannel));
+        ASSERT_NO_FATAL_FAILURE(bind(id, kServerChannel));
         QSignalSpy updates(window, &CDeviceConfigWidget::updateConfig);
         window->onFunctionSelected(17);
         net = qobject_cast<CNetworkConfig *>(window->pageOf(17));
@@ -129,7 +129,7 @@ protected:
     // What the device keeps under a command; empty until a save stored it.
     QByteArray kept(int command)
     {
-        for (int channel : { kChannel, -1 }) {
+        for (int channel : { kServerChannel, -1 }) {
             const QByteArray record = stored(command, channel);
             if (!record.isEmpty())
                 return record;

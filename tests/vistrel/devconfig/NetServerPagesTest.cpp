@@ -23,13 +23,6 @@
 
 namespace {
 
-int32_t i32At(const QByteArray &record, int offset)
-{
-    int32_t value = 0;
-    std::memcpy(&value, record.constData() + offset, 4);
-    return value;
-}
-
 // Every byte set, so that a byte a page writes by mistake shows.
 QByteArray noisy(int length)
 {

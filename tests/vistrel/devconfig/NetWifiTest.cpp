@@ -17,13 +17,6 @@
 
 namespace {
 
-int32_t i32At(const QByteArray &record, int offset)
-{
-    int32_t value = 0;
-    std::memcpy(&value, record.constData() + offset, 4);
-    return value;
-}
-
 // Wireless on, DHCP offered and off, 192.168.1.10/24 via .1, a "WPA2" network.
 RecordBuilder wifiRecord()
 {

@@ -34,7 +34,7 @@ static_assert(NetCommonRecord::kOnvifProtectOn == offsetof(NET_CONFIG_INFO, Onvi
 
 namespace {
 
-constexpr int kChannel = 0;
+constexpr int kNetworkChannel = 0;
 
 class NetworkDevsimTest : public ConfigDevsimTest
 {
@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(startDevices(QJsonArray { recorder({ { "netProfile", "recorder" } }) }));
-        ASSERT_NO_FATAL_FAILURE(bind(id, kChannel));
+        ASSERT_NO_FATAL_FAILURE(bind(id, kNetworkChannel));
         QSignalSpy updates(window, &CDeviceConfigWidget::updateConfig);
         window->onFunctionSelected(17);
         net = qobject_cast<CNetworkConfig *>(window->pageOf(17));
@@ -56,7 +56,7 @@ protected:
     // What the device keeps; empty until a save stored it.
     QByteArray storedCommon()
     {
-        for (int channel : { kChannel, -1 }) {
+        for (int channel : { kNetworkChannel, -1 }) {
             const QByteArray record = stored(SETVANE_CMD_NET_COMMON, channel);
             if (!record.isEmpty())
                 return record;

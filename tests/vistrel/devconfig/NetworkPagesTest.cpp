@@ -19,13 +19,6 @@
 
 namespace {
 
-int32_t i32At(const QByteArray &record, int offset)
-{
-    int32_t value = 0;
-    std::memcpy(&value, record.constData() + offset, 4);
-    return value;
-}
-
 // Every byte set, so that a byte the page writes by mistake shows; the page's
 // own fields hold valid values.
 QByteArray noisyCommonRecord()

@@ -41,6 +41,20 @@ inline QStringList tabTitles(const QTabWidget *tabs)
     return titles;
 }
 
+// A little-endian 32-bit integer of a record.
+inline int32_t i32At(const QByteArray &record, int offset)
+{
+    int32_t value = 0;
+    std::memcpy(&value, record.constData() + offset, 4);
+    return value;
+}
+
+// The record a configuration write handed the library.
+inline QByteArray sentBytes(const ExportCall &call)
+{
+    return QByteArray(reinterpret_cast<const char *>(call.bytes.data()), qsizetype(call.bytes.size()));
+}
+
 class NetworkWindowTest : public ConfigFrameTest
 {
 protected:

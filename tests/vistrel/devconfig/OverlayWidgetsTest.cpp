@@ -25,6 +25,10 @@
 #include <cstring>
 #include <vector>
 
+// A named namespace keeps the layout's names to this file when it shares a
+// translation unit with other tests.
+namespace overlay_widgets_test {
+
 using namespace overlay_layout;
 
 namespace {
@@ -406,3 +410,5 @@ TEST_F(OverlayWidgetsTest, DotMatricesOfTheTexts)
 }
 
 } // namespace
+
+} // namespace overlay_widgets_test

@@ -19,7 +19,7 @@ namespace {
 
 using PlateAreaDevsimTest = ConfigDevsimTest;
 
-constexpr int kChannel = 1;
+constexpr int kPlateChannel = 1;
 
 TEST_F(PlateAreaDevsimTest, TheDialogReadsTheChannelsRecordAndWritesOnlyItsArea)
 {
@@ -35,12 +35,12 @@ TEST_F(PlateAreaDevsimTest, TheDialogReadsTheChannelsRecordAndWritesOnlyItsArea)
     image.fill(QColor(50, 50, 50));
     ASSERT_TRUE(image.save(picture));
 
-    const QByteArray before = stored(SETVANE_CMD_PLATE_CHECK, kChannel);
+    const QByteArray before = stored(SETVANE_CMD_PLATE_CHECK, kPlateChannel);
     ASSERT_EQ(before.size(), int(sizeof(PLATE_CHECK_ALARM_CONFIG_INFO)));
     const QByteArray otherChannel = stored(SETVANE_CMD_PLATE_CHECK, 0);
 
     CLPRPlateAreaSetDialog dialog;
-    dialog.setDeviceChannel(id, kChannel);
+    dialog.setDeviceChannel(id, kPlateChannel);
     dialog.setAreaConfig(nullptr, picture);
     dialog.show();
     // The answers reach the dialog in the GUI thread: a successful read loads the picture.
@@ -59,7 +59,7 @@ TEST_F(PlateAreaDevsimTest, TheDialogReadsTheChannelsRecordAndWritesOnlyItsArea)
         << FancyMessageBox::instance()->text().toStdString();
     EXPECT_EQ(FancyMessageBox::instance()->text(), QStringLiteral("Set Area Set Config Success"));
 
-    const QByteArray after = stored(SETVANE_CMD_PLATE_CHECK, kChannel);
+    const QByteArray after = stored(SETVANE_CMD_PLATE_CHECK, kPlateChannel);
     ASSERT_EQ(after.size(), before.size());
     const std::vector<int> changed = changedOffsets(before, after);
     EXPECT_FALSE(changed.empty());

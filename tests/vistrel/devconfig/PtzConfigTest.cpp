@@ -95,7 +95,7 @@ RecordBuilder ptzRecord()
     return b;
 }
 
-QByteArray sentBytes(const ExportCall &save)
+QByteArray ptzSentBytes(const ExportCall &save)
 {
     return QByteArray(reinterpret_cast<const char *>(save.bytes.data()), int(save.bytes.size()));
 }
@@ -156,7 +156,7 @@ protected:
         const ExportCall save = saves().back();
         EXPECT_EQ(save.args.at(2), CPTZConfig::kConfigId);
         Q_EMIT facade->deviceConfigSaved(save.args.at(0), int(save.args.at(1)), CPTZConfig::kConfigId, 1);
-        return sentBytes(save);
+        return ptzSentBytes(save);
     }
 
     long login = 500;

@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // The offsets at which two records of one size differ.
-std::vector<int> changedOffsets(const QByteArray &before, const QByteArray &after)
+std::vector<int> smartChangedOffsets(const QByteArray &before, const QByteArray &after)
 {
     std::vector<int> offsets;
     for (int i = 0; i < std::min(before.size(), after.size()); ++i) {
@@ -93,7 +93,7 @@ TEST_F(SmartPagesDevsimTest, AnAbnormalityEditReachesTheDeviceAndComesBack)
 
     const QByteArray kept = storedRecord(SETVANE_CMD_ABNORMAL_ALARM);
     ASSERT_EQ(kept.size(), CExceptionHandling::kLength);
-    const std::vector<int> changed = changedOffsets(before, kept);
+    const std::vector<int> changed = smartChangedOffsets(before, kept);
     ASSERT_FALSE(changed.empty());
     for (int offset : changed)
         EXPECT_TRUE(offset >= 0x1430 && offset < 0x1434) << offset;
@@ -138,7 +138,7 @@ TEST_F(SmartPagesDevsimTest, ParkingDistrictsAreDrawnOnACapturedPicture)
     ASSERT_NO_FATAL_FAILURE(clickAndWaitForResult(page->applyButton()));
     const QByteArray kept = storedRecord(simalarm::kParkingCommand);
     ASSERT_EQ(kept.size(), CCarParkingConfig::kLength);
-    for (int offset : changedOffsets(before, kept))
+    for (int offset : smartChangedOffsets(before, kept))
         EXPECT_TRUE(offset >= 144 && offset < 288) << offset;
     Tesra_ParkingDetectEntry entry {};
     std::memcpy(&entry, kept.constData() + 144, sizeof entry);

@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr int kLength = 1356;
+constexpr int kSnapLength = 1356;
 
 // Bytes 4 to 7 carry a pattern the page must send back; Auto mode, one
 // section on Monday (09:00 to 17:00, Normal and Detection).
 QByteArray sampleRecord(int preSnap = 2, int mode = 2)
 {
-    RecordBuilder b(kLength);
+    RecordBuilder b(kSnapLength);
     b.i32(0, preSnap).i32(4, 0x5A6B7C8D).i32(8, mode);
     const int monday = 12 + 1 * 6 * 28;
     b.i32(monday, 1).i32(monday + 4, 9).i32(monday + 16, 17);
@@ -162,7 +162,7 @@ TEST_F(SnapConfigTest, ModesAndThePlan)
     child<QRadioButton>("radioButtonManual")->click();
     EXPECT_FALSE(page->timeWidget()->isEnabled());
     const QByteArray saved = apply();
-    ASSERT_EQ(saved.size(), kLength);
+    ASSERT_EQ(saved.size(), kSnapLength);
     EXPECT_EQ(changedOffsets(received, saved), std::vector<int>({ 8 }));
     EXPECT_EQ(int32At(saved, 8), 1);
     child<QRadioButton>("radioButtonClosed")->click();

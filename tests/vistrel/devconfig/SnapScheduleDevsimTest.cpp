@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // The offsets at which two records differ.
-std::vector<int> changedOffsets(const QByteArray &before, const QByteArray &after)
+std::vector<int> snapChangedOffsets(const QByteArray &before, const QByteArray &after)
 {
     std::vector<int> offsets;
     for (int i = 0; i < int(std::max(before.size(), after.size())); ++i) {
@@ -116,7 +116,7 @@ TEST_F(SnapScheduleDevsimTest, TheDevicesScheduleShowsAndAnApplyChangesOnlyTheEd
     applyAndWait(commonButton<QPushButton>(page, page->tr("Apply")));
     QByteArray kept = stored(SETVANE_CMD_SNAP_SCHEDULE, 0);
     ASSERT_EQ(kept.size(), CSnapScheduleConfig::kLength);
-    for (int offset : changedOffsets(received, kept))
+    for (int offset : snapChangedOffsets(received, kept))
         EXPECT_TRUE(offset >= SnapSchedule::Block(0) + 12 && offset < SnapSchedule::Block(0) + 16) << offset;
     EXPECT_EQ(int32At(kept, SnapSchedule::Block(0) + 12), 300);
     EXPECT_EQ(int32At(kept, SnapSchedule::Block(0) + 16), 150);
@@ -132,7 +132,7 @@ TEST_F(SnapScheduleDevsimTest, TheDevicesScheduleShowsAndAnApplyChangesOnlyTheEd
     applyAndWait(commonButton<QPushButton>(page, page->tr("Apply")));
     kept = stored(SETVANE_CMD_SNAP_SCHEDULE, 1);
     ASSERT_EQ(kept.size(), CSnapScheduleConfig::kLength);
-    for (int offset : changedOffsets(received, kept))
+    for (int offset : snapChangedOffsets(received, kept))
         EXPECT_TRUE(offset == SnapSchedule::Block(1) + 4
             || (offset >= SnapSchedule::Point(1, 3) && offset < SnapSchedule::Point(1, 4)))
             << offset;
@@ -160,7 +160,7 @@ TEST_F(SnapScheduleDevsimTest, TheSerialPortShowsAndAnApplyKeepsWhatWasNotEdited
     applyAndWait(commonButton<QToolButton>(page, page->tr("Apply")));
     QByteArray kept = stored(SETVANE_CMD_UART, -1);
     ASSERT_EQ(kept.size(), cuartconfig::kLength);
-    for (int offset : changedOffsets(received, kept))
+    for (int offset : snapChangedOffsets(received, kept))
         EXPECT_TRUE(offset >= Uart::kBaudRate && offset < Uart::kBaudRate + 4) << offset;
     EXPECT_EQ(int32At(kept, Uart::kBaudRate), 38400);
 
@@ -173,6 +173,6 @@ TEST_F(SnapScheduleDevsimTest, TheSerialPortShowsAndAnApplyKeepsWhatWasNotEdited
     ASSERT_EQ(kept.size(), cuartconfig::kLength);
     EXPECT_EQ(int32At(kept, Uart::kBaudRate), 14400);
     EXPECT_EQ(int32At(kept, Uart::kParity), 1);
-    for (int offset : changedOffsets(Uart::Build(14400), kept))
+    for (int offset : snapChangedOffsets(Uart::Build(14400), kept))
         EXPECT_TRUE(offset >= Uart::kParity && offset < Uart::kParity + 4) << offset;
 }

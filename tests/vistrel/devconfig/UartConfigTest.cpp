@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr int kLength = 3308;
+constexpr int kUartLength = 3308;
 
 // A record with a pattern in the bytes the page does not know, the current
 // function `name`, the line settings and the function list.
 QByteArray uartRecord(const char *name, int baud, int dataBits, int stopBits, int parity,
     const std::vector<const char *> &functions, int count = -1)
 {
-    RecordBuilder b(kLength);
+    RecordBuilder b(kUartLength);
     b.text(0, name, 32).i32(32, 0x13572468).i32(36, dataBits).i32(40, stopBits).i32(44, parity).i32(48, baud);
     for (int at = 52; at < 104; at += 4)
         b.i32(at, 0x0BADF00D);
@@ -28,7 +28,7 @@ QByteArray uartRecord(const char *name, int baud, int dataBits, int stopBits, in
     return b.bytes();
 }
 
-int32_t int32At(const QByteArray &record, int offset)
+int32_t uartInt32At(const QByteArray &record, int offset)
 {
     int32_t value = 0;
     std::memcpy(&value, record.constData() + offset, 4);
@@ -117,14 +117,14 @@ TEST_F(UartConfigTest, TheDevicesFunctionsAndLineSettingsShow)
     box("comboBoxStopBits")->setCurrentText("2");
     box("comboBoxPartity")->setCurrentIndex(2);
     const QByteArray saved = apply();
-    ASSERT_EQ(saved.size(), kLength);
+    ASSERT_EQ(saved.size(), kUartLength);
     for (int offset : changedOffsets(received, saved))
         EXPECT_TRUE(offset < 32 || (offset >= 36 && offset < 52)) << offset;
     EXPECT_EQ(saved.left(32), received.mid(108 + 3 * 32, 32));
-    EXPECT_EQ(int32At(saved, 48), 115200);
-    EXPECT_EQ(int32At(saved, 36), 7);
-    EXPECT_EQ(int32At(saved, 40), 2);
-    EXPECT_EQ(int32At(saved, 44), 2);
+    EXPECT_EQ(uartInt32At(saved, 48), 115200);
+    EXPECT_EQ(uartInt32At(saved, 36), 7);
+    EXPECT_EQ(uartInt32At(saved, 40), 2);
+    EXPECT_EQ(uartInt32At(saved, 44), 2);
 }
 
 TEST_F(UartConfigTest, ValuesTheBoxesCannotShowGoBackAsRead)
@@ -141,7 +141,7 @@ TEST_F(UartConfigTest, ValuesTheBoxesCannotShowGoBackAsRead)
         open(uartRecord(c.name, c.baud, c.dataBits, c.stopBits, c.parity, { "GPS", "PTZ" }, c.count));
         EXPECT_EQ(box("comboBoxFunction")->count(), c.count);
         const QByteArray saved = apply();
-        ASSERT_EQ(saved.size(), kLength);
+        ASSERT_EQ(saved.size(), kUartLength);
         EXPECT_EQ(changedOffsets(received, saved), std::vector<int>());
     }
     open(uartRecord("Console", 14400, 8, 1, 0, { "GPS" }));

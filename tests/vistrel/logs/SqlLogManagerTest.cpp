@@ -10,7 +10,7 @@
 
 namespace {
 
-const QDateTime kDay(QDate(2026, 5, 6), QTime(0, 0, 0));
+const QDateTime kLogDay(QDate(2026, 5, 6), QTime(0, 0, 0));
 const QDateTime kDayEnd(QDate(2026, 5, 6), QTime(23, 59, 59));
 
 QStringList schema(QSqlDatabase db)
@@ -64,7 +64,7 @@ TEST_F(LogTest, RecordsAreStoredAsTheFileFormatSaysAndReadBackWhole)
     EXPECT_EQ(raw.value(1).toInt(), 1);
     EXPECT_EQ(raw.value(2).toInt(), 2);
 
-    const LogPage operations = backup(kDay, kDayEnd, 0, 0);
+    const LogPage operations = backup(kLogDay, kDayEnd, 0, 0);
     EXPECT_TRUE(operations.finished);
     ASSERT_EQ(operations.rows.size(), 3);
     const Tesra_LogInfo &first = operations.rows[0];
@@ -83,7 +83,7 @@ TEST_F(LogTest, RecordsAreStoredAsTheFileFormatSaysAndReadBackWhole)
     // Every byte after the text is zero.
     EXPECT_EQ(QByteArray(operations.rows[2].DeviceName + 62, 2), QByteArray(2, '\0'));
 
-    const LogPage alarms = backup(kDay, kDayEnd, 1, 0);
+    const LogPage alarms = backup(kLogDay, kDayEnd, 1, 0);
     ASSERT_EQ(alarms.rows.size(), 1);
     EXPECT_EQ(alarms.rows[0].Extra, 1);
     EXPECT_EQ(RecordText::bytes(alarms.rows[0].Text, 256), QByteArray());
@@ -95,13 +95,13 @@ TEST_F(LogTest, RecordsOfAWorkerThreadArriveInOrder)
     const int count = 500;
     QThread *worker = QThread::create([this]() {
         for (int i = 0; i < count; ++i)
-            logs->addLogInfo(LogRecord(0, 1, kDay.addSecs(i % 60), "admin", QByteArray::number(i)));
+            logs->addLogInfo(LogRecord(0, 1, kLogDay.addSecs(i % 60), "admin", QByteArray::number(i)));
     });
     worker->start();
     worker->wait();
     delete worker;
     ASSERT_TRUE(logs->waitUntilWritten(10000));
-    const LogPage all = backup(kDay, kDayEnd, 0, 0);
+    const LogPage all = backup(kLogDay, kDayEnd, 0, 0);
     ASSERT_EQ(all.rows.size(), count);
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(RecordText::text(all.rows[i].Text, 256), QString::number(i)) << i;
@@ -113,50 +113,50 @@ TEST_F(LogTest, PagingFollowsThePageTables)
     QList<Tesra_LogInfo> records;
     // 130 matching login rows, then a logout row (not a login), all in the day.
     for (int i = 0; i < 130; ++i)
-        records << LogRecord(0, 1, kDay.addSecs(i));
-    records << LogRecord(0, 2, kDay.addSecs(200));
+        records << LogRecord(0, 1, kLogDay.addSecs(i));
+    records << LogRecord(0, 2, kLogDay.addSecs(200));
     // Rows on the edges of a narrow span, and one just outside it.
-    records << LogRecord(0, 7, kDay.addSecs(3600)) << LogRecord(0, 7, kDay.addSecs(3660))
-            << LogRecord(0, 7, kDay.addSecs(3661));
+    records << LogRecord(0, 7, kLogDay.addSecs(3600)) << LogRecord(0, 7, kLogDay.addSecs(3660))
+            << LogRecord(0, 7, kLogDay.addSecs(3661));
     write(records);
 
     // 130 matches: a full page and the look-ahead row, then the 2 left.
-    LogPage page = query(128, kDay, kDayEnd, 0, 1, 0);
+    LogPage page = query(128, kLogDay, kDayEnd, 0, 1, 0);
     EXPECT_EQ(page.rows.size(), 128);
     EXPECT_EQ(page.count, 129);
     EXPECT_EQ(page.page, 0);
     EXPECT_EQ(page.firstId, page.rows.first().State);
     EXPECT_EQ(page.lastId, page.rows.last().State);
     const int firstPageFirst = page.firstId;
-    page = query(128, kDay, kDayEnd, 0, 1, 2);
+    page = query(128, kLogDay, kDayEnd, 0, 1, 2);
     EXPECT_EQ(page.rows.size(), 2);
     EXPECT_EQ(page.count, 2);
     EXPECT_EQ(page.page, 1);
     // Previous re-reads the first page from its own first id.
-    page = query(128, kDay, kDayEnd, 0, 1, 1);
+    page = query(128, kLogDay, kDayEnd, 0, 1, 1);
     EXPECT_EQ(page.page, 0);
     EXPECT_EQ(page.rows.size(), 128);
     EXPECT_EQ(page.firstId, firstPageFirst);
 
     // 128 matches and later rows that do not match: the look-ahead row still
     // counts, and the next page is empty.
-    page = query(128, kDay.addSecs(2), kDayEnd, 0, 1, 0);
+    page = query(128, kLogDay.addSecs(2), kDayEnd, 0, 1, 0);
     EXPECT_EQ(page.rows.size(), 128);
     EXPECT_EQ(page.count, 129);
-    page = query(128, kDay.addSecs(2), kDayEnd, 0, 1, 2);
+    page = query(128, kLogDay.addSecs(2), kDayEnd, 0, 1, 2);
     EXPECT_EQ(page.rows.size(), 0);
     EXPECT_EQ(page.count, 0);
 
     // Both ends of the span are inclusive, to the second.
-    page = query(128, kDay.addSecs(3600), kDay.addSecs(3660), 0, 7, 0);
+    page = query(128, kLogDay.addSecs(3600), kLogDay.addSecs(3660), 0, 7, 0);
     EXPECT_EQ(page.rows.size(), 2);
     EXPECT_EQ(page.count, 2);
 
     // Another log type starts at page 0 whatever the direction says.
-    page = query(128, kDay, kDayEnd, 0, 0, 0);
-    page = query(128, kDay, kDayEnd, 0, 0, 2);
+    page = query(128, kLogDay, kDayEnd, 0, 0, 0);
+    page = query(128, kLogDay, kDayEnd, 0, 0, 2);
     EXPECT_EQ(page.page, 1);
-    page = query(128, kDay, kDayEnd, 1, 0, 2);
+    page = query(128, kLogDay, kDayEnd, 1, 0, 2);
     EXPECT_EQ(page.page, 0);
     EXPECT_EQ(page.count, 0);
 }
@@ -164,10 +164,10 @@ TEST_F(LogTest, PagingFollowsThePageTables)
 TEST_F(LogTest, AlarmSubTypesAreCountedFromOne)
 {
     open();
-    write({ LogRecord(1, 0, kDay), LogRecord(1, 2, kDay), LogRecord(1, 2, kDay) });
-    EXPECT_EQ(query(128, kDay, kDayEnd, 1, 3, 0).rows.size(), 2);
-    EXPECT_EQ(query(128, kDay, kDayEnd, 1, 1, 0).rows.size(), 1);
-    EXPECT_EQ(query(128, kDay, kDayEnd, 1, 0, 0).rows.size(), 3);
+    write({ LogRecord(1, 0, kLogDay), LogRecord(1, 2, kLogDay), LogRecord(1, 2, kLogDay) });
+    EXPECT_EQ(query(128, kLogDay, kDayEnd, 1, 3, 0).rows.size(), 2);
+    EXPECT_EQ(query(128, kLogDay, kDayEnd, 1, 1, 0).rows.size(), 1);
+    EXPECT_EQ(query(128, kLogDay, kDayEnd, 1, 0, 0).rows.size(), 3);
 }
 
 TEST_F(LogTest, PagesPastTheTablesStayInBoundsAndKeepGoing)
@@ -175,12 +175,12 @@ TEST_F(LogTest, PagesPastTheTablesStayInBoundsAndKeepGoing)
     open();
     QList<Tesra_LogInfo> records;
     for (int i = 0; i < 131; ++i)
-        records << LogRecord(0, 1, kDay.addSecs(i), "admin", QByteArray::number(i));
+        records << LogRecord(0, 1, kLogDay.addSecs(i), "admin", QByteArray::number(i));
     write(records);
-    LogPage page = query(1, kDay, kDayEnd, 0, 0, 0);
+    LogPage page = query(1, kLogDay, kDayEnd, 0, 0, 0);
     QList<int> seen { page.rows.first().State };
     for (int i = 1; i < 131; ++i) {
-        page = query(1, kDay, kDayEnd, 0, 0, 2);
+        page = query(1, kLogDay, kDayEnd, 0, 0, 2);
         ASSERT_EQ(page.rows.size(), 1) << i;
         EXPECT_EQ(RecordText::text(page.rows[0].Text, 256), QString::number(i));
         EXPECT_LT(page.page, CSqlLogManager::kPageTableSize);
@@ -188,7 +188,7 @@ TEST_F(LogTest, PagesPastTheTablesStayInBoundsAndKeepGoing)
     }
     EXPECT_EQ(page.count, 1);
     // Back one page from beyond the tables: the page before, not a jump.
-    page = query(1, kDay, kDayEnd, 0, 0, 1);
+    page = query(1, kLogDay, kDayEnd, 0, 0, 1);
     ASSERT_EQ(page.rows.size(), 1);
     EXPECT_EQ(RecordText::text(page.rows[0].Text, 256), QString::number(129));
 }
@@ -198,23 +198,23 @@ TEST_F(LogTest, RecordsHandedOverWhileItOpensAreWritten)
     open();
     // Straight after the start the open has not ended yet; none is refused.
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(logs->addLogInfo(LogRecord(0, 1, kDay, "admin", QByteArray::number(i))), 1) << i;
+        EXPECT_EQ(logs->addLogInfo(LogRecord(0, 1, kLogDay, "admin", QByteArray::number(i))), 1) << i;
     ASSERT_TRUE(logs->waitUntilWritten(10000));
     EXPECT_TRUE(logs->isOpen());
-    EXPECT_EQ(backup(kDay, kDayEnd, 0, 0).rows.size(), 5);
+    EXPECT_EQ(backup(kLogDay, kDayEnd, 0, 0).rows.size(), 5);
 }
 
 TEST_F(LogTest, AFailedOpenRefusesAllButTheFirstRecord)
 {
     ASSERT_TRUE(QDir(userFolder).removeRecursively());
     open();
-    EXPECT_EQ(logs->addLogInfo(LogRecord(0, 1, kDay)), 1);
+    EXPECT_EQ(logs->addLogInfo(LogRecord(0, 1, kLogDay)), 1);
     ASSERT_TRUE(logs->waitUntilWritten(10000));
     EXPECT_FALSE(logs->isOpen());
-    EXPECT_EQ(logs->addLogInfo(LogRecord(0, 1, kDay)), -1);
-    const LogPage page = query(128, kDay, kDayEnd, 0, 0, 0);
+    EXPECT_EQ(logs->addLogInfo(LogRecord(0, 1, kLogDay)), -1);
+    const LogPage page = query(128, kLogDay, kDayEnd, 0, 0, 0);
     EXPECT_EQ(page.count, 0);
-    EXPECT_TRUE(backup(kDay, kDayEnd, 0, 0).finished);
+    EXPECT_TRUE(backup(kLogDay, kDayEnd, 0, 0).finished);
     EXPECT_FALSE(QFile::exists(logsFile()));
 }
 
@@ -228,12 +228,12 @@ TEST_F(LogTest, AFailingInsertLosesOnlyItsRow)
                                             "NEW.SubLogType = 99 begin select raise(abort, 'refused'); end")))
         << trigger.lastError().text().toStdString();
     // Alone, and inside a batch.
-    write({ LogRecord(0, 99, kDay, "admin", "lost") });
-    write({ LogRecord(0, 1, kDay, "admin", "a"), LogRecord(0, 99, kDay, "admin", "lost"),
-        LogRecord(0, 1, kDay, "admin", "b") });
-    write({ LogRecord(0, 1, kDay, "admin", "c") });
+    write({ LogRecord(0, 99, kLogDay, "admin", "lost") });
+    write({ LogRecord(0, 1, kLogDay, "admin", "a"), LogRecord(0, 99, kLogDay, "admin", "lost"),
+        LogRecord(0, 1, kLogDay, "admin", "b") });
+    write({ LogRecord(0, 1, kLogDay, "admin", "c") });
     QStringList texts;
-    for (const Tesra_LogInfo &row : backup(kDay, kDayEnd, 0, 0).rows)
+    for (const Tesra_LogInfo &row : backup(kLogDay, kDayEnd, 0, 0).rows)
         texts << RecordText::text(row.Text, 256);
     EXPECT_EQ(texts, QStringList({ "a", "b", "c" }));
 }
@@ -304,7 +304,7 @@ protected:
 TEST_F(SqlLogStoreTest, TheLoginRowOpensTheLoggedInUsersDatabase)
 {
     auto logStore = std::make_shared<CSqlLogStore>();
-    EXPECT_EQ(logStore->addLogInfo(LogRecord(0, 1, kDay)), -1);
+    EXPECT_EQ(logStore->addLogInfo(LogRecord(0, 1, kLogDay)), -1);
     EXPECT_EQ(CSqlLogManager::Peek(), nullptr) << "no database before the log-in";
 
     facade->setLogStore(logStore);

@@ -50,15 +50,15 @@ extern "C" int Tesra_Client_PlaybackPreFrame(int wnd)
 
 namespace {
 
-constexpr int kDevice = 7;
-const QDate kDay(2024, 3, 5);
+constexpr int kTimeDevice = 7;
+const QDate kTimeDay(2024, 3, 5);
 
-qint64 at(const QTime &time, const QDate &day = kDay)
+qint64 at(const QTime &time, const QDate &day = kTimeDay)
 {
     return QDateTime(day, time).toSecsSinceEpoch();
 }
 
-Tesra_RecordInfo record(int channel, qint64 begin, qint64 end, int type = 3, int device = kDevice)
+Tesra_RecordInfo record(int channel, qint64 begin, qint64 end, int type = 3, int device = kTimeDevice)
 {
     Tesra_RecordInfo r {};
     r.DeviceID = device;
@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         OperationsTest::SetUp();
-        addDevice(kDevice, 32, "Name");
+        addDevice(kTimeDevice, 32, "Name");
         panel = std::make_unique<CPlaybackRecordTime>(256);
         panel->resize(1200, 150);
         panel->show();
@@ -120,9 +120,9 @@ TEST_F(PlaybackRecordTimeTest, EachDeviceChannelGetsItsRowInOrderOfArrival)
     EXPECT_EQ(bar()->row(1)->segments().at(0).color, CPlaybackRecordTime::recordColor(2));
     // The bar shows the day of the first record; every row's marker moves to
     // the earliest begin seen when it receives a record.
-    EXPECT_EQ(panel->date(), kDay);
-    EXPECT_EQ(bar()->axis()->anchorTime().date(), kDay);
-    EXPECT_EQ(bar()->row(0)->currentTime(), QDateTime(kDay, QTime(7, 0)));
+    EXPECT_EQ(panel->date(), kTimeDay);
+    EXPECT_EQ(bar()->axis()->anchorTime().date(), kTimeDay);
+    EXPECT_EQ(bar()->row(0)->currentTime(), QDateTime(kTimeDay, QTime(7, 0)));
 
     // A fifth channel adds a row named by its number.
     for (int channel = 2; channel <= 4; ++channel)
@@ -155,15 +155,15 @@ TEST_F(PlaybackRecordTimeTest, RecordsOfOneRowAreOrderedByBeginAndOneSecondKeeps
 TEST_F(PlaybackRecordTimeTest, ARecordPastMidnightIsDrawnToTheEndOfItsDayAndPlaysWhole)
 {
     const qint64 begin = at(QTime(23, 30));
-    const qint64 end = at(QTime(0, 30), kDay.addDays(1));
+    const qint64 end = at(QTime(0, 30), kTimeDay.addDays(1));
     found(record(0, begin, end));
     const CTimePanelItem::Segment segment = bar()->row(0)->segments().at(0);
-    EXPECT_EQ(segment.end, QDateTime(kDay, QTime(23, 59, 59)));
+    EXPECT_EQ(segment.end, QDateTime(kTimeDay, QTime(23, 59, 59)));
     EXPECT_EQ(panel->rowRecords(0).at(0).EndTime, end);
 
     // A click on the row at 23:45 plays it from there.
     CTimePanelItem *row = bar()->row(0);
-    const int x = bar()->axis()->timeToX(QDateTime(kDay, QTime(23, 45)));
+    const int x = bar()->axis()->timeToX(QDateTime(kTimeDay, QTime(23, 45)));
     const QPointF pos(x, row->height() / 2);
     for (QEvent::Type type : { QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
         QMouseEvent event(type, pos, row->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
@@ -175,7 +175,7 @@ TEST_F(PlaybackRecordTimeTest, ARecordPastMidnightIsDrawnToTheEndOfItsDayAndPlay
     ASSERT_EQ(playedRecords(0).size(), 1);
     EXPECT_EQ(playedRecords(0).at(0).EndTime, end);
     const QDateTime start = played->at(0).at(2).toDateTime();
-    EXPECT_NEAR(start.secsTo(QDateTime(kDay, QTime(23, 45))), 0, 3 * bar()->axis()->secondsPerPixel());
+    EXPECT_NEAR(start.secsTo(QDateTime(kTimeDay, QTime(23, 45))), 0, 3 * bar()->axis()->secondsPerPixel());
 }
 
 TEST_F(PlaybackRecordTimeTest, AClickPlaysFromTheRecordUnderItOrTheNextOne)
@@ -184,12 +184,12 @@ TEST_F(PlaybackRecordTimeTest, AClickPlaysFromTheRecordUnderItOrTheNextOne)
     found(record(0, at(QTime(10, 0)), at(QTime(10, 10))));
     found(record(0, at(QTime(11, 0)), at(QTime(11, 10))));
 
-    panel->onSeekTime(0, QDateTime(kDay, QTime(8, 59, 59)));
+    panel->onSeekTime(0, QDateTime(kTimeDay, QTime(8, 59, 59)));
     panel->onSeekTime(0, QDateTime());
-    panel->onSeekTime(1, QDateTime(kDay, QTime(9, 5)));
+    panel->onSeekTime(1, QDateTime(kTimeDay, QTime(9, 5)));
     EXPECT_EQ(played->size(), 0) << "before the first record, no time, a row without records";
 
-    const QDateTime gap(kDay, QTime(9, 30));
+    const QDateTime gap(kTimeDay, QTime(9, 30));
     panel->onSeekTime(0, gap);
     ASSERT_EQ(played->size(), 1);
     QList<Tesra_RecordInfo> list = playedRecords(0);
@@ -197,9 +197,9 @@ TEST_F(PlaybackRecordTimeTest, AClickPlaysFromTheRecordUnderItOrTheNextOne)
     EXPECT_EQ(list[0].BeginTime, at(QTime(10, 0)));
     EXPECT_EQ(played->at(0).at(2).toDateTime(), gap);
 
-    panel->onSeekTime(0, QDateTime(kDay, QTime(9, 5)));
+    panel->onSeekTime(0, QDateTime(kTimeDay, QTime(9, 5)));
     EXPECT_EQ(playedRecords(1).size(), 3);
-    panel->onSeekTime(0, QDateTime(kDay, QTime(12, 0)));
+    panel->onSeekTime(0, QDateTime(kTimeDay, QTime(12, 0)));
     EXPECT_EQ(played->size(), 2) << "after the last record nothing is left to play";
 }
 
@@ -258,7 +258,7 @@ TEST_F(PlaybackRecordTimeTest, PlayingWithoutATimePlaysTheRowOrEveryRowInSynchro
     ASSERT_EQ(played->size(), 4);
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(played->at(i).at(0).toInt(), i - 1);
-    panel->onSeekTime(9, QDateTime(kDay, QTime(9, 5)));
+    panel->onSeekTime(9, QDateTime(kTimeDay, QTime(9, 5)));
     EXPECT_EQ(played->size(), 7) << "a click plays every row from its time";
 }
 
@@ -314,7 +314,7 @@ TEST_F(PlaybackRecordTimeTest, ASeventeenthChannelIsDroppedAndTheSixteenStayInTh
     const std::vector<ExportCall> calls = CExportRecorder::CallsOf("Tesra_Client_FastPlayback");
     ASSERT_EQ(calls.size(), 16u);
     EXPECT_EQ(calls.back().args.at(0), 271);
-    panel->onSeekTime(0, QDateTime(kDay, QTime(9, 5)));
+    panel->onSeekTime(0, QDateTime(kTimeDay, QTime(9, 5)));
     EXPECT_EQ(played->size(), 16);
 }
 
@@ -322,14 +322,15 @@ TEST_F(PlaybackRecordTimeTest, APlayByFileShowsItsRecordOnTheWindowsRow)
 {
     found(record(0, at(QTime(9, 0)), at(QTime(9, 10))));
     found(record(1, at(QTime(9, 0)), at(QTime(9, 10))));
-    const Tesra_RecordInfo file = record(0, at(QTime(14, 0), kDay.addDays(1)), at(QTime(14, 30), kDay.addDays(1)));
+    const Tesra_RecordInfo file
+        = record(0, at(QTime(14, 0), kTimeDay.addDays(1)), at(QTime(14, 30), kTimeDay.addDays(1)));
     panel->onPlayRecordsDirect(6, { file, record(0, at(QTime(15, 0)), at(QTime(15, 30))) });
     EXPECT_EQ(bar()->rowCount(), 7);
     EXPECT_EQ(bar()->rowText(6), "(7) Name-1");
     ASSERT_EQ(panel->rowRecords(6).size(), 1);
     EXPECT_EQ(panel->rowRecords(6).at(0).BeginTime, file.BeginTime);
     EXPECT_EQ(bar()->row(6)->currentTime(), QDateTime::fromSecsSinceEpoch(file.BeginTime));
-    EXPECT_EQ(panel->date(), kDay.addDays(1));
+    EXPECT_EQ(panel->date(), kTimeDay.addDays(1));
     EXPECT_EQ(panel->rowKeys(), (QStringList { "7-1", "7-0" }));
     EXPECT_EQ(panel->lastRow(), 1);
 

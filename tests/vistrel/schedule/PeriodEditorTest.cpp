@@ -24,7 +24,7 @@ SkedraWeekTime EmptyWeek()
     return week;
 }
 
-bool Same(const SkedraDayTime &a, const SkedraDayTime &b)
+bool SameDay(const SkedraDayTime &a, const SkedraDayTime &b)
 {
     return std::memcmp(&a, &b, sizeof(a)) == 0;
 }
@@ -55,7 +55,7 @@ TEST(PeriodEditor, AnEmptyDayShowsTheWholeDayAndIsStoredWithoutTypes)
     EXPECT_EQ(out.Day[2].PeriodNum, 3) << "PeriodNum is left alone";
     for (const Tesra_SkedraPeriod &p : out.Day[2].Period)
         EXPECT_TRUE(p.RecordType == 0 && p.StartTime == 0 && p.EndTime == 86399);
-    EXPECT_TRUE(Same(out.Day[1], week.Day[1]));
+    EXPECT_TRUE(SameDay(out.Day[1], week.Day[1]));
 }
 
 TEST(PeriodEditor, ShowsTheDayAndRefusesABeginAfterItsEnd)
@@ -118,7 +118,7 @@ TEST(PeriodEditor, AllWeekCopiesTheDayToTheOtherSix)
     EXPECT_EQ(out.Day[1].Period[0].RecordType, 4);
     EXPECT_EQ(out.Day[1].Period[0].StartTime, 6 * 3600);
     for (int d = 0; d < 7; ++d)
-        EXPECT_TRUE(Same(out.Day[d], out.Day[1])) << "day " << d;
+        EXPECT_TRUE(SameDay(out.Day[d], out.Day[1])) << "day " << d;
     EXPECT_EQ(out.DeviceID, 7);
 }
 
