@@ -166,7 +166,7 @@ using ManagerRowTest = DeviceManagerTest;
 TEST_F(ManagerRowTest, OperationButtonsByVendorAndLoginType)
 {
     const int maker = AddDevice("Maker", "10.1.0.1", 0, "abcd1234");
-    const int other = AddDevice("Other", "10.1.0.2", 2, "12345678");
+    const int other = AddDevice("Other", "127.0.9.2", 2, "12345678", home.Silent().DevicePort());
     const int serial = facade->addDevice(0, 2, QString(), 34567, QStringLiteral("ABCDEF123456_000000000000"),
         QStringLiteral("admin"), QString(), QStringLiteral("BySerial"), 0, 0, 0, 1);
     ASSERT_GT(maker, 0);
@@ -563,9 +563,9 @@ using ManagerRowActionTest = DeviceManagerTest;
 
 TEST_F(ManagerRowActionTest, ModifyIpAndQrCodeRefusals)
 {
-    const int other = AddDevice("Other", "10.11.0.1", 2);
-    const int noCloud = AddDevice("NoCloud", "10.11.0.2");
-    const int cloud = AddDevice("Cloud", "10.11.0.3");
+    const int other = AddSilentDevice("Other", "127.0.9.11", 2);
+    const int noCloud = AddSilentDevice("NoCloud", "127.0.9.12");
+    const int cloud = AddSilentDevice("Cloud", "127.0.9.13");
     Tesra_DeviceInfo record = Device(cloud);
     RecordText::copy(record.CloudID, sizeof record.CloudID, QStringLiteral("9F3A61C2B0D4E817"));
     ASSERT_GE(facade->editDevice(cloud, &record), 0);

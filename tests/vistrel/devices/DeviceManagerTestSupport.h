@@ -79,10 +79,18 @@ protected:
     }
 
     // Adds a device by address straight through the facade (the models follow).
-    int AddDevice(const QString &name, const QString &address, int vendor = 0, const QString &password = QString())
+    int AddDevice(const QString &name, const QString &address, int vendor = 0, const QString &password = QString(),
+        int port = 34567)
     {
         return facade->addDevice(
-            0, 0, address, 34567, QString(), QStringLiteral("admin"), password, name, vendor, 1, 2, 1);
+            0, 0, address, port, QString(), QStringLiteral("admin"), password, name, vendor, 1, 2, 1);
+    }
+    // A device the library tries to log in to (another vendor's, or one
+    // edited): a loopback address at the home's silent port, so that nothing
+    // outside the machine is asked and nothing on it answers.
+    int AddSilentDevice(const QString &name, const QString &address, int vendor = 0)
+    {
+        return AddDevice(name, address, vendor, QString(), home.Silent().DevicePort());
     }
 
     Tesra_DeviceInfo Device(long id)

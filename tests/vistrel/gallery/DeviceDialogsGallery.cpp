@@ -41,7 +41,7 @@ int main(int argc, char **argv)
     }
     facade->addGroup(QStringLiteral("North gate"));
     // Not logged in: the address is outside the loopback range.
-    const int onvif = facade->addDevice(0, 0, QStringLiteral("192.0.2.30"), 80, QString(), QStringLiteral("admin"),
+    const int onvif = facade->addDevice(0, 0, QStringLiteral("127.0.9.30"), 80, QString(), QStringLiteral("admin"),
         QStringLiteral("secret"), QStringLiteral("Lobby camera"), 1, 4, 1, 0);
     if (onvif <= 0) {
         std::fprintf(stderr, "the device was not added\n");
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
         dialog.setLoginType(0);
         dialog.show();
         dialog.findChild<QLineEdit *>(QStringLiteral("DeviceName"))->setText(QStringLiteral("Warehouse"));
-        dialog.findChild<QLineEdit *>(QStringLiteral("IPorDomain"))->setText(QStringLiteral("192.0.2.44"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("IPorDomain"))->setText(QStringLiteral("127.0.9.44"));
         settle();
         saveMaskedShot(&dialog, out, QStringLiteral("device_add_by_address"), &failures);
 

@@ -68,8 +68,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "log-in failed\n");
         return 1;
     }
-    const int device = facade->addDevice(0, 0, QStringLiteral("10.9.0.5"), 34567, QString(), QStringLiteral("admin"),
-        QString(), QStringLiteral("Front gate"), 0, 0, 0, 1);
+    // Edited below, so the library tries it: a silent port of the gallery's own.
+    const int device
+        = facade->addDevice(0, 0, QString::fromLatin1(home.silent().DeviceAddress()), home.silent().DevicePort(),
+            QString(), QStringLiteral("admin"), QString(), QStringLiteral("Front gate"), 0, 0, 0, 1);
     Tesra_DeviceInfo record;
     std::memset(&record, 0, sizeof(record));
     if (device <= 0 || facade->getDeviceInfo(device, &record) != 1) {

@@ -165,7 +165,7 @@ TEST_F(LinkProjectConfigTest, TheSideEditorNumbersWindowAfterWindow)
 TEST_F(LinkProjectConfigTest, ChannelsAndViewsAreShownWithoutChangingTheNumbers)
 {
     logInAdmin();
-    const int camera = facade->addDevice(0, 0, QStringLiteral("192.0.2.30"), 80, QString(), QStringLiteral("admin"),
+    const int camera = facade->addDevice(0, 0, QStringLiteral("127.0.9.30"), 80, QString(), QStringLiteral("admin"),
         QStringLiteral("secret"), QStringLiteral("Lobby"), 1, 4, 1, 0);
     ASSERT_GT(camera, 0);
     Tesra_DeviceInfo info;

@@ -130,7 +130,7 @@ TEST_F(DeviceEdit, ThreeUsesShowTheirRowsTitleAndButtons)
     EXPECT_EQ(Field<QComboBox>("LoginType")->currentText(), CMainIni::getCloudName());
     EXPECT_EQ(Field<QLabel>("labelCloudID")->text(), CMainIni::getCloudName());
 
-    const int door = AddByAddress("Door", "192.0.2.40");
+    const int door = AddByAddress("Door", "127.0.9.40");
     ASSERT_GT(door, 0);
     Open(door);
     EXPECT_EQ(dlg->windowTitle(), "Edit Device");
@@ -138,7 +138,7 @@ TEST_F(DeviceEdit, ThreeUsesShowTheirRowsTitleAndButtons)
     EXPECT_FALSE(Field<QComboBox>("comboBoxVendor")->isEnabled());
     EXPECT_TRUE(Field<QComboBox>("LoginType")->isEnabled());
     EXPECT_EQ(Field("DeviceName")->text(), "Door");
-    EXPECT_EQ(Field("IPorDomain")->text(), "192.0.2.40");
+    EXPECT_EQ(Field("IPorDomain")->text(), "127.0.9.40");
 
     Open(9999);
     EXPECT_EQ(TakeToast(), "Read Device Info Error!");
@@ -203,9 +203,9 @@ TEST_F(DeviceEdit, AddressChecksByLoginType)
         int storedType;
     } cases[] = {
         { 0, "IPorDomain", "", "Input IP!", 0 },
-        { 0, "IPorDomain", "192.0.2", "IP format is incorrect !", 0 },
-        { 0, "IPorDomain", "192.0.2.256", "IP format is incorrect !", 0 },
-        { 0, "IPorDomain", "192.0.2.7", "", 0 },
+        { 0, "IPorDomain", "127.0.9", "IP format is incorrect !", 0 },
+        { 0, "IPorDomain", "127.0.9.256", "IP format is incorrect !", 0 },
+        { 0, "IPorDomain", "127.0.9.7", "", 0 },
         { 6, "IPorDomain", "ab", "The length of the domain name can not be less than 3!", 0 },
         { 6, "IPorDomain", "0.1", "", 0 },
         { 5, "lineEditIPV6Address", "", "Input ipv6 address!", 5 },
@@ -237,7 +237,7 @@ TEST_F(DeviceEdit, AddressChecksByLoginType)
     ipv6->clear();
     QTest::keyClicks(ipv6, "fe80::12345");
     EXPECT_EQ(ipv6->text(), "fe80::1234");
-    for (const char *text : { "::1", "fe80::1%eth0", "::ffff:192.0.2.1", "1:2:3:4:5:6:7:8" }) {
+    for (const char *text : { "::1", "fe80::1%eth0", "::ffff:127.0.9.1", "1:2:3:4:5:6:7:8" }) {
         ipv6->setText(text);
         EXPECT_TRUE(ipv6->hasAcceptableInput()) << text;
     }
@@ -269,12 +269,12 @@ TEST_F(DeviceEdit, NameFollowsTheAddressUntilItIsEdited)
 {
     Open(-1);
     QLineEdit *name = Field("DeviceName");
-    QTest::keyClicks(Field("IPorDomain"), "192.0");
-    EXPECT_EQ(name->text(), "192.0");
+    QTest::keyClicks(Field("IPorDomain"), "127.0");
+    EXPECT_EQ(name->text(), "127.0");
     name->setText("Cam");
-    QTest::keyClicks(Field("IPorDomain"), ".2.1");
+    QTest::keyClicks(Field("IPorDomain"), ".9.1");
     EXPECT_EQ(name->text(), "Cam");
-    EXPECT_EQ(Field("IPorDomain")->text(), "192.0.2.1");
+    EXPECT_EQ(Field("IPorDomain")->text(), "127.0.9.1");
 }
 
 TEST_F(DeviceEdit, NameRefusesNineCharactersAndLosesBlanksAtItsEnds)
@@ -294,13 +294,13 @@ TEST_F(DeviceEdit, NameRefusesNineCharactersAndLosesBlanksAtItsEnds)
 TEST_F(DeviceEdit, TextsMustFitTheirRecordFields)
 {
     Open(-1);
-    Field("IPorDomain")->setText("192.0.2.9");
+    Field("IPorDomain")->setText("127.0.9.9");
     Field("DeviceName")->setText(QString(63, QLatin1Char('n')));
     EXPECT_EQ(Save(), "");
     EXPECT_GT(DeviceNamed(QString(63, QLatin1Char('n'))).DeviceID, 0);
 
     const QString wide(32, QChar(0xe9));
-    Field("IPorDomain")->setText("192.0.2.10");
+    Field("IPorDomain")->setText("127.0.9.10");
     Field("DeviceName")->setText(wide);
     EXPECT_EQ(Field("DeviceName")->text(), wide);
     EXPECT_EQ(Save(), "Device name Maximum character limit is 64");
@@ -326,7 +326,7 @@ TEST_F(DeviceEdit, OnvifDevicesKeepTypeAndChannelCount)
     type->setCurrentIndex(type->findText("DVR"));
     Field("lineEditChannelNum")->setText("8");
     Field("DeviceName")->setText("Onvif8");
-    Field("IPorDomain")->setText("192.0.2.20");
+    Field("IPorDomain")->setText("127.0.9.20");
     EXPECT_EQ(Save(), "");
     const Tesra_DeviceInfo onvif = DeviceNamed("Onvif8");
     EXPECT_EQ(onvif.Vendor, 1);
@@ -345,13 +345,13 @@ TEST_F(DeviceEdit, OnvifDevicesKeepTypeAndChannelCount)
 
 TEST_F(DeviceEdit, ClashesAreDeviceIsExistOtherRefusalsTheirOwnText)
 {
-    ASSERT_GT(AddByAddress("Door", "192.0.2.40"), 0);
+    ASSERT_GT(AddByAddress("Door", "127.0.9.40"), 0);
     Open(-1);
     const struct
     {
         const char *name;
         const char *address;
-    } clashes[] = { { "Door", "192.0.2.41" }, { "Gate", "192.0.2.40" } };
+    } clashes[] = { { "Door", "127.0.9.41" }, { "Gate", "127.0.9.40" } };
     for (const auto &c : clashes) {
         Field("DeviceName")->setText(c.name);
         Field("IPorDomain")->setText(c.address);
@@ -362,21 +362,21 @@ TEST_F(DeviceEdit, ClashesAreDeviceIsExistOtherRefusalsTheirOwnText)
     ASSERT_GT(facade->addUser("viewer", "pw", TESRA_RIGHT_MONITOR), 0);
     ASSERT_EQ(facade->userLogin("viewer", "pw", 0, nullptr), 1);
     Field("DeviceName")->setText("Yard");
-    Field("IPorDomain")->setText("192.0.2.42");
+    Field("IPorDomain")->setText("127.0.9.42");
     EXPECT_EQ(Save(), CGlobalLogic::errorText(TESRA_CLIENT_ERROR_NO_RIGHT));
 }
 
 TEST_F(DeviceEdit, TheThousandthDeviceIsTheLast)
 {
     for (int i = 0; i < 1000; ++i) {
-        ASSERT_GT(Tesra_Client_AddDeviceByIP("192.0.2.1", 34567 + i, "admin", "", 0,
+        ASSERT_GT(Tesra_Client_AddDeviceByIP("127.0.9.1", 34567 + i, "admin", "", 0,
                       QByteArray("D").append(QByteArray::number(i)).constData(), 0, 1, 2, 0),
             0)
             << i;
     }
     Open(-1);
     Field("DeviceName")->setText("One more");
-    Field("IPorDomain")->setText("192.0.2.2");
+    Field("IPorDomain")->setText("127.0.9.2");
     EXPECT_EQ(Save(), "The number of devices cannot exceed 1000");
 }
 
@@ -386,7 +386,7 @@ TEST_F(DeviceEdit, EnterSavesLikeOkEscapeDoesNothing)
     dlg->hide();
     const int result = Exec([this] {
         Field("DeviceName")->setText("Keys");
-        Field("IPorDomain")->setText("192.0.2.50");
+        Field("IPorDomain")->setText("127.0.9.50");
         QTest::keyClick(Field("DeviceName"), Qt::Key_Escape);
         EXPECT_TRUE(dlg->isVisible());
         QTest::keyClick(Field("DeviceName"), Qt::Key_Return);
@@ -408,9 +408,9 @@ TEST_F(DeviceEdit, EnterSavesLikeOkEscapeDoesNothing)
 TEST_F(DeviceEdit, EditingSavesWithResultZeroAndKeepsWhatItDoesNotShow)
 {
     const QString password = QStringLiteral("p\u00e4sswort");
-    const int door = AddByAddress("Door", "192.0.2.40", 0, password);
+    const int door = AddByAddress("Door", "127.0.9.40", 0, password);
     ASSERT_GT(door, 0);
-    ASSERT_GT(AddByAddress("Gate", "192.0.2.41"), 0);
+    ASSERT_GT(AddByAddress("Gate", "127.0.9.41"), 0);
     Open(door);
     dlg->hide();
     EXPECT_EQ(Exec([this] { QTest::mouseClick(dlg->acceptButton(), Qt::LeftButton); }), QDialog::Accepted);
@@ -428,7 +428,7 @@ TEST_F(DeviceEdit, EditingSavesWithResultZeroAndKeepsWhatItDoesNotShow)
     EXPECT_EQ(Text(Read(door).Name, sizeof info.Name), "Door");
 
     // A vendor that has no item in the list stays the device's vendor.
-    const int other = AddByAddress("Other", "192.0.2.43", 8);
+    const int other = AddByAddress("Other", "127.0.9.43", 8);
     ASSERT_GT(other, 0);
     Open(other);
     Field("Port")->setText("4000");
