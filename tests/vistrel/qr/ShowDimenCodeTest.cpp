@@ -50,12 +50,13 @@ protected:
             + "\n[Local]\nlanguage=English\nautoConnectDevice=false\n" + extra + home.Silent().ConfigText().toUtf8());
     }
 
-    // A device added by address, then given its cloud identifier.
+    // A device added by address, then given its cloud identifier. The edit
+    // has the library try it: a loopback address at the home's silent port.
     int AddDevice(const QString &name, const QByteArray &cloudId)
     {
         static int next = 10;
-        const int id = facade->addDevice(0, 0, QStringLiteral("10.9.0.%1").arg(next++), 34567, QString(),
-            QStringLiteral("admin"), QString(), name, 0, 0, 0, 1);
+        const int id = facade->addDevice(0, 0, QStringLiteral("127.0.9.%1").arg(next++), home.Silent().DevicePort(),
+            QString(), QStringLiteral("admin"), QString(), name, 0, 0, 0, 1);
         EXPECT_GT(id, 0);
         Tesra_DeviceInfo record;
         std::memset(&record, 0, sizeof(record));
