@@ -14,37 +14,50 @@
 
 #include <cstdint>
 
-class CSilentDiscovery
+// A loopback port of the given socket type (SOCK_STREAM, SOCK_DGRAM) bound
+// while the object lives and never read: a TCP connection to it is refused at
+// once, a datagram sent to it is left unread.
+class CHeldLoopbackPort
 {
 public:
-    CSilentDiscovery()
+    CHeldLoopbackPort(int type, const char *loopback)
     {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        m_fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
         if (m_fd < 0)
             return;
         sockaddr_in address {};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::inet_pton(AF_INET, loopback, &address.sin_addr) != 1)
+            return;
         socklen_t length = sizeof(address);
         if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
             || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
             return;
         m_port = ntohs(address.sin_port);
     }
-    ~CSilentDiscovery()
+    ~CHeldLoopbackPort()
     {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    CSilentDiscovery(const CSilentDiscovery &) = delete;
-    CSilentDiscovery &operator=(const CSilentDiscovery &) = delete;
+    CHeldLoopbackPort(const CHeldLoopbackPort &) = delete;
+    CHeldLoopbackPort &operator=(const CHeldLoopbackPort &) = delete;
 
     // 0 when no port could be had.
     uint16_t Port() const { return m_port; }
-    // "127.0.0.1:port", the form of LanSearch/DiscoveryAddresses and TESRA_DISCOVERY.
-    QString List() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
 private:
     int m_fd = -1;
     uint16_t m_port = 0;
+};
+
+class CSilentDiscovery : public CHeldLoopbackPort
+{
+public:
+    CSilentDiscovery()
+        : CHeldLoopbackPort(SOCK_DGRAM, "127.0.0.1")
+    { }
+
+    // "127.0.0.1:port", the form of LanSearch/DiscoveryAddresses and TESRA_DISCOVERY.
+    QString List() const { return QStringLiteral("127.0.0.1:%1").arg(Port()); }
 };

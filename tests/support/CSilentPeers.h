@@ -10,50 +10,20 @@
 
 #include <QString>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstdint>
-
-class CSilentTcpPort
+class CSilentTcpPort : public CHeldLoopbackPort
 {
 public:
     // On a loopback address of the caller's choice: a device address of a
     // test (127.0.0.2 ...) can be made silent as well.
     explicit CSilentTcpPort(const char *loopback = "127.0.0.1")
-        : m_address(loopback)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (m_fd < 0)
-            return;
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        if (::inet_pton(AF_INET, loopback, &address.sin_addr) != 1)
-            return;
-        socklen_t length = sizeof(address);
-        if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-    }
-    ~CSilentTcpPort()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CSilentTcpPort(const CSilentTcpPort &) = delete;
-    CSilentTcpPort &operator=(const CSilentTcpPort &) = delete;
+        : CHeldLoopbackPort(SOCK_STREAM, loopback)
+        , m_address(loopback)
+    { }
 
-    // 0 when no port could be had.
-    uint16_t Port() const { return m_port; }
     const char *Address() const { return m_address; }
 
 private:
     const char *m_address;
-    int m_fd = -1;
-    uint16_t m_port = 0;
 };
 
 class CSilentPeers
