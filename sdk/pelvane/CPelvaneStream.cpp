@@ -170,6 +170,61 @@ bool OnDeviceHost(const StreamAddress &address, const std::vector<std::string> &
     return false;
 }
 
+// The host libavformat connects to for an address: av_url_split's reading,
+// whatever the scheme and however many slashes follow it.
+std::string UrlHost(const std::string &address)
+{
+    char scheme[64];
+    char userInfo[256];
+    char host[1024];
+    char path[8];
+    int port = -1;
+    av_url_split(scheme, sizeof(scheme), userInfo, sizeof(userInfo), host, sizeof(host), &port, path, sizeof(path),
+        address.c_str());
+    return host;
+}
+
+// A log line of libavformat as it is printed, at any length: lines of the
+// answers it traces run up to its own limit of 4096 bytes.
+std::string Formatted(const char *format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char small[512];
+    const int length = vsnprintf(small, sizeof(small), format, copy);
+    va_end(copy);
+    if (length < 0) {
+        return std::string();
+    }
+    if (static_cast<size_t>(length) < sizeof(small)) {
+        return std::string(small, static_cast<size_t>(length));
+    }
+    std::string line(static_cast<size_t>(length) + 1, '\0');
+    va_copy(copy, args);
+    vsnprintf(&line[0], line.size(), format, copy);
+    va_end(copy);
+    line.pop_back();
+    return line;
+}
+
+// Probes whether our filter is libavformat's log callback (a host may have
+// installed its own since): the probe line is seen by the filter alone.
+AVClass ProbeClass()
+{
+    AVClass kind {};
+    kind.class_name = "Pelvane";
+    kind.item_name = av_default_item_name;
+    kind.version = LIBAVUTIL_VERSION_INT;
+    return kind;
+}
+const AVClass kProbeClass = ProbeClass();
+struct Probe
+{
+    const AVClass *kind;
+};
+Probe g_probe { &kProbeClass };
+thread_local bool t_probeSeen = false;
+
 // Forwards a finished line to libavformat's own output.
 void Forward(int level, const char *format, ...)
 {
@@ -309,12 +364,44 @@ bool CPelvaneStream::IsKeyUnit(const uint8_t *data, size_t size)
     return false;
 }
 
-int CPelvaneStream::Interrupt(void *self)
+int CPelvaneStream::Interrupt(void *opaque)
 {
     // A refused redirect or RTP source ends whatever libavformat is doing,
     // before it plays towards the other host.
-    const auto *stream = static_cast<CPelvaneStream *>(self);
-    return stream->m_stop.load() || stream->m_redirectRefused.load() ? 1 : 0;
+    auto *self = static_cast<CPelvaneStream *>(opaque);
+    if (self->m_stop.load() || self->m_redirectRefused.load()) {
+        return 1;
+    }
+    // The RTSP demuxer makes a redirect's Location the context's url and
+    // goes there with our user and password: libavformat asks here before it
+    // sends a byte, whichever log callback the host has installed.
+    const AVFormatContext *format = self->m_format;
+    if (format && format->url && self->m_followed != format->url) {
+        if (!self->ReachesDevice(format->url)) {
+            self->m_redirectRefused.store(true);
+            return 1;
+        }
+        self->m_followed = format->url;
+    }
+    return 0;
+}
+
+bool CPelvaneStream::ReachesDevice(const std::string &address) const
+{
+    const std::string host = UrlHost(address);
+    for (const std::string &own : m_settings.deviceHosts) {
+        if (SameHost(host, own)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CPelvaneStream::LogFilterActive()
+{
+    t_probeSeen = false;
+    av_log(&g_probe, AV_LOG_TRACE, "log filter check\n");
+    return t_probeSeen;
 }
 
 bool CPelvaneStream::SentElsewhere(const std::string &line) const
@@ -329,14 +416,18 @@ bool CPelvaneStream::SentElsewhere(const std::string &line) const
     const std::string content = line.substr(open + 1, close - open - 1);
     size_t at = HeaderValue(content, "Location");
     if (at != std::string::npos) {
+        // Read as libavformat resolves it: with a scheme (however many
+        // slashes follow) or an authority ("//") the Location names its own
+        // host; anything else stays on the host it came from.
         const std::string location = content.substr(at);
-        const size_t scheme = location.find("://");
-        if (scheme == std::string::npos && location.rfind("//", 0) != 0) {
-            return false; // a path on the same host
+        const size_t delimiter = location.find_first_of(":/?#");
+        if (delimiter != std::string::npos && location[delimiter] == ':') {
+            return !ReachesDevice(location);
         }
-        // Checked as an RTSP address of the same authority.
-        const std::string authority = location.substr(scheme == std::string::npos ? 2 : scheme + 3);
-        return SafeAddress("rtsp://" + authority, m_settings.deviceHosts, std::string(), std::string()).empty();
+        if (location.rfind("//", 0) == 0) {
+            return !ReachesDevice("http:" + location);
+        }
+        return false;
     }
     at = HeaderValue(content, "Transport");
     if (at != std::string::npos) {
@@ -356,22 +447,22 @@ bool CPelvaneStream::SentElsewhere(const std::string &line) const
 
 void CPelvaneStream::Log(void *context, int level, const char *format, va_list args)
 {
+    if (context == &g_probe) {
+        t_probeSeen = true;
+        return;
+    }
     // The HTTP tunnel's connection of a stream being opened on this thread:
     // a redirect elsewhere ends it before it connects there.
     if (t_opening && IsUrlContext(context)) {
-        char line[1024];
-        int prefix = 1;
-        va_list copy;
-        va_copy(copy, args);
-        vsnprintf(line, sizeof(line), format, copy);
-        va_end(copy);
-        if (strncmp(line, "header=", 7) == 0 && t_opening->SentElsewhere(line)
+        if (strncmp(format, "header=", 7) == 0 && t_opening->SentElsewhere(Formatted(format, args))
             && !t_opening->m_redirectRefused.exchange(true)) {
             av_opt_set(context, "protocol_whitelist", kNoProtocols, 0);
         }
         if (level > AV_LOG_INFO || level > av_log_get_level()) {
             return;
         }
+        char line[1024];
+        int prefix = 1;
         av_log_format_line2(context, level, format, args, line, sizeof(line), &prefix);
         Forward(level, "%s", WithoutUserInfo(line).c_str());
         return;
@@ -386,21 +477,14 @@ void CPelvaneStream::Log(void *context, int level, const char *format, va_list a
     }
     auto *self = static_cast<CPelvaneStream *>(ours->interrupt_callback.opaque);
     // An RTP source on another host (UDP) is not taken.
-    if (level == AV_LOG_TRACE && strncmp(format, "line=", 5) == 0) {
-        char traced[1024];
-        va_list copy;
-        va_copy(copy, args);
-        vsnprintf(traced, sizeof(traced), format, copy);
-        va_end(copy);
-        if (self->SentElsewhere(traced) && !self->m_redirectRefused.exchange(true)) {
-            av_opt_set(ours, "protocol_whitelist", kNoProtocols, 0);
-        }
+    if (level == AV_LOG_TRACE && strncmp(format, "line=", 5) == 0 && self->SentElsewhere(Formatted(format, args))
+        && !self->m_redirectRefused.exchange(true)) {
+        av_opt_set(ours, "protocol_whitelist", kNoProtocols, 0);
     }
     // The RTSP demuxer announces a redirect between taking the new address
-    // and connecting to it: to another host it may not connect at all (it
-    // would carry our user and password along).
-    if (ours->url && self->m_address != ours->url
-        && SafeAddress(ours->url, self->m_settings.deviceHosts, std::string(), std::string()).empty()
+    // and connecting to it: refused here, it does not even connect (the
+    // interrupt callback would stop it before it sent anything).
+    if (ours->url && self->m_address != ours->url && !self->ReachesDevice(ours->url)
         && !self->m_redirectRefused.exchange(true)) {
         av_opt_set(ours, "protocol_whitelist", kNoProtocols, 0);
     }
@@ -450,12 +534,20 @@ int CPelvaneStream::Open(int transport)
         qWarning("Pelvane: stream %d refused: its device sent it to another host", m_handle);
         return PELVANE_ERR_STREAM_REFUSED;
     }
+    if (transport != TransportTcp && !LogFilterActive()) {
+        // The host took libavformat's log while we opened: what it showed
+        // went unwatched.
+        avformat_close_input(&m_format);
+        qWarning("Pelvane: stream %d refused: RTP over %s was opened unwatched", m_handle, TransportName(transport));
+        return PELVANE_ERR_STREAM_REFUSED;
+    }
     return PELVANE_OK;
 }
 
 int CPelvaneStream::Start()
 {
     m_address = SafeAddress(m_settings.uri, m_settings.deviceHosts, m_settings.user, m_settings.password);
+    m_followed = m_address;
     if (m_address.empty()) {
         qWarning("Pelvane: stream address %s refused: only RTSP on the device's own host is opened",
             Redacted(m_settings.uri).c_str());
@@ -473,6 +565,13 @@ int CPelvaneStream::Start()
         }
     }
     if (m_address.rfind("rtsps:", 0) == 0) {
+        order = { TransportTcp };
+    } else if (!LogFilterActive()) {
+        // The HTTP tunnel's redirects and RTP sources over UDP show only in
+        // libavformat's log, and the host has installed its own callback.
+        qWarning("Pelvane: stream %d: RTP interleaved only, libavformat's log is not ours to watch the other "
+                 "transports",
+            m_handle);
         order = { TransportTcp };
     }
     int rc = PELVANE_ERR_STREAM;

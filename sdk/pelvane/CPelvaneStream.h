@@ -17,7 +17,10 @@
 // connection nor of the HTTP tunnel) and no RTP source elsewhere.
 // libavformat's log lines about our streams pass through a filter of ours
 // (installed with the first stream) that keeps requests, answers and user
-// info out of them and watches for those redirects.
+// info out of them. A redirect of the RTSP connection is judged in the
+// interrupt callback, before anything is sent; the tunnel's redirects and
+// RTP sources show in the log alone, so the filter watches for them, and
+// while a host's own log callback has replaced it RTP comes interleaved only.
 #pragma once
 
 #include "Pelvane.h"
@@ -85,8 +88,13 @@ public:
     static bool IsKeyUnit(const uint8_t *data, size_t size);
 
 private:
-    static int Interrupt(void *self);
+    static int Interrupt(void *opaque);
     static void Log(void *context, int level, const char *format, va_list args);
+    // Whether our filter is libavformat's log callback still.
+    static bool LogFilterActive();
+    // Whether libavformat, given this address, goes to one of the device's
+    // hosts (the host as libavformat reads it).
+    bool ReachesDevice(const std::string &address) const;
     // Whether a log line of ours shows a place elsewhere we are being sent
     // (an HTTP redirect or an RTP source): true when it must be refused.
     bool SentElsewhere(const std::string &line) const;
@@ -100,6 +108,7 @@ private:
     Pelvane_DataCallBack m_callback;
     intptr_t m_user;
     std::string m_address; // as opened, with user and password
+    std::string m_followed; // the address libavformat was last seen on (a redirect's)
     std::atomic<bool> m_redirectRefused { false }; // the device sent us to another host
     AVFormatContext *m_format = nullptr;
     int m_videoIndex = -1;

@@ -999,6 +999,9 @@ TEST_F(PelvaneDevsim, OtherTransportsAreNotSentToAnotherHost)
     TestListener other(kOtherHost);
     ASSERT_NE(0, other.Port());
     const std::string elsewhere = std::string(kOtherHost) + ":" + std::to_string(other.Port());
+    const auto found = [](const std::string &location) {
+        return "HTTP/1.0 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
+    };
     struct Case
     {
         const char *name;
@@ -1010,8 +1013,14 @@ TEST_F(PelvaneDevsim, OtherTransportsAreNotSentToAnotherHost)
             "Transport: RTP/AVP/UDP;unicast;client_port=5000-5001;server_port=6000-6001;source="
                 + std::string(kOtherHost) + "\r\n",
             std::string() },
-        { "http redirect", std::string(),
-            "HTTP/1.0 302 Found\r\nLocation: http://" + elsewhere + "/cam\r\nContent-Length: 0\r\n\r\n" },
+        { "http redirect", std::string(), found("http://" + elsewhere + "/cam") },
+        // libavformat reads one slash after the scheme as two, and the host
+        // as what precedes the first '/', '?' or '#'.
+        { "http redirect with one slash", std::string(), found("http:/" + elsewhere + "/cam") },
+        { "http redirect naming our host in its query", std::string(),
+            found("http:/" + elsewhere + "/cam?at=://" + own + "/") },
+        { "http redirect longer than a log line", std::string(),
+            found("http://" + elsewhere + "/" + std::string(1500, 'a')) },
     };
     for (const Case &c : cases) {
         TestListener camera(own, [&](const std::string &request) { return ThirdPartyRtsp(request, c.setup, c.http); });
@@ -1059,5 +1068,89 @@ TEST_F(PelvaneDevsim, ADeviceTakingOnlyTheHttpTunnelStreamsAndTheTunnelIsRemembe
         }
         // First TCP, UDP and the tunnel; then the tunnel alone.
         EXPECT_EQ(expectedSetups, setups());
+    }
+}
+
+// A host that installs a log callback of its own after the first stream
+// (here libavformat's default one) leaves our filter blind to libavformat's
+// lines: still no request goes elsewhere, and a redirect on the device's own
+// host is followed. A suite of its own, so the others keep the filter.
+class PelvaneHostLogCallback : public PelvaneDevsim
+{
+};
+
+TEST_F(PelvaneHostLogCallback, NoRequestGoesElsewhereAndTheDevicesOwnRedirectPlays)
+{
+    StartSim();
+    const std::string own = m_sim.Devices().front().address;
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    {
+        Collector collector;
+        const int stream = Play(handle, collector);
+        ASSERT_GT(stream, 0) << "the first stream installs our filter";
+        EXPECT_EQ(1, Pelvane_StopRealPlay(stream));
+    }
+    av_log_set_callback(av_log_default_callback);
+
+    const int rtspPort = m_sim.Control(QJsonObject { { "cmd", "list" } })
+                             .value("devices")
+                             .toArray()
+                             .at(0)
+                             .toObject()
+                             .value("rtspPort")
+                             .toInt();
+    ASSERT_GT(rtspPort, 0);
+    const std::string ownStream = "rtsp://" + own + ":" + std::to_string(rtspPort) + "/ch0/1";
+    enum Expect { Refused, Fails, Plays };
+    struct Case
+    {
+        const char *name;
+        std::function<std::string(const std::string &elsewhere, const std::string &request)> camera;
+        Expect expect;
+    };
+    const auto moved = [](const std::string &location, const std::string &request) {
+        return "RTSP/1.0 302 Moved\r\n" + TestListener::CSeq(request) + "Location: " + location + "\r\n\r\n";
+    };
+    const std::vector<Case> cases {
+        { "rtsp redirect elsewhere",
+            [&](const std::string &elsewhere, const std::string &request) {
+                return moved("rtsp://" + elsewhere + "/ch0/1", request);
+            },
+            Refused },
+        // Not even tried: the tunnel's redirects show in the log alone.
+        { "tunnel redirected elsewhere",
+            [](const std::string &elsewhere, const std::string &request) {
+                return ThirdPartyRtsp(request, std::string(),
+                    "HTTP/1.0 302 Found\r\nLocation: http://" + elsewhere + "/cam\r\nContent-Length: 0\r\n\r\n");
+            },
+            Fails },
+        { "rtsp redirect to the device's own server",
+            [&](const std::string &, const std::string &request) { return moved(ownStream, request); }, Plays },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Whoever gets our requests elsewhere asks for Basic authentication.
+        TestListener other(kOtherHost, [](const std::string &request) {
+            return "RTSP/1.0 401 Unauthorized\r\n" + TestListener::CSeq(request)
+                + "WWW-Authenticate: Basic realm=\"elsewhere\"\r\n\r\n";
+        });
+        ASSERT_NE(0, other.Port());
+        const std::string elsewhere = std::string(kOtherHost) + ":" + std::to_string(other.Port());
+        TestListener camera(own, [&](const std::string &request) { return c.camera(elsewhere, request); });
+        ASSERT_NE(0, camera.Port());
+        AnswerStreamUri("rtsp://" + own + ":" + std::to_string(camera.Port()) + "/cam");
+        Collector collector;
+        const int stream = Play(handle, collector);
+        if (c.expect == Plays) {
+            ASSERT_GT(stream, 0) << stream;
+            EXPECT_TRUE(collector.WaitFor(3, 10s));
+            EXPECT_EQ(1, Pelvane_StopRealPlay(stream));
+        } else if (c.expect == Refused) {
+            EXPECT_EQ(PELVANE_ERR_STREAM_REFUSED, stream);
+        } else {
+            EXPECT_LT(stream, 0);
+        }
+        EXPECT_EQ(std::vector<std::string>(), other.Requests());
     }
 }
