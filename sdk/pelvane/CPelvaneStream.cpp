@@ -320,17 +320,31 @@ std::string CPelvaneStream::Redacted(const std::string &uri)
     if (host == std::string::npos) {
         return uri;
     }
-    // The last '@' anywhere: a password may hold '/', '?' or '#' unencoded,
-    // and a path with an '@' loses a little to the stars, which is no harm.
-    const size_t at = uri.rfind('@');
-    if (at == std::string::npos || at < host) {
-        return uri;
+    // Split as libavformat splits it, so that the host logged is the one it
+    // reaches: the authority ends at the first '/', '?' or '#', user info at
+    // its last '@'.
+    const size_t end = std::min(uri.find_first_of("/?#", host), uri.size());
+    std::string authority = uri.substr(host, end - host);
+    std::string rest = uri.substr(end);
+    std::string userInfo;
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos) {
+        const size_t colon = authority.find(':');
+        userInfo = colon < at ? authority.substr(0, colon) + ":***@" : "***@"; // the user stays, a token alone goes
+        authority.erase(0, at + 1);
     }
-    const size_t colon = uri.find(':', host);
-    if (colon == std::string::npos || colon > at) {
-        return uri.substr(0, host) + "***" + uri.substr(at); // a token alone
+    if (rest.find('@') != std::string::npos) {
+        // An '@' further on may end user info whose password holds an
+        // unencoded '/', '?' or '#': neither the rest nor the "port" such a
+        // password would make is shown.
+        const size_t close = !authority.empty() && authority.front() == '[' ? authority.find(']') : 0;
+        const size_t colon = close == std::string::npos ? close : authority.find(':', close);
+        if (colon != std::string::npos) {
+            authority.replace(colon + 1, std::string::npos, "***");
+        }
+        rest = "/***";
     }
-    return uri.substr(0, colon) + ":***" + uri.substr(at);
+    return uri.substr(0, host) + userInfo + authority + rest;
 }
 
 std::string CPelvaneStream::SafeAddress(const std::string &uri, const std::vector<std::string> &deviceHosts,

@@ -142,9 +142,26 @@ TEST(PelvaneRecords, OnlyRtspAddressesOnTheDevicesOwnHostAreOpened)
 
 TEST(PelvaneRecords, LoggedAddressesHideAllUserInfoButTheUser)
 {
-    EXPECT_EQ("rtsp://***@127.0.0.2/ch0", CPelvaneStream::Redacted("rtsp://token-only@127.0.0.2/ch0"));
-    EXPECT_EQ("rtsp://u:***@127.0.0.2/ch0", CPelvaneStream::Redacted("rtsp://u:p/a@127.0.0.2/ch0"));
-    EXPECT_EQ("rtsp://u:***@127.0.0.2/ch0", CPelvaneStream::Redacted("rtsp://u:p@ss@127.0.0.2/ch0"));
+    // The host shown is the one libavformat reaches; nothing of a password
+    // shows, even one with unencoded '/', '?', '#' or '@'.
+    const struct
+    {
+        const char *uri;
+        const char *logged;
+    } cases[] = {
+        { "rtsp://token-only@127.0.0.2/ch0", "rtsp://***@127.0.0.2/ch0" },
+        { "rtsp://u:p@ss@127.0.0.2/ch0", "rtsp://u:***@127.0.0.2/ch0" },
+        { "rtsp://u:p/a@127.0.0.2/ch0", "rtsp://u:***/***" },
+        { "rtsp://u:12/a@127.0.0.2/ch0", "rtsp://u:***/***" },
+        { "rtsp://u:p?a@127.0.0.2/ch0", "rtsp://u:***/***" },
+        { "rtsp://127.0.0.3:554#@127.0.0.2/ch0", "rtsp://127.0.0.3:***/***" },
+        { "rtsp://127.0.0.3?@127.0.0.2/ch0", "rtsp://127.0.0.3/***" },
+        { "rtsp://u:p@[::1]:554/a@b", "rtsp://u:***@[::1]:***/***" },
+        { "rtsp:///ch0@x", "rtsp:///***" },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.logged, CPelvaneStream::Redacted(c.uri)) << c.uri;
+    }
 }
 
 TEST(PelvaneRecords, HttpDigestResponsesAreThoseOfTheRfcExamples)
