@@ -1,6 +1,7 @@
 #include "COnvifAuth.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
 
 #include "OnvifXml.h"
 
@@ -19,11 +20,80 @@ QByteArray TextOf(const TiXmlElement *element)
     return text ? QByteArray(text).trimmed() : QByteArray();
 }
 
+QByteArray Md5Hex(const QByteArray &text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+}
+
+// The parameters of a Digest credential (names in lower case, values
+// unquoted); false when it is malformed or names one twice.
+bool ReadDigestParams(const QByteArray &text, QHash<QByteArray, QByteArray> &params)
+{
+    qsizetype at = 0;
+    const qsizetype size = text.size();
+    const auto skip = [&](const char *these) {
+        while (at < size && text[at] != '\0' && strchr(these, text[at])) {
+            ++at;
+        }
+    };
+    for (;;) {
+        skip(" \t,");
+        if (at >= size) {
+            return true;
+        }
+        const qsizetype equals = text.indexOf('=', at);
+        if (equals < 0) {
+            return false;
+        }
+        const QByteArray name = text.mid(at, equals - at).trimmed().toLower();
+        at = equals + 1;
+        skip(" \t");
+        QByteArray value;
+        if (at < size && text[at] == '"') {
+            ++at;
+            for (;; ++at) {
+                if (at >= size) {
+                    return false; // no closing quote
+                }
+                if (text[at] == '\\' && at + 1 < size) {
+                    value += text[++at];
+                } else if (text[at] == '"') {
+                    ++at;
+                    break;
+                } else {
+                    value += text[at];
+                }
+            }
+        } else {
+            const qsizetype comma = text.indexOf(',', at);
+            value = text.mid(at, comma < 0 ? -1 : comma - at).trimmed();
+            at = comma < 0 ? size : comma;
+        }
+        if (name.isEmpty() || params.contains(name)) {
+            return false;
+        }
+        params.insert(name, value);
+    }
+}
+
 } // namespace
 
 COnvifAuth::COnvifAuth(std::vector<Account> accounts)
     : m_accounts(std::move(accounts))
-{ }
+{
+    m_sinceStart.start();
+}
+
+const COnvifAuth::Account *COnvifAuth::Find(const QString &name) const
+{
+    const Account *account = nullptr;
+    for (const Account &candidate : m_accounts) {
+        if (candidate.name == name) {
+            account = &candidate;
+        }
+    }
+    return account;
+}
 
 const char *COnvifAuth::Text(Result result)
 {
@@ -69,12 +139,7 @@ COnvifAuth::Result COnvifAuth::Check(const TiXmlElement *header, const QDateTime
     if (qAbs(createdTime.toSecsSinceEpoch() - nowSeconds) > kWindowSeconds) {
         return Stale;
     }
-    const Account *account = nullptr;
-    for (const Account &candidate : m_accounts) {
-        if (candidate.name == user) {
-            account = &candidate;
-        }
-    }
+    const Account *account = Find(user);
     if (!account) {
         return NoUser;
     }
@@ -97,5 +162,85 @@ COnvifAuth::Result COnvifAuth::Check(const TiXmlElement *header, const QDateTime
     const qint64 forget = nowSeconds + 2 * kWindowSeconds;
     m_nonces.insert(nonce, forget);
     m_order.emplace_back(forget, nonce);
+    return Ok;
+}
+
+QByteArray COnvifAuth::DigestChallenge(bool stale)
+{
+    const qint64 now = m_sinceStart.elapsed();
+    while (!m_digestOrder.empty()
+        && (m_digestOrder.size() >= kMaxNonces
+            || now - m_digestNonces.value(m_digestOrder.front()).issuedMs > kDigestNonceSeconds * 1000)) {
+        m_digestNonces.remove(m_digestOrder.front());
+        m_digestOrder.pop_front();
+    }
+    QByteArray nonce(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), 4);
+    nonce = nonce.toHex();
+    m_digestNonces.insert(nonce, DigestNonce { now, 0 });
+    m_digestOrder.push_back(nonce);
+    return QByteArray("Digest realm=\"") + kRealm + "\", qop=\"auth\", algorithm=MD5, nonce=\"" + nonce + '"'
+        + (stale ? ", stale=true" : "");
+}
+
+COnvifAuth::Result COnvifAuth::CheckDigest(
+    const QByteArray &method, const QByteArray &uri, const QByteArray &authorization, QString &user)
+{
+    const QByteArray credentials = authorization.trimmed();
+    const qsizetype space = credentials.indexOf(' ');
+    const QByteArray scheme = credentials.left(space < 0 ? credentials.size() : space).toLower();
+    if (scheme == "basic") {
+        return ClearText;
+    }
+    if (scheme != "digest") {
+        return Missing;
+    }
+    QHash<QByteArray, QByteArray> params;
+    if (!ReadDigestParams(credentials.mid(space + 1), params)) {
+        return BadDigest;
+    }
+    user = QString::fromUtf8(params.value("username"));
+    const QByteArray nonce = params.value("nonce");
+    const QByteArray response = params.value("response").toLower();
+    const QByteArray qop = params.value("qop");
+    const QByteArray algorithm = params.value("algorithm", "MD5");
+    // The uri must be the request's own: a digest for another address does
+    // not open this one.
+    if (params.value("realm") != kRealm || nonce.isEmpty() || response.size() != 32 || params.value("uri") != uri
+        || algorithm.compare("MD5", Qt::CaseInsensitive) != 0) {
+        return BadDigest;
+    }
+    // Without qop a nonce is good for one request: nothing else tells a
+    // replay from a new one.
+    quint32 count = 1;
+    const QByteArray nc = params.value("nc");
+    const QByteArray cnonce = params.value("cnonce");
+    if (!qop.isNull()) {
+        bool ok = false;
+        count = nc.toUInt(&ok, 16);
+        if (qop != "auth" || nc.size() != 8 || !ok || count == 0 || cnonce.isEmpty()) {
+            return BadDigest;
+        }
+    }
+    const Account *account = Find(user);
+    if (!account) {
+        return NoUser;
+    }
+    const QByteArray ha1 = Md5Hex(params.value("username") + ':' + kRealm + ':' + account->password.toUtf8());
+    const QByteArray ha2 = Md5Hex(method + ':' + uri);
+    const QByteArray expected = qop.isNull()
+        ? Md5Hex(ha1 + ':' + nonce + ':' + ha2)
+        : Md5Hex(ha1 + ':' + nonce + ':' + nc + ':' + cnonce + ':' + qop + ':' + ha2);
+    if (expected != response) {
+        return BadDigest;
+    }
+    const auto it = m_digestNonces.find(nonce);
+    if (it == m_digestNonces.end() || m_sinceStart.elapsed() - it->issuedMs > kDigestNonceSeconds * 1000) {
+        return Stale;
+    }
+    if (count <= it->lastCount) {
+        return Replayed;
+    }
+    it->lastCount = count;
     return Ok;
 }

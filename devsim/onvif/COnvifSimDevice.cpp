@@ -421,16 +421,20 @@ void COnvifSimDevice::OnReadyRead(QTcpSocket *socket)
     const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
     const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
     qlonglong length = -1;
+    QByteArray authorization;
     for (const QByteArray &line : lines.mid(1)) {
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length") {
+        const QByteArray name = colon > 0 ? line.left(colon).trimmed().toLower() : QByteArray();
+        if (name == "content-length") {
             length = line.mid(colon + 1).trimmed().toLongLong();
+        } else if (name == "authorization") {
+            authorization = line.mid(colon + 1).trimmed();
         }
     }
     if (requestLine.size() >= 2 && requestLine[0] == "GET") {
         buffer.clear();
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-        ServeGet(socket, requestLine[1]);
+        ServeGet(socket, requestLine[1], authorization);
         return;
     }
     if (requestLine.size() < 2 || requestLine[0] != "POST" || length < 0 || length > kMaxRequestBytes) {
@@ -628,15 +632,17 @@ QString COnvifSimDevice::ServiceUrl(const char *path) const
 
 QString COnvifSimDevice::Endpoint() const
 {
-    // A configured uuid in RFC 4122 form is taken as it is; any other text
-    // (or none) names one derived from it, the same at every start.
+    // A configured uuid in RFC 4122 form is taken as it is. Otherwise the
+    // endpoint is derived from what tells this device from every other (its
+    // serial and address, with the uuid text), the same at every start: the
+    // uuid text alone is the same default in every simulator's device of one
+    // index, and searches merge devices by endpoint.
     const QUuid configured = QUuid::fromString(m_config.uuid);
     if (!configured.isNull() && configured.variant() == QUuid::DCE) {
         return QStringLiteral("urn:uuid:") + configured.toString(QUuid::WithoutBraces);
     }
-    const QUuid uuid = QUuid::createUuidV5(QUuid(),
-        m_config.uuid.isEmpty() ? QStringLiteral("devsim-onvif-%1-%2").arg(m_config.address).arg(m_index)
-                                : QStringLiteral("devsim-onvif-") + m_config.uuid);
+    const QUuid uuid = QUuid::createUuidV5(
+        QUuid(), QStringLiteral("devsim-onvif\n%1\n%2\n%3").arg(m_config.serial, m_config.address, m_config.uuid));
     return QStringLiteral("urn:uuid:") + uuid.toString(QUuid::WithoutBraces);
 }
 
@@ -967,7 +973,7 @@ COnvifSimDevice::Answer COnvifSimDevice::Ptz(const QString &operation, const TiX
     if (channel < 0) {
         return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("no such profile"));
     }
-    QMap<QString, QString> &presets = m_presets[channel];
+    QMap<QString, Preset> &presets = m_presets[channel];
     QJsonObject entry { { "op", operation }, { "channel", channel } };
     Answer answer;
     if (operation == QLatin1String("ContinuousMove")) {
@@ -995,7 +1001,7 @@ COnvifSimDevice::Answer COnvifSimDevice::Ptz(const QString &operation, const TiX
     } else if (operation == QLatin1String("GetPresets")) {
         answer.body = "<tptz:GetPresetsResponse>";
         for (auto it = presets.begin(); it != presets.end(); ++it) {
-            answer.body += "<tptz:Preset token=\"" + Esc(it.key()) + "\"><tt:Name>" + Esc(it.value())
+            answer.body += "<tptz:Preset token=\"" + Esc(it.key()) + "\"><tt:Name>" + Esc(it->name)
                 + "</tt:Name></tptz:Preset>";
         }
         answer.body += "</tptz:GetPresetsResponse>";
@@ -1013,9 +1019,16 @@ COnvifSimDevice::Answer COnvifSimDevice::Ptz(const QString &operation, const TiX
             }
             token = QStringLiteral("Preset_%1").arg(next);
         }
-        presets[token] = name.isEmpty() ? token : name;
+        // A preset keeps the place the head is in now (a set on a known token
+        // moves it there).
+        const PtzMotion &motion = MotionNow(channel);
+        Preset &preset = presets[token];
+        preset.name = name.isEmpty() ? token : name;
+        preset.pan = motion.pan;
+        preset.tilt = motion.tilt;
+        preset.zoom = motion.zoom;
         entry.insert("preset", token);
-        entry.insert("name", presets[token]);
+        entry.insert("name", preset.name);
         answer.body = "<tptz:SetPresetResponse><tptz:PresetToken>" + Esc(token)
             + "</tptz:PresetToken>"
               "</tptz:SetPresetResponse>";
@@ -1024,12 +1037,19 @@ COnvifSimDevice::Answer COnvifSimDevice::Ptz(const QString &operation, const TiX
         if (!presets.contains(token)) {
             return Fault("s:Sender", "ter:NoToken", QStringLiteral("no such preset"));
         }
+        const Preset preset = presets.value(token);
         entry.insert("preset", token);
-        entry.insert("name", presets[token]);
+        entry.insert("name", preset.name);
         if (operation == QLatin1String("RemovePreset")) {
             presets.remove(token);
             answer.body = "<tptz:RemovePresetResponse/>";
         } else {
+            // The head goes to the preset's place and stops any move there.
+            PtzMotion &motion = MotionNow(channel);
+            motion.pan = preset.pan;
+            motion.tilt = preset.tilt;
+            motion.zoom = preset.zoom;
+            motion.panSpeed = motion.tiltSpeed = motion.zoomSpeed = 0;
             m_ptzState[channel] = entry;
             answer.body = "<tptz:GotoPresetResponse/>";
         }
@@ -1157,8 +1177,21 @@ COnvifSimDevice::Answer COnvifSimDevice::SnapshotUri(const TiXmlElement *request
     return answer;
 }
 
-void COnvifSimDevice::ServeGet(QTcpSocket *socket, const QByteArray &path)
+void COnvifSimDevice::ServeGet(QTcpSocket *socket, const QByteArray &path, const QByteArray &authorization)
 {
+    // Credentials first, as a camera does: without them a caller learns
+    // nothing, not even whether an address exists.
+    QString user;
+    const COnvifAuth::Result result = m_auth->CheckDigest("GET", path, authorization, user);
+    if (result != COnvifAuth::Ok) {
+        Journal(QStringLiteral("auth"),
+            QJsonObject { { "operation", "snapshot" }, { "user", user }, { "reason", COnvifAuth::Text(result) } });
+        socket->write(
+            "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: " + m_auth->DigestChallenge(result == COnvifAuth::Stale)
+            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
     // "/onvif/snapshot/<key>/<channel>/<stream>"
     const QList<QByteArray> parts = path.split('/');
     bool okChannel = false;
@@ -1179,8 +1212,8 @@ void COnvifSimDevice::ServeGet(QTcpSocket *socket, const QByteArray &path)
             error = QString::fromStdString(encoder.ErrorText());
         }
     }
-    Journal(
-        QStringLiteral("snapshot"), QJsonObject { { "channel", channel }, { "stream", stream }, { "found", found } });
+    Journal(QStringLiteral("snapshot"),
+        QJsonObject { { "channel", channel }, { "stream", stream }, { "found", found }, { "user", user } });
     if (!found || !error.isEmpty()) {
         const QByteArray status = found ? "500 Internal Server Error" : "404 Not Found";
         socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -1347,9 +1380,9 @@ std::optional<QJsonObject> COnvifSimDevice::Control(const QString &command, cons
     if (command == QLatin1String("ptz")) {
         const int channel = intOf("channel", 0);
         QJsonArray presets;
-        const QMap<QString, QString> list = m_presets.value(channel);
+        const QMap<QString, Preset> list = m_presets.value(channel);
         for (auto it = list.begin(); it != list.end(); ++it) {
-            presets.append(QJsonObject { { "token", it.key() }, { "name", it.value() } });
+            presets.append(QJsonObject { { "token", it.key() }, { "name", it->name } });
         }
         return QJsonObject { { "ok", true }, { "presets", presets }, { "last", m_ptzState.value(channel) } };
     }

@@ -79,6 +79,14 @@ private:
         double zoomSpeed = 0;
         QDateTime since; // device UTC of the last change
     };
+    // A preset: its name and the place the head was in when it was set.
+    struct Preset
+    {
+        QString name;
+        double pan = 0;
+        double tilt = 0;
+        double zoom = 0;
+    };
     struct Answer
     {
         int status = 200;
@@ -90,8 +98,9 @@ private:
     void OnReadyRead(QTcpSocket *socket);
     void Tap(const QByteArray &bytes);
     void HandleRequest(QTcpSocket *socket, const QByteArray &path, const QByteArray &body);
-    // GET: the JPEG of a snapshot address; 404 for any other.
-    void ServeGet(QTcpSocket *socket, const QByteArray &path);
+    // GET: the JPEG of a snapshot address behind HTTP Digest (401 with a
+    // challenge first); 404 for any other address.
+    void ServeGet(QTcpSocket *socket, const QByteArray &path, const QByteArray &authorization);
     void Send(QTcpSocket *socket, const Answer &answer);
     Answer Dispatch(QTcpSocket *socket, const QByteArray &path, const QString &operation, const TiXmlElement *request,
         const QString &user, bool &held);
@@ -153,7 +162,7 @@ private:
     CSimJournal m_journal;
     QMap<int, Subscription> m_subscriptions;
     int m_nextSubscription = 1;
-    QMap<int, QMap<QString, QString>> m_presets; // channel -> token -> name
+    QMap<int, QMap<QString, Preset>> m_presets; // channel -> token -> preset
     QMap<int, QJsonObject> m_ptzState; // channel -> last move
     QMap<int, PtzMotion> m_motion;
     QByteArray m_snapshotKey; // in the snapshot addresses; a new one at each start

@@ -16,6 +16,7 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QNetworkDatagram>
@@ -24,12 +25,12 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include <chrono>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QUrl>
 #include <QUuid>
 #include <QXmlStreamReader>
+#include <chrono>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -37,6 +38,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <thread>
@@ -208,6 +210,52 @@ QByteArray ProbeDatagram(const QString &messageId, const QByteArray &types, cons
 QString NewMessageId()
 {
     return QStringLiteral("urn:uuid:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// The parameters of a WWW-Authenticate value (names in lower case).
+QMap<QByteArray, QByteArray> ChallengeOf(const HttpAnswer &answer)
+{
+    QMap<QByteArray, QByteArray> params;
+    for (const QByteArray &line : answer.head.split('\n')) {
+        if (!line.toLower().startsWith("www-authenticate:")) {
+            continue;
+        }
+        const QString value = QString::fromLatin1(line.mid(line.indexOf(':') + 1).trimmed());
+        params.insert("scheme", value.section(' ', 0, 0).toLatin1());
+        static const QRegularExpression param(QStringLiteral("([A-Za-z-]+)=(?:\"([^\"]*)\"|([^,\\s]*))"));
+        for (auto it = param.globalMatch(value.section(' ', 1)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            params.insert(m.captured(1).toLower().toLatin1(),
+                (m.capturedLength(2) > 0 ? m.captured(2) : m.captured(3)).toLatin1());
+        }
+    }
+    return params;
+}
+
+// An Authorization value answering a Digest challenge with qop "auth".
+QByteArray DigestAuthorization(const QMap<QByteArray, QByteArray> &challenge, const QByteArray &uri,
+    const QString &user, const QString &password, int count = 1, const QByteArray &nonce = QByteArray())
+{
+    const auto md5
+        = [](const QByteArray &text) { return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex(); };
+    const QByteArray realm = challenge.value("realm");
+    const QByteArray n = nonce.isEmpty() ? challenge.value("nonce") : nonce;
+    const QByteArray nc = QByteArray::number(count, 16).rightJustified(8, '0');
+    const QByteArray cnonce = QUuid::createUuid().toByteArray(QUuid::Id128).left(16);
+    const QByteArray ha1 = md5(user.toUtf8() + ':' + realm + ':' + password.toUtf8());
+    const QByteArray ha2 = md5("GET:" + uri);
+    return "Digest username=\"" + user.toUtf8() + "\", realm=\"" + realm + "\", nonce=\"" + n + "\", uri=\"" + uri
+        + "\", algorithm=MD5, qop=auth, nc=" + nc + ", cnonce=\"" + cnonce + "\", response=\""
+        + md5(ha1 + ':' + n + ':' + nc + ':' + cnonce + ":auth:" + ha2) + '"';
+}
+
+// A GET of a path on the device, with an Authorization value when given.
+HttpAnswer Get(
+    const std::string &address, quint16 port, const QByteArray &path, const QByteArray &authorization = QByteArray())
+{
+    return Exchange(address, port,
+        "GET " + path + " HTTP/1.1\r\nHost: " + QByteArray::fromStdString(address)
+            + (authorization.isEmpty() ? QByteArray() : "\r\nAuthorization: " + authorization) + "\r\n\r\n");
 }
 
 // A small RTSP client: plain, or tunnelled in an HTTP GET (answers) and POST
@@ -403,7 +451,7 @@ protected:
         }
     }
 
-    void StartCamera(const QJsonObject &extra = QJsonObject())
+    static QJsonObject Camera(const QJsonObject &extra = QJsonObject())
     {
         QJsonObject device { { "vendor", 1 }, { "serial", "ONVIF-CAM-7" }, { "mac", "02:00:00:00:20:01" },
             { "name", "Gate camera" }, { "model", "SimCam 2" }, { "analogChannels", 2 }, { "alarmInputs", 2 },
@@ -412,9 +460,33 @@ protected:
         for (auto it = extra.begin(); it != extra.end(); ++it) {
             device.insert(it.key(), it.value());
         }
+        return QJsonObject { { "devices", QJsonArray { device } } };
+    }
+    void StartCamera(const QJsonObject &extra = QJsonObject())
+    {
         std::string error;
-        ASSERT_TRUE(m_sim.Start(QJsonObject { { "devices", QJsonArray { device } } }, &error)) << error;
+        ASSERT_TRUE(m_sim.Start(Camera(extra), &error)) << error;
         ASSERT_EQ(1u, m_sim.Devices().size());
+    }
+    // The snapshot address of a profile, as a request-target.
+    QByteArray SnapshotPath(const char *profile)
+    {
+        const Node answer = Call("/onvif/media_service",
+            QByteArray("<trt:GetSnapshotUri><trt:ProfileToken>") + profile
+                + "</trt:ProfileToken></trt:GetSnapshotUri>");
+        const QUrl uri(answer.Text(QStringLiteral("Uri")));
+        EXPECT_EQ(QString::fromStdString(Device().address), uri.host());
+        EXPECT_EQ(Device().port, uri.port());
+        return uri.path(QUrl::FullyEncoded).toUtf8()
+            + (uri.hasQuery() ? "?" + uri.query(QUrl::FullyEncoded).toUtf8() : QByteArray());
+    }
+    // A GET answering the device's Digest challenge as an HTTP client does.
+    HttpAnswer DigestGet(const QByteArray &path, const QString &password = QString::fromLatin1(kPassword))
+    {
+        const HttpAnswer challenged = Get(Device().address, Device().port, path);
+        EXPECT_EQ(401, challenged.status);
+        return Get(Device().address, Device().port, path,
+            DigestAuthorization(ChallengeOf(challenged), path, QStringLiteral("admin"), password));
     }
     const CDevsimFixture::Device &Device() const { return m_sim.Devices().front(); }
     QString Base() const
@@ -524,10 +596,7 @@ TEST_F(OnvifDevsim, SnapshotUriGivesAJpegOfTheCurrentPicture)
     }
     ASSERT_GT(width, 0);
 
-    const HttpAnswer picture = Exchange(Device().address, static_cast<quint16>(uri.port()),
-        "GET " + uri.path(QUrl::FullyEncoded).toUtf8()
-            + (uri.hasQuery() ? "?" + uri.query(QUrl::FullyEncoded).toUtf8() : QByteArray())
-            + " HTTP/1.1\r\nHost: " + uri.host().toUtf8() + "\r\n\r\n");
+    const HttpAnswer picture = DigestGet(SnapshotPath("Profile_1_1"));
     ASSERT_EQ(200, picture.status) << picture.head.toStdString();
     EXPECT_TRUE(picture.head.toLower().contains("content-type: image/jpeg"));
     const QImage image = QImage::fromData(picture.body, "JPEG");
@@ -535,13 +604,71 @@ TEST_F(OnvifDevsim, SnapshotUriGivesAJpegOfTheCurrentPicture)
     EXPECT_EQ(width, image.width());
     EXPECT_EQ(height, image.height());
 
-    // Unknown profiles are refused, and so is a guessed picture address.
+    // Unknown profiles are refused, and so is a guessed picture address,
+    // though the credentials are right.
     Call("/onvif/media_service",
         "<trt:GetSnapshotUri><trt:ProfileToken>Profile_9_0</trt:ProfileToken></trt:GetSnapshotUri>", &status);
     EXPECT_EQ(400, status);
-    const HttpAnswer guessed = Exchange(Device().address, Device().port,
-        "GET /onvif/snapshot/ch0/0 HTTP/1.1\r\nHost: " + QByteArray::fromStdString(Device().address) + "\r\n\r\n");
-    EXPECT_EQ(404, guessed.status);
+    EXPECT_EQ(404, DigestGet("/onvif/snapshot/ch0/0").status);
+}
+
+TEST_F(OnvifDevsim, SnapshotAddressIsBehindHttpDigest)
+{
+    StartCamera(QJsonObject { { "address", "127.0.9.1" } });
+    const QByteArray path = SnapshotPath("Profile_0_0");
+    const std::string &address = Device().address;
+    const quint16 port = Device().port;
+
+    const HttpAnswer bare = Get(address, port, path);
+    EXPECT_EQ(401, bare.status);
+    EXPECT_TRUE(bare.body.isEmpty());
+    const QMap<QByteArray, QByteArray> challenge = ChallengeOf(bare);
+    EXPECT_EQ("Digest", challenge.value("scheme"));
+    EXPECT_FALSE(challenge.value("realm").isEmpty());
+    EXPECT_FALSE(challenge.value("nonce").isEmpty());
+    EXPECT_TRUE(challenge.value("qop").split(',').contains("auth")) << challenge.value("qop").toStdString();
+
+    EXPECT_EQ(401, DigestGet(path, QStringLiteral("Lantern-43")).status);
+    const HttpAnswer right = DigestGet(path);
+    ASSERT_EQ(200, right.status) << right.head.toStdString();
+    EXPECT_FALSE(QImage::fromData(right.body, "JPEG").isNull());
+
+    // Each refusal below answers a fresh challenge and is right in all but one thing.
+    const auto fresh = [&] { return ChallengeOf(Get(address, port, path)); };
+    const QString user = QStringLiteral("admin");
+    const QString password = QString::fromLatin1(kPassword);
+    const QMap<QByteArray, QByteArray> used = fresh();
+    const QByteArray once = DigestAuthorization(used, path, user, password);
+    ASSERT_EQ(200, Get(address, port, path, once).status);
+    // The nonce counted on is good again; the same count is a replay.
+    EXPECT_EQ(200, Get(address, port, path, DigestAuthorization(used, path, user, password, 2)).status);
+    const QByteArray otherPath = SnapshotPath("Profile_1_0");
+    struct Case
+    {
+        const char *what;
+        QByteArray authorization;
+        bool stale;
+    };
+    const std::vector<Case> cases = {
+        { "replayed", once, false },
+        { "count gone back", DigestAuthorization(used, path, user, password, 2), false },
+        { "Basic", "Basic " + (user + ':' + password).toUtf8().toBase64(), false },
+        { "another address's digest", DigestAuthorization(fresh(), otherPath, user, password), false },
+        { "unknown user", DigestAuthorization(fresh(), path, QStringLiteral("guest"), password), false },
+        { "nonce it never gave", DigestAuthorization(fresh(), path, user, password, 1, "0123456789abcdef"), true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const HttpAnswer refused = Get(address, port, path, c.authorization);
+        EXPECT_EQ(401, refused.status);
+        EXPECT_EQ(c.stale, ChallengeOf(refused).value("stale") == "true");
+    }
+    // Refusals are journalled like the SOAP ones.
+    const QJsonArray refusals = m_sim.Received(0, "auth");
+    EXPECT_TRUE(std::any_of(refusals.begin(), refusals.end(), [](const QJsonValue &entry) {
+        return entry.toObject().value("operation") == QLatin1String("snapshot")
+            && entry.toObject().value("reason") == QLatin1String("cleartext");
+    })) << QJsonDocument(refusals).toJson().toStdString();
 }
 
 TEST_F(OnvifDevsim, PtzNodesAndStatusFollowTheMoves)
@@ -589,6 +716,93 @@ TEST_F(OnvifDevsim, PtzNodesAndStatusFollowTheMoves)
     int code = 0;
     Call("/onvif/ptz_service", "<tptz:GetStatus><tptz:ProfileToken>nope</tptz:ProfileToken></tptz:GetStatus>", &code);
     EXPECT_EQ(400, code);
+}
+
+TEST_F(OnvifDevsim, GotoPresetMovesTheHeadToWhereThePresetWasSet)
+{
+    StartCamera(QJsonObject { { "address", "127.0.9.2" } });
+    struct Place
+    {
+        double pan = 0;
+        double tilt = 0;
+        double zoom = 0;
+        bool idle = false;
+    };
+    auto place = [&] {
+        const Node answer = Call("/onvif/ptz_service",
+            "<tptz:GetStatus><tptz:ProfileToken>Profile_1_0</tptz:ProfileToken></tptz:GetStatus>");
+        const Node *position = answer.Find(QStringLiteral("Position"));
+        const Node *moving = answer.Find(QStringLiteral("MoveStatus"));
+        if (!position || !moving) {
+            ADD_FAILURE() << "no position or move status";
+            return Place {};
+        }
+        return Place { position->Find(QStringLiteral("PanTilt"))->Attr("x").toDouble(),
+            position->Find(QStringLiteral("PanTilt"))->Attr("y").toDouble(),
+            position->Find(QStringLiteral("Zoom"))->Attr("x").toDouble(),
+            moving->Text(QStringLiteral("PanTilt")) == QLatin1String("IDLE")
+                && moving->Text(QStringLiteral("Zoom")) == QLatin1String("IDLE") };
+    };
+    // Moves until the pan has gone a little way, then stops.
+    auto move = [&](const char *x, const char *y, const char *zoom) {
+        Call("/onvif/ptz_service",
+            QByteArray("<tptz:ContinuousMove><tptz:ProfileToken>Profile_1_0</tptz:ProfileToken><tptz:Velocity>"
+                       "<tt:PanTilt x=\"")
+                + x + "\" y=\"" + y + "\"/><tt:Zoom x=\"" + zoom + "\"/></tptz:Velocity></tptz:ContinuousMove>");
+        const double from = place().pan;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::abs(place().pan - from) < 0.05 && std::chrono::steady_clock::now() < deadline) { }
+        Call("/onvif/ptz_service", "<tptz:Stop><tptz:ProfileToken>Profile_1_0</tptz:ProfileToken></tptz:Stop>");
+        return place();
+    };
+    auto setPreset = [&] {
+        return Call(
+            "/onvif/ptz_service", "<tptz:SetPreset><tptz:ProfileToken>Profile_1_0</tptz:ProfileToken></tptz:SetPreset>")
+            .Text(QStringLiteral("PresetToken"))
+            .toUtf8();
+    };
+    auto gotoPreset = [&](const QByteArray &token) {
+        int status = 0;
+        Call("/onvif/ptz_service",
+            "<tptz:GotoPreset><tptz:ProfileToken>Profile_1_0</tptz:ProfileToken><tptz:PresetToken>" + token
+                + "</tptz:PresetToken></tptz:GotoPreset>",
+            &status);
+        EXPECT_EQ(200, status);
+        return place();
+    };
+    auto expectAt = [](const Place &want, const Place &got) {
+        EXPECT_NEAR(want.pan, got.pan, 1e-6);
+        EXPECT_NEAR(want.tilt, got.tilt, 1e-6);
+        EXPECT_NEAR(want.zoom, got.zoom, 1e-6);
+        EXPECT_TRUE(got.idle);
+    };
+
+    const Place first = move("0.5", "0.25", "0.5");
+    const QByteArray firstToken = setPreset();
+    const Place second = move("-1", "-0.5", "-0.5");
+    ASSERT_GT(std::abs(second.pan - first.pan), 0.01);
+    const QByteArray secondToken = setPreset();
+    ASSERT_NE(firstToken, secondToken);
+
+    {
+        SCOPED_TRACE("to the first");
+        expectAt(first, gotoPreset(firstToken));
+    }
+    {
+        SCOPED_TRACE("to the second");
+        expectAt(second, gotoPreset(secondToken));
+    }
+    // A go-to ends a move under way; the other channel's head stays where it was.
+    Call("/onvif/ptz_service",
+        "<tptz:ContinuousMove><tptz:ProfileToken>Profile_1_0</tptz:ProfileToken><tptz:Velocity>"
+        "<tt:PanTilt x=\"1\" y=\"0\"/></tptz:Velocity></tptz:ContinuousMove>");
+    {
+        SCOPED_TRACE("during a move");
+        expectAt(first, gotoPreset(firstToken));
+    }
+    const Node other = Call(
+        "/onvif/ptz_service", "<tptz:GetStatus><tptz:ProfileToken>Profile_0_0</tptz:ProfileToken></tptz:GetStatus>");
+    EXPECT_EQ(0.0, other.Find(QStringLiteral("Position"))->Find(QStringLiteral("PanTilt"))->Attr("x").toDouble());
 }
 
 TEST_F(OnvifDevsim, EventPropertiesNameTheTopicsOfTheAlarmsItRaises)
@@ -954,6 +1168,55 @@ TEST_F(OnvifDevsim, DiscoveryAnswersMatchingProbesWithAUuidEndpoint)
     EXPECT_TRUE(answered("dn:NetworkVideoTransmitter", QByteArray(), dn,
         QHostAddress(QStringLiteral("239.255.255.250")), 3702, &multicast));
     EXPECT_EQ(endpoint, multicast.Find(QStringLiteral("EndpointReference"))->Text(QStringLiteral("Address")));
+}
+
+// The endpoint each simulator's device answers a probe on its discovery port with.
+QString EndpointOf(const CDevsimFixture &sim)
+{
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress::LocalHost, 0)) {
+        return QString();
+    }
+    const QString id = NewMessageId();
+    socket.writeDatagram(ProbeDatagram(id, QByteArray(), QByteArray()), QHostAddress::LocalHost, sim.DiscoveryPort());
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && socket.waitForReadyRead(int(deadline.remainingTime()))) {
+        while (socket.hasPendingDatagrams()) {
+            Node root;
+            QString error;
+            if (ParseXml(socket.receiveDatagram().data(), root, error)
+                && root.Text(QStringLiteral("RelatesTo")) == id) {
+                return root.Find(QStringLiteral("EndpointReference"))->Text(QStringLiteral("Address"));
+            }
+        }
+    }
+    return QString();
+}
+
+TEST_F(OnvifDevsim, DiscoveryEndpointsTellTwoSimulatorsDevicesApartAndStayAcrossRestarts)
+{
+    // Two simulators whose device 0 has the same serial and no uuid, at two addresses.
+    const QJsonObject first = Camera(QJsonObject { { "address", "127.0.9.3" } });
+    std::string error;
+    ASSERT_TRUE(m_sim.Start(first, &error)) << error;
+    CDevsimFixture other;
+    ASSERT_TRUE(other.Start(Camera(QJsonObject { { "address", "127.0.9.4" } }), &error)) << error;
+
+    const QString firstEndpoint = EndpointOf(m_sim);
+    const QString otherEndpoint = EndpointOf(other);
+    ASSERT_TRUE(firstEndpoint.startsWith(QLatin1String("urn:uuid:"))) << firstEndpoint.toStdString();
+    EXPECT_NE(firstEndpoint.toStdString(), otherEndpoint.toStdString());
+
+    // The same description gives the same endpoint at its next start.
+    EXPECT_EQ(0, m_sim.Stop());
+    ASSERT_TRUE(m_sim.Start(first, &error)) << error;
+    EXPECT_EQ(firstEndpoint, EndpointOf(m_sim));
+    // A configured uuid is the endpoint as it is.
+    EXPECT_EQ(0, other.Stop());
+    const QString uuid = QStringLiteral("5f0c2a43-9d1e-4b7a-8c3e-2a9b6d4e1f70");
+    ASSERT_TRUE(other.Start(Camera(QJsonObject { { "address", "127.0.9.4" }, { "uuid", uuid } }), &error)) << error;
+    EXPECT_EQ(QStringLiteral("urn:uuid:") + uuid, EndpointOf(other));
+    EXPECT_EQ(0, other.Stop());
 }
 
 } // namespace
