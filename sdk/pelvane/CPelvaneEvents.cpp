@@ -114,7 +114,7 @@ bool CPelvaneEvents::ReadMessage(const TiXmlElement *message, const CPelvaneSess
         alarm.Event = 1;
     } else if (topic.find("DigitalInput") != std::string::npos || topic.find("LogicalState") != std::string::npos) {
         alarm.Event = 2;
-    } else if (topic.find("Tamper") != std::string::npos) {
+    } else if (topic.find("Tamper") != std::string::npos || topic.find("GlobalSceneChange") != std::string::npos) {
         alarm.Event = 3;
     }
     const TiXmlElement *inner = Child(Child(message, "Message"), "Message");

@@ -1,6 +1,7 @@
 #include "COnvifConnect.h"
 
 #include "Pelvane.h"
+#include "Ravok.h"
 #include "adapters/OnvifHelpers.h"
 #include "adapters/PeerHelpers.h"
 #include "adapters/RecordQueryCondition.h"
@@ -24,6 +25,8 @@ namespace {
 CSingletonHolder<COnvifConnect> g_instance;
 
 constexpr int kNotSupported = -25;
+// The kind of this adapter's device messages: its vendor type.
+constexpr int kMessageKind = 1;
 
 int SumOf(const int32_t (&counts)[6])
 {
@@ -54,19 +57,21 @@ COnvifConnect::COnvifConnect()
 {
     Pelvane_Init();
     Pelvane_SetDisconnectCallBack(&COnvifConnect::onSdkDisconnect, reinterpret_cast<intptr_t>(this));
+    Pelvane_SetAlarmCallBack(&COnvifConnect::onSdkAlarm, reinterpret_cast<intptr_t>(this));
 }
 
 COnvifConnect::~COnvifConnect()
 {
-    // Logs everything out and stops every stream: nothing calls into this object afterwards.
+    // Logs everything out and stops every stream and subscription, waiting
+    // for callbacks under way: nothing calls into this object afterwards.
+    Pelvane_SetAlarmCallBack(nullptr, 0);
+    Pelvane_SetDisconnectCallBack(nullptr, 0);
     Pelvane_Cleanup();
 }
 
 int COnvifConnect::SetCallback(int type, void *callback, void *user)
 {
-    if (type == CAdapterCallbacks::Message)
-        return kNotSupported;
-    if (type != CAdapterCallbacks::Disconnect)
+    if (type != CAdapterCallbacks::Message && type != CAdapterCallbacks::Disconnect)
         return type;
     m_callbacks.Set(type, callback, user);
     return 1;
@@ -79,6 +84,20 @@ void COnvifConnect::onSdkDisconnect(int loginHandle, const char *, int, intptr_t
         return;
     self->m_callbacks.Invoke(CAdapterCallbacks::Disconnect, [&](void *callback, void *callbackUser) {
         reinterpret_cast<DisconnectCallback>(callback)(0, loginHandle, callbackUser);
+    });
+}
+
+void COnvifConnect::onSdkAlarm(int loginHandle, const Pelvane_AlarmInfo *alarm, intptr_t user)
+{
+    auto *self = reinterpret_cast<COnvifConnect *>(user);
+    if (!self || !alarm)
+        return;
+    Ravok_AlarmInfo record;
+    onvifAlarmRecord(*alarm, &record);
+    const int alarmType = onvifAlarmType(alarm->Event);
+    self->m_callbacks.Invoke(CAdapterCallbacks::Message, [&](void *callback, void *callbackUser) {
+        reinterpret_cast<DeviceMessageCallback>(callback)(loginHandle, alarmType, kMessageKind,
+            reinterpret_cast<const char *>(&record), static_cast<int>(sizeof(record)), callbackUser);
     });
 }
 

@@ -1,16 +1,21 @@
 // The adapter of ONVIF devices (vendor type 1) over Pelvane: log-in with the
 // device's information, its general record and, for a recorder of network
 // cameras, its channel table; live streams, key frames, PTZ, discovery, time,
-// the alarm subscription, reboot and clearing the log. Record search answers
-// -25 through its callback; the rest answers its constant.
+// the alarm subscription with the device's alarms, reboot and clearing the
+// log. Record search answers -25 through its callback; the rest answers its
+// constant.
 //
 // One process-wide instance; the library starts with it and is cleaned up
 // when its last holder lets go.
 //
 // Threads: a stream's data callback runs on the stream's own thread and is
 // not called once DisconnectChanel returned. The disconnect callback
-// (SetCallback type 1) runs on the library's threads. Log-in blocks up to
-// 5 s per request; discovery its wait.
+// (SetCallback type 1) runs on the library's threads. The message callback
+// (type 0) runs on the pull thread of a log-in whose alarm subscription is
+// open, with each alarm: its client alarm type, kind 1 and the alarm in the
+// maker's alarm record (onvifAlarmRecord). Once DisconnectDevice or
+// SetupAlarmChan(false) returned on another thread, that log-in's alarms no
+// longer come. Log-in blocks up to 5 s per request; discovery its wait.
 #pragma once
 
 #include "ISocketInterFace.h"
@@ -21,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 
+struct Pelvane_AlarmInfo;
 struct Pelvane_FrameInfo;
 
 class COnvifConnect : public ISocketInterFace
@@ -91,6 +97,7 @@ private:
     static int onSdkData(
         int streamHandle, const Pelvane_FrameInfo *info, const unsigned char *buffer, int size, intptr_t user);
     static void onSdkDisconnect(int loginHandle, const char *address, int port, intptr_t user);
+    static void onSdkAlarm(int loginHandle, const Pelvane_AlarmInfo *alarm, intptr_t user);
 
     // Held around stream starts.
     QMutex m_streamStartLock;

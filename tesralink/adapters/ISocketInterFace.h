@@ -22,7 +22,7 @@ struct RecordFileEntry; // one recorded file of the playback module
 // Stream data of one stream handle: (stream handle, data type, buffer, size, user).
 typedef int (*StreamDataCallback)(int streamHandle, int dataType, const unsigned char *buffer, int size, void *user);
 // Device message (type 0): (log-in handle, client alarm type, kind, data, length, user);
-// the kind is the vendor type of the devices (0 the maker's, 3 Dahua's, 7).
+// the kind is the vendor type of the devices (0 the maker's, 1 ONVIF, 3 Dahua's, 7).
 typedef void (*DeviceMessageCallback)(
     int loginHandle, int alarmType, int kind, const char *data, int length, void *user);
 // Connection lost (type 1): (0, log-in handle, user).

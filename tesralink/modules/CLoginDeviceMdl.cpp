@@ -64,6 +64,17 @@ int32_t AlarmTime(const char *data)
     return static_cast<int32_t>(when.toSecsSinceEpoch());
 }
 
+// Handles are numbered per device library: an ONVIF log-in's handle may be
+// a maker's device's too, so the vendor decides.
+DeviceInfoPtr OnvifDeviceByLoginHandle(CDeviceInfoManager &store, int loginHandle)
+{
+    for (const DeviceInfoPtr &device : store.allDevices()) {
+        if (device->LoginHandle == loginHandle && device->Vendor == 1)
+            return device;
+    }
+    return DeviceInfoPtr();
+}
+
 bool CountsDiffer(const Tesra_DeviceInfo &a, const Tesra_DeviceInfo &b)
 {
     return a.AnalogChan != b.AnalogChan || a.DigitalChan != b.DigitalChan || a.AlarmInputChan != b.AlarmInputChan
@@ -646,6 +657,8 @@ void CLoginDeviceMdl::QueueDeviceMessage(int loginHandle, int alarmType, int kin
     DeviceInfoPtr device;
     if (kind == 0)
         device = store->getZelkDeviceByLoginHandle(loginHandle);
+    else if (kind == 1)
+        device = OnvifDeviceByLoginHandle(*store, loginHandle);
     else if (kind == 3)
         device = store->getDahuaDeviceByLoginHandle(loginHandle);
     else if (kind == 7)

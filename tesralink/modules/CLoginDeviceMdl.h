@@ -84,8 +84,8 @@ public:
     bool AutoModifyDeviceIP() const { return m_bAutoModifyDeviceIP.load(); }
 
     // A device message of an adapter (callback type 0): kind 0 from the
-    // maker's devices, 3 from Dahua's, 7 from vendor type 7, each with the
-    // maker's alarm record; queued for the alarm worker.
+    // maker's devices, 1 from ONVIF devices, 3 from Dahua's, 7 from vendor
+    // type 7, each with the maker's alarm record; queued for the alarm worker.
     void QueueDeviceMessage(int loginHandle, int alarmType, int kind, const char *data, int length);
     // A log-in's connection was lost (callback type 1, MSG_ROUTER_CONNECTION_LOST).
     void OnConnectionLost(int loginHandle);

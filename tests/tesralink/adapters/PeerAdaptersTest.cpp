@@ -384,7 +384,8 @@ TEST_F(PeerAdaptersTest, OnvifRecorderTakesItsCountsFromTheChannelTable)
     EXPECT_EQ(m_adapter->FindFile(condition, &Search::Callback, &search), -25);
     EXPECT_EQ(search.statuses, std::vector<int> { -25 });
     EXPECT_EQ(search.requestIds, std::vector<int> { 9 });
-    EXPECT_EQ(m_adapter->SetCallback(0, nullptr, nullptr), -25);
+    // The message callback carries the device's alarms: it is stored.
+    EXPECT_EQ(m_adapter->SetCallback(0, nullptr, nullptr), 1);
     EXPECT_EQ(m_adapter->DisconnectDevice(login), 1);
     EXPECT_EQ(m_adapter->DisconnectDevice(0), 0);
 }

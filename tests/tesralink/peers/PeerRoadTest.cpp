@@ -1,7 +1,8 @@
 // Hikvision, Dahua and ONVIF devices through the C interface against the
 // simulator's personalities: a live preview of each paints its window; a LAN
 // search in mode 0 merges what the three searches found; a Dahua recording is
-// found and played by file in a playback window; Dahua alarms reach the host.
+// found and played by file in a playback window; Dahua and ONVIF alarms
+// reach the host.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "core/CMessageCenter.h"
@@ -222,6 +223,65 @@ TEST_F(PeerRoad, DahuaAlarmsReachTheHostWithTheirKindAndEnd)
         EXPECT_LE(std::abs(alarm.v[2] - QDateTime::currentSecsSinceEpoch()), 60) << c.event;
         EXPECT_EQ(alarm.v[3], c.reported) << "event " << c.event << " status " << c.status;
     }
+}
+
+TEST_F(PeerRoad, OnvifAlarmsReachTheHostWithTheirKindChannelAndEnd)
+{
+    const int device = AddAndLogIn(3, 1);
+    // The device holds the session's pull-point subscription and the record names the session.
+    EXPECT_TRUE(PumpEvents([&] { return !sim.Received(3, "CreatePullPointSubscription").isEmpty(); }, 10s));
+    EXPECT_TRUE(PumpEvents(
+        [&] {
+            Tesra_DeviceInfo record;
+            std::memset(&record, 0, sizeof(record));
+            return Tesra_Client_GetDeviceInfo(device, &record) == 1 && record.LoginHandle > 0;
+        },
+        10s));
+
+    // The simulator's events: 1 motion of the channel's video source, 2 the
+    // digital input of the same number (an input token, no video source:
+    // channel 0), anything else the global scene change of tampering. Status
+    // as the maker's devices report it: an input starts at 1, the others at 0.
+    struct Case
+    {
+        int event;
+        int status;
+        int type;
+        int channel;
+        int reported;
+    } cases[] = {
+        { 1, 1, TESRA_ALARM_MOTION, 1, 0 },
+        { 1, 0, TESRA_ALARM_MOTION, 1, 1 },
+        { 2, 1, TESRA_ALARM_EXTERNAL_INPUT, 0, 1 },
+        { 2, 0, TESRA_ALARM_EXTERNAL_INPUT, 0, 0 },
+        { 3, 1, TESRA_ALARM_BLIND, 1, 0 },
+        { 3, 0, TESRA_ALARM_BLIND, 1, 1 },
+    };
+    for (const Case &c : cases) {
+        events.Clear();
+        int delivered = 0;
+        ASSERT_TRUE(sim.InjectAlarm(3, 1, c.event, c.status, &delivered));
+        EXPECT_EQ(delivered, 1) << c.event;
+        TestEvent alarm;
+        ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_ALARM; }, 10s, &alarm))
+            << "event " << c.event << " status " << c.status;
+        EXPECT_EQ(alarm.subType, c.type) << c.event;
+        EXPECT_EQ(alarm.v[0], device) << c.event;
+        EXPECT_EQ(alarm.v[1], c.channel) << c.event;
+        EXPECT_LE(std::abs(alarm.v[2] - QDateTime::currentSecsSinceEpoch()), 60) << c.event;
+        EXPECT_EQ(alarm.v[3], c.reported) << "event " << c.event << " status " << c.status;
+    }
+
+    // A log-out while alarms are on their way ends the subscription on the
+    // device; whatever was under way is delivered or dropped, and no later
+    // alarm finds a subscription.
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(sim.InjectAlarm(3, i % 2, 1, i % 2));
+    EXPECT_EQ(Tesra_Client_DeviceLoginOrLogout(device, false), 1);
+    EXPECT_TRUE(PumpEvents([&] { return !sim.Received(3, "Unsubscribe").isEmpty(); }, 10s));
+    int delivered = -1;
+    ASSERT_TRUE(sim.InjectAlarm(3, 1, 1, 1, &delivered));
+    EXPECT_EQ(delivered, 0);
 }
 
 TEST_F(PeerRoad, DahuaRecordingIsFoundAndPlayedByFile)
