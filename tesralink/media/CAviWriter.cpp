@@ -59,13 +59,6 @@ void PutId(unsigned char *at, const char id[4])
     std::memcpy(at, id, 4);
 }
 
-void WriteU32(std::FILE *file, uint32_t value)
-{
-    unsigned char bytes[4];
-    PutU32(bytes, value);
-    std::fwrite(bytes, 1, 4, file);
-}
-
 constexpr int64_t kCheckpointMs = 1000;
 
 int64_t SteadyMs()
@@ -158,18 +151,26 @@ void CAviWriter::AddIndex(const char id[4], bool key, uint32_t length)
 
 void CAviWriter::SpillIndex()
 {
+    bool spilled = false;
     if (std::FILE *side = std::fopen(m_indexPath, "ab")) {
-        for (int i = 0; i < m_entries; ++i) {
+        spilled = true;
+        for (int i = 0; i < m_entries && spilled; ++i) {
             unsigned char bytes[kIndexEntrySize];
             PutU32(bytes, m_index[i].id);
             PutU32(bytes + 4, m_index[i].flags);
             PutU32(bytes + 8, m_index[i].offset);
             PutU32(bytes + 12, m_index[i].length);
-            std::fwrite(bytes, 1, sizeof(bytes), side);
+            spilled = std::fwrite(bytes, 1, sizeof(bytes), side) == sizeof(bytes);
         }
-        std::fclose(side);
+        spilled = std::fclose(side) == 0 && spilled;
     }
     m_entries = 0;
+    // Entries lost with the side file: the recording ends, and Close builds
+    // the index again from the chunks.
+    if (!spilled && !m_failed) {
+        m_failed = true;
+        qCWarning(lcMedia).noquote() << "Recording ended, its side index could not be written:" << m_indexPath;
+    }
 }
 
 int CAviWriter::WriteAudio(const unsigned char *alaw, int count)
@@ -361,62 +362,77 @@ int CAviWriter::Close(CAviWriter *writer)
         return -1;
     }
     std::FILE *file = writer->m_file;
-    if (writer->m_failed) {
-        // Frames the stream buffer still held when the disk refused a write
-        // may never have reached the file: it is closed as the disk has it,
-        // from the frames found there (a last partial one cut off, the header
-        // and the index made to fit).
-        std::fclose(file);
-        const size_t pathLength = std::strlen(writer->m_indexPath) - (sizeof(".idx") - 1);
-        const QString path = QString::fromLocal8Bit(writer->m_indexPath, int(pathLength));
-        delete writer;
-        if (!AviRepair::Close(path)) {
-            qCWarning(lcMedia).noquote() << "Recording could not be closed after a failed write:" << path;
-            return -1;
-        }
+    const size_t pathLength = std::strlen(writer->m_indexPath) - (sizeof(".idx") - 1);
+    const QString path = QString::fromLocal8Bit(writer->m_indexPath, int(pathLength));
+    const bool failed = writer->m_failed;
+    const bool whole = !failed && writer->CompleteFile();
+    const bool closed = std::fclose(file) == 0;
+    delete writer;
+    if (whole && closed)
         return 0;
+    if (!failed)
+        qCWarning(lcMedia).noquote() << "Recording could not be completed, the disk has no room for its index:" << path;
+    // Frames the stream buffer still held when the disk refused a write may
+    // never have reached the file: it is closed as the disk has it, from the
+    // frames found there (a last partial one cut off, the header and the
+    // index made to fit, the last frames cut where the index needs their room).
+    if (!AviRepair::Close(path)) {
+        qCWarning(lcMedia).noquote() << "Recording could not be closed after a failed write:" << path;
+        return -1;
     }
-    uint32_t indexLength = uint32_t(writer->m_entries) * kIndexEntrySize;
-    std::FILE *side = std::fopen(writer->m_indexPath, "rb");
+    return 0;
+}
+
+bool CAviWriter::CompleteFile()
+{
+    std::FILE *file = m_file;
+    bool written = true;
+    const auto put
+        = [&](const void *data, size_t length) { written = written && std::fwrite(data, 1, length, file) == length; };
+    uint32_t indexLength = uint32_t(m_entries) * kIndexEntrySize;
+    std::FILE *side = std::fopen(m_indexPath, "rb");
     if (side) {
         std::fseek(side, 0, SEEK_END);
         indexLength += uint32_t(std::ftell(side));
         std::fseek(side, 0, SEEK_SET);
     }
-    std::fseek(file, 0, SEEK_END);
+    written = std::fseek(file, 0, SEEK_END) == 0;
     uint32_t fileLength = uint32_t(std::ftell(file));
     if (fileLength & 1) {
-        std::fputc(0x30, file);
+        written = written && std::fputc(0x30, file) != EOF;
         ++fileLength;
     }
-    writer->BuildHeader(fileLength, indexLength);
-    std::fseek(file, 0, SEEK_SET);
-    std::fwrite(writer->m_header, 1, kHeaderReserve, file);
-    std::fseek(file, 0, SEEK_END);
+    BuildHeader(fileLength, indexLength);
+    written = written && std::fseek(file, 0, SEEK_SET) == 0;
+    put(m_header, kHeaderReserve);
+    written = written && std::fseek(file, 0, SEEK_END) == 0;
 
-    std::fwrite("idx1", 1, 4, file);
-    WriteU32(file, indexLength);
+    put("idx1", 4);
+    unsigned char length[4];
+    PutU32(length, indexLength);
+    put(length, sizeof(length));
     if (side) {
         unsigned char block[kCopyBlock];
         size_t got = 0;
-        while ((got = std::fread(block, 1, sizeof(block), side)) > 0)
-            std::fwrite(block, 1, got, file);
+        while (written && (got = std::fread(block, 1, sizeof(block), side)) > 0)
+            put(block, got);
+        written = written && !std::ferror(side);
     }
-    for (int i = 0; i < writer->m_entries; ++i) {
+    for (int i = 0; i < m_entries && written; ++i) {
         unsigned char bytes[kIndexEntrySize];
-        PutU32(bytes, writer->m_index[i].id);
-        PutU32(bytes + 4, writer->m_index[i].flags);
-        PutU32(bytes + 8, writer->m_index[i].offset);
-        PutU32(bytes + 12, writer->m_index[i].length);
-        std::fwrite(bytes, 1, sizeof(bytes), file);
+        PutU32(bytes, m_index[i].id);
+        PutU32(bytes + 4, m_index[i].flags);
+        PutU32(bytes + 8, m_index[i].offset);
+        PutU32(bytes + 12, m_index[i].length);
+        put(bytes, sizeof(bytes));
     }
     static const unsigned char kTail[16] = {};
-    std::fwrite(kTail, 1, sizeof(kTail), file);
+    put(kTail, sizeof(kTail));
+    written = std::fflush(file) == 0 && written;
     if (side) {
         std::fclose(side);
-        std::remove(writer->m_indexPath);
+        if (written)
+            std::remove(m_indexPath);
     }
-    std::fclose(file);
-    delete writer;
-    return 0;
+    return written;
 }

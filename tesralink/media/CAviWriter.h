@@ -10,8 +10,9 @@
 // written at Close. Audio is stored as 16-bit PCM.
 //
 // A write that fails (a full disk) ends the recording: nothing more is
-// written, Failed() says so, and Close cuts the file after the last whole
-// frame and completes it as far as the disk allows.
+// written, Failed() says so, and Close has AviRepair cut the file after the
+// last whole frame and complete it; so it does when the disk has no room for
+// the final index, whose room the last frames then give up.
 //
 // Traps: no lock of its own (the decode channel calls it under its record
 // mutex); Close frees the writer, so it is never used after Close; frames
@@ -61,6 +62,9 @@ private:
     int WriteAudio(const unsigned char *alaw, int count);
     int Write(const unsigned char *data, int length, const TROBBLE_FRAME_INFO *info);
     uint32_t BuildHeader(uint32_t fileLength, uint32_t indexLength);
+    // The final header and the index; false when a write of them failed
+    // (the file stays open).
+    bool CompleteFile();
     // Writes all of it or marks the writer failed; false when failed.
     bool Put(const void *data, size_t length);
     // The header as it stands into the reserve, and the buffer to the system.

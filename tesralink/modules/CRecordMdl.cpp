@@ -1,6 +1,5 @@
 #include "CRecordMdl.h"
 
-#include "util/IModuleHost.h"
 #include "stores/CDeviceInfoManager.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CSkedraManager.h"
@@ -9,6 +8,8 @@
 #include "stores/SkedraWeekInfo.h"
 #include "util/CMyThread.h"
 #include "util/CRecordClock.h"
+#include "util/CWriteLogThread.h"
+#include "util/IModuleHost.h"
 #include "util/LogCategories.h"
 
 #include <QDebug>
@@ -239,8 +240,14 @@ int CRecordMdl::DiskPass()
                 shortDisks.end());
         }
     }
+    // No disk short of room any more: a full disk is told again when it comes back.
+    if (!startOverwrite && shortDisks.isEmpty() && !m_overwriteThread->isRunning())
+        m_fullReported = false;
     if ((startOverwrite || !shortDisks.isEmpty()) && !m_overwriteThread->isRunning()) {
-        m_overwriteDisks = startOverwrite ? QStringList() : shortDisks;
+        {
+            QMutexLocker lock(&m_overwriteMutex);
+            m_overwriteDisks = startOverwrite ? QStringList() : shortDisks;
+        }
         ++m_overwriteStarts;
         m_overwriteThread->start(QThread::InheritPriority);
     }
@@ -311,11 +318,29 @@ void CRecordMdl::RecordProcess(void *user)
 
 void CRecordMdl::OverwriteProcess(void *user)
 {
-    const QStringList &disks = static_cast<CRecordMdl *>(user)->m_overwriteDisks;
-    if (disks.isEmpty())
-        CStorageManager::Instance()->removeFile();
-    else
-        CStorageManager::Instance()->removeFile(disks);
+    auto *self = static_cast<CRecordMdl *>(user);
+    QStringList disks;
+    {
+        QMutexLocker lock(&self->m_overwriteMutex);
+        disks = self->m_overwriteDisks;
+    }
+    const auto storage = CStorageManager::Instance();
+    int left = 0;
+    const int removed = disks.isEmpty() ? storage->removeFile(&left) : storage->removeFile(disks, &left);
+    if (removed > 0) {
+        self->m_fullReported = false;
+        return;
+    }
+    // Only the newest recordings are left, and they stay: the disk is full.
+    // Told once, not at every pass that finds it so.
+    if (left == 0 || self->m_fullReported.exchange(true))
+        return;
+    const QString text
+        = QStringLiteral("Recording disk full, nothing left to overwrite but its newest recordings: %1")
+              .arg(disks.isEmpty() ? QStringLiteral("the recording disks") : disks.join(QLatin1String(", ")));
+    qCWarning(lcModules).noquote() << text;
+    CWriteLogThread::Instance()->WriteLog(text);
+    self->NotifyNoDisk();
 }
 
 void CRecordMdl::StopAllRecord()

@@ -4,7 +4,9 @@
 // the others; the record worker checks the schedules every 2 s (window plans
 // of the main program, the schedule database of the schedule program) and
 // has live view start or stop recordings; the overwrite worker deletes the
-// oldest recordings once when space runs short and overwriting is allowed.
+// oldest recordings once when space runs short and overwriting is allowed,
+// and when only the newest ones are left (which it never takes) reports the
+// disk full: an error log line and MSG_NOTE_NO_DISK.
 // It has no module number; its queue thread never runs.
 //
 // The workers share one stop flag and take no lock but the record settings'
@@ -95,7 +97,12 @@ private:
     // The disk worker's own: a disk was in the list.
     bool m_seenDisk = false;
     // The disks the next overwrite step frees; empty: every recording disk.
-    // Set by the disk pass only while the overwrite worker does not run.
+    // Set by the disk pass only while the overwrite worker does not run, and
+    // handed to it under m_overwriteMutex.
+    QMutex m_overwriteMutex;
     QStringList m_overwriteDisks;
     std::atomic<int> m_overwriteStarts { 0 };
+    // An overwrite found nothing it may take and said the disk is full;
+    // cleared when one deletes again or no disk is short of room.
+    std::atomic<bool> m_fullReported { false };
 };

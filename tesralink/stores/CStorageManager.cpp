@@ -236,11 +236,21 @@ void CStorageManager::entryFromRow(const QSqlQuery &q, RecordFileEntry *e)
     e->vendorType = q.value(11).toInt();
 }
 
-bool CStorageManager::insertRecord(const RecordFileEntry *entry, const QString &wholePath)
+bool CStorageManager::insertRecord(const RecordFileEntry *given, const QString &wholePath)
 {
-    if (!entry)
+    if (!given)
         return false;
-    const QString path = wholePath.isEmpty() ? fieldText(entry->fileName, sizeof(entry->fileName)) : wholePath;
+    const QString path = wholePath.isEmpty() ? fieldText(given->fileName, sizeof(given->fileName)) : wholePath;
+    RecordFileEntry closed = *given;
+    const RecordFileEntry *entry = &closed;
+    // A file closed from its frames after a failed write holds less than the
+    // time until its stop: the row ends where its media does.
+    double seconds = 0;
+    if (IsAvi(path) && AviRepair::TakeMediaSeconds(path, &seconds)) {
+        const uint64_t mediaEnd = uint64_t(closed.beginTime) + uint64_t(std::ceil(seconds));
+        if (mediaEnd < closed.endTime)
+            closed.endTime = uint32_t(mediaEnd);
+    }
     {
         // The row written when the recording started gets the final values.
         QMutexLocker lock(&m_mutex);
@@ -357,7 +367,9 @@ bool CStorageManager::closeLeftOpen(qint64 id, const QString &path, uint32_t beg
     uint32_t end = std::max(endTime, beginTime);
     if (IsAvi(path)) {
         AviRepair::Result repaired;
-        if (!AviRepair::Close(path, &repaired)) {
+        const bool playable = AviRepair::Close(path, &repaired);
+        AviRepair::TakeMediaSeconds(path, nullptr);
+        if (!playable) {
             if (QFileInfo(path).size() <= kSmallestRecording)
                 QFile::remove(path);
             return drop("nothing playable in it:");
@@ -473,18 +485,36 @@ int CStorageManager::selectOldest(const QStringList &disks, std::list<RecordFile
     QStringList alternatives;
     for (int i = 0; i < disks.size(); ++i)
         alternatives.append(QStringLiteral("FileDriver = ?"));
-    // The schedule program overwrites every recording but the manual ones,
-    // the main program only its manual ones.
-    const bool schedule = m_session->ClientType() == 1;
-    const QString sqlText
-        = QStringLiteral("select * from ManualRecord Where (%1) and OpenBy=0 and Type %2 4 order by ID limit 0,10")
-              .arg(alternatives.join(QLatin1String(" or ")), schedule ? QStringLiteral("<>") : QStringLiteral("="));
+    const QString type = overwriteTypes();
+    const QString disksText = alternatives.join(QLatin1String(" or "));
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(db());
-    q.prepare(sqlText);
+    // Each disk keeps its newest recordings: the one that began last (open
+    // or closed) and every one still running when it began. Those are the
+    // recordings being made and those a full disk has just cut; the oldest
+    // others go first, and a disk with nothing else stays full.
+    QSqlQuery newest(db());
+    newest.prepare(QStringLiteral("select FileDriver, max(StartTime) from ManualRecord Where (%1) and %2 "
+                                  "group by FileDriver")
+                       .arg(disksText, type));
     for (const QString &disk : disks)
-        q.addBindValue(disk);
+        newest.addBindValue(disk);
+    if (!newest.exec())
+        return 0;
+    QStringList older;
+    QVariantList values;
+    while (newest.next()) {
+        older.append(QStringLiteral("(FileDriver = ? and StartTime < ? and EndTime <= ?)"));
+        const qint64 lastStart = newest.value(1).toLongLong();
+        values << newest.value(0) << lastStart << lastStart;
+    }
+    if (older.isEmpty())
+        return 0;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("select * from ManualRecord Where (%1) and OpenBy=0 and %2 order by ID limit 0,10")
+                  .arg(older.join(QLatin1String(" or ")), type));
+    for (const QVariant &value : qAsConst(values))
+        q.addBindValue(value);
     if (!q.exec())
         return 0;
     int count = 0;
@@ -546,12 +576,36 @@ QStringList CStorageManager::disksBeingWritten()
     return disks;
 }
 
-void CStorageManager::removeFile()
+int CStorageManager::removeFile(int *left)
 {
-    removeFile(diskFolders(CRecordSettingsStore::Instance()->RecordingDisks(m_session->ClientType())));
+    return removeFile(diskFolders(CRecordSettingsStore::Instance()->RecordingDisks(m_session->ClientType())), left);
 }
 
-void CStorageManager::removeFile(const QStringList &disks)
+int CStorageManager::countOverwritable(const QStringList &disks)
+{
+    if (disks.isEmpty())
+        return 0;
+    QStringList alternatives;
+    for (int i = 0; i < disks.size(); ++i)
+        alternatives.append(QStringLiteral("FileDriver = ?"));
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("select count(*) from ManualRecord Where (%1) and %2")
+                  .arg(alternatives.join(QLatin1String(" or ")), overwriteTypes()));
+    for (const QString &disk : disks)
+        q.addBindValue(disk);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+QString CStorageManager::overwriteTypes() const
+{
+    // The schedule program overwrites every recording but the manual ones,
+    // the main program only its manual ones.
+    return m_session->ClientType() == 1 ? QStringLiteral("Type <> 4") : QStringLiteral("Type = 4");
+}
+
+int CStorageManager::removeFile(const QStringList &disks, int *left)
 {
     // Every row looked at leaves the selection (deleted, or kept off it), so
     // files that cannot go never hold up the next oldest ones. A row whose
@@ -596,6 +650,9 @@ void CStorageManager::removeFile(const QStringList &disks)
         if (!fresh)
             break;
     }
+    if (left)
+        *left = countOverwritable(disks);
+    return removed;
 }
 
 // ---------------------------------------------------------------- plans

@@ -14,7 +14,10 @@
 // .h265) whose real location is inside one of those disks: it never follows a
 // link and never deletes a path just because a row names it. A file that
 // cannot be deleted is passed over for the next oldest: its row stays, with
-// an empty FileDriver, so it is never chosen again.
+// an empty FileDriver, so it is never chosen again. Each disk keeps its
+// newest recordings whatever the overwrite needs: the one that began last and
+// every one that ended after that (the recordings being made, and those that
+// a full disk cut together); when only those are left, nothing is deleted.
 //
 // Plan holds each window's recording plan; readAllPlans fills the plans of
 // CRecordSettingsStore.
@@ -58,6 +61,8 @@ public:
     // Files a closed recording. The path is the whole path (the entry's name
     // field is only read when none is given). A row left open for the same
     // path (openRecord) is closed with these values instead of adding one.
+    // An AVI file that AviRepair closed (its writer failed: the disk was
+    // full) ends no later than its media.
     bool insertRecord(const RecordFileEntry *entry, const QString &path = QString());
     // A recording that has started: its row is written at once and marked
     // open by this process, so a killed program leaves it to be closed by
@@ -81,15 +86,19 @@ public:
     int queryRecordsOfWindow(int wnd, int64_t begin, int64_t end, std::list<RecordFileEntry> *list);
     bool queryRecordSpan(int deviceId, int channel, int64_t start, int64_t *begin, int64_t *end);
     // The ten oldest rows of the disks that this client type may overwrite
-    // (manual files for the main program, all others for the schedule program).
+    // (manual files for the main program, all others for the schedule
+    // program), the newest recordings of each disk left out (see removeFile).
     int queryOldestRecords(std::list<RecordFileEntry> *list, const std::list<std::string> &disks);
     int deleteRecordByPath(const QString &path);
     // Keeps the file of the row off every later overwrite (empty FileDriver).
     int keepFileOfRecord(const QString &path);
-    void removeFile();
+    // Returns the files deleted; `left`, when given, gets the rows of the
+    // disks that this client type may overwrite still there after the step
+    // (open ones included): with none deleted, the newest recordings kept.
+    int removeFile(int *left = nullptr);
     // The same step on some of the recording disks alone (folders as
     // diskFolders gives them).
-    void removeFile(const QStringList &disks);
+    int removeFile(const QStringList &disks, int *left = nullptr);
     // The disks (FileDriver) that files still being recorded lie on.
     QStringList disksBeingWritten();
     // Disk texts as the index names disks: clean folders, each once.
@@ -115,6 +124,9 @@ private:
     // Rows of the oldest-first overwrite selection: entries and full paths.
     int selectOldest(const QStringList &disks, std::list<RecordFileEntry> *list, QStringList *paths);
     static bool isRemovableRecording(const QString &path, const QStringList &disks);
+    // The type condition of the rows this client type may overwrite.
+    QString overwriteTypes() const;
+    int countOverwritable(const QStringList &disks);
     int queryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText,
         std::list<QString> *paths = nullptr);
     // Closes one open row; false when the row was dropped instead.

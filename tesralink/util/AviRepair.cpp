@@ -4,11 +4,16 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <iterator>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -173,9 +178,38 @@ bool IsKeyChunk(const unsigned char *data, uint32_t length, bool hevc)
     return false;
 }
 
+// The media lengths of the files closed last, until the index takes them.
+constexpr size_t kRemembered = 64;
+std::mutex rememberedMutex;
+std::deque<std::pair<QString, double>> remembered;
+
+void Remember(const QString &path, double seconds)
+{
+    std::lock_guard<std::mutex> lock(rememberedMutex);
+    remembered.emplace_back(QDir::cleanPath(path), seconds);
+    if (remembered.size() > kRemembered)
+        remembered.pop_front();
+}
+
 } // namespace
 
 namespace AviRepair {
+
+bool TakeMediaSeconds(const QString &path, double *seconds)
+{
+    const QString clean = QDir::cleanPath(path);
+    std::lock_guard<std::mutex> lock(rememberedMutex);
+    // The last closing of the path counts.
+    for (auto it = remembered.rbegin(); it != remembered.rend(); ++it) {
+        if (it->first != clean)
+            continue;
+        if (seconds)
+            *seconds = it->second;
+        remembered.erase(std::next(it).base());
+        return true;
+    }
+    return false;
+}
 
 bool Close(const QString &path, Result *result)
 {
@@ -198,7 +232,14 @@ bool Close(const QString &path, Result *result)
     }
 
     // The chunks as far as they reached the disk whole.
-    std::vector<unsigned char> index;
+    struct Chunk
+    {
+        qint64 end = 0; // just after the chunk and its padding
+        int stream = -1; // -1: not a stream's, and not indexed
+        uint32_t size = 0;
+        unsigned char entry[16] = {};
+    };
+    std::vector<Chunk> chunks;
     const qint64 moviType = header.firstChunk - 4;
     qint64 at = header.firstChunk;
     std::vector<unsigned char> probe(64);
@@ -209,9 +250,11 @@ bool Close(const QString &path, Result *result)
         const uint32_t size = U32(head + 4);
         if (size > kLargestChunk || at + 8 + qint64(size) > fileLength)
             break;
+        Chunk chunk;
+        chunk.size = size;
         const int number = StreamOf(head);
         if (number >= 0 && number < int(header.streams.size())) {
-            Stream &stream = header.streams[size_t(number)];
+            const Stream &stream = header.streams[size_t(number)];
             uint32_t flags = 0;
             if (stream.video) {
                 const uint32_t look = std::min<uint32_t>(size, uint32_t(probe.size()));
@@ -221,34 +264,73 @@ bool Close(const QString &path, Result *result)
             } else {
                 flags = kKeyFlag;
             }
-            unsigned char entry[16];
-            std::memcpy(entry, head, 4);
-            PutU32(entry + 4, flags);
-            PutU32(entry + 8, uint32_t(at - moviType));
-            PutU32(entry + 12, size);
-            index.insert(index.end(), entry, entry + sizeof(entry));
-            ++stream.chunks;
-            stream.bytes += size;
+            chunk.stream = number;
+            std::memcpy(chunk.entry, head, 4);
+            PutU32(chunk.entry + 4, flags);
+            PutU32(chunk.entry + 8, uint32_t(at - moviType));
+            PutU32(chunk.entry + 12, size);
         }
         at += 8 + qint64(size);
         // Writers that pad odd chunks leave a zero byte, which starts no chunk id.
         unsigned char pad = 1;
         if ((size & 1) && at < fileLength && reader.At(at, &pad, 1) && pad == 0)
             ++at;
+        chunk.end = at;
+        chunks.push_back(chunk);
     }
-    const qint64 moviEnd = at;
 
-    // The index after the last whole chunk, then the sizes of the header.
-    unsigned char idxHead[8];
-    std::memcpy(idxHead, "idx1", 4);
-    PutU32(idxHead + 4, uint32_t(index.size()));
-    if (!file.resize(moviEnd) || !file.seek(moviEnd)
-        || file.write(reinterpret_cast<const char *>(idxHead), sizeof(idxHead)) != qint64(sizeof(idxHead))
-        || file.write(reinterpret_cast<const char *>(index.data()), qint64(index.size())) != qint64(index.size())) {
-        // No room for the index: the file still plays from its chunks.
-        qCWarning(lcStores).noquote() << "No index written to the unfinished recording:" << path;
-        file.resize(moviEnd);
+    // The first `kept` chunks, their index after them, and the file ended there.
+    const auto endOf = [&](size_t kept) { return kept == 0 ? header.firstChunk : chunks[kept - 1].end; };
+    // Index entries of the first n chunks.
+    std::vector<qint64> entriesOf(chunks.size() + 1, 0);
+    for (size_t i = 0; i < chunks.size(); ++i)
+        entriesOf[i + 1] = entriesOf[i] + (chunks[i].stream >= 0 ? 1 : 0);
+    const auto writeIndex = [&](size_t kept) {
+        std::vector<unsigned char> index(8);
+        std::memcpy(index.data(), "idx1", 4);
+        for (size_t i = 0; i < kept; ++i) {
+            if (chunks[i].stream >= 0)
+                index.insert(index.end(), chunks[i].entry, chunks[i].entry + sizeof(chunks[i].entry));
+        }
+        PutU32(index.data() + 4, uint32_t(index.size() - 8));
+        const qint64 moviEnd = endOf(kept);
+        return file.seek(moviEnd)
+            && file.write(reinterpret_cast<const char *>(index.data()), qint64(index.size())) == qint64(index.size())
+            && file.resize(moviEnd + qint64(index.size()));
+    };
+    size_t kept = chunks.size();
+    if (!writeIndex(kept)) {
+        // No room to grow: the last frames give theirs to the index, so that
+        // the file ends within the space it has already (which needs no
+        // more of the disk), then a block short of it at each try.
+        qint64 room = fileLength;
+        bool written = false;
+        while (kept > 0 && !written) {
+            while (kept > 0 && endOf(kept) + 8 + 16 * entriesOf[kept] > room)
+                --kept;
+            written = writeIndex(kept);
+            room = endOf(kept) - 4096;
+        }
+        if (written) {
+            qCWarning(lcStores).noquote()
+                << "Last frames of the unfinished recording cut to make room for its index:" << chunks.size() - kept
+                << "of" << chunks.size() << path;
+        } else {
+            // No room at all: the file still plays from its chunks.
+            qCWarning(lcStores).noquote() << "No index written to the unfinished recording:" << path;
+            kept = chunks.size();
+            file.resize(endOf(kept));
+        }
     }
+    const qint64 moviEnd = endOf(kept);
+    for (size_t i = 0; i < kept; ++i) {
+        if (chunks[i].stream < 0)
+            continue;
+        Stream &stream = header.streams[size_t(chunks[i].stream)];
+        ++stream.chunks;
+        stream.bytes += chunks[i].size;
+    }
+
     const qint64 total = file.size();
     unsigned char value[4];
     const auto put = [&](qint64 offset, uint32_t number) {
@@ -280,6 +362,8 @@ bool Close(const QString &path, Result *result)
         result->videoFrames = videoFrames;
         result->seconds = seconds;
     }
+    if (ok && videoFrames > 0)
+        Remember(path, seconds);
     return ok && videoFrames > 0;
 }
 

@@ -7,6 +7,14 @@
 // It needs the header: a file whose RIFF, `hdrl` or `movi` heads are not
 // there (nothing but the writer's reserve reached the disk) cannot be closed.
 // An index already at the end of the chunks is written again the same way.
+// Where the disk has no room for the index past the chunks (it is full, or
+// the file at its size limit), the last frames are cut so that the index
+// fits within the space the file already holds: every closed file keeps its
+// index, and so stays seekable.
+//
+// The media length of each file closed here is kept until the recording
+// index asks for it (TakeMediaSeconds): the row of a recording that a failed
+// write ended then ends where its media does, not when the stop came.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +33,9 @@ struct Result
 // True when the file was closed playable; the side index "<path>.idx" of
 // the library's own writer is removed either way.
 bool Close(const QString &path, Result *result = nullptr);
+
+// The media seconds of the last file Close made playable at the path, once:
+// false when there is none (the file was never closed here, or already taken).
+bool TakeMediaSeconds(const QString &path, double *seconds);
 
 } // namespace AviRepair

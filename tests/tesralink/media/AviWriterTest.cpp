@@ -4,6 +4,7 @@
 #include "CTestHost.h"
 #include "CTestStreams.h"
 #include "media/CAviWriter.h"
+#include "util/AviRepair.h"
 
 #include "Trobble.h"
 
@@ -16,9 +17,12 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -142,6 +146,31 @@ Probe Open(const QString &path)
     avformat_close_input(&format);
     return probe;
 }
+
+// No file of the process grows past `bytes` while it lives (a full disk as a
+// writer meets it: the write fails); the limit and the signal go back after.
+class CFileSizeLimit
+{
+public:
+    explicit CFileSizeLimit(rlim_t bytes)
+    {
+        m_ok = ::getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = { bytes, m_saved.rlim_max };
+        m_ok = m_ok && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~CFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    struct rlimit m_saved = {};
+    void (*m_signal)(int) = nullptr;
+    bool m_ok = false;
+};
 
 class AviWriterTest : public ::testing::Test
 {
@@ -443,6 +472,70 @@ TEST_F(AviWriterTest, IndexSpillsToTheSideFileAtTheTableLimit)
         EXPECT_EQ(U32(b, last + 8), 4 + 20 + uint32_t(chunks - 2) * 17);
         EXPECT_EQ(U32(b, L + 8 + 4), 0x10u);
         ExpectPlayable(PathOf(name.c_str()), chunks, chunks);
+    }
+}
+
+// A disk that fills up, while the frames are written or just before the
+// index: the file is closed with its index (the last frames give up their
+// room where it must), every entry pointing at its chunk, and the header
+// counting the frames kept.
+TEST_F(AviWriterTest, AFullDiskLeavesTheClosedFileItsIndex)
+{
+    const Bytes key = KeyFrame(40);
+    const Bytes p = PFrame(40);
+    const rlim_t framesEnd = 2048 + 56 + 100 * 48;
+    struct Case
+    {
+        const char *name;
+        rlim_t limit;
+    };
+    const Case cases[] = {
+        { "frames.avi", framesEnd - 1000 + 20 }, // a write of the frames fails
+        { "index.avi", framesEnd }, // every frame fits, the index does not
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CAviWriter *writer = OpenWriter(c.name);
+        ASSERT_NE(writer, nullptr);
+        int written = 0;
+        int closed = -1;
+        {
+            CFileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.Ok());
+            bool failed = Write(writer, key, TROBBLE_FRAME_VIDEO, 0) != 0;
+            for (int i = 0; i < 100 && !failed; ++i, ++written)
+                failed = Write(writer, p, TROBBLE_FRAME_VIDEO, 1) != 0;
+            closed = CAviWriter::Close(writer);
+        }
+        EXPECT_EQ(closed, 0);
+        EXPECT_EQ(written < 100, c.limit < framesEnd);
+
+        const Bytes b = ReadFile(PathOf(c.name));
+        ASSERT_LE(b.size(), c.limit);
+        ASSERT_EQ(Id(b, 2036), "LIST");
+        ASSERT_EQ(Id(b, 2044), "movi");
+        const size_t moviEnd = 2044 + U32(b, 2040);
+        ASSERT_LE(moviEnd + 8, b.size());
+        ASSERT_EQ(Id(b, moviEnd), "idx1");
+        const uint32_t entries = U32(b, moviEnd + 4) / 16;
+        EXPECT_EQ(b.size(), moviEnd + 8 + 16 * size_t(entries));
+        size_t chunk = 2048;
+        for (uint32_t i = 0; i < entries && chunk + 8 <= moviEnd; ++i) {
+            const size_t e = moviEnd + 8 + 16 * i;
+            ASSERT_EQ(Id(b, e), "00dc") << i;
+            ASSERT_EQ(U32(b, e + 8), chunk - 2044) << i;
+            ASSERT_EQ(U32(b, e + 12), U32(b, chunk + 4)) << i;
+            chunk += 8 + U32(b, chunk + 4);
+        }
+        EXPECT_EQ(chunk, moviEnd);
+        EXPECT_GT(entries, 50u);
+        EXPECT_EQ(U32(b, 48), entries);
+        ExpectPlayable(PathOf(c.name), int(entries), int(entries));
+        // What the recording index asks for the file's row.
+        double seconds = 0;
+        EXPECT_TRUE(AviRepair::TakeMediaSeconds(PathOf(c.name), &seconds));
+        EXPECT_DOUBLE_EQ(seconds, entries / 25.0);
+        EXPECT_FALSE(AviRepair::TakeMediaSeconds(PathOf(c.name), &seconds));
     }
 }
 

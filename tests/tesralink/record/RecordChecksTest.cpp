@@ -6,7 +6,6 @@
 #include "modules/CMonitorMdl.h"
 #include "modules/CProcessBase.h"
 #include "modules/CRecordMdl.h"
-#include "util/IModuleHost.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 #include "stores/CStoreSession.h"
@@ -14,6 +13,8 @@
 #include "stores/SkedraWeekInfo.h"
 #include "util/CLibSettings.h"
 #include "util/CRecordClock.h"
+#include "util/CWriteLogThread.h"
+#include "util/IModuleHost.h"
 
 #include <gtest/gtest.h>
 
@@ -446,4 +447,72 @@ TEST_F(DiskWorker, AShortDiskARecordingWritesToIsFreedThoughAnotherHasRoom)
     module->DiskPass();
     module->WaitOverwrite();
     EXPECT_TRUE(QFileInfo::exists(another));
+}
+
+// Two recordings fill a small disk and are cut: the overwrite takes the older
+// files first and never the two cut ones, however often it runs. With only
+// those left the disk is told full once (MSG_NOTE_NO_DISK), and again when it
+// runs short after having had room.
+TEST_F(DiskWorker, AFullDiskKeepsTheRecordingsItCut)
+{
+    // The error log of this test's home.
+    CWriteLogThread::UnInstance();
+    CStoreSession::SetCurrent(std::make_shared<CStoreSession>(home.Path(), 0, 0, nullptr));
+    const QString disk = home.FilePath(QStringLiteral("small"));
+    store->SetRecordSettings(0, 30, true, { disk.toStdString() });
+    // 50 MiB, short of room below 5 MiB; 2 MiB are free, too few to record.
+    totalMiB = { { disk, 50 } };
+    freeMiB = { { disk, 2 } };
+    const auto indexed = [&](const QString &name, int channel, uint32_t begin, uint32_t end) {
+        const QString path = disk + QStringLiteral("/Records/Local Records/") + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'r'));
+        file.close();
+        RecordFileEntry entry;
+        entry.deviceId = 3;
+        entry.channel = uint8_t(channel);
+        entry.recordType = 4;
+        entry.beginTime = begin;
+        entry.endTime = end;
+        entry.fileSize = 4;
+        EXPECT_TRUE(CStorageManager::Instance()->insertRecord(&entry, path));
+        return path;
+    };
+    const QString older0 = indexed(QStringLiteral("older0.avi"), 0, 1000, 1030);
+    const QString older1 = indexed(QStringLiteral("older1.avi"), 1, 1000, 1030);
+    // The two the full disk cut, 34 and 36 s into their recording.
+    const QString cut0 = indexed(QStringLiteral("cut0.avi"), 0, 2000, 2034);
+    const QString cut1 = indexed(QStringLiteral("cut1.avi"), 1, 2000, 2036);
+
+    const auto pass = [&] {
+        module->DiskPass();
+        module->WaitOverwrite();
+    };
+    pass();
+    EXPECT_FALSE(QFileInfo::exists(older0));
+    EXPECT_FALSE(QFileInfo::exists(older1));
+    EXPECT_EQ(NoDiskNotes(), 0);
+    for (int i = 0; i < 3; ++i)
+        pass();
+    EXPECT_TRUE(QFileInfo::exists(cut0));
+    EXPECT_TRUE(QFileInfo::exists(cut1));
+    std::list<RecordFileEntry> rows;
+    EXPECT_EQ(CStorageManager::Instance()->queryRecordsOfChannel(3, 0, 0, 5000, &rows, 0), 1);
+    EXPECT_EQ(CStorageManager::Instance()->queryRecordsOfChannel(3, 1, 0, 5000, &rows, 0), 1);
+    EXPECT_EQ(NoDiskNotes(), 1);
+    const QString log = CWriteLogThread::Instance()->FileName();
+    CWriteLogThread::UnInstance();
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(logFile.readAll().count("Recording disk full"), 1);
+
+    freeMiB[disk] = 40;
+    pass();
+    freeMiB[disk] = 2;
+    pass();
+    EXPECT_EQ(NoDiskNotes(), 1);
+    EXPECT_TRUE(QFileInfo::exists(cut1));
+    CWriteLogThread::UnInstance();
 }

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 
 #include <climits>
+#include <cmath>
 #include <list>
 
 #include <sys/wait.h>
@@ -55,6 +56,33 @@ struct RecordFull : CExportsFixture
     }
     void RunHost(int index, int vendor);
 };
+
+// Whether the AVI file ends its top-level chunks with an `idx1` index.
+bool HasAviIndex(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray riff = file.read(12);
+    if (riff.size() != 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "AVI ")
+        return false;
+    qint64 at = 12;
+    while (at + 8 <= file.size() && file.seek(at)) {
+        const QByteArray head = file.read(8);
+        if (head.size() != 8)
+            return false;
+        if (head.startsWith("idx1"))
+            return true;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(head.constData()) + 4;
+        const quint32 size
+            = quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16 | quint32(bytes[3]) << 24;
+        at += 8 + qint64(size);
+        // An odd list is padded by some writers, not by others.
+        if ((size & 1) && file.seek(at) && !file.read(4).startsWith("idx1"))
+            ++at;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -108,12 +136,17 @@ void RecordFull::RunHost(int index, int vendor)
             continue;
         const double media = MediaSeconds(path);
         EXPECT_GT(media, 1) << path.toStdString() << "\n" << errors.right(6000).constData();
-        // The row's length is the time recorded, not that of a whole file.
-        // (Not so a playback's, which need not come at the pace it was recorded.)
+        // However full the disk, the file keeps its index: it can be sought.
+        EXPECT_TRUE(HasAviIndex(path)) << path.toStdString();
+        // The row's length is that of the media the file holds, not the time
+        // until the stop. (Not so a playback's, which need not come at the
+        // pace it was recorded.)
         if (channel == 2)
             continue;
+        // (A frame's leeway: the two readings of the length need not agree
+        // to the last frame.)
         EXPECT_GE(int64_t(row.endTime) - int64_t(row.beginTime), int64_t(media) - 1);
-        EXPECT_LE(int64_t(row.endTime) - int64_t(row.beginTime), int64_t(media) + 3);
+        EXPECT_LE(int64_t(row.endTime) - int64_t(row.beginTime), int64_t(std::ceil(media + 0.1)));
     }
 }
 

@@ -1,6 +1,9 @@
 #include "StoreFixture.h"
+#include "Trobble.h"
+#include "media/CAviWriter.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
+#include "util/AviRepair.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -132,11 +135,13 @@ TEST_F(StorageStore, RecordsAreIndexedAndFoundByOverlap)
 TEST_F(StorageStore, OverwriteRemovesTheOldestMatchingFiles)
 {
     UseDisks({ Disk("d"), Disk("e") });
+    // One after the other, a minute each; the last two, one a disk, are
+    // each disk's newest and never overwritten.
     std::vector<QString> manual;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 13; ++i) {
         const QString path = Disk(i % 2 ? "e" : "d") + QString("/ch1/manual%1.h264").arg(i);
         ASSERT_TRUE(Touch(path));
-        RecordFileEntry e = Entry(path, 4, 1000 + i);
+        RecordFileEntry e = Entry(path, 4, 1000 + 60 * i, 1060 + 60 * i);
         ASSERT_TRUE(Storage()->insertRecord(&e));
         manual.push_back(path);
         if (i == 3) {
@@ -146,33 +151,94 @@ TEST_F(StorageStore, OverwriteRemovesTheOldestMatchingFiles)
             const QString elsewhere = home.FilePath("other/manual.h264");
             ASSERT_TRUE(Touch(motion));
             ASSERT_TRUE(Touch(elsewhere));
-            RecordFileEntry m = Entry(motion, 2);
-            RecordFileEntry o = Entry(elsewhere, 4);
+            RecordFileEntry m = Entry(motion, 2, 100, 200);
+            RecordFileEntry o = Entry(elsewhere, 4, 100, 200);
             ASSERT_TRUE(Storage()->insertRecord(&m));
             ASSERT_TRUE(Storage()->insertRecord(&o));
         }
     }
-    Storage()->removeFile();
-    for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(QFile::exists(manual[i]), i == 10) << i;
+    EXPECT_EQ(Storage()->removeFile(), 10);
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(QFile::exists(manual[i]), i >= 10) << i;
     EXPECT_TRUE(QFile::exists(Disk("d") + "/ch1/motion.h264"));
     EXPECT_TRUE(QFile::exists(home.FilePath("other/manual.h264")));
     EXPECT_EQ(Rows(DbFile(), "SELECT FilePath FROM ManualRecord ORDER BY ID"),
-        (QList<QStringList> {
-            { Disk("d") + "/ch1/motion.h264" }, { home.FilePath("other/manual.h264") }, { manual[10] } }));
+        (QList<QStringList> { { Disk("d") + "/ch1/motion.h264" }, { home.FilePath("other/manual.h264") },
+            { manual[10] }, { manual[11] }, { manual[12] } }));
+    // The eleventh goes with the next step; each disk's newest stays.
+    int left = -1;
+    EXPECT_EQ(Storage()->removeFile(&left), 1);
+    EXPECT_EQ(left, 2);
+    EXPECT_FALSE(QFile::exists(manual[10]));
+    EXPECT_EQ(Storage()->removeFile(&left), 0);
+    EXPECT_EQ(left, 2);
+    EXPECT_TRUE(QFile::exists(manual[11]));
+    EXPECT_TRUE(QFile::exists(manual[12]));
 
     // The schedule program overwrites everything but manual files.
     CDataCenter::Instance()->SetClientType(1);
-    Storage()->removeFile();
+    const QString newerMotion = Disk("d") + "/ch1/motion2.h264";
+    ASSERT_TRUE(Touch(newerMotion));
+    RecordFileEntry m = Entry(newerMotion, 2, 300, 400);
+    ASSERT_TRUE(Storage()->insertRecord(&m));
+    EXPECT_EQ(Storage()->removeFile(), 1);
     EXPECT_FALSE(QFile::exists(Disk("d") + "/ch1/motion.h264"));
-    EXPECT_TRUE(QFile::exists(manual[10]));
-    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "2");
+    EXPECT_TRUE(QFile::exists(newerMotion));
+    EXPECT_TRUE(QFile::exists(manual[12]));
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "4");
     CDataCenter::Instance()->SetClientType(0);
 
     // No disk: nothing is chosen.
     UseDisks({});
-    Storage()->removeFile();
-    EXPECT_TRUE(QFile::exists(manual[10]));
+    EXPECT_EQ(Storage()->removeFile(&left), 0);
+    EXPECT_EQ(left, 0);
+    EXPECT_TRUE(QFile::exists(manual[12]));
+}
+
+// A full disk cuts the recordings being made: the overwrite that follows
+// takes the older ones and never those, so the disk keeps its last pictures.
+// Each disk keeps the recording that began last and every one still running
+// then, until a newer recording begins on that disk.
+TEST_F(StorageStore, OverwriteKeepsTheRecordingsAFullDiskCut)
+{
+    UseDisks({ Disk("d"), Disk("e") });
+    const auto add
+        = [&](const QString &disk, const QString &name, uint32_t begin, uint32_t end, int channel, bool open = false) {
+              const QString path = Disk(disk) + "/" + name;
+              EXPECT_TRUE(Touch(path));
+              RecordFileEntry e = Entry(path, 4, begin, end, 3, channel);
+              EXPECT_TRUE(open ? Storage()->openRecord(&e, path) : Storage()->insertRecord(&e));
+              return path;
+          };
+    const QString older1 = add("d", "older1.h264", 1000, 1600, 1);
+    const QString older2 = add("d", "older2.h264", 1000, 1600, 2);
+    // Two channels cut by the full disk a few seconds apart.
+    const QString cut1 = add("d", "cut1.h264", 1600, 1636, 1);
+    const QString cut2 = add("d", "cut2.h264", 1601, 1634, 2);
+    // Disk e's last recording is older than all of d's, and stays all the same.
+    const QString onE = add("e", "last.h264", 500, 900, 1);
+    int left = -1;
+    EXPECT_EQ(Storage()->removeFile(&left), 2);
+    EXPECT_FALSE(QFile::exists(older1));
+    EXPECT_FALSE(QFile::exists(older2));
+    // Nothing else is left: the cut recordings stay, with their rows.
+    EXPECT_EQ(Storage()->removeFile(&left), 0);
+    EXPECT_EQ(left, 3);
+    for (const QString &path : { cut1, cut2, onE })
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "3");
+
+    // A recording begins again on d (its row still open): the cut ones are
+    // older than it now and go first; one that ended after it began stays.
+    const QString recording = add("d", "recording.h264", 2000, 2000, 1, true);
+    const QString stoppedLater = add("d", "later.h264", 1900, 2010, 2);
+    EXPECT_EQ(Storage()->removeFile(&left), 2);
+    EXPECT_FALSE(QFile::exists(cut1));
+    EXPECT_FALSE(QFile::exists(cut2));
+    EXPECT_TRUE(QFile::exists(recording));
+    EXPECT_TRUE(QFile::exists(stoppedLater));
+    EXPECT_TRUE(QFile::exists(onE));
+    EXPECT_EQ(left, 3);
 }
 
 // A row is no reason to delete: links, folders, non-recordings and files
@@ -196,13 +262,18 @@ TEST_F(StorageStore, OverwriteNeverDeletesWhatIsNoRecordingOfTheDisks)
         RecordFileEntry e = Entry(path, 4);
         ASSERT_TRUE(Storage()->insertRecord(&e));
     }
+    // The disk's newest recording, after them.
+    const QString newest = Disk("d") + "/newest.h264";
+    ASSERT_TRUE(Touch(newest));
+    RecordFileEntry last = Entry(newest, 4, 3000, 3100);
+    ASSERT_TRUE(Storage()->insertRecord(&last));
     Storage()->removeFile();
     EXPECT_TRUE(QFile::exists(secret));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFile::exists(config));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     // Their rows go, so the next step is not stuck on them.
-    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "0");
+    EXPECT_EQ(Rows(DbFile(), "SELECT FilePath FROM ManualRecord"), (QList<QStringList> { { newest } }));
 }
 
 // Files this process cannot delete: immutable as root, in a folder without
@@ -279,6 +350,11 @@ TEST_F(StorageStore, OverwritePassesOverFilesThatCannotBeDeleted)
         begin += 10;
         ASSERT_TRUE(Storage()->insertRecord(&e));
     }
+    // The disk's newest recording, never overwritten.
+    const QString newest = Disk("d") + "/newest.h264";
+    ASSERT_TRUE(Touch(newest));
+    RecordFileEntry last = Entry(newest, 4, begin, begin + 10);
+    ASSERT_TRUE(Storage()->insertRecord(&last));
     CUndeletable undeletable(Disk("d") + "/locked");
     if (!undeletable.LockAll())
         GTEST_SKIP() << "this file system lets every file be deleted";
@@ -288,13 +364,63 @@ TEST_F(StorageStore, OverwritePassesOverFilesThatCannotBeDeleted)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
     for (const QString &path : locked)
         EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(newest));
     // The rows of the files that stay are kept for search and playback, but
     // never chosen for overwriting again.
-    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "12");
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "13");
     EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord WHERE FileDriver = ''")[0][0], "12");
     std::list<RecordFileEntry> oldest;
     EXPECT_EQ(Storage()->queryOldestRecords(&oldest, { Disk("d").toStdString() }), 0);
-    EXPECT_EQ(Search(0, 100000).size(), 12u);
+    EXPECT_EQ(Search(0, 100000).size(), 13u);
+}
+
+namespace {
+
+// An AVI file of the library's writer: a key frame and then plain ones, 25 a second.
+bool WriteAvi(const QString &path, int frames)
+{
+    CAviWriter *writer = CAviWriter::Open(path.toLocal8Bit().constData());
+    if (!writer)
+        return false;
+    std::vector<unsigned char> key(16 + 40, 0x5A);
+    const unsigned char head[16] = { 0, 0, 1, 0xFC, 2, 25, 40, 23, 0, 0, 0, 0, 40, 0, 0, 0 };
+    std::memcpy(key.data(), head, sizeof(head));
+    std::vector<unsigned char> plain(8 + 40, 0x33);
+    const unsigned char plainHead[8] = { 0, 0, 1, 0xFD, 40, 0, 0, 0 };
+    std::memcpy(plain.data(), plainHead, sizeof(plainHead));
+    TROBBLE_FRAME_INFO info {};
+    info.nType = TROBBLE_FRAME_VIDEO;
+    bool ok = CAviWriter::WriteFrame(writer, key.data(), int(key.size()), &info) == 0;
+    info.nSubType = 1;
+    for (int i = 1; i < frames && ok; ++i)
+        ok = CAviWriter::WriteFrame(writer, plain.data(), int(plain.size()), &info) == 0;
+    return CAviWriter::Close(writer) == 0 && ok;
+}
+
+} // namespace
+
+// A recording that a full disk cut ends, in its row, where its media does:
+// not when the stop came. Other files keep the end they were filed with.
+TEST_F(StorageStore, ACutRecordingsRowEndsWithItsMedia)
+{
+    UseDisks({ Disk("d") });
+    ASSERT_TRUE(QDir().mkpath(Disk("d")));
+    const QString cut = Disk("d") + "/cut.avi";
+    const QString whole = Disk("d") + "/whole.avi";
+    // 858 frames: 34.32 s.
+    ASSERT_TRUE(WriteAvi(cut, 858));
+    ASSERT_TRUE(WriteAvi(whole, 858));
+    // As the writer closes a file after a failed write.
+    ASSERT_TRUE(AviRepair::Close(cut));
+    for (const QString &path : { cut, whole }) {
+        RecordFileEntry e = Entry(path, 4, 1000, 1000);
+        ASSERT_TRUE(Storage()->openRecord(&e, path));
+        // The stop came 36 s after the start.
+        e.endTime = 1036;
+        ASSERT_TRUE(Storage()->insertRecord(&e, path));
+    }
+    EXPECT_EQ(Rows(DbFile(), "SELECT FilePath, EndTime, OpenBy FROM ManualRecord ORDER BY ID"),
+        (QList<QStringList> { { cut, "1035", "0" }, { whole, "1036", "0" } }));
 }
 
 TEST_F(StorageStore, PlansRoundTripIntoTheRecordSettings)
