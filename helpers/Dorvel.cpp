@@ -8,7 +8,10 @@
 // files of the names a backup holds are taken: *.xml, *.ini and *.db at the
 // top, *.jpg, *.png and *.bmp in "maps"; links, sub-folders and other files
 // are skipped. Each file is written to a temporary file beside its target and
-// renamed over it, so a failed copy leaves the older file whole.
+// renamed over it, so a failed copy leaves the older file whole. The backup's
+// "secret.key", with which its passwords are enciphered, joins the keys of
+// the application folder (kept 0600).
+#include "platform/CSecretCipher.h"
 #include "platform/CSingleInstance.h"
 
 #include <QCoreApplication>
@@ -23,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -91,10 +95,40 @@ int restoreFolder(const QString &from, const QString &to, const QStringList &pat
     return failed;
 }
 
+// Makes the backup's keys ones this installation deciphers with; its own key
+// stays first, as the other users' data needs it. 0 when done, 1 on failure.
+int restoreKey(const QString &backup)
+{
+    const QFileInfo file(backup + QStringLiteral("/secret.key"));
+    const QString target = CSecretCipher::InstallationKeyPath();
+    if (!file.isFile() || file.isSymLink()) {
+        if (!QDir(backup).entryList({ QStringLiteral("*.db") }, QDir::Files).isEmpty())
+            std::fprintf(stderr,
+                "Dorvel: the backup holds no secret.key: the device passwords of its devices.db can be read only "
+                "if the key of %s enciphered them, else they must be given again\n",
+                qPrintable(target));
+        return 0;
+    }
+    const QByteArray keys = CSecretCipher::ReadKeyFile(file.filePath());
+    bool added = !keys.isEmpty();
+    for (int at = 0; added && at < keys.size(); at += CSecretCipher::kKeyBytes)
+        added = CSecretCipher::AddKey(target, keys.mid(at, CSecretCipher::kKeyBytes));
+    if (!added) {
+        std::fprintf(stderr,
+            "Dorvel: cannot restore %s into %s: the restored device passwords and kept passwords cannot be read\n",
+            qPrintable(file.filePath()), qPrintable(target));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // What the program writes in the application folder (settings, logs,
+    // stores, pictures) is the user's alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 4) {
@@ -133,6 +167,7 @@ int main(int argc, char *argv[])
         failed += restoreFolder(maps, user + QStringLiteral("/maps"),
             { QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp") });
     }
+    failed += restoreKey(backup);
 
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/Vistrel");
     if (!QProcess::startDetached(program, QStringList())) {

@@ -13,9 +13,13 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 int main(int argc, char *argv[])
 {
+    // What the program writes in the application folder (settings, logs,
+    // stores, pictures) is the user's alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     QJsonArray arguments;
     const QStringList list = QCoreApplication::arguments();

@@ -22,6 +22,7 @@
 #include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -171,6 +172,9 @@ qint64 runningVistrel(const QString &lockPath)
 
 int main(int argc, char *argv[])
 {
+    // What the program writes in the application folder (settings, logs,
+    // stores, pictures) is the user's alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     QList<qint64> restarts = readRestarts();
     if (!writeLock(restarts)) {

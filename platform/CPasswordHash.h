@@ -10,8 +10,10 @@
 class CPasswordHash
 {
 public:
-    // The iterations a new hash gets.
-    static constexpr int kIterations = 210000;
+    // The iterations a new hash gets: the current guidance for PBKDF2 with
+    // HMAC-SHA-256. A stored hash of fewer is made again at its next check
+    // (IsWeakerThanNew).
+    static constexpr int kIterations = 600000;
 
     // The stored text of the password, with a fresh salt; empty only when the
     // random source or the hash failed.

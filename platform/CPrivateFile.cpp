@@ -51,6 +51,18 @@ bool CPrivateFile::Tighten(const QString &path)
     return ::chmod(name.constData(), wanted) == 0;
 }
 
+bool CPrivateFile::TightenOwnFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return MakeFolder(path);
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    return Tighten(path);
+}
+
 bool CPrivateFile::Prepare(const QString &path)
 {
     if (path.isEmpty())

@@ -15,6 +15,11 @@ public:
     // Mode 0600 on an existing file, 0700 on an existing folder; false when
     // the path is missing or the mode could not be set. Links are not followed.
     static bool Tighten(const QString &path);
+    // Tighten() for a folder of this user only: the application folder may be
+    // an installation shared with others, whose mode is not ours to change.
+    // A missing folder is made (MakeFolder). False when it is not ours or the
+    // mode could not be set.
+    static bool TightenOwnFolder(const QString &path);
     // Makes an empty file of mode 0600 when there is none (then tightens the
     // file either way), so that a library which creates the file on its
     // first open never makes it readable by others.

@@ -4,8 +4,10 @@
 #include "CPasswordCipher.h"
 #include "CPrivateFile.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -18,6 +20,8 @@
 #include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSecret, "platform.secret")
 
 const unsigned char kVersion = 0x02;
 const int kNonceBytes = 12;
@@ -46,13 +50,19 @@ unsigned char *Bytes(QByteArray &a)
     return reinterpret_cast<unsigned char *>(a.data());
 }
 
-// Exactly 32 bytes of the file, else empty.
+bool IsKeyList(const QByteArray &keys)
+{
+    return !keys.isEmpty() && keys.size() % CSecretCipher::kKeyBytes == 0
+        && keys.size() <= CSecretCipher::kKeyBytes * CSecretCipher::kMaxKeys;
+}
+
+// Whole 32-byte keys of the file, else empty.
 QByteArray ReadKey(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return QByteArray();
-    QByteArray key(CSecretCipher::kKeyBytes + 1, '\0');
+    QByteArray key(CSecretCipher::kKeyBytes * CSecretCipher::kMaxKeys + 1, '\0');
     ssize_t total = 0;
     while (total < key.size()) {
         const ssize_t got = ::read(fd, key.data() + total, static_cast<size_t>(key.size() - total));
@@ -63,21 +73,19 @@ QByteArray ReadKey(const QString &path)
         total += got;
     }
     ::close(fd);
-    if (total != CSecretCipher::kKeyBytes) {
+    key.truncate(static_cast<int>(total));
+    if (!IsKeyList(key)) {
         Wipe(key);
         return QByteArray();
     }
-    key.truncate(CSecretCipher::kKeyBytes);
     return key;
 }
 
-// Writes a new key into a private file beside the path and links it in; when
-// another process made the file first, its key stands.
-bool CreateKey(const QString &path)
+// Writes the keys into a private file beside the path and links it in (when
+// another process made the file first, its key stands), or with `replace`
+// renames it over the file.
+bool WriteKeys(const QString &path, QByteArray key, bool replace)
 {
-    QByteArray key(CSecretCipher::kKeyBytes, '\0');
-    if (RAND_bytes(Bytes(key), CSecretCipher::kKeyBytes) != 1)
-        return false;
     const QByteArray target = QFile::encodeName(path);
     QByteArray temp = target + ".new.XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -97,10 +105,24 @@ bool CreateKey(const QString &path)
     written = written && ::fsync(fd) == 0;
     ::close(fd);
     Wipe(key);
+    if (replace) {
+        const bool renamed = written && ::rename(temp.constData(), target.constData()) == 0;
+        if (!renamed)
+            ::unlink(temp.constData());
+        return renamed;
+    }
     // link() never replaces a file: the first key made stays the key.
     const bool linked = written && (::link(temp.constData(), target.constData()) == 0 || errno == EEXIST);
     ::unlink(temp.constData());
     return linked;
+}
+
+bool CreateKey(const QString &path)
+{
+    QByteArray key(CSecretCipher::kKeyBytes, '\0');
+    if (RAND_bytes(Bytes(key), CSecretCipher::kKeyBytes) != 1)
+        return false;
+    return WriteKeys(path, std::move(key), false);
 }
 
 } // namespace
@@ -116,11 +138,50 @@ QByteArray CSecretCipher::LoadOrCreateKey(const QString &path)
         return QByteArray();
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         const QString folder = QFileInfo(path).absolutePath();
+        // Data without its key: a copy or restore that left the key behind.
+        if (QFileInfo(folder + QStringLiteral("/data")).isDir())
+            qCWarning(lcSecret).noquote()
+                << QStringLiteral("%1 is missing beside the data of %2; a new key is made. Secrets enciphered with "
+                                  "the former key cannot be read: the device passwords of every user's devices.db "
+                                  "and the kept log-in and schedule program passwords of config.ini must be given "
+                                  "again.")
+                       .arg(QFileInfo(path).fileName(), folder);
         if (!CPrivateFile::MakeFolder(folder) || !CreateKey(path))
             return QByteArray();
     }
     CPrivateFile::Tighten(path);
     return ReadKey(path);
+}
+
+QByteArray CSecretCipher::ReadKeyFile(const QString &path)
+{
+    return path.isEmpty() ? QByteArray() : ReadKey(path);
+}
+
+bool CSecretCipher::AddKey(const QString &path, const QByteArray &key)
+{
+    if (path.isEmpty() || key.size() != kKeyBytes)
+        return false;
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        if (!CPrivateFile::MakeFolder(QFileInfo(path).absolutePath()) || !WriteKeys(path, QByteArray(key), false))
+            return false;
+    }
+    QByteArray keys = ReadKey(path);
+    if (keys.isEmpty())
+        return false; // malformed: never replaced
+    for (int at = 0; at < keys.size(); at += kKeyBytes) {
+        if (keys.mid(at, kKeyBytes) == key) {
+            Wipe(keys);
+            CPrivateFile::Tighten(path);
+            return true;
+        }
+    }
+    if (keys.size() == kKeyBytes * kMaxKeys) {
+        Wipe(keys);
+        return false;
+    }
+    keys += key;
+    return WriteKeys(path, std::move(keys), true);
 }
 
 CSecretCipher CSecretCipher::Installation()
@@ -129,7 +190,7 @@ CSecretCipher CSecretCipher::Installation()
 }
 
 CSecretCipher::CSecretCipher(const QByteArray &key)
-    : m_key(key.size() == kKeyBytes ? key : QByteArray())
+    : m_key(IsKeyList(key) ? key : QByteArray())
 { }
 
 CSecretCipher::CSecretCipher(const CSecretCipher &other)
@@ -198,15 +259,19 @@ CSecretCipher::Result CSecretCipher::Decipher(const QByteArray &stored, QByteArr
     const unsigned char *body = nonce + kNonceBytes;
     QByteArray tag = bytes.right(kTagBytes);
     QByteArray text(bodyBytes, '\0');
-    Ctx ctx(EVP_CIPHER_CTX_new());
-    int len = 0;
-    const bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1
-        && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, Bytes(m_key), nonce) == 1
-        && EVP_DecryptUpdate(ctx.get(), nullptr, &len, Bytes(bytes), 1) == 1
-        && EVP_DecryptUpdate(ctx.get(), Bytes(text), &len, body, bodyBytes) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, Bytes(tag)) == 1
-        && EVP_DecryptFinal_ex(ctx.get(), Bytes(text) + len, &len) == 1;
+    bool ok = false;
+    // The tag tells which of the keys enciphered the value.
+    for (int at = 0; !ok && at < m_key.size(); at += kKeyBytes) {
+        Ctx ctx(EVP_CIPHER_CTX_new());
+        int len = 0;
+        ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+            && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1
+            && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, Bytes(m_key) + at, nonce) == 1
+            && EVP_DecryptUpdate(ctx.get(), nullptr, &len, Bytes(bytes), 1) == 1
+            && EVP_DecryptUpdate(ctx.get(), Bytes(text), &len, body, bodyBytes) == 1
+            && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, Bytes(tag)) == 1
+            && EVP_DecryptFinal_ex(ctx.get(), Bytes(text) + len, &len) == 1;
+    }
     if (!ok) {
         Wipe(text);
         return Refused;

@@ -4,6 +4,11 @@
 // in "secret.key" of the application folder (mode 0600, the folder 0700).
 // Another installation, with another key, cannot read the values.
 //
+// A restored backup brings the key its values were enciphered with: when the
+// installation has another one, that key is added to the file after the
+// installation's own (AddKey). The file then holds several keys of 32 bytes;
+// the first enciphers, every one deciphers.
+//
 // Stored form, upper-case hexadecimal of:
 //   the version byte 0x02, a random 12-byte nonce, the enciphered text, the
 //   16-byte tag.
@@ -20,6 +25,8 @@ class CSecretCipher
 {
 public:
     static constexpr int kKeyBytes = 32;
+    // Keys one file may hold.
+    static constexpr int kMaxKeys = 16;
 
     // "secret.key" in the application folder.
     static QString InstallationKeyPath();
@@ -27,17 +34,24 @@ public:
     // of RAND_bytes, mode 0600, written whole before anyone can see it). An
     // unreadable or malformed file is never replaced: the result is empty.
     static QByteArray LoadOrCreateKey(const QString &path);
+    // The keys of the file, never made; empty when it is missing or malformed.
+    static QByteArray ReadKeyFile(const QString &path);
+    // Makes `key` (32 bytes) one that the file's cipher deciphers with: a
+    // missing file is made with it (mode 0600), an existing one keeps its own
+    // key first and gains this one after it. True when the file holds it.
+    static bool AddKey(const QString &path, const QByteArray &key);
 
     // A cipher over the key of this installation.
     static CSecretCipher Installation();
-    // A cipher over the given key; any other length than 32 bytes refuses
-    // every call.
+    // A cipher over the given keys (as the key file holds them: the first
+    // enciphers); any other length than a whole number of 32-byte keys
+    // refuses every call.
     explicit CSecretCipher(const QByteArray &key);
     ~CSecretCipher();
     CSecretCipher(const CSecretCipher &other);
     CSecretCipher &operator=(const CSecretCipher &) = delete;
 
-    bool HasKey() const { return m_key.size() == kKeyBytes; }
+    bool HasKey() const { return !m_key.isEmpty(); }
 
     // The stored form of the text up to its first zero byte; empty without a
     // key or when the cipher failed.

@@ -32,6 +32,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +58,9 @@ void restart(const QString &program)
 
 int main(int argc, char *argv[])
 {
+    // What the program writes in the application folder (settings, logs,
+    // stores, pictures) is the user's alone.
+    ::umask(077);
     QApplication app(argc, argv);
     // A tray program: its dialog and boxes come and go while it runs on.
     QApplication::setQuitOnLastWindowClosed(false);

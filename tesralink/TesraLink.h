@@ -85,6 +85,10 @@
 #define TESRA_CLIENT_ERROR_RECORD_WRITE (-46)
 /* A recording, picture or download refused: its folder is empty (none set or chosen yet). */
 #define TESRA_CLIENT_ERROR_NO_FOLDER (-47)
+/* A store the call needs (users.db, devices.db) is damaged: the file was kept
+ * aside as "<file>.damaged-<time>" and is not made again on its own; the
+ * error log names what was found. */
+#define TESRA_CLIENT_ERROR_STORE_DAMAGED (-48)
 /* From the add-device functions: the table is full (1000 devices). As a
  * device result: success that takes effect after the device reboots. */
 #define TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT (-100)
@@ -176,7 +180,7 @@ typedef void (*Tesra_MessageCallback)(int type, int subType, intptr_t v1, intptr
 #define TESRA_WINDOW_COLOR_SET 20 /* device, channel, -1 */
 #define TESRA_WINDOW_USER_DATA_LOADED 21 /* -1, -1, -1 */
 #define TESRA_WINDOW_VIEW_REMOVED 22 /* -1, -1, -1, Tesra_ViewProjectInfo */
-#define TESRA_WINDOW_CONVERTED 26 /* 0, 0, 0, path of the converted file */
+#define TESRA_WINDOW_CONVERTED 26 /* 0, 0, 0, path of the converted file, 0, 0 converted / -1 failed */
 #define TESRA_WINDOW_PROPORTION 27 /* device, flag, window */
 #define TESRA_WINDOW_CHANNEL_LIMIT 28 /* device, channel, window */
 #define TESRA_WINDOW_LIVE_FAILED 29 /* device, channel, result */
@@ -1065,9 +1069,20 @@ TESRA_API int Tesra_Client_PlaybackNextFrame(int wnd);
 TESRA_API int Tesra_Client_PlaybackPreFrame(int wnd);
 /* The local recordings of a channel overlapping [begin, end] (type 0: any):
  * the number found (which may exceed the *count copied); -1 for a null
- * argument. */
+ * argument. FileName holds the whole path when it is shorter than 108 bytes;
+ * a longer path is given by its end instead: from the first of its folders
+ * that leaves it short enough, without a leading '/' (a path whose file name
+ * alone does not fit is not listed). Tesra_Client_PlaybackByFile plays such
+ * a record as it is; Tesra_Client_GetLocalRecordPath gives its whole path. */
 TESRA_API int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t beginTime, int64_t endTime,
                                                      int recordType, Tesra_RecordInfo *records, int *count);
+/* The whole path of a local recording as the query above listed it (its
+ * device, channel, begin time and FileName are read): the length of the path
+ * in bytes, copied with its terminator into `path` when `size` exceeds that
+ * length (otherwise nothing is copied: call again with more room); an
+ * absolute FileName comes back as it is; 0 when no indexed recording has that
+ * name; -1 for a null argument or a size of 0 or less. */
+TESRA_API int Tesra_Client_GetLocalRecordPath(const Tesra_RecordInfo *record, char *path, int size);
 /* Downloads go to the download path; a relative one is taken below the
  * application folder. With an empty download path nothing is started and
  * both return TESRA_CLIENT_ERROR_NO_FOLDER. */
@@ -1077,7 +1092,11 @@ TESRA_API int Tesra_Client_DownloadByTime(const Tesra_TimeRecordInfo *span, Tesr
                                           intptr_t user);
 TESRA_API int Tesra_Client_StopDownloadRecordFile(int handle);
 TESRA_API int Tesra_Client_StopDownloadRecordByTime(int handle);
-/* Converts a recorded stream file to AVI; event (3, 26) at its end. */
+/* Converts a recorded stream file to AVI: 1 when the conversion started, 0
+ * when it could not (the source cannot be read or the target not created;
+ * no event follows), -1 for a null path. Event (3, 26) at its end, its last
+ * value 0 when the file was converted, -1 when the conversion failed (no AVI
+ * file is left). */
 TESRA_API int Tesra_Client_ChangedRecordFormatFromH264ToAVI(const char *source, const char *target, int flag);
 
 /* The maker's private frame heads. kind 0 key frame (16-byte head), 1 other

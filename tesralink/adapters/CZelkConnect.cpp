@@ -9,6 +9,7 @@
 #include "adapters/SdkErrors.h"
 #include "adapters/ZelkHelpers.h"
 #include "platform/CAppFolder.h"
+#include "platform/CPrivateFile.h"
 #include "stores/CDeviceStatusTable.h"
 #include "stores/RecordFileEntry.h"
 #include "util/CLibSettings.h"
@@ -329,7 +330,9 @@ void CZelkConnect::writeAdapterLog(const QByteArray &text)
     // Whole texts, also when several threads log at once.
     static QMutex s_mutex;
     QMutexLocker lock(&s_mutex);
-    QFile file(CAppFolder::FilePath(QStringLiteral("/ZelkConnectDeviceLog.txt")));
+    const QString path = CAppFolder::FilePath(QStringLiteral("/ZelkConnectDeviceLog.txt"));
+    CPrivateFile::Prepare(path);
+    QFile file(path);
     if (!file.open(QIODevice::Append))
         return;
     file.write(text);

@@ -6,6 +6,9 @@
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
 #include "media/CGuiThread.h"
+#include "platform/CAppFolder.h"
+#include "platform/CPrivateFile.h"
+#include "stores/CRecordIndexRebuild.h"
 #include "util/CCallbackScope.h"
 #include "util/LogCategories.h"
 
@@ -51,6 +54,9 @@ int Tesra_Client_Init(intptr_t, Tesra_MessageCallback callback, intptr_t user, i
     CMessageCenter::Instance()->SetCallback(callback, user);
     if (!CAppThread::Current()) {
         qCDebug(lcCore) << "Tesra_Client_Init";
+        // Logs, stores, settings and the secret key go below it, whatever
+        // the folder's mode was and whatever the host's umask is.
+        CPrivateFile::TightenOwnFolder(CAppFolder::Path());
         CAppThread::SetCurrent(new CAppThread);
     }
     CDataCenter::Instance()->SetClientType(clientType);
@@ -66,6 +72,8 @@ int Tesra_Client_UnInit(void)
     // A LAN search still running holds up the shut-down for 10 s at most.
     if (const auto configure = CConfigureHandle::Peek())
         configure->WaitSearchIdle(10000);
+    // A storage index being made anew from the disks ends before its store.
+    CRecordIndexRebuild::Wait();
     // Shut down from the GUI thread, no module thread may wait for it: a
     // window opening meanwhile would hold the shut-down up until its wait ran out.
     const bool onGuiThread = CGuiThread::IsCurrent();

@@ -25,12 +25,19 @@ int CopyUser(const UserInfoPtr &user, Tesra_UserInfo *out)
     return 1;
 }
 
+// A user not found: with a damaged users.db nobody is found, and that is the answer.
+int UserMissing()
+{
+    return CUserInfoManager::Instance()->isDamaged() ? TESRA_CLIENT_ERROR_STORE_DAMAGED
+                                                     : TESRA_CLIENT_ERROR_USER_NOTEXIST;
+}
+
 int LoginLocal(const QByteArray &name, const QByteArray &password)
 {
     const auto center = CDataCenter::Instance();
     const UserInfoPtr user = center->GetUserByName(name);
     if (!user)
-        return TESRA_CLIENT_ERROR_USER_NOTEXIST;
+        return UserMissing();
     // Checked against the stored hash; the store keeps no password to compare.
     const int checked = CUserInfoManager::Instance()->checkUserPassword(name, password);
     if (checked == -8)
@@ -158,7 +165,7 @@ int Tesra_Client_EditUser(const char *name, const char *newName, const char *new
     const auto center = CDataCenter::Instance();
     const UserInfoPtr user = center->GetUserByName(Bytes(name));
     if (!user)
-        return TESRA_CLIENT_ERROR_USER_NOTEXIST;
+        return UserMissing();
     if (Bytes(newName) != Bytes(name)) {
         const UserInfoPtr other = center->GetUserByName(Bytes(newName));
         if (other && other->ID != user->ID)
@@ -186,7 +193,7 @@ int Tesra_Client_RemoveUser(const char *name)
     const auto center = CDataCenter::Instance();
     const UserInfoPtr user = center->GetUserByName(Bytes(name));
     if (!user)
-        return TESRA_CLIENT_ERROR_USER_NOTEXIST;
+        return UserMissing();
     return center->DeleteUserByName(Bytes(name));
 }
 

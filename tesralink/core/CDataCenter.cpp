@@ -7,6 +7,7 @@
 #include "modules/CLoginDeviceMdl.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
+#include "platform/CPrivateFile.h"
 #include "stores/CAiFaceInfoManager.h"
 #include "stores/CAlarmManager.h"
 #include "stores/CAlarmSettings.h"
@@ -509,6 +510,8 @@ int CDataCenter::AddGroup(const QByteArray &name)
 {
     m_loader->WaitUntilLoaded();
     const auto store = CDeviceInfoManager::Instance();
+    if (store->isDamaged())
+        return TESRA_CLIENT_ERROR_STORE_DAMAGED;
     QMutexLocker edit(&m_deviceEditMutex);
     if (store->getGroupByName(QString::fromUtf8(name)))
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
@@ -525,6 +528,8 @@ int CDataCenter::AddDevice(Tesra_DeviceInfo *record, int addMode)
     m_loader->WaitUntilLoaded();
     // Taken (and opened, which may raise an event) before the lock.
     const auto store = CDeviceInfoManager::Instance();
+    if (store->isDamaged())
+        return TESRA_CLIENT_ERROR_STORE_DAMAGED;
     {
         QMutexLocker edit(&m_deviceEditMutex);
         const int refused = CheckNewDeviceLocked(*store, *record, addMode);
@@ -734,7 +739,7 @@ bool CDataCenter::SetLoginedUser(const Tesra_UserInfo &user)
         m_user = user;
     }
     if (!folder.isEmpty())
-        QDir().mkpath(folder);
+        CPrivateFile::MakeFolder(folder);
     return true;
 }
 

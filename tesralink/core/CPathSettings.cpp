@@ -1,9 +1,9 @@
 #include "CPathSettings.h"
 
 #include "platform/CIniFile.h"
+#include "platform/CPrivateFile.h"
 #include "util/CLibSettings.h"
 
-#include <QDir>
 #include <QList>
 #include <QMutexLocker>
 #include <QPair>
@@ -24,8 +24,9 @@ void CPathSettings::Load(const CIniFile &ini, const QString &base, const QString
     auto read = [&](Path which, const char *folder) {
         QString path = ini.String(QLatin1String(kKeys[which]));
         if (path.isEmpty()) {
+            // The default folder is ours; one the operator chose keeps its mode.
             path = base + QLatin1String(folder);
-            QDir().mkpath(path);
+            CPrivateFile::MakeFolder(path);
         }
         return path;
     };

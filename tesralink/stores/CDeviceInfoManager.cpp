@@ -8,8 +8,8 @@
 #include "DeviceInfoRecord.h"
 #include "util/CWriteLogThread.h"
 #include "util/DevicePassword.h"
-#include "util/TextHelpers.h"
 #include "util/LogCategories.h"
+#include "util/TextHelpers.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -450,6 +450,35 @@ QSqlDatabase CDeviceInfoManager::db()
 bool CDeviceInfoManager::hasDatabase() const
 {
     return m_connection && m_connection->IsOpen();
+}
+
+bool CDeviceInfoManager::isDamaged() const
+{
+    return m_connection && m_connection->IsDamaged();
+}
+
+QString CDeviceInfoManager::userFolder() const
+{
+    return m_session->UserFolder();
+}
+
+std::vector<Tesra_DeviceInfo> CDeviceInfoManager::storedDevices()
+{
+    std::vector<Tesra_DeviceInfo> rows;
+    if (isCloud() || !m_connection)
+        return rows;
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("SELECT * FROM Devices")))
+        return rows;
+    while (q.next()) {
+        Tesra_DeviceInfo rec;
+        std::memset(&rec, 0, sizeof(rec));
+        FillDeviceFromRow(q, &rec);
+        std::memset(rec.Password, 0, sizeof(rec.Password));
+        rows.push_back(rec);
+    }
+    return rows;
 }
 
 bool CDeviceInfoManager::isCloud() const

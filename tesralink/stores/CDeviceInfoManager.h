@@ -21,6 +21,10 @@
 // The device and group cursors are shared by every caller: only one walk may
 // run at a time. A walk that meets a removed or added record goes on with the
 // next higher id.
+//
+// A devices.db that is not a whole database (CStoreConnection) is set aside
+// and not made again: the store then has no database, isDamaged() says so,
+// and the callers answer TESRA_CLIENT_ERROR_STORE_DAMAGED.
 #pragma once
 
 #include "TesraLink.h"
@@ -58,6 +62,13 @@ public:
 
     // Whether the store has a database (local account and a successful open).
     bool hasDatabase() const;
+    // Whether its devices.db was found damaged: it has no database.
+    bool isDamaged() const;
+    // The user folder the store was made for.
+    QString userFolder() const;
+    // The rows of Devices as the database holds them now (without their
+    // passwords); the tables in memory are not touched.
+    std::vector<Tesra_DeviceInfo> storedDevices();
 
     bool insertDevice(Tesra_DeviceInfo *record, bool matchCloudId);
     bool insertGroup(Tesra_DeviceGroupInfo *group);

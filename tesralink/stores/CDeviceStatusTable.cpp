@@ -19,10 +19,13 @@ struct Table
     int32_t next = 1;
 };
 
+// Never destroyed: a host that ends through exit() shuts the library down
+// from a handler that runs after the statics made since the library started
+// are gone, and the shut-down frees the blocks of the devices it releases.
 Table &TheTable()
 {
-    static Table table;
-    return table;
+    static Table *table = new Table;
+    return *table;
 }
 
 } // namespace

@@ -1,7 +1,14 @@
 #include "CStoreConnection.h"
 
+#include "CRecordIndexRebuild.h"
 #include "platform/CPrivateFile.h"
+#include "util/CWriteLogThread.h"
+#include "util/LogCategories.h"
 
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -55,6 +62,76 @@ thread_local ThreadConnections t_connections;
 
 std::atomic<int> g_storeSerial { 0 };
 
+// The files checked when they are opened: the tables each must hold, and
+// what fills a new file when a damaged one was set aside (none: the store
+// stays without a database).
+struct CheckedFile
+{
+    const char *file;
+    std::initializer_list<const char *> tables;
+    void (*rebuilt)(const QString &folder);
+};
+
+const CheckedFile kCheckedFiles[] = {
+    { "users.db", { "Users" }, nullptr },
+    { "devices.db", { "Devices", "Groups" }, nullptr },
+    { "storage.db", { "ManualRecord", "Plan" }, &CRecordIndexRebuild::Start },
+};
+
+const CheckedFile *CheckOf(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    for (const CheckedFile &checked : kCheckedFiles) {
+        if (name == QLatin1String(checked.file))
+            return &checked;
+    }
+    return nullptr;
+}
+
+const char kDamagedMark[] = ".damaged-";
+
+// A copy set aside by an earlier run, beside the file's place.
+QString DamagedCopyOf(const QString &path)
+{
+    const QFileInfo info(path);
+    const QStringList copies = QDir(info.absolutePath())
+                                   .entryList({ info.fileName() + QLatin1String(kDamagedMark) + QLatin1Char('*') },
+                                       QDir::Files | QDir::Hidden, QDir::Name);
+    return copies.isEmpty() ? QString() : copies.last();
+}
+
+// What is wrong with the open file, or the empty text when it is whole and
+// holds every table.
+QString DamageOf(const QSqlDatabase &db, std::initializer_list<const char *> tables)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+        return q.lastError().text();
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line != QLatin1String("ok"))
+            return line;
+    }
+    if (q.lastError().isValid())
+        return q.lastError().text();
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+        return q.lastError().text();
+    QSet<QString> names;
+    while (q.next())
+        names.insert(q.value(0).toString());
+    for (const char *table : tables) {
+        if (!names.contains(QLatin1String(table)))
+            return QStringLiteral("no table %1").arg(QLatin1String(table));
+    }
+    return QString();
+}
+
+void LogDamage(const QString &text)
+{
+    qCWarning(lcStores).noquote() << text;
+    CWriteLogThread::Instance()->WriteLog(text);
+}
+
 } // namespace
 
 CStoreConnection::CStoreConnection(const QString &name, const QString &path)
@@ -99,16 +176,86 @@ QString CStoreConnection::ThreadConnectionName() const
 
 bool CStoreConnection::Open(QString *error)
 {
+    const CheckedFile *check = m_path.isEmpty() ? nullptr : CheckOf(m_path);
+    const QString fileName = QFileInfo(m_path).fileName();
+    const bool existed = check && QFileInfo::exists(m_path);
+    if (check && !existed && !check->rebuilt) {
+        // A damaged file of an earlier run was set aside and nothing took its
+        // place: starting anew here would be the silent rebuild.
+        const QString copy = DamagedCopyOf(m_path);
+        if (!copy.isEmpty()) {
+            m_tried = true;
+            m_opened = false;
+            m_damaged = true;
+            const QString text = QStringLiteral("database %1 is missing and its damaged copy %2 is kept: restore the "
+                                                "file, or remove the copy to start with an empty one")
+                                     .arg(fileName, copy);
+            LogDamage(text);
+            if (error)
+                *error = text;
+            return false;
+        }
+    }
     m_tried = false;
-    QSqlDatabase db = Database();
+    QString damage;
+    QString openError;
+    {
+        QSqlDatabase db = Database();
+        m_opened = db.isOpen();
+        if (m_opened && existed)
+            damage = DamageOf(db, check->tables);
+        else if (!m_opened)
+            openError = db.lastError().text();
+    }
     m_tried = true;
-    m_opened = db.isOpen();
+    if (!damage.isEmpty()) {
+        RemoveConnection(ThreadConnectionName());
+        const QString aside = SetAside();
+        if (!aside.isEmpty() && check->rebuilt) {
+            LogDamage(QStringLiteral("database %1 is damaged (%2): kept as %3, made anew")
+                          .arg(fileName, damage, QFileInfo(aside).fileName()));
+            m_tried = false;
+            m_opened = Database().isOpen();
+            m_tried = true;
+            if (m_opened)
+                check->rebuilt(QFileInfo(m_path).path());
+        } else {
+            m_opened = false;
+            m_damaged = true;
+            const QString text = aside.isEmpty()
+                ? QStringLiteral("database %1 is damaged (%2) and could not be set aside").arg(fileName, damage)
+                : QStringLiteral("database %1 is damaged (%2): kept as %3")
+                      .arg(fileName, damage, QFileInfo(aside).fileName());
+            LogDamage(text);
+            if (error)
+                *error = text;
+            return false;
+        }
+    }
     if (!m_opened && error) {
-        *error = db.lastError().text();
+        *error = openError;
         if (error->trimmed().isEmpty())
             *error = QStringLiteral("unable to open database file");
     }
     return m_opened;
+}
+
+QString CStoreConnection::SetAside()
+{
+    const QString base = m_path + QLatin1String(kDamagedMark)
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = base;
+    for (int n = 1; QFileInfo::exists(target) || QFileInfo::exists(target + QLatin1String("-journal")); ++n)
+        target = base + QLatin1Char('~') + QString::number(n);
+    if (!QFile::rename(m_path, target))
+        return QString();
+    // A journal left beside the file belongs to it: a new file must not get it.
+    for (const char *journal : { "-journal", "-wal", "-shm" }) {
+        const QString from = m_path + QLatin1String(journal);
+        if (QFileInfo::exists(from))
+            QFile::rename(from, target + QLatin1String(journal));
+    }
+    return target;
 }
 
 QSqlDatabase CStoreConnection::Database()

@@ -10,6 +10,17 @@
 //
 // Statements of one store are serialised through StatementLock() so that two
 // connections never wait on each other's write lock.
+//
+// The files of the users, devices and storage stores are checked by SQLite
+// when they are opened: a file that was there must pass quick_check and hold
+// the store's tables (SQLite takes an empty or cut file for a database). A
+// damaged file is never made again silently: it is renamed aside to
+// "<file>.damaged-<time>" (its journals with it) and an error-log line says
+// what was found. The storage index, which the recordings on disk can fill
+// again, then gets a new file (CRecordIndexRebuild); the users and devices
+// stores stay without a database and report IsDamaged(), also in later runs
+// while the damaged copy lies beside a missing file, so a damaged users.db
+// never brings the first-run administrator back.
 #pragma once
 
 #include <QRecursiveMutex>
@@ -38,6 +49,9 @@ public:
     // TABLE on a file that has its tables already.
     void ExecAll(std::initializer_list<const char *> statements);
     bool IsOpen() const { return m_opened; }
+    // The file was found damaged (or is missing beside a damaged copy): the
+    // store has no database in this run.
+    bool IsDamaged() const { return m_damaged; }
     QString Path() const { return m_path; }
     QRecursiveMutex &StatementLock() { return m_statementLock; }
 
@@ -46,11 +60,15 @@ private:
     CStoreConnection &operator=(const CStoreConnection &) = delete;
 
     QString ThreadConnectionName() const;
+    // Renames the file and its journals aside; the new name of the file, or
+    // empty when it could not be moved.
+    QString SetAside();
 
     QString m_name;
     QString m_path;
     QString m_prefix;
     bool m_opened = false;
     bool m_tried = false;
+    bool m_damaged = false;
     QRecursiveMutex m_statementLock;
 };

@@ -8,8 +8,8 @@
 #include "platform/CPrivateFile.h"
 #include "util/CLibSettings.h"
 #include "util/DevicePassword.h"
-#include "util/TextHelpers.h"
 #include "util/LogCategories.h"
+#include "util/TextHelpers.h"
 
 #include <QDebug>
 #include <QDir>
@@ -107,6 +107,11 @@ CUserInfoManager::~CUserInfoManager()
     m_connection.reset();
 }
 
+bool CUserInfoManager::isDamaged() const
+{
+    return m_connection->IsDamaged();
+}
+
 QSqlDatabase CUserInfoManager::db()
 {
     return m_connection->Database();
@@ -116,6 +121,7 @@ void CUserInfoManager::createUserTable()
 {
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
+    // The file is new, or it passed its check and so has the table.
     if (!q.exec(QString::fromLatin1(kCreateUsers))) {
         // The table is there already: the administrator was made in its first run.
         qCDebug(lcStores) << q.lastError().text();
@@ -146,6 +152,8 @@ int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
 {
     if (!record)
         return 0;
+    if (isDamaged())
+        return TESRA_CLIENT_ERROR_STORE_DAMAGED;
     const QByteArray name = fieldBytes(record->Name, sizeof(record->Name));
     QString hex;
     if (!isSafeUserName(name) || !HashField(record->Password, sizeof(record->Password), &hex))
@@ -179,6 +187,8 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
 {
     if (!record)
         return -1;
+    if (isDamaged())
+        return TESRA_CLIENT_ERROR_STORE_DAMAGED;
     const QByteArray name = fieldBytes(record->Name, sizeof(record->Name));
     // An empty password keeps the one the user has.
     const bool newPassword = record->Password[0] != '\0';
@@ -393,6 +403,8 @@ bool CUserInfoManager::readAllUsers()
 
 int CUserInfoManager::checkUserPassword(const QByteArray &name, const QByteArray &password)
 {
+    if (isDamaged())
+        return TESRA_CLIENT_ERROR_STORE_DAMAGED;
     int id = 0;
     QByteArray stored;
     {

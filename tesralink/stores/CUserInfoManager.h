@@ -8,6 +8,12 @@
 // the records in memory never hold a password. A row of the older,
 // enciphered form is hashed anew when its user logs in.
 //
+// A users.db that is not a whole database holding the table Users is never
+// made again: CStoreConnection sets it aside, and the store stays without
+// users (isDamaged(); its calls answer TESRA_CLIENT_ERROR_STORE_DAMAGED), so
+// the first-run administrator and its built-in password never come back in
+// place of the operator's. Only a users.db that did not exist gets one.
+//
 // User names become folder names (data/users/<name>): a name with "/", "\",
 // "..", a leading "." or a control character is refused, and a user's folder
 // is only removed when it lies inside data/users.
@@ -50,11 +56,15 @@ public:
     // Whether a name may be a user's name (and so a folder name).
     static bool isSafeUserName(const QByteArray &name);
 
-    // The new user's id, 0 on failure (a name in use or not allowed among them).
+    // Whether users.db was found damaged: the store has no users.
+    bool isDamaged() const;
+
+    // The new user's id, 0 on failure (a name in use or not allowed among
+    // them), TESRA_CLIENT_ERROR_STORE_DAMAGED with a damaged users.db.
     int insertUser(const Tesra_UserInfo *record);
     // 1 updated, 0 updated in the database but not in memory, -1 failed, -2 the
-    // new name belongs to another user. An empty Password keeps the user's
-    // password.
+    // new name belongs to another user, TESRA_CLIENT_ERROR_STORE_DAMAGED. An
+    // empty Password keeps the user's password.
     int updateUser(int id, const Tesra_UserInfo *record);
     bool deleteUserByName(const QByteArray &name);
     bool deleteUserById(int id);
@@ -67,7 +77,8 @@ public:
     std::vector<UserInfoPtr> allUsers();
     bool readAllUsers();
     // -8 no such user, -7 another password, 1 equal (then a stored value of
-    // an older form is replaced by a current hash).
+    // an older form or of fewer rounds is replaced by a current hash);
+    // TESRA_CLIENT_ERROR_STORE_DAMAGED with a damaged users.db.
     int checkUserPassword(const QByteArray &name, const QByteArray &password);
     // -8 no such user, else the bits (as a signed 16-bit value) AND the user's Right.
     int checkUserRight(const QByteArray &name, int bits);

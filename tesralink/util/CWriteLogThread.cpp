@@ -2,11 +2,11 @@
 
 #include "CSingletonHolder.h"
 #include "platform/CAppFolder.h"
+#include "platform/CPrivateFile.h"
 #include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QMutexLocker>
 
@@ -29,8 +29,9 @@ CWriteLogThread::CWriteLogThread()
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toLocalTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
     const QString folder = CAppFolder::FilePath(QStringLiteral("ErrorLog"));
-    QDir().mkpath(folder);
+    CPrivateFile::MakeFolder(folder);
     m_fileName = folder + QStringLiteral("/Vistrel_Error_Log_") + stamp + QStringLiteral(".txt");
+    CPrivateFile::Prepare(m_fileName);
     WriteLog(QStringLiteral("--------------------->Vistrel Error Info Start<----------------------"));
     start(QThread::InheritPriority);
 }

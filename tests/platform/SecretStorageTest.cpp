@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+
+#include <utility>
 
 namespace {
 
@@ -61,9 +65,8 @@ TEST(SecretCipher, RoundTripsAndTwoInstallationsCannotReadEachOther)
     const CSecretCipher mine(CSecretCipher::LoadOrCreateKey(dir.filePath(QStringLiteral("a.key"))));
     const CSecretCipher theirs(CSecretCipher::LoadOrCreateKey(dir.filePath(QStringLiteral("b.key"))));
     ASSERT_TRUE(mine.HasKey());
-    for (const QByteArray &plain :
-        { QByteArray(), QByteArray("a"), QByteArray("1234567"), QByteArray("12345678"),
-            QByteArray("Kennwort-Überwachung"), QByteArray(63, 'x') }) {
+    for (const QByteArray &plain : { QByteArray(), QByteArray("a"), QByteArray("1234567"), QByteArray("12345678"),
+             QByteArray("Kennwort-Überwachung"), QByteArray(63, 'x') }) {
         const QByteArray stored = mine.Encipher(plain);
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^02[0-9A-F]+$")).match(QString::fromLatin1(stored)).hasMatch())
             << stored.constData();
@@ -116,7 +119,8 @@ TEST(PasswordHash, IsSaltedSlowAndOnlyVerifies)
     const QRegularExpression form(QStringLiteral("^pbkdf2-sha256\\$(\\d+)\\$[0-9a-f]{32}\\$[0-9a-f]{64}$"));
     const auto match = form.match(QString::fromLatin1(hash));
     ASSERT_TRUE(match.hasMatch()) << hash.constData();
-    EXPECT_GE(match.captured(1).toInt(), 100000);
+    // The guidance's rounds for PBKDF2 with HMAC-SHA-256.
+    EXPECT_GE(match.captured(1).toInt(), 600000);
     EXPECT_NE(CPasswordHash::Make("quast"), hash) << "a fresh salt each time";
     EXPECT_TRUE(CPasswordHash::Verify(hash, "quast"));
     EXPECT_FALSE(CPasswordHash::Verify(hash, "quast "));
@@ -144,4 +148,62 @@ TEST(IniFileModes, ANewFileIsPrivateAndAnExistingOneKeepsItsMode)
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     ASSERT_TRUE(CIniFile(path).SetInt(QStringLiteral("Local/x"), 1));
     EXPECT_EQ(ModeOf(path), 0640);
+}
+
+TEST(SecretCipher, AMissingKeyBesideDataIsLoggedWithWhatItCosts)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+              if (type == QtWarningMsg)
+                  warnings << text;
+          });
+    QTemporaryDir dir;
+    CSecretCipher::LoadOrCreateKey(dir.filePath(QStringLiteral("fresh/secret.key")));
+    EXPECT_TRUE(warnings.isEmpty()) << "a first start has nothing to lose";
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("app/data/users/admin"))));
+    CSecretCipher::LoadOrCreateKey(dir.filePath(QStringLiteral("app/secret.key")));
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("device passwords"))) << warnings.at(0).toStdString();
+}
+
+TEST(SecretCipher, AnAddedKeyDeciphersAndTheFirstStillEnciphers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("secret.key"));
+    const CSecretCipher other(CSecretCipher::LoadOrCreateKey(dir.filePath(QStringLiteral("other.key"))));
+    const QByteArray theirs = other.Encipher("theirs");
+    // No file yet: the added key becomes the installation's.
+    ASSERT_TRUE(CSecretCipher::AddKey(path, CSecretCipher::ReadKeyFile(dir.filePath(QStringLiteral("other.key")))));
+    EXPECT_EQ(CSecretCipher::ReadKeyFile(path), CSecretCipher::ReadKeyFile(dir.filePath(QStringLiteral("other.key"))));
+
+    QFile::remove(path);
+    const CSecretCipher mine(CSecretCipher::LoadOrCreateKey(path));
+    const QByteArray own = mine.Encipher("own");
+    const QByteArray otherKey = CSecretCipher::ReadKeyFile(dir.filePath(QStringLiteral("other.key")));
+    ASSERT_TRUE(CSecretCipher::AddKey(path, otherKey));
+    ASSERT_TRUE(CSecretCipher::AddKey(path, otherKey)) << "a key it holds is not added twice";
+    EXPECT_EQ(CSecretCipher::ReadKeyFile(path).size(), 2 * CSecretCipher::kKeyBytes);
+    EXPECT_EQ(ModeOf(path), 0600);
+    const CSecretCipher both(CSecretCipher::LoadOrCreateKey(path));
+    QByteArray plain;
+    for (const auto &[stored, expected] : { std::pair { own, "own" }, std::pair { theirs, "theirs" } }) {
+        ASSERT_EQ(both.Decipher(stored, &plain), CSecretCipher::Deciphered);
+        EXPECT_EQ(plain, expected);
+    }
+    ASSERT_EQ(mine.Decipher(both.Encipher("new"), &plain), CSecretCipher::Deciphered) << "the own key enciphers";
+    EXPECT_EQ(other.Decipher(both.Encipher("new"), &plain), CSecretCipher::Refused);
+
+    // A damaged file and a key of the wrong size are refused and change nothing.
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("short");
+    damaged.close();
+    EXPECT_FALSE(CSecretCipher::AddKey(path, otherKey));
+    EXPECT_FALSE(CSecretCipher::AddKey(dir.filePath(QStringLiteral("x.key")), QByteArray(16, 'k')));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(damaged.readAll(), "short");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.key"))));
 }

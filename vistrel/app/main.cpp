@@ -53,6 +53,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -199,6 +200,9 @@ void quitOnTerminate(QObject *owner)
 
 int main(int argc, char *argv[])
 {
+    // What the program writes in the application folder (settings, logs,
+    // stores, pictures) is the user's alone.
+    ::umask(077);
     startupMark("main");
     QApplication app(argc, argv);
     startupMark("application");

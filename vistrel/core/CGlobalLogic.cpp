@@ -253,6 +253,12 @@ QString CGlobalLogic::errorText(int code)
         return tr("In BlackList");
     case -43:
         return tr("SDK Authentication Failed");
+    case -46:
+        return tr("Disk is full");
+    case -47:
+        return tr("No folder to write to");
+    case -48:
+        return tr("The user or device data file is damaged: it was kept aside (see the error log)");
     case -100:
         return tr("Success") + QLatin1Char(',') + tr("Take effect affter reboot device");
     case -128:

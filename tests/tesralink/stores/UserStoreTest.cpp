@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 #include "platform/CIniFile.h"
+#include "platform/CPasswordHash.h"
 #include "stores/CUserInfoManager.h"
 #include "util/DevicePassword.h"
 
@@ -70,6 +71,28 @@ TEST_F(UserStore, FirstRunCreatesTheAdministrator)
     Restart();
     EXPECT_EQ(Users()->userCount(), 0);
     EXPECT_TRUE(Rows(DbFile(), "SELECT * FROM Users").isEmpty());
+}
+
+TEST_F(UserStore, AHashOfFewerRoundsIsMadeAgainAtTheNextLogIn)
+{
+    CDataCenter::Instance();
+    // A row as the former default of 210,000 rounds wrote it.
+    const QString weak = QString::fromLatin1(CPasswordHash::Make("operator-pw", 210000));
+    ASSERT_FALSE(weak.isEmpty());
+    Rows(DbFile(), QStringLiteral("UPDATE Users SET Password='%1' WHERE Name='admin'").arg(weak));
+    Restart();
+    const auto stored = [this] { return Rows(DbFile(), "SELECT Password FROM Users WHERE Name='admin'")[0][0]; };
+
+    EXPECT_EQ(Users()->checkUserPassword("admin", "wrong"), -7);
+    EXPECT_EQ(stored(), weak) << "a failed log-in changes nothing";
+    EXPECT_EQ(Users()->checkUserPassword("admin", "operator-pw"), 1);
+    const QString rehashed = stored();
+    EXPECT_TRUE(rehashed.startsWith(QStringLiteral("pbkdf2-sha256$600000$"))) << rehashed.toStdString();
+    EXPECT_EQ(Users()->checkUserPassword("admin", "operator-pw"), 1);
+    EXPECT_EQ(stored(), rehashed) << "a current hash stays";
+    Restart();
+    EXPECT_EQ(Users()->checkUserPassword("admin", "operator-pw"), 1);
+    EXPECT_EQ(Users()->checkUserPassword("admin", "wrong"), -7);
 }
 
 TEST_F(UserStore, TheDefaultPasswordIsASetting)

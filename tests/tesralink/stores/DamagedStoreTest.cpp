@@ -1,0 +1,270 @@
+#include "StoreFixture.h"
+#include "platform/CIniFile.h"
+#include "stores/CRecordIndexRebuild.h"
+#include "stores/CStorageManager.h"
+#include "stores/CUserInfoManager.h"
+#include "util/CLibSettings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The ways a store file is found damaged.
+enum class Damage { Empty, Cut, Random, OtherTables };
+
+const char *NameOf(Damage damage)
+{
+    switch (damage) {
+    case Damage::Empty:
+        return "empty";
+    case Damage::Cut:
+        return "cut";
+    case Damage::Random:
+        return "random";
+    case Damage::OtherTables:
+        return "other_tables";
+    }
+    return "";
+}
+
+// Damages a store file in place; a cut or a change keeps what was there.
+void Spoil(const QString &path, Damage damage)
+{
+    QByteArray bytes;
+    switch (damage) {
+    case Damage::Empty:
+        break;
+    case Damage::Cut:
+        bytes = ReadAll(path);
+        ASSERT_GT(bytes.size(), 4096);
+        bytes.truncate(bytes.size() / 2);
+        break;
+    case Damage::Random:
+        bytes.resize(8192);
+        for (char &c : bytes)
+            c = char(QRandomGenerator::global()->bounded(256));
+        break;
+    case Damage::OtherTables: {
+        QFile::remove(path);
+        StoreTest::Rows(path, "CREATE TABLE Other (ID INTEGER)");
+        bytes = ReadAll(path);
+        ASSERT_FALSE(bytes.isEmpty());
+        break;
+    }
+    }
+    ASSERT_TRUE(WriteAll(path, bytes));
+}
+
+struct DamagedStore : StoreTest
+{
+    QString UsersFolder() const { return home.FilePath("data/users"); }
+    QString AliceFolder() const { return home.FilePath("data/users/alice"); }
+
+    static QStringList CopiesOf(const QString &path)
+    {
+        const QFileInfo info(path);
+        return QDir(info.path()).entryList({ info.fileName() + ".damaged-*" }, QDir::Files);
+    }
+    // The library's error log, read once its writer has ended.
+    QString ErrorLog() const
+    {
+        QString text;
+        QDirIterator it(home.FilePath("ErrorLog"), QDir::Files);
+        while (it.hasNext())
+            text += QString::fromUtf8(ReadAll(it.next()));
+        return text;
+    }
+    bool RaisedDatabaseError() const
+    {
+        for (const TestEvent &e : events.Events()) {
+            if (e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_DATABASE_ERROR)
+                return true;
+        }
+        return false;
+    }
+};
+
+struct DamagedUsers : DamagedStore, ::testing::WithParamInterface<Damage>
+{
+    QString DbFile() const { return UsersFolder() + "/users.db"; }
+};
+
+} // namespace
+
+TEST_P(DamagedUsers, AreSetAsideAndNeverBringTheBuiltInAdministratorBack)
+{
+    // The operator's own administrator password, set in an earlier run.
+    CDataCenter::Instance();
+    Tesra_UserInfo admin = User("admin");
+    copyTextField(admin.Password, sizeof(admin.Password), QByteArray("operator-pw"));
+    ASSERT_EQ(CUserInfoManager::Instance()->updateUser(1, &admin), 1);
+    CDataCenter::UnInstance();
+    Spoil(DbFile(), GetParam());
+    const QByteArray damaged = ReadAll(DbFile());
+
+    CDataCenter::Instance();
+    const auto users = CUserInfoManager::Instance();
+    EXPECT_TRUE(users->isDamaged());
+    EXPECT_EQ(Tesra_Client_UserLogin("admin", "quast", 0, nullptr), TESRA_CLIENT_ERROR_STORE_DAMAGED);
+    EXPECT_EQ(Tesra_Client_UserLogin("admin", "operator-pw", 0, nullptr), TESRA_CLIENT_ERROR_STORE_DAMAGED);
+    Tesra_UserInfo bob = User("bob");
+    EXPECT_EQ(users->insertUser(&bob), TESRA_CLIENT_ERROR_STORE_DAMAGED);
+    EXPECT_EQ(users->updateUser(1, &admin), TESRA_CLIENT_ERROR_STORE_DAMAGED);
+    EXPECT_TRUE(RaisedDatabaseError());
+
+    // Kept aside as it was, and nothing made in its place.
+    const QStringList copies = CopiesOf(DbFile());
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(ReadAll(UsersFolder() + "/" + copies[0]), damaged);
+    EXPECT_FALSE(QFile::exists(DbFile()));
+    CDataCenter::UnInstance();
+    EXPECT_TRUE(ErrorLog().contains("database users.db is damaged")) << ErrorLog().toStdString();
+
+    // The next run does not start anew either.
+    CDataCenter::Instance();
+    EXPECT_TRUE(CUserInfoManager::Instance()->isDamaged());
+    EXPECT_EQ(Tesra_Client_UserLogin("admin", "quast", 0, nullptr), TESRA_CLIENT_ERROR_STORE_DAMAGED);
+    EXPECT_FALSE(QFile::exists(DbFile()));
+    CDataCenter::UnInstance();
+
+    // Once the operator takes the copy away, the store starts as on a first run.
+    ASSERT_TRUE(QFile::remove(UsersFolder() + "/" + copies[0]));
+    CDataCenter::Instance();
+    EXPECT_FALSE(CUserInfoManager::Instance()->isDamaged());
+    EXPECT_EQ(CUserInfoManager::Instance()->checkUserPassword("admin", "quast"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, DamagedUsers,
+    ::testing::Values(Damage::Empty, Damage::Cut, Damage::Random, Damage::OtherTables),
+    [](const ::testing::TestParamInfo<Damage> &info) { return std::string(NameOf(info.param)); });
+
+TEST_F(DamagedStore, AWholeStoreIsNotSetAside)
+{
+    // The users and devices files of an earlier run are whole.
+    CDataCenter::Instance();
+    CDataCenter::UnInstance();
+    LogIn("alice");
+    Tesra_DeviceInfo d = Device("Gate");
+    ASSERT_TRUE(Devices()->insertDevice(&d, true));
+    CDataCenter::UnInstance();
+
+    LogIn("alice");
+    EXPECT_FALSE(CUserInfoManager::Instance()->isDamaged());
+    EXPECT_FALSE(Devices()->isDamaged());
+    ASSERT_TRUE(Devices()->readAllDevices());
+    EXPECT_NE(Devices()->getDeviceById(d.DeviceID), nullptr);
+    EXPECT_TRUE(CopiesOf(UsersFolder() + "/users.db").isEmpty());
+    EXPECT_TRUE(CopiesOf(AliceFolder() + "/devices.db").isEmpty());
+}
+
+TEST_F(DamagedStore, DamagedDevicesAreSetAsideAndRefuseNewDevices)
+{
+    for (const Damage damage : { Damage::Cut, Damage::Empty }) {
+        SCOPED_TRACE(NameOf(damage));
+        const QString db = AliceFolder() + "/devices.db";
+        for (const QString &copy : CopiesOf(db))
+            QFile::remove(AliceFolder() + "/" + copy);
+        QFile::remove(db);
+        LogIn("alice");
+        Tesra_DeviceInfo d = Device("Gate");
+        ASSERT_TRUE(Devices()->insertDevice(&d, true));
+        CDataCenter::UnInstance();
+        Spoil(db, damage);
+
+        LogIn("alice");
+        EXPECT_TRUE(Devices()->isDamaged());
+        EXPECT_FALSE(Devices()->readAllDevices());
+        Tesra_DeviceInfo another = Device("Door", "127.0.0.3");
+        EXPECT_EQ(CDataCenter::Instance()->AddDevice(&another, 1), TESRA_CLIENT_ERROR_STORE_DAMAGED);
+        EXPECT_EQ(CDataCenter::Instance()->AddGroup("Hall"), TESRA_CLIENT_ERROR_STORE_DAMAGED);
+        EXPECT_EQ(CopiesOf(db).size(), 1);
+        EXPECT_FALSE(QFile::exists(db));
+        CDataCenter::UnInstance();
+        EXPECT_TRUE(ErrorLog().contains("database devices.db is damaged")) << ErrorLog().toStdString();
+
+        // Nor is it made anew in the next run.
+        LogIn("alice");
+        EXPECT_TRUE(Devices()->isDamaged());
+        EXPECT_FALSE(QFile::exists(db));
+        CDataCenter::UnInstance();
+    }
+}
+
+TEST_F(DamagedStore, ADamagedStorageIndexIsMadeAnewFromTheRecordingsOnDisk)
+{
+    LogIn("alice");
+    Tesra_DeviceInfo gate = Device("Gate");
+    gate.Vendor = 7;
+    ASSERT_TRUE(Devices()->insertDevice(&gate, true));
+    const QString records = home.FilePath("records");
+    ASSERT_TRUE(CIniFile(CLibSettings::ConfigPathIn(AliceFolder())).SetString("Path/RecordPath", records));
+
+    const QByteArray frames(5000, 'f');
+    const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 0));
+    struct File
+    {
+        QString path;
+        bool indexed;
+    };
+    const File files[] = {
+        { records + "/Ch2_Gate/20240301101500123.h264", true },
+        { records + "/Motion/Ch1_Gate/20240301110000000.avi", true },
+        { records + "/Ch1_Unknown/20240301101500123.h264", false }, // no such device
+        { records + "/3/20240301101500123.avi", false }, // a window's folder names no device
+        { records + "/Ch1_Gate/notes.txt", false },
+    };
+    for (const File &file : files)
+        ASSERT_TRUE(WriteAll(file.path, frames)) << file.path.toStdString();
+    ASSERT_TRUE(WriteAll(records + "/Ch1_Gate/20240301120000000.avi", "tiny"));
+    {
+        QFile f(files[0].path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(start.addSecs(600), QFileDevice::FileModificationTime));
+    }
+
+    // The index was there; then its file is damaged.
+    ASSERT_NE(CStorageManager::Instance(), nullptr);
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    const QString db = AliceFolder() + "/storage.db";
+    Spoil(db, Damage::Random);
+    const QByteArray damaged = ReadAll(db);
+
+    LogIn("alice");
+    const auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    std::list<RecordFileEntry> found;
+    std::list<QString> paths;
+    ASSERT_EQ(storage->queryRecordsOfChannel(gate.DeviceID, 1, 0, INT32_MAX, &found, 0, &paths), 1);
+    EXPECT_EQ(paths.front(), files[0].path);
+    EXPECT_EQ(found.front().beginTime, uint32_t(start.toSecsSinceEpoch()));
+    EXPECT_EQ(found.front().endTime, uint32_t(start.addSecs(600).toSecsSinceEpoch()));
+    EXPECT_EQ(found.front().recordType, 4);
+    EXPECT_EQ(found.front().vendorType, 7);
+    ASSERT_EQ(storage->queryRecordsOfChannel(gate.DeviceID, 0, 0, INT32_MAX, &found, 2, &paths), 1);
+    EXPECT_EQ(paths.front(), files[1].path);
+    EXPECT_EQ(Rows(db, "SELECT COUNT(*) FROM ManualRecord")[0][0], "2");
+
+    const QStringList copies = CopiesOf(db);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(ReadAll(AliceFolder() + "/" + copies[0]), damaged);
+    CDataCenter::UnInstance();
+    EXPECT_TRUE(ErrorLog().contains("database storage.db is damaged")) << ErrorLog().toStdString();
+}
