@@ -94,19 +94,23 @@ int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t be
     if (!records || !count)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
     std::list<RecordFileEntry> found;
-    const int total
-        = CStorageManager::Instance()->queryRecordsOfChannel(deviceId, channel, beginTime, endTime, &found, recordType);
+    std::list<QString> paths;
+    const int total = CStorageManager::Instance()->queryRecordsOfChannel(
+        deviceId, channel, beginTime, endTime, &found, recordType, &paths);
     if (total <= 0) {
         *count = 0; // nothing written: the caller's capacity is no count of entries
         return 0;
     }
     int written = 0;
     int listed = total;
+    auto whole = paths.begin();
     for (const RecordFileEntry &entry : found) {
-        // The index keeps paths whole, however long; a path the record's
-        // field cannot hold is not listed: a cut one would name another file.
-        const QByteArray path = fieldBytes(entry.fileName, sizeof(entry.fileName));
-        if (path.isEmpty() || size_t(path.size()) >= sizeof(Tesra_RecordInfo::FileName)) {
+        // The index keeps paths whole, however long; one the record's field
+        // cannot hold goes out shortened from a folder on, never cut inside
+        // a name, and the playback finds the whole path again.
+        const QByteArray path
+            = whole != paths.end() ? CPlaybackHandle::LocalRecordName((whole++)->toLocal8Bit()) : QByteArray();
+        if (path.isEmpty()) {
             --listed;
             continue;
         }
@@ -128,6 +132,22 @@ int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t be
     }
     *count = written;
     return listed;
+}
+
+int Tesra_Client_GetLocalRecordPath(const Tesra_RecordInfo *record, char *path, int size)
+{
+    if (!record || !path || size <= 0)
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    path[0] = '\0';
+    const QByteArray name = fieldBytes(record->FileName, sizeof(record->FileName));
+    const QByteArray whole
+        = CPlaybackHandle::LocalRecordPath(record->DeviceID, record->Channel, record->BeginTime, name);
+    if (whole.isEmpty() || (!name.startsWith('/') && whole == name))
+        return 0; // no indexed recording of that name
+    // Whole or not at all: a cut path would name another file.
+    if (whole.size() < size)
+        std::memcpy(path, whole.constData(), size_t(whole.size()) + 1);
+    return int(whole.size());
 }
 
 namespace {
@@ -206,6 +226,5 @@ int Tesra_Client_ChangedRecordFormatFromH264ToAVI(const char *source, const char
 {
     if (!source || !target)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    CPlaybackHandle::Instance()->ConvertH264ToAvi(Text(source), Text(target), flag);
-    return 1;
+    return CPlaybackHandle::Instance()->ConvertH264ToAvi(Text(source), Text(target), flag) ? 1 : 0;
 }

@@ -305,7 +305,8 @@ bool CPlaybackHandle::PlayLocalFile(PlaybackFileSession session, bool wait)
     const auto decoder = ChannelOf(wnd);
     if (!decoder)
         return false;
-    const QByteArray name = fieldBytes(file.fileName, sizeof(file.fileName));
+    const QByteArray name = LocalRecordPath(
+        file.deviceId, file.channel, int64_t(file.beginTime), fieldBytes(file.fileName, sizeof(file.fileName)));
     if (!decoder->OpenFile(0, session.playerKind, name.constData()))
         return false;
 
@@ -1056,29 +1057,72 @@ void CPlaybackHandle::StopNetTimeDownLoad(int handle)
     });
 }
 
-void CPlaybackHandle::ConvertH264ToAvi(const QString &source, const QString &target, int flag)
+bool CPlaybackHandle::ConvertH264ToAvi(const QString &source, const QString &target, int flag)
 {
+    const QString kept = flag != 0 ? source : QString();
+    QString before;
     {
         QMutexLocker lock(&m_convertMutex);
-        m_convertSource = flag != 0 ? source : QString();
+        before = m_convertSource;
+        m_convertSource = kept;
     }
     const auto pool = CDecodeChannelManager::Instance();
     // The user value only says that the handle asked; the handle is looked up when the end comes.
-    pool->convertH264ToAvi(source.toLocal8Bit().constData(), target.toLocal8Bit().constData(), 2,
+    const bool started = pool->convertH264ToAvi(source.toLocal8Bit().constData(), target.toLocal8Bit().constData(), 2,
         &CPlaybackHandle::OnConvertProgress, this);
+    if (!started) {
+        // A refused job must not change what a running one reports at its end.
+        QMutexLocker lock(&m_convertMutex);
+        if (m_convertSource == kept)
+            m_convertSource = before;
+    }
+    return started;
 }
 
 void CPlaybackHandle::OnConvertProgress(int64_t done, int64_t total, void *user)
 {
     const auto handle = Peek();
-    if (!user || !handle || done != total)
+    // The converter ends with done == total, or with done -1 when it failed.
+    if (!user || !handle || (done != total && done >= 0))
         return;
     QByteArray source;
     {
         QMutexLocker lock(&handle->m_convertMutex);
         source = handle->m_convertSource.toLocal8Bit();
     }
-    Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CONVERTED, 0, 0, 0, reinterpret_cast<intptr_t>(source.constData()));
+    const intptr_t result = done == total ? 0 : -1;
+    Notify(
+        TESRA_EVENT_WINDOW, TESRA_WINDOW_CONVERTED, 0, 0, 0, reinterpret_cast<intptr_t>(source.constData()), 0, result);
+}
+
+QByteArray CPlaybackHandle::LocalRecordName(const QByteArray &path)
+{
+    const int room = int(sizeof(Tesra_RecordInfo::FileName)) - 1;
+    if (path.size() <= room)
+        return path;
+    // The end of the path from the first folder boundary that leaves it short enough.
+    for (int slash = path.indexOf('/'); slash >= 0; slash = path.indexOf('/', slash + 1)) {
+        if (path.size() - (slash + 1) <= room)
+            return slash + 1 < path.size() ? path.mid(slash + 1) : QByteArray();
+    }
+    return QByteArray();
+}
+
+QByteArray CPlaybackHandle::LocalRecordPath(int deviceId, int channel, int64_t beginTime, const QByteArray &name)
+{
+    if (name.isEmpty() || name.startsWith('/'))
+        return name;
+    std::list<RecordFileEntry> rows;
+    std::list<QString> paths;
+    CStorageManager::Instance()->queryRecordsOfChannel(deviceId, channel, beginTime, beginTime, &rows, 0, &paths);
+    const QByteArray tail = '/' + name;
+    auto path = paths.begin();
+    for (auto row = rows.begin(); row != rows.end() && path != paths.end(); ++row, ++path) {
+        const QByteArray whole = path->toLocal8Bit();
+        if (row->beginTime == uint32_t(beginTime) && whole.endsWith(tail))
+            return whole;
+    }
+    return name;
 }
 
 // ---------------------------------------------------------------- answers and notifications

@@ -101,8 +101,20 @@ public:
     void DownLoadNetTime(const PlaybackTimeSession &session, const QByteArray &folder, const QByteArray &text);
     void StopNetSeriesDownLoad(int handle);
     void StopNetTimeDownLoad(int handle);
-    // Converts a stream file to AVI; (3, 26) with the source (flag set) or "" at its end.
-    void ConvertH264ToAvi(const QString &source, const QString &target, int flag);
+    // Converts a stream file to AVI; (3, 26) with the source (flag set) or ""
+    // at its end, the last value 0 when converted, -1 when it failed. False
+    // when the converter refused the job (nothing will be reported).
+    bool ConvertH264ToAvi(const QString &source, const QString &target, int flag);
+
+    // The name a record's FileName field gives an indexed local recording:
+    // its whole path when that fits the field, else the path's end from a
+    // folder on (no leading '/'), as far as fits; empty when not even the
+    // file's own name fits.
+    static QByteArray LocalRecordName(const QByteArray &path);
+    // The whole path of a local recording named as LocalRecordName names it:
+    // an absolute name as it is; a shortened one is looked up in the index
+    // by device, channel and begin time. Any other name comes back as given.
+    static QByteArray LocalRecordPath(int deviceId, int channel, int64_t beginTime, const QByteArray &name);
 
     // Answers to this handle's requests, with the kept request, on the dispatcher thread.
     void OnAnswer(const LogicMsg &answer, const LogicMsg &request);

@@ -244,6 +244,9 @@ public:
     // ---- record search, playback, download and conversion (times in seconds since 1970)
     int queryLocalRecordByChannel(long device, int channel, qint64 from, qint64 to, int recordType);
     int queryLocalRecordByWnd(int window, qint64 from, qint64 to, int recordType);
+    // The whole path of a local record the search listed (its FileName may
+    // hold only the end of a long path); empty when the library has none.
+    QString localRecordPath(const Tesra_RecordInfo &record);
     int queryDeviceRecord(long device, int channel, qint64 from, qint64 to, int recordType, int value, int extra);
     int playbackByFile(int window, const QList<Tesra_RecordInfo> &records, const QDateTime &start);
     int playbackByTime(int window, const QList<Tesra_TimeRecordInfo> &ranges, const QDateTime &start);
@@ -270,7 +273,8 @@ public:
     int setDownloadPath(const QString &folder);
     QString getDownloadPath();
     // The source is remembered, so that only a file whose conversion was asked
-    // for here is removed when the library reports its end.
+    // for here is removed when the library reports its end (never after a
+    // failed one). Below 1 when the conversion could not start.
     int changedRecordFormatFromH264ToAVI(const QString &source, const QString &target, int flag);
     // Handed to the playback and download exports with the facade as user.
     static void playerPositionCallback(int window, int position, int64_t value, intptr_t user);
@@ -485,6 +489,8 @@ Q_SIGNALS:
     void updateDownloadFileState(long device, int channel, QString fileName, int state);
     void downloadByTimeState(long device, int channel, QString text, int state);
     void emitConverSuccess();
+    // A conversion that started has failed (no AVI file is left).
+    void emitConverFailed();
     void emitRemoveConverFile(QString path);
 
     // Device configuration and upgrade; the record arguments are copies.

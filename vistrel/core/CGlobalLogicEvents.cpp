@@ -6,6 +6,8 @@
 #include "CMainIni.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QMutexLocker>
 
 #include <cstring>
 
@@ -335,6 +337,15 @@ void CGlobalLogic::handleWindowEvent(
     }
     case TESRA_WINDOW_CONVERTED: {
         const QString path = libText(data);
+        if (extra < 0) {
+            // The source of a failed conversion stays, whatever its flag asked.
+            if (!path.isEmpty()) {
+                QMutexLocker locker(&m_hooksLock);
+                m_conversionSources.remove(QDir::cleanPath(path));
+            }
+            Q_EMIT emitConverFailed();
+            break;
+        }
         if (!path.isEmpty())
             Q_EMIT emitRemoveConverFile(path);
         Q_EMIT emitConverSuccess();

@@ -84,6 +84,19 @@ int CGlobalLogic::queryLocalRecordByChannel(long device, int channel, qint64 fro
     return result;
 }
 
+QString CGlobalLogic::localRecordPath(const Tesra_RecordInfo &record)
+{
+    std::vector<char> path(4096);
+    int length = Tesra_Client_GetLocalRecordPath(&record, path.data(), int(path.size()));
+    if (length >= int(path.size())) {
+        path.resize(size_t(length) + 1);
+        length = Tesra_Client_GetLocalRecordPath(&record, path.data(), int(path.size()));
+    }
+    if (length <= 0 || length >= int(path.size()))
+        return QString();
+    return QString::fromLocal8Bit(path.data(), length);
+}
+
 int CGlobalLogic::queryLocalRecordByWnd(int window, qint64 from, qint64 to, int recordType)
 {
     std::vector<Tesra_RecordInfo> buffer(kLocalSearchCapacity);
@@ -264,9 +277,19 @@ QString CGlobalLogic::getDownloadPath()
 
 int CGlobalLogic::changedRecordFormatFromH264ToAVI(const QString &source, const QString &target, int flag)
 {
+    const QString cleaned = QDir::cleanPath(source);
+    bool added = false;
     {
         QMutexLocker locker(&m_hooksLock);
-        m_conversionSources.insert(QDir::cleanPath(source));
+        added = !m_conversionSources.contains(cleaned);
+        m_conversionSources.insert(cleaned);
     }
-    return Tesra_Client_ChangedRecordFormatFromH264ToAVI(local8(source).constData(), local8(target).constData(), flag);
+    const int result
+        = Tesra_Client_ChangedRecordFormatFromH264ToAVI(local8(source).constData(), local8(target).constData(), flag);
+    if (result < 1 && added) {
+        // No end will be reported for a conversion that did not start.
+        QMutexLocker locker(&m_hooksLock);
+        m_conversionSources.remove(cleaned);
+    }
+    return result;
 }

@@ -508,7 +508,11 @@ void CPlaybackRecordList::onOpenFile(int id)
     Tesra_RecordInfo record;
     recordFromItem(item, &record);
     if (record.Stream == 0) {
-        CFileLocator::showFile(item->data(FileNameRole).toString());
+        // The list may hold only the end of a long path: the library knows the
+        // whole one (a name it no longer knows would be read from the working folder).
+        const QString path = CGlobalLogic::Instance()->localRecordPath(record);
+        if (!path.isEmpty())
+            CFileLocator::showFile(path);
         return;
     }
     const int progress = item->data(ProgressRole).toInt();

@@ -6,6 +6,8 @@
 #include "core/CMainIni.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
+#include "platform/CPrivateFile.h"
+#include "platform/CSecretCipher.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
@@ -179,6 +181,7 @@ CBackupWidget::CBackupWidget(QWidget *parent)
     connect(aviBrowse, &QToolButton::clicked, this, &CBackupWidget::onbtnAviBrowseClicked);
     connect(convert, &QToolButton::clicked, this, &CBackupWidget::onbtnConvertClicked);
     connect(CGlobalLogic::Instance(), &CGlobalLogic::emitConverSuccess, this, &CBackupWidget::onShowConverFinish);
+    connect(CGlobalLogic::Instance(), &CGlobalLogic::emitConverFailed, this, &CBackupWidget::onShowConverFailed);
 }
 
 void CBackupWidget::setStarter(Starter starter)
@@ -239,6 +242,15 @@ QStringList CBackupWidget::backupFiles(const QString &user, const QString &backu
     for (const QString &name : pictures) {
         if (!replaceByCopy(mapsDir.filePath(name), backupMaps + QLatin1Char('/') + name))
             failed.append(QStringLiteral("maps/") + name);
+    }
+    // The key the stored passwords are enciphered with goes with them: a
+    // restore elsewhere could not read them without it. Private like its source.
+    const QString key = CSecretCipher::InstallationKeyPath();
+    const QFileInfo keyInfo(key);
+    if (keyInfo.isFile() && !keyInfo.isSymLink()) {
+        const QString target = backup + QLatin1Char('/') + keyInfo.fileName();
+        if (!replaceByCopy(key, target) || !CPrivateFile::Tighten(target))
+            failed.append(keyInfo.fileName());
     }
     return failed;
 }
@@ -328,10 +340,17 @@ void CBackupWidget::onbtnConvertClicked()
     const QString target = folder + name;
     qCDebug(lcVistrelSettings).noquote() << name;
     qCDebug(lcVistrelSettings).noquote() << target;
-    CGlobalLogic::Instance()->changedRecordFormatFromH264ToAVI(file, target, 0);
+    // A conversion that cannot start reports no end: say so now.
+    if (CGlobalLogic::Instance()->changedRecordFormatFromH264ToAVI(file, target, 0) < 1)
+        onShowConverFailed();
 }
 
 void CBackupWidget::onShowConverFinish()
 {
     showFancyMessage(tr("Convert finish"));
+}
+
+void CBackupWidget::onShowConverFailed()
+{
+    showFancyMessage(tr("Convert failed"));
 }

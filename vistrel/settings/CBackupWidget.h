@@ -6,6 +6,8 @@
 //
 // A backup never writes into the user folder itself, replaces each file only
 // once its new copy is complete, and names the files it could not copy.
+// The installation's secret key goes into the backup as well (mode 0600):
+// the stored device passwords cannot be read without it.
 // Recovery starts "<application folder>/Dorvel <backup> <user folder>
 // <application name>" detached and ends the event loop with 0. Tests replace
 // the process starter and the folder dialogs.
@@ -35,8 +37,9 @@ public:
     static void setStarter(Starter starter);
     static void setPicker(Picker picker);
 
-    // Copies the user's files from `user` into `backup`; the names (relative
-    // to the user folder) of those that could not be copied.
+    // Copies the user's files from `user` and the installation's secret key
+    // into `backup`; the names (relative to the user folder) of those that
+    // could not be copied.
     static QStringList backupFiles(const QString &user, const QString &backup);
 
     QLineEdit *backupPathEdit() const { return m_backupPath; }
@@ -53,6 +56,7 @@ public Q_SLOTS:
     void onbtnAviBrowseClicked();
     void onbtnConvertClicked();
     void onShowConverFinish();
+    void onShowConverFailed();
 
 private:
     void pickInto(QLineEdit *field, const QString &caption, const QString &filter);

@@ -658,6 +658,22 @@ int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t be
     return n;
 }
 
+// Gives back the record's own name, as the library does for one that fits.
+int Tesra_Client_GetLocalRecordPath(const Tesra_RecordInfo *record, char *path, int size)
+{
+    CExportRecorder::Record(
+        withBytes(call("Tesra_Client_GetLocalRecordPath", { size }), record, record ? sizeof *record : 0));
+    if (!record || !path || size <= 0)
+        return -1;
+    const size_t length = strnlen(record->FileName, sizeof record->FileName);
+    path[0] = '\0';
+    if (length < size_t(size)) {
+        std::memcpy(path, record->FileName, length);
+        path[length] = '\0';
+    }
+    return int(length);
+}
+
 int Tesra_Client_StartDownloadRecordFile(const Tesra_RecordInfo *record, Tesra_PlayPosCallback callback, intptr_t user)
 {
     CExportRecorder::SetPositionCallback(callback, user);

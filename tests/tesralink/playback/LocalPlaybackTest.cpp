@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -111,6 +112,33 @@ struct LocalPlayback : CExportsFixture
     }
 
     static float PlayPos() { return CDecodeChannelManager::Instance()->getChannel(kWnd)->GetPlayPos(0); }
+
+    static bool WriteFile(const QString &path, int size)
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(QByteArray(size, 'x')) == size;
+    }
+    // The end of a playback window's recording of channel 1 below `root`
+    // (its file in "Ch2_Cam_Front"), as the playback module reports it.
+    void ReportEnd(const QString &root, const QByteArray &name, uint32_t begin)
+    {
+        LogicMsg m;
+        m.Id() = MSG_NOTE_PLAYBACK_RECORD_END;
+        m.Kind() = LOGIC_MSG_NOTIFY;
+        RecordFileNote file;
+        file.device = device;
+        file.channel = 1;
+        file.window = kWnd;
+        file.recordType = 4;
+        file.begin = int32_t(begin);
+        file.end = int32_t(begin + 60);
+        file.To(m);
+        std::strcpy(LogicText::First(m), name.constData());
+        std::strcpy(LogicText::Second(m), root.toUtf8().constData());
+        CMessageCenter::Instance()->PushIncoming(m);
+    }
+    // A record folder whose own path is too long for a record's name field.
+    QString LongRoot() const { return home.FilePath(QString(120, QLatin1Char('r')) + QStringLiteral("/Records")); }
 };
 
 } // namespace
@@ -271,30 +299,11 @@ TEST_F(LocalPlayback, AListPlaysInOrderAtTheSpeedItHadAndClosesAtItsEnd)
 
 TEST_F(LocalPlayback, TheRecordIndexKeepsWholePathsAndTheQueryWritesWhatFits)
 {
-    // The end of a playback window's recording, as the playback module reports it.
     const QString root = home.FilePath(QStringLiteral("Records"));
     const QString folder = root + QStringLiteral("/Ch2_Cam_Front");
     ASSERT_TRUE(QDir().mkpath(folder));
-    const auto writeFile = [](const QString &path, int size) {
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write(QByteArray(size, 'x')) == size;
-    };
-    const auto reportEnd = [&](const char *name, uint32_t begin) {
-        LogicMsg m;
-        m.Id() = MSG_NOTE_PLAYBACK_RECORD_END;
-        m.Kind() = LOGIC_MSG_NOTIFY;
-        RecordFileNote file;
-        file.device = device;
-        file.channel = 1;
-        file.window = kWnd;
-        file.recordType = 4;
-        file.begin = int32_t(begin);
-        file.end = int32_t(begin + 60);
-        file.To(m);
-        std::strcpy(LogicText::First(m), name);
-        std::strcpy(LogicText::Second(m), root.toUtf8().constData());
-        CMessageCenter::Instance()->PushIncoming(m);
-    };
+    const auto writeFile = &LocalPlayback::WriteFile;
+    const auto reportEnd = [&](const QByteArray &name, uint32_t begin) { ReportEnd(root, name, begin); };
     ASSERT_TRUE(writeFile(folder + QStringLiteral("/small.h264"), 3000));
     ASSERT_TRUE(writeFile(folder + QStringLiteral("/kept.h264"), 3001));
     reportEnd("small.h264", 2000);
@@ -318,7 +327,7 @@ TEST_F(LocalPlayback, TheRecordIndexKeepsWholePathsAndTheQueryWritesWhatFits)
     for (int i = 0; i < 8; ++i) {
         const QString name = QStringLiteral("more%1.h264").arg(i);
         ASSERT_TRUE(writeFile(folder + QLatin1Char('/') + name, 4096));
-        reportEnd(name.toLatin1().constData(), 10000 + 100 * i);
+        reportEnd(name.toLatin1(), 10000 + 100 * i);
     }
     ASSERT_TRUE(PumpEvents(
         [&] {
@@ -335,21 +344,77 @@ TEST_F(LocalPlayback, TheRecordIndexKeepsWholePathsAndTheQueryWritesWhatFits)
     EXPECT_EQ(Tesra_Client_QureyLocalRecordByChannel(device, 1, 9000, 9999, 0, found, &count), 0);
     EXPECT_EQ(count, 0);
 
-    // A path longer than the record's field is not indexed under a cut name.
-    const QString deep = folder + QLatin1Char('/') + QString(120, QLatin1Char('d'));
-    ASSERT_TRUE(QDir().mkpath(deep));
-    const QString longName = QString(120, QLatin1Char('d')) + QStringLiteral("/long.h264");
-    ASSERT_TRUE(writeFile(folder + QLatin1Char('/') + longName, 4096));
-    reportEnd(longName.toLatin1().constData(), 30000);
-    reportEnd("kept.h264", 30100); // a second row of a file that fits, after it
+    // Paths too long for the record's field: listed by their end from a
+    // folder on, never cut inside a name; a file name that cannot fit alone
+    // is not listed.
+    const QString longRoot = LongRoot();
+    const QString longFolder = longRoot + QStringLiteral("/Ch2_Cam_Front");
+    ASSERT_TRUE(QDir().mkpath(longFolder));
+    ASSERT_TRUE(writeFile(longFolder + QStringLiteral("/long.h264"), 4096));
+    ReportEnd(longRoot, "long.h264", 30000);
+    const QByteArray hugeName = QByteArray(110, 'h') + ".h264";
+    ASSERT_TRUE(writeFile(folder + QLatin1Char('/') + QString::fromLatin1(hugeName), 4096));
+    reportEnd(hugeName, 30050);
+    reportEnd("kept.h264", 30100); // a second row of a file that fits, after them
     ASSERT_TRUE(PumpEvents(
         [&] {
             count = 8;
-            return Tesra_Client_QureyLocalRecordByChannel(device, 1, 30000, 40000, 0, found, &count) >= 1;
+            return Tesra_Client_QureyLocalRecordByChannel(device, 1, 30000, 40000, 0, found, &count) == 2;
         },
         5s));
-    EXPECT_EQ(count, 1);
-    EXPECT_EQ(found[0].BeginTime, 30100);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(found[0].BeginTime, 30000);
+    EXPECT_STREQ(found[0].FileName, "Records/Ch2_Cam_Front/long.h264");
+    EXPECT_EQ(found[1].BeginTime, 30100);
+}
+
+TEST_F(LocalPlayback, ARecordingUnderALongFolderPlaysAsListedAndGivesItsWholePath)
+{
+    const std::string made = Recording("made.h264", 3);
+    if (made.empty())
+        GTEST_SKIP() << "no H.264 encoder";
+    const QString root = LongRoot();
+    const QString folder = root + QStringLiteral("/Ch2_Cam_Front");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString whole = folder + QStringLiteral("/20240305100000.h264");
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(made), whole));
+    ReportEnd(root, "20240305100000.h264", 50000);
+    Tesra_RecordInfo found[2];
+    int count = 2;
+    ASSERT_TRUE(PumpEvents(
+        [&] {
+            count = 2;
+            return Tesra_Client_QureyLocalRecordByChannel(device, 1, 50000, 50000, 0, found, &count) == 1;
+        },
+        5s));
+    const Tesra_RecordInfo listed = found[0];
+    EXPECT_STREQ(listed.FileName, "Records/Ch2_Cam_Front/20240305100000.h264");
+
+    // The whole path: copied where it fits, only its length where not.
+    const QByteArray path8 = whole.toUtf8();
+    std::vector<char> path(4096, 'z');
+    EXPECT_EQ(Tesra_Client_GetLocalRecordPath(&listed, path.data(), int(path.size())), path8.size());
+    EXPECT_EQ(QByteArray(path.data()), path8);
+    char small[16];
+    std::memset(small, 'z', sizeof small);
+    EXPECT_EQ(Tesra_Client_GetLocalRecordPath(&listed, small, sizeof small), path8.size());
+    EXPECT_EQ(small[0], '\0') << "nothing cut";
+    Tesra_RecordInfo other = listed;
+    other.BeginTime += 1; // no recording of that name begins then
+    EXPECT_EQ(Tesra_Client_GetLocalRecordPath(&other, path.data(), int(path.size())), 0);
+    EXPECT_EQ(Tesra_Client_GetLocalRecordPath(nullptr, path.data(), int(path.size())), -1);
+    EXPECT_EQ(Tesra_Client_GetLocalRecordPath(&listed, nullptr, 10), -1);
+
+    // Played as listed.
+    ASSERT_EQ(Tesra_Client_PlaybackByFile(kWnd, &listed, 1, 0, nullptr, 0), 1);
+    TestEvent opened;
+    ASSERT_TRUE(events.WaitFor(3, 15, 5s, &opened));
+    EXPECT_EQ(opened.v[2], 0) << "opened";
+    int kind = -1;
+    EXPECT_EQ(Tesra_Client_GetPlaybackStatus(kWnd, &kind), 1);
+    EXPECT_EQ(kind, 3);
+    EXPECT_TRUE(PumpEvents([&] { return ShowsPicture(window.get()); }));
+    EXPECT_EQ(Tesra_Client_StopPlayback(kWnd), 1);
 }
 
 TEST_F(LocalPlayback, AConversionReportsItsEndAndWritesAnAviOfEveryPicture)
@@ -370,10 +435,12 @@ TEST_F(LocalPlayback, AConversionReportsItsEndAndWritesAnAviOfEveryPicture)
     for (const auto &c : cases) {
         std::mutex reportedMutex;
         std::string reported = "unset";
+        intptr_t result = -2;
         events.SetReaction([&](const TestEvent &e) {
             if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CONVERTED) {
                 std::lock_guard<std::mutex> lock(reportedMutex);
                 reported = e.v[3] ? reinterpret_cast<const char *>(e.v[3]) : "null";
+                result = e.v[5];
             }
         });
         const auto copy = [&] {
@@ -385,6 +452,7 @@ TEST_F(LocalPlayback, AConversionReportsItsEndAndWritesAnAviOfEveryPicture)
         ASSERT_TRUE(PumpEvents([&] { return copy() != "unset"; }, 10s)) << c.flag;
         events.SetReaction(nullptr);
         EXPECT_EQ(copy(), c.flag ? source : std::string()) << c.flag;
+        EXPECT_EQ(result, 0) << "converted";
         int frames = 0;
         int width = 0;
         int height = 0;
@@ -392,4 +460,57 @@ TEST_F(LocalPlayback, AConversionReportsItsEndAndWritesAnAviOfEveryPicture)
         EXPECT_EQ(frames, stream.videoCount);
         EXPECT_EQ(width, 320);
     }
+}
+
+TEST_F(LocalPlayback, AConversionThatFailsSaysSo)
+{
+    // One that cannot start returns 0 and reports nothing.
+    const std::string missing = home.FilePath(QStringLiteral("missing.h264")).toStdString();
+    const std::string nowhere = home.FilePath(QStringLiteral("no/such/folder/out.avi")).toStdString();
+    const std::string fine = home.FilePath(QStringLiteral("fine.avi")).toStdString();
+    TestStreamConfig config;
+    config.videoFrames = 20;
+    config.audio = false;
+    TestStream stream = MakeTestStream(config);
+    if (stream.frames.empty())
+        GTEST_SKIP() << "no H.264 encoder";
+    const std::string source = home.FilePath(QStringLiteral("rec.h264")).toStdString();
+    ASSERT_TRUE(WriteBytes(source, stream.Bytes()));
+    events.Clear();
+    EXPECT_EQ(Tesra_Client_ChangedRecordFormatFromH264ToAVI(missing.c_str(), fine.c_str(), 1), 0);
+    EXPECT_EQ(Tesra_Client_ChangedRecordFormatFromH264ToAVI(source.c_str(), nowhere.c_str(), 1), 0);
+    EXPECT_EQ(Tesra_Client_ChangedRecordFormatFromH264ToAVI(nullptr, fine.c_str(), 1), -1);
+    PumpFor(300ms);
+    EXPECT_TRUE(Of(TESRA_EVENT_WINDOW, TESRA_WINDOW_CONVERTED).empty());
+
+    // One whose key pictures cannot be read starts, then ends with -1 and
+    // its kept source; no AVI file is left.
+    for (SimFrame &frame : stream.frames) {
+        if (frame.kind == privateframe::KindKey)
+            std::fill(frame.bytes.begin() + privateframe::kKeyHeadSize, frame.bytes.end(), uint8_t(0));
+    }
+    const std::string broken = home.FilePath(QStringLiteral("broken.h264")).toStdString();
+    ASSERT_TRUE(WriteBytes(broken, stream.Bytes()));
+    const std::string target = home.FilePath(QStringLiteral("broken.avi")).toStdString();
+    std::mutex reportedMutex;
+    std::string reported = "unset";
+    intptr_t result = 1;
+    events.SetReaction([&](const TestEvent &e) {
+        if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CONVERTED) {
+            std::lock_guard<std::mutex> lock(reportedMutex);
+            reported = e.v[3] ? reinterpret_cast<const char *>(e.v[3]) : "null";
+            result = e.v[5];
+        }
+    });
+    const auto copy = [&] {
+        std::lock_guard<std::mutex> lock(reportedMutex);
+        return reported;
+    };
+    EXPECT_EQ(Tesra_Client_ChangedRecordFormatFromH264ToAVI(broken.c_str(), target.c_str(), 1), 1);
+    ASSERT_TRUE(PumpEvents([&] { return copy() != "unset"; }, 10s)) << "no end reported";
+    events.SetReaction(nullptr);
+    EXPECT_EQ(copy(), broken);
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target)));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(broken))) << "the source stays";
 }

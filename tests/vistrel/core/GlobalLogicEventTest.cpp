@@ -398,6 +398,8 @@ TEST_F(GlobalLogicEventTest, WindowEvents)
         row("(3,26) conversion with a source to remove", 3, 26, { 0, 0, 0, memory.bytes(convertPath.toUtf8()) },
             { sig("emitRemoveConverFile", { convertPath }), sig("emitConverSuccess") }),
         row("(3,26) conversion", 3, 26, { 0, 0, 0, memory.text("") }, { sig("emitConverSuccess") }),
+        row("(3,26) failed conversion keeps its source", 3, 26, { 0, 0, 0, memory.bytes(convertPath.toUtf8()), 0, -1 },
+            { sig("emitConverFailed") }),
         row("(3,27) proportion", 3, 27, { kDev, 1, 9 }, { sig("changeVideoProportion", { "9", "true" }) }),
         row("(3,28) too many channels", 3, 28, { kDev, kCh, 9 }, { sig("exceedMaxChanelNum", { "9" }) }, {},
             { "The number of serial number previews reaches the maximum limit" }),

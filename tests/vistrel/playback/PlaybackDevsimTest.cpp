@@ -5,6 +5,7 @@
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
+#include "playback/CFileLocator.h"
 #include "playback/CPlaybackRecordList.h"
 #include "playback/CPlaybackSearchDevice.h"
 #include "playback/CPlaybackSearchLocal.h"
@@ -124,6 +125,8 @@ protected:
         return result;
     }
 
+    QList<Tesra_RecordInfo> recordAndSearchLocally(const QString &disk);
+
     CDevsimFixture sim;
     CModelManager *manager = nullptr;
     long device = 0;
@@ -191,17 +194,16 @@ TEST_F(PlaybackDevsimTest, ADaysSearchPlaysFromTheListWithTheToolPanelsControls)
         << "stop did not act";
 }
 
-TEST_F(PlaybackDevsimTest, ALocalSearchFindsAFileRecordedInTheTest)
+// Records a little of a played file from window 256 onto `disk`, then runs
+// the "Local" tab's search of that channel: the files it lists.
+QList<Tesra_RecordInfo> PlaybackDevsimTest::recordAndSearchLocally(const QString &disk)
 {
-    QTemporaryDir disk;
-    ASSERT_TRUE(disk.isValid());
+    QList<Tesra_RecordInfo> files;
     Tesra_RecordSettingsInfo settings;
     settings.ReservedSpace = 1;
-    settings.Disks.push_back(disk.path().toStdString());
-    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    settings.Disks.push_back(disk.toStdString());
+    EXPECT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
 
-    // Record a little of a played file from window 256.
-    QList<Tesra_RecordInfo> files;
     QObject::connect(
         facade, &CGlobalLogic::recordSearched, page.get(), [&files](long, long, Tesra_RecordInfo r, int result) {
             if (result > 0)
@@ -209,17 +211,19 @@ TEST_F(PlaybackDevsimTest, ALocalSearchFindsAFileRecordedInTheTest)
         });
     CPlaybackSearchDevice *form = page->deviceForm();
     search(form, form->beginEdit(), form->endEdit(), form->searchButton());
-    ASSERT_TRUE(PumpEvents([&] { return !files.isEmpty() && !page->isSearching(); }, 30s));
+    EXPECT_TRUE(PumpEvents([&] { return !files.isEmpty() && !page->isSearching(); }, 30s));
+    if (files.isEmpty())
+        return files;
     page->onPlaybackRecordsByFile(files.mid(0, 1));
-    ASSERT_TRUE(PumpEvents([&] { return status() == 1; }, 20s));
-    ASSERT_EQ(startRecording(), 1);
-    ASSERT_TRUE(PumpEvents([&] { return facade->isRecording(256) != 0; }, 10s));
+    EXPECT_TRUE(PumpEvents([&] { return status() == 1; }, 20s));
+    EXPECT_EQ(startRecording(), 1);
+    EXPECT_TRUE(PumpEvents([&] { return facade->isRecording(256) != 0; }, 10s));
     PumpEvents([] { return false; }, 2s);
     facade->switchManualRecord(256);
-    ASSERT_TRUE(PumpEvents([&] { return facade->isRecording(256) == 0; }, 10s));
+    EXPECT_TRUE(PumpEvents([&] { return facade->isRecording(256) == 0; }, 10s));
     facade->stopPlayback(256);
+    PumpEvents([&] { return status() == 0; }, 5s);
 
-    // The "Local" tab searches the client's own files of that channel.
     page->tabWidget()->setCurrentIndex(1);
     CPlaybackSearchLocal *local = page->localForm();
     manager->findChannelItem(1, device, 0, 2)->setCheckState(Qt::Checked);
@@ -228,12 +232,58 @@ TEST_F(PlaybackDevsimTest, ALocalSearchFindsAFileRecordedInTheTest)
     files.clear();
     QTest::mouseClick(local->searchButton(), Qt::LeftButton);
     EXPECT_FALSE(page->isSearching());
+    QObject::disconnect(facade, &CGlobalLogic::recordSearched, page.get(), nullptr);
+    return files;
+}
+
+TEST_F(PlaybackDevsimTest, ALocalSearchFindsAFileRecordedInTheTest)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    const QList<Tesra_RecordInfo> files = recordAndSearchLocally(disk.path());
     ASSERT_FALSE(files.isEmpty()) << "no local recording found";
     EXPECT_EQ(files.first().Stream, 0) << "a local file";
     EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(files.first().FileName))) << files.first().FileName;
     EXPECT_TRUE(QString::fromUtf8(files.first().FileName).startsWith(disk.path() + QLatin1Char('/')))
         << files.first().FileName;
     EXPECT_GE(rows(), 1);
+}
+
+TEST_F(PlaybackDevsimTest, ARecordingOnADiskWithALongPathIsListedPlayedAndShown)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QString disk = temporary.filePath(QString(110, QLatin1Char('d')));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QList<Tesra_RecordInfo> files = recordAndSearchLocally(disk);
+    ASSERT_EQ(files.size(), 1) << "the recording on the long path was not listed";
+    const Tesra_RecordInfo &record = files.first();
+    EXPECT_EQ(record.Stream, 0) << "a local file";
+    EXPECT_GE(rows(), 1);
+
+    // Played from the list as it was listed.
+    QTableView *view = table();
+    ASSERT_TRUE(view && view->model() && view->model()->rowCount() >= 1);
+    page->recordList()->onDoubleClickedRow(view->model()->index(0, 0));
+    // In the page's current window, whichever that is now.
+    const auto playsLocally = [&] {
+        for (int window = 256; window < 256 + 16; ++window) {
+            int kind = 0;
+            if (facade->getPlaybackStatus(window, &kind) == 1 && kind == 3)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(PumpEvents(playsLocally, 10s)) << "the recording did not play";
+
+    // "Go to File" shows the whole path.
+    QStringList shown;
+    CFileLocator::setShower([&shown](const QString &path) { shown << path; });
+    page->recordList()->onOpenFile(0);
+    CFileLocator::setShower(nullptr);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(disk + QLatin1Char('/'))) << shown.first().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(shown.first())) << shown.first().toStdString();
 }
 
 namespace {

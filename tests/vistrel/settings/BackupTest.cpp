@@ -2,6 +2,7 @@
 #include "CTestStreams.h"
 #include "SettingsTestSupport.h"
 #include "TestPaths.h"
+#include "platform/CSecretCipher.h"
 #include "platform/CSingleInstance.h"
 #include "settings/CBackupWidget.h"
 
@@ -9,10 +10,11 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -248,23 +250,61 @@ TEST_F(BackupTest, ConversionChecksItsFieldsAndConvertsARecording)
     QDir().mkpath(home.FilePath("out"));
     const QString source = home.FilePath("rec/cam1.h265x");
     ASSERT_TRUE(WriteBytes(source.toStdString(), stream.Bytes()));
-    QSignalSpy finished(facade, &CGlobalLogic::emitConverSuccess);
+    // The end is signalled on the converter's thread, maybe before the click
+    // returns: it is counted on this thread, from the click on.
+    int finished = 0;
+    QObject::connect(
+        facade, &CGlobalLogic::emitConverSuccess, page.get(), [&finished] { ++finished; }, Qt::QueuedConnection);
     Pick(&CBackupWidget::onbtnH264BackClicked, source);
     Pick(&CBackupWidget::onbtnAviBrowseClicked, home.FilePath("out"));
     Toast();
     page->onbtnConvertClicked();
-    ASSERT_TRUE(finished.wait(15000));
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished > 0; }, 15000));
     // The page shows its toast through a queued call.
     EXPECT_TRUE(QTest::qWaitFor([] { return ToastText() == QStringLiteral("Convert finish"); }, 15000));
     EXPECT_EQ(Toast(), "Convert finish");
     // A grace for a second report.
     QTest::qWait(50);
-    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished, 1);
     int frames = 0;
     int width = 0;
     int height = 0;
     ASSERT_TRUE(ProbeVideoFile(home.FilePath("out/cam1.avi").toStdString(), frames, width, height));
     EXPECT_EQ(frames, stream.videoCount);
+    EXPECT_TRUE(QFileInfo::exists(source)) << "the source stays";
+}
+
+TEST_F(BackupTest, AConversionThatFailsEndsWithAMessage)
+{
+    TestStreamConfig config;
+    config.videoFrames = 20;
+    config.audio = false;
+    TestStream stream = MakeTestStream(config);
+    if (stream.frames.empty())
+        GTEST_SKIP() << "no H.264 encoder";
+    QDir().mkpath(home.FilePath("rec"));
+    QDir().mkpath(home.FilePath("out"));
+    Pick(&CBackupWidget::onbtnAviBrowseClicked, home.FilePath("out"));
+
+    // A record file that is gone: the conversion cannot start.
+    Pick(&CBackupWidget::onbtnH264BackClicked, home.FilePath("rec/gone.h264"));
+    Toast();
+    page->onbtnConvertClicked();
+    EXPECT_EQ(Toast(), "Convert failed");
+
+    // Key pictures the converter cannot read: it starts, then fails.
+    for (SimFrame &frame : stream.frames) {
+        if (frame.kind == privateframe::KindKey)
+            std::fill(frame.bytes.begin() + privateframe::kKeyHeadSize, frame.bytes.end(), uint8_t(0));
+    }
+    const QString source = home.FilePath("rec/broken.h264");
+    ASSERT_TRUE(WriteBytes(source.toStdString(), stream.Bytes()));
+    Pick(&CBackupWidget::onbtnH264BackClicked, source);
+    Toast();
+    page->onbtnConvertClicked();
+    EXPECT_TRUE(QTest::qWaitFor([] { return ToastText() == QStringLiteral("Convert failed"); }, 15000))
+        << ToastText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.FilePath("out/broken.avi")));
     EXPECT_TRUE(QFileInfo::exists(source)) << "the source stays";
 }
 
@@ -358,4 +398,52 @@ TEST_F(DorvelTest, WaitsForTheRunningProgramToEnd)
     EXPECT_NE(Run({ backup.path(), app.filePath("missing"), name }), 0);
     EXPECT_NE(Run({ backup.path() }), 0);
     EXPECT_FALSE(QFileInfo::exists(app.filePath("restarted")));
+}
+
+// The passwords of a backup stay readable after a restore: the backup carries
+// the installation's key (private), and the restore brings it back beside the
+// data, whether the wiped installation has no key yet or has made a new one.
+TEST_F(DorvelTest, ABackupKeepsItsPasswordsReadableThroughWipeAndRestore)
+{
+    const auto modeOf = [](const QString &path) {
+        struct stat info;
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    const QByteArray previousHome = qgetenv("TESRA_HOME");
+    const bool hadHome = qEnvironmentVariableIsSet("TESRA_HOME");
+    qputenv("TESRA_HOME", app.path().toUtf8());
+    const QString key = app.filePath("secret.key");
+    for (const bool newKeyMade : { false, true }) {
+        SCOPED_TRACE(newKeyMade ? "a new key was made after the wipe" : "no key after the wipe");
+        QFile::remove(key);
+        const QByteArray stored = CSecretCipher::Installation().Encipher("cam-pw");
+        ASSERT_FALSE(stored.isEmpty());
+        Write(user.filePath("devices.db"), stored);
+        QTemporaryDir saved;
+        EXPECT_TRUE(CBackupWidget::backupFiles(user.path(), saved.path()).isEmpty());
+        EXPECT_EQ(modeOf(saved.filePath("secret.key")), 0600);
+
+        // The wipe: the data and the key are gone.
+        QFile::remove(user.filePath("devices.db"));
+        QFile::remove(key);
+        QByteArray current;
+        if (newKeyMade)
+            current = CSecretCipher::Installation().Encipher("other-pw");
+
+        EXPECT_EQ(Run({ saved.path(), user.path(), "DorvelTestNoSuchProgram" }), 0);
+        QByteArray plain;
+        EXPECT_EQ(CSecretCipher::Installation().Decipher(Read(user.filePath("devices.db")), &plain),
+            CSecretCipher::Deciphered);
+        EXPECT_EQ(plain, "cam-pw");
+        if (newKeyMade) {
+            EXPECT_EQ(CSecretCipher::Installation().Decipher(current, &plain), CSecretCipher::Deciphered);
+            EXPECT_EQ(plain, "other-pw") << "the installation's own secrets stay readable";
+        }
+        EXPECT_EQ(modeOf(key), 0600);
+        QFile::remove(app.filePath("restarted"));
+    }
+    if (hadHome)
+        qputenv("TESRA_HOME", previousHome);
+    else
+        qunsetenv("TESRA_HOME");
 }
