@@ -62,6 +62,9 @@
 namespace {
 
 constexpr const char *kPassword = "soak";
+// The client administrator's own password: Vistrel's log-in asks for a new
+// one while he has the built-in one.
+constexpr const char *kAdminPassword = "Soak-Admin-1";
 // The stream the windows play: 1 the sub stream (as scripts/run), 0 the main.
 int g_stream = 1;
 constexpr int kSettledMinute = 10;
@@ -110,7 +113,10 @@ int Seed(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int channels = std::atoi(argv[2]);
     g_stream = std::atoi(argv[3]);
-    if (Tesra_Client_Init(0, nullptr, 0, 0) < 0 || Tesra_Client_UserLogin("admin", "quast", 0, nullptr) != 1) {
+    Tesra_UserInfo admin {};
+    if (Tesra_Client_Init(0, nullptr, 0, 0) < 0 || Tesra_Client_UserLogin("admin", "quast", 0, nullptr) != 1
+        || Tesra_Client_GetLoginedUser(&admin) != 1
+        || Tesra_Client_EditUser("admin", "admin", kAdminPassword, admin.Right) != 1) {
         std::fprintf(stderr, "seed: the administrator cannot log in\n");
         return 1;
     }
@@ -141,7 +147,7 @@ int Seed(int argc, char **argv)
     CIniFile(userFolder + QStringLiteral("/config.ini")).SetBool(QStringLiteral("Monitor/ResumePreview"), true);
     CMainIni::setShowWizard(false);
     QString stored;
-    encipherSecret(QStringLiteral("quast"), &stored);
+    encipherSecret(QString::fromLatin1(kAdminPassword), &stored);
     CMainIni::setLoginInfo(QStringLiteral("admin"), stored, 0);
     CMainIni::setSavePassword(true);
     CMainIni::setAutoLogin(true);
@@ -223,7 +229,10 @@ class CLibraryHost
 public:
     bool Start(const CDevsimFixture &sim, int channels)
     {
-        if (Tesra_Client_Init(0, nullptr, 0, 0) != 0 || Tesra_Client_UserLogin("admin", "quast", 0, nullptr) != 1)
+        // The pages host seeded this folder before (own password), or nobody did.
+        if (Tesra_Client_Init(0, nullptr, 0, 0) != 0
+            || (Tesra_Client_UserLogin("admin", kAdminPassword, 0, nullptr) != 1
+                && Tesra_Client_UserLogin("admin", "quast", 0, nullptr) != 1))
             return false;
         m_started = true;
         std::vector<int> ids;

@@ -7,8 +7,12 @@
 // the log-in is remembered and Vistrel starts as an empty client would, with
 // the wizard.
 //
+// The administrator gets a password of his own (--admin-password, default
+// kAdminPassword below), which is what the automatic log-in remembers:
+// Vistrel asks for a new one while he has the built-in password.
+//
 //   vistrel_seed --home DIR --devices N [--first 2] [--port 34567]
-//                [--channels 4] [--device-password TEXT]
+//                [--channels 4] [--device-password TEXT] [--admin-password TEXT]
 //
 // Devices are 127.0.0.<first>, 127.0.0.<first+1>, ...
 #include "core/CGlobalData.h"
@@ -26,11 +30,14 @@
 
 namespace {
 
+// The prepared folder's administrator password (scripts/run names it).
+const char kAdminPassword[] = "Vistrel-Run-1";
+
 int usage()
 {
     std::fprintf(stderr,
         "usage: vistrel_seed --home DIR --devices N [--first 2] [--port 34567] [--channels 4] "
-        "[--device-password TEXT]\n");
+        "[--device-password TEXT] [--admin-password TEXT]\n");
     return 2;
 }
 
@@ -54,6 +61,7 @@ int main(int argc, char *argv[])
     int port = 34567;
     int channels = 4;
     QByteArray devicePassword;
+    QByteArray adminPassword = kAdminPassword;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
         if (i + 1 >= argc)
@@ -71,10 +79,14 @@ int main(int argc, char *argv[])
             channels = value.toInt();
         else if (a == "--device-password")
             devicePassword = value;
+        else if (a == "--admin-password")
+            adminPassword = value;
         else
             return usage();
     }
-    if (home.isEmpty() || devices < 0 || first < 2 || first + devices > 255 || channels < 1 || port < 1)
+    // The user record keeps 63 bytes of password; an empty one would keep the built-in one.
+    if (home.isEmpty() || devices < 0 || first < 2 || first + devices > 255 || channels < 1 || port < 1
+        || adminPassword.isEmpty() || adminPassword.size() > 63)
         return usage();
     if (!QDir().mkpath(home)) {
         std::fprintf(stderr, "vistrel_seed: cannot create %s\n", qPrintable(home));
@@ -87,10 +99,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "vistrel_seed: the client library did not start\n");
         return 1;
     }
-    // The first run makes the administrator with the default password.
-    const QString adminPassword = CIniFile(QDir(home).filePath(QStringLiteral("config.ini")))
-                                      .String(QStringLiteral("Security/DefaultAdminPassword"), QStringLiteral("quast"));
-    if (Tesra_Client_UserLogin("admin", adminPassword.toUtf8().constData(), 0, nullptr) != 1) {
+    // The first run makes the administrator with the built-in password (the
+    // library's setting, with its default); he takes his own at once.
+    const QString builtIn = CIniFile(QDir(home).filePath(QStringLiteral("config.ini")))
+                                .String(QStringLiteral("Security/DefaultAdminPassword"), QStringLiteral("quast"));
+    Tesra_UserInfo admin {};
+    if (Tesra_Client_UserLogin("admin", builtIn.toUtf8().constData(), 0, nullptr) != 1
+        || Tesra_Client_GetLoginedUser(&admin) != 1
+        || Tesra_Client_EditUser("admin", "admin", adminPassword.constData(), admin.Right) != 1) {
         std::fprintf(stderr, "vistrel_seed: the administrator cannot log in\n");
         Tesra_Client_UnInit();
         return 1;
@@ -129,7 +145,7 @@ int main(int argc, char *argv[])
     }
 
     QString stored;
-    encipherSecret(adminPassword, &stored);
+    encipherSecret(QString::fromUtf8(adminPassword), &stored);
     CMainIni::setLoginInfo(QStringLiteral("admin"), stored, 0);
     CMainIni::setSavePassword(true);
     CMainIni::setAutoLogin(true);

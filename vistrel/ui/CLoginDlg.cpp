@@ -1,6 +1,7 @@
 #include "CLoginDlg.h"
 
 #include "BoxDialogPainting.h"
+#include "CAdminPasswordDlg.h"
 #include "CSkinManager.h"
 #include "CWindowDragger.h"
 #include "FancyMessageBox.h"
@@ -234,13 +235,31 @@ bool CLoginDlg::logIn(
         showFancyMessage(CGlobalLogic::errorText(result));
         return false;
     }
+    // The built-in administrator password is public knowledge: the log-in
+    // counts only once the administrator has set one of his own. Cancelled,
+    // the dialog stays (or, after an automatic log-in, is shown).
+    QString kept = password;
+    if (CAdminPasswordDlg::mustChangePassword(password)) {
+        CAdminPasswordDlg ask(user, dialog);
+        if (ask.exec() != QDialog::Accepted) {
+            showFancyMessage(tr("The administrator must set a new password before logging in!"));
+            return false;
+        }
+        kept = ask.newPassword();
+        // The remembered password of an automatic log-in is the old one.
+        if (!dialog->isVisible() && CMainIni::getSavePassword()) {
+            QString stored;
+            if (encipherSecret(kept, &stored))
+                CMainIni::setLoginInfo(user, stored, loginType);
+        }
+    }
     // Every log-in names the operator, the automatic one too: the logs must
     // not put the work of another user under "admin".
     setLoginUserName(user);
     if (dialog->isVisible()) {
         QString stored;
         if (save)
-            encipherSecret(password, &stored);
+            encipherSecret(kept, &stored);
         CMainIni::setLoginInfo(user, stored, loginType);
         CMainIni::setSavePassword(save);
         dialog->hide();

@@ -44,9 +44,12 @@ public:
     // deciphered password (empty when it cannot be deciphered).
     static void fillRemembered(QLineEdit *user, QCheckBox *save, QLineEdit *password);
     // One log-in attempt with a non-empty user name: a refusal shows its
-    // toast; a success names the operator and, when the dialog is shown,
-    // stores the remembered fields (the password enciphered, only when save
-    // is on), hides the dialog and accepts it.
+    // toast. The built-in administrator logging in with the built-in
+    // password first sets a new one (CAdminPasswordDlg, modal); cancelled,
+    // the attempt fails. A success names the operator and, when the dialog
+    // is shown, stores the remembered fields (the password enciphered, only
+    // when save is on), hides the dialog and accepts it; an automatic log-in
+    // that set a new password remembers it in place of the old one.
     static bool logIn(QDialog *dialog, const QString &user, const QString &password, int loginType,
         const QByteArray &server, bool save);
     // The 500 ms fade from opacity 0.7 to 1.

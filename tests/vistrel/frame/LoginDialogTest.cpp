@@ -1,10 +1,14 @@
 // The login dialogs against the real library in a fresh application folder:
-// the built-in administrator, wrong passwords, the remembered fields as the
-// next start reads them, the sign-up line, keys, automatic log-in, dragging.
+// the administrator (with a password of his own, or the built-in one that he
+// must replace first), wrong passwords, the remembered fields as the next
+// start reads them, the sign-up line, keys, automatic log-in, dragging.
 #include "../kit/KitTestSupport.h"
+#include "../ui/WhenShown.h"
 #include "core/CGlobalLogic.h"
 #include "core/LoginUserName.h"
+#include "core/PasswordCipher.h"
 #include "platform/CIniFile.h"
+#include "ui/CAdminPasswordDlg.h"
 #include "ui/CBraskLoginDlg.h"
 #include "ui/CCapsLockReader.h"
 #include "ui/CCapsLockTipsLineEdit.h"
@@ -20,13 +24,40 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
-const char kAdminPassword[] = "quast";
+// The administrator's own password, set by the fixture: the built-in one
+// makes every log-in ask for a new one first.
+const char kAdminPassword[] = "Adm1n-own";
+
+// The next password prompt, answered by the test; shown tells whether one came.
+struct CPrompt
+{
+    explicit CPrompt(std::function<void(CAdminPasswordDlg *)> answer)
+    {
+        timer = WhenShown<CAdminPasswordDlg>([this, answer](CAdminPasswordDlg *dialog) {
+            shown = true;
+            timer = nullptr;
+            answer(dialog);
+        });
+    }
+    ~CPrompt() { delete timer; }
+    bool shown = false;
+    QTimer *timer = nullptr;
+};
+
+void Answer(CAdminPasswordDlg *dialog, const QString &password, const QString &confirm)
+{
+    dialog->newPasswordEdit()->setText(password);
+    dialog->confirmPasswordEdit()->setText(confirm);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+}
 
 class LoginDialogTest : public ::testing::Test
 {
@@ -38,15 +69,22 @@ protected:
         setLoginUserName(QStringLiteral("admin"));
     }
 
-    // A program start with this config.ini: the settings read, the library up.
-    void Start(const QByteArray &config)
+    // A program start with this config.ini: the settings read, the library
+    // up, and unless asked not to, the administrator with his own password.
+    void Start(const QByteArray &config, bool ownAdminPassword = true)
     {
         CGlobalLogic::UnInstance();
         // The old home goes first: it puts back the folder it replaced.
         home.reset();
         home = std::make_unique<CSkinTestHome>(true, config);
         setLoginUserName(QStringLiteral("admin"));
-        CGlobalLogic::Instance();
+        CGlobalLogic *facade = CGlobalLogic::Instance();
+        if (ownAdminPassword) {
+            ASSERT_EQ(facade->userLogin("admin", CAdminPasswordDlg::builtInPassword(), 0, ""), 1);
+            Tesra_UserInfo admin {};
+            facade->getLoginedUser(&admin);
+            ASSERT_EQ(facade->editUser("admin", "admin", kAdminPassword, admin.Right), 1);
+        }
         Toast()->clear();
     }
 
@@ -173,6 +211,118 @@ TEST_F(LoginDialogTest, StoredAccountTypeChoosesTheSignUpLineAndServer)
     EXPECT_TRUE(dlg.onAccept());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(Stored("Login/type"), "0");
+}
+
+// The administrator logging in with the built-in password (the library's
+// setting, here its default and a config.ini of its own) sets a new one
+// before the log-in counts; the setting stays. Cancelled, the dialog stays.
+TEST_F(LoginDialogTest, BuiltInAdministratorPasswordIsReplacedFirst)
+{
+    const struct
+    {
+        QByteArray config;
+        const char *builtIn;
+    } cases[] = { { QByteArray(), "quast" }, { "[Security]\nDefaultAdminPassword=s3cret\n", "s3cret" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.builtIn);
+        Start(c.config, false);
+        const QString setting = Stored("Security/DefaultAdminPassword");
+        ASSERT_EQ(CAdminPasswordDlg::builtInPassword(), c.builtIn);
+        {
+            CLoginDlg dlg;
+            ASSERT_TRUE(ShowActive(&dlg));
+            Fill(dlg, "admin", c.builtIn);
+            dlg.saveCheckBox()->setChecked(true);
+            {
+                CPrompt prompt([](CAdminPasswordDlg *dialog) {
+                    EXPECT_EQ(dialog->newPasswordEdit()->echoMode(), QLineEdit::Password);
+                    EXPECT_EQ(dialog->confirmPasswordEdit()->echoMode(), QLineEdit::Password);
+                    EXPECT_TRUE(dialog->promptLabel()->text().contains("built-in password"));
+                    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+                });
+                QTest::mouseClick(dlg.acceptButton(), Qt::LeftButton);
+                EXPECT_TRUE(prompt.shown);
+            }
+            EXPECT_EQ(Toast()->text(), "The administrator must set a new password before logging in!");
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(Stored("Login/password"), "<none>");
+
+            // Each refusal keeps the prompt; then the new password is taken.
+            QStringList toasts;
+            CPrompt prompt([&toasts, &c](CAdminPasswordDlg *dialog) {
+                const QString wide(32, QChar(0x6771));
+                const QString tries[][2] = { { "", "" }, { "N3w-one", "N3w-on" },
+                    { QString::fromLatin1(c.builtIn), QString::fromLatin1(c.builtIn) }, { wide, wide } };
+                for (const auto &t : tries) {
+                    Answer(dialog, t[0], t[1]);
+                    toasts << Toast()->text();
+                    EXPECT_TRUE(dialog->isVisible());
+                }
+                Answer(dialog, "N3w-one", "N3w-one");
+                EXPECT_FALSE(dialog->isVisible());
+            });
+            QTest::mouseClick(dlg.acceptButton(), Qt::LeftButton);
+            EXPECT_TRUE(prompt.shown);
+            EXPECT_EQ(toasts,
+                QStringList({ "The new password cannot be empty!",
+                    "The New Password is not the same with the Confirm Password !",
+                    "The new password must differ from the built-in one!",
+                    "Password cannot be longer than 63 bytes" }));
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_FALSE(dlg.isVisible());
+        }
+        EXPECT_EQ(Stored("Security/DefaultAdminPassword"), setting);
+        CGlobalLogic *facade = CGlobalLogic::Instance();
+        EXPECT_EQ(facade->userLogin("admin", c.builtIn, 0, ""), -7);
+        // The new password is remembered, and logs in without a prompt.
+        Restart();
+        CLoginDlg next;
+        EXPECT_EQ(next.passwordEdit()->text(), "N3w-one");
+        CPrompt none([](CAdminPasswordDlg *dialog) { dialog->reject(); });
+        EXPECT_TRUE(next.onAccept());
+        EXPECT_FALSE(none.shown);
+    }
+    // Only the built-in administrator is asked: another user's password
+    // that happens to be the built-in one is his own affair.
+    ASSERT_GT(CGlobalLogic::Instance()->addUser("operator1", "s3cret", 0xffff), 0);
+    CLoginDlg dlg;
+    Fill(dlg, "operator1", "s3cret");
+    CPrompt none([](CAdminPasswordDlg *dialog) { dialog->reject(); });
+    EXPECT_TRUE(dlg.onAccept()) << Toast()->text().toStdString();
+    EXPECT_FALSE(none.shown);
+}
+
+// The automatic log-in with a remembered built-in password asks the same;
+// the new password then replaces the remembered one. Cancelled, the log-in
+// fails and the program shows the dialog.
+TEST_F(LoginDialogTest, AutomaticLogInWithTheBuiltInPasswordAsksToo)
+{
+    Start(QByteArray(), false);
+    QString stored;
+    ASSERT_TRUE(encipherSecret("quast", &stored));
+    CMainIni::setLoginInfo("admin", stored, 0);
+    CMainIni::setSavePassword(true);
+    Restart();
+    for (bool cancel : { true, false }) {
+        SCOPED_TRACE(cancel);
+        CLoginDlg dlg;
+        ASSERT_EQ(dlg.passwordEdit()->text(), "quast");
+        CPrompt prompt([cancel](CAdminPasswordDlg *dialog) {
+            if (cancel)
+                dialog->cancelButton()->click();
+            else
+                Answer(dialog, "Auto-N3w", "Auto-N3w");
+        });
+        EXPECT_EQ(dlg.onAccept(), !cancel);
+        EXPECT_TRUE(prompt.shown);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(Stored("Login/password") == stored, cancel);
+    }
+    Restart();
+    CLoginDlg next;
+    EXPECT_EQ(next.passwordEdit()->text(), "Auto-N3w");
+    EXPECT_EQ(Stored("Login/savepassword"), "true");
 }
 
 TEST(HttpLinkText, OnlyHttpAddressesBecomeClosedLinks)

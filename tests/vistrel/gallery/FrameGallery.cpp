@@ -7,6 +7,7 @@
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_frame_gallery <output folder> [zoom level]
 #include "GalleryHome.h"
 #include "core/CGlobalLogic.h"
+#include "ui/CAdminPasswordDlg.h"
 #include "ui/CButtonPanel.h"
 #include "ui/CCapsLockReader.h"
 #include "ui/CCapsLockTipsLineEdit.h"
@@ -84,6 +85,13 @@ int main(int argc, char **argv)
         login.show();
         settle(700);
         shoot(&login, QSize(px(500), px(310)), out + QStringLiteral("/login.png"));
+        // The new password the built-in administrator sets before going on,
+        // over the login dialog as it shows.
+        CAdminPasswordDlg ask(QStringLiteral("admin"), &login);
+        ask.newPasswordEdit()->setText(QStringLiteral("secret"));
+        ask.show();
+        settle(300);
+        shoot(&ask, QSize(px(420), px(300)), out + QStringLiteral("/admin_password.png"));
     }
 
     // The password field with its eye; focusing it reads the keyboard's Caps
