@@ -21,8 +21,10 @@
 #include <QCursor>
 #include <QDir>
 #include <QDrag>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -112,6 +114,14 @@ CEMapWidget::CEMapWidget(QWidget *parent)
     m_checkBox = new QCheckBox(tr("Show Priview When Alarm"), this);
     m_checkBox->setObjectName(QStringLiteral("checkBoxShowPriviewWhenAlarm"));
     grid->addWidget(m_checkBox, 1, 0);
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName(QStringLiteral("labelMapFileRefused"));
+    m_refusal->setTextFormat(Qt::PlainText);
+    m_refusal->setWordWrap(true);
+    // A long reason wraps inside the trees' width instead of widening it.
+    m_refusal->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_refusal->hide();
+    grid->addWidget(m_refusal, 2, 0);
 
     // 2.
     CModelManager *models = CModelManager::Instance();
@@ -134,7 +144,7 @@ CEMapWidget::CEMapWidget(QWidget *parent)
 
     // 4.
     m_view = new CEMapView(false, this);
-    grid->addWidget(m_view, 0, 1, 2, 1);
+    grid->addWidget(m_view, 0, 1, 3, 1);
 
     // 5.
     connect(m_mapTree, &CDeviceTreeView::leftClicked, this, &CEMapWidget::onViewItemLClicked);
@@ -192,6 +202,15 @@ QString CEMapWidget::settingsPath() const
     return m_userFolder + QStringLiteral("/config.ini");
 }
 
+QString CEMapWidget::refusalText() const
+{
+    if (!m_mapFile || m_mapFile->refusal().isEmpty())
+        return QString();
+    return tr("The map file %1 cannot be read, so it is left as it is and no map can be added or changed "
+              "until it is repaired or removed (%2).")
+        .arg(QFileInfo(m_mapFile->filePath()).fileName(), m_mapFile->refusal());
+}
+
 void CEMapWidget::closeAllPreview()
 {
     if (m_view)
@@ -210,7 +229,11 @@ void CEMapWidget::loadMapFile()
     model->removeRows(0, model->rowCount());
     m_selectedMap = QModelIndex();
     m_menuEntry = QModelIndex();
-    if (!m_mapFile || !m_mapFile->load())
+    const bool loaded = m_mapFile && m_mapFile->load();
+    m_refusal->setText(refusalText());
+    m_refusal->setToolTip(m_mapFile ? m_mapFile->filePath() : QString());
+    m_refusal->setVisible(!m_refusal->text().isEmpty());
+    if (!loaded)
         return;
     buildTree();
     if (!shownId.isEmpty())
@@ -386,6 +409,13 @@ void CEMapWidget::onShowPriviewCheckStateChanged(int state)
 
 void CEMapWidget::onAddMap()
 {
+    // A refused file is said before the operator picks a picture for nothing.
+    if (m_mapFile && !m_mapFile->isLoaded())
+        loadMapFile();
+    if (m_mapFile && !m_mapFile->refusal().isEmpty()) {
+        showFancyMessage(refusalText());
+        return;
+    }
     const QString path = CEMapView::chooseMapPicture(this);
     if (path.isEmpty())
         return;
@@ -422,8 +452,14 @@ void CEMapWidget::onMapAdded(QString parentId, QString picturePath, QString name
     case CMapFile::FileExists:
         showFancyMessage(tr("File is Exist!"));
         return;
-    case CMapFile::CopyFailed:
     case CMapFile::NotLoaded:
+        if (!m_mapFile->refusal().isEmpty()) {
+            showFancyMessage(refusalText());
+            Q_EMIT setAddMapResult(0);
+            return;
+        }
+        Q_FALLTHROUGH();
+    case CMapFile::CopyFailed:
         showFancyMessage(fileNameMessage());
         Q_EMIT setAddMapResult(0);
         return;

@@ -5,7 +5,9 @@
 // The page owns map.xml of the logged-in user (through CMapFile) and keeps
 // the map tree (model type 9) in step with it: maps are added through the
 // "Add Map" dialog, channels dragged from the channel tree onto the view,
-// maps and cameras removed from the tree's menu. It forwards the facade's
+// maps and cameras removed from the tree's menu. A map.xml that CMapFile
+// refuses is named, with the reason, under the trees (labelMapFileRefused)
+// and left as it is; adding a map then shows the same reason. It forwards the facade's
 // alarms (blinking and, with the switch on, a preview), device renames and
 // removals to the view. An alarm starts blinking by the shared alarm-start
 // rule (isAlarmStart), so an input alarm's start blinks as a motion start does.
@@ -31,6 +33,7 @@ class CMapFile;
 class QAction;
 class QCheckBox;
 class QDrag;
+class QLabel;
 class QMenu;
 class QStandardItem;
 class QStandardItemModel;
@@ -56,6 +59,8 @@ public:
     CDeviceTreeView *channelTree() const { return m_channelTree; }
     QTabWidget *tabWidget() const { return m_tabWidget; }
     QCheckBox *previewCheckBox() const { return m_checkBox; }
+    // Shown while map.xml is refused.
+    QLabel *refusalLabel() const { return m_refusal; }
     QStandardItemModel *mapModel() const;
     CMapFile *mapFile() const { return m_mapFile.get(); }
     QModelIndex selectedMapEntry() const { return m_selectedMap; }
@@ -102,9 +107,12 @@ private:
     QString cameraText(const QString &key) const;
     void popupMenu(bool withRemove);
     QString settingsPath() const;
+    // The notice of a refused map.xml; empty when the file was taken.
+    QString refusalText() const;
 
     QTabWidget *m_tabWidget = nullptr;
     QCheckBox *m_checkBox = nullptr;
+    QLabel *m_refusal = nullptr;
     CEMapView *m_view = nullptr;
     QAction *m_addMapAction = nullptr;
     QAction *m_removeAction = nullptr;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <tinyxml.h>
 
@@ -94,6 +95,126 @@ qint64 nextId(const TiXmlElement *root, const TiXmlElement *next)
     return freshId(root);
 }
 
+// "line L, column C: why" at an offset of the text (both counted from 1).
+QString placeText(const QString &text, qsizetype offset, const QString &why)
+{
+    const QStringView before = QStringView(text).left(offset);
+    const qsizetype line = before.count(QLatin1Char('\n')) + 1;
+    const qsizetype column = offset - (before.lastIndexOf(QLatin1Char('\n')) + 1) + 1;
+    return QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(why);
+}
+
+bool isXmlSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// Checks the form of a leading XML declaration and blanks it (line breaks
+// kept, so places stay where they were); the rest is left to the reader.
+// Its values are not judged: TinyXML reads the file as UTF-8 whatever they
+// say, and a broken byte in them reads as U+FFFD. An error is returned as a
+// place text; empty when the form is sound or there is no declaration.
+QString blankDeclaration(QString &text)
+{
+    const qsizetype start = text.startsWith(QChar(0xfeff)) ? 1 : 0;
+    if (start)
+        text[0] = QLatin1Char(' ');
+    if (!QStringView(text).mid(start).startsWith(QLatin1String("<?xml")) || text.size() < start + 6
+        || !isXmlSpace(text.at(start + 5)))
+        return QString();
+    static const QString kNames[]
+        = { QStringLiteral("version"), QStringLiteral("encoding"), QStringLiteral("standalone") };
+    qsizetype at = start + 5;
+    bool seen[3] = { false, false, false };
+    for (;;) {
+        const qsizetype spaceFrom = at;
+        while (at < text.size() && isXmlSpace(text.at(at)))
+            ++at;
+        if (QStringView(text).mid(at).startsWith(QLatin1String("?>"))) {
+            at += 2;
+            break;
+        }
+        const qsizetype nameFrom = at;
+        while (at < text.size() && text.at(at).isLetter())
+            ++at;
+        const QString name = text.mid(nameFrom, at - nameFrom);
+        int which = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (name == kNames[i])
+                which = i;
+        }
+        if (which < 0 || seen[which] || spaceFrom == nameFrom)
+            return placeText(text, nameFrom, QStringLiteral("the XML declaration is not well-formed"));
+        seen[which] = true;
+        while (at < text.size() && isXmlSpace(text.at(at)))
+            ++at;
+        if (at >= text.size() || text.at(at) != QLatin1Char('='))
+            return placeText(text, at, QStringLiteral("the XML declaration is not well-formed"));
+        ++at;
+        while (at < text.size() && isXmlSpace(text.at(at)))
+            ++at;
+        const QChar quote = at < text.size() ? text.at(at) : QChar();
+        if (quote != QLatin1Char('"') && quote != QLatin1Char('\''))
+            return placeText(text, at, QStringLiteral("the XML declaration is not well-formed"));
+        const qsizetype close = text.indexOf(quote, at + 1);
+        // A value runs to its own quote and never over markup: a quote that
+        // does not match would take the document with it.
+        const qsizetype markup = text.indexOf(QLatin1Char('<'), at + 1);
+        if (close < 0 || (markup >= 0 && markup < close))
+            return placeText(text, at, QStringLiteral("a value of the XML declaration is not closed"));
+        at = close + 1;
+    }
+    if (!seen[0])
+        return placeText(text, start, QStringLiteral("the XML declaration has no version"));
+    for (qsizetype i = start; i < at; ++i) {
+        if (text.at(i) != QLatin1Char('\n'))
+            text[i] = QLatin1Char(' ');
+    }
+    return QString();
+}
+
+// Why the text is not one whole XML document (an error at any place, text
+// after the root element, a document type declaration, which TinyXML cannot
+// read), as a place text; empty when it is one.
+QString wholeDocumentError(QString text)
+{
+    const QString declaration = blankDeclaration(text);
+    if (!declaration.isEmpty())
+        return declaration;
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::DTD)
+            reader.raiseError(QStringLiteral("a document type declaration is not read"));
+    }
+    if (!reader.hasError())
+        return QString();
+    return QStringLiteral("line %1, column %2: %3")
+        .arg(reader.lineNumber())
+        .arg(reader.columnNumber())
+        .arg(reader.errorString());
+}
+
+// Whether XML 1.0 can carry the text: TinyXML writes any control character
+// as a reference, which a reader of the whole document refuses.
+bool xmlCarries(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+        if (c == 0xfffe || c == 0xffff)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 CMapFile::CMapFile(const QString &userFolder)
@@ -106,6 +227,7 @@ CMapFile::~CMapFile() = default;
 bool CMapFile::load()
 {
     m_doc.reset();
+    m_refusal.clear();
     if (!QFileInfo::exists(m_filePath)) {
         // The skeleton; without the user's folder it is not written and the
         // parse below fails in turn.
@@ -120,8 +242,11 @@ bool CMapFile::load()
         saveXmlDocument(skeleton, m_filePath);
     }
     QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists())
+            m_refusal = file.errorString();
         return false;
+    }
     QByteArray text = file.readAll();
     file.close();
     // TinyXML steps over a character by the length its first byte announces,
@@ -134,11 +259,21 @@ bool CMapFile::load()
         text = decoded.toUtf8();
     // What TinyXML's own file reading does before it parses.
     text.replace("\r\n", "\n").replace('\r', '\n');
+    // TinyXML stops quietly where a broken declaration swallows the rest or
+    // a NUL ends its text: the whole text must be one document first.
+    m_refusal = wholeDocumentError(QString::fromUtf8(text));
+    if (!m_refusal.isEmpty())
+        return false;
     // The document's name is its file: removePicture finds "maps" by it.
     auto doc = std::make_unique<TiXmlDocument>(QFile::encodeName(m_filePath).constData());
     doc->Parse(text.constData(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc->Error())
+    if (doc->Error()) {
+        m_refusal = QStringLiteral("line %1, column %2: %3")
+                        .arg(doc->ErrorRow())
+                        .arg(doc->ErrorCol())
+                        .arg(QString::fromUtf8(doc->ErrorDesc()));
         return false;
+    }
     m_doc = std::move(doc);
     return true;
 }
@@ -159,8 +294,16 @@ bool CMapFile::save() const
 TiXmlElement *CMapFile::ensureStructure()
 {
     TiXmlElement *root = m_doc->FirstChildElement(kMapInfo);
-    if (!root)
-        root = static_cast<TiXmlElement *>(m_doc->LinkEndChild(new TiXmlElement(kMapInfo)));
+    if (!root) {
+        // A document has one root: another one is kept inside the new
+        // MapInfo, or the saved file would not load again.
+        auto *fresh = new TiXmlElement(kMapInfo);
+        if (TiXmlElement *other = m_doc->RootElement()) {
+            fresh->InsertEndChild(*other);
+            m_doc->RemoveChild(other);
+        }
+        root = static_cast<TiXmlElement *>(m_doc->LinkEndChild(fresh));
+    }
     TiXmlElement *maps = root->FirstChildElement(kMaps);
     TiXmlElement *next = root->FirstChildElement(kNextMap);
     if (!maps) {
@@ -218,7 +361,8 @@ CMapFile::AddResult CMapFile::addMap(
     // The copy must land in the picture folder itself: a name or extension
     // with a separator would put it elsewhere.
     const QString copyName = copyPath.mid(m_pictureFolder.size());
-    if (name.isEmpty() || copyName.contains(QLatin1Char('/')) || copyName.contains(QLatin1Char('\\')))
+    if (name.isEmpty() || copyName.contains(QLatin1Char('/')) || copyName.contains(QLatin1Char('\\'))
+        || !xmlCarries(copyPath))
         return CopyFailed;
 
     TiXmlElement *maps = ensureStructure();

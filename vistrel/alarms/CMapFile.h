@@ -13,6 +13,11 @@
 // regular file in the document's "maps" folder, since "image" is plain text
 // in a file anyone can edit.
 //
+// A file is taken only when it is one whole XML document (TinyXML alone would
+// let a broken declaration swallow the maps after it, or ignore text after the
+// root); a refused file is left as it is and nothing is saved over it until
+// a later load takes it.
+//
 // GUI thread only; nothing is locked.
 #pragma once
 
@@ -48,22 +53,31 @@ public:
 
     // Drops the document held so far; writes the skeleton when the file is
     // missing; parses the file. False (and no document) when the file cannot
-    // be written or parsed; an unparseable file is left as it is. A file that
-    // is not valid UTF-8 is read with U+FFFD for each broken sequence.
+    // be written, read or parsed whole; a refused file is left as it is. A
+    // file that is not valid UTF-8 is read with U+FFFD for each broken
+    // sequence. The declaration's values are not checked (the file is read
+    // as UTF-8 whatever it says), only its form.
     bool load();
     bool isLoaded() const { return m_doc != nullptr; }
+    // Why the last load refused the file that is there ("line 2, column 1:
+    // ..."); empty after a load that took it, or when there was no file (the
+    // user's folder does not exist).
+    QString refusal() const { return m_refusal; }
     TiXmlDocument *document() const { return m_doc.get(); }
     // The Maps element; null without a document or when the file has none.
     TiXmlElement *mapsElement() const;
-    // Writes the whole document back to the file it was loaded from.
+    // Writes the whole document back to the file it was loaded from; false
+    // without a document (nothing loaded, or the file was refused).
     bool save() const;
 
     // Adds a map: refuses a name that a top-level map has, a copy that exists
-    // or a copy that fails; copies the picture (never overwriting), links the
-    // new Map element under the map with id parentId (at any depth) or under
-    // Maps when parentId is empty, advances NextMap and saves. A file lacking
-    // Maps or NextMap gets them first. *created receives the new element
-    // (owned by the document) on success.
+    // or a copy that fails (also a name or picture extension with a control
+    // character, which XML cannot carry); copies the picture (never
+    // overwriting), links the new Map element under the map with id parentId
+    // (at any depth) or under Maps when parentId is empty, advances NextMap
+    // and saves. A file lacking MapInfo, Maps or NextMap gets them first (a
+    // root of another name goes inside the new MapInfo). *created receives
+    // the new element (owned by the document) on success.
     AddResult addMap(const QString &parentId, const QString &picturePath, const QString &name, const QPoint &pos,
         TiXmlElement **created = nullptr);
     // The path the picture of a new map would be copied to: the picture
@@ -90,4 +104,5 @@ private:
     QString m_filePath;
     QString m_pictureFolder;
     std::unique_ptr<TiXmlDocument> m_doc;
+    QString m_refusal;
 };

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QDrag>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -277,6 +278,53 @@ TEST_F(EMapPageTest, NamesThatLeaveThePictureFolderAreRefused)
     page->onMapAdded(home.Path() + QStringLiteral("/pictures.d/plan"), QStringLiteral("Plan"));
     EXPECT_EQ(Toast(), message);
     EXPECT_EQ(Tree()->rowCount(), 0);
+}
+
+// A map.xml that does not parse whole (here a declaration whose quotes do not
+// match, which used to swallow the maps, and the next save wrote none) is
+// named with its reason on the page and left as it is until it is mended.
+TEST_F(EMapPageTest, RefusedMapFileIsNamedAndKept)
+{
+    WriteTwoMaps();
+    const QString path = userFolder + QStringLiteral("/map.xml");
+    QByteArray text = Read(path);
+    text.replace("encoding=\"UTF-8\" ?>", "encoding='UTF-8\"?>");
+    WriteFile(path, text);
+    const QStringList pictures = QDir(userFolder + QStringLiteral("/maps")).entryList(QDir::Files);
+    Open();
+    EXPECT_EQ(Tree()->rowCount(), 0);
+    QLabel *notice = page->refusalLabel();
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith(QLatin1String("The map file map.xml cannot be read")))
+        << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().contains(QLatin1String("(line 1, column 30: "))) << notice->text().toStdString();
+    EXPECT_EQ(notice->toolTip(), path);
+    EXPECT_LE(notice->geometry().right(), page->view()->geometry().left());
+
+    // Adding a map says why before a picture is asked for; nothing is written.
+    bool asked = false;
+    CEMapView::setFileChooser([&asked](QWidget *) {
+        asked = true;
+        return QString();
+    });
+    page->addMapAction()->trigger();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Toast(), notice->text());
+    FancyMessageBox::instance()->clear();
+    QSignalSpy result(page, &CEMapWidget::setAddMapResult);
+    page->onMapAdded(pictureA, QStringLiteral("New"));
+    EXPECT_EQ(Toast(), notice->text());
+    EXPECT_EQ(result.size(), 1);
+    page->onMapChanged();
+    page->onRemove();
+    EXPECT_EQ(Read(path), text);
+    EXPECT_EQ(QDir(userFolder + QStringLiteral("/maps")).entryList(QDir::Files), pictures);
+
+    // Mended, the next load takes it and the notice goes.
+    WriteTwoMaps();
+    page->loadMapFile();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(Tree()->rowCount(), 2);
 }
 
 TEST_F(EMapPageTest, CameraRemoveTakesOnlyThatCamera)

@@ -129,6 +129,107 @@ TEST_F(MapFileTest, UnparseableFileStaysUntouched)
     EXPECT_TRUE(QDir(Maps()).entryList(QDir::Files).isEmpty());
 }
 
+// A document that does not parse whole is refused with its place and left as
+// it is: nothing saved over it, no picture copied. TinyXML alone let a
+// declaration whose quotes do not match swallow every map after it, and a
+// save then wrote an empty file.
+TEST_F(MapFileTest, FileThatDoesNotParseWholeIsRefusedAndKept)
+{
+    const QByteArray body = "<MapInfo>\n    <Maps>\n        <Map id=\"1\" pos=\"0:0\" name=\"Site\" image=\"\" />\n"
+                            "    </Maps>\n    <NextMap id=\"2\" />\n</MapInfo>\n";
+    const QByteArray whole = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n" + body;
+    const struct
+    {
+        const char *what;
+        QByteArray text;
+        const char *place;
+    } cases[] = {
+        { "mismatched quotes", "<?xml version=\"1.0\" encoding='UTF-8\"?>\n" + body, "line 1, column 30" },
+        { "mismatched quotes, an apostrophe later",
+            "<?xml version=\"1.0\" encoding='UTF-8\"?>\n" + QByteArray(body).replace("Site", "Bob's"),
+            "line 1, column 30" },
+        { "no end of the declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"\n" + body, "line 2, column 1" },
+        { "declaration not first", "\n" + whole, "line 2" },
+        { "text after the root", whole + "left over", "line 8" },
+        { "a second root", whole + "<MapInfo />\n", "line 8" },
+        { "a NUL after the root", whole + QByteArray(1, '\0') + "<x/>", "line 8" },
+        { "a document type", "<!DOCTYPE MapInfo [<!ENTITY x \"y\">]>\n" + body, "line 1" },
+        { "an undeclared entity", QByteArray(whole).replace("Site", "S&nbsp;"), "line 4" },
+        { "empty", "", "line 1" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(MapXml(), c.text);
+        CMapFile file(userFolder);
+        EXPECT_FALSE(file.load());
+        EXPECT_FALSE(file.isLoaded());
+        EXPECT_TRUE(file.refusal().startsWith(QLatin1String(c.place))) << file.refusal().toStdString();
+        EXPECT_FALSE(file.save());
+        EXPECT_EQ(file.addMap(QString(), Picture("a.png"), QStringLiteral("A"), QPoint()), CMapFile::NotLoaded);
+        EXPECT_EQ(Read(MapXml()), c.text);
+        EXPECT_TRUE(QDir(Maps()).entryList(QDir::Files).isEmpty());
+    }
+    // Cut anywhere before its root ends, a saved file is refused.
+    const qsizetype rootEnd = whole.lastIndexOf('>') + 1;
+    for (qsizetype cut = 0; cut < rootEnd; ++cut) {
+        WriteFile(MapXml(), whole.left(cut));
+        CMapFile file(userFolder);
+        EXPECT_FALSE(file.load()) << "cut at " << cut << ": " << whole.left(cut).constData();
+        EXPECT_FALSE(file.refusal().isEmpty()) << cut;
+        EXPECT_EQ(Read(MapXml()), whole.left(cut));
+    }
+    // A refused file that is mended loads again.
+    WriteFile(MapXml(), whole);
+    CMapFile file(userFolder);
+    EXPECT_TRUE(file.load());
+    EXPECT_TRUE(file.refusal().isEmpty());
+    EXPECT_NE(file.findMap("1"), nullptr);
+}
+
+// Whole documents in the forms people and tools write are taken.
+TEST_F(MapFileTest, WholeDocumentsInOtherFormsLoad)
+{
+    const QByteArray body = "<MapInfo><Maps><Map id=\"1\" name=\"It's &amp; &#x4e1c;\" /></Maps></MapInfo>";
+    const QByteArray cases[] = {
+        body,
+        "<?xml version='1.0' encoding='UTF-8'?>" + body,
+        "<?xml version=\"1.0\"?>\n" + body + "\n<!-- kept -->\n\n",
+        "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" + body + "\r\n",
+        // The values are not judged: the file is read as UTF-8 whatever they say.
+        "<?xml version=\"1.1\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>" + body,
+        "<!-- first -->\n<?xml-stylesheet href=\"m.css\"?>\n" + body,
+    };
+    for (const QByteArray &text : cases) {
+        SCOPED_TRACE(text.constData());
+        WriteFile(MapXml(), text);
+        CMapFile file(userFolder);
+        ASSERT_TRUE(file.load()) << file.refusal().toStdString();
+        ASSERT_NE(file.findMap("1"), nullptr);
+        EXPECT_EQ(CMapFile::textAttribute(file.findMap("1"), "name"), QStringLiteral("It's & \u4e1c"));
+    }
+}
+
+// A name or picture extension with a control character is refused: TinyXML
+// would write it as a reference that makes the next load refuse the file.
+TEST_F(MapFileTest, NamesXmlCannotCarryAreRefused)
+{
+    CMapFile file(userFolder);
+    ASSERT_TRUE(file.load());
+    const QByteArray before = Read(MapXml());
+    for (const QString &name : { QStringLiteral("A\x01"), QStringLiteral("B\x1f"), QString(QChar(0xd800)) }) {
+        EXPECT_EQ(file.addMap(QString(), Picture("a.png"), name, QPoint()), CMapFile::CopyFailed);
+    }
+    EXPECT_EQ(file.addMap(QString(), Picture(QStringLiteral("b.p\x02g")), QStringLiteral("B"), QPoint()),
+        CMapFile::CopyFailed);
+    EXPECT_EQ(Read(MapXml()), before);
+    EXPECT_TRUE(QDir(Maps()).entryList(QDir::Files).isEmpty());
+    // A tab is carried.
+    ASSERT_EQ(file.addMap(QString(), Picture("c.png"), QStringLiteral("C\tD"), QPoint()), CMapFile::Added);
+    CMapFile again(userFolder);
+    ASSERT_TRUE(again.load()) << again.refusal().toStdString();
+    EXPECT_EQ(CMapFile::textAttribute(again.findMap("1"), "name"), QStringLiteral("C\tD"));
+}
+
 TEST_F(MapFileTest, MissingPartsAreAddedBeforeAnAdd)
 {
     const struct

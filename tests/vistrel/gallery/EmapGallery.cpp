@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -207,6 +208,27 @@ int main(int argc, char **argv)
             ++failures;
         page.closeAllPreview();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    {
+        // A map.xml whose declaration's quotes do not match: the page names
+        // it under the trees and keeps it as it is.
+        QFile xml(user + "/map.xml");
+        xml.open(QIODevice::ReadOnly);
+        QByteArray text = xml.readAll();
+        xml.close();
+        text.replace("encoding=\"UTF-8\" ?>", "encoding='UTF-8\"?>");
+        xml.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        xml.write(text);
+        xml.close();
+        CEMapWidget page;
+        page.resize(px(1200), px(760));
+        page.show();
+        settle(100);
+        if (page.mapModel()->rowCount() != 0 || !page.refusalLabel()->isVisible()) {
+            std::fprintf(stderr, "the page took a map.xml that does not parse whole\n");
+            ++failures;
+        }
+        saveShot(&page, out, QStringLiteral("emap_page_refused_file"), &failures);
     }
     CModelManager::UnInstance();
     CGlobalLogic::UnInstance();
