@@ -1,5 +1,6 @@
 #include "CDevsimConfig.h"
 
+#include "SimAbilities.h"
 #include "SimSpecialDevices.h"
 
 #include "CWireSocket.h"
@@ -285,6 +286,21 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
         }
         d.abilities.insert("NetServerFunction", net);
     }
+    // Flags by the byte of the client's ability record they fill, over the above.
+    const QJsonValue bytes = o.value("abilityBytes");
+    if (!bytes.isUndefined() && !bytes.isArray()) {
+        error = QStringLiteral("device %1: abilityBytes must be a list of byte numbers").arg(index);
+        return false;
+    }
+    for (const QJsonValue &b : bytes.toArray()) {
+        if (!b.isDouble() || b.toDouble() != b.toInt() || !simabilities::Set(d.abilities, b.toInt())) {
+            error = QStringLiteral("device %1: abilityBytes: %2 is not a byte 0 to %3")
+                        .arg(index)
+                        .arg(b.toVariant().toString())
+                        .arg(simabilities::kBytes - 1);
+            return false;
+        }
+    }
     // The description's named objects replace the defaults of the same name.
     const QJsonObject json = o.value("json").toObject();
     for (auto it = json.begin(); it != json.end(); ++it) {
@@ -425,7 +441,7 @@ int CDevsimConfig::VendorOf(const QJsonValue &value, int fallback)
     return fallback;
 }
 
-bool CDevsimConfig::LoadFile(const QString &path, QString &error)
+bool CDevsimConfig::LoadFile(const QString &path, QString &error, int firstIndex)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -440,10 +456,10 @@ bool CDevsimConfig::LoadFile(const QString &path, QString &error)
                     .arg(parseError.offset);
         return false;
     }
-    return LoadJson(document.object(), error);
+    return LoadJson(document.object(), error, firstIndex);
 }
 
-bool CDevsimConfig::LoadJson(const QJsonObject &root, QString &error)
+bool CDevsimConfig::LoadJson(const QJsonObject &root, QString &error, int firstIndex)
 {
     discoveryPort = root.value("discoveryPort").toInt(discoveryPort);
     controlPort = root.value("controlPort").toInt(controlPort);
@@ -454,7 +470,7 @@ bool CDevsimConfig::LoadJson(const QJsonObject &root, QString &error)
     const QJsonArray list = root.value("devices").toArray();
     for (int i = 0; i < list.size(); ++i) {
         SimDeviceConfig device;
-        if (!ReadDevice(list.at(i).toObject(), i, device, error)) {
+        if (!ReadDevice(list.at(i).toObject(), firstIndex + i, device, error)) {
             return false;
         }
         devices.push_back(device);
@@ -536,7 +552,9 @@ QString CDevsimConfig::HelpText()
         "\n"
         "Options:\n"
         "  --config FILE        device description (JSON, below)\n"
-        "  --devices N          N default devices (when no --config; default 1)\n"
+        "  --devices N          N default devices (default 1; with --config none unless\n"
+        "                       given: then N default devices ahead of the file's, whose\n"
+        "                       devices take the addresses after them unless they name one)\n"
         "  --channels N         analog channels of default devices (default 4)\n"
         "  --digital N          digital channels of default devices (default 0)\n"
         "  --user NAME          user of default devices (default admin)\n"
@@ -644,6 +662,7 @@ QString CDevsimConfig::HelpText()
         "    (or \"netProfile\": \"camera\" | \"recorder\": the network services of one;\n"
         "     without either, a recorder's)\n"
         "    (\"OtherFunction\": { \"SupportAIBox\": true } makes an AI box of four camera slots)\n"
+        "    \"abilityBytes\": [ 35, 40, 206 ] (flags by byte number, over abilities; see Abilities)\n"
         "    \"json\": { \"General.General\": { ... } },\n"
         "                (\"GetIpcLog\": [ { \"chnal\": 3, \"LostTime\": 1, \"MacAddr\": \"...\",\n"
         "                \"time\": [ { \"time\": \"...\" } ] } ] is the lost-connection log of the\n"
@@ -727,6 +746,46 @@ QString CDevsimConfig::HelpText()
         "next version, and takes configuration files (69, path imports) and upgrade\n"
         "images only whole in its own format (magic, board, length, SHA-256; an image's\n"
         "payload is its new version); it answers its own file for purpose 2.\n"
+        "\n"
+        "Abilities: \"abilities\" is the device's function list, groups of named\n"
+        "flags; without it, a recorder's few. The client reads it into a record of\n"
+        "230 bytes, one flag each, in this order of groups: EncodeFunction 0-12,\n"
+        "AlarmFunction 13-42, NetServerFunction 43-99, PreviewFunction 100-101,\n"
+        "CommFunction 102-103, InputMethod 104, TipShow 105-108, MobileDVR 109-113,\n"
+        "OtherFunction 114-228, and AlarmFunction's CarShapeDetection 229.\n"
+        "\"abilityBytes\" sets flags by byte number, whatever their names. The bytes\n"
+        "the configuration pages read (byte: name, what it offers):\n"
+        "  2 SnapStream: Snapshot       10 CustomChnDAMode: channel mode controls\n"
+        "  13-15 MotionDetect, BlindDetect, LossDetect: Video Detect and its tabs\n"
+        "  16 AlarmConfig: Alarm Input and Output   17 NetAlarm: Alarm Input\n"
+        "  23 VideoAnalyze, 29 NewVideoAnalyze: Video Analysis\n"
+        "  31 BlurCheck, 178 SupportPlateDetect, 181 SupportFaceDetect: the Blur,\n"
+        "     Plate and Face Detect tabs of the intelligent alarms\n"
+        "  34, 36, 38 HumanDection, HumanDectionNVR, HumanDectionNVRNew: Smart alert\n"
+        "  35 HumanDectionDVR: Human Detect   41 HumanDVRSupportLevel: its sensitivity\n"
+        "  40 FaceDetect and 206 SupportFaceDetectV2, both: Face Detect (a channel)\n"
+        "  43-91, 98 the network services' tabs (NetIPFilter ... NetIPv6, Net4G,\n"
+        "     NetSPVMNSIP, NetEmailTLS)\n"
+        "  102 CommRS485: PTZ Config   103 CommRS232: UART Config\n"
+        "  105 NoBeepTipShow: no \"Beep\" in alarm sounds   133 NOHDDRECORD: no storage\n"
+        "  147 SupportDigitalEncode: Encode Config of digital channels\n"
+        "  151 SupportDigitalPre: pre-record of digital channels\n"
+        "  154 SupportCommDataUpload   158 SupportModifyFrontcfg: Camera Param of\n"
+        "     digital channels   159 SupportFTPTest   168 SupportStorageFailReboot\n"
+        "  174, 216 SupportCorridorMode, SupportHideNormalDLMode: camera page items\n"
+        "  176 SupportSnapSchedule   177 SupportPWDSafety   179 SupportBreviary\n"
+        "  183 SupportBallCameraTrackDetect   189 SupportAlarmLinkLight\n"
+        "  195 SupportParkingGuide: License Plate Detect (an analog channel)\n"
+        "  198 SupportShowH265X   199 SupportLogStorageCtrl   200 SupportAdminContactInfo\n"
+        "  202 SupportStringChangedXPOE   218 SupportExportIPCLog\n"
+        "  220 SupportMultiTransData   227 SupportAIBox: AI Box\n"
+        "  228 SupportRestoreConfigV2: default categories\n"
+        "  229 CarShapeDetection: CarShape Detect (an analog channel)\n"
+        "Digital Channel needs digital channels, Channel Mode the device chosen (not\n"
+        "a channel); neither shows on an IP camera: deviceType 2, the default, so give\n"
+        "a recorder \"deviceType\": 0.\n"
+        "devsim/examples/every-page.json describes a recorder that offers every page,\n"
+        "a decoder, a plate camera and a lighting controller.\n"
         "\n"
         "Personalities: a device of vendor 2 (\"hikvision\") or 3 (\"dahua\"; \"vendor\"\n"
         "takes the number or the name) speaks only that vendor's protocol\n"

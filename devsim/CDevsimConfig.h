@@ -161,9 +161,11 @@ public:
     int controlPort = 34580;
     QVector<SimDeviceConfig> devices;
 
-    // Reads a configuration file; false with a reason.
-    bool LoadFile(const QString &path, QString &error);
-    bool LoadJson(const QJsonObject &root, QString &error);
+    // Reads a configuration file; false with a reason. A device that gives no
+    // address, serial, UUID or MAC takes those of default device firstIndex +
+    // its place in the file.
+    bool LoadFile(const QString &path, QString &error, int firstIndex = 0);
+    bool LoadJson(const QJsonObject &root, QString &error, int firstIndex = 0);
 
     // A default device number index (addresses, serials and MACs derived from it).
     static SimDeviceConfig DefaultDevice(int index);

@@ -1,11 +1,11 @@
 #include "CSimConfigStore.h"
 
 #include "SetvaneDiskRecord.h"
-#include "SetvaneEncodeProfile.h"
 #include "SimAnalyseRecords.h"
-#include "SimChannelModes.h"
 #include "SimCameraRecords.h"
+#include "SimChannelModes.h"
 #include "SimDisplayRecord.h"
+#include "SimEncodeRecord.h"
 #include "SimNetPlatformRecords.h"
 #include "SimNetRecords.h"
 #include "SimPortRecords.h"
@@ -20,10 +20,10 @@
 #include <iterator>
 
 CSimConfigStore::CSimConfigStore(const SimDeviceConfig &device)
-    : m_digitalEncode(device.digitalChannels > 0)
+    : m_encodeStreams(simencode::StreamsOf(device))
     , m_alarmProfile { device.analogChannels, device.digitalChannels, device.alarmOutputs, device.alarmInputs }
     , m_platformFacts { device.analogChannels + device.digitalChannels, device.alarmInputs,
-          device.abilities.value("NetServerFunction").toObject().value("Net4G").toBool() }
+        device.abilities.value("NetServerFunction").toObject().value("Net4G").toBool() }
 {
     // The description's own entries are taken whatever their size.
     QMap<QString, QJsonValue> seeds;
@@ -75,9 +75,12 @@ std::optional<QByteArray> CSimConfigStore::Record(int command, int channel) cons
     if (command == SETVANE_CMD_DISPLAY_CONFIG) {
         return simrecords::Display::Build(m_alarmProfile.analogChannels, m_alarmProfile.digitalChannels);
     }
+    if (command == SETVANE_CMD_ENCODE_CONFIG) {
+        return simencode::Build(m_encodeStreams);
+    }
     const int size = DefaultRecordSize(command);
     if (size > 0) {
-        return DefaultRecord(command, size, m_digitalEncode);
+        return DefaultRecord(command, size);
     }
     return std::nullopt;
 }
@@ -121,12 +124,8 @@ void PutWeekPlan(QByteArray &record, int planOffset, int maskOffset)
 
 } // namespace
 
-QByteArray CSimConfigStore::DefaultRecord(int command, int size, bool withDigital)
+QByteArray CSimConfigStore::DefaultRecord(int command, int size)
 {
-    if (command == SETVANE_CMD_ENCODE_CONFIG && size == SETVANE_ENCODE_CONFIG_SIZE) {
-        const std::vector<char> profile = setvane::EncodeProfile::Build(withDigital);
-        return QByteArray(profile.data(), qsizetype(profile.size()));
-    }
     if (command == SETVANE_CMD_DISK_INFO && size == SETVANE_DISK_INFO_SIZE) {
         const std::vector<char> disks = setvane::DiskRecord::Build();
         return QByteArray(disks.data(), qsizetype(disks.size()));

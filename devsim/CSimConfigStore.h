@@ -9,6 +9,7 @@
 
 #include "CDevsimConfig.h"
 #include "SimAlarmRecords.h"
+#include "SimEncodeRecord.h"
 #include "SimNetPlatformRecords.h"
 
 #include <QByteArray>
@@ -45,12 +46,12 @@ public:
     static int DefaultRecordSize(int command);
     // What a device answers for a command nothing is stored for: zeros of
     // the size, or for the record and snapshot settings of a channel the
-    // factory settings (Auto mode and a week plan), for the encode settings
-    // the encode profile (SetvaneEncodeProfile.h), for the disks two disks
+    // factory settings (Auto mode and a week plan), for the disks two disks
     // (SetvaneDiskRecord.h), for the serial port and the snapshot schedule
     // the records of SimPortRecords.h, for the camera and PTZ settings those
-    // of SimCameraRecords.h.
-    static QByteArray DefaultRecord(int command, int size, bool withDigital = false);
+    // of SimCameraRecords.h. (The encode settings describe the device's own
+    // streams: SimEncodeRecord.h.)
+    static QByteArray DefaultRecord(int command, int size);
     // Exactly the record stored under command and channel; empty when none.
     QByteArray StoredRecord(int command, int channel) const;
     // An alarm record written for channel -1 is stored for every channel.
@@ -76,7 +77,7 @@ private:
     qsizetype m_jsonBytes = 0;
     QMap<QPair<int, int>, QByteArray> m_records;
     qsizetype m_recordBytes = 0;
-    bool m_digitalEncode = false; // the encode profile with its digital channels
+    simencode::Streams m_encodeStreams; // what the encode record describes
     simalarm::Profile m_alarmProfile;
     simnet::PlatformFacts m_platformFacts; // the platform services' factory records
 };

@@ -69,6 +69,7 @@ int main(int argc, char *argv[])
 
     QString configPath;
     int deviceCount = 1;
+    bool devicesGiven = false;
     int channels = 4;
     int digital = 0;
     QString user = QStringLiteral("admin");
@@ -94,6 +95,7 @@ int main(int argc, char *argv[])
             configPath = args[++i];
         } else if (a == QLatin1String("--devices")) {
             ok = IntArgument(args, i, deviceCount, 0, 250);
+            devicesGiven = true;
         } else if (a == QLatin1String("--channels")) {
             ok = IntArgument(args, i, channels, 0, 1024);
         } else if (a == QLatin1String("--digital")) {
@@ -137,21 +139,25 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     CDevsimConfig config;
     QString error;
+    // With a file, --devices N puts N default devices ahead of the file's,
+    // which then take the default addresses after them.
+    const int defaultCount = configPath.isEmpty() || devicesGiven ? deviceCount : 0;
     if (!configPath.isEmpty()) {
-        if (!config.LoadFile(configPath, error)) {
+        if (!config.LoadFile(configPath, error, defaultCount)) {
             fprintf(stderr, "devsim: %s\n", qPrintable(error));
             return 2;
         }
-    } else {
-        for (int i = 0; i < deviceCount; ++i) {
-            SimDeviceConfig device = CDevsimConfig::DefaultDevice(i);
-            device.analogChannels = channels;
-            device.digitalChannels = digital;
-            device.users = { { user, password, false } };
-            device.vendor = vendor;
-            config.devices.push_back(device);
-        }
     }
+    QVector<SimDeviceConfig> defaults;
+    for (int i = 0; i < defaultCount; ++i) {
+        SimDeviceConfig device = CDevsimConfig::DefaultDevice(i);
+        device.analogChannels = channels;
+        device.digitalChannels = digital;
+        device.users = { { user, password, false } };
+        device.vendor = vendor;
+        defaults.push_back(device);
+    }
+    config.devices = defaults + config.devices;
     if (port >= 0) {
         for (SimDeviceConfig &device : config.devices) {
             device.port = port;

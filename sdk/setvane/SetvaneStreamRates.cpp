@@ -81,8 +81,11 @@ int BlockOf(const unsigned char *record, int channel)
 
 int StreamRates(const void *encodeRecord, int channel, int stream, int32_t *table)
 {
-    if (!encodeRecord || !table || channel < 0 || channel > 63 || (stream != 0 && stream != 1))
+    if (!encodeRecord || !table || channel < -1 || channel > 63 || (stream != 0 && stream != 1))
         return -1;
+    // The whole device (-1) is read as its first channel, as the encode page
+    // shows it.
+    channel = channel < 0 ? 0 : channel;
     const auto *record = static_cast<const unsigned char *>(encodeRecord);
     const int half = BlockOf(record, channel) + kHalf * stream;
     const int full = Int(record, kVideoStandard) == 0 ? 25 : 30;

@@ -416,11 +416,12 @@ TEST_F(DeviceConfigOperationsTest, StreamRatesFollowTheTablesTimesTheFrameRate)
         { "full rate of standard 1", 0, 0, 7, 30, 1, -1, { 1024, 2048, 3072, 4096, 6144, 8192 }, 4096 },
         { "above the full rate counts as full", 0, 0, 7, 60, 0, -1, { 1024, 2048, 3072, 4096, 6144, 8192 }, 4096 },
         { "no table row", 0, 1, -1, -1, 0, 40, { 0, 0, 0, 0, 0, 0 }, 1024 },
+        { "the whole device as its first channel", -1, 0, 7, 10, 0, -1, { 409, 819, 1228, 1638, 2457, 3276 }, 4096 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Bytes encode = Profile::Build();
-        const int half = Profile::LocalBlock(c.channel) + Profile::kHalf * c.stream;
+        const int half = Profile::LocalBlock(std::max(c.channel, 0)) + Profile::kHalf * c.stream;
         if (c.compression >= 0)
             Profile::Put(encode, half, c.compression);
         if (c.resolution >= 0)

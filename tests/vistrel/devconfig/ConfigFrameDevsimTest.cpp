@@ -1,9 +1,10 @@
 // The configuration window against the real library and the simulator:
 // picking a device reads its abilities and decides the buttons, a page
 // reads its record once, a save the device takes only after a restart asks
-// for one, and a device that drops off the network leaves the window
-// unbound.
+// for one, a device that drops off the network leaves the window unbound,
+// and the example recorder of devsim/examples offers every page.
 #include "ConfigDevsimSupport.h"
+#include "TestPaths.h"
 #include "devconfig/frame/CConfigPageBase.h"
 #include "devconfig/frame/CDeviceConfigPanel.h"
 #include "devconfig/frame/CDeviceConfigWidget.h"
@@ -15,7 +16,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QStackedLayout>
@@ -166,4 +169,58 @@ TEST_F(ConfigFrameDevsimTest, ADeviceThatDropsLeavesTheWindowUnbound)
     EXPECT_TRUE(PumpEvents([&] { return window->boundLogin() == 0; }, 30s)) << "still bound";
     EXPECT_FALSE(groupsEnabled());
     EXPECT_EQ(window->stack()->currentWidget(), panel());
+}
+
+namespace {
+
+// The example recorder of devsim/examples offers every page: those of the
+// device when it is picked, those of a channel when one is.
+class EveryPageDevsimTest : public ConfigDevsimTest
+{
+protected:
+    void SetUp() override
+    {
+        const QString path = TestPaths::SourceFile("devsim/examples/every-page.json");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        QJsonObject example
+            = QJsonDocument::fromJson(file.readAll()).object().value("devices").toArray().at(0).toObject();
+        example.insert("address", "127.0.9.30");
+        ASSERT_NO_FATAL_FAILURE(startDevices(QJsonArray { recorder(example) }));
+    }
+
+    std::set<int> shownFor(int channel)
+    {
+        if (channel < 0) {
+            QSignalSpy updates(window, &CDeviceConfigWidget::updateConfig);
+            window->selectDevice(id);
+            EXPECT_TRUE(PumpEvents([&] { return answered(updates, 0); }, 15s)) << "no abilities";
+        } else {
+            EXPECT_NO_FATAL_FAILURE(bind(id, channel));
+        }
+        std::set<int> result;
+        for (int g : { 3, 4, 5, 6 }) {
+            QButtonGroup *group = window->panel()->groupPanel(g)->buttonGroup();
+            for (QAbstractButton *b : group->buttons()) {
+                if (!b->isHidden())
+                    result.insert(group->id(b));
+            }
+        }
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(EveryPageDevsimTest, TheExampleRecorderOffersEveryPage)
+{
+    // Smart alert stands for Video Detect and the snapshot schedule's Snap
+    // Config for the plain one; the device's own pages when it is picked.
+    const std::set<int> device = shownFor(-1);
+    for (int id : { 17, 33, 34, 19, 21, 44, 52, 22, 55, 56, 28, 30, 31, 32, 40, 41, 42, 36, 37, 38, 43 })
+        EXPECT_TRUE(device.count(id)) << "device: " << id;
+    // A channel's: its encoding, video analysis, face and plate detection, alarm input.
+    const std::set<int> channel = shownFor(0);
+    for (int id : { 18, 19, 52, 24, 55, 56, 25, 26, 27, 31, 32 })
+        EXPECT_TRUE(channel.count(id)) << "channel 1: " << id;
 }

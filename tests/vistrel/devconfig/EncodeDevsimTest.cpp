@@ -1,7 +1,9 @@
-// The media encode page against the real library and the simulator's encode
-// profile: a read fills both bit-rate boxes, a larger main resolution asks
-// once for its rates and the answer cuts the frame rates to what the
-// device's capacity leaves, and a save changes only what was edited.
+// The media encode page against the real library and the simulator: a
+// device streaming the factory profile's settings (1080P + D1, H.265): a
+// read fills both bit-rate boxes, a larger main resolution asks once for its
+// rates and the answer cuts the frame rates to what the device's capacity
+// leaves, and a save changes only what was edited; a device with the
+// simulator's own streams shows them as they are sent.
 #include "ConfigDevsimSupport.h"
 #include "SetvaneEncodeProfile.h"
 #include "devconfig/frame/CEncodeConfig.h"
@@ -31,8 +33,18 @@ class EncodeDevsimTest : public ConfigDevsimTest
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(startDevices(QJsonArray { recorder() }));
-        ASSERT_NO_FATAL_FAILURE(bind(id, kChannel));
+        // Every channel streams what the factory profile describes.
+        const QJsonObject profile { { "audio", false }, { "codec", "h265" },
+            { "main", QJsonObject { { "width", 1920 }, { "height", 1080 }, { "bitRate", 4096 } } },
+            { "sub", QJsonObject { { "width", 704 }, { "height", 576 }, { "frameRate", 25 }, { "bitRate", 1024 } } } };
+        ASSERT_NO_FATAL_FAILURE(open(recorder({ { "channelDefaults", profile } }), kChannel));
+    }
+
+    void open(QJsonObject device, int channel)
+    {
+        device.insert("address", "127.0.9.40");
+        ASSERT_NO_FATAL_FAILURE(startDevices(QJsonArray { device }));
+        ASSERT_NO_FATAL_FAILURE(bind(id, channel));
         QSignalSpy updates(window, &CDeviceConfigWidget::updateConfig);
         container = qobject_cast<CEncodeConfig *>(window->pageOf(18));
         ASSERT_NE(container, nullptr);
@@ -76,9 +88,8 @@ protected:
 TEST_F(EncodeDevsimTest, ALargerResolutionIsHeldToTheCapacityLeftAndTheSaveChangesOnlyWhatWasEdited)
 {
     // The read brought the device's rates for both streams.
-    ASSERT_TRUE(PumpEvents([&] { return box("comboBoxBitRateMain")->count() > 0
-                                     && box("comboBoxBitRateExtra")->count() > 0; },
-        15s));
+    ASSERT_TRUE(PumpEvents(
+        [&] { return box("comboBoxBitRateMain")->count() > 0 && box("comboBoxBitRateExtra")->count() > 0; }, 15s));
     EXPECT_EQ(box("comboBoxResolutionMain")->currentText(), "1080P");
     EXPECT_EQ(box("comboBoxFPSMain")->count(), 25);
 
@@ -115,7 +126,35 @@ TEST_F(EncodeDevsimTest, ALargerResolutionIsHeldToTheCapacityLeftAndTheSaveChang
             continue;
         const bool inBlock = offset >= block && offset < block + 396;
         const bool flags = offset == 10 || offset == 11;
-        const bool extraOffer = offset >= Profile::kExtraResolutionOffer && offset < Profile::kExtraResolutionOffer + 128;
+        const bool extraOffer
+            = offset >= Profile::kExtraResolutionOffer && offset < Profile::kExtraResolutionOffer + 128;
         EXPECT_TRUE(inBlock || flags || extraOffer) << offset;
     }
+}
+
+namespace {
+
+// A recorder with the simulator's own streams: H.264, 640x360 at 512 kbit/s
+// and 320x180 at 15 fps and 128 kbit/s.
+class EncodeOwnStreamsDevsimTest : public EncodeDevsimTest
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(open(recorder(), kChannel)); }
+};
+
+} // namespace
+
+TEST_F(EncodeOwnStreamsDevsimTest, ThePageShowsTheStreamsTheDeviceSends)
+{
+    EXPECT_EQ(box("comboBoxCompressionMain")->currentText(), "H.264");
+    EXPECT_EQ(box("comboBoxResolutionMain")->currentText(), "NHD");
+    EXPECT_EQ(box("comboBoxFPSMain")->currentText(), "25");
+    EXPECT_EQ(box("comboBoxResolutionExtra")->currentText(), "QVGA");
+    EXPECT_EQ(box("comboBoxFPSExtra")->currentText(), "15");
+    // The rates arrive with the record: the main box holds the device's own.
+    ASSERT_TRUE(PumpEvents(
+        [&] { return box("comboBoxBitRateMain")->count() > 0 && box("comboBoxBitRateExtra")->count() > 0; }, 15s))
+        << "no bit rates on opening";
+    EXPECT_EQ(box("comboBoxBitRateMain")->currentText(), "512");
+    EXPECT_FALSE(box("comboBoxBitRateExtra")->currentText().isEmpty());
 }
