@@ -113,6 +113,17 @@ struct PeerRoad : CExportsFixture
         events.Clear();
         return id;
     }
+    // Whether the device's record names its session within 10 s.
+    bool WaitLoginHandle(int device)
+    {
+        return PumpEvents(
+            [&] {
+                Tesra_DeviceInfo record;
+                std::memset(&record, 0, sizeof(record));
+                return Tesra_Client_GetDeviceInfo(device, &record) == 1 && record.LoginHandle > 0;
+            },
+            10s);
+    }
     QWidget *Window(int wnd, int kind)
     {
         auto &window = windows[wnd];
@@ -180,13 +191,7 @@ TEST_F(PeerRoad, DahuaAlarmsReachTheHostWithTheirKindAndEnd)
     const int device = AddAndLogIn(2, 3);
     // The device listens for the session's alarms and the record names the session.
     EXPECT_TRUE(PumpEvents([&] { return !sim.Received(2, "alarmListen").isEmpty(); }, 10s));
-    EXPECT_TRUE(PumpEvents(
-        [&] {
-            Tesra_DeviceInfo record;
-            std::memset(&record, 0, sizeof(record));
-            return Tesra_Client_GetDeviceInfo(device, &record) == 1 && record.LoginHandle > 0;
-        },
-        10s));
+    EXPECT_TRUE(WaitLoginHandle(device));
 
     // The device says 1 for a start and 0 for an end; hosts get the status as
     // the maker's devices report it: an input alarm starts at 1, every other
@@ -230,13 +235,7 @@ TEST_F(PeerRoad, OnvifAlarmsReachTheHostWithTheirKindChannelAndEnd)
     const int device = AddAndLogIn(3, 1);
     // The device holds the session's pull-point subscription and the record names the session.
     EXPECT_TRUE(PumpEvents([&] { return !sim.Received(3, "CreatePullPointSubscription").isEmpty(); }, 10s));
-    EXPECT_TRUE(PumpEvents(
-        [&] {
-            Tesra_DeviceInfo record;
-            std::memset(&record, 0, sizeof(record));
-            return Tesra_Client_GetDeviceInfo(device, &record) == 1 && record.LoginHandle > 0;
-        },
-        10s));
+    EXPECT_TRUE(WaitLoginHandle(device));
 
     // The simulator's events: 1 motion of the channel's video source, 2 the
     // digital input of the same number (an input token, no video source:

@@ -137,6 +137,33 @@ struct LocalPlayback : CExportsFixture
         std::strcpy(LogicText::Second(m), root.toUtf8().constData());
         CMessageCenter::Instance()->PushIncoming(m);
     }
+    // Runs a conversion and waits for its end: the source path its event
+    // handed back ("null" for none, "unset" when no end came) and its result.
+    struct ConversionEnd
+    {
+        std::string source = "unset";
+        intptr_t result = -2;
+    };
+    ConversionEnd Convert(const std::string &source, const std::string &target, int flag)
+    {
+        std::mutex mutex;
+        ConversionEnd end;
+        events.SetReaction([&](const TestEvent &e) {
+            if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CONVERTED) {
+                std::lock_guard<std::mutex> lock(mutex);
+                end.source = e.v[3] ? reinterpret_cast<const char *>(e.v[3]) : "null";
+                end.result = e.v[5];
+            }
+        });
+        const auto copy = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return end;
+        };
+        EXPECT_EQ(Tesra_Client_ChangedRecordFormatFromH264ToAVI(source.c_str(), target.c_str(), flag), 1);
+        PumpEvents([&] { return copy().source != "unset"; }, 10s);
+        events.SetReaction(nullptr);
+        return copy();
+    }
     // A record folder whose own path is too long for a record's name field.
     QString LongRoot() const { return home.FilePath(QString(120, QLatin1Char('r')) + QStringLiteral("/Records")); }
 };
@@ -433,26 +460,11 @@ TEST_F(LocalPlayback, AConversionReportsItsEndAndWritesAnAviOfEveryPicture)
         const char *target;
     } cases[] = { { 0, "quiet.avi" }, { 1, "named.avi" } };
     for (const auto &c : cases) {
-        std::mutex reportedMutex;
-        std::string reported = "unset";
-        intptr_t result = -2;
-        events.SetReaction([&](const TestEvent &e) {
-            if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CONVERTED) {
-                std::lock_guard<std::mutex> lock(reportedMutex);
-                reported = e.v[3] ? reinterpret_cast<const char *>(e.v[3]) : "null";
-                result = e.v[5];
-            }
-        });
-        const auto copy = [&] {
-            std::lock_guard<std::mutex> lock(reportedMutex);
-            return reported;
-        };
         const std::string target = home.FilePath(QString::fromLatin1(c.target)).toStdString();
-        EXPECT_EQ(Tesra_Client_ChangedRecordFormatFromH264ToAVI(source.c_str(), target.c_str(), c.flag), 1);
-        ASSERT_TRUE(PumpEvents([&] { return copy() != "unset"; }, 10s)) << c.flag;
-        events.SetReaction(nullptr);
-        EXPECT_EQ(copy(), c.flag ? source : std::string()) << c.flag;
-        EXPECT_EQ(result, 0) << "converted";
+        const ConversionEnd end = Convert(source, target, c.flag);
+        ASSERT_NE(end.source, "unset") << "no end reported " << c.flag;
+        EXPECT_EQ(end.source, c.flag ? source : std::string()) << c.flag;
+        EXPECT_EQ(end.result, 0) << "converted";
         int frames = 0;
         int width = 0;
         int height = 0;
@@ -492,25 +504,10 @@ TEST_F(LocalPlayback, AConversionThatFailsSaysSo)
     const std::string broken = home.FilePath(QStringLiteral("broken.h264")).toStdString();
     ASSERT_TRUE(WriteBytes(broken, stream.Bytes()));
     const std::string target = home.FilePath(QStringLiteral("broken.avi")).toStdString();
-    std::mutex reportedMutex;
-    std::string reported = "unset";
-    intptr_t result = 1;
-    events.SetReaction([&](const TestEvent &e) {
-        if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_CONVERTED) {
-            std::lock_guard<std::mutex> lock(reportedMutex);
-            reported = e.v[3] ? reinterpret_cast<const char *>(e.v[3]) : "null";
-            result = e.v[5];
-        }
-    });
-    const auto copy = [&] {
-        std::lock_guard<std::mutex> lock(reportedMutex);
-        return reported;
-    };
-    EXPECT_EQ(Tesra_Client_ChangedRecordFormatFromH264ToAVI(broken.c_str(), target.c_str(), 1), 1);
-    ASSERT_TRUE(PumpEvents([&] { return copy() != "unset"; }, 10s)) << "no end reported";
-    events.SetReaction(nullptr);
-    EXPECT_EQ(copy(), broken);
-    EXPECT_EQ(result, -1);
+    const ConversionEnd end = Convert(broken, target, 1);
+    ASSERT_NE(end.source, "unset") << "no end reported";
+    EXPECT_EQ(end.source, broken);
+    EXPECT_EQ(end.result, -1);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target)));
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(broken))) << "the source stays";
 }
