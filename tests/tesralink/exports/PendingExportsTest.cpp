@@ -78,12 +78,13 @@ TEST_F(PendingExports, DeviceAndWindowRequestsAnswerOfflineOrNotPlaying)
         { "PlaybackByTime null", Tesra_Client_PlaybackByTime(0, nullptr, 1, 0, nullptr, 0),
             TESRA_CLIENT_ERROR_INVALID_PARAM },
         // Downloads and conversions only start here; the module or the converter tells the outcome.
+        // A conversion whose source cannot be read does not start.
         { "StartDownloadRecordFile", Tesra_Client_StartDownloadRecordFile(&record, nullptr, 0), 1 },
         { "StartDownloadRecordFile null", Tesra_Client_StartDownloadRecordFile(nullptr, nullptr, 0), 1 },
         { "DownloadByTime", Tesra_Client_DownloadByTime(&span, nullptr, 0), 1 },
         { "DownloadByTime null", Tesra_Client_DownloadByTime(nullptr, nullptr, 0), TESRA_CLIENT_ERROR_INVALID_PARAM },
         { "ChangedRecordFormatFromH264ToAVI", Tesra_Client_ChangedRecordFormatFromH264ToAVI("/a.h264", "/a.avi", 1),
-            1 },
+            0 },
         { "EnableAutoModDeviceIP", Tesra_Client_EnableAutoModDeviceIP(1), 1 },
         { "ModifyIPWithoutLogin unknown", Tesra_Client_ModifyIPWithoutLogin("SN_1", "127.0.0.9", 1, "", "", "", ""),
             0 },

@@ -1,6 +1,7 @@
 // The facade's own reactions to its signals: log rows, alarm sounds, toasts,
 // the removal of a converted file, and the talk state.
 #include "CSignalRecorder.h"
+#include "CTestStreams.h"
 #include "FacadeTestSupport.h"
 #include "core/AlarmStart.h"
 #include "core/RecordText.h"
@@ -226,14 +227,17 @@ TEST_F(GlobalLogicReactionTest, EventsOnTheGuiThreadArriveDuringTheCall)
 
 TEST_F(GlobalLogicReactionTest, AConvertedFileIsRemovedTwoSecondsLaterWithoutBlockingTheGuiThread)
 {
+    // A stream that converts: the source of a failed conversion stays.
+    TestStreamConfig config;
+    config.videoFrames = 10;
+    config.audio = false;
+    const TestStream stream = MakeTestStream(config);
+    if (stream.frames.empty())
+        GTEST_SKIP() << "no H.264 encoder";
     const QString path = home.FilePath(QStringLiteral("record.h264"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("stream");
-    }
+    ASSERT_TRUE(WriteBytes(path.toStdString(), stream.Bytes()));
     // Only the source of a conversion the facade asked for is removed.
-    facade->changedRecordFormatFromH264ToAVI(path, home.FilePath(QStringLiteral("record.avi")), 1);
+    ASSERT_EQ(facade->changedRecordFormatFromH264ToAVI(path, home.FilePath(QStringLiteral("record.avi")), 1), 1);
     QElapsedTimer clock;
     clock.start();
     raise(3, 26, 0, 0, 0, reinterpret_cast<intptr_t>(path.toUtf8().constData()));
