@@ -18,8 +18,8 @@
 
 namespace {
 
-// Pauses that keep a large result from flooding the dispatcher.
-constexpr auto kPerRecordPause = std::chrono::milliseconds(10);
+// A pause after each page keeps a large result from flooding the
+// dispatcher; a day's pages still reach the host within a few seconds.
 constexpr auto kPerCallbackPause = std::chrono::milliseconds(100);
 
 int64_t LocalSeconds(const RecordQueryItem::Time &t)
@@ -95,11 +95,12 @@ void CRecordSearchSink::OnResult(int deviceId, const RecordQueryItem *entries, i
         page.deviceId = deviceId;
         page.entries.assign(entries, entries + count);
         CSessionCache::Instance().AddQueryResult(std::move(page));
+        // The page's records go on at once: a pause per record held a day of
+        // a thousand files back for over ten seconds.
         for (int i = 0; i < count; ++i) {
             Tesra_RecordInfo record;
             ToRecordInfo(deviceId, entries[i], &record);
             Send(deviceId, entries[i].channel, 1, &record);
-            std::this_thread::sleep_for(kPerRecordPause);
         }
         std::this_thread::sleep_for(kPerCallbackPause);
         return;

@@ -3,16 +3,16 @@
 #include "CDownloadByTimeDialog.h"
 #include "CDownloadByTimeFinishedDialog.h"
 #include "CFileLocator.h"
-#include "ui/CItemProcessbarDelegate.h"
 #include "CPlaybackListButton.h"
-#include "ui/CModelManager.h"
+#include "core/VistrelLog.h"
 #include "ui/CItemOperationWidget.h"
+#include "ui/CItemProcessbarDelegate.h"
 #include "ui/CLoadingTableView.h"
 #include "ui/CMessageBox.h"
+#include "ui/CModelManager.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
-#include "core/VistrelLog.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -249,6 +249,15 @@ void CPlaybackRecordList::onRecordSearched(long lDevID, long lChannel, Tesra_Rec
         m_records.push_back(std::make_unique<Tesra_RecordInfo>(record));
         ++m_totalCount;
         m_pageCount = (recordCount() - 1) / m_pageSize + 1;
+        // A long search comes in pages: the page shown fills as they arrive
+        // rather than after the last one.
+        if (m_searching) {
+            if (m_shownPage < 0 && m_model->rowCount() == 0)
+                m_shownPage = m_currentPage;
+            if (m_shownPage == m_currentPage)
+                fillPage();
+            updatePageInfo();
+        }
         return;
     }
     if (nRes == -2)
@@ -291,6 +300,7 @@ void CPlaybackRecordList::removeRows()
             group->removeButton(button);
     }
     m_model->removeRows(0, m_model->rowCount());
+    m_shownPage = -1;
 }
 
 void CPlaybackRecordList::onClearRecordList()
@@ -618,7 +628,8 @@ void CPlaybackRecordList::onUpdateDownloadFilesPos(
 
 void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QString fileName, int state)
 {
-    qCDebug(lcVistrelPlayback) << "CPlaybackRecordList::onUpdateDownloadFileState" << device << channel << fileName << state;
+    qCDebug(lcVistrelPlayback) << "CPlaybackRecordList::onUpdateDownloadFileState" << device << channel << fileName
+                               << state;
     if (state != -1 && state != -2)
         return;
     QString key = downloadKey(device, channel, fileName);
@@ -845,9 +856,17 @@ void CPlaybackRecordList::onBtnGotoClicked()
 
 void CPlaybackRecordList::onSearchStateChanged(bool disabled)
 {
+    m_searching = disabled;
     Q_EMIT searchStateChanged(disabled);
-    if (!disabled)
+    if (disabled)
+        return;
+    // Rows already shown during the search stay as they are.
+    if (m_shownPage == m_currentPage && m_shownPage < m_pageCount) {
+        fillPage();
+        updatePageInfo();
+    } else {
         showPage(m_currentPage);
+    }
 }
 
 void CPlaybackRecordList::onRecordListPageChanged(int index)
@@ -889,6 +908,15 @@ void CPlaybackRecordList::showPage(int page)
     const size_t first = static_cast<size_t>(page) * static_cast<size_t>(m_pageSize);
     PageNames names;
     for (int i = 0; i < m_pageSize && first + static_cast<size_t>(i) < m_records.size(); ++i)
+        appendRow(*m_records[first + static_cast<size_t>(i)], i, names);
+    m_shownPage = page;
+}
+
+void CPlaybackRecordList::fillPage()
+{
+    const size_t first = static_cast<size_t>(m_shownPage) * static_cast<size_t>(m_pageSize);
+    PageNames names;
+    for (int i = m_model->rowCount(); i < m_pageSize && first + static_cast<size_t>(i) < m_records.size(); ++i)
         appendRow(*m_records[first + static_cast<size_t>(i)], i, names);
 }
 

@@ -155,6 +155,9 @@ private:
     void buildTable();
     void buildPageBar();
     void showPage(int page);
+    // Appends the rows of the shown page that are still missing, keeping
+    // those there (with their selection and download marks).
+    void fillPage();
     void removeRows();
     void updatePageInfo();
     void clearRecords();
@@ -205,6 +208,11 @@ private:
     qint64 m_recordSpan = 1000;
     qint64 m_timeSpan = 1000;
     int m_currentPage = 0;
+    // The page whose rows the model holds (possibly not all yet); -1 none.
+    int m_shownPage = -1;
+    // Between searchStateChanged(true) and (false): the first page fills as
+    // its results arrive.
+    bool m_searching = false;
     int m_pageCount = 0;
     int m_totalCount = 0;
     int m_pageSize = 20;

@@ -105,7 +105,6 @@ TEST_F(PlaybackRecordListTest, PagesOfTwentyAfterTheSearchEnds)
         list->onRecordSearched(kDevice, 1, record, 1);
     }
     list->onRecordSearched(kDevice, 1, Tesra_RecordInfo {}, -2);
-    EXPECT_EQ(list->model()->rowCount(), 0) << "rows wait for the end of the search";
     list->onSearchStateChanged(false);
     EXPECT_TRUE(list->table()->isEnabled());
 
@@ -130,6 +129,40 @@ TEST_F(PlaybackRecordListTest, PagesOfTwentyAfterTheSearchEnds)
     list->pageSizeBox()->setCurrentIndex(4); // 100 rows
     EXPECT_EQ(pageText(), "1/1");
     EXPECT_EQ(list->model()->rowCount(), 45);
+}
+
+// A day's search arrives in pages over seconds: the first page is listed as
+// its results come, and the end of the search keeps those rows (their
+// selection and download marks) instead of building them again.
+TEST_F(PlaybackRecordListTest, FirstPageShowsWhileTheSearchRuns)
+{
+    list->onClearRecordList();
+    list->onSearchStateChanged(true);
+    for (int i = 0; i < 3; ++i)
+        list->onRecordSearched(kDevice, 1, makeRecord(3, 60, 2048, 1, i), 1);
+    ASSERT_EQ(list->model()->rowCount(), 3) << "the first results are listed at once";
+    EXPECT_EQ(list->model()->item(2, 0)->data(CPlaybackRecordList::FileNameRole).toString(), "rec_2.h264");
+    EXPECT_EQ(list->totalLabel()->text(), "Total 3Records");
+    EXPECT_FALSE(list->pageBar()->isEnabled()) << "paging waits for the end";
+
+    for (int i = 3; i < 45; ++i)
+        list->onRecordSearched(kDevice, 1, makeRecord(3, 60, 2048, 1, i), 1);
+    ASSERT_EQ(list->model()->rowCount(), 20) << "one page, not more";
+    EXPECT_EQ(list->model()->item(19, 0)->data(CPlaybackRecordList::FileNameRole).toString(), "rec_19.h264");
+    EXPECT_EQ(list->totalLabel()->text(), "Total 45Records");
+
+    QStandardItem *kept = list->model()->item(4, 0);
+    kept->setData(1, CPlaybackRecordList::FileDownloadStateRole);
+    list->table()->selectRow(4);
+    list->onRecordSearched(kDevice, 1, Tesra_RecordInfo {}, -2);
+    list->onSearchStateChanged(false);
+    EXPECT_EQ(list->model()->item(4, 0), kept) << "the rows shown are not rebuilt";
+    EXPECT_EQ(kept->data(CPlaybackRecordList::FileDownloadStateRole).toInt(), 1);
+    ASSERT_EQ(list->table()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(list->table()->selectionModel()->selectedRows().first().row(), 4);
+    EXPECT_EQ(list->model()->rowCount(), 20);
+    EXPECT_EQ(pageText(), "1/3");
+    EXPECT_TRUE(list->nextButton()->isEnabled());
 }
 
 TEST_F(PlaybackRecordListTest, NoResultsMakeNoPage)
