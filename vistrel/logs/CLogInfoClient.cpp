@@ -5,6 +5,7 @@
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/FitToText.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -84,9 +85,9 @@ CLogInfoClient::CLogInfoClient(QWidget *parent)
     m_beginEdit = timeEdit(QDateTime(today, QTime(0, 0, 0)), this, s);
     m_endEdit = timeEdit(QDateTime(today, QTime(23, 59, 59)), this, s);
     m_kindBox = new QComboBox(this);
-    m_kindBox->setFixedSize(int(100 * s), int(25 * s));
+    fitComboToItems(m_kindBox, int(100 * s), int(25 * s));
     m_subTypeBox = new QComboBox(this);
-    m_subTypeBox->setFixedSize(int(120 * s), int(25 * s));
+    fitComboToItems(m_subTypeBox, int(120 * s), int(25 * s));
     m_searchButton = commonButton(tr("Search"), this, s);
     m_exportButton = commonButton(tr("Export"), this, s);
     m_model = new QStandardItemModel(0, 7, this);
@@ -137,6 +138,7 @@ CLogInfoClient::CLogInfoClient(QWidget *parent)
 
     connect(m_kindBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &CLogInfoClient::onChangeTypeItem);
     m_kindBox->addItem(tr("Operation Log"));
+    fitComboToItems(m_kindBox, int(100 * s), int(25 * s));
     connect(m_searchButton, &QToolButton::clicked, this, &CLogInfoClient::onSearchLogInfo);
     connect(m_exportButton, &QToolButton::clicked, this, &CLogInfoClient::onBtnBackup);
     connect(m_previousButton, &QToolButton::clicked, this, &CLogInfoClient::onSearchPreviousLogInfo);
@@ -347,6 +349,8 @@ void CLogInfoClient::onChangeTypeItem(int)
     m_subTypeBox->clear();
     for (const SubTypeEntry &entry : kSubTypes)
         m_subTypeBox->addItem(tr(entry.text), entry.value);
+    const float s = CMainIni::getScale();
+    fitComboToItems(m_subTypeBox, int(120 * s), int(25 * s));
 }
 
 void CLogInfoClient::resizeEvent(QResizeEvent *event)

@@ -95,6 +95,11 @@ void CAboutDialog::build(const AppVersionRecord &info)
         tags[i]->setVisible(shown);
         values[i]->setVisible(shown);
     }
+    // The box keeps its width unless a value (a long e-mail address or name,
+    // a larger font) would be cut: then it grows to show it whole.
+    const int needed = grid->totalMinimumSize().width();
+    if (needed > width())
+        setFixedWidth(needed);
 
     m_close = new QToolButton(this);
     m_close->setFixedSize(scaledPixels(20), scaledPixels(20));

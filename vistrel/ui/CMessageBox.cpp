@@ -96,8 +96,6 @@ CMessageBox::CMessageBox(int icon, const QString &title, const QString &text, QD
         setText(text);
     }
     setModal(true);
-    // Dims what lies under it; the panel is another window and stays opaque.
-    setWindowOpacity(0.5);
     setIcon(icon);
 
     if (parent && !center) {
@@ -120,7 +118,6 @@ CMessageBox::CMessageBox(QWidget *parent)
 {
     buildPanel();
     setModal(true);
-    setWindowOpacity(0.5);
     if (parent)
         setGeometry(QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size()));
 }
@@ -300,12 +297,39 @@ void CMessageBox::updatePanelMask()
 
 void CMessageBox::paintEvent(QPaintEvent *)
 {
+    // The dim is painted over a picture of what the dialog covers rather than
+    // left to window opacity: without a compositing window manager opacity is
+    // ignored and the box would blank the whole window behind it.
     QPainter painter(this);
+    if (m_behind.isNull()) {
+        painter.fillRect(rect(), skinColor(SkinMessageBoxBack));
+        return;
+    }
+    painter.drawPixmap(0, 0, m_behind);
+    painter.setOpacity(0.5);
     painter.fillRect(rect(), skinColor(SkinMessageBoxBack));
+}
+
+void CMessageBox::grabBehind()
+{
+    m_behind = QPixmap();
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible())
+        return;
+    const QRect covered = QRect(owner->mapFromGlobal(geometry().topLeft()), size()) & owner->rect();
+    if (covered.isEmpty())
+        return;
+    QPixmap picture(size());
+    picture.fill(skinColor(SkinMessageBoxBack));
+    QPainter painter(&picture);
+    painter.drawPixmap(covered.topLeft() - owner->mapFromGlobal(geometry().topLeft()), owner->grab(covered));
+    painter.end();
+    m_behind = picture;
 }
 
 void CMessageBox::showEvent(QShowEvent *event)
 {
+    grabBehind();
     QDialog::showEvent(event);
     m_panel->show();
     fitPanel();

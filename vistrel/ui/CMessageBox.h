@@ -1,6 +1,6 @@
 // The program's modal message box. Two windows: a frameless dialog in the
-// skin's message box colour (#MessageBoxBack, index 34) at half opacity that
-// dims the window it belongs to, and an opaque panel window with rounded
+// skin's message box colour (#MessageBoxBack, index 34) laid at half
+// strength over a picture of the window it belongs to, dimming it, and an opaque panel window with rounded
 // corners, centred on the screen, holding an icon, the text and up to three
 // push buttons (object name "CommonToolButton").
 //
@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QList>
+#include <QPixmap>
 
 class QAbstractButton;
 class QFrame;
@@ -89,6 +90,7 @@ private:
     void fitPanel();
     void centrePanel();
     void updatePanelMask();
+    void grabBehind();
 
     QFrame *m_panel = nullptr;
     QLabel *m_label = nullptr;
@@ -96,4 +98,6 @@ private:
     QDialogButtonBox *m_buttonBox = nullptr;
     QList<QAbstractButton *> m_customButtons;
     QAbstractButton *m_clickedButton = nullptr;
+    // What the dialog covers, taken when it is shown; painted dimmed.
+    QPixmap m_behind;
 };

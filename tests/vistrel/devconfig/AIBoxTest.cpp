@@ -5,6 +5,7 @@
 // cursor when the page is hidden.
 #include "ConfigFrameTestSupport.h"
 
+#include "../ui/TextFits.h"
 #include "core/CLiveRequestBook.h"
 #include "core/NamedJsonRequest.h"
 #include "devconfig/channels/CAIBox.h"
@@ -473,3 +474,22 @@ TEST_F(AIBoxTest, DialogFieldsRoundTripThroughTheWidgets)
 }
 
 } // namespace
+
+// Captions and protocol names longer than the given widths ("EditDevice",
+// "All Networks") widen their column rather than be cut.
+TEST_F(AIBoxTest, CaptionsAndProtocolNamesShowWhole)
+{
+    CProgramFont font;
+    CAIBox box;
+    LayOutUnshown(&box);
+    auto *protocol = box.findChild<QComboBox *>("comboBox_Protocol");
+    ASSERT_NE(protocol, nullptr);
+    EXPECT_GE(ComboTextRoom(protocol), WidestItemWidth(protocol));
+    const QList<QPushButton *> buttons = box.findChildren<QPushButton *>("CommonToolButton");
+    ASSERT_EQ(buttons.size(), 5);
+    for (const QPushButton *button : buttons) {
+        EXPECT_GE(ButtonTextRoom(button), button->fontMetrics().horizontalAdvance(button->text()))
+            << qPrintable(button->text());
+        EXPECT_EQ(button->width(), buttons.first()->width()) << "one width for the column";
+    }
+}

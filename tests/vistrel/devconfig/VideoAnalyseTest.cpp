@@ -5,6 +5,7 @@
 // save compared byte by byte with the record read.
 #include "ConfigFrameTestSupport.h"
 
+#include "../ui/TextFits.h"
 #include "devconfig/alarm/CAlarmPeriod.h"
 #include "devconfig/analysis/AnalysisRuleLayout.h"
 #include "devconfig/analysis/CAlarmLinkageControls.h"
@@ -455,3 +456,14 @@ TEST_F(VideoAnalyseTest, DomeResultTakesItsSpanAndTheChannelsShelter)
 }
 
 } // namespace
+
+TEST_F(VideoAnalyseTest, TheKindsShowWhole)
+{
+    CProgramFont font;
+    ASSERT_NO_FATAL_FAILURE(open(analyseRecord().bytes(), 1, true));
+    QApplication::processEvents();
+    page->layout()->activate();
+    auto *kinds = w<QComboBox>("comboBoxArithmetic");
+    ASSERT_EQ(kinds->count(), 4);
+    EXPECT_GE(ComboTextRoom(kinds), WidestItemWidth(kinds));
+}

@@ -1,6 +1,7 @@
 // The about dialog: rows by the version information, the logo, closing and
 // dragging.
 #include "../kit/KitTestSupport.h"
+#include "../ui/TextFits.h"
 #include "core/CAppVersionInfo.h"
 #include "ui/CAboutDialog.h"
 
@@ -96,3 +97,20 @@ TEST(AboutDialog, DragsByEmptyAreasOnly)
 }
 
 } // namespace
+
+TEST(AboutDialog, ALongAddressWidensTheBoxInsteadOfBeingCut)
+{
+    CSkinTestHome home(true);
+    CProgramFont font;
+    AppVersionRecord info = FullRecord();
+    info.email = "technical.support@tesra.invalid";
+    CAboutDialog dlg(info);
+    dlg.show();
+    QApplication::processEvents();
+    const QLabel *email = dlg.valueLabel("labelEmail");
+    EXPECT_GE(email->contentsRect().width(), email->fontMetrics().horizontalAdvance(info.email));
+    EXPECT_GE(dlg.width(), 316) << "the given width stays the floor";
+    EXPECT_EQ(dlg.height(), 299);
+    const auto *close = dlg.findChild<QToolButton *>("SysClose");
+    EXPECT_EQ(close->x(), dlg.width() - 25) << "the close button follows the wider box";
+}

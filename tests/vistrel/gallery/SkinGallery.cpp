@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QMovie>
@@ -151,6 +152,17 @@ int main(int argc, char **argv)
     settle(300);
     ok &= saveScreen(out + "/toast_screen.png");
     ok &= toast->grab().save(out + "/toast_widget.png");
+
+    // The toolkit's own file dialog in the skin (a folder picker, as the
+    // export and backup pages open it).
+    QFileDialog files(&window, "Export Config File", TestPaths::AppDir());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setFileMode(QFileDialog::Directory);
+    files.resize(640, 420);
+    files.show();
+    settle(300);
+    ok &= files.grab().save(out + "/filedialog.png");
+    files.hide();
 
     ok &= imageSheet(TestPaths::AppDir() + QStringLiteral("/skin")).save(out + "/skin_images.png");
     std::printf("screenshots in %s\n", qPrintable(out));

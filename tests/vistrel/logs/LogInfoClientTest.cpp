@@ -1,5 +1,6 @@
 // The client log tab: search and its refusals, paging buttons, what a row
 // shows, and the GBK CSV export.
+#include "../ui/TextFits.h"
 #include "LogTestSupport.h"
 #include "TestPaths.h"
 #include "core/CMainIni.h"
@@ -189,4 +190,16 @@ TEST_F(LogInfoClientTest, AnExportThatCannotBeWrittenSaysSo)
     write({ LogRecord(0, 1, kDay.addSecs(5)) });
     page->exportButton()->click();
     EXPECT_EQ(toast(), "Client log info export failed");
+}
+
+TEST_F(LogInfoClientTest, TheTypeBoxesShowTheirItemsWhole)
+{
+    CProgramFont font;
+    CLogInfoClient fresh;
+    LayOutUnshown(&fresh);
+    for (QComboBox *box : { fresh.kindBox(), fresh.subTypeBox() }) {
+        ASSERT_GT(box->count(), 0);
+        EXPECT_GE(ComboTextRoom(box), WidestItemWidth(box)) << qPrintable(box->currentText());
+    }
+    EXPECT_GE(fresh.kindBox()->width(), 100) << "the given width stays the floor";
 }

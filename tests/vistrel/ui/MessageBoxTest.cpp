@@ -6,8 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QScreen>
 #include <QTimer>
 
@@ -116,7 +118,6 @@ TEST(MessageBox, IconsTextAndPlacement)
         EXPECT_EQ(!label->pixmap().isNull(), c.shown) << c.icon;
         EXPECT_EQ(box.geometry(), QRect(parent.mapToGlobal(QPoint(0, 0)), parent.size()))
             << "the dimming dialog covers its parent";
-        EXPECT_NEAR(box.windowOpacity(), 0.5, 0.01);
     }
 
     // Texts from devices and operators show as plain text and do not wrap:
@@ -153,4 +154,39 @@ TEST(MessageBox, IconsTextAndPlacement)
     EXPECT_EQ(empty.text(), QString());
     EXPECT_NEAR(empty.geometry().center().x(), parent.geometry().center().x(), 1) << "centred on its parent";
     EXPECT_NEAR(empty.geometry().center().y(), parent.geometry().center().y(), 1);
+}
+
+// The dim must leave the window behind visible: window opacity alone does
+// nothing without a compositing window manager, and the box then blanked the
+// whole window with its colour.
+TEST(MessageBox, DimsTheWindowBehindInsteadOfBlankingIt)
+{
+    CSkinTestHome home(true);
+    QWidget parent;
+    parent.setGeometry(100, 80, 400, 300);
+    parent.setAutoFillBackground(true);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    parent.setPalette(palette);
+    auto *white = new QWidget(&parent);
+    white->setGeometry(0, 0, 200, 300);
+    white->setAutoFillBackground(true);
+    palette.setColor(QPalette::Window, Qt::white);
+    white->setPalette(palette);
+    parent.show();
+    QApplication::processEvents();
+
+    CMessageBox box(4, "Prompt", "Are you sure?", QDialogButtonBox::NoButton, &parent, false);
+    box.addButton("Yes");
+    box.show();
+    QApplication::processEvents();
+    EXPECT_NEAR(box.windowOpacity(), 1.0, 0.01) << "the dim is painted, not left to the window manager";
+    const QImage shot = box.grab().toImage();
+    const QColor overWhite = shot.pixelColor(50, 150);
+    const QColor overBlack = shot.pixelColor(350, 150);
+    EXPECT_GT(overWhite.lightness(), overBlack.lightness() + 60)
+        << "the window behind shows through: " << overWhite.name().toStdString() << " over white, "
+        << overBlack.name().toStdString() << " over black";
+    EXPECT_NE(overWhite, QColor(Qt::white)) << "and it is dimmed";
+    box.hide();
 }

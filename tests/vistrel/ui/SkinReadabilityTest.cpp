@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFont>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,6 +76,25 @@ double StrongestContrast(const QImage &image, const QColor &against)
             const QColor pixel = image.pixelColor(x, y);
             if (pixel.alpha() == 255)
                 best = std::max(best, Contrast(pixel, against));
+        }
+    }
+    return best;
+}
+
+// How well the button's caption stands out: the strongest contrast of a
+// pixel the caption changes with what lies there without the caption.
+double CaptionContrast(QAbstractButton *button)
+{
+    const QString text = button->text();
+    const QImage with = button->grab().toImage();
+    button->setText(QString());
+    const QImage without = button->grab().toImage();
+    button->setText(text);
+    double best = 1;
+    for (int y = 0; y < with.height() && y < without.height(); ++y) {
+        for (int x = 0; x < with.width() && x < without.width(); ++x) {
+            if (with.pixel(x, y) != without.pixel(x, y))
+                best = std::max(best, Contrast(with.pixelColor(x, y), without.pixelColor(x, y)));
         }
     }
     return best;
@@ -182,6 +202,19 @@ TEST(SkinReadability, RadioIndicatorsAndFileDialogToolsStandOut)
         const QImage shot = tool->grab().toImage();
         const QColor background = shot.pixelColor(1, shot.height() / 2);
         EXPECT_GE(StrongestContrast(shot, background), 3.0) << qPrintable(tool->objectName());
+    }
+
+    // Its own push buttons ("Choose", "Open", "Cancel") carry the skin's
+    // light text, so their faces must be dark.
+    dialog.setFileMode(QFileDialog::Directory);
+    const QList<QPushButton *> buttons = dialog.findChildren<QPushButton *>();
+    ASSERT_GE(buttons.size(), 2);
+    for (QPushButton *button : buttons) {
+        if (button->text().isEmpty())
+            continue;
+        button->resize(button->sizeHint());
+        EXPECT_GE(CaptionContrast(button), 3.0) << qPrintable(button->text());
+        EXPECT_GE(DrawnCaptionWidth(button), WholeCaptionWidth(button) - 2) << qPrintable(button->text());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "CRegulationPainting.h"
 #include "CRegulationdiagnosis.h"
 #include "core/CMainIni.h"
+#include "ui/FitToText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,7 +112,7 @@ CVideoAnalyseConfig::CVideoAnalyseConfig(QWidget *parent)
 
     m_kinds = new QComboBox(this);
     m_kinds->setObjectName(QStringLiteral("comboBoxArithmetic"));
-    m_kinds->setFixedSize(scaled(130), scaled(22));
+    fitComboToItems(m_kinds, scaled(130), scaled(22));
     grid->addWidget(label("labelArithmetic", tr("Arithmetic"), 90), 1, 0);
     grid->addWidget(m_kinds, 1, 1);
 
@@ -245,6 +246,7 @@ void CVideoAnalyseConfig::onUpdateConfig(int cmd, long login, int channel, char 
             m_kinds->addItem(tr("Dome Camera"), kKindDome);
         // A kind the list cannot show leaves no selection; a save keeps it.
         m_kinds->setCurrentIndex(m_kinds->findData(kind));
+        fitComboToItems(m_kinds, scaled(130), scaled(22));
     }
     onArithmethisChoice(m_kinds->currentIndex());
 

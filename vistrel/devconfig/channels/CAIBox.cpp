@@ -8,6 +8,7 @@
 #include "devconfig/frame/CConfigPageBase.h"
 #include "tesralink/TesraDeviceRecords.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/FitToText.h"
 #include "ui/ScaledPixels.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -145,6 +147,7 @@ CAIBox::CAIBox(QWidget *parent)
     m_comboProtocol->addItem(tr("All Networks"));
     m_comboProtocol->addItem(QStringLiteral("NETIP"));
     m_comboProtocol->addItem(QStringLiteral("ONVIF"));
+    fitComboToItems(m_comboProtocol, scaledPixels(75), scaledPixels(25));
 
     CGlobalLogic *facade = CGlobalLogic::Instance();
     connect(m_btnCancel, &QPushButton::clicked, this, &CAIBox::returnToMainPanel);
@@ -187,11 +190,15 @@ void CAIBox::applyScale()
     grid->setContentsMargins(margin, margin, margin, margin);
     grid->setVerticalSpacing(scaledPixels(15));
     grid->setHorizontalSpacing(scaledPixels(15));
-    m_comboProtocol->setFixedSize(scaledPixels(75), scaledPixels(25));
+    // One width for the column of buttons, the widest caption's.
+    int width = scaledPixels(75);
     for (QPushButton *b : { m_btnFilter, m_btnAdd, m_btnEdit, m_btnDelete, m_btnCancel }) {
-        b->setFixedSize(scaledPixels(75), scaledPixels(25));
         b->setObjectName(QStringLiteral("CommonToolButton"));
+        fitButtonToCaption(b, width, scaledPixels(25));
+        width = std::max(width, b->width());
     }
+    for (QPushButton *b : { m_btnFilter, m_btnAdd, m_btnEdit, m_btnDelete, m_btnCancel })
+        b->setFixedWidth(width);
 }
 
 void CAIBox::resizeEvent(QResizeEvent *event)
