@@ -983,9 +983,14 @@ QList<QImage> spinnerFrames(int size)
     return frames;
 }
 
-QList<QImage> alarmTipFrames(int size)
+// The ringing bell; with quietFirst the first frame is a still grey bell, the
+// picture a stopped tip shows while no alarm waits.
+QList<QImage> alarmTipFrames(int size, bool quietFirst)
 {
     QList<QImage> frames;
+    if (quietFirst) {
+        frames.append(render(size, size, 24, [](QPainter &p) { bell(p, kDim, QPointF(0, 0), 1); }));
+    }
     const QColor colors[] = { kRed, kAmber, kRed.lighter(130), kAmber.darker(110) };
     for (const QColor &color : colors) {
         frames.append(render(size, size, 24, [color](QPainter &p) {
@@ -1558,10 +1563,10 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
                 return 1;
         }
         if (!GifWriter::Write(folder + QStringLiteral("/image/alarmtip.gif"),
-                alarmTipFrames(static_cast<int>(std::lround(48 * level.scale))), 30))
+                alarmTipFrames(static_cast<int>(std::lround(48 * level.scale)), true), 30))
             return 1;
         if (!GifWriter::Write(folder + QStringLiteral("/image/alarmtip-RN.gif"),
-                alarmTipFrames(static_cast<int>(std::lround(22 * level.scale))), 30))
+                alarmTipFrames(static_cast<int>(std::lround(22 * level.scale)), false), 30))
             return 1;
         QFile out(folder + QStringLiteral("/style.ss"));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)

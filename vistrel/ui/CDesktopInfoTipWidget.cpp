@@ -3,6 +3,8 @@
 #include "CSkinManager.h"
 #include "ScaledPixels.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,6 +49,12 @@ CDesktopInfoTipWidget::CDesktopInfoTipWidget(QWidget *parent)
     // 1. the idle look of the band
     m_groupBox->setObjectName(QStringLiteral("NoColorGroup"));
     m_groupBox->setStyleSheet(QLatin1String(kIdleStyle));
+    // The group box measured its frame when it was made, by the platform's
+    // look; measured again under the style sheet, so the frame cuts nothing
+    // off the picture.
+    m_groupBox->ensurePolished();
+    QEvent styleChanged(QEvent::StyleChange);
+    QCoreApplication::sendEvent(m_groupBox, &styleChanged);
     m_innerBox->setSpacing(scaledPixels(10));
     m_innerBox->setContentsMargins(0, 0, 0, 0);
 
@@ -79,6 +87,8 @@ void CDesktopInfoTipWidget::showIdle()
     const int h = m_movieSize.height();
     m_labelInfo->hide();
     m_movie->stop();
+    // Back to the still first frame: a stop alone keeps whatever frame rang last.
+    m_movie->jumpToFrame(0);
     m_innerBox->setContentsMargins(0, 0, 0, 0);
     m_groupBox->setObjectName(QStringLiteral("NoColorGroup"));
     m_groupBox->setStyleSheet(QLatin1String(kIdleStyle));

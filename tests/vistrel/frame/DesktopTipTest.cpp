@@ -4,14 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMovie>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
+
+// Red or amber: the colours that say an alarm is waiting.
+bool showsAlarmColour(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 128 && c.red() - c.green() > 50)
+                return true;
+        }
+    }
+    return false;
+}
 
 QByteArray zoom(int level)
 {
@@ -50,6 +66,47 @@ TEST(DesktopTip, SizeFollowsTheCountInStepsOfEightPixels)
             EXPECT_NE(tip.movie()->state(), QMovie::Running);
         }
     }
+}
+
+// Under the skin's style sheet the whole picture shows, idle and counting,
+// and the idle bell is quiet: it turns red only while alarms wait, and goes
+// quiet again when the count drops back to 0.
+TEST(DesktopTip, TheBellShowsWholeAndIsQuietWithoutAlarms)
+{
+    CSkinTestHome home(true);
+    const QString appStyle = qApp->styleSheet();
+    qApp->setStyleSheet(skinStyleSheet());
+    {
+        CDesktopInfoTipWidget tip;
+        tip.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tip));
+        const int h = tip.movieSize().height();
+        ASSERT_GT(h, 0) << "the alarm picture did not load";
+        const auto pictureWhole = [&](const char *look) {
+            QApplication::processEvents();
+            const QLabel *label = tip.movieLabel();
+            EXPECT_GE(label->height(), h) << look;
+            const QRect inTip(label->mapTo(&tip, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(tip.rect().contains(inTip)) << look;
+        };
+
+        pictureWhole("idle");
+        EXPECT_FALSE(showsAlarmColour(tip.movie()->currentImage()));
+
+        tip.onUpdateUnprocessedInfoNum(3, 3);
+        pictureWhole("counting");
+        bool alarmColour = false;
+        for (int i = 0; i < tip.movie()->frameCount() && !alarmColour; ++i) {
+            tip.movie()->jumpToNextFrame();
+            alarmColour = showsAlarmColour(tip.movie()->currentImage());
+        }
+        EXPECT_TRUE(alarmColour) << "the running bell never rings";
+
+        tip.onUpdateUnprocessedInfoNum(3, 0);
+        pictureWhole("idle again");
+        EXPECT_FALSE(showsAlarmColour(tip.movie()->currentImage()));
+    }
+    qApp->setStyleSheet(appStyle);
 }
 
 TEST(DesktopTip, OnlyALeftDoubleClickAsksForTheAlarmPage)
