@@ -78,6 +78,10 @@ std::optional<QByteArray> CSimConfigStore::Record(int command, int channel) cons
     if (command == SETVANE_CMD_ENCODE_CONFIG) {
         return simencode::Build(m_encodeStreams);
     }
+    if (command == SETVANE_CMD_VIDEO_ANALYSE) {
+        return simrecords::VideoAnalyse::Build(
+            m_alarmProfile.analogChannels, m_alarmProfile.digitalChannels, m_alarmProfile.alarmOutputs);
+    }
     const int size = DefaultRecordSize(command);
     if (size > 0) {
         return DefaultRecord(command, size);

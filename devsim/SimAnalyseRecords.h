@@ -1,5 +1,6 @@
 // Factory record of a simulated device's video analysis alarm (record 76):
-// every rule kind offered on channels 0 to 3, analysis on with the tripwire
+// the device's channel and alarm output counts (the linkage's record,
+// snapshot, tour and output lists), every rule kind offered on channels 0 to 3, analysis on with the tripwire
 // and alert-area kind, object level 4, a tripwire across the picture, record
 // and output delays of 10 seconds, and every channel's shelter areas off.
 // Every channel gets the same record; the client's saves are kept per channel.
@@ -15,15 +16,16 @@ namespace simrecords {
 
 struct VideoAnalyse
 {
-    static QByteArray Build()
+    static QByteArray Build(int analogChannels = 4, int digitalChannels = 0, int alarmOutputs = 1)
     {
         VIDEO_ANALYSE_ALARM_CONFIG_INFO r;
         std::memset(&r, 0, sizeof r);
         r.SnapSupported = 1;
         r.PtzSupported = 1;
         r.LogSupported = 1;
-        r.ChannelsFirst = 4;
-        r.AlarmOutCount = 1;
+        r.ChannelsFirst = analogChannels;
+        r.ChannelsSecond = digitalChannels;
+        r.AlarmOutCount = alarmOutputs;
         for (int c = 0; c < 4; ++c)
             r.PeaOffered[c] = r.GoodsOffered[c] = r.DiagnosisOffered[c] = 1;
         r.GoodsLevel = 4;

@@ -11,6 +11,7 @@
 #include "devconfig/analysis/CRegulationPainting.h"
 #include "devconfig/analysis/CVideoAnalyseConfig.h"
 #include "setvane_records.h"
+#include "ui/CCheckGroupWidget.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QComboBox>
@@ -96,6 +97,31 @@ TEST_F(VideoAnalyseDevsimTest, TripwireRuleAndRegionalBlockReachTheDevice)
     EXPECT_EQ(go.value("command").toInt(), 19);
     EXPECT_EQ(go.value("channel").toInt(), 1);
     EXPECT_EQ(go.value("values").toArray().at(0).toInt(), keepWatch);
+}
+
+// The linkage lists the recorder's own channels and outputs, as its motion
+// detection page does.
+TEST_F(VideoAnalyseDevsimTest, LinkageListsTheRecordersChannelsAndOutputs)
+{
+    ASSERT_NO_FATAL_FAILURE(startDevices(QJsonArray {
+        recorder(QJsonObject { { "analogChannels", 4 }, { "digitalChannels", 4 }, { "alarmOutputs", 2 } }) }));
+    ASSERT_NO_FATAL_FAILURE(bind(id, 1));
+    auto *page = qobject_cast<CVideoAnalyseConfig *>(window->pageOf(24));
+    ASSERT_NE(page, nullptr);
+    QSignalSpy updates(window, &CDeviceConfigWidget::updateConfig);
+    window->onFunctionSelected(24);
+    ASSERT_TRUE(PumpEvents([&] { return answered(updates, CVideoAnalyseConfig::kConfigId) && page->isEnabled(); }, 15s))
+        << "record 76 did not arrive";
+    const struct
+    {
+        const char *grid;
+        int count;
+    } cases[] = { { "recordFrame", 8 }, { "snapFrame", 8 }, { "alarmOutFrame", 2 } };
+    for (const auto &c : cases) {
+        auto *grid = page->findChild<CCheckGroupWidget *>(QString::fromLatin1(c.grid));
+        ASSERT_NE(grid, nullptr) << c.grid;
+        EXPECT_EQ(grid->buttonCount(), c.count) << c.grid;
+    }
 }
 
 } // namespace
