@@ -426,21 +426,18 @@ TEST(Startup, SecondCopyOnTheSameDataFolderShowsItsBoxAndEnds)
     ASSERT_TRUE(second.waitForStarted());
     ASSERT_FALSE(probe.WaitForWindowsOf(second.processId(), 60000).empty());
     EXPECT_EQ(second.state(), QProcess::Running); // the box waits for its answer
-    // The box's windows may show one after the other: wait for the dimming
-    // dialog (translucent), not its panel.
+    // The box's windows (the dimming dialog and its panel) may show one after
+    // the other: each is asked to close until the copy ends.
     bool closed = false;
     QElapsedTimer waited;
     waited.start();
-    while (!closed && waited.elapsed() < 60000) {
-        for (unsigned long window : probe.ViewableWindowsOf(second.processId())) {
-            if (probe.IsTranslucent(window))
-                closed = probe.Close(window);
-        }
-        if (!closed)
-            QThread::msleep(50);
+    while (second.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
+        for (unsigned long window : probe.ViewableWindowsOf(second.processId()))
+            closed = probe.Close(window) || closed;
+        second.waitForFinished(100);
     }
     ASSERT_TRUE(closed);
-    ASSERT_TRUE(second.waitForFinished(30000));
+    ASSERT_EQ(second.state(), QProcess::NotRunning);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 
