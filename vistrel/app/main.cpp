@@ -168,6 +168,10 @@ void sizeMainWindow(CVistrelMainWidget *window)
 const int kQuitAtLoginLimitMs = 10000;
 
 int g_terminatePipe[2] = { -1, -1 };
+// Set once SIGTERM has been taken on the GUI thread. A SIGTERM taken while
+// events are handled outside an event loop (the splash, the automatic
+// log-in) leaves no loop to end, so the loops still to come are skipped.
+bool g_terminated = false;
 
 void onTerminate(int)
 {
@@ -187,6 +191,7 @@ void quitOnTerminate(QObject *owner)
         char byte = 0;
         while (::read(g_terminatePipe[0], &byte, 1) > 0) { }
         qCDebug(lcVistrelApp) << "SIGTERM: leaving the event loop";
+        g_terminated = true;
         QCoreApplication::exit(0);
     });
     struct sigaction action = {};
@@ -282,7 +287,7 @@ int main(int argc, char *argv[])
         login->exec();
     } else {
         loggedIn = autoLogin && login->onAccept();
-        if (!loggedIn)
+        if (!loggedIn && !g_terminated)
             loggedIn = login->exec() == QDialog::Accepted;
     }
     // Also when the dialog ended without ever being painted.
@@ -333,7 +338,8 @@ int main(int argc, char *argv[])
 
         CAutoCapture::Instance()->onAutoCapture(CMainIni::getAutoCapture(), CMainIni::getAutoCaptureTime());
 
-        app.exec();
+        if (!g_terminated)
+            app.exec();
         // The layout as the pages show it, before they close and let their
         // windows go (the end may come without the main window's close, a
         // SIGTERM).

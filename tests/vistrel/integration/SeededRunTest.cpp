@@ -78,6 +78,17 @@ void silence(const QString &home, const CSilentPeers &silent)
     ASSERT_TRUE(config.SetString(QStringLiteral("LanSearch/DiscoveryAddresses"), silent.DiscoveryList()));
 }
 
+// As scripts/run links them: the skin, sounds and translations (with the
+// skin, Vistrel shows its splash pictures).
+void linkAppData(const QString &home)
+{
+    for (const char *item : { "skin", "sound", "translations", "version.txt" }) {
+        const QString source = TestPaths::AppDir() + QLatin1Char('/') + QLatin1String(item);
+        if (QFile::exists(source))
+            QFile::link(source, home + QLatin1Char('/') + QLatin1String(item));
+    }
+}
+
 // GUI/showwizard as Vistrel reads it (on when absent).
 bool showsWizard(const QString &home)
 {
@@ -104,12 +115,7 @@ TEST(SeededRun, VistrelStartsLoggedInAndLogsInToTheSeededDevice)
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("data/users/admin/preview.xml"))));
     EXPECT_FALSE(showsWizard(home.path())) << "a seeded folder starts without the first-start wizard";
 
-    // As scripts/run links them: the skin, sounds and translations.
-    for (const char *item : { "skin", "sound", "translations", "version.txt" }) {
-        const QString source = TestPaths::AppDir() + QLatin1Char('/') + QLatin1String(item);
-        if (QFile::exists(source))
-            QFile::link(source, home.filePath(QLatin1String(item)));
-    }
+    linkAppData(home.path());
     QProcess vistrel;
     vistrel.setProcessEnvironment(environmentFor(home.path(), runtime.path()));
     vistrel.start(TestPaths::AppDir() + QStringLiteral("/Vistrel"), {});
@@ -235,7 +241,9 @@ TEST(SeededRun, RestoredLayoutPlaysInItsWindows)
 
 // Ended by SIGTERM (the watchdog restarting it, a session that ends) while
 // its devices are still away, Vistrel keeps the layout it restored: the
-// layout is written before its pages close, not from the closed pages.
+// layout is written before its pages close, not from the closed pages. A
+// SIGTERM taken while it still starts (during the automatic log-in, before
+// its main event loop) ends it as well.
 TEST(SeededRun, TerminatedEarlyKeepsTheLayout)
 {
     QTemporaryDir home;
@@ -253,25 +261,53 @@ TEST(SeededRun, TerminatedEarlyKeepsTheLayout)
         return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("<Monitor ")) : -1;
     };
     ASSERT_EQ(windows(), 4);
-    QProcessEnvironment environment = environmentFor(home.path(), runtime.path());
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vistrel.liveview.debug=true"));
-    QProcess vistrel;
-    vistrel.setProcessEnvironment(environment);
-    vistrel.setProcessChannelMode(QProcess::MergedChannels);
-    vistrel.start(TestPaths::AppDir() + QStringLiteral("/Vistrel"), {});
-    ASSERT_TRUE(vistrel.waitForStarted());
-    // The live page has made its windows: the layout is read right after.
-    QByteArray output;
-    QElapsedTimer clock;
-    clock.start();
-    while (!output.contains("createPlayWindow") && clock.elapsed() < 60000 && vistrel.state() == QProcess::Running) {
-        vistrel.waitForReadyRead(100);
+    linkAppData(home.path());
+    const QString timeline = home.filePath(QStringLiteral("timeline.txt"));
+    struct Moment
+    {
+        const char *name;
+        // Seen in the start-up timeline (a mark) or in the output (a debug line).
+        bool mark;
+        const char *text;
+    };
+    // "library": the client library is up and the automatic log-in (a slow
+    // password hash) runs next, then the splash, all before the main loop.
+    const Moment moments[] = { { "during the automatic log-in", true, "library\t" },
+        { "with the live page's windows made", false, "createPlayWindow" } };
+    for (const Moment &moment : moments) {
+        SCOPED_TRACE(moment.name);
+        QFile::remove(timeline);
+        QProcessEnvironment environment = environmentFor(home.path(), runtime.path());
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vistrel.liveview.debug=true"));
+        environment.insert(QStringLiteral("TESRA_STARTUP_TIMELINE"), timeline);
+        QProcess vistrel;
+        vistrel.setProcessEnvironment(environment);
+        vistrel.setProcessChannelMode(QProcess::MergedChannels);
+        vistrel.start(TestPaths::AppDir() + QStringLiteral("/Vistrel"), {});
+        ASSERT_TRUE(vistrel.waitForStarted());
+        const auto marked = [&timeline, &moment] {
+            QFile file(timeline);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains(moment.text);
+        };
+        QByteArray output;
+        QElapsedTimer clock;
+        clock.start();
+        bool reached = false;
+        while (!reached && clock.elapsed() < 60000 && vistrel.state() == QProcess::Running) {
+            vistrel.waitForReadyRead(moment.mark ? 5 : 100);
+            output += vistrel.readAll();
+            reached = moment.mark ? marked() : output.contains(moment.text);
+        }
+        ASSERT_TRUE(reached) << output.constData();
+        vistrel.terminate();
+        const bool ended = vistrel.waitForFinished(60000);
         output += vistrel.readAll();
+        if (!ended) {
+            vistrel.kill();
+            vistrel.waitForFinished();
+        }
+        ASSERT_TRUE(ended) << "still running a minute after SIGTERM\n" << output.right(3000).constData();
+        EXPECT_EQ(vistrel.exitStatus(), QProcess::NormalExit) << output.constData();
+        EXPECT_EQ(windows(), 4) << output.right(3000).constData();
     }
-    ASSERT_TRUE(output.contains("createPlayWindow")) << output.constData();
-    vistrel.terminate();
-    ASSERT_TRUE(vistrel.waitForFinished(60000));
-    output += vistrel.readAll();
-    EXPECT_EQ(vistrel.exitStatus(), QProcess::NormalExit) << output.constData();
-    EXPECT_EQ(windows(), 4) << output.right(3000).constData();
 }
