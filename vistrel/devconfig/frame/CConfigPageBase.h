@@ -103,6 +103,13 @@ Q_SIGNALS:
     void saveConfig(int cmd, char *record, int length);
 
 protected:
+    // An answer of this page's config id for the bound device and channel
+    // of the configuration context: the only answers a page takes.
+    bool isForThisPage(int cmd, long login, int channel) const
+    {
+        return cmd == m_configId && login == g_configLogin && channel == g_configChannel;
+    }
+
     void showEvent(QShowEvent *event) override;
     // Connects this page to the configuration window, once per kind.
     void connectToWindow();

@@ -8,11 +8,6 @@ CNetPageBase::CNetPageBase(QWidget *parent, const char *className)
     setObjectName(QStringLiteral("DeviceConfigWidget_") + QLatin1String(className));
 }
 
-bool CNetPageBase::isForThisPage(int cmd, long login, int channel) const
-{
-    return cmd == configId() && login == g_configLogin && channel == g_configChannel;
-}
-
 void CNetPageBase::setChildWidgetsEnabled(bool enabled)
 {
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))

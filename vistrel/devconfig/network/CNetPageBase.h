@@ -28,8 +28,6 @@ public:
     CNetPageBase(QWidget *parent, const char *className);
 
 protected:
-    // An answer of this page's config id for the bound device and channel.
-    bool isForThisPage(int cmd, long login, int channel) const;
     // Enables or disables every direct child widget.
     void setChildWidgetsEnabled(bool enabled);
     // No save while a read or a save of this page is out: the record then
