@@ -48,8 +48,8 @@ void PutVoices(Tesra_AlarmVoiceList &list)
         int32_t id;
         const char *name;
     };
-    static const Voice kVoices[] = { { 1, "Alarm" }, { TESRA_CUSTOM_VOICE_ID, "Custom" },
-        { TESRA_CUSTOM_VOICE_ID_ALT, "Custom Record" } };
+    static const Voice kVoices[]
+        = { { 1, "Alarm" }, { TESRA_CUSTOM_VOICE_ID, "Custom" }, { TESRA_CUSTOM_VOICE_ID_ALT, "Custom Record" } };
     list.Count = int32_t(std::size(kVoices));
     for (size_t i = 0; i < std::size(kVoices); ++i) {
         list.Entries[i].Id = kVoices[i].id;
@@ -282,8 +282,8 @@ QByteArray Parking()
 // exchanges for the command.
 QByteArray Sized(QByteArray record, int command)
 {
-    const int size = command == kParkingCommand ? int(sizeof(Tesra_ParkingDetectConfig))
-                                                : setvane::DeviceRecordSize(command);
+    const int size
+        = command == kParkingCommand ? int(sizeof(Tesra_ParkingDetectConfig)) : setvane::DeviceRecordSize(command);
     record.resize(size, '\0');
     return record;
 }

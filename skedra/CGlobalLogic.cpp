@@ -2,9 +2,9 @@
 
 #include "CGlobalData.h"
 #include "FancyMessageBox.h"
+#include "SkedraLog.h"
 #include "core/AlarmStart.h"
 #include "core/CMainIni.h"
-#include "SkedraLog.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -188,7 +188,8 @@ void CGlobalLogic::onAlarmInfo(Tesra_LogInfo record)
     getDeviceInfo(record.DeviceID, &info);
     const int alarmType = record.SubType;
     qCDebug(lcSkedra).noquote() << "Skedra CGlobalLogic::onAlarmInfo " << record.DeviceID
-                       << fixedText(info.Address, sizeof info.Address) << record.Channel << alarmType << record.Extra;
+                                << fixedText(info.Address, sizeof info.Address) << record.Channel << alarmType
+                                << record.Extra;
     // Recording is the record right's business.
     if (getUserPower(kRecordRight) == 0)
         return;
@@ -332,7 +333,7 @@ void CGlobalLogic::reconnectRealPlay(long device)
         if (!found)
             continue;
         qCDebug(lcSkedra) << "device " << device << "channel " << channel << "WndNo " << window
-                 << "need reconnect real play = " << found;
+                          << "need reconnect real play = " << found;
         data->removeReconnectWindow(int(device), channel);
         if (isWindowPlaying(window)) {
             qCDebug(lcSkedra) << "window playing " << window;

@@ -5,13 +5,13 @@
 #include "CMyThread.h"
 #include "CRunStatus.h"
 #include "CTrayMenu.h"
+#include "SkedraLog.h"
+#include "SkedraStart.h"
 #include "core/CMainIni.h"
 #include "core/PasswordCipher.h"
 #include "platform/CAutoStart.h"
 #include "platform/CIniFile.h"
 #include "ui/CSkinManager.h"
-#include "SkedraLog.h"
-#include "SkedraStart.h"
 
 #include <QApplication>
 #include <QBitmap>

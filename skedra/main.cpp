@@ -12,6 +12,7 @@
 #include "CRunStatus.h"
 #include "FancyMessageBox.h"
 #include "Skedra.h"
+#include "SkedraLog.h"
 #include "SkedraStart.h"
 #include "core/CCrashReport.h"
 #include "core/CMainIni.h"
@@ -19,7 +20,6 @@
 #include "platform/CIniFile.h"
 #include "platform/CSingleInstance.h"
 #include "ui/CSkinManager.h"
-#include "SkedraLog.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -508,8 +508,8 @@ static_assert(offsetof(ABNORMAL_ALARM_CONFIG_INFO, StorageMissing.TimedInterval)
 static_assert(offsetof(ABNORMAL_ALARM_CONFIG_INFO, StorageFailure.AutoReboot) == 0x1420, "auto reboot at 0x1420");
 static_assert(offsetof(ABNORMAL_ALARM_CONFIG_INFO, StorageLack.Linkage) == 0x1434, "event 1 linkage at 0x1434");
 static_assert(offsetof(ABNORMAL_ALARM_CONFIG_INFO, NetAbort.Linkage) == 0x1E4C, "event 4 linkage at 0x1E4C");
-static_assert(offsetof(ABNORMAL_ALARM_CONFIG_INFO, IpConflict.Linkage) + offsetof(Tesra_AlarmLinkage, ShowMessage)
-        == 0x317D,
+static_assert(
+    offsetof(ABNORMAL_ALARM_CONFIG_INFO, IpConflict.Linkage) + offsetof(Tesra_AlarmLinkage, ShowMessage) == 0x317D,
     "event 3 show message at 0x317D");
 
 // 47.

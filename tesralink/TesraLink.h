@@ -96,11 +96,11 @@
 
 /* ---------------------------------------------------------------- values */
 
-#define TESRA_MAX_LIVE_WND 256     /* live windows 0..255, 64 per live page */
+#define TESRA_MAX_LIVE_WND 256 /* live windows 0..255, 64 per live page */
 #define TESRA_WND_PER_PAGE 64
 #define TESRA_FIRST_PLAYBACK_WND 256
 #define TESRA_DEFAULT_PORT 34567
-#define TESRA_MAX_DEVICES 1000     /* every add refuses with -100 from here on */
+#define TESRA_MAX_DEVICES 1000 /* every add refuses with -100 from here on */
 /* A path buffer of Tesra_Client_RecordPath and Tesra_Client_AlarmRecordPath
  * in get mode: the path is copied with at most TESRA_PATH_SIZE - 1 bytes. */
 #define TESRA_PATH_SIZE 512
@@ -122,8 +122,8 @@
  * removed). Never called under a lock of the library, so the host may call
  * exports from inside it, except Tesra_Client_Init and Tesra_Client_UnInit,
  * which refuse there with TESRA_CLIENT_ERROR_IN_CALLBACK. */
-typedef void (*Tesra_MessageCallback)(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
-                                      intptr_t v5, intptr_t v6, intptr_t user);
+typedef void (*Tesra_MessageCallback)(
+    int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6, intptr_t user);
 
 /* Event types (the callback's `type`). Each type's sub-types follow; the
  * values are listed in order from v1, a value not listed is 0. */
@@ -223,8 +223,8 @@ typedef void (*Tesra_MessageCallback)(int type, int subType, intptr_t v1, intptr
  * thread for every drawn picture of windows 0..255. `dc` is a QPainter* over
  * the frame; `hwnd` is the host's QWidget address given at registration.
  * Tesra_Client_Init and Tesra_Client_UnInit refuse inside it as well. */
-typedef void (*Tesra_DrawCallback)(int wnd, void *dc, uintptr_t hwnd, int width, int height, int frameRate,
-                                   int bitRateKbps, intptr_t user);
+typedef void (*Tesra_DrawCallback)(
+    int wnd, void *dc, uintptr_t hwnd, int width, int height, int frameRate, int bitRateKbps, intptr_t user);
 
 /* Play position of a playback or download: window, position in thousandths
  * (-1 when the file ended or the window stopped), play time, user value. */
@@ -243,115 +243,123 @@ typedef void (*Tesra_LogExportCallback)(const struct Tesra_LogInfo *entry, int c
 
 /* One device, 700 bytes. Fields from Status on are kept by the library at run
  * time; hosts pass them back unchanged. */
-typedef struct Tesra_DeviceInfo {
-    int32_t DeviceID;             /* 0: row id of the device table */
-    int32_t GroupID;              /* 4 */
-    char Name[64];                /* 8 */
-    char Address[64];             /* 72: IP address or host name */
-    char UserName[64];            /* 136: default "admin" */
-    char Password[64];            /* 200: plain here, enciphered in the store */
-    char MAC[32];                 /* 264 */
-    char CloudID[64];             /* 296: serial number for cloud calls */
-    int32_t LinkFlag;             /* 360: 0 after a cloud-serial log-in refused as unlinked, else 1 */
-    int32_t Port;                 /* 364: default 34567 */
-    int32_t AnalogChan;           /* 368 */
-    int32_t DigitalChan;          /* 372 */
-    int32_t AlarmInputChan;       /* 376 */
-    int32_t AlarmChan;            /* 380: alarm outputs */
-    int32_t Status;               /* 384: 1+ online, 0 offline, negative an error code */
-    int32_t LoginType;            /* 388: 0 address, 2 serial, 4 UUID, 5 address:port */
-    int32_t LoginHandle;          /* 392: above 0 while logged in */
-    int32_t DeviceType;           /* 396: default 2 */
-    int32_t Vendor;               /* 400: 0,8,9,10 maker; 1 ONVIF; 2 Hikvision; 3 Dahua */
-    int32_t ConnectType;          /* 404 */
-    int32_t CloudAccount;         /* 408: 1 for devices of a cloud account */
-    int32_t LoginHandle2;         /* 412: stream log-ins of the schedule program */
-    int32_t LoginHandle3;         /* 416 */
-    int32_t UpgradeHandle;        /* 420: separate log-in of a firmware upgrade */
-    int32_t SupportNetDetect;     /* 424 */
+typedef struct Tesra_DeviceInfo
+{
+    int32_t DeviceID; /* 0: row id of the device table */
+    int32_t GroupID; /* 4 */
+    char Name[64]; /* 8 */
+    char Address[64]; /* 72: IP address or host name */
+    char UserName[64]; /* 136: default "admin" */
+    char Password[64]; /* 200: plain here, enciphered in the store */
+    char MAC[32]; /* 264 */
+    char CloudID[64]; /* 296: serial number for cloud calls */
+    int32_t LinkFlag; /* 360: 0 after a cloud-serial log-in refused as unlinked, else 1 */
+    int32_t Port; /* 364: default 34567 */
+    int32_t AnalogChan; /* 368 */
+    int32_t DigitalChan; /* 372 */
+    int32_t AlarmInputChan; /* 376 */
+    int32_t AlarmChan; /* 380: alarm outputs */
+    int32_t Status; /* 384: 1+ online, 0 offline, negative an error code */
+    int32_t LoginType; /* 388: 0 address, 2 serial, 4 UUID, 5 address:port */
+    int32_t LoginHandle; /* 392: above 0 while logged in */
+    int32_t DeviceType; /* 396: default 2 */
+    int32_t Vendor; /* 400: 0,8,9,10 maker; 1 ONVIF; 2 Hikvision; 3 Dahua */
+    int32_t ConnectType; /* 404 */
+    int32_t CloudAccount; /* 408: 1 for devices of a cloud account */
+    int32_t LoginHandle2; /* 412: stream log-ins of the schedule program */
+    int32_t LoginHandle3; /* 416 */
+    int32_t UpgradeHandle; /* 420: separate log-in of a firmware upgrade */
+    int32_t SupportNetDetect; /* 424 */
     int32_t SupportMultiLensJoin; /* 428 */
-    int32_t StatusBlock;          /* 432: handle of the library's 232-byte block of this device */
-    char DeviceInfoText[64];      /* 436 */
-    uint8_t TwoLens[64];          /* 500: one flag per channel */
-    uint8_t Flip[64];             /* 564 */
-    uint8_t Mirror[64];           /* 628 */
-    int32_t RefCount;             /* 692: references of the status block, 1 when created */
-    uint8_t Released;             /* 696 */
+    int32_t StatusBlock; /* 432: handle of the library's 232-byte block of this device */
+    char DeviceInfoText[64]; /* 436 */
+    uint8_t TwoLens[64]; /* 500: one flag per channel */
+    uint8_t Flip[64]; /* 564 */
+    uint8_t Mirror[64]; /* 628 */
+    int32_t RefCount; /* 692: references of the status block, 1 when created */
+    uint8_t Released; /* 696 */
     uint8_t Reserved697[3];
 } Tesra_DeviceInfo;
 
 /* One device found by a LAN search, 556 bytes. */
-typedef struct Tesra_LanDeviceInfo {
-    char HostName[64];   /* 0 */
-    char IP[16];         /* 64 */
-    char Submask[16];    /* 80 */
-    char Gateway[16];    /* 96 */
-    char SerialNo[64];   /* 112 */
-    char MAC[32];        /* 176 */
-    int32_t TcpPort;     /* 208: default 34567 */
-    int32_t Ext212[7];   /* 212..239: further values of the search answer */
-    uint8_t Ext240[4];   /* 240 */
-    int32_t Vendor;      /* 244: as Tesra_DeviceInfo::Vendor */
-    int32_t DeviceKind;  /* 248 */
-    int32_t Ext252;      /* 252 */
-    char Text256[32];    /* 256 */
-    char Text288[32];    /* 288 */
-    char Ext320[8];      /* 320 */
-    char Text328[8];     /* 328 */
-    char Text336[10];    /* 336 */
-    char Ext346[40];     /* 346 */
-    char Text386[8];     /* 386 */
-    char Text394[128];   /* 394 */
-    char Ext522[2];      /* 522 */
-    char Text524[32];    /* 524 */
+typedef struct Tesra_LanDeviceInfo
+{
+    char HostName[64]; /* 0 */
+    char IP[16]; /* 64 */
+    char Submask[16]; /* 80 */
+    char Gateway[16]; /* 96 */
+    char SerialNo[64]; /* 112 */
+    char MAC[32]; /* 176 */
+    int32_t TcpPort; /* 208: default 34567 */
+    int32_t Ext212[7]; /* 212..239: further values of the search answer */
+    uint8_t Ext240[4]; /* 240 */
+    int32_t Vendor; /* 244: as Tesra_DeviceInfo::Vendor */
+    int32_t DeviceKind; /* 248 */
+    int32_t Ext252; /* 252 */
+    char Text256[32]; /* 256 */
+    char Text288[32]; /* 288 */
+    char Ext320[8]; /* 320 */
+    char Text328[8]; /* 328 */
+    char Text336[10]; /* 336 */
+    char Ext346[40]; /* 346 */
+    char Text386[8]; /* 386 */
+    char Text394[128]; /* 394 */
+    char Ext522[2]; /* 522 */
+    char Text524[32]; /* 524 */
 } Tesra_LanDeviceInfo;
 
 /* A network change without log-in, 720 bytes: the device as the LAN search
  * found it, carrying the new IP, mask and gateway texts (and TCP port). */
-typedef struct Tesra_ModifyIPInfo {
+typedef struct Tesra_ModifyIPInfo
+{
     Tesra_LanDeviceInfo lanDevInfo; /* 0 */
-    char userName[64];              /* 556: the device's user */
-    char password[64];              /* 620 */
-    char localMac[32];              /* 684: MAC of the local interface */
-    int32_t flag;                   /* 716: always 1 */
+    char userName[64]; /* 556: the device's user */
+    char password[64]; /* 620 */
+    char localMac[32]; /* 684: MAC of the local interface */
+    int32_t flag; /* 716: always 1 */
 } Tesra_ModifyIPInfo;
 
 /* The host's copy of a device's 232-byte status block (the library keeps the
  * block itself; Tesra_DeviceInfo::StatusBlock is only its handle). Filled for
  * the maker's devices by Tesra_Client_GetOemDeviceStatusInfo. */
-typedef struct Tesra_DeviceStatusDisk {
-    uint8_t Present;  /* 0: non-zero when the disk is there */
+typedef struct Tesra_DeviceStatusDisk
+{
+    uint8_t Present; /* 0: non-zero when the disk is there */
     uint8_t Reserved1[3];
-    int32_t TotalMB;  /* 4 */
-    int32_t FreeMB;   /* 8 */
+    int32_t TotalMB; /* 4 */
+    int32_t FreeMB; /* 8 */
 } Tesra_DeviceStatusDisk;
 
-typedef struct Tesra_DeviceStatusInfo {
-    int32_t ConnectCount;             /* 0 */
-    int32_t Reserved4;                /* 4 */
-    Tesra_DeviceStatusDisk Disks[8];  /* 8 */
-    uint8_t RecordState[64];          /* 104: one per channel, 1+ while recording */
-    char Version[64];                 /* 168: empty until a status arrived */
+typedef struct Tesra_DeviceStatusInfo
+{
+    int32_t ConnectCount; /* 0 */
+    int32_t Reserved4; /* 4 */
+    Tesra_DeviceStatusDisk Disks[8]; /* 8 */
+    uint8_t RecordState[64]; /* 104: one per channel, 1+ while recording */
+    char Version[64]; /* 168: empty until a status arrived */
 } Tesra_DeviceStatusInfo;
 
-typedef struct Tesra_DeviceGroupInfo {
+typedef struct Tesra_DeviceGroupInfo
+{
     int32_t ID;
     char Name[64];
 } Tesra_DeviceGroupInfo;
 
-typedef struct Tesra_TourGroupInfo {
+typedef struct Tesra_TourGroupInfo
+{
     int32_t ID;
     char Name[64];
 } Tesra_TourGroupInfo;
 
 /* A client user, 144 bytes. */
-typedef struct Tesra_UserInfo {
-    int32_t ID;         /* 0 */
-    char Name[64];      /* 4 */
-    char Password[64];  /* 68 */
+typedef struct Tesra_UserInfo
+{
+    int32_t ID; /* 0 */
+    char Name[64]; /* 4 */
+    char Password[64]; /* 68 */
     int32_t AccountType; /* 132: 0 local, 1 cloud (not stored) */
-    int32_t Type;       /* 136: 0 the built-in administrator, 1 added users */
-    int32_t Right;      /* 140: right bits, see TESRA_RIGHT_* */
+    int32_t Type; /* 136: 0 the built-in administrator, 1 added users */
+    int32_t Right; /* 140: right bits, see TESRA_RIGHT_* */
 } Tesra_UserInfo;
 
 #define TESRA_RIGHT_MONITOR (1 << 0)
@@ -366,53 +374,57 @@ typedef struct Tesra_UserInfo {
 #define TESRA_RIGHT_RECORD (1 << 9)
 
 /* One operation or alarm log entry, 376 bytes. */
-typedef struct Tesra_LogInfo {
-    int32_t LogType;     /* 0: 0 operation, 1 alarm */
-    int32_t SubType;     /* 4 */
-    int32_t Year;        /* 8 */
-    int32_t Month;       /* 12 */
-    int32_t Day;         /* 16 */
-    int32_t DateExt;     /* 20 */
-    int32_t Hour;        /* 24 */
-    int32_t Minute;      /* 28 */
-    int32_t Second;      /* 32 */
-    int32_t TimeExt;     /* 36 */
-    int32_t DeviceID;    /* 40 */
-    int32_t Channel;     /* 44 */
+typedef struct Tesra_LogInfo
+{
+    int32_t LogType; /* 0: 0 operation, 1 alarm */
+    int32_t SubType; /* 4 */
+    int32_t Year; /* 8 */
+    int32_t Month; /* 12 */
+    int32_t Day; /* 16 */
+    int32_t DateExt; /* 20 */
+    int32_t Hour; /* 24 */
+    int32_t Minute; /* 28 */
+    int32_t Second; /* 32 */
+    int32_t TimeExt; /* 36 */
+    int32_t DeviceID; /* 40 */
+    int32_t Channel; /* 44 */
     char DeviceName[64]; /* 48 */
-    int32_t State;       /* 112: -1 for a new alarm */
-    char Text[256];      /* 116 */
-    int32_t Extra;       /* 372: for alarms the alarm state */
+    int32_t State; /* 112: -1 for a new alarm */
+    char Text[256]; /* 116 */
+    int32_t Extra; /* 372: for alarms the alarm state */
 } Tesra_LogInfo;
 
 /* One recording file, 160 bytes. */
-typedef struct Tesra_RecordInfo {
-    int32_t DeviceID;    /* 0 */
-    int32_t Channel;     /* 4 */
-    int32_t Ext8;        /* 8 */
-    int32_t Stream;      /* 12: 0 main */
-    int32_t Ext16;       /* 16 */
-    int32_t RecordType;  /* 20: 0 all, 1 I/O alarm, 2 motion, 3 regular, 4 manual, 5 key, 6 analysis, 7..14 pictures */
-    int32_t Ext24;       /* 24 */
-    int32_t FileSize;    /* 28 */
-    int32_t Ext32;       /* 32 */
-    char FileName[108];  /* 36 */
-    int64_t BeginTime;   /* 144: seconds since 1970 */
-    int64_t EndTime;     /* 152 */
+typedef struct Tesra_RecordInfo
+{
+    int32_t DeviceID; /* 0 */
+    int32_t Channel; /* 4 */
+    int32_t Ext8; /* 8 */
+    int32_t Stream; /* 12: 0 main */
+    int32_t Ext16; /* 16 */
+    int32_t RecordType; /* 20: 0 all, 1 I/O alarm, 2 motion, 3 regular, 4 manual, 5 key, 6 analysis, 7..14 pictures */
+    int32_t Ext24; /* 24 */
+    int32_t FileSize; /* 28 */
+    int32_t Ext32; /* 32 */
+    char FileName[108]; /* 36 */
+    int64_t BeginTime; /* 144: seconds since 1970 */
+    int64_t EndTime; /* 152 */
 } Tesra_RecordInfo;
 
 /* A time range for playback and download by time, 144 bytes. */
-typedef struct Tesra_TimeRecordInfo {
-    int32_t DeviceID;  /* 0 */
-    int32_t Channel;   /* 4 */
-    int32_t Ext8[2];   /* 8 */
+typedef struct Tesra_TimeRecordInfo
+{
+    int32_t DeviceID; /* 0 */
+    int32_t Channel; /* 4 */
+    int32_t Ext8[2]; /* 8 */
     int64_t BeginTime; /* 16 */
-    int64_t EndTime;   /* 24 */
-    char Text[112];    /* 32 */
+    int64_t EndTime; /* 24 */
+    char Text[112]; /* 32 */
 } Tesra_TimeRecordInfo;
 
 /* One window of a tour or view project, 16 bytes. */
-typedef struct Tesra_ProjectWndInfo {
+typedef struct Tesra_ProjectWndInfo
+{
     uint8_t Valid;
     uint8_t Reserved[3];
     int32_t DeviceID;
@@ -421,55 +433,60 @@ typedef struct Tesra_ProjectWndInfo {
 } Tesra_ProjectWndInfo;
 
 /* A tour project, 1104 bytes. */
-typedef struct Tesra_ProjectInfo {
-    int32_t TourIndex;             /* 0 */
-    int32_t GroupID;               /* 4 */
-    char Name[64];                 /* 8 */
-    int32_t StayTime;              /* 72: seconds per step */
-    Tesra_ProjectWndInfo Wnd[64];  /* 76 */
-    int32_t WindowMode;            /* 1100 */
+typedef struct Tesra_ProjectInfo
+{
+    int32_t TourIndex; /* 0 */
+    int32_t GroupID; /* 4 */
+    char Name[64]; /* 8 */
+    int32_t StayTime; /* 72: seconds per step */
+    Tesra_ProjectWndInfo Wnd[64]; /* 76 */
+    int32_t WindowMode; /* 1100 */
 } Tesra_ProjectInfo;
 
 /* A view project, 1100 bytes. */
-typedef struct Tesra_ViewProjectInfo {
-    int32_t ProjectID;             /* 0 */
-    char Name[64];                 /* 4 */
-    int32_t Reserved68;            /* 68: left 0 */
-    int32_t WindowMode;            /* 72: number of windows given at creation */
-    Tesra_ProjectWndInfo Wnd[64];  /* 76 */
+typedef struct Tesra_ViewProjectInfo
+{
+    int32_t ProjectID; /* 0 */
+    char Name[64]; /* 4 */
+    int32_t Reserved68; /* 68: left 0 */
+    int32_t WindowMode; /* 72: number of windows given at creation */
+    Tesra_ProjectWndInfo Wnd[64]; /* 76 */
 } Tesra_ViewProjectInfo;
 
 /* A device of the recording schedule, 456 bytes (passed by value). */
-typedef struct Tesra_SkedraDeviceInfo {
-    int32_t ID;             /* 0 */
-    int32_t DeviceID;       /* 4 */
-    char Name[64];          /* 8 */
-    char Address[64];       /* 72 */
-    int32_t Port;           /* 136 */
-    char CloudID[64];       /* 140 */
-    char MAC[32];           /* 204 */
-    char UserName[64];      /* 236 */
-    char Password[64];      /* 300 */
-    int32_t RecordChannel;  /* 364 */
-    char ChannelName[64];   /* 368 */
-    int32_t StreamType;     /* 432 */
-    int32_t DeviceType;     /* 436 */
-    int32_t LoginType;      /* 440 */
-    int32_t VendorType;     /* 444 */
-    int32_t RecordLen;      /* 448 */
+typedef struct Tesra_SkedraDeviceInfo
+{
+    int32_t ID; /* 0 */
+    int32_t DeviceID; /* 4 */
+    char Name[64]; /* 8 */
+    char Address[64]; /* 72 */
+    int32_t Port; /* 136 */
+    char CloudID[64]; /* 140 */
+    char MAC[32]; /* 204 */
+    char UserName[64]; /* 236 */
+    char Password[64]; /* 300 */
+    int32_t RecordChannel; /* 364 */
+    char ChannelName[64]; /* 368 */
+    int32_t StreamType; /* 432 */
+    int32_t DeviceType; /* 436 */
+    int32_t LoginType; /* 440 */
+    int32_t VendorType; /* 444 */
+    int32_t RecordLen; /* 448 */
     int32_t AlarmRecordLen; /* 452 */
 } Tesra_SkedraDeviceInfo;
 
 /* One recording period of a schedule day: record type, start and end as
  * seconds of the day. */
-typedef struct Tesra_SkedraPeriod {
+typedef struct Tesra_SkedraPeriod
+{
     int32_t RecordType;
     int32_t StartTime;
     int32_t EndTime;
 } Tesra_SkedraPeriod;
 
 /* The schedule of one device channel and week day, 88 bytes. */
-typedef struct Tesra_SkedraTimeInfo {
+typedef struct Tesra_SkedraTimeInfo
+{
     int32_t DeviceID;
     int32_t Channel;
     int32_t WeekDay; /* 0 Sunday */
@@ -478,51 +495,54 @@ typedef struct Tesra_SkedraTimeInfo {
 } Tesra_SkedraTimeInfo;
 
 /* The local recording plan of one window, 28 bytes (the plan is its first 24). */
-typedef struct Tesra_WndRecordSchedule {
-    int32_t Wnd;          /* 0 */
-    uint8_t Enable;       /* 4 */
+typedef struct Tesra_WndRecordSchedule
+{
+    int32_t Wnd; /* 0 */
+    uint8_t Enable; /* 4 */
     uint8_t Reserved5;
-    uint16_t DaysOfWeek;  /* 6 */
-    int32_t Begin;        /* 8: second of the day */
-    int32_t End;          /* 12 */
-    uint8_t bDaysWeek;    /* 16 */
-    uint8_t bMon;         /* 17 */
-    uint8_t bTue;         /* 18 */
-    uint8_t bWedn;        /* 19 */
-    uint8_t bThur;        /* 20 */
-    uint8_t bFri;         /* 21 */
-    uint8_t bSat;         /* 22 */
-    uint8_t bSun;         /* 23 */
-    int32_t Unused;       /* 24 */
+    uint16_t DaysOfWeek; /* 6 */
+    int32_t Begin; /* 8: second of the day */
+    int32_t End; /* 12 */
+    uint8_t bDaysWeek; /* 16 */
+    uint8_t bMon; /* 17 */
+    uint8_t bTue; /* 18 */
+    uint8_t bWedn; /* 19 */
+    uint8_t bThur; /* 20 */
+    uint8_t bFri; /* 21 */
+    uint8_t bSat; /* 22 */
+    uint8_t bSun; /* 23 */
+    int32_t Unused; /* 24 */
 } Tesra_WndRecordSchedule;
 
 /* The linkage settings of one alarm type, 304 bytes. */
-typedef struct Tesra_AlarmTypeSetting {
-    int32_t Type;           /* 0 */
-    uint8_t Enable;         /* 4 */
-    uint8_t Sound;          /* 5: default 1 */
-    uint8_t MaxWnd;         /* 6 */
-    uint8_t WndAlarmTip;    /* 7 */
+typedef struct Tesra_AlarmTypeSetting
+{
+    int32_t Type; /* 0 */
+    uint8_t Enable; /* 4 */
+    uint8_t Sound; /* 5: default 1 */
+    uint8_t MaxWnd; /* 6 */
+    uint8_t WndAlarmTip; /* 7 */
     uint8_t CatchPicEnable; /* 8 */
-    uint8_t RecordEnable;   /* 9 */
-    uint8_t ShowVideo;      /* 10 */
-    uint8_t Unused11;       /* 11 */
-    int32_t ShowTime;       /* 12: default 20 */
-    int32_t RecordTime;     /* 16: default 20 */
-    int32_t CatchPicNum;    /* 20 */
-    int32_t IgnoredSecond;  /* 24: default 5 */
-    int32_t _nBeginTime;    /* 28: second of the day */
-    int32_t _nEndTime;      /* 32: default 86399 */
-    int32_t Ext36;          /* 36: copied, not stored */
-    int32_t PTZType;        /* 40 */
-    int32_t PTZParam;       /* 44 */
-    char SoundFile[256];    /* 48 */
+    uint8_t RecordEnable; /* 9 */
+    uint8_t ShowVideo; /* 10 */
+    uint8_t Unused11; /* 11 */
+    int32_t ShowTime; /* 12: default 20 */
+    int32_t RecordTime; /* 16: default 20 */
+    int32_t CatchPicNum; /* 20 */
+    int32_t IgnoredSecond; /* 24: default 5 */
+    int32_t _nBeginTime; /* 28: second of the day */
+    int32_t _nEndTime; /* 32: default 86399 */
+    int32_t Ext36; /* 36: copied, not stored */
+    int32_t PTZType; /* 40 */
+    int32_t PTZParam; /* 44 */
+    char SoundFile[256]; /* 48 */
 } Tesra_AlarmTypeSetting;
 
 #define TESRA_ALARM_TYPE_COUNT 11
 
 /* The alarm settings of one channel, 3356 bytes. */
-typedef struct Tesra_AlarmSettingsInfo {
+typedef struct Tesra_AlarmSettingsInfo
+{
     int32_t DevID;
     int32_t Channel;
     Tesra_AlarmTypeSetting Setting[TESRA_ALARM_TYPE_COUNT];
@@ -531,27 +551,29 @@ typedef struct Tesra_AlarmSettingsInfo {
 
 /* A caller's frame of AddPrivateHead and AddPrivateHead1, 52 bytes (the data
  * pointer at 4 is 8 bytes wide here, so every later field keeps its offset). */
-typedef struct PrivateFrameInfo {
-    int32_t Reserved0;         /* 0 */
+typedef struct PrivateFrameInfo
+{
+    int32_t Reserved0; /* 0 */
     const unsigned char *Data; /* 4 */
-    int32_t Year;              /* 12 */
-    int32_t Month;             /* 16 */
-    int32_t Day;               /* 20 */
-    int32_t Hour;              /* 24 */
-    int32_t Minute;            /* 28 */
-    int32_t Second;            /* 32 */
+    int32_t Year; /* 12 */
+    int32_t Month; /* 16 */
+    int32_t Day; /* 20 */
+    int32_t Hour; /* 24 */
+    int32_t Minute; /* 28 */
+    int32_t Second; /* 32 */
     int32_t Reserved36;
     int32_t Reserved40;
-    int32_t FrameRate;         /* 44 */
-    uint16_t Width;            /* 48 */
-    uint16_t Height;           /* 50 */
+    int32_t FrameRate; /* 44 */
+    uint16_t Width; /* 48 */
+    uint16_t Height; /* 50 */
 } PrivateFrameInfo;
 
 #pragma pack(pop)
 
 /* One face of a face-recognition alarm: its rectangle, pose, attributes,
  * the 6 key points and the 68 outline points (X then Y of each), 668 bytes. */
-typedef struct Tesra_AIFaceInfo_CV_Face {
+typedef struct Tesra_AIFaceInfo_CV_Face
+{
     int32_t rectLeft; /* word 0 */
     int32_t rectTop;
     int32_t rectRight;
@@ -580,11 +602,12 @@ TESRA_STATIC_ASSERT(sizeof(Tesra_AIFaceInfo_CV_Face) == 167 * 4, "Tesra_AIFaceIn
 /* Record settings of Tesra_Client_SetRecordSettings. The disk list is a
  * standard container, so hosts and library must share one compiler and
  * standard library. */
-struct Tesra_RecordSettingsInfo {
+struct Tesra_RecordSettingsInfo
+{
     int32_t ReservedSpace = 0;
     int32_t PackTime = 0;
     uint8_t Cover = 0;
-    uint8_t Reserved[3] = {0, 0, 0};
+    uint8_t Reserved[3] = { 0, 0, 0 };
     std::list<std::string> Disks;
 };
 #endif
@@ -638,19 +661,21 @@ TESRA_STATIC_ASSERT(offsetof(Tesra_AlarmSettingsInfo, Unused) == 3352, "Tesra_Al
  * library reads the record and the JsonText buffer on its own thread after
  * the call returned: both stay untouched until the answer event. 80 bytes on
  * a 32-bit build, 88 here (JsonText is pointer-sized); pass sizeof. */
-typedef struct Tesra_ConfigWithoutLoginInfo {
-    uint8_t ParseAnswer;   /* 0: non-zero reads "Ret" (writes) or fills the answer (reads) */
-    char IP[35];           /* 1 */
-    int32_t Port;          /* 36: low 16 bits used */
-    char ConfigName[32];   /* 40 */
-    char *JsonText;        /* 72: the JSON text of a write, the answer buffer of a read */
-    int32_t JsonLength;    /* 72 + pointer: that buffer's size (not read by the library) */
+typedef struct Tesra_ConfigWithoutLoginInfo
+{
+    uint8_t ParseAnswer; /* 0: non-zero reads "Ret" (writes) or fills the answer (reads) */
+    char IP[35]; /* 1 */
+    int32_t Port; /* 36: low 16 bits used */
+    char ConfigName[32]; /* 40 */
+    char *JsonText; /* 72: the JSON text of a write, the answer buffer of a read */
+    int32_t JsonLength; /* 72 + pointer: that buffer's size (not read by the library) */
 } Tesra_ConfigWithoutLoginInfo;
 TESRA_STATIC_ASSERT(offsetof(Tesra_ConfigWithoutLoginInfo, Port) == 36, "Tesra_ConfigWithoutLoginInfo::Port");
-TESRA_STATIC_ASSERT(offsetof(Tesra_ConfigWithoutLoginInfo, ConfigName) == 40, "Tesra_ConfigWithoutLoginInfo::ConfigName");
+TESRA_STATIC_ASSERT(
+    offsetof(Tesra_ConfigWithoutLoginInfo, ConfigName) == 40, "Tesra_ConfigWithoutLoginInfo::ConfigName");
 TESRA_STATIC_ASSERT(offsetof(Tesra_ConfigWithoutLoginInfo, JsonText) == 72, "Tesra_ConfigWithoutLoginInfo::JsonText");
-TESRA_STATIC_ASSERT(sizeof(Tesra_ConfigWithoutLoginInfo) == (sizeof(void *) == 8 ? 88 : 80),
-    "Tesra_ConfigWithoutLoginInfo size");
+TESRA_STATIC_ASSERT(
+    sizeof(Tesra_ConfigWithoutLoginInfo) == (sizeof(void *) == 8 ? 88 : 80), "Tesra_ConfigWithoutLoginInfo size");
 
 /* ---------------------------------------------------------------- defaults */
 
@@ -707,12 +732,12 @@ TESRA_API int Tesra_Client_StopAlarmLink(void);
 TESRA_API int Tesra_Client_UploadAlarm(int value1, int value2);
 TESRA_API int Tesra_Client_SaveCaptureInfo(void *info);
 TESRA_API int Tesra_Client_QueryCaptureInfo(int v1, int v2, int v3, int v4, int v5, int v6);
-TESRA_API int Tesra_Client_QureyLocalRecordByWnd(int wnd, int64_t beginTime, int64_t endTime, int recordType,
-                                                 Tesra_RecordInfo *records, int *count);
-TESRA_API int Tesra_Client_QureyDeviceRecordByWnd(int wnd, int64_t beginTime, int64_t endTime, int recordType,
-                                                  Tesra_RecordInfo *records, int *count);
+TESRA_API int Tesra_Client_QureyLocalRecordByWnd(
+    int wnd, int64_t beginTime, int64_t endTime, int recordType, Tesra_RecordInfo *records, int *count);
+TESRA_API int Tesra_Client_QureyDeviceRecordByWnd(
+    int wnd, int64_t beginTime, int64_t endTime, int recordType, Tesra_RecordInfo *records, int *count);
 TESRA_API int Tesra_Client_QureyDeviceRecordByChannel(int deviceId, int channel, int64_t beginTime, int64_t endTime,
-                                                      int recordType, Tesra_RecordInfo *records, int *count);
+    int recordType, Tesra_RecordInfo *records, int *count);
 TESRA_API int Tesra_Client_AddDeviceToUser(const char *userName, int deviceId);
 TESRA_API int Tesra_Client_RemoveDeviceFromUser(const char *userName, int deviceId);
 TESRA_API int Tesra_Client_GetAlarmArmConfig(int v1, int v2, int v3, int v4);
@@ -774,20 +799,19 @@ TESRA_API int Tesra_Client_GetNextDevice(Tesra_DeviceInfo *out, int reserved);
  * group, -1 bad arguments, 0 the store failed. addMode: 0 no duplicate
  * checks, 1 duplicate checks, 2 checks and always queued for log-in. */
 TESRA_API int Tesra_Client_AddDeviceByIP(const char *address, int port, const char *userName, const char *password,
-                                         int vendor, const char *name, int groupId, int channelCount, int deviceType,
-                                         int addMode);
-TESRA_API int Tesra_Client_AddDeviceByID(const char *idText, const char *userName, const char *password, int vendor,
-                                         const char *name, int groupId);
-TESRA_API int Tesra_Client_AddDeviceByUUID(const char *uuid, const char *userName, const char *password,
-                                           int reserved, const char *name, int groupId);
+    int vendor, const char *name, int groupId, int channelCount, int deviceType, int addMode);
+TESRA_API int Tesra_Client_AddDeviceByID(
+    const char *idText, const char *userName, const char *password, int vendor, const char *name, int groupId);
+TESRA_API int Tesra_Client_AddDeviceByUUID(
+    const char *uuid, const char *userName, const char *password, int reserved, const char *name, int groupId);
 /* 0 on success; -1 another device has the name (or a null record), -2 unknown
  * device, -3 the store failed, -13 another device has the new address and
  * port. The library's run-time fields stay; event (1, 1) follows a change. */
 TESRA_API int Tesra_Client_EditDevice(int deviceId, const Tesra_DeviceInfo *record);
 /* Changes user name, password and name of the device of an ID text: 1 done,
  * 0 no such device (or a null text), else the edit's code as above. */
-TESRA_API int Tesra_Client_EditDeviceByID(const char *idText, const char *userName, const char *password,
-                                          const char *name, int reserved);
+TESRA_API int Tesra_Client_EditDeviceByID(
+    const char *idText, const char *userName, const char *password, const char *name, int reserved);
 /* 0 (or the log-out result) when removed; -2 unknown device; -4 a logged-in
  * device whose log-out did not answer in time (it stays). */
 TESRA_API int Tesra_Client_RemoveDevice(int deviceId);
@@ -883,16 +907,16 @@ TESRA_API bool Tesra_Client_RemoveSkedraTime(int deviceId, int channel);
  * d for d below *count (7 for a whole week); a day without a row keeps what
  * the caller put there. *count becomes the number of days found. 1 when a row
  * was found, 0 otherwise, -1 for a null argument. */
-TESRA_API int Tesra_Client_GetSkedraTimeByIDandChannel(const Tesra_SkedraTimeInfo *key, Tesra_SkedraTimeInfo *days,
-                                                      int *count);
+TESRA_API int Tesra_Client_GetSkedraTimeByIDandChannel(
+    const Tesra_SkedraTimeInfo *key, Tesra_SkedraTimeInfo *days, int *count);
 
 /* ---- alarm reaction settings of a channel */
 /* 1 and the whole record (the defaults for a channel never set); -2 for a
  * null output. */
 TESRA_API int Tesra_Client_GetDeviceAlarmSettingConfig(int deviceId, int channel, Tesra_AlarmSettingsInfo *out);
 /* 1 stored, 0 the store refused (-1 for a null record). */
-TESRA_API int Tesra_Client_SetDeviceAlarmSettingConfig(int deviceId, int channel,
-                                                       const Tesra_AlarmSettingsInfo *settings);
+TESRA_API int Tesra_Client_SetDeviceAlarmSettingConfig(
+    int deviceId, int channel, const Tesra_AlarmSettingsInfo *settings);
 /* The same for the channel a live window shows: the window's device and
  * channel are written into the record's head. Set: 1, -1 no window slot.
  * Get: 1, -2 null record or no slot, -1 the channel has no settings. */
@@ -934,7 +958,7 @@ TESRA_API int Tesra_Client_SetPlayRenderStatus(int firstWnd, int endWnd, int fla
 TESRA_API int Tesra_Client_SetFluencylevel(int level);
 TESRA_API int Tesra_Client_IsSupportOpenGL(void);
 TESRA_API bool Tesra_CLient_OpenAudioRecord(Tesra_AudioCaptureCallback callback, int bitsPerSample, int samplesPerSec,
-                                            int length, int reserved, intptr_t user, int vendorType);
+    int length, int reserved, intptr_t user, int vendorType);
 TESRA_API bool Tesra_CLient_CloseAudioRecord(int vendorType);
 TESRA_API int Tesra_CLient_InputAudioData(const unsigned char *data, int length, intptr_t user);
 TESRA_API bool Tesra_Client_OpenTalk(int deviceId, bool open);
@@ -951,13 +975,13 @@ TESRA_API bool Tesra_Client_CaptureByChannel(int deviceId, int channel, int rese
 TESRA_API int Tesra_Client_StartManualRecord(int wnd, int reserved, const char *path);
 TESRA_API int Tesra_Client_StopManualRecord(int wnd);
 TESRA_API int Tesra_Client_isRecording(int wnd);
-TESRA_API int Tesra_Client_StartDevAlarmRecord(int deviceId, int channel, int alarmType, int64_t beginTime,
-                                               int64_t endTime, int wnd);
+TESRA_API int Tesra_Client_StartDevAlarmRecord(
+    int deviceId, int channel, int alarmType, int64_t beginTime, int64_t endTime, int wnd);
 TESRA_API int Tesra_Client_StopDevAlarmRecord(int deviceId, int channel, int alarmType, int wnd);
-TESRA_API int Tesra_Client_StartAlarmRecord(int deviceId, int channel, int alarmType, int64_t beginTime,
-                                            int64_t endTime);
-TESRA_API int Tesra_Client_StopAlarmRecord(int deviceId, int channel, int alarmType, int64_t beginTime,
-                                           int64_t endTime);
+TESRA_API int Tesra_Client_StartAlarmRecord(
+    int deviceId, int channel, int alarmType, int64_t beginTime, int64_t endTime);
+TESRA_API int Tesra_Client_StopAlarmRecord(
+    int deviceId, int channel, int alarmType, int64_t beginTime, int64_t endTime);
 TESRA_API int Tesra_Client_OpenSound(int wnd);
 TESRA_API int Tesra_Client_CloseSound(int wnd);
 TESRA_API bool Tesra_Client_isSounding(int wnd);
@@ -969,15 +993,15 @@ TESRA_API int Tesra_Client_StopAllRecord(void);
 /* ---- device search, configuration, logs and upgrade */
 /* LAN search into buffer (capacity *count, the number found on return);
  * devices in the list are left out unless includeKnown. Returns 0. */
-TESRA_API int Tesra_Client_SearchDevice(Tesra_LanDeviceInfo *buffer, int *count, bool includeKnown, int timeoutMs,
-                                        int mode);
+TESRA_API int Tesra_Client_SearchDevice(
+    Tesra_LanDeviceInfo *buffer, int *count, bool includeKnown, int timeoutMs, int mode);
 /* Synchronous configuration of the device at a position of the device table. */
 TESRA_API int Tesra_Client_DevGetConfig(int position, int command, void *buffer, int length);
 TESRA_API int Tesra_Client_DevSetConfig(int position, int command, void *buffer, int length);
-TESRA_API int Tesra_Client_QueryDeviceLogInfo(const char *deviceName, int value, int logType, int64_t beginTime,
-                                              int64_t endTime, int subType);
+TESRA_API int Tesra_Client_QueryDeviceLogInfo(
+    const char *deviceName, int value, int logType, int64_t beginTime, int64_t endTime, int subType);
 TESRA_API int Tesra_Client_ExportDeviceLogInfo(const char *deviceName, int value, int logType, int64_t beginTime,
-                                               int64_t endTime, Tesra_LogExportCallback callback, intptr_t user);
+    int64_t endTime, Tesra_LogExportCallback callback, intptr_t user);
 /* Configuration by command code, answered by events of type 4: (4, 0) for a
  * get, (4, 1) for a set; code 41 answers (4, 2) once per stream with a
  * 128-byte bit-rate record that lives while the event runs. The buffer is
@@ -985,23 +1009,21 @@ TESRA_API int Tesra_Client_ExportDeviceLogInfo(const char *deviceName, int value
  * request's event has been raised. A get copies at most length bytes (and
  * at most the code's record); a set whose length is shorter than the code's
  * record is refused with -1. Both return 1 once posted. */
-TESRA_API int Tesra_Client_GetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length,
-                                           int flag);
+TESRA_API int Tesra_Client_GetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length, int flag);
 TESRA_API int Tesra_Client_SetDeviceConfig(int deviceId, int channel, int command, void *buffer, int length);
-TESRA_API int Tesra_Client_GetDeviceConfig_V2(int deviceId, int channel, int command, void *info, int value1,
-                                              int value2);
+TESRA_API int Tesra_Client_GetDeviceConfig_V2(
+    int deviceId, int channel, int command, void *info, int value1, int value2);
 TESRA_API int Tesra_Client_SetDeviceConfig_V2(int deviceId, int channel, int command, void *info, int value);
 /* The bit-rate values of a stream of the encode record (channel value1,
  * stream value2), answered by event (4, 3) with a 128-byte record that lives
  * while the event runs. value3 is the address of a second 128-byte record
  * (or 0). */
-TESRA_API int Tesra_Client_GetDeviceEncodeConfigBitRateValue(int deviceId, int reserved, void *record, int value1,
-                                                             int value2, intptr_t value3);
+TESRA_API int Tesra_Client_GetDeviceEncodeConfigBitRateValue(
+    int deviceId, int reserved, void *record, int value1, int value2, intptr_t value3);
 /* The same after a change of the video format: value2 is the address of the
  * 28-byte format, value3 the stream. */
-TESRA_API int Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(int deviceId, int reserved, void *record,
-                                                                           int value1, intptr_t value2, int value3,
-                                                                           int unused);
+TESRA_API int Tesra_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
+    int deviceId, int reserved, void *record, int value1, intptr_t value2, int value3, int unused);
 TESRA_API int Tesra_Client_SearchWifiDevices(int deviceId, int channel, void *buffer);
 /* Channel names into the caller's 4096-byte record, answered by event (4, 4);
  * the record must stay valid until then. A record a decoder device's event
@@ -1020,10 +1042,10 @@ TESRA_API int Tesra_Client_GetAutoGetAddress(int deviceId, void *value);
  * done). The record must stay alive until then. */
 TESRA_API int Tesra_Client_ModifyDeviceIP(int deviceId, void *value);
 TESRA_API int Tesra_Client_GetOemDeviceStatusInfo(int deviceId);
-TESRA_API int Tesra_Client_GetDeviceConfigByFunction(int deviceId, int channel, int function, void *buffer,
-                                                     int length, int flag, const char *configName);
-TESRA_API int Tesra_Client_SetDeviceConfigByFunction(int deviceId, int channel, int function, void *buffer,
-                                                     int length, int flag, const char *configName);
+TESRA_API int Tesra_Client_GetDeviceConfigByFunction(
+    int deviceId, int channel, int function, void *buffer, int length, int flag, const char *configName);
+TESRA_API int Tesra_Client_SetDeviceConfigByFunction(
+    int deviceId, int channel, int function, void *buffer, int length, int flag, const char *configName);
 TESRA_API int Tesra_Client_DeviceLoginOrLogout(int deviceId, bool login);
 /* Automatic address correction of unreachable devices (login module); 1, or
  * 0 before Tesra_Client_Init. */
@@ -1032,7 +1054,7 @@ TESRA_API int Tesra_Client_SetAutoModifyIP(int flag);
 /* Network settings of a LAN search result without log-in: the device's
  * answer (above 0 success), 0 when the ID text is not among the results. */
 TESRA_API int Tesra_Client_ModifyIPWithoutLogin(const char *idText, const char *address, int port, const char *mask,
-                                                const char *gateway, const char *userName, const char *password);
+    const char *gateway, const char *userName, const char *password);
 
 /* ---- device control */
 /* Each posts its request and returns 1; the outcome comes as an event: talk
@@ -1050,13 +1072,13 @@ TESRA_API int Tesra_Client_ClearDevLog(const char *deviceName);
 TESRA_API int Tesra_Client_SycDeviceTime(int deviceId);
 
 /* ---- record search, playback and downloads */
-TESRA_API int Tesra_Client_QueryDeviceRecord(int deviceId, int channel, int64_t beginTime, int64_t endTime,
-                                             int recordType, int value1, int value2);
+TESRA_API int Tesra_Client_QueryDeviceRecord(
+    int deviceId, int channel, int64_t beginTime, int64_t endTime, int recordType, int value1, int value2);
 /* -1 null files, -37 no playback window slot. */
 TESRA_API int Tesra_Client_PlaybackByFile(int wnd, const Tesra_RecordInfo *files, int count, int64_t startTime,
-                                          Tesra_PlayPosCallback callback, intptr_t user);
+    Tesra_PlayPosCallback callback, intptr_t user);
 TESRA_API int Tesra_Client_PlaybackByTime(int wnd, const Tesra_TimeRecordInfo *span, int count, int64_t startTime,
-                                          Tesra_PlayPosCallback callback, intptr_t user);
+    Tesra_PlayPosCallback callback, intptr_t user);
 TESRA_API int Tesra_Client_StopPlayback(int wnd);
 TESRA_API int Tesra_Client_StopAllPlayback(void);
 TESRA_API int Tesra_Client_PasuePlayback(int wnd);
@@ -1075,7 +1097,7 @@ TESRA_API int Tesra_Client_PlaybackPreFrame(int wnd);
  * alone does not fit is not listed). Tesra_Client_PlaybackByFile plays such
  * a record as it is; Tesra_Client_GetLocalRecordPath gives its whole path. */
 TESRA_API int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t beginTime, int64_t endTime,
-                                                     int recordType, Tesra_RecordInfo *records, int *count);
+    int recordType, Tesra_RecordInfo *records, int *count);
 /* The whole path of a local recording as the query above listed it (its
  * device, channel, begin time and FileName are read): the length of the path
  * in bytes, copied with its terminator into `path` when `size` exceeds that
@@ -1086,10 +1108,10 @@ TESRA_API int Tesra_Client_GetLocalRecordPath(const Tesra_RecordInfo *record, ch
 /* Downloads go to the download path; a relative one is taken below the
  * application folder. With an empty download path nothing is started and
  * both return TESRA_CLIENT_ERROR_NO_FOLDER. */
-TESRA_API int Tesra_Client_StartDownloadRecordFile(const Tesra_RecordInfo *record, Tesra_PlayPosCallback callback,
-                                                   intptr_t user);
-TESRA_API int Tesra_Client_DownloadByTime(const Tesra_TimeRecordInfo *span, Tesra_PlayPosCallback callback,
-                                          intptr_t user);
+TESRA_API int Tesra_Client_StartDownloadRecordFile(
+    const Tesra_RecordInfo *record, Tesra_PlayPosCallback callback, intptr_t user);
+TESRA_API int Tesra_Client_DownloadByTime(
+    const Tesra_TimeRecordInfo *span, Tesra_PlayPosCallback callback, intptr_t user);
 TESRA_API int Tesra_Client_StopDownloadRecordFile(int handle);
 TESRA_API int Tesra_Client_StopDownloadRecordByTime(int handle);
 /* Converts a recorded stream file to AVI: 1 when the conversion started, 0

@@ -112,7 +112,8 @@ int main(int argc, char **argv)
         const auto ours = reporter.Rate("PageFillAndRebalance");
         const auto floor = reporter.Rate("CopyRecord");
         if (ours && floor)
-            std::printf("a 64-channel encode answer shown and re-balanced takes %.2f x one bare copy\n", *floor / *ours);
+            std::printf(
+                "a 64-channel encode answer shown and re-balanced takes %.2f x one bare copy\n", *floor / *ours);
         g_page = nullptr;
     }
     CGlobalLogic::UnInstance();

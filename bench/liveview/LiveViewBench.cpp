@@ -33,13 +33,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTimer>
 #include <QWidget>
 
@@ -569,13 +569,14 @@ int main(int argc, char **argv)
             char firstText[32] = "no target";
             if (firstTarget > 0)
                 std::snprintf(firstText, sizeof(firstText), "target %.0f", firstTarget);
-            std::printf("%s %d: CPU per painted frame %.0f us, bare decoding %.0f us, ratio %.2f (%s); "
-                        "painted %.1f%% of sent (%.1f%% of decoded); first picture median %.1f ms, slowest window "
-                        "%.1f ms (%s; device library's first frame %.1f ms); resident %.1f MiB = %.1f MB per window%s\n",
+            std::printf(
+                "%s %d: CPU per painted frame %.0f us, bare decoding %.0f us, ratio %.2f (%s); "
+                "painted %.1f%% of sent (%.1f%% of decoded); first picture median %.1f ms, slowest window "
+                "%.1f ms (%s; device library's first frame %.1f ms); resident %.1f MiB = %.1f MB per window%s\n",
                 big ? "1920x1080" : "sub stream", n, f.cpuUsPerFrame, floorUs,
-                floorUs > 0 ? f.cpuUsPerFrame / floorUs : 0, ratioText, 100 * f.paintedOfSent,
-                100 * f.paintedOfDecoded, f.firstFrameMs, f.lastFirstFrameMs, firstText, sdkFirst,
-                f.residentMiBPerWindow, f.residentMiBPerWindow * 1.048576, big ? " (target 15 MB)" : "");
+                floorUs > 0 ? f.cpuUsPerFrame / floorUs : 0, ratioText, 100 * f.paintedOfSent, 100 * f.paintedOfDecoded,
+                f.firstFrameMs, f.lastFirstFrameMs, firstText, sdkFirst, f.residentMiBPerWindow,
+                f.residentMiBPerWindow * 1.048576, big ? " (target 15 MB)" : "");
         }
         if (g_bigDecoderHeldMiB > 0)
             std::printf("a bare 1920x1080 decoder alone holds %.1f MiB = %.1f MB of heap\n", g_bigDecoderHeldMiB,

@@ -23,8 +23,8 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/LoginUserName.h"
-#include "ui/CModelManager.h"
 #include "liveview/CRealPlayWidget.h"
+#include "ui/CModelManager.h"
 
 #include "CPrivateFrameHead.h"
 #include "LiveBenchKit.h"

@@ -7,9 +7,9 @@
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "ui/CModelManager.h"
 #include "schedule/CSkedraDeviceSetItem.h"
 #include "schedule/CSkedraDeviceSetWidget.h"
+#include "ui/CModelManager.h"
 #include "ui/FlowLayout.h"
 
 #include <QApplication>

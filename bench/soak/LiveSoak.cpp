@@ -21,7 +21,6 @@
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "Plimsor.h"
-#include "tesralink/TesraLink.h"
 #include "app/CFuncWidgetManager.h"
 #include "app/CVistrelMainWidget.h"
 #include "core/CAppVersionInfo.h"
@@ -30,15 +29,16 @@
 #include "core/CGlobalLogic.h"
 #include "core/CKeepselLauncher.h"
 #include "core/CMainIni.h"
+#include "core/PasswordCipher.h"
 #include "core/ResumeLayout.h"
+#include "core/UserFolder.h"
 #include "liveview/tour/CTourProcess.h"
 #include "logs/CSqlLogManager.h"
 #include "logs/CSqlLogStore.h"
+#include "platform/CIniFile.h"
+#include "tesralink/TesraLink.h"
 #include "ui/CLoginDlg.h"
 #include "ui/CModelManager.h"
-#include "core/PasswordCipher.h"
-#include "core/UserFolder.h"
-#include "platform/CIniFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,7 +83,8 @@ struct Options
 int Usage()
 {
     std::fprintf(stderr,
-        "usage: bench_live_soak [--minutes N] [--host both|vistrel|library|pages] [--devices N] [--channels N] [--stream main|sub] [--end-page ID]\n");
+        "usage: bench_live_soak [--minutes N] [--host both|vistrel|library|pages] [--devices N] [--channels N] "
+        "[--stream main|sub] [--end-page ID]\n");
     return 2;
 }
 
@@ -265,8 +266,8 @@ public:
         m_page->resize(1440, 900);
         for (int w = 0; w < windows; ++w) {
             auto *widget = new QWidget(m_page.get());
-            widget->setGeometry((w % columns) * 1440 / columns, (w / columns) * 900 / columns, 1440 / columns,
-                900 / columns);
+            widget->setGeometry(
+                (w % columns) * 1440 / columns, (w / columns) * 900 / columns, 1440 / columns, 900 / columns);
             Tesra_Client_CreatePlayWindow(w, reinterpret_cast<uintptr_t>(widget), 0);
         }
         m_page->show();
@@ -301,7 +302,6 @@ private:
     int m_windows = 0;
     std::unique_ptr<QWidget> m_page;
 };
-
 
 // Vistrel's main window in this process, built as the program builds it
 // after its automatic log-in on the seeded folder; before the soak every

@@ -287,8 +287,8 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
     }
     if (command == QLatin1String("setbinary")) {
         const QByteArray hex = TextOf(request, "hex").toLatin1();
-        const QByteArray data = hex.isEmpty() ? QByteArray::fromBase64(TextOf(request, "base64").toLatin1())
-                                              : QByteArray::fromHex(hex);
+        const QByteArray data
+            = hex.isEmpty() ? QByteArray::fromBase64(TextOf(request, "base64").toLatin1()) : QByteArray::fromHex(hex);
         if (data.isEmpty()) {
             return Fail(QStringLiteral("setbinary needs hex or base64"));
         }

@@ -11,11 +11,11 @@
 #include "CWireWriter.h"
 #include "Ravok.h"
 #include "SimChannelModes.h"
+#include "SimDiskRecord.h"
 #include "SimJsonRet.h"
 #include "SimMaintenance.h"
-#include "SimDiskRecord.h"
-#include "SimQrBits.h"
 #include "SimNetRecords.h"
+#include "SimQrBits.h"
 #include "SimRecords.h"
 #include "peers/CSimPeer.h"
 #include "setvane_records.h"
@@ -23,10 +23,10 @@
 
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -1720,7 +1720,7 @@ bool CSimDevice::MaintenanceSet(int command, const QByteArray &data, int &result
     if (data.size() >= 4)
         memcpy(&length, data.constData(), 4);
     result = length > 0 && length <= data.size() - kExchangeHead ? ImportConfigFile(data.mid(kExchangeHead, length))
-                                                                  : int(wire::ErrParam);
+                                                                 : int(wire::ErrParam);
     return true;
 }
 
@@ -1745,8 +1745,7 @@ QByteArray CSimDevice::ExportConfigFile(int room) const
 
 int CSimDevice::ImportConfigFile(const QByteArray &file)
 {
-    const std::optional<QByteArray> payload
-        = simmaint::Unpack(simmaint::kConfigMagic, simmaint::Board(m_config), file);
+    const std::optional<QByteArray> payload = simmaint::Unpack(simmaint::kConfigMagic, simmaint::Board(m_config), file);
     if (!payload)
         return wire::ErrParam;
     CWireReader in(reinterpret_cast<const uint8_t *>(payload->constData()), size_t(payload->size()));
@@ -1797,8 +1796,8 @@ QByteArray CSimDevice::VersionRecord() const
         put(r.HardwareText, sizeof r.HardwareText,
             m_config.hardwareVersion.isEmpty() ? QStringLiteral("SIMHW") : m_config.hardwareVersion);
         // The leading numbers of the version text, one byte each.
-        const QStringList parts = m_config.softwareVersion.split(QRegularExpression(QStringLiteral("[^0-9]+")),
-            Qt::SkipEmptyParts);
+        const QStringList parts
+            = m_config.softwareVersion.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
         uint32_t word = 0;
         for (int i = 0; i < 4; ++i) {
             const int value = i < parts.size() ? parts.at(i).toInt() % 100 : 0;

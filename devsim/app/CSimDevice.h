@@ -11,8 +11,6 @@
 
 #include "CDevsimConfig.h"
 #include "CSimAccounts.h"
-#include "CSimUserManager.h"
-#include "CSimRandomAccount.h"
 #include "CSimChannel.h"
 #include "CSimClock.h"
 #include "CSimConfigStore.h"
@@ -20,7 +18,9 @@
 #include "CSimFaults.h"
 #include "CSimJournal.h"
 #include "CSimPtz.h"
+#include "CSimRandomAccount.h"
 #include "CSimUploads.h"
+#include "CSimUserManager.h"
 #include "SimAIBox.h"
 #include "SimDigitalChannels.h"
 #include "SimSpecialDevices.h"
@@ -82,7 +82,10 @@ public:
     QJsonValue JsonConfig(const QString &name) const;
     QByteArray BinaryConfig(int command, int channel) const { return m_store.StoredRecord(command, channel); }
     // Stores a numbered record as a client's write would; false when the store refuses it.
-    bool SetBinaryConfig(int command, int channel, const QByteArray &data) { return StoreRecord(command, channel, data); }
+    bool SetBinaryConfig(int command, int channel, const QByteArray &data)
+    {
+        return StoreRecord(command, channel, data);
+    }
     QJsonArray LogEntries() const { return m_log.Describe(); }
     QJsonObject PtzState(int channel) const { return m_ptz.Describe(channel); }
     // A lighting controller's sensors (CSimLighting::SetSensors); false for

@@ -55,7 +55,6 @@ void record(QPainter &p)
     p.drawEllipse(QPointF(12, 12), 3.2, 3.2);
 }
 
-
 // Three finder squares and a few modules: a QR code at a glance.
 void qrCode(QPainter &p)
 {

@@ -1528,9 +1528,8 @@ int writeSkin(const QString &outRoot, const QString &templatePath)
         }
         if (!writePanelLevelImages(folder, static_cast<int>(&level - kScales)))
             return 1;
-        for (const std::vector<Art> *arts :
-            { &panelSkinArts(), &windowButtonArts(), &mapSkinArts(), &deviceSkinArts(), &scheduleSkinArts(),
-                &netDetectSkinArts(), &ruleSkinArts(), &channelModeArts() }) {
+        for (const std::vector<Art> *arts : { &panelSkinArts(), &windowButtonArts(), &mapSkinArts(), &deviceSkinArts(),
+                 &scheduleSkinArts(), &netDetectSkinArts(), &ruleSkinArts(), &channelModeArts() }) {
             for (const Art &art : *arts) {
                 if (!save(renderArt(art, level.scale), folder + QLatin1Char('/') + QLatin1String(art.path)))
                     return 1;

@@ -99,8 +99,9 @@ extern "C" {
 
 /* PLIMSOR_SetPlayerParam */
 #define PLIMSOR_PARAM_KEEP_ASPECT 0 /* non-zero: letter-box instead of filling the window (corridor streams) */
-#define PLIMSOR_PARAM_RENDER 1 /* non-zero (default): the player paints; 0: it only decodes (another renderer draws)   \
-                                */
+#define PLIMSOR_PARAM_RENDER                                                                                           \
+    1 /* non-zero (default): the player paints; 0: it only decodes (another renderer draws)                            \
+       */
 
 /* The 8192 x 8192 space of display regions. */
 #define PLIMSOR_REGION_SCALE 8192

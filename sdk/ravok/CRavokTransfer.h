@@ -41,8 +41,7 @@ public:
     void StartSend(std::shared_ptr<CWireLink> link, Ravok_FileSendCallback callback, intptr_t user);
     void StartUpgrade(std::shared_ptr<CWireLink> link, Ravok_UpgradeCallback callback, intptr_t user);
     // The end of a receive reports the channel of its request.
-    void StartReceive(
-        std::shared_ptr<CWireLink> link, int channel, Ravok_FileRecvCallback callback, intptr_t user);
+    void StartReceive(std::shared_ptr<CWireLink> link, int channel, Ravok_FileRecvCallback callback, intptr_t user);
 
     int State() const { return m_state; }
     void Close() override;

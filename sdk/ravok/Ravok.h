@@ -368,7 +368,8 @@ typedef int (*Ravok_MessageCallback)(
     int loginHandle, char *buffer, int length, intptr_t user, int msgType, int reserved);
 /* One result of a running data upload: the upload's name and its JSON text,
  * valid during the call only. */
-typedef void (*Ravok_UploadDataCallback)(int loginHandle, const char *name, const char *json, int length, intptr_t user);
+typedef void (*Ravok_UploadDataCallback)(
+    int loginHandle, const char *name, const char *json, int length, intptr_t user);
 /* (log-in handle, state 1 = a sub-connection of the log-in was lost, value: its channel, user). */
 typedef void (*Ravok_ConnectStateCallback)(int loginHandle, int state, int value, intptr_t user);
 /* Live stream data: (stream handle, RAVOK_DATA_*, bytes, their count, user).
@@ -556,8 +557,8 @@ RAVOK_API int Ravok_FindFile(
  * recordings from the key frame at or before Begin up to End. */
 RAVOK_API int Ravok_PlayBackByName(int loginHandle, const Ravok_FileEntry *file, Ravok_PosCallback position,
     Ravok_RealDataCallback data, intptr_t user);
-RAVOK_API int Ravok_PlayBackByTime(int loginHandle, const Ravok_FindCondition *condition,
-    Ravok_RealDataCallback data, intptr_t dataUser, Ravok_PosCallback position, intptr_t positionUser);
+RAVOK_API int Ravok_PlayBackByTime(int loginHandle, const Ravok_FindCondition *condition, Ravok_RealDataCallback data,
+    intptr_t dataUser, Ravok_PosCallback position, intptr_t positionUser);
 /* Download into a local file (created or truncated): a handle or 0. A
  * recording downloads as its private-format stream, a picture as its JPEG
  * bytes. Ravok_GetFileByTime takes mode 1 (the span into one file); its path

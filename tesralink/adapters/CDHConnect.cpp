@@ -242,10 +242,12 @@ bool CDHConnect::PTZControl(int loginHandle, int command, int channel, const int
         ok = CLIENT_PTZControl(loginHandle, channel, r.code, static_cast<uint8_t>(r.param1),
                  static_cast<uint8_t>(r.param2), 0, stop, nullptr)
             != 0;
-        qCDebug(lcAdapters) << "CLIENT_PTZControl result" << ok << "error " << (ok ? 0u : CLIENT_GetLastError() - 0x80000000u);
+        qCDebug(lcAdapters) << "CLIENT_PTZControl result" << ok << "error "
+                            << (ok ? 0u : CLIENT_GetLastError() - 0x80000000u);
     } else {
         ok = CLIENT_DHPTZControlEx(loginHandle, channel, r.code, r.param1, r.param2, r.param3, 0) != 0;
-        qCDebug(lcAdapters) << "CLIENT_DHPTZControlEx result" << ok << "error " << (ok ? 0u : CLIENT_GetLastError() - 0x80000000u);
+        qCDebug(lcAdapters) << "CLIENT_DHPTZControlEx result" << ok << "error "
+                            << (ok ? 0u : CLIENT_GetLastError() - 0x80000000u);
     }
     return ok;
 }
@@ -298,9 +300,9 @@ bool CDHConnect::SearchDevice(Tesra_LanDeviceInfo *records, int capacity, int *c
         peerPutField(record.MAC, sizeof(record.MAC), mac);
         peerPutField(record.SerialNo, 40, mac);
         qCDebug(lcAdapters) << "DH Search---->>>"
-                 << "IP:" << ip << "Mac:" << mac << "CloudSn" << mac << "Port:" << entry.Port
-                 << "Mask:" << peerField(entry.Mask, sizeof(entry.Mask))
-                 << "GateWay:" << peerField(entry.Gateway, sizeof(entry.Gateway));
+                            << "IP:" << ip << "Mac:" << mac << "CloudSn" << mac << "Port:" << entry.Port
+                            << "Mask:" << peerField(entry.Mask, sizeof(entry.Mask))
+                            << "GateWay:" << peerField(entry.Gateway, sizeof(entry.Gateway));
     }
     *count = stored;
     return returned > 0;

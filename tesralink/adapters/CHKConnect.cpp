@@ -64,7 +64,8 @@ int CHKConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *target)
     if (handle < 0) {
         const int error = static_cast<int>(NET_DVR_GetLastError());
         target->Status = translateSdkError(error, SDK_FAMILY_HIKVISION);
-        qCDebug(lcAdapters) << "NET_DVR_Login_V30 failed, ip =" << address << "port =" << device.Port << "error =" << error;
+        qCDebug(lcAdapters) << "NET_DVR_Login_V30 failed, ip =" << address << "port =" << device.Port
+                            << "error =" << error;
         return 0;
     }
     target->Status = 1;

@@ -14,9 +14,9 @@
 #include "stores/RecordFileEntry.h"
 #include "util/CLibSettings.h"
 #include "util/CSingletonHolder.h"
+#include "util/LogCategories.h"
 #include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
-#include "util/LogCategories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -440,7 +440,8 @@ int CZelkConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *targe
         const QString line
             = QStringLiteral("ip=%1,port=%2,error=%3, login failed").arg(addressText).arg(port).arg(error);
         writeAdapterLog(line.toUtf8());
-        qCDebug(lcAdapters) << "----->>>" << line << "CloudErrorCode" << Field(info.CloudErrorCode, sizeof(info.CloudErrorCode));
+        qCDebug(lcAdapters) << "----->>>" << line << "CloudErrorCode"
+                            << Field(info.CloudErrorCode, sizeof(info.CloudErrorCode));
         // A failed log-in never reads as success, also without an SDK error.
         const int code = error < 0 ? translateSdkError(error, SDK_FAMILY_MAKER) : 0;
         target->Status = code;
@@ -756,13 +757,13 @@ int CZelkConnect::ModifyIPWithoutLogin(void *request)
     qCDebug(lcAdapters).noquote() << QStringLiteral(
         "Ravok_SetConfigOverNet = %1 \n username = %2, passward = ***, addrConfg->lanDevInfo.IP = %3,  "
         "addrConfg->lanDevInfo.submask %4, addrConfg->lanDevInfo.gateway %5 \n mac=%6 addrConfg mac = %7")
-                              .arg(rc)
-                              .arg(QString::fromUtf8(Field(change->userName, sizeof(change->userName))),
-                                  QString::fromUtf8(Field(lan.IP, sizeof(lan.IP))),
-                                  QString::fromUtf8(Field(lan.Submask, sizeof(lan.Submask))),
-                                  QString::fromUtf8(Field(lan.Gateway, sizeof(lan.Gateway))),
-                                  QString::fromUtf8(Field(change->localMac, sizeof(change->localMac))),
-                                  QString::fromUtf8(Field(lan.MAC, sizeof(lan.MAC))));
+                                         .arg(rc)
+                                         .arg(QString::fromUtf8(Field(change->userName, sizeof(change->userName))),
+                                             QString::fromUtf8(Field(lan.IP, sizeof(lan.IP))),
+                                             QString::fromUtf8(Field(lan.Submask, sizeof(lan.Submask))),
+                                             QString::fromUtf8(Field(lan.Gateway, sizeof(lan.Gateway))),
+                                             QString::fromUtf8(Field(change->localMac, sizeof(change->localMac))),
+                                             QString::fromUtf8(Field(lan.MAC, sizeof(lan.MAC))));
     // A refused change reads as a password error.
     if (rc == RAVOK_ERR_NET_REFUSED)
         rc = -11315;
@@ -1114,8 +1115,8 @@ void CZelkConnect::RunSearch(
     find.End = SearchTime(condition.endTime);
     find.Stream = condition.stream;
     qCDebug(lcAdapters) << (synchronous ? "QueryRecordFile" : "QueryRecordFileThread")
-             << (synchronous ? "(pInfo.nRecordType" : "(pInfo->nRecordType") << condition.recordType
-             << "searchInfo.nFileType" << find.FileType;
+                        << (synchronous ? "(pInfo.nRecordType" : "(pInfo->nRecordType") << condition.recordType
+                        << "searchInfo.nFileType" << find.FileType;
 
     // Pages of the SDK's size: a full page goes on from the end of its last entry.
     const int capacity
@@ -1132,13 +1133,14 @@ void CZelkConnect::RunSearch(
             const int error = Ravok_GetLastError();
             if (synchronous)
                 qCDebug(lcAdapters).noquote() << QStringLiteral("OPFileQuery ret <= 0----------->Channel: %1 lError=%2")
-                                          .arg(condition.channel)
-                                          .arg(error);
+                                                     .arg(condition.channel)
+                                                     .arg(error);
             status(error == RAVOK_ERR_TIMEOUT ? kSearchTimedOut : kSearchFailed);
             return;
         }
         if (synchronous)
-            qCDebug(lcAdapters).noquote() << QStringLiteral("OPFileQuery ret > 0----------->Channel: %1").arg(condition.channel);
+            qCDebug(lcAdapters).noquote()
+                << QStringLiteral("OPFileQuery ret > 0----------->Channel: %1").arg(condition.channel);
         found = qBound(0, found, capacity);
         items.clear();
         for (int i = 0; i < found; ++i)
@@ -1346,7 +1348,7 @@ int CZelkConnect::PlaybackByRecordFile(int loginHandle, int channel, const Recor
         &CZelkConnect::onSdkPlayData, reinterpret_cast<intptr_t>(context));
     KeepPlayContext(handle, context);
     qCDebug(lcAdapters) << "CZelkConnect::PlaybackByRecordFile" << handle << loginHandle << channel
-             << fieldText(file->fileName, sizeof(file->fileName));
+                        << fieldText(file->fileName, sizeof(file->fileName));
     return handle;
 }
 
@@ -1373,7 +1375,7 @@ int CZelkConnect::PlaybackByTime(int loginHandle, int channel, int64_t begin, in
         loginHandle, &condition, &CZelkConnect::onSdkPlayData, value, &CZelkConnect::onSdkPlayPosition, value);
     KeepPlayContext(handle, context);
     qCDebug(lcAdapters) << "CZelkConnect::PlaybackByTime" << handle << " iD " << loginHandle << " Channel " << channel
-             << " stream " << stream;
+                        << " stream " << stream;
     return handle;
 }
 

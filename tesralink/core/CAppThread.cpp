@@ -202,30 +202,30 @@ CAppThread::~CAppThread()
     // Its position round and end-of-file handling use the window slots and
     // the host's callbacks: it ends while the message centre is still there.
     qCDebug(lcCore) << "CPlaybackHandle::UnInstance"
-             << "before";
+                    << "before";
     CPlaybackHandle::UnInstance();
     m_center->ShutDownRouter();
     CMessageCenter::UnInstance();
     qCDebug(lcCore) << "CMonitorHandle::UnInstance"
-             << "before";
+                    << "before";
     CMonitorHandle::UnInstance();
     qCDebug(lcCore) << "CAlarmHandle::UnInstance"
-             << "before";
+                    << "before";
     CAlarmHandle::UnInstance();
     qCDebug(lcCore) << "CConfigureHandle::UnInstance"
-             << "before";
+                    << "before";
     CConfigureHandle::UnInstance();
     CDevCtrlHandle::UnInstance();
     qCDebug(lcCore) << "CDataCenter::UnInstance"
-             << "before";
+                    << "before";
     CDataCenter::UnInstance();
     qCDebug(lcCore) << "CDataCenter::UnInstance"
-             << "after";
+                    << "after";
     // Only the maker's adapter goes; the others keep their SDKs until the process ends.
     releaseSocketInterface(0, 0);
     releaseSocketInterface(0, 5);
     qCDebug(lcCore) << "~CAppThread"
-             << "after";
+                    << "after";
 }
 
 int CAppThread::Post(LogicMsg &message)

@@ -121,8 +121,8 @@ void CConfigureHandle::SearchDevice(
     int copied = 0;
     for (const Tesra_LanDeviceInfo &record : mergeLanRecords(work)) {
         const QString idText = lanDeviceIdText(record);
-        qCDebug(lcCore).noquote() << "Search Device Mac " << idText << "  IP " << fieldText(record.IP, sizeof(record.IP))
-                           << " VendorType " << record.Vendor;
+        qCDebug(lcCore).noquote() << "Search Device Mac " << idText << "  IP "
+                                  << fieldText(record.IP, sizeof(record.IP)) << " VendorType " << record.Vendor;
         // A search answer alone never moves a stored device: anyone on the
         // network can answer one. The operator or a log-in there does.
         if (store)

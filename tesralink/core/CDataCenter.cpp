@@ -24,13 +24,13 @@
 #include "stores/CXmlUserInfo.h"
 #include "stores/CXmlUserList.h"
 #include "stores/XMLMonitorScheme.h"
-#include "util/CLibSettings.h"
 #include "util/CCallbackScope.h"
+#include "util/CLibSettings.h"
 #include "util/CSingletonHolder.h"
 #include "util/CWriteLogThread.h"
 #include "util/HostPing.h"
-#include "util/TextHelpers.h"
 #include "util/LogCategories.h"
+#include "util/TextHelpers.h"
 
 #include <QDebug>
 #include <QDir>
@@ -774,8 +774,7 @@ void CDataCenter::LogOutUserDevices()
     }
     // Inside a host callback the threads the handshake needs may be the
     // caller's own: the log-outs below do without it.
-    if (posted > 0 && !CCallbackScope::Active()
-        && !m_removeSemaphore.tryAcquire(waiting + posted, kRemoveWaitMs)) {
+    if (posted > 0 && !CCallbackScope::Active() && !m_removeSemaphore.tryAcquire(waiting + posted, kRemoveWaitMs)) {
         qCWarning(lcCore) << "a device log-out did not end before the change of user";
     }
     if (login) {

@@ -352,8 +352,7 @@ private:
     // when there is none (*added then true).
     static std::shared_ptr<AlarmSettingsHolder> AlarmHolder(int deviceId, int channel, bool *added);
     // Drops a holder AlarmHolder made whose rows could not be written.
-    static void ForgetNewAlarmHolder(
-        int deviceId, int channel, const std::shared_ptr<AlarmSettingsHolder> &holder);
+    static void ForgetNewAlarmHolder(int deviceId, int channel, const std::shared_ptr<AlarmSettingsHolder> &holder);
     // Loads the user's alarm-link and backup files (start-up load step 5).
     void LoadXmlStores();
     // The folder whose config.ini holds the paths: the user's, else the

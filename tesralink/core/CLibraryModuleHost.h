@@ -5,8 +5,8 @@
 // library's shut-down finds nothing instead of making it again.
 #pragma once
 
-#include "util/IModuleHost.h"
 #include "stores/IPlanRecorder.h"
+#include "util/IModuleHost.h"
 
 class CLibraryModuleHost : public IModuleHost, public IPlanRecorder
 {

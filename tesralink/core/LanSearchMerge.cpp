@@ -1,7 +1,7 @@
 #include "LanSearchMerge.h"
 
-#include "util/TextHelpers.h"
 #include "util/LogCategories.h"
+#include "util/TextHelpers.h"
 
 #include <QDebug>
 
@@ -47,7 +47,7 @@ std::vector<Tesra_LanDeviceInfo> mergeLanRecords(const std::vector<Tesra_LanDevi
     for (const Tesra_LanDeviceInfo &record : records) {
         const std::string mac = Field(record.MAC, sizeof(record.MAC));
         qCDebug(lcCore).noquote() << "Search Device " << ++position << " Mac " << QString::fromStdString(mac) << "  IP "
-                           << fieldText(record.IP, sizeof(record.IP)) << " VendorType " << record.Vendor;
+                                  << fieldText(record.IP, sizeof(record.IP)) << " VendorType " << record.Vendor;
         if (mac.size() == kMacLength) {
             const auto it = byIdentity.find(mac);
             if (it != byIdentity.end() && IsMakerVendor(it->second.Vendor) && record.Vendor == 3)

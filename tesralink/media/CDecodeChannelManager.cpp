@@ -182,7 +182,7 @@ bool CDecodeChannelManager::startAudioCapture(
         return true;
     }
     qCDebug(lcMedia) << "CDecodeChannelManager::startAudioCapture failed, vendor" << vendorType << "error"
-             << PLIMSOR_GetLastError(0);
+                     << PLIMSOR_GetLastError(0);
     return false;
 }
 

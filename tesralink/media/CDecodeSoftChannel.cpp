@@ -1,7 +1,7 @@
 #include "CDecodeSoftChannel.h"
 
-#include "CGuiThread.h"
 #include "CAviWriter.h"
+#include "CGuiThread.h"
 #include "COpenGLThread.h"
 #include "IDecodeHost.h"
 #include "util/AviRepair.h"
@@ -17,10 +17,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QWidget>
 
@@ -490,7 +490,7 @@ bool CDecodeSoftChannel::StartPreview(int)
     ClearStatistics();
     if (!ok)
         qCDebug(lcMedia) << "CDecodeSoftChannel::StartPreview port" << port << "play failed, error"
-                 << PLIMSOR_GetLastError(port);
+                         << PLIMSOR_GetLastError(port);
     return ok;
 }
 
@@ -565,8 +565,8 @@ bool CDecodeSoftChannel::FeedRecordSplitter(const unsigned char *data, int lengt
                     m_keyFrameSeen = true;
             }
             if (!m_keyFrameSeen) {
-                qCDebug(lcMedia).noquote() << "m_bFindIFrame == false  " << RecordTime() << "m_frameinfo->nType" << frame->nType
-                                   << "m_frameinfo->nSubType" << frame->nSubType;
+                qCDebug(lcMedia).noquote() << "m_bFindIFrame == false  " << RecordTime() << "m_frameinfo->nType"
+                                           << frame->nType << "m_frameinfo->nSubType" << frame->nSubType;
                 continue;
             }
             if (frame->nType < TROBBLE_FRAME_VIDEO || frame->nType > TROBBLE_FRAME_OTHER)

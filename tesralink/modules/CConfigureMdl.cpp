@@ -3,16 +3,16 @@
 #include "ConfigCommandTable.h"
 #include "DeviceLogClassifier.h"
 #include "LogicMsgViews.h"
-#include "util/IModuleHost.h"
 #include "Ravok.h"
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SocketFactory.h"
 #include "media/CDeviceConfigSession.h"
 #include "stores/CDeviceInfoManager.h"
 #include "util/CCallbackScope.h"
+#include "util/IModuleHost.h"
 #include "util/LanDeviceText.h"
-#include "util/TextHelpers.h"
 #include "util/LogCategories.h"
+#include "util/TextHelpers.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -428,7 +428,7 @@ int CConfigureMdl::HandleGetConfig(const LogicQueueMsg &message)
     if (m.Id() == MSG_CFG_GET_CONFIG && code != 363 && !(code == 359 && result >= 0)) {
         LogicQueueMsg note;
         note.msg.Id() = MSG_NOTE_CONFIG_READ;
-        ConfigNote{ request.device, request.channel, code, length, result }.To(note.msg);
+        ConfigNote { request.device, request.channel, code, length, result }.To(note.msg);
         note.msg.SetAddress36(m.Address36());
         PostNote(note);
     }
@@ -480,7 +480,7 @@ int CConfigureMdl::RunBitRate(CDeviceConfigSession *session, const LogicMsg &m)
     LogicQueueMsg note;
     note.msg.Id() = MSG_NOTE_ENCODE_RATE;
     // The stream goes where other configuration notes carry their code.
-    ConfigNote{ request.device, request.channel, stream, result, 0 }.To(note.msg);
+    ConfigNote { request.device, request.channel, stream, result, 0 }.To(note.msg);
     memcpy(note.msg.Payload(), record, sizeof(record));
     PostNote(note);
     return result;
@@ -504,7 +504,7 @@ void CConfigureMdl::PostBitRates(const LogicMsg &m)
         const ConfigRequest request = ConfigRequest::From(m);
         LogicQueueMsg note;
         note.msg.Id() = MSG_NOTE_STREAM_RATE;
-        ConfigNote{ request.device, request.channel, 41, stream, 0 }.To(note.msg);
+        ConfigNote { request.device, request.channel, 41, stream, 0 }.To(note.msg);
         // A copy travels: the member record changes with the next code 41.
         memcpy(note.msg.Payload(), record, kBitRateRecordSize);
         PostNote(note);
@@ -587,7 +587,7 @@ int CConfigureMdl::HandleSetConfig(const LogicQueueMsg &message)
     // start (also with 0) reports here, or the host would wait for nothing.
     if (!(result > 0 && (code == 346 || code == 360))) {
         LogicQueueMsg note;
-        ConfigNote saved{ request.device, request.channel, code, result, 0 };
+        ConfigNote saved { request.device, request.channel, code, result, 0 };
         if (code == 362) {
             note.msg.Id() = MSG_NOTE_CONFIG_SAVED_NAMED;
             note.msg.SetAddress36(m.Address36());
@@ -608,7 +608,7 @@ void CConfigureMdl::PostUpgradeNote(int deviceId, int handle, int type, int prog
 {
     LogicQueueMsg note;
     note.msg.Id() = MSG_NOTE_UPGRADE_PROGRESS;
-    UpgradeNote{ deviceId, type, progress, state, error, handle }.To(note.msg);
+    UpgradeNote { deviceId, type, progress, state, error, handle }.To(note.msg);
     PostFromLibrary(note);
 }
 
@@ -671,7 +671,8 @@ int CConfigureMdl::HandleUpgrade(const LogicQueueMsg &message)
         return 0;
     }
     const int lastError = Ravok_GetLastError();
-    qCDebug(lcModules).noquote() << "____Ravok_Upgrade Failed lHandle_____" << started << "_______lRet_________" << lastError;
+    qCDebug(lcModules).noquote() << "____Ravok_Upgrade Failed lHandle_____" << started << "_______lRet_________"
+                                 << lastError;
     EndUpgrade(deviceId, login, 0);
     PostUpgradeNote(deviceId, -1, type, 0, 0, lastError);
     return 0;
@@ -706,11 +707,12 @@ void CConfigureMdl::OnUpgradeProgress(int upgradeLogin, int upgradeHandle, int t
         return;
     const int deviceId = device->DeviceID;
     const int state = Ravok_GetUpgradeState(upgradeHandle);
-    qCDebug(lcModules).noquote() << QStringLiteral("Upgrade  nStatus:%1   lUpgradechannel:%2  nTotalSize:%3  nSendSize:%4")
-                              .arg(state)
-                              .arg(upgradeHandle)
-                              .arg(total)
-                              .arg(sent);
+    qCDebug(lcModules).noquote() << QStringLiteral(
+        "Upgrade  nStatus:%1   lUpgradechannel:%2  nTotalSize:%3  nSendSize:%4")
+                                        .arg(state)
+                                        .arg(upgradeHandle)
+                                        .arg(total)
+                                        .arg(sent);
     const auto note = [&](int progress, int reported, int error) {
         PostUpgradeNote(deviceId, upgradeHandle, type, progress, reported, error);
     };
@@ -768,7 +770,7 @@ void CConfigureMdl::PostLogEntry(int deviceId, int count, const void *record)
 {
     LogicQueueMsg note;
     note.msg.Id() = MSG_CFG_LOG_PAGE;
-    DeviceLogNote{ deviceId, count, 0 }.To(note.msg);
+    DeviceLogNote { deviceId, count, 0 }.To(note.msg);
     memcpy(note.msg.Payload(), record, sizeof(Tesra_LogInfo));
     PostNote(note);
 }
@@ -777,7 +779,7 @@ void CConfigureMdl::PostLogPaging(int deviceId, int previous, int next)
 {
     LogicQueueMsg note;
     note.msg.Id() = MSG_CFG_LOG_PAGING;
-    DeviceLogNote{ deviceId, previous, next }.To(note.msg);
+    DeviceLogNote { deviceId, previous, next }.To(note.msg);
     PostNote(note);
 }
 
@@ -988,7 +990,7 @@ void CConfigureMdl::OnVoiceSent(int loginHandle, int type, int value, int, intpt
     const int status = type == 1 ? 1 : type == 2 ? -value : type == 3 ? -3 : -1;
     LogicQueueMsg note;
     note.msg.Id() = MSG_NOTE_CONFIG_SAVED;
-    ConfigNote{ deviceId, 0, 346, status, 0 }.To(note.msg);
+    ConfigNote { deviceId, 0, 346, status, 0 }.To(note.msg);
     PostFromLibrary(note);
 }
 
@@ -1003,11 +1005,12 @@ void CConfigureMdl::OnFileSent(int loginHandle, int type, int value, int, intptr
     } else if (type == 2 && value == 603) {
         status = -100;
     } else {
-        qCDebug(lcModules).noquote() << "cbSendMutilTransData______nResult_______" << type << "_____" << value << "_________";
+        qCDebug(lcModules).noquote() << "cbSendMutilTransData______nResult_______" << type << "_____" << value
+                                     << "_________";
     }
     LogicQueueMsg note;
     note.msg.Id() = MSG_NOTE_CONFIG_SAVED;
-    ConfigNote{ deviceId, 0, 360, status, 0 }.To(note.msg);
+    ConfigNote { deviceId, 0, 360, status, 0 }.To(note.msg);
     PostFromLibrary(note);
 }
 
@@ -1021,7 +1024,7 @@ void CConfigureMdl::OnFileReceived(int loginHandle, int value, int, int status, 
         qCDebug(lcModules).noquote() << "cbRecvMutilTransData______nRet_______" << done;
     LogicQueueMsg note;
     note.msg.Id() = MSG_NOTE_CONFIG_READ;
-    ConfigNote{ deviceId, value, 359, 0, done }.To(note.msg);
+    ConfigNote { deviceId, value, 359, 0, done }.To(note.msg);
     PostFromLibrary(note);
 }
 
@@ -1050,7 +1053,7 @@ void CConfigureMdl::PostPtzNote(const LogicMsg &m, int value)
     const PtzRequest request = PtzRequest::From(m);
     LogicQueueMsg note;
     note.msg.Id() = MSG_NOTE_PTZ_RESULT;
-    ChannelNote{ request.device, request.channel, request.command, value }.To(note.msg);
+    ChannelNote { request.device, request.channel, request.command, value }.To(note.msg);
     PostNote(note);
 }
 
@@ -1215,7 +1218,7 @@ int CConfigureMdl::HandleChannelName(const LogicQueueMsg &message)
     const auto note = [&](int result) {
         LogicQueueMsg n;
         n.msg.Id() = MSG_NOTE_CHANNEL_NAMES;
-        ConfigListNote{ m.DeviceId(), result }.To(n.msg);
+        ConfigListNote { m.DeviceId(), result }.To(n.msg);
         n.msg.SetAddress36(record);
         PostNote(n);
     };
@@ -1245,7 +1248,7 @@ int CConfigureMdl::HandleDecoderStatus(const LogicQueueMsg &message)
     const auto note = [&](int id, void *record, char *owned, int result) {
         LogicQueueMsg n;
         n.msg.Id() = id;
-        ConfigListNote{ m.DeviceId(), result }.To(n.msg);
+        ConfigListNote { m.DeviceId(), result }.To(n.msg);
         n.msg.SetAddress36(record);
         n.msg.SetOwnedRecord(owned);
         PostNote(n);
@@ -1283,7 +1286,7 @@ int CConfigureMdl::HandleDeviceStatus(const LogicQueueMsg &message)
     if (device && IsMakerVendor(device->Vendor)) {
         LogicQueueMsg n;
         n.msg.Id() = MSG_NOTE_OEM_STATUS;
-        ConfigListNote{ m.DeviceId(), session->GetDeviceStatusInfo() }.To(n.msg);
+        ConfigListNote { m.DeviceId(), session->GetDeviceStatusInfo() }.To(n.msg);
         PostNote(n);
     }
     AnswerZero(message);
@@ -1315,7 +1318,7 @@ int CConfigureMdl::HandleByFunction(const LogicQueueMsg &message, bool set)
     }
     LogicQueueMsg n;
     n.msg.Id() = set ? MSG_NOTE_SAVED_BY_FUNCTION : MSG_NOTE_READ_BY_FUNCTION;
-    ConfigNote{ request.device, channel, function, result, 0 }.To(n.msg);
+    ConfigNote { request.device, channel, function, result, 0 }.To(n.msg);
     PostNote(n);
     return 1;
 }
@@ -1426,9 +1429,8 @@ int CConfigureMdl::HandleLoginThenRead(const LogicQueueMsg &message, bool afterL
     if (DeviceAndAdapter(m.DeviceId(), &device, &adapter)) {
         char reply[52] = {};
         int returned = 0;
-        adapter->GetDevConfig(
-            device->LoginHandle, m.DeviceId(), static_cast<int>(0x8000019B), m.At(LogicField::kChannel), reply, 52,
-            &returned, 0);
+        adapter->GetDevConfig(device->LoginHandle, m.DeviceId(), static_cast<int>(0x8000019B),
+            m.At(LogicField::kChannel), reply, 52, &returned, 0);
     }
     return -1;
 }

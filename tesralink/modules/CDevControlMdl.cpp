@@ -2,9 +2,9 @@
 
 #include "LogicMsgViews.h"
 #include "TesraLink.h"
-#include "util/IModuleHost.h"
 #include "media/CDevControlSession.h"
 #include "stores/CDeviceInfoManager.h"
+#include "util/IModuleHost.h"
 #include "util/LogCategories.h"
 
 #include <QDebug>

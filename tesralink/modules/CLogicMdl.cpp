@@ -18,7 +18,8 @@ namespace {
 
 void StepLine(const char *text)
 {
-    qCDebug(lcModules).noquote() << text << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz "));
+    qCDebug(lcModules).noquote() << text
+                                 << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz "));
 }
 
 template <typename T> void SafeDelete(T *&p)

@@ -2,7 +2,6 @@
 
 #include "LogicMsgViews.h"
 #include "TesraLink.h"
-#include "util/IModuleHost.h"
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SocketFactory.h"
 #include "stores/CDeviceInfoManager.h"
@@ -10,8 +9,9 @@
 #include "util/CLocalInterface.h"
 #include "util/CWriteLogThread.h"
 #include "util/HostPing.h"
-#include "util/TextHelpers.h"
+#include "util/IModuleHost.h"
 #include "util/LogCategories.h"
+#include "util/TextHelpers.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -229,7 +229,7 @@ void CLoginDeviceMdl::PostNotify(int id, int deviceId, int value, int extra)
     LogicQueueMsg note;
     note.msg.Id() = id;
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
-    DeviceStateNote{ deviceId, value, extra }.To(note.msg);
+    DeviceStateNote { deviceId, value, extra }.To(note.msg);
     note.source = MODULE_LOGIN;
     note.dest = MODULE_DISPATCHER;
     PostMessage(note);
@@ -422,7 +422,8 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *lo
 
 int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
 {
-    qCDebug(lcModules).noquote() << " CLoginDeviceMdl::LogoutDevice  lDevID " << deviceId << " lLoginID " << loginHandle;
+    qCDebug(lcModules).noquote() << " CLoginDeviceMdl::LogoutDevice  lDevID " << deviceId << " lLoginID "
+                                 << loginHandle;
     const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
     const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
     if (!store || !store->getDeviceById(deviceId))
@@ -882,7 +883,7 @@ void CLoginDeviceMdl::HandleModifyDeviceIP(const LogicQueueMsg &message)
         const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(record->DeviceType, record->Vendor);
         if (!adapter) {
             qCDebug(lcModules).noquote() << "HandleModifyDeviceIP Failed pDevInfo->devcType " << record->DeviceType
-                               << "  pDevInfo->vendorType " << record->Vendor;
+                                         << "  pDevInfo->vendorType " << record->Vendor;
         } else {
             Tesra_LanDeviceInfo &lan = request->lanDevInfo;
             const std::string idText = IdText(lan.SerialNo, sizeof(lan.SerialNo), lan.MAC, sizeof(lan.MAC));
@@ -951,9 +952,9 @@ CLoginDeviceMdl::AutoStepResult CLoginDeviceMdl::AutoModifyAddress(const Tesra_D
     const QString lanMac = fieldText(lan.MAC, sizeof(lan.MAC));
     qCDebug(lcModules).noquote() << QStringLiteral(
         "#######################Ping IP:%1 ,MAC: %2 timeout or error nAddrCount = %3 ping Result = %4")
-                              .arg(lanIp, lanMac)
-                              .arg(count)
-                              .arg(answered ? 1 : 0);
+                                        .arg(lanIp, lanMac)
+                                        .arg(count)
+                                        .arg(answered ? 1 : 0);
     const std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(record.DeviceType, record.Vendor);
     if (!adapter)
         return AUTO_DROP;
@@ -999,8 +1000,9 @@ CLoginDeviceMdl::AutoStepResult CLoginDeviceMdl::AutoModifyAddress(const Tesra_D
             qCDebug(lcModules).noquote()
                 << QStringLiteral("##############ModifyIPWithoutLogin Error with IP:%1, MAC:%2").arg(candidate, lanMac);
         } else {
-            qCDebug(lcModules).noquote() << QStringLiteral("####################ModifyIPWithoutLogin OK  with IP:%1, MAC:%2")
-                                      .arg(candidate, lanMac);
+            qCDebug(lcModules).noquote() << QStringLiteral(
+                "####################ModifyIPWithoutLogin OK  with IP:%1, MAC:%2")
+                                                .arg(candidate, lanMac);
             host->UpdateLanDevice(idText, change);
         }
         break;

@@ -116,7 +116,7 @@ void CRecordSearchSink::Send(int deviceId, int channel, int result, const Tesra_
     LogicQueueMsg note;
     note.msg.Id() = MSG_PB_RECORD_SEARCH;
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
-    RecordSearchResult{ deviceId, channel, result }.To(note.msg);
+    RecordSearchResult { deviceId, channel, result }.To(note.msg);
     if (record) {
         static_assert(sizeof(Tesra_RecordInfo) <= LogicMsg::kPayloadSize, "a record fits the payload");
         std::memcpy(note.msg.Payload(), record, sizeof(*record));

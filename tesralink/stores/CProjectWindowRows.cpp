@@ -36,7 +36,8 @@ bool CProjectWindowRows::Write(CStoreConnection *connection, const char *store, 
         ok = q.exec();
     }
     if (!ok) {
-        qCDebug(lcStores) << QByteArray(store).append(": project rows not written:").constData() << q.lastError().text();
+        qCDebug(lcStores) << QByteArray(store).append(": project rows not written:").constData()
+                          << q.lastError().text();
         db.rollback();
         return false;
     }

@@ -8,8 +8,8 @@
 #include "util/CMyThread.h"
 #include "util/CWriteLogThread.h"
 #include "util/DevicePassword.h"
-#include "util/TextHelpers.h"
 #include "util/LogCategories.h"
+#include "util/TextHelpers.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -209,7 +209,8 @@ int CSkedraManager::addSkedraDevice(Tesra_SkedraDeviceInfo *slot)
     }
     if (exists) {
         if (slot->DeviceID < 1 || slot->RecordChannel < 0)
-            qCDebug(lcStores) << "----->>>>> removeSkedra before" << slot->ID << "----->>>>> removeSkedra after" << slot->ID;
+            qCDebug(lcStores) << "----->>>>> removeSkedra before" << slot->ID << "----->>>>> removeSkedra after"
+                              << slot->ID;
         else
             qCDebug(lcStores) << "----->>>>> No do" << slot->ID;
         return updateSkedraDevice(slot);
@@ -354,7 +355,8 @@ int CSkedraManager::readAllDevices()
                 oldForm.emplace_back(slot->ID, q.value(8).toString());
             if (clientType == 1)
                 qCDebug(lcStores) << "CSkedraManager::readAllDevices" << typeWord
-                         << fieldText(slot->Address, sizeof(slot->Address)) << slot->DeviceID << slot->RecordChannel;
+                                  << fieldText(slot->Address, sizeof(slot->Address)) << slot->DeviceID
+                                  << slot->RecordChannel;
             rows[slot->ID] = std::move(slot);
             ++taken;
         }

@@ -5,8 +5,8 @@
 #include "CStoreHolder.h"
 #include "CStoreSession.h"
 #include "util/AviRepair.h"
-#include "util/TextHelpers.h"
 #include "util/LogCategories.h"
+#include "util/TextHelpers.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -281,9 +281,10 @@ bool CStorageManager::addRow(const RecordFileEntry *entry, const QString &path, 
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT INTO ManualRecord "
-                             "(Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,FileDriver,FilePath,Provider,OpenBy)"
-                             "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO ManualRecord "
+                       "(Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,FileDriver,FilePath,Provider,OpenBy)"
+                       "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"));
     q.addBindValue(static_cast<int>(entry->wndNo));
     q.addBindValue(entry->deviceId);
     q.addBindValue(static_cast<int>(entry->channel));
@@ -625,24 +626,24 @@ int CStorageManager::removeFile(const QStringList &disks, int *left)
             const QFileInfo info(path);
             if (!info.exists() && !info.isSymLink()) {
                 qCDebug(lcStores) << "RemoveFile()"
-                         << "Files is not Exists." << path;
+                                  << "Files is not Exists." << path;
                 deleteRecordByPath(path);
             } else if (!isRemovableRecording(path, disks)) {
                 // Not a recording of these disks: the file stays, and so that
                 // the next step is not stuck on it, its row goes.
                 qCDebug(lcStores) << "RemoveFile()"
-                         << "Not a recording file of the disks, kept." << path;
+                                  << "Not a recording file of the disks, kept." << path;
                 deleteRecordByPath(path);
             } else if (QFile::remove(path)) {
                 qCDebug(lcStores) << "RemoveFile()"
-                         << "Files is Exists." << path;
+                                  << "Files is Exists." << path;
                 deleteRecordByPath(path);
                 ++removed;
             } else {
                 // The file stays (it is read-only, in use, or its disk is):
                 // its row stays for search and playback, off the overwrite.
                 qCDebug(lcStores) << "RemoveFile()"
-                         << "File cannot be deleted, kept." << path;
+                                  << "File cannot be deleted, kept." << path;
                 keepFileOfRecord(path);
             }
         }

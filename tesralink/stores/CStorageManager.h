@@ -127,8 +127,8 @@ private:
     // The type condition of the rows this client type may overwrite.
     QString overwriteTypes() const;
     int countOverwritable(const QStringList &disks);
-    int queryRecords(QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText,
-        std::list<QString> *paths = nullptr);
+    int queryRecords(
+        QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText, std::list<QString> *paths = nullptr);
     // Closes one open row; false when the row was dropped instead.
     bool closeLeftOpen(qint64 id, const QString &path, uint32_t beginTime, uint32_t endTime);
     bool addRow(const RecordFileEntry *entry, const QString &path, qint64 openBy);

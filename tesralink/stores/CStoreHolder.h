@@ -37,7 +37,8 @@ public:
         });
         // Raised outside the lock: the host may call back into the library.
         if (!openError.isEmpty())
-            session->Notify(TESRA_EVENT_TEXT, TESRA_TEXT_DATABASE_ERROR, 0, 0, 0, 0, 0, reinterpret_cast<intptr_t>(openError.constData()));
+            session->Notify(TESRA_EVENT_TEXT, TESRA_TEXT_DATABASE_ERROR, 0, 0, 0, 0, 0,
+                reinterpret_cast<intptr_t>(openError.constData()));
         return store;
     }
 

@@ -113,7 +113,8 @@ bool CViewProjectInfoManager::deleteViewProject(int projectId)
         return true;
     // Out of the map but held here: the host reads it during the call, with
     // no lock of this store held.
-    m_session->Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_VIEW_REMOVED, -1, -1, -1, reinterpret_cast<intptr_t>(removed.get()), 0, 0);
+    m_session->Notify(
+        TESRA_EVENT_WINDOW, TESRA_WINDOW_VIEW_REMOVED, -1, -1, -1, reinterpret_cast<intptr_t>(removed.get()), 0, 0);
     return true;
 }
 

@@ -40,7 +40,8 @@ TEST(PlateCameraShotTest, TheCameraPageAndItsLiveWindowShootAtBothScales)
             ASSERT_EQ(shot.size(), expected);
             // The page takes its 330 pixels (times the scale) on the right, the live window the rest.
             const int pageWidth = 330 * factor;
-            EXPECT_GT(pageshot::ColoursIn(shot, QRect(expected.width() - pageWidth, 0, pageWidth, expected.height())), 8);
+            EXPECT_GT(
+                pageshot::ColoursIn(shot, QRect(expected.width() - pageWidth, 0, pageWidth, expected.height())), 8);
             const QRect live(0, 0, expected.width() - pageWidth - 2 * factor, expected.height());
             if (QLatin1String(device) == "0")
                 EXPECT_GT(pageshot::ColoursIn(shot, live), 8) << "the empty-window picture is missing";

@@ -16,7 +16,8 @@ public:
     CLoopbackPingUnderTsan()
     {
 #if defined(__SANITIZE_THREAD__)
-        setPingHostProbe([](const char *address, int) { return QHostAddress(QString::fromUtf8(address)).isLoopback(); });
+        setPingHostProbe(
+            [](const char *address, int) { return QHostAddress(QString::fromUtf8(address)).isLoopback(); });
 #endif
     }
     ~CLoopbackPingUnderTsan()

@@ -12,9 +12,9 @@ namespace TestPaths {
 QString AppDir();
 
 // A file below the build folder, by its relative path.
-QString BuildFile(const char* relative);
+QString BuildFile(const char *relative);
 
 // A file below the source folder, by its relative path.
-QString SourceFile(const char* relative);
+QString SourceFile(const char *relative);
 
 } // namespace TestPaths

@@ -3,12 +3,12 @@
 #include "core/AlarmStart.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "ui/video/CVideoWnd.h"
 #include "ui/BoxDialogPainting.h"
 #include "ui/CDialogTitle.h"
 #include "ui/CSkinManager.h"
 #include "ui/CWindowDragger.h"
 #include "ui/ScaledPixels.h"
+#include "ui/video/CVideoWnd.h"
 
 #include <QDateTime>
 #include <QGridLayout>

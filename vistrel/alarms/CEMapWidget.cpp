@@ -10,11 +10,11 @@
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
 #include "core/UserFolder.h"
-#include "ui/CModelManager.h"
-#include "ui/devicetree/CDeviceTreeView.h"
 #include "platform/CIniFile.h"
+#include "ui/CModelManager.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/devicetree/CDeviceTreeView.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,11 +2,11 @@
 
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "ui/video/CVideoWnd.h"
+#include "core/VistrelLog.h"
 #include "tesralink/TesraLink.h"
 #include "ui/CDialogTitle.h"
 #include "ui/CSkinManager.h"
-#include "core/VistrelLog.h"
+#include "ui/video/CVideoWnd.h"
 
 #include <QDebug>
 #include <QGridLayout>

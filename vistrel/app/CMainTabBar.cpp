@@ -1,20 +1,20 @@
 #include "CMainTabBar.h"
 
-#include "ui/CAboutDialog.h"
-#include "ui/CDesktopInfoTipWidget.h"
-#include "ui/CMainTab.h"
-#include "ui/CMessageBox.h"
-#include "ui/CSkinManager.h"
-#include "ui/ScaledPixels.h"
-#include "core/CAppVersionInfo.h"
 #include "CFuncWidgetManager.h"
+#include "core/CAppVersionInfo.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/UserFolder.h"
-#include "ui/CModelManager.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
+#include "ui/CAboutDialog.h"
+#include "ui/CDesktopInfoTipWidget.h"
+#include "ui/CMainTab.h"
+#include "ui/CMessageBox.h"
+#include "ui/CModelManager.h"
+#include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QApplication>
 #include <QBitmap>

@@ -1,10 +1,10 @@
 #include "CNewTitle.h"
-#include "ui/CMainTab.h"
-#include "CMainTabBar.h"
-#include "ui/CSkinManager.h"
-#include "core/CAppVersionInfo.h"
 #include "CFuncWidgetManager.h"
+#include "CMainTabBar.h"
+#include "core/CAppVersionInfo.h"
 #include "core/CMainIni.h"
+#include "ui/CMainTab.h"
+#include "ui/CSkinManager.h"
 
 #include <QCursor>
 #include <QFrame>

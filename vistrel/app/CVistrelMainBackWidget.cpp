@@ -150,8 +150,8 @@ void CVistrelMainBackWidget::timerEvent(QTimerEvent *event)
         return;
     }
     qCDebug(lcVistrelUi) << "timerEvent Main Rect:"
-             << "X:" << m_resizeRect.x() << "Y:" << m_resizeRect.y() << "Width:" << m_resizeRect.width()
-             << "Height:" << m_resizeRect.height();
+                         << "X:" << m_resizeRect.x() << "Y:" << m_resizeRect.y() << "Width:" << m_resizeRect.width()
+                         << "Height:" << m_resizeRect.height();
     setGeometry(m_resizeRect);
     update();
 }

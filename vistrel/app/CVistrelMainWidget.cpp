@@ -1,14 +1,9 @@
 #include "CVistrelMainWidget.h"
 
-#include "ui/CHomeWidget.h"
+#include "CFuncWidgetManager.h"
 #include "CMainTabBar.h"
-#include "ui/CMessageBox.h"
-#include "ui/CSkinManager.h"
-#include "ui/FancyMessageBox.h"
-#include "ui/ScaledPixels.h"
 #include "alarms/CSensorAlarmWidget.h"
 #include "core/CAppVersionInfo.h"
-#include "CFuncWidgetManager.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CKeepselLauncher.h"
@@ -17,9 +12,14 @@
 #include "core/LoginUserName.h"
 #include "core/RecordText.h"
 #include "core/UserFolder.h"
+#include "core/VistrelLog.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
-#include "core/VistrelLog.h"
+#include "ui/CHomeWidget.h"
+#include "ui/CMessageBox.h"
+#include "ui/CSkinManager.h"
+#include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -389,7 +389,7 @@ void CVistrelMainWidget::closeEvent(QCloseEvent *event)
     // 7.
     CFuncWidgetManager::Instance()->deleteTrayIcon();
     qCDebug(lcVistrelUi) << "CMainIni::saveData"
-             << "before";
+                         << "before";
     CMainIni::saveData();
     // 8.
     const QString folder = loggedInUserFolder();

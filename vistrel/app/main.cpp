@@ -5,12 +5,14 @@
 // --quit-at-login ends the program as soon as the login dialog has painted
 // itself (the start-up benchmark times exactly that); TESRA_STARTUP_TIMELINE
 // names a file for the start-up milestones (core/StartupTimeline.h).
+#include "CFuncWidgetManager.h"
+#include "CVistrelMainWidget.h"
+#include "FirstStartWizard.h"
 #include "core/AlarmSoundFolder.h"
 #include "core/AutoTour.h"
 #include "core/CAppVersionInfo.h"
 #include "core/CAutoCapture.h"
 #include "core/CCrashReport.h"
-#include "CFuncWidgetManager.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
@@ -18,7 +20,6 @@
 #include "core/StartupHelpers.h"
 #include "core/StartupTimeline.h"
 #include "core/UserFolder.h"
-#include "ui/CModelManager.h"
 #include "liveview/tour/CTourProcess.h"
 #include "logs/CSqlLogManager.h"
 #include "logs/CSqlLogStore.h"
@@ -28,12 +29,11 @@
 #include "settings/CRecordSettings.h"
 #include "ui/CLoginDlg.h"
 #include "ui/CMessageBox.h"
+#include "ui/CModelManager.h"
 #include "ui/CSkinManager.h"
-#include "CVistrelMainWidget.h"
-#include "FirstStartWizard.h"
 
-#include "tesralink/TesraLink.h"
 #include "core/VistrelLog.h"
+#include "tesralink/TesraLink.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -52,8 +52,8 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -363,16 +363,16 @@ int main(int argc, char *argv[])
     // After the facade: its last rows are written before the writer ends.
     CSqlLogManager::UnInstance();
     qCDebug(lcVistrelApp) << "CMainIni::saveData"
-             << "before";
+                          << "before";
     CMainIni::saveData();
     qCDebug(lcVistrelApp) << "CFuncWidgetManager::UnInstance"
-             << "before";
+                          << "before";
     CFuncWidgetManager::UnInstance();
     qCDebug(lcVistrelApp) << "CModelManager::UnInstance"
-             << "before";
+                          << "before";
     CModelManager::UnInstance();
     qCDebug(lcVistrelApp) << "CModelManager::UnInstance"
-             << "after";
+                          << "after";
     if (endSplash)
         endSplash->close();
     startupMark("exit-end");

@@ -1,7 +1,7 @@
 #include "CGlobalData.h"
 
-#include "IPageHost.h"
 #include "CGlobalLogic.h"
+#include "IPageHost.h"
 #include "PasswordCipher.h"
 #include "RecordText.h"
 #include "XmlFile.h"

@@ -10,8 +10,8 @@
 #include "ILogStore.h"
 #include "ITourRunner.h"
 #include "StartupTimeline.h"
-#include "platform/CAppFolder.h"
 #include "core/VistrelLog.h"
+#include "platform/CAppFolder.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -607,8 +607,8 @@ private:
     // Bit-rate request copies by (device, channel, stream), oldest first;
     // GUI thread only. The library answers each device's requests in order,
     // so an answer frees the oldest copy of its key.
-    char *keepBitRateCopy(long device, int channel, int stream, const void *record, const void *format,
-        const int *request);
+    char *keepBitRateCopy(
+        long device, int channel, int stream, const void *record, const void *format, const int *request);
     void dropNewestBitRateCopy(long device, int channel, int stream);
     void releaseBitRateCopy(long device, int channel, int stream);
     std::map<std::tuple<long, int, int>, std::deque<std::unique_ptr<char[]>>> m_bitRateCopies;

@@ -294,4 +294,3 @@ int CGlobalLogic::startDeviceBatchUpgrade(const QString &file, int count, const 
 {
     return Tesra_Client_StartDeviceBatchUpgrade(local8(file).constData(), count, devices, value);
 }
-

@@ -192,7 +192,7 @@ void CGlobalLogic::reconnectRealPlay(long device)
         }
         const bool found = data->findReconnectWindow(int(device), c, &window, &stream);
         qCDebug(lcVistrelCore) << "device " << device << "channel " << c << "WndNo " << window
-                 << "need reconnect real play = " << found;
+                               << "need reconnect real play = " << found;
         if (!found)
             continue;
         data->removeReconnectWindow(int(device), c);

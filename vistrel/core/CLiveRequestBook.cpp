@@ -1,7 +1,7 @@
 #include "CLiveRequestBook.h"
 
-#include "CLiveJsonRequest.h"
 #include "CGlobalLogic.h"
+#include "CLiveJsonRequest.h"
 
 #include <QTimer>
 

@@ -1,29 +1,29 @@
 #include "CRealPlayWidget.h"
 
-#include "ui/video/CDisplayWidget.h"
-#include "ui/video/CVideoWnd.h"
-#include "core/CLiveJsonRequest.h"
-#include "core/CLiveRequestBook.h"
-#include "ui/CVToolBtnPanel.h"
 #include "LiveExchange.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
+#include "core/CLiveJsonRequest.h"
+#include "core/CLiveRequestBook.h"
 #include "core/CMainIni.h"
 #include "core/CSystemState.h"
-#include "core/ResumeLayout.h"
+#include "core/IPageHost.h"
 #include "core/LoginUserName.h"
+#include "core/ResumeLayout.h"
 #include "core/UserFolder.h"
-#include "ui/CModelManager.h"
-#include "ui/devicetree/CDeviceTreeWidget.h"
+#include "core/VistrelLog.h"
 #include "liveview/dialogs/CMultiLensJoinDlg.h"
 #include "liveview/dialogs/CVideoColorDlg.h"
 #include "liveview/tour/CAddViewProjectDlg.h"
-#include "core/IPageHost.h"
 #include "platform/CAppFolder.h"
 #include "ui/CMessageBox.h"
+#include "ui/CModelManager.h"
 #include "ui/CSkinManager.h"
+#include "ui/CVToolBtnPanel.h"
 #include "ui/FancyMessageBox.h"
-#include "core/VistrelLog.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
+#include "ui/video/CDisplayWidget.h"
+#include "ui/video/CVideoWnd.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -404,7 +404,7 @@ void CRealPlayWidget::onDragStart(long device, int channel, int treeKind)
     drag->setMimeData(data);
     drag->setPixmap(QPixmap(CAppFolder::Path() + QStringLiteral("/icons/Camera.png")).scaled(20, 20));
     qCDebug(lcVistrelLive) << "CRealPlayWidget Start Drag "
-             << "********************";
+                           << "********************";
     drag->exec(Qt::MoveAction);
 }
 

@@ -3,10 +3,10 @@
 #include "CNetworkToolsDlg.h"
 #include "DropLogText.h"
 #include "core/CGlobalLogic.h"
-#include "ui/CModelManager.h"
 #include "logs/LogPageKit.h"
 #include "tesralink/TesraLink.h"
 #include "tesralink/TesraLinkDiagnostics.h"
+#include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
 

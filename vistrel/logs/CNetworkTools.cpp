@@ -1,8 +1,8 @@
 #include "CNetworkTools.h"
 
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "core/CLiveRequestBook.h"
+#include "core/CMainIni.h"
 #include "platform/CIniFile.h"
 #include "ui/FancyMessageBox.h"
 

@@ -4,9 +4,9 @@
 #include "FacePictureFolder.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
+#include "core/VistrelLog.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
-#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "SearchFormKit.h"
 #include "core/CGlobalLogic.h"
 #include "core/RecordText.h"
-#include "ui/devicetree/CDeviceTreeWidget.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "CPlaybackSearchLocal.h"
 
 #include "SearchFormKit.h"
-#include "ui/devicetree/CDeviceTreeWidget.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

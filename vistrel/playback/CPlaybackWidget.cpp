@@ -7,15 +7,15 @@
 #include "CPlaybackSearchDevice.h"
 #include "CPlaybackSearchLocal.h"
 #include "CPlaybackToolBtnPanel.h"
-#include "ui/CTabWidget.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
+#include "core/VistrelLog.h"
+#include "ui/CSkinManager.h"
+#include "ui/CTabWidget.h"
+#include "ui/FancyMessageBox.h"
 #include "ui/devicetree/CDeviceTreeWidget.h"
 #include "ui/video/CDisplayWidget.h"
-#include "ui/CSkinManager.h"
-#include "ui/FancyMessageBox.h"
-#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QFileDialog>

@@ -4,13 +4,13 @@
 #include "CSkedraDeviceSetItem.h"
 #include "core/CGlobalLogic.h"
 #include "core/RecordText.h"
-#include "ui/CModelManager.h"
-#include "ui/devicetree/CDeviceTreeWidget.h"
+#include "core/VistrelLog.h"
 #include "ui/CMessageBox.h"
+#include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/FlowLayout.h"
 #include "ui/ScaledPixels.h"
-#include "core/VistrelLog.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -327,5 +327,6 @@ void CSkedraDeviceSetWidget::updateItemListLayout()
         m_flowLayout->addWidget(m_items[i]);
         m_items[i]->show();
     }
-    qCDebug(lcVistrelSchedule).noquote() << "CSkedraDeviceSetWidget::updateItemListLayout After" << timeText() << m_items.size();
+    qCDebug(lcVistrelSchedule).noquote() << "CSkedraDeviceSetWidget::updateItemListLayout After" << timeText()
+                                         << m_items.size();
 }

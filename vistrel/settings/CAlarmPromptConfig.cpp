@@ -1,7 +1,7 @@
 #include "CAlarmPromptConfig.h"
 
-#include "core/LoggedInUserFolder.h"
 #include "core/CSoundEffectPlayer.h"
+#include "core/LoggedInUserFolder.h"
 #include "platform/CIniFile.h"
 
 #include <QCheckBox>

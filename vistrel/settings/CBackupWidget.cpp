@@ -1,9 +1,10 @@
 #include "CBackupWidget.h"
 
-#include "core/LoggedInUserFolder.h"
 #include "core/CAppVersionInfo.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
+#include "core/LoggedInUserFolder.h"
+#include "core/VistrelLog.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/CPrivateFile.h"
@@ -11,7 +12,6 @@
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
-#include "core/VistrelLog.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "CRecordSettings.h"
 
-#include "core/LoggedInUserFolder.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/CVistrelThread.h"
+#include "core/LoggedInUserFolder.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/CVolumeList.h"

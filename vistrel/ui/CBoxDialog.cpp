@@ -1,9 +1,9 @@
 #include "CBoxDialog.h"
 
-#include "CBoxDialogDragger.h"
-#include "core/CMainIni.h"
 #include "BoxDialogPainting.h"
+#include "CBoxDialogDragger.h"
 #include "CWindowPlacement.h"
+#include "core/CMainIni.h"
 
 #include <QGuiApplication>
 #include <QPainter>

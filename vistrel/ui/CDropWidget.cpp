@@ -19,8 +19,8 @@ bool CDropWidget::acceptsDrag(const QMimeData *data, const QObject *source) cons
         return true;
     if (!QString::fromUtf8(data->data(QStringLiteral("id"))).isEmpty())
         return false;
-    for (const char *refused :
-        { "application/x-qabstractitemmodeldatalist", "realplayChannel_id", "recordChannel_id", "exchangeChannel_id" }) {
+    for (const char *refused : { "application/x-qabstractitemmodeldatalist", "realplayChannel_id", "recordChannel_id",
+             "exchangeChannel_id" }) {
         if (data->hasFormat(QLatin1String(refused)))
             return false;
     }

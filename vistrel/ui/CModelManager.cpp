@@ -758,7 +758,8 @@ void CModelManager::onDeviceConnected(long deviceId)
 {
     Tesra_DeviceInfo info = blankDevice();
     const int read = CGlobalLogic::Instance()->getDeviceInfo(deviceId, &info);
-    qCDebug(lcVistrelDevices) << "id = " << info.DeviceID << "ip = " << local8(info.Address) << "type = " << info.DeviceType;
+    qCDebug(lcVistrelDevices) << "id = " << info.DeviceID << "ip = " << local8(info.Address)
+                              << "type = " << info.DeviceType;
     if (read < 0)
         return;
     const int ipc = isSingleChannel(info) ? 1 : 0;

@@ -1,7 +1,7 @@
 #include "CTcpSocket.h"
 
-#include "platform/CAppFolder.h"
 #include "FancyMessageBox.h"
+#include "platform/CAppFolder.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -124,7 +124,8 @@ protected:
         const CDevsimFixture::Device &device = m_sim.Devices().at(0);
         Ravok_DeviceInfo info;
         int error = 0;
-        return Ravok_Login(device.address.c_str(), device.port, "admin", kLivePassword, &info, &error, RAVOK_CONNECT_TCP);
+        return Ravok_Login(
+            device.address.c_str(), device.port, "admin", kLivePassword, &info, &error, RAVOK_CONNECT_TCP);
     }
 
     static int Play(int login, int channel, int stream)

@@ -11,8 +11,8 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 using namespace playcore;

@@ -509,8 +509,8 @@ int Tesra_Client_GetDeviceEncodeConfigBitRateValue(
     int deviceId, int reserved, void *record, int channel, int stream, intptr_t request)
 {
     return answer(call("Tesra_Client_GetDeviceEncodeConfigBitRateValue",
-                      { deviceId, reserved, static_cast<long long>(reinterpret_cast<intptr_t>(record)), channel,
-                          stream, static_cast<long long>(request) }),
+                      { deviceId, reserved, static_cast<long long>(reinterpret_cast<intptr_t>(record)), channel, stream,
+                          static_cast<long long>(request) }),
         1);
 }
 
@@ -724,8 +724,8 @@ int Tesra_Client_RemoveViewProject(int projectId)
 // noted (as integers) so a test can play the capture thread; each played
 // frame is noted with its bytes. They fail, as the defaults did, unless a
 // test sets a result.
-bool Tesra_CLient_OpenAudioRecord(Tesra_AudioCaptureCallback callback, int bitsPerSample, int samplesPerSec,
-    int length, int reserved, intptr_t user, int vendorType)
+bool Tesra_CLient_OpenAudioRecord(Tesra_AudioCaptureCallback callback, int bitsPerSample, int samplesPerSec, int length,
+    int reserved, intptr_t user, int vendorType)
 {
     return answer(call("Tesra_CLient_OpenAudioRecord",
                       { static_cast<long long>(reinterpret_cast<intptr_t>(callback)), bitsPerSample, samplesPerSec,

@@ -2,8 +2,8 @@
 
 #include "platform/CIniFile.h"
 
-#include <QLoggingCategory>
 #include <QFile>
+#include <QLoggingCategory>
 
 namespace {
 std::mutex g_captureMutex;

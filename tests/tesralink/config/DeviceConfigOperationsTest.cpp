@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QLoggingCategory>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QStringList>
 
@@ -281,7 +281,8 @@ TEST_F(DeviceConfigOperationsTest, EveryFunctionRunsAtItsRecordSize)
             EXPECT_EQ(gets[0].toObject().value("channel").toInt(), channel);
             // Unsaved: what the device holds (its channel names), else zeros.
             const QByteArray held = StoredRecord(0, row.command, -1);
-            const Bytes unsaved = held.isEmpty() ? Bytes(static_cast<size_t>(row.size), 0) : Bytes(held.begin(), held.end());
+            const Bytes unsaved
+                = held.isEmpty() ? Bytes(static_cast<size_t>(row.size), 0) : Bytes(held.begin(), held.end());
             if (row.command == SETVANE_CMD_USER_MANAGE) {
                 // The device's own users, passwords never read back.
                 int32_t users = 0;

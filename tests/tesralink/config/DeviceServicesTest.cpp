@@ -9,11 +9,11 @@
 #include "media/CDeviceConfigSession.h"
 #include "media/DeviceServiceRecords.h"
 
-#include <QLoggingCategory>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 
 #include <atomic>
 #include <chrono>

@@ -298,8 +298,8 @@ TEST_F(AlarmRecordsRoad, HooksStoreRecordsForceResultsAndDelayAnswers)
     EXPECT_EQ(Save(0, 48, masking), 1) << "the fault was for one request";
 
     // A delayed answer still carries the record, later.
-    ASSERT_TRUE(Control(QJsonObject { { "cmd", "next" }, { "match", "getConfig" }, { "command", kShelterCommand },
-                            { "delay", 400 } })
+    ASSERT_TRUE(Control(
+        QJsonObject { { "cmd", "next" }, { "match", "getConfig" }, { "command", kShelterCommand }, { "delay", 400 } })
                     .value("ok")
                     .toBool());
     QElapsedTimer clock;

@@ -432,13 +432,12 @@ public:
         };
         const std::shared_ptr<Entries> entries = m_entries;
         direct(&CConfigureHandle::sig_deviceLogined, [entries](long id) { entries->Add("deviceLogined", id); });
-        direct(&CConfigureHandle::updateDigiChTourCfg,
-            [entries](bool ok) { entries->Add("updateDigiChTourCfg", ok); });
+        direct(&CConfigureHandle::updateDigiChTourCfg, [entries](bool ok) { entries->Add("updateDigiChTourCfg", ok); });
         direct(&CConfigureHandle::digiChTourSeted, [entries](bool ok) { entries->Add("digiChTourSeted", ok); });
         direct(&CConfigureHandle::refreshDecodeScreenDiv,
             [entries](unsigned long id) { entries->Add("refreshDecodeScreenDiv", static_cast<long>(id)); });
-        direct(&CConfigureHandle::sig_RefreshChannelName,
-            [entries](long id) { entries->Add("refreshChannelName", id); });
+        direct(
+            &CConfigureHandle::sig_RefreshChannelName, [entries](long id) { entries->Add("refreshChannelName", id); });
     }
     ~CSignalLog()
     {

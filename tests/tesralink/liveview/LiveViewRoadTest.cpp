@@ -342,8 +342,9 @@ TEST_F(LiveViewRoad, OpeningsQueuedTogetherKeepTheirOrderWithTheMessagesAround)
     ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 3));
     ASSERT_TRUE(PumpEvents(
         [&] {
-            return Tesra_Client_IsWindowPlaying(2) && Tesra_Client_IsWindowPlaying(4) && !Tesra_Client_IsWindowPlaying(3)
-                && sim.LiveViewers(0) == 2 && ShowsPicture(windows[2].get()) && ShowsPicture(windows[4].get());
+            return Tesra_Client_IsWindowPlaying(2) && Tesra_Client_IsWindowPlaying(4)
+                && !Tesra_Client_IsWindowPlaying(3) && sim.LiveViewers(0) == 2 && ShowsPicture(windows[2].get())
+                && ShowsPicture(windows[4].get());
         },
         10s));
     // Window 2 opened channel 1, closed it, then opened channel 5.

@@ -91,8 +91,7 @@ TEST_F(LogSecrets, LogInDeviceAddAndPasswordChangeLogNoPassword)
     ASSERT_GT(id, 0);
     ASSERT_TRUE(events.WaitFor(
         [&](const TestEvent &e) {
-            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id
-                && e.v[2] >= 1;
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id && e.v[2] >= 1;
         },
         10s));
     EXPECT_EQ(Tesra_Client_EditUser("admin", "admin", "N3w!Secret", -1), 1);

@@ -294,8 +294,11 @@ TEST_F(LocalPlayback, AListPlaysInOrderAtTheSpeedItHadAndClosesAtItsEnd)
         return count;
     };
     ASSERT_TRUE(PumpEvents([&] { return ends() >= 1; }, 10s));
-    ASSERT_TRUE(
-        events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_SPEED && e.v[2] == 4096; }, 5s));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_SPEED && e.v[2] == 4096;
+        },
+        5s));
     const CPlayWndInfo *slot = CMessageCenter::Instance()->GetPlaybackWndInfo(kWnd);
     EXPECT_EQ(slot->GetSpeed(), 4096);
     EXPECT_EQ(slot->GetPlayKind(), 3);

@@ -114,7 +114,10 @@ struct PlaybackRoad : CExportsFixture
         ASSERT_GT(this->device, 0);
         ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(this->device, true), 1);
         ASSERT_TRUE(events.WaitFor(
-            [&](const TestEvent &e) { return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == this->device && e.v[2] >= 1; },
+            [&](const TestEvent &e) {
+                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == this->device
+                    && e.v[2] >= 1;
+            },
             10s));
         events.Clear();
     }
@@ -145,8 +148,11 @@ struct PlaybackRoad : CExportsFixture
         }
         EXPECT_EQ(
             Tesra_Client_QueryDeviceRecord(deviceId, channel, Seconds(begin), Seconds(end), type, searchId, 0), 0);
-        EXPECT_TRUE(
-            events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_RECORD_FOUND && e.v[2] < 0; }, 30s));
+        EXPECT_TRUE(events.WaitFor(
+            [](const TestEvent &e) {
+                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_RECORD_FOUND && e.v[2] < 0;
+            },
+            30s));
         std::this_thread::sleep_for(300ms); // nothing more may follow the end
         std::lock_guard<std::mutex> lock(foundMutex);
         return found;
@@ -253,7 +259,9 @@ TEST_F(PlaybackRoad, FileListPlaysOneFileAfterTheOtherUnderOneHandleAndClosesAtI
     QWidget *window = Window(256);
     ASSERT_EQ(Tesra_Client_PlaybackByFile(256, files.data(), 3, 0, nullptr, 0), 1);
     TestEvent opened;
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_STATE; }, 5s, &opened));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_STATE; }, 5s,
+        &opened));
     EXPECT_EQ(opened.v[0], device);
     EXPECT_EQ(opened.v[1], kPlayChannel);
     EXPECT_EQ(opened.v[2], 0);
@@ -299,8 +307,16 @@ TEST_F(PlaybackRoad, TimeSpanRaisesItsEventAtCloseOnlyAndStopAllStopsPlaybackWin
     ASSERT_EQ(Tesra_Client_PlaybackByTime(257, &span, 0, 0, nullptr, 0), 1);
     span.Channel = kPlayChannel;
     ASSERT_EQ(Tesra_Client_PlaybackByTime(320, &span, 0, 0, nullptr, 0), 1);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 257; }, 10s));
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 320; }, 10s));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 257;
+        },
+        10s));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 320;
+        },
+        10s));
     EXPECT_TRUE(Of(3, 15, 257).empty());
     const auto center = CMessageCenter::Instance();
     const int handle = center->GetPlaybackWndInfo(257)->GetPlayHandle();
@@ -317,7 +333,11 @@ TEST_F(PlaybackRoad, TimeSpanRaisesItsEventAtCloseOnlyAndStopAllStopsPlaybackWin
     EXPECT_EQ(center->GetPlaybackWndInfo(257)->GetPlayKind(), 0);
     EXPECT_EQ(center->GetPlaybackWndInfo(320)->GetPlayKind(), CPlayWndInfo::KIND_PLAYBACK);
     // The module closed the device stream of 257: its (3, 9) comes.
-    EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_CLOSED && e.v[2] == 257; }, 10s));
+    EXPECT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_CLOSED && e.v[2] == 257;
+        },
+        10s));
 
     EXPECT_EQ(Tesra_Client_StopPlayback(320), 1);
     EXPECT_EQ(Of(3, 15, 320).size(), 1u);
@@ -334,7 +354,11 @@ TEST_F(PlaybackRoad, StalledStreamClosesItsPlayback)
     events.Clear();
     Window(258);
     ASSERT_EQ(Tesra_Client_PlaybackByFile(258, &file, 1, 0, nullptr, 0), 1);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 258; }, 10s));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 258;
+        },
+        10s));
 
     // The module's report of a stalled stream for the window's file playback.
     LogicMsg stalled;
@@ -347,8 +371,16 @@ TEST_F(PlaybackRoad, StalledStreamClosesItsPlayback)
     report.To(stalled);
     CMessageCenter::Instance()->PushIncoming(stalled);
     ASSERT_TRUE(events.WaitFor(
-        [](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_STATE && e.v[4] == 258 && e.v[2] == 1; }, 10s));
-    EXPECT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_CLOSED && e.v[2] == 258; }, 10s));
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_STATE && e.v[4] == 258
+                && e.v[2] == 1;
+        },
+        10s));
+    EXPECT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_CLOSED && e.v[2] == 258;
+        },
+        10s));
     EXPECT_EQ(CMessageCenter::Instance()->GetPlaybackWndInfo(258)->GetPlayKind(), 0);
 }
 
@@ -385,7 +417,11 @@ TEST_F(PlaybackRoad, LocalRecordingOfAPlaybackWindowIsAnsweredBothWays)
     const size_t pending = center->PendingCount();
     post(MSG_PB_START_LOCAL_RECORD);
     TestEvent started;
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOCAL_RECORD_STARTED; }, 10s, &started));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOCAL_RECORD_STARTED;
+        },
+        10s, &started));
     EXPECT_EQ(started.v[0], device);
     EXPECT_EQ(started.v[1], kSearchChannel);
     EXPECT_EQ(started.v[2], 258);
@@ -394,7 +430,11 @@ TEST_F(PlaybackRoad, LocalRecordingOfAPlaybackWindowIsAnsweredBothWays)
 
     post(MSG_PB_STOP_LOCAL_RECORD);
     TestEvent stopped;
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOCAL_RECORD_STOPPED; }, 10s, &stopped));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOCAL_RECORD_STOPPED;
+        },
+        10s, &stopped));
     EXPECT_EQ(stopped.v[0], device);
     EXPECT_EQ(stopped.v[2], -1);
     EXPECT_TRUE(PumpEvents([&] { return center->PendingCount() == pending; }, 5s));
@@ -429,7 +469,11 @@ TEST_F(PlaybackRoad, RemoteSpeedStepsPausesAndAPausedStepKeepTheirState)
     events.Clear();
     Window(259);
     ASSERT_EQ(Tesra_Client_PlaybackByFile(259, &file, 1, 0, nullptr, 0), 1);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 259; }, 10s));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 259;
+        },
+        10s));
 
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Tesra_Client_FastPlayback(259), 1) << i;
@@ -474,7 +518,11 @@ TEST_F(PlaybackRoad, ATimeSpanSeeksToItsMiddleAndPlaysOnFromThere)
     span.BeginTime = Seconds("2024-03-05 10:00:00");
     span.EndTime = Seconds("2024-03-05 10:10:00");
     ASSERT_EQ(Tesra_Client_PlaybackByTime(260, &span, 0, 0, &OnRemotePosition, 0), 1);
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 260; }, 10s));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_PLAYBACK_OPENED && e.v[2] == 260;
+        },
+        10s));
     EXPECT_EQ(Tesra_Client_SeekPlayback(260, 500), 1);
     const auto middle = [&] {
         std::lock_guard<std::mutex> lock(g_positionMutex);
@@ -522,7 +570,10 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
     EXPECT_EQ(Tesra_Client_StartDownloadRecordFile(&file, nullptr, 0), 1);
     TestEvent done;
     ASSERT_TRUE(events.WaitFor(
-        [](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD && e.v[5] == 1000; }, 20s, &done));
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD && e.v[5] == 1000;
+        },
+        20s, &done));
     events.SetReaction(nullptr);
     EXPECT_EQ(done.v[0], device);
     EXPECT_EQ(done.v[1], kPlayChannel);
@@ -535,7 +586,11 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
         }
     }
     // Closed on the stop request that 1000 brought: what the device journalled is what the file holds.
-    ASSERT_TRUE(events.WaitFor([](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD_ENDED && e.v[2] == -2; }, 10s));
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD_ENDED && e.v[2] == -2;
+        },
+        10s));
     QJsonObject sent;
     ASSERT_TRUE(PumpEvents(
         [&] {
@@ -570,7 +625,10 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
     EXPECT_EQ(Tesra_Client_DownloadByTime(&span, nullptr, 0), 1);
     TestEvent byTime;
     ASSERT_TRUE(events.WaitFor(
-        [](const TestEvent &e) { return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_TIME_DOWNLOAD && e.v[5] == 1000; }, 20s, &byTime));
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_TIME_DOWNLOAD && e.v[5] == 1000;
+        },
+        20s, &byTime));
     EXPECT_EQ(byTime.v[0], device);
     EXPECT_EQ(byTime.v[1], kPlayChannel);
 }

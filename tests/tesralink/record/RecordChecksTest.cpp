@@ -358,8 +358,14 @@ TEST_F(DiskWorker, APlanStartNeedsADiskTheWorkerWouldChoose)
     // A disk short of room is not recorded to: the worker leaves it out,
     // and with overwriting on frees it first.
     const Case cases[] = {
-        { 100 << 10, 1025, false }, { 100 << 10, 1024, false }, { 100 << 10, 1024, true },
-        { 4096, 410, false }, { 4096, 409, false }, { 4096, 409, true }, { 4096, 1, true }, { 4096, 0, true },
+        { 100 << 10, 1025, false },
+        { 100 << 10, 1024, false },
+        { 100 << 10, 1024, true },
+        { 4096, 410, false },
+        { 4096, 409, false },
+        { 4096, 409, true },
+        { 4096, 1, true },
+        { 4096, 0, true },
     };
     const QString disk = QStringLiteral("/disks/c");
     for (const Case &c : cases) {

@@ -47,9 +47,8 @@ TEST(DevicePassword, RoundTripsUnderTheInstallationsKey)
 {
     CTempHome home;
     char hex[256] = {};
-    for (const QByteArray &plain :
-        { QByteArray(), QByteArray("1234567"), QByteArray("it's a 'quote'"), QByteArray("Kennwort-Überwachung"),
-            QByteArray(63, 'x') }) {
+    for (const QByteArray &plain : { QByteArray(), QByteArray("1234567"), QByteArray("it's a 'quote'"),
+             QByteArray("Kennwort-Überwachung"), QByteArray(63, 'x') }) {
         ASSERT_TRUE(encryptDevicePassword(plain.constData(), hex, sizeof(hex), true)) << plain.constData();
         EXPECT_EQ(QByteArray(hex), QByteArray(hex).toUpper());
         EXPECT_TRUE(isCurrentSecretForm(hex));

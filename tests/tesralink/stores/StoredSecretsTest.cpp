@@ -114,7 +114,8 @@ TEST_F(StoredSecrets, AnOldFormDatabaseLogsInAndIsRewritten)
     ASSERT_TRUE(Devices()->insertDevice(&d, true));
     QByteArray oldDevice;
     ASSERT_TRUE(blowfishEncryptHex("devpw", &oldDevice, true));
-    Rows(UsersDb(), QStringLiteral("UPDATE Users SET Password=%1 WHERE Name='admin'").arg(Quoted(OldUserForm("quast"))));
+    Rows(
+        UsersDb(), QStringLiteral("UPDATE Users SET Password=%1 WHERE Name='admin'").arg(Quoted(OldUserForm("quast"))));
     Rows(DevicesDb(), QStringLiteral("UPDATE Devices SET Password=%1").arg(Quoted(oldDevice)));
     CDataCenter::UnInstance();
 

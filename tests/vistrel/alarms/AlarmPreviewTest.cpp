@@ -3,10 +3,10 @@
 #include "alarms/CAlarmPreviewFrame.h"
 #include "app/CFuncWidgetManager.h"
 #include "core/FacadeTestSupport.h"
-#include "ui/CModelManager.h"
-#include "ui/video/CVideoWnd.h"
 #include "ui/CDialogTitle.h"
+#include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/video/CVideoWnd.h"
 
 #include <QCoreApplication>
 #include <QStandardItemModel>

@@ -17,15 +17,15 @@
 #include "alarms/pages/CALarmSetWidget.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "ui/CModelManager.h"
 #include "gallery/GalleryHome.h"
+#include "platform/CAppFolder.h"
+#include "tesralink/TesraLink.h"
+#include "ui/CModelManager.h"
+#include "ui/CSkinManager.h"
 #include "ui/video/CVideoFrame.h"
 #include "ui/video/CVideoWidget.h"
 #include "ui/video/CVideoWnd.h"
 #include "ui/video/QSubWidget.h"
-#include "platform/CAppFolder.h"
-#include "tesralink/TesraLink.h"
-#include "ui/CSkinManager.h"
 
 #include <QApplication>
 #include <QDir>

@@ -194,7 +194,8 @@ TEST(Startup, CrashLeavesDumpAndReporterArguments)
     ASSERT_TRUE(version.open(QIODevice::WriteOnly));
     version.write("[info]\nappname=Vistrel\nversion=V2.1.0.3.17\nreleasedate=20260314\n");
     version.close();
-    ASSERT_TRUE(QFile::link(TestPaths::AppDir() + QStringLiteral("/Fallwick"), home.filePath(QStringLiteral("Fallwick"))));
+    ASSERT_TRUE(
+        QFile::link(TestPaths::AppDir() + QStringLiteral("/Fallwick"), home.filePath(QStringLiteral("Fallwick"))));
 
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -31,8 +31,8 @@ class BlindVideoLossDevsimTest : public ConfigDevsimTest
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(startDevices(
-            QJsonArray { recorder(QJsonObject { { "digitalChannels", 4 }, { "alarmOutputs", 2 } }) }));
+        ASSERT_NO_FATAL_FAILURE(
+            startDevices(QJsonArray { recorder(QJsonObject { { "digitalChannels", 4 }, { "alarmOutputs", 2 } }) }));
         ASSERT_NO_FATAL_FAILURE(bind(id, 1));
     }
 

@@ -74,8 +74,8 @@ protected:
         const int given = int(read.args.at(4));
         if (result > 0)
             std::memcpy(buffer, record.constData(), size_t(std::min<qsizetype>(record.size(), given)));
-        Q_EMIT facade->deviceConfigUpdated(read.args.at(0), int(read.args.at(1)), int(read.args.at(2)), buffer,
-            length < 0 ? given : length, result);
+        Q_EMIT facade->deviceConfigUpdated(
+            read.args.at(0), int(read.args.at(1)), int(read.args.at(2)), buffer, length < 0 ? given : length, result);
     }
     // Answers the last read of a config id.
     bool answerLast(int cmd, const QByteArray &record, int result = 1, int length = -1)

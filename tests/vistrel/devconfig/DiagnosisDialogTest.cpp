@@ -53,7 +53,8 @@ TEST(DiagnosisDialog, LevelsMapToSensitivityBothWays)
 {
     CSkinTestHome home(true);
     CRegulationdiagnosis dlg;
-    const struct {
+    const struct
+    {
         int level;
         int index;
         const char *text;
@@ -92,7 +93,8 @@ TEST(DiagnosisDialog, ChecksFollowTheirFieldsAndOkWritesOnlyThem)
     CSkinTestHome home(true);
     CRegulationdiagnosis dlg;
     using C = CRegulationdiagnosis;
-    const struct {
+    const struct
+    {
         C::Check check;
         int at;
     } fields[] = { { C::IntensityAnomaly, 4 }, { C::Sharpness, 8 }, { C::Noise, 12 }, { C::ScreenFreeze, 20 },

@@ -182,8 +182,8 @@ TEST_F(EncodeMediaTest, H265XAbilityRenamesCompressionSevenAndTheSmartModes)
         open(RecordBuilder(encodeProfile()).byte(kSmartPerStream, 1).byte(kSmartPlusOffered, 1).bytes(), 0, 4, 0,
             h265x ? abilities : std::initializer_list<int> {});
         EXPECT_EQ(box("comboBoxCompressionMain")->itemText(0), h265x ? "H.265X" : "H.264");
-        EXPECT_EQ(itemTexts(box("comboBoxSmartH264V2Main")),
-            (QStringList { "Close", "H265+", h265x ? "H265AI" : "H265++" }));
+        EXPECT_EQ(
+            itemTexts(box("comboBoxSmartH264V2Main")), (QStringList { "Close", "H265+", h265x ? "H265AI" : "H265++" }));
     }
 }
 
@@ -243,8 +243,8 @@ TEST_F(EncodeMediaTest, StaticProfiles)
             [](RecordBuilder &b) { b.i32(kStaticProfileSet, 5).i32(kStaticProfileChosen, 1); },
             { "baseline", "high profile" }, 1, 1 },
         { "set 2: main profile alone", 0,
-            [](RecordBuilder &b) { b.i32(kStaticProfileSet, 2).i32(kStaticProfileChosen, 1); }, { "main profile" },
-            0, 0 },
+            [](RecordBuilder &b) { b.i32(kStaticProfileSet, 2).i32(kStaticProfileChosen, 1); }, { "main profile" }, 0,
+            0 },
         { "set 0: hidden", 0, [](RecordBuilder &) {}, {}, -1, -1 },
         { "set 8: hidden", 0, [](RecordBuilder &b) { b.i32(kStaticProfileSet, 8); }, {}, -1, -1 },
     };
@@ -343,9 +343,9 @@ TEST_F(EncodeMediaTest, ExtraVideoOffDisablesTheExtraStream)
     child<QCheckBox>("checkBoxVideoExtra")->setChecked(false);
     EXPECT_FALSE(audio->isChecked());
     EXPECT_FALSE(audio->isEnabled());
-    for (const char *name : { "comboBoxResolutionExtra", "comboBoxQualityExtra", "comboBoxFPSExtra",
-             "comboBoxStreamCtrlExtra", "comboBoxBitRateExtra", "comboBoxIFrameInterExtra",
-             "comboBoxSmartH264V2Extra" })
+    for (const char *name :
+        { "comboBoxResolutionExtra", "comboBoxQualityExtra", "comboBoxFPSExtra", "comboBoxStreamCtrlExtra",
+            "comboBoxBitRateExtra", "comboBoxIFrameInterExtra", "comboBoxSmartH264V2Extra" })
         EXPECT_FALSE(box(name)->isEnabled()) << name;
     const QByteArray saved = save();
     EXPECT_EQ(readByte(saved.constData(), localBlock(0) + kExtraHalf + kVideoOn), 0);

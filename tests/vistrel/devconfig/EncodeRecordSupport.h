@@ -129,8 +129,8 @@ private:
         if (logging)
             return;
         logging = true;
-        QObject::connect(page, &CEncodeMediaConfig::getCodeStearmValue, page,
-            [this](char *, int channel, int stream, int *array) {
+        QObject::connect(
+            page, &CEncodeMediaConfig::getCodeStearmValue, page, [this](char *, int channel, int stream, int *array) {
                 EncodeRequest r;
                 r.stream = stream;
                 r.channel = channel;

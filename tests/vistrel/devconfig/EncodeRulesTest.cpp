@@ -91,7 +91,8 @@ TEST(EncodeCapacity, SetIndexClamped)
     EnsureTestApplication();
     QComboBox box;
     box.addItems({ "1", "2", "3", "4", "5" });
-    for (const auto &[position, current] : std::vector<std::pair<int, int>> { { 2, 2 }, { 4, 4 }, { 9, 4 }, { 0, 0 } }) {
+    for (const auto &[position, current] :
+        std::vector<std::pair<int, int>> { { 2, 2 }, { 4, 4 }, { 9, 4 }, { 0, 0 } }) {
         CEncodeMediaConfig::setIndexClamped(&box, position);
         EXPECT_EQ(box.currentIndex(), current) << position;
     }
@@ -119,7 +120,9 @@ TEST(EncodeCapacity, PlanCapacity)
                 EXPECT_EQ(p.mainFrameRate, 25);
             } },
         { "a channel with its video off uses nothing",
-            [](RecordBuilder &b) { b.byte(localBlock(1) + kExtraHalf + kVideoOn, 0).byte(localBlock(1) + kVideoOn, 0); },
+            [](RecordBuilder &b) {
+                b.byte(localBlock(1) + kExtraHalf + kVideoOn, 0).byte(localBlock(1) + kVideoOn, 0);
+            },
             [](const CEncodeMediaConfig::CapacityPlan &p, const QByteArray &) { EXPECT_EQ(p.remaining, 2 * kUse); } },
         { "nothing left and no cap: the frame rates stay",
             [](RecordBuilder &b) { b.i32(kTotalCapacity, 3 * kUse).i32(localBlock(0) + kFrameRate, 20); },
@@ -145,8 +148,7 @@ TEST(EncodeCapacity, PlanCapacity)
                 EXPECT_LT(p.remaining, 0);
                 EXPECT_EQ(p.budget, k1080P * 5);
             } },
-        { "cap below the main resolution: none fits",
-            [](RecordBuilder &b) { b.i32(channelCap(0), 1000000); },
+        { "cap below the main resolution: none fits", [](RecordBuilder &b) { b.i32(channelCap(0), 1000000); },
             [](const CEncodeMediaConfig::CapacityPlan &p, const QByteArray &) {
                 EXPECT_EQ(p.mainResolution, -1);
                 EXPECT_EQ(p.mainFrameRate, -1);
@@ -183,11 +185,8 @@ TEST(EncodeCapacity, PlanCapacity)
             [](const CEncodeMediaConfig::CapacityPlan &p, const QByteArray &) {
                 EXPECT_EQ(p.extraBudget, ((1 << 30) - 4 * kD1 * 25) / 4);
             } },
-        { "an even share above the extra budget changes nothing",
-            [](RecordBuilder &b) { b.i32(kEvenExtraShare, 1); },
-            [](const CEncodeMediaConfig::CapacityPlan &p, const QByteArray &) {
-                EXPECT_EQ(p.extraBudget, kD1 * 25);
-            } },
+        { "an even share above the extra budget changes nothing", [](RecordBuilder &b) { b.i32(kEvenExtraShare, 1); },
+            [](const CEncodeMediaConfig::CapacityPlan &p, const QByteArray &) { EXPECT_EQ(p.extraBudget, kD1 * 25); } },
         { "no local channels: no share, no division",
             [](RecordBuilder &b) { b.i32(kEvenExtraShare, 1).i32(kLocalChannelCount, 0); },
             [](const CEncodeMediaConfig::CapacityPlan &p, const QByteArray &) {

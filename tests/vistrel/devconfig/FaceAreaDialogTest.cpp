@@ -86,7 +86,8 @@ TEST_F(FaceAreaDialogTest, DragsStoreFromThePressCorner)
 {
     open({}, m_picture);
     QWidget *label = m_dlg.pictureLabel();
-    const struct {
+    const struct
+    {
         QPoint from, to;
         Area expected;
     } cases[] = {

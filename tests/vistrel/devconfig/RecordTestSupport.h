@@ -17,12 +17,10 @@ class RecordBuilder
 public:
     explicit RecordBuilder(int length)
         : m_bytes(length, '\0')
-    {
-    }
+    { }
     explicit RecordBuilder(QByteArray base)
         : m_bytes(std::move(base))
-    {
-    }
+    { }
     RecordBuilder &i32(int offset, int32_t value)
     {
         std::memcpy(m_bytes.data() + offset, &value, 4);

@@ -74,8 +74,7 @@ protected:
         // A page shown again still lists the earlier read until its own read
         // is answered, with its controls off meanwhile.
         ASSERT_TRUE(PumpEvents(
-            [&] { return answeredWell(updates, CUserManagerConfig::kConfigId) && page->model()->rowCount() > 0; },
-            15s))
+            [&] { return answeredWell(updates, CUserManagerConfig::kConfigId) && page->model()->rowCount() > 0; }, 15s))
             << "no user list";
     }
 

@@ -8,10 +8,10 @@
 #include "devices/dialogs/CShowDimenCode.h"
 #include "devices/manager/CDeviceListFile.h"
 #include "devices/manager/CItemCBGroupDelegate.h"
-#include "ui/CItemDeviceNameDelegate.h"
 #include "devices/manager/CItemModifyIPDelegate.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "platform/CIniFile.h"
+#include "ui/CItemDeviceNameDelegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>

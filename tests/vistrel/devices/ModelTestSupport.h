@@ -4,8 +4,8 @@
 // the facade's signals as the library's events would.
 #pragma once
 
-#include "ui/CModelManager.h"
 #include "operations/OperationsTestSupport.h"
+#include "ui/CModelManager.h"
 
 #include <QCoreApplication>
 #include <QStandardItem>

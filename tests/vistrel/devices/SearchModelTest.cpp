@@ -1,7 +1,7 @@
 // The LAN search thread and the searched-devices model.
 #include "ModelTestSupport.h"
-#include "core/CAppVersionInfo.h"
 #include "app/CFuncWidgetManager.h"
+#include "core/CAppVersionInfo.h"
 #include "devices/models/CSearchDeviceThread.h"
 
 #include <QMutex>

@@ -6,12 +6,12 @@
 
 #include "core/CSignalRecorder.h"
 #include "devices/ModelTestSupport.h"
-#include "ui/devicetree/CDeviceTree.h"
-#include "ui/devicetree/CDeviceTreeView.h"
-#include "ui/devicetree/CDeviceTreeWidget.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/WhenShown.h"
+#include "ui/devicetree/CDeviceTree.h"
+#include "ui/devicetree/CDeviceTreeView.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
 
 #include <QAbstractButton>
 #include <QApplication>

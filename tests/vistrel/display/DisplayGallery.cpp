@@ -11,13 +11,13 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "gallery/GalleryHome.h"
+#include "platform/CAppFolder.h"
+#include "ui/CSkinManager.h"
 #include "ui/video/CDisplayWidget.h"
 #include "ui/video/CVideoFrame.h"
 #include "ui/video/CVideoWidget.h"
 #include "ui/video/CVideoWnd.h"
 #include "ui/video/QSubWidget.h"
-#include "platform/CAppFolder.h"
-#include "ui/CSkinManager.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -14,14 +14,14 @@
 #include "core/CMemoryLogStore.h"
 #include "core/LoginUserName.h"
 #include "core/RecordText.h"
+#include "ui/CDialogTitle.h"
 #include "ui/CModelManager.h"
+#include "ui/FancyMessageBox.h"
 #include "ui/devicetree/CDeviceTreeView.h"
 #include "ui/video/CVideoFrame.h"
 #include "ui/video/CVideoWidget.h"
 #include "ui/video/CVideoWnd.h"
 #include "ui/video/QSubWidget.h"
-#include "ui/CDialogTitle.h"
-#include "ui/FancyMessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

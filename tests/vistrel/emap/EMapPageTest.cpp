@@ -14,11 +14,11 @@
 #include "app/CFuncWidgetManager.h"
 #include "core/LoginUserName.h"
 #include "core/RecordText.h"
-#include "ui/CModelManager.h"
-#include "ui/devicetree/CDeviceTreeView.h"
 #include "platform/CIniFile.h"
 #include "ui/CDialogTitle.h"
+#include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/devicetree/CDeviceTreeView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "FrameTestSupport.h"
 
 #include "core/CAutoCapture.h"
+#include "liveview/CRealPlayWidget.h"
 #include "liveview/dialogs/CCaptureDialog.h"
 #include "playback/CPlaybackWidget.h"
 #include "ui/CDesktopInfoTipWidget.h"
-#include "liveview/CRealPlayWidget.h"
 #include "ui/CPlaceholderPage.h"
 
 #include <QDialog>

@@ -2,10 +2,10 @@
 // drops and skin choices.
 #include "FrameTestSupport.h"
 
+#include "app/CVistrelMainWidget.h"
 #include "platform/CIniFile.h"
 #include "ui/CMainTab.h"
 #include "ui/CPlaceholderPage.h"
-#include "app/CVistrelMainWidget.h"
 
 #include <QDir>
 #include <QDropEvent>

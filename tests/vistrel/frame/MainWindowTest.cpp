@@ -2,11 +2,11 @@
 // detaching, closing and edge drags.
 #include "FrameTestSupport.h"
 
+#include "app/CVistrelMainWidget.h"
+#include "liveview/CRealPlayWidget.h"
 #include "platform/CIniFile.h"
 #include "ui/CMainTab.h"
-#include "liveview/CRealPlayWidget.h"
 #include "ui/CPlaceholderPage.h"
-#include "app/CVistrelMainWidget.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>

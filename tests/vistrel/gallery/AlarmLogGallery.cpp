@@ -12,9 +12,9 @@
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/RecordText.h"
-#include "ui/CModelManager.h"
 #include "logs/CLogInfoClient.h"
 #include "logs/CSqlLogManager.h"
+#include "ui/CModelManager.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>

@@ -10,13 +10,13 @@
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_liveview_gallery <output folder> [zoom level]
 #include "GalleryHome.h"
 #include "core/CMainIni.h"
+#include "ui/CSkinManager.h"
 #include "ui/video/CScaleSlider.h"
 #include "ui/video/CVRToolWidget.h"
 #include "ui/video/CVideoFrame.h"
 #include "ui/video/CVideoWidget.h"
 #include "ui/video/CVideoWindow.h"
 #include "ui/video/QSubWidget.h"
-#include "ui/CSkinManager.h"
 
 #include <QApplication>
 #include <QDir>

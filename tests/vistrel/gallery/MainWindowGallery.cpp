@@ -8,18 +8,18 @@
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_main_gallery <output folder> [zoom level]
 #include "GalleryHome.h"
 #include "alarms/CSensorAlarmWidget.h"
-#include "core/CAppVersionInfo.h"
 #include "app/CFuncWidgetManager.h"
-#include "core/CGlobalData.h"
-#include "core/CGlobalLogic.h"
-#include "core/CKeepselLauncher.h"
-#include "ui/CModelManager.h"
-#include "devices/models/CSearchDeviceThread.h"
-#include "ui/CDesktopInfoTipWidget.h"
 #include "app/CMainTabBar.h"
 #include "app/CVistrelMainWidget.h"
 #include "app/FirstStartWizard.h"
+#include "core/CAppVersionInfo.h"
+#include "core/CGlobalData.h"
+#include "core/CGlobalLogic.h"
+#include "core/CKeepselLauncher.h"
+#include "devices/models/CSearchDeviceThread.h"
 #include "devices/wizard/CWizardDlg.h"
+#include "ui/CDesktopInfoTipWidget.h"
+#include "ui/CModelManager.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,12 +8,12 @@
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_panels_gallery <output folder> [zoom level]
 #include "GalleryHome.h"
 #include "core/CGlobalLogic.h"
-#include "ui/video/CColorControlWidget.h"
 #include "liveview/CMonitorToolBar.h"
+#include "liveview/SideBar.h"
+#include "ui/CVToolBtnPanel.h"
+#include "ui/video/CColorControlWidget.h"
 #include "ui/video/CPointTourDialog.h"
 #include "ui/video/CPtzCtrlPanel.h"
-#include "ui/CVToolBtnPanel.h"
-#include "liveview/SideBar.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,10 +9,10 @@
 #include "core/CAppVersionInfo.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "ui/CModelManager.h"
 #include "platform/CVolumeList.h"
 #include "schedule/CSkedraWidget.h"
 #include "tesralink/TesraLink.h"
+#include "ui/CModelManager.h"
 
 #include <QApplication>
 #include <QDir>

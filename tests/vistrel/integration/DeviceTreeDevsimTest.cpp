@@ -5,12 +5,12 @@
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
+#include "ui/CMessageBox.h"
 #include "ui/CModelManager.h"
+#include "ui/WhenShown.h"
 #include "ui/devicetree/CDeviceTree.h"
 #include "ui/devicetree/CDeviceTreeView.h"
 #include "ui/devicetree/CDeviceTreeWidget.h"
-#include "ui/CMessageBox.h"
-#include "ui/WhenShown.h"
 
 #include <QAbstractButton>
 #include <QApplication>

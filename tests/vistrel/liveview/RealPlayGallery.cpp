@@ -11,17 +11,17 @@
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "ui/CModelManager.h"
 #include "gallery/GalleryHome.h"
-#include "ui/video/CDisplayWidget.h"
 #include "liveview/CRealPlayWidget.h"
+#include "logs/CNetDetectDialog.h"
+#include "logs/CStreamStatistics.h"
+#include "ui/CModelManager.h"
+#include "ui/CSkinManager.h"
+#include "ui/video/CDisplayWidget.h"
 #include "ui/video/CVideoFrame.h"
 #include "ui/video/CVideoWidget.h"
 #include "ui/video/CVideoWnd.h"
 #include "ui/video/QSubWidget.h"
-#include "logs/CNetDetectDialog.h"
-#include "logs/CStreamStatistics.h"
-#include "ui/CSkinManager.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,31 +6,31 @@
 // windows, the active window as the one highlighted and steered, windows of
 // removed and offline devices, and the layout file kept current.
 #include "CDevsimFixture.h"
-#include "PaintCounter.h"
 #include "CTestHost.h"
+#include "PaintCounter.h"
 #include "core/FacadeTestSupport.h"
 #include "core/UserFolder.h"
+#include "liveview/CRealPlayWidget.h"
+#include "ui/CMessageBox.h"
 #include "ui/CModelManager.h"
+#include "ui/CVToolBtnPanel.h"
+#include "ui/FancyMessageBox.h"
+#include "ui/WhenShown.h"
 #include "ui/video/CDisplayWidget.h"
 #include "ui/video/CVideoFrame.h"
 #include "ui/video/CVideoWidget.h"
 #include "ui/video/CVideoWnd.h"
 #include "ui/video/QSubWidget.h"
-#include "liveview/CRealPlayWidget.h"
-#include "ui/CVToolBtnPanel.h"
-#include "ui/CMessageBox.h"
-#include "ui/FancyMessageBox.h"
-#include "ui/WhenShown.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>

@@ -3,10 +3,9 @@
 // drops), the ping page and the "Network Tools" dialog, the traffic page and
 // the stream statistics.
 #include "CDevsimFixture.h"
+#include "core/CLiveRequestBook.h"
 #include "core/DevsimDevices.h"
 #include "core/FacadeTestSupport.h"
-#include "ui/CModelManager.h"
-#include "core/CLiveRequestBook.h"
 #include "logs/CNetDetectDialog.h"
 #include "logs/CNetLostConetLogDetail.h"
 #include "logs/CNetLostConetLogInfo.h"
@@ -17,6 +16,7 @@
 #include "logs/CStreamDataWidget.h"
 #include "logs/CStreamStatistics.h"
 #include "ui/CMessageBox.h"
+#include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/WhenShown.h"
 

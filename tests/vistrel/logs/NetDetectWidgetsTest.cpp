@@ -3,9 +3,8 @@
 // navigation buttons, the dialog's page switching, the ping statistics and
 // the stream statistics' curve.
 #include "CTestHost.h"
-#include "core/FacadeTestSupport.h"
-#include "ui/CModelManager.h"
 #include "core/CLiveRequestBook.h"
+#include "core/FacadeTestSupport.h"
 #include "logs/CNetDetectDialog.h"
 #include "logs/CNetLostConetLogInfo.h"
 #include "logs/CNetTrafficDataWidget.h"
@@ -18,6 +17,7 @@
 #include "logs/DropLogText.h"
 #include "tesralink/TesraLink.h"
 #include "tesralink/TesraLinkDiagnostics.h"
+#include "ui/CModelManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,10 +74,7 @@ std::unique_ptr<Tesra_LostConetLogInfo> sampleLog()
 class NetDetectWidgetsTest : public FacadeTest
 {
 protected:
-    void TearDown() override
-    {
-        TearDownWithModels();
-    }
+    void TearDown() override { TearDownWithModels(); }
 };
 
 } // namespace

@@ -5,10 +5,10 @@
 #include "core/FacadeTestSupport.h"
 #include "devices/manager/CIpv4Validator.h"
 #include "devices/manager/CItemCBGroupDelegate.h"
-#include "ui/CItemDeviceNameDelegate.h"
 #include "devices/manager/CItemModifyIPDelegate.h"
 #include "devices/manager/CModifyIPWidget.h"
 #include "ui/CCapsLockTipsLineEdit.h"
+#include "ui/CItemDeviceNameDelegate.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QComboBox>

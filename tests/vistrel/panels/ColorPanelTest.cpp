@@ -1,8 +1,8 @@
 // The colour panel: two scales (sliders 1-100, values 0-128), silent set-up
 // from the window grid, and Reset.
 #include "../kit/KitTestSupport.h"
-#include "ui/video/CColorControlWidget.h"
 #include "ui/CDialogTitle.h"
+#include "ui/video/CColorControlWidget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The PTZ pad, the PTZ panel and its preset tour dialog, driven by mouse
 // input at scale 1 (level 0) unless a case sets another.
 #include "../kit/KitTestSupport.h"
+#include "ui/CDialogTitle.h"
+#include "ui/FancyMessageBox.h"
 #include "ui/video/CCommandButton.h"
 #include "ui/video/CPTZButtons.h"
 #include "ui/video/CPointTourDialog.h"
 #include "ui/video/CPtzCtrlPanel.h"
 #include "ui/video/PanelPlacement.h"
-#include "ui/CDialogTitle.h"
-#include "ui/FancyMessageBox.h"
 
 #include <gtest/gtest.h>
 

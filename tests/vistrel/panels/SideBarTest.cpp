@@ -2,8 +2,8 @@
 // fading and pinning.
 #include "liveview/SideBar.h"
 #include "../kit/KitTestSupport.h"
-#include "ui/video/CColorControlWidget.h"
 #include "liveview/CFancyTabBar.h"
+#include "ui/video/CColorControlWidget.h"
 #include "ui/video/CPtzCtrlPanel.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The window tool bar and the split and tour tool bar.
 #include "../kit/KitTestSupport.h"
 #include "liveview/CMonitorToolBar.h"
-#include "ui/CVToolBtnPanel.h"
 #include "liveview/CVoiceControl.h"
 #include "ui/CSkinManager.h"
+#include "ui/CVToolBtnPanel.h"
 #include "ui/FancyMessageBox.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The progress cell: the text with its percentage and the painted bar.
 #include "CTestHost.h"
-#include "ui/CItemProcessbarDelegate.h"
 #include "playback/CPlaybackListButton.h"
+#include "ui/CItemProcessbarDelegate.h"
 
 #include <gtest/gtest.h>
 

@@ -10,16 +10,16 @@
 #include "CTestHost.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "ui/CModelManager.h"
 #include "gallery/GalleryHome.h"
+#include "playback/CPlaybackSearchDevice.h"
+#include "playback/CPlaybackWidget.h"
+#include "ui/CModelManager.h"
+#include "ui/CSkinManager.h"
 #include "ui/video/CDisplayWidget.h"
 #include "ui/video/CVideoFrame.h"
 #include "ui/video/CVideoWidget.h"
 #include "ui/video/CVideoWnd.h"
 #include "ui/video/QSubWidget.h"
-#include "playback/CPlaybackSearchDevice.h"
-#include "playback/CPlaybackWidget.h"
-#include "ui/CSkinManager.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>

@@ -10,9 +10,9 @@
 #include "playback/CPlaybackToolBtnPanel.h"
 #include "playback/CPlaybackWidget.h"
 #include "playback/CPlaybcakRecordFaceBtn.h"
-#include "ui/CTabWidget.h"
 #include "playback/CTimePanel.h"
 #include "playback/CTimePanelItem.h"
+#include "ui/CTabWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

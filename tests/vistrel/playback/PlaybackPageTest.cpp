@@ -2,7 +2,6 @@
 // of the client library behind the facade: its start, the search bookkeeping,
 // the play requests, the library's start reports and the seek slider.
 #include "devtree/DeviceTreeTestSupport.h"
-#include "ui/video/CDisplayWidget.h"
 #include "playback/CPlaybackRecordFace.h"
 #include "playback/CPlaybackRecordList.h"
 #include "playback/CPlaybackRecordTime.h"
@@ -10,6 +9,7 @@
 #include "playback/CPlaybackSearchLocal.h"
 #include "playback/CPlaybackWidget.h"
 #include "ui/CTabWidget.h"
+#include "ui/video/CDisplayWidget.h"
 
 #include <QSlider>
 #include <QTabWidget>

@@ -5,14 +5,14 @@
 #include "CDevsimFixture.h"
 #include "SkedraPageTestSupport.h"
 #include "TestPaths.h"
-#include "ui/devicetree/CDeviceTree.h"
-#include "ui/devicetree/CDeviceTreeView.h"
-#include "ui/devicetree/CDeviceTreeWidget.h"
 #include "schedule/CScrollArea.h"
 #include "schedule/CSkedraDeviceSetItem.h"
 #include "schedule/CSkedraDeviceSetWidget.h"
 #include "schedule/CSkedraWidget.h"
 #include "ui/FlowLayout.h"
+#include "ui/devicetree/CDeviceTree.h"
+#include "ui/devicetree/CDeviceTreeView.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -5,8 +5,8 @@
 
 #include "../settings/SettingsTestSupport.h"
 #include "TestPaths.h"
-#include "ui/CModelManager.h"
 #include "schedule/CSkedraLauncher.h"
+#include "ui/CModelManager.h"
 #include "ui/CSkinManager.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The "Basic Config" tab against the real library.
 #include "SettingsTestSupport.h"
-#include "core/CAutoCapture.h"
 #include "app/CFuncWidgetManager.h"
+#include "core/CAutoCapture.h"
 #include "core/CMainIni.h"
 #include "core/PasswordCipher.h"
 #include "platform/CAutoStart.h"

@@ -2,21 +2,21 @@
 // from the program-wide config.ini, and binding channels for show.
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
-#include "ui/video/CVideoWnd.h"
 #include "liveview/tour/CAlarmLinkChannelSetWidget.h"
 #include "liveview/tour/CAlarmLinkNodeWidget.h"
-#include "liveview/tour/CTourNodeWnd.h"
 #include "liveview/tour/CLinkProjectConfig.h"
+#include "liveview/tour/CTourNodeWnd.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/video/CVideoWnd.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QValidator>
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // The tour project dialog: binding channels to windows, the stay time that
 // follows the layout, the checks of a save and a save the library refuses.
 #include "TourTestSupport.h"
+#include "liveview/tour/CTourProjectConfig.h"
 #include "ui/CVToolBtnPanel.h"
 #include "ui/video/CVideoWnd.h"
-#include "liveview/tour/CTourProjectConfig.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -2,9 +2,9 @@
 
 #include "alarms/CAlarmLinkWidget.h"
 #include "core/CGlobalLogic.h"
-#include "ui/devicetree/CDeviceTreeWidget.h"
 #include "ui/CTabWidget.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -139,7 +139,8 @@ void CDigitalChannelStatusConfig::onUpdateConfig(int nType, long lDeviceID, int 
                 break;
             const QString maxResolution
                 = QString::fromLatin1(RecordText::bytes(entry.MaxResolution, sizeof entry.MaxResolution));
-            QString curResolution = QString::fromLatin1(RecordText::bytes(entry.CurResolution, sizeof entry.CurResolution));
+            QString curResolution
+                = QString::fromLatin1(RecordText::bytes(entry.CurResolution, sizeof entry.CurResolution));
             if (curResolution == QLatin1String("Unknown"))
                 curResolution = unknown;
             else

@@ -67,8 +67,7 @@ public:
 
     // Allocates the zeroed record of `length` bytes for `configId` and stores
     // its address through `address` as well; a null `address` does nothing.
-    template <typename T>
-    void setConfigBuffer(int configId, T **address, int length)
+    template <typename T> void setConfigBuffer(int configId, T **address, int length)
     {
         setRawConfigBuffer(configId, reinterpret_cast<char **>(address), length, address != nullptr);
     }

@@ -146,8 +146,7 @@ void CDeviceConfigPanel::applyBindingRules(const Facts &f)
     setShown(52, f.smart());
     setShown(55, f.A(35));
     setShown(56, f.A(229) && ch < f.analog && f.analog > 0);
-    setShown(27,
-        (f.A(16) || f.A(17)) && (C || T2) && (f.alarmIn > ch || (f.alarmIn < ch && ch >= f.analog)));
+    setShown(27, (f.A(16) || f.A(17)) && (C || T2) && (f.alarmIn > ch || (f.alarmIn < ch && ch >= f.analog)));
     setShown(28, f.A(16) && (!C || T2) && f.alarmOut > 0);
     setShown(24, (f.A(29) || f.A(23)) && C && f.alarmOut > 0);
     setShown(25, f.A(206) && f.A(40) && C && !T2);
@@ -225,7 +224,8 @@ void CDeviceConfigPanel::onUpdateConfig(int cmd, long login, int channel, char *
     f.digital = g_configDigitalChannels;
     f.alarmIn = g_configAlarmInputs;
     f.alarmOut = g_configAlarmOutputs;
-    f.noSource = g_configChannel != -1 && !CModelManager::Instance()->isChannelAvailable(g_configLogin, g_configChannel);
+    f.noSource
+        = g_configChannel != -1 && !CModelManager::Instance()->isChannelAvailable(g_configLogin, g_configChannel);
     applyAnswerRules(f);
     updateButtonPanel();
     CConfigPageBase::onUpdateConfig(cmd, login, channel, record, ok);

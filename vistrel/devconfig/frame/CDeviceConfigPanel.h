@@ -23,8 +23,8 @@ public:
     explicit CDeviceConfigPanel(QWidget *parent = nullptr);
 
     // Adds a button to group 3-6; -1 for any other group.
-    int addFunctionButton(int group, const QString &text, const QString &tip, const QIcon &icon, int functionId,
-        const QString &name);
+    int addFunctionButton(
+        int group, const QString &text, const QString &tip, const QIcon &icon, int functionId, const QString &name);
     void setButtonHidden(int group, int functionId, bool hidden);
     CButtonPanel *groupPanel(int group) const;
     long boundLogin() const { return m_boundLogin; }

@@ -50,8 +50,8 @@ CEncodeConfig::CEncodeConfig(QWidget *parent)
     connect(m_media, &CEncodeMediaConfig::getCodeStearmValue, this, &CEncodeConfig::getCodeStearmValue);
     connect(m_media, &CEncodeMediaConfig::getCodeStreamValueByFrameChanged, this,
         &CEncodeConfig::getCodeStreamValueByFrameChanged);
-    connect(m_media, &CEncodeMediaConfig::updateConfigByChannelChanged, this,
-        &CEncodeConfig::updateConfigByChannelChanged);
+    connect(
+        m_media, &CEncodeMediaConfig::updateConfigByChannelChanged, this, &CEncodeConfig::updateConfigByChannelChanged);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CEncodeConfig::tabCurrentChanged);
     connect(this, &CEncodeConfig::notifySaveConfigResult, m_media, &CConfigPageBase::onNotifySavedResult);
     connect(this, &CEncodeConfig::notifySaveConfigResult, m_snapShot, &CConfigPageBase::onNotifySavedResult);
@@ -71,9 +71,12 @@ void CEncodeConfig::onOk()
     Q_EMIT returnToMainPanel();
 }
 
-void CEncodeConfig::onConcel() { Q_EMIT returnToMainPanel(); }
+void CEncodeConfig::onConcel()
+{
+    Q_EMIT returnToMainPanel();
+}
 
-void CEncodeConfig::tabCurrentChanged(int) {}
+void CEncodeConfig::tabCurrentChanged(int) { }
 
 void CEncodeConfig::showEvent(QShowEvent *event)
 {

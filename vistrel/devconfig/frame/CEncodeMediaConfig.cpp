@@ -30,7 +30,8 @@ int scaled(int design)
 
 int32_t saturate(int64_t value)
 {
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // The smaller of two values compared as unsigned numbers (a negative value
@@ -900,8 +901,8 @@ void CEncodeMediaConfig::on_btnSet_clicked()
         m_previewDialog = new CMultiChannelConfig(this);
     std::memcpy(m_previewDialog->previewFormat(), record() + kPreviewFormat, kPreviewBlockSize);
     std::memcpy(m_previewDialog->previewAbility(), record() + kPreviewAbility, kPreviewBlockSize);
-    m_previewDialog->prepareTables(m_standard, recordByte(kPreviewFirstTableFlag) != 0,
-        recordByte(kPreviewSecondTableFlag) != 0, m_h265x);
+    m_previewDialog->prepareTables(
+        m_standard, recordByte(kPreviewFirstTableFlag) != 0, recordByte(kPreviewSecondTableFlag) != 0, m_h265x);
     if (m_previewDialog->exec() == QDialog::Accepted)
         std::memcpy(record() + kPreviewFormat, m_previewDialog->previewFormat(), kPreviewBlockSize);
 }
@@ -1010,7 +1011,8 @@ CEncodeMediaConfig::CapacityPlan CEncodeMediaConfig::planCapacity(char *record, 
     // The largest extra resolution the channel allows with its main one.
     const int mainResolution = readInt(record, main + kResolution);
     const bool mainKnown = mainResolution >= 0 && mainResolution < kResolutionCount;
-    const uint32_t allowed = known && mainKnown ? uint32_t(readInt(record, extraAllowedMask(channel, mainResolution))) : 0;
+    const uint32_t allowed
+        = known && mainKnown ? uint32_t(readInt(record, extraAllowedMask(channel, mainResolution))) : 0;
     for (int r = 0; r < kResolutionCount; ++r) {
         if ((allowed & bit(r))
             && (plan.extraCeiling < 0 || resolutionPixels(r, standard) > resolutionPixels(plan.extraCeiling, standard)))

@@ -105,8 +105,11 @@ void CEncodeSnapShotConfig::onUpdateConfig(int cmd, long login, int channel, cha
         for (int s = 300; s <= 3600; s += 300)
             m_comboInterval->addItem(QString::number(s), -s);
     } else {
-        const struct { const char *text; int data; } items[] = {
-            { "0.5", 2 }, { "1", 1 }, { "2", -2 }, { "3", -3 }, { "4", -4 }, { "5", -5 } };
+        const struct
+        {
+            const char *text;
+            int data;
+        } items[] = { { "0.5", 2 }, { "1", 1 }, { "2", -2 }, { "3", -3 }, { "4", -4 }, { "5", -5 } };
         for (const auto &item : items)
             m_comboInterval->addItem(QLatin1String(item.text), item.data);
     }

@@ -62,26 +62,47 @@ constexpr int kMainFrameRateCount = 32; // int32: frame-rate choices, main strea
 constexpr int kExtraFrameRateCount = 36; // int32: frame-rate choices, extra stream
 
 // byte: digital channel n (counted over all channels) may be chosen
-constexpr int digitalChoosable(int n) { return 40 + n; }
+constexpr int digitalChoosable(int n)
+{
+    return 40 + n;
+}
 // NUL-terminated text: connection state of digital channel j
-constexpr int digitalStateText(int j) { return 332 + 214 * j; }
+constexpr int digitalStateText(int j)
+{
+    return 332 + 214 * j;
+}
 constexpr int kDigitalStateTextMax = 214;
 // int32: digital channel j is listed only when this is 0
-constexpr int digitalHidden(int j) { return 13868 + 19356 * j; }
+constexpr int digitalHidden(int j)
+{
+    return 13868 + 19356 * j;
+}
 
 // ---- capacity ----
 constexpr int kTotalCapacity = 1252648; // int32: pixels per frame x fps
 constexpr int kEvenExtraShare = 1252652; // int32: extra streams limited to an even share
-constexpr int channelCap(int n) { return 1252656 + 4 * n; } // int32, 0 no cap
+constexpr int channelCap(int n)
+{
+    return 1252656 + 4 * n;
+} // int32, 0 no cap
 // int32 mask: extra resolutions channel n allows with main resolution r
-constexpr int extraAllowedMask(int n, int r) { return 1254356 + 128 * n + 4 * r; }
+constexpr int extraAllowedMask(int n, int r)
+{
+    return 1254356 + 128 * n + 4 * r;
+}
 
 // ---- snapshot resolution masks ----
-constexpr int snapshotChannelMask(int n) { return 1252912 + 4 * n; } // int32, 0: device mask
+constexpr int snapshotChannelMask(int n)
+{
+    return 1252912 + 4 * n;
+} // int32, 0: device mask
 constexpr int kSnapshotDeviceMask = 1254204; // int32
 
 // int32: video standard of channel n, used when L is below 1
-constexpr int channelVideoStandard(int n) { return 1262560 + 9932 * n; }
+constexpr int channelVideoStandard(int n)
+{
+    return 1262560 + 9932 * n;
+}
 
 // ---- settings blocks ----
 constexpr int kBlockSize = 396;
@@ -89,14 +110,26 @@ constexpr int kMainHalf = 0;
 constexpr int kExtraHalf = 132;
 constexpr int kSnapshotHalf = 264;
 constexpr int kHalfSize = 132;
-constexpr int digitalBlock(int i, int j) { return 2258644 + 25344 * i + 396 * j; }
-constexpr int localBlock(int n) { return 3880660 + 396 * n; }
+constexpr int digitalBlock(int i, int j)
+{
+    return 2258644 + 25344 * i + 396 * j;
+}
+constexpr int localBlock(int n)
+{
+    return 3880660 + 396 * n;
+}
 // byte: video-on byte of D(c, c)'s main half; 1 selects block D(d, c) (and
 // L(c) for the snapshot page), anything else block 0
-constexpr int digitalBlockSelector(int c) { return digitalBlock(c, c) + 40; }
+constexpr int digitalBlockSelector(int c)
+{
+    return digitalBlock(c, c) + 40;
+}
 // byte: video-on byte of D(c, c)'s snapshot half; 1 lets the snapshot page
 // read L(c), anything else L(0)
-constexpr int snapshotBlockSelector(int c) { return digitalBlock(c, c) + kSnapshotHalf + 40; }
+constexpr int snapshotBlockSelector(int c)
+{
+    return digitalBlock(c, c) + kSnapshotHalf + 40;
+}
 
 // Offsets inside a stream half.
 constexpr int kCompression = 0;
@@ -117,14 +150,26 @@ static_assert(offsetof(SDK_VIDEO_FORMAT, IFrameInterval) == kIFrameInterval, "in
 constexpr int kVideoStandard = 3906120; // int32: 0 first pixel column, else second
 
 // ---- static encode profiles ----
-constexpr int staticProfilePosition(int n) { return 3914356 + 24 * n; } // int32, 1-based
-constexpr int staticProfileCode(int n) { return 3914360 + 24 * n; } // int32, item data
+constexpr int staticProfilePosition(int n)
+{
+    return 3914356 + 24 * n;
+} // int32, 1-based
+constexpr int staticProfileCode(int n)
+{
+    return 3914360 + 24 * n;
+} // int32, item data
 constexpr int kStaticProfileSet = 3915892; // int32, bits 0..2
 constexpr int kStaticProfileChosen = 3915896; // int32, 0-based
 
 // ---- smart encode ----
-constexpr int smartOneBox(int n) { return 3915916 + n; } // byte: 0 off, 1 on
-constexpr int smartEntry(int n) { return 3915980 + 12 * n; } // 12 bytes
+constexpr int smartOneBox(int n)
+{
+    return 3915916 + n;
+} // byte: 0 off, 1 on
+constexpr int smartEntry(int n)
+{
+    return 3915980 + 12 * n;
+} // 12 bytes
 constexpr int kSmartMainPlus = 0; // byte in the entry
 constexpr int kSmartExtraPlus = 1; // byte in the entry
 constexpr int kSmartMainAi = 4; // int32 in the entry
@@ -142,10 +187,22 @@ constexpr int kMainResolutionOffer = 3916836; // int32[32]
 constexpr int kExtraResolutionOffer = 3916964; // int32[32]
 constexpr int kMainCompressionOffer = 3917092; // int32[9]
 constexpr int kExtraCompressionOffer = 3917128; // int32[9]
-constexpr int mainResolutionOffer(int r) { return kMainResolutionOffer + 4 * r; }
-constexpr int extraResolutionOffer(int r) { return kExtraResolutionOffer + 4 * r; }
-constexpr int mainCompressionOffer(int v) { return kMainCompressionOffer + 4 * v; }
-constexpr int extraCompressionOffer(int v) { return kExtraCompressionOffer + 4 * v; }
+constexpr int mainResolutionOffer(int r)
+{
+    return kMainResolutionOffer + 4 * r;
+}
+constexpr int extraResolutionOffer(int r)
+{
+    return kExtraResolutionOffer + 4 * r;
+}
+constexpr int mainCompressionOffer(int v)
+{
+    return kMainCompressionOffer + 4 * v;
+}
+constexpr int extraCompressionOffer(int v)
+{
+    return kExtraCompressionOffer + 4 * v;
+}
 
 static_assert(kExtraCompressionOffer + 4 * 9 == kLength, "the offers end the record");
 
@@ -154,7 +211,7 @@ inline int32_t readInt(const void *record, int offset)
 {
     const auto *p = static_cast<const uint8_t *>(record) + offset;
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
-                                | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
 inline void writeInt(void *record, int offset, int32_t value)
@@ -196,43 +253,46 @@ struct ResolutionEntry
 };
 
 // Bit r of a resolution mask is entry r.
-constexpr uint32_t bit(int r) { return 1u << r; }
+constexpr uint32_t bit(int r)
+{
+    return 1u << r;
+}
 
 inline constexpr ResolutionEntry kResolutionTable[kResolutionCount] = {
-    {"D1", {405504, 337920}, 0x5b},
-    {"HD1", {202752, 168960}, 0x1a},
-    {"BCIF", {202752, 168960}, 0x1c},
-    {"CIF", {101376, 84480}, 0x18},
-    {"QCIF", {25344, 21120}, 0x10},
-    {"VGA", {307200, 307200}, 0x60},
-    {"QVGA", {76800, 76800}, 0x40},
-    {"SVCD", {230400, 230400}, 0x80},
-    {"QQVGA", {20480, 20480}, 0x100},
-    {"ND1", {46080, 46080}, 0x200},
-    {"960H", {534528, 445440}, 0x5b},
-    {"720P", {921600, 921600}, 0x487b},
-    {"960P", {1228800, 1228800}, 0x5b},
-    {"UXGA", {1920000, 1920000}, 0x5b},
-    {"1080P", {2073600, 2073600}, 0x487b},
-    {"WUXGA", {2304000, 2304000}, 0x85b},
-    {"2.5M", {2635776, 2635776}, 0x85b},
-    {"3M", {3145728, 3145728}, 0x85b},
-    {"5M", {4915200, 4915200}, 0x5b},
-    {"1080N", {1019520, 1019520}, 0xc59},
-    {"4M", {3686400, 3686400}, 0x85b},
-    {"6M", {6291456, 6291456}, 0x4841},
-    {"8M", {7990272, 7990272}, 0x4841},
-    {"12M", {12000000, 12000000}, 0x4841},
-    {"4K", {8294400, 8294400}, 0x4849},
-    {"720N", {460800, 460800}, 0x18},
+    { "D1", { 405504, 337920 }, 0x5b },
+    { "HD1", { 202752, 168960 }, 0x1a },
+    { "BCIF", { 202752, 168960 }, 0x1c },
+    { "CIF", { 101376, 84480 }, 0x18 },
+    { "QCIF", { 25344, 21120 }, 0x10 },
+    { "VGA", { 307200, 307200 }, 0x60 },
+    { "QVGA", { 76800, 76800 }, 0x40 },
+    { "SVCD", { 230400, 230400 }, 0x80 },
+    { "QQVGA", { 20480, 20480 }, 0x100 },
+    { "ND1", { 46080, 46080 }, 0x200 },
+    { "960H", { 534528, 445440 }, 0x5b },
+    { "720P", { 921600, 921600 }, 0x487b },
+    { "960P", { 1228800, 1228800 }, 0x5b },
+    { "UXGA", { 1920000, 1920000 }, 0x5b },
+    { "1080P", { 2073600, 2073600 }, 0x487b },
+    { "WUXGA", { 2304000, 2304000 }, 0x85b },
+    { "2.5M", { 2635776, 2635776 }, 0x85b },
+    { "3M", { 3145728, 3145728 }, 0x85b },
+    { "5M", { 4915200, 4915200 }, 0x5b },
+    { "1080N", { 1019520, 1019520 }, 0xc59 },
+    { "4M", { 3686400, 3686400 }, 0x85b },
+    { "6M", { 6291456, 6291456 }, 0x4841 },
+    { "8M", { 7990272, 7990272 }, 0x4841 },
+    { "12M", { 12000000, 12000000 }, 0x4841 },
+    { "4K", { 8294400, 8294400 }, 0x4849 },
+    { "720N", { 460800, 460800 }, 0x18 },
     // 1024 x 576: the extra choices of the other wide main resolutions below 720P.
-    {"WSVGA", {589824, 589824}, 0x5b},
+    { "WSVGA", { 589824, 589824 }, 0x5b },
     // 640 x 360: itself and QVGA, like VGA.
-    {"NHD", {230400, 230400}, bit(27) | 0x40},
-    {"3M_N", {1572864, 1572864}, 0x49},
-    {"4M_N", {1843200, 1843200}, 0x49},
-    {"5M_N", {2457600, 2457600}, 0x49},
-    {"4K_N", {4147200, 4147200}, 0x49},
+    { "NHD", { 230400, 230400 }, bit(27) | 0x40 },
+    { "3M_N", { 1572864, 1572864 }, 0x49 },
+    { "4M_N", { 1843200, 1843200 }, 0x49 },
+    { "5M_N", { 2457600, 2457600 }, 0x49 },
+    { "4K_N", { 4147200, 4147200 }, 0x49 },
 };
 
 // Pixels per frame of entry r in the given video standard; 0 outside 0..31.
@@ -252,7 +312,15 @@ constexpr const char *resolutionName(int r)
 }
 
 inline constexpr const char *kCompressionNames[kCompressionCount] = {
-    "DIVX MPEG4", "MS MPEG4", "MPEG2", "MPEG1", "H.263", "MJPG", "FCC MPEG4", "H.264", "H.265",
+    "DIVX MPEG4",
+    "MS MPEG4",
+    "MPEG2",
+    "MPEG1",
+    "H.263",
+    "MJPG",
+    "FCC MPEG4",
+    "H.264",
+    "H.265",
 };
 
 // Compression v's name; value 7 reads "H.265X" on a device with that ability.
@@ -262,9 +330,24 @@ constexpr const char *compressionName(int v, bool h265x)
 }
 
 inline constexpr const char *kAudioTypeNames[kAudioTypeCount] = {
-    "NONE", "G729_8K", "G726_16K", "G726_24K", "G726_32K", "G726_40K",
-    "PCM_8K16b", "PCM_A", "PCM_U", "ADPCM_8K16b", "ADPCM_16K16b", "G711A_8K16b",
-    "MPEG2", "AMR_8K16b", "G711U_8K16b", "IMA_ADPCM_8K16b", "AAC_8K16b", "AAC_44100Hz",
+    "NONE",
+    "G729_8K",
+    "G726_16K",
+    "G726_24K",
+    "G726_32K",
+    "G726_40K",
+    "PCM_8K16b",
+    "PCM_A",
+    "PCM_U",
+    "ADPCM_8K16b",
+    "ADPCM_16K16b",
+    "G711A_8K16b",
+    "MPEG2",
+    "AMR_8K16b",
+    "G711U_8K16b",
+    "IMA_ADPCM_8K16b",
+    "AAC_8K16b",
+    "AAC_44100Hz",
 };
 
 } // namespace EncodeRecord

@@ -1,8 +1,8 @@
 #include "CInitUserInfoDlg.h"
 
-#include "ui/BoxDialogLabel.h"
 #include "NoLoginRequest.h"
 #include "core/CGlobalLogic.h"
+#include "ui/BoxDialogLabel.h"
 #include "ui/CCapsLockTipsLineEdit.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"

@@ -11,8 +11,8 @@
 // first (they are then released by that answer).
 #pragma once
 
-#include "ui/CBoxDialog.h"
 #include "tesralink/TesraLink.h"
+#include "ui/CBoxDialog.h"
 
 #include <memory>
 

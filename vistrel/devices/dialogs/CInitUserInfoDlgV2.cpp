@@ -1,10 +1,10 @@
 #include "CInitUserInfoDlgV2.h"
 
-#include "ui/BoxDialogLabel.h"
 #include "CInitUserInfoDlg.h"
 #include "ClickedLabel.h"
 #include "NoLoginRequest.h"
 #include "core/RecordText.h"
+#include "ui/BoxDialogLabel.h"
 #include "ui/CCapsLockTipsLineEdit.h"
 #include "ui/ScaledPixels.h"
 

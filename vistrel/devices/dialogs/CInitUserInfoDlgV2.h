@@ -6,8 +6,8 @@
 // its eye button shows it.
 #pragma once
 
-#include "ui/CBoxDialog.h"
 #include "tesralink/TesraLink.h"
+#include "ui/CBoxDialog.h"
 
 class QLabel;
 class QLineEdit;

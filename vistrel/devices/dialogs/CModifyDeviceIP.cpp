@@ -1,13 +1,13 @@
 #include "CModifyDeviceIP.h"
 
-#include "ui/BoxDialogLabel.h"
 #include "core/CGlobalLogic.h"
 #include "core/RecordText.h"
+#include "core/VistrelLog.h"
+#include "ui/BoxDialogLabel.h"
 #include "ui/CCapsLockTipsLineEdit.h"
 #include "ui/CMyIpAddrEdit.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
-#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -270,7 +270,7 @@ void CModifyDeviceIP::onbtnModifyIPAddress()
     const quint32 maskValue = ipv4Value(mask);
     const quint32 gatewayValue = ipv4Value(gateway);
     qCDebug(lcVistrelDevices) << "modify device IP" << deviceIdText() << octetsText(ipValue) << octetsText(maskValue)
-             << octetsText(gatewayValue);
+                              << octetsText(gatewayValue);
     if (!isMaskValid(maskValue)) {
         showFancyMessage(tr("SetSubMarkFailed"));
         return;

@@ -11,8 +11,8 @@
 // use when the dialog goes are released by their answers.
 #pragma once
 
-#include "ui/CBoxDialog.h"
 #include "tesralink/TesraLink.h"
+#include "ui/CBoxDialog.h"
 
 #include <functional>
 #include <memory>

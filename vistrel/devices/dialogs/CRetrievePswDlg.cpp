@@ -1,15 +1,15 @@
 #include "CRetrievePswDlg.h"
 
-#include "ui/BoxDialogLabel.h"
 #include "DeviceCodeImage.h"
 #include "NoLoginRequest.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
+#include "core/VistrelLog.h"
+#include "ui/BoxDialogLabel.h"
 #include "ui/CCapsLockTipsLineEdit.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
-#include "core/VistrelLog.h"
 
 #include <QComboBox>
 #include <QDebug>

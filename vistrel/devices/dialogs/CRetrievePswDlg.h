@@ -14,8 +14,8 @@
 // outstanding when the dialog reopens or goes is released by its answer.
 #pragma once
 
-#include "ui/CBoxDialog.h"
 #include "tesralink/TesraLink.h"
+#include "ui/CBoxDialog.h"
 
 #include <memory>
 

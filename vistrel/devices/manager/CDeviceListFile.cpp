@@ -3,8 +3,8 @@
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/PasswordCipher.h"
-#include "ui/FancyMessageBox.h"
 #include "core/VistrelLog.h"
+#include "ui/FancyMessageBox.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "CSearchDeviceThread.h"
 
-#include "ui/CModelManager.h"
 #include "core/CGlobalLogic.h"
+#include "ui/CModelManager.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -43,8 +43,8 @@ CWizardDlg::CWizardDlg(QWidget *parent)
     applyScaledSizes();
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    m_waiting = new CWaitingWidget(CMainIni::getWizardWaitTime(),
-        tr("Please wait for the program to automatically add nearby devices"), nullptr);
+    m_waiting = new CWaitingWidget(
+        CMainIni::getWizardWaitTime(), tr("Please wait for the program to automatically add nearby devices"), nullptr);
 
     connect(m_waiting, &CWaitingWidget::sig_timeout, this, &CWizardDlg::onAddAllNearbyDevice);
     connect(m_toolButtonCancel, &QToolButton::clicked, this, &QDialog::accept);
@@ -122,8 +122,8 @@ void CWizardDlg::applyScaledSizes()
         button->setFixedSize(scaledPixels(75), scaledPixels(25));
         button->setObjectName(QStringLiteral("CommonToolButton"));
     }
-    for (QWidget *choice : std::initializer_list<QWidget *> { m_radioButtonAutoAdd, m_radioButtonManualAdd,
-             m_checkBoxDontShow })
+    for (QWidget *choice :
+        std::initializer_list<QWidget *> { m_radioButtonAutoAdd, m_radioButtonManualAdd, m_checkBoxDontShow })
         choice->setFixedHeight(scaledPixels(30));
 }
 

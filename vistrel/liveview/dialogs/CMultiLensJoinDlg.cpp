@@ -1,7 +1,7 @@
 #include "CMultiLensJoinDlg.h"
 
-#include "core/NamedJsonRequest.h"
 #include "core/CGlobalLogic.h"
+#include "core/NamedJsonRequest.h"
 #include "core/RecordText.h"
 #include "core/UserFolder.h"
 #include "ui/FancyMessageBox.h"

@@ -3,13 +3,13 @@
 #include "CAlarmLinkChannelSetWidget.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "ui/CVToolBtnPanel.h"
-#include "ui/video/CVideoWnd.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "tesralink/TesraLink.h"
 #include "ui/CSkinManager.h"
+#include "ui/CVToolBtnPanel.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/video/CVideoWnd.h"
 
 #include <QFrame>
 #include <QGridLayout>

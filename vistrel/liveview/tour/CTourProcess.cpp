@@ -3,8 +3,8 @@
 #include "CTourClock.h"
 #include "CTourFacadeHost.h"
 #include "ITourHost.h"
-#include "tesralink/TesraLink.h"
 #include "core/VistrelLog.h"
+#include "tesralink/TesraLink.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -164,7 +164,7 @@ void CTourProcess::showProject(const Tesra_ProjectInfo &project, qint64 now)
         if (m_host->isChannelAvailable(entry.DeviceID, entry.Channel) == 0)
             continue;
         qCDebug(lcVistrelLive) << "$$$$$$CTourProcess OpenVideo DevID" << entry.DeviceID << "channel" << entry.Channel
-                 << "$$$$$$$$$$$$$$$$$$$$$$$$";
+                               << "$$$$$$$$$$$$$$$$$$$$$$$$";
         m_host->startPreview(entry.DeviceID, entry.Channel, m_windowBase + i, entry.Stream);
         if (!pause(kWindowStepMs))
             return;

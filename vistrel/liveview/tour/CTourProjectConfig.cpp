@@ -3,12 +3,12 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
-#include "ui/devicetree/CDeviceTreeWidget.h"
-#include "ui/CVToolBtnPanel.h"
-#include "ui/video/CVideoWnd.h"
 #include "ui/CSkinManager.h"
+#include "ui/CVToolBtnPanel.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
+#include "ui/devicetree/CDeviceTreeWidget.h"
+#include "ui/video/CVideoWnd.h"
 
 #include <QFrame>
 #include <QGridLayout>

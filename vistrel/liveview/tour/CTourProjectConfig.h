@@ -9,9 +9,9 @@
 // a save the library refuses keeps the dialog open with the reason.
 #pragma once
 
+#include "tesralink/TesraLink.h"
 #include "ui/CBoxDialog.h"
 #include "ui/video/VideoWndTypes.h"
-#include "tesralink/TesraLink.h"
 
 #include <QString>
 

@@ -5,8 +5,8 @@
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "ui/CModelManager.h"
 #include "ui/CMessageBox.h"
+#include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/FilterWidget.h"
 

@@ -1,7 +1,7 @@
 #include "CDeviceTreeView.h"
 
-#include "ui/CModelManager.h"
 #include "core/VistrelLog.h"
+#include "ui/CModelManager.h"
 
 #include <QApplication>
 #include <QDebug>

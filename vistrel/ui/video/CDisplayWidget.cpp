@@ -9,9 +9,9 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
+#include "core/VistrelLog.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
-#include "core/VistrelLog.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,8 +1,8 @@
 #include "CPlayBackViewWidget.h"
 
 #include "OverlayButtons.h"
-#include "ui/ScaledPixels.h"
 #include "core/VistrelLog.h"
+#include "ui/ScaledPixels.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "CScaleSlider.h"
 #include "CVRToolWidget.h"
 #include "CVideoFrame.h"
+#include "core/VistrelLog.h"
 #include "ui/CSkinManager.h"
 #include "ui/ScaledPixels.h"
-#include "core/VistrelLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

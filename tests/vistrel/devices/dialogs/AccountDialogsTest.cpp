@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QLoggingCategory>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>

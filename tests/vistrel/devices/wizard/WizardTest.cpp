@@ -77,10 +77,10 @@ TEST_F(WizardTest, EachWayEndsWhereItShould)
     {
         const char *name;
         Way way;
-        bool added;          // the two searched devices added
-        bool autoModifyIp;   // System/automodifyip written on
-        bool hidden;         // hidden (true) or closed with accept
-        bool opensManager;   // sig_action(6)
+        bool added; // the two searched devices added
+        bool autoModifyIp; // System/automodifyip written on
+        bool hidden; // hidden (true) or closed with accept
+        bool opensManager; // sig_action(6)
     };
     const Case cases[] = {
         { "automatic, yes, countdown cancelled", Way::AutoYesCancelled, false, true, true, true },

@@ -3,9 +3,9 @@
 // which answers it takes. Against the real library, without a device.
 #include "CTestHost.h"
 #include "core/FacadeTestSupport.h"
+#include "core/NamedJsonRequest.h"
 #include "core/UserFolder.h"
 #include "liveview/dialogs/CMultiLensJoinDlg.h"
-#include "core/NamedJsonRequest.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QFile>
