@@ -57,8 +57,8 @@
 #define SETVANE_NET_DEV_LIST_SIZE 137220 /* SDK_NetDevList: a count and 256 entries of 536 bytes */
 #define SETVANE_IP_SET_SIZE 220 /* SDK_IPSetCfg */
 #define SETVANE_AUTO_MAINTAIN_SIZE 96 /* AUTOMAINTAIN_CONFIG */
-#define SETVANE_UPGRADE_SIZE 2988 /* UPGRADE_CONFIG, kept at byte 96 of the maintenance page's record, up to its end   \
-                                   */
+/* UPGRADE_CONFIG, kept at byte 96 of the maintenance page's record, up to its end */
+#define SETVANE_UPGRADE_SIZE 2988
 #define SETVANE_IMPORT_EXPORT_SIZE 65604 /* DEVICEIMPORTANDEXPORT_CONFIG: length, name, 65536 bytes of data */
 #define SETVANE_DECODER_STATE_SIZE 13696 /* SDK_NetDecorderChnStatusAll: 64 states of 214 bytes */
 #define SETVANE_CHANNEL_MODE_SIZE 4696 /* CHANNEL_MODE_CONFIG */

@@ -4,11 +4,10 @@
 #include "core/NamedJsonRequest.h"
 #include "core/RecordText.h"
 #include "core/UserFolder.h"
+#include "core/VistrelLog.h"
+#include "sdk/quodrel/Quodrel.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
-
-#include "LensMatch.h"
-#include "core/VistrelLog.h"
 
 #include <QDebug>
 #include <QFile>
