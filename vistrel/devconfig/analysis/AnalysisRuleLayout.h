@@ -1,18 +1,29 @@
 // Where the rule dialogs of the video analysis page (config id 76) and their
 // drawing labels find their fields: the perimeter rule record (tripwire or
-// alert area) and the object rule record, both parts of the video analysis
-// record, little-endian. Points are int16 pairs in 1/8192 of the picture's
-// width and height. Every byte not named here travels back as it came.
+// alert area), the object rule record and the video diagnosis rule record,
+// all parts of the video analysis record, little-endian. Points are int16
+// pairs in 1/8192 of the picture's width and height. Every byte not named
+// here travels back as it came.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
+#include "devconfig/frame/RecordFields.h"
 
 namespace analysis_layout {
 
 // 1/8192 of the picture's width or height.
 constexpr int kUnit = 8192;
 constexpr int kMaxPoints = 8;
+
+// Point i of a point list: int16 x, then int16 y.
+constexpr int kPointSize = 4;
+constexpr int pointX(int i)
+{
+    return kPointSize * i;
+}
+constexpr int pointY(int i)
+{
+    return kPointSize * i + 2;
+}
 
 // Offsets of the two rule records inside the video analysis record.
 constexpr int kPeaInRecord = 3268;
@@ -62,34 +73,32 @@ constexpr int goodsArea(int rule)
     return goodsSwitch(rule) + kGoodsAreaInRule;
 }
 
+// Video diagnosis rule record: the level and one int32 switch (1 on, 0
+// off) per check.
+constexpr int kDiagnosisSize = 40;
+constexpr int kDiagnosisLevel = 0; // 5 the most sensitive, 3 the least
+constexpr int kDiagnosisIntensity = 4;
+constexpr int kDiagnosisSharpness = 8;
+constexpr int kDiagnosisNoise = 12;
+constexpr int kDiagnosisFreeze = 20;
+constexpr int kDiagnosisLackSignal = 24;
+constexpr int kDiagnosisSceneChange = 28;
+constexpr int kDiagnosisHumanDisturbance = 32;
+constexpr int kDiagnosisPtzControl = 36;
+
 static_assert(kPeaArea + kAreaSize == kPeaLineChosen, "alert-area block ends at the tripwire switch");
 static_assert(kPeaLine + kLineSize == kPeaSize, "tripwire block ends the record");
-static_assert(kAreaPoints + 4 * kMaxPoints == kAreaSize, "eight area points end the block");
+static_assert(kAreaPoints + kPointSize * kMaxPoints == kAreaSize, "eight area points end the block");
 static_assert(goodsArea(kGoodsRules - 1) + kGoodsAreaSize == kGoodsSize, "three rules fill the record");
 static_assert(kPeaInRecord + kPeaSize == kGoodsInRecord, "the object rule record follows the perimeter rule");
+static_assert(kCornerPoints + kPointSize * kMaxPoints == kCornerBlockSize, "eight corners end the corner block");
+static_assert(kDiagnosisPtzControl + 4 == kDiagnosisSize, "the PTZ check ends the diagnosis rule");
 
-inline int32_t readI32(const char *data, int at)
-{
-    int32_t v;
-    std::memcpy(&v, data + at, sizeof v);
-    return v;
-}
-
-inline void writeI32(char *data, int at, int32_t v)
-{
-    std::memcpy(data + at, &v, sizeof v);
-}
-
-inline int16_t readI16(const char *data, int at)
-{
-    int16_t v;
-    std::memcpy(&v, data + at, sizeof v);
-    return v;
-}
-
-inline void writeI16(char *data, int at, int16_t v)
-{
-    std::memcpy(data + at, &v, sizeof v);
-}
+// The rule dialogs and their drawing labels read and write these records
+// through the shared field helpers.
+using RecordFields::readI16;
+using RecordFields::readI32;
+using RecordFields::writeI16;
+using RecordFields::writeI32;
 
 } // namespace analysis_layout

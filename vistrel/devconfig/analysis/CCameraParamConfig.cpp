@@ -23,6 +23,7 @@
 #include <vector>
 
 using namespace camera_layout;
+using namespace RecordFields;
 
 namespace {
 
@@ -361,7 +362,7 @@ void CCameraParamConfig::applyScaledSizes()
 
 bool CCameraParamConfig::feature(int index) const
 {
-    return m_record[index] != 0;
+    return readFlag(m_record, index);
 }
 
 void CCameraParamConfig::setChildWidgetsEnabled(bool enabled)
@@ -387,14 +388,14 @@ void CCameraParamConfig::fillExposureList(int channel)
     m_exposureMode->clear();
     m_exposureMode->addItem(tr("Auto"));
     // The device's count may claim more than the list has room for.
-    const int count = std::clamp(recordI32(m_record, kExposureCount), 0, kMaxExposureTimes);
+    const int count = std::clamp(readI32(m_record, kExposureCount), 0, kMaxExposureTimes);
     std::vector<uint32_t> times(size_t(count), 0);
-    if (count > 0) {
-        std::memcpy(times.data(), m_record + kExposureTimes, times.size() * 4);
-        // Longest time first; the record keeps this order and a save sends it so.
-        std::sort(times.begin(), times.end(), std::greater<uint32_t>());
-        std::memcpy(m_record + kExposureTimes, times.data(), times.size() * 4);
-    }
+    for (int i = 0; i < count; ++i)
+        times[size_t(i)] = readU32(m_record, exposureTime(i));
+    // Longest time first; the record keeps this order and a save sends it so.
+    std::sort(times.begin(), times.end(), std::greater<uint32_t>());
+    for (int i = 0; i < count; ++i)
+        writeU32(m_record, exposureTime(i), times[size_t(i)]);
     for (uint32_t t : times) {
         // A time of 0 has no reciprocal to show.
         QString text = tr("HandOper");
@@ -402,7 +403,7 @@ void CCameraParamConfig::fillExposureList(int channel)
             text += QStringLiteral("1/") + QString::number(1000000u / t);
         m_exposureMode->addItem(text);
     }
-    const int mode = recordI32(m_record, basic(channel, kExposureMode));
+    const int mode = readI32(m_record, basic(channel, kExposureMode));
     m_exposureMode->setCurrentIndex(mode >= 0 && mode < m_exposureMode->count() ? mode : -1);
 }
 
@@ -440,7 +441,7 @@ void CCameraParamConfig::fillFisheyeViews(int mount)
 
 void CCameraParamConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     qCDebug(lcVistrelDevConfig) << "Update CameraParam Config";
 
@@ -452,8 +453,8 @@ void CCameraParamConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
     }
     setChildWidgetsEnabled(nResult != 0);
     const int c = nChannel;
-    auto field = [this, c](int offset) { return recordI32(m_record, basic(c, offset)); };
-    auto extendedField = [this, c](int offset) { return recordI32(m_record, extended(c, offset)); };
+    auto field = [this, c](int offset) { return readI32(m_record, basic(c, offset)); };
+    auto extendedField = [this, c](int offset) { return readI32(m_record, extended(c, offset)); };
     // An index a list has no item for shows no selection.
     auto select
         = [](QComboBox *box, int index) { box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1); };
@@ -509,17 +510,17 @@ void CCameraParamConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
     if (corridor)
         select(m_corridor, extendedField(kCorridorMode));
 
-    const bool noRedFace = m_record[kNoRedFaceSupported] != 0;
+    const bool noRedFace = readFlag(m_record, kNoRedFaceSupported);
     m_noRedFaceLabel->setVisible(noRedFace);
     m_noRedFace->setVisible(noRedFace);
     if (noRedFace)
         select(m_noRedFace, extendedField(kNoRedFace));
 
-    const bool ldc = m_record[kLdcSupported] != 0;
+    const bool ldc = readFlag(m_record, kLdcSupported);
     for (QWidget *w : std::initializer_list<QWidget *> { m_ldcLabel, m_ldc, m_ldcValue })
         w->setVisible(ldc);
     if (ldc) {
-        m_ldc->setRange(recordI16(m_record, kLdcMin), recordI16(m_record, kLdcMax));
+        m_ldc->setRange(readI16(m_record, kLdcMin), readI16(m_record, kLdcMax));
         m_ldc->setValue(extendedField(kLdcLevel));
         m_ldcValue->setText(QString::number(m_ldc->value()));
     }
@@ -542,9 +543,9 @@ void CCameraParamConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
     for (QWidget *w : std::initializer_list<QWidget *> { m_defogLabel, m_defog, m_defogLevelLabel, m_defogLevel })
         w->setVisible(defog);
     if (defog) {
-        select(m_defog, uint8_t(m_record[kDefog + kDefogSize * c]));
+        select(m_defog, uint8_t(m_record[defogBlock(c, kDefogSwitch)]));
         m_defogLevel->setEnabled(m_defog->currentIndex() != 0);
-        m_defogLevel->setText(QString::number(recordI32(m_record, kDefog + kDefogSize * c + kDefogLevel)));
+        m_defogLevel->setText(QString::number(readI32(m_record, defogBlock(c, kDefogLevel))));
     }
 
     const bool fisheye = feature(kFeatureFisheye);
@@ -552,10 +553,10 @@ void CCameraParamConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
         std::initializer_list<QWidget *> { m_fisheyeViewLabel, m_fisheyeView, m_fisheyeMountLabel, m_fisheyeMount })
         w->setVisible(fisheye);
     if (fisheye) {
-        const int mount = recordI32(m_record, kFisheyeMount);
+        const int mount = readI32(m_record, kFisheyeMount);
         select(m_fisheyeMount, mount);
         fillFisheyeViews(mount);
-        const int view = recordI32(m_record, kFisheyeView);
+        const int view = readI32(m_record, kFisheyeView);
         for (int i = 0; i < m_fisheyeView->count(); ++i) {
             if (m_fisheyeView->itemData(i).toInt() == view) {
                 m_fisheyeView->setCurrentIndex(i);
@@ -576,8 +577,8 @@ bool CCameraParamConfig::saveCameraParam()
     const int c = g_configChannel;
     if (c < 0 || c >= kChannels || isWaiting())
         return false;
-    auto put = [this, c](int offset, int32_t value) { setRecordI32(m_record, basic(c, offset), value); };
-    auto putExtended = [this, c](int offset, int32_t value) { setRecordI32(m_record, extended(c, offset), value); };
+    auto put = [this, c](int offset, int32_t value) { writeI32(m_record, basic(c, offset), value); };
+    auto putExtended = [this, c](int offset, int32_t value) { writeI32(m_record, extended(c, offset), value); };
     // A list without a selection leaves the record's value as read.
     auto putIndex = [&put](int offset, const QComboBox *box) {
         if (box->currentIndex() >= 0)
@@ -603,7 +604,7 @@ bool CCameraParamConfig::saveCameraParam()
     const int dayNight = m_dayNight->currentIndex() >= 0 ? m_dayNight->currentData().toInt() : 0;
     put(kDayNightMode, dayNight);
     if (dayNight == 3)
-        m_record[kEntry + kEntrySize * c] = 1;
+        writeFlag(m_record, channelEntry(c), true);
 
     putIndex(kAutoIris, m_autoIris);
     putIndex(kAgc, m_agc);
@@ -615,9 +616,9 @@ bool CCameraParamConfig::saveCameraParam()
 
     if (g_deviceAbility && g_deviceAbility->has(174))
         putExtendedIndex(kCorridorMode, m_corridor);
-    if (m_record[kNoRedFaceSupported] != 0)
+    if (readFlag(m_record, kNoRedFaceSupported))
         putExtendedIndex(kNoRedFace, m_noRedFace);
-    if (m_record[kLdcSupported] != 0)
+    if (readFlag(m_record, kLdcSupported))
         putExtended(kLdcLevel, m_ldc->value());
 
     if (m_slowShutter->currentIndex() >= 0)
@@ -636,11 +637,11 @@ bool CCameraParamConfig::saveCameraParam()
 
     if (feature(kFeatureDefog)) {
         if (m_defog->currentIndex() >= 0)
-            m_record[kDefog + kDefogSize * c] = m_defog->currentIndex() != 0 ? 1 : 0;
-        setRecordI32(m_record, kDefog + kDefogSize * c + kDefogLevel, signedNumber(m_defogLevel->text()));
+            writeFlag(m_record, defogBlock(c, kDefogSwitch), m_defog->currentIndex() != 0);
+        writeI32(m_record, defogBlock(c, kDefogLevel), signedNumber(m_defogLevel->text()));
     }
     if (feature(kFeatureFisheye))
-        setRecordI32(m_record, kFisheyeView, m_fisheyeView->count() > 0 ? m_fisheyeView->currentData().toInt() : 0);
+        writeI32(m_record, kFisheyeView, m_fisheyeView->count() > 0 ? m_fisheyeView->currentData().toInt() : 0);
     if (feature(kFeatureWarmLight))
         putExtended(kDayNightLevel, m_adjust->value());
 

@@ -11,6 +11,7 @@
 // then fills nothing and sends nothing.
 #pragma once
 
+#include "CameraPtzLayout.h"
 #include "devconfig/frame/CConfigPageBase.h"
 
 #include <QStringList>
@@ -28,7 +29,7 @@ class CCameraParamConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 45;
-    static constexpr int kLength = 90872;
+    static constexpr int kLength = camera_layout::kSize;
     static constexpr int kDebugSendCommand = 348;
     static constexpr int kDebugSaveCommand = 349;
 

@@ -5,12 +5,12 @@
 #include "COsdInfoWidget.h"
 #include "COverplayOSDWidget.h"
 #include "CRegionalCoverageWidget.h"
-#include "CameraPtzLayout.h"
 #include "OverlayDotMatrix.h"
 #include "OverlayLayout.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
+#include "devconfig/frame/RecordFields.h"
 #include "tesralink/TesraLink.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
@@ -33,16 +33,12 @@
 #include <cstring>
 
 using namespace overlay_layout;
+using namespace RecordFields;
 
 namespace {
 
 constexpr int kNameBytes = 42;
 constexpr int kRatio = 8192;
-
-int scaled(float value)
-{
-    return static_cast<int>(value * CMainIni::getScale());
-}
 
 // Whole-byte width of an overlay label's text plus one byte of margin.
 int labelWidth(const QLabel *label)
@@ -253,8 +249,8 @@ bool COutputModeConfig::channelValid() const
 
 int COutputModeConfig::channelCount() const
 {
-    const int analog = std::clamp(recordI32(m_record, kAnalogCount), 0, kChannels);
-    const int digital = std::clamp(recordI32(m_record, kDigitalCount), 0, kChannels);
+    const int analog = std::clamp(readI32(m_record, kAnalogCount), 0, kChannels);
+    const int digital = std::clamp(readI32(m_record, kDigitalCount), 0, kChannels);
     return std::min(analog + digital, kChannels);
 }
 
@@ -269,9 +265,9 @@ void COutputModeConfig::setChildWidgetsEnabled(bool enabled)
 
 QString COutputModeConfig::timeText(const char *record)
 {
-    const auto n = [record](int offset) { return QString::number(recordI32(record, offset)); };
+    const auto n = [record](int offset) { return QString::number(readI32(record, offset)); };
     QString separator;
-    switch (recordI32(record, kDateSeparator)) {
+    switch (readI32(record, kDateSeparator)) {
     case 0:
         separator = QStringLiteral(".");
         break;
@@ -286,7 +282,7 @@ QString COutputModeConfig::timeText(const char *record)
     }
     const QString pattern = QStringLiteral("%1%2%3%4%5");
     QString date;
-    switch (recordI32(record, kDateOrder)) {
+    switch (readI32(record, kDateOrder)) {
     case 0:
         date = pattern.arg(n(kClockYear), separator, n(kClockMonth), separator, n(kClockDay));
         break;
@@ -300,8 +296,8 @@ QString COutputModeConfig::timeText(const char *record)
         break;
     }
     QString time;
-    const int hour = recordI32(record, kClockHour);
-    switch (recordI32(record, kTimeFormat)) {
+    const int hour = readI32(record, kClockHour);
+    switch (readI32(record, kTimeFormat)) {
     case 0:
         time = QStringLiteral("%1:%2:%3").arg(n(kClockHour), n(kClockMinute), n(kClockSecond));
         break;
@@ -318,7 +314,7 @@ QString COutputModeConfig::timeText(const char *record)
 
 void COutputModeConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     setChildWidgetsEnabled(nResult != 0);
     m_device = lDeviceID;
@@ -342,14 +338,14 @@ void COutputModeConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, 
     for (QWidget *w : std::initializer_list<QWidget *> { m_transparencyLabel, m_transparency, m_transparencyValue })
         w->hide();
 
-    const int analog = std::clamp(recordI32(m_record, kAnalogCount), 0, kChannels);
-    const bool osdOffered = m_record[kOsdOffered] != 0;
+    const int analog = std::clamp(readI32(m_record, kAnalogCount), 0, kChannels);
+    const bool osdOffered = readFlag(m_record, kOsdOffered);
     const auto setShown = [](std::initializer_list<QWidget *> widgets, bool shown) {
         for (QWidget *w : widgets)
             w->setVisible(shown);
     };
     const std::initializer_list<QWidget *> statusRows { m_recordStatus, m_alarmStatus, m_antiShake };
-    if (m_record[kFullControls] != 0) {
+    if (readFlag(m_record, kFullControls)) {
         setShown({ m_nameLabel, m_nameEdit, m_channelDisplay, m_timeDisplay, m_maskBox, m_addMask }, true);
         setShown({ m_osdEnable, m_osdSetting }, osdOffered);
         setShown(statusRows, true);
@@ -387,36 +383,36 @@ void COutputModeConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, 
         }
         const int block = channelBlock(m_channel);
         if (!m_channelDisplay->isHidden()) {
-            m_channelDisplay->setChecked(m_record[block + kTitleEntry + kEntryEnable] != 0);
+            m_channelDisplay->setChecked(readFlag(m_record, block + kTitleEntry + kEntryEnable));
             placeOverlay(0);
         } else if (m_title) {
             m_title->hide();
         }
         if (!m_osdEnable->isHidden()) {
-            m_osdEnable->setChecked(m_record[osdBlock(m_channel) + kOsdEnable] != 0);
+            m_osdEnable->setChecked(readFlag(m_record, osdBlock(m_channel) + kOsdEnable));
             placeOverlay(2);
         } else if (m_osd) {
             m_osd->hide();
         }
         if (!m_timeDisplay->isHidden()) {
-            m_timeDisplay->setChecked(m_record[block + kTimeEntry + kEntryEnable] != 0);
+            m_timeDisplay->setChecked(readFlag(m_record, block + kTimeEntry + kEntryEnable));
             placeOverlay(1);
         } else if (m_time) {
             m_time->hide();
         }
     }
 
-    const int transparency = recordI32(m_record, kTransparency);
+    const int transparency = readI32(m_record, kTransparency);
     m_transparency->setValue(transparency);
     m_transparencyValue->setText(QStringLiteral("%1").arg(transparency));
-    m_recordStatus->setChecked(m_record[kRecordStatus] != 0);
-    m_alarmStatus->setChecked(m_record[kAlarmStatus] != 0);
-    m_antiShake->setChecked(m_record[kAntiShake] != 0);
+    m_recordStatus->setChecked(readFlag(m_record, kRecordStatus));
+    m_alarmStatus->setChecked(readFlag(m_record, kAlarmStatus));
+    m_antiShake->setChecked(readFlag(m_record, kAntiShake));
 
-    const int resolutions = std::clamp(recordI32(m_record, kResolutionCount), 0, kMaxResolutions);
+    const int resolutions = std::clamp(readI32(m_record, kResolutionCount), 0, kMaxResolutions);
     if (resolutions > 0 && nChannel == -1) {
-        const QString current = QStringLiteral("%1*%2").arg(QString::number(recordI32(m_record, kResolutionFirst)),
-            QString::number(recordI32(m_record, kResolutionSecond)));
+        const QString current = QStringLiteral("%1*%2").arg(QString::number(readI32(m_record, kResolutionFirst)),
+            QString::number(readI32(m_record, kResolutionSecond)));
         m_resolution->clear();
         for (int k = 0; k < resolutions; ++k) {
             const QString name = RecordText::text(m_record + kResolutions + kResolutionSize * k, kResolutionSize);
@@ -434,7 +430,7 @@ void COutputModeConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, 
     if (!m_addMask->isHidden() && channelValid()) {
         bool any = false;
         for (int i = 0; i < kMaskEntries; ++i)
-            any = any || m_record[maskEntry(m_channel, i) + kEntryEnable] != 0;
+            any = any || readFlag(m_record, maskEntry(m_channel, i) + kEntryEnable);
         m_maskBox->setChecked(any);
         m_addMask->setEnabled(m_maskBox->isChecked());
         placeMasks();
@@ -487,15 +483,15 @@ void COutputModeConfig::placeOverlay(int kind)
         widget->setText(text);
         w = labelWidth(widget->label());
         const int entry = block + (kind == 0 ? kTitleEntry : kTimeEntry);
-        ratioX = recordI32(m_record, entry + kEntryLeft);
-        ratioY = recordI32(m_record, entry + kEntryTop);
+        ratioX = readI32(m_record, entry + kEntryLeft);
+        ratioY = readI32(m_record, entry + kEntryTop);
     } else {
         int longest = 0;
         for (int j = 0; j < kOsdLineCount; ++j)
             longest = std::max(longest, int(RecordText::bytes(osd + osdLine(j), kOsdLineSize).size()));
         w = 8 * longest;
-        ratioX = recordI32(m_record, osdBlock(m_channel) + kOsdLeft);
-        ratioY = recordI32(m_record, osdBlock(m_channel) + kOsdTop);
+        ratioX = readI32(m_record, osdBlock(m_channel) + kOsdLeft);
+        ratioY = readI32(m_record, osdBlock(m_channel) + kOsdTop);
     }
     int x = ratioToPixels(r.width(), ratioX);
     int y = ratioToPixels(r.height(), ratioY);
@@ -513,11 +509,11 @@ void COutputModeConfig::placeOverlay(int kind)
     widget->move(r.x() + x, r.y() + y);
     if (kind != 2) {
         auto *line = static_cast<COverplayOSDWidget *>(widget);
-        line->resize(w, scaled(24));
+        line->resize(w, scaledPixels(24));
         line->setBoundsAndText(r.x(), r.y(), r.width(), r.height(), text);
     } else {
         m_osd->setOsdLines(r.x(), r.y(), r.width(), r.height(), kOsdLineCount, osd);
-        m_osd->resize(labelWidth(m_osd->label()), scaled(96));
+        m_osd->resize(labelWidth(m_osd->label()), scaledPixels(96));
         m_osd->setOsdLines(r.x(), r.y(), r.width(), r.height(), kOsdLineCount, osd);
     }
     widget->setVisible(overlayBox(kind)->isChecked());
@@ -535,12 +531,12 @@ void COutputModeConfig::placeMasks()
         CRegionalCoverageWidget *mask = m_masks[size_t(i)];
         mask->setBounds(r);
         const int entry = maskEntry(m_channel, i);
-        if (m_record[entry + kEntryEnable] == 0) {
+        if (!readFlag(m_record, entry + kEntryEnable)) {
             mask->hide();
             continue;
         }
         const auto at
-            = [this, entry](int field, int size) { return ratioToPixels(size, recordI32(m_record, entry + field)); };
+            = [this, entry](int field, int size) { return ratioToPixels(size, readI32(m_record, entry + field)); };
         const int left = at(kEntryLeft, r.width());
         const int top = at(kEntryTop, r.height());
         const int right = at(kEntryRight, r.width());
@@ -574,10 +570,14 @@ void COutputModeConfig::saveOverlayPosition(int kind)
         return;
     const int32_t x = pixelsToRatio(p.x() - r.x(), r.width());
     const int32_t y = pixelsToRatio(p.y() - r.y(), r.height());
-    const int at = kind == 2 ? osdBlock(m_channel) + kOsdLeft
-                             : channelBlock(m_channel) + (kind == 0 ? kTitleEntry : kTimeEntry) + kEntryLeft;
-    setRecordI32(m_record, at, x);
-    setRecordI32(m_record, at + 4, y);
+    if (kind == 2) {
+        writeI32(m_record, osdBlock(m_channel) + kOsdLeft, x);
+        writeI32(m_record, osdBlock(m_channel) + kOsdTop, y);
+    } else {
+        const int entry = channelBlock(m_channel) + (kind == 0 ? kTitleEntry : kTimeEntry);
+        writeI32(m_record, entry + kEntryLeft, x);
+        writeI32(m_record, entry + kEntryTop, y);
+    }
 }
 
 void COutputModeConfig::saveMasks()
@@ -591,15 +591,15 @@ void COutputModeConfig::saveMasks()
             continue;
         const int entry = maskEntry(m_channel, i);
         if (mask->isHidden()) {
-            m_record[entry + kEntryEnable] = 0;
+            writeFlag(m_record, entry + kEntryEnable, false);
             continue;
         }
-        m_record[entry + kEntryEnable] = 1;
+        writeFlag(m_record, entry + kEntryEnable, true);
         const QRect g = mask->geometry();
-        setRecordI32(m_record, entry + kEntryLeft, pixelsToRatio(g.x() - r.x(), r.width()));
-        setRecordI32(m_record, entry + kEntryTop, pixelsToRatio(g.y() - r.y(), r.height()));
-        setRecordI32(m_record, entry + kEntryRight, pixelsToRatio(g.x() - r.x() + g.width(), r.width()));
-        setRecordI32(m_record, entry + kEntryBottom, pixelsToRatio(g.y() - r.y() + g.height(), r.height()));
+        writeI32(m_record, entry + kEntryLeft, pixelsToRatio(g.x() - r.x(), r.width()));
+        writeI32(m_record, entry + kEntryTop, pixelsToRatio(g.y() - r.y(), r.height()));
+        writeI32(m_record, entry + kEntryRight, pixelsToRatio(g.x() - r.x() + g.width(), r.width()));
+        writeI32(m_record, entry + kEntryBottom, pixelsToRatio(g.y() - r.y() + g.height(), r.height()));
     }
 }
 
@@ -632,39 +632,39 @@ void COutputModeConfig::onSaveConfig()
             RecordText::copy(m_record + nameSlot(m_channel), kNameSize, name);
         }
         if (!m_channelDisplay->isHidden()) {
-            m_record[block + kTitleEntry + kEntryEnable] = m_channelDisplay->isChecked() ? 1 : 0;
+            writeFlag(m_record, block + kTitleEntry + kEntryEnable, m_channelDisplay->isChecked());
             saveOverlayPosition(0);
         }
         if (!m_timeDisplay->isHidden()) {
-            m_record[block + kTimeEntry + kEntryEnable] = m_timeDisplay->isChecked() ? 1 : 0;
+            writeFlag(m_record, block + kTimeEntry + kEntryEnable, m_timeDisplay->isChecked());
             saveOverlayPosition(1);
         }
         if (!m_osdEnable->isHidden()) {
-            setRecordI32(m_record, kOsdMode, 4);
-            const char on = m_osdEnable->isChecked() ? 1 : 0;
-            m_record[osdBlock(m_channel) + kOsdEnable] = on;
-            m_record[osdBlock(m_channel) + kOsdSwitch] = on;
+            writeI32(m_record, kOsdMode, 4);
+            const bool on = m_osdEnable->isChecked();
+            writeFlag(m_record, osdBlock(m_channel) + kOsdEnable, on);
+            writeFlag(m_record, osdBlock(m_channel) + kOsdSwitch, on);
             saveOverlayPosition(2);
             rasteriseOsdLines();
         }
     }
-    setRecordI32(m_record, kTransparency, m_transparency->value());
-    m_record[kRecordStatus] = m_recordStatus->isChecked() ? 1 : 0;
-    m_record[kAlarmStatus] = m_alarmStatus->isChecked() ? 1 : 0;
-    m_record[kAntiShake] = m_antiShake->isChecked() ? 1 : 0;
+    writeI32(m_record, kTransparency, m_transparency->value());
+    writeFlag(m_record, kRecordStatus, m_recordStatus->isChecked());
+    writeFlag(m_record, kAlarmStatus, m_alarmStatus->isChecked());
+    writeFlag(m_record, kAntiShake, m_antiShake->isChecked());
     if (!m_resolution->isHidden()) {
         const QString text = m_resolution->currentText();
         const int star = text.indexOf(QLatin1Char('*'));
         const int first = (star < 0 ? text : text.left(star)).toInt();
         const int second = (star < 0 ? text : text.mid(star + 1)).toInt();
-        setRecordI32(m_record, kResolutionFirst, first);
-        setRecordI32(m_record, kResolutionSecond, second);
+        writeI32(m_record, kResolutionFirst, first);
+        writeI32(m_record, kResolutionSecond, second);
     }
     if (!m_addMask->isHidden() && channelValid()) {
         saveMasks();
         if (!m_maskBox->isChecked()) {
             for (int i = 0; i < kMaskEntries; ++i)
-                m_record[maskEntry(m_channel, i) + kEntryEnable] = 0;
+                writeFlag(m_record, maskEntry(m_channel, i) + kEntryEnable, false);
         }
     }
     CConfigPageBase::onSaveConfig();
@@ -731,7 +731,7 @@ void COutputModeConfig::onOsdStateChanged(int state)
 void COutputModeConfig::resizeTitleTo(const QString &text)
 {
     m_title->setText(text);
-    m_title->resize(labelWidth(m_title->label()), scaled(24));
+    m_title->resize(labelWidth(m_title->label()), scaledPixels(24));
     const QRect r = pictureRect();
     m_title->setBoundsAndText(r.x(), r.y(), r.width(), r.height(), text);
 }
@@ -772,15 +772,15 @@ void COutputModeConfig::onDeviceChanged(long device, int channel)
 
 void COutputModeConfig::onChannelNameSetting()
 {
-    const int analog = std::clamp(recordI32(m_record, kAnalogCount), 0, kChannels);
-    const int digital = std::clamp(recordI32(m_record, kDigitalCount), 0, kChannels);
+    const int analog = std::clamp(readI32(m_record, kAnalogCount), 0, kChannels);
+    const int digital = std::clamp(readI32(m_record, kDigitalCount), 0, kChannels);
     const int count = channelCount();
     auto *dialog = new CChannelNameSet(nullptr);
     dialog->setChannelNames(
         m_record + kNames, m_record + kNamesRegion1, m_record + kNamesRegion2, count, analog, digital);
     const int k = count == kChannels ? 4 : 2;
     const float s = CMainIni::getScale();
-    dialog->resize(static_cast<int>(550 * s), static_cast<int>(100 * s + (count / k) * 35));
+    dialog->resize(scaledPixels(550), static_cast<int>(100 * s + (count / k) * 35));
     if (dialog->exec() == QDialog::Accepted)
         dialog->getChannelNames(m_record + kNames);
     delete dialog;

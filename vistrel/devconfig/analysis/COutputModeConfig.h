@@ -12,6 +12,7 @@
 // are kept inside the record's arrays (64 channels, 32 resolution names).
 #pragma once
 
+#include "OverlayLayout.h"
 #include "devconfig/frame/CConfigPageBase.h"
 
 #include <QRect>
@@ -35,7 +36,7 @@ class COutputModeConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 42;
-    static constexpr int kLength = 1413528;
+    static constexpr int kLength = overlay_layout::kSize;
 
     explicit COutputModeConfig(QWidget *parent = nullptr);
 
@@ -99,7 +100,7 @@ private:
 
     QWidget *m_container = nullptr;
     char *m_record = nullptr;
-    std::array<CRegionalCoverageWidget *, 4> m_masks {};
+    std::array<CRegionalCoverageWidget *, overlay_layout::kMaskEntries> m_masks {};
     COverplayOSDWidget *m_title = nullptr;
     COverplayOSDWidget *m_time = nullptr;
     COsdInfoWidget *m_osd = nullptr;

@@ -18,6 +18,7 @@
 #include <iterator>
 
 using namespace ptz_layout;
+using namespace RecordFields;
 
 namespace {
 
@@ -182,28 +183,28 @@ void CPTZConfig::fillLine(const LineControls &controls, int lineOffset, int coun
     const QString name = RecordText::text(m_record + lineOffset + kProtocol, kNameSize);
     controls.protocol->clear();
     // The device's count may claim more names than the table holds.
-    const int count = std::clamp(recordI32(m_record, countOffset), 0, kMaxProtocols);
+    const int count = std::clamp(readI32(m_record, countOffset), 0, kMaxProtocols);
     int found = 0;
     for (int i = 0; i < count; ++i) {
-        const QString entry = RecordText::text(m_record + namesOffset + kNameSize * i, kNameSize);
+        const QString entry = RecordText::text(m_record + protocolName(namesOffset, i), kNameSize);
         controls.protocol->addItem(entry);
         if (entry == name)
             found = i;
     }
     selectIndex(controls.protocol, count > 0 ? found : -1);
 
-    controls.address->setText(QString::number(recordI32(m_record, lineOffset + kAddress)));
-    const int baud = recordI32(m_record, lineOffset + kBaudRate);
+    controls.address->setText(QString::number(readI32(m_record, lineOffset + kAddress)));
+    const int baud = readI32(m_record, lineOffset + kBaudRate);
     const auto rate = std::find(std::begin(kBaudRates), std::end(kBaudRates), baud);
     selectIndex(controls.baudRate, rate == std::end(kBaudRates) ? -1 : int(rate - std::begin(kBaudRates)));
-    selectIndex(controls.dataBits, recordI32(m_record, lineOffset + kDataBits) - 5);
-    selectIndex(controls.stopBits, recordI32(m_record, lineOffset + kStopBits) - 1);
-    selectIndex(controls.parity, recordI32(m_record, lineOffset + kParity));
+    selectIndex(controls.dataBits, readI32(m_record, lineOffset + kDataBits) - 5);
+    selectIndex(controls.stopBits, readI32(m_record, lineOffset + kStopBits) - 1);
+    selectIndex(controls.parity, readI32(m_record, lineOffset + kParity));
 }
 
 void CPTZConfig::onUpdateConfig(int cmd, long device, int channel, char *buffer, int result)
 {
-    if (cmd != kConfigId || device != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, device, channel))
         return;
     qCDebug(lcVistrelDevConfig) << "Update PTZ Config";
     setChildWidgetsEnabled(result != 0);
@@ -231,29 +232,30 @@ void CPTZConfig::onUpdateConfig(int cmd, long device, int channel, char *buffer,
         return;
     }
 
-    const bool controlMode = m_record[kControlModeSupported] != 0;
+    const bool controlMode = readFlag(m_record, kControlModeSupported);
     m_controlModeLabel->setVisible(controlMode);
     m_controlMode->setVisible(controlMode);
     if (controlMode)
-        selectIndex(m_controlMode, recordI32(m_record, kControlModes + 4 * m_channel));
+        selectIndex(m_controlMode, readI32(m_record, channelControlMode(m_channel)));
 
-    fillLine(m_ptz, kLines + kLineSize * m_channel, kProtocolCount, kProtocols);
+    fillLine(m_ptz, channelLine(m_channel), kProtocolCount, kProtocols);
     fillLine(m_rs485, kRs485Lines, kRs485ProtocolCount, kRs485Protocols);
 
-    const bool powerOn = m_record[kPowerOnSupported] != 0;
+    const bool powerOn = readFlag(m_record, kPowerOnSupported);
     for (QWidget *w : std::initializer_list<QWidget *> { m_powerboot, m_state, m_stateId })
         w->setVisible(powerOn);
     if (powerOn) {
-        const bool any = m_record[kPowerOffStateOn] || m_record[kPresetOn] || m_record[kTourOn];
+        const bool any
+            = readFlag(m_record, kPowerOffStateOn) || readFlag(m_record, kPresetOn) || readFlag(m_record, kTourOn);
         if (any) {
             m_powerboot->setChecked(true);
             for (int s = 0; s < 3; ++s) {
                 const PowerOnState &state = kStates[s];
-                if (!m_record[state.onByte])
+                if (!readFlag(m_record, state.onByte))
                     continue;
                 m_state->setCurrentIndex(s);
                 ChangeStateID();
-                const int index = std::max(recordI32(m_record, state.numberOffset) - state.first, 0);
+                const int index = std::max(readI32(m_record, state.numberOffset) - state.first, 0);
                 m_stateId->setCurrentIndex(std::min(index, m_stateId->count() - 1));
                 m_state->setEnabled(true);
                 m_stateId->setEnabled(true);
@@ -284,47 +286,47 @@ void CPTZConfig::saveLine(const LineControls &controls, int lineOffset)
     }
     bool ok = false;
     const int address = controls.address->text().toInt(&ok);
-    setRecordI32(m_record, lineOffset + kAddress, ok ? address : 0);
+    writeI32(m_record, lineOffset + kAddress, ok ? address : 0);
     if (controls.baudRate->currentIndex() >= 0)
-        setRecordI32(m_record, lineOffset + kBaudRate, controls.baudRate->currentText().toInt());
+        writeI32(m_record, lineOffset + kBaudRate, controls.baudRate->currentText().toInt());
     if (controls.dataBits->currentIndex() >= 0)
-        setRecordI32(m_record, lineOffset + kDataBits, controls.dataBits->currentIndex() + 5);
+        writeI32(m_record, lineOffset + kDataBits, controls.dataBits->currentIndex() + 5);
     if (controls.stopBits->currentIndex() >= 0)
-        setRecordI32(m_record, lineOffset + kStopBits, controls.stopBits->currentIndex() + 1);
+        writeI32(m_record, lineOffset + kStopBits, controls.stopBits->currentIndex() + 1);
     if (controls.parity->currentIndex() >= 0)
-        setRecordI32(m_record, lineOffset + kParity, controls.parity->currentIndex());
+        writeI32(m_record, lineOffset + kParity, controls.parity->currentIndex());
 }
 
 void CPTZConfig::onSaveConfig()
 {
     if (!pageChannelValid() || isWaiting())
         return;
-    if (m_record[kControlModeSupported] && m_controlMode->currentIndex() >= 0)
-        setRecordI32(m_record, kControlModes + 4 * m_channel, m_controlMode->currentIndex());
-    saveLine(m_ptz, kLines + kLineSize * m_channel);
+    if (readFlag(m_record, kControlModeSupported) && m_controlMode->currentIndex() >= 0)
+        writeI32(m_record, channelControlMode(m_channel), m_controlMode->currentIndex());
+    saveLine(m_ptz, channelLine(m_channel));
     saveLine(m_rs485, kRs485Lines);
 
-    if (m_record[kPowerOnSupported]) {
+    if (readFlag(m_record, kPowerOnSupported)) {
         const int s = m_state->currentIndex();
         if (!m_powerboot->isChecked()) {
             for (const PowerOnState &state : kStates) {
-                m_record[state.onByte] = 0;
-                setRecordI32(m_record, state.numberOffset, state.first);
+                writeFlag(m_record, state.onByte, false);
+                writeI32(m_record, state.numberOffset, state.first);
             }
-            m_record[kPowerOnEnable] = 0;
+            writeFlag(m_record, kPowerOnEnable, false);
         } else if (s >= 0 && s < 3) {
             // One action at most: the others are switched off and their
             // numbers go back to their first values.
             for (int other = 0; other < 3; ++other) {
-                if (other == s || !m_record[kStates[other].onByte])
+                if (other == s || !readFlag(m_record, kStates[other].onByte))
                     continue;
-                m_record[kStates[other].onByte] = 0;
-                setRecordI32(m_record, kStates[other].numberOffset, kStates[other].first);
+                writeFlag(m_record, kStates[other].onByte, false);
+                writeI32(m_record, kStates[other].numberOffset, kStates[other].first);
             }
-            m_record[kStates[s].onByte] = 1;
-            m_record[kPowerOnEnable] = 1;
+            writeFlag(m_record, kStates[s].onByte, true);
+            writeFlag(m_record, kPowerOnEnable, true);
             if (m_stateId->currentIndex() >= 0)
-                setRecordI32(m_record, kStates[s].numberOffset, m_stateId->currentIndex() + kStates[s].first);
+                writeI32(m_record, kStates[s].numberOffset, m_stateId->currentIndex() + kStates[s].first);
         }
     }
     CConfigPageBase::onSaveConfig();
@@ -400,7 +402,7 @@ void CPTZConfig::OnCbnSelchangeComboState(int index)
     if (index >= 3)
         return;
     const PowerOnState &state = kStates[index];
-    const int number = m_record[state.onByte] ? recordI32(m_record, state.numberOffset) - state.first : 0;
+    const int number = readFlag(m_record, state.onByte) ? readI32(m_record, state.numberOffset) - state.first : 0;
     m_stateId->setCurrentIndex(std::clamp(number, 0, m_stateId->count() - 1));
 }
 

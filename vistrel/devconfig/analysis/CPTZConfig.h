@@ -10,6 +10,7 @@
 // 0 to 63 has no entry: the page then fills nothing and sends nothing.
 #pragma once
 
+#include "CameraPtzLayout.h"
 #include "devconfig/frame/CConfigPageBase.h"
 
 class QCheckBox;
@@ -24,7 +25,7 @@ class CPTZConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 44;
-    static constexpr int kLength = 17428;
+    static constexpr int kLength = ptz_layout::kSize;
 
     explicit CPTZConfig(QWidget *parent = nullptr);
 

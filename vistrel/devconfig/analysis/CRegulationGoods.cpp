@@ -4,6 +4,7 @@
 #include "CRuleGoodsMyLabel.h"
 #include "core/CMainIni.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -19,15 +20,6 @@
 
 using namespace analysis_layout;
 
-namespace {
-
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
-
-} // namespace
-
 CRegulationGoods::CRegulationGoods(QWidget *parent)
     : CBoxDialog(parent)
 {
@@ -37,7 +29,7 @@ CRegulationGoods::CRegulationGoods(QWidget *parent)
     setWindowTitle(tr("Regulation Goods"));
     setTitleGradientHeight(65);
     buildForm();
-    setFixedSize(scaled(820), scaled(680));
+    setFixedSize(scaledPixels(820), scaledPixels(680));
     centreOnScreen();
 
     connect(m_ok, &QPushButton::clicked, this, &CRegulationGoods::onButtonOK);
@@ -59,15 +51,15 @@ CRegulationGoods::CRegulationGoods(QWidget *parent)
 void CRegulationGoods::buildForm()
 {
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(10), scaled(40), scaled(10), scaled(20));
-    grid->setHorizontalSpacing(scaled(15));
-    grid->setVerticalSpacing(scaled(15));
+    grid->setContentsMargins(scaledPixels(10), scaledPixels(40), scaledPixels(10), scaledPixels(20));
+    grid->setHorizontalSpacing(scaledPixels(15));
+    grid->setVerticalSpacing(scaledPixels(15));
 
     m_picture = new CRuleGoodsMyLabel(this);
     m_picture->setObjectName(QStringLiteral("labelPicture"));
     m_picture->setFrameShape(QFrame::Box);
     m_picture->setFrameShadow(QFrame::Raised);
-    m_picture->setFixedSize(scaled(800), scaled(450));
+    m_picture->setFixedSize(scaledPixels(800), scaledPixels(450));
     grid->addWidget(m_picture, 0, 0, 1, 3);
 
     auto *radios = new QVBoxLayout;
@@ -77,7 +69,7 @@ void CRegulationGoods::buildForm()
     for (int i = 0; i < 3; ++i) {
         auto *button = new QRadioButton(texts[i], this);
         button->setObjectName(QStringLiteral("radioButtonRule%1").arg(i));
-        button->setFixedHeight(scaled(20));
+        button->setFixedHeight(scaledPixels(20));
         m_group->addButton(button, i);
         radios->addWidget(button);
         m_rules[size_t(i)] = button;
@@ -85,14 +77,14 @@ void CRegulationGoods::buildForm()
     m_rules[2]->hide();
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(scaled(15));
+    row->setSpacing(scaledPixels(15));
     row->addLayout(radios);
     for (int n = 4; n <= 8; ++n) {
         auto *button = new QToolButton(this);
         button->setObjectName(QStringLiteral("toolButtonSide%1").arg(n));
         button->setText(QStringLiteral("..."));
-        button->setFixedSize(scaled(48), scaled(48));
-        button->setIconSize(QSize(scaled(48), scaled(48)));
+        button->setFixedSize(scaledPixels(48), scaledPixels(48));
+        button->setIconSize(QSize(scaledPixels(48), scaledPixels(48)));
         button->setIcon(QIcon(QPixmap(skinPath() + QStringLiteral("/icons/selectSide%1.bmp").arg(n))));
         m_polygons[size_t(n - 4)] = button;
         row->addWidget(button);
@@ -101,14 +93,14 @@ void CRegulationGoods::buildForm()
     grid->addLayout(row, 1, 0, 1, 3);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(scaled(15));
+    buttons->setSpacing(scaledPixels(15));
     buttons->addStretch(1);
     m_ok = new QPushButton(tr("OK"), this);
     m_clear = new QPushButton(tr("Clear"), this);
     m_cancel = new QPushButton(tr("Cancel"), this);
     for (QPushButton *button : { m_ok, m_clear, m_cancel }) {
         button->setObjectName(QStringLiteral("CommonToolButton"));
-        button->setFixedSize(scaled(75), scaled(25));
+        button->setFixedSize(scaledPixels(75), scaledPixels(25));
         buttons->addWidget(button);
     }
     m_clear->hide();
@@ -151,8 +143,8 @@ void CRegulationGoods::setGoodsRule(const char *ruleRecord, int level)
     // Eight corner slots: a larger count from the device reads as 8.
     m_loadedCount = count < 0 ? 0 : (count > kMaxPoints ? kMaxPoints : int(count));
     for (int i = 0; i < m_loadedCount; ++i) {
-        m_loadedCorners[size_t(2 * i)] = readI16(m_work.data(), kCornerBlock + kCornerPoints + 4 * i);
-        m_loadedCorners[size_t(2 * i + 1)] = readI16(m_work.data(), kCornerBlock + kCornerPoints + 4 * i + 2);
+        m_loadedCorners[size_t(2 * i)] = readI16(m_work.data(), kCornerBlock + kCornerPoints + pointX(i));
+        m_loadedCorners[size_t(2 * i + 1)] = readI16(m_work.data(), kCornerBlock + kCornerPoints + pointY(i));
     }
     showPolygon(m_loadedCount);
 }
@@ -170,8 +162,8 @@ void CRegulationGoods::showPolygon(int n)
     if (n == m_loadedCount) {
         writeI32(m_work.data(), kCornerBlock + kCornerCount, m_loadedCount);
         for (int i = 0; i < kMaxPoints; ++i) {
-            writeI16(m_work.data(), kCorners + 4 * i, m_loadedCorners[size_t(2 * i)]);
-            writeI16(m_work.data(), kCorners + 4 * i + 2, m_loadedCorners[size_t(2 * i + 1)]);
+            writeI16(m_work.data(), kCorners + pointX(i), m_loadedCorners[size_t(2 * i)]);
+            writeI16(m_work.data(), kCorners + pointY(i), m_loadedCorners[size_t(2 * i + 1)]);
         }
     } else {
         const float s = CMainIni::getScale();
@@ -189,8 +181,8 @@ void CRegulationGoods::showPolygon(int n)
                 x = int16_t(px * 10 / s);
                 y = int16_t(py * 15 / s);
             }
-            writeI16(m_work.data(), kCorners + 4 * i, x);
-            writeI16(m_work.data(), kCorners + 4 * i + 2, y);
+            writeI16(m_work.data(), kCorners + pointX(i), x);
+            writeI16(m_work.data(), kCorners + pointY(i), y);
         }
         writeI32(m_work.data(), kCornerBlock + kCornerCount, n);
     }
@@ -199,8 +191,10 @@ void CRegulationGoods::showPolygon(int n)
 
 void CRegulationGoods::onButtonClear()
 {
-    for (int i = 0; i < kMaxPoints; ++i)
-        writeI32(m_work.data(), kCornerBlock + kCornerPoints + 4 * i, 0);
+    for (int i = 0; i < kMaxPoints; ++i) {
+        writeI16(m_work.data(), kCornerBlock + kCornerPoints + pointX(i), 0);
+        writeI16(m_work.data(), kCornerBlock + kCornerPoints + pointY(i), 0);
+    }
     giveLabel(m_work.data());
 }
 

@@ -10,6 +10,7 @@
 // arrived the rule's corners stay as the record gave them. GUI thread only.
 #pragma once
 
+#include "AnalysisRuleLayout.h"
 #include "ui/CBoxDialog.h"
 
 #include <array>
@@ -26,8 +27,8 @@ class CRegulationGoods : public CBoxDialog
     Q_OBJECT
 
 public:
-    static constexpr int kRuleSize = 2244;
-    static constexpr int kAreaSize = 740;
+    static constexpr int kRuleSize = analysis_layout::kGoodsSize;
+    static constexpr int kAreaSize = analysis_layout::kGoodsAreaSize;
 
     explicit CRegulationGoods(QWidget *parent = nullptr);
 
@@ -82,13 +83,13 @@ private:
     int m_loadedCount = 0;
     QString m_path;
     std::array<char, kAreaSize> m_work {};
-    std::array<int16_t, 16> m_loadedCorners {};
+    std::array<int16_t, 2 * analysis_layout::kMaxPoints> m_loadedCorners {};
     // The label holds an area given since the record was loaded.
     bool m_labelHoldsArea = false;
 
     CRuleGoodsMyLabel *m_picture = nullptr;
     QButtonGroup *m_group = nullptr;
-    std::array<QRadioButton *, 3> m_rules {};
+    std::array<QRadioButton *, analysis_layout::kGoodsRules> m_rules {};
     std::array<QToolButton *, 5> m_polygons {};
     QPushButton *m_ok = nullptr;
     QPushButton *m_clear = nullptr;

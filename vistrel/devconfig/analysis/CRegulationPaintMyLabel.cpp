@@ -52,8 +52,8 @@ void CRegulationPaintMyLabel::setPictureAndRule(const QString &picturePath, cons
         m_kind = 0;
         setCount(2);
         for (int i = 0; i < 2; ++i) {
-            const int16_t x = readI16(m_line.data(), kLinePoints + 4 * i);
-            const int16_t y = readI16(m_line.data(), kLinePoints + 4 * i + 2);
+            const int16_t x = readI16(m_line.data(), kLinePoints + pointX(i));
+            const int16_t y = readI16(m_line.data(), kLinePoints + pointY(i));
             // Single precision keeps the fraction of a pixel, so an unmoved
             // end converts back to the value it came from.
             loadPoint(i, QPointF(float(x * w * 1.0 / kUnit), float(y * h * 1.0 / kUnit)));
@@ -64,7 +64,7 @@ void CRegulationPaintMyLabel::setPictureAndRule(const QString &picturePath, cons
         setCount(readI32(m_area.data(), kAreaCount));
         for (int i = 0; i < pointCount(); ++i)
             loadAreaPoint(
-                i, readI16(m_area.data(), kAreaPoints + 4 * i), readI16(m_area.data(), kAreaPoints + 4 * i + 2));
+                i, readI16(m_area.data(), kAreaPoints + pointX(i)), readI16(m_area.data(), kAreaPoints + pointY(i)));
     }
     update();
 }

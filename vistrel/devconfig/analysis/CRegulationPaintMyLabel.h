@@ -47,7 +47,7 @@ private:
     int areaDirection() const;
 
     std::array<Arrow, 2> m_arrows {};
-    std::array<char, 180> m_line {};
-    std::array<char, 68> m_area {};
+    std::array<char, analysis_layout::kLineSize> m_line {};
+    std::array<char, analysis_layout::kAreaSize> m_area {};
     int m_kind = -1;
 };

@@ -4,6 +4,7 @@
 #include "CRegulationPaintMyLabel.h"
 #include "core/CMainIni.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,15 +25,10 @@ constexpr int kAreaCountAt = kPeaArea + kAreaCount;
 constexpr int kAreaPointsAt = kPeaArea + kAreaPoints;
 constexpr int kAreaDirectionAt = kPeaArea + kAreaDirection;
 constexpr int kLineDirectionAt = kPeaLine + kLineDirection;
-constexpr int kX1 = kPeaLine + kLinePoints;
-constexpr int kY1 = kX1 + 2;
-constexpr int kX2 = kX1 + 4;
-constexpr int kY2 = kX1 + 6;
-
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
+constexpr int kX1 = kPeaLine + kLinePoints + pointX(0);
+constexpr int kY1 = kPeaLine + kLinePoints + pointY(0);
+constexpr int kX2 = kPeaLine + kLinePoints + pointX(1);
+constexpr int kY2 = kPeaLine + kLinePoints + pointY(1);
 
 const char *const kIcons[CRegulationPainting::ToolCount]
     = { "/icons/banLeft.bmp", "/icons/banRight.bmp", "/icons/banDouble.bmp", "/icons/selectSide3.bmp",
@@ -50,7 +46,7 @@ CRegulationPainting::CRegulationPainting(QWidget *parent)
     setWindowTitle(tr("Regulation Painting"));
     setTitleGradientHeight(65);
     buildForm();
-    setFixedSize(scaled(820), scaled(680));
+    setFixedSize(scaledPixels(820), scaledPixels(680));
     centreOnScreen();
 
     connect(m_ok, &QPushButton::clicked, this, &CRegulationPainting::onButtonOK);
@@ -73,16 +69,16 @@ CRegulationPainting::CRegulationPainting(QWidget *parent)
 void CRegulationPainting::buildForm()
 {
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(10), scaled(40), scaled(10), scaled(20));
-    grid->setHorizontalSpacing(scaled(15));
-    grid->setVerticalSpacing(scaled(15));
+    grid->setContentsMargins(scaledPixels(10), scaledPixels(40), scaledPixels(10), scaledPixels(20));
+    grid->setHorizontalSpacing(scaledPixels(15));
+    grid->setVerticalSpacing(scaledPixels(15));
 
     m_picture = new CRegulationPaintMyLabel(this);
     m_picture->setObjectName(QStringLiteral("labelPicture"));
     m_picture->setFrameShape(QFrame::Box);
     m_picture->setFrameShadow(QFrame::Raised);
     m_picture->setStyleSheet(QStringLiteral("background-color:rgb(255, 255, 255)"));
-    m_picture->setFixedSize(scaled(800), scaled(450));
+    m_picture->setFixedSize(scaledPixels(800), scaledPixels(450));
     grid->addWidget(m_picture, 0, 0, 1, 2);
 
     auto *radios = new QVBoxLayout;
@@ -94,17 +90,17 @@ void CRegulationPainting::buildForm()
     radios->addWidget(m_alertArea);
 
     auto *tools = new QVBoxLayout;
-    tools->setSpacing(scaled(15));
+    tools->setSpacing(scaledPixels(15));
     auto *upper = new QHBoxLayout;
     auto *lower = new QHBoxLayout;
-    upper->setSpacing(scaled(15));
-    lower->setSpacing(scaled(15));
+    upper->setSpacing(scaledPixels(15));
+    lower->setSpacing(scaledPixels(15));
     for (int i = 0; i < ToolCount; ++i) {
         auto *button = new QToolButton(this);
         button->setObjectName(QStringLiteral("toolButton_%1").arg(i + 1));
         button->setText(QStringLiteral("..."));
-        button->setFixedSize(scaled(48), scaled(48));
-        button->setIconSize(QSize(scaled(48), scaled(48)));
+        button->setFixedSize(scaledPixels(48), scaledPixels(48));
+        button->setIconSize(QSize(scaledPixels(48), scaledPixels(48)));
         button->setIcon(QIcon(QPixmap(skinPath() + QLatin1String(kIcons[i]))));
         m_tools[size_t(i)] = button;
         (i < AreaRight ? upper : lower)->addWidget(button);
@@ -115,21 +111,21 @@ void CRegulationPainting::buildForm()
     tools->addLayout(lower);
 
     auto *controls = new QHBoxLayout;
-    controls->setSpacing(scaled(15));
+    controls->setSpacing(scaledPixels(15));
     controls->addLayout(radios);
     controls->addLayout(tools, 1);
     grid->addLayout(controls, 1, 0, 1, 2);
 
     grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding), 2, 0);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(scaled(15));
+    buttons->setSpacing(scaledPixels(15));
     buttons->addStretch(1);
     m_ok = new QPushButton(tr("OK"), this);
     m_clear = new QPushButton(tr("Clear"), this);
     m_clear->setObjectName(QStringLiteral("pushButtonClear"));
     m_cancel = new QPushButton(tr("Cancel"), this);
     for (QPushButton *button : { m_ok, m_clear, m_cancel }) {
-        button->setFixedSize(scaled(75), scaled(25));
+        button->setFixedSize(scaledPixels(75), scaledPixels(25));
         buttons->addWidget(button);
     }
     m_ok->setObjectName(QStringLiteral("CommonToolButton"));
@@ -161,8 +157,8 @@ void CRegulationPainting::setRuleData(const char *rule)
     m_labelShape = -1;
     std::memcpy(m_rule.data(), rule, m_rule.size());
 
-    // Setting the checks does not run the radio slots: bytes 12 and 84 stay
-    // as the record gave them.
+    // Setting the checks does not run the radio slots: the two mode switches
+    // stay as the record gave them.
     if (readI32(m_rule.data(), kPeaAreaChosen) == 1) {
         m_alertArea->setChecked(true);
         m_cordon->setChecked(false);
@@ -170,8 +166,8 @@ void CRegulationPainting::setRuleData(const char *rule)
         const int32_t count = readI32(m_rule.data(), kAreaCountAt);
         m_loadedCount = count < 0 ? 0 : (count > kMaxPoints ? kMaxPoints : int(count));
         for (int i = 0; i < m_loadedCount; ++i) {
-            m_loadedPoints[size_t(2 * i)] = readI16(m_rule.data(), kAreaPointsAt + 4 * i);
-            m_loadedPoints[size_t(2 * i + 1)] = readI16(m_rule.data(), kAreaPointsAt + 4 * i + 2);
+            m_loadedPoints[size_t(2 * i)] = readI16(m_rule.data(), kAreaPointsAt + pointX(i));
+            m_loadedPoints[size_t(2 * i + 1)] = readI16(m_rule.data(), kAreaPointsAt + pointY(i));
         }
         generatePolygon(m_loadedCount);
         return;
@@ -266,8 +262,8 @@ void CRegulationPainting::generatePolygon(int n)
     if (n == m_loadedCount) {
         writeI32(m_rule.data(), kAreaCountAt, m_loadedCount);
         for (int i = 0; i < kMaxPoints; ++i) {
-            writeI16(m_rule.data(), kAreaPointsAt + 4 * i, m_loadedPoints[size_t(2 * i)]);
-            writeI16(m_rule.data(), kAreaPointsAt + 4 * i + 2, m_loadedPoints[size_t(2 * i + 1)]);
+            writeI16(m_rule.data(), kAreaPointsAt + pointX(i), m_loadedPoints[size_t(2 * i)]);
+            writeI16(m_rule.data(), kAreaPointsAt + pointY(i), m_loadedPoints[size_t(2 * i + 1)]);
         }
     } else {
         m_lastGenerated = n;
@@ -287,8 +283,8 @@ void CRegulationPainting::generatePolygon(int n)
                 x = int16_t(px * 10 / s);
                 y = int16_t(py * 15 / s);
             }
-            writeI16(m_rule.data(), kAreaPointsAt + 4 * i, x);
-            writeI16(m_rule.data(), kAreaPointsAt + 4 * i + 2, y);
+            writeI16(m_rule.data(), kAreaPointsAt + pointX(i), x);
+            writeI16(m_rule.data(), kAreaPointsAt + pointY(i), y);
         }
     }
     giveLabelRule();
@@ -352,8 +348,10 @@ void CRegulationPainting::onButtonClear()
         for (int at : { kX1, kY1, kX2, kY2 })
             writeI16(m_rule.data(), at, 0);
     } else if (readI32(m_rule.data(), kPeaAreaChosen) != 0) {
-        for (int i = 0; i < kMaxPoints; ++i)
-            writeI32(m_rule.data(), kAreaPointsAt + 4 * i, 0);
+        for (int i = 0; i < kMaxPoints; ++i) {
+            writeI16(m_rule.data(), kAreaPointsAt + pointX(i), 0);
+            writeI16(m_rule.data(), kAreaPointsAt + pointY(i), 0);
+        }
     }
     giveLabelRule();
 }

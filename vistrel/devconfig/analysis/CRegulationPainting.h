@@ -3,7 +3,7 @@
 // its forbidden direction or an alert area of 3 to 8 points with the
 // direction across its first edge. The dialog works on its own copy of the
 // 268-byte perimeter rule record (setRuleData); after getStrRulePea() the
-// page takes bytes 12 and 84 and the chosen block from rule().
+// page takes the two mode switches and the chosen block from rule().
 //
 // OK copies the label's shape back only when the label shows a shape of the
 // chosen kind taken from this rule; otherwise the copy's block stays as the
@@ -11,6 +11,7 @@
 // GUI thread only.
 #pragma once
 
+#include "AnalysisRuleLayout.h"
 #include "ui/CBoxDialog.h"
 
 #include <array>
@@ -26,7 +27,7 @@ class CRegulationPainting : public CBoxDialog
     Q_OBJECT
 
 public:
-    static constexpr int kRuleSize = 268;
+    static constexpr int kRuleSize = analysis_layout::kPeaSize;
 
     // Tool buttons in form order.
     enum Tool {
@@ -111,7 +112,7 @@ private:
     // -1: the label shows no shape of this rule; 0 its tripwire; 1 its area.
     int m_labelShape = -1;
     QString m_path;
-    std::array<int16_t, 16> m_loadedPoints {};
+    std::array<int16_t, 2 * analysis_layout::kMaxPoints> m_loadedPoints {};
 
     CRegulationPaintMyLabel *m_picture = nullptr;
     QRadioButton *m_cordon = nullptr;

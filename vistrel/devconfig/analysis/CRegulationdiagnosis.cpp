@@ -1,6 +1,7 @@
 #include "CRegulationdiagnosis.h"
 
-#include "core/CMainIni.h"
+#include "AnalysisRuleLayout.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,34 +10,19 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <cstdint>
 #include <cstring>
+
+using namespace analysis_layout;
 
 namespace {
 
-constexpr int kLevelAt = 0;
 // Field of each check box, in the order of CRegulationdiagnosis::Check; the
 // partial colour box has no field of its own and shows the scene change one.
-constexpr int kFieldAt[CRegulationdiagnosis::CheckCount] = { 28, 8, 12, -1, 20, 24, 4, 32, 36 };
-constexpr int kPartialColorShows = 28;
+constexpr int kFieldAt[CRegulationdiagnosis::CheckCount]
+    = { kDiagnosisSceneChange, kDiagnosisSharpness, kDiagnosisNoise, -1, kDiagnosisFreeze, kDiagnosisLackSignal,
+          kDiagnosisIntensity, kDiagnosisHumanDisturbance, kDiagnosisPtzControl };
+constexpr int kPartialColorShows = kDiagnosisSceneChange;
 constexpr int kHighestLevel = 5;
-
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
-
-int32_t readInt(const char *rule, int at)
-{
-    int32_t value = 0;
-    std::memcpy(&value, rule + at, sizeof value);
-    return value;
-}
-
-void writeInt(char *rule, int at, int32_t value)
-{
-    std::memcpy(rule + at, &value, sizeof value);
-}
 
 } // namespace
 
@@ -50,14 +36,14 @@ CRegulationdiagnosis::CRegulationdiagnosis(QWidget *parent)
     setTitleGradientHeight(65);
 
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(40), scaled(40), scaled(40), scaled(40));
-    grid->setSpacing(scaled(15));
+    grid->setContentsMargins(scaledPixels(40), scaledPixels(40), scaledPixels(40), scaledPixels(40));
+    grid->setSpacing(scaledPixels(15));
 
     auto *label = new QLabel(tr("Sensitivity"), this);
-    label->setFixedSize(scaled(100), scaled(22));
+    label->setFixedSize(scaledPixels(100), scaledPixels(22));
     m_sensitivity = new QComboBox(this);
     m_sensitivity->setObjectName(QStringLiteral("comboBoxSensitivity"));
-    m_sensitivity->setFixedSize(scaled(100), scaled(22));
+    m_sensitivity->setFixedSize(scaledPixels(100), scaledPixels(22));
     m_sensitivity->addItem(tr("highter"), 0);
     m_sensitivity->addItem(tr("mid"), 1);
     m_sensitivity->addItem(tr("lower"), 2);
@@ -81,13 +67,13 @@ CRegulationdiagnosis::CRegulationdiagnosis(QWidget *parent)
     buttons->addStretch();
     for (QPushButton *button : { m_ok, m_cancel }) {
         button->setObjectName(QStringLiteral("CommonToolButton"));
-        button->setFixedSize(scaled(75), scaled(25));
+        button->setFixedSize(scaledPixels(75), scaledPixels(25));
         buttons->addWidget(button);
     }
     buttons->addStretch();
     grid->addLayout(buttons, 6, 0, 1, 2);
 
-    setFixedSize(scaled(600), scaled(400));
+    setFixedSize(scaledPixels(600), scaledPixels(400));
     centreOnScreen();
 
     connect(m_ok, &QPushButton::clicked, this, &CRegulationdiagnosis::onbtnOK);
@@ -101,11 +87,11 @@ void CRegulationdiagnosis::setRule(const char *rule, bool showAll)
     else
         m_rule.fill(0);
 
-    const int index = kHighestLevel - readInt(m_rule.data(), kLevelAt);
+    const int index = kHighestLevel - readI32(m_rule.data(), kDiagnosisLevel);
     m_sensitivity->setCurrentIndex(index >= 0 && index < m_sensitivity->count() ? index : -1);
     for (int i = 0; i < CheckCount; ++i) {
         const int at = kFieldAt[i] >= 0 ? kFieldAt[i] : kPartialColorShows;
-        m_checks[size_t(i)]->setChecked(readInt(m_rule.data(), at) != 0);
+        m_checks[size_t(i)]->setChecked(readI32(m_rule.data(), at) != 0);
         if (i != SceneChange)
             m_checks[size_t(i)]->setVisible(showAll);
     }
@@ -116,10 +102,10 @@ void CRegulationdiagnosis::onbtnOK()
     // With no sensitivity chosen the stored level stays as it was.
     const int index = m_sensitivity->currentIndex();
     if (index >= 0)
-        writeInt(m_rule.data(), kLevelAt, kHighestLevel - index);
+        writeI32(m_rule.data(), kDiagnosisLevel, kHighestLevel - index);
     for (int i = 0; i < CheckCount; ++i) {
         if (kFieldAt[i] >= 0)
-            writeInt(m_rule.data(), kFieldAt[i], m_checks[size_t(i)]->isChecked() ? 1 : 0);
+            writeI32(m_rule.data(), kFieldAt[i], m_checks[size_t(i)]->isChecked() ? 1 : 0);
     }
     accept();
     Q_EMIT getStrRuleAVD();

@@ -4,6 +4,7 @@
 // runs the dialog and reads the copy back after getStrRuleAVD().
 #pragma once
 
+#include "AnalysisRuleLayout.h"
 #include "ui/CBoxDialog.h"
 
 #include <array>
@@ -17,7 +18,7 @@ class CRegulationdiagnosis : public CBoxDialog
     Q_OBJECT
 
 public:
-    static constexpr int kRuleSize = 40;
+    static constexpr int kRuleSize = analysis_layout::kDiagnosisSize;
 
     // Check boxes in form order.
     enum Check {

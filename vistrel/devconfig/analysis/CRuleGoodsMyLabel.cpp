@@ -23,8 +23,8 @@ void CRuleGoodsMyLabel::setPictureAndArea(const QString &picturePath, const QRec
         // Corners at and above the count keep where they were.
         setCount(readI32(m_corners.data(), kCornerCount));
         for (int i = 0; i < pointCount(); ++i)
-            loadAreaPoint(i, readI16(m_corners.data(), kCornerPoints + 4 * i),
-                readI16(m_corners.data(), kCornerPoints + 4 * i + 2));
+            loadAreaPoint(i, readI16(m_corners.data(), kCornerPoints + pointX(i)),
+                readI16(m_corners.data(), kCornerPoints + pointY(i)));
     }
     update();
 }

@@ -27,5 +27,5 @@ protected:
     void paintShape(QPainter &painter) override;
 
 private:
-    std::array<char, 40> m_corners {};
+    std::array<char, analysis_layout::kCornerBlockSize> m_corners {};
 };

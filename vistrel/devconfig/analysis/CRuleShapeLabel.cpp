@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+using namespace analysis_layout;
+
 CRuleShapeLabel::CRuleShapeLabel(QWidget *parent)
     : QLabel(parent)
 { }
@@ -23,7 +25,7 @@ int16_t CRuleShapeLabel::toUnit(double pixel, int size)
 {
     if (size <= 0)
         return 0;
-    return int16_t(std::trunc(pixel * analysis_layout::kUnit / size));
+    return int16_t(std::trunc(pixel * kUnit / size));
 }
 
 int CRuleShapeLabel::distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
@@ -84,8 +86,8 @@ void CRuleShapeLabel::loadPoint(int index, const QPointF &pixel)
 
 void CRuleShapeLabel::loadAreaPoint(int index, int16_t x, int16_t y)
 {
-    const double px = std::trunc(double(x) * m_pictureRect.width() / analysis_layout::kUnit);
-    const double py = std::trunc(double(y) * m_pictureRect.height() / analysis_layout::kUnit);
+    const double px = std::trunc(double(x) * m_pictureRect.width() / kUnit);
+    const double py = std::trunc(double(y) * m_pictureRect.height() / kUnit);
     loadPoint(index, QPointF(px, py));
 }
 
@@ -107,8 +109,8 @@ void CRuleShapeLabel::storeMovedPoints(char *data, int at) const
     for (int i = 0; i < m_count; ++i) {
         if (!m_moved[size_t(i)])
             continue;
-        analysis_layout::writeI16(data, at + 4 * i, toUnit(m_points[size_t(i)].x(), m_pictureRect.width()));
-        analysis_layout::writeI16(data, at + 4 * i + 2, toUnit(m_points[size_t(i)].y(), m_pictureRect.height()));
+        RecordFields::writeI16(data, at + pointX(i), toUnit(m_points[size_t(i)].x(), m_pictureRect.width()));
+        RecordFields::writeI16(data, at + pointY(i), toUnit(m_points[size_t(i)].y(), m_pictureRect.height()));
     }
 }
 

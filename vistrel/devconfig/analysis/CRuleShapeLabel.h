@@ -15,6 +15,8 @@
 // shape. GUI thread only.
 #pragma once
 
+#include "AnalysisRuleLayout.h"
+
 #include <QLabel>
 #include <QPixmap>
 #include <QPointF>
@@ -29,7 +31,7 @@ class QPainter;
 class CRuleShapeLabel : public QLabel
 {
 public:
-    static constexpr int kMaxPoints = 8;
+    static constexpr int kMaxPoints = analysis_layout::kMaxPoints;
 
     explicit CRuleShapeLabel(QWidget *parent = nullptr);
     ~CRuleShapeLabel() override;

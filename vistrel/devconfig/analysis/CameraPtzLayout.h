@@ -4,8 +4,7 @@
 // send every other byte back as the device gave it. Little-endian, packed.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
+#include "devconfig/frame/RecordFields.h"
 
 namespace camera_layout {
 
@@ -65,9 +64,10 @@ constexpr int kLdcSupported = 22427;
 constexpr int kLdcMin = 22428; // int16
 constexpr int kLdcMax = 22430; // int16
 
-// Defog settings of channel c: the switch byte, the level as int32 at 4.
+// Defog settings of channel c: the switch byte, the level as int32.
 constexpr int kDefog = 22456;
 constexpr int kDefogSize = 12;
+constexpr int kDefogSwitch = 0;
 constexpr int kDefogLevel = 4;
 
 constexpr int kFisheyeMount = 23224;
@@ -84,6 +84,18 @@ constexpr int basic(int channel, int field)
 constexpr int extended(int channel, int field)
 {
     return kExtended + kExtendedSize * channel + field;
+}
+constexpr int defogBlock(int channel, int field)
+{
+    return kDefog + kDefogSize * channel + field;
+}
+constexpr int channelEntry(int channel)
+{
+    return kEntry + kEntrySize * channel;
+}
+constexpr int exposureTime(int index)
+{
+    return kExposureTimes + 4 * index;
 }
 
 } // namespace camera_layout
@@ -120,24 +132,29 @@ constexpr int kRs485Lines = 10128;
 constexpr int kRs485ProtocolCount = 13968;
 constexpr int kRs485Protocols = 13972;
 constexpr int kMaxProtocols = 100;
-constexpr int kControlModes = 17172;
+constexpr int kControlModes = 17172; // int32 per channel
+
+constexpr int channelLine(int channel)
+{
+    return kLines + kLineSize * channel;
+}
+constexpr int protocolName(int names, int index)
+{
+    return names + kNameSize * index;
+}
+constexpr int channelControlMode(int channel)
+{
+    return kControlModes + 4 * channel;
+}
 
 } // namespace ptz_layout
 
-// Little-endian fields inside a record held as bytes.
+// The names the pages' tests read and write these records with.
 inline int32_t recordI32(const char *record, int offset)
 {
-    int32_t value;
-    std::memcpy(&value, record + offset, 4);
-    return value;
+    return RecordFields::readI32(record, offset);
 }
 inline void setRecordI32(char *record, int offset, int32_t value)
 {
-    std::memcpy(record + offset, &value, 4);
-}
-inline int16_t recordI16(const char *record, int offset)
-{
-    int16_t value;
-    std::memcpy(&value, record + offset, 2);
-    return value;
+    RecordFields::writeI32(record, offset, value);
 }

@@ -13,23 +13,15 @@
 #include <QSpacerItem>
 
 #include <algorithm>
-#include <cstring>
 
 using namespace NetConfigFields;
 
 namespace {
 
-uint16_t readU16(const char *record, int offset)
+// A port edit's number, kept within the field's 16 bits.
+void storePort(char *record, int offset, const QString &text)
 {
-    uint16_t value = 0;
-    std::memcpy(&value, record + offset, 2);
-    return value;
-}
-
-void writeU16(char *record, int offset, const QString &text)
-{
-    const uint16_t value = uint16_t(std::min<uint32_t>(textToUInt(text), 65535));
-    std::memcpy(record + offset, &value, 2);
+    writeU16(record, offset, uint16_t(std::min<uint32_t>(textToUInt(text), 65535)));
 }
 
 QLineEdit *lineEdit(QWidget *parent, const char *name)
@@ -180,13 +172,13 @@ void CNetSPVMNConfig::onCheckEnabledChanged(int state)
 void CNetSPVMNConfig::showEntry(Entries &e, int entry)
 {
     e.id->setText(readText(m_record, e.idOffset + entry * kTextWidth, kTextWidth));
-    e.level->setText(numberText(readI32(m_record, e.levelOffset + entry * 4)));
+    e.level->setText(numberText(readI32(m_record, e.levelOffset + entry * kLevelWidth)));
 }
 
 void CNetSPVMNConfig::storeEntry(Entries &e, int entry)
 {
     writeTextPadded(m_record, e.idOffset + entry * kTextWidth, kTextWidth, e.id->text());
-    writeI32(m_record, e.levelOffset + entry * 4, textToInt(e.level->text()));
+    writeI32(m_record, e.levelOffset + entry * kLevelWidth, textToInt(e.level->text()));
 }
 
 void CNetSPVMNConfig::changeEntry(Entries &e, int index)
@@ -284,8 +276,8 @@ void CNetSPVMNConfig::onSaveConfig()
     writeTextPadded(m_record, kServerDomain, kTextWidth, m_serverDomain->text());
     writeTextPadded(m_record, kDeviceNumber, kTextWidth, m_deviceNumber->text());
     writeTextPadded(m_record, kPassword, kTextWidth, m_password->text());
-    writeU16(m_record, kServerPort, m_serverPort->text());
-    writeU16(m_record, kLocalPort, m_localPort->text());
+    storePort(m_record, kServerPort, m_serverPort->text());
+    storePort(m_record, kLocalPort, m_localPort->text());
     writeI32(m_record, kHeartBeat, textToInt(m_heartBeat->text()));
     writeI32(m_record, kValidity, textToInt(m_validity->text()));
     saveEntries(m_channels);

@@ -25,6 +25,7 @@ public:
     static constexpr int kLength = 9068;
     static constexpr int kEntries = 64;
     static constexpr int kTextWidth = 64;
+    static constexpr int kLevelWidth = 4;
     static constexpr int kEnable = 0;
     static constexpr int kServerAddress = 1;
     static constexpr int kServerPort = 66;

@@ -1,7 +1,7 @@
 #include "NetConfigFields.h"
 
-#include "core/CMainIni.h"
 #include "ui/CMyIpAddrEdit.h"
+#include "ui/ScaledPixels.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,40 +13,6 @@
 #include <cstring>
 
 namespace NetConfigFields {
-
-int32_t readI32(const char *record, int offset)
-{
-    int32_t value = 0;
-    std::memcpy(&value, record + offset, 4);
-    return value;
-}
-
-void writeI32(char *record, int offset, int32_t value)
-{
-    std::memcpy(record + offset, &value, 4);
-}
-
-uint32_t readU32(const char *record, int offset)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, record + offset, 4);
-    return value;
-}
-
-void writeU32(char *record, int offset, uint32_t value)
-{
-    std::memcpy(record + offset, &value, 4);
-}
-
-bool readFlag(const char *record, int offset)
-{
-    return record[offset] != 0;
-}
-
-void writeFlag(char *record, int offset, bool on)
-{
-    record[offset] = on ? 1 : 0;
-}
 
 QString readText(const char *record, int offset, int width, TextCodec codec)
 {
@@ -246,7 +212,7 @@ int comboValue(const QComboBox *combo)
 
 int scaled(int pixels)
 {
-    return int(pixels * CMainIni::getScale());
+    return scaledPixels(pixels);
 }
 
 void scalePageGrid(QGridLayout *grid)

@@ -2,8 +2,7 @@
 // place and sends it whole, so these read and write one field each and never
 // touch a byte outside it.
 //
-// - Integers are 32-bit little-endian; flags one byte, read as on for any
-//   non-zero value and written 0 or 1.
+// - Integers and flags are the shared record fields (RecordFields.h).
 // - Texts are fixed-width byte fields. Reading stops at the first NUL and
 //   never passes the width. Writing never passes the width and never splits
 //   a UTF-8 sequence: "padded" fills the whole field (a text as long as the
@@ -15,6 +14,8 @@
 // - A list whose items cannot show the stored value shows no item and gives
 //   the stored value back, until the operator picks an item.
 #pragma once
+
+#include "devconfig/frame/RecordFields.h"
 
 #include <QString>
 
@@ -32,12 +33,14 @@ namespace NetConfigFields {
 
 enum class TextCodec { Latin1, Utf8 };
 
-int32_t readI32(const char *record, int offset);
-void writeI32(char *record, int offset, int32_t value);
-uint32_t readU32(const char *record, int offset);
-void writeU32(char *record, int offset, uint32_t value);
-bool readFlag(const char *record, int offset);
-void writeFlag(char *record, int offset, bool on);
+using RecordFields::readFlag;
+using RecordFields::readI32;
+using RecordFields::readU16;
+using RecordFields::readU32;
+using RecordFields::writeFlag;
+using RecordFields::writeI32;
+using RecordFields::writeU16;
+using RecordFields::writeU32;
 
 QString readText(const char *record, int offset, int width, TextCodec codec = TextCodec::Utf8);
 void writeTextPadded(char *record, int offset, int width, const QString &text, TextCodec codec = TextCodec::Utf8);
