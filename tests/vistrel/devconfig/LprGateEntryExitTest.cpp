@@ -60,7 +60,8 @@ TEST_F(LprGateTest, AReadOfTwoZeroChecksEntryOnlyAndAFailedReadChangesNothing)
     EXPECT_FALSE(page.exitBox()->isChecked());
     const ExportCall read = only("Tesra_Client_GetDeviceConfigByFunction");
     EXPECT_EQ(read.args.at(2), TESRA_FUNC_AUTO_GATE);
-    EXPECT_EQ(read.args.at(3), static_cast<long long>(reinterpret_cast<intptr_t>(&page.record())));
+    // The library fills a copy, never the page's own record.
+    EXPECT_NE(read.args.at(3), static_cast<long long>(reinterpret_cast<intptr_t>(&page.record())));
 
     // Every show reads again; a failed answer leaves the boxes.
     const Tesra_LPRGateRecord other { 0, 1 };

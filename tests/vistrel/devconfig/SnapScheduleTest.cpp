@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kLength = 591112;
+constexpr int kScheduleLength = 591112;
 constexpr int kBlock = 9236;
 constexpr int kBreviary = 591104;
 
@@ -52,7 +52,7 @@ class ScheduleBuilder : public RecordBuilder
 {
 public:
     ScheduleBuilder()
-        : RecordBuilder(kLength)
+        : RecordBuilder(kScheduleLength)
     {
         for (int c = 0; c < 64; ++c)
             i32(blockAt(c), 2).byte(pointAt(c, 255) + 35, 0x5A);
@@ -195,7 +195,7 @@ TEST_F(SnapScheduleTest, TheBoundChannelsBlockShowsWithItsIntervals)
     EXPECT_EQ(model->item(1, 4)->text(), "*");
 
     const QByteArray saved = apply();
-    ASSERT_EQ(saved.size(), kLength);
+    ASSERT_EQ(saved.size(), kScheduleLength);
     EXPECT_EQ(int32At(saved, blockAt(2) + 8), 0);
     EXPECT_EQ(int32At(saved, blockAt(2) + 12), 64);
     EXPECT_EQ(int32At(saved, blockAt(2) + 16), 150);
@@ -280,7 +280,7 @@ TEST_F(SnapScheduleTest, ASaveWritesOnlyTheShownBlockAndClearsItsTimePoints)
     EXPECT_EQ(add(QTime(12, 30, 0)), QString());
 
     const QByteArray saved = apply();
-    ASSERT_EQ(saved.size(), kLength);
+    ASSERT_EQ(saved.size(), kScheduleLength);
     for (int offset : changedOffsets(received, saved))
         ASSERT_TRUE(offset >= blockAt(2) && offset < blockAt(3)) << offset;
     EXPECT_EQ(int32At(saved, blockAt(2)), 1);

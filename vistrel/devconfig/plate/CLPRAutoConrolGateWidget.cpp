@@ -1,8 +1,8 @@
 #include "CLPRAutoConrolGateWidget.h"
 
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -12,19 +12,12 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
-namespace {
-
-int px(int value)
-{
-    return int(value * CMainIni::getScale());
-}
-
-} // namespace
+#include <cstring>
 
 CLPRAutoConrolGateWidget::CLPRAutoConrolGateWidget(QWidget *parent)
     : QWidget(parent)
 {
-    resize(px(694), px(427));
+    resize(scaledPixels(694), scaledPixels(427));
     setWindowTitle(QStringLiteral("CLPRAutoConrolGateWidget"));
     setObjectName(QStringLiteral("CLPRAutoConrolGateWidget"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -54,7 +47,7 @@ CLPRAutoConrolGateWidget::CLPRAutoConrolGateWidget(QWidget *parent)
     m_apply = new QToolButton(this);
     m_apply->setObjectName(QStringLiteral("toolButtonApply"));
     m_apply->setText(tr("Apply"));
-    m_apply->setMinimumSize(px(75), px(25));
+    m_apply->setMinimumSize(scaledPixels(75), scaledPixels(25));
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0);
     buttons->addWidget(m_apply, 0, 1);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
@@ -81,23 +74,30 @@ void CLPRAutoConrolGateWidget::onBtnApply()
 {
     m_record.EntryEnable = m_entry->isChecked() ? 1 : 0;
     m_record.ExitEnable = m_exit->isChecked() ? 1 : 0;
-    CGlobalLogic::Instance()->setDeviceConfigByFunction(
-        m_device, m_channel, TESRA_FUNC_AUTO_GATE, &m_record, 0, 0, nullptr);
+    m_requests.write(m_device, m_channel, TESRA_FUNC_AUTO_GATE, m_record);
 }
 
-void CLPRAutoConrolGateWidget::onUpdateGetAutoControlGateConfig(long, int, int, int result)
+void CLPRAutoConrolGateWidget::onUpdateGetAutoControlGateConfig(long device, int channel, int, int result)
 {
+    const std::unique_ptr<char[]> answer
+        = m_requests.take(CPlateRequestBook::Read, device, channel, TESRA_FUNC_AUTO_GATE);
+    if (!answer || device != m_device || channel != m_channel)
+        return;
     if (result <= 0) {
         showFancyMessage(tr("Get Auto Control Gate Config Failed"));
         return;
     }
     showFancyMessage(tr("Get Auto Control Gate Config Success"));
+    std::memcpy(&m_record, answer.get(), sizeof m_record);
     m_entry->setChecked(m_record.EntryEnable != 0);
     m_exit->setChecked(m_record.ExitEnable != 0);
 }
 
-void CLPRAutoConrolGateWidget::onUpdateSetAutoControlGateConfig(long, int, int, int result)
+void CLPRAutoConrolGateWidget::onUpdateSetAutoControlGateConfig(long device, int channel, int, int result)
 {
+    if (!m_requests.take(CPlateRequestBook::Write, device, channel, TESRA_FUNC_AUTO_GATE) || device != m_device
+        || channel != m_channel)
+        return;
     showFancyMessage(
         result > 0 ? tr("Set Auto Control Gate Config Success") : tr("Set Auto Control Gate Config Failed"));
 }
@@ -106,6 +106,5 @@ void CLPRAutoConrolGateWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (event->type() == QEvent::Show && !event->spontaneous())
-        CGlobalLogic::Instance()->getDeviceConfigByFunction(
-            m_device, m_channel, TESRA_FUNC_AUTO_GATE, &m_record, 0, 0, nullptr);
+        m_requests.read(m_device, m_channel, TESRA_FUNC_AUTO_GATE, m_record);
 }

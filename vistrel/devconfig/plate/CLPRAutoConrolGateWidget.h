@@ -1,8 +1,10 @@
 // "Auto Control Gate": switches the plate camera's automatic gate control on
 // or off for the entry and for the exit (function code 6, 2 bytes). The page
-// reads the record on every show and writes it on "Apply".
+// reads the record on every show and writes it on "Apply", and takes only the
+// answers to its own requests for its device and channel.
 #pragma once
 
+#include "CPlateRequestBook.h"
 #include "tesralink/TesraDeviceRecords.h"
 
 #include <QWidget>
@@ -23,7 +25,7 @@ public:
     QCheckBox *entryBox() const { return m_entry; }
     QCheckBox *exitBox() const { return m_exit; }
     QToolButton *applyButton() const { return m_apply; }
-    // The record handed to the library by address; valid for the page's life.
+    // The last record read or written; the library gets copies.
     const Tesra_LPRGateRecord &record() const { return m_record; }
 
 public Q_SLOTS:
@@ -41,4 +43,5 @@ private:
     Tesra_LPRGateRecord m_record {};
     long m_device = 0;
     int m_channel = 0;
+    CPlateRequestBook m_requests;
 };

@@ -1,10 +1,10 @@
 #include "CLPRBlackListOpertionWidget.h"
 
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "core/RecordText.h"
 #include "tesralink/TesraDeviceRecords.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -22,19 +22,10 @@
 
 #include <cstring>
 
-namespace {
-
-int px(int value)
-{
-    return int(value * CMainIni::getScale());
-}
-
-} // namespace
-
 CLPRBlackListOpertionWidget::CLPRBlackListOpertionWidget(QWidget *parent)
     : QWidget(parent)
 {
-    resize(px(847), px(550));
+    resize(scaledPixels(847), scaledPixels(550));
     setWindowTitle(QStringLiteral("CLPRBlackListOpertionWidget"));
     setAttribute(Qt::WA_StyledBackground, true);
     setProperty("deviceConfigPage", true);
@@ -54,18 +45,18 @@ CLPRBlackListOpertionWidget::CLPRBlackListOpertionWidget(QWidget *parent)
         auto *b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         b->setText(text);
-        b->setMinimumSize(px(75), px(25));
+        b->setMinimumSize(scaledPixels(75), scaledPixels(25));
         return b;
     };
     top->addWidget(label("labelBlackWhiteList", tr("Black Or White List")), 0, 0);
     m_list = new QComboBox(this);
     m_list->setObjectName(QStringLiteral("comboBoxBlackWhiteList"));
-    m_list->setFixedWidth(px(100));
+    m_list->setFixedWidth(scaledPixels(100));
     top->addWidget(m_list, 0, 1, Qt::AlignLeft);
     top->addWidget(label("labelSeekMode", tr("Seek Mode")), 1, 0);
     m_seekMode = new QComboBox(this);
     m_seekMode->setObjectName(QStringLiteral("comboBoxSeekMode"));
-    m_seekMode->setMinimumSize(px(100), px(20));
+    m_seekMode->setMinimumSize(scaledPixels(100), scaledPixels(20));
     top->addWidget(m_seekMode, 1, 1, Qt::AlignLeft);
     m_plateLabel = label("labelPlate", tr("Date"));
     top->addWidget(m_plateLabel, 2, 0);
@@ -88,7 +79,7 @@ CLPRBlackListOpertionWidget::CLPRBlackListOpertionWidget(QWidget *parent)
     auto *body = new QHBoxLayout();
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("tableViewShow"));
-    m_view->setFixedWidth(px(390));
+    m_view->setFixedWidth(scaledPixels(390));
     body->addWidget(m_view);
     auto *side = new QVBoxLayout();
     QToolButton *add = tool("toolButtonAdd", tr("Add"));
@@ -107,8 +98,8 @@ CLPRBlackListOpertionWidget::CLPRBlackListOpertionWidget(QWidget *parent)
     m_model->setHorizontalHeaderLabels({ tr("Plate"), tr("Begin Time"), tr("End Time") });
     m_view->setModel(m_model);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setColumnWidth(0, px(100));
-    m_view->setColumnWidth(1, px(100));
+    m_view->setColumnWidth(0, scaledPixels(100));
+    m_view->setColumnWidth(1, scaledPixels(100));
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->verticalHeader()->hide();
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -135,6 +126,11 @@ CLPRBlackListOpertionWidget::CLPRBlackListOpertionWidget(QWidget *parent)
         b->setObjectName(QStringLiteral("CommonToolButton"));
     m_list->setCurrentIndex(0);
     m_seekMode->setCurrentIndex(0);
+    // The result is not read back: an answer only frees the query's copy.
+    connect(CGlobalLogic::Instance(), &CGlobalLogic::updateGetDeviceConfigByFunction_LPRBlackWhiteImportExportConfig,
+        this, [this](long device, int subCode, int code, int) {
+            m_requests.take(CPlateRequestBook::Read, device, subCode, code);
+        });
 }
 
 CLPRBlackListOpertionWidget::~CLPRBlackListOpertionWidget() = default;
@@ -179,8 +175,8 @@ void CLPRBlackListOpertionWidget::onBtnSeek()
     m_model->removeRows(0, m_model->rowCount());
     m_model->clear();
     const int subCode = m_list->currentIndex() * TESRA_LPR_LIST_OPERATIONS + TESRA_LPR_LIST_SEEK;
-    CGlobalLogic::Instance()->getDeviceConfigByFunction(
-        m_device, m_channel, TESRA_FUNC_LIST_FILE, m_query.get(), subCode, TESRA_LPR_LIST_QUERY_ITEMS, "");
+    m_requests.send(CPlateRequestBook::Read, m_device, m_channel, TESRA_FUNC_LIST_FILE, m_query.get(),
+        TESRA_LPR_LIST_QUERY_SIZE, subCode, TESRA_LPR_LIST_QUERY_ITEMS, "");
 }
 
 void CLPRBlackListOpertionWidget::onBtnAdd() { }

@@ -6,6 +6,8 @@
 // A plate longer than the query's 19 bytes is cut at a UTF-8 boundary.
 #pragma once
 
+#include "CPlateRequestBook.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -36,7 +38,8 @@ public:
     QDateEdit *endEdit() const { return m_end; }
     QTableView *tableView() const { return m_view; }
     QStandardItemModel *model() const { return m_model; }
-    // The query buffer handed to the library; null before the first search.
+    // The last query made, of which the library got a copy; null before the
+    // first search.
     const unsigned char *queryBuffer() const { return m_query.get(); }
 
 public Q_SLOTS:
@@ -56,8 +59,8 @@ private:
     QDateEdit *m_end = nullptr;
     QTableView *m_view = nullptr;
     QStandardItemModel *m_model = nullptr;
-    // Lives as long as the page: the library fills it after the request returned.
     std::unique_ptr<unsigned char[]> m_query;
     long m_device = 0;
     int m_channel = 0;
+    CPlateRequestBook m_requests;
 };

@@ -1,10 +1,10 @@
 #include "CLPRBlackWhiteListImportOrExportWidget.h"
 
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "platform/CAppFolder.h"
 #include "tesralink/TesraDeviceRecords.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -19,11 +19,6 @@
 
 namespace {
 
-int px(int value)
-{
-    return int(value * CMainIni::getScale());
-}
-
 const QString kWhiteFile = QStringLiteral("WhiteList.csv");
 const QString kBlackFile = QStringLiteral("BlackList.csv");
 
@@ -32,7 +27,7 @@ const QString kBlackFile = QStringLiteral("BlackList.csv");
 CLPRBlackWhiteListImportOrExportWidget::CLPRBlackWhiteListImportOrExportWidget(QWidget *parent)
     : QWidget(parent)
 {
-    resize(px(764), px(481));
+    resize(scaledPixels(764), scaledPixels(481));
     setWindowTitle(QStringLiteral("CLPRBlackWhiteListImportOrExportWidget"));
     setAttribute(Qt::WA_StyledBackground, true);
     setProperty("deviceConfigPage", true);
@@ -64,7 +59,7 @@ CLPRBlackWhiteListImportOrExportWidget::CLPRBlackWhiteListImportOrExportWidget(Q
             auto *b = new QToolButton(group);
             b->setObjectName(objectName);
             b->setText(text);
-            b->setMinimumSize(px(75), px(25));
+            b->setMinimumSize(scaledPixels(75), scaledPixels(25));
             return b;
         };
         grid->addWidget(label(name("labelImport"), tr("Import")), 0, 0);
@@ -94,7 +89,7 @@ CLPRBlackWhiteListImportOrExportWidget::CLPRBlackWhiteListImportOrExportWidget(Q
     m_apply = new QToolButton(this);
     m_apply->setObjectName(QStringLiteral("toolButtonApply"));
     m_apply->setText(tr("Apply"));
-    m_apply->setMinimumSize(px(75), px(25));
+    m_apply->setMinimumSize(scaledPixels(75), scaledPixels(25));
     row->addStretch();
     row->addWidget(m_apply);
     row->addStretch();
@@ -314,7 +309,10 @@ void CLPRBlackWhiteListImportOrExportWidget::onBtnExportModelBlack()
 
 void CLPRBlackWhiteListImportOrExportWidget::onBtnApply() { }
 
-void CLPRBlackWhiteListImportOrExportWidget::onUpdateBlackWhiteImportExportConfig(long, int subCode, int, int result)
+void CLPRBlackWhiteListImportOrExportWidget::onUpdateBlackWhiteImportExportConfig(
+    long device, int subCode, int, int result)
 {
+    if (device != m_device)
+        return;
     showFancyMessage(answerText(subCode, result));
 }

@@ -4,7 +4,9 @@
 // the file) and copies the shipped list templates (PlateModel/WhiteList.csv,
 // PlateModel/BlackList.csv in the application folder) into a chosen folder,
 // never over an existing file. Paths come only from the file dialogs; a path
-// longer than the library's 515-byte name field is refused.
+// longer than the library's 515-byte name field is refused. The page tells
+// the answers for its device only: they carry the list sub-code in the
+// channel's place.
 //
 // Tests replace the two dialogs with setFilePicker and setFolderPicker.
 #pragma once

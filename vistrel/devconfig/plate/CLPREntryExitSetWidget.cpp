@@ -1,9 +1,9 @@
 #include "CLPREntryExitSetWidget.h"
 
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "core/RecordText.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -14,19 +14,12 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
-namespace {
-
-int px(int value)
-{
-    return int(value * CMainIni::getScale());
-}
-
-} // namespace
+#include <cstring>
 
 CLPREntryExitSetWidget::CLPREntryExitSetWidget(QWidget *parent)
     : QWidget(parent)
 {
-    resize(px(684), px(392));
+    resize(scaledPixels(684), scaledPixels(392));
     setWindowTitle(QStringLiteral("CLPREntryExitSetWidget"));
     setObjectName(QStringLiteral("CLPREntryExitSetWidget"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -41,7 +34,7 @@ CLPREntryExitSetWidget::CLPREntryExitSetWidget(QWidget *parent)
     grid->addWidget(modeLabel, 0, 0, 2, 1);
     m_mode = new QComboBox(this);
     m_mode->setObjectName(QStringLiteral("comboBoxCameraMode"));
-    m_mode->setMinimumWidth(px(120));
+    m_mode->setMinimumWidth(scaledPixels(120));
     grid->addWidget(m_mode, 0, 1, 2, 1);
     grid->addItem(new QSpacerItem(412, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 2, 2, 1);
     auto *nameLabel = new QLabel(tr("Camera Name"), this);
@@ -49,7 +42,7 @@ CLPREntryExitSetWidget::CLPREntryExitSetWidget(QWidget *parent)
     grid->addWidget(nameLabel, 2, 0);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("lineEditCameraName"));
-    m_name->setMinimumWidth(px(120));
+    m_name->setMinimumWidth(scaledPixels(120));
     grid->addWidget(m_name, 2, 1);
     grid->addItem(new QSpacerItem(20, 237, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 1);
     auto *buttons = new QGridLayout();
@@ -58,7 +51,7 @@ CLPREntryExitSetWidget::CLPREntryExitSetWidget(QWidget *parent)
     m_apply = new QToolButton(this);
     m_apply->setObjectName(QStringLiteral("toolButtonApply"));
     m_apply->setText(tr("Apply"));
-    m_apply->setMinimumSize(px(75), px(25));
+    m_apply->setMinimumSize(scaledPixels(75), scaledPixels(25));
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0);
     buttons->addWidget(m_apply, 0, 1);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
@@ -90,24 +83,31 @@ void CLPREntryExitSetWidget::onBtnApply()
 {
     m_record.CameraMode = int8_t(m_mode->currentIndex());
     RecordText::copy(m_record.CameraName, sizeof m_record.CameraName, m_name->text());
-    CGlobalLogic::Instance()->setDeviceConfigByFunction(
-        m_device, m_channel, TESRA_FUNC_ENTRY_EXIT, &m_record, 0, 0, nullptr);
+    m_requests.write(m_device, m_channel, TESRA_FUNC_ENTRY_EXIT, m_record);
 }
 
-void CLPREntryExitSetWidget::onUpdateGetEntryExitSetConfig(long, int, int, int result)
+void CLPREntryExitSetWidget::onUpdateGetEntryExitSetConfig(long device, int channel, int, int result)
 {
+    const std::unique_ptr<char[]> answer
+        = m_requests.take(CPlateRequestBook::Read, device, channel, TESRA_FUNC_ENTRY_EXIT);
+    if (!answer || device != m_device || channel != m_channel)
+        return;
     if (result <= 0) {
         showFancyMessage(tr("Get Entry Exit Set Config Failed"));
         return;
     }
     showFancyMessage(tr("Get Entry Exit Set Config Success"));
+    std::memcpy(&m_record, answer.get(), sizeof m_record);
     // A mode other than entry or exit selects nothing.
     m_mode->setCurrentIndex(m_record.CameraMode == 0 || m_record.CameraMode == 1 ? m_record.CameraMode : -1);
     m_name->setText(RecordText::text(m_record.CameraName, sizeof m_record.CameraName));
 }
 
-void CLPREntryExitSetWidget::onUpdateSetEntryExitSetConfig(long, int, int, int result)
+void CLPREntryExitSetWidget::onUpdateSetEntryExitSetConfig(long device, int channel, int, int result)
 {
+    if (!m_requests.take(CPlateRequestBook::Write, device, channel, TESRA_FUNC_ENTRY_EXIT) || device != m_device
+        || channel != m_channel)
+        return;
     showFancyMessage(result > 0 ? tr("Set Entry Exit Set Config Success") : tr("Set Entry Exit Set Config Failed"));
 }
 
@@ -115,6 +115,5 @@ void CLPREntryExitSetWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (event->type() == QEvent::Show && !event->spontaneous())
-        CGlobalLogic::Instance()->getDeviceConfigByFunction(
-            m_device, m_channel, TESRA_FUNC_ENTRY_EXIT, &m_record, 0, 0, nullptr);
+        m_requests.read(m_device, m_channel, TESRA_FUNC_ENTRY_EXIT, m_record);
 }

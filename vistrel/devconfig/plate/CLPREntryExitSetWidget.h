@@ -1,9 +1,11 @@
 // "Entry Exit Set": whether the plate camera watches an entry or an exit, and
 // the camera's name (function code 10, 25 bytes). The page reads the record on
-// every show and writes it on "Apply"; a name longer than the record's 23
+// every show and writes it on "Apply", and takes only the answers to its own
+// requests for its device and channel; a name longer than the record's 23
 // bytes is cut at a UTF-8 character boundary.
 #pragma once
 
+#include "CPlateRequestBook.h"
 #include "tesralink/TesraDeviceRecords.h"
 
 #include <QWidget>
@@ -25,7 +27,7 @@ public:
     QComboBox *modeCombo() const { return m_mode; }
     QLineEdit *nameEdit() const { return m_name; }
     QToolButton *applyButton() const { return m_apply; }
-    // The record handed to the library by address; valid for the page's life.
+    // The last record read or written; the library gets copies.
     const Tesra_LPREntryExitRecord &record() const { return m_record; }
 
 public Q_SLOTS:
@@ -43,4 +45,5 @@ private:
     Tesra_LPREntryExitRecord m_record {};
     long m_device = 0;
     int m_channel = 0;
+    CPlateRequestBook m_requests;
 };

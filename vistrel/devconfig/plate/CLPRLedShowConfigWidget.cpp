@@ -2,9 +2,9 @@
 
 #include "CLprLedScreenLabel.h"
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "core/RecordText.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -43,12 +43,6 @@ constexpr int kOffered[4][kSlots] = {
     { 0, 0, 1, 0, 1, 1, 1, 0 },
 };
 
-// Fixed pixel sizes follow the interface scale.
-int px(int value)
-{
-    return int(value * CMainIni::getScale());
-}
-
 } // namespace
 
 CLPRLedShowConfigWidget::CLPRLedShowConfigWidget(QWidget *parent)
@@ -82,7 +76,7 @@ CLPRLedShowConfigWidget::~CLPRLedShowConfigWidget() = default;
 
 void CLPRLedShowConfigWidget::buildForm()
 {
-    resize(px(744), px(490));
+    resize(scaledPixels(744), scaledPixels(490));
     setWindowTitle(QStringLiteral("CLPRLedShowConfigWidget"));
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout_4"));
@@ -90,22 +84,22 @@ void CLPRLedShowConfigWidget::buildForm()
     grid->setContentsMargins(20, 20, 20, 20);
     auto *audioLabel = new QLabel(tr("Audio Enable"), this);
     audioLabel->setObjectName(QStringLiteral("labelAudioEnable"));
-    audioLabel->setMinimumWidth(px(120));
+    audioLabel->setMinimumWidth(scaledPixels(120));
     grid->addWidget(audioLabel, 0, 0);
     m_audio = new QCheckBox(this);
     m_audio->setObjectName(QStringLiteral("checkBoxAudio"));
     grid->addWidget(m_audio, 0, 2);
     auto *showLabel = new QLabel(tr("Led Show"), this);
     showLabel->setObjectName(QStringLiteral("label"));
-    showLabel->setMinimumWidth(px(120));
+    showLabel->setMinimumWidth(scaledPixels(120));
     grid->addWidget(showLabel, 1, 0);
     m_in = new QRadioButton(tr("In"), this);
     m_in->setObjectName(QStringLiteral("radioButtonIn"));
-    m_in->setMinimumWidth(px(75));
+    m_in->setMinimumWidth(scaledPixels(75));
     grid->addWidget(m_in, 1, 2);
     m_out = new QRadioButton(tr("Out"), this);
     m_out->setObjectName(QStringLiteral("radioButtonOut"));
-    m_out->setMinimumWidth(px(75));
+    m_out->setMinimumWidth(scaledPixels(75));
     grid->addWidget(m_out, 1, 3);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 4);
     auto *line = new QFrame(this);
@@ -134,11 +128,11 @@ void CLPRLedShowConfigWidget::buildForm()
     m_apply = new QToolButton(this);
     m_apply->setObjectName(QStringLiteral("toolButtonApply"));
     m_apply->setText(tr("Apply"));
-    m_apply->setMinimumSize(px(75), px(25));
+    m_apply->setMinimumSize(scaledPixels(75), scaledPixels(25));
     m_cancel = new QToolButton(this);
     m_cancel->setObjectName(QStringLiteral("toolButtonCancel"));
     m_cancel->setText(tr("Cancel"));
-    m_cancel->setMinimumSize(px(75), px(25));
+    m_cancel->setMinimumSize(scaledPixels(75), scaledPixels(25));
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0);
     buttons->addWidget(m_apply, 0, 1);
     buttons->addWidget(m_cancel, 0, 2);
@@ -146,7 +140,7 @@ void CLPRLedShowConfigWidget::buildForm()
     grid->addLayout(buttons, 4, 0, 1, 5);
 
     setObjectName(QStringLiteral("CLPRLedShowConfigWidget"));
-    setMaximumSize(px(720), px(480));
+    setMaximumSize(scaledPixels(720), scaledPixels(480));
 
     auto *mapper = new QSignalMapper(this);
     QWidget *rowWidgets[kRows] {};
@@ -155,22 +149,22 @@ void CLPRLedShowConfigWidget::buildForm()
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         auto *caption = new QLabel(r % 2 == 0 ? tr("First Line") : tr("Second Line"), row);
-        caption->setFixedSize(px(90), px(25));
+        caption->setFixedSize(scaledPixels(90), scaledPixels(25));
         h->addWidget(caption);
         for (int i = 0; i < kItems; ++i) {
             auto *box = new QCheckBox(tr(kCaptions[i]), row);
-            box->setFixedSize(px(80), px(25));
+            box->setFixedSize(scaledPixels(80), scaledPixels(25));
             h->addWidget(box);
             m_boxes[r][i] = box;
             mapper->setMapping(box, r * kItems + i);
             connect(box, &QCheckBox::clicked, mapper, qOverload<>(&QSignalMapper::map));
         }
         m_custom[r] = new QLineEdit(row);
-        m_custom[r]->setFixedSize(px(90), px(25));
+        m_custom[r]->setFixedSize(scaledPixels(90), scaledPixels(25));
         h->addWidget(m_custom[r]);
         auto *filler = new QWidget(row);
         filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        filler->setFixedHeight(px(25));
+        filler->setFixedHeight(scaledPixels(25));
         h->addWidget(filler);
         rowWidgets[r] = row;
     }
@@ -363,8 +357,7 @@ void CLPRLedShowConfigWidget::onBtnApply()
 {
     m_record->AudioEnable = m_audio->isChecked() ? 1 : 0;
     saveToRecord();
-    CGlobalLogic::Instance()->setDeviceConfigByFunction(
-        m_device, m_channel, TESRA_FUNC_LED_SET, m_record.get(), 0, 0, nullptr);
+    m_requests.write(m_device, m_channel, TESRA_FUNC_LED_SET, *m_record);
 }
 
 void CLPRLedShowConfigWidget::onBtnCancel()
@@ -394,21 +387,29 @@ void CLPRLedShowConfigWidget::onBtnRadioOut()
     switchDirection(1);
 }
 
-void CLPRLedShowConfigWidget::onUpdateGetLedSetConfig(long, int, int, int result)
+void CLPRLedShowConfigWidget::onUpdateGetLedSetConfig(long device, int channel, int, int result)
 {
+    const std::unique_ptr<char[]> answer
+        = m_requests.take(CPlateRequestBook::Read, device, channel, TESRA_FUNC_LED_SET);
+    if (!answer || device != m_device || channel != m_channel)
+        return;
     if (result <= 0) {
         showFancyMessage(tr("Get Led Set Config Failed"));
         return;
     }
     showFancyMessage(tr("Get Led Set Config Success"));
+    std::memcpy(m_record.get(), answer.get(), sizeof *m_record);
     m_audio->setChecked(m_record->AudioEnable != 0);
     loadFromRecord();
     updatePreview(1);
     updatePreview(2);
 }
 
-void CLPRLedShowConfigWidget::onUpdateSetLedSetConfig(long, int, int, int result)
+void CLPRLedShowConfigWidget::onUpdateSetLedSetConfig(long device, int channel, int, int result)
 {
+    if (!m_requests.take(CPlateRequestBook::Write, device, channel, TESRA_FUNC_LED_SET) || device != m_device
+        || channel != m_channel)
+        return;
     if (result <= 0) {
         showFancyMessage(tr("Set Led Set Config Failed"));
         return;
@@ -422,8 +423,7 @@ void CLPRLedShowConfigWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        CGlobalLogic::Instance()->getDeviceConfigByFunction(
-            m_device, m_channel, TESRA_FUNC_LED_SET, m_record.get(), 0, 0, nullptr);
+        m_requests.read(m_device, m_channel, TESRA_FUNC_LED_SET, *m_record);
 }
 
 void CLPRLedShowConfigWidget::hideEvent(QHideEvent *event)

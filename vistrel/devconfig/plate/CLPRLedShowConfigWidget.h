@@ -5,9 +5,11 @@
 // other direction's areas as last read. Only the items a direction and state
 // offer are written: a device entry for an item not offered checks a hidden
 // box and is dropped by the next Apply. Custom texts are cut to 119 bytes at
-// a UTF-8 boundary.
+// a UTF-8 boundary. The page takes only the answers to its own requests for
+// its device and channel.
 #pragma once
 
+#include "CPlateRequestBook.h"
 #include "tesralink/TesraDeviceRecords.h"
 
 #include <QString>
@@ -88,4 +90,5 @@ private:
     long m_device = 0;
     int m_channel = 0;
     QString m_preview[kRows];
+    CPlateRequestBook m_requests;
 };

@@ -1,8 +1,8 @@
 #include "CLPRLedShowWidget.h"
 
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,22 +15,13 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
+#include <cstring>
 #include <limits>
-
-namespace {
-
-// Fixed pixel sizes follow the interface scale.
-int px(int value)
-{
-    return int(value * CMainIni::getScale());
-}
-
-} // namespace
 
 CLPRLedShowWidget::CLPRLedShowWidget(QWidget *parent)
     : QWidget(parent)
 {
-    resize(px(623), px(458));
+    resize(scaledPixels(623), scaledPixels(458));
     setWindowTitle(QStringLiteral("CLPRLedShowWidget"));
     setObjectName(QStringLiteral("CLPRLedShowWidget"));
     // The skin paints configuration pages on its main background.
@@ -48,11 +39,11 @@ CLPRLedShowWidget::CLPRLedShowWidget(QWidget *parent)
     auto input = [](QWidget *w, const char *name) {
         w->setObjectName(QLatin1String(name));
         w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        w->setMinimumSize(px(120), px(20));
+        w->setMinimumSize(scaledPixels(120), scaledPixels(20));
         return w;
     };
     QLabel *showType = label("labelShowType", tr("Show Type"));
-    showType->setMinimumWidth(px(100));
+    showType->setMinimumWidth(scaledPixels(100));
     grid->addWidget(showType, 0, 0);
     m_showType = new QComboBox(this);
     grid->addWidget(input(m_showType, "comboBoxShowType"), 0, 1);
@@ -77,7 +68,7 @@ CLPRLedShowWidget::CLPRLedShowWidget(QWidget *parent)
     m_apply = new QToolButton(this);
     m_apply->setObjectName(QStringLiteral("toolButtonApply"));
     m_apply->setText(tr("Apply"));
-    m_apply->setMinimumSize(px(75), px(25));
+    m_apply->setMinimumSize(scaledPixels(75), scaledPixels(25));
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0);
     buttons->addWidget(m_apply, 0, 1);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
@@ -159,22 +150,29 @@ void CLPRLedShowWidget::onBtnApply()
     m_record.LineNo = int8_t(m_lineNo->currentIndex() + 1);
     m_record.Interval = uint8_t(interval);
     m_record.Data = int32_t(data);
-    CGlobalLogic::Instance()->setDeviceConfigByFunction(
-        m_device, m_channel, TESRA_FUNC_LED_SHOW, &m_record, 0, 0, nullptr);
+    m_requests.write(m_device, m_channel, TESRA_FUNC_LED_SHOW, m_record);
 }
 
-void CLPRLedShowWidget::onUpdateGetLedShowConfig(long, int, int, int result)
+void CLPRLedShowWidget::onUpdateGetLedShowConfig(long device, int channel, int, int result)
 {
+    const std::unique_ptr<char[]> answer
+        = m_requests.take(CPlateRequestBook::Read, device, channel, TESRA_FUNC_LED_SHOW);
+    if (!answer || device != m_device || channel != m_channel)
+        return;
     if (result <= 0) {
         showFancyMessage(tr("Get Led Show Config Failed"));
         return;
     }
     showFancyMessage(tr("Get Led Show Config Success"));
+    std::memcpy(&m_record, answer.get(), sizeof m_record);
     loadFromRecord();
 }
 
-void CLPRLedShowWidget::onUpdateSetLedShowConfig(long, int, int, int result)
+void CLPRLedShowWidget::onUpdateSetLedShowConfig(long device, int channel, int, int result)
 {
+    if (!m_requests.take(CPlateRequestBook::Write, device, channel, TESRA_FUNC_LED_SHOW) || device != m_device
+        || channel != m_channel)
+        return;
     showFancyMessage(result > 0 ? tr("Set Led Show Config Success") : tr("Set Led Show Config Failed"));
 }
 
@@ -182,6 +180,5 @@ void CLPRLedShowWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        CGlobalLogic::Instance()->getDeviceConfigByFunction(
-            m_device, m_channel, TESRA_FUNC_LED_SHOW, &m_record, 0, 0, nullptr);
+        m_requests.read(m_device, m_channel, TESRA_FUNC_LED_SHOW, m_record);
 }

@@ -1,9 +1,11 @@
 // The number display of a plate gate camera's LED screen (function code 8):
 // what is shown (free places or an amount), on which line, at which interval,
 // and the number. The interval takes 0-255 seconds and the number a 32-bit
-// integer. Nothing in the program opens this page.
+// integer. The page takes only the answers to its own requests for its device
+// and channel. Nothing in the program opens this page.
 #pragma once
 
+#include "CPlateRequestBook.h"
 #include "tesralink/TesraDeviceRecords.h"
 
 #include <QWidget>
@@ -55,4 +57,5 @@ private:
     Tesra_LPRLedShowRecord m_record {};
     long m_device = 0;
     int m_channel = 0;
+    CPlateRequestBook m_requests;
 };

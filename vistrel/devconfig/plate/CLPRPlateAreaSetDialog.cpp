@@ -5,6 +5,7 @@
 #include "core/CMainIni.h"
 #include "ui/CCheckCombox.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,12 +29,6 @@ constexpr int kMaxPlateWidth = 250;
 // Plate type items past this one have no bit in the record's 8-bit mask.
 constexpr int kPlateTypeBits = 8;
 
-// Fixed pixel sizes follow the interface scale.
-int px(int value)
-{
-    return int(value * CMainIni::getScale());
-}
-
 int numberOf(const QString &text)
 {
     return text.toInt(); // 0 for an empty or non-numeric text
@@ -50,7 +45,7 @@ CLPRPlateAreaSetDialog::CLPRPlateAreaSetDialog(QWidget *parent)
     std::memset(m_table.get(), 0, sizeof(PlateProvinceInfo) * PlateProvinceTable::kRows);
     buildForm();
     setWindowTitle(tr("Plate Area and Config"));
-    setMaximumSize(px(940), px(550));
+    setMaximumSize(scaledPixels(940), scaledPixels(550));
     PlateProvinceTable::build(m_table.get());
 
     for (int r = 0; r < PlateProvinceTable::kProvinceRows; ++r) {
@@ -116,8 +111,8 @@ CLPRPlateAreaSetDialog::~CLPRPlateAreaSetDialog() = default;
 void CLPRPlateAreaSetDialog::buildForm()
 {
     setObjectName(QStringLiteral("BoxDialog_CLPRPlateAreaSetDialog"));
-    resize(px(940), px(500));
-    setMinimumSize(px(750), px(500));
+    resize(scaledPixels(940), scaledPixels(500));
+    setMinimumSize(scaledPixels(750), scaledPixels(500));
     auto *top = new QGridLayout(this);
     top->setObjectName(QStringLiteral("gridLayout_3"));
     top->setSpacing(10);
@@ -139,7 +134,7 @@ void CLPRPlateAreaSetDialog::buildForm()
         auto *b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         b->setText(text);
-        b->setFixedSize(px(75), px(25));
+        b->setFixedSize(scaledPixels(75), scaledPixels(25));
         return b;
     };
     m_apply = button("toolButtonApply", tr("Apply"));
@@ -159,12 +154,12 @@ void CLPRPlateAreaSetDialog::buildForm()
         auto *l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
         l->setTextFormat(Qt::PlainText);
-        l->setFixedWidth(px(kFieldWidth));
+        l->setFixedWidth(scaledPixels(kFieldWidth));
         return l;
     };
     auto fixed = [](QWidget *w, const char *name) {
         w->setObjectName(QLatin1String(name));
-        w->setFixedWidth(px(kFieldWidth));
+        w->setFixedWidth(scaledPixels(kFieldWidth));
         return w;
     };
     m_enable = new QCheckBox(tr("Enable"), this);
@@ -323,8 +318,7 @@ void CLPRPlateAreaSetDialog::onApply()
     m_area.VehicleColorMask = uint8_t(maskOf(m_colour));
     m_label->storeAreaToRecord(&m_area);
     std::memcpy(&m_buffer->Area, &m_area, sizeof m_area);
-    CGlobalLogic::Instance()->setDeviceConfigByFunction(
-        m_device, m_channel, TESRA_FUNC_PLATE_AREA, m_buffer.get(), 0, 0, nullptr);
+    m_requests.write(m_device, m_channel, TESRA_FUNC_PLATE_AREA, *m_buffer);
 }
 
 void CLPRPlateAreaSetDialog::onCancel()
@@ -351,13 +345,18 @@ void CLPRPlateAreaSetDialog::onMinPlateCodeWidthChanged(QString text)
     Q_EMIT setMaxOrMinPlateSize(numberOf(m_maxWidth->text()), numberOf(text));
 }
 
-void CLPRPlateAreaSetDialog::onUpdateGetLPRAreaSetConfig(long, int, int, int result)
+void CLPRPlateAreaSetDialog::onUpdateGetLPRAreaSetConfig(long device, int channel, int, int result)
 {
+    const std::unique_ptr<char[]> answer
+        = m_requests.take(CPlateRequestBook::Read, device, channel, TESRA_FUNC_PLATE_AREA);
+    if (!answer || device != m_device || channel != m_channel)
+        return;
     if (result <= 0) {
         showFancyMessage(tr("Get Area Set Config Failed"));
         return;
     }
     showFancyMessage(tr("Get Area Set Config Success"));
+    std::memcpy(m_buffer.get(), answer.get(), sizeof *m_buffer);
     std::memcpy(&m_area, &m_buffer->Area, sizeof m_area);
     onUpdateConfig(0, 0, 0, nullptr, 0);
     m_area.InLine[0] = m_area.Area[0];
@@ -366,8 +365,11 @@ void CLPRPlateAreaSetDialog::onUpdateGetLPRAreaSetConfig(long, int, int, int res
     m_label->loadAreaAndPicture(&m_area, m_picturePath);
 }
 
-void CLPRPlateAreaSetDialog::onUpdateSetLPRAreaSetConfig(long, int, int, int result)
+void CLPRPlateAreaSetDialog::onUpdateSetLPRAreaSetConfig(long device, int channel, int, int result)
 {
+    if (!m_requests.take(CPlateRequestBook::Write, device, channel, TESRA_FUNC_PLATE_AREA) || device != m_device
+        || channel != m_channel)
+        return;
     if (result <= 0) {
         showFancyMessage(tr("Set Area Set Config Failed"));
         return;
@@ -382,6 +384,5 @@ void CLPRPlateAreaSetDialog::showEvent(QShowEvent *event)
     if (!m_picturePath.isEmpty())
         onUpdateCapturePic(m_picturePath);
     if (!event->spontaneous())
-        CGlobalLogic::Instance()->getDeviceConfigByFunction(
-            m_device, m_channel, TESRA_FUNC_PLATE_AREA, m_buffer.get(), 0, 0, nullptr);
+        m_requests.read(m_device, m_channel, TESRA_FUNC_PLATE_AREA, *m_buffer);
 }

@@ -3,7 +3,9 @@
 // plate, brand, size and colour kinds to recognise and the plate widths. All
 // of it is the 156-byte area record at offset 24 of the plate check record
 // (function code 12), which the dialog reads on every show and writes whole;
-// the bytes outside the area record go back as the last read left them.
+// the bytes outside the area record go back as the last successful read left
+// them. The dialog takes only the answers to its own requests for its device
+// and channel.
 //
 // The owner calls setDeviceChannel and setAreaConfig (the picture), then
 // shows the dialog. OK writes; the dialog closes when the device accepts the
@@ -11,6 +13,7 @@
 // not fit the record's 8-bit plate type mask.
 #pragma once
 
+#include "CPlateRequestBook.h"
 #include "PlateProvinceTable.h"
 #include "tesralink/TesraDeviceRecords.h"
 #include "ui/CBoxDialog.h"
@@ -107,4 +110,5 @@ private:
     QString m_picturePath;
     long m_device = 0;
     int m_channel = 0;
+    CPlateRequestBook m_requests;
 };

@@ -3,8 +3,8 @@
 #include "CLPRPlateAreaSetDialog.h"
 #include "CLprConfigDialog.h"
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -26,12 +26,6 @@
 
 namespace {
 
-// Fixed pixel sizes follow the interface scale.
-int px(int value)
-{
-    return int(value * CMainIni::getScale());
-}
-
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
 {
     auto *button = new QToolButton(parent);
@@ -39,7 +33,7 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
     button->setText(text);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    button->setMinimumHeight(px(25));
+    button->setMinimumHeight(scaledPixels(25));
     return button;
 }
 
@@ -54,7 +48,7 @@ QComboBox *combo(QWidget *parent, const char *name)
 {
     auto *c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
-    c->setMinimumHeight(px(22));
+    c->setMinimumHeight(scaledPixels(22));
     // The panel is 330 pixels wide: the lists give way to the buttons' captions.
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c->setMinimumContentsLength(3);
@@ -98,9 +92,9 @@ CLPRRealPlayConfigWidget::CLPRRealPlayConfigWidget(QWidget *parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->setVisible(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setColumnWidth(0, px(110));
-    m_table->setColumnWidth(1, px(130));
-    m_table->setColumnWidth(2, px(90));
+    m_table->setColumnWidth(0, scaledPixels(110));
+    m_table->setColumnWidth(1, scaledPixels(130));
+    m_table->setColumnWidth(2, scaledPixels(90));
     m_table->verticalScrollBar()->setObjectName(QStringLiteral("VerticalScrollBar"));
     m_table->horizontalScrollBar()->setObjectName(QStringLiteral("HorizontalScrollBar"));
 
@@ -150,9 +144,9 @@ CLPRRealPlayConfigWidget::~CLPRRealPlayConfigWidget() = default;
 void CLPRRealPlayConfigWidget::buildForm()
 {
     setObjectName(QStringLiteral("CLPRRealPlayConfigWidget"));
-    resize(px(330), px(530));
-    setMinimumSize(px(330), px(400));
-    setMaximumWidth(px(330));
+    resize(scaledPixels(330), scaledPixels(530));
+    setMinimumSize(scaledPixels(330), scaledPixels(400));
+    setMaximumWidth(scaledPixels(330));
     setWindowTitle(tr("Plate Camera"));
     // The skin paints configuration pages on its main background.
     setAttribute(Qt::WA_StyledBackground, true);
@@ -160,7 +154,7 @@ void CLPRRealPlayConfigWidget::buildForm()
 
     auto *outer = new QGridLayout(this);
     outer->setObjectName(QStringLiteral("gridLayout_5"));
-    outer->setContentsMargins(px(4), px(4), px(4), px(4));
+    outer->setContentsMargins(scaledPixels(4), scaledPixels(4), scaledPixels(4), scaledPixels(4));
     m_groupBoxIP = new QGroupBox(tr("Device Name"), this);
     m_groupBoxIP->setObjectName(QStringLiteral("groupBoxIP"));
     outer->addWidget(m_groupBoxIP, 0, 0);
@@ -170,8 +164,8 @@ void CLPRRealPlayConfigWidget::buildForm()
 
     auto *grid = new QGridLayout(m_groupBoxIP);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setContentsMargins(px(6), px(6), px(6), px(6));
-    grid->setHorizontalSpacing(px(4));
+    grid->setContentsMargins(scaledPixels(6), scaledPixels(6), scaledPixels(6), scaledPixels(6));
+    grid->setHorizontalSpacing(scaledPixels(4));
     grid->addWidget(label(m_groupBoxIP, "labelLightMode", tr("Light Mode")), 0, 0);
     m_lightMode = combo(m_groupBoxIP, "comboBoxLightMode");
     grid->addWidget(m_lightMode, 0, 1, 1, 2);
@@ -185,7 +179,7 @@ void CLPRRealPlayConfigWidget::buildForm()
     // above never squeeze their captions.
     auto *buttons = new QHBoxLayout();
     buttons->setObjectName(QStringLiteral("buttonRow"));
-    buttons->setSpacing(px(3));
+    buttons->setSpacing(scaledPixels(3));
     m_recognize = toolButton(m_groupBoxIP, "toolButtonRecognize", tr("Recognize"));
     m_openGate = toolButton(m_groupBoxIP, "toolButtonOpenGate", tr("Open Gate"));
     m_setArea = toolButton(m_groupBoxIP, "toolButtonSetArea", tr("Set Area"));
@@ -199,7 +193,7 @@ void CLPRRealPlayConfigWidget::buildForm()
     grid->addWidget(ledBox, 3, 0, 1, 6);
     auto *ledGrid = new QGridLayout(ledBox);
     ledGrid->setObjectName(QStringLiteral("gridLayout_4"));
-    ledGrid->setContentsMargins(px(6), px(6), px(6), px(6));
+    ledGrid->setContentsMargins(scaledPixels(6), scaledPixels(6), scaledPixels(6), scaledPixels(6));
     auto *first = new QGridLayout();
     first->setObjectName(QStringLiteral("gridLayout_2"));
     m_showType = combo(ledBox, "comboBoxShowType");
@@ -209,7 +203,7 @@ void CLPRRealPlayConfigWidget::buildForm()
     first->addWidget(label(ledBox, "labelInterval", tr("Interval")), 0, 2);
     m_interval = new QLineEdit(ledBox);
     m_interval->setObjectName(QStringLiteral("lineEditInterval"));
-    m_interval->setMaximumWidth(px(40));
+    m_interval->setMaximumWidth(scaledPixels(40));
     first->addWidget(m_interval, 0, 3);
     first->addWidget(label(ledBox, "labelSecond", tr("s")), 0, 4);
     ledGrid->addLayout(first, 0, 0);
@@ -222,10 +216,11 @@ void CLPRRealPlayConfigWidget::buildForm()
     second->addWidget(m_data, 0, 1);
     m_dataUnit = label(ledBox, "labelData2", tr("ge"));
     second->addWidget(m_dataUnit, 0, 2);
-    second->addItem(new QSpacerItem(px(10), px(20), QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 3);
+    second->addItem(
+        new QSpacerItem(scaledPixels(10), scaledPixels(20), QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 3);
     m_save = toolButton(ledBox, "toolButtonSave", tr("Save"));
     m_save->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_save->setMinimumWidth(px(60));
+    m_save->setMinimumWidth(scaledPixels(60));
     second->addWidget(m_save, 0, 4);
     ledGrid->addLayout(second, 1, 0);
 }
@@ -260,10 +255,8 @@ void CLPRRealPlayConfigWidget::setWndNo(int window)
 {
     m_wndNo = window;
     readWndChannel();
-    CGlobalLogic *logic = CGlobalLogic::Instance();
-    logic->getDeviceConfigByFunction(m_device, m_channel, TESRA_FUNC_LIGHT_CONTROL, &m_light, 0, 0, nullptr);
-    logic->getDeviceConfigByFunction(
-        m_device, m_channel, TESRA_FUNC_RECOGNIZE_MODE, &m_recognizeModeRecord, 0, 0, nullptr);
+    m_requests.read(m_device, m_channel, TESRA_FUNC_LIGHT_CONTROL, m_light);
+    m_requests.read(m_device, m_channel, TESRA_FUNC_RECOGNIZE_MODE, m_recognizeModeRecord);
     updateTitle();
 }
 
@@ -290,8 +283,7 @@ void CLPRRealPlayConfigWidget::onBtnLedConfig()
     // device and channel.
     if (!m_configDialog) {
         m_configDialog = new CLprConfigDialog(this);
-        const qreal scale = CMainIni::getScale();
-        m_configDialog->resize(int(750 * scale), int(540 * scale));
+        m_configDialog->resize(scaledPixels(750), scaledPixels(540));
     }
     m_configDialog->setDeviceChannel(m_device, m_channel);
     m_configDialog->exec();
@@ -299,9 +291,13 @@ void CLPRRealPlayConfigWidget::onBtnLedConfig()
 
 void CLPRRealPlayConfigWidget::sendLightControl()
 {
-    m_lightShown = m_light;
-    CGlobalLogic::Instance()->setDeviceConfigByFunction(
-        m_device, m_channel, TESRA_FUNC_LIGHT_CONTROL, &m_light, 0, 0, nullptr);
+    m_requests.write(m_device, m_channel, TESRA_FUNC_LIGHT_CONTROL, m_light);
+}
+
+bool CLPRRealPlayConfigWidget::takeWrite(long device, int channel, int code)
+{
+    return m_requests.take(CPlateRequestBook::Write, device, channel, code) && device == m_device
+        && channel == m_channel;
 }
 
 void CLPRRealPlayConfigWidget::onLightModeChanged(int index)
@@ -326,14 +322,14 @@ void CLPRRealPlayConfigWidget::onLightLevelChanged(int index)
     sendLightControl();
 }
 
-void CLPRRealPlayConfigWidget::onUpdateGetLPRLightControl(long, int, int, int result)
+void CLPRRealPlayConfigWidget::onUpdateGetLPRLightControl(long device, int channel, int, int result)
 {
-    // A failed read tells nothing; the record goes back to what the lists show.
-    if (result <= 0) {
-        m_light = m_lightShown;
+    const std::unique_ptr<char[]> answer
+        = m_requests.take(CPlateRequestBook::Read, device, channel, TESRA_FUNC_LIGHT_CONTROL);
+    // A failed read tells nothing.
+    if (!answer || device != m_device || channel != m_channel || result <= 0)
         return;
-    }
-    m_lightShown = m_light;
+    std::memcpy(&m_light, answer.get(), sizeof m_light);
     // The lists follow the device without writing its values back.
     const QSignalBlocker modeBlocker(m_lightMode);
     const QSignalBlocker levelBlocker(m_lightLevel);
@@ -342,36 +338,39 @@ void CLPRRealPlayConfigWidget::onUpdateGetLPRLightControl(long, int, int, int re
     m_lightLevel->setEnabled(m_lightMode->currentIndex() == 1);
 }
 
-void CLPRRealPlayConfigWidget::onUpdateSetLPRLightControl(long, int, int, int) { }
+void CLPRRealPlayConfigWidget::onUpdateSetLPRLightControl(long device, int channel, int code, int)
+{
+    takeWrite(device, channel, code);
+}
 
 void CLPRRealPlayConfigWidget::onRecognizeModeChanged(int index)
 {
     if (index < 0)
         return;
     m_recognizeModeRecord.Mode = int8_t(m_recognizeMode->itemData(index).toInt());
-    m_recognizeModeShown = m_recognizeModeRecord;
-    CGlobalLogic::Instance()->setDeviceConfigByFunction(
-        m_device, m_channel, TESRA_FUNC_RECOGNIZE_MODE, &m_recognizeModeRecord, 0, 0, nullptr);
+    m_requests.write(m_device, m_channel, TESRA_FUNC_RECOGNIZE_MODE, m_recognizeModeRecord);
 }
 
-void CLPRRealPlayConfigWidget::onUpdateGetLPRRecognizeMode(long, int, int, int result)
+void CLPRRealPlayConfigWidget::onUpdateGetLPRRecognizeMode(long device, int channel, int, int result)
 {
-    if (result <= 0) {
-        m_recognizeModeRecord = m_recognizeModeShown;
+    const std::unique_ptr<char[]> answer
+        = m_requests.take(CPlateRequestBook::Read, device, channel, TESRA_FUNC_RECOGNIZE_MODE);
+    if (!answer || device != m_device || channel != m_channel || result <= 0)
         return;
-    }
-    m_recognizeModeShown = m_recognizeModeRecord;
+    std::memcpy(&m_recognizeModeRecord, answer.get(), sizeof m_recognizeModeRecord);
     const QSignalBlocker blocker(m_recognizeMode);
     m_recognizeMode->setCurrentIndex(m_recognizeMode->findData(int(m_recognizeModeRecord.Mode)));
 }
 
-void CLPRRealPlayConfigWidget::onUpdateSetLPRRecognizeMode(long, int, int, int) { }
+void CLPRRealPlayConfigWidget::onUpdateSetLPRRecognizeMode(long device, int channel, int code, int)
+{
+    takeWrite(device, channel, code);
+}
 
 void CLPRRealPlayConfigWidget::onBtnRecognize()
 {
     m_recognizeRecord.Trigger = 1;
-    CGlobalLogic::Instance()->setDeviceConfigByFunction(
-        m_device, m_channel, TESRA_FUNC_RECOGNIZE, &m_recognizeRecord, 0, 0, nullptr);
+    m_requests.write(m_device, m_channel, TESRA_FUNC_RECOGNIZE, m_recognizeRecord);
 }
 
 void CLPRRealPlayConfigWidget::onShowTypeChanged(int index)
@@ -405,14 +404,15 @@ void CLPRRealPlayConfigWidget::onBtnSaveLedShow()
     m_ledShow.LineNo = int8_t(m_lineNo->currentIndex() + 1);
     m_ledShow.Interval = uint8_t(interval);
     m_ledShow.Data = int32_t(data);
-    CGlobalLogic::Instance()->setDeviceConfigByFunction(
-        m_device, m_channel, TESRA_FUNC_LED_SHOW, &m_ledShow, 0, 0, nullptr);
+    m_requests.write(m_device, m_channel, TESRA_FUNC_LED_SHOW, m_ledShow);
 }
 
 void CLPRRealPlayConfigWidget::onUpdateGetLedShowConfig(long, int, int, int) { }
 
-void CLPRRealPlayConfigWidget::onUpdateSetLedShowConfig(long, int, int, int result)
+void CLPRRealPlayConfigWidget::onUpdateSetLedShowConfig(long device, int channel, int code, int result)
 {
+    if (!takeWrite(device, channel, code))
+        return;
     showFancyMessage(result > 0 ? tr("Set Led Show Config Success") : tr("Set Led Show Config Failed"));
 }
 
@@ -420,12 +420,13 @@ void CLPRRealPlayConfigWidget::onBtnOpenGate()
 {
     m_openGateRecord.Open = 1;
     m_openGateRecord.Value = 0;
-    CGlobalLogic::Instance()->setDeviceConfigByFunction(
-        m_device, m_channel, TESRA_FUNC_OPEN_GATE, &m_openGateRecord, 0, 0, nullptr);
+    m_requests.write(m_device, m_channel, TESRA_FUNC_OPEN_GATE, m_openGateRecord);
 }
 
-void CLPRRealPlayConfigWidget::onUpdateSetOpenGateConfig(long, int, int, int result)
+void CLPRRealPlayConfigWidget::onUpdateSetOpenGateConfig(long device, int channel, int code, int result)
 {
+    if (!takeWrite(device, channel, code))
+        return;
     showFancyMessage(result > 0 ? tr("Open Gate Config Success") : tr("Open Gate Config Failed"));
 }
 

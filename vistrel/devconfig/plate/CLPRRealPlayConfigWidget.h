@@ -5,16 +5,18 @@
 // picture and the plate configuration dialog, above a table of the last 1000
 // recognised plates, newest first.
 //
-// The records are members handed to the library by address: a read fills
-// them before its answer arrives. A read answer moves the lists only when it
-// succeeded, and never writes back; a value a list cannot show is kept as
-// read and goes back unchanged until the operator picks an item. The interval
-// of the number display takes 0-255 seconds and the number a 32-bit integer;
-// anything else is refused with a notice.
+// The library gets copies of the records, and the panel takes only the
+// answers to its own requests for the device and channel it follows. A read
+// answer moves the lists only when it succeeded, and never writes back; a
+// value a list cannot show is kept as read and goes back unchanged until the
+// operator picks an item. The interval of the number display takes 0-255
+// seconds and the number a 32-bit integer; anything else is refused with a
+// notice.
 //
 // Nothing in the program creates this panel; it registers as a root.
 #pragma once
 
+#include "CPlateRequestBook.h"
 #include "tesralink/TesraDeviceRecords.h"
 
 #include <QString>
@@ -104,6 +106,9 @@ private:
     void readWndChannel();
     void updateTitle();
     void sendLightControl();
+    // Whether a write answer is the panel's own, for the device and channel
+    // it follows; its copy goes either way.
+    bool takeWrite(long device, int channel, int code);
 
     QGroupBox *m_groupBoxIP = nullptr;
     QComboBox *m_lightMode = nullptr;
@@ -133,8 +138,5 @@ private:
     Tesra_LPRRecognizeModeRecord m_recognizeModeRecord {};
     Tesra_LPRLedShowRecord m_ledShow {};
     Tesra_LPROpenGateRecord m_openGateRecord {};
-    // What the lists stand for (last read or sent): a failed read puts it
-    // back, whatever the library left in the record.
-    Tesra_LPRLightControlRecord m_lightShown {};
-    Tesra_LPRRecognizeModeRecord m_recognizeModeShown {};
+    CPlateRequestBook m_requests;
 };

@@ -1,8 +1,8 @@
 #include "CLprBlackWhiteListConfigWidget.h"
 
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,12 +19,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+#include <cstring>
 
-int px(int value)
-{
-    return int(value * CMainIni::getScale());
-}
+namespace {
 
 enum MatchBit { kExactBit = 1, kIgnoreChineseBit = 2, kSimilarBit = 4, kPlainBit = 8 };
 
@@ -33,7 +30,7 @@ enum MatchBit { kExactBit = 1, kIgnoreChineseBit = 2, kSimilarBit = 4, kPlainBit
 CLprBlackWhiteListConfigWidget::CLprBlackWhiteListConfigWidget(QWidget *parent)
     : QWidget(parent)
 {
-    resize(px(778), px(441));
+    resize(scaledPixels(778), scaledPixels(441));
     setWindowTitle(QStringLiteral("CLprBlackWhiteListConfigWidget"));
     setAttribute(Qt::WA_StyledBackground, true);
     setProperty("deviceConfigPage", true);
@@ -49,7 +46,7 @@ CLprBlackWhiteListConfigWidget::CLprBlackWhiteListConfigWidget(QWidget *parent)
     m_apply = new QToolButton(this);
     m_apply->setObjectName(QStringLiteral("toolButtonApply"));
     m_apply->setText(tr("Apply"));
-    m_apply->setMinimumSize(px(75), px(25));
+    m_apply->setMinimumSize(scaledPixels(75), scaledPixels(25));
     buttons->addStretch();
     buttons->addWidget(m_apply);
     buttons->addStretch();
@@ -139,7 +136,7 @@ QWidget *CLprBlackWhiteListConfigWidget::buildGroup(
     auto *plainRow = new QHBoxLayout();
     plainRow->setSpacing(15);
     list->plain = new QCheckBox(tr("Plain Char"), group);
-    list->plain->setMinimumWidth(px(150));
+    list->plain->setMinimumWidth(scaledPixels(150));
     plainRow->addWidget(named(list->plain, "checkBoxPlainChar"));
     auto *lengthLabel = new QLabel(tr("Misunderstanding length"), group);
     plainRow->addWidget(named(lengthLabel, "labelMisunderstandingLength"));
@@ -276,25 +273,32 @@ void CLprBlackWhiteListConfigWidget::onBtnApply()
     storeEntry(m_record.Black, m_black);
     m_record.White.ListType = 1;
     storeEntry(m_record.White, m_white);
-    CGlobalLogic::Instance()->setDeviceConfigByFunction(
-        m_device, m_channel, TESRA_FUNC_LIST_MODE, &m_record, 0, 0, nullptr);
+    m_requests.write(m_device, m_channel, TESRA_FUNC_LIST_MODE, m_record);
 }
 
-void CLprBlackWhiteListConfigWidget::onUpdateGetLPRBlackWhiteListMode(long, int, int, int result)
+void CLprBlackWhiteListConfigWidget::onUpdateGetLPRBlackWhiteListMode(long device, int channel, int, int result)
 {
+    const std::unique_ptr<char[]> answer
+        = m_requests.take(CPlateRequestBook::Read, device, channel, TESRA_FUNC_LIST_MODE);
+    if (!answer || device != m_device || channel != m_channel)
+        return;
     if (result <= 0) {
         showFancyMessage(tr("Get Black White List Mode Config Failed"));
         return;
     }
     showFancyMessage(tr("Get Black White List Mode Config Success"));
+    std::memcpy(&m_record, answer.get(), sizeof m_record);
     if (m_record.Black.ListType == 0)
         loadEntry(m_record.Black, m_black);
     if (m_record.White.ListType > 0)
         loadEntry(m_record.White, m_white);
 }
 
-void CLprBlackWhiteListConfigWidget::onUpdateSetLPRBlackWhiteListMode(long, int, int, int result)
+void CLprBlackWhiteListConfigWidget::onUpdateSetLPRBlackWhiteListMode(long device, int channel, int, int result)
 {
+    if (!m_requests.take(CPlateRequestBook::Write, device, channel, TESRA_FUNC_LIST_MODE) || device != m_device
+        || channel != m_channel)
+        return;
     // The other plate pages report a refused write; this one does too.
     showFancyMessage(
         result > 0 ? tr("Set Black White List Mode Config Success") : tr("Set Black White List Mode Config Failed"));
@@ -304,6 +308,5 @@ void CLprBlackWhiteListConfigWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (event->type() == QEvent::Show && !event->spontaneous())
-        CGlobalLogic::Instance()->getDeviceConfigByFunction(
-            m_device, m_channel, TESRA_FUNC_LIST_MODE, &m_record, 0, 0, nullptr);
+        m_requests.read(m_device, m_channel, TESRA_FUNC_LIST_MODE, m_record);
 }

@@ -3,9 +3,11 @@
 // and the three loose options exclude each other on a click, and a list keeps
 // at least one match option once one was clicked; the misunderstanding
 // length is offered while "Plain Char" is checked. The page reads the record
-// on every show and writes it on "Apply".
+// on every show and writes it on "Apply", and takes only the answers to its
+// own requests for its device and channel.
 #pragma once
 
+#include "CPlateRequestBook.h"
 #include "tesralink/TesraDeviceRecords.h"
 
 #include <QWidget>
@@ -85,4 +87,5 @@ private:
     Tesra_LPRListModeRecord m_record {};
     long m_device = 0;
     int m_channel = 0;
+    CPlateRequestBook m_requests;
 };

@@ -7,6 +7,7 @@
 #include "CLprBlackWhiteListConfigWidget.h"
 #include "core/CMainIni.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QGridLayout>
 #include <QIcon>
@@ -15,19 +16,10 @@
 
 #include <algorithm>
 
-namespace {
-
-int px(int value)
-{
-    return int(value * CMainIni::getScale());
-}
-
-} // namespace
-
 CLprConfigDialog::CLprConfigDialog(QWidget *parent)
     : CBoxDialog(parent)
 {
-    resize(px(919), px(568));
+    resize(scaledPixels(919), scaledPixels(568));
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setSpacing(6);
@@ -42,7 +34,7 @@ CLprConfigDialog::CLprConfigDialog(QWidget *parent)
 
     setWindowTitle(tr("Plate Config"));
     setObjectName(QStringLiteral("BoxDialog_CLprConfigDialog"));
-    setMaximumSize(px(750), px(520));
+    setMaximumSize(scaledPixels(750), scaledPixels(520));
 
     m_entryExit = new CLPREntryExitSetWidget(this);
     m_led = new CLPRLedShowConfigWidget(this);
@@ -59,11 +51,11 @@ CLprConfigDialog::CLprConfigDialog(QWidget *parent)
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("SysClose"));
     m_close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_close->setFixedSize(px(25), px(25));
+    m_close->setFixedSize(scaledPixels(25), scaledPixels(25));
     m_close->setToolTip(tr("Close"));
-    m_close->move(px(725), 0);
+    m_close->move(scaledPixels(725), 0);
     m_close->setIcon(QIcon(skinPath() + QStringLiteral("/buttons/sys_cls.png")));
-    m_close->setIconSize(QSize(px(16), px(16)));
+    m_close->setIconSize(QSize(scaledPixels(16), scaledPixels(16)));
     connect(m_close, &QToolButton::clicked, this, &QDialog::close);
 }
 

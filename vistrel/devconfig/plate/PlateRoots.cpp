@@ -14,8 +14,8 @@
 #include "CLabelPlateArea.h"
 #include "CLprConfigDialog.h"
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "core/CRootRegistry.h"
+#include "ui/ScaledPixels.h"
 #include "ui/video/CVideoWnd.h"
 
 #include <QHBoxLayout>
@@ -137,8 +137,7 @@ TESRA_REGISTER_ROOT(CLPRLedShowWidget, [](QWidget *parent, const RootBinding &bi
 TESRA_REGISTER_ROOT(CLprConfigDialog, [](QWidget *parent, const RootBinding &binding) -> QWidget * {
     auto *dialog = new CLprConfigDialog(parent);
     dialog->setDeviceChannel(binding.device, binding.channel);
-    const qreal scale = CMainIni::getScale();
-    dialog->resize(int(750 * scale), int(540 * scale));
+    dialog->resize(scaledPixels(750), scaledPixels(540));
     if (binding.window > 0 && binding.window < dialog->tabWidget()->count())
         dialog->tabWidget()->setCurrentIndex(binding.window);
     return dialog;
