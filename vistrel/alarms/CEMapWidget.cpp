@@ -7,13 +7,13 @@
 #include "MyMimeData.h"
 #include "core/AlarmStart.h"
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "core/RecordText.h"
 #include "core/UserFolder.h"
 #include "platform/CIniFile.h"
 #include "ui/CModelManager.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 #include "ui/devicetree/CDeviceTreeView.h"
 
 #include <QAction>
@@ -134,7 +134,7 @@ CEMapWidget::CEMapWidget(QWidget *parent)
     m_mapTree->header()->hide();
     m_tabWidget->addTab(m_mapTree, tr("Maps"));
     m_tabWidget->addTab(m_channelTree, tr("All Channels"));
-    m_tabWidget->setFixedWidth(int(220 * CMainIni::getScale()));
+    m_tabWidget->setFixedWidth(scaledPixels(220));
 
     // 3.
     m_removeAction = new QAction(tr("Remove"), this);

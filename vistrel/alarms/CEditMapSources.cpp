@@ -4,6 +4,7 @@
 #include "ui/BoxDialogPainting.h"
 #include "ui/CWindowDragger.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -24,14 +25,11 @@ const char16_t kRefused[] = u"<>.[]%\"\\/|:*'?";
 CEditMapSources::CEditMapSources(QWidget *parent)
     : QDialog(parent, (Qt::Dialog | Qt::FramelessWindowHint) & ~Qt::WindowContextHelpButtonHint)
 {
-    const float s = CMainIni::getScale();
-    auto scaled = [s](int pixels) { return int(float(pixels) * s); };
-
     setObjectName(QStringLiteral("CEditMapSources"));
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setSpacing(10);
-    grid->setContentsMargins(scaled(40), scaled(60), scaled(40), scaled(20));
+    grid->setContentsMargins(scaledPixels(40), scaledPixels(60), scaledPixels(40), scaledPixels(20));
 
     auto *label = new QLabel(tr("Picture"), this);
     label->setObjectName(QStringLiteral("label"));
@@ -40,11 +38,11 @@ CEditMapSources::CEditMapSources(QWidget *parent)
     m_filePath->setObjectName(QStringLiteral("filepath"));
     m_filePath->setReadOnly(true);
     m_filePath->setContextMenuPolicy(Qt::NoContextMenu);
-    m_filePath->setFixedSize(scaled(250), scaled(25));
+    m_filePath->setFixedSize(scaledPixels(250), scaledPixels(25));
     grid->addWidget(m_filePath, 0, 1, 1, 3);
     auto *browse = new QPushButton(tr("Browse"), this);
     browse->setObjectName(QStringLiteral("browse"));
-    browse->setFixedSize(scaled(75), scaled(25));
+    browse->setFixedSize(scaledPixels(75), scaledPixels(25));
     grid->addWidget(browse, 0, 4);
 
     auto *label2 = new QLabel(tr("Name"), this);
@@ -54,7 +52,7 @@ CEditMapSources::CEditMapSources(QWidget *parent)
     m_nameEdit->setObjectName(QStringLiteral("mapName"));
     m_nameEdit->setMaxLength(16);
     m_nameEdit->setContextMenuPolicy(Qt::NoContextMenu);
-    m_nameEdit->setFixedSize(scaled(150), scaled(25));
+    m_nameEdit->setFixedSize(scaledPixels(150), scaledPixels(25));
     grid->addWidget(m_nameEdit, 1, 1, 1, 3);
 
     auto *row = new QHBoxLayout;
@@ -64,11 +62,11 @@ CEditMapSources::CEditMapSources(QWidget *parent)
     auto *ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
-    ok->setMinimumSize(scaled(75), scaled(25));
+    ok->setMinimumSize(scaledPixels(75), scaledPixels(25));
     row->addWidget(ok);
     auto *cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setMinimumSize(scaled(75), scaled(25));
+    cancel->setMinimumSize(scaledPixels(75), scaledPixels(25));
     row->addWidget(cancel);
     row->addStretch();
     grid->addLayout(row, 2, 0, 1, 5);
@@ -76,9 +74,9 @@ CEditMapSources::CEditMapSources(QWidget *parent)
     // The side margins give way when the labels' font leaves the fixed
     // fields no room, so the path field and "Browse" never overlap.
     const int labels = qMax(label->sizeHint().width(), label2->sizeHint().width());
-    const int room = scaled(450) - labels - 2 * grid->horizontalSpacing() - scaled(250) - scaled(75);
-    const int side = qBound(0, room / 2, scaled(40));
-    grid->setContentsMargins(side, scaled(60), side, scaled(20));
+    const int room = scaledPixels(450) - labels - 2 * grid->horizontalSpacing() - scaledPixels(250) - scaledPixels(75);
+    const int side = qBound(0, room / 2, scaledPixels(40));
+    grid->setContentsMargins(side, scaledPixels(60), side, scaledPixels(20));
 
     // The slots are bound by the buttons' form names, before the style-sheet
     // names replace them.
@@ -88,7 +86,7 @@ CEditMapSources::CEditMapSources(QWidget *parent)
 
     setWindowTitle(tr("Add Map"));
     setObjectName(QStringLiteral("BoxDialog_CEditMapSources"));
-    setFixedSize(scaled(450), scaled(180));
+    setFixedSize(scaledPixels(450), scaledPixels(180));
     new CWindowDragger(this);
 }
 

@@ -2,7 +2,7 @@
 
 #include "CMyListWidgetItem.h"
 #include "MyMimeData.h"
-#include "core/CMainIni.h"
+#include "ui/ScaledPixels.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -43,7 +43,7 @@ void CListWidgetWithDrag::startItemDrag()
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
     if (!item->icon().isNull()) {
-        const int side = int(25 * CMainIni::getScale());
+        const int side = scaledPixels(25);
         drag->setPixmap(item->icon().pixmap(side, side));
     }
     drag->exec(Qt::MoveAction);

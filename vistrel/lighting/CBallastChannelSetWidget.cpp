@@ -1,8 +1,8 @@
 #include "lighting/CBallastChannelSetWidget.h"
 
-#include "core/CMainIni.h"
 #include "lighting/CLightControlDialog.h"
 #include "lighting/LightingCodec.h"
+#include "ui/ScaledPixels.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -91,10 +91,8 @@ void CBallastChannelSetWidget::buildForm()
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("CBallastChannelSet"));
     setWindowTitle(QStringLiteral("Form"));
-    const double scale = CMainIni::getScale();
-    auto px = [scale](int v) { return int(v * scale); };
-    resize(px(402), px(230));
-    setMinimumSize(px(390), px(230));
+    resize(scaledPixels(402), scaledPixels(230));
+    setMinimumSize(scaledPixels(390), scaledPixels(230));
 
     auto label = [this](const QString &name, const QString &text) {
         auto *l = new QLabel(text, this);
@@ -102,24 +100,24 @@ void CBallastChannelSetWidget::buildForm()
         l->setTextFormat(Qt::PlainText);
         return l;
     };
-    auto button = [this, px](const QString &text) {
+    auto button = [this](const QString &text) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(QStringLiteral("BallastBtn"));
-        b->setMinimumSize(px(65), px(20));
+        b->setMinimumSize(scaledPixels(65), scaledPixels(20));
         return b;
     };
     const QString w = QStringLiteral("WLabel");
     const QString s = QStringLiteral("StatusLabel");
 
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(px(8), px(6), px(8), px(6));
+    root->setContentsMargins(scaledPixels(8), scaledPixels(6), scaledPixels(8), scaledPixels(6));
 
     auto *header = new QHBoxLayout;
     label_title = label(w, tr("Control bus"));
     label_channelStatus = label(s, QString());
-    label_channelStatus->setMinimumWidth(px(80));
+    label_channelStatus->setMinimumWidth(scaledPixels(80));
     btnRefresh = button(tr("Refresh"));
-    btnRefresh->setFixedWidth(px(45));
+    btnRefresh->setFixedWidth(scaledPixels(45));
     header->addWidget(label_title);
     header->addWidget(label_channelStatus);
     header->addStretch(1);
@@ -156,15 +154,15 @@ void CBallastChannelSetWidget::buildForm()
     auto *status = new QGridLayout;
     status->addWidget(label(w, tr("boot time:")), 0, 0, Qt::AlignRight);
     label_bootTime = label(s, QStringLiteral("TextLabel"));
-    label_bootTime->setMinimumWidth(px(120));
+    label_bootTime->setMinimumWidth(scaledPixels(120));
     status->addWidget(label_bootTime, 0, 1);
     status->addWidget(label(w, tr("Shutdown time:")), 0, 2, Qt::AlignRight);
     label_shutdownTime = label(s, QStringLiteral("TextLabel"));
-    label_shutdownTime->setMinimumWidth(px(100));
+    label_shutdownTime->setMinimumWidth(scaledPixels(100));
     status->addWidget(label_shutdownTime, 0, 3);
     label_Ctype = label(w, tr("temp control:"));
     // Room for the longer texts that replace the form's ones later.
-    label_Ctype->setMinimumWidth(px(170));
+    label_Ctype->setMinimumWidth(scaledPixels(170));
     status->addWidget(label_Ctype, 1, 0, Qt::AlignRight);
     auto *value = new QHBoxLayout;
     label_tempcontrol = label(s, QStringLiteral("TextLabel"));
@@ -178,7 +176,7 @@ void CBallastChannelSetWidget::buildForm()
     label_runstatus = label(s, QStringLiteral("TextLabel"));
     label_runstatus->setStyleSheet(QStringLiteral("font-size:19px"));
     label_runstatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label_runstatus->setMinimumWidth(px(175));
+    label_runstatus->setMinimumWidth(scaledPixels(175));
     status->addWidget(label_runstatus, 1, 3);
     root->addLayout(status);
     root->addStretch(1);

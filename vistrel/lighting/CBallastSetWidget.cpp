@@ -2,12 +2,12 @@
 
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"
-#include "core/CMainIni.h"
 #include "core/CVistrelThread.h"
 #include "lighting/CBallastChannelSetWidget.h"
 #include "lighting/LightingCodec.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QDeadlineTimer>
 #include <QFrame>
@@ -57,7 +57,7 @@ CBallastSetWidget::CBallastSetWidget(QWidget *parent)
     buildForm();
     btnApply->setText(tr("Set"));
     btnApply->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    btnApply->setFixedSize(int(75 * CMainIni::getScale()), int(35 * CMainIni::getScale()));
+    btnApply->setFixedSize(scaledPixels(75), scaledPixels(35));
 
     clearSensors(&m_status);
 
@@ -136,10 +136,8 @@ void CBallastSetWidget::buildForm()
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("cBallastSetWidget"));
     setWindowTitle(QStringLiteral("Form"));
-    const double scale = CMainIni::getScale();
-    auto px = [scale](int v) { return int(v * scale); };
-    resize(px(828), px(660));
-    setMinimumHeight(px(660));
+    resize(scaledPixels(828), scaledPixels(660));
+    setMinimumHeight(scaledPixels(660));
 
     auto label = [this](const QString &name, const QString &text, const QString &style = QString()) {
         auto *l = new QLabel(text, this);
@@ -169,23 +167,23 @@ void CBallastSetWidget::buildForm()
 
     auto valueLabel = [&](int minWidth) {
         QLabel *l = label(s, QString(), value20);
-        l->setFixedWidth(px(50));
-        l->setMaximumHeight(px(25));
+        l->setFixedWidth(scaledPixels(50));
+        l->setMaximumHeight(scaledPixels(25));
         if (minWidth)
-            l->setMinimumWidth(px(minWidth));
+            l->setMinimumWidth(scaledPixels(minWidth));
         return l;
     };
     auto unitLabel = [&](const QString &text, int minWidth) {
         QLabel *l = label(s, text, value20);
-        l->setMinimumWidth(px(minWidth));
+        l->setMinimumWidth(scaledPixels(minWidth));
         return l;
     };
     auto *grid = new QGridLayout;
-    grid->addItem(new QSpacerItem(px(20), 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 2, 1);
-    grid->addItem(new QSpacerItem(px(20), 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 3, 2, 1);
+    grid->addItem(new QSpacerItem(scaledPixels(20), 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 2, 1);
+    grid->addItem(new QSpacerItem(scaledPixels(20), 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 3, 2, 1);
     auto pair = [&](QLabel *value, QLabel *unit) {
         auto *box = new QHBoxLayout;
-        box->setSpacing(px(2));
+        box->setSpacing(scaledPixels(2));
         box->addWidget(value);
         box->addWidget(unit);
         return box;
@@ -200,8 +198,8 @@ void CBallastSetWidget::buildForm()
     grid->addLayout(pair(label_temp2, label_temp_2), 0, 5);
     grid->addWidget(label(w, tr("humidity:"), caption18), 0, 6, Qt::AlignLeft);
     label_humidity = label(s, QString(), value20);
-    label_humidity->setMinimumWidth(px(50));
-    label_humidity->setMaximumHeight(px(25));
+    label_humidity->setMinimumWidth(scaledPixels(50));
+    label_humidity->setMaximumHeight(scaledPixels(25));
     label_hum_1 = unitLabel(QStringLiteral("%"), 20);
     grid->addLayout(pair(label_humidity, label_hum_1), 0, 7);
     label_485Status = label(s, QString(), value20);
@@ -215,7 +213,7 @@ void CBallastSetWidget::buildForm()
     label_ill_2 = unitLabel(QStringLiteral("Lux"), 35);
     grid->addLayout(pair(label_ill2, label_ill_2), 1, 5);
     label_time = label(w, QStringLiteral("TextLabel"), caption18);
-    label_time->setFixedWidth(px(180));
+    label_time->setFixedWidth(scaledPixels(180));
     grid->addWidget(label_time, 1, 6, 1, 2);
     root->addLayout(grid);
 
@@ -224,7 +222,7 @@ void CBallastSetWidget::buildForm()
     frames->setSpacing(0);
     auto frame = [&](int minW, int minH) {
         auto *f = new QFrame(this);
-        f->setMinimumSize(px(minW), px(minH));
+        f->setMinimumSize(scaledPixels(minW), scaledPixels(minH));
         f->setFrameShape(QFrame::StyledPanel);
         f->setFrameShadow(QFrame::Raised);
         return f;

@@ -3,6 +3,7 @@
 #include "core/CMainIni.h"
 #include "lighting/LightingCodec.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -102,21 +103,20 @@ CLightControlDialog::~CLightControlDialog() = default;
 void CLightControlDialog::buildForm()
 {
     setObjectName(QStringLiteral("cLightControlDialog"));
-    const double scale = CMainIni::getScale();
-    auto px = [scale](int v) { return int(v * scale); };
-    resize(px(629), px(429));
-    setMaximumWidth(px(683));
+    resize(scaledPixels(629), scaledPixels(429));
+    setMaximumWidth(scaledPixels(683));
 
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(px(14), CMainIni::getBoxDialogTitleHeight() + px(8), px(14), px(12));
-    root->setSpacing(px(8));
+    root->setContentsMargins(
+        scaledPixels(14), CMainIni::getBoxDialogTitleHeight() + scaledPixels(8), scaledPixels(14), scaledPixels(12));
+    root->setSpacing(scaledPixels(8));
 
     auto *row1 = new QHBoxLayout;
     row1->addWidget(caption("SystemTimeSet：", this));
     dateTimeEdit_system = new QDateTimeEdit(this);
     dateTimeEdit_system->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     row1->addWidget(dateTimeEdit_system, 1);
-    row1->addSpacing(px(16));
+    row1->addSpacing(scaledPixels(16));
     row1->addWidget(caption("TempModel：", this));
     comboBox_temp = new QComboBox(this);
     row1->addWidget(comboBox_temp, 1);
@@ -173,7 +173,7 @@ void CLightControlDialog::buildForm()
         { "D:", lineEdit_D, " % " } };
     for (const auto &g : gears) {
         row5->addWidget(caption(g.name, this));
-        g.edit->setMaximumWidth(px(48));
+        g.edit->setMaximumWidth(scaledPixels(48));
         row5->addWidget(g.edit);
         row5->addWidget(caption(g.tail, this));
     }
@@ -181,12 +181,12 @@ void CLightControlDialog::buildForm()
     root->addLayout(row5);
 
     auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(px(8));
+    grid->setHorizontalSpacing(scaledPixels(8));
     // The long captions wrap, so the dialog keeps within its width.
-    auto wrapped = [this, px](const char *text) {
+    auto wrapped = [this](const char *text) {
         QLabel *label = caption(text, this);
         label->setWordWrap(true);
-        label->setMaximumWidth(px(150));
+        label->setMaximumWidth(scaledPixels(150));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return label;
     };
@@ -201,7 +201,7 @@ void CLightControlDialog::buildForm()
 
     grid->addWidget(wrapped("Protect  temperature："), 1, 0, Qt::AlignRight);
     lineEdit_temp = numberField(1000, this);
-    lineEdit_temp->setMaximumWidth(px(80));
+    lineEdit_temp->setMaximumWidth(scaledPixels(80));
     grid->addWidget(lineEdit_temp, 1, 1);
     label_temp = new QLabel(QStringLiteral("℃"), this);
     label_temp->setStyleSheet(QStringLiteral("color:rgb(255,255,255);font-size:17px;"));
@@ -212,7 +212,7 @@ void CLightControlDialog::buildForm()
 
     grid->addWidget(wrapped("illSet  ："), 2, 0, Qt::AlignRight);
     lineEdit_lllumination = numberField(65535, this);
-    lineEdit_lllumination->setMaximumWidth(px(80));
+    lineEdit_lllumination->setMaximumWidth(scaledPixels(80));
     grid->addWidget(lineEdit_lllumination, 2, 1);
     grid->addWidget(caption("LUX", this), 2, 2);
     grid->addWidget(wrapped("illModel："), 2, 3, Qt::AlignRight);
@@ -228,11 +228,11 @@ void CLightControlDialog::buildForm()
     cancelButton = new QPushButton(QCoreApplication::translate("cLightControlDialog", "Cancel"), this);
     for (QPushButton *button : { BtnSet, cancelButton }) {
         button->setObjectName(QStringLiteral("CommonToolButton"));
-        button->setFixedSize(px(75), px(32));
+        button->setFixedSize(scaledPixels(75), scaledPixels(32));
     }
     buttons->addStretch(1);
     buttons->addWidget(BtnSet);
-    buttons->addSpacing(px(30));
+    buttons->addSpacing(scaledPixels(30));
     buttons->addWidget(cancelButton);
     buttons->addStretch(1);
     root->addLayout(buttons);

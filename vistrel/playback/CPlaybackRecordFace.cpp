@@ -2,11 +2,11 @@
 
 #include "CPlaybcakRecordFaceBtn.h"
 #include "FacePictureFolder.h"
-#include "core/CMainIni.h"
 #include "core/RecordText.h"
 #include "core/VistrelLog.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -15,19 +15,10 @@
 
 #include <cstring>
 
-namespace {
-
-int scaled(double x)
-{
-    return int(x * CMainIni::getScale());
-}
-
-} // namespace
-
 CPlaybackRecordFace::CPlaybackRecordFace(int pageBase, QWidget *parent)
     : CPlaybackRecordBase(pageBase, parent)
-    , m_thumbWidth(scaled(120))
-    , m_thumbHeight(scaled(80))
+    , m_thumbWidth(scaledPixels(120))
+    , m_thumbHeight(scaledPixels(80))
 {
     m_faceLayout = new QHBoxLayout;
     m_faceLayout->setSpacing(5);
@@ -56,10 +47,10 @@ QToolButton *CPlaybackRecordFace::makePageButton(const QString &tip, const QStri
 {
     auto *button = new QToolButton(this);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    button->setFixedWidth(scaled(9));
+    button->setFixedWidth(scaledPixels(9));
     button->setToolTip(tip);
     button->setIcon(QIcon(skinPath() + icon));
-    button->setIconSize(QSize(scaled(9), scaled(192)));
+    button->setIconSize(QSize(scaledPixels(9), scaledPixels(192)));
     button->setObjectName(QStringLiteral("ToggleButton"));
     return button;
 }

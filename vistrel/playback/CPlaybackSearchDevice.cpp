@@ -5,6 +5,7 @@
 #include "core/RecordText.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 #include "ui/devicetree/CDeviceTreeWidget.h"
 
 #include <QButtonGroup>
@@ -45,7 +46,7 @@ CPlaybackSearchDevice::CPlaybackSearchDevice(QWidget *parent)
 
     m_deviceTree = new CDeviceTreeWidget(this, 1);
     m_deviceTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_deviceTree->setMinimumWidth(scaled(205));
+    m_deviceTree->setMinimumWidth(scaledPixels(205));
 
     m_typeBox = new QComboBox(this);
     setUpTypeBox(m_typeBox);

@@ -3,6 +3,7 @@
 #include "SearchFormKit.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 #include "ui/devicetree/CDeviceTreeWidget.h"
 
 #include <QComboBox>
@@ -23,7 +24,7 @@ CPlaybackSearchLocal::CPlaybackSearchLocal(QWidget *parent)
 
     m_deviceTree = new CDeviceTreeWidget(this, 2);
     m_deviceTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_deviceTree->setMinimumWidth(scaled(205));
+    m_deviceTree->setMinimumWidth(scaledPixels(205));
     m_beginEdit = makeSpanEdit(this, todayAt(false));
     m_endEdit = makeSpanEdit(this, todayAt(true));
 

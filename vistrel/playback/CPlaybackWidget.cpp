@@ -8,12 +8,12 @@
 #include "CPlaybackSearchLocal.h"
 #include "CPlaybackToolBtnPanel.h"
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "core/RecordText.h"
 #include "core/VistrelLog.h"
 #include "ui/CSkinManager.h"
 #include "ui/CTabWidget.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 #include "ui/devicetree/CDeviceTreeWidget.h"
 #include "ui/video/CDisplayWidget.h"
 
@@ -32,11 +32,6 @@ namespace {
 
 constexpr int kNormalSpeed = 1024;
 constexpr int kFaceType = 16;
-
-int scaled(double x)
-{
-    return int(x * CMainIni::getScale());
-}
 
 // Non-zero at byte 12: the record lies on a device; 0: a local file.
 bool onDevice(const Tesra_RecordInfo &record)
@@ -61,7 +56,7 @@ CPlaybackWidget::CPlaybackWidget(QWidget *parent, int pageBase)
     setAcceptDrops(true);
 
     auto *grid = new QGridLayout(this);
-    const int margin = scaled(3);
+    const int margin = scaledPixels(3);
     grid->setContentsMargins(margin, margin, margin, margin);
     grid->setSpacing(0);
 
@@ -74,15 +69,15 @@ CPlaybackWidget::CPlaybackWidget(QWidget *parent, int pageBase)
     m_seekSlider = new QSlider(Qt::Horizontal, this);
     m_seekSlider->installEventFilter(this);
     m_seekSlider->setRange(0, 1000);
-    m_seekSlider->setFixedHeight(scaled(18));
+    m_seekSlider->setFixedHeight(scaledPixels(18));
     grid->addWidget(m_seekSlider, 1, 0);
 
     m_toolPanel = new CPlaybackToolBtnPanel(this);
     m_toolPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_toolPanel->setFixedHeight(scaled(56));
+    m_toolPanel->setFixedHeight(scaledPixels(56));
     grid->addWidget(m_toolPanel, 2, 0);
 
-    buildToggles(scaled(9), scaled(192));
+    buildToggles(scaledPixels(9), scaledPixels(192));
     grid->addWidget(m_searchToggle, 0, 1, 7, 1);
     grid->addWidget(m_recordToggle, 3, 0);
 
@@ -93,7 +88,7 @@ CPlaybackWidget::CPlaybackWidget(QWidget *parent, int pageBase)
     for (CPlaybackRecordBase *panel : { static_cast<CPlaybackRecordBase *>(m_recordList),
              static_cast<CPlaybackRecordBase *>(m_recordTime), static_cast<CPlaybackRecordBase *>(m_recordFace) }) {
         panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        panel->setFixedHeight(scaled(150));
+        panel->setFixedHeight(scaledPixels(150));
         panel->hide();
         grid->addWidget(panel, row++, 0);
     }
@@ -103,7 +98,7 @@ CPlaybackWidget::CPlaybackWidget(QWidget *parent, int pageBase)
     m_tabWidget = new CTabWidget(this);
     m_tabWidget->setObjectName(QStringLiteral("TabSearchRecord"));
     m_tabWidget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    m_tabWidget->setFixedWidth(scaled(220));
+    m_tabWidget->setFixedWidth(scaledPixels(220));
     m_deviceForm = new CPlaybackSearchDevice(this);
     m_deviceForm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_localForm = new CPlaybackSearchLocal(this);

@@ -1,7 +1,7 @@
 #include "CTimePanelItem.h"
 
 #include "CTimeAxle.h"
-#include "core/CMainIni.h"
+#include "ui/ScaledPixels.h"
 
 #include <QPainter>
 
@@ -10,7 +10,7 @@
 CTimePanelItem::CTimePanelItem(QWidget *parent)
     : QFrame(parent)
 {
-    setFixedHeight(int(26 * CMainIni::getScale()));
+    setFixedHeight(scaledPixels(26));
     setMouseTracking(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/CMainIni.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -11,11 +12,6 @@
 #include <QToolButton>
 
 namespace SearchFormKit {
-
-int scaled(double x)
-{
-    return int(x * CMainIni::getScale());
-}
 
 QDateTime todayAt(bool end)
 {
@@ -30,7 +26,7 @@ QDateTimeEdit *makeSpanEdit(QWidget *parent, const QDateTime &value)
     edit->setCalendarPopup(true);
     if (QCalendarWidget *calendar = edit->calendarWidget())
         calendar->setLocale(CMainIni::getLocale());
-    edit->setFixedHeight(scaled(25));
+    edit->setFixedHeight(scaledPixels(25));
     edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return edit;
 }
@@ -49,7 +45,7 @@ QIcon swatch(const QColor &color)
 
 void setUpTypeBox(QComboBox *box)
 {
-    const int side = scaled(20);
+    const int side = scaledPixels(20);
     box->setIconSize(QSize(side, side));
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -59,7 +55,7 @@ QLabel *makeLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    label->setFixedWidth(scaled(45));
+    label->setFixedWidth(scaledPixels(45));
     return label;
 }
 
@@ -69,7 +65,7 @@ QToolButton *makeSearchButton(const QString &text, QWidget *parent)
     button->setText(text);
     button->setObjectName(QStringLiteral("CommonToolButton"));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFixedHeight(scaled(30));
+    button->setFixedHeight(scaledPixels(30));
     return button;
 }
 

@@ -14,8 +14,6 @@ class QWidget;
 
 namespace SearchFormKit {
 
-// x * the interface scale, truncated.
-int scaled(double x);
 // Today at 00:00:00 (begin) or 23:59:59 (end).
 QDateTime todayAt(bool end);
 // A span edit: "yyyy-MM-dd hh:mm:ss", day section current, calendar in the

@@ -3,6 +3,7 @@
 #include "core/CMainIni.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QBitmap>
 #include <QCheckBox>
@@ -23,11 +24,6 @@
 
 namespace {
 
-int scaled(int pixels)
-{
-    return static_cast<int>(pixels * CMainIni::getScale());
-}
-
 QTime timeOfDay(int seconds)
 {
     return QTime(seconds / 3600, seconds / 60 % 60, seconds % 60);
@@ -46,7 +42,7 @@ QCheckBox *centredBox(
     layout->setObjectName(layoutName);
     auto *box = new QCheckBox(parent);
     box->setObjectName(name);
-    box->setFixedHeight(scaled(22));
+    box->setFixedHeight(scaledPixels(22));
     layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addWidget(box);
     layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -84,7 +80,7 @@ void CSkedraPeriodWidget::buildForm()
     auto *outer = new QGridLayout(this);
     outer->setObjectName(QStringLiteral("gridLayout_5"));
     outer->setSpacing(6);
-    outer->setContentsMargins(scaled(40), scaled(40), scaled(40), scaled(20));
+    outer->setContentsMargins(scaledPixels(40), scaledPixels(40), scaledPixels(40), scaledPixels(20));
 
     auto *periods = new QGridLayout;
     periods->setObjectName(QStringLiteral("gridLayout"));
@@ -101,7 +97,7 @@ void CSkedraPeriodWidget::buildForm()
     for (int n = 1; n <= 6; ++n) {
         auto *label = new QLabel(tr("Period%1").arg(n), this);
         label->setObjectName(QStringLiteral("labelPeriod_%1").arg(n));
-        label->setFixedSize(scaled(60), scaled(22));
+        label->setFixedSize(scaledPixels(60), scaledPixels(22));
         periods->addWidget(label, n, 0);
 
         auto makeEdit = [this](const QString &name) {
@@ -109,7 +105,7 @@ void CSkedraPeriodWidget::buildForm()
             edit->setObjectName(name);
             edit->setDisplayFormat(QStringLiteral("hh:mm:ss"));
             edit->setTimeRange(QTime(0, 0, 0), QTime(23, 59, 59));
-            edit->setFixedSize(scaled(100), scaled(22));
+            edit->setFixedSize(scaledPixels(100), scaledPixels(22));
             return edit;
         };
         QTimeEdit *start = makeEdit(QStringLiteral("timeEditStartTime_%1").arg(n));
@@ -148,13 +144,13 @@ void CSkedraPeriodWidget::buildForm()
     for (int d = 0; d < 7; ++d) {
         auto *box = new QCheckBox(tr(dayNames[d]), group);
         box->setObjectName(QLatin1String(dayObjects[d]));
-        box->setFixedHeight(scaled(22));
+        box->setFixedHeight(scaledPixels(22));
         days->addWidget(box, d / 4, 1 + d % 4);
         m_dayBoxes.append(box);
     }
     m_allWeek = new QCheckBox(tr("All Week"), group);
     m_allWeek->setObjectName(QStringLiteral("checkBoxAllWeek"));
-    m_allWeek->setFixedHeight(scaled(22));
+    m_allWeek->setFixedHeight(scaledPixels(22));
     days->addWidget(m_allWeek, 1, 4);
     days->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0);
     days->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 5);
@@ -168,11 +164,11 @@ void CSkedraPeriodWidget::buildForm()
     m_ok = new QToolButton(this);
     m_ok->setObjectName(QStringLiteral("toolButtonOK"));
     m_ok->setText(tr("OK"));
-    m_ok->setFixedSize(scaled(75), scaled(25));
+    m_ok->setFixedSize(scaledPixels(75), scaledPixels(25));
     m_cancel = new QToolButton(this);
     m_cancel->setObjectName(QStringLiteral("toolButtonCancel"));
     m_cancel->setText(tr("Cancel"));
-    m_cancel->setFixedSize(scaled(75), scaled(25));
+    m_cancel->setFixedSize(scaledPixels(75), scaledPixels(25));
     buttons->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0);
     buttons->addWidget(m_ok, 0, 1);
     buttons->addWidget(m_cancel, 0, 2);

@@ -1,7 +1,7 @@
 #include "CSkedraTimWeekDayWidget.h"
 
-#include "core/CMainIni.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QPainter>
 
@@ -11,7 +11,7 @@
 CSkedraTimWeekDayWidget::CSkedraTimWeekDayWidget(int weekDay, QWidget *parent)
     : QWidget(parent)
     , m_weekDay(weekDay)
-    , m_laneHeight(static_cast<int>(14 * CMainIni::getScale()))
+    , m_laneHeight(scaledPixels(14))
 {
     std::memset(&m_week, 0, sizeof(m_week));
     if (objectName().isEmpty())

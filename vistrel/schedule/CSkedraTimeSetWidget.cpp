@@ -3,13 +3,13 @@
 #include "CSkedraPeriodTextWidget.h"
 #include "CSkedraPeriodWidget.h"
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "core/CVistrelThread.h"
 #include "ui/CCheckCombox.h"
 #include "ui/CMessageBox.h"
 #include "ui/CSkinManager.h"
 #include "ui/CTimePeriodWeekDayWidget.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,11 +27,6 @@
 
 namespace {
 
-int scaled(int pixels)
-{
-    return static_cast<int>(pixels * CMainIni::getScale());
-}
-
 QString fieldText(const char *field, int size)
 {
     return QString::fromLocal8Bit(field, int(qstrnlen(field, size)));
@@ -41,7 +36,7 @@ QCheckBox *legendBox(const QString &name, const QString &text, const QString &im
 {
     auto *box = new QCheckBox(text, parent);
     box->setObjectName(name);
-    box->setFixedHeight(scaled(25));
+    box->setFixedHeight(scaledPixels(25));
     const QString url = QStringLiteral("url(%1/icons/%2)").arg(skinPath(), image);
     // The indicator is the legend's swatch alone, without the skin's box.
     box->setStyleSheet(QStringLiteral("QCheckBox{spacing: 5px;}"
@@ -50,7 +45,7 @@ QCheckBox *legendBox(const QString &name, const QString &text, const QString &im
                                       "QCheckBox::indicator:checked{image:%1;}"
                                       "QCheckBox::indicator:checked:disabled{image:%1;}")
                            .arg(url)
-                           .arg(scaled(16)));
+                           .arg(scaledPixels(16)));
     return box;
 }
 
@@ -96,7 +91,7 @@ void CSkedraTimeSetWidget::buildForm()
     m_recordChannelLabel->setObjectName(QStringLiteral("labelRecordChannel"));
     m_recordChannels = new QComboBox(this);
     m_recordChannels->setObjectName(QStringLiteral("comboBoxRecordChannel"));
-    m_recordChannels->setFixedSize(scaled(200), scaled(25));
+    m_recordChannels->setFixedSize(scaledPixels(200), scaledPixels(25));
     m_normalLegend = legendBox(QStringLiteral("checkBoxNormal"), tr("Normal"), QStringLiteral("normal.png"), this);
     m_motionLegend = legendBox(QStringLiteral("checkBoxMotion"), tr("Smart alert"), QStringLiteral("motion.png"), this);
     m_alarmLegend = legendBox(QStringLiteral("checkBoxAlarm"), tr("Alarm"), QStringLiteral("alarm.png"), this);
@@ -127,10 +122,10 @@ void CSkedraTimeSetWidget::buildForm()
     first->setVerticalSpacing(0);
     first->setHorizontalSpacing(week->horizontalSpacing());
     auto *plan = new QLabel(tr("Week Plan"), period);
-    plan->setFixedSize(scaled(80), scaled(20));
+    plan->setFixedSize(scaledPixels(80), scaledPixels(20));
     m_ruler = new CSkedraPeriodTextWidget(period);
     m_ruler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_ruler->setFixedHeight(scaled(20));
+    m_ruler->setFixedHeight(scaledPixels(20));
     first->addWidget(plan, 0, 0);
     first->addWidget(m_ruler, 0, 1);
     week->addLayout(first, 0, 0, 1, 3);
@@ -145,14 +140,14 @@ void CSkedraTimeSetWidget::buildForm()
                                     .arg(skinPath());
     for (int d = 0; d < 7; ++d) {
         auto *name = new QLabel(tr(dayNames[d]), period);
-        name->setFixedSize(scaled(80), scaled(25));
+        name->setFixedSize(scaledPixels(80), scaledPixels(25));
         auto *bar = new CTimePeriodWeekDayWidget(d, this);
         bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        bar->setFixedHeight(scaled(42));
+        bar->setFixedHeight(scaledPixels(42));
         bar->initTimeConfig(3, 6, rowBits);
         bar->setTimeSections(&m_savedWeek.Day[d]);
         auto *button = new QToolButton(period);
-        button->setFixedSize(scaled(20), scaled(20));
+        button->setFixedSize(scaledPixels(20), scaledPixels(20));
         button->setStyleSheet(buttonStyle);
         button->setToolTip(tr(dayNames[d]));
         if (d == 0) {
@@ -180,14 +175,14 @@ void CSkedraTimeSetWidget::buildForm()
     m_hiddenCopyList->hide();
     m_copyChannels = new CCheckCombox(this);
     m_copyChannels->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_copyChannels->setFixedSize(scaled(200), scaled(30));
+    m_copyChannels->setFixedSize(scaledPixels(200), scaledPixels(30));
     m_default = new QToolButton(this);
     m_default->setText(tr("Default"));
-    m_default->setFixedSize(scaled(80), scaled(25));
+    m_default->setFixedSize(scaledPixels(80), scaledPixels(25));
     m_default->setObjectName(QStringLiteral("CommonToolButton"));
     m_save = new QToolButton(this);
     m_save->setText(tr("Save"));
-    m_save->setFixedSize(scaled(80), scaled(25));
+    m_save->setFixedSize(scaledPixels(80), scaledPixels(25));
     m_save->setObjectName(QStringLiteral("CommonToolButton"));
     foot->addWidget(copy);
     foot->addWidget(m_copyChannels);

@@ -1,7 +1,6 @@
 #include "CRecordSettings.h"
 
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "core/CVistrelThread.h"
 #include "core/LoggedInUserFolder.h"
 #include "platform/CAppFolder.h"
@@ -9,6 +8,7 @@
 #include "platform/CVolumeList.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,11 +32,6 @@
 #include <climits>
 
 namespace {
-
-int scaled(int size)
-{
-    return int(size * CMainIni::getScale());
-}
 
 int seconds(const QTime &time)
 {
@@ -166,7 +161,7 @@ void CRecordSettings::buildForm()
     line1->addWidget(new QLabel(tr("Windows"), m_left));
     comboBoxWindow = new QComboBox(m_left);
     comboBoxWindow->setObjectName(QStringLiteral("comboBoxWindow"));
-    comboBoxWindow->setFixedSize(scaled(80), scaled(25));
+    comboBoxWindow->setFixedSize(scaledPixels(80), scaledPixels(25));
     auto *listView = new QListView(comboBoxWindow);
     comboBoxWindow->setView(listView);
     listView->horizontalScrollBar()->setObjectName(QStringLiteral("HorizontalScrollBar"));
@@ -175,7 +170,7 @@ void CRecordSettings::buildForm()
     line1->addStretch();
     left->addLayout(line1);
     m_ckbEnable = new QCheckBox(tr("Enable Record"), m_left);
-    m_ckbEnable->setFixedHeight(scaled(25));
+    m_ckbEnable->setFixedHeight(scaledPixels(25));
     left->addWidget(m_ckbEnable);
     auto *line3 = new QHBoxLayout;
     line3->addWidget(new QLabel(tr("Time Span:"), m_left));
@@ -198,10 +193,10 @@ void CRecordSettings::buildForm()
     auto *buttons = new QHBoxLayout;
     m_btnApply = new QToolButton(this);
     m_btnApply->setText(tr("Apply"));
-    m_btnApply->setFixedSize(scaled(80), scaled(30));
+    m_btnApply->setFixedSize(scaledPixels(80), scaledPixels(30));
     m_btnDefault = new QToolButton(this);
     m_btnDefault->setText(tr("Restore Default"));
-    m_btnDefault->setFixedSize(scaled(120), scaled(30));
+    m_btnDefault->setFixedSize(scaledPixels(120), scaledPixels(30));
     buttons->addStretch();
     buttons->addWidget(m_btnApply);
     buttons->addWidget(m_btnDefault);

@@ -14,6 +14,7 @@
 #include "platform/CIniFile.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,11 +34,6 @@
 #include <cstring>
 
 namespace {
-
-int scaled(int size)
-{
-    return int(size * CMainIni::getScale());
-}
 
 const char *const kFluencyTexts[] = {
     QT_TRANSLATE_NOOP("CSysBaseConfig", "Most Fluency"),
@@ -119,13 +115,13 @@ void CSysBaseConfig::buildForm()
     auto combo = [contents](const char *name) {
         auto *c = new QComboBox(contents);
         c->setObjectName(QLatin1String(name));
-        c->setFixedSize(scaled(140), scaled(25));
+        c->setFixedSize(scaledPixels(140), scaledPixels(25));
         return c;
     };
     auto check = [contents](const char *name, const char *text) {
         auto *c = new QCheckBox(tr(text), contents);
         c->setObjectName(QLatin1String(name));
-        c->setFixedHeight(scaled(25));
+        c->setFixedHeight(scaledPixels(25));
         return c;
     };
     auto spin = [contents](const char *name) {
@@ -133,7 +129,7 @@ void CSysBaseConfig::buildForm()
         s->setObjectName(QLatin1String(name));
         s->setButtonSymbols(QAbstractSpinBox::NoButtons);
         s->setRange(30, 6000);
-        s->setFixedSize(scaled(80), scaled(25));
+        s->setFixedSize(scaledPixels(80), scaledPixels(25));
         return s;
     };
     auto row = [](QWidget *a, QWidget *b = nullptr) {
@@ -169,7 +165,7 @@ void CSysBaseConfig::buildForm()
     QLabel *labelDiscard = label("labelDiscard", "Discard interval");
     lineEditDiscardAlarmInfo = spin("lineEditDiscardAlarmInfo");
     QLabel *labelDiscardTime = label("labelDiscardAlarmInfoTime", "second");
-    labelDiscardTime->setFixedSize(scaled(80), scaled(25));
+    labelDiscardTime->setFixedSize(scaledPixels(80), scaledPixels(25));
     grid->addWidget(labelDiscard, r, 0);
     grid->addLayout(row(lineEditDiscardAlarmInfo, labelDiscardTime), r++, 1);
     labelDiscard->hide();
@@ -209,11 +205,11 @@ void CSysBaseConfig::buildForm()
     grid->addWidget(checkBoxAutoSyncSystemTime, r++, 0);
     checkBoxShowWizard = new QCheckBox(tr("Show Start Up Wizard"), contents);
     checkBoxShowWizard->setObjectName(QStringLiteral("checkBoxShowWizard"));
-    checkBoxShowWizard->setFixedHeight(scaled(25));
+    checkBoxShowWizard->setFixedHeight(scaledPixels(25));
     toolButtonShowWizard = new QToolButton(contents);
     toolButtonShowWizard->setObjectName(QStringLiteral("toolButtonShowWizard"));
     toolButtonShowWizard->setText(tr("Show Wizard"));
-    toolButtonShowWizard->setFixedSize(scaled(120), scaled(25));
+    toolButtonShowWizard->setFixedSize(scaledPixels(120), scaledPixels(25));
     grid->addLayout(row(checkBoxShowWizard, toolButtonShowWizard), r++, 0, 1, 2);
 
     // The folders: label, read-only edit, "Browse".
@@ -225,11 +221,11 @@ void CSysBaseConfig::buildForm()
         auto *edit = new QLineEdit(contents);
         edit->setObjectName(QLatin1String(editName));
         edit->setReadOnly(true);
-        edit->setFixedSize(scaled(400), scaled(25));
+        edit->setFixedSize(scaledPixels(400), scaledPixels(25));
         auto *button = new QToolButton(contents);
         button->setObjectName(QLatin1String(buttonName));
         button->setText(tr("Browse"));
-        button->setFixedSize(scaled(80), scaled(25));
+        button->setFixedSize(scaledPixels(80), scaledPixels(25));
         QLabel *l = label(labelName, text);
         folders->addWidget(l, f, 0);
         folders->addWidget(edit, f, 1);
@@ -290,10 +286,10 @@ void CSysBaseConfig::buildForm()
 
     toolButtonApply = new QToolButton(contents);
     toolButtonApply->setText(tr("Apply"));
-    toolButtonApply->setFixedSize(scaled(80), scaled(30));
+    toolButtonApply->setFixedSize(scaledPixels(80), scaledPixels(30));
     toolButtonDefault = new QToolButton(contents);
     toolButtonDefault->setText(tr("Default"));
-    toolButtonDefault->setFixedSize(scaled(80), scaled(30));
+    toolButtonDefault->setFixedSize(scaledPixels(80), scaledPixels(30));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(toolButtonApply);

@@ -1,7 +1,7 @@
 #include "tvwall/CDecoderFuncBar.h"
 
-#include "core/CMainIni.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,17 +11,12 @@
 
 namespace {
 
-int scaled(int pixels)
-{
-    return int(pixels * CMainIni::getScale());
-}
-
 QToolButton *makeButton(QWidget *parent, const QString &image)
 {
     auto *button = new QToolButton(parent);
-    button->resize(scaled(42), scaled(42));
+    button->resize(scaledPixels(42), scaledPixels(42));
     button->setIcon(QIcon(skinPath() + image));
-    button->setIconSize(QSize(scaled(42), scaled(42)));
+    button->setIconSize(QSize(scaledPixels(42), scaledPixels(42)));
     button->setObjectName(QStringLiteral("CommonToolButton"));
     return button;
 }
@@ -34,7 +29,7 @@ CDecoderFuncBar::CDecoderFuncBar(QWidget *parent)
     , m_saveAs(makeButton(this, QStringLiteral("/icon/PreProgramResave.png")))
     , m_addTourPlan(makeButton(this, QStringLiteral("/icon/AddTourPlan.png")))
 {
-    resize(scaled(300), scaled(52));
+    resize(scaledPixels(300), scaledPixels(52));
     connect(m_save, &QToolButton::clicked, this, &CDecoderFuncBar::savePreProgram);
     connect(m_saveAs, &QToolButton::clicked, this, &CDecoderFuncBar::saveAsPreProgram);
     connect(m_addTourPlan, &QToolButton::clicked, this, &CDecoderFuncBar::addTourPlan);
@@ -42,15 +37,15 @@ CDecoderFuncBar::CDecoderFuncBar(QWidget *parent)
 
 QSize CDecoderFuncBar::minimumSizeHint() const
 {
-    return QSize(scaled(300), scaled(52));
+    return QSize(scaledPixels(300), scaledPixels(52));
 }
 
 void CDecoderFuncBar::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    m_save->move(scaled(50), 0);
-    m_saveAs->move(scaled(129), 0);
-    m_addTourPlan->move(scaled(208), 0);
+    m_save->move(scaledPixels(50), 0);
+    m_saveAs->move(scaledPixels(129), 0);
+    m_addTourPlan->move(scaledPixels(208), 0);
 }
 
 void CDecoderFuncBar::paintEvent(QPaintEvent *event)

@@ -4,7 +4,6 @@
 #include "FancyMessageBox.h"
 #include "ScaledPixels.h"
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -35,11 +34,6 @@ QString facadeDeviceAddress(long deviceId)
     return QString::fromLocal8Bit(info.Address, qstrnlen(info.Address, sizeof info.Address));
 }
 
-int zoomed(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getZoomFactor());
-}
-
 } // namespace
 
 void CLoadingWidget::setDeviceAddressReader(DeviceAddressReader reader)
@@ -58,8 +52,8 @@ CLoadingWidget::CLoadingWidget(QWidget *parent)
     m_loadingLabel = new QLabel(m_overlay);
     m_loadingLabel->setObjectName(QStringLiteral("PageDisabledForwordPic"));
     m_loadingLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_loadingLabel->setFixedSize(zoomed(124), zoomed(124));
-    m_loadingLabel->setBaseSize(zoomed(124), zoomed(124));
+    m_loadingLabel->setFixedSize(scaledPixels(124), scaledPixels(124));
+    m_loadingLabel->setBaseSize(scaledPixels(124), scaledPixels(124));
     m_loadingLabel->setAlignment(Qt::AlignCenter);
     m_movie = new QMovie(skinPath() + QStringLiteral("/image/loading_124_124.gif"), QByteArray(), this);
     if (m_movie->isValid()) {

@@ -1,6 +1,7 @@
 #include "CMessageBox.h"
 
 #include "CSkinManager.h"
+#include "ScaledPixels.h"
 #include "core/CMainIni.h"
 
 #include <QAbstractButton>
@@ -19,11 +20,6 @@
 #include <QTextDocument>
 
 namespace {
-
-int scaled(int value)
-{
-    return static_cast<int>(static_cast<float>(value) * CMainIni::getScale());
-}
 
 QString iconFile(int icon)
 {
@@ -129,7 +125,7 @@ void CMessageBox::buildPanel()
     m_panel = new QFrame(this, Qt::Window | Qt::FramelessWindowHint);
     m_panel->setObjectName(QStringLiteral("CMessageBox"));
     m_panel->installEventFilter(this);
-    m_panel->setMinimumSize(scaled(250), scaled(80));
+    m_panel->setMinimumSize(scaledPixels(250), scaledPixels(80));
 
     m_label = new QLabel(m_panel);
     m_label->setObjectName(QStringLiteral("qt_msgbox_label"));
@@ -138,13 +134,13 @@ void CMessageBox::buildPanel()
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_label->setOpenExternalLinks(true);
-    m_label->setContentsMargins(scaled(2), 0, scaled(30), 0);
+    m_label->setContentsMargins(scaledPixels(2), 0, scaledPixels(30), 0);
     m_label->setIndent(9);
 
     m_iconLabel = new QLabel(m_panel);
     m_iconLabel->setObjectName(QStringLiteral("msgboxex_icon_label"));
     m_iconLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_iconLabel->setFixedSize(scaled(32), scaled(32));
+    m_iconLabel->setFixedSize(scaledPixels(32), scaledPixels(32));
 
     m_buttonBox = new QDialogButtonBox(m_panel);
     m_buttonBox->setObjectName(QStringLiteral("msgbox_buttonbox"));
@@ -156,7 +152,7 @@ void CMessageBox::buildPanel()
     line->setFrameShadow(QFrame::Sunken);
 
     auto *grid = new QGridLayout(m_panel);
-    const int gap = scaled(10);
+    const int gap = scaledPixels(10);
     grid->setContentsMargins(gap, gap, gap, gap);
     grid->setHorizontalSpacing(gap);
     grid->setVerticalSpacing(gap);
@@ -200,7 +196,7 @@ QPushButton *CMessageBox::addButton(const QString &text, QDialogButtonBox::Butto
 {
     auto *button = new QPushButton(text);
     button->setObjectName(QStringLiteral("CommonToolButton"));
-    button->setFixedSize(scaled(70), scaled(22));
+    button->setFixedSize(scaledPixels(70), scaledPixels(22));
     addButton(button, role);
     return button;
 }

@@ -1,18 +1,10 @@
 #include "CTimePeriodTextWidget.h"
 
 #include "core/CMainIni.h"
+#include "ui/ScaledPixels.h"
 
 #include <QFont>
 #include <QPainter>
-
-namespace {
-
-int scaled(int pixels)
-{
-    return static_cast<int>(pixels * CMainIni::getScale());
-}
-
-} // namespace
 
 CTimePeriodTextWidget::CTimePeriodTextWidget(QWidget *parent)
     : CTimePeriodTextWidget(parent, true)
@@ -21,11 +13,11 @@ CTimePeriodTextWidget::CTimePeriodTextWidget(QWidget *parent)
 CTimePeriodTextWidget::CTimePeriodTextWidget(QWidget *parent, bool scaleFont)
     : QWidget(parent)
     , m_scaleFont(scaleFont)
-    , m_labelWidth(scaled(12))
-    , m_labelHeight(scaled(12))
+    , m_labelWidth(scaledPixels(12))
+    , m_labelHeight(scaledPixels(12))
     , m_leftMargin(m_labelWidth / 2)
     , m_rightMargin(m_labelWidth / 2)
-    , m_tickLength(scaled(8))
+    , m_tickLength(scaledPixels(8))
 { }
 
 int CTimePeriodTextWidget::markX(int i) const

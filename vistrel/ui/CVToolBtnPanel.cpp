@@ -5,6 +5,7 @@
 #include "core/RecordText.h"
 #include "ui/CSkinManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -18,11 +19,6 @@
 #include <cstring>
 
 namespace {
-
-int scaled(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
 
 QFrame *spacerFrame(QWidget *parent, int width, int height)
 {
@@ -42,14 +38,14 @@ CVToolBtnPanel::CVToolBtnPanel(const int *splits, int count, QWidget *parent, in
 
     auto *splitBox = new QGroupBox(this);
     splitBox->setObjectName(QStringLiteral("VToolBtnPanelGroup"));
-    splitBox->setMinimumWidth(scaled(360));
+    splitBox->setMinimumWidth(scaledPixels(360));
     splitBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     auto *splitLayout = new QHBoxLayout(splitBox);
     splitLayout->setSpacing(10);
     splitLayout->setContentsMargins(0, 4, 0, 4);
     m_splitGroup = new QButtonGroup(this);
     splitLayout->addWidget(spacerFrame(splitBox, 30, 10));
-    const QSize buttonSize(scaled(30), scaled(26));
+    const QSize buttonSize(scaledPixels(30), scaledPixels(26));
     for (int i = 0; splits && i < count; ++i) {
         const int n = splits[i];
         auto *button = new QToolButton(splitBox);
@@ -65,7 +61,7 @@ CVToolBtnPanel::CVToolBtnPanel(const int *splits, int count, QWidget *parent, in
     }
 
     m_tourGroup = new QComboBox(this);
-    m_tourGroup->setFixedSize(scaled(80), scaled(25));
+    m_tourGroup->setFixedSize(scaledPixels(80), scaledPixels(25));
     m_tourGroup->setObjectName(QStringLiteral("VToolBtnPanelComb"));
     m_tourGroup->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     if (splitOnly)
@@ -75,14 +71,14 @@ CVToolBtnPanel::CVToolBtnPanel(const int *splits, int count, QWidget *parent, in
     main->addStretch(1);
 
     if (!splitOnly) {
-        auto *gap = spacerFrame(this, scaled(30), scaled(10));
+        auto *gap = spacerFrame(this, scaledPixels(30), scaledPixels(10));
         gap->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         main->addWidget(gap);
         auto *functionBox = new QGroupBox(this);
         functionBox->setObjectName(QStringLiteral("VToolBtnPanelGroup"));
         functionBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         auto *functionLayout = new QHBoxLayout(functionBox);
-        functionLayout->setContentsMargins(scaled(20), scaled(4), scaled(20), scaled(4));
+        functionLayout->setContentsMargins(scaledPixels(20), scaledPixels(4), scaledPixels(20), scaledPixels(4));
         functionLayout->setSpacing(10);
         m_functionGroup = new QButtonGroup(this);
         const char *const tips[] = { QT_TR_NOOP("Maximize Window"), QT_TR_NOOP("Save View"), QT_TR_NOOP("Tour") };
@@ -110,25 +106,25 @@ CVToolBtnPanel::CVToolBtnPanel(const int *splits, int count, QWidget *parent, in
         connect(m_functionGroup, &QButtonGroup::idClicked, this, &CVToolBtnPanel::triggerFunction);
     }
 
-    splitLayout->addWidget(spacerFrame(splitBox, scaled(30), scaled(10)));
+    splitLayout->addWidget(spacerFrame(splitBox, scaledPixels(30), scaledPixels(10)));
 
     m_volumeGroup = new QGroupBox(this);
     m_volumeGroup->setObjectName(QStringLiteral("VToolBtnPanelGroup"));
     m_volumeGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *volumeLayout = new QHBoxLayout(m_volumeGroup);
-    volumeLayout->setContentsMargins(scaled(10), scaled(4), scaled(10), scaled(4));
+    volumeLayout->setContentsMargins(scaledPixels(10), scaledPixels(4), scaledPixels(10), scaledPixels(4));
     volumeLayout->setSpacing(5);
     auto *speaker = new QToolButton(m_volumeGroup);
     speaker->setStyleSheet(QStringLiteral("QToolButton{background:rgba(0,0,0,0);}"));
     speaker->setIcon(QIcon(images + QStringLiteral("/icons/sound.png")));
-    speaker->setIconSize(QSize(scaled(20), scaled(20)));
+    speaker->setIconSize(QSize(scaledPixels(20), scaledPixels(20)));
     m_volumeSlider = new QSlider(Qt::Horizontal, m_volumeGroup);
-    m_volumeSlider->setFixedSize(scaled(70), scaled(22));
+    m_volumeSlider->setFixedSize(scaledPixels(70), scaledPixels(22));
     m_volumeSlider->setRange(0, 100);
     connect(m_volumeSlider, &QSlider::valueChanged, this, &CVToolBtnPanel::onVolumeValueChange);
     connect(m_volumeSlider, &QSlider::sliderReleased, this, &CVToolBtnPanel::onVolumeValueSave);
     m_volumeLabel = new QLabel(m_volumeGroup);
-    m_volumeLabel->setFixedWidth(scaled(30));
+    m_volumeLabel->setFixedWidth(scaledPixels(30));
     m_volumeLabel->setStyleSheet(QStringLiteral("QLabel{color:rgb(255,255,255);}"));
     volumeLayout->addWidget(speaker);
     volumeLayout->addWidget(m_volumeSlider);

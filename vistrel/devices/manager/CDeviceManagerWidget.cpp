@@ -26,6 +26,7 @@
 #include "ui/CMessageBox.h"
 #include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 #include "ui/TextColumnWidth.h"
 
 #include <QApplication>
@@ -51,11 +52,6 @@ constexpr int kNameFieldBytes = 64;
 constexpr int kDeviceListFull = -100;
 
 const char kForbiddenNameChars[] = "?\\/*\"<>|'";
-
-int scaled(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
 
 QIcon appIcon(const char *name)
 {
@@ -147,8 +143,8 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget *parent)
 
     buildTables();
 
-    const int buttonWidth = scaled(100);
-    const int buttonHeight = scaled(30);
+    const int buttonWidth = scaledPixels(100);
+    const int buttonHeight = scaledPixels(30);
     for (QPushButton *button :
         { ui->ReSearchBtn, ui->RefreshBtn, ui->AddBtn, ui->RemoveBtn, ui->AddManualBtn, ui->AddGroupBtn,
             ui->pushButtonipv6Search, ui->ImportBtn, ui->BackupBtn, ui->CloudAddBtn, ui->RetrievePswBtn }) {
@@ -219,8 +215,6 @@ CDeviceManagerWidget::~CDeviceManagerWidget()
 
 void CDeviceManagerWidget::buildTables()
 {
-    const float s = CMainIni::getScale();
-    auto px = [s](int pixels) { return static_cast<int>(static_cast<float>(pixels) * s); };
     CModelManager *models = CModelManager::Instance();
     m_searchedModel = models->model(5);
     m_addedModel = models->model(6);
@@ -228,19 +222,19 @@ void CDeviceManagerWidget::buildTables()
 
     CLoadingTableView *searched = ui->searchedDevices;
     searched->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    searched->verticalHeader()->setDefaultSectionSize(px(25));
+    searched->verticalHeader()->setDefaultSectionSize(scaledPixels(25));
     searched->setFrozenModel(m_searchedModel, true);
     searched->horizontalHeader()->setSortIndicatorShown(true);
     searched->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     // The check column is narrower than the style's least section width.
-    searched->horizontalHeader()->setMinimumSectionSize(px(20));
+    searched->horizontalHeader()->setMinimumSectionSize(scaledPixels(20));
     searched->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    searched->setColumnWidth(0, px(20));
-    searched->setColumnWidth(1, px(95));
-    searched->setColumnWidth(2, px(124));
-    searched->setColumnWidth(3, px(124));
+    searched->setColumnWidth(0, scaledPixels(20));
+    searched->setColumnWidth(1, scaledPixels(95));
+    searched->setColumnWidth(2, scaledPixels(124));
+    searched->setColumnWidth(3, scaledPixels(124));
     if (m_vendorColumn)
-        searched->setColumnWidth(4, px(80));
+        searched->setColumnWidth(4, scaledPixels(80));
     searched->setObjectName(QStringLiteral("SearchedDeviceTable"));
     searched->horizontalHeader()->setStretchLastSection(true);
     searched->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -263,13 +257,13 @@ void CDeviceManagerWidget::buildTables()
     added->horizontalHeader()->setSortIndicatorShown(true);
     added->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     added->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    added->verticalHeader()->setDefaultSectionSize(px(25));
-    added->horizontalHeader()->setMinimumSectionSize(px(20));
+    added->verticalHeader()->setDefaultSectionSize(scaledPixels(25));
+    added->horizontalHeader()->setMinimumSectionSize(scaledPixels(20));
     added->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     added->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const int widths[] = { 20, 95, 130, 130, 260, 100, 100, 100, 100, 100, 100 };
     for (int column = 0; column < 11; ++column)
-        added->setColumnWidth(column, px(widths[column]));
+        added->setColumnWidth(column, scaledPixels(widths[column]));
     added->setObjectName(QStringLiteral("AddedDeviceTable"));
 }
 
@@ -278,13 +272,13 @@ QCheckBox *CDeviceManagerWidget::addSelectAllBox(QWidget *table)
     auto *holder = new CItemOperationWidget(table);
     holder->move(0, 0);
     holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    holder->setFixedSize(scaled(25), scaled(25));
+    holder->setFixedSize(scaledPixels(25), scaledPixels(25));
     auto *box = new QCheckBox;
     box->setToolTip(tr("Select All"));
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    box->setFixedSize(scaled(20), scaled(20));
+    box->setFixedSize(scaledPixels(20), scaledPixels(20));
     holder->addButton(box);
-    holder->setContentsMargins(scaled(2), 0, scaled(3), scaled(3));
+    holder->setContentsMargins(scaledPixels(2), 0, scaledPixels(3), scaledPixels(3));
     holder->show();
     return box;
 }
@@ -325,8 +319,8 @@ void CDeviceManagerWidget::buildRowWidgets(int row, const Tesra_UserInfo &user, 
     if (!first)
         return;
     const int id = first->data(CModelManager::RoleId).toInt();
-    const int small = scaled(20);
-    const int large = initial ? small : scaled(22);
+    const int small = scaledPixels(20);
+    const int large = initial ? small : scaledPixels(22);
     CLoadingTableView *table = ui->ExistingDevices;
 
     Tesra_DeviceInfo device;
@@ -376,7 +370,8 @@ void CDeviceManagerWidget::buildRowWidgets(int row, const Tesra_UserInfo &user, 
         operations->addButton(emptySquare(small), id);
     }
     if (user.AccountType == 1) {
-        QToolButton *cloud = rowButton("CloudButton", m_iconCloud, tr("Device Has been Added to My Cloud"), scaled(22));
+        QToolButton *cloud
+            = rowButton("CloudButton", m_iconCloud, tr("Device Has been Added to My Cloud"), scaledPixels(22));
         cloud->setCheckable(true);
         cloud->setChecked(true);
         operations->addButton(cloud, id);

@@ -1,7 +1,7 @@
 #include "CAddViewProjectDlg.h"
 
-#include "core/CMainIni.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,11 +15,6 @@ namespace {
 // would be stored cut.
 const int kMaxNameBytes = 63;
 
-int scaled(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
-
 } // namespace
 
 CAddViewProjectDlg::CAddViewProjectDlg(QWidget *parent)
@@ -27,19 +22,19 @@ CAddViewProjectDlg::CAddViewProjectDlg(QWidget *parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setFixedSize(scaled(350), scaled(200));
+    setFixedSize(scaledPixels(350), scaledPixels(200));
     setWindowTitle(tr("Add View"));
     setObjectName(QStringLiteral("BoxDialog_CAddViewProjectDlg"));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(scaled(60), scaled(30), scaled(60), scaled(30));
-    layout->setSpacing(scaled(20));
+    layout->setContentsMargins(scaledPixels(60), scaledPixels(30), scaledPixels(60), scaledPixels(30));
+    layout->setSpacing(scaledPixels(20));
 
     auto *nameRow = new QHBoxLayout;
     m_nameLabel = new QLabel(tr("Name:"), this);
-    m_nameLabel->setFixedHeight(scaled(30));
+    m_nameLabel->setFixedHeight(scaledPixels(30));
     m_nameEdit = new QLineEdit(this);
-    m_nameEdit->setFixedHeight(scaled(30));
+    m_nameEdit->setFixedHeight(scaledPixels(30));
     m_nameEdit->setPlaceholderText(tr("Input view name please"));
     nameRow->addWidget(m_nameLabel);
     nameRow->addWidget(m_nameEdit);
@@ -48,12 +43,12 @@ CAddViewProjectDlg::CAddViewProjectDlg(QWidget *parent)
     auto *buttonRow = new QHBoxLayout;
     m_save = new QToolButton(this);
     m_save->setText(tr("Save"));
-    m_save->setFixedSize(scaled(80), scaled(35));
+    m_save->setFixedSize(scaledPixels(80), scaledPixels(35));
     m_save->setObjectName(QStringLiteral("CommonToolButton"));
     m_cancel = new QToolButton(this);
     m_cancel->setText(tr("Cancel"));
-    m_cancel->setFixedHeight(scaled(35));
-    m_cancel->setFixedWidth(scaled(80));
+    m_cancel->setFixedHeight(scaledPixels(35));
+    m_cancel->setFixedWidth(scaledPixels(80));
     m_cancel->setObjectName(QStringLiteral("CommonToolButton"));
     buttonRow->addWidget(m_save);
     buttonRow->addWidget(m_cancel);

@@ -1,6 +1,6 @@
 #include "CAlarmLinkChannelSetWidget.h"
 
-#include "core/CMainIni.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -13,11 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-int scaled(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
 
 QString text(const char *source)
 {
@@ -44,29 +39,29 @@ CAlarmLinkChannelSetWidget::CAlarmLinkChannelSetWidget(QWidget *parent)
     m_header = new QToolButton(group);
     m_header->setObjectName(QStringLiteral("VideoNumSet"));
     m_header->setText(text("VideoNumSet"));
-    m_header->setMinimumHeight(scaled(25));
+    m_header->setMinimumHeight(scaledPixels(25));
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_header->setEnabled(false);
     grid->addWidget(m_header, 0, 0, 1, 2);
 
     auto *caption = new QLabel(text("VideoNum:"), group);
     caption->setObjectName(QStringLiteral("label"));
-    caption->setMinimumWidth(scaled(85));
+    caption->setMinimumWidth(scaledPixels(85));
     caption->setLayoutDirection(Qt::RightToLeft);
     grid->addWidget(caption, 1, 0);
     m_windowNumber = new QLabel(QStringLiteral("1"), group);
     m_windowNumber->setObjectName(QStringLiteral("VideoNumText"));
-    m_windowNumber->setMinimumSize(scaled(20), scaled(25));
+    m_windowNumber->setMinimumSize(scaledPixels(20), scaledPixels(25));
     grid->addWidget(m_windowNumber, 1, 1);
 
     auto *editCaption = new QLabel(text("AlarmVideoNum:"), group);
     editCaption->setObjectName(QStringLiteral("label_2"));
-    editCaption->setMinimumWidth(scaled(85));
+    editCaption->setMinimumWidth(scaledPixels(85));
     grid->addWidget(editCaption, 2, 0);
     m_edit = new QLineEdit(group);
     m_edit->setObjectName(QStringLiteral("lineEdit"));
-    m_edit->setMinimumSize(scaled(30), scaled(25));
-    m_edit->setMaximumSize(scaled(50), scaled(25));
+    m_edit->setMinimumSize(scaledPixels(30), scaledPixels(25));
+    m_edit->setMaximumSize(scaledPixels(50), scaledPixels(25));
     m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d+$")), m_edit));
     grid->addWidget(m_edit, 2, 1);
     grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0, 1, 2);

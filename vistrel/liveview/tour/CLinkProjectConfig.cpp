@@ -9,6 +9,7 @@
 #include "ui/CSkinManager.h"
 #include "ui/CVToolBtnPanel.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 #include "ui/video/CVideoWnd.h"
 
 #include <QFrame>
@@ -29,13 +30,6 @@ namespace {
 const char *const kSetKey = "AlarmGlobal/AlarmSet";
 const char *const kNameKey = "AlarmGlobal/AlarmName";
 const char *const kWndNumKey = "AlarmGlobal/AlarmWndNum";
-
-// The Part's sizes are for scale 1; at larger interface scales the title
-// band and the scaled fonts would not fit them.
-int scaled(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
 
 QString configPath()
 {
@@ -67,13 +61,15 @@ CLinkProjectConfig::CLinkProjectConfig(QWidget *parent)
     setWindowIcon(QIcon(skinPath() + QStringLiteral("/icons/vistrel.png")));
     setTitleGradientHeight(65);
 
-    setMinimumSize(scaled(800), scaled(480));
-    setMaximumSize(scaled(800), scaled(480));
+    // The sizes are for scale 1; at larger interface scales the title band and
+    // the scaled fonts would not fit them.
+    setMinimumSize(scaledPixels(800), scaledPixels(480));
+    setMaximumSize(scaledPixels(800), scaledPixels(480));
     m_project.wndNum = 4;
     m_windowCount = 4;
 
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(20), scaled(40), scaled(20), scaled(20));
+    grid->setContentsMargins(scaledPixels(20), scaledPixels(40), scaledPixels(20), scaledPixels(20));
 
     QWidget *hidden[5];
     hidden[0] = new QLabel(tr("Name:"), this);
@@ -102,8 +98,8 @@ CLinkProjectConfig::CLinkProjectConfig(QWidget *parent)
     grid->addWidget(m_panel, 1, 0, 1, 5);
 
     m_sideEditor = new CAlarmLinkChannelSetWidget(this);
-    m_sideEditor->setMinimumSize(scaled(250), scaled(200));
-    m_sideEditor->setMaximumSize(scaled(250), 65535);
+    m_sideEditor->setMinimumSize(scaledPixels(250), scaledPixels(200));
+    m_sideEditor->setMaximumSize(scaledPixels(250), 65535);
     m_sideEditor->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     grid->addWidget(m_sideEditor, 0, 5, 2, 2);
 
@@ -114,7 +110,7 @@ CLinkProjectConfig::CLinkProjectConfig(QWidget *parent)
     static const int splits[] = { 1, 4, 6, 8, 9, 16, 36, 64 };
     m_toolBar = new CVToolBtnPanel(splits, static_cast<int>(std::size(splits)), this, 1);
     m_toolBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_toolBar->setMaximumHeight(scaled(50));
+    m_toolBar->setMaximumHeight(scaledPixels(50));
     m_toolBar->setObjectName(QStringLiteral("VToolBtnPanel"));
     grid->addWidget(m_toolBar, 3, 0, 1, 4);
 
@@ -127,7 +123,7 @@ CLinkProjectConfig::CLinkProjectConfig(QWidget *parent)
     m_cancel->setText(tr("Cancel"));
     for (QToolButton *button : { m_save, m_cancel }) {
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        button->setFixedSize(scaled(75), scaled(35));
+        button->setFixedSize(scaledPixels(75), scaledPixels(35));
         button->setObjectName(QStringLiteral("CommonToolButton"));
     }
     buttons->addWidget(expandingFrame(this));

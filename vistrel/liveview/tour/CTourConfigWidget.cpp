@@ -3,7 +3,6 @@
 #include "CTourNodeWidget.h"
 #include "CTourProjectConfig.h"
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/FlowLayout.h"
 #include "ui/ScaledPixels.h"
@@ -15,15 +14,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-int zoomed(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getZoomFactor());
-}
-
-} // namespace
 
 CTourConfigWidget::CTourConfigWidget(QWidget *parent)
     : QWidget(parent)
@@ -70,7 +60,7 @@ CTourConfigWidget::CTourConfigWidget(QWidget *parent)
     m_addTile = new QToolButton(m_tileArea);
     m_addTile->setObjectName(QStringLiteral("AddTourNodeButton"));
     m_addTile->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_addTile->setFixedSize(zoomed(150), zoomed(115));
+    m_addTile->setFixedSize(scaledPixels(150), scaledPixels(115));
     m_addTile->setToolTip(tr("Add"));
     m_flow->addWidget(m_addTile);
     m_flow->setAlignment(m_addTile, Qt::AlignCenter);
@@ -165,7 +155,7 @@ void CTourConfigWidget::onProjectAdded(Tesra_ProjectInfo project)
     if (project.GroupID != m_group)
         return;
     auto *node = new CTourNodeWidget(m_tileFrame);
-    node->setFixedSize(zoomed(150), zoomed(135));
+    node->setFixedSize(scaledPixels(150), scaledPixels(135));
     node->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     node->setProject(project.TourIndex, &project);
     {

@@ -1,21 +1,14 @@
 #include "CTourNodeWidget.h"
 
 #include "CTourNodeWnd.h"
-#include "core/CMainIni.h"
 #include "core/RecordText.h"
+#include "ui/ScaledPixels.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-int zoomed(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getZoomFactor());
-}
-} // namespace
 
 CTourNodeWidget::CTourNodeWidget(QWidget *parent)
     : QWidget(parent)
@@ -24,12 +17,12 @@ CTourNodeWidget::CTourNodeWidget(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("CTourNodeWidget"));
-    frame->setFixedSize(zoomed(150), zoomed(115));
+    frame->setFixedSize(scaledPixels(150), scaledPixels(115));
     frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     outer->addWidget(frame);
 
     auto *grid = new QGridLayout(frame);
-    const int margin = zoomed(6);
+    const int margin = scaledPixels(6);
     grid->setContentsMargins(margin, margin, margin, margin);
     grid->setSpacing(5);
 
@@ -39,18 +32,18 @@ CTourNodeWidget::CTourNodeWidget(QWidget *parent)
 
     m_name = new QLabel(QStringLiteral("Project 1"), frame);
     m_name->setTextFormat(Qt::PlainText);
-    m_name->setFixedHeight(zoomed(20));
+    m_name->setFixedHeight(scaledPixels(20));
     grid->addWidget(m_name, 1, 0);
     auto *spacer = new QFrame(frame);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     grid->addWidget(spacer, 1, 1);
     m_edit = new QToolButton(frame);
     m_edit->setObjectName(QStringLiteral("TabEditButton"));
-    m_edit->setFixedSize(zoomed(20), zoomed(20));
+    m_edit->setFixedSize(scaledPixels(20), scaledPixels(20));
     grid->addWidget(m_edit, 1, 2);
     m_delete = new QToolButton(frame);
     m_delete->setObjectName(QStringLiteral("TabDeleteButton"));
-    m_delete->setFixedSize(zoomed(20), zoomed(20));
+    m_delete->setFixedSize(scaledPixels(20), scaledPixels(20));
     grid->addWidget(m_delete, 1, 3);
 
     connect(m_delete, &QToolButton::clicked, this, &CTourNodeWidget::onClose);

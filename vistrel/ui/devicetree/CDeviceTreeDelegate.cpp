@@ -1,6 +1,7 @@
 #include "CDeviceTreeDelegate.h"
 
 #include "core/CMainIni.h"
+#include "ui/ScaledPixels.h"
 
 #include <QAbstractItemView>
 
@@ -16,6 +17,6 @@ CDeviceTreeDelegate::CDeviceTreeDelegate(QAbstractItemView *view, QObject *paren
 QSize CDeviceTreeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(static_cast<int>(20 * CMainIni::getScale()));
+    size.setHeight(scaledPixels(20));
     return size;
 }

@@ -2,10 +2,10 @@
 
 #include "CDeviceTree.h"
 #include "core/CGlobalLogic.h"
-#include "core/CMainIni.h"
 #include "ui/CModelManager.h"
 #include "ui/CMyListView.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QAction>
 #include <QCursor>
@@ -58,7 +58,7 @@ QToolButton *titleButton(QWidget *parent, const QString &text)
     button->setObjectName(QStringLiteral("DeviceTreeTitleButton"));
     button->setText(text);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFixedHeight(static_cast<int>(25 * CMainIni::getScale()));
+    button->setFixedHeight(scaledPixels(25));
     return button;
 }
 

@@ -1,9 +1,9 @@
 #include "CColorControlWidget.h"
 
 #include "PanelPlacement.h"
-#include "core/CMainIni.h"
 #include "ui/CDialogTitle.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -17,11 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-int scaled(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
 
 int toColor(int slider)
 {
@@ -54,7 +49,7 @@ CColorControlWidget::CColorControlWidget(QWidget *parent)
     m_title->setMinButtonHidden(true);
     m_title->hideMaxButton();
     m_title->setSkinPath(skinPath());
-    m_title->setFixedHeight(scaled(20));
+    m_title->setFixedHeight(scaledPixels(20));
 
     auto *content = new QWidget(this);
     setupForm(content);
@@ -65,10 +60,10 @@ CColorControlWidget::CColorControlWidget(QWidget *parent)
     layout->addWidget(m_title);
     layout->addWidget(content);
 
-    m_chromaValue->setFixedWidth(scaled(25));
-    m_btnDefalut->setFixedSize(scaled(70), scaled(21));
+    m_chromaValue->setFixedWidth(scaledPixels(25));
+    m_btnDefalut->setFixedSize(scaledPixels(70), scaledPixels(21));
     for (QSlider *slider : { m_chromaSlider, m_hueSlider, m_contrastSlider, m_saturationSlider })
-        slider->setFixedHeight(scaled(25));
+        slider->setFixedHeight(scaledPixels(25));
     m_btnDefalut->setObjectName(QStringLiteral("ColorToolButton"));
     m_btnSetDefalut->setObjectName(QStringLiteral("ColorToolButton"));
     m_btnSetDefalut->hide();
@@ -89,7 +84,7 @@ CColorControlWidget::CColorControlWidget(QWidget *parent)
     connect(m_btnDefalut, &QToolButton::clicked, this, &CColorControlWidget::onDefault);
     connect(m_btnSetDefalut, &QToolButton::clicked, this, &CColorControlWidget::onSetDefault);
 
-    resize(scaled(250), scaled(150));
+    resize(scaledPixels(250), scaledPixels(150));
 }
 
 void CColorControlWidget::setupForm(QWidget *content)
@@ -115,7 +110,7 @@ void CColorControlWidget::setupForm(QWidget *content)
         auto *label = new QLabel(formText(rows[r].text), content);
         label->setObjectName(QLatin1String(rows[r].name));
         // 64 at scale 1, but never narrower than the translated name.
-        label->setMaximumWidth(std::max(scaled(64), label->sizeHint().width()));
+        label->setMaximumWidth(std::max(scaledPixels(64), label->sizeHint().width()));
         auto *slider = new QSlider(Qt::Horizontal, content);
         slider->setRange(1, 100);
         // Neutral until the grid hands over the active window's values; the

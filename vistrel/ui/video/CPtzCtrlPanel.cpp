@@ -4,9 +4,9 @@
 #include "CPTZButtons.h"
 #include "CPointTourDialog.h"
 #include "PanelPlacement.h"
-#include "core/CMainIni.h"
 #include "ui/CDialogTitle.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -19,11 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-int scaled(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
 
 // A preset or cruise number as the box shows it.
 int boxNumber(const QComboBox *box)
@@ -41,7 +36,7 @@ CPtzCtrlPanel::CPtzCtrlPanel(QWidget *parent)
     initConnections();
     setObjectName(QStringLiteral("PtzCtrlPanel"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    resize(scaled(220), scaled(180));
+    resize(scaledPixels(220), scaledPixels(180));
 }
 
 void CPtzCtrlPanel::initUi()
@@ -60,7 +55,7 @@ void CPtzCtrlPanel::initUi()
     m_title->setMinButtonHidden(true);
     m_title->hideMaxButton();
     m_title->setSkinPath(images);
-    m_title->setFixedHeight(scaled(20));
+    m_title->setFixedHeight(scaledPixels(20));
     layout->addWidget(m_title);
 
     auto *hidden = new QLabel(this);
@@ -96,7 +91,7 @@ void CPtzCtrlPanel::initUi()
         auto *button = new CCommandButton(this);
         button->setCommand(lens.code);
         button->setToolTip(tr(lens.name));
-        button->setIconSize(QSize(scaled(16), scaled(16)));
+        button->setIconSize(QSize(scaledPixels(16), scaledPixels(16)));
         button->setFocusPolicy(Qt::NoFocus);
         button->setIcon(QIcon(images + QLatin1String(lens.icon)));
         button->setStyleSheet(lens.column == 0
@@ -105,13 +100,13 @@ void CPtzCtrlPanel::initUi()
                 : QStringLiteral("CCommandButton{border-radius:0px;border-top-right-radius:3px;"
                                  "border-bottom-right-radius:3px;}"));
         if (lens.code == 8) {
-            button->setMinimumSize(scaled(24), scaled(24));
-            button->setMaximumSize(scaled(24), scaled(24));
+            button->setMinimumSize(scaledPixels(24), scaledPixels(24));
+            button->setMaximumSize(scaledPixels(24), scaledPixels(24));
         } else if (lens.code == 10) {
-            button->setMaximumSize(scaled(26), scaled(24));
+            button->setMaximumSize(scaledPixels(26), scaledPixels(24));
         } else {
-            button->setMinimumSize(scaled(26), scaled(24));
-            button->setMaximumSize(scaled(26), scaled(24));
+            button->setMinimumSize(scaledPixels(26), scaledPixels(24));
+            button->setMaximumSize(scaledPixels(26), scaledPixels(24));
         }
         lensGrid->addWidget(button, lens.row, lens.column);
         m_lens[lens.code - 8] = button;
@@ -119,7 +114,7 @@ void CPtzCtrlPanel::initUi()
     const char *const lensNames[] = { QT_TR_NOOP("Zoom"), QT_TR_NOOP("Iris"), QT_TR_NOOP("Focus") };
     for (int row = 0; row < 3; ++row) {
         auto *label = new QLabel(tr(lensNames[row]), this);
-        label->setFixedSize(scaled(60), scaled(24));
+        label->setFixedSize(scaledPixels(60), scaledPixels(24));
         label->setAlignment(Qt::AlignCenter);
         lensGrid->addWidget(label, row, 1);
     }
@@ -132,7 +127,7 @@ void CPtzCtrlPanel::initUi()
     stepRow->setSpacing(3);
     m_stepLabel = new QLabel(this);
     m_speed = new QSlider(Qt::Horizontal, this);
-    m_speed->setFixedHeight(scaled(22));
+    m_speed->setFixedHeight(scaledPixels(22));
     m_speed->setRange(1, 8);
     m_speed->setPageStep(1);
     m_speed->setValue(5);
@@ -140,7 +135,7 @@ void CPtzCtrlPanel::initUi()
     m_extend = new QToolButton(this);
     m_extend->setCheckable(true);
     m_extend->setIcon(QIcon(images + QStringLiteral("/icons/extend.png")));
-    m_extend->setFixedSize(scaled(26), scaled(24));
+    m_extend->setFixedSize(scaledPixels(26), scaledPixels(24));
     stepRow->addWidget(m_stepLabel);
     stepRow->addWidget(m_speed);
     stepRow->addWidget(m_speedValue);
@@ -153,7 +148,7 @@ void CPtzCtrlPanel::initUi()
 
     // The preset and cruise rows.
     auto *rows = new QVBoxLayout;
-    rows->setSpacing(scaled(10));
+    rows->setSpacing(scaledPixels(10));
     const struct
     {
         const char *tip;
@@ -172,7 +167,7 @@ void CPtzCtrlPanel::initUi()
         row->setSpacing(3);
         row->addWidget(new QLabel(r == 0 ? tr("Preset:") : tr("Cruise:"), this));
         auto *box = new QComboBox(this);
-        box->setFixedHeight(scaled(20));
+        box->setFixedHeight(scaledPixels(20));
         for (int i = 1; i <= 255; ++i)
             box->addItem(QString::number(i));
         row->addWidget(box);
@@ -181,9 +176,9 @@ void CPtzCtrlPanel::initUi()
             auto *button = new QToolButton(this);
             button->setObjectName(QStringLiteral("CommonToolButton"));
             button->setToolTip(tr(buttons[b].tip));
-            button->setMinimumSize(scaled(20), scaled(20));
-            button->setMaximumSize(scaled(20), scaled(20));
-            button->setIconSize(QSize(scaled(16), scaled(16)));
+            button->setMinimumSize(scaledPixels(20), scaledPixels(20));
+            button->setMaximumSize(scaledPixels(20), scaledPixels(20));
+            button->setIconSize(QSize(scaledPixels(16), scaledPixels(16)));
             button->setIcon(QIcon(images + QLatin1String(buttons[b].icon)));
             connect(button, &QToolButton::clicked, this, buttons[b].slot);
             row->addWidget(button);
