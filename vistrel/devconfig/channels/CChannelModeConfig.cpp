@@ -22,7 +22,7 @@
 
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcChannelMode, "vistrel.devconfig.channelmode")
+Q_LOGGING_CATEGORY(lcChannelMode, "vistrel.devconfig.channelmode", QtInfoMsg)
 
 namespace {
 
@@ -261,7 +261,7 @@ void CChannelModeConfig::setChildWidgetsEnabled(bool enabled)
 
 void CChannelModeConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     qCDebug(lcChannelMode) << "update ChannelModeConfig";
     setChildWidgetsEnabled(nResult != 0);

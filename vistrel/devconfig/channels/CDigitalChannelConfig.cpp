@@ -306,7 +306,7 @@ void CDigitalChannelConfig::fillRow(int row, const DIGIT_REMOTE_CONFIG &slot, Qt
 
 void CDigitalChannelConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     setChildWidgetsEnabled(nResult != 0);
     m_shownChannel = -1;

@@ -124,7 +124,7 @@ void CDigitalChannelStatusConfig::setChildWidgetsEnabled(bool enabled)
 
 void CDigitalChannelStatusConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     setChildWidgetsEnabled(nResult != 0);
     m_model->removeRows(0, m_model->rowCount());

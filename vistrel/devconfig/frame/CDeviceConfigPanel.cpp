@@ -205,7 +205,7 @@ void CDeviceConfigPanel::applyAnswerRules(const Facts &f)
 
 void CDeviceConfigPanel::onUpdateConfig(int cmd, long login, int channel, char *record, int ok)
 {
-    if (cmd != 0 || login != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, login, channel))
         return;
     if (ok) {
         m_abilityLogin = login;

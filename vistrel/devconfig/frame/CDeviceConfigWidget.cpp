@@ -8,7 +8,6 @@
 #include "CSnapScheduleConfig.h"
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"
-#include "core/CMainIni.h"
 #include "core/VistrelLog.h"
 #include "cuartconfig.h"
 #include "devconfig/alarm/CAlarmInputConfig.h"
@@ -35,6 +34,7 @@
 #include "devconfig/smart/CFaceMotionDetectConfig.h"
 #include "devconfig/smart/CIntelligentAlarmConfig.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 #include "ui/devicetree/CDeviceTreeWidget.h"
 
 #include <QHBoxLayout>
@@ -124,13 +124,12 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget *parent)
 {
     setObjectName(QStringLiteral("MainWidget_CDeviceConfigWidget"));
     setAttribute(Qt::WA_StyledBackground, true);
-    const qreal scale = CMainIni::getScale();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     m_deviceTree = new CDeviceTreeWidget(this, 8);
-    m_deviceTree->setMinimumSize(int(200 * scale), 200);
-    m_deviceTree->setMaximumSize(int(200 * scale), 65535);
+    m_deviceTree->setMinimumSize(scaledPixels(200), 200);
+    m_deviceTree->setMaximumSize(scaledPixels(200), 65535);
     m_deviceTree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     layout->addWidget(m_deviceTree);
     m_stackedLayout = new QStackedLayout;

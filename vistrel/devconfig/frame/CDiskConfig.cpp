@@ -172,7 +172,7 @@ QString CDiskConfig::timeText(const STORAGE_TIME_INFO &time)
 
 void CDiskConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     qCDebug(lcVistrelDevConfig) << "Update StorageInfo";
     for (QWidget *widget : { static_cast<QWidget *>(m_table), static_cast<QWidget *>(m_btnReadWrite),

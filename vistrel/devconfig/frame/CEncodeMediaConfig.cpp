@@ -2,8 +2,8 @@
 
 #include "CMultiChannelConfig.h"
 #include "EncodeRecord.h"
-#include "core/CMainIni.h"
 #include "core/VistrelLog.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,11 +22,6 @@
 using namespace EncodeRecord;
 
 namespace {
-
-int scaled(int design)
-{
-    return int(design * CMainIni::getScale());
-}
 
 int32_t saturate(int64_t value)
 {
@@ -220,17 +215,17 @@ void CEncodeMediaConfig::buildForm()
 
 void CEncodeMediaConfig::applyScale()
 {
-    const int comboWidth = scaled(150);
-    const int comboHeight = scaled(22);
+    const int comboWidth = scaledPixels(150);
+    const int comboHeight = scaledPixels(22);
     for (QComboBox *box : findChildren<QComboBox *>(QString(), Qt::FindDirectChildrenOnly))
         box->setFixedSize(comboWidth, comboHeight);
     m_btnSet->setFixedSize(comboWidth, comboHeight);
     for (QCheckBox *box : { m_videoMain, m_audioMain, m_videoExtra, m_audioExtra })
-        box->setFixedSize(scaled(20), scaled(20));
-    m_separator->setFixedWidth(scaled(20));
+        box->setFixedSize(scaledPixels(20), scaledPixels(20));
+    m_separator->setFixedWidth(scaledPixels(20));
     m_grid->setHorizontalSpacing(15);
     m_grid->setVerticalSpacing(15);
-    const int margin = scaled(40);
+    const int margin = scaledPixels(40);
     m_grid->setContentsMargins(margin, margin, margin, margin);
 }
 
@@ -385,7 +380,7 @@ void CEncodeMediaConfig::fillChannelBox(int channel, bool &stop)
 
 void CEncodeMediaConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     m_requestedChannel = nChannel == -1 ? 0 : nChannel;
 

@@ -69,7 +69,7 @@ int CEncodeSnapShotConfig::blockIndex() const
 
 void CEncodeSnapShotConfig::onUpdateConfig(int cmd, long login, int channel, char *record, int ok)
 {
-    if (cmd != kConfigId || login != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, login, channel))
         return;
     for (QWidget *child : findChildren<QWidget *>())
         child->setEnabled(ok != 0);

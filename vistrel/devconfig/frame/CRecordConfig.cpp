@@ -2,8 +2,8 @@
 
 #include "CTimePeriodWidget.h"
 #include "PlanModeButtons.h"
-#include "core/CMainIni.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,11 +17,6 @@
 #include <QToolButton>
 
 namespace {
-
-int scaled(int design)
-{
-    return int(design * CMainIni::getScale());
-}
 
 // QIntValidator lets a number above its top be typed (as an intermediate
 // state); the length fields refuse it at the key.
@@ -84,26 +79,26 @@ void CRecordConfig::buildForm()
     outer->setObjectName(QStringLiteral("gridLayout_2"));
     outer->setHorizontalSpacing(15);
     outer->setVerticalSpacing(0);
-    outer->setContentsMargins(scaled(40), scaled(20), scaled(40), scaled(20));
+    outer->setContentsMargins(scaledPixels(40), scaledPixels(20), scaledPixels(40), scaledPixels(20));
 
     auto *grid = new QGridLayout();
     grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setVerticalSpacing(scaled(5));
-    grid->setHorizontalSpacing(scaled(15));
+    grid->setVerticalSpacing(scaledPixels(5));
+    grid->setHorizontalSpacing(scaledPixels(15));
 
     auto *channelLabel = new QLabel(tr("Channel"), this);
     channelLabel->setObjectName(QStringLiteral("label"));
-    channelLabel->setFixedWidth(scaled(100));
+    channelLabel->setFixedWidth(scaledPixels(100));
     grid->addWidget(channelLabel, 1, 0);
     m_channelCombo = new QComboBox(this);
     m_channelCombo->setObjectName(QStringLiteral("comboBoxCho"));
-    m_channelCombo->setFixedSize(scaled(80), scaled(22));
+    m_channelCombo->setFixedSize(scaledPixels(80), scaledPixels(22));
     grid->addWidget(m_channelCombo, 1, 1);
 
     auto *boxes = new QHBoxLayout();
     boxes->setObjectName(QStringLiteral("horizontalLayout"));
     // A little room after a box whose text outgrows its 100 pixels.
-    boxes->setSpacing(scaled(10));
+    boxes->setSpacing(scaledPixels(10));
     m_redundancy = new QCheckBox(tr("Redundancy"), this);
     m_redundancy->setObjectName(QStringLiteral("checkBoxEnableReduce"));
     m_sd = new QCheckBox(tr("SD"), this);
@@ -113,8 +108,8 @@ void CRecordConfig::buildForm()
     // 100 pixels wide unless a text needs more: a box narrower than its
     // text would run it under the next box.
     for (QCheckBox *box : { m_redundancy, m_sd, m_usb }) {
-        box->setFixedHeight(scaled(22));
-        box->setMinimumWidth(scaled(100));
+        box->setFixedHeight(scaledPixels(22));
+        box->setMinimumWidth(scaledPixels(100));
         box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         boxes->addWidget(box);
     }
@@ -123,11 +118,11 @@ void CRecordConfig::buildForm()
 
     m_recordLenLabel = new QLabel(tr("RecordLen"), this);
     m_recordLenLabel->setObjectName(QStringLiteral("labelRecordLen"));
-    m_recordLenLabel->setFixedSize(scaled(100), scaled(22));
+    m_recordLenLabel->setFixedSize(scaledPixels(100), scaledPixels(22));
     grid->addWidget(m_recordLenLabel, 3, 0);
     m_recordLen = new QLineEdit(this);
     m_recordLen->setObjectName(QStringLiteral("lineEditRecordLen"));
-    m_recordLen->setFixedSize(scaled(80), scaled(22));
+    m_recordLen->setFixedSize(scaledPixels(80), scaledPixels(22));
     m_recordLen->setContextMenuPolicy(Qt::NoContextMenu);
     grid->addWidget(m_recordLen, 3, 1);
     m_minuteLabel = new QLabel(tr("Minute"), this);
@@ -140,7 +135,7 @@ void CRecordConfig::buildForm()
     grid->addWidget(m_preRecordLabel, 4, 0);
     m_preRecord = new QLineEdit(this);
     m_preRecord->setObjectName(QStringLiteral("lineEditPreRecord"));
-    m_preRecord->setFixedSize(scaled(80), scaled(22));
+    m_preRecord->setFixedSize(scaledPixels(80), scaledPixels(22));
     m_preRecord->setContextMenuPolicy(Qt::NoContextMenu);
     grid->addWidget(m_preRecord, 4, 1);
     m_secondLabel = new QLabel(tr("Second"), this);
@@ -160,7 +155,7 @@ void CRecordConfig::buildForm()
     m_closed = new QRadioButton(tr("Close"), this);
     m_closed->setObjectName(QStringLiteral("radioButtonClosed"));
     for (QRadioButton *radio : { m_auto, m_manual, m_closed }) {
-        radio->setFixedSize(scaled(100), scaled(22));
+        radio->setFixedSize(scaledPixels(100), scaledPixels(22));
         modes->addWidget(radio);
     }
     modes->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -169,7 +164,7 @@ void CRecordConfig::buildForm()
     m_timeWidget = new CTimePeriodWidget(this);
     m_timeWidget->setObjectName(QStringLiteral("timeWidget"));
     m_timeWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    m_timeWidget->setMinimumHeight(scaled(300));
+    m_timeWidget->setMinimumHeight(scaledPixels(300));
     grid->addWidget(m_timeWidget, 6, 0, 1, 4);
 
     outer->addLayout(grid, 2, 0);
@@ -180,7 +175,7 @@ void CRecordConfig::buildForm()
     buttons->setSpacing(15);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     for (QToolButton *button : { m_apply, m_ok, m_cancel }) {
-        button->setFixedSize(scaled(75), scaled(25));
+        button->setFixedSize(scaledPixels(75), scaledPixels(25));
         buttons->addWidget(button);
     }
     outer->addLayout(buttons, 9, 0);
@@ -188,7 +183,7 @@ void CRecordConfig::buildForm()
 
 void CRecordConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     const int channels = g_configAnalogChannels + g_configDigitalChannels;
 

@@ -2,7 +2,7 @@
 
 #include "CTimePeriodWidget.h"
 #include "PlanModeButtons.h"
-#include "core/CMainIni.h"
+#include "ui/ScaledPixels.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,15 +13,6 @@
 #include <QRadioButton>
 #include <QSpacerItem>
 #include <QToolButton>
-
-namespace {
-
-int scaled(int design)
-{
-    return int(design * CMainIni::getScale());
-}
-
-} // namespace
 
 CSnapConfig::CSnapConfig(QWidget *parent)
     : CConfigPageBase(parent)
@@ -59,12 +50,12 @@ void CSnapConfig::buildForm()
 
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setSpacing(scaled(6));
-    grid->setContentsMargins(scaled(11), scaled(11), scaled(11), scaled(11));
+    grid->setSpacing(scaledPixels(6));
+    grid->setContentsMargins(scaledPixels(11), scaledPixels(11), scaledPixels(11), scaledPixels(11));
 
     auto *channelLabel = new QLabel(tr("Channel"), this);
     channelLabel->setObjectName(QStringLiteral("labelChannel"));
-    channelLabel->setMinimumWidth(scaled(120));
+    channelLabel->setMinimumWidth(scaledPixels(120));
     grid->addWidget(channelLabel, 0, 0);
     m_channelCombo = new QComboBox(this);
     m_channelCombo->setObjectName(QStringLiteral("comboBoxCho"));
@@ -72,16 +63,16 @@ void CSnapConfig::buildForm()
 
     auto *preLabel = new QLabel(tr("Pre Snap"), this);
     preLabel->setObjectName(QStringLiteral("labelPreRecord"));
-    preLabel->setFixedSize(scaled(120), scaled(20));
+    preLabel->setFixedSize(scaledPixels(120), scaledPixels(20));
     grid->addWidget(preLabel, 1, 0);
     m_preSnap = new QLineEdit(this);
     m_preSnap->setObjectName(QStringLiteral("lineEditPreRecord"));
-    m_preSnap->setMaximumWidth(scaled(80));
+    m_preSnap->setMaximumWidth(scaledPixels(80));
     m_preSnap->setContextMenuPolicy(Qt::NoContextMenu);
     grid->addWidget(m_preSnap, 1, 1);
     auto *pictures = new QLabel(tr("Pictures"), this);
     pictures->setObjectName(QStringLiteral("labelSeconds"));
-    pictures->setFixedSize(scaled(120), scaled(20));
+    pictures->setFixedSize(scaledPixels(120), scaledPixels(20));
     grid->addWidget(pictures, 1, 2);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 3);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 4);
@@ -99,7 +90,7 @@ void CSnapConfig::buildForm()
     m_closed = new QRadioButton(tr("Close"), this);
     m_closed->setObjectName(QStringLiteral("radioButtonClosed"));
     for (QRadioButton *radio : { m_auto, m_manual, m_closed }) {
-        radio->setFixedSize(scaled(100), scaled(20));
+        radio->setFixedSize(scaledPixels(100), scaledPixels(20));
         modes->addWidget(radio);
     }
     modes->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -108,7 +99,7 @@ void CSnapConfig::buildForm()
     m_timeWidget = new CTimePeriodWidget(this);
     m_timeWidget->setObjectName(QStringLiteral("timeWidget"));
     m_timeWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    m_timeWidget->setMinimumHeight(scaled(300));
+    m_timeWidget->setMinimumHeight(scaledPixels(300));
     grid->addWidget(m_timeWidget, 3, 0, 1, 5);
 
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0);
@@ -118,7 +109,7 @@ void CSnapConfig::buildForm()
     buttons->setSpacing(15);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     for (QToolButton *button : { m_apply, m_ok, m_cancel }) {
-        button->setMinimumSize(scaled(75), scaled(25));
+        button->setMinimumSize(scaledPixels(75), scaledPixels(25));
         buttons->addWidget(button);
     }
     grid->addLayout(buttons, 5, 0, 1, 5);
@@ -126,7 +117,7 @@ void CSnapConfig::buildForm()
 
 void CSnapConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     const int channels = g_configAnalogChannels + g_configDigitalChannels;
 

@@ -287,7 +287,7 @@ void CSnapScheduleConfig::showInterval(int32_t value, QCheckBox *check, QSpinBox
 
 void CSnapScheduleConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     const int channels = g_configAnalogChannels + g_configDigitalChannels;
 

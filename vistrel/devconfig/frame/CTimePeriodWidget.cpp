@@ -1,8 +1,8 @@
 #include "CTimePeriodWidget.h"
 
-#include "core/CMainIni.h"
 #include "ui/CSkinManager.h"
 #include "ui/CTimePeriodTextWidget.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -11,11 +11,6 @@
 #include <QSpacerItem>
 
 namespace {
-
-int scaled(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
 
 // The legend shows its type's picture whatever the box's state.
 void setLegendIcon(QCheckBox *box, const QString &picture)
@@ -34,11 +29,11 @@ CTimePeriodWidget::CTimePeriodWidget(QWidget *parent)
 {
     setObjectName(QStringLiteral("CTimePeriodWidget"));
     setWindowTitle(QStringLiteral("CTimePeriodWidget"));
-    resize(scaled(702), scaled(507));
+    resize(scaledPixels(702), scaledPixels(507));
 
     auto *grid = new QGridLayout(this);
-    grid->setSpacing(scaled(6));
-    grid->setContentsMargins(scaled(11), scaled(11), scaled(11), scaled(11));
+    grid->setSpacing(scaledPixels(6));
+    grid->setContentsMargins(scaledPixels(11), scaledPixels(11), scaledPixels(11), scaledPixels(11));
 
     auto *timeWidget = new QFrame(this);
     timeWidget->setObjectName(QStringLiteral("timeWidget"));
@@ -64,10 +59,10 @@ CTimePeriodWidget::CTimePeriodWidget(QWidget *parent)
     days->setVerticalSpacing(0);
 
     auto *title = new QLabel(tr("Week Plan"), timeWidget);
-    title->setFixedSize(scaled(80), scaled(20));
+    title->setFixedSize(scaledPixels(80), scaledPixels(20));
     auto *ruler = new CTimePeriodTextWidget(timeWidget);
     ruler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    ruler->setFixedHeight(scaled(20));
+    ruler->setFixedHeight(scaledPixels(20));
     days->addWidget(title, 0, 0);
     days->addWidget(ruler, 0, 1);
 
@@ -75,7 +70,7 @@ CTimePeriodWidget::CTimePeriodWidget(QWidget *parent)
         = { tr("Sunday"), tr("Monday"), tr("Tuesday"), tr("Wednesday"), tr("Thursday"), tr("Friday"), tr("Saturday") };
     for (int d = 0; d < 7; ++d) {
         auto *name = new QLabel(names[d], timeWidget);
-        name->setFixedSize(scaled(80), scaled(25));
+        name->setFixedSize(scaledPixels(80), scaledPixels(25));
         auto *bar = new CTimePeriodWeekDayWidget(d, this);
         bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // 14 pixels between the days: every bar but the first has them above

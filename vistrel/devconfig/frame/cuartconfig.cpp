@@ -103,7 +103,7 @@ void cuartconfig::showEvent(QShowEvent *event)
 
 void cuartconfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
 
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -31,7 +31,7 @@
 #include <cstring>
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcMaintenance, "vistrel.devconfig.maintenance")
+Q_LOGGING_CATEGORY(lcMaintenance, "vistrel.devconfig.maintenance", QtInfoMsg)
 
 namespace {
 
@@ -299,7 +299,7 @@ void COtherToolFunctionConfig::setChildWidgetsEnabled(bool enabled)
 
 void COtherToolFunctionConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     setChildWidgetsEnabled(nResult != 0);
     m_lineEditFilePath->clear();

@@ -172,7 +172,7 @@ void CResumeDefaultConfig::setChildWidgetsEnabled(bool enabled)
 
 void CResumeDefaultConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     setChildWidgetsEnabled(nResult != 0);
     const bool two = twoButtonMode();

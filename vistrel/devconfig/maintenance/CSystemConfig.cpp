@@ -21,7 +21,7 @@
 
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcSystemConfig, "vistrel.devconfig.system")
+Q_LOGGING_CATEGORY(lcSystemConfig, "vistrel.devconfig.system", QtInfoMsg)
 
 namespace {
 
@@ -237,7 +237,7 @@ void CSystemConfig::setChildWidgetsEnabled(bool enabled)
 
 void CSystemConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     qCDebug(lcSystemConfig) << "updateSystemConfig";
     setChildWidgetsEnabled(nResult != 0);

@@ -20,7 +20,7 @@
 
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcSystemVersion, "vistrel.devconfig.version")
+Q_LOGGING_CATEGORY(lcSystemVersion, "vistrel.devconfig.version", QtInfoMsg)
 
 namespace {
 
@@ -218,7 +218,7 @@ void CSystemVersion::applyLayout(bool cloud)
 
 void CSystemVersion::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (child != m_btnOK)

@@ -177,7 +177,7 @@ int CUserManagerConfig::requestsOut() const
 
 void CUserManagerConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     const bool asked = g_deviceAbility && g_deviceAbility->has(177);
     const bool containsAdmin = isContainAdmin();

@@ -182,7 +182,7 @@ bool CUserManagerSafeQuestion::phoneSelected() const
 
 void CUserManagerSafeQuestion::onUpdateConfig(int nType, long lDeviceID, int nChannel, char *pConfig, int nResult)
 {
-    if (nType != kConfigId || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if (!isForThisPage(nType, lDeviceID, nChannel))
         return;
     m_verify = g_deviceAbility && g_deviceAbility->has(200);
     setFixedSize(scaledPixels(630), scaledPixels(m_verify ? 600 : 380));

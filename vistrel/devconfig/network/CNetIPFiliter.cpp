@@ -3,6 +3,7 @@
 #include "NetConfigFields.h"
 #include "core/VistrelLog.h"
 #include "ui/CMyIpAddrEdit.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,7 +84,7 @@ CNetIPFiliter::CNetIPFiliter(QWidget *parent)
 
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tableViewIPAddressList"));
-    m_table->setFixedWidth(scaled(300));
+    m_table->setFixedWidth(scaledPixels(300));
     grid->addWidget(m_table, 4, 0, 1, 3);
     scalePageGrid(grid);
 
@@ -96,8 +97,8 @@ CNetIPFiliter::CNetIPFiliter(QWidget *parent)
     m_model->setHorizontalHeaderLabels({ tr("No."), tr("Disable IP") });
     m_table->setModel(m_model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setColumnWidth(0, scaled(60));
-    m_table->setColumnWidth(1, scaled(180));
+    m_table->setColumnWidth(0, scaledPixels(60));
+    m_table->setColumnWidth(1, scaledPixels(180));
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -3,6 +3,7 @@
 #include "NetConfigFields.h"
 #include "core/CGlobalLogic.h"
 #include "core/VistrelLog.h"
+#include "ui/ScaledPixels.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -52,7 +53,7 @@ CNetIpv6Config::CNetIpv6Config(QWidget *parent)
 
     auto *gatewayLabel = label(tr("DefaultGateWay"), "labelDefaultGateWay");
     // At least its width: a larger font must not cut the text.
-    gatewayLabel->setMinimumWidth(scaled(100));
+    gatewayLabel->setMinimumWidth(scaledPixels(100));
     setScaledFixedHeight(gatewayLabel, 22);
     m_gateway = edit("lineEditDefaultGateWay", 310);
     grid->addWidget(gatewayLabel, 2, 0);
@@ -71,10 +72,10 @@ CNetIpv6Config::CNetIpv6Config(QWidget *parent)
     grid->addWidget(secondary, 5, 1);
 
     for (QGridLayout *g : { outer, grid }) {
-        g->setHorizontalSpacing(scaled(10));
-        g->setVerticalSpacing(scaled(10));
+        g->setHorizontalSpacing(scaledPixels(10));
+        g->setVerticalSpacing(scaledPixels(10));
     }
-    outer->setContentsMargins(scaled(40), scaled(40), scaled(20), scaled(20));
+    outer->setContentsMargins(scaledPixels(40), scaledPixels(40), scaledPixels(20), scaledPixels(20));
     grid->setContentsMargins(0, 0, 0, 0);
 
     setConfigBuffer(kConfigId, &m_record, kLength);

@@ -2,6 +2,7 @@
 
 #include "NetConfigFields.h"
 #include "core/VistrelLog.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -75,9 +76,9 @@ CNetUPNPConfig::CNetUPNPConfig(QWidget *parent)
     grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 5, 2);
     grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 6, 1);
 
-    outer->setContentsMargins(scaled(40), scaled(40), scaled(20), scaled(20));
-    grid->setHorizontalSpacing(scaled(10));
-    grid->setVerticalSpacing(scaled(10));
+    outer->setContentsMargins(scaledPixels(40), scaledPixels(40), scaledPixels(20), scaledPixels(20));
+    grid->setHorizontalSpacing(scaledPixels(10));
+    grid->setVerticalSpacing(scaledPixels(10));
 
     setConfigBuffer(kConfigId, &m_record, kLength);
     m_tip->setPlainText(tr("Make sure UPNP is running on rounter,before using this."));

@@ -3,6 +3,7 @@
 #include "NetConfigFields.h"
 #include "core/VistrelLog.h"
 #include "ui/CMyIpAddrEdit.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,7 +112,7 @@ CNetWifiConfig::CNetWifiConfig(QWidget *parent)
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tableViewAPList"));
     m_table->setContextMenuPolicy(Qt::NoContextMenu);
-    m_table->setFixedWidth(scaled(500));
+    m_table->setFixedWidth(scaledPixels(500));
     grid->addWidget(m_table, 0, 0, 1, 3);
 
     auto *buttons = new QHBoxLayout();
@@ -182,7 +183,7 @@ CNetWifiConfig::CNetWifiConfig(QWidget *parent)
     m_table->setModel(m_model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int column = 0; column < 3; ++column)
-        m_table->setColumnWidth(column, scaled(150));
+        m_table->setColumnWidth(column, scaledPixels(150));
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setSortIndicatorShown(true);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
