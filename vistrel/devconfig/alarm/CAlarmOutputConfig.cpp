@@ -1,8 +1,8 @@
 #include "CAlarmOutputConfig.h"
 
-#include "core/CMainIni.h"
 #include "core/VistrelLog.h"
 #include "tesralink/TesraAlarmRecords.h"
+#include "ui/ScaledPixels.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,15 +14,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-
-namespace {
-
-int scaled(int design)
-{
-    return int(design * CMainIni::getScale());
-}
-
-} // namespace
 
 CAlarmOutputConfig::CAlarmOutputConfig(QWidget *parent)
     : CConfigPageBase(parent)
@@ -59,9 +50,9 @@ void CAlarmOutputConfig::buildForm()
     setWindowTitle(QStringLiteral("CAlarmOutputConfig"));
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setContentsMargins(scaled(40), scaled(40), scaled(40), scaled(40));
-    grid->setHorizontalSpacing(scaled(15));
-    grid->setVerticalSpacing(scaled(15));
+    grid->setContentsMargins(scaledPixels(40), scaledPixels(40), scaledPixels(40), scaledPixels(40));
+    grid->setHorizontalSpacing(scaledPixels(15));
+    grid->setVerticalSpacing(scaledPixels(15));
 
     auto label = [this](const QString &text, const char *name) {
         auto *l = new QLabel(text, this);
@@ -128,7 +119,7 @@ void CAlarmOutputConfig::buildForm()
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     for (QToolButton *button : { m_apply, m_ok, m_cancel }) {
-        button->setFixedSize(scaled(75), scaled(25));
+        button->setFixedSize(scaledPixels(75), scaledPixels(25));
         buttons->addWidget(button);
     }
     grid->addLayout(buttons, 6, 0, 1, 12);
@@ -141,7 +132,7 @@ int CAlarmOutputConfig::recordCount() const
 
 void CAlarmOutputConfig::onUpdateConfig(int cmd, long login, int channel, char *record, int ok)
 {
-    if (cmd != kConfigId || login != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, login, channel))
         return;
     qCDebug(lcVistrelUi) << "update AlarmOutputConfig";
 

@@ -1,9 +1,9 @@
 #include "CAlarmPeriod.h"
 
 #include "CAlarmPeriodWeekDayWidget.h"
-#include "core/CMainIni.h"
 #include "core/VistrelLog.h"
 #include "ui/CTimePeriodTextWidget.h"
+#include "ui/ScaledPixels.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -13,40 +13,31 @@
 
 #include <cstring>
 
-namespace {
-
-int scaled(int pixels)
-{
-    return static_cast<int>(static_cast<float>(pixels) * CMainIni::getScale());
-}
-
-} // namespace
-
 CAlarmPeriod::CAlarmPeriod(QWidget *parent)
     : CBoxDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setObjectName(QStringLiteral("BoxDialog_PeriodSettingDlg"));
     setWindowTitle(tr("CAlarmPeriod"));
-    setFixedSize(scaled(600), scaled(400));
+    setFixedSize(scaledPixels(600), scaledPixels(400));
     // This dialog's title gradient runs over 65 pixels at every scale.
     setTitleGradientHeight(65);
 
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout_3"));
-    grid->setContentsMargins(scaled(20), scaled(50), scaled(20), scaled(20));
+    grid->setContentsMargins(scaledPixels(20), scaledPixels(50), scaledPixels(20), scaledPixels(20));
 
     auto *timeWidget = new QWidget(this);
     timeWidget->setObjectName(QStringLiteral("timeWidget"));
-    timeWidget->setFixedSize(scaled(550), scaled(210));
+    timeWidget->setFixedSize(scaledPixels(550), scaledPixels(210));
     grid->addWidget(timeWidget, 0, 0, 1, 4);
 
     m_toolButtonOK = new QToolButton(this);
     m_toolButtonOK->setText(tr("OK"));
-    m_toolButtonOK->setFixedSize(scaled(75), scaled(25));
+    m_toolButtonOK->setFixedSize(scaledPixels(75), scaledPixels(25));
     m_toolButtonCancel = new QToolButton(this);
     m_toolButtonCancel->setText(tr("Cancel"));
-    m_toolButtonCancel->setFixedSize(scaled(75), scaled(25));
+    m_toolButtonCancel->setFixedSize(scaledPixels(75), scaledPixels(25));
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 0);
     grid->addWidget(m_toolButtonOK, 1, 1);
     grid->addWidget(m_toolButtonCancel, 1, 2);
@@ -55,17 +46,17 @@ CAlarmPeriod::CAlarmPeriod(QWidget *parent)
     auto *days = new QGridLayout(timeWidget);
     days->setVerticalSpacing(0);
     auto *title = new QLabel(tr("Week Plan"), timeWidget);
-    title->setFixedSize(scaled(80), scaled(20));
+    title->setFixedSize(scaledPixels(80), scaledPixels(20));
     auto *ruler = new CTimePeriodTextWidget(timeWidget);
     ruler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    ruler->setFixedHeight(scaled(20));
+    ruler->setFixedHeight(scaledPixels(20));
     days->addWidget(title, 0, 0);
     days->addWidget(ruler, 0, 1);
     const QString names[7]
         = { tr("Sunday"), tr("Monday"), tr("Tuesday"), tr("Wednesday"), tr("Thursday"), tr("Friday"), tr("Saturday") };
     for (int d = 0; d < 7; ++d) {
         auto *name = new QLabel(names[d], timeWidget);
-        name->setFixedSize(scaled(80), scaled(25));
+        name->setFixedSize(scaledPixels(80), scaledPixels(25));
         auto *bar = new CAlarmPeriodWeekDayWidget(d, this);
         bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         bar->setTopMargin(0);

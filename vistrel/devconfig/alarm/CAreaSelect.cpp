@@ -1,8 +1,8 @@
 #include "CAreaSelect.h"
 
 #include "CMotionDetectArea.h"
-#include "core/CMainIni.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -25,24 +25,19 @@ CRegionSelectDialog::CRegionSelectDialog(QWidget *parent, const char *objectName
 
     m_placeholder = new QLabel(this);
     m_placeholder->setObjectName(QStringLiteral("labelSelectArea"));
-    m_placeholder->setFixedSize(scaled(700), scaled(400));
+    m_placeholder->setFixedSize(scaledPixels(700), scaledPixels(400));
     m_swatch = new QLabel(this);
     m_swatch->setObjectName(QStringLiteral("labelSelectColor"));
     auto makeButton = [this](const char *name) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
-        button->setFixedSize(scaled(75), scaled(25));
+        button->setFixedSize(scaledPixels(75), scaledPixels(25));
         return button;
     };
     m_selectAll = makeButton("toolButtonSelectAll");
     m_ok = makeButton("toolButtonOK");
     m_cancel = makeButton("toolButtonCancel");
-    setFixedSize(scaled(720), scaled(550));
-}
-
-int CRegionSelectDialog::scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
+    setFixedSize(scaledPixels(720), scaledPixels(550));
 }
 
 void CRegionSelectDialog::placeGrid(CMotionGridBase *grid)
@@ -63,7 +58,7 @@ void CRegionSelectDialog::placeGrid(CMotionGridBase *grid)
     // with the placeholder's size, outside the layout.
     const QRect place = m_placeholder->geometry();
     m_grid = grid;
-    m_grid->move(place.x() + scaled(10), place.y() + scaled(40));
+    m_grid->move(place.x() + scaledPixels(10), place.y() + scaledPixels(40));
     m_placeholder->hide();
 
     connect(m_ok, &QToolButton::clicked, this, &CRegionSelectDialog::onbtnOK);
@@ -147,14 +142,14 @@ CAreaSelect::CAreaSelect(QWidget *parent)
     : CRegionSelectDialog(parent, "BoxDialog_CAreaSelect")
 {
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(10), scaled(40), scaled(10), scaled(20));
+    grid->setContentsMargins(scaledPixels(10), scaledPixels(40), scaledPixels(10), scaledPixels(20));
     grid->addWidget(m_placeholder, 0, 0, 1, 6);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
     grid->addWidget(m_selectAll, 2, 0, 2, 1);
     grid->addWidget(m_ok, 2, 2, 3, 1);
     grid->addWidget(m_cancel, 2, 3, 3, 1);
     auto *legendRow = new QHBoxLayout;
-    m_swatch->setFixedSize(scaled(60), scaled(25));
+    m_swatch->setFixedSize(scaledPixels(60), scaledPixels(25));
     auto *legend = new QLabel(this);
     legend->setObjectName(QStringLiteral("labelSelect"));
     legendRow->addWidget(m_swatch);
@@ -179,14 +174,14 @@ CBraskAreaSelect::CBraskAreaSelect(QWidget *parent)
     : CRegionSelectDialog(parent, "BoxDialog_CBraskAreaSelect")
 {
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(10), scaled(40), scaled(10), scaled(20));
+    grid->setContentsMargins(scaledPixels(10), scaledPixels(40), scaledPixels(10), scaledPixels(20));
     grid->addWidget(m_placeholder, 0, 0, 2, 5);
     grid->addWidget(m_swatch, 1, 1);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 3);
     grid->addWidget(m_selectAll, 3, 1);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 3, 2);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(scaled(40));
+    buttons->setSpacing(scaledPixels(40));
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     grid->addLayout(buttons, 3, 3);

@@ -50,7 +50,6 @@ protected:
     // placeGrid with its grid.
     void placeGrid(CMotionGridBase *grid);
     void showEvent(QShowEvent *event) override;
-    static int scaled(int pixels);
 
     QLabel *m_placeholder = nullptr;
     QLabel *m_swatch = nullptr;

@@ -3,6 +3,7 @@
 #include "CPeaInHumanPedLabel.h"
 #include "core/CMainIni.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -39,11 +40,6 @@ constexpr int kCapLine = 4;
 constexpr int kCapShapesAt = 16;
 constexpr int kCapLineDirectionsAt = 24;
 constexpr int kCapAreaDirectionsAt = 32;
-
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
 
 const char *const kIcons[12] = { "/icons/banLeft.bmp", "/icons/banRight.bmp", "/icons/banDouble.bmp",
     "/icons/selectSide3.bmp", "/icons/selectSide4.bmp", "/icons/selectSide5.bmp", "/icons/selectSide6.bmp",
@@ -86,26 +82,26 @@ CPeaInHumanPed::CPeaInHumanPed(QWidget *parent)
 void CPeaInHumanPed::buildForm()
 {
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(10), scaled(40), scaled(10), scaled(10));
-    grid->setSpacing(scaled(15));
+    grid->setContentsMargins(scaledPixels(10), scaledPixels(40), scaledPixels(10), scaledPixels(10));
+    grid->setSpacing(scaledPixels(15));
 
     m_label = new CPeaInHumanPedLabel(this);
     m_label->setObjectName(QStringLiteral("labelVideo"));
-    m_label->setFixedSize(scaled(800), scaled(450));
+    m_label->setFixedSize(scaledPixels(800), scaledPixels(450));
     m_label->setStyleSheet(QStringLiteral("background-color:rgb(255, 255, 255)"));
     grid->addWidget(m_label, 0, 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
 
     auto *kinds = new QHBoxLayout;
-    kinds->setSpacing(scaled(15));
+    kinds->setSpacing(scaledPixels(15));
     m_cordon = new QRadioButton(tr("Cordon"), this);
     m_cordon->setObjectName(QStringLiteral("radioButtonCordon"));
-    m_cordon->setFixedHeight(scaled(30));
+    m_cordon->setFixedHeight(scaledPixels(30));
     m_area = new QRadioButton(tr("alertArea"), this);
     m_area->setObjectName(QStringLiteral("radioButtonalertArea"));
-    m_area->setFixedHeight(scaled(30));
+    m_area->setFixedHeight(scaledPixels(30));
     m_traces = new QCheckBox(tr("Show traces"), this);
     m_traces->setObjectName(QStringLiteral("checkBoxTraces"));
-    m_traces->setFixedHeight(scaled(25));
+    m_traces->setFixedHeight(scaledPixels(25));
     m_regulation = new QCheckBox(tr("DisplayRegulation"), this);
     m_regulation->setObjectName(QStringLiteral("checkBoxRegulation"));
     for (QWidget *w : { static_cast<QWidget *>(m_cordon), static_cast<QWidget *>(m_area),
@@ -115,12 +111,12 @@ void CPeaInHumanPed::buildForm()
     grid->addLayout(kinds, 1, 0, 1, 2);
 
     auto *tools = new QHBoxLayout;
-    tools->setSpacing(scaled(15));
+    tools->setSpacing(scaledPixels(15));
     for (int i = 0; i < 12; ++i) {
         auto *button = new QToolButton(this);
         button->setObjectName(QStringLiteral("toolButton_%1").arg(i + 1));
-        button->setFixedSize(scaled(48), scaled(48));
-        button->setIconSize(QSize(scaled(48), scaled(48)));
+        button->setFixedSize(scaledPixels(48), scaledPixels(48));
+        button->setIconSize(QSize(scaledPixels(48), scaledPixels(48)));
         button->setIcon(QIcon(QPixmap(skinPath() + QLatin1String(kIcons[i]))));
         m_tools[size_t(i)] = button;
         tools->addWidget(button);
@@ -129,14 +125,14 @@ void CPeaInHumanPed::buildForm()
     grid->addLayout(tools, 2, 0, 1, 2);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(scaled(15));
+    buttons->setSpacing(scaledPixels(15));
     buttons->addStretch(1);
     m_ok = new QPushButton(tr("OK"), this);
     m_clear = new QPushButton(tr("Clear"), this);
     m_clear->setObjectName(QStringLiteral("pushButtonClear"));
     m_cancel = new QPushButton(tr("Cancel"), this);
     for (QPushButton *b : { m_ok, m_clear, m_cancel }) {
-        b->setFixedSize(scaled(75), scaled(25));
+        b->setFixedSize(scaledPixels(75), scaledPixels(25));
         buttons->addWidget(b);
     }
     m_ok->setObjectName(QStringLiteral("CommonToolButton"));

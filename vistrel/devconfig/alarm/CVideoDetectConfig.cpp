@@ -3,23 +3,14 @@
 #include "CVDBlindDetect.h"
 #include "CVDMotionDetect.h"
 #include "CVDVideoLoss.h"
-#include "core/CMainIni.h"
 #include "devconfig/frame/CConfigPageBase.h"
+#include "ui/ScaledPixels.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolButton>
-
-namespace {
-
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
-
-} // namespace
 
 CVideoDetectConfig::CVideoDetectConfig(QWidget *parent)
     : QWidget(parent)
@@ -39,7 +30,7 @@ CVideoDetectConfig::CVideoDetectConfig(QWidget *parent)
         auto *button = new QToolButton(this);
         button->setText(text);
         button->setObjectName(QStringLiteral("CommonToolButton"));
-        button->setFixedSize(scaled(75), scaled(25));
+        button->setFixedSize(scaledPixels(75), scaledPixels(25));
         return button;
     };
     QToolButton *apply = makeButton(tr("Apply"));

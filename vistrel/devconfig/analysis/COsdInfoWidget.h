@@ -5,15 +5,11 @@
 // label holds the longest line, by which the owner sizes the widget.
 #pragma once
 
-#include <QPoint>
-#include <QRect>
-#include <QWidget>
+#include "OverlayTextWidgets.h"
 
 #include <array>
 
-class QLabel;
-
-class COsdInfoWidget : public QWidget
+class COsdInfoWidget : public COverlayTextWidget
 {
     Q_OBJECT
 
@@ -24,31 +20,13 @@ public:
 
     void setOsdLines(int x, int y, int width, int height, int count, const char *block);
 
-    QPoint anchor() const { return m_anchor; }
-    bool isDragging() const { return m_dragging; }
-    QLabel *label() const { return m_label; }
     // Line i of the widget's copy (0 to 3).
     QString line(int index) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QPoint m_anchor;
-    QRect m_pressGeometry;
-    QLabel *m_label = nullptr;
     int m_count = 0;
     std::array<char, kBlockSize> m_block {};
-    bool m_dragging = false;
-    int m_areaWidth = 0;
-    int m_areaHeight = 0;
-    int m_minX = 0;
-    int m_minY = 0;
-    int m_maxX = 0;
-    int m_maxY = 0;
 };

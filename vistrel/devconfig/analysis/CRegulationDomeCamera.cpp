@@ -1,8 +1,8 @@
 #include "CRegulationDomeCamera.h"
 
 #include "CDomeCameraPresetPoint.h"
-#include "core/CMainIni.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,11 +22,6 @@
 #include <cstring>
 
 namespace {
-
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
 
 // Fields of the dome tracking record.
 constexpr int kEnable = 4;
@@ -62,14 +57,14 @@ CRegulationDomeCamera::CRegulationDomeCamera(QWidget *parent)
     m_model->setHorizontalHeaderLabels({ tr("No."), tr("PresetPoint"), tr("TimeInterval") });
 
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(40), scaled(40), scaled(40), scaled(40));
-    grid->setHorizontalSpacing(scaled(15));
-    grid->setVerticalSpacing(scaled(15));
+    grid->setContentsMargins(scaledPixels(40), scaledPixels(40), scaledPixels(40), scaledPixels(40));
+    grid->setHorizontalSpacing(scaledPixels(15));
+    grid->setVerticalSpacing(scaledPixels(15));
     auto label = [&](const char *name, const QString &text) {
         auto *l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
-        l->setMinimumWidth(scaled(100));
-        l->setFixedHeight(scaled(22));
+        l->setMinimumWidth(scaledPixels(100));
+        l->setFixedHeight(scaledPixels(22));
         return l;
     };
     auto box = [&](const char *name, const QStringList &items, bool fixedWidth = true) {
@@ -77,9 +72,9 @@ CRegulationDomeCamera::CRegulationDomeCamera(QWidget *parent)
         c->setObjectName(QString::fromLatin1(name));
         c->addItems(items);
         if (fixedWidth)
-            c->setFixedSize(scaled(100), scaled(22));
+            c->setFixedSize(scaledPixels(100), scaledPixels(22));
         else
-            c->setFixedHeight(scaled(22));
+            c->setFixedHeight(scaledPixels(22));
         return c;
     };
     auto numbers = [](int from, int to) {
@@ -92,15 +87,15 @@ CRegulationDomeCamera::CRegulationDomeCamera(QWidget *parent)
         auto *b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         if (width > 0)
-            b->setFixedSize(scaled(width), scaled(height));
+            b->setFixedSize(scaledPixels(width), scaledPixels(height));
         else
-            b->setFixedHeight(scaled(height));
+            b->setFixedHeight(scaledPixels(height));
         return b;
     };
 
     m_enable = new QCheckBox(tr("Enable"), this);
     m_enable->setObjectName(QStringLiteral("checkBoxEnable"));
-    m_enable->setFixedSize(scaled(100), scaled(22));
+    m_enable->setFixedSize(scaledPixels(100), scaledPixels(22));
     m_speed = box("comboBoxTrackSpeed", { tr("quick"), tr("mid"), tr("slow") });
     grid->addWidget(m_enable, 0, 0);
     grid->addWidget(label("labelTrackSpeed", tr("TrackSpeed")), 0, 2);
@@ -138,7 +133,7 @@ CRegulationDomeCamera::CRegulationDomeCamera(QWidget *parent)
     m_stayLabel = label("labelTimeInterVal", tr("TimeInterVal"));
     m_stay = new QLineEdit(this);
     m_stay->setObjectName(QStringLiteral("lineEditTimeInterVal"));
-    m_stay->setFixedSize(scaled(100), scaled(22));
+    m_stay->setFixedSize(scaledPixels(100), scaledPixels(22));
     grid->addWidget(m_presetLabel, 6, 0);
     grid->addWidget(m_presetBox, 6, 1);
     grid->addWidget(m_stayLabel, 6, 2);
@@ -147,14 +142,14 @@ CRegulationDomeCamera::CRegulationDomeCamera(QWidget *parent)
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tableViewCruise"));
     m_table->setModel(m_model);
-    m_table->setFixedHeight(scaled(100));
+    m_table->setFixedHeight(scaledPixels(100));
     m_table->verticalHeader()->hide();
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setColumnWidth(0, scaled(40));
-    m_table->setColumnWidth(1, scaled(95));
-    m_table->setColumnWidth(2, scaled(100));
+    m_table->setColumnWidth(0, scaledPixels(40));
+    m_table->setColumnWidth(1, scaledPixels(95));
+    m_table->setColumnWidth(2, scaledPixels(100));
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalScrollBar()->setObjectName(QStringLiteral("VerticalScrollBar"));
     m_table->horizontalScrollBar()->setObjectName(QStringLiteral("HorizontalScrollBar"));
@@ -175,7 +170,7 @@ CRegulationDomeCamera::CRegulationDomeCamera(QWidget *parent)
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 9, 0, 1, 4);
 
-    setFixedSize(scaled(600), scaled(420));
+    setFixedSize(scaledPixels(600), scaledPixels(420));
     centreOnScreen();
 
     connect(

@@ -2,11 +2,12 @@
 
 #include "core/CMainIni.h"
 
+#include <QEnterEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QStringList>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -63,3 +64,60 @@ int clampDragged(int p, int minimum, int maximum)
 }
 
 } // namespace overlay_text
+
+COverlayTextWidget::COverlayTextWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    m_label = overlay_text::setUpTextWidget(this);
+}
+
+void COverlayTextWidget::setDragArea(int x, int y, int width, int height)
+{
+    m_minX = x;
+    m_minY = y;
+    m_maxX = x + width - this->width();
+    m_maxY = y + height - this->height();
+}
+
+void COverlayTextWidget::resetAnchor()
+{
+    m_pressGeometry = geometry();
+    m_anchor = m_pressGeometry.topLeft();
+}
+
+void COverlayTextWidget::enterEvent(QEnterEvent *event)
+{
+    setCursor(Qt::SizeAllCursor);
+    QWidget::enterEvent(event);
+}
+
+void COverlayTextWidget::leaveEvent(QEvent *event)
+{
+    setCursor(Qt::ArrowCursor);
+    QWidget::leaveEvent(event);
+}
+
+void COverlayTextWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_dragging) {
+        m_dragging = true;
+        m_anchor = event->globalPosition().toPoint();
+        m_pressGeometry = geometry();
+    }
+    event->accept();
+}
+
+void COverlayTextWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging)
+        return;
+    const QPoint p = m_pressGeometry.topLeft() + (event->globalPosition().toPoint() - m_anchor);
+    move(overlay_text::clampDragged(p.x(), m_minX, m_maxX), overlay_text::clampDragged(p.y(), m_minY, m_maxY));
+}
+
+void COverlayTextWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    resetAnchor();
+    event->accept();
+}

@@ -1,12 +1,14 @@
 // What the two overlay text widgets share: their look (white background, a
-// hidden label carrying the Song font at 15 points scaled) and the clamp of a
-// dragged position to the drag area.
+// hidden label carrying the Song font at 15 points scaled), the clamp of a
+// dragged position to the drag area and the drag itself.
 #pragma once
 
 #include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
 
 class QLabel;
-class QWidget;
 
 namespace overlay_text {
 
@@ -22,3 +24,41 @@ QLabel *setUpTextWidget(QWidget *widget);
 int clampDragged(int p, int minimum, int maximum);
 
 } // namespace overlay_text
+
+// An overlay text over the captured picture of the "Overlay" page. The
+// operator drags it with any mouse button; it stays inside the drag area set
+// by setDragArea, whose limits are computed from the widget's size at that
+// call. After a release anchor() is the widget's top-left corner in the
+// owner's coordinates.
+class COverlayTextWidget : public QWidget
+{
+public:
+    QPoint anchor() const { return m_anchor; }
+    bool isDragging() const { return m_dragging; }
+    // The hidden label that holds the text and the font it is measured in.
+    QLabel *label() const { return m_label; }
+
+protected:
+    explicit COverlayTextWidget(QWidget *parent);
+
+    void setDragArea(int x, int y, int width, int height);
+    // The widget's geometry now is where the next drag starts from, and its
+    // top-left corner the anchor.
+    void resetAnchor();
+
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QPoint m_anchor;
+    QRect m_pressGeometry;
+    QLabel *m_label = nullptr;
+    bool m_dragging = false;
+    int m_minX = 0;
+    int m_minY = 0;
+    int m_maxX = 0;
+    int m_maxY = 0;
+};

@@ -1,10 +1,10 @@
 #include "CCarParkingConfig.h"
 
 #include "CDistrictSetDisplay.h"
-#include "core/CMainIni.h"
 #include "core/VistrelLog.h"
 #include "tesralink/TesraAlarmRecords.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,11 +26,6 @@ static_assert(offsetof(Tesra_ParkingDetectEntry, Param.MaxPlate) == 128, "max pl
 static_assert(offsetof(Tesra_ParkingDetectEntry, Param.MinPlate) == 132, "min plate at entry offset 132");
 
 namespace {
-
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
 
 // Plate province prefixes by ProvinceIndex; 0 is the whole country.
 const char *const kProvinces[]
@@ -72,62 +67,62 @@ CCarParkingConfig::~CCarParkingConfig() = default;
 void CCarParkingConfig::buildForm()
 {
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(40), scaled(20), scaled(40), scaled(20));
-    grid->setHorizontalSpacing(scaled(15));
-    grid->setVerticalSpacing(scaled(15));
+    grid->setContentsMargins(scaledPixels(40), scaledPixels(20), scaledPixels(40), scaledPixels(20));
+    grid->setHorizontalSpacing(scaledPixels(15));
+    grid->setVerticalSpacing(scaledPixels(15));
 
     auto label = [this](const QString &text, const char *name) {
         auto *l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
-        l->setFixedHeight(scaled(22));
+        l->setFixedHeight(scaledPixels(22));
         return l;
     };
     auto button = [this](const QString &text) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(QStringLiteral("CommonToolButton"));
-        b->setMinimumWidth(scaled(75));
-        b->setFixedHeight(scaled(25));
+        b->setMinimumWidth(scaledPixels(75));
+        b->setFixedHeight(scaledPixels(25));
         return b;
     };
 
     m_enable = new QCheckBox(tr("Enable"), this);
     m_enable->setObjectName(QStringLiteral("checkBoxEnable"));
-    m_enable->setFixedHeight(scaled(22));
+    m_enable->setFixedHeight(scaledPixels(22));
     grid->addWidget(m_enable, 0, 0);
     m_set = button(tr("Drawing  parking  recognition area"));
-    m_set->setMinimumWidth(m_set->sizeHint().width() + scaled(16));
+    m_set->setMinimumWidth(m_set->sizeHint().width() + scaledPixels(16));
     grid->addWidget(m_set, 0, 2, 1, 3, Qt::AlignLeft);
 
     grid->addWidget(label(tr("Province"), "label"), 1, 0);
     m_province = new QComboBox(this);
     m_province->setObjectName(QStringLiteral("comboBoxProvince"));
-    m_province->setFixedSize(scaled(120), scaled(22));
+    m_province->setFixedSize(scaledPixels(120), scaledPixels(22));
     grid->addWidget(m_province, 1, 1);
     grid->addWidget(label(tr("City"), "label_2"), 1, 2);
     m_city = new QComboBox(this);
     m_city->setObjectName(QStringLiteral("comboBoxCity"));
-    m_city->setFixedSize(scaled(120), scaled(22));
+    m_city->setFixedSize(scaledPixels(120), scaledPixels(22));
     grid->addWidget(m_city, 1, 3);
 
     grid->addWidget(label(tr("Max license plate"), "label_3"), 2, 0);
     m_max = new QLineEdit(this);
     m_max->setObjectName(QStringLiteral("lineEditMax"));
-    m_max->setFixedSize(scaled(120), scaled(22));
+    m_max->setFixedSize(scaledPixels(120), scaledPixels(22));
     grid->addWidget(m_max, 2, 1);
     grid->addWidget(label(tr("Min license plate"), "label_4"), 2, 2);
     m_min = new QLineEdit(this);
     m_min->setObjectName(QStringLiteral("lineEditMin"));
-    m_min->setFixedSize(scaled(120), scaled(22));
+    m_min->setFixedSize(scaledPixels(120), scaledPixels(22));
     grid->addWidget(m_min, 2, 3, 1, 2);
 
     m_saveLog = new QCheckBox(tr("Save Log"), this);
     m_saveLog->setObjectName(QStringLiteral("checkBoxSaveLog"));
-    m_saveLog->setFixedHeight(scaled(22));
+    m_saveLog->setFixedHeight(scaledPixels(22));
     grid->addWidget(m_saveLog, 3, 0);
 
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(scaled(15));
+    buttons->setSpacing(scaledPixels(15));
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_apply = button(tr("Apply"));
     m_ok = button(tr("OK"));
@@ -171,7 +166,7 @@ void CCarParkingConfig::onCheckEnabledChanged(int state)
 
 void CCarParkingConfig::onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid)
 {
-    if (cmd != kConfigId || device != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, device, channel))
         return;
     qCDebug(lcVistrelDevConfig) << "update CCarParkingConfig";
     const Tesra_ParkingDetectEntry *e = entry();

@@ -1,6 +1,7 @@
 #include "CCoverArea.h"
 
 #include "core/CMainIni.h"
+#include "ui/ScaledPixels.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,7 +22,7 @@ CCoverArea::CCoverArea(const QRect &limit, QWidget *parent, int, const QString &
     m_label->setStyleSheet(QStringLiteral("QLabel{background:transparent;}"));
     m_label->adjustSize();
     setAttribute(Qt::WA_TranslucentBackground);
-    const int side = int(100 * CMainIni::getScale());
+    const int side = scaledPixels(100);
     setGeometry(limit.left(), limit.top(), side, side);
 }
 
@@ -109,7 +110,7 @@ void CCoverArea::leaveEvent(QEvent *event)
 
 void CCoverArea::resizeEvent(QResizeEvent *event)
 {
-    const int offset = int(2 * CMainIni::getScale());
+    const int offset = scaledPixels(2);
     m_label->move(offset, offset);
     QWidget::resizeEvent(event);
 }

@@ -1,8 +1,8 @@
 #include "CDistrictSetDisplay.h"
 
 #include "CCoverArea.h"
-#include "core/CMainIni.h"
 #include "tesralink/TesraAlarmRecords.h"
+#include "ui/ScaledPixels.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,11 +14,6 @@
 #include <cstring>
 
 namespace {
-
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
 
 // The labels of districts 1 to 3: left, middle, right.
 QString districtText(int i)
@@ -60,11 +55,11 @@ CDistrictSetDisplay::CDistrictSetDisplay(QWidget *parent)
     setTitleGradientHeight(65);
 
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(10), scaled(40), scaled(10), scaled(10));
-    grid->setSpacing(scaled(10));
+    grid->setContentsMargins(scaledPixels(10), scaledPixels(40), scaledPixels(10), scaledPixels(10));
+    grid->setSpacing(scaledPixels(10));
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("labelPicture"));
-    m_picture->setFixedSize(scaled(630), scaled(360));
+    m_picture->setFixedSize(scaledPixels(630), scaledPixels(360));
     // The picture spans the whole row so that the buttons' column never
     // pushes it off its place at the margins.
     grid->addWidget(m_picture, 0, 0, 1, 5, Qt::AlignLeft | Qt::AlignTop);
@@ -74,21 +69,21 @@ CDistrictSetDisplay::CDistrictSetDisplay(QWidget *parent)
     grid->addWidget(label, 2, 0);
     m_count = new QComboBox(this);
     m_count->setObjectName(QStringLiteral("comboBox"));
-    m_count->setFixedSize(scaled(80), scaled(22));
+    m_count->setFixedSize(scaledPixels(80), scaledPixels(22));
     m_count->addItems({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") });
     grid->addWidget(m_count, 2, 1);
     grid->setColumnStretch(2, 1);
     auto *ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("CommonToolButton"));
-    ok->setFixedSize(scaled(75), scaled(25));
+    ok->setFixedSize(scaledPixels(75), scaledPixels(25));
     grid->addWidget(ok, 2, 3);
     auto *cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("CommonToolButton"));
-    cancel->setFixedSize(scaled(75), scaled(25));
+    cancel->setFixedSize(scaledPixels(75), scaledPixels(25));
     grid->addWidget(cancel, 2, 4);
 
-    m_baseHeight = scaled(470);
-    setFixedSize(scaled(660), m_baseHeight);
+    m_baseHeight = scaledPixels(470);
+    setFixedSize(scaledPixels(660), m_baseHeight);
 
     m_count->setCurrentIndex(0);
     connect(m_count, &QComboBox::currentIndexChanged, this, &CDistrictSetDisplay::onShowNumChange);
@@ -115,7 +110,7 @@ QRect CDistrictSetDisplay::getVideoArea()
     // Before the first layout the label still sits at the origin: its place
     // in the finished layout stands in.
     if (m_picture->x() == 0)
-        return QRect(scaled(10), scaled(40), scaled(630), scaled(360));
+        return QRect(scaledPixels(10), scaledPixels(40), scaledPixels(630), scaledPixels(360));
     return m_picture->geometry();
 }
 
@@ -168,7 +163,7 @@ void CDistrictSetDisplay::onUpdateCapturePic(QString pic)
     m_picture->setPixmap(pixmap.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     // A picture taller than the default area grows the dialog, so that the
     // count and the buttons stay below it.
-    setFixedHeight(std::max(m_baseHeight, m_baseHeight + height - scaled(360)));
+    setFixedHeight(std::max(m_baseHeight, m_baseHeight + height - scaledPixels(360)));
 }
 
 void CDistrictSetDisplay::onOK()

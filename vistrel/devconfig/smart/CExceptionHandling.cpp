@@ -1,8 +1,8 @@
 #include "CExceptionHandling.h"
 
-#include "core/CMainIni.h"
 #include "core/VistrelLog.h"
 #include "tesralink/TesraAlarmRecords.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,11 +37,6 @@ static_assert(offsetof(ABNORMAL_ALARM_CONFIG_INFO, StorageFailure.TimedInterval)
 
 namespace {
 
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
-
 constexpr int kShowMessage = int(offsetof(Tesra_AlarmLinkage, ShowMessage));
 constexpr int kSendEmail = int(offsetof(Tesra_AlarmLinkage, SendEmail));
 constexpr int kPhoneReport = int(offsetof(Tesra_AlarmLinkage, PhoneReport));
@@ -71,28 +66,28 @@ CExceptionHandling::CExceptionHandling(QWidget *parent)
 void CExceptionHandling::buildForm()
 {
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(40), scaled(40), scaled(40), scaled(40));
-    grid->setHorizontalSpacing(scaled(15));
-    grid->setVerticalSpacing(scaled(15));
+    grid->setContentsMargins(scaledPixels(40), scaledPixels(40), scaledPixels(40), scaledPixels(40));
+    grid->setHorizontalSpacing(scaledPixels(15));
+    grid->setVerticalSpacing(scaledPixels(15));
 
     auto check = [this](const QString &text, const char *name) {
         auto *box = new QCheckBox(text, this);
         box->setObjectName(QLatin1String(name));
-        box->setMinimumHeight(scaled(22));
+        box->setMinimumHeight(scaledPixels(22));
         return box;
     };
     auto label = [this](const QString &text, const char *name) {
         auto *l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
-        l->setMinimumHeight(scaled(22));
+        l->setMinimumHeight(scaledPixels(22));
         return l;
     };
 
     m_eventTag = label(tr("Event"), "labelEventTag");
-    m_eventTag->setFixedSize(scaled(130), scaled(22));
+    m_eventTag->setFixedSize(scaledPixels(130), scaledPixels(22));
     m_event = new QComboBox(this);
     m_event->setObjectName(QStringLiteral("comboBoxExceptionHandlingEvent"));
-    m_event->setFixedSize(scaled(200), scaled(22));
+    m_event->setFixedSize(scaledPixels(200), scaledPixels(22));
     grid->addWidget(m_eventTag, 0, 0);
     grid->addWidget(m_event, 0, 1, 1, 2, Qt::AlignLeft);
 
@@ -113,7 +108,7 @@ void CExceptionHandling::buildForm()
     m_timedAlarm = check(tr("Timed Alarm"), "checkBoxTimedAlarm");
     m_interval = new QLineEdit(this);
     m_interval->setObjectName(QStringLiteral("lineEditTimedAlarmInterval"));
-    m_interval->setFixedSize(scaled(100), scaled(22));
+    m_interval->setFixedSize(scaledPixels(100), scaledPixels(22));
     m_intervalLabel = label(tr("Second"), "labelTimedAlarmInterval");
     grid->addWidget(m_timedAlarm, 5, 0);
     grid->addWidget(m_interval, 5, 1);
@@ -122,7 +117,7 @@ void CExceptionHandling::buildForm()
     m_lowerLimitLabel = label(tr("Lower Limit"), "labelLowerLimit");
     m_lowerLimit = new QLineEdit(this);
     m_lowerLimit->setObjectName(QStringLiteral("lineEditLowerLimit"));
-    m_lowerLimit->setFixedSize(scaled(100), scaled(22));
+    m_lowerLimit->setFixedSize(scaledPixels(100), scaledPixels(22));
     m_lowerLimit->setValidator(new QIntValidator(0, 99, m_lowerLimit));
     m_percent = label(QStringLiteral("%"), "labelPercent");
     grid->addWidget(m_lowerLimitLabel, 6, 0);
@@ -136,7 +131,7 @@ void CExceptionHandling::buildForm()
     m_recordChannel = new QComboBox(this);
     m_recordChannel->setObjectName(QStringLiteral("comboBoxRecordChannel"));
     // Wide enough for "Channel128 Enable".
-    m_recordChannel->setFixedSize(scaled(160), scaled(22));
+    m_recordChannel->setFixedSize(scaledPixels(160), scaledPixels(22));
     m_enableRecord = check(tr("Enable"), "checkBoxEnableRecord");
     grid->addWidget(m_recordLabel, 8, 0);
     grid->addWidget(m_recordChannel, 8, 1);
@@ -144,13 +139,13 @@ void CExceptionHandling::buildForm()
 
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 9, 0);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(scaled(15));
+    buttons->setSpacing(scaledPixels(15));
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     auto button = [this, buttons](const QString &text) {
         auto *b = new QToolButton(this);
         b->setText(text);
         b->setObjectName(QStringLiteral("CommonToolButton"));
-        b->setFixedSize(scaled(75), scaled(25));
+        b->setFixedSize(scaledPixels(75), scaledPixels(25));
         buttons->addWidget(b);
         return b;
     };
@@ -206,7 +201,7 @@ unsigned char *CExceptionHandling::enableOf(int event) const
 
 void CExceptionHandling::onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid)
 {
-    if (cmd != kConfigId || device != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, device, channel))
         return;
     qCDebug(lcVistrelDevConfig) << "Update ExceptionHandling";
     for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {

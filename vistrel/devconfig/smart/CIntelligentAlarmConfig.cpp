@@ -3,8 +3,8 @@
 #include "CBlurCheckAlarmConfig.h"
 #include "CFaceDetectConfig.h"
 #include "CLPRDetectConfig.h"
-#include "core/CMainIni.h"
 #include "devconfig/frame/CConfigPageBase.h"
+#include "ui/ScaledPixels.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -39,8 +39,7 @@ CIntelligentAlarmConfig::CIntelligentAlarmConfig(QWidget *parent)
     auto button = [this, grid](const QString &text, int column) {
         auto *b = new QToolButton(this);
         b->setText(text);
-        const float scale = CMainIni::getScale();
-        b->setFixedSize(int(80 * scale), int(35 * scale));
+        b->setFixedSize(scaledPixels(80), scaledPixels(35));
         b->setObjectName(QStringLiteral("CommonToolButton"));
         grid->addWidget(b, 1, column);
         return b;

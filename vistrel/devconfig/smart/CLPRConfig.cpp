@@ -1,8 +1,8 @@
 #include "CLPRConfig.h"
 
-#include "core/CMainIni.h"
 #include "devconfig/plate/PlateProvinceTable.h"
 #include "ui/FancyMessageBox.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,13 +40,6 @@ enum : int {
 };
 
 constexpr int kMinPlateWidth = 50;
-
-// Sizes of the form at the interface scale, so texts written at the scaled
-// font size fit their controls.
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
 constexpr int kMaxPlateWidth = 250;
 
 } // namespace
@@ -126,19 +119,19 @@ CLPRConfig::~CLPRConfig() = default;
 void CLPRConfig::buildForm()
 {
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(20), scaled(40), scaled(20), scaled(20));
-    grid->setSpacing(scaled(10));
+    grid->setContentsMargins(scaledPixels(20), scaledPixels(40), scaledPixels(20), scaledPixels(20));
+    grid->setSpacing(scaledPixels(10));
 
     m_label = new CPlateAreaLabel(this);
     m_label->setObjectName(QStringLiteral("labelPicture"));
-    m_label->setFixedSize(scaled(540), scaled(360));
+    m_label->setFixedSize(scaledPixels(540), scaledPixels(360));
     m_label->installEventFilter(this);
     grid->addWidget(m_label, 0, 0, Qt::AlignLeft | Qt::AlignTop);
 
     auto *column = new QVBoxLayout();
-    column->setSpacing(scaled(10));
+    column->setSpacing(scaledPixels(10));
     auto sized = [](QWidget *w) {
-        w->setFixedSize(scaled(160), scaled(25));
+        w->setFixedSize(scaledPixels(160), scaledPixels(25));
         return w;
     };
     auto caption = [this, &sized](const char *name, const QString &text) {
@@ -187,7 +180,7 @@ void CLPRConfig::buildForm()
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(text);
-        b->setFixedSize(scaled(80), scaled(35));
+        b->setFixedSize(scaledPixels(80), scaledPixels(35));
         buttons->addWidget(b);
         return b;
     };
@@ -196,7 +189,7 @@ void CLPRConfig::buildForm()
     m_cancel = button("toolButtonCancel", tr("Cancel"));
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     grid->addLayout(buttons, 1, 0, 1, 2);
-    resize(scaled(784), scaled(564));
+    resize(scaledPixels(784), scaledPixels(564));
 }
 
 QLabel *CLPRConfig::pictureLabel() const

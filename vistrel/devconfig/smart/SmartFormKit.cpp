@@ -1,7 +1,5 @@
 #include "SmartFormKit.h"
 
-#include "core/CMainIni.h"
-
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -12,17 +10,12 @@
 
 namespace SmartFormKit {
 
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
-
 QLabel *caption(QWidget *page, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, page);
     l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(scaled(100));
-    l->setFixedHeight(scaled(22));
+    l->setMinimumWidth(scaledPixels(100));
+    l->setFixedHeight(scaledPixels(22));
     return l;
 }
 
@@ -30,7 +23,7 @@ QComboBox *combo(QWidget *page, const char *name, int width)
 {
     auto *c = new QComboBox(page);
     c->setObjectName(QString::fromLatin1(name));
-    c->setFixedSize(scaled(width), scaled(22));
+    c->setFixedSize(scaledPixels(width), scaledPixels(22));
     return c;
 }
 
@@ -39,7 +32,7 @@ QToolButton *toolButton(QWidget *page, const char *name, const QString &text)
     auto *b = new QToolButton(page);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(text);
-    b->setFixedSize(scaled(75), scaled(25));
+    b->setFixedSize(scaledPixels(75), scaledPixels(25));
     return b;
 }
 
