@@ -280,7 +280,7 @@ TYPED_TEST(AlarmLinkageTest, PtzItemsKeepTheirNumber)
     // Typing always gives the four-part text; an empty field is number 0.
     ptz->setCurrentIndex(0);
     action->setCurrentIndex(1);
-    this->page->onPTZActivitionParamEdit(QString());
+    this->page->linkage()->onPTZActivitionParamEdit(QString());
     EXPECT_EQ(ptz->itemText(0), QStringLiteral("Channel1-Preset-"));
     EXPECT_EQ(ptz->itemData(0).toInt(), 1 << 16);
 
@@ -319,7 +319,7 @@ TYPED_TEST(AlarmLinkageTest, EnableBoxGovernsThePage)
 
     // The custom voice dialog gets the device, the page's channel and the type.
     this->template w<QCheckBox>("checkBoxEnable")->setChecked(true);
-    this->page->on_btnSetSound_clicked();
+    this->page->linkage()->onBtnSetSoundClicked();
     ASSERT_EQ(this->dialogsRun.size(), 1);
     EXPECT_EQ(this->dialogsRun.at(0), static_cast<QWidget *>(this->page->linkage()->soundDialog()));
 }

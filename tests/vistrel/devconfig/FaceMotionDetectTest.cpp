@@ -5,8 +5,8 @@
 // save may change (compared byte by byte with the record read).
 #include "ConfigFrameTestSupport.h"
 
+#include "devconfig/alarm/CAlarmLinkagePanel.h"
 #include "devconfig/alarm/CSetSoundPlayType.h"
-#include "devconfig/analysis/CAlarmLinkageControls.h"
 #include "devconfig/smart/CFaceMotionDetectConfig.h"
 #include "ui/CCheckGroupWidget.h"
 
@@ -382,7 +382,7 @@ TEST_F(FaceMotionDetectTest, SettingShowsForCustomVoicesAndOpensTheVoiceDialog)
     setSound()->click();
     ASSERT_EQ(dialogsRun.size(), 2u);
     EXPECT_EQ(dialogsRun[0], dialogsRun[1]);
-    CSetSoundPlayType *dialog = page->soundDialog();
+    CSetSoundPlayType *dialog = page->linkage()->soundDialog();
     ASSERT_EQ(dialogsRun[0], dialog);
     CExportRecorder::ClearCalls();
     dialog->on_btnSend_clicked();
@@ -401,7 +401,7 @@ TEST_F(FaceMotionDetectTest, SettingShowsForCustomVoicesAndOpensTheVoiceDialog)
     ASSERT_TRUE(setSound()->isVisibleTo(page));
     setSound()->click();
     CExportRecorder::ClearCalls();
-    page->soundDialog()->on_btnSend_clicked();
+    page->linkage()->soundDialog()->on_btnSend_clicked();
     sends = CExportRecorder::CallsOf("Tesra_Client_SetDeviceConfig");
     ASSERT_EQ(sends.size(), 1u);
     EXPECT_EQ(sends[0].args.at(0), login);

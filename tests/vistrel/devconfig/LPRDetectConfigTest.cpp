@@ -3,7 +3,7 @@
 // channel bound, and the plate dialog's block reaching only bytes 24-179.
 #include "ConfigFrameTestSupport.h"
 
-#include "devconfig/smart/CAlarmComboLinkage.h"
+#include "devconfig/alarm/CAlarmLinkagePanel.h"
 #include "devconfig/smart/CLPRConfig.h"
 #include "devconfig/smart/CLPRDetectConfig.h"
 
@@ -98,7 +98,7 @@ protected:
         return out;
     }
     QByteArray sent() const { return QByteArray(page->configBuffer(), CLPRDetectConfig::kLength); }
-    QComboBox *list(CAlarmComboLinkage::List which) const { return page->linkage()->listCombo(which); }
+    QComboBox *list(CAlarmLinkagePanel::List which) const { return page->linkage()->listCombo(which); }
 
     Tesra_DeviceAbility ability {};
     Tesra_DeviceAbility *savedAbility = nullptr;
@@ -110,14 +110,14 @@ TEST_F(LPRDetectConfigTest, RecordChannelsAreListedAndSavedAtTheBlock)
 {
     const QByteArray loaded = record(3).byte(kBlock + kRecordChannels, 1).byte(kBlock + kRecordChannels + 2, 1).bytes();
     load(loaded);
-    QComboBox *records = list(CAlarmComboLinkage::Record);
+    QComboBox *records = list(CAlarmLinkagePanel::Record);
     EXPECT_EQ(detectTexts(records), QStringList({ "Channel1 Enable", "Channel2", "Channel3 Enable" }));
-    EXPECT_TRUE(page->linkage()->listCheck(CAlarmComboLinkage::Record)->isChecked());
+    EXPECT_TRUE(page->linkage()->listCheck(CAlarmLinkagePanel::Record)->isChecked());
     // Turn channel 2 on, then back off: the list is as read.
     records->setCurrentIndex(1);
-    page->linkage()->listCheck(CAlarmComboLinkage::Record)->setChecked(true);
+    page->linkage()->listCheck(CAlarmLinkagePanel::Record)->setChecked(true);
     EXPECT_EQ(records->itemText(1), "Channel2 Enable");
-    page->linkage()->listCheck(CAlarmComboLinkage::Record)->setChecked(false);
+    page->linkage()->listCheck(CAlarmLinkagePanel::Record)->setChecked(false);
     ASSERT_TRUE(save());
     const QByteArray out = sent();
     EXPECT_EQ(out.mid(kBlock, 3), QByteArray("\x01\x00\x01", 3));
@@ -136,8 +136,8 @@ TEST_F(LPRDetectConfigTest, HiddenRowsGoBackAsRead)
     r.byte(kBlock + kOutputs + 5, 1).byte(kBlock + kOutOn, 0);
     r.byte(kBlock + kRecordChannels + 1, 1).byte(kBlock + kRecordOn, 1);
     load(r.bytes());
-    EXPECT_TRUE(list(CAlarmComboLinkage::AlarmOut)->isHidden());
-    EXPECT_TRUE(list(CAlarmComboLinkage::Record)->isHidden());
+    EXPECT_TRUE(list(CAlarmLinkagePanel::AlarmOut)->isHidden());
+    EXPECT_TRUE(list(CAlarmLinkagePanel::Record)->isHidden());
     FancyMessageBox::instance()->clear();
     ASSERT_TRUE(save()) << toast().toStdString();
     EXPECT_EQ(changedOffsets(r.bytes(), sent()), std::vector<int>());
@@ -174,10 +174,10 @@ TEST_F(LPRDetectConfigTest, RowsFollowTheRecordAndTheEnableBox)
     EXPECT_FALSE(shown("comboBoxPhoneReport"));
     EXPECT_FALSE(shown("comboBoxFTP"));
     EXPECT_FALSE(shown("comboBoxWriteLog"));
-    EXPECT_FALSE(list(CAlarmComboLinkage::Snapshot)->isVisibleTo(page.get()));
+    EXPECT_FALSE(list(CAlarmLinkagePanel::Snapshot)->isVisibleTo(page.get()));
     // One channel: no tour row, yet its one-item list is saved.
-    EXPECT_FALSE(list(CAlarmComboLinkage::Tour)->isVisibleTo(page.get()));
-    EXPECT_EQ(list(CAlarmComboLinkage::Tour)->count(), 1);
+    EXPECT_FALSE(list(CAlarmLinkagePanel::Tour)->isVisibleTo(page.get()));
+    EXPECT_EQ(list(CAlarmLinkagePanel::Tour)->count(), 1);
     EXPECT_TRUE(shown("comboBoxSendEmail"));
     EXPECT_TRUE(shown("comboBoxBuzzer"));
     // Alarm off: every control but the box is disabled; a save still writes.
@@ -190,9 +190,9 @@ TEST_F(LPRDetectConfigTest, RowsFollowTheRecordAndTheEnableBox)
 TEST_F(LPRDetectConfigTest, ChannelCountsBeyondTheRecordAreBounded)
 {
     load(record(40).i32(12, 60).i32(16, 200).bytes());
-    EXPECT_EQ(list(CAlarmComboLinkage::Record)->count(), 64);
+    EXPECT_EQ(list(CAlarmLinkagePanel::Record)->count(), 64);
     EXPECT_EQ(page->findChild<QComboBox *>(QStringLiteral("comboBoxPTZActivitionChannel"))->count(), 64);
-    EXPECT_EQ(list(CAlarmComboLinkage::AlarmOut)->count(), 128);
+    EXPECT_EQ(list(CAlarmLinkagePanel::AlarmOut)->count(), 128);
     ASSERT_TRUE(save());
 }
 

@@ -4,8 +4,8 @@
 // feeds them.
 #include "ConfigFrameTestSupport.h"
 
+#include "devconfig/alarm/CAlarmLinkagePanel.h"
 #include "devconfig/alarm/CSetSoundPlayType.h"
-#include "devconfig/smart/CAlarmComboLinkage.h"
 #include "devconfig/smart/CBlurCheckAlarmConfig.h"
 #include "devconfig/smart/CFaceDetectConfig.h"
 #include "devconfig/smart/CFaceDetectSelectAreaConfig.h"
@@ -429,7 +429,7 @@ TEST_F(FaceTest, SoundItemsFollowAbilityByte105AndHeadByte6)
     load(r.bytes());
     w<QComboBox>("comboBoxAlarmSound")->setCurrentIndex(1);
     EXPECT_TRUE(shown("comboBoxSoundPlayType"));
-    EXPECT_TRUE(page->setSoundButton()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->linkage()->setSoundButton()->isVisibleTo(page.get()));
 }
 
 TEST_F(FaceTest, SoundIsSavedAsTheLinkagePanelSavesIt)
@@ -466,10 +466,10 @@ TEST_F(FaceTest, TheVoiceDialogIsToldChannelMinusOne)
     RecordBuilder r = record();
     r.byte(6, 1).i32(2604, 1).i32(2608, -2).text(2612, "Own", 152).byte(kBlock + kVoice, 1).i32(kBlock + kVoiceId, -2);
     load(r.bytes());
-    ASSERT_TRUE(page->setSoundButton()->isVisibleTo(page.get()));
-    page->on_btnSetSound_clicked();
+    ASSERT_TRUE(page->linkage()->setSoundButton()->isVisibleTo(page.get()));
+    page->linkage()->onBtnSetSoundClicked();
     ASSERT_EQ(dialogsRun.size(), 1);
-    CSetSoundPlayType *dialog = page->soundDialog();
+    CSetSoundPlayType *dialog = page->linkage()->soundDialog();
     ASSERT_NE(dialog, nullptr);
     CExportRecorder::ClearCalls();
     dialog->on_btnSend_clicked();

@@ -6,9 +6,9 @@
 #include "ConfigFrameTestSupport.h"
 
 #include "../ui/TextFits.h"
+#include "devconfig/alarm/CAlarmLinkagePanel.h"
 #include "devconfig/alarm/CAlarmPeriod.h"
 #include "devconfig/analysis/AnalysisRuleLayout.h"
-#include "devconfig/analysis/CAlarmLinkageControls.h"
 #include "devconfig/analysis/CDomeCameraPresetPoint.h"
 #include "devconfig/analysis/CRegulationDomeCamera.h"
 #include "devconfig/analysis/CRegulationPainting.h"

@@ -1,11 +1,10 @@
 #include "CAlarmInputConfig.h"
 
 #include "CAlarmLinkagePanel.h"
-#include "CAlarmPeriod.h"
-#include "core/CMainIni.h"
 #include "core/VistrelLog.h"
 #include "tesralink/TesraAlarmRecords.h"
 #include "ui/CCheckGroupWidget.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,11 +20,6 @@
 static_assert(sizeof(ALARM_IN_CONFIG_INFO) == CAlarmInputConfig::kLength, "the alarm input record is 198420 bytes");
 
 namespace {
-
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
 
 AlarmLinkageNames inputNames()
 {
@@ -45,7 +39,6 @@ AlarmLinkageRules inputRules()
     rules.voiceNeedsEntries = false;
     rules.fillEnablesVoiceByCheck = false;
     rules.voiceChoiceFollowsCheck = true;
-    rules.hasChannelCombo = false;
     rules.alarmOutDelayEditorMin = 0;
     rules.alarmOutDelayEditorMax = 3000;
     rules.hiddenSoundSavedOff = true;
@@ -88,46 +81,46 @@ void CAlarmInputConfig::buildForm()
     setWindowTitle(QStringLiteral("CAlarmInputConfig"));
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setContentsMargins(scaled(40), scaled(40), scaled(40), scaled(40));
-    grid->setHorizontalSpacing(scaled(15));
-    grid->setVerticalSpacing(scaled(15));
+    grid->setContentsMargins(scaledPixels(40), scaledPixels(40), scaledPixels(40), scaledPixels(40));
+    grid->setHorizontalSpacing(scaledPixels(15));
+    grid->setVerticalSpacing(scaledPixels(15));
 
     auto label = [this](const char *name, const QString &text, int width = 0) {
         auto *l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
         if (width > 0)
-            l->setFixedSize(scaled(width), scaled(22));
+            l->setFixedSize(scaledPixels(width), scaledPixels(22));
         else
-            l->setFixedHeight(scaled(22));
+            l->setFixedHeight(scaledPixels(22));
         return l;
     };
     auto combo = [this](const char *name, int width) {
         auto *c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(name));
         if (width > 0)
-            c->setFixedSize(scaled(width), scaled(22));
+            c->setFixedSize(scaledPixels(width), scaledPixels(22));
         else
-            c->setFixedHeight(scaled(22));
+            c->setFixedHeight(scaledPixels(22));
         return c;
     };
     auto edit = [this](const char *name, int width) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setFixedSize(scaled(width), scaled(22));
+        e->setFixedSize(scaledPixels(width), scaledPixels(22));
         e->setContextMenuPolicy(Qt::NoContextMenu);
         return e;
     };
     auto group = [this](const char *name) {
         auto *g = new CCheckGroupWidget(this);
         g->setObjectName(QString::fromLatin1(name));
-        g->setFixedHeight(scaled(25));
+        g->setFixedHeight(scaledPixels(25));
         return g;
     };
     auto tool = [this](const char *name, const QString &text) {
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(text);
-        b->setFixedSize(scaled(75), scaled(25));
+        b->setFixedSize(scaledPixels(75), scaledPixels(25));
         return b;
     };
     auto hspacer = [] { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); };
@@ -139,7 +132,7 @@ void CAlarmInputConfig::buildForm()
 
     m_enable = new QCheckBox(tr("Enable"), this);
     m_enable->setObjectName(QStringLiteral("checkBoxEnable"));
-    m_enable->setFixedHeight(scaled(22));
+    m_enable->setFixedHeight(scaledPixels(22));
     grid->addWidget(m_enable, 1, 0);
 
     m_sensorType = combo("comboBoxType", 130);
@@ -181,11 +174,11 @@ void CAlarmInputConfig::buildForm()
                          std::initializer_list<std::pair<std::pair<const char *, const char *>, const char *>> items) {
         auto *line = new QHBoxLayout();
         line->setObjectName(QString::fromLatin1(layoutName));
-        line->setSpacing(scaled(15));
+        line->setSpacing(scaledPixels(15));
         for (const auto &item : items) {
             // At least 90 wide; a longer caption widens it rather than being cut.
             QLabel *caption = label(item.first.first, tr(item.first.second));
-            caption->setMinimumWidth(scaled(90));
+            caption->setMinimumWidth(scaledPixels(90));
             line->addWidget(caption);
             line->addWidget(combo(item.second, 90));
         }
@@ -210,7 +203,7 @@ void CAlarmInputConfig::buildForm()
     grid->addWidget(combo("comboBoxSoundPlayType", 0), 14, 1, 1, 4);
     auto *setSound = new QPushButton(tr("Setting"), this);
     setSound->setObjectName(QStringLiteral("btnSetSound"));
-    setSound->setFixedSize(scaled(75), scaled(22));
+    setSound->setFixedSize(scaledPixels(75), scaledPixels(22));
     grid->addWidget(setSound, 14, 5);
     grid->addItem(hspacer(), 14, 6);
 
@@ -218,7 +211,7 @@ void CAlarmInputConfig::buildForm()
 
     auto *buttons = new QHBoxLayout();
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    buttons->setSpacing(scaled(15));
+    buttons->setSpacing(scaledPixels(15));
     buttons->addItem(hspacer());
     m_apply = tool("toolButtonApply", tr("Apply"));
     m_ok = tool("toolButtonOK", tr("OK"));
@@ -242,13 +235,7 @@ ALARM_IN_INFO *CAlarmInputConfig::blockInUse() const
 AlarmLinkageInputs CAlarmInputConfig::linkageInputs(bool local) const
 {
     const ALARM_IN_CONFIG_INFO &r = *m_record;
-    AlarmLinkageInputs inputs;
-    inputs.phoneReport = r.PhoneReportSupported != 0;
-    inputs.record = r.RecordSupported != 0;
-    inputs.snapshot = r.SnapSupported != 0;
-    inputs.ftp = r.FtpSupported != 0;
-    inputs.ptz = r.PtzSupported != 0;
-    inputs.log = r.LogSupported != 0;
+    AlarmLinkageInputs inputs = linkageSupportOf(r);
     inputs.voiceType2 = r.VoiceSupportedType2 != 0;
     inputs.voiceOther = r.VoiceSupported != 0;
     // Both voice flags name the record's one list.
@@ -270,7 +257,9 @@ void CAlarmInputConfig::blockFill(ALARM_IN_INFO *block, int kind, bool withSound
     AlarmLinkageInputs inputs = linkageInputs(kind == 0);
     inputs.fillSound = withSound;
     m_linkage->setInputs(inputs);
-    onEnableCheckStatusChanged(block->Enable ? Qt::Checked : Qt::Unchecked);
+    const int state = block->Enable ? Qt::Checked : Qt::Unchecked;
+    m_linkage->onEnableCheckStatusChanged(state);
+    applyEnableRules(state);
     m_sensorType->setCurrentIndex(block->SensorType == 0 || block->SensorType == 1 ? block->SensorType : -1);
     {
         // The handler above ran already; the box only shows the byte.
@@ -303,7 +292,7 @@ void CAlarmInputConfig::setChildrenEnabled(bool enabled)
 
 void CAlarmInputConfig::onUpdateConfig(int cmd, long login, int channel, char *record, int ok)
 {
-    if (cmd != kConfigId || login != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, login, channel))
         return;
     qCDebug(lcVistrelDevConfig) << "update AlarmInputConfig";
     setChildrenEnabled(ok != 0);
@@ -376,59 +365,4 @@ void CAlarmInputConfig::onAlarmTypeSelected(int index)
         blockFill(&m_record->Local, 0, false);
     else if (m_ipcOffered)
         blockFill(&m_record->Ipc[m_ipcIndex], 1, false);
-}
-
-void CAlarmInputConfig::onEnableCheckStatusChanged(int state)
-{
-    m_linkage->onEnableCheckStatusChanged(state);
-    applyEnableRules(state);
-}
-
-void CAlarmInputConfig::onPTZActivitionChannelSelected(int index)
-{
-    m_linkage->onPTZActivitionChannelSelected(index);
-}
-
-void CAlarmInputConfig::onPTZActiveOprSelected(int kind)
-{
-    m_linkage->onPTZActiveOprSelected(kind);
-}
-
-void CAlarmInputConfig::onPTZActivitionParamEdit(const QString &text)
-{
-    m_linkage->onPTZActivitionParamEdit(text);
-}
-
-void CAlarmInputConfig::onBtnPeriodSetting()
-{
-    ALARM_IN_INFO *block = m_alarmType->currentIndex() < 0 ? nullptr : blockInUse();
-    if (block) {
-        m_linkage->setBlock(&block->Linkage);
-        m_linkage->onBtnPeriodSetting();
-    } else {
-        m_linkage->periodDialog()->show();
-    }
-}
-
-void CAlarmInputConfig::onGetAlarmPeriod()
-{
-    if (ALARM_IN_INFO *block = blockInUse()) {
-        m_linkage->setBlock(&block->Linkage);
-        m_linkage->onGetAlarmPeriod();
-    }
-}
-
-void CAlarmInputConfig::onAlarmSoundSelected(int index)
-{
-    m_linkage->onAlarmSoundSelected(index);
-}
-
-void CAlarmInputConfig::onSoundPlayTypeChanged(int index)
-{
-    m_linkage->onSoundPlayTypeChanged(index);
-}
-
-void CAlarmInputConfig::on_btnSetSound_clicked()
-{
-    m_linkage->onBtnSetSoundClicked();
 }

@@ -42,18 +42,9 @@ Q_SIGNALS:
 public Q_SLOTS:
     void onUpdateConfig(int cmd, long login, int channel, char *record, int ok) override;
     void onSaveConfig() override;
-    void onPTZActivitionChannelSelected(int index);
-    void onPTZActiveOprSelected(int kind);
-    void onPTZActivitionParamEdit(const QString &text);
-    void onBtnPeriodSetting();
-    void onEnableCheckStatusChanged(int state);
     void onAlarmTypeSelected(int index);
     void onOK();
     void onApply();
-    void onGetAlarmPeriod();
-    void onAlarmSoundSelected(int index);
-    void onSoundPlayTypeChanged(int index);
-    void on_btnSetSound_clicked();
 
 private:
     void buildForm();

@@ -1,22 +1,24 @@
-// The alarm linkage block that every detection record embeds (record and
-// tour channels, snapshots, alarm outputs with their delays, PTZ items, week
-// plan, notification flags, beep and voice), shown by one set of widgets.
-// A page builds its form (buildForm, or its own widgets under the same
-// names), then the panel binds the widgets by object name, fills them from
-// the block and reads them back into it on save. Pages differ only in a few
-// spellings (AlarmLinkageNames) and rules (AlarmLinkageRules).
+// The alarm linkage block that every detection record embeds (record, tour
+// and snapshot channels, alarm outputs with their delays, PTZ items, week
+// plan, notification switches and buzzer, beep and voice), shown by one set
+// of widgets. A page builds its form (one of the build functions, or its own
+// widgets under the same names), then the panel binds the widgets by object
+// name, fills them from the block and reads them back into it on save. Pages
+// differ only in a few spellings (AlarmLinkageNames) and rules
+// (AlarmLinkageRules); a row whose widgets a form lacks is left alone.
 //
 // The page keeps its record; the panel edits the block inside it in place,
 // so bytes it does not interpret go back as read. A row the device hides
 // (no alarm outputs, no record support, no sound) is neither checked nor
-// written: its bytes go back as read, so a device without the feature can
-// still save. GUI thread only.
+// written unless a rule says otherwise: its bytes go back as read, so a
+// device without the feature can still save. GUI thread only.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 struct Tesra_AlarmLinkage;
@@ -36,18 +38,29 @@ class QWidget;
 // Object names that differ between the pages' forms.
 struct AlarmLinkageNames
 {
-    QString channelLabel = QStringLiteral("label_3");
     QString recordSeconds = QStringLiteral("labelSecondsRecord");
     QString alarmOutSeconds = QStringLiteral("labelSecondsAlarmOut");
     QString periodLabel = QStringLiteral("label_2");
     QString periodButton = QStringLiteral("toolButtonPeriodSetting");
+    QString ptzLabel = QStringLiteral("labelPTZLink");
+    QString phoneReportLabel = QStringLiteral("labelPMS");
     // btnSetSound is a push button on some forms, a tool button on others.
     bool setSoundPushButton = false;
+
+    // The captions buildCompactForm names differently.
+    static AlarmLinkageNames forCompactForm();
 };
 
 // Where a page departs from the panel's general rules.
 struct AlarmLinkageRules
 {
+    // Channels as grids of buttons (CCheckGroupWidget), or as lists: a combo
+    // box of channels with an "Enable" box for the one selected.
+    enum Style { Grids, Lists };
+    Style channels = Grids;
+    // The panel runs the Enable box (checkBoxEnable) over the page's other
+    // controls; false: the page does.
+    bool enableRule = true;
     // Device type 2 shows "Alarm Lights" (ability byte 189) in the message
     // row; false: the row is hidden on type 2 and its label never changes.
     bool alarmLightsOnType2 = true;
@@ -59,21 +72,42 @@ struct AlarmLinkageRules
     // Choosing the voice item enables the voice widgets only while
     // checkBoxEnable is checked; false: whatever its state.
     bool voiceChoiceFollowsCheck = true;
-    // "ALL" becomes channel 0 for indexing; false: the page channel stays -1.
-    bool allIndexesFirstChannel = true;
-    // The form has the channel combo "comboBoxCho"; false: the page binds
-    // its channel itself (setPageChannel).
-    bool hasChannelCombo = true;
-    // Range the alarm output delay editor accepts (the save checks 10 to 3000).
-    int alarmOutDelayEditorMin = 10;
-    int alarmOutDelayEditorMax = 300;
+    // Without "Voice" the voice list is emptied and the stored voice id goes
+    // back as read; false: the list keeps what it showed.
+    bool voicesClearedUnoffered = false;
+    // The alarm sound row hides when it has neither "Beep" nor "Voice".
+    bool soundRowHidesWhenEmpty = true;
+    // The alarm sound list holds OFF, Beep and Voice before the first fill;
+    // false: it is empty until then.
+    bool soundChoicesBeforeFill = true;
     // A hidden alarm sound row is saved as "OFF"; false: its bytes go back
     // as read.
     bool hiddenSoundSavedOff = false;
-    // The form has the alarm sound row (comboBoxAlarmSound, the voice list and
-    // btnSetSound); false: a form without sound widgets, whose sound bytes
-    // the panel never touches.
-    bool hasSoundRow = true;
+    // "ALL" becomes channel 0 for indexing; false: the page channel stays -1.
+    bool allIndexesFirstChannel = true;
+    // Range the alarm output delay editor accepts (the save checks 10 to 3000).
+    int alarmOutDelayEditorMin = 10;
+    int alarmOutDelayEditorMax = 300;
+    // What the save says when the alarm output delay is out of its range.
+    const char *alarmOutTooShort = "The time of alarmout delay must be more than the 10!";
+    const char *alarmOutTooLong = "The time of alarmout delay must be less than the 3000!";
+    // Hidden rows whose channels and on byte the save still writes.
+    bool hiddenOutputsWritten = false;
+    bool hiddenRecordWritten = false;
+    bool hiddenSnapshotWritten = true;
+    // The switches show any non-zero byte as "ON" and a hidden switch keeps
+    // its byte; false: they show the byte as the item (2 and above select
+    // none) and every switch but a hidden buzzer is written.
+    bool switchesOnOff = false;
+    // A PTZ item of an unknown action reads "None" with its number; false:
+    // "None" alone.
+    bool unknownPtzActionNumbered = false;
+    // Selecting such an item hides the number field.
+    bool unknownPtzActionHidesNumber = false;
+
+    // The rules the forms of buildListForm and buildCompactForm start from.
+    static AlarmLinkageRules forListForm();
+    static AlarmLinkageRules forCompactForm();
 };
 
 // What the page's record says about the device besides the block.
@@ -85,6 +119,7 @@ struct AlarmLinkageInputs
     bool ftp = false;
     bool ptz = false;
     bool log = false;
+    bool buzzer = true;
     bool voiceType2 = false; // voice flag for devices of device type 2
     bool voiceOther = false; // for every other device type
     int channels = 0;
@@ -97,11 +132,49 @@ struct AlarmLinkageInputs
     const Tesra_AlarmVoiceList *voicesOther = nullptr;
 };
 
+// The support bytes every detection record starts with.
+template <typename Record> AlarmLinkageInputs linkageSupportOf(const Record &r)
+{
+    AlarmLinkageInputs inputs;
+    inputs.phoneReport = r.PhoneReportSupported != 0;
+    inputs.record = r.RecordSupported != 0;
+    inputs.snapshot = r.SnapSupported != 0;
+    inputs.ftp = r.FtpSupported != 0;
+    inputs.ptz = r.PtzSupported != 0;
+    inputs.log = r.LogSupported != 0;
+    return inputs;
+}
+
+// The same with the channel and output counts that follow them.
+template <typename Record> AlarmLinkageInputs linkageInputsOf(const Record &r)
+{
+    AlarmLinkageInputs inputs = linkageSupportOf(r);
+    inputs.channels = int(int64_t(r.ChannelCount) + r.ChannelCount2);
+    inputs.outputs = r.AlarmOutCount;
+    return inputs;
+}
+
+// The same with the voice flags and lists of both device types.
+template <typename Record> AlarmLinkageInputs voiceLinkageInputsOf(const Record &r)
+{
+    AlarmLinkageInputs inputs = linkageInputsOf(r);
+    inputs.voiceType2 = r.VoiceSupportedType2 != 0;
+    inputs.voiceOther = r.VoiceSupported != 0;
+    inputs.voicesType2 = &r.VoicesType2;
+    inputs.voicesOther = &r.Voices;
+    return inputs;
+}
+
 class CAlarmLinkagePanel : public QObject
 {
     Q_OBJECT
 
 public:
+    // The four channel sets.
+    enum List { AlarmOut = 0, Record, Snapshot, Tour, ListCount };
+    // The notification switches.
+    enum Switch { ShowMessage, SendEmail, WriteLog, Buzzer, Ftp, PhoneReport, SwitchCount };
+
     // Lists the panel reads and writes at most.
     static constexpr int kMaxChannels = 128;
     static constexpr int kMaxPtzItems = 64;
@@ -113,9 +186,17 @@ public:
     CAlarmLinkagePanel(CConfigPageBase *page, const AlarmLinkageNames &names, const AlarmLinkageRules &rules);
     ~CAlarmLinkagePanel() override;
 
-    // Builds the linkage widgets (named as `names` says) as children of
-    // `page` into `grid` from `row` on; returns the next free row.
+    // The forms, made as children of `page` into `grid` from `row` on; each
+    // returns the next free row.
+    // Grids, the period row, two switches a row and the sound rows.
     static int buildForm(QWidget *page, QGridLayout *grid, int row, const AlarmLinkageNames &names);
+    // Lists and the PTZ row over `columns` columns; the page adds the switches.
+    static int buildListForm(QWidget *page, QGridLayout *grid, int row, const AlarmLinkageNames &names, int columns);
+    // Grids with the output delay beside the outputs and two rows of three
+    // switches; the period button is made for the page to place.
+    static int buildCompactForm(QWidget *page, QGridLayout *grid, int row, const AlarmLinkageNames &names);
+    // Channel list item text: "Channel3" or "Channel3 Enable".
+    static QString itemText(const char *context, int channel, bool on);
 
     // Finds the widgets by name, fills the fixed combos, sets validators and
     // the button style, and connects them. Once, after the form is built.
@@ -146,18 +227,32 @@ public:
     QAbstractButton *periodButton() const { return m_periodButton; }
     QAbstractButton *setSoundButton() const { return m_setSound; }
     CSetSoundPlayType *soundDialog() const { return m_soundDialog; }
+    QComboBox *listCombo(List list) const { return m_lists[list].combo; }
+    QCheckBox *listCheck(List list) const { return m_lists[list].check; }
+    QLineEdit *recordDelay() const { return m_recordDelay; }
+    QLineEdit *alarmOutDelay() const { return m_outDelay; }
+    QComboBox *ptzChannel() const { return m_ptzChannel; }
+    QComboBox *ptzAction() const { return m_ptzAction; }
+    QLineEdit *ptzNumber() const { return m_ptzParam; }
     // Runs a modal dialog; tests replace it so nothing blocks.
     void setDialogRunner(std::function<void(QWidget *)> runner) { m_runDialog = std::move(runner); }
 
     // Every direct child of the page but the channel combo (and the loading
     // overlay) enabled or disabled.
     void setChildrenEnabled(bool enabled);
+    // The linkage rows (channels, delays and their labels, PTZ lists,
+    // switches, the period button) enabled or disabled; the PTZ number and
+    // the record row's "Seconds" stay as they are.
+    void setLinkageEnabled(bool enabled);
+    // The voice widgets enabled while `enabled` and "Voice" is chosen.
+    void setVoiceEnabled(bool enabled);
     // True when the alarm sound combo's index `index` stands for "Voice".
     bool isVoiceIndex(int index) const;
 
-    // The handlers behind the page slots of the same names.
     void onChannelNoChanged(int index);
     void onEnableCheckStatusChanged(int state);
+    void onChannelSelected(List list, int index);
+    void onEnableStatusChanged(List list, int state);
     void onPTZActivitionChannelSelected(int index);
     void onPTZActiveOprSelected(int action);
     void onPTZActivitionParamEdit(const QString &text);
@@ -171,7 +266,30 @@ Q_SIGNALS:
     void updateConfigByChannelChanged(long device, int channel);
 
 private:
+    // One channel set: a grid, or a list with its "Enable" box.
+    struct ListWidgets
+    {
+        QLabel *label = nullptr;
+        CCheckGroupWidget *grid = nullptr;
+        QComboBox *combo = nullptr;
+        QCheckBox *check = nullptr;
+    };
+    struct SwitchWidgets
+    {
+        QLabel *label = nullptr;
+        QComboBox *combo = nullptr;
+        bool shown = true;
+    };
+    const char *context() const;
     QString ptzText(int channel, int action, const QString &number) const;
+    // A row's widgets, the channels first, as the device offers the row.
+    void setRowShown(
+        List list, bool shown, QLineEdit *delay = nullptr, QLabel *delayLabel = nullptr, QLabel *seconds = nullptr);
+    void fillList(List list, int count);
+    bool readList(List list, uint8_t *flags) const;
+    void fillSwitches();
+    void fillSound();
+    void readSound();
     bool voiceFlag() const;
     const Tesra_AlarmVoiceList *voiceList() const;
     bool beepOffered() const;
@@ -189,6 +307,7 @@ private:
     // Rows hidden by the device at the last fill.
     bool m_outputsShown = false;
     bool m_recordShown = false;
+    bool m_snapshotShown = false;
     bool m_soundShown = false;
     // The stored voice id is one of the list's: the shown voice may be
     // written back; otherwise the id goes back as read until a pick.
@@ -200,17 +319,10 @@ private:
 
     QComboBox *m_channelCombo = nullptr;
     QCheckBox *m_enable = nullptr;
-    CCheckGroupWidget *m_recordFrame = nullptr;
-    QLabel *m_recordLabel = nullptr;
+    ListWidgets m_lists[ListCount];
     QLineEdit *m_recordDelay = nullptr;
     QLabel *m_recordDelayLabel = nullptr;
     QLabel *m_recordSeconds = nullptr;
-    CCheckGroupWidget *m_tourFrame = nullptr;
-    QLabel *m_tourLabel = nullptr;
-    CCheckGroupWidget *m_snapFrame = nullptr;
-    QLabel *m_snapLabel = nullptr;
-    CCheckGroupWidget *m_outFrame = nullptr;
-    QLabel *m_outLabel = nullptr;
     QLineEdit *m_outDelay = nullptr;
     QLabel *m_outDelayLabel = nullptr;
     QLabel *m_outSeconds = nullptr;
@@ -219,15 +331,7 @@ private:
     QComboBox *m_ptzAction = nullptr;
     QLineEdit *m_ptzParam = nullptr;
     QAbstractButton *m_periodButton = nullptr;
-    QComboBox *m_showMessage = nullptr;
-    QLabel *m_showMessageLabel = nullptr;
-    QComboBox *m_sendEmail = nullptr;
-    QComboBox *m_writeLog = nullptr;
-    QLabel *m_writeLogLabel = nullptr;
-    QComboBox *m_ftp = nullptr;
-    QLabel *m_ftpLabel = nullptr;
-    QComboBox *m_phoneReport = nullptr;
-    QLabel *m_phoneReportLabel = nullptr;
+    SwitchWidgets m_switches[SwitchCount];
     QComboBox *m_alarmSound = nullptr;
     QLabel *m_alarmSoundLabel = nullptr;
     QComboBox *m_soundPlayType = nullptr;

@@ -1,9 +1,9 @@
 #include "CVDBlindDetect.h"
 
 #include "CAlarmLinkagePanel.h"
-#include "core/CMainIni.h"
 #include "core/VistrelLog.h"
 #include "tesralink/TesraAlarmRecords.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,11 +18,6 @@ static_assert(offsetof(SHELTER_ALARM_CONFIG_INFO, Sensitivity) == 0x18, "sensiti
 static_assert(offsetof(SHELTER_ALARM_CONFIG_INFO, Linkage) == 0x1C, "linkage at 0x1C");
 
 namespace {
-
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
 
 AlarmLinkageNames blindNames()
 {
@@ -64,32 +59,32 @@ void CVDBlindDetect::buildForm()
     setWindowTitle(QStringLiteral("CVDBlindDetect"));
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setContentsMargins(scaled(40), scaled(20), scaled(40), scaled(20));
-    grid->setHorizontalSpacing(scaled(15));
-    grid->setVerticalSpacing(scaled(8));
+    grid->setContentsMargins(scaledPixels(40), scaledPixels(20), scaledPixels(40), scaledPixels(20));
+    grid->setHorizontalSpacing(scaledPixels(15));
+    grid->setVerticalSpacing(scaledPixels(8));
 
     auto *channelLabel = new QLabel(tr("Channel"), this);
     channelLabel->setObjectName(QStringLiteral("label_3"));
-    channelLabel->setMinimumWidth(scaled(100));
-    channelLabel->setFixedHeight(scaled(22));
+    channelLabel->setMinimumWidth(scaledPixels(100));
+    channelLabel->setFixedHeight(scaledPixels(22));
     auto *channel = new QComboBox(this);
     channel->setObjectName(QStringLiteral("comboBoxCho"));
-    channel->setFixedSize(scaled(80), scaled(22));
+    channel->setFixedSize(scaledPixels(80), scaledPixels(22));
     grid->addWidget(channelLabel, 0, 0);
     grid->addWidget(channel, 0, 1, Qt::AlignLeft);
 
     m_enable = new QCheckBox(tr("Enable"), this);
     m_enable->setObjectName(QStringLiteral("checkBoxEnable"));
-    m_enable->setFixedHeight(scaled(22));
+    m_enable->setFixedHeight(scaledPixels(22));
     grid->addWidget(m_enable, 1, 0, 1, 2);
 
     auto *sensitivityLabel = new QLabel(tr("Sensitivity"), this);
     sensitivityLabel->setObjectName(QStringLiteral("label"));
-    sensitivityLabel->setMinimumWidth(scaled(100));
-    sensitivityLabel->setFixedHeight(scaled(22));
+    sensitivityLabel->setMinimumWidth(scaledPixels(100));
+    sensitivityLabel->setFixedHeight(scaledPixels(22));
     m_sensitivity = new QComboBox(this);
     m_sensitivity->setObjectName(QStringLiteral("comboBoxSensitivity"));
-    m_sensitivity->setFixedSize(scaled(130), scaled(22));
+    m_sensitivity->setFixedSize(scaledPixels(130), scaledPixels(22));
     grid->addWidget(sensitivityLabel, 2, 0);
     grid->addWidget(m_sensitivity, 2, 1, Qt::AlignLeft);
 
@@ -98,35 +93,17 @@ void CVDBlindDetect::buildForm()
     grid->setColumnStretch(3, 1);
 }
 
-void CVDBlindDetect::setChildrenEnabled(bool enabled)
-{
-    m_linkage->setChildrenEnabled(enabled);
-}
-
 void CVDBlindDetect::onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid)
 {
-    if (cmd != kConfigId || device != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, device, channel))
         return;
     qCDebug(lcVistrelDevConfig) << "update CVDBlindDetect";
-    const int channels = m_record->ChannelCount + m_record->ChannelCount2;
-    AlarmLinkageInputs inputs;
-    inputs.phoneReport = m_record->PhoneReportSupported != 0;
-    inputs.record = m_record->RecordSupported != 0;
-    inputs.snapshot = m_record->SnapSupported != 0;
-    inputs.ftp = m_record->FtpSupported != 0;
-    inputs.ptz = m_record->PtzSupported != 0;
-    inputs.log = m_record->LogSupported != 0;
-    inputs.voiceType2 = m_record->VoiceSupportedType2 != 0;
-    inputs.voiceOther = m_record->VoiceSupported != 0;
-    inputs.channels = channels;
-    inputs.outputs = m_record->AlarmOutCount;
-    inputs.voicesType2 = &m_record->VoicesType2;
-    inputs.voicesOther = &m_record->Voices;
+    const AlarmLinkageInputs inputs = voiceLinkageInputsOf(*m_record);
     m_linkage->setInputs(inputs);
 
-    setChildrenEnabled(valid != 0);
-    onEnableCheckStatusChanged(m_record->Enable ? Qt::Checked : Qt::Unchecked);
-    m_linkage->fillChannels(device, channels);
+    m_linkage->setChildrenEnabled(valid != 0);
+    m_linkage->onEnableCheckStatusChanged(m_record->Enable ? Qt::Checked : Qt::Unchecked);
+    m_linkage->fillChannels(device, inputs.channels);
     m_enable->setChecked(m_record->Enable != 0);
     m_levelShown = m_record->Sensitivity >= 1 && m_record->Sensitivity <= 6;
     m_sensitivity->setCurrentIndex(m_levelShown ? m_record->Sensitivity - 1 : -1);
@@ -147,54 +124,4 @@ void CVDBlindDetect::onSaveConfig()
     if (!m_linkage->readBack())
         return;
     CConfigPageBase::onSaveConfig();
-}
-
-void CVDBlindDetect::onChannelNoChanged(int index)
-{
-    m_linkage->onChannelNoChanged(index);
-}
-
-void CVDBlindDetect::onPTZActivitionChannelSelected(int index)
-{
-    m_linkage->onPTZActivitionChannelSelected(index);
-}
-
-void CVDBlindDetect::onPTZActiveOprSelected(int action)
-{
-    m_linkage->onPTZActiveOprSelected(action);
-}
-
-void CVDBlindDetect::onPTZActivitionParamEdit(const QString &text)
-{
-    m_linkage->onPTZActivitionParamEdit(text);
-}
-
-void CVDBlindDetect::onBtnPeriodSetting()
-{
-    m_linkage->onBtnPeriodSetting();
-}
-
-void CVDBlindDetect::onEnableCheckStatusChanged(int state)
-{
-    m_linkage->onEnableCheckStatusChanged(state);
-}
-
-void CVDBlindDetect::onGetAlarmPeriod()
-{
-    m_linkage->onGetAlarmPeriod();
-}
-
-void CVDBlindDetect::onAlarmSoundSelected(int index)
-{
-    m_linkage->onAlarmSoundSelected(index);
-}
-
-void CVDBlindDetect::onSoundPlayTypeChanged(int index)
-{
-    m_linkage->onSoundPlayTypeChanged(index);
-}
-
-void CVDBlindDetect::on_btnSetSound_clicked()
-{
-    m_linkage->onBtnSetSoundClicked();
 }

@@ -3,9 +3,9 @@
 #include "CAlarmLinkagePanel.h"
 #include "CAreaSelect.h"
 #include "CPeaInHumanPed.h"
-#include "core/CMainIni.h"
 #include "core/VistrelLog.h"
 #include "tesralink/TesraAlarmRecords.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,17 +27,12 @@ static_assert(sizeof(Tesra_HumanRuleCapability) == CPeaInHumanPed::kCapabilityBy
 
 namespace {
 
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
-
 QLabel *caption(QWidget *page, const char *name, const QString &text)
 {
     auto *label = new QLabel(text, page);
     label->setObjectName(QString::fromLatin1(name));
-    label->setMinimumWidth(scaled(100));
-    label->setFixedHeight(scaled(22));
+    label->setMinimumWidth(scaledPixels(100));
+    label->setFixedHeight(scaledPixels(22));
     return label;
 }
 
@@ -78,7 +73,7 @@ CVDMotionDetect::CVDMotionDetect(QWidget *parent)
     connect(m_ipcSound, &QComboBox::currentIndexChanged, this, &CVDMotionDetect::onIPCSoundPlayTypeChanged);
     connect(m_humanoid, &QCheckBox::stateChanged, this, &CVDMotionDetect::onUpdateHumanoidDetectCheckState);
     connect(m_regionButton, &QToolButton::clicked, this, &CVDMotionDetect::onBtnRegionSetting);
-    connect(m_ipcSetSound, &QPushButton::clicked, this, &CVDMotionDetect::on_btnSetIPCSound_clicked);
+    connect(m_ipcSetSound, &QPushButton::clicked, m_linkage, &CAlarmLinkagePanel::onBtnSetSoundClicked);
     m_regionButton->setObjectName(QStringLiteral("CommonToolButton"));
     m_ipcSetSound->setObjectName(QStringLiteral("CommonToolButton"));
 }
@@ -90,27 +85,27 @@ void CVDMotionDetect::buildForm()
     setWindowTitle(QStringLiteral("CVDMotionDetect"));
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setContentsMargins(scaled(25), scaled(40), scaled(25), scaled(40));
-    grid->setSpacing(scaled(10));
+    grid->setContentsMargins(scaledPixels(25), scaledPixels(40), scaledPixels(25), scaledPixels(40));
+    grid->setSpacing(scaledPixels(10));
 
     auto *channel = new QComboBox(this);
     channel->setObjectName(QStringLiteral("comboBoxCho"));
-    channel->setFixedSize(scaled(130), scaled(22));
+    channel->setFixedSize(scaledPixels(130), scaledPixels(22));
     grid->addWidget(caption(this, "label_3", tr("Channel")), 0, 0);
     grid->addWidget(channel, 0, 1, Qt::AlignLeft);
     m_enable = new QCheckBox(tr("Enable"), this);
     m_enable->setObjectName(QStringLiteral("checkBoxEnable"));
-    m_enable->setFixedHeight(scaled(22));
+    m_enable->setFixedHeight(scaledPixels(22));
     grid->addWidget(m_enable, 0, 2, 1, 2);
 
     m_sensitivity = new QComboBox(this);
     m_sensitivity->setObjectName(QStringLiteral("comboBoxSensitivity"));
-    m_sensitivity->setFixedSize(scaled(130), scaled(22));
+    m_sensitivity->setFixedSize(scaledPixels(130), scaledPixels(22));
     grid->addWidget(caption(this, "label", tr("Sensitivity")), 1, 0);
     grid->addWidget(m_sensitivity, 1, 1, Qt::AlignLeft);
     m_interval = new QLineEdit(this);
     m_interval->setObjectName(QStringLiteral("lineEditInterval"));
-    m_interval->setFixedSize(scaled(130), scaled(22));
+    m_interval->setFixedSize(scaledPixels(130), scaledPixels(22));
     auto *intervalRow = new QHBoxLayout;
     intervalRow->addWidget(m_interval);
     auto *seconds = new QLabel(tr("Seconds"), this);
@@ -124,25 +119,25 @@ void CVDMotionDetect::buildForm()
     m_regionButton = new QToolButton(this);
     m_regionButton->setObjectName(QStringLiteral("toolButtonRegionSetting"));
     m_regionButton->setText(tr("Setting"));
-    m_regionButton->setFixedSize(scaled(75), scaled(25));
+    m_regionButton->setFixedSize(scaledPixels(75), scaledPixels(25));
     grid->addWidget(m_regionLabel, 2, 0);
     grid->addWidget(m_regionButton, 2, 1, Qt::AlignLeft);
     m_humanoid = new QCheckBox(tr("HumanoidDetect"), this);
     m_humanoid->setObjectName(QStringLiteral("checkBoxHumanoidDetect"));
-    m_humanoid->setFixedHeight(scaled(22));
+    m_humanoid->setFixedHeight(scaledPixels(22));
     grid->addWidget(m_humanoid, 2, 2, 1, 2);
 
     int row = CAlarmLinkagePanel::buildForm(this, grid, 3, AlarmLinkageNames());
 
     m_ipcAlarm = new QCheckBox(tr("IPC Link Alarm"), this);
     m_ipcAlarm->setObjectName(QStringLiteral("checkBoxIPCAlarm"));
-    m_ipcAlarm->setFixedHeight(scaled(22));
+    m_ipcAlarm->setFixedHeight(scaledPixels(22));
     m_ipcSound = new QComboBox(this);
     m_ipcSound->setObjectName(QStringLiteral("comboBoxIPCSoundPlayType"));
-    m_ipcSound->setFixedSize(scaled(130), scaled(22));
+    m_ipcSound->setFixedSize(scaledPixels(130), scaledPixels(22));
     m_ipcSetSound = new QPushButton(tr("Setting"), this);
     m_ipcSetSound->setObjectName(QStringLiteral("btnSetIPCSound"));
-    m_ipcSetSound->setFixedSize(scaled(75), scaled(22));
+    m_ipcSetSound->setFixedSize(scaledPixels(75), scaledPixels(22));
     auto *ipcRow = new QHBoxLayout;
     ipcRow->addWidget(m_ipcSound);
     ipcRow->addWidget(m_ipcSetSound);
@@ -170,7 +165,7 @@ bool CVDMotionDetect::channelHasEntries() const
 
 void CVDMotionDetect::onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid)
 {
-    if (cmd != kConfigId || device != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, device, channel))
         return;
     if (std::memcmp(m_shown.get(), m_record, kLength) == 0) {
         // Shown already: the widgets stay as they are. A read still out ends
@@ -184,26 +179,15 @@ void CVDMotionDetect::onUpdateConfig(int cmd, long device, int channel, char *bu
     MOTION_ALARM_CONFIG_INFO &r = *m_record;
     m_device = device;
 
-    const int channels = r.ChannelCount + r.ChannelCount2;
-    AlarmLinkageInputs inputs;
-    inputs.phoneReport = r.PhoneReportSupported != 0;
-    inputs.record = r.RecordSupported != 0;
-    inputs.snapshot = r.SnapSupported != 0;
-    inputs.ftp = r.FtpSupported != 0;
-    inputs.ptz = r.PtzSupported != 0;
-    inputs.log = r.LogSupported != 0;
-    inputs.voiceType2 = r.VoiceSupportedType2 != 0;
-    inputs.voiceOther = r.VoiceSupported != 0;
-    inputs.channels = channels;
-    inputs.outputs = r.AlarmOutCount;
-    inputs.voicesType2 = &r.VoicesType2;
-    inputs.voicesOther = &r.Voices;
+    const AlarmLinkageInputs inputs = voiceLinkageInputsOf(r);
     m_linkage->setInputs(inputs);
 
     m_linkage->setChildrenEnabled(valid != 0);
     m_regionButton->setEnabled(regionSized());
-    onEnableCheckStatusChanged(r.Settings.Enable ? Qt::Checked : Qt::Unchecked);
-    m_linkage->fillChannels(device, channels);
+    const int state = r.Settings.Enable ? Qt::Checked : Qt::Unchecked;
+    m_linkage->onEnableCheckStatusChanged(state);
+    regionButtonByState(state);
+    m_linkage->fillChannels(device, inputs.channels);
     m_channel = m_linkage->pageChannel();
     m_enable->setChecked(r.Settings.Enable != 0);
     m_levelShown = r.Settings.Sensitivity >= 1 && r.Settings.Sensitivity <= 6;
@@ -327,12 +311,6 @@ void CVDMotionDetect::regionButtonByState(int state)
         m_regionButton->setEnabled(state != 0);
 }
 
-void CVDMotionDetect::onEnableCheckStatusChanged(int state)
-{
-    m_linkage->onEnableCheckStatusChanged(state);
-    regionButtonByState(state);
-}
-
 void CVDMotionDetect::onBtnRegionSetting()
 {
     Q_EMIT catchPicture();
@@ -361,58 +339,8 @@ void CVDMotionDetect::onIPCSoundPlayTypeChanged(int index)
     m_ipcSetSound->setVisible(index >= 0 && CAlarmLinkagePanel::isCustomVoice(m_ipcSound->itemData(index).toInt()));
 }
 
-void CVDMotionDetect::on_btnSetIPCSound_clicked()
-{
-    m_linkage->onBtnSetSoundClicked();
-}
-
 void CVDMotionDetect::hideEvent(QHideEvent *event)
 {
     std::memset(m_shown.get(), 0, kLength);
     CConfigPageBase::hideEvent(event);
-}
-
-void CVDMotionDetect::onChannelNoChanged(int index)
-{
-    m_linkage->onChannelNoChanged(index);
-}
-
-void CVDMotionDetect::onPTZActivitionChannelSelected(int index)
-{
-    m_linkage->onPTZActivitionChannelSelected(index);
-}
-
-void CVDMotionDetect::onPTZActiveOprSelected(int action)
-{
-    m_linkage->onPTZActiveOprSelected(action);
-}
-
-void CVDMotionDetect::onPTZActivitionParamEdit(const QString &text)
-{
-    m_linkage->onPTZActivitionParamEdit(text);
-}
-
-void CVDMotionDetect::onBtnPeriodSetting()
-{
-    m_linkage->onBtnPeriodSetting();
-}
-
-void CVDMotionDetect::onGetAlarmPeriod()
-{
-    m_linkage->onGetAlarmPeriod();
-}
-
-void CVDMotionDetect::onAlarmSoundSelected(int index)
-{
-    m_linkage->onAlarmSoundSelected(index);
-}
-
-void CVDMotionDetect::onSoundPlayTypeChanged(int index)
-{
-    m_linkage->onSoundPlayTypeChanged(index);
-}
-
-void CVDMotionDetect::on_btnSetSound_clicked()
-{
-    m_linkage->onBtnSetSoundClicked();
 }

@@ -50,18 +50,7 @@ public:
 public Q_SLOTS:
     void onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid) override;
     void onSaveConfig() override;
-    void onChannelNoChanged(int index);
-    void onPTZActivitionChannelSelected(int index);
-    void onPTZActiveOprSelected(int action);
-    void onPTZActivitionParamEdit(const QString &text);
-    void onBtnPeriodSetting();
-    void onEnableCheckStatusChanged(int state);
-    void onGetAlarmPeriod();
-    void onAlarmSoundSelected(int index);
-    void onSoundPlayTypeChanged(int index);
-    void on_btnSetSound_clicked();
     void onUpdateHumanoidDetectCheckState(int state);
-    void on_btnSetIPCSound_clicked();
     void onIPCSoundPlayTypeChanged(int index);
     void onBtnRegionSetting();
     void onUpdateCapturePic(QString path);

@@ -26,23 +26,12 @@ public:
 public Q_SLOTS:
     void onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid) override;
     void onSaveConfig() override;
-    void onChannelNoChanged(int index);
-    void onPTZActivitionChannelSelected(int index);
-    void onPTZActiveOprSelected(int action);
-    void onPTZActivitionParamEdit(const QString &text);
-    void onBtnPeriodSetting();
-    void onEnableCheckStatusChanged(int state);
-    void onGetAlarmPeriod();
-    void onAlarmSoundSelected(int index);
-    void onSoundPlayTypeChanged(int index);
-    void on_btnSetSound_clicked();
 
 Q_SIGNALS:
     void updateConfigByChannelChanged(long device, int channel);
 
 private:
     void buildForm();
-    void setChildrenEnabled(bool enabled);
 
     VIDEO_LOSS_ALARM_CONFIG_INFO *m_record = nullptr;
     CAlarmLinkagePanel *m_linkage = nullptr;

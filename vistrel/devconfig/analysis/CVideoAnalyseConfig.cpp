@@ -1,14 +1,15 @@
 #include "CVideoAnalyseConfig.h"
 
 #include "AnalysisRuleLayout.h"
-#include "CAlarmLinkageControls.h"
 #include "CDomeCameraPresetPoint.h"
 #include "CRegulationDomeCamera.h"
 #include "CRegulationGoods.h"
 #include "CRegulationPainting.h"
 #include "CRegulationdiagnosis.h"
-#include "core/CMainIni.h"
+#include "devconfig/alarm/CAlarmLinkagePanel.h"
+#include "tesralink/TesraAlarmRecords.h"
 #include "ui/FitToText.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,11 +25,6 @@
 using namespace analysis_layout;
 
 namespace {
-
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
 
 // Fields of the video analysis record the page reads or writes.
 constexpr int kPhoneReportOffered = 0;
@@ -69,6 +65,18 @@ bool ability(int index)
     return g_deviceAbility && g_deviceAbility->has(index);
 }
 
+AlarmLinkageRules analyseRules()
+{
+    AlarmLinkageRules rules = AlarmLinkageRules::forCompactForm();
+    rules.alarmOutTooShort
+        = QT_TRANSLATE_NOOP("CVideoAnalyseConfig", "The time of intelligentAnalyse delay must be more than the 10!");
+    rules.alarmOutTooLong
+        = QT_TRANSLATE_NOOP("CVideoAnalyseConfig", "The time of intelligentAnalyse delay must be less than the 3000!");
+    // Without outputs the output mask still goes out, empty, with its on byte 0.
+    rules.hiddenOutputsWritten = true;
+    return rules;
+}
+
 } // namespace
 
 CVideoAnalyseConfig::CVideoAnalyseConfig(QWidget *parent)
@@ -82,28 +90,28 @@ CVideoAnalyseConfig::CVideoAnalyseConfig(QWidget *parent)
     };
 
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(scaled(40), scaled(40), scaled(40), scaled(40));
-    grid->setSpacing(scaled(15));
+    grid->setContentsMargins(scaledPixels(40), scaledPixels(40), scaledPixels(40), scaledPixels(40));
+    grid->setSpacing(scaledPixels(15));
     auto label = [&](const char *name, const QString &text, int width = 0) {
         auto *l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
         if (width > 0) {
-            l->setMinimumWidth(scaled(width));
-            l->setFixedHeight(scaled(22));
+            l->setMinimumWidth(scaledPixels(width));
+            l->setFixedHeight(scaledPixels(22));
         }
         return l;
     };
     auto check = [&](const char *name, const QString &text) {
         auto *c = new QCheckBox(text, this);
         c->setObjectName(QString::fromLatin1(name));
-        c->setFixedHeight(scaled(22));
+        c->setFixedHeight(scaledPixels(22));
         return c;
     };
     auto tool = [&](const QString &text) {
         auto *b = new QToolButton(this);
         b->setObjectName(QStringLiteral("CommonToolButton"));
         b->setText(text);
-        b->setFixedSize(scaled(75), scaled(25));
+        b->setFixedSize(scaledPixels(75), scaledPixels(25));
         return b;
     };
 
@@ -112,13 +120,13 @@ CVideoAnalyseConfig::CVideoAnalyseConfig(QWidget *parent)
 
     m_kinds = new QComboBox(this);
     m_kinds->setObjectName(QStringLiteral("comboBoxArithmetic"));
-    fitComboToItems(m_kinds, scaled(130), scaled(22));
+    fitComboToItems(m_kinds, scaledPixels(130), scaledPixels(22));
     grid->addWidget(label("labelArithmetic", tr("Arithmetic"), 90), 1, 0);
     grid->addWidget(m_kinds, 1, 1);
 
-    m_linkage = new CAlarmLinkageControls(this, kLinkageBase);
-    m_linkage->setRecord(m_record);
-    const int next = m_linkage->buildForm(grid, 4);
+    m_linkage = new CAlarmLinkagePanel(this, AlarmLinkageNames::forCompactForm(), analyseRules());
+    const int next = CAlarmLinkagePanel::buildCompactForm(this, grid, 4, AlarmLinkageNames::forCompactForm());
+    m_linkage->bind(reinterpret_cast<Tesra_AlarmLinkage *>(m_record + kLinkageBase));
 
     m_ruleSetting = tool(tr("Setting"));
     m_ruleSetting->setEnabled(false);
@@ -127,7 +135,7 @@ CVideoAnalyseConfig::CVideoAnalyseConfig(QWidget *parent)
     grid->addWidget(label("labelPeriod", tr("Period")), 2, 0);
     grid->addWidget(m_linkage->periodButton(), 2, 1);
     auto *rule = new QHBoxLayout();
-    rule->setSpacing(scaled(15));
+    rule->setSpacing(scaledPixels(15));
     rule->addWidget(label("labelRegulation", tr("Regulation")));
     rule->addWidget(m_ruleSetting);
     rule->addWidget(m_showTraces);
@@ -137,14 +145,14 @@ CVideoAnalyseConfig::CVideoAnalyseConfig(QWidget *parent)
 
     m_interval = new QLineEdit(this);
     m_interval->setObjectName(QStringLiteral("lineEditInterval"));
-    m_interval->setFixedSize(scaled(130), scaled(22));
+    m_interval->setFixedSize(scaledPixels(130), scaledPixels(22));
     m_interval->setValidator(new QIntValidator(0, 600, m_interval));
     grid->addWidget(label("labelInterval", tr("Interval")), 3, 0);
     grid->addWidget(m_interval, 3, 1);
     grid->addWidget(label("labelSecondsInterval", tr("Seconds")), 3, 2);
 
     auto *buttons = new QHBoxLayout();
-    buttons->setSpacing(scaled(15));
+    buttons->setSpacing(scaledPixels(15));
     buttons->addStretch(1);
     m_apply = tool(tr("Apply"));
     m_ok = tool(tr("OK"));
@@ -217,7 +225,7 @@ void CVideoAnalyseConfig::setRuleChecksVisible(bool visible)
 
 void CVideoAnalyseConfig::onUpdateConfig(int cmd, long login, int channel, char *record, int ok)
 {
-    if (cmd != kConfigId || login != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, login, channel))
         return;
     m_channel = channel;
     for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -225,8 +233,6 @@ void CVideoAnalyseConfig::onUpdateConfig(int cmd, long login, int channel, char 
             w->setEnabled(ok != 0);
     }
 
-    const int channels = readI32(m_record, kChannelsFirst) + readI32(m_record, kChannelsSecond);
-    const int outputs = readI32(m_record, kAlarmOutputs);
     const bool channelKnown = channel >= 0 && channel < kOfferChannels;
     auto offered = [&](int at) { return channelKnown && m_record[at + channel] != 0; };
 
@@ -246,7 +252,7 @@ void CVideoAnalyseConfig::onUpdateConfig(int cmd, long login, int channel, char 
             m_kinds->addItem(tr("Dome Camera"), kKindDome);
         // A kind the list cannot show leaves no selection; a save keeps it.
         m_kinds->setCurrentIndex(m_kinds->findData(kind));
-        fitComboToItems(m_kinds, scaled(130), scaled(22));
+        fitComboToItems(m_kinds, scaledPixels(130), scaledPixels(22));
     }
     onArithmethisChoice(m_kinds->currentIndex());
 
@@ -255,11 +261,18 @@ void CVideoAnalyseConfig::onUpdateConfig(int cmd, long login, int channel, char 
     m_enable->blockSignals(false);
     m_interval->setText(QString::number(readI32(m_record, kInterval)));
 
-    m_linkage->load(channels, outputs, m_record[kSnapshotOffered] != 0, m_record[kPtzOffered] != 0);
-    m_linkage->setSwitchVisible(CAlarmLinkageControls::WriteLog, m_record[kWriteLogOffered] != 0);
-    m_linkage->setSwitchVisible(CAlarmLinkageControls::PhoneReport, m_record[kPhoneReportOffered] != 0);
-    m_linkage->setSwitchVisible(CAlarmLinkageControls::Buzzer, !ability(kAbilityNoBuzzer));
-    m_linkage->setSwitchVisible(CAlarmLinkageControls::ShowMessage, g_configDeviceType != 2);
+    AlarmLinkageInputs inputs;
+    inputs.phoneReport = m_record[kPhoneReportOffered] != 0;
+    // The record has no byte for the record and FTP rows: both always show.
+    inputs.record = true;
+    inputs.snapshot = m_record[kSnapshotOffered] != 0;
+    inputs.ftp = true;
+    inputs.ptz = m_record[kPtzOffered] != 0;
+    inputs.log = m_record[kWriteLogOffered] != 0;
+    inputs.buzzer = !ability(kAbilityNoBuzzer);
+    inputs.channels = readI32(m_record, kChannelsFirst) + readI32(m_record, kChannelsSecond);
+    inputs.outputs = readI32(m_record, kAlarmOutputs);
+    m_linkage->fill(inputs);
 
     setRuleChecksVisible(kind != kKindDiagnosis);
     if (kind == kKindDome)
@@ -434,12 +447,7 @@ void CVideoAnalyseConfig::onSaveConfig()
     }
     writeI32(m_record, kInterval, m_interval->text().toInt());
 
-    if (!m_linkage->saveAlarmOut(10, 3000, tr("The time of intelligentAnalyse delay must be more than the 10!"),
-            tr("The time of intelligentAnalyse delay must be less than the 3000!")))
+    if (!m_linkage->readBack())
         return;
-    if (!m_linkage->saveRecord(10, 300, tr("The time of record delay must be more than the 10!"),
-            tr("The time of record delay must be less than the 300!")))
-        return;
-    m_linkage->saveRest();
     CConfigPageBase::onSaveConfig();
 }

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-class CAlarmLinkageControls;
+class CAlarmLinkagePanel;
 class CRegulationDomeCamera;
 class CRegulationGoods;
 class CRegulationPainting;
@@ -37,7 +37,7 @@ public:
     explicit CVideoAnalyseConfig(QWidget *parent = nullptr);
     ~CVideoAnalyseConfig() override;
 
-    CAlarmLinkageControls *linkage() const { return m_linkage; }
+    CAlarmLinkagePanel *linkage() const { return m_linkage; }
     CRegulationPainting *peaDialog() const { return m_pea; }
     CRegulationGoods *goodsDialog() const { return m_goods; }
     CRegulationdiagnosis *diagnosisDialog() const { return m_diagnosis; }
@@ -87,7 +87,7 @@ private:
     int m_channel = -1;
     std::function<void(QWidget *)> m_runDialog;
 
-    CAlarmLinkageControls *m_linkage = nullptr;
+    CAlarmLinkagePanel *m_linkage = nullptr;
     CRegulationPainting *m_pea = nullptr;
     CRegulationGoods *m_goods = nullptr;
     CRegulationdiagnosis *m_diagnosis = nullptr;

@@ -1,9 +1,10 @@
 #include "CBlurCheckAlarmConfig.h"
 
-#include "CAlarmComboLinkage.h"
 #include "SmartFormKit.h"
 #include "core/VistrelLog.h"
+#include "devconfig/alarm/CAlarmLinkagePanel.h"
 #include "tesralink/TesraAlarmRecords.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,10 +21,22 @@ using namespace SmartFormKit;
 
 namespace {
 
-CAlarmComboLinkage::Names blurNames()
+AlarmLinkageNames blurNames()
 {
-    return { QStringLiteral("labelSecondRecord"), QStringLiteral("labelSecondAlarmOut"),
-        QStringLiteral("toolButtoPeriodSetting") };
+    AlarmLinkageNames names;
+    names.recordSeconds = QStringLiteral("labelSecondRecord");
+    names.alarmOutSeconds = QStringLiteral("labelSecondAlarmOut");
+    names.periodButton = QStringLiteral("toolButtoPeriodSetting");
+    return names;
+}
+
+AlarmLinkageRules blurRules()
+{
+    AlarmLinkageRules rules = AlarmLinkageRules::forListForm();
+    // With the alarm-output row hidden the output list is still written
+    // (all flags 0, the on byte 0).
+    rules.hiddenOutputsWritten = true;
+    return rules;
 }
 
 } // namespace
@@ -33,7 +46,7 @@ CBlurCheckAlarmConfig::CBlurCheckAlarmConfig(QWidget *parent)
 {
     setObjectName(QStringLiteral("DeviceConfigWidget_CBlurCheckAlarmConfig"));
     buildForm();
-    m_linkage = new CAlarmComboLinkage(this, blurNames(), CAlarmComboLinkage::Rules {});
+    m_linkage = new CAlarmLinkagePanel(this, blurNames(), blurRules());
     findChild<QWidget *>(QStringLiteral("labelChannel"))->hide();
     findChild<QWidget *>(QStringLiteral("comboBoxChannel"))->hide();
     setConfigBuffer(kConfigId, &m_record, kLength);
@@ -51,22 +64,22 @@ void CBlurCheckAlarmConfig::buildForm()
     setWindowTitle(QStringLiteral("CBlurCheckAlarmConfig"));
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setContentsMargins(scaled(40), scaled(20), scaled(40), scaled(20));
-    grid->setHorizontalSpacing(scaled(15));
-    grid->setVerticalSpacing(scaled(8));
+    grid->setContentsMargins(scaledPixels(40), scaledPixels(20), scaledPixels(40), scaledPixels(20));
+    grid->setHorizontalSpacing(scaledPixels(15));
+    grid->setVerticalSpacing(scaledPixels(8));
     int row = 0;
 
     grid->addWidget(caption(this, "labelChannel", tr("Channel")), row, 0);
     grid->addWidget(combo(this, "comboBoxChannel", 80), row++, 1, Qt::AlignLeft);
     m_enable = new QCheckBox(tr("Enable"), this);
     m_enable->setObjectName(QStringLiteral("checkBoxEnable"));
-    m_enable->setFixedHeight(scaled(22));
+    m_enable->setFixedHeight(scaledPixels(22));
     grid->addWidget(m_enable, row++, 0, 1, 2);
 
     auto edit = [this](const char *name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setFixedSize(scaled(80), scaled(22));
+        e->setFixedSize(scaledPixels(80), scaledPixels(22));
         return e;
     };
     m_level = edit("lineEditLevel");
@@ -78,7 +91,7 @@ void CBlurCheckAlarmConfig::buildForm()
     grid->addWidget(caption(this, "label", tr("Period")), row, 0);
     grid->addWidget(toolButton(this, "toolButtoPeriodSetting", tr("Setting")), row++, 1, Qt::AlignLeft);
 
-    row = CAlarmComboLinkage::buildForm(this, grid, row, blurNames(), 6);
+    row = CAlarmLinkagePanel::buildListForm(this, grid, row, blurNames(), 6);
     static const char *const switches[6][3] = {
         { "labelWriteLog", "Write Log", "comboBoxWriteLog" },
         { "labelShowMessage", "Show Message", "comboBoxShowMessage" },
@@ -114,7 +127,7 @@ void CBlurCheckAlarmConfig::onEnableCheckStatusChanged(int state)
 
 void CBlurCheckAlarmConfig::onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid)
 {
-    if (cmd != kConfigId || device != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, device, channel))
         return;
     qCDebug(lcVistrelDevConfig) << "update BlurCheck";
     const BLUR_CHECK_ALARM_CONFIG_INFO &r = *m_record;
@@ -124,17 +137,8 @@ void CBlurCheckAlarmConfig::onUpdateConfig(int cmd, long device, int channel, ch
     m_frequency->setText(QString::number(r.CheckFrequency));
     m_level->setText(QString::number(r.Level));
 
-    CAlarmComboLinkage::Inputs inputs;
-    inputs.phoneReport = r.PhoneReportSupported != 0;
-    inputs.record = r.RecordSupported != 0;
-    inputs.snapshot = r.SnapSupported != 0;
-    inputs.ftp = r.FtpSupported != 0;
-    inputs.ptz = r.PtzSupported != 0;
-    inputs.log = r.LogSupported != 0;
-    inputs.showMessage = g_configDeviceType != 2;
+    AlarmLinkageInputs inputs = linkageInputsOf(r);
     inputs.buzzer = !(g_deviceAbility && g_deviceAbility->has(105));
-    inputs.channels = r.ChannelCount + r.ChannelCount2;
-    inputs.outputs = r.AlarmOutCount;
     m_linkage->fill(inputs);
 
     CConfigPageBase::onUpdateConfig(cmd, device, channel, buffer, valid);
@@ -169,69 +173,4 @@ void CBlurCheckAlarmConfig::onApply()
 void CBlurCheckAlarmConfig::onStateChanged(int state)
 {
     m_frequency->setEnabled(state != 0);
-}
-
-void CBlurCheckAlarmConfig::onRecordChannelSelected(int index)
-{
-    m_linkage->onChannelSelected(CAlarmComboLinkage::Record, index);
-}
-
-void CBlurCheckAlarmConfig::onAlarmOutChannelSelected(int index)
-{
-    m_linkage->onChannelSelected(CAlarmComboLinkage::AlarmOut, index);
-}
-
-void CBlurCheckAlarmConfig::onSnapshotChannelSelected(int index)
-{
-    m_linkage->onChannelSelected(CAlarmComboLinkage::Snapshot, index);
-}
-
-void CBlurCheckAlarmConfig::onTourChannelSelected(int index)
-{
-    m_linkage->onChannelSelected(CAlarmComboLinkage::Tour, index);
-}
-
-void CBlurCheckAlarmConfig::onPTZActivitionChannelSelected(int index)
-{
-    m_linkage->onPTZActivitionChannelSelected(index);
-}
-
-void CBlurCheckAlarmConfig::onPTZActiveOprSelected(int index)
-{
-    m_linkage->onPTZActiveOprSelected(index);
-}
-
-void CBlurCheckAlarmConfig::onRecordEnableStatusChanged(int state)
-{
-    m_linkage->onEnableStatusChanged(CAlarmComboLinkage::Record, state);
-}
-
-void CBlurCheckAlarmConfig::onAlarmOutEnableStatusChanged(int state)
-{
-    m_linkage->onEnableStatusChanged(CAlarmComboLinkage::AlarmOut, state);
-}
-
-void CBlurCheckAlarmConfig::onSnapshotEnableStatusChanged(int state)
-{
-    m_linkage->onEnableStatusChanged(CAlarmComboLinkage::Snapshot, state);
-}
-
-void CBlurCheckAlarmConfig::onTourEnableStatusChanged(int state)
-{
-    m_linkage->onEnableStatusChanged(CAlarmComboLinkage::Tour, state);
-}
-
-void CBlurCheckAlarmConfig::onPTZActivitionParamEdit(const QString &text)
-{
-    m_linkage->onPTZActivitionParamEdit(text);
-}
-
-void CBlurCheckAlarmConfig::onBtnPeriodSetting()
-{
-    m_linkage->onBtnPeriodSetting();
-}
-
-void CBlurCheckAlarmConfig::onGetAlarmPeriod()
-{
-    m_linkage->onGetAlarmPeriod();
 }

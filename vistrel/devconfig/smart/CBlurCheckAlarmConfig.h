@@ -8,7 +8,7 @@
 #include "devconfig/frame/CConfigPageBase.h"
 
 struct BLUR_CHECK_ALARM_CONFIG_INFO;
-class CAlarmComboLinkage;
+class CAlarmLinkagePanel;
 class QCheckBox;
 class QLineEdit;
 class QToolButton;
@@ -23,7 +23,7 @@ public:
 
     explicit CBlurCheckAlarmConfig(QWidget *parent = nullptr);
 
-    CAlarmComboLinkage *linkage() const { return m_linkage; }
+    CAlarmLinkagePanel *linkage() const { return m_linkage; }
 
 Q_SIGNALS:
     void returnToMainPanel();
@@ -34,27 +34,14 @@ public Q_SLOTS:
     void onOK();
     void onApply();
     void onStateChanged(int state);
-    void onRecordChannelSelected(int index);
-    void onAlarmOutChannelSelected(int index);
-    void onSnapshotChannelSelected(int index);
-    void onTourChannelSelected(int index);
-    void onPTZActivitionChannelSelected(int index);
-    void onPTZActiveOprSelected(int index);
-    void onRecordEnableStatusChanged(int state);
-    void onAlarmOutEnableStatusChanged(int state);
-    void onSnapshotEnableStatusChanged(int state);
-    void onTourEnableStatusChanged(int state);
-    void onPTZActivitionParamEdit(const QString &text);
-    void onBtnPeriodSetting();
     void onEnableCheckStatusChanged(int state);
-    void onGetAlarmPeriod();
 
 private:
     void buildForm();
     void setChildrenEnabled(bool enabled);
 
     BLUR_CHECK_ALARM_CONFIG_INFO *m_record = nullptr;
-    CAlarmComboLinkage *m_linkage = nullptr;
+    CAlarmLinkagePanel *m_linkage = nullptr;
     QCheckBox *m_enable = nullptr;
     QLineEdit *m_level = nullptr;
     QLineEdit *m_frequency = nullptr;

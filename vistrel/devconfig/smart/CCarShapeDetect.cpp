@@ -21,7 +21,6 @@ namespace {
 AlarmLinkageRules shapeRules()
 {
     AlarmLinkageRules rules;
-    rules.hasSoundRow = false;
     rules.alarmOutDelayEditorMin = 0;
     rules.alarmOutDelayEditorMax = 300;
     return rules;
@@ -43,7 +42,7 @@ CCarShapeDetect::CCarShapeDetect(QWidget *parent)
     setObjectName(QStringLiteral("DeviceConfigWidget_CCarShapeDetect"));
     setWindowTitle(QStringLiteral("CCarShapeDetect"));
     m_form = buildHumanDetectForm(this, true);
-    m_linkage = new CAlarmLinkagePanel(this, humanDetectLinkageNames(), shapeRules());
+    m_linkage = new CAlarmLinkagePanel(this, AlarmLinkageNames(), shapeRules());
     setConfigBuffer(kConfigId, &m_wire, kLength);
     m_view = std::make_unique<HUMAN_MOTION_DETECT_CONFIG>();
     std::memset(m_view.get(), 0, sizeof(HUMAN_MOTION_DETECT_CONFIG));
@@ -78,7 +77,7 @@ void CCarShapeDetect::setChildrenEnabled(bool enabled)
 
 void CCarShapeDetect::onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid)
 {
-    if (cmd != kConfigId || device != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, device, channel))
         return;
     qCDebug(lcVistrelDevConfig) << "update CarShapeDetect";
     // The channel choice lists the analog channels; the linkage lists every
@@ -94,23 +93,20 @@ void CCarShapeDetect::onUpdateConfig(int cmd, long device, int channel, char *bu
     std::memcpy(e, m_wire, TESRA_CARSHAPE_PART);
     m_linkage->setBlock(&e->Linkage);
 
-    const HUMAN_MOTION_DETECT_CONFIG &r = *m_record;
-    AlarmLinkageInputs inputs;
-    inputs.phoneReport = r.PhoneReportSupported != 0;
+    AlarmLinkageInputs inputs = linkageInputsOf(*m_record);
     // The record row is always hidden here: its channels and delay go back
     // as read (a device sending record delay 0 must still accept a save).
     inputs.record = false;
     inputs.snapshot = false;
-    inputs.ftp = r.FtpSupported != 0;
-    inputs.ptz = r.PtzSupported != 0;
-    inputs.log = r.LogSupported != 0;
     inputs.channels = g_configAnalogChannels + g_configDigitalChannels;
     inputs.outputs = g_configAlarmOutputs;
     inputs.fillSound = false;
+    // The buzzer row stays hidden; its byte is the page's to write.
+    inputs.buzzer = false;
     m_linkage->setInputs(inputs);
 
     setChildrenEnabled(valid != 0);
-    onEnableCheckStatusChanged(e->Enable ? Qt::Checked : Qt::Unchecked);
+    m_linkage->onEnableCheckStatusChanged(e->Enable ? Qt::Checked : Qt::Unchecked);
     m_form.enable->setChecked(e->Enable != 0);
     const bool sensitivity = g_deviceAbility && g_deviceAbility->has(41);
     m_form.sensitivity->setVisible(sensitivity);
@@ -121,7 +117,6 @@ void CCarShapeDetect::onUpdateConfig(int cmd, long device, int channel, char *bu
     m_form.interval->setText(QString::number(e->Linkage.Interval));
     m_linkage->fill(inputs);
 
-    m_form.buzzer->setCurrentIndex(e->Linkage.Beep);
     auto named = [this](const char *name) { return findChild<QWidget *>(QString::fromLatin1(name)); };
     hideAll({ m_form.alarmLights, m_form.wanderingTime, m_form.interval, named("label_3"), named("label_4"),
         named("label_5"), named("label_7"), named("labelFTP"), named("comboBoxFTP"), named("labelShowMessage"),
@@ -166,39 +161,4 @@ void CCarShapeDetect::onOK()
 void CCarShapeDetect::onApply()
 {
     onSaveConfig();
-}
-
-void CCarShapeDetect::onChannelNoChanged(int index)
-{
-    m_linkage->onChannelNoChanged(index);
-}
-
-void CCarShapeDetect::onPTZActivitionChannelSelected(int index)
-{
-    m_linkage->onPTZActivitionChannelSelected(index);
-}
-
-void CCarShapeDetect::onPTZActiveOprSelected(int action)
-{
-    m_linkage->onPTZActiveOprSelected(action);
-}
-
-void CCarShapeDetect::onPTZActivitionParamEdit(const QString &text)
-{
-    m_linkage->onPTZActivitionParamEdit(text);
-}
-
-void CCarShapeDetect::onBtnPeriodSetting()
-{
-    m_linkage->onBtnPeriodSetting();
-}
-
-void CCarShapeDetect::onEnableCheckStatusChanged(int state)
-{
-    m_linkage->onEnableCheckStatusChanged(state);
-}
-
-void CCarShapeDetect::onGetAlarmPeriod()
-{
-    m_linkage->onGetAlarmPeriod();
 }

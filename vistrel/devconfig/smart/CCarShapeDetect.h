@@ -41,13 +41,6 @@ public:
 public Q_SLOTS:
     void onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid) override;
     void onSaveConfig() override;
-    void onChannelNoChanged(int index);
-    void onPTZActivitionChannelSelected(int index);
-    void onPTZActiveOprSelected(int action);
-    void onPTZActivitionParamEdit(const QString &text);
-    void onBtnPeriodSetting();
-    void onEnableCheckStatusChanged(int state);
-    void onGetAlarmPeriod();
     void onOK();
     void onApply();
 

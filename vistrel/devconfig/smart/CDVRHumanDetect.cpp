@@ -34,7 +34,7 @@ CDVRHumanDetect::CDVRHumanDetect(QWidget *parent)
     setObjectName(QStringLiteral("DeviceConfigWidget_CDVRHumanDetect"));
     setWindowTitle(QStringLiteral("CDVRHumanDetect"));
     m_form = buildHumanDetectForm(this, false);
-    m_linkage = new CAlarmLinkagePanel(this, humanDetectLinkageNames(), humanRules());
+    m_linkage = new CAlarmLinkagePanel(this, AlarmLinkageNames(), humanRules());
     setConfigBuffer(kConfigId, &m_record, kLength);
     m_linkage->bind(&m_record->Entries[0].Linkage);
     // Enable never switches the buttons: after a failed read OK and Apply
@@ -66,12 +66,12 @@ void CDVRHumanDetect::setChildrenEnabled(bool enabled)
 
 void CDVRHumanDetect::onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid)
 {
-    if (cmd != kConfigId || device != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, device, channel))
         return;
     qCDebug(lcVistrelDevConfig) << "update DVRHumanDetect";
     const HUMAN_MOTION_DETECT_CONFIG &r = *m_record;
-    const int channels = r.ChannelCount + r.ChannelCount2;
-    m_linkage->fillChannels(device, channels);
+    const AlarmLinkageInputs inputs = voiceLinkageInputsOf(r);
+    m_linkage->fillChannels(device, inputs.channels);
     Tesra_HumanDetectEntry *e = entry();
     if (!e) {
         // The record has entries for channels 1 to 64 only.
@@ -82,23 +82,10 @@ void CDVRHumanDetect::onUpdateConfig(int cmd, long device, int channel, char *bu
     }
     m_linkage->setBlock(&e->Linkage);
 
-    AlarmLinkageInputs inputs;
-    inputs.phoneReport = r.PhoneReportSupported != 0;
-    inputs.record = r.RecordSupported != 0;
-    inputs.snapshot = r.SnapSupported != 0;
-    inputs.ftp = r.FtpSupported != 0;
-    inputs.ptz = r.PtzSupported != 0;
-    inputs.log = r.LogSupported != 0;
-    inputs.voiceType2 = r.VoiceSupportedType2 != 0;
-    inputs.voiceOther = r.VoiceSupported != 0;
-    inputs.channels = channels;
-    inputs.outputs = r.AlarmOutCount;
-    inputs.voicesType2 = &r.VoicesType2;
-    inputs.voicesOther = &r.Voices;
     m_linkage->setInputs(inputs);
 
     setChildrenEnabled(valid != 0);
-    onEnableCheckStatusChanged(e->Enable ? Qt::Checked : Qt::Unchecked);
+    m_linkage->onEnableCheckStatusChanged(e->Enable ? Qt::Checked : Qt::Unchecked);
     m_form.enable->setChecked(e->Enable != 0);
     const bool sensitivity = g_deviceAbility && g_deviceAbility->has(41);
     m_form.sensitivity->setVisible(sensitivity);
@@ -146,54 +133,4 @@ void CDVRHumanDetect::onOK()
 void CDVRHumanDetect::onApply()
 {
     onSaveConfig();
-}
-
-void CDVRHumanDetect::onChannelNoChanged(int index)
-{
-    m_linkage->onChannelNoChanged(index);
-}
-
-void CDVRHumanDetect::onPTZActivitionChannelSelected(int index)
-{
-    m_linkage->onPTZActivitionChannelSelected(index);
-}
-
-void CDVRHumanDetect::onPTZActiveOprSelected(int action)
-{
-    m_linkage->onPTZActiveOprSelected(action);
-}
-
-void CDVRHumanDetect::onPTZActivitionParamEdit(const QString &text)
-{
-    m_linkage->onPTZActivitionParamEdit(text);
-}
-
-void CDVRHumanDetect::onBtnPeriodSetting()
-{
-    m_linkage->onBtnPeriodSetting();
-}
-
-void CDVRHumanDetect::onEnableCheckStatusChanged(int state)
-{
-    m_linkage->onEnableCheckStatusChanged(state);
-}
-
-void CDVRHumanDetect::onGetAlarmPeriod()
-{
-    m_linkage->onGetAlarmPeriod();
-}
-
-void CDVRHumanDetect::onAlarmSoundSelected(int index)
-{
-    m_linkage->onAlarmSoundSelected(index);
-}
-
-void CDVRHumanDetect::onSoundPlayTypeChanged(int index)
-{
-    m_linkage->onSoundPlayTypeChanged(index);
-}
-
-void CDVRHumanDetect::on_btnSetSound_clicked()
-{
-    m_linkage->onBtnSetSoundClicked();
 }

@@ -1,11 +1,11 @@
 #include "CFaceDetectConfig.h"
 
-#include "CAlarmComboLinkage.h"
 #include "CFaceDetectSelectAreaConfig.h"
 #include "SmartFormKit.h"
 #include "core/VistrelLog.h"
-#include "devconfig/alarm/CSetSoundPlayType.h"
+#include "devconfig/alarm/CAlarmLinkagePanel.h"
 #include "tesralink/TesraAlarmRecords.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,9 +19,6 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
-#include <algorithm>
-#include <cstring>
-
 static_assert(sizeof(FACE_CHECK_ALARM_CONFIG_INFO) == CFaceDetectConfig::kLength, "record 74 is 18208 bytes");
 static_assert(sizeof(FACE_CHECK_ALARM_CONFIG_INFO::Area) == CFaceDetectSelectAreaConfig::kAreaSize, "area is 16 bytes");
 
@@ -29,23 +26,17 @@ using namespace SmartFormKit;
 
 namespace {
 
-CAlarmComboLinkage::Names faceNames()
+AlarmLinkageRules faceRules()
 {
-    return { QStringLiteral("labelSecondsRecord"), QStringLiteral("labelSecondsAlarmOut"),
-        QStringLiteral("toolButtonPeriodSetting") };
-}
-
-CAlarmComboLinkage::Rules faceRules()
-{
-    CAlarmComboLinkage::Rules rules;
-    // No outputs: the output bytes go back as read.
-    rules.hiddenOutputsWritten = false;
+    AlarmLinkageRules rules = AlarmLinkageRules::forListForm();
+    // The alarm sound row shows "Voice" whenever the record's voice flag is
+    // set, and stays in place with "OFF" alone.
+    rules.voiceNeedsEntries = false;
+    rules.fillEnablesVoiceByCheck = false;
+    rules.voiceChoiceFollowsCheck = false;
+    rules.soundRowHidesWhenEmpty = false;
+    rules.soundChoicesBeforeFill = false;
     return rules;
-}
-
-bool isCustomVoice(int id)
-{
-    return id == TESRA_CUSTOM_VOICE_ID || id == TESRA_CUSTOM_VOICE_ID_ALT;
 }
 
 } // namespace
@@ -59,7 +50,7 @@ CFaceDetectConfig::CFaceDetectConfig(QWidget *parent)
             box->exec();
     };
     buildForm();
-    m_linkage = new CAlarmComboLinkage(this, faceNames(), faceRules());
+    m_linkage = new CAlarmLinkagePanel(this, AlarmLinkageNames(), faceRules());
     m_linkage->setDialogRunner([this](QWidget *dialog) { runDialog(dialog); });
     m_area = new CFaceDetectSelectAreaConfig(this);
     m_area->hide();
@@ -71,19 +62,8 @@ CFaceDetectConfig::CFaceDetectConfig(QWidget *parent)
     connect(m_apply, &QToolButton::clicked, this, &CFaceDetectConfig::onApply);
     connect(m_enable, &QCheckBox::stateChanged, this, &CFaceDetectConfig::onEnableCheckStatusChanged);
     connect(m_areaButton, &QToolButton::clicked, this, &CFaceDetectConfig::onBtnLprInfoSetting);
-    connect(m_alarmSound, &QComboBox::currentIndexChanged, this, &CFaceDetectConfig::onAlarmSoundSelected);
-    connect(m_soundPlayType, &QComboBox::currentIndexChanged, this, &CFaceDetectConfig::onSoundPlayTypeChanged);
-    connect(m_soundPlayType, &QComboBox::activated, this, [this] { m_voiceIdShown = true; });
-    connect(m_setSound, &QPushButton::clicked, this, &CFaceDetectConfig::on_btnSetSound_clicked);
     // The style sheet's look for common buttons.
     m_areaButton->setObjectName(QStringLiteral("CommonToolButton"));
-    m_setSound->setObjectName(QStringLiteral("CommonToolButton"));
-}
-
-CFaceDetectConfig::~CFaceDetectConfig()
-{
-    // Made without a parent; it lives as long as the page.
-    delete m_soundDialog;
 }
 
 void CFaceDetectConfig::setDialogRunner(std::function<void(QWidget *)> runner)
@@ -102,14 +82,14 @@ void CFaceDetectConfig::buildForm()
     setWindowTitle(QStringLiteral("CFaceDetectConfig"));
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setContentsMargins(scaled(40), scaled(20), scaled(40), scaled(20));
-    grid->setHorizontalSpacing(scaled(15));
-    grid->setVerticalSpacing(scaled(8));
+    grid->setContentsMargins(scaledPixels(40), scaledPixels(20), scaledPixels(40), scaledPixels(20));
+    grid->setHorizontalSpacing(scaledPixels(15));
+    grid->setVerticalSpacing(scaledPixels(8));
     int row = 0;
 
     m_enable = new QCheckBox(tr("Enable"), this);
     m_enable->setObjectName(QStringLiteral("checkBoxEnable"));
-    m_enable->setFixedHeight(scaled(22));
+    m_enable->setFixedHeight(scaledPixels(22));
     grid->addWidget(m_enable, row++, 0, 1, 2);
 
     // The record holds no sensitivity: the row stays hidden.
@@ -129,20 +109,20 @@ void CFaceDetectConfig::buildForm()
 
     m_interval = new QLineEdit(this);
     m_interval->setObjectName(QStringLiteral("lineEditInterval"));
-    m_interval->setFixedSize(scaled(80), scaled(22));
+    m_interval->setFixedSize(scaledPixels(80), scaledPixels(22));
     m_interval->setContextMenuPolicy(Qt::NoContextMenu);
     m_interval->setValidator(new QIntValidator(0, 600, m_interval));
     auto *seconds = new QLabel(tr("Seconds"), this);
     seconds->setObjectName(QStringLiteral("label_5"));
     auto *line = new QHBoxLayout();
-    line->setSpacing(scaled(15));
+    line->setSpacing(scaledPixels(15));
     line->addWidget(m_interval);
     line->addWidget(seconds);
     line->addItem(new QSpacerItem(40, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     grid->addWidget(caption(this, "label_4", tr("Interval")), row, 0);
     grid->addLayout(line, row++, 1, 1, 5);
 
-    row = CAlarmComboLinkage::buildForm(this, grid, row, faceNames(), 6);
+    row = CAlarmLinkagePanel::buildListForm(this, grid, row, AlarmLinkageNames(), 6);
     static const char *const switches[6][3] = {
         { "labelFTP", "FTP", "comboBoxFTP" },
         { "labelPMS", "Phone Report", "comboBoxPhoneReport" },
@@ -152,19 +132,18 @@ void CFaceDetectConfig::buildForm()
         { "labelAlarmSound", "Alarm Sound", "comboBoxAlarmSound" },
     };
     row = addSwitches(this, grid, row, switches, 6);
-    m_alarmSound = findChild<QComboBox *>(QStringLiteral("comboBoxAlarmSound"));
 
-    m_soundPlayTypeLabel = caption(this, "labelSoundPlayType", tr("SoundPlayType"));
-    m_soundPlayType = combo(this, "comboBoxSoundPlayType", 130);
-    m_setSound = new QPushButton(tr("Setting"), this);
-    m_setSound->setObjectName(QStringLiteral("btnSetSound"));
-    m_setSound->setFixedSize(scaled(75), scaled(25));
+    QLabel *soundPlayTypeLabel = caption(this, "labelSoundPlayType", tr("SoundPlayType"));
+    QComboBox *soundPlayType = combo(this, "comboBoxSoundPlayType", 130);
+    auto *setSound = new QPushButton(tr("Setting"), this);
+    setSound->setObjectName(QStringLiteral("btnSetSound"));
+    setSound->setFixedSize(scaledPixels(75), scaledPixels(25));
     auto *sound = new QHBoxLayout();
-    sound->setSpacing(scaled(15));
-    sound->addWidget(m_soundPlayType);
-    sound->addWidget(m_setSound);
+    sound->setSpacing(scaledPixels(15));
+    sound->addWidget(soundPlayType);
+    sound->addWidget(setSound);
     sound->addItem(new QSpacerItem(40, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    grid->addWidget(m_soundPlayTypeLabel, row, 0);
+    grid->addWidget(soundPlayTypeLabel, row, 0);
     grid->addLayout(sound, row++, 1, 1, 5);
 
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), row++, 0);
@@ -191,28 +170,9 @@ void CFaceDetectConfig::onEnableCheckStatusChanged(int state)
     }
 }
 
-bool CFaceDetectConfig::beepOffered() const
-{
-    return !(g_deviceAbility && g_deviceAbility->has(105));
-}
-
-bool CFaceDetectConfig::isVoiceIndex(int index) const
-{
-    if (!m_record->VoiceSupported)
-        return false;
-    return beepOffered() ? index == 2 : index == 1;
-}
-
-void CFaceDetectConfig::setVoiceWidgetsVisible(bool visible)
-{
-    m_soundPlayType->setVisible(visible);
-    m_soundPlayTypeLabel->setVisible(visible);
-    m_setSound->setVisible(visible);
-}
-
 void CFaceDetectConfig::onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid)
 {
-    if (cmd != kConfigId || device != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, device, channel))
         return;
     qCDebug(lcVistrelDevConfig) << "update FaceDetect";
     const FACE_CHECK_ALARM_CONFIG_INFO &r = *m_record;
@@ -221,82 +181,15 @@ void CFaceDetectConfig::onUpdateConfig(int cmd, long device, int channel, char *
     m_enable->setChecked(r.Enable != 0);
     m_interval->setText(QString::number(r.Linkage.Interval));
 
-    CAlarmComboLinkage::Inputs inputs;
-    inputs.phoneReport = r.PhoneReportSupported != 0;
-    inputs.record = r.RecordSupported != 0;
-    inputs.snapshot = r.SnapSupported != 0;
-    inputs.ftp = r.FtpSupported != 0;
-    inputs.ptz = r.PtzSupported != 0;
-    inputs.log = r.LogSupported != 0;
-    inputs.showMessage = g_configDeviceType != 2;
-    inputs.channels = r.ChannelCount + r.ChannelCount2;
-    inputs.outputs = r.AlarmOutCount;
+    AlarmLinkageInputs inputs = linkageInputsOf(r);
+    // One voice flag and list whatever the device type.
+    inputs.voiceType2 = inputs.voiceOther = r.VoiceSupported != 0;
+    inputs.voicesType2 = inputs.voicesOther = &r.Voices;
     m_linkage->fill(inputs);
 
     m_area->setArea(reinterpret_cast<const char *>(r.Area), QString());
-    m_setSound->hide();
-    fillSound();
 
     CConfigPageBase::onUpdateConfig(cmd, device, channel, buffer, valid);
-}
-
-void CFaceDetectConfig::fillSound()
-{
-    const FACE_CHECK_ALARM_CONFIG_INFO &r = *m_record;
-    const bool voice = r.VoiceSupported != 0;
-    m_alarmSound->clear();
-    m_alarmSound->addItem(tr("OFF"));
-    if (beepOffered())
-        m_alarmSound->addItem(tr("Beep"));
-    m_voiceIdShown = true;
-    if (voice) {
-        m_alarmSound->addItem(tr("Voice"));
-        m_soundPlayType->clear();
-        const int entries = std::clamp(int(r.Voices.Count), 0, int(TESRA_ALARM_VOICE_COUNT));
-        int chosen = -1;
-        for (int i = 0; i < entries; ++i) {
-            const Tesra_AlarmVoice &entry = r.Voices.Entries[i];
-            const QString name = QString::fromLocal8Bit(entry.Name, int(strnlen(entry.Name, TESRA_ALARM_VOICE_NAME)));
-            m_soundPlayType->addItem(name, int(entry.Id));
-            if (entry.Id == r.Linkage.VoiceId)
-                chosen = i;
-        }
-        m_voiceIdShown = chosen >= 0 || entries == 0;
-        m_soundPlayType->setCurrentIndex(chosen >= 0 ? chosen : (entries > 0 ? 0 : -1));
-    } else {
-        setVoiceWidgetsVisible(false);
-    }
-    if (beepOffered() && r.Linkage.Beep) {
-        m_alarmSound->setCurrentIndex(1);
-    } else if (voice && r.Linkage.Voice) {
-        m_alarmSound->setCurrentIndex(m_alarmSound->count() - 1);
-    } else {
-        m_alarmSound->setCurrentIndex(0);
-        setVoiceWidgetsVisible(false);
-    }
-    // With neither a beep nor voices offered the sound bytes go back as read.
-    m_soundShown = beepOffered() || voice;
-}
-
-void CFaceDetectConfig::readSound()
-{
-    if (!m_soundShown)
-        return;
-    Tesra_AlarmLinkage &b = m_record->Linkage;
-    const int k = m_alarmSound->currentIndex();
-    const int id = m_soundPlayType->currentIndex() >= 0 ? m_soundPlayType->currentData().toInt() : 0;
-    const int32_t voiceId = m_voiceIdShown ? id : b.VoiceId;
-    if (isVoiceIndex(k)) {
-        b.Beep = 0;
-        b.Voice = 1;
-        b.VoiceId = voiceId;
-    } else {
-        b.Beep = beepOffered() && k == 1 ? 1 : 0;
-        if (m_record->VoiceSupported) {
-            b.Voice = 0;
-            b.VoiceId = voiceId;
-        }
-    }
 }
 
 void CFaceDetectConfig::onSaveConfig()
@@ -309,7 +202,6 @@ void CFaceDetectConfig::onSaveConfig()
     if (!m_linkage->readBack())
         return;
     m_area->getArea(reinterpret_cast<char *>(r.Area));
-    readSound();
     CConfigPageBase::onSaveConfig();
 }
 
@@ -335,98 +227,4 @@ void CFaceDetectConfig::onUpdateCapturePic(QString path)
         return;
     m_area->setArea(reinterpret_cast<const char *>(m_record->Area), path);
     runDialog(m_area);
-}
-
-void CFaceDetectConfig::onAlarmSoundSelected(int index)
-{
-    if (!isVoiceIndex(index)) {
-        setVoiceWidgetsVisible(false);
-        return;
-    }
-    m_soundPlayType->setEnabled(true);
-    m_soundPlayTypeLabel->setEnabled(true);
-    m_setSound->setEnabled(true);
-    m_soundPlayType->show();
-    m_soundPlayTypeLabel->show();
-    m_setSound->setVisible(
-        m_soundPlayType->currentIndex() >= 0 && isCustomVoice(m_soundPlayType->currentData().toInt()));
-}
-
-void CFaceDetectConfig::onSoundPlayTypeChanged(int index)
-{
-    m_setSound->setVisible(index >= 0 && isCustomVoice(m_soundPlayType->itemData(index).toInt()));
-}
-
-void CFaceDetectConfig::on_btnSetSound_clicked()
-{
-    if (!m_soundDialog)
-        m_soundDialog = new CSetSoundPlayType(nullptr);
-    // The page names no channel of its own to the voice dialog.
-    m_soundDialog->setDeviceChannel(g_configLogin, -1, g_configDeviceType == 2);
-    runDialog(m_soundDialog);
-}
-
-void CFaceDetectConfig::onRecordChannelSelected(int index)
-{
-    m_linkage->onChannelSelected(CAlarmComboLinkage::Record, index);
-}
-
-void CFaceDetectConfig::onAlarmOutChannelSelected(int index)
-{
-    m_linkage->onChannelSelected(CAlarmComboLinkage::AlarmOut, index);
-}
-
-void CFaceDetectConfig::onSnapshotChannelSelected(int index)
-{
-    m_linkage->onChannelSelected(CAlarmComboLinkage::Snapshot, index);
-}
-
-void CFaceDetectConfig::onTourChannelSelected(int index)
-{
-    m_linkage->onChannelSelected(CAlarmComboLinkage::Tour, index);
-}
-
-void CFaceDetectConfig::onRecordEnableStatusChanged(int state)
-{
-    m_linkage->onEnableStatusChanged(CAlarmComboLinkage::Record, state);
-}
-
-void CFaceDetectConfig::onAlarmOutEnableStatusChanged(int state)
-{
-    m_linkage->onEnableStatusChanged(CAlarmComboLinkage::AlarmOut, state);
-}
-
-void CFaceDetectConfig::onSnapshotEnableStatusChanged(int state)
-{
-    m_linkage->onEnableStatusChanged(CAlarmComboLinkage::Snapshot, state);
-}
-
-void CFaceDetectConfig::onTourEnableStatusChanged(int state)
-{
-    m_linkage->onEnableStatusChanged(CAlarmComboLinkage::Tour, state);
-}
-
-void CFaceDetectConfig::onPTZActivitionChannelSelected(int index)
-{
-    m_linkage->onPTZActivitionChannelSelected(index);
-}
-
-void CFaceDetectConfig::onPTZActiveOprSelected(int index)
-{
-    m_linkage->onPTZActiveOprSelected(index);
-}
-
-void CFaceDetectConfig::onPTZActivitionParamEdit(const QString &text)
-{
-    m_linkage->onPTZActivitionParamEdit(text);
-}
-
-void CFaceDetectConfig::onBtnPeriodSetting()
-{
-    m_linkage->onBtnPeriodSetting();
-}
-
-void CFaceDetectConfig::onGetAlarmPeriod()
-{
-    m_linkage->onGetAlarmPeriod();
 }

@@ -11,14 +11,10 @@
 #include <functional>
 
 struct FACE_CHECK_ALARM_CONFIG_INFO;
-class CAlarmComboLinkage;
+class CAlarmLinkagePanel;
 class CFaceDetectSelectAreaConfig;
-class CSetSoundPlayType;
 class QCheckBox;
-class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
 
 class CFaceDetectConfig : public CConfigPageBase
@@ -30,14 +26,11 @@ public:
     static constexpr int kLength = 18208;
 
     explicit CFaceDetectConfig(QWidget *parent = nullptr);
-    ~CFaceDetectConfig() override;
 
-    CAlarmComboLinkage *linkage() const { return m_linkage; }
+    CAlarmLinkagePanel *linkage() const { return m_linkage; }
     CFaceDetectSelectAreaConfig *areaDialog() const { return m_area; }
-    CSetSoundPlayType *soundDialog() const { return m_soundDialog; }
-    // Both carry the style's name "CommonToolButton" once the form is built.
+    // Carries the style's name "CommonToolButton" once the form is built.
     QToolButton *areaButton() const { return m_areaButton; }
-    QPushButton *setSoundButton() const { return m_setSound; }
     // Runs a modal dialog; tests replace it so nothing blocks.
     void setDialogRunner(std::function<void(QWidget *)> runner);
 
@@ -48,54 +41,24 @@ Q_SIGNALS:
 public Q_SLOTS:
     void onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid) override;
     void onSaveConfig() override;
-    void onRecordChannelSelected(int index);
-    void onAlarmOutChannelSelected(int index);
-    void onSnapshotChannelSelected(int index);
-    void onTourChannelSelected(int index);
-    void onRecordEnableStatusChanged(int state);
-    void onAlarmOutEnableStatusChanged(int state);
-    void onSnapshotEnableStatusChanged(int state);
-    void onTourEnableStatusChanged(int state);
-    void onPTZActivitionChannelSelected(int index);
-    void onPTZActiveOprSelected(int index);
-    void onPTZActivitionParamEdit(const QString &text);
-    void onBtnPeriodSetting();
-    void onGetAlarmPeriod();
     void onEnableCheckStatusChanged(int state);
     void onBtnLprInfoSetting();
     void onUpdateCapturePic(QString path);
-    void onAlarmSoundSelected(int index);
-    void onSoundPlayTypeChanged(int index);
-    void on_btnSetSound_clicked();
     void onOK();
     void onApply();
 
 private:
     void buildForm();
     void setChildrenEnabled(bool enabled);
-    bool beepOffered() const;
-    bool isVoiceIndex(int index) const;
-    void setVoiceWidgetsVisible(bool visible);
-    void fillSound();
-    void readSound();
     void runDialog(QWidget *dialog);
 
     FACE_CHECK_ALARM_CONFIG_INFO *m_record = nullptr;
-    CAlarmComboLinkage *m_linkage = nullptr;
+    CAlarmLinkagePanel *m_linkage = nullptr;
     CFaceDetectSelectAreaConfig *m_area = nullptr;
-    CSetSoundPlayType *m_soundDialog = nullptr;
     std::function<void(QWidget *)> m_runDialog;
-    // The voice the list shows is the stored one (or the operator's pick);
-    // otherwise the stored voice id goes back as read.
-    bool m_voiceIdShown = true;
-    bool m_soundShown = false;
 
     QCheckBox *m_enable = nullptr;
     QLineEdit *m_interval = nullptr;
-    QComboBox *m_alarmSound = nullptr;
-    QComboBox *m_soundPlayType = nullptr;
-    QLabel *m_soundPlayTypeLabel = nullptr;
-    QPushButton *m_setSound = nullptr;
     QToolButton *m_areaButton = nullptr;
     QToolButton *m_apply = nullptr;
     QToolButton *m_ok = nullptr;

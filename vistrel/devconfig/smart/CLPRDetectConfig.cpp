@@ -1,11 +1,12 @@
 #include "CLPRDetectConfig.h"
 
-#include "CAlarmComboLinkage.h"
 #include "CLPRConfig.h"
 #include "SmartFormKit.h"
 #include "core/VistrelLog.h"
+#include "devconfig/alarm/CAlarmLinkagePanel.h"
 #include "tesralink/TesraAlarmRecords.h"
 #include "tesralink/TesraDeviceRecords.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,18 +33,12 @@ using namespace SmartFormKit;
 
 namespace {
 
-CAlarmComboLinkage::Names plateNames()
+AlarmLinkageNames plateNames()
 {
-    return { QStringLiteral("labelSecondRecord"), QStringLiteral("labelSecondAlarmOut"),
-        QStringLiteral("toolButtonPeriodSetting") };
-}
-
-CAlarmComboLinkage::Rules plateRules()
-{
-    CAlarmComboLinkage::Rules rules;
-    // No outputs: the output flags, their on byte and delay go back as read.
-    rules.hiddenOutputsWritten = false;
-    return rules;
+    AlarmLinkageNames names;
+    names.recordSeconds = QStringLiteral("labelSecondRecord");
+    names.alarmOutSeconds = QStringLiteral("labelSecondAlarmOut");
+    return names;
 }
 
 } // namespace
@@ -57,7 +52,7 @@ CLPRDetectConfig::CLPRDetectConfig(QWidget *parent)
             box->exec();
     };
     buildForm();
-    m_linkage = new CAlarmComboLinkage(this, plateNames(), plateRules());
+    m_linkage = new CAlarmLinkagePanel(this, plateNames(), AlarmLinkageRules::forListForm());
     m_linkage->setDialogRunner([this](QWidget *dialog) { runDialog(dialog); });
     setConfigBuffer(kConfigId, &m_record, kLength);
     m_sensitivity->addItems({ tr("Lowest"), tr("Lower"), tr("Middle"), tr("Higher"), tr("Very High"), tr("Highest") });
@@ -73,7 +68,6 @@ CLPRDetectConfig::CLPRDetectConfig(QWidget *parent)
     connect(m_apply, &QToolButton::clicked, this, &CLPRDetectConfig::onApply);
     // The style sheet's look for common buttons.
     m_lprInfo->setObjectName(QStringLiteral("CommonToolButton"));
-    m_period->setObjectName(QStringLiteral("CommonToolButton"));
 }
 
 void CLPRDetectConfig::setDialogRunner(std::function<void(QWidget *)> runner)
@@ -92,14 +86,14 @@ void CLPRDetectConfig::buildForm()
     setWindowTitle(QStringLiteral("CLPRDetectConfig"));
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setContentsMargins(scaled(40), scaled(20), scaled(40), scaled(20));
-    grid->setHorizontalSpacing(scaled(15));
-    grid->setVerticalSpacing(scaled(8));
+    grid->setContentsMargins(scaledPixels(40), scaledPixels(20), scaledPixels(40), scaledPixels(20));
+    grid->setHorizontalSpacing(scaledPixels(15));
+    grid->setVerticalSpacing(scaledPixels(8));
     int row = 0;
 
     m_enable = new QCheckBox(tr("Enable"), this);
     m_enable->setObjectName(QStringLiteral("checkBoxEnable"));
-    m_enable->setFixedHeight(scaled(22));
+    m_enable->setFixedHeight(scaledPixels(22));
     grid->addWidget(m_enable, row++, 0, 1, 2);
 
     // The sensitivity reaches no byte of the record.
@@ -115,19 +109,19 @@ void CLPRDetectConfig::buildForm()
 
     m_interval = new QLineEdit(this);
     m_interval->setObjectName(QStringLiteral("lineEditInterval"));
-    m_interval->setFixedSize(scaled(80), scaled(22));
+    m_interval->setFixedSize(scaledPixels(80), scaledPixels(22));
     m_interval->setContextMenuPolicy(Qt::NoContextMenu);
     auto *seconds = new QLabel(tr("Seconds"), this);
     seconds->setObjectName(QStringLiteral("labelSecondInterval"));
     auto *line = new QHBoxLayout();
-    line->setSpacing(scaled(15));
+    line->setSpacing(scaledPixels(15));
     line->addWidget(m_interval);
     line->addWidget(seconds);
     line->addItem(new QSpacerItem(40, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     grid->addWidget(caption(this, "labelInterval", tr("Interval")), row, 0);
     grid->addLayout(line, row++, 1, 1, 5);
 
-    row = CAlarmComboLinkage::buildForm(this, grid, row, plateNames(), 6);
+    row = CAlarmLinkagePanel::buildListForm(this, grid, row, plateNames(), 6);
     static const char *const switches[6][3] = {
         { "labelShowMessage", "Show Message", "comboBoxShowMessage" },
         { "labelSendEmail", "Send Email", "comboBoxSendEmail" },
@@ -163,7 +157,7 @@ void CLPRDetectConfig::onEnableCheckStatusChanged(int state)
 
 void CLPRDetectConfig::onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid)
 {
-    if (cmd != kConfigId || device != g_configLogin || channel != g_configChannel)
+    if (!isForThisPage(cmd, device, channel))
         return;
     qCDebug(lcVistrelDevConfig) << "update LPRDetect";
     const PLATE_CHECK_ALARM_CONFIG_INFO &r = *m_record;
@@ -172,18 +166,9 @@ void CLPRDetectConfig::onUpdateConfig(int cmd, long device, int channel, char *b
     m_enable->setChecked(r.Enable != 0);
     m_interval->setText(QString::number(r.Linkage.Interval));
 
-    CAlarmComboLinkage::Inputs inputs;
-    inputs.phoneReport = r.PhoneReportSupported != 0;
-    inputs.record = r.RecordSupported != 0;
-    inputs.snapshot = r.SnapSupported != 0;
-    inputs.ftp = r.FtpSupported != 0;
-    inputs.ptz = r.PtzSupported != 0;
-    inputs.log = r.LogSupported != 0;
-    inputs.showMessage = g_configDeviceType != 2;
-    inputs.buzzer = true;
+    AlarmLinkageInputs inputs = linkageInputsOf(r);
     // A device has at most 64 channels; a larger count is a broken record.
     inputs.channels = std::clamp(int(int64_t(r.ChannelCount) + r.ChannelCount2), 0, kMaxChannels);
-    inputs.outputs = r.AlarmOutCount;
     m_linkage->fill(inputs);
 
     m_plate->setPlateParam(reinterpret_cast<const char *>(&r.Area), QString());
@@ -228,69 +213,4 @@ void CLPRDetectConfig::onUpdateCapturePic(QString path)
         return;
     m_plate->setPlateParam(reinterpret_cast<const char *>(&m_record->Area), path);
     runDialog(m_plate);
-}
-
-void CLPRDetectConfig::onRecordChannelSelected(int index)
-{
-    m_linkage->onChannelSelected(CAlarmComboLinkage::Record, index);
-}
-
-void CLPRDetectConfig::onAlarmOutChannelSelected(int index)
-{
-    m_linkage->onChannelSelected(CAlarmComboLinkage::AlarmOut, index);
-}
-
-void CLPRDetectConfig::onSnapshotChannelSelected(int index)
-{
-    m_linkage->onChannelSelected(CAlarmComboLinkage::Snapshot, index);
-}
-
-void CLPRDetectConfig::onTourChannelSelected(int index)
-{
-    m_linkage->onChannelSelected(CAlarmComboLinkage::Tour, index);
-}
-
-void CLPRDetectConfig::onPTZActivitionChannelSelected(int index)
-{
-    m_linkage->onPTZActivitionChannelSelected(index);
-}
-
-void CLPRDetectConfig::onPTZActiveOprSelected(int index)
-{
-    m_linkage->onPTZActiveOprSelected(index);
-}
-
-void CLPRDetectConfig::onRecordEnableStatusChanged(int state)
-{
-    m_linkage->onEnableStatusChanged(CAlarmComboLinkage::Record, state);
-}
-
-void CLPRDetectConfig::onAlarmOutEnableStatusChanged(int state)
-{
-    m_linkage->onEnableStatusChanged(CAlarmComboLinkage::AlarmOut, state);
-}
-
-void CLPRDetectConfig::onSnapshotEnableStatusChanged(int state)
-{
-    m_linkage->onEnableStatusChanged(CAlarmComboLinkage::Snapshot, state);
-}
-
-void CLPRDetectConfig::onTourEnableStatusChanged(int state)
-{
-    m_linkage->onEnableStatusChanged(CAlarmComboLinkage::Tour, state);
-}
-
-void CLPRDetectConfig::onPTZActivitionParamEdit(const QString &text)
-{
-    m_linkage->onPTZActivitionParamEdit(text);
-}
-
-void CLPRDetectConfig::onBtnPeriodSetting()
-{
-    m_linkage->onBtnPeriodSetting();
-}
-
-void CLPRDetectConfig::onGetAlarmPeriod()
-{
-    m_linkage->onGetAlarmPeriod();
 }

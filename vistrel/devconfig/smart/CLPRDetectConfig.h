@@ -16,7 +16,7 @@
 #include <functional>
 
 struct PLATE_CHECK_ALARM_CONFIG_INFO;
-class CAlarmComboLinkage;
+class CAlarmLinkagePanel;
 class CLPRConfig;
 class QCheckBox;
 class QComboBox;
@@ -34,7 +34,7 @@ public:
 
     explicit CLPRDetectConfig(QWidget *parent = nullptr);
 
-    CAlarmComboLinkage *linkage() const { return m_linkage; }
+    CAlarmLinkagePanel *linkage() const { return m_linkage; }
     CLPRConfig *plateDialog() const { return m_plate; }
     // Both "Setting" buttons carry the style's name "CommonToolButton".
     QToolButton *lprInfoButton() const { return m_lprInfo; }
@@ -49,22 +49,9 @@ Q_SIGNALS:
 public Q_SLOTS:
     void onUpdateConfig(int cmd, long device, int channel, char *buffer, int valid) override;
     void onSaveConfig() override;
-    void onRecordChannelSelected(int index);
-    void onAlarmOutChannelSelected(int index);
-    void onSnapshotChannelSelected(int index);
-    void onTourChannelSelected(int index);
-    void onPTZActivitionChannelSelected(int index);
-    void onPTZActiveOprSelected(int index);
-    void onRecordEnableStatusChanged(int state);
-    void onAlarmOutEnableStatusChanged(int state);
-    void onSnapshotEnableStatusChanged(int state);
-    void onTourEnableStatusChanged(int state);
-    void onPTZActivitionParamEdit(const QString &text);
-    void onBtnPeriodSetting();
     void onEnableCheckStatusChanged(int state);
     void onBtnLprInfoSetting();
     void onUpdateCapturePic(QString path);
-    void onGetAlarmPeriod();
     void onOK();
     void onApply();
 
@@ -74,7 +61,7 @@ private:
     void runDialog(QWidget *dialog);
 
     PLATE_CHECK_ALARM_CONFIG_INFO *m_record = nullptr;
-    CAlarmComboLinkage *m_linkage = nullptr;
+    CAlarmLinkagePanel *m_linkage = nullptr;
     CLPRConfig *m_plate = nullptr;
     std::function<void(QWidget *)> m_runDialog;
 

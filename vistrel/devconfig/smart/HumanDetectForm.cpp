@@ -1,8 +1,9 @@
 #include "HumanDetectForm.h"
 
-#include "core/CMainIni.h"
+#include "SmartFormKit.h"
 #include "devconfig/frame/CConfigPageBase.h"
 #include "ui/CCheckGroupWidget.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,27 +18,6 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-namespace {
-
-int scaled(int pixels)
-{
-    return int(float(pixels) * CMainIni::getScale());
-}
-
-} // namespace
-
-AlarmLinkageNames humanDetectLinkageNames()
-{
-    AlarmLinkageNames names;
-    names.channelLabel = QStringLiteral("label");
-    names.recordSeconds = QStringLiteral("labelSecondsRecord");
-    names.alarmOutSeconds = QStringLiteral("labelSecondsAlarmOut");
-    names.periodLabel = QStringLiteral("label_2");
-    names.periodButton = QStringLiteral("toolButtonPeriodSetting");
-    names.setSoundPushButton = true;
-    return names;
-}
-
 int sensitivityIndex(int stored)
 {
     return stored >= 1 && stored <= 6 ? stored - 1 : -1;
@@ -49,29 +29,18 @@ HumanDetectForm buildHumanDetectForm(CConfigPageBase *page, bool vehicleShape)
     auto tr = [context](const char *text) { return QCoreApplication::translate(context, text); };
     HumanDetectForm form;
 
-    auto label = [&](const char *name, const QString &text) {
-        auto *l = new QLabel(text, page);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setMinimumWidth(scaled(100));
-        l->setFixedHeight(scaled(22));
-        return l;
-    };
+    auto label = [page](const char *name, const QString &text) { return SmartFormKit::caption(page, name, text); };
     auto small = [&](const char *name, const QString &text) {
         auto *l = new QLabel(text, page);
         l->setObjectName(QString::fromLatin1(name));
-        l->setFixedHeight(scaled(22));
+        l->setFixedHeight(scaledPixels(22));
         return l;
     };
-    auto combo = [&](const char *name, int width) {
-        auto *c = new QComboBox(page);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setFixedSize(scaled(width), scaled(22));
-        return c;
-    };
+    auto combo = [page](const char *name, int width) { return SmartFormKit::combo(page, name, width); };
     auto edit = [&](const char *name) {
         auto *e = new QLineEdit(page);
         e->setObjectName(QString::fromLatin1(name));
-        e->setFixedSize(scaled(80), scaled(22));
+        e->setFixedSize(scaledPixels(80), scaledPixels(22));
         e->setContextMenuPolicy(Qt::NoContextMenu);
         return e;
     };
@@ -82,7 +51,7 @@ HumanDetectForm buildHumanDetectForm(CConfigPageBase *page, bool vehicleShape)
     };
     auto line = [&](std::initializer_list<QWidget *> widgets) {
         auto *l = new QHBoxLayout();
-        l->setSpacing(scaled(15));
+        l->setSpacing(scaledPixels(15));
         for (QWidget *w : widgets)
             l->addWidget(w);
         l->addItem(new QSpacerItem(40, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -91,9 +60,9 @@ HumanDetectForm buildHumanDetectForm(CConfigPageBase *page, bool vehicleShape)
 
     auto *grid = new QGridLayout(page);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setContentsMargins(scaled(40), scaled(20), scaled(40), scaled(20));
-    grid->setHorizontalSpacing(scaled(15));
-    grid->setVerticalSpacing(scaled(8));
+    grid->setContentsMargins(scaledPixels(40), scaledPixels(20), scaledPixels(40), scaledPixels(20));
+    grid->setHorizontalSpacing(scaledPixels(15));
+    grid->setVerticalSpacing(scaledPixels(8));
     int row = 0;
 
     form.channel = combo("comboBoxCho", 80);
@@ -102,7 +71,7 @@ HumanDetectForm buildHumanDetectForm(CConfigPageBase *page, bool vehicleShape)
 
     form.enable = new QCheckBox(tr("Enable"), page);
     form.enable->setObjectName(QStringLiteral("checkBoxEnable"));
-    form.enable->setFixedHeight(scaled(22));
+    form.enable->setFixedHeight(scaledPixels(22));
     grid->addWidget(form.enable, row++, 0, 1, 2);
 
     form.sensitivityLabel = label("labelSensitive", tr("Sensitivity"));
@@ -115,7 +84,7 @@ HumanDetectForm buildHumanDetectForm(CConfigPageBase *page, bool vehicleShape)
     auto *period = new QToolButton(page);
     period->setObjectName(QStringLiteral("toolButtonPeriodSetting"));
     period->setText(tr("Setting"));
-    period->setFixedSize(scaled(75), scaled(25));
+    period->setFixedSize(scaledPixels(75), scaledPixels(25));
     form.alarmLights = new QCheckBox(tr("AlarmLights"), page);
     form.alarmLights->setObjectName(QStringLiteral("checkBoxAlarmLights"));
     grid->addWidget(label("label_2", tr("Period")), row, 0);
@@ -125,7 +94,7 @@ HumanDetectForm buildHumanDetectForm(CConfigPageBase *page, bool vehicleShape)
     form.wanderingTime->setObjectName(QStringLiteral("spinBoxWanderingTime"));
     form.wanderingTime->setButtonSymbols(QAbstractSpinBox::NoButtons);
     form.wanderingTime->setRange(1, 50);
-    form.wanderingTime->setFixedSize(scaled(80), scaled(22));
+    form.wanderingTime->setFixedSize(scaledPixels(80), scaledPixels(22));
     grid->addWidget(label("label_3", tr("Wanderingtime")), row, 0);
     grid->addLayout(line({ form.wanderingTime, small("label_7", tr("Seconds")) }), row++, 1, 1, 5);
 
@@ -187,14 +156,13 @@ HumanDetectForm buildHumanDetectForm(CConfigPageBase *page, bool vehicleShape)
         if (vehicleShape && i == 3) {
             form.buzzerLabel = caption;
             form.buzzer = box;
-            box->addItems({ tr("OFF"), tr("ON") });
         }
     }
 
     if (!vehicleShape) {
         auto *setSound = new QPushButton(tr("Setting"), page);
         setSound->setObjectName(QStringLiteral("btnSetSound"));
-        setSound->setFixedSize(scaled(75), scaled(25));
+        setSound->setFixedSize(scaledPixels(75), scaledPixels(25));
         grid->addWidget(label("labelSoundPlayType", tr("SoundPlayType")), row, 0);
         grid->addLayout(line({ combo("comboBoxSoundPlayType", 130), setSound }), row++, 1, 1, 5);
     }
@@ -203,14 +171,14 @@ HumanDetectForm buildHumanDetectForm(CConfigPageBase *page, bool vehicleShape)
     auto button = [&](const char *name, const char *text) {
         auto *b = new QPushButton(tr(text), page);
         b->setObjectName(QString::fromLatin1(name));
-        b->setFixedSize(scaled(75), scaled(25));
+        b->setFixedSize(scaledPixels(75), scaledPixels(25));
         return b;
     };
     form.apply = button("btnApply", "Apply");
     form.ok = button("btnOK", "OK");
     form.cancel = button("btnCancel", "Cancel");
     auto *buttons = new QHBoxLayout();
-    buttons->setSpacing(scaled(15));
+    buttons->setSpacing(scaledPixels(15));
     buttons->addItem(new QSpacerItem(40, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     buttons->addWidget(form.apply);
     buttons->addWidget(form.ok);

@@ -32,8 +32,6 @@ struct HumanDetectForm
     QPushButton *cancel = nullptr;
 };
 
-// Linkage widget names of both forms.
-AlarmLinkageNames humanDetectLinkageNames();
 // Builds the form as direct children of `page` (vehicleShape: the buzzer in
 // place of the sound rows) and fills the page's own fixed items.
 HumanDetectForm buildHumanDetectForm(CConfigPageBase *page, bool vehicleShape);

@@ -2,6 +2,8 @@
 // switch combos and tool buttons sized by the interface scale.
 #pragma once
 
+#include "ui/ScaledPixels.h"
+
 #include <QString>
 
 class QComboBox;
@@ -12,7 +14,11 @@ class QWidget;
 
 namespace SmartFormKit {
 
-int scaled(int pixels);
+// scaledPixels under the name the smart forms call it by.
+inline int scaled(int pixels)
+{
+    return scaledPixels(pixels);
+}
 QLabel *caption(QWidget *page, const char *name, const QString &text);
 QComboBox *combo(QWidget *page, const char *name, int width);
 QToolButton *toolButton(QWidget *page, const char *name, const QString &text);
