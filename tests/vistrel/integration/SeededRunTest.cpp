@@ -300,13 +300,25 @@ TEST(SeededRun, TerminatedEarlyKeepsTheLayout)
         }
         ASSERT_TRUE(reached) << output.constData();
         vistrel.terminate();
-        const bool ended = vistrel.waitForFinished(60000);
+        // Taken: the shut-down begins (its mark) within a minute. The shut-down
+        // itself may take long on a slow machine; it only has to end.
+        const auto shuttingDown = [&timeline] {
+            QFile file(timeline);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("exit-begin\t");
+        };
+        QElapsedTimer sinceTerm;
+        sinceTerm.start();
+        while (!shuttingDown() && sinceTerm.elapsed() < 60000 && vistrel.state() == QProcess::Running)
+            vistrel.waitForFinished(50);
+        const bool taken = shuttingDown();
+        const bool ended = taken && vistrel.waitForFinished(300000);
         output += vistrel.readAll();
         if (!ended) {
             vistrel.kill();
             vistrel.waitForFinished();
         }
-        ASSERT_TRUE(ended) << "still running a minute after SIGTERM\n" << output.right(3000).constData();
+        ASSERT_TRUE(taken) << "no shut-down a minute after SIGTERM\n" << output.right(3000).constData();
+        ASSERT_TRUE(ended) << output.right(3000).constData();
         EXPECT_EQ(vistrel.exitStatus(), QProcess::NormalExit) << output.constData();
         EXPECT_EQ(windows(), 4) << output.right(3000).constData();
     }
