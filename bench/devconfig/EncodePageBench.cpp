@@ -6,9 +6,9 @@
 #include "CRateReporter.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devconfig/frame/CConfigPageBase.h"
-#include "devconfig/frame/CEncodeMediaConfig.h"
-#include "devconfig/frame/EncodeRecord.h"
+#include "devconfig/encode/CEncodeMediaConfig.h"
+#include "devconfig/encode/EncodeRecord.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <cstdio>
 #include <cstring>

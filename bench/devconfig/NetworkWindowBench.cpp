@@ -9,10 +9,10 @@
 #include "app/CFuncWidgetManager.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devconfig/frame/CConfigPageBase.h"
-#include "devconfig/frame/CDeviceConfigPanel.h"
-#include "devconfig/frame/CDeviceConfigWidget.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "devconfig/network/CNetworkConfig.h"
+#include "devconfig/window/CDeviceConfigPanel.h"
+#include "devconfig/window/CDeviceConfigWidget.h"
 #include "ui/CModelManager.h"
 
 #include <QApplication>

@@ -28,6 +28,13 @@ make_tree() {
         >"$1/tesralink/media/CMakeLists.txt"
     printf 'target_link_libraries(vistrel_objs PUBLIC $<LINK_ONLY:quodrel>)\n' >"$1/vistrel/liveview/CMakeLists.txt"
     echo '#include "sdk/quodrel/Quodrel.h"' >"$1/vistrel/liveview/Join.cpp"
+    # The configuration window over its pages over the page kit.
+    mkdir -p "$1"/vistrel/devconfig/{window,kit,encode,record}
+    echo '#include "devconfig/window/Window.h"' >>"$1/vistrel/app/Shell.cpp"
+    echo '#include "devconfig/encode/Encode.h"' >"$1/vistrel/devconfig/window/Window.h"
+    echo '#include "devconfig/kit/PageBase.h"' >"$1/vistrel/devconfig/encode/Encode.h"
+    echo '#include "ui/Kit.h"' >"$1/vistrel/devconfig/kit/PageBase.h"
+    echo '#include "devconfig/kit/PageBase.h"' >"$1/vistrel/devconfig/record/Plan.h"
 }
 
 # expect <name> <status> <file> <include> <text the report must hold>
@@ -51,6 +58,12 @@ expect kit_up_to_feature 1 vistrel/ui/Kit.h "liveview/Page.h" "vistrel/ui may no
 expect library_internal 1 vistrel/liveview/Page.h "tesralink/media/Session.h" "may not include tesralink/media/Session.h"
 expect vendor_header 1 vistrel/liveview/Page.h "sdk/ravok/Ravok.h" "may not include sdk/ravok/Ravok.h"
 expect vendor_header_in_kit 1 vistrel/ui/Kit.h "sdk/quodrel/Quodrel.h" "vistrel/ui may not include sdk/quodrel/Quodrel.h"
+expect page_up_to_window 1 vistrel/devconfig/encode/Encode.h "devconfig/window/Window.h" \
+    "vistrel/devconfig/encode may not include vistrel/devconfig/window/Window.h"
+expect kit_up_to_page 1 vistrel/devconfig/kit/PageBase.h "devconfig/record/Plan.h" \
+    "vistrel/devconfig/kit may not include vistrel/devconfig/record/Plan.h"
+expect page_to_page 1 vistrel/devconfig/record/Plan.h "devconfig/encode/Encode.h" \
+    "vistrel/devconfig/record may not include vistrel/devconfig/encode/Encode.h"
 expect library_up 1 tesralink/util/Helper.h "media/Session.h" "tesralink/util may not include tesralink/media/Session.h"
 
 # expect_link <name> <status> <CMakeLists.txt> <line> <text the report must hold>

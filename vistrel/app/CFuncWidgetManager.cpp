@@ -9,7 +9,7 @@
 #include "core/CAutoCapture.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
-#include "devconfig/frame/CDeviceConfigWidget.h"
+#include "devconfig/window/CDeviceConfigWidget.h"
 #include "devices/manager/CDeviceManagerWidget.h"
 #include "devices/models/CSearchDeviceThread.h"
 #include "liveview/CRealPlayWidget.h"

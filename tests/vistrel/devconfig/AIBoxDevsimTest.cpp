@@ -6,7 +6,7 @@
 #include "ConfigDevsimSupport.h"
 #include "devconfig/channels/CAIBox.h"
 #include "devconfig/channels/CAIBoxConfigDlg.h"
-#include "devconfig/frame/CDeviceConfigPanel.h"
+#include "devconfig/window/CDeviceConfigPanel.h"
 #include "ui/CButtonPanel.h"
 #include "ui/WhenShown.h"
 

@@ -8,7 +8,7 @@
 #include "devconfig/analysis/CCameraParamConfig.h"
 #include "devconfig/analysis/CPTZConfig.h"
 #include "devconfig/analysis/CameraPtzLayout.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "setvane_records.h"
 #include "ui/FancyMessageBox.h"
 

@@ -7,7 +7,7 @@
 #include "ConfigDevsimSupport.h"
 #include "devconfig/channels/CChannelModeConfig.h"
 #include "devconfig/channels/CChnDAModeWnd.h"
-#include "devconfig/frame/CDeviceConfigPanel.h"
+#include "devconfig/window/CDeviceConfigPanel.h"
 #include "tesralink/TesraDeviceRecords.h"
 #include "ui/CMessageBox.h"
 #include "ui/WhenShown.h"

@@ -6,7 +6,7 @@
 #include "CDevsimFixture.h"
 #include "app/CFuncWidgetManager.h"
 #include "core/FacadeTestSupport.h"
-#include "devconfig/frame/CDeviceConfigWidget.h"
+#include "devconfig/window/CDeviceConfigWidget.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QApplication>

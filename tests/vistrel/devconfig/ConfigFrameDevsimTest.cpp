@@ -5,9 +5,9 @@
 // and the example recorder of devsim/examples offers every page.
 #include "ConfigDevsimSupport.h"
 #include "TestPaths.h"
-#include "devconfig/frame/CConfigPageBase.h"
-#include "devconfig/frame/CDeviceConfigPanel.h"
-#include "devconfig/frame/CDeviceConfigWidget.h"
+#include "devconfig/kit/CConfigPageBase.h"
+#include "devconfig/window/CDeviceConfigPanel.h"
+#include "devconfig/window/CDeviceConfigWidget.h"
 #include "ui/CButtonPanel.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "app/CFuncWidgetManager.h"
-#include "devconfig/frame/CConfigPageBase.h"
-#include "devconfig/frame/CDeviceConfigPanel.h"
-#include "devconfig/frame/CDeviceConfigWidget.h"
+#include "devconfig/kit/CConfigPageBase.h"
+#include "devconfig/window/CDeviceConfigPanel.h"
+#include "devconfig/window/CDeviceConfigWidget.h"
 #include "operations/OperationsTestSupport.h"
 #include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"

@@ -10,7 +10,7 @@
 #include "devconfig/channels/CDigitalChannelStatusConfig.h"
 #include "devconfig/channels/CRemoteChannelDlg.h"
 #include "devconfig/channels/CRemoteNetSetDlg.h"
-#include "devconfig/frame/CDeviceConfigPanel.h"
+#include "devconfig/window/CDeviceConfigPanel.h"
 #include "tesralink/TesraDeviceRecords.h"
 #include "ui/CLoadingTableView.h"
 #include "ui/CMyIpAddrEdit.h"

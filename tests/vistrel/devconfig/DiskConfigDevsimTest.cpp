@@ -4,7 +4,7 @@
 // restart and gets one without a question, and a refusal for want of rights.
 #include "ConfigDevsimSupport.h"
 #include "SetvaneDiskRecord.h"
-#include "devconfig/frame/CDiskConfig.h"
+#include "devconfig/record/CDiskConfig.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/WhenShown.h"

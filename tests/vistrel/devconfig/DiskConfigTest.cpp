@@ -8,9 +8,9 @@
 #include "ConfigFrameTestSupport.h"
 
 #include "SetvaneDiskRecord.h"
-#include "devconfig/frame/CDiskConfig.h"
-#include "devconfig/frame/CDiskPartitionWidget.h"
-#include "devconfig/frame/CRebootDevcie.h"
+#include "devconfig/maintenance/CRebootDevcie.h"
+#include "devconfig/record/CDiskConfig.h"
+#include "devconfig/record/CDiskPartitionWidget.h"
 #include "ui/CMessageBox.h"
 #include "ui/WhenShown.h"
 

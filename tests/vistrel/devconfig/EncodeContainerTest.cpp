@@ -4,10 +4,10 @@
 #include "ConfigFrameTestSupport.h"
 
 #include "SetvaneEncodeProfile.h"
-#include "devconfig/frame/CEncodeConfig.h"
-#include "devconfig/frame/CEncodeMediaConfig.h"
-#include "devconfig/frame/CEncodeSnapShotConfig.h"
-#include "devconfig/frame/EncodeRecord.h"
+#include "devconfig/encode/CEncodeConfig.h"
+#include "devconfig/encode/CEncodeMediaConfig.h"
+#include "devconfig/encode/CEncodeSnapShotConfig.h"
+#include "devconfig/encode/EncodeRecord.h"
 
 #include <QComboBox>
 #include <QStackedLayout>

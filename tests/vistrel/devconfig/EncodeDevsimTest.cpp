@@ -6,8 +6,8 @@
 // simulator's own streams shows them as they are sent.
 #include "ConfigDevsimSupport.h"
 #include "SetvaneEncodeProfile.h"
-#include "devconfig/frame/CEncodeConfig.h"
-#include "devconfig/frame/CEncodeMediaConfig.h"
+#include "devconfig/encode/CEncodeConfig.h"
+#include "devconfig/encode/CEncodeMediaConfig.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // the extra video switch, saving, and the remote preview dialog.
 #include "EncodeRecordSupport.h"
 
-#include "devconfig/frame/CMultiChannelConfig.h"
+#include "devconfig/encode/CMultiChannelConfig.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -6,9 +6,9 @@
 // corrupted file refused; and the restore bytes reaching the device.
 #include "ConfigDevsimSupport.h"
 
-#include "devconfig/frame/CDeviceConfigPanel.h"
 #include "devconfig/maintenance/COtherToolFunctionConfig.h"
 #include "devconfig/maintenance/CResumeDefaultConfig.h"
+#include "devconfig/window/CDeviceConfigPanel.h"
 #include "setvane_records.h"
 #include "ui/CCheckGroupWidget.h"
 #include "ui/CMessageBox.h"

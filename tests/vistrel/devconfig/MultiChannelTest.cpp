@@ -3,8 +3,8 @@
 // when nothing fits.
 #include "ConfigFrameTestSupport.h"
 
-#include "devconfig/frame/CMultiChannelConfig.h"
-#include "devconfig/frame/EncodeRecord.h"
+#include "devconfig/encode/CMultiChannelConfig.h"
+#include "devconfig/encode/EncodeRecord.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // byte as the device gave it (the plan in its normalised form), and a save
 // the device refuses as a zero time says so.
 #include "ConfigDevsimSupport.h"
-#include "devconfig/frame/CRecordConfig.h"
-#include "devconfig/frame/CTimePeriodWidget.h"
+#include "devconfig/record/CRecordConfig.h"
+#include "devconfig/record/CTimePeriodWidget.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QApplication>

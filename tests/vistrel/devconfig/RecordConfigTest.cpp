@@ -5,8 +5,8 @@
 // changes only the fields the page shows.
 #include "ConfigFrameTestSupport.h"
 
-#include "devconfig/frame/CRecordConfig.h"
-#include "devconfig/frame/CTimePeriodWidget.h"
+#include "devconfig/record/CRecordConfig.h"
+#include "devconfig/record/CTimePeriodWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

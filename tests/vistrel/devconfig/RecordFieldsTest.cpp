@@ -1,7 +1,7 @@
 // The shared record fields: little-endian at any byte offset, the sign kept,
 // a field that ends its record (or is the whole buffer) read and written in
 // place, and no byte outside the field touched.
-#include "devconfig/frame/RecordFields.h"
+#include "devconfig/kit/RecordFields.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "RuleLabelTestSupport.h"
 #include "devconfig/analysis/CRegulationPaintMyLabel.h"
 #include "devconfig/analysis/CRuleGoodsMyLabel.h"
-#include "devconfig/frame/ConfigCaptureBook.h"
+#include "devconfig/kit/ConfigCaptureBook.h"
 
 #include <gtest/gtest.h>
 

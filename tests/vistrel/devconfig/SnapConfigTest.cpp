@@ -4,8 +4,8 @@
 // shows.
 #include "ConfigFrameTestSupport.h"
 
-#include "devconfig/frame/CSnapConfig.h"
-#include "devconfig/frame/CTimePeriodWidget.h"
+#include "devconfig/record/CSnapConfig.h"
+#include "devconfig/record/CTimePeriodWidget.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 // device type, and a save that writes the block it showed and nothing else.
 #include "ConfigFrameTestSupport.h"
 
-#include "devconfig/frame/CEncodeSnapShotConfig.h"
-#include "devconfig/frame/EncodeRecord.h"
+#include "devconfig/encode/CEncodeSnapShotConfig.h"
+#include "devconfig/encode/EncodeRecord.h"
 
 #include <QComboBox>
 #include <QSignalSpy>

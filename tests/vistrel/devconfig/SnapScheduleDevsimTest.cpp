@@ -4,8 +4,8 @@
 // runs at a rate the page does not offer keeps that rate.
 #include "ConfigDevsimSupport.h"
 #include "SimPortRecords.h"
-#include "devconfig/frame/CSnapScheduleConfig.h"
-#include "devconfig/frame/cuartconfig.h"
+#include "devconfig/network/cuartconfig.h"
+#include "devconfig/record/CSnapScheduleConfig.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // writes only the shown block.
 #include "ConfigFrameTestSupport.h"
 
-#include "devconfig/frame/CSnapScheduleConfig.h"
+#include "devconfig/record/CSnapScheduleConfig.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 #include "ConfigDevsimSupport.h"
 
 #include "CSimClock.h"
-#include "devconfig/frame/CDeviceConfigPanel.h"
 #include "devconfig/maintenance/CSystemConfig.h"
 #include "devconfig/maintenance/CSystemVersion.h"
+#include "devconfig/window/CDeviceConfigPanel.h"
 #include "setvane_records.h"
 
 #include "platform/CIniFile.h"

@@ -1,7 +1,7 @@
 // The digest texts: the 8-character text of an MD5 digest, the hexadecimal
 // forms and the digits-only code, checked against the digest of "abc"
 // (900150983cd24fb0d6963f7d28e17f72).
-#include "devconfig/frame/TextDigest.h"
+#include "devconfig/kit/TextDigest.h"
 
 #include <gtest/gtest.h>
 

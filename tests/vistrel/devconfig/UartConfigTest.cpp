@@ -3,7 +3,7 @@
 // as read, and a save that changes only the fields the operator edited.
 #include "ConfigFrameTestSupport.h"
 
-#include "devconfig/frame/cuartconfig.h"
+#include "devconfig/network/cuartconfig.h"
 
 #include <QComboBox>
 #include <QStackedLayout>

@@ -2,7 +2,7 @@
 // records: loading and writing back a week, strokes across rows, the limit of
 // four sections, and a loaded day the limit cannot hold.
 #include "../kit/KitTestSupport.h"
-#include "devconfig/frame/CTimePeriodWidget.h"
+#include "devconfig/record/CTimePeriodWidget.h"
 #include "ui/FancyMessageBox.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "devconfig/alarm/CAlarmIOConfig.h"
 #include "devconfig/alarm/CAlarmInputConfig.h"
 #include "devconfig/alarm/CAlarmOutputConfig.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "tesralink/TesraAlarmRecords.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "core/CGlobalLogic.h"
 #include "devconfig/alarm/CVDBlindDetect.h"
 #include "devconfig/alarm/CVDVideoLoss.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "tesralink/TesraAlarmRecords.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_alarm_period_gallery <output folder> [zoom level]
 #include "GalleryHome.h"
 #include "devconfig/alarm/CAlarmPeriod.h"
-#include "devconfig/frame/CTimePeriodWidget.h"
+#include "devconfig/record/CTimePeriodWidget.h"
 
 #include <QApplication>
 #include <QDir>

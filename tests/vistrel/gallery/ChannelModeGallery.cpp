@@ -13,7 +13,7 @@
 #include "devconfig/channels/CChannelManagerConfig.h"
 #include "devconfig/channels/CChannelModeConfig.h"
 #include "devconfig/channels/CChnDAModeWnd.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "tesralink/TesraDeviceRecords.h"
 #include "ui/CSkinManager.h"
 

@@ -14,7 +14,7 @@
 #include "devconfig/channels/CDigitalChannelStatusConfig.h"
 #include "devconfig/channels/CRemoteChannelDlg.h"
 #include "devconfig/channels/CRemoteNetSetDlg.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "tesralink/TesraDeviceRecords.h"
 
 #include <QApplication>

@@ -12,10 +12,10 @@
 #include "core/CAppVersionInfo.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devconfig/frame/CDeviceConfigPanel.h"
-#include "devconfig/frame/CDeviceConfigWidget.h"
-#include "devconfig/frame/CRecordConfig.h"
-#include "devconfig/frame/CSnapConfig.h"
+#include "devconfig/record/CRecordConfig.h"
+#include "devconfig/record/CSnapConfig.h"
+#include "devconfig/window/CDeviceConfigPanel.h"
+#include "devconfig/window/CDeviceConfigWidget.h"
 #include "ui/CModelManager.h"
 
 #include <QApplication>

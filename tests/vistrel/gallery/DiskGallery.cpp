@@ -9,9 +9,9 @@
 #include "SetvaneDiskRecord.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devconfig/frame/CConfigPageBase.h"
-#include "devconfig/frame/CDiskConfig.h"
-#include "devconfig/frame/CDiskPartitionWidget.h"
+#include "devconfig/kit/CConfigPageBase.h"
+#include "devconfig/record/CDiskConfig.h"
+#include "devconfig/record/CDiskPartitionWidget.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,11 +10,11 @@
 #include "SetvaneEncodeProfile.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devconfig/frame/CConfigPageBase.h"
-#include "devconfig/frame/CEncodeConfig.h"
-#include "devconfig/frame/CEncodeMediaConfig.h"
-#include "devconfig/frame/CMultiChannelConfig.h"
-#include "devconfig/frame/EncodeRecord.h"
+#include "devconfig/encode/CEncodeConfig.h"
+#include "devconfig/encode/CEncodeMediaConfig.h"
+#include "devconfig/encode/CMultiChannelConfig.h"
+#include "devconfig/encode/EncodeRecord.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,7 +16,7 @@
 #include "devconfig/alarm/CPeaInHumanPedLabel.h"
 #include "devconfig/alarm/CVDMotionDetect.h"
 #include "devconfig/alarm/CVideoDetectConfig.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "tesralink/TesraAlarmRecords.h"
 #include "ui/CSkinManager.h"
 

@@ -8,7 +8,7 @@
 #include "GalleryHome.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "devconfig/network/CNet3GConfig.h"
 #include "devconfig/network/CNetAlarmCenterConfig.h"
 #include "devconfig/network/CNetKeyBoardConfig.h"

@@ -9,7 +9,7 @@
 #include "GalleryHome.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "devconfig/network/CNetDASConfig.h"
 #include "devconfig/network/CNetDomainServerSetConfig.h"
 #include "devconfig/network/CNetGodEyeConfig.h"

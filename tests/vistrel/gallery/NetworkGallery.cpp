@@ -8,7 +8,7 @@
 #include "GalleryHome.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "devconfig/network/CNetMobileConfig.h"
 #include "devconfig/network/CNetRTSPConfig.h"
 #include "devconfig/network/CNetTCPIPConfig.h"

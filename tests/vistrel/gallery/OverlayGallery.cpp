@@ -13,7 +13,7 @@
 #include "devconfig/analysis/COutputModeConfig.h"
 #include "devconfig/analysis/CameraPtzLayout.h"
 #include "devconfig/analysis/OverlayLayout.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QApplication>
 #include <QDir>

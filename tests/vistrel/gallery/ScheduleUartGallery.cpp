@@ -9,9 +9,9 @@
 #include "GalleryHome.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devconfig/frame/CConfigPageBase.h"
-#include "devconfig/frame/CSnapScheduleConfig.h"
-#include "devconfig/frame/cuartconfig.h"
+#include "devconfig/kit/CConfigPageBase.h"
+#include "devconfig/network/cuartconfig.h"
+#include "devconfig/record/CSnapScheduleConfig.h"
 
 #include <QApplication>
 #include <QDir>

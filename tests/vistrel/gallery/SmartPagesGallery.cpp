@@ -9,7 +9,7 @@
 #include "GalleryHome.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "devconfig/smart/CCarParkingConfig.h"
 #include "devconfig/smart/CDistrictSetDisplay.h"
 #include "devconfig/smart/CExceptionHandling.h"

@@ -8,7 +8,7 @@
 #include "GalleryHome.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "devconfig/maintenance/CDSTSettingDlg.h"
 #include "devconfig/maintenance/CSystemConfig.h"
 #include "devconfig/maintenance/CSystemVersion.h"

@@ -9,7 +9,7 @@
 #include "GalleryHome.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "devconfig/maintenance/CUserManagerAddGroup.h"
 #include "devconfig/maintenance/CUserManagerAddUser.h"
 #include "devconfig/maintenance/CUserManagerConfig.h"

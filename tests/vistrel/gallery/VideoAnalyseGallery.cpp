@@ -12,7 +12,7 @@
 #include "devconfig/analysis/CDomeCameraPresetPoint.h"
 #include "devconfig/analysis/CRegulationDomeCamera.h"
 #include "devconfig/analysis/CVideoAnalyseConfig.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "CAlarmInputConfig.h"
 #include "CAlarmOutputConfig.h"
 #include "core/IPageHost.h"
-#include "devconfig/frame/CDeviceConfigWidget.h"
+#include "devconfig/kit/CConfigWindowBase.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -52,7 +52,7 @@ CAlarmIOConfig::~CAlarmIOConfig()
 void CAlarmIOConfig::dropPages()
 {
     IPageHost *host = IPageHost::Peek();
-    auto *window = host ? qobject_cast<CDeviceConfigWidget *>(host->existingPage(13)) : nullptr;
+    auto *window = host ? qobject_cast<CConfigWindowBase *>(host->existingPage(13)) : nullptr;
     // The last tab first: taking out the current one would bring the next
     // page up, and a page that comes up reads its record.
     while (m_tabWidget->count() > 0) {

@@ -5,7 +5,7 @@
 // back as the device sent it.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 struct ALARM_IN_CONFIG_INFO;
 struct ALARM_IN_INFO;

@@ -2,7 +2,7 @@
 
 #include "CAlarmPeriod.h"
 #include "CSetSoundPlayType.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "ui/CCheckGroupWidget.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"

@@ -6,7 +6,7 @@
 // edit back as the device gave it.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QList>
 

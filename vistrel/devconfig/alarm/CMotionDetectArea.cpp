@@ -1,6 +1,6 @@
 #include "CMotionDetectArea.h"
 
-#include "devconfig/frame/ConfigCaptureBook.h"
+#include "devconfig/kit/ConfigCaptureBook.h"
 #include "ui/CSkinManager.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // it does not show goes back as the device sent it.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 struct SHELTER_ALARM_CONFIG_INFO;
 class CAlarmLinkagePanel;

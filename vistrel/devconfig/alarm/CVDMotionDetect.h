@@ -10,7 +10,7 @@
 // capability entries exist for channels 0 to 63 only.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <functional>
 #include <memory>

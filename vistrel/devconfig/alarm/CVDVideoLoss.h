@@ -4,7 +4,7 @@
 // goes back as the device sent it.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 struct VIDEO_LOSS_ALARM_CONFIG_INFO;
 class CAlarmLinkagePanel;

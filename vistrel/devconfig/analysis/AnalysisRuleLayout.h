@@ -6,7 +6,7 @@
 // here travels back as it came.
 #pragma once
 
-#include "devconfig/frame/RecordFields.h"
+#include "devconfig/kit/RecordFields.h"
 
 namespace analysis_layout {
 

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "CameraPtzLayout.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QStringList>
 

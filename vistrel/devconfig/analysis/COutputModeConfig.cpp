@@ -10,7 +10,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
-#include "devconfig/frame/RecordFields.h"
+#include "devconfig/kit/RecordFields.h"
 #include "tesralink/TesraLink.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"

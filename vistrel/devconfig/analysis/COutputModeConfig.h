@@ -13,7 +13,7 @@
 #pragma once
 
 #include "OverlayLayout.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QRect>
 #include <QString>

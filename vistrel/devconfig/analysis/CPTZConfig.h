@@ -11,7 +11,7 @@
 #pragma once
 
 #include "CameraPtzLayout.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 class QCheckBox;
 class QComboBox;

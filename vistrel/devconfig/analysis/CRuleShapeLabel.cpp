@@ -2,7 +2,7 @@
 
 #include "AnalysisRuleLayout.h"
 #include "core/CMainIni.h"
-#include "devconfig/frame/ConfigCaptureBook.h"
+#include "devconfig/kit/ConfigCaptureBook.h"
 
 #include <QMouseEvent>
 #include <QPainter>

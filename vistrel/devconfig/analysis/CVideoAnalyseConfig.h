@@ -10,7 +10,7 @@
 // the fields it shows; every other byte goes back to the device as read.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 // send every other byte back as the device gave it. Little-endian, packed.
 #pragma once
 
-#include "devconfig/frame/RecordFields.h"
+#include "devconfig/kit/RecordFields.h"
 
 namespace camera_layout {
 

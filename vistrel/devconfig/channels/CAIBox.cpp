@@ -5,7 +5,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"
 #include "core/NamedJsonRequest.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "tesralink/TesraDeviceRecords.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/FitToText.h"

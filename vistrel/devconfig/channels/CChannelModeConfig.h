@@ -7,7 +7,7 @@
 // byte goes back as the device sent it.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QMap>
 #include <QModelIndex>

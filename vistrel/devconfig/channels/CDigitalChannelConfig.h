@@ -14,7 +14,7 @@
 // unchanged (the data pointer is valid only during the call).
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QModelIndex>
 

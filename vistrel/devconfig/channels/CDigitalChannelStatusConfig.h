@@ -4,7 +4,7 @@
 // is shown. The record is never written: Apply and OK are hidden.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 class QStandardItemModel;
 class QTableView;

@@ -4,7 +4,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "ui/CLoadingTableView.h"
 #include "ui/CMyIpAddrEdit.h"
 #include "ui/FancyMessageBox.h"

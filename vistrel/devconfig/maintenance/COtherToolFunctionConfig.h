@@ -16,7 +16,7 @@
 // folder choosers can be replaced for tests (setFileDialogs).
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QString>
 

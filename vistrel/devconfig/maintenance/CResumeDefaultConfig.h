@@ -9,7 +9,7 @@
 // "All Default".
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 struct RESUME_DEFAULT_INFO;
 class QCheckBox;

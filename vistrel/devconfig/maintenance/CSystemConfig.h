@@ -8,7 +8,7 @@
 // the device gave it, unless the operator picks an item.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "tesralink/TesraDeviceRecords.h"
 
 #include <QMutex>

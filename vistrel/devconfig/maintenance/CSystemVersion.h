@@ -4,7 +4,7 @@
 // QR code of the UUID; every other device the normal rows.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "tesralink/TesraDeviceRecords.h"
 
 #include <memory>

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "UserManagerRecords.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 class CLiveRequestBook;
 class CUserManagerAddGroup;

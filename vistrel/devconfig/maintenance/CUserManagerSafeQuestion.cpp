@@ -2,7 +2,7 @@
 
 #include "core/CMainIni.h"
 #include "core/VistrelLog.h"
-#include "devconfig/frame/TextDigest.h"
+#include "devconfig/kit/TextDigest.h"
 #include "ui/BoxDialogPainting.h"
 #include "ui/CBoxDialogDragger.h"
 #include "ui/CSkinManager.h"

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "UserManagerRecords.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 class CBoxDialogDragger;
 class QButtonGroup;

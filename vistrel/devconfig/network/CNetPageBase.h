@@ -16,7 +16,7 @@
 //     CConfigPageBase::onSaveConfig();
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 class CNetPageBase : public CConfigPageBase
 {

@@ -28,7 +28,7 @@
 #include "CNetWifiConfig.h"
 #include "CNetZelkCloudConfig.h"
 #include "NetConfigFields.h"
-#include "devconfig/frame/CDeviceConfigWidget.h"
+#include "devconfig/kit/CConfigWindowBase.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -240,15 +240,13 @@ void CNetworkConfig::listenToFrame()
 {
     if (m_listening)
         return;
-    CDeviceConfigWidget *frame = nullptr;
-    for (QWidget *w = parentWidget(); w && !frame; w = w->parentWidget())
-        frame = qobject_cast<CDeviceConfigWidget *>(w);
+    CConfigWindowBase *frame = CConfigWindowBase::of(this);
     if (!frame)
         return;
     m_listening = true;
     // After the panel has taken the answer (it clears another device's
     // abilities on a failed read): the tabs are laid out once events run.
-    connect(frame, &CDeviceConfigWidget::updateConfig, this, [this](int cmd, long login, int channel, char *, int) {
+    connect(frame, &CConfigWindowBase::updateConfig, this, [this](int cmd, long login, int channel, char *, int) {
         if (cmd == 0 && login == g_configLogin && channel == g_configChannel)
             QMetaObject::invokeMethod(this, &CNetworkConfig::followAbilities, Qt::QueuedConnection);
     });

@@ -15,7 +15,7 @@
 //   the stored value back, until the operator picks an item.
 #pragma once
 
-#include "devconfig/frame/RecordFields.h"
+#include "devconfig/kit/RecordFields.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // page's own buttons stay hidden.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 struct BLUR_CHECK_ALARM_CONFIG_INFO;
 class CAlarmLinkagePanel;

@@ -12,7 +12,7 @@
 // open is ignored.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QString>
 

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "HumanDetectForm.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 struct HUMAN_MOTION_DETECT_CONFIG;
 struct Tesra_HumanDetectEntry;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "HumanDetectForm.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 struct HUMAN_MOTION_DETECT_CONFIG;
 struct Tesra_HumanDetectEntry;

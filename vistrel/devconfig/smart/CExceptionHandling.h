@@ -12,7 +12,7 @@
 // channel list was filled from the record now shown.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 struct ABNORMAL_ALARM_CONFIG_INFO;
 class QCheckBox;

@@ -6,7 +6,7 @@
 // buttons stay hidden.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <functional>
 

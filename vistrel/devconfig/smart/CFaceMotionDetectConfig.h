@@ -17,7 +17,7 @@
 // function id, never by name.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <functional>
 

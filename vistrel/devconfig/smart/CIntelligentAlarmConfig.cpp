@@ -3,7 +3,7 @@
 #include "CBlurCheckAlarmConfig.h"
 #include "CFaceDetectConfig.h"
 #include "CLPRDetectConfig.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "ui/ScaledPixels.h"
 
 #include <QFrame>

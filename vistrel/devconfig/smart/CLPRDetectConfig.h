@@ -11,7 +11,7 @@
 // channels, as many as the record's PTZ table holds.
 #pragma once
 
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "HumanDetectForm.h"
 
 #include "SmartFormKit.h"
-#include "devconfig/frame/CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "ui/CCheckGroupWidget.h"
 #include "ui/ScaledPixels.h"
 

@@ -1,15 +1,9 @@
 #include "CDeviceConfigWidget.h"
 
 #include "CDeviceConfigPanel.h"
-#include "CDiskConfig.h"
-#include "CEncodeConfig.h"
-#include "CRecordConfig.h"
-#include "CSnapConfig.h"
-#include "CSnapScheduleConfig.h"
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"
 #include "core/VistrelLog.h"
-#include "cuartconfig.h"
 #include "devconfig/alarm/CAlarmInputConfig.h"
 #include "devconfig/alarm/CAlarmOutputConfig.h"
 #include "devconfig/alarm/CVideoDetectConfig.h"
@@ -21,12 +15,18 @@
 #include "devconfig/channels/CChannelModeConfig.h"
 #include "devconfig/channels/CDigitalChannelConfig.h"
 #include "devconfig/channels/CDigitalChannelStatusConfig.h"
+#include "devconfig/encode/CEncodeConfig.h"
 #include "devconfig/maintenance/COtherToolFunctionConfig.h"
 #include "devconfig/maintenance/CResumeDefaultConfig.h"
 #include "devconfig/maintenance/CSystemConfig.h"
 #include "devconfig/maintenance/CSystemVersion.h"
 #include "devconfig/maintenance/CUserManagerConfig.h"
 #include "devconfig/network/CNetworkConfig.h"
+#include "devconfig/network/cuartconfig.h"
+#include "devconfig/record/CDiskConfig.h"
+#include "devconfig/record/CRecordConfig.h"
+#include "devconfig/record/CSnapConfig.h"
+#include "devconfig/record/CSnapScheduleConfig.h"
 #include "devconfig/smart/CCarParkingConfig.h"
 #include "devconfig/smart/CCarShapeDetect.h"
 #include "devconfig/smart/CDVRHumanDetect.h"
@@ -119,7 +119,7 @@ const FunctionButton kButtons[] = {
 } // namespace
 
 CDeviceConfigWidget::CDeviceConfigWidget(QWidget *parent)
-    : CDropWidget(parent)
+    : CConfigWindowBase(parent)
     , m_book(new CLiveRequestBook(this))
 {
     setObjectName(QStringLiteral("MainWidget_CDeviceConfigWidget"));

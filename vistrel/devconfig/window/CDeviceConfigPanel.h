@@ -7,7 +7,7 @@
 // decides the buttons again.
 #pragma once
 
-#include "CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <map>
 

@@ -10,7 +10,7 @@
 // operator edits it.
 #pragma once
 
-#include "CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QTime>
 

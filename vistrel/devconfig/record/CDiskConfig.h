@@ -11,7 +11,7 @@
 // onUpdateSaveOpertionStorageInfoResult, after the base's own toast.
 #pragma once
 
-#include "CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QModelIndex>
 

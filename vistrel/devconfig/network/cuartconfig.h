@@ -6,7 +6,7 @@
 // value.
 #pragma once
 
-#include "CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,7 +12,7 @@
 // their answers come in, or with the library.
 #pragma once
 
-#include "ui/CDropWidget.h"
+#include "devconfig/kit/CConfigWindowBase.h"
 
 #include <memory>
 #include <unordered_map>
@@ -51,7 +51,7 @@ class CVideoDetectConfig;
 class cuartconfig;
 class QStackedLayout;
 
-class CDeviceConfigWidget : public CDropWidget
+class CDeviceConfigWidget : public CConfigWindowBase
 {
     Q_OBJECT
 
@@ -74,21 +74,15 @@ public:
     QWidget *pageOf(int functionId) const;
     // Reads and saves handed to the library whose answers are still due.
     int requestsOut() const;
-    // A page that goes while its read is out calls this with its record: the
-    // answer is then dropped instead of being copied into it.
-    void forgetRead(const char *record);
-    // Requests a page makes outside its own read and save (the DDNS state,
-    // the mail and FTP tests, the DDNS registration), for the device and
-    // channel it names: like the pages' reads and saves, the library works
-    // on buffers of the window's own.
-    void readFor(long login, int channel, int cmd, char *record, int length);
-    void saveFor(long login, int channel, int cmd, char *record, int length);
+    void forgetRead(const char *record) override;
+    void readFor(long login, int channel, int cmd, char *record, int length) override;
+    void saveFor(long login, int channel, int cmd, char *record, int length) override;
 
 public Q_SLOTS:
     void onFunctionSelected(int functionId);
     void onReturnMainPanel();
-    void onGetDeviceConfig(int cmd, char *record, int length);
-    void onSaveDeviceConfig(int cmd, char *record, int length);
+    void onGetDeviceConfig(int cmd, char *record, int length) override;
+    void onSaveDeviceConfig(int cmd, char *record, int length) override;
     void onDeviceConfigUpdate(long login, int channel, int cmd, const char *record, int length, int result);
     void onDeviceConfigSaved(long login, int channel, int cmd, int result);
     void onBindDeviceChannel(long login, int channel);
@@ -109,11 +103,8 @@ public Q_SLOTS:
     void onUpdateDeviceDisconnectStatus(long login, int status);
 
 Q_SIGNALS:
-    void updateConfig(int cmd, long login, int channel, char *record, int ok);
     void updateEncodeBitRateValue(int stream, char *rates, int value);
     void updateQualifiedRate(int stream, char *rates);
-    void notifySaveConfigResult(int cmd, int result);
-    void notifyUpdateConfigResult(int cmd, int result);
     void getSeviceWifiDevices(char *record);
     void updateCapturePic(QString path);
     void updateRuleCapturePic(QString path, int rule);

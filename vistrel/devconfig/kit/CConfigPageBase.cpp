@@ -1,6 +1,6 @@
 #include "CConfigPageBase.h"
 
-#include "CDeviceConfigWidget.h"
+#include "CConfigWindowBase.h"
 #include "core/CGlobalLogic.h"
 #include "core/IPageHost.h"
 #include "ui/FancyMessageBox.h"
@@ -154,19 +154,19 @@ void CConfigPageBase::showEvent(QShowEvent *event)
 void CConfigPageBase::connectToWindow()
 {
     IPageHost *host = IPageHost::Instance();
-    auto *window = host ? qobject_cast<CDeviceConfigWidget *>(host->getPage(13)) : nullptr;
+    auto *window = host ? qobject_cast<CConfigWindowBase *>(host->getPage(13)) : nullptr;
     if (!window)
         return;
-    disconnect(this, &CConfigPageBase::getConfig, window, &CDeviceConfigWidget::onGetDeviceConfig);
-    disconnect(this, &CConfigPageBase::saveConfig, window, &CDeviceConfigWidget::onSaveDeviceConfig);
-    disconnect(window, &CDeviceConfigWidget::updateConfig, this, &CConfigPageBase::onUpdateConfig);
-    disconnect(window, &CDeviceConfigWidget::notifySaveConfigResult, this, &CConfigPageBase::onNotifySavedResult);
-    disconnect(window, &CDeviceConfigWidget::notifyUpdateConfigResult, this, &CConfigPageBase::onNotifyUpdateResult);
-    connect(this, &CConfigPageBase::getConfig, window, &CDeviceConfigWidget::onGetDeviceConfig);
-    connect(this, &CConfigPageBase::saveConfig, window, &CDeviceConfigWidget::onSaveDeviceConfig);
-    connect(window, &CDeviceConfigWidget::updateConfig, this, &CConfigPageBase::onUpdateConfig);
-    connect(window, &CDeviceConfigWidget::notifySaveConfigResult, this, &CConfigPageBase::onNotifySavedResult);
-    connect(window, &CDeviceConfigWidget::notifyUpdateConfigResult, this, &CConfigPageBase::onNotifyUpdateResult);
+    disconnect(this, &CConfigPageBase::getConfig, window, &CConfigWindowBase::onGetDeviceConfig);
+    disconnect(this, &CConfigPageBase::saveConfig, window, &CConfigWindowBase::onSaveDeviceConfig);
+    disconnect(window, &CConfigWindowBase::updateConfig, this, &CConfigPageBase::onUpdateConfig);
+    disconnect(window, &CConfigWindowBase::notifySaveConfigResult, this, &CConfigPageBase::onNotifySavedResult);
+    disconnect(window, &CConfigWindowBase::notifyUpdateConfigResult, this, &CConfigPageBase::onNotifyUpdateResult);
+    connect(this, &CConfigPageBase::getConfig, window, &CConfigWindowBase::onGetDeviceConfig);
+    connect(this, &CConfigPageBase::saveConfig, window, &CConfigWindowBase::onSaveDeviceConfig);
+    connect(window, &CConfigWindowBase::updateConfig, this, &CConfigPageBase::onUpdateConfig);
+    connect(window, &CConfigWindowBase::notifySaveConfigResult, this, &CConfigPageBase::onNotifySavedResult);
+    connect(window, &CConfigWindowBase::notifyUpdateConfigResult, this, &CConfigPageBase::onNotifyUpdateResult);
 }
 
 void CConfigPageBase::endWaiting()

@@ -4,7 +4,7 @@
 // device restart goes through CGlobalLogic::rebootDevice.
 #pragma once
 
-#include "CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QDialog>
 

@@ -7,7 +7,7 @@
 // of D(c, c) is 1, else L(0); the device itself (channel -1) counts as 0.
 #pragma once
 
-#include "CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 class QComboBox;
 

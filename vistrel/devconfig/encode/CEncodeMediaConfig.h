@@ -13,7 +13,7 @@
 // the page and live as long as it does.
 #pragma once
 
-#include "CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // sends every other byte of the record back as the device gave it.
 #pragma once
 
-#include "CConfigPageBase.h"
+#include "devconfig/kit/CConfigPageBase.h"
 #include "ui/CTimePeriodWeekDayWidget.h"
 
 #include <cstddef>

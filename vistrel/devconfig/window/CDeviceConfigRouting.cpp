@@ -2,7 +2,7 @@
 // and saves, the answers and save results routed back, and the requests it
 // relays (bit rates, Wi-Fi search, pictures, PTZ, upgrade).
 #include "CDeviceConfigWidget.h"
-#include "ConfigCaptureBook.h"
+#include "devconfig/kit/ConfigCaptureBook.h"
 
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"
