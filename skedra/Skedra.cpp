@@ -12,6 +12,7 @@
 #include "platform/CAutoStart.h"
 #include "platform/CIniFile.h"
 #include "ui/CSkinManager.h"
+#include "ui/ScaledPixels.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -41,11 +42,6 @@ const int kRecordRight = 9;
 const int kPollMs = 20;
 const int kPollStopWaitMs = 200;
 
-int scaled(int size)
-{
-    return static_cast<int>(size * CMainIni::getScale());
-}
-
 QString fixedText(const char *field, size_t size)
 {
     return QString::fromUtf8(field, int(qstrnlen(field, size)));
@@ -65,25 +61,25 @@ Skedra::Skedra(QWidget *parent, Qt::WindowFlags)
     grid->setSpacing(10);
 
     m_autoRun = new QCheckBox(tr("Auto Run with Window Start"), this);
-    m_autoRun->setFixedHeight(scaled(30));
+    m_autoRun->setFixedHeight(scaledPixels(30));
     grid->addWidget(m_autoRun, 0, 0, 1, 2);
     m_autoLogin = new QCheckBox(tr("Auto Login to Windows"), this);
-    m_autoLogin->setFixedHeight(scaled(30));
+    m_autoLogin->setFixedHeight(scaledPixels(30));
     grid->addWidget(m_autoLogin, 1, 0, 1, 2);
 
     auto *userLabel = new QLabel(tr("User Name"), this);
-    userLabel->setFixedSize(scaled(90), scaled(30));
+    userLabel->setFixedSize(scaledPixels(90), scaledPixels(30));
     grid->addWidget(userLabel, 2, 0);
     m_userEdit = new QLineEdit(this);
-    m_userEdit->setFixedSize(scaled(150), scaled(30));
+    m_userEdit->setFixedSize(scaledPixels(150), scaledPixels(30));
     grid->addWidget(m_userEdit, 2, 1, 1, 2);
 
     auto *passwordLabel = new QLabel(tr("Password"), this);
-    passwordLabel->setFixedSize(scaled(90), scaled(30));
+    passwordLabel->setFixedSize(scaledPixels(90), scaledPixels(30));
     grid->addWidget(passwordLabel, 3, 0);
     m_passwordEdit = new QLineEdit(this);
     m_passwordEdit->setEchoMode(QLineEdit::Password);
-    m_passwordEdit->setFixedSize(scaled(150), scaled(30));
+    m_passwordEdit->setFixedSize(scaledPixels(150), scaledPixels(30));
     grid->addWidget(m_passwordEdit, 3, 1, 1, 2);
 
     auto *filler = new QWidget(this);
@@ -93,17 +89,17 @@ Skedra::Skedra(QWidget *parent, Qt::WindowFlags)
     auto *row = new QHBoxLayout;
     auto *rowFiller = new QWidget(this);
     rowFiller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    rowFiller->setFixedHeight(scaled(30));
+    rowFiller->setFixedHeight(scaledPixels(30));
     row->addWidget(rowFiller);
     m_ok = new QToolButton(this);
     m_ok->setObjectName(QStringLiteral("CommonToolButton"));
     m_ok->setText(tr("OK"));
-    m_ok->setFixedSize(scaled(80), scaled(30));
+    m_ok->setFixedSize(scaledPixels(80), scaledPixels(30));
     row->addWidget(m_ok);
     m_cancel = new QToolButton(this);
     m_cancel->setObjectName(QStringLiteral("CommonToolButton"));
     m_cancel->setText(tr("Cancel"));
-    m_cancel->setFixedSize(scaled(80), scaled(30));
+    m_cancel->setFixedSize(scaledPixels(80), scaledPixels(30));
     row->addWidget(m_cancel);
     grid->addLayout(row, 5, 0, 1, 3);
     connect(m_ok, &QToolButton::clicked, this, &Skedra::onBtnOk);

@@ -79,12 +79,12 @@ TEST_F(EncodeContainerTest, CancelSendsNothingAndOkSavesAndReturnsAtOnce)
 
 TEST_F(EncodeContainerTest, ShowingAgainLandsOnMediaAndTheSnapshotPageNeverReads)
 {
-    container->tabWidget()->setCurrentIndex(-1);
+    container->tabs()->setCurrentIndex(-1);
     window->onReturnMainPanel();
     window->onFunctionSelected(18);
-    EXPECT_EQ(container->tabWidget()->currentIndex(), 0);
-    EXPECT_EQ(container->tabWidget()->count(), 1);
-    EXPECT_EQ(container->tabWidget()->tabText(0), QStringLiteral("Media"));
+    EXPECT_EQ(container->tabs()->currentIndex(), 0);
+    EXPECT_EQ(container->tabs()->count(), 1);
+    EXPECT_EQ(container->tabs()->tabText(0), QStringLiteral("Media"));
     EXPECT_FALSE(container->snapShotPage()->isVisible());
     EXPECT_EQ(countReads(43), 0);
     button(container, QStringLiteral("Apply"))->click();

@@ -50,8 +50,8 @@ protected:
     QStringList tabs() const
     {
         QStringList all;
-        for (int i = 0; i < container->tabWidget()->count(); ++i)
-            all << container->tabWidget()->tabText(i);
+        for (int i = 0; i < container->tabs()->count(); ++i)
+            all << container->tabs()->tabText(i);
         return all;
     }
     // A plate record: one channel, `outputs` outputs with that delay.
@@ -94,7 +94,7 @@ TEST_F(IntelligentAlarmTabsTest, TabsFollowTheAbilities)
         SCOPED_TRACE(c.tabs.join(',').toStdString());
         ASSERT_NO_FATAL_FAILURE(open(c.abilities));
         EXPECT_EQ(tabs(), c.tabs);
-        EXPECT_EQ(container->tabWidget()->currentIndex(), c.tabs.isEmpty() ? -1 : 0);
+        EXPECT_EQ(container->tabs()->currentIndex(), c.tabs.isEmpty() ? -1 : 0);
         if (c.tabs == QStringList({ "Blur Detect", "Face Detect" }))
             EXPECT_EQ(container->platePage(), nullptr);
     }
@@ -107,12 +107,12 @@ TEST_F(IntelligentAlarmTabsTest, PagesAreBuiltOnceAndAPictureReachesTheCurrentTa
     CFaceDetectConfig *face = container->facePage();
     ASSERT_NE(plate, nullptr);
     ASSERT_NE(face, nullptr);
-    container->tabWidget()->setCurrentIndex(1);
+    container->tabs()->setCurrentIndex(1);
     ASSERT_NO_FATAL_FAILURE(reopen());
     EXPECT_EQ(container->platePage(), plate);
     EXPECT_EQ(container->facePage(), face);
     EXPECT_EQ(tabs(), QStringList({ "Plate Detect", "Face Detect" }));
-    EXPECT_EQ(container->tabWidget()->currentIndex(), 0);
+    EXPECT_EQ(container->tabs()->currentIndex(), 0);
 
     // The button works once the record is in and the alarm is on.
     ASSERT_TRUE(answerLast(CLPRDetectConfig::kConfigId, RecordBuilder(plateRecord()).byte(20, 1).bytes()));
@@ -132,7 +132,7 @@ TEST_F(IntelligentAlarmTabsTest, ApplySavesTheCurrentTabAndCancelNothing)
 {
     ASSERT_NO_FATAL_FAILURE(open({ 31, 178 }));
     ASSERT_TRUE(answerLast(CBlurCheckAlarmConfig::kConfigId, QByteArray(CBlurCheckAlarmConfig::kLength, '\0')));
-    container->tabWidget()->setCurrentIndex(1);
+    container->tabs()->setCurrentIndex(1);
     ASSERT_TRUE(answerLast(CLPRDetectConfig::kConfigId, plateRecord()));
     const size_t before = saves().size();
     container->applyButton()->click();

@@ -50,8 +50,8 @@ TEST_F(PlateDetectDevsimTest, AreaDraggedOnACapturedPictureReachesTheDevice)
     window->onFunctionSelected(29);
     auto *container = qobject_cast<CIntelligentAlarmConfig *>(window->pageOf(29));
     ASSERT_NE(container, nullptr);
-    ASSERT_EQ(container->tabWidget()->count(), 1);
-    ASSERT_EQ(container->tabWidget()->tabText(0), "Plate Detect");
+    ASSERT_EQ(container->tabs()->count(), 1);
+    ASSERT_EQ(container->tabs()->tabText(0), "Plate Detect");
     CLPRDetectConfig *page = container->platePage();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(PumpEvents([&] { return answered(updates, CLPRDetectConfig::kConfigId) && page->isEnabled(); }, 15s))

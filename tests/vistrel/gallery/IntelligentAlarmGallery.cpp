@@ -95,7 +95,7 @@ void shoot(const QString &out, int *failures)
     container.hide();
     container.show();
     settle(200);
-    QTabWidget *tabs = container.tabWidget();
+    QTabWidget *tabs = container.tabs();
     if (tabs->count() != 3) {
         std::fprintf(stderr, "the tab page shows %d tabs\n", tabs->count());
         ++*failures;

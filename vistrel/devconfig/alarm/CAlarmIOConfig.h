@@ -4,27 +4,15 @@
 // Apply saves the page of the current tab.
 #pragma once
 
-#include <QWidget>
+#include "devconfig/kit/CConfigTabsPage.h"
 
-class CConfigPageBase;
-class QTabWidget;
-
-class CAlarmIOConfig : public QWidget
+class CAlarmIOConfig : public CConfigTabsPage
 {
     Q_OBJECT
 
 public:
     explicit CAlarmIOConfig(QWidget *parent = nullptr);
     ~CAlarmIOConfig() override;
-
-    QTabWidget *tabs() const { return m_tabWidget; }
-
-Q_SIGNALS:
-    void returnToMainPanel();
-
-public Q_SLOTS:
-    void onOk();
-    void onApply();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -34,6 +22,4 @@ private:
     // still waits for is dropped by the window, whose answer would land in
     // the page's record.
     void dropPages();
-
-    QTabWidget *m_tabWidget = nullptr;
 };

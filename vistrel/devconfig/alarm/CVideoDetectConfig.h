@@ -6,33 +6,25 @@
 // the page on the current tab.
 #pragma once
 
-#include <QWidget>
+#include "devconfig/kit/CConfigTabsPage.h"
 
 class CVDBlindDetect;
 class CVDMotionDetect;
 class CVDVideoLoss;
-class QTabWidget;
-class QToolButton;
 
-class CVideoDetectConfig : public QWidget
+class CVideoDetectConfig : public CConfigTabsPage
 {
     Q_OBJECT
 
 public:
     explicit CVideoDetectConfig(QWidget *parent = nullptr);
 
-    QTabWidget *tabs() const { return m_tabs; }
     CVDMotionDetect *motionPage() const { return m_motion; }
     CVDBlindDetect *blindPage() const { return m_blind; }
     CVDVideoLoss *videoLossPage() const { return m_videoLoss; }
     long builtFor() const { return m_builtFor; }
 
-public Q_SLOTS:
-    void onApply();
-    void onOk();
-
 Q_SIGNALS:
-    void returnToMainPanel();
     void getConfig(int cmd, char *record, int length);
     void saveConfig(int cmd, char *record, int length);
     void updateConfigByChannelChanged(long device, int channel);
@@ -49,7 +41,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QTabWidget *m_tabs = nullptr;
     CVDMotionDetect *m_motion = nullptr;
     CVDBlindDetect *m_blind = nullptr;
     CVDVideoLoss *m_videoLoss = nullptr;

@@ -5,35 +5,28 @@
 // The snapshot encode page is created as a hidden child and never shown.
 #pragma once
 
-#include <QWidget>
+#include "devconfig/kit/CConfigTabsPage.h"
 
 class CEncodeMediaConfig;
 class CEncodeSnapShotConfig;
-class QTabWidget;
-class QToolButton;
 
-class CEncodeConfig : public QWidget
+class CEncodeConfig : public CConfigTabsPage
 {
     Q_OBJECT
 
 public:
     explicit CEncodeConfig(QWidget *parent = nullptr);
 
-    QTabWidget *tabWidget() const { return m_tabs; }
     CEncodeMediaConfig *mediaPage() const { return m_media; }
     CEncodeSnapShotConfig *snapShotPage() const { return m_snapShot; }
 
 public Q_SLOTS:
-    void onOk();
-    void onApply();
-    void onConcel();
     void tabCurrentChanged(int index);
 
 Q_SIGNALS:
     void getConfig(int cmd, char *record, int length);
     void saveConfig(int cmd, char *record, int length);
     void notifySaveConfigResult(int cmd, int result);
-    void returnToMainPanel();
     void updateEncodeBitRateValue(int stream, char *rates, int value);
     void updateQualifiedRate(int stream, char *rates);
     void getCodeStearmValue(char *record, int channel, int stream, int *request);
@@ -49,10 +42,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QTabWidget *m_tabs = nullptr;
     CEncodeMediaConfig *m_media = nullptr;
     CEncodeSnapShotConfig *m_snapShot = nullptr;
-    QToolButton *m_apply = nullptr;
-    QToolButton *m_ok = nullptr;
-    QToolButton *m_cancel = nullptr;
 };

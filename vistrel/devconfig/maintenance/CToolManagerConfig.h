@@ -6,31 +6,24 @@
 // creates this container.
 #pragma once
 
-#include <QWidget>
+#include "devconfig/kit/CConfigTabsPage.h"
 
 class COtherToolFunctionConfig;
 class CResumeDefaultConfig;
 class CUserManagerConfig;
-class QTabWidget;
-class QToolButton;
 
-class CToolManagerConfig : public QWidget
+class CToolManagerConfig : public CConfigTabsPage
 {
     Q_OBJECT
 
 public:
     explicit CToolManagerConfig(QWidget *parent = nullptr);
 
-    QTabWidget *tabs() const { return m_tabs; }
     CResumeDefaultConfig *resumeDefaultPage() const { return m_resumeDefault; }
     CUserManagerConfig *userManagerPage() const { return m_userManager; }
     COtherToolFunctionConfig *otherFunctionPage() const { return m_otherFunction; }
-    QToolButton *applyButton() const { return m_btnApply; }
-    QToolButton *okButton() const { return m_btnOK; }
-    QToolButton *cancelButton() const { return m_btnCancel; }
 
 Q_SIGNALS:
-    void returnToMainPanel();
     void getConfig(int cmd, char *record, int length);
     void saveConfig(int cmd, char *record, int length);
     void getCurrentDeviceID(long &device);
@@ -41,20 +34,13 @@ Q_SIGNALS:
     void startUpgrade(char *data, int length, int kind);
 
 public Q_SLOTS:
-    void onApply();
-    void onOk();
-    void onCancel();
     void onTabChanged(int index);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QTabWidget *m_tabs = nullptr;
     CResumeDefaultConfig *m_resumeDefault = nullptr;
     CUserManagerConfig *m_userManager = nullptr;
     COtherToolFunctionConfig *m_otherFunction = nullptr;
-    QToolButton *m_btnApply = nullptr;
-    QToolButton *m_btnOK = nullptr;
-    QToolButton *m_btnCancel = nullptr;
 };

@@ -29,13 +29,11 @@
 #include "CNetZelkCloudConfig.h"
 #include "NetConfigFields.h"
 #include "devconfig/kit/CConfigWindowBase.h"
+#include "ui/ScaledPixels.h"
 
 #include <QCoreApplication>
-#include <QFrame>
-#include <QGridLayout>
 #include <QShowEvent>
 #include <QTabWidget>
-#include <QToolButton>
 
 #include <vector>
 
@@ -131,39 +129,13 @@ bool rowAllowed(int row)
 } // namespace
 
 CNetworkConfig::CNetworkConfig(QWidget *parent)
-    : QWidget(parent)
+    : CConfigTabsPage(QSize(scaledPixels(75), scaledPixels(25)), TabsLook::Transparent, parent)
 {
     setObjectName(QStringLiteral("DeviceConfigWidget_CNetworkConfig"));
     setAttribute(Qt::WA_StyledBackground, true);
     setProperty("deviceConfigPage", true);
-
-    auto *grid = new QGridLayout(this);
-    m_tabWidget = new QTabWidget(this);
-    m_tabWidget->setStyleSheet(QStringLiteral("QTabWidget{background:transparent;}"));
-    m_tabWidget->setLayoutDirection(Qt::LeftToRight);
-    m_tabWidget->setUsesScrollButtons(true);
-    m_tabWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    grid->addWidget(m_tabWidget, 0, 0, 1, 4);
-
-    auto *filler = new QFrame(this);
-    filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    grid->addWidget(filler, 1, 0);
-    auto *apply = new QToolButton(this);
-    apply->setText(tr("Apply"));
-    auto *ok = new QToolButton(this);
-    ok->setText(tr("OK"));
-    auto *cancel = new QToolButton(this);
-    cancel->setText(tr("Cancel"));
-    int column = 1;
-    for (QToolButton *button : { apply, ok, cancel }) {
-        button->setObjectName(QStringLiteral("CommonToolButton"));
-        NetConfigFields::setScaledFixedSize(button, 75, 25);
-        grid->addWidget(button, 1, column++);
-    }
-    connect(apply, &QToolButton::clicked, this, &CNetworkConfig::onApply);
-    connect(ok, &QToolButton::clicked, this, &CNetworkConfig::onOk);
-    connect(cancel, &QToolButton::clicked, this, &CNetworkConfig::onCancel);
-    connect(cancel, &QToolButton::clicked, this, &CNetworkConfig::returnToMainPanel);
+    tabs()->setLayoutDirection(Qt::LeftToRight);
+    tabs()->setUsesScrollButtons(true);
 }
 
 QString CNetworkConfig::rowTitle(int row)
@@ -196,24 +168,24 @@ void CNetworkConfig::layOutTabs()
         if (rowAllowed(row))
             rows.push_back(row);
     }
-    bool same = m_tabWidget->count() == int(rows.size());
-    for (int i = 0; same && i < m_tabWidget->count(); ++i)
-        same = m_pages[rows[size_t(i)]] && m_tabWidget->widget(i) == m_pages[rows[size_t(i)]];
+    bool same = tabs()->count() == int(rows.size());
+    for (int i = 0; same && i < tabs()->count(); ++i)
+        same = m_pages[rows[size_t(i)]] && tabs()->widget(i) == m_pages[rows[size_t(i)]];
     if (same)
         return;
     QWidget *tcpip = pageOfRow(0);
-    if (m_tabWidget->count() == 0 || m_tabWidget->widget(0) != tcpip) {
-        while (m_tabWidget->count() > 0)
-            m_tabWidget->removeTab(m_tabWidget->count() - 1);
-        m_tabWidget->addTab(tcpip, rowTitle(0));
+    if (tabs()->count() == 0 || tabs()->widget(0) != tcpip) {
+        while (tabs()->count() > 0)
+            tabs()->removeTab(tabs()->count() - 1);
+        tabs()->addTab(tcpip, rowTitle(0));
     }
     // The last tab first: taking out the current one would bring another
     // page up, and a page that comes up reads its record.
-    m_tabWidget->setCurrentIndex(0);
-    while (m_tabWidget->count() > 1)
-        m_tabWidget->removeTab(m_tabWidget->count() - 1);
+    tabs()->setCurrentIndex(0);
+    while (tabs()->count() > 1)
+        tabs()->removeTab(tabs()->count() - 1);
     for (size_t i = 1; i < rows.size(); ++i)
-        m_tabWidget->addTab(pageOfRow(rows[i]), rowTitle(rows[i]));
+        tabs()->addTab(pageOfRow(rows[i]), rowTitle(rows[i]));
 }
 
 void CNetworkConfig::showEvent(QShowEvent *event)
@@ -221,19 +193,19 @@ void CNetworkConfig::showEvent(QShowEvent *event)
     if (!event->spontaneous()) {
         listenToFrame();
         layOutTabs();
-        m_tabWidget->setCurrentIndex(0);
+        tabs()->setCurrentIndex(0);
     }
-    QWidget::showEvent(event);
+    CConfigTabsPage::showEvent(event);
 }
 
 void CNetworkConfig::setVisible(bool visible)
 {
-    QWidget::setVisible(visible);
+    CConfigTabsPage::setVisible(visible);
     // Once hidden, TCP/IP is made current so that only it comes up with the
     // next Show (its hide event comes before the children are hidden: a
     // change of tab there would bring a page up).
-    if (!visible && m_tabWidget->count() > 0)
-        m_tabWidget->setCurrentIndex(0);
+    if (!visible && tabs()->count() > 0)
+        tabs()->setCurrentIndex(0);
 }
 
 void CNetworkConfig::listenToFrame()
@@ -257,17 +229,3 @@ void CNetworkConfig::followAbilities()
     if (isVisible())
         layOutTabs();
 }
-
-void CNetworkConfig::onApply()
-{
-    if (auto *page = qobject_cast<CConfigPageBase *>(m_tabWidget->currentWidget()))
-        page->onSaveConfig();
-}
-
-void CNetworkConfig::onOk()
-{
-    onApply();
-    Q_EMIT returnToMainPanel();
-}
-
-void CNetworkConfig::onCancel() { }

@@ -15,11 +15,9 @@
 // is built.
 #pragma once
 
-#include <QWidget>
+#include "devconfig/kit/CConfigTabsPage.h"
 
-class QTabWidget;
-
-class CNetworkConfig : public QWidget
+class CNetworkConfig : public CConfigTabsPage
 {
     Q_OBJECT
 
@@ -29,7 +27,6 @@ public:
 
     explicit CNetworkConfig(QWidget *parent = nullptr);
 
-    QTabWidget *tabs() const { return m_tabWidget; }
     // The page of a row once built; null before.
     void setVisible(bool visible) override;
     QWidget *page(int row) const { return row >= 0 && row < kRows ? m_pages[row] : nullptr; }
@@ -38,13 +35,7 @@ public:
     // The ability byte that switches a row on; -1 for TCP/IP.
     static int rowAbility(int row);
 
-public Q_SLOTS:
-    void onApply();
-    void onOk();
-    void onCancel();
-
 Q_SIGNALS:
-    void returnToMainPanel();
     void emitSearchWifiDevices(char *buffer);
     void getSeviceWifiDevices(char *record);
     void emitclearPhoneInfoNum(int cmd, char *record, int length);
@@ -65,7 +56,6 @@ private:
     void followAbilities();
     void listenToFrame();
 
-    QTabWidget *m_tabWidget = nullptr;
     QWidget *m_pages[kRows] = {};
     bool m_listening = false;
 };

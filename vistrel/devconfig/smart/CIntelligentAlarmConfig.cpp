@@ -6,11 +6,8 @@
 #include "devconfig/kit/CConfigPageBase.h"
 #include "ui/ScaledPixels.h"
 
-#include <QFrame>
-#include <QGridLayout>
 #include <QShowEvent>
 #include <QTabWidget>
-#include <QToolButton>
 
 namespace {
 
@@ -24,44 +21,22 @@ bool offered(int byte)
 } // namespace
 
 CIntelligentAlarmConfig::CIntelligentAlarmConfig(QWidget *parent)
-    : QWidget(parent)
+    : CConfigTabsPage(QSize(scaledPixels(80), scaledPixels(35)), TabsLook::Transparent, parent)
 {
     setObjectName(QStringLiteral("DeviceConfigWidget_CIntelligentAlarmConfig"));
-    auto *grid = new QGridLayout(this);
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("tabWidget"));
-    m_tabs->setStyleSheet(QStringLiteral("QTabWidget{background:transparent;}"));
-    m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    grid->addWidget(m_tabs, 0, 0, 1, 4);
-    auto *pusher = new QFrame(this);
-    pusher->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    grid->addWidget(pusher, 1, 0);
-    auto button = [this, grid](const QString &text, int column) {
-        auto *b = new QToolButton(this);
-        b->setText(text);
-        b->setFixedSize(scaledPixels(80), scaledPixels(35));
-        b->setObjectName(QStringLiteral("CommonToolButton"));
-        grid->addWidget(b, 1, column);
-        return b;
-    };
-    m_apply = button(tr("Apply"), 1);
-    m_ok = button(tr("OK"), 2);
-    m_cancel = button(tr("Cancel"), 3);
-    connect(m_apply, &QToolButton::clicked, this, &CIntelligentAlarmConfig::onApply);
-    connect(m_ok, &QToolButton::clicked, this, &CIntelligentAlarmConfig::onOk);
-    connect(m_cancel, &QToolButton::clicked, this, &CIntelligentAlarmConfig::returnToMainPanel);
+    tabs()->setObjectName(QStringLiteral("tabWidget"));
 }
 
 void CIntelligentAlarmConfig::showEvent(QShowEvent *event)
 {
     if (event->type() == QEvent::Show) {
         // Removing a tab keeps its page.
-        while (m_tabs->count() > 0)
-            m_tabs->removeTab(0);
+        while (tabs()->count() > 0)
+            tabs()->removeTab(0);
         if (offered(kBlurAbility)) {
             if (!m_blur)
                 m_blur = new CBlurCheckAlarmConfig(this);
-            m_tabs->addTab(m_blur, tr("Blur Detect"));
+            tabs()->addTab(m_blur, tr("Blur Detect"));
         }
         if (offered(kPlateAbility)) {
             if (!m_plate) {
@@ -70,7 +45,7 @@ void CIntelligentAlarmConfig::showEvent(QShowEvent *event)
                 connect(
                     this, &CIntelligentAlarmConfig::updateCapturePic, m_plate, &CLPRDetectConfig::onUpdateCapturePic);
             }
-            m_tabs->addTab(m_plate, tr("Plate Detect"));
+            tabs()->addTab(m_plate, tr("Plate Detect"));
         }
         if (offered(kFaceAbility)) {
             if (!m_face) {
@@ -79,22 +54,9 @@ void CIntelligentAlarmConfig::showEvent(QShowEvent *event)
                 connect(
                     this, &CIntelligentAlarmConfig::updateCapturePic, m_face, &CFaceDetectConfig::onUpdateCapturePic);
             }
-            m_tabs->addTab(m_face, tr("Face Detect"));
+            tabs()->addTab(m_face, tr("Face Detect"));
         }
-        m_tabs->setCurrentIndex(0);
+        tabs()->setCurrentIndex(0);
     }
-    QWidget::showEvent(event);
-}
-
-void CIntelligentAlarmConfig::onApply()
-{
-    // Only the current tab's page is saved; the others keep their edits.
-    if (auto *page = qobject_cast<CConfigPageBase *>(m_tabs->currentWidget()))
-        page->onSaveConfig();
-}
-
-void CIntelligentAlarmConfig::onOk()
-{
-    onApply();
-    Q_EMIT returnToMainPanel();
+    CConfigTabsPage::showEvent(event);
 }

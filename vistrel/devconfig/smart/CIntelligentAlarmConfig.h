@@ -7,47 +7,32 @@
 // only; with no tab it does nothing, and "OK" then only returns.
 #pragma once
 
-#include <QWidget>
+#include "devconfig/kit/CConfigTabsPage.h"
 
 class CBlurCheckAlarmConfig;
 class CFaceDetectConfig;
 class CLPRDetectConfig;
-class QTabWidget;
-class QToolButton;
 
-class CIntelligentAlarmConfig : public QWidget
+class CIntelligentAlarmConfig : public CConfigTabsPage
 {
     Q_OBJECT
 
 public:
     explicit CIntelligentAlarmConfig(QWidget *parent = nullptr);
 
-    QTabWidget *tabWidget() const { return m_tabs; }
     CBlurCheckAlarmConfig *blurPage() const { return m_blur; }
     CLPRDetectConfig *platePage() const { return m_plate; }
     CFaceDetectConfig *facePage() const { return m_face; }
-    QToolButton *applyButton() const { return m_apply; }
-    QToolButton *okButton() const { return m_ok; }
-    QToolButton *cancelButton() const { return m_cancel; }
 
 Q_SIGNALS:
-    void returnToMainPanel();
     void catchPicture();
     void updateCapturePic(QString path);
-
-public Q_SLOTS:
-    void onOk();
-    void onApply();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QTabWidget *m_tabs = nullptr;
     CBlurCheckAlarmConfig *m_blur = nullptr;
     CLPRDetectConfig *m_plate = nullptr;
     CFaceDetectConfig *m_face = nullptr;
-    QToolButton *m_apply = nullptr;
-    QToolButton *m_ok = nullptr;
-    QToolButton *m_cancel = nullptr;
 };
