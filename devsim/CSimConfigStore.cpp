@@ -10,6 +10,7 @@
 #include "SimNetRecords.h"
 #include "SimPortRecords.h"
 #include "setvane_records.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -167,9 +168,11 @@ QByteArray CSimConfigStore::DefaultRecord(int command, int size)
 
 int CSimConfigStore::DefaultRecordSize(int command)
 {
-    // The records of the direct configuration commands.
-    static const QMap<int, int> kDirect { { 84, 120 }, { 94, 84 }, { 188, 84 }, { 235, 16 }, { 275, 232 }, { 309, 168 },
-        { 224, 64 }, { 328, 9216 }, { 340, 2 },
+    // The records of the direct configuration commands; 188, 309, 328 and 340
+    // carry the client's records of codes 188, 309, 345 and 340.
+    static const QMap<int, int> kDirect { { 84, 120 }, { 94, 84 }, { 188, tesraconfig::kSerialTransLength },
+        { 235, 16 }, { 275, 232 }, { 309, tesraconfig::kLightingStateLength }, { 224, 64 },
+        { 328, tesraconfig::kParkingDetectLength }, { 340, tesraconfig::kLogStorageLength },
         // The device's base record, its digital-channel tours and its decoder state.
         { 0, 2304 }, { 97, 214660 }, { 98, 2624 },
         // The common network record (address, mask and gateway at 64, 68 and 72).

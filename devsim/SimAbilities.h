@@ -1,16 +1,18 @@
 // The device's abilities ("SystemFunction": named groups of named flags) by
 // the byte of the client's 230-byte ability record that each flag fills: byte
-// k is the k-th name of the groups below, in this order (the last group is a
-// second "AlarmFunction" entry, "CarShapeDetection", byte 229). A description
+// k is the k-th name of the shared ability table (the last group is a second
+// "AlarmFunction" entry, "CarShapeDetection", byte 229). A description
 // reaches any byte by name ("abilities") or by number ("abilityBytes").
 #pragma once
+
+#include "tesralink/TesraAbilityNames.h"
 
 #include <QJsonObject>
 #include <QString>
 
 namespace simabilities {
 
-constexpr int kBytes = 230;
+constexpr int kBytes = tesraability::kBytes;
 
 struct Flag
 {

@@ -1,4 +1,5 @@
 #include "SimNetPlatformRecords.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,14 +8,14 @@ namespace simnet {
 
 namespace {
 
-constexpr int kPemraLength = 1720;
+constexpr int kPemraLength = tesraconfig::kNetPemraLength;
 constexpr int kPemraSlot = 344;
-constexpr int kSpvmnLength = 9068;
+constexpr int kSpvmnLength = tesraconfig::kNetSpvmnLength;
 constexpr int kSpvmnEntries = 64;
-constexpr int kAlarmCenterLength = 1380;
+constexpr int kAlarmCenterLength = tesraconfig::kNetAlarmCenterLength;
 constexpr int kAlarmCenterEntry = 276;
-constexpr int kKeyboardLength = 2104;
-constexpr int kWirelessLength = 472;
+constexpr int kKeyboardLength = tesraconfig::kNetKeyboardLength;
+constexpr int kWirelessLength = tesraconfig::kNet3gLength;
 
 void PutI32(QByteArray &record, int offset, int32_t value)
 {

@@ -2,6 +2,7 @@
 
 #include "CConfigJson.h"
 #include "ConfigRecords.h"
+#include "TesraAbilityNames.h"
 #include "util/LogCategories.h"
 
 #include <json/json.h>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <vector>
@@ -81,78 +81,6 @@ const Request kRequests[] = {
 
 constexpr int kMaxVoiceTips = 100;
 
-// The ability record's groups: the member of "SystemFunction" and its keys, in byte order.
-const char *const kEncodeKeys[] = { "DoubleStream", "CombineStream", "SnapStream", "WaterMark", "IFrameRange",
-    "LowBitRate", "SmartH264", "IntelligentEncode", "SmartH264Plus", "SmartH264V2", "CustomChnDAMode",
-    "SmartEncodeDigital", "MultiChannel" };
-const char *const kAlarmKeys[] = { "MotionDetect", "BlindDetect", "LossDetect", "AlarmConfig", "NetAlarm",
-    "NetIpConflict", "NetAbort", "StorageNotExist", "StorageLowSpace", "StorageFailure", "VideoAnalyze",
-    "NetAbortExtend", "IPCAlarm", "Consumer433Alarm", "ConsumerRemote", "SerialAlarm", "NewVideoAnalyze", "PIRAlarm",
-    "BlurCheck", "433Alarm", "PIRDetect", "HumanDection", "HumanDectionDVR", "HumanDectionNVR", "NewVideoAnalyze_digit",
-    "HumanDectionNVRNew", "PEAInHumanPed", "FaceDetect", "HumanDVRSupportLevel", "LightContrl" };
-const char *const kNetServerKeys[] = { "NetIPFilter", "NetDHCP", "NetDDNS", "NetEmail", "NetMutliCast", "NetNTP",
-    "NetPPPoE", "NetDNS", "NetPemra", "Net3G", "NetMobile", "NetUPNP", "NetFTP", "NetWifi", "NetAlarmCenter",
-    "NetPlatMega", "NetPlatXingWang", "NetPlatShiSou", "NetPlatVVEye", "NetRTSP", "NetPhoneShortMsg",
-    "NetPhoneMultimediaMsg", "NetDAS", "NetLocalSdkPlatform", "NetGodEyeAlarm", "NetNat", "NetVPN", "NetKeyboard",
-    "NetSPVMN", "NetPMS", "NetKaiCong", "MACProtocol", "ZelkHeartBeat", "MonitorPlatform", "NetAnJuP2P", "NetTUTKIOTC",
-    "NetBaiduCloud", "NetMobileWatch", "NetBjlThy", "NetOpenVPN", "NATProtocol", "PlatFormGBeyes", "NetGlobalEyes",
-    "NetDataLink", "NetWifiMode", "NetIPv6", "NetPMSV2", "Net4G", "NetSPVMNSIP", "RTMP", "IPAdaptive",
-    "OnvifPwdCheckout", "SerialTrans", "DualEthernet", "NetMidDAS", "NetEmailTLS", "NetGa1400" };
-const char *const kPreviewKeys[] = { "Tour", "GUISet" };
-const char *const kCommKeys[] = { "CommRS485", "CommRS232" };
-const char *const kInputKeys[] = { "NoSupportChinese" };
-const char *const kTipKeys[] = { "NoBeepTipShow", "NoFTPTipShow", "NoEmailTipShow", "NoDiskManagerButtonShow" };
-const char *const kMobileKeys[] = { "StatusExchange", "DelaySet", "CarPlateSet", "GpsTiming", "DVRBootType" };
-const char *const kOtherKeys[] = { "DownLoadPause", "USBsupportRecord", "SDsupportRecord", "SupportOnvifClient",
-    "SupportNetLocalSearch", "SupportMaxPlayback", "SupportNVR", "SupportC7Platform", "SupportMailTest",
-    "SupportOSDInfo", "HideDigital", "NotSupportAH", "NotSupportAV", "SupportBT", "NotSupportTalk", "AlterDigitalName",
-    "SupportShowConnectStatus", "SupportPlayBackExactSeek", "TitleAndStateUpload", "NOHDDRECORD", "MusicFilePlay",
-    "SupportSetDigIP", "SupportShowProductType", "SupportCamareStyle", "Supportonviftitle", "SupportDimenCode",
-    "SupportStorageNAS", "ShowFalseCheckTime", "SupportTimeZone", "ShowAlarmLevelRegion", "SupportPOS",
-    "HddLowSpaceUseMB", "SupportCustomOemInfo", "SupportDigitalEncode", "SupportResumePtzState", "SupportSnapCfg",
-    "SupportAbnormitySendMail", "SupportDigitalPre", "SupportWriteLog", "SuppportChangeOnvifPort",
-    "SupportCommDataUpload", "SupportTextPassword", "SupportCloudUpgrade", "SupportUserProgram",
-    "SupportModifyFrontcfg", "SupportFTPTest", "SupportPtzIdleState", "SupportImpRecord", "SupportCameraMotorCtrl",
-    "SupportEncodeAddBeep", "SupportFishEye", "SupportSPVMNNasServer", "SupportSmallChnTitleFont",
-    "SupportCfgCloudupgrade", "SupportStorageFailReboot", "SupportSplitControl", "SupportRTSPClient",
-    "SupportLowLuxMode", "SupportSwitchResolution", "SupportSlowMotion", "SupportCorridorMode", "SupportWIFINVR",
-    "SupportSnapSchedule", "SupportPWDSafety", "SupportPlateDetect", "SupportBreviary", "SupportIntelligentPlayBack",
-    "SupportFaceDetect", "SupportDeviceInfoNew", "SupportBallCameraTrackDetect", "SpecialNight",
-    "SupportSetHardwareAbility", "SupportSafetyEmail", "SupportSensorAbilitySetting", "SupportAlarmVoiceTips",
-    "SupportAlarmLinkLight", "SupportSetRtcTime", "SupportAudioFormat", "SupportSoftPhotosensitive",
-    "SupportCloudUpgradeIPC", "SupportFileUpgradeIPC", "SupportParkingGuide", "SupportLimitNetLoginUsers",
-    "SupportCoaxialParamCtrl", "SupportShowH265X", "SupportLogStorageCtrl", "SupportAdminContactInfo",
-    "SupportWarnWeakPWD", "SupportStringChangedXPOE", "SupportAlarmVoiceTipsType", "SupportAcrossIPCTalk",
-    "SupportSetVolume", "SupportFaceDetectV2", "SupportFaceksHumanDetect", "SupportFacekshttpcommunication",
-    "SupportFaceRecognition", "SupportCustomizeLpRect", "NoSupportSafetyQuestion", "SupportSysRemoteCtrl",
-    "SupportAlarmVoiceTipInterval", "SupportSnapshotConfigV2", "SupportEncodeLock", "SupportHideNormalDLMode",
-    "SupportExtPlayBack", "SupportExportIPCLog", "SupportShowIPCParam", "SupportMultiTransData",
-    "SupportCustomLocalAlarmAudio", "SupportTargetDetect", "SupportSmartAppFaceDetect", "SupportSmartAppHumanDetect",
-    "SupportNetDetect", "SupportSetInVolume", "SupportAIBox", "SupportRestoreConfigV2" };
-const char *const kCarShapeKeys[] = { "CarShapeDetection" };
-
-struct AbilityGroup
-{
-    const char *member;
-    const char *const *keys;
-    int count;
-};
-const AbilityGroup kAbilityGroups[] = {
-    { "EncodeFunction", kEncodeKeys, 13 },
-    { "AlarmFunction", kAlarmKeys, 30 },
-    { "NetServerFunction", kNetServerKeys, 57 },
-    { "PreviewFunction", kPreviewKeys, 2 },
-    { "CommFunction", kCommKeys, 2 },
-    { "InputMethod", kInputKeys, 1 },
-    { "TipShow", kTipKeys, 4 },
-    { "MobileDVR", kMobileKeys, 5 },
-    { "OtherFunction", kOtherKeys, 115 },
-    { "AlarmFunction", kCarShapeKeys, 1 },
-};
-static_assert(std::size(kEncodeKeys) == 13 && std::size(kAlarmKeys) == 30 && std::size(kNetServerKeys) == 57
-        && std::size(kOtherKeys) == 115,
-    "ability key lists");
-
 // A member read as an ability flag; false when it cannot be one (a text, an object, an array).
 bool AbilityFlag(const Json::Value &value, uint8_t *flag)
 {
@@ -175,10 +103,10 @@ int FillAbilities(const Json::Value &root, SDK_SYSTEM_FUNCTION_EX *record)
         return -ret;
     const Json::Value system = root["SystemFunction"];
     int byte = 0;
-    for (const AbilityGroup &group : kAbilityGroups) {
+    for (const tesraability::Group &group : tesraability::kGroups) {
         const Json::Value &member = system[group.member];
         for (int i = 0; i < group.count; ++i, ++byte) {
-            if (!AbilityFlag(member[group.keys[i]], &record->Flags[byte]))
+            if (!AbilityFlag(member[group.names[i]], &record->Flags[byte]))
                 return -1;
         }
     }

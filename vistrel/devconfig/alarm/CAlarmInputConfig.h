@@ -6,6 +6,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 struct ALARM_IN_CONFIG_INFO;
 struct ALARM_IN_INFO;
@@ -23,7 +24,7 @@ class CAlarmInputConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 50;
-    static constexpr int kLength = 198420;
+    static constexpr int kLength = tesraconfig::kAlarmInLength;
     // The record holds this many IPC alarm inputs.
     static constexpr int kIpcInputs = 64;
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <QList>
 
@@ -22,7 +23,7 @@ class CAlarmOutputConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 51;
-    static constexpr int kLength = 528;
+    static constexpr int kLength = tesraconfig::kAlarmOutLength;
     // Outputs the form has columns for.
     static constexpr int kMaxOutputs = 8;
 

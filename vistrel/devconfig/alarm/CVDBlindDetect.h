@@ -5,6 +5,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 struct SHELTER_ALARM_CONFIG_INFO;
 class CAlarmLinkagePanel;
@@ -17,7 +18,7 @@ class CVDBlindDetect : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 48;
-    static constexpr int kLength = 33800;
+    static constexpr int kLength = tesraconfig::kShelterAlarmLength;
 
     explicit CVDBlindDetect(QWidget *parent = nullptr);
 

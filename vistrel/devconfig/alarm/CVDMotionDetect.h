@@ -11,6 +11,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <functional>
 #include <memory>
@@ -33,7 +34,7 @@ class CVDMotionDetect : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 47;
-    static constexpr int kLength = 122140;
+    static constexpr int kLength = tesraconfig::kMotionAlarmLength;
 
     explicit CVDMotionDetect(QWidget *parent = nullptr);
     ~CVDMotionDetect() override;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 struct VIDEO_LOSS_ALARM_CONFIG_INFO;
 class CAlarmLinkagePanel;
@@ -17,7 +18,7 @@ class CVDVideoLoss : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 49;
-    static constexpr int kLength = 33796;
+    static constexpr int kLength = tesraconfig::kVideoLossAlarmLength;
 
     explicit CVDVideoLoss(QWidget *parent = nullptr);
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <functional>
 
@@ -31,7 +32,7 @@ class CVideoAnalyseConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 76;
-    static constexpr int kLength = 14184;
+    static constexpr int kLength = tesraconfig::kVideoAnalyseLength;
     static constexpr int kLinkageBase = 704;
 
     explicit CVideoAnalyseConfig(QWidget *parent = nullptr);

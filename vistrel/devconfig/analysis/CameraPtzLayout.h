@@ -5,10 +5,11 @@
 #pragma once
 
 #include "devconfig/kit/RecordFields.h"
+#include "tesralink/TesraConfigRecords.h"
 
 namespace camera_layout {
 
-constexpr int kSize = 90872;
+constexpr int kSize = tesraconfig::kCameraParamLength;
 constexpr int kChannels = 64;
 
 // Feature bytes of the device at 0..7.
@@ -102,7 +103,7 @@ constexpr int exposureTime(int index)
 
 namespace ptz_layout {
 
-constexpr int kSize = 17428;
+constexpr int kSize = tesraconfig::kPtzConfigLength;
 constexpr int kChannels = 64;
 
 constexpr int kPowerOnSupported = 4;

@@ -5,9 +5,11 @@
 // device gave it. Little-endian, packed.
 #pragma once
 
+#include "tesralink/TesraConfigRecords.h"
+
 namespace overlay_layout {
 
-constexpr int kSize = 1413528;
+constexpr int kSize = tesraconfig::kOutputModeLength;
 constexpr int kChannels = 64;
 constexpr int kMaxResolutions = 32;
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <QMap>
 #include <QModelIndex>
@@ -33,7 +34,7 @@ class CChannelModeConfig : public CConfigPageBase
 public:
     explicit CChannelModeConfig(QWidget *parent = nullptr);
     static constexpr int kConfigId = 71;
-    static constexpr int kLength = 4696;
+    static constexpr int kLength = tesraconfig::kChannelModeLength;
 
     QTableView *table() const { return m_table; }
     QStandardItemModel *model() const { return m_model; }

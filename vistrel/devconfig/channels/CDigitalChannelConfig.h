@@ -15,6 +15,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <QModelIndex>
 
@@ -40,7 +41,7 @@ public:
     explicit CDigitalChannelConfig(QWidget *parent = nullptr);
     ~CDigitalChannelConfig() override;
     static constexpr int kConfigId = 63;
-    static constexpr int kLength = 1239336;
+    static constexpr int kLength = tesraconfig::kDigitChannelLength;
     static constexpr int kMaxChannels = 64;
     static constexpr int kMaxSlots = 32;
 

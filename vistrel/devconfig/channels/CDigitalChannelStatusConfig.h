@@ -5,6 +5,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QStandardItemModel;
 class QTableView;
@@ -17,7 +18,7 @@ class CDigitalChannelStatusConfig : public CConfigPageBase
 public:
     explicit CDigitalChannelStatusConfig(QWidget *parent = nullptr);
     static constexpr int kConfigId = 70;
-    static constexpr int kLength = 13696;
+    static constexpr int kLength = tesraconfig::kDecoderStateLength;
 
     enum Column { ColChannel = 0, ColMaxResolution, ColCurResolution, ColConnectStatus, ColumnCount };
 

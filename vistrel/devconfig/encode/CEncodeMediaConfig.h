@@ -14,6 +14,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <QString>
 
@@ -35,7 +36,7 @@ class CEncodeMediaConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 41;
-    static constexpr int kLength = 3917164;
+    static constexpr int kLength = tesraconfig::kEncodeConfigLength;
     static constexpr int kRequestInts = 32;
     // The request array's first-request flag.
     static constexpr int kFirstRequestFlag = 7;

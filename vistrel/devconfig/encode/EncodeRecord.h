@@ -12,6 +12,8 @@
 // type names are shared by every page and dialog that shows the record.
 #pragma once
 
+#include "tesralink/TesraConfigRecords.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -42,7 +44,7 @@ namespace EncodeRecord {
 
 constexpr int kConfigId = 41;
 constexpr int kSnapshotConfigId = 43;
-constexpr int kLength = 3917164;
+constexpr int kLength = tesraconfig::kEncodeConfigLength;
 constexpr int kChannels = 64;
 
 // ---- device-wide bytes ----

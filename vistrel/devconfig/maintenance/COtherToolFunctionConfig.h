@@ -17,6 +17,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <QString>
 
@@ -43,8 +44,8 @@ public:
     ~COtherToolFunctionConfig() override;
 
     static constexpr int kConfigId = 68;
-    static constexpr int kLength = 3084;
-    static constexpr int kExchangeLength = 65604;
+    static constexpr int kLength = tesraconfig::kAutoMaintainLength;
+    static constexpr int kExchangeLength = tesraconfig::kExportConfigLength;
     static constexpr int kMaxUpgradePath = 256;
     static constexpr int kMaskChannels = 128;
 

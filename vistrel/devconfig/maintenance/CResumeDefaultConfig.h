@@ -10,6 +10,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 struct RESUME_DEFAULT_INFO;
 class QCheckBox;
@@ -25,7 +26,7 @@ public:
     explicit CResumeDefaultConfig(QWidget *parent = nullptr);
 
     static constexpr int kConfigId = 40;
-    static constexpr int kLength = 14;
+    static constexpr int kLength = tesraconfig::kResumeDefaultLength;
     static constexpr int kCategoryCount = 10;
 
     RESUME_DEFAULT_INFO *record() const { return m_record; }

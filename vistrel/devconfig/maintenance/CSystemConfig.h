@@ -9,6 +9,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 #include "tesralink/TesraDeviceRecords.h"
 
 #include <QMutex>
@@ -28,7 +29,7 @@ class CSystemConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 39;
-    static constexpr int kLength = 8812;
+    static constexpr int kLength = tesraconfig::kGeneralConfigLength;
 
     explicit CSystemConfig(QWidget *parent = nullptr);
     ~CSystemConfig() override;

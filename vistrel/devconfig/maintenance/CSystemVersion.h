@@ -5,6 +5,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 #include "tesralink/TesraDeviceRecords.h"
 
 #include <memory>
@@ -21,7 +22,7 @@ class CSystemVersion : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 1;
-    static constexpr int kLength = 1076;
+    static constexpr int kLength = tesraconfig::kSystemVersionLength;
     // Pixels of the QR image buffer: 200 x 200 RGB, symbols of up to 37 modules.
     static constexpr int kImageBytes = 120000;
     static constexpr int kMaxModules = 37;

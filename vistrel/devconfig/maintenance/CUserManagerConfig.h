@@ -14,6 +14,7 @@
 
 #include "UserManagerRecords.h"
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class CLiveRequestBook;
 class CUserManagerAddGroup;
@@ -35,7 +36,7 @@ public:
     ~CUserManagerConfig() override;
 
     static constexpr int kConfigId = 54;
-    static constexpr int kLength = 727732;
+    static constexpr int kLength = tesraconfig::kUserManageLength;
 
     const AuthorityNameTable &authorityNames() const { return m_names; }
     const _USER_MANAGE_INFO *record() const { return m_record; }

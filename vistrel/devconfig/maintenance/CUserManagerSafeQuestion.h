@@ -11,6 +11,7 @@
 
 #include "UserManagerRecords.h"
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class CBoxDialogDragger;
 class QButtonGroup;
@@ -30,7 +31,7 @@ public:
     ~CUserManagerSafeQuestion() override;
 
     static constexpr int kConfigId = 75;
-    static constexpr int kLength = 4016;
+    static constexpr int kLength = tesraconfig::kSafeQuestionLength;
 
     // The checks of a contact.
     static bool isPhoneNumber(const QString &text);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class CMyIpAddrEdit;
 class QCheckBox;
@@ -19,7 +20,7 @@ class CNet3GConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 18;
-    static constexpr int kLength = 472;
+    static constexpr int kLength = tesraconfig::kNet3gLength;
     static constexpr int kEnable = 0;
     static constexpr int kType = 4;
     static constexpr int kAccessPoint = 8;

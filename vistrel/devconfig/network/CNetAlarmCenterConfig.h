@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,7 +20,7 @@ class CNetAlarmCenterConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 23;
-    static constexpr int kLength = 1380;
+    static constexpr int kLength = tesraconfig::kNetAlarmCenterLength;
     static constexpr int kEntries = 5;
     static constexpr int kEntryLength = 276;
     // Offsets inside an entry.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -19,7 +20,7 @@ class CNetDASConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 3;
-    static constexpr int kLength = 264;
+    static constexpr int kLength = tesraconfig::kNetDasLength;
     // Record offsets.
     static constexpr int kEnable = 0;
     static constexpr int kServerAddr = 1;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +23,7 @@ class CNetDDNSConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 8;
-    static constexpr int kLength = 2048;
+    static constexpr int kLength = tesraconfig::kNetDdnsLength;
     static constexpr int kRegisterId = 10;
     static constexpr int kStateId = 9;
     static constexpr int kStateOffset = 2004;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -20,7 +21,7 @@ class CNetDomainServerSetConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 28;
-    static constexpr int kLength = 228;
+    static constexpr int kLength = tesraconfig::kNetDomainServerLength;
     // Record offsets.
     static constexpr int kEnable = 0;
     static constexpr int kServerName = 8;

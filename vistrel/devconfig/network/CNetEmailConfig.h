@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,7 +22,7 @@ class CNetEmailConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 5;
-    static constexpr int kLength = 716;
+    static constexpr int kLength = tesraconfig::kNetEmailLength;
     static constexpr int kTestId = 6;
 
     explicit CNetEmailConfig(QWidget *parent = nullptr);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QLabel;
@@ -19,7 +20,7 @@ class CNetFTPConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 7;
-    static constexpr int kLength = 472;
+    static constexpr int kLength = tesraconfig::kNetFtpLength;
     static constexpr int kTestId = 347;
 
     explicit CNetFTPConfig(QWidget *parent = nullptr);

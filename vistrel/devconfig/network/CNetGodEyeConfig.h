@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -17,7 +18,7 @@ class CNetGodEyeConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 29;
-    static constexpr int kLength = 140;
+    static constexpr int kLength = tesraconfig::kNetGodEyeLength;
     // Record offsets.
     static constexpr int kEnable = 0;
     static constexpr int kMainAddress = 1;

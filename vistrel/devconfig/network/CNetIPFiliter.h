@@ -12,6 +12,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -34,7 +35,7 @@ class CNetIPFiliter : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 13;
-    static constexpr int kLength = 516;
+    static constexpr int kLength = tesraconfig::kNetIpFilterLength;
     static constexpr int kEnable = 0;
     static constexpr int kBlackList = 4;
     static constexpr int kWhiteList = 260;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +17,7 @@ class CNetIpv6Config : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 34;
-    static constexpr int kLength = 168;
+    static constexpr int kLength = tesraconfig::kNetIpv6Length;
     static constexpr int kAddress = 33;
     static constexpr int kGateway = 97;
     static constexpr int kTextWidth = 64;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,7 +20,7 @@ class CNetKeyBoardConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 30;
-    static constexpr int kLength = 2104;
+    static constexpr int kLength = tesraconfig::kNetKeyboardLength;
     static constexpr int kEnable = 0;
     static constexpr int kTransfer = 1;
     static constexpr int kTransferWidth = 7;

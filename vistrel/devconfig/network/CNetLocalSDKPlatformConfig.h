@@ -10,6 +10,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,7 +24,7 @@ class CNetLocalSDKPlatformConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 31;
-    static constexpr int kLength = 144;
+    static constexpr int kLength = tesraconfig::kNetLocalSdkPlatformLength;
     // Record offsets.
     static constexpr int kEnable = 0;
     static constexpr int kIsp = 4;

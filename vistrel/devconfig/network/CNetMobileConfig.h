@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -15,7 +16,7 @@ class CNetMobileConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 19;
-    static constexpr int kLength = 208;
+    static constexpr int kLength = tesraconfig::kNetMobileLength;
 
     explicit CNetMobileConfig(QWidget *parent = nullptr);
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -24,7 +25,7 @@ class CNetNTPConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 16;
-    static constexpr int kLength = 216;
+    static constexpr int kLength = tesraconfig::kNetNtpLength;
     static constexpr int kEnable = 0;
     static constexpr int kServer = 4;
     static constexpr int kServerWidth = 64;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <cstdint>
 
@@ -21,7 +22,7 @@ class CNetPMSConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 24;
-    static constexpr int kLength = 232;
+    static constexpr int kLength = tesraconfig::kNetPmsLength;
     static constexpr int kClearId = 25;
     static constexpr int kCount = 228;
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class CMyIpAddrEdit;
 class QCheckBox;
@@ -17,7 +18,7 @@ class CNetPPOEConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 11;
-    static constexpr int kLength = 212;
+    static constexpr int kLength = tesraconfig::kNetPppoeLength;
     static constexpr int kEnable = 0;
     static constexpr int kUserName = 76;
     static constexpr int kPassword = 140;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class CMyIpAddrEdit;
 class QCheckBox;
@@ -20,7 +21,7 @@ class CNetPemraConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 17;
-    static constexpr int kLength = 1720;
+    static constexpr int kLength = tesraconfig::kNetPemraLength;
     static constexpr int kSlots = 5;
     static constexpr int kSlotLength = 344;
     // Offsets inside a slot.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CNetPhoneMsgPage.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class CNetPhoneConfig : public CNetPhoneMsgPage
 {
@@ -12,7 +13,7 @@ class CNetPhoneConfig : public CNetPhoneMsgPage
 
 public:
     static constexpr int kConfigId = 26;
-    static constexpr int kLength = 56;
+    static constexpr int kLength = tesraconfig::kNetPhoneMsgLength;
     // Record offsets: phone number n (0 to 2) at kPhone + n * kPhoneWidth.
     static constexpr int kEnable = 0;
     static constexpr int kPhone = 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CNetPhoneMsgPage.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class CNetPhoneMultiMediaMsgConfig : public CNetPhoneMsgPage
 {
@@ -11,7 +12,7 @@ class CNetPhoneMultiMediaMsgConfig : public CNetPhoneMsgPage
 
 public:
     static constexpr int kConfigId = 27;
-    static constexpr int kLength = 140;
+    static constexpr int kLength = tesraconfig::kNetPhoneMmsLength;
     // Record offsets: phone number n (0 to 2) at kPhone + n * kPhoneWidth.
     static constexpr int kEnable = 0;
     static constexpr int kPhone = 1;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +23,7 @@ class CNetSPVMNConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 32;
-    static constexpr int kLength = 9068;
+    static constexpr int kLength = tesraconfig::kNetSpvmnLength;
     static constexpr int kEntries = 64;
     static constexpr int kTextWidth = 64;
     static constexpr int kLevelWidth = 4;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,7 +19,7 @@ class CNetSerialTransConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 188;
-    static constexpr int kLength = 84;
+    static constexpr int kLength = tesraconfig::kSerialTransLength;
     // Record offsets.
     static constexpr int kEnable = 0;
     static constexpr int kSerialPort = 4;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,7 +18,7 @@ class CNetTutkConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 35;
-    static constexpr int kLength = 392;
+    static constexpr int kLength = tesraconfig::kNetTutkLength;
     // Record offsets.
     static constexpr int kEnable = 0;
     static constexpr int kUid = 72;

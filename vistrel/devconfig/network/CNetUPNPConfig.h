@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -15,7 +16,7 @@ class CNetUPNPConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 20;
-    static constexpr int kLength = 16;
+    static constexpr int kLength = tesraconfig::kNetUpnpLength;
 
     explicit CNetUPNPConfig(QWidget *parent = nullptr);
 

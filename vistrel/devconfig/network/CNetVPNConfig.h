@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,7 +18,7 @@ class CNetVPNConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 33;
-    static constexpr int kLength = 212;
+    static constexpr int kLength = tesraconfig::kNetVpnLength;
     static constexpr int kByName = 0;
     static constexpr int kEnable = 4;
     static constexpr int kServerIp = 8;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <QByteArray>
 
@@ -27,7 +28,7 @@ class CNetWifiConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 21;
-    static constexpr int kLength = 452;
+    static constexpr int kLength = tesraconfig::kNetWifiLength;
     static constexpr int kSearchLength = 4484;
     static constexpr int kMaxEntries = 32;
     static constexpr int kEntryLength = 140;

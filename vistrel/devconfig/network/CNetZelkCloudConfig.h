@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CNetPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -15,7 +16,7 @@ class CNetZelkCloudConfig : public CNetPageBase
 
 public:
     static constexpr int kConfigId = 4;
-    static constexpr int kLength = 84;
+    static constexpr int kLength = tesraconfig::kNetCloudLength;
 
     explicit CNetZelkCloudConfig(QWidget *parent = nullptr);
 

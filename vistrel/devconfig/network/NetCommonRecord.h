@@ -3,13 +3,15 @@
 // port check both run before a save.
 #pragma once
 
+#include "tesralink/TesraConfigRecords.h"
+
 #include <QString>
 
 namespace NetCommonRecord {
 
 constexpr int kTcpIpConfigId = 2;
 constexpr int kRtspConfigId = 12;
-constexpr int kLength = 3024;
+constexpr int kLength = tesraconfig::kNetCommonLength;
 
 constexpr int kDhcpAvailable = 0;
 constexpr int kAdapAvailable = 1;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,7 @@ class cuartconfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 67;
-    static constexpr int kLength = 3308;
+    static constexpr int kLength = tesraconfig::kUartConfigLength;
 
     explicit cuartconfig(QWidget *parent = nullptr);
 

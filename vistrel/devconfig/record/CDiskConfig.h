@@ -12,6 +12,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <QModelIndex>
 
@@ -95,7 +96,7 @@ class CDiskConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 36;
-    static constexpr int kLength = 5608;
+    static constexpr int kLength = tesraconfig::kDiskInfoLength;
     enum Column { ColNumber, ColKind, ColState, ColTotal, ColFree, ColStart, ColEnd, ColumnCount };
 
     explicit CDiskConfig(QWidget *parent = nullptr);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 #include "ui/CTimePeriodWeekDayWidget.h"
 
 #include <cstddef>
@@ -55,7 +56,7 @@ class CRecordConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 37;
-    static constexpr int kLength = 1372;
+    static constexpr int kLength = tesraconfig::kRecordConfigLength;
     // The ability byte that shows the pre-record time for digital channels too.
     static constexpr int kDigitalPreRecordAbility = 151;
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 #include "ui/CTimePeriodWeekDayWidget.h"
 
 #include <cstddef>
@@ -40,7 +41,7 @@ class CSnapConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 38;
-    static constexpr int kLength = 1356;
+    static constexpr int kLength = tesraconfig::kSnapshotConfigLength;
 
     explicit CSnapConfig(QWidget *parent = nullptr);
 

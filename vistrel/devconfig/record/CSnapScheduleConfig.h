@@ -11,6 +11,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <QTime>
 
@@ -80,7 +81,7 @@ class CSnapScheduleConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 252;
-    static constexpr int kLength = 591112;
+    static constexpr int kLength = tesraconfig::kSnapScheduleLength;
     // The ability byte that offers "Breviary".
     static constexpr int kBreviaryAbility = 179;
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 struct BLUR_CHECK_ALARM_CONFIG_INFO;
 class CAlarmLinkagePanel;
@@ -19,7 +20,7 @@ class CBlurCheckAlarmConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 73;
-    static constexpr int kLength = 2596;
+    static constexpr int kLength = tesraconfig::kBlurCheckLength;
 
     explicit CBlurCheckAlarmConfig(QWidget *parent = nullptr);
 

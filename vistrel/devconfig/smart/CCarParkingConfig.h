@@ -13,6 +13,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <QString>
 
@@ -34,7 +35,7 @@ class CCarParkingConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 345;
-    static constexpr int kLength = 9216;
+    static constexpr int kLength = tesraconfig::kParkingDetectLength;
     static constexpr int kEntries = 64;
 
     explicit CCarParkingConfig(QWidget *parent = nullptr);

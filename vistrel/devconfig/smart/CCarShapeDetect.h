@@ -19,6 +19,7 @@
 
 #include "HumanDetectForm.h"
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 struct HUMAN_MOTION_DETECT_CONFIG;
 struct Tesra_HumanDetectEntry;
@@ -30,7 +31,7 @@ class CCarShapeDetect : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 361;
-    static constexpr int kLength = 196092;
+    static constexpr int kLength = tesraconfig::kCarShapeDetectLength;
 
     explicit CCarShapeDetect(QWidget *parent = nullptr);
     ~CCarShapeDetect() override;

@@ -7,6 +7,7 @@
 
 #include "HumanDetectForm.h"
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 struct HUMAN_MOTION_DETECT_CONFIG;
 struct Tesra_HumanDetectEntry;
@@ -18,7 +19,7 @@ class CDVRHumanDetect : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 302;
-    static constexpr int kLength = 196092;
+    static constexpr int kLength = tesraconfig::kHumanDetectLength;
 
     explicit CDVRHumanDetect(QWidget *parent = nullptr);
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 struct ABNORMAL_ALARM_CONFIG_INFO;
 class QCheckBox;
@@ -27,7 +28,7 @@ class CExceptionHandling : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 46;
-    static constexpr int kLength = 12888;
+    static constexpr int kLength = tesraconfig::kAbnormalAlarmLength;
     // Event numbers (the combo's item data).
     enum Event { StorageMissing = 0, StorageLack = 1, StorageFailure = 2, IpConflict = 3, NetAbort = 4 };
 

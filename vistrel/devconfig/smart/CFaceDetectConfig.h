@@ -7,6 +7,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <functional>
 
@@ -23,7 +24,7 @@ class CFaceDetectConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 74;
-    static constexpr int kLength = 18208;
+    static constexpr int kLength = tesraconfig::kFaceCheckLength;
 
     explicit CFaceDetectConfig(QWidget *parent = nullptr);
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <functional>
 
@@ -32,7 +33,7 @@ class CFaceMotionDetectConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 344;
-    static constexpr int kLength = 33844;
+    static constexpr int kLength = tesraconfig::kFaceMotionCheckLength;
     static constexpr int kLinkageBase = 72;
 
     explicit CFaceMotionDetectConfig(QWidget *parent = nullptr);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "tesralink/TesraConfigRecords.h"
 
 #include <functional>
 
@@ -29,7 +30,7 @@ class CLPRDetectConfig : public CConfigPageBase
 
 public:
     static constexpr int kConfigId = 72;
-    static constexpr int kLength = 2744;
+    static constexpr int kLength = tesraconfig::kPlateCheckLength;
     static constexpr int kMaxChannels = 64;
 
     explicit CLPRDetectConfig(QWidget *parent = nullptr);

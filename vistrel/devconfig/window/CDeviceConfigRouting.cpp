@@ -7,6 +7,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"
 #include "core/VistrelLog.h"
+#include "tesralink/TesraConfigRecords.h"
 #include "ui/CMessageBox.h"
 #include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
@@ -18,29 +19,30 @@
 
 namespace {
 
-struct AnswerLength
-{
-    int cmd;
-    int length;
-};
-
-// The record length of each config id whose answers are checked.
-const AnswerLength kLengths[] = { { 0, 230 }, { 1, 1076 }, { 2, 3024 }, { 3, 264 }, { 4, 84 }, { 5, 716 }, { 7, 472 },
-    { 8, 2048 }, { 11, 212 }, { 12, 3024 }, { 13, 516 }, { 16, 216 }, { 17, 1720 }, { 18, 472 }, { 19, 208 },
-    { 20, 16 }, { 21, 452 }, { 22, 4484 }, { 23, 1380 }, { 24, 232 }, { 26, 56 }, { 27, 140 }, { 28, 228 }, { 29, 140 },
-    { 30, 2104 }, { 31, 144 }, { 32, 9068 }, { 33, 212 }, { 34, 168 }, { 36, 5608 }, { 37, 1372 }, { 38, 1356 },
-    { 39, 8812 }, { 40, 14 }, { 41, 3917164 }, { 42, 1413528 }, { 43, 3917164 }, { 44, 17428 }, { 45, 90872 },
-    { 46, 12888 }, { 47, 122140 }, { 48, 33800 }, { 49, 33796 }, { 50, 198420 }, { 51, 528 }, { 54, 727732 },
-    { 62, 727732 }, { 63, 1239336 }, { 64, 216 }, { 67, 3308 }, { 68, 3084 }, { 69, 65604 }, { 70, 13696 },
-    { 72, 2744 }, { 73, 2596 }, { 74, 18208 }, { 76, 14184 }, { 252, 591112 }, { 302, 196092 }, { 361, 196092 } };
+// The config ids whose answers must be their record's length.
+constexpr int kCheckedAnswers[] = { tesraconfig::kSystemFunction, tesraconfig::kSystemVersion, tesraconfig::kNetCommon,
+    tesraconfig::kNetDas, tesraconfig::kNetCloud, tesraconfig::kNetEmail, tesraconfig::kNetFtp, tesraconfig::kNetDdns,
+    tesraconfig::kNetPppoe, tesraconfig::kNetRtsp, tesraconfig::kNetIpFilter, tesraconfig::kNetNtp,
+    tesraconfig::kNetPemra, tesraconfig::kNet3g, tesraconfig::kNetMobile, tesraconfig::kNetUpnp, tesraconfig::kNetWifi,
+    tesraconfig::kWifiDevices, tesraconfig::kNetAlarmCenter, tesraconfig::kNetPms, tesraconfig::kNetPhoneMsg,
+    tesraconfig::kNetPhoneMms, tesraconfig::kNetDomainServer, tesraconfig::kNetGodEye, tesraconfig::kNetKeyboard,
+    tesraconfig::kNetLocalSdkPlatform, tesraconfig::kNetSpvmn, tesraconfig::kNetVpn, tesraconfig::kNetIpv6,
+    tesraconfig::kDiskInfo, tesraconfig::kRecordConfig, tesraconfig::kSnapshotConfig, tesraconfig::kGeneralConfig,
+    tesraconfig::kResumeDefault, tesraconfig::kEncodeConfig, tesraconfig::kOutputMode, tesraconfig::kEncodeSnapshot,
+    tesraconfig::kPtzConfig, tesraconfig::kCameraParam, tesraconfig::kAbnormalAlarm, tesraconfig::kMotionAlarm,
+    tesraconfig::kShelterAlarm, tesraconfig::kVideoLossAlarm, tesraconfig::kAlarmIn, tesraconfig::kAlarmOut,
+    tesraconfig::kUserManage, tesraconfig::kUserManageReload, tesraconfig::kDigitChannel,
+    tesraconfig::kRemoteChannelInfo, tesraconfig::kUartConfig, tesraconfig::kAutoMaintain, tesraconfig::kExportConfig,
+    tesraconfig::kDecoderState, tesraconfig::kPlateCheck, tesraconfig::kBlurCheck, tesraconfig::kFaceCheck,
+    tesraconfig::kVideoAnalyse, tesraconfig::kSnapSchedule, tesraconfig::kHumanDetect, tesraconfig::kCarShapeDetect };
 
 } // namespace
 
 int CDeviceConfigWidget::expectedLength(int cmd)
 {
-    for (const AnswerLength &entry : kLengths) {
-        if (entry.cmd == cmd)
-            return entry.length;
+    for (const int checked : kCheckedAnswers) {
+        if (checked == cmd)
+            return tesraconfig::length(cmd);
     }
     return 0;
 }
@@ -168,22 +170,22 @@ void CDeviceConfigWidget::routeAnswer(long login, int channel, int cmd, char *re
         return;
     switch (cmd) {
     case 22:
-        if (length == 4484)
+        if (length == tesraconfig::kWifiDevicesLength)
             Q_EMIT getSeviceWifiDevices(record);
         return;
     case 62:
-        if (length == 727732)
+        if (length == tesraconfig::kUserManageReloadLength)
             Q_EMIT updateUserManagerInfo(login, channel, 62, record, result);
         return;
     case 64:
-        if (length == 216)
+        if (length == tesraconfig::kRemoteChannelInfoLength)
             Q_EMIT updateDigRemoteChannelConfig(login, channel, 64, record, result);
         return;
     case 65:
         Q_EMIT updateDigRemoteChannelSearchDevice(login, channel, 65, record, result, length);
         return;
     case 69:
-        if (length == 65604)
+        if (length == tesraconfig::kExportConfigLength)
             Q_EMIT updateDeviceExportConfig(login, channel, 69, record, result);
         break;
     default:
@@ -278,7 +280,7 @@ void CDeviceConfigWidget::onSearchWifiDevices(char *buffer)
         return;
     // The library fills a buffer of the window's own; the answer is copied
     // into the page's on this thread, as for every read.
-    constexpr int kSearchLength = 4484;
+    constexpr int kSearchLength = tesraconfig::kWifiDevicesLength;
     char *ours = m_book->addBuffer(kSearchLength);
     m_reads[ours] = PendingRead { buffer, kSearchLength };
     if (CGlobalLogic::Instance()->searchWifiDevices(m_login, m_channel, ours) <= 0) {
