@@ -261,6 +261,7 @@ bool CPlayPort::CloseStream()
         m_source = Source::None;
         ClearQueue();
         ++m_inputGeneration;
+        FreePlayState();
     }
     {
         std::lock_guard<std::mutex> lock(m_recordMutex);
@@ -318,7 +319,31 @@ bool CPlayPort::CloseFile()
     StopLocked(lock);
     m_source = Source::None;
     m_file.reset();
+    FreePlayState();
     return Report(ErrNone);
+}
+
+void CPlayPort::FreePlayState()
+{
+    // A close from the play thread's own callback: the thread still runs
+    // and owns all this until it ends.
+    if (m_worker.joinable())
+        return;
+    m_decoder.Close();
+    av_frame_unref(m_picture);
+    av_frame_unref(m_redrawPicture);
+    m_meta.clear();
+    m_spare.clear();
+    m_spare.shrink_to_fit();
+    std::vector<uint8_t>().swap(m_i420);
+    std::vector<int16_t>().swap(m_samples);
+    {
+        std::lock_guard<std::mutex> lock(m_pictureMutex);
+        av_frame_unref(m_lastPicture);
+        m_pictureWidth = 0;
+        m_pictureHeight = 0;
+    }
+    m_display.FreePictures();
 }
 
 // ---------------------------------------------------------------- play

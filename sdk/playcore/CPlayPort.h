@@ -172,6 +172,10 @@ private:
     int FrameRateFor(const MediaFrame &frame) const;
     void JoinWorker();
     void StopLocked(std::unique_lock<std::mutex> &lock);
+    // Under m_mutex, the port closed: the decoder, its pictures and the
+    // window's buffers go (a port is never deleted, and the next play makes
+    // them anew); nothing while the play thread still runs.
+    void FreePlayState();
     void ClearQueue(); // under m_mutex
     std::unique_ptr<MediaFrame> TakeFrame(); // under m_mutex
     void Recycle(std::unique_ptr<MediaFrame> frame); // under m_mutex

@@ -198,6 +198,17 @@ QSize CVideoDisplay::TargetSize() const
     return m_shared->binder ? m_shared->target : QSize();
 }
 
+void CVideoDisplay::FreePictures()
+{
+    // The window paints its own reference of the picture: a paint under way
+    // keeps its pixels.
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->pending = nullptr;
+    m_shared->shown = nullptr;
+    m_shared->free.clear();
+    m_shared->images.clear();
+}
+
 QImage *CVideoDisplay::Acquire(const QSize &size)
 {
     QImage *image = nullptr;

@@ -59,6 +59,9 @@ public:
     void Refresh();
     // Drops the picture waiting to be painted.
     void DropPending();
+    // Frees the picture buffers (the next Acquire makes new ones); only
+    // while no play thread draws, as the port closes.
+    void FreePictures();
 
     void ResetCounters();
     int64_t Painted() const;

@@ -296,6 +296,12 @@ int CMainTabBar::removeTab(int id, bool releasePage)
         m_tabs.remove(id);
         m_shown.removeOne(tab);
         const bool wasOverflow = m_overflow.removeOne(tab);
+        // A closed tab goes: the next opening makes a new one, and the group
+        // must not find the old button under the id. Later, as its close
+        // button may be the caller.
+        m_group->removeButton(tab->tabButton());
+        m_row->removeWidget(tab);
+        tab->deleteLater();
         if (m_overflow.isEmpty()) {
             if (!wasOverflow)
                 m_usedWidth -= tabWidth();

@@ -208,6 +208,7 @@ int main(int argc, char *argv[])
     // What the program writes in the application folder (settings, logs,
     // stores, pictures) is the user's alone.
     ::umask(077);
+    keepLargeBuffersMapped();
     startupMark("main");
     QApplication app(argc, argv);
     startupMark("application");

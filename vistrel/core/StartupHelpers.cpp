@@ -1,5 +1,7 @@
 #include "StartupHelpers.h"
 
+#include <malloc.h>
+
 QString applicationNameFromPath(const QString &filePath)
 {
     QString name = filePath.mid(filePath.lastIndexOf(QLatin1Char('/')) + 1);
@@ -19,4 +21,10 @@ QRect mainWindowGeometry(const QSize &stored, const QSize &minimum, const QSize 
     }
     return QRect(
         (available.width() - size.width()) / 2, (available.height() - size.height()) / 2, size.width(), size.height());
+}
+
+void keepLargeBuffersMapped()
+{
+    // A bound set here is kept: the library no longer moves it.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 }

@@ -14,3 +14,12 @@ QString applicationNameFromPath(const QString &filePath);
 // with a zero side becomes 80 % of the area, then at least the minimum; the
 // window is centred by the area's size (its origin is not added).
 QRect mainWindowGeometry(const QSize &stored, const QSize &minimum, const QSize &available);
+
+// Buffers of 256 KiB and more (device records of up to 4 MB, their copies
+// to and from the library, decoder pictures) get pages of their own that go
+// back to the system when freed. Left to itself, the C library raises that
+// bound to the largest buffer freed so far; such buffers then come from the
+// shared heaps, whose freed middle stays resident, and each round of
+// configuration pages and playbacks left megabytes behind. Once, first
+// thing in the program.
+void keepLargeBuffersMapped();

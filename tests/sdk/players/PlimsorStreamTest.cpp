@@ -463,3 +463,27 @@ TEST_F(PlimsorStream, RefusesCallsThatDoNotFit)
     EXPECT_EQ(0, PLIMSOR_ResetBuffer(m_port, 4));
     EXPECT_EQ(1, PLIMSOR_ResetBuffer(m_port, PLIMSOR_BUF_SOURCE));
 }
+
+// A closed port keeps no picture of its stream (nor the decoder's buffers
+// it points into): ports are never deleted, and a playback window that
+// closed held its last picture for the rest of the run. The next stream
+// decodes and paints as before.
+TEST_F(PlimsorStream, AClosedPortLetsGoOfItsPictures)
+{
+    for (int round = 0; round < 2; ++round) {
+        OpenLive();
+        ASSERT_EQ(1, PLIMSOR_Play(m_port, Hwnd()));
+        for (const std::vector<uint8_t> &picture : TwoKeyPictures())
+            ASSERT_EQ(1, PLIMSOR_InputData(m_port, picture.data(), int(picture.size())));
+        ASSERT_TRUE(PumpUntil([&]() { return Statistics(m_port).nDecodedFrames >= 1; }, 5s)) << "round " << round;
+        int width = 0;
+        int height = 0;
+        ASSERT_EQ(1, PLIMSOR_GetPictureSize(m_port, &width, &height));
+        EXPECT_EQ(320, width);
+        ASSERT_EQ(1, PLIMSOR_Stop(m_port));
+        ASSERT_EQ(1, PLIMSOR_CloseStream(m_port));
+        EXPECT_EQ(0, PLIMSOR_GetPictureSize(m_port, &width, &height)) << "round " << round;
+        EXPECT_EQ(PLIMSOR_ERR_NO_PICTURE, PLIMSOR_GetLastError(m_port));
+        EXPECT_EQ(0, PLIMSOR_CapturePicture(m_port, Path("closed.bmp").c_str(), PLIMSOR_PIC_BMP));
+    }
+}

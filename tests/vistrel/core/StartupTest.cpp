@@ -23,9 +23,20 @@
 #include <QThread>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Sanitizer builds keep their own heap.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TESRA_OWN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TESRA_OWN_HEAP 1
+#endif
+#endif
 
 TEST(Startup, ApplicationNameCutsOnlyLowerCaseExe)
 {
@@ -53,6 +64,26 @@ TEST(Startup, WindowGeometry)
     EXPECT_EQ(mainWindowGeometry(QSize(1200, 0), QSize(1080, 720), QSize(1920, 1040)).size(), QSize(1536, 832));
     // A stored size stays and is centred with integer division.
     EXPECT_EQ(mainWindowGeometry(QSize(1201, 801), QSize(1080, 720), QSize(1920, 1040)), QRect(359, 119, 1201, 801));
+}
+
+// A large buffer freed does not move the bound: the next one of its size is
+// mapped again (and goes back to the system when freed), not taken from the
+// heap.
+TEST(Startup, LargeBuffersStayMappedAfterOneIsFreed)
+{
+#ifdef TESRA_OWN_HEAP
+    GTEST_SKIP() << "the sanitizer's own heap";
+#endif
+    keepLargeBuffersMapped();
+    static char *volatile kept = nullptr;
+    for (size_t size : { size_t(4) << 20, size_t(1) << 20, size_t(4) << 20, size_t(300) << 10 }) {
+        const size_t before = mallinfo2().hblks;
+        kept = static_cast<char *>(std::malloc(size));
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(mallinfo2().hblks, before + 1) << size << " bytes from the heap";
+        std::free(kept);
+        EXPECT_EQ(mallinfo2().hblks, before) << size;
+    }
 }
 
 TEST(Startup, ReportTextIsHexAndBounded)

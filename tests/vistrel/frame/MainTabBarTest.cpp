@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -138,6 +139,22 @@ TEST_F(MainTabBarTest, ClosingTabsReturnsToHomeAndStopsTheirVideo)
     window->onSelectedFuction(7);
     EXPECT_TRUE(bar->hasTab(7));
     EXPECT_EQ(window->pageStack()->currentWidget(), page);
+}
+
+TEST_F(MainTabBarTest, AClosedTabGoesAndReopeningMakesANewOne)
+{
+    roomFor(6);
+    for (int round = 0; round < 3; ++round) {
+        window->onSelectedFuction(9);
+        QPointer<CMainTab> tab = bar->tab(9);
+        ASSERT_FALSE(tab.isNull());
+        tab->closeButton()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(tab.isNull()) << "round " << round << ": the closed tab stays";
+    }
+    EXPECT_EQ(bar->findChildren<CMainTab *>().size(), 1); // Home's
+    window->onSelectedFuction(9);
+    EXPECT_EQ(bar->checkedId(), 9);
 }
 
 TEST_F(MainTabBarTest, DropsTakeOnlyTabsOfOtherBars)
