@@ -8,8 +8,11 @@
 // and send those bytes back as they came.
 //
 // Header only, C++ (static_assert, offsetof); it includes nothing of the
-// library and may be included by anything that speaks these records.
+// library but the table of configuration codes, and may be included by
+// anything that speaks these records.
 #pragma once
+
+#include "TesraConfigRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -438,16 +441,16 @@ struct ALARM_OUT_CONFIG_INFO
 
 // Configuration ids of these records and their sizes.
 enum : int {
-    TESRA_CFG_ABNORMAL_ALARM = 46,
-    TESRA_CFG_MOTION_ALARM = 47,
-    TESRA_CFG_SHELTER_ALARM = 48,
-    TESRA_CFG_VIDEO_LOSS_ALARM = 49,
-    TESRA_CFG_BLUR_CHECK = 73,
-    TESRA_CFG_FACE_CHECK = 74,
-    TESRA_CFG_HUMAN_DETECT = 302,
-    TESRA_CFG_PARKING_DETECT = 345,
+    TESRA_CFG_ABNORMAL_ALARM = tesraconfig::kAbnormalAlarm,
+    TESRA_CFG_MOTION_ALARM = tesraconfig::kMotionAlarm,
+    TESRA_CFG_SHELTER_ALARM = tesraconfig::kShelterAlarm,
+    TESRA_CFG_VIDEO_LOSS_ALARM = tesraconfig::kVideoLossAlarm,
+    TESRA_CFG_BLUR_CHECK = tesraconfig::kBlurCheck,
+    TESRA_CFG_FACE_CHECK = tesraconfig::kFaceCheck,
+    TESRA_CFG_HUMAN_DETECT = tesraconfig::kHumanDetect,
+    TESRA_CFG_PARKING_DETECT = tesraconfig::kParkingDetect,
     TESRA_CFG_CUSTOM_VOICE = 346,
-    TESRA_CFG_CARSHAPE_DETECT = 361,
+    TESRA_CFG_CARSHAPE_DETECT = tesraconfig::kCarShapeDetect,
 };
 
 // The custom alarm voice file: raw A-law, 8000 Hz, mono, no header.

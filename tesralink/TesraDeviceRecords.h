@@ -15,10 +15,12 @@
 // and send those bytes back as they came.
 //
 // Header only, C++; it includes nothing of the library but the alarm records
-// (the plate check record embeds their linkage block).
+// (the plate check record embeds their linkage block) and the table of
+// configuration codes.
 #pragma once
 
 #include "TesraAlarmRecords.h"
+#include "TesraConfigRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -538,16 +540,16 @@ struct SYSTEM_VIRSION_INFO
 
 // Configuration ids and function codes of these records.
 enum : int {
-    TESRA_CFG_DIGIT_CHANNEL = 63,
-    TESRA_CFG_REMOTE_CHANNEL_INFO = 64,
-    TESRA_CFG_NET_SEARCH = 65,
-    TESRA_CFG_DEVICE_NETWORK = 66,
-    TESRA_CFG_DECODER_STATE = 70,
-    TESRA_CFG_CHANNEL_MODE = 71,
-    TESRA_CFG_PLATE_CHECK = 72,
-    TESRA_CFG_FACE_MOTION_CHECK = 344,
-    TESRA_CFG_LIGHTING = 308,
-    TESRA_CFG_LIGHTING_STATE = 309,
+    TESRA_CFG_DIGIT_CHANNEL = tesraconfig::kDigitChannel,
+    TESRA_CFG_REMOTE_CHANNEL_INFO = tesraconfig::kRemoteChannelInfo,
+    TESRA_CFG_NET_SEARCH = tesraconfig::kNetSearch,
+    TESRA_CFG_DEVICE_NETWORK = tesraconfig::kDeviceNetwork,
+    TESRA_CFG_DECODER_STATE = tesraconfig::kDecoderState,
+    TESRA_CFG_CHANNEL_MODE = tesraconfig::kChannelMode,
+    TESRA_CFG_PLATE_CHECK = tesraconfig::kPlateCheck,
+    TESRA_CFG_FACE_MOTION_CHECK = tesraconfig::kFaceMotionCheck,
+    TESRA_CFG_LIGHTING = tesraconfig::kLighting,
+    TESRA_CFG_LIGHTING_STATE = tesraconfig::kLightingState,
     TESRA_FUNC_LIGHT_CONTROL = 0,
     TESRA_FUNC_RECOGNIZE = 1,
     TESRA_FUNC_LED_SET = 3,

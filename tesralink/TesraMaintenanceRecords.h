@@ -8,6 +8,8 @@
 // Bytes named Reserved* are the device's: the pages send them back as read.
 #pragma once
 
+#include "TesraConfigRecords.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -87,9 +89,9 @@ struct DEVICEIMPORTANDEXPORT_CONFIG
 #pragma pack(pop)
 
 enum : int {
-    TESRA_CFG_RESUME_DEFAULT = 40,
-    TESRA_CFG_AUTO_MAINTAIN = 68,
-    TESRA_CFG_EXPORT_CONFIG = 69,
+    TESRA_CFG_RESUME_DEFAULT = tesraconfig::kResumeDefault,
+    TESRA_CFG_AUTO_MAINTAIN = tesraconfig::kAutoMaintain,
+    TESRA_CFG_EXPORT_CONFIG = tesraconfig::kExportConfig,
     TESRA_CFG_EXPORT_IPC_LOG = 355,
     TESRA_CFG_EXPORT_CONFIG_PATH = 359,
     TESRA_CFG_IMPORT_CONFIG_PATH = 360,

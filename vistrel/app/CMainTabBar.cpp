@@ -5,6 +5,7 @@
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
+#include "core/StartupHelpers.h"
 #include "core/UserFolder.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
@@ -31,6 +32,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSignalMapper>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -302,6 +304,9 @@ int CMainTabBar::removeTab(int id, bool releasePage)
         m_group->removeButton(tab->tabButton());
         m_row->removeWidget(tab);
         tab->deleteLater();
+        // Once the tab and what closed with it are gone, their memory goes
+        // back to the system.
+        connect(tab, &QObject::destroyed, this, [] { QTimer::singleShot(0, &returnFreeMemory); });
         if (m_overflow.isEmpty()) {
             if (!wasOverflow)
                 m_usedWidth -= tabWidth();

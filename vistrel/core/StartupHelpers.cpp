@@ -28,3 +28,8 @@ void keepLargeBuffersMapped()
     // A bound set here is kept: the library no longer moves it.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 }
+
+void returnFreeMemory()
+{
+    malloc_trim(0);
+}

@@ -23,3 +23,8 @@ QRect mainWindowGeometry(const QSize &stored, const QSize &minimum, const QSize 
 // configuration pages and playbacks left megabytes behind. Once, first
 // thing in the program.
 void keepLargeBuffersMapped();
+
+// Hands the free pages of every heap back to the system. Threads that
+// decoded or read records keep heaps of their own whose freed middle stays
+// resident; a closed page or playback is the time to give it back.
+void returnFreeMemory();

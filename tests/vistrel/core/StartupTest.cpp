@@ -29,14 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Sanitizer builds keep their own heap.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TESRA_OWN_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TESRA_OWN_HEAP 1
-#endif
-#endif
+#include "SanitizerHeap.h"
 
 TEST(Startup, ApplicationNameCutsOnlyLowerCaseExe)
 {

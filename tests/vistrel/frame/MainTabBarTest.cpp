@@ -1,6 +1,7 @@
 // The main tab bar inside a main window: captions, overflow, closing tabs,
 // drops and skin choices.
 #include "FrameTestSupport.h"
+#include "SanitizerHeap.h"
 
 #include "app/CVistrelMainWidget.h"
 #include "platform/CIniFile.h"
@@ -16,6 +17,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -275,3 +282,38 @@ TEST_F(MainTabBarTest, AboutAndTipControls)
 }
 
 } // namespace
+
+// What a closed page let go of goes back to the system: blocks freed in the
+// middle of a heap stay resident until then.
+TEST_F(MainTabBarTest, AClosedTabHandsFreedMemoryBack)
+{
+#ifdef TESRA_OWN_HEAP
+    GTEST_SKIP() << "the sanitizer's own heap";
+#endif
+    const auto residentKiB = [] {
+        long pages = 0, resident = 0;
+        std::ifstream("/proc/self/statm") >> pages >> resident;
+        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    };
+    roomFor(6);
+    window->onSelectedFuction(9);
+    // 64 MiB in blocks under the mapping bound, then one that holds the
+    // heap's top, so freeing the others cannot shrink the heap.
+    constexpr size_t kBlock = 64 << 10;
+    std::vector<char *> blocks;
+    for (int i = 0; i < 1024; ++i) {
+        blocks.push_back(static_cast<char *>(std::malloc(kBlock)));
+        std::memset(blocks.back(), 1, kBlock);
+    }
+    char *top = static_cast<char *>(std::malloc(kBlock));
+    std::memset(top, 1, kBlock);
+    for (char *block : blocks)
+        std::free(block);
+    const long before = residentKiB();
+    bar->tab(9)->closeButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    const long after = residentKiB();
+    std::free(top);
+    EXPECT_LT(after, before - 32 * 1024) << before << " KiB before, " << after << " KiB after";
+}
