@@ -15,19 +15,22 @@ namespace {
 class CountingPage : public CConfigPageBase
 {
 public:
-    CountingPage(int id, int length, QWidget *parent = nullptr)
+    CountingPage(int id, int length, QWidget *parent = nullptr, RecordKept kept = RecordKept::Always)
         : CConfigPageBase(parent)
     {
-        setConfigBuffer(id, &record, length);
+        setConfigBuffer(id, &record, length, kept);
     }
     void onUpdateConfig(int cmd, long login, int channel, char *data, int ok) override
     {
         if (cmd == configId())
             ++answers;
+        if (isForThisPage(cmd, login, channel))
+            ++taken;
         CConfigPageBase::onUpdateConfig(cmd, login, channel, data, ok);
     }
     char *record = nullptr;
     int answers = 0;
+    int taken = 0; // the answers the page's own filter let in
 };
 
 class ConfigPageBaseTest : public ConfigFrameTest
@@ -96,6 +99,66 @@ TEST_F(ConfigPageBaseTest, ThreeShowsMakeOneConnectionAndOneAnswerOneUpdate)
     EXPECT_EQ(page.answers, 1);
     EXPECT_TRUE(page.isEnabled());
     EXPECT_EQ(*reinterpret_cast<int32_t *>(page.record), 5);
+}
+
+TEST_F(ConfigPageBaseTest, AHiddenPageLetsGoOfItsRecordAndReadsItAgainWhenShown)
+{
+    bind(1);
+    QWidget holder;
+    holder.resize(300, 200);
+    auto *page = new CountingPage(18, 472, &holder, CConfigPageBase::RecordKept::WhileShown);
+    holder.show();
+    ASSERT_TRUE(answerLast(18, RecordBuilder(472).i32(0, 5).bytes()));
+    EXPECT_EQ(*reinterpret_cast<int32_t *>(page->record), 5);
+
+    // Hidden and shown in one go (the window's re-read): nothing is freed.
+    char *before = page->record;
+    holder.hide();
+    holder.show();
+    QApplication::processEvents();
+    EXPECT_EQ(page->record, before);
+    ASSERT_TRUE(answerLast(18, RecordBuilder(472).i32(0, 6).bytes()));
+
+    // Hidden: the record goes, and an answer for another page of the same
+    // config id is not taken. A page that keeps its record still takes it.
+    holder.hide();
+    QApplication::processEvents();
+    EXPECT_EQ(page->record, nullptr);
+    EXPECT_FALSE(page->holdsRecord());
+    {
+        CountingPage kept(18, 472);
+        kept.resize(300, 200);
+        kept.show();
+        const int taken = page->taken;
+        ASSERT_TRUE(answerLast(18, RecordBuilder(472).i32(0, 7).bytes()));
+        EXPECT_EQ(page->taken, taken);
+        EXPECT_EQ(kept.taken, 1);
+        kept.hide();
+        QApplication::processEvents();
+        EXPECT_EQ(*reinterpret_cast<int32_t *>(kept.record), 7);
+    }
+
+    // Shown again: a zeroed record of the same length, read afresh.
+    const size_t readsBefore = reads().size();
+    holder.show();
+    ASSERT_NE(page->record, nullptr);
+    EXPECT_EQ(page->configLength(), 472);
+    EXPECT_EQ(QByteArray(page->record, 472), QByteArray(472, '\0'));
+    EXPECT_EQ(reads().size(), readsBefore + 1);
+    EXPECT_TRUE(page->isWaiting());
+
+    // Hidden with that read out: the read is dropped and the record freed;
+    // its late answer writes nowhere and reaches no page.
+    holder.hide();
+    QApplication::processEvents();
+    EXPECT_EQ(page->record, nullptr);
+    const int answers = page->answers;
+    ASSERT_TRUE(answerLast(18, RecordBuilder(472).i32(0, 8).bytes()));
+    EXPECT_EQ(page->answers, answers);
+    holder.show();
+    ASSERT_TRUE(answerLast(18, RecordBuilder(472).i32(0, 9).bytes()));
+    EXPECT_EQ(*reinterpret_cast<int32_t *>(page->record), 9);
+    EXPECT_TRUE(page->isEnabled());
 }
 
 TEST_F(ConfigPageBaseTest, TheAbilityAndSecurityQuestionPagesWaitWithoutASpinner)

@@ -454,4 +454,40 @@ TEST_F(EncodeMediaTest, RemotePreviewOkWritesOnlyItsBlockAndCancelNothing)
     }
 }
 
+TEST_F(EncodeMediaTest, AHiddenPageLetsGoOfItsRecordAndTakesNoLateAnswers)
+{
+    open(encodeProfile());
+    const QString rateShown = box("comboBoxBitRateMain")->currentText();
+
+    // The remote preview dialog is open when the window closes: the page's
+    // record goes, and the dialog's OK writes nothing.
+    bool ran = false;
+    QTimer::singleShot(0, page, [&] {
+        CMultiChannelConfig *dialog = page->remotePreviewDialog();
+        ASSERT_NE(dialog, nullptr);
+        window->hide();
+        QApplication::processEvents();
+        EXPECT_EQ(page->record(), nullptr);
+        ran = true;
+        dialog->accept();
+    });
+    child<QPushButton>("btnSet")->click();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(page->record(), nullptr);
+
+    // Bit-rate answers that come after the close change nothing.
+    answerRates(0, { 512, 1024, 2048 }, 1024);
+    answerQualified(1, { 256, 512 });
+    EXPECT_EQ(box("comboBoxBitRateMain")->currentText(), rateShown);
+
+    // Shown again, the page reads its record afresh and fills from it.
+    const size_t readsBefore = reads().size();
+    window->show();
+    ASSERT_NE(page->record(), nullptr);
+    ASSERT_GT(reads().size(), readsBefore);
+    ASSERT_TRUE(
+        answerLast(EncodeRecord::kConfigId, RecordBuilder(encodeProfile()).i32(localBlock(0) + kQuality, 5).bytes()));
+    EXPECT_EQ(box("comboBoxQualityMain")->currentText(), "Better");
+}
+
 } // namespace

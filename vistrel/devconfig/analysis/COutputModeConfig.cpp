@@ -77,7 +77,7 @@ COutputModeConfig::COutputModeConfig(QWidget *parent)
     buildForm();
     applyScaledSizes();
     m_nameEdit->setMaxLength(kNameBytes);
-    setConfigBuffer(kConfigId, &m_record, kLength);
+    setConfigBuffer(kConfigId, &m_record, kLength, RecordKept::WhileShown);
 
     connect(m_apply, &QToolButton::clicked, this, &COutputModeConfig::onApply);
     connect(m_ok, &QToolButton::clicked, this, &COutputModeConfig::onOK);
@@ -781,7 +781,8 @@ void COutputModeConfig::onChannelNameSetting()
     const int k = count == kChannels ? 4 : 2;
     const float s = CMainIni::getScale();
     dialog->resize(scaledPixels(550), static_cast<int>(100 * s + (count / k) * 35));
-    if (dialog->exec() == QDialog::Accepted)
+    // The page may have been hidden, and its record let go, meanwhile.
+    if (dialog->exec() == QDialog::Accepted && m_record)
         dialog->getChannelNames(m_record + kNames);
     delete dialog;
 }
@@ -792,7 +793,7 @@ void COutputModeConfig::onOsdInfoSetting()
         return;
     COsdInfoDlg dialog;
     dialog.setOsdLines(kOsdLineCount, m_channel, m_record + kOsdBlocks);
-    if (dialog.exec() == QDialog::Accepted) {
+    if (dialog.exec() == QDialog::Accepted && m_record) {
         dialog.getOsdLines(m_record + kOsdBlocks);
         placeOverlay(2);
     }

@@ -109,8 +109,7 @@ CDigitalChannelConfig::CDigitalChannelConfig(QWidget *parent)
     m_btnCancel = toolButton("toolButtonCancel", tr("Cancel"));
     adjustLayout();
 
-    setConfigBuffer(kConfigId, &m_record, kLength);
-    m_scratch.reset(new char[kLength]());
+    setConfigBuffer(kConfigId, &m_record, kLength, RecordKept::WhileShown);
 
     m_dialog = new CRemoteChannelDlg(this, 0);
 
@@ -587,7 +586,8 @@ void CDigitalChannelConfig::onBtnAdd()
         return;
     }
     m_dialog->setRemoteConfig(nullptr, n, 0, m_device, c);
-    if (m_dialog->exec() != 1)
+    // The page may have been hidden, and its record let go, meanwhile.
+    if (m_dialog->exec() != 1 || !m_record)
         return;
     DIGIT_REMOTE_CONFIG result;
     m_dialog->remoteConfig(&result);
@@ -605,9 +605,8 @@ void CDigitalChannelConfig::onDoubleClickedRow(const QModelIndex &index)
     const int r = index.row();
     if (c < 0 || c >= kMaxChannels || r < 0 || r >= kMaxSlots)
         return;
-    DIGIT_REMOTE_CONFIG &slot = m_record->Channels[c].RemoteConfigs[r];
-    m_dialog->setRemoteConfig(&slot, 0, 0, m_device, c);
-    if (m_dialog->exec() != 1)
+    m_dialog->setRemoteConfig(&m_record->Channels[c].RemoteConfigs[r], 0, 0, m_device, c);
+    if (m_dialog->exec() != 1 || !m_record)
         return;
     DIGIT_REMOTE_CONFIG result;
     m_dialog->remoteConfig(&result);
@@ -615,7 +614,7 @@ void CDigitalChannelConfig::onDoubleClickedRow(const QModelIndex &index)
         return;
     const Qt::CheckState kept = m_model->item(r, ColNo) ? m_model->item(r, ColNo)->checkState() : Qt::Unchecked;
     fillRow(r, result, kept);
-    slot = result;
+    m_record->Channels[c].RemoteConfigs[r] = result;
 }
 
 void CDigitalChannelConfig::onBtnDelete()
@@ -627,18 +626,18 @@ void CDigitalChannelConfig::onBtnDelete()
     const int c = boxChannel();
     if (c < 0 || c >= kMaxChannels)
         return;
-    std::memcpy(m_scratch.get(), m_record, size_t(kLength));
-    auto *scratch = reinterpret_cast<DIGIT_CHANNEL_CONFIG_INFO *>(m_scratch.get());
     m_model->removeRow(gone);
     DIGIT_CHANNEL_ENTRY &e = m_record->Channels[c];
+    // The channel's slots as they were, to close the gap from.
+    std::vector<DIGIT_REMOTE_CONFIG> before(std::begin(e.RemoteConfigs), std::end(e.RemoteConfigs));
     if (gone < kMaxSlots)
-        std::memset(&scratch->Channels[c].RemoteConfigs[gone], 0, sizeof(DIGIT_REMOTE_CONFIG));
+        std::memset(&before[size_t(gone)], 0, sizeof(DIGIT_REMOTE_CONFIG));
     int i = 0;
     for (int j = 0; j < kMaxSlots; ++j) {
         if (j == gone)
             continue;
         if (j < n)
-            e.RemoteConfigs[i] = scratch->Channels[c].RemoteConfigs[j];
+            e.RemoteConfigs[i] = before[size_t(j)];
         else
             std::memset(&e.RemoteConfigs[i], 0, sizeof(DIGIT_REMOTE_CONFIG));
         ++i;

@@ -123,7 +123,6 @@ private:
     CRemoteChannelDlg *m_dialog = nullptr;
 
     DIGIT_CHANNEL_CONFIG_INFO *m_record = nullptr;
-    std::unique_ptr<char[]> m_scratch;
     bool m_ready = false;
     int m_shownChannel = -1;
     int m_shownMode = 0;

@@ -77,7 +77,7 @@ CEncodeMediaConfig::CEncodeMediaConfig(QWidget *parent)
     applyScale();
 
     m_ready = false;
-    setConfigBuffer(kConfigId, &m_record, kLength);
+    setConfigBuffer(kConfigId, &m_record, kLength, RecordKept::WhileShown);
     std::memset(m_workingCopy, 0, sizeof m_workingCopy);
 
     m_compressionExtra->hide();
@@ -898,7 +898,7 @@ void CEncodeMediaConfig::on_btnSet_clicked()
     std::memcpy(m_previewDialog->previewAbility(), record() + kPreviewAbility, kPreviewBlockSize);
     m_previewDialog->prepareTables(
         m_standard, recordByte(kPreviewFirstTableFlag) != 0, recordByte(kPreviewSecondTableFlag) != 0, m_h265x);
-    if (m_previewDialog->exec() == QDialog::Accepted)
+    if (m_previewDialog->exec() == QDialog::Accepted && m_record)
         std::memcpy(record() + kPreviewFormat, m_previewDialog->previewFormat(), kPreviewBlockSize);
 }
 
@@ -913,11 +913,16 @@ QComboBox *CEncodeMediaConfig::streamFormatBox(int stream, char *format) const
 
 void CEncodeMediaConfig::onUpdateQualifiedRate(int stream, char *rates)
 {
+    // A late answer for a page that has been hidden and let go of its record.
+    if (!m_record)
+        return;
     fillBitRateBox(streamFormatBox(stream), rates, blockInt(stream == 0 ? 0 : 1, kBitRate));
 }
 
 void CEncodeMediaConfig::onUpdateEncodeBitRateValue(int stream, char *rates, int value)
 {
+    if (!m_record)
+        return;
     fillBitRateBox(streamFormatBox(stream), rates, value);
     if (m_capacityPending) {
         rebalanceCapacity();

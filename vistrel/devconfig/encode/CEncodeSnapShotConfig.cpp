@@ -27,7 +27,7 @@ CEncodeSnapShotConfig::CEncodeSnapShotConfig(QWidget *parent)
 {
     setObjectName(QStringLiteral("DeviceConfigWidget_CEncodeSnapShotConfig"));
     buildForm();
-    setConfigBuffer(kConfigId, &m_record, EncodeRecord::kLength);
+    setConfigBuffer(kConfigId, &m_record, EncodeRecord::kLength, RecordKept::WhileShown);
     for (QComboBox *box : { m_comboResolution, m_comboQuality, m_comboInterval })
         box->setFixedSize(scaledPixels(100), scaledPixels(22));
 }

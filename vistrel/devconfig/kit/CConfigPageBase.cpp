@@ -129,20 +129,58 @@ CConfigPageBase::~CConfigPageBase()
     m_configBuffer = nullptr;
 }
 
-void CConfigPageBase::setRawConfigBuffer(int configId, char **address, int length, bool given)
+void CConfigPageBase::setRawConfigBuffer(int configId, char **address, int length, bool given, RecordKept kept)
 {
     if (!given)
         return;
     delete[] m_configBuffer;
     m_configBuffer = new char[size_t(std::max(length, 0))]();
     *address = m_configBuffer;
+    m_pageAddress = kept == RecordKept::WhileShown ? address : nullptr;
     m_configLength = length;
     m_configId = configId;
+}
+
+void CConfigPageBase::freeRecordWhenHidden()
+{
+    if (!m_pageAddress || !m_configBuffer || m_freeQueued)
+        return;
+    m_freeQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_freeQueued = false;
+            if (isVisible() || !m_configBuffer)
+                return;
+            // A read still out is dropped by the window instead of being
+            // copied in; the next show reads again. A save went as a copy.
+            if (m_waiting) {
+                IPageHost *host = IPageHost::Peek();
+                auto *window = host ? qobject_cast<CConfigWindowBase *>(host->existingPage(13)) : nullptr;
+                if (!window)
+                    return;
+                window->forgetRead(m_configBuffer);
+            }
+            delete[] m_configBuffer;
+            m_configBuffer = nullptr;
+            *m_pageAddress = nullptr;
+        },
+        Qt::QueuedConnection);
+}
+
+void CConfigPageBase::hideEvent(QHideEvent *event)
+{
+    CLoadingWidget::hideEvent(event);
+    freeRecordWhenHidden();
 }
 
 void CConfigPageBase::showEvent(QShowEvent *event)
 {
     CLoadingWidget::showEvent(event);
+    if (m_pageAddress && !m_configBuffer) {
+        m_configBuffer = new char[size_t(std::max(m_configLength, 0))]();
+        *m_pageAddress = m_configBuffer;
+    }
     setDisabled(true);
     if (m_configId == 0 || m_configId == 75)
         Q_EMIT hideLoading();

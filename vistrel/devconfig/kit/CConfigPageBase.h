@@ -65,11 +65,21 @@ public:
     explicit CConfigPageBase(QWidget *parent = nullptr);
     ~CConfigPageBase() override;
 
+    // How long a page keeps its record. Every show reads the record afresh,
+    // so a page whose record is touched only while it is shown (its answer,
+    // its widgets, its save) may let it go while hidden: the record is freed
+    // once the page is hidden (a read still out is dropped), the page's
+    // pointer becomes null, and the next show allocates it again and reads.
+    enum class RecordKept { Always, WhileShown };
+
     // Allocates the zeroed record of `length` bytes for `configId` and stores
     // its address through `address` as well; a null `address` does nothing.
-    template <typename T> void setConfigBuffer(int configId, T **address, int length)
+    // With WhileShown, `address` must be a member of the page: the base
+    // writes through it whenever the record is freed or allocated again.
+    template <typename T>
+    void setConfigBuffer(int configId, T **address, int length, RecordKept kept = RecordKept::Always)
     {
-        setRawConfigBuffer(configId, reinterpret_cast<char **>(address), length, address != nullptr);
+        setRawConfigBuffer(configId, reinterpret_cast<char **>(address), length, address != nullptr, kept);
     }
 
     int configId() const { return m_configId; }
@@ -77,6 +87,8 @@ public:
     int configLength() const { return m_configLength; }
     // A read or a save of this page is out.
     bool isWaiting() const { return m_waiting; }
+    // The page holds its record: always, but for a hidden WhileShown page.
+    bool holdsRecord() const { return m_configBuffer != nullptr; }
 
     // Item i's user data (as a byte) into byte i, for the first 128 items;
     // true when any stored byte is positive.
@@ -103,22 +115,31 @@ Q_SIGNALS:
 
 protected:
     // An answer of this page's config id for the bound device and channel
-    // of the configuration context: the only answers a page takes.
+    // of the configuration context: the only answers a page takes. A page
+    // whose record is freed takes none; its next show reads it again.
     bool isForThisPage(int cmd, long login, int channel) const
     {
-        return cmd == m_configId && login == g_configLogin && channel == g_configChannel;
+        return cmd == m_configId && login == g_configLogin && channel == g_configChannel && m_configBuffer;
     }
 
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     // Connects this page to the configuration window, once per kind.
     void connectToWindow();
 
 private:
-    void setRawConfigBuffer(int configId, char **address, int length, bool given);
+    void setRawConfigBuffer(int configId, char **address, int length, bool given, RecordKept kept);
     void endWaiting();
+    // Frees a WhileShown record once the page is hidden; queued, so that
+    // the code that hid the page has finished with it, and skipped when the
+    // page is shown again meanwhile.
+    void freeRecordWhenHidden();
 
     int m_configId = 0;
     char *m_configBuffer = nullptr;
     int m_configLength = 0;
+    // The page's own pointer to a WhileShown record; null for Always.
+    char **m_pageAddress = nullptr;
     bool m_waiting = false;
+    bool m_freeQueued = false;
 };

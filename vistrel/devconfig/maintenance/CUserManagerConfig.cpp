@@ -97,7 +97,7 @@ CUserManagerConfig::CUserManagerConfig(QWidget *parent)
     grid->addLayout(column, 0, 1, Qt::AlignTop);
     grid->setColumnStretch(2, 1);
 
-    setConfigBuffer(kConfigId, &m_record, kLength);
+    setConfigBuffer(kConfigId, &m_record, kLength, RecordKept::WhileShown);
     m_hideDefault = false;
     m_model = new QStandardItemModel(0, 3, this);
     m_model->setHorizontalHeaderLabels({ tr("No."), tr("User Name"), tr("Group") });
@@ -336,7 +336,7 @@ void CUserManagerConfig::onModifyPassword()
     if (m_modifyPassword->initData(m_device, m_channel, 59, reinterpret_cast<const char *>(m_record)) <= 0)
         return;
     m_modifyPassword->setWindowTitle(tr("Modify Password Dlg"));
-    if (m_modifyPassword->exec() != QDialog::Accepted)
+    if (m_modifyPassword->exec() != QDialog::Accepted || !m_record)
         return;
     if ((m_modifyPassword->adminChanged() && isAdminLogin()) || (!isContainAdmin() && isSupportSafeQuestion()))
         on_btnSafeQuestion_clicked();
@@ -370,7 +370,8 @@ void CUserManagerConfig::onDeleteUser()
         return;
     if (CMessageBox::question(
             QApplication::activeWindow(), tr("Prompt"), tr("Are you sure to delete this User?"), tr("Yes"), tr("No"))
-        != 0)
+            != 0
+        || !m_record)
         return;
     CGlobalLogic *facade = CGlobalLogic::Instance();
     char *copy = m_book->addWrite(m_device, m_channel, 60, &m_record->Users[index], int(sizeof(_USER_INFO)));
@@ -389,6 +390,11 @@ void CUserManagerConfig::onUpdateUserManagerInfo(long, int, int, char *data, int
 {
     if (!data)
         return;
+    // A hidden page that let go of its record reads the list again on show.
+    if (!m_record) {
+        m_book->takeBuffer(data);
+        return;
+    }
     if (data != reinterpret_cast<char *>(m_record))
         std::memcpy(m_record, data, kLength);
     m_book->takeBuffer(data);

@@ -54,7 +54,7 @@ CSnapScheduleConfig::CSnapScheduleConfig(QWidget *parent)
 {
     setObjectName(QStringLiteral("CSnapScheduleConfig"));
     buildForm();
-    setConfigBuffer(kConfigId, &m_record, kLength);
+    setConfigBuffer(kConfigId, &m_record, kLength, RecordKept::WhileShown);
     applyScale();
     m_mode = 2;
     m_pageChannel = -1;
