@@ -1160,8 +1160,13 @@ void CPlaybackHandle::OnAnswer(const LogicMsg &answer, const LogicMsg &request)
     }
     m_closeSemaphore.release();
     const PlaybackRequest control = PlaybackRequest::From(request);
-    if (id == MSG_PB_CLOSE && control.kind == kKindTime)
+    // A closed time playback or download is done with its session: each
+    // drew a handle of its own, never used again. A file playback's session
+    // is its window's and is replaced by the window's next one.
+    if (id == MSG_PB_CLOSE && (control.kind == kKindTime || control.kind == kKindTimeDownload))
         CSessionCache::Instance().RemoveTimeSession(control.handle);
+    else if (id == MSG_PB_CLOSE && control.kind == kKindFileDownload)
+        CSessionCache::Instance().RemoveFileSession(control.handle);
 }
 
 void CPlaybackHandle::OnNotify(const LogicMsg &message)

@@ -12,6 +12,7 @@
 #include "core/CMessageCenter.h"
 #include "core/CPlaybackHandle.h"
 #include "media/IPlaybackListener.h"
+#include "modules/CSessionCache.h"
 #include "modules/LogicMsgViews.h"
 #include "stores/CRecordSettingsStore.h"
 
@@ -591,6 +592,8 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
             return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD_ENDED && e.v[2] == -2;
         },
         10s));
+    // Its session goes with it.
+    EXPECT_TRUE(PumpEvents([&] { return !CSessionCache::Instance().FindFileSession(int(done.v[2])); }, 10s));
     QJsonObject sent;
     ASSERT_TRUE(PumpEvents(
         [&] {
@@ -631,6 +634,7 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
         20s, &byTime));
     EXPECT_EQ(byTime.v[0], device);
     EXPECT_EQ(byTime.v[1], kPlayChannel);
+    EXPECT_TRUE(PumpEvents([&] { return !CSessionCache::Instance().FindTimeSession(int(byTime.v[2])); }, 10s));
 }
 
 TEST_F(PlaybackRoad, ARecordingOfAPlaybackWindowLandsInTheIndex)
