@@ -30,6 +30,13 @@ constexpr int kTimePanel = 1;
 // Run numbers cycle 0..9 outside face searches.
 constexpr int kRunCycle = 10;
 
+// The last run number a form of this process sent. The client library keeps
+// a run's result pages until a query of another run number comes, so a form
+// made again (the playback tab closed and opened) carries on from here rather
+// than from the start: sending the previous form's number again would pile
+// the new run's pages on the old ones.
+int g_lastRun = -1;
+
 // Video record type -> picture record type.
 int pictureType(int type)
 {
@@ -38,8 +45,14 @@ int pictureType(int type)
 
 } // namespace
 
+void CPlaybackSearchDevice::restartRuns()
+{
+    g_lastRun = -1;
+}
+
 CPlaybackSearchDevice::CPlaybackSearchDevice(QWidget *parent)
     : QWidget(parent)
+    , m_searchRun(g_lastRun)
 {
     setObjectName(QStringLiteral("PlaybackSearchDevice"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -214,6 +227,7 @@ void CPlaybackSearchDevice::onGetedSearchedChannel(long lDevID, int nChannel)
         if (m_searchRun == kRunCycle)
             m_searchRun = 0;
     }
+    g_lastRun = m_searchRun;
     Q_EMIT queryRecord(lDevID, nChannel, m_beginEdit->dateTime(), m_endEdit->dateTime(), type, m_searchRun, stream);
 }
 

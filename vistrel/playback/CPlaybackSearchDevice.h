@@ -33,6 +33,10 @@ public:
 
     explicit CPlaybackSearchDevice(QWidget *parent = nullptr);
 
+    // Run numbers start over as in a fresh process: the next form made
+    // sends 0 first.
+    static void restartRuns();
+
     CDeviceTreeWidget *deviceTree() const { return m_deviceTree; }
     QComboBox *typeBox() const { return m_typeBox; }
     QDateTimeEdit *beginEdit() const { return m_beginEdit; }

@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         DeviceTreeTest::SetUp();
+        CPlaybackSearchDevice::restartRuns();
         loadWorld();
         for (int id : { kDvr, kIpc, kOther, kNvr })
             editRecord(id, [](Tesra_DeviceInfo &d) { d.LoginHandle = 5; });
@@ -150,6 +151,24 @@ TEST_F(SearchFormsTest, RunsCycleFromZeroToNineOutsideFaceSearches)
         runs << queries.first().run;
     }
     EXPECT_EQ(runs, (QList<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1 }));
+}
+
+TEST_F(SearchFormsTest, AFormMadeAgainCarriesOnTheRunCount)
+{
+    // The playback tab closed and opened again: its new form must not send
+    // the run number the library still keeps the last run's pages under.
+    QList<int> runs;
+    for (int form = 0; form < 3; ++form) {
+        makeDeviceForm();
+        check(1, kIpc);
+        for (int press = 0; press < 2; ++press) {
+            queries.clear();
+            device->onSearch();
+            ASSERT_EQ(queries.size(), 2);
+            runs << queries.last().run;
+        }
+    }
+    EXPECT_EQ(runs, (QList<int> { 0, 1, 2, 3, 4, 5 }));
 }
 
 TEST_F(SearchFormsTest, FaceSearchesNeedOneChannelAndSendType16)
