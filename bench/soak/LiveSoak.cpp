@@ -117,15 +117,22 @@ int Usage()
     return 2;
 }
 
-long ResidentKiB(const std::string &pid)
+// A number of /proc/<pid>/status ("VmRSS:", "RssAnon:", "Threads:"...); -1
+// when absent.
+long StatusValue(const std::string &pid, const std::string &key)
 {
     std::ifstream status("/proc/" + pid + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(key.size()));
     }
     return -1;
+}
+
+long ResidentKiB(const std::string &pid)
+{
+    return StatusValue(pid, "VmRSS:");
 }
 
 void RunEvents(int ms)
@@ -640,7 +647,10 @@ int WorkSoak(
     constexpr int kPlaySeconds = 20;
     std::printf("%d windows in Vistrel's window in this process, %d working cycles; resident memory after each\n",
         windows, options.cycles);
-    std::printf("cycle  resident MiB  malloc in use MiB  widgets  streams\n");
+    // Of the resident memory: anonymous and file pages; of the heap: the
+    // small blocks in use and the large blocks that have pages of their own.
+    std::printf(
+        "cycle  resident MiB  anon MiB  file MiB  malloc in use MiB  large blocks MiB  threads  widgets  streams\n");
     std::fflush(stdout);
     std::vector<long> resident;
     std::map<std::string, int> widgetsBefore = WidgetCounts();
@@ -653,8 +663,10 @@ int WorkSoak(
         int total = 0;
         for (const auto &entry : widgets)
             total += entry.second;
-        std::printf("%5d  %12.1f  %17.1f  %7d  %7d\n", cycle, double(kib) / 1024.0, double(heap.uordblks) / 1048576.0,
-            total, viewers());
+        std::printf("%5d  %12.1f  %8.1f  %8.1f  %17.1f  %16.1f  %7ld  %7d  %7d\n", cycle, double(kib) / 1024.0,
+            double(StatusValue("self", "RssAnon:")) / 1024.0, double(StatusValue("self", "RssFile:")) / 1024.0,
+            double(heap.uordblks) / 1048576.0, double(heap.hblkhd) / 1048576.0, StatusValue("self", "Threads:"), total,
+            viewers());
         for (const auto &entry : widgets) {
             const int before = widgetsBefore.count(entry.first) ? widgetsBefore.at(entry.first) : 0;
             if (cycle > 1 && entry.second > before)

@@ -1,7 +1,9 @@
 // The display widget against the facade over the recording stand-in of the
 // library: window registration, titles, buttons, digital zoom, menus, full
 // screen and the draw callback.
+#include "CTestHost.h"
 #include "DisplayTestSupport.h"
+#include "SanitizerHeap.h"
 #include "core/CGlobalData.h"
 #include "core/CMainIni.h"
 #include "ui/video/CDisplayWidget.h"
@@ -22,7 +24,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +109,42 @@ TEST_F(DisplayTest, MoreWindowsRegisterOnceAndRenderRangesFollowTheCount)
     EXPECT_EQ(createdWindows().size(), 16u);
     EXPECT_EQ(CExportRecorder::CallsOf("Tesra_Client_CreatePlayWindow").front().args.at(2), 1);
     EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_RegisterAllCallback"), 0u);
+}
+
+TEST_F(DisplayTest, FewerWindowsHandTheirPlayersFreedMemoryBack)
+{
+#ifdef TESRA_OWN_HEAP
+    GTEST_SKIP() << "the sanitizer's own heap";
+#endif
+    const auto residentKiB = [] {
+        long pages = 0, resident = 0;
+        std::ifstream("/proc/self/statm") >> pages >> resident;
+        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    };
+    CDisplayWidget display(nullptr, 0, 64, 16);
+    display.setWindowMode(64);
+    // What a player thread leaves when its window shrinks: 64 MiB freed in
+    // the thread's own heap below a block that holds the heap's top.
+    char *top = nullptr;
+    std::thread player([&top] {
+        constexpr size_t kBlock = 64 << 10;
+        std::vector<char *> blocks;
+        for (int i = 0; i < 1024; ++i) {
+            blocks.push_back(static_cast<char *>(std::malloc(kBlock)));
+            std::memset(blocks.back(), 1, kBlock);
+        }
+        top = static_cast<char *>(std::malloc(kBlock));
+        std::memset(top, 1, kBlock);
+        for (char *block : blocks)
+            std::free(block);
+    });
+    player.join();
+    const long before = residentKiB();
+    display.setWindowMode(16);
+    const bool returned = PumpEvents([&] { return residentKiB() < before - 32 * 1024; }, std::chrono::seconds(10));
+    const long after = residentKiB();
+    std::free(top);
+    EXPECT_TRUE(returned) << before << " KiB before, " << after << " KiB after";
 }
 
 TEST_F(DisplayTest, OpenWindowShowsDeviceTitleAndMultiLensButton)

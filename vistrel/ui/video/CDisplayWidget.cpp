@@ -9,6 +9,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
+#include "core/StartupHelpers.h"
 #include "core/VistrelLog.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
@@ -23,6 +24,7 @@
 #include <QRubberBand>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <cstring>
 #include <vector>
@@ -42,6 +44,9 @@ enum MenuItem {
 };
 
 constexpr int kWhole = 8192;
+// How long after fewer windows are shown their players have drawn at the new
+// size: a frame or two at the slowest stream's rate, with room to spare.
+constexpr int kResizeSettleMs = 1000;
 
 bool isMakersDevice(int vendor)
 {
@@ -214,6 +219,11 @@ void CDisplayWidget::setWindowMode(int n)
     if (n < getWindowMode()) {
         m_panel->SetActiveWnd(0);
         Q_EMIT activeWnd(0);
+        // Each player draws into pictures of its window's size, made again on
+        // its own thread when the size changes; the pictures of the former
+        // size stay in that thread's heap. Once the players have drawn at the
+        // new size, the free pages go back.
+        QTimer::singleShot(kResizeSettleMs, this, [] { returnFreeMemory(); });
     }
     m_panel->SetShowWndNum(n);
     if (m_registered < 0)
