@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kLiveBacklog = 50; // queued video frames a live stream may hold before it drops
 constexpr size_t kMinBuffer = 1024;
-constexpr size_t kSpareFrames = 32;
 constexpr auto kPrebufferIdle = std::chrono::milliseconds(500);
 constexpr int64_t kOneThreadPixels = 1920 * 1088; // live pictures up to this size decode on one thread
 
@@ -107,17 +106,12 @@ bool CPlayPort::OpenStream(const uint8_t *header, int headerSize, int bufferSize
 
 std::unique_ptr<MediaFrame> CPlayPort::TakeFrame()
 {
-    if (m_spare.empty())
-        return std::make_unique<MediaFrame>();
-    std::unique_ptr<MediaFrame> frame = std::move(m_spare.back());
-    m_spare.pop_back();
-    return frame;
+    return m_spare.Take();
 }
 
 void CPlayPort::Recycle(std::unique_ptr<MediaFrame> frame)
 {
-    if (frame && m_spare.size() < kSpareFrames)
-        m_spare.push_back(std::move(frame));
+    m_spare.Give(std::move(frame));
 }
 
 void CPlayPort::ClearQueue()
@@ -333,8 +327,7 @@ void CPlayPort::FreePlayState()
     av_frame_unref(m_picture);
     av_frame_unref(m_redrawPicture);
     m_meta.clear();
-    m_spare.clear();
-    m_spare.shrink_to_fit();
+    m_spare.Clear();
     std::vector<uint8_t>().swap(m_i420);
     std::vector<int16_t>().swap(m_samples);
     {

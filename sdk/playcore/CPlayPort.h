@@ -27,6 +27,7 @@
 #include "CPictureWriter.h"
 #include "CVideoDecoder.h"
 #include "CVideoDisplay.h"
+#include "FramePool.h"
 #include "PlayCore.h"
 
 #include <QRectF>
@@ -195,7 +196,7 @@ private:
     int m_openMode = ModeRealTime;
     size_t m_bufferSize = 0;
     std::deque<std::unique_ptr<MediaFrame>> m_queue;
-    std::vector<std::unique_ptr<MediaFrame>> m_spare;
+    FramePool m_spare;
     size_t m_queuedBytes = 0;
     int m_queuedVideo = 0;
     uint64_t m_inputGeneration = 0; // grows with every reset and close of the stream

@@ -59,6 +59,8 @@ struct MediaFrame
         return m_bytes.data();
     }
     uint8_t *MutableData() { return m_bytes.data(); }
+    // The bytes the buffer holds, payload, padding and room alike.
+    size_t Capacity() const { return m_bytes.capacity(); }
 
 private:
     std::vector<uint8_t> m_bytes;
