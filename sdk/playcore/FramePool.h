@@ -1,8 +1,9 @@
 // The frames a port has done with, kept to be filled again instead of being
 // allocated anew. A frame's buffer keeps the size of the largest payload it
-// ever held, so the pool keeps only frames of an ordinary size: kept at any
-// size, every spare would in time grow to the stream's largest key frame and
-// stay there for as long as the port lives. Used under its owner's lock.
+// ever held, so the pool keeps only frames whose buffer is of an ordinary
+// size and about the size of what they last held: kept at any size, every
+// spare would in time grow to the stream's largest key frame and stay there
+// for as long as the port lives. Used under its owner's lock.
 #pragma once
 
 #include "MediaFrame.h"
@@ -15,7 +16,8 @@ namespace playcore {
 class FramePool
 {
 public:
-    // At most this many spares, each of at most this many bytes of buffer.
+    // At most this many spares, each of at most this many bytes of buffer
+    // and at most twice what its last payload needed.
     static constexpr size_t kSpares = 32;
     static constexpr size_t kSpareBytes = 64 * 1024;
 
@@ -30,7 +32,8 @@ public:
 
     void Give(std::unique_ptr<MediaFrame> frame)
     {
-        if (frame && m_spares.size() < kSpares && frame->Capacity() <= kSpareBytes)
+        if (frame && m_spares.size() < kSpares && frame->Capacity() <= kSpareBytes
+            && frame->Capacity() <= 2 * (frame->Size() + MediaFrame::kPadding))
             m_spares.push_back(std::move(frame));
     }
 

@@ -25,6 +25,17 @@ TEST(FramePool, KeepsOrdinaryFramesAndLetsTheLargeOnesGo)
     EXPECT_EQ(pool.Spares(), 1u);
     EXPECT_LE(pool.SpareBytes(), FramePool::kSpareBytes);
 
+    // A spare that held a key frame under the bound, then a small frame: its
+    // buffer is not kept at the key frame's size for the small ones.
+    frame = pool.Take();
+    frame->Resize(40 * 1024);
+    pool.Give(std::move(frame));
+    EXPECT_GE(pool.SpareBytes(), size_t(40 * 1024));
+    frame = pool.Take();
+    frame->Resize(2000);
+    pool.Give(std::move(frame));
+    EXPECT_EQ(pool.Spares(), 0u);
+
     // A frame exactly at the bound is kept; the pool holds at most its count.
     std::vector<std::unique_ptr<MediaFrame>> taken;
     for (size_t i = 0; i < FramePool::kSpares + 8; ++i) {
