@@ -366,6 +366,7 @@ public:
     bool Start(const CDevsimFixture &sim, int channels, int live, const char *self, const QString &home)
     {
         keepLargeBuffersMapped(); // as the program's start
+        shareThreadHeaps();
         if (!SeedHome(home, sim, channels, live, self))
             return false;
         CMainIni::loadData();

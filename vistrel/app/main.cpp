@@ -209,6 +209,7 @@ int main(int argc, char *argv[])
     // stores, pictures) is the user's alone.
     ::umask(077);
     keepLargeBuffersMapped();
+    shareThreadHeaps();
     startupMark("main");
     QApplication app(argc, argv);
     startupMark("application");

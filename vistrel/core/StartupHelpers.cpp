@@ -29,6 +29,11 @@ void keepLargeBuffersMapped()
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 }
 
+void shareThreadHeaps()
+{
+    mallopt(M_ARENA_MAX, kThreadHeaps);
+}
+
 void returnFreeMemory()
 {
     malloc_trim(0);

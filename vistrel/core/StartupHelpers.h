@@ -24,6 +24,15 @@ QRect mainWindowGeometry(const QSize &stored, const QSize &minimum, const QSize 
 // thing in the program.
 void keepLargeBuffersMapped();
 
+// At most kThreadHeaps heaps for all threads. Left to itself, the C library
+// gives threads heaps of their own, up to eight per core; the blocks a
+// player or a reader thread frees stay in its heap, where the other threads
+// never take them, and the resident memory crept up with each page and
+// playback opened. Shared heaps cost the players no time per frame that
+// could be measured. Once, first thing in the program.
+constexpr int kThreadHeaps = 4;
+void shareThreadHeaps();
+
 // Hands the free pages of every heap back to the system. Threads that
 // decoded or read records keep heaps of their own whose freed middle stays
 // resident; a closed page or playback is the time to give it back.

@@ -22,12 +22,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "SanitizerHeap.h"
 
@@ -77,6 +82,43 @@ TEST(Startup, LargeBuffersStayMappedAfterOneIsFreed)
         std::free(kept);
         EXPECT_EQ(mallinfo2().hblks, before) << size;
     }
+}
+
+// Threads that allocate at once share a few heaps instead of taking one each.
+TEST(Startup, ThreadsShareAFewHeaps)
+{
+#ifdef TESRA_OWN_HEAP
+    GTEST_SKIP() << "the sanitizer's own heap";
+#endif
+    const auto heaps = [] {
+        char *text = nullptr;
+        size_t length = 0;
+        FILE *out = open_memstream(&text, &length);
+        malloc_info(0, out);
+        std::fclose(out);
+        int count = 0;
+        for (const char *at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
+            ++count;
+        std::free(text);
+        return count;
+    };
+    shareThreadHeaps();
+    const int before = heaps();
+    // Sixteen threads, each holding a block while all of them start.
+    std::atomic<int> started { 0 };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 16; ++i) {
+        threads.emplace_back([&started] {
+            void *block = std::malloc(1024);
+            ++started;
+            while (started.load() < 16)
+                std::this_thread::yield();
+            std::free(block);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_LE(heaps(), std::max(before, kThreadHeaps)) << before << " heaps before";
 }
 
 TEST(Startup, ReportTextIsHexAndBounded)
