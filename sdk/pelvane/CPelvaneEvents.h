@@ -1,10 +1,25 @@
 // A pull-point subscription of one log-in: creates it on the device, pulls
 // its messages on a thread of its own (each pull may wait up to ten seconds
 // on the device), renews it before it runs out, and unsubscribes at the end.
-// A pull the device answers early without a message, or with a fault, is
-// followed by a pause before the next one, growing to some seconds and
-// gone with the next message. A pull that finds the device gone reports the
-// log-in lost and ends the thread.
+// A pull the device answers early without a message is followed by a pause
+// before the next one, growing to some seconds and gone with the next
+// message.
+//
+// The subscription is kept up for as long as it is wanted. A pull that
+// fails is a fault of the event channel, not the loss of the device: after
+// a growing pause the subscription is renewed, or, when the device no longer
+// has it, made again (the old one unsubscribed where the device still
+// answers); one the device refuses or forgets is made again with a growing
+// pause. Only when the device itself stops answering (a pull without an
+// answer, and then its clock without one either) is the log-in reported lost
+// and the thread ended. Each loss of the subscription and its recovery is
+// logged once.
+//
+// Messages become alarms by their state: a property's Initialized message
+// is its current state (an alarm starts only for an active one that was not
+// reported active), Changed is a start or an end, and Deleted ends only what
+// was active. The states are kept across subscriptions made again, so a
+// camera that restarts reports only what changed meanwhile.
 //
 // A callback may end the subscription from the pull thread itself (it
 // unsubscribes or logs out, and this object goes with it). The thread
@@ -19,6 +34,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,15 +47,29 @@ public:
         CPelvaneSession *session, std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void()> lost);
     ~CPelvaneEvents();
 
+    // Makes the subscription and starts the pulls: PELVANE_OK also when the
+    // device refused it (it is asked again); an error when the device does
+    // not answer.
     int Start();
     // Ends the pulls and unsubscribes, once the pull thread has ended. From
     // the pull thread itself (a callback that unsubscribes or logs out) it
     // lets the thread go, which unsubscribes as it leaves.
     void Stop();
 
-    // The alarm record of one NotificationMessage (exposed for tests).
-    static bool ReadMessage(
-        const class TiXmlElement *message, const CPelvaneSession &session, Pelvane_AlarmInfo &alarm);
+    enum class Operation { None, Initialized, Changed, Deleted };
+    // One NotificationMessage: its alarm, its PropertyOperation, and what
+    // tells its property from others (topic and source items).
+    struct Message
+    {
+        Pelvane_AlarmInfo alarm;
+        Operation operation = Operation::None;
+        std::string property;
+    };
+    static bool ReadMessage(const class TiXmlElement *message, const CPelvaneSession &session, Message &out);
+    // Whether a message is an alarm to deliver, given the states of the
+    // properties reported so far (which it updates); a Deleted message that
+    // is delivered becomes an end.
+    static bool Admit(std::map<std::string, bool> &active, Message &message);
 
     // How long each pull asks the device to wait for a message.
     static constexpr int kPullSeconds = 10;
@@ -58,15 +88,29 @@ private:
         CPelvaneSession *session = nullptr;
         std::function<void(const Pelvane_AlarmInfo &)> alarm;
         std::function<void()> lost;
-        CPelvaneSession::Endpoint endpoint;
+        CPelvaneSession::Endpoint endpoint; // no path: there is no subscription
         std::atomic<bool> stop { false };
         std::atomic<bool> unsubscribeOnExit { false }; // stopped from the pull thread
-        CPelvaneCancel cancel; // ends a pull that waits on the device
+        CPelvaneCancel cancel; // ends a request that waits on the device
         std::mutex pauseLock;
         std::condition_variable pauseEnd;
+        // The pull thread's own from its start on.
+        bool failing = false; // the loss is logged, the recovery not yet
+        std::map<std::string, bool> active; // the properties' states as reported
     };
     static void Run(Pull &pull);
-    static void Unsubscribe(Pull &pull);
+    static int Create(Pull &pull);
+    static int Renew(Pull &pull, bool &forgotten);
+    // Cancellable: from the pull thread while it runs (Stop's cancel ends it).
+    static void Unsubscribe(Pull &pull, bool cancellable = false);
+    // Waits the pause unless stopped; false when stopped.
+    static bool Pause(Pull &pull, int pauseMs);
+    // Logs the loss of the subscription, once until it works again.
+    static void Failing(Pull &pull, const char *why);
+    // After a request that had no answer: true when the device itself still
+    // answers. Otherwise (unless stopped) the log-in is reported lost, and
+    // the pulls end either way.
+    static bool Present(Pull &pull);
 
     std::shared_ptr<Pull> m_pull;
     std::thread m_thread;

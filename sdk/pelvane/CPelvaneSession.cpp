@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using pelvanexml::Child;
@@ -26,6 +27,23 @@ const char *kDeviceNs = "http://www.onvif.org/ver10/device/wsdl/";
 const char *kMediaNs = "http://www.onvif.org/ver10/media/wsdl/";
 const char *kPtzNs = "http://www.onvif.org/ver20/ptz/wsdl/";
 const char *kReceiverNs = "http://www.onvif.org/ver10/receiver/wsdl/";
+const char *kEventsNs = "http://www.onvif.org/ver10/events/wsdl/";
+const char *kDeviceIoNs = "http://www.onvif.org/ver10/deviceIO/wsdl/";
+
+// Whether a service's namespace is the one an action prefix names (which
+// ends with '/').
+bool IsNamespace(const std::string &ns, const char *prefix)
+{
+    const std::string name(prefix);
+    return ns == name.substr(0, name.size() - 1) || ns == name;
+}
+
+int NumberOf(const std::string &text, int fallback)
+{
+    char *end = nullptr;
+    const long value = strtol(text.c_str(), &end, 10);
+    return !text.empty() && end && *end == '\0' && value >= 0 && value <= 1024 ? static_cast<int>(value) : fallback;
+}
 
 // Height classes of the channel table's six counts.
 int HeightClass(int height)
@@ -124,7 +142,21 @@ CPelvaneSession::Endpoint CPelvaneSession::EndpointOf(const std::string &xaddr) 
     return endpoint;
 }
 
-int CPelvaneSession::ReadClock(int waitMs)
+std::string CPelvaneSession::Where() const
+{
+    return QHostAddress(m_address).toString().toStdString() + ":" + std::to_string(m_port);
+}
+
+bool CPelvaneSession::StillAnswers(const CPelvaneCancel *cancel)
+{
+    if (m_dropped.load()) {
+        return false;
+    }
+    const int rc = ReadClock(m_waitMs, cancel);
+    return rc != PELVANE_ERR_OFFLINE && rc != PELVANE_ERR_TIMEOUT;
+}
+
+int CPelvaneSession::ReadClock(int waitMs, const CPelvaneCancel *cancel)
 {
     // Unsigned, as the clock is needed for the signature; a device that
     // guards it with HTTP Digest all the same gets that.
@@ -132,7 +164,7 @@ int CPelvaneSession::ReadClock(int waitMs)
     digestOnly.usernameToken = false;
     CPelvaneSoap::Answer answer;
     const int rc = CPelvaneSoap::Call(m_address, m_port, m_device.path, std::string(kDeviceNs) + "GetSystemDateAndTime",
-        "<tds:GetSystemDateAndTime/>", &digestOnly, waitMs, answer);
+        "<tds:GetSystemDateAndTime/>", &digestOnly, waitMs, answer, cancel);
     if (rc != PELVANE_OK) {
         return rc;
     }
@@ -154,6 +186,9 @@ int CPelvaneSession::ReadCapabilities()
     CPelvaneSoap::Answer answer;
     const int rc = Request(m_device, std::string(kDeviceNs) + "GetCapabilities",
         "<tds:GetCapabilities><tds:Category>All</tds:Category></tds:GetCapabilities>", answer);
+    if (rc == PELVANE_ERR_NOT_SUPPORTED) {
+        return ReadServices(); // a device that only lists its services
+    }
     if (rc != PELVANE_OK) {
         return rc;
     }
@@ -171,6 +206,69 @@ int CPelvaneSession::ReadCapabilities()
     m_events = EndpointOf(PathText(caps, "Events/XAddr"));
     if (const TiXmlElement *receiver = Find(caps, "Receiver")) {
         m_receiver = EndpointOf(PathText(receiver, "XAddr"));
+    }
+    if (const TiXmlElement *deviceIo = Find(caps, "DeviceIO")) {
+        m_deviceIo = EndpointOf(PathText(deviceIo, "XAddr"));
+    }
+    return PELVANE_OK;
+}
+
+int CPelvaneSession::ReadServices()
+{
+    CPelvaneSoap::Answer answer;
+    const int rc = Request(m_device, std::string(kDeviceNs) + "GetServices",
+        "<tds:GetServices><tds:IncludeCapability>true</tds:IncludeCapability></tds:GetServices>", answer);
+    if (rc != PELVANE_OK) {
+        return rc;
+    }
+    for (const TiXmlElement *service = answer.body->FirstChildElement(); service;
+         service = service->NextSiblingElement()) {
+        if (pelvanexml::LocalName(service) != "Service") {
+            continue;
+        }
+        const std::string ns = PathText(service, "Namespace");
+        const Endpoint endpoint = EndpointOf(PathText(service, "XAddr"));
+        if (IsNamespace(ns, kDeviceNs)) {
+            if (!endpoint.path.empty()) {
+                m_device = endpoint;
+            }
+        } else if (IsNamespace(ns, kMediaNs)) {
+            m_media = endpoint;
+        } else if (IsNamespace(ns, kPtzNs)) {
+            m_ptz = endpoint;
+        } else if (IsNamespace(ns, kEventsNs)) {
+            m_events = endpoint;
+        } else if (IsNamespace(ns, kReceiverNs)) {
+            m_receiver = endpoint;
+        } else if (IsNamespace(ns, kDeviceIoNs)) {
+            m_deviceIo = endpoint;
+            const TiXmlElement *capabilities = Child(Child(service, "Capabilities"), "Capabilities");
+            m_inputs = NumberOf(pelvanexml::Attribute(capabilities, "DigitalInputs"), m_inputs);
+            m_relays = NumberOf(pelvanexml::Attribute(capabilities, "RelayOutputs"), m_relays);
+        }
+    }
+    return PELVANE_OK;
+}
+
+int CPelvaneSession::ReadInputs()
+{
+    if (m_deviceIo.path.empty()) {
+        return PELVANE_OK;
+    }
+    // The list only numbers the inputs: a device that cannot give it is
+    // numbered by its tokens.
+    CPelvaneSoap::Answer answer;
+    if (Request(m_deviceIo, std::string(kDeviceIoNs) + "GetDigitalInputs", "<tmd:GetDigitalInputs/>", answer)
+        != PELVANE_OK) {
+        return PELVANE_OK;
+    }
+    for (const TiXmlElement *e = answer.body->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (pelvanexml::LocalName(e) == "DigitalInputs") {
+            m_inputTokens.push_back(pelvanexml::Attribute(e, "token"));
+        }
+    }
+    if (m_inputs == 0) {
+        m_inputs = static_cast<int>(m_inputTokens.size());
     }
     return PELVANE_OK;
 }
@@ -251,6 +349,7 @@ int CPelvaneSession::ReadMedia()
         Profile profile;
         profile.token = pelvanexml::Attribute(p, "token");
         profile.sourceToken = PathText(p, "VideoSourceConfiguration/SourceToken");
+        profile.sourceConfigToken = pelvanexml::Attribute(Child(p, "VideoSourceConfiguration"), "token");
         const TiXmlElement *encoder = Child(p, "VideoEncoderConfiguration");
         profile.encoding = PathText(encoder, "Encoding");
         profile.width = PathInt(encoder, "Resolution/Width", 0);
@@ -294,8 +393,9 @@ int CPelvaneSession::Login(int waitMs, int tries)
         return rc;
     }
     // The first signed request is the credentials' test.
-    for (auto step : { &CPelvaneSession::ReadCapabilities, &CPelvaneSession::ReadInformation,
-             &CPelvaneSession::ReadScopes, &CPelvaneSession::ReadMedia, &CPelvaneSession::ReadReceivers }) {
+    for (auto step :
+        { &CPelvaneSession::ReadCapabilities, &CPelvaneSession::ReadInformation, &CPelvaneSession::ReadScopes,
+            &CPelvaneSession::ReadMedia, &CPelvaneSession::ReadReceivers, &CPelvaneSession::ReadInputs }) {
         rc = (this->*step)();
         if (rc != PELVANE_OK) {
             return rc;
@@ -377,6 +477,31 @@ int CPelvaneSession::ChannelOfSource(const std::string &token) const
         }
     }
     return -1;
+}
+
+int CPelvaneSession::ChannelOfSourceConfiguration(const std::string &token) const
+{
+    for (const Profile &profile : m_profiles) {
+        if (!token.empty() && profile.sourceConfigToken == token) {
+            return ChannelOfSource(profile.sourceToken);
+        }
+    }
+    return -1;
+}
+
+int CPelvaneSession::InputIndexOf(const std::string &token) const
+{
+    const auto listed = std::find(m_inputTokens.begin(), m_inputTokens.end(), token);
+    if (listed != m_inputTokens.end()) {
+        return static_cast<int>(listed - m_inputTokens.begin());
+    }
+    const size_t last = token.find_last_not_of("0123456789");
+    const std::string digits = last == std::string::npos ? token : token.substr(last + 1);
+    if (digits.empty() || digits.size() > 6) {
+        return -1;
+    }
+    const int number = std::stoi(digits);
+    return number > 0 ? number - 1 : 0;
 }
 
 int CPelvaneSession::StreamUri(const Profile &profile, std::string &uri)

@@ -28,6 +28,7 @@ public:
     {
         std::string token;
         std::string sourceToken;
+        std::string sourceConfigToken; // its video source configuration
         std::string encoding;
         int width = 0;
         int height = 0;
@@ -53,6 +54,11 @@ public:
 
     // Reads the clock, checks the credentials, learns services and profiles.
     int Login(int waitMs, int tries);
+    // Whether the device itself still answers: its clock is read again
+    // (unsigned, as at log-in). False when it does not, or was dropped.
+    bool StillAnswers(const CPelvaneCancel *cancel);
+    // "127.0.0.2:8080", for log lines.
+    std::string Where() const;
 
     uint32_t Address() const { return m_address; }
     uint16_t Port() const { return m_port; }
@@ -84,6 +90,13 @@ public:
     int Unsubscribe();
     // The channel of a video source token, -1 when none.
     int ChannelOfSource(const std::string &token) const;
+    // The channel of a video source configuration token (through the
+    // profiles that use it), -1 when none.
+    int ChannelOfSourceConfiguration(const std::string &token) const;
+    // The index (from 0) of a digital input token: its place in the device
+    // IO service's list, else the number the token ends with counted from 1
+    // ("Input_1" and "DI_1" are 0); -1 when neither tells.
+    int InputIndexOf(const std::string &token) const;
 
     // A signed request to one of the services.
     int Request(const Endpoint &endpoint, const std::string &action, const std::string &body,
@@ -110,8 +123,11 @@ public:
     static std::string PresetTokenOf(const std::vector<Preset> &presets, int preset);
 
 private:
-    int ReadClock(int waitMs);
+    int ReadClock(int waitMs, const CPelvaneCancel *cancel = nullptr);
     int ReadCapabilities();
+    // For a device that refuses GetCapabilities: its services' list.
+    int ReadServices();
+    int ReadInputs();
     int ReadInformation();
     int ReadScopes();
     int ReadMedia();
@@ -134,6 +150,7 @@ private:
     Endpoint m_ptz;
     Endpoint m_events;
     Endpoint m_receiver;
+    Endpoint m_deviceIo;
 
     std::string m_manufacturer;
     std::string m_model;
@@ -148,6 +165,7 @@ private:
     int m_receivers = 0;
     std::vector<Source> m_sources;
     std::vector<Profile> m_profiles;
+    std::vector<std::string> m_inputTokens; // the device IO service's digital inputs, in its order
 
     std::mutex m_eventsLock;
     std::unique_ptr<CPelvaneEvents> m_subscription;

@@ -100,6 +100,7 @@ const char *CPelvaneSoap::Namespaces()
            " xmlns:tptz=\"http://www.onvif.org/ver20/ptz/wsdl\""
            " xmlns:tev=\"http://www.onvif.org/ver10/events/wsdl\""
            " xmlns:trv=\"http://www.onvif.org/ver10/receiver/wsdl\""
+           " xmlns:tmd=\"http://www.onvif.org/ver10/deviceIO/wsdl\""
            " xmlns:tt=\"http://www.onvif.org/ver10/schema\""
            " xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\""
            " xmlns:wsa=\"http://www.w3.org/2005/08/addressing\"";

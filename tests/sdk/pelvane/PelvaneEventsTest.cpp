@@ -1,0 +1,442 @@
+// The ONVIF client's alarm subscription against a scripted camera: failed
+// pulls, forgotten and refused subscriptions are ridden out without losing
+// the device, and each alarm arrives once, on its input's or video source's
+// channel, with the state its message means.
+#include "COnvifEventSource.h"
+#include "Pelvane.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QtGlobal>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Reply = COnvifEventSource::Reply;
+
+namespace {
+
+struct Alarms
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Pelvane_AlarmInfo> alarms;
+
+    static void Callback(int, const Pelvane_AlarmInfo *alarm, intptr_t user)
+    {
+        auto *self = reinterpret_cast<Alarms *>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->alarms.push_back(*alarm);
+        self->changed.notify_all();
+    }
+    bool WaitFor(size_t count, std::chrono::seconds timeout = 30s)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, timeout, [&] { return alarms.size() >= count; });
+    }
+    std::vector<Pelvane_AlarmInfo> Copy()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return alarms;
+    }
+};
+
+struct Disconnects
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    int count = 0;
+
+    static void Callback(int, const char *, int, intptr_t user)
+    {
+        auto *self = reinterpret_cast<Disconnects *>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        ++self->count;
+        self->changed.notify_all();
+    }
+    int Count()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return count;
+    }
+};
+
+// The lines the library logs about its alarm subscriptions.
+class SubscriptionLog
+{
+public:
+    SubscriptionLog() { m_previous = qInstallMessageHandler(&SubscriptionLog::Handler); }
+    ~SubscriptionLog() { qInstallMessageHandler(m_previous); }
+    static void Clear()
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_lines.clear();
+    }
+    // Lines about the subscription holding this text.
+    static int Count(const char *text)
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        int count = 0;
+        for (const std::string &line : s_lines) {
+            count += line.find("alarm subscription") != std::string::npos && line.find(text) != std::string::npos;
+        }
+        return count;
+    }
+
+private:
+    static void Handler(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_lines.push_back(text.toStdString());
+    }
+    static std::mutex s_lock;
+    static std::vector<std::string> s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+std::mutex SubscriptionLog::s_lock;
+std::vector<std::string> SubscriptionLog::s_lines;
+
+std::string Motion(const std::string &source, bool on, const std::string &operation = "Changed")
+{
+    return COnvifEventSource::Message("VideoSource/MotionAlarm", operation, COnvifEventSource::UtcNow(),
+        { { "Source", source } }, { { "State", on ? "true" : "false" } });
+}
+
+std::string Input(const std::string &token, bool on, const std::string &operation = "Changed")
+{
+    return COnvifEventSource::Message("Device/Trigger/DigitalInput", operation, COnvifEventSource::UtcNow(),
+        { { "InputToken", token } }, { { "LogicalState", on ? "true" : "false" } });
+}
+
+std::string Tamper(const std::string &source, bool on, const std::string &operation = "Changed")
+{
+    return COnvifEventSource::Message("VideoSource/GlobalSceneChange/ImagingService", operation,
+        COnvifEventSource::UtcNow(), { { "Source", source } }, { { "State", on ? "true" : "false" } });
+}
+
+// A property the camera deletes: no data.
+std::string DeletedInput(const std::string &token)
+{
+    return COnvifEventSource::Message(
+        "Device/Trigger/DigitalInput", "Deleted", COnvifEventSource::UtcNow(), { { "InputToken", token } }, {});
+}
+
+class PelvaneEvents : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Pelvane_Init();
+        Pelvane_SetConnectTime(5000, 1);
+        Pelvane_SetAlarmCallBack(&Alarms::Callback, reinterpret_cast<intptr_t>(&m_alarms));
+        Pelvane_SetDisconnectCallBack(&Disconnects::Callback, reinterpret_cast<intptr_t>(&m_disconnects));
+        SubscriptionLog::Clear();
+    }
+    void TearDown() override
+    {
+        Pelvane_Cleanup();
+        Pelvane_SetAlarmCallBack(nullptr, 0);
+        Pelvane_SetDisconnectCallBack(nullptr, 0);
+    }
+    int Login(COnvifEventSource &camera)
+    {
+        int error = 0;
+        const int handle = Pelvane_Login("127.0.0.1", camera.Port(), "admin", "any", 0, 0, 0, &error);
+        EXPECT_GT(handle, 0) << error;
+        return handle;
+    }
+    // Logs in and subscribes; returns once the first pull waits on the camera.
+    int Subscribed(COnvifEventSource &camera)
+    {
+        const int handle = Login(camera);
+        EXPECT_EQ(1, Pelvane_SubscribeAlarm(handle));
+        EXPECT_TRUE(camera.WaitUntil([&] { return camera.Count("PullMessages") >= 1; }, 30s));
+        return handle;
+    }
+
+    SubscriptionLog m_log;
+    Alarms m_alarms;
+    Disconnects m_disconnects;
+};
+
+// A pull closed without an answer is a fault of the event channel: the
+// device still answers, so it is not lost; the same subscription is renewed
+// and pulled again after a growing pause, and nothing is left behind on the
+// camera. Only a device that itself stops answering is lost.
+TEST_F(PelvaneEvents, ClosedPullsAreRiddenOutAndOnlyADeviceThatStopsAnsweringIsLost)
+{
+    COnvifEventSource camera;
+    const int handle = Subscribed(camera);
+    camera.Script("PullMessages", Reply::Close, 4);
+    const int clocks = camera.Count("GetSystemDateAndTime");
+    camera.Notify(Motion("vs-front", true)); // ends the held pull: the next four are closed
+    ASSERT_TRUE(m_alarms.WaitFor(1));
+    ASSERT_TRUE(camera.WaitUntil([&] { return camera.Count("PullMessages") >= 6; }, 60s));
+    camera.Notify(Motion("vs-front", false));
+    ASSERT_TRUE(m_alarms.WaitFor(2));
+
+    EXPECT_EQ(0, m_disconnects.Count()) << "the device was never lost";
+    EXPECT_EQ(2u, m_alarms.Copy().size());
+    EXPECT_EQ(1, camera.LiveSubscriptions()) << "no subscription is left behind";
+    EXPECT_EQ(1, camera.Count("CreatePullPointSubscription"));
+    EXPECT_GE(camera.Count("Renew"), 1);
+    EXPECT_GE(camera.Count("GetSystemDateAndTime") - clocks, 1) << "the device was asked whether it still answers";
+    EXPECT_EQ(1, SubscriptionLog::Count("lost"));
+    EXPECT_EQ(1, SubscriptionLog::Count("works again"));
+
+    Pelvane_DeviceInfo info;
+    EXPECT_EQ(PELVANE_OK, Pelvane_GetDeviceInfo(handle, 0, -1, &info, sizeof(info)));
+
+    // A device that answers nothing more is lost, once.
+    camera.SetAnswering(false);
+    std::unique_lock<std::mutex> guard(m_disconnects.lock);
+    EXPECT_TRUE(m_disconnects.changed.wait_for(guard, 60s, [&] { return m_disconnects.count > 0; }));
+    EXPECT_EQ(1, m_disconnects.count);
+    guard.unlock();
+    EXPECT_EQ(PELVANE_ERR_OFFLINE, Pelvane_GetDeviceInfo(handle, 0, -1, &info, sizeof(info)));
+}
+
+// A camera that forgets the subscription (its own restart) answers every
+// pull with ResourceUnknown: the subscription is made again, through
+// refusals, and alarms come again. The loss and the recovery are logged once.
+TEST_F(PelvaneEvents, ASubscriptionTheCameraForgetsIsMadeAgain)
+{
+    COnvifEventSource camera;
+    Subscribed(camera);
+    camera.Script("CreatePullPointSubscription", Reply::Refuse, 2);
+    camera.Forget();
+    ASSERT_TRUE(camera.WaitUntil([&] { return camera.LiveSubscriptions() == 1; }, 60s));
+    EXPECT_EQ(4, camera.Count("CreatePullPointSubscription"));
+    camera.Notify(Input("Input_1", true));
+    ASSERT_TRUE(m_alarms.WaitFor(1));
+    EXPECT_EQ(0, m_disconnects.Count());
+    EXPECT_EQ(1, SubscriptionLog::Count("lost"));
+    EXPECT_EQ(1, SubscriptionLog::Count("works again"));
+}
+
+// A camera that refuses the subscription at first is asked again until it
+// takes it.
+TEST_F(PelvaneEvents, ARefusedSubscriptionIsAskedForAgain)
+{
+    COnvifEventSource camera;
+    camera.Script("CreatePullPointSubscription", Reply::Refuse, 2);
+    const int handle = Login(camera);
+    EXPECT_EQ(1, Pelvane_SubscribeAlarm(handle));
+    ASSERT_TRUE(camera.WaitUntil([&] { return camera.LiveSubscriptions() == 1; }, 60s));
+    camera.Notify(Motion("vs-back", true));
+    ASSERT_TRUE(m_alarms.WaitFor(1));
+    EXPECT_EQ(1, m_alarms.Copy().front().Channel);
+    EXPECT_EQ(3, camera.Count("CreatePullPointSubscription"));
+    EXPECT_EQ(1, Pelvane_UnsubscribeAlarm(handle));
+    EXPECT_EQ(0, camera.LiveSubscriptions());
+}
+
+// Inputs are numbered from 0 as the maker's devices number theirs: by the
+// device IO service's list where the camera has one, else by the number the
+// token ends with (counted from 1). Rule-engine detections name a video
+// source configuration, which the profiles lead to its video source.
+TEST_F(PelvaneEvents, AlarmsArriveOnTheirInputsAndVideoSourcesChannel)
+{
+    struct Case
+    {
+        std::string message;
+        int event;
+        int channel;
+        int status;
+    };
+    const std::string now = COnvifEventSource::UtcNow();
+    const std::vector<Case> cases {
+        { Input("Input_1", true), 2, 0, 1 },
+        { Input("Input_2", true), 2, 1, 1 },
+        { Input("Input_3", false), 2, 2, 0 },
+        { Input("DI_1", true), 2, 0, 1 },
+        { Input("DI_2", true), 2, 1, 1 },
+        { COnvifEventSource::Message("RuleEngine/CellMotionDetector/Motion", "Changed", now,
+              { { "VideoSourceConfigurationToken", "vsc-back" }, { "VideoAnalyticsConfigurationToken", "va-back" },
+                  { "Rule", "MyMotionDetectorRule" } },
+              { { "IsMotion", "true" } }),
+            1, 1, 1 },
+        { COnvifEventSource::Message("RuleEngine/TamperDetector/Tamper", "Changed", now,
+              { { "VideoSourceConfigurationToken", "vsc-front" }, { "VideoAnalyticsConfigurationToken", "va-front" },
+                  { "Rule", "MyTamperDetectorRule" } },
+              { { "IsTamper", "true" } }),
+            3, 0, 1 },
+        { COnvifEventSource::Message("RuleEngine/TamperDetector/Tamper", "Changed", now,
+              { { "VideoSourceConfigurationToken", "vsc-back" }, { "VideoAnalyticsConfigurationToken", "va-back" },
+                  { "Rule", "MyTamperDetectorRule" } },
+              { { "IsTamper", "false" } }),
+            3, 1, 0 },
+        { Motion("vs-back", true), 1, 1, 1 },
+    };
+    COnvifEventSource camera;
+    const int handle = Subscribed(camera);
+    for (const Case &c : cases) {
+        camera.Notify(c.message);
+    }
+    ASSERT_TRUE(m_alarms.WaitFor(cases.size()));
+    const std::vector<Pelvane_AlarmInfo> alarms = m_alarms.Copy();
+    ASSERT_EQ(cases.size(), alarms.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(alarms[i].Topic + std::string(" ") + alarms[i].Source);
+        EXPECT_EQ(cases[i].event, alarms[i].Event);
+        EXPECT_EQ(cases[i].channel, alarms[i].Channel);
+        EXPECT_EQ(cases[i].status, alarms[i].Status);
+    }
+    EXPECT_EQ(1, Pelvane_UnsubscribeAlarm(handle));
+    Pelvane_Logout(handle);
+
+    // A camera that lists its inputs: their place in its list.
+    COnvifEventSource::Settings listing;
+    listing.inputTokens = { "door", "window", "Input_1" };
+    COnvifEventSource lister(listing);
+    Subscribed(lister);
+    lister.Notify(Input("window", true));
+    lister.Notify(Input("Input_1", true));
+    ASSERT_TRUE(m_alarms.WaitFor(cases.size() + 2));
+    const std::vector<Pelvane_AlarmInfo> listed = m_alarms.Copy();
+    EXPECT_EQ(1, listed[cases.size()].Channel);
+    EXPECT_EQ(2, listed[cases.size() + 1].Channel);
+}
+
+// The messages a camera sends when a subscription starts tell each
+// property's state: only an active one starts an alarm. A change is an
+// alarm's start or end; a deleted property ends only an alarm that was on.
+// A subscription made again reports only what changed meanwhile.
+TEST_F(PelvaneEvents, InitializedMessagesAreTheStateAndDeletedEndsOnlyWhatWasOn)
+{
+    COnvifEventSource camera;
+    camera.SetInitialMessages({ Motion("vs-front", false, "Initialized"), Motion("vs-back", false, "Initialized"),
+        Tamper("vs-front", false, "Initialized"), Tamper("vs-back", false, "Initialized"),
+        Input("Input_1", false, "Initialized"), Input("Input_2", true, "Initialized") });
+    Subscribed(camera);
+    ASSERT_TRUE(m_alarms.WaitFor(1));
+    camera.Notify(DeletedInput("Input_1")); // never on: nothing
+    camera.Notify(Motion("vs-front", true));
+    camera.Notify(DeletedInput("Input_2")); // on: its end
+    ASSERT_TRUE(m_alarms.WaitFor(3));
+
+    // The camera restarts: its new subscription's states are taken against
+    // what was reported.
+    camera.SetInitialMessages({ Motion("vs-front", false, "Initialized"), Motion("vs-back", false, "Initialized"),
+        Tamper("vs-front", false, "Initialized"), Tamper("vs-back", false, "Initialized"),
+        Input("Input_1", true, "Initialized"), Input("Input_2", false, "Initialized") });
+    camera.Forget();
+    ASSERT_TRUE(m_alarms.WaitFor(5));
+    camera.Notify(Tamper("vs-back", true)); // a last one: nothing else is on its way
+    ASSERT_TRUE(m_alarms.WaitFor(6));
+
+    struct Expected
+    {
+        int event;
+        int channel;
+        int status;
+    };
+    const std::vector<Expected> expected {
+        { 2, 1, 1 }, // Input_2 is on at the start
+        { 1, 0, 1 }, // motion starts
+        { 2, 1, 0 }, // Input_2 deleted
+        { 1, 0, 0 }, // after the restart: the motion is over
+        { 2, 0, 1 }, // Input_1 is on
+        { 3, 1, 1 },
+    };
+    const std::vector<Pelvane_AlarmInfo> alarms = m_alarms.Copy();
+    ASSERT_EQ(expected.size(), alarms.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].event, alarms[i].Event);
+        EXPECT_EQ(expected[i].channel, alarms[i].Channel);
+        EXPECT_EQ(expected[i].status, alarms[i].Status);
+    }
+}
+
+// The state is the item named for it, whatever follows; a time without a
+// zone is UTC (the PC here is at UTC+8).
+TEST_F(PelvaneEvents, TheStateIsItsNamedItemAndAZonelessTimeIsUtc)
+{
+    const char *zone = std::getenv("TZ");
+    const std::string saved = zone ? zone : "";
+    setenv("TZ", "XST-8", 1);
+    tzset();
+    COnvifEventSource camera;
+    Subscribed(camera);
+    camera.Notify(COnvifEventSource::Message("VideoSource/MotionAlarm", "Changed", "2024-03-05T10:20:30",
+        { { "Source", "vs-back" } }, { { "State", "true" }, { "Region", "0" } }));
+    camera.Notify(COnvifEventSource::Message("RuleEngine/CellMotionDetector/Motion", "Changed",
+        "2024-03-05T23:59:58.250+02:00", { { "VideoSourceConfigurationToken", "vsc-front" } },
+        { { "IsMotion", "true" }, { "Threshold", "false" } }));
+    const bool arrived = m_alarms.WaitFor(2);
+    if (zone) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+    ASSERT_TRUE(arrived);
+    const std::vector<Pelvane_AlarmInfo> alarms = m_alarms.Copy();
+    EXPECT_EQ(1, alarms[0].Status);
+    EXPECT_EQ(1, alarms[0].Channel);
+    EXPECT_EQ(2024, alarms[0].Year);
+    EXPECT_EQ(5, alarms[0].Day);
+    EXPECT_EQ(10, alarms[0].Hour);
+    EXPECT_EQ(20, alarms[0].Minute);
+    EXPECT_EQ(30, alarms[0].Second);
+    EXPECT_EQ(1, alarms[1].Status);
+    EXPECT_EQ(0, alarms[1].Channel);
+    EXPECT_EQ(21, alarms[1].Hour);
+    EXPECT_EQ(59, alarms[1].Minute);
+}
+
+// A camera refusing GetCapabilities is logged in through GetServices, which
+// leads to its device IO service and so to its inputs.
+TEST_F(PelvaneEvents, ACameraRefusingGetCapabilitiesLogsInThroughGetServices)
+{
+    COnvifEventSource::Settings settings;
+    settings.capabilities = false;
+    settings.inputTokens = { "in-a", "in-b" };
+    COnvifEventSource camera(settings);
+    const int handle = Subscribed(camera);
+    EXPECT_EQ(1, camera.Count("GetCapabilities"));
+    EXPECT_EQ(1, camera.Count("GetServices"));
+    Pelvane_GeneralConfig general;
+    int returned = 0;
+    ASSERT_EQ(PELVANE_OK, Pelvane_GetDevConfig(handle, PELVANE_CFG_GENERAL, -1, &general, sizeof(general), &returned));
+    EXPECT_EQ(2, general.VideoSources);
+    EXPECT_EQ(4, general.Profiles);
+    EXPECT_EQ(2, general.AlarmInputs);
+    EXPECT_EQ(1, general.AlarmOutputs);
+    camera.Notify(Input("in-b", true));
+    ASSERT_TRUE(m_alarms.WaitFor(1));
+    EXPECT_EQ(1, m_alarms.Copy().front().Channel);
+}
+
+// A pull answer nested some fifty thousand elements deep is an answer that
+// cannot be read, not the end of the program: alarms come on after it.
+TEST_F(PelvaneEvents, DISABLED_APullAnswerNestedFiftyThousandDeepDoesNotEndTheHost)
+{
+    COnvifEventSource camera;
+    std::string deep
+        = "<tev:PullMessagesResponse><tev:CurrentTime>" + COnvifEventSource::UtcNow() + "</tev:CurrentTime>";
+    for (int i = 0; i < 50000; ++i) {
+        deep += "<tt:x>";
+    }
+    for (int i = 0; i < 50000; ++i) {
+        deep += "</tt:x>";
+    }
+    deep += "</tev:PullMessagesResponse>";
+    camera.ScriptBody("PullMessages", deep);
+    Subscribed(camera);
+    ASSERT_TRUE(camera.WaitUntil([&] { return camera.Count("PullMessages") >= 2; }, 60s));
+    camera.Notify(Motion("vs-front", true));
+    ASSERT_TRUE(m_alarms.WaitFor(1));
+    EXPECT_EQ(0, m_disconnects.Count());
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// An ONVIF camera of the tests' own on 127.0.0.1, written from the ONVIF
+// device, media, device IO and event services and WS-BaseNotification's pull
+// points: enough for a log-in (clock, capabilities or services, information,
+// video sources, profiles, digital inputs) and for pull-point subscriptions
+// whose answers a test scripts request by request: a request closed without
+// an answer, a ResourceUnknown fault, a refused creation, an answer of the
+// test's own, or the notification messages it queues.
+//
+// Credentials are not checked. Two video sources ("vs-front", "vs-back"), each
+// with a main and a sub profile whose video source configurations are
+// "vsc-front" and "vsc-back" (listed back first, so a configuration's place
+// tells nothing); three input connectors and one relay.
+//
+// One thread accepts; each connection is served on a thread of its own, so a
+// pull held open for messages does not hold other requests. A held pull that
+// its client gives up takes no messages. Everything may be called from any
+// thread while the camera serves.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class COnvifEventSource
+{
+public:
+    // How the next requests of one operation are answered.
+    enum class Reply {
+        Close, // the connection is closed without an answer
+        ResourceUnknown, // the fault of a subscription the camera does not know
+        Refuse, // a receiver fault: the camera will not do it now
+        ActionNotSupported, // the fault of an operation the camera does not offer
+    };
+    using Items = std::vector<std::pair<std::string, std::string>>; // name, value
+
+    // What the camera offers; set before the log-in.
+    struct Settings
+    {
+        bool capabilities = true; // false: GetCapabilities answers ActionNotSupported
+        // The digital inputs its device IO service lists, in its order; none:
+        // no device IO service.
+        std::vector<std::string> inputTokens;
+    };
+
+    COnvifEventSource();
+    explicit COnvifEventSource(const Settings &settings);
+    ~COnvifEventSource();
+    COnvifEventSource(const COnvifEventSource &) = delete;
+    COnvifEventSource &operator=(const COnvifEventSource &) = delete;
+
+    uint16_t Port() const { return m_port; }
+
+    // The next `times` requests of an operation ("PullMessages",
+    // "CreatePullPointSubscription", ...) get this reply.
+    void Script(const std::string &operation, Reply reply, int times = 1);
+    // The next request of an operation is answered with this Body content.
+    void ScriptBody(const std::string &operation, const std::string &body);
+    // Whether the camera answers at all: false closes every connection
+    // without an answer, held pulls' too, as a camera that is gone.
+    void SetAnswering(bool answering);
+    // Forgets every subscription, as the camera's own restart does: their
+    // pulls, renewals and unsubscriptions get ResourceUnknown, held pulls at once.
+    void Forget();
+    // Queues a NotificationMessage for every subscription it has.
+    void Notify(const std::string &message);
+    // Every subscription made from now on starts with these messages.
+    void SetInitialMessages(const std::vector<std::string> &messages);
+
+    // A NotificationMessage element: topic below tns1 ("Device/Trigger/
+    // DigitalInput"), PropertyOperation ("" for none), UtcTime as written.
+    static std::string Message(const std::string &topic, const std::string &operation, const std::string &utcTime,
+        const Items &source, const Items &data);
+    // The current time in UTC, as UtcTime carries it ("2024-05-01T08:00:00Z").
+    static std::string UtcNow();
+
+    // Requests of an operation received so far (answered or not).
+    int Count(const std::string &operation);
+    // Subscriptions made and neither unsubscribed nor forgotten.
+    int LiveSubscriptions();
+    // Waits until the condition holds, looking again at each request the
+    // camera receives and each change of its subscriptions; false at the deadline.
+    bool WaitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
+
+private:
+    struct Subscription
+    {
+        std::deque<std::string> messages;
+    };
+    // A pull held open for messages: woken through its descriptor.
+    struct Waiter
+    {
+        int id = 0;
+        int wake = -1;
+    };
+
+    void Accept();
+    void Serve(int link);
+    bool ReadRequest(int link, std::string &head, std::string &body);
+    // The Body content of the answer, or "" to close without one.
+    std::string Answer(
+        int link, const std::string &path, const std::string &operation, const std::string &body, int &status);
+    std::string Pull(int link, int id, const std::string &body, int &status);
+    std::string DeviceAnswer(const std::string &operation) const;
+    std::string MediaAnswer(const std::string &operation) const;
+    std::string Base() const;
+    void WakeAll(); // under m_lock
+    void Changed(); // under m_lock
+    static std::string Fault(Reply reply);
+
+    Settings m_settings;
+    int m_listener = -1;
+    int m_stop = -1; // readable once the camera stops
+    uint16_t m_port = 0;
+    std::thread m_acceptor;
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::thread> m_links;
+    std::map<std::string, std::deque<Reply>> m_script;
+    std::map<std::string, std::string> m_bodies;
+    std::map<std::string, int> m_counts;
+    std::map<int, Subscription> m_subscriptions;
+    std::vector<std::string> m_initial;
+    std::vector<Waiter *> m_waiters;
+    uint64_t m_generation = 0; // counts requests and changes of the subscriptions
+    int m_nextId = 1;
+    bool m_answering = true;
+};
