@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 using onvifxml::Child;
 using onvifxml::Local;
@@ -35,6 +36,7 @@ const char *kEnvelopeNamespaces = " xmlns:s=\"http://www.w3.org/2003/05/soap-env
                                   " xmlns:tptz=\"http://www.onvif.org/ver20/ptz/wsdl\""
                                   " xmlns:tev=\"http://www.onvif.org/ver10/events/wsdl\""
                                   " xmlns:trv=\"http://www.onvif.org/ver10/receiver/wsdl\""
+                                  " xmlns:tmd=\"http://www.onvif.org/ver10/deviceIO/wsdl\""
                                   " xmlns:tt=\"http://www.onvif.org/ver10/schema\""
                                   " xmlns:ter=\"http://www.onvif.org/ver10/error\""
                                   " xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\""
@@ -247,7 +249,7 @@ COnvifSimDevice::COnvifSimDevice(int index, const SimDeviceConfig &config, bool 
     m_faults = new CSimFaults([this](bool flush) { GoDown(flush); }, [this](QString &error) { return ComeUp(error); },
         [this] {
             m_clock.RestartUpTime();
-            m_subscriptions.clear();
+            ForgetSubscriptions();
         },
         this);
 }
@@ -507,6 +509,10 @@ void COnvifSimDevice::HandleRequest(QTcpSocket *socket, const QByteArray &path, 
     if (held) {
         return; // a pull waits for a message
     }
+    if (answer.close) {
+        socket->disconnectFromHost();
+        return;
+    }
     Send(socket, answer);
     if (answer.rebootAfter) {
         QTimer::singleShot(50, this, [this] { m_faults->Reboot(m_config.rebootMs); });
@@ -522,6 +528,13 @@ COnvifSimDevice::Answer COnvifSimDevice::Dispatch(QTcpSocket *socket, const QByt
             return Fault("s:Sender", "wsrf-rw:ResourceUnknown", QStringLiteral("no such subscription"));
         }
         if (operation == QLatin1String("PullMessages")) {
+            if (m_closePulls > 0) {
+                --m_closePulls;
+                Journal(QStringLiteral("pullClosed"), QJsonObject { { "subscription", id } });
+                Answer closed;
+                closed.close = true;
+                return closed;
+            }
             return Pull(socket, id, request, held);
         }
         if (operation == QLatin1String("Renew")) {
@@ -620,7 +633,14 @@ COnvifSimDevice::Answer COnvifSimDevice::Dispatch(QTcpSocket *socket, const QByt
         return Receivers();
     }
     if (operation == QLatin1String("CreatePullPointSubscription")) {
+        if (m_refuseSubscriptions > 0) {
+            --m_refuseSubscriptions;
+            return Fault("s:Receiver", "ter:Action", QStringLiteral("no subscription can be made now"), 500);
+        }
         return CreateSubscription(request);
+    }
+    if (operation == QLatin1String("GetDigitalInputs")) {
+        return DigitalInputs();
     }
     return Fault("s:Receiver", "ter:ActionNotSupported", QStringLiteral("%1 is not supported").arg(operation), 500);
 }
@@ -660,15 +680,20 @@ COnvifSimDevice::Answer COnvifSimDevice::DeviceInformation() const
 COnvifSimDevice::Answer COnvifSimDevice::Capabilities() const
 {
     Answer answer;
-    QByteArray receiver;
+    QByteArray extension = "<tt:Extension><tt:DeviceIO><tt:XAddr>" + ServiceUrl("/onvif/deviceio_service").toUtf8()
+        + "</tt:XAddr><tt:VideoSources>" + QByteArray::number(Channels())
+        + "</tt:VideoSources><tt:VideoOutputs>0</tt:VideoOutputs><tt:AudioSources>0</tt:AudioSources>"
+          "<tt:AudioOutputs>0</tt:AudioOutputs><tt:RelayOutputs>"
+        + QByteArray::number(m_config.alarmOutputs) + "</tt:RelayOutputs></tt:DeviceIO>";
     if (m_config.deviceKind == 3) {
-        receiver = "<tt:Extension><tt:Receiver><tt:XAddr>" + ServiceUrl("/onvif/receiver_service").toUtf8()
+        extension += "<tt:Receiver><tt:XAddr>" + ServiceUrl("/onvif/receiver_service").toUtf8()
             + "</tt:XAddr><tt:RTP_Multicast>false</tt:RTP_Multicast><tt:RTP_TCP>true</tt:RTP_TCP>"
               "<tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP><tt:SupportedReceivers>"
             + QByteArray::number(m_config.digitalChannels)
             + "</tt:SupportedReceivers><tt:MaximumRTSPURILength>256</tt:MaximumRTSPURILength>"
-              "</tt:Receiver></tt:Extension>";
+              "</tt:Receiver>";
     }
+    extension += "</tt:Extension>";
     answer.body = "<tds:GetCapabilitiesResponse><tds:Capabilities><tt:Device><tt:XAddr>"
         + ServiceUrl("/onvif/device_service").toUtf8() + "</tt:XAddr><tt:IO><tt:InputConnectors>"
         + QByteArray::number(m_config.alarmInputs) + "</tt:InputConnectors><tt:RelayOutputs>"
@@ -679,7 +704,7 @@ COnvifSimDevice::Answer COnvifSimDevice::Capabilities() const
         + "</tt:XAddr><tt:StreamingCapabilities><tt:RTPMulticast>false</tt:RTPMulticast><tt:RTP_TCP>true</tt:RTP_TCP>"
           "<tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP></tt:StreamingCapabilities>"
           "</tt:Media><tt:PTZ><tt:XAddr>"
-        + ServiceUrl("/onvif/ptz_service").toUtf8() + "</tt:XAddr></tt:PTZ>" + receiver
+        + ServiceUrl("/onvif/ptz_service").toUtf8() + "</tt:XAddr></tt:PTZ>" + extension
         + "</tds:Capabilities></tds:GetCapabilitiesResponse>";
     return answer;
 }
@@ -708,6 +733,12 @@ QByteArray COnvifSimDevice::ServiceCapabilities(const QByteArray &path) const
         return "<tptz:Capabilities EFlip=\"false\" Reverse=\"false\" GetCompatibleConfigurations=\"false\""
                " MoveStatus=\"true\" StatusPosition=\"true\"/>";
     }
+    if (path == "/onvif/deviceio_service") {
+        return "<tmd:Capabilities VideoSources=\"" + QByteArray::number(Channels())
+            + "\" VideoOutputs=\"0\" AudioSources=\"0\" AudioOutputs=\"0\" RelayOutputs=\""
+            + QByteArray::number(m_config.alarmOutputs) + "\" DigitalInputs=\""
+            + QByteArray::number(m_config.alarmInputs) + "\" SerialPorts=\"0\" DigitalInputOptions=\"false\"/>";
+    }
     if (path == "/onvif/receiver_service" && m_config.deviceKind == 3) {
         return "<trv:Capabilities RTP_Multicast=\"false\" RTP_TCP=\"true\" RTP_RTSP_TCP=\"true\" SupportedReceivers=\""
             + QByteArray::number(m_config.digitalChannels) + "\" MaximumRTSPURILength=\"256\"/>";
@@ -727,6 +758,7 @@ COnvifSimDevice::Answer COnvifSimDevice::Services(const TiXmlElement *request) c
     std::vector<Service> services = { { kDeviceWsdl, "/onvif/device_service", 60 },
         { "http://www.onvif.org/ver10/media/wsdl", "/onvif/media_service", 60 },
         { "http://www.onvif.org/ver10/events/wsdl", "/onvif/event_service", 60 },
+        { "http://www.onvif.org/ver10/deviceIO/wsdl", "/onvif/deviceio_service", 60 },
         { "http://www.onvif.org/ver20/ptz/wsdl", "/onvif/ptz_service", 60 } };
     if (m_config.deviceKind == 3) {
         services.push_back({ "http://www.onvif.org/ver10/receiver/wsdl", "/onvif/receiver_service", 21 });
@@ -1143,6 +1175,17 @@ COnvifSimDevice::Answer COnvifSimDevice::EventProperties() const
             + sourceItem + "\" Type=\"tt:ReferenceToken\"/></tt:Source><tt:Data><tt:SimpleItemDescription Name=\""
             + dataItem + "\" Type=\"xs:boolean\"/></tt:Data></tt:MessageDescription></tns1:" + name + ">";
     };
+    // The detectors' topics: a rule of the video analytics, naming its video
+    // source configuration.
+    const auto rule = [](const char *name, const char *dataItem) {
+        return QByteArray("<tns1:") + name
+            + " wstop:topic=\"true\"><tt:MessageDescription IsProperty=\"true\"><tt:Source>"
+              "<tt:SimpleItemDescription Name=\"VideoSourceConfigurationToken\" Type=\"tt:ReferenceToken\"/>"
+              "<tt:SimpleItemDescription Name=\"VideoAnalyticsConfigurationToken\" Type=\"tt:ReferenceToken\"/>"
+              "<tt:SimpleItemDescription Name=\"Rule\" Type=\"xs:string\"/></tt:Source><tt:Data>"
+              "<tt:SimpleItemDescription Name=\""
+            + dataItem + "\" Type=\"xs:boolean\"/></tt:Data></tt:MessageDescription></tns1:" + name + ">";
+    };
     Answer answer;
     answer.body = "<tev:GetEventPropertiesResponse><tev:TopicNamespaceLocation>http://www.onvif.org/onvif/ver10/"
                   "topics/topicns.xml</tev:TopicNamespaceLocation><wsnt:FixedTopicSet>true</wsnt:FixedTopicSet>"
@@ -1150,7 +1193,9 @@ COnvifSimDevice::Answer COnvifSimDevice::EventProperties() const
         + topic("MotionAlarm", "Source", "State") + "<tns1:GlobalSceneChange>"
         + topic("ImagingService", "Source", "State") + "</tns1:GlobalSceneChange></tns1:VideoSource>"
         + "<tns1:Device><tns1:Trigger>" + topic("DigitalInput", "InputToken", "LogicalState")
-        + "</tns1:Trigger></tns1:Device></wstop:TopicSet>"
+        + "</tns1:Trigger></tns1:Device><tns1:RuleEngine><tns1:CellMotionDetector>" + rule("Motion", "IsMotion")
+        + "</tns1:CellMotionDetector><tns1:TamperDetector>" + rule("Tamper", "IsTamper")
+        + "</tns1:TamperDetector></tns1:RuleEngine></wstop:TopicSet>"
           "<wsnt:TopicExpressionDialect>http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet"
           "</wsnt:TopicExpressionDialect><wsnt:TopicExpressionDialect>http://docs.oasis-open.org/wsn/t-1/"
           "TopicExpression/Concrete</wsnt:TopicExpressionDialect><tev:MessageContentFilterDialect>"
@@ -1248,6 +1293,20 @@ COnvifSimDevice::Answer COnvifSimDevice::CreateSubscription(const TiXmlElement *
     Subscription &subscription = m_subscriptions[id];
     const QDateTime now = DeviceUtc();
     subscription.expires = TerminationOf(TextAt(request, "InitialTerminationTime"), now, 60 * 1000);
+    if (m_initialStates) {
+        // As a camera starts a subscription: the state of every property.
+        const auto state = [this](int event, int channel) { return m_alarmStates.value(qMakePair(event, channel)); };
+        for (int channel = 0; channel < Channels(); ++channel) {
+            for (const int event : { 1, 3 }) {
+                subscription.messages.push_back(
+                    AlarmMessage(event, channel, state(event, channel), QStringLiteral("Initialized"), false));
+            }
+        }
+        for (int input = 0; input < m_config.alarmInputs; ++input) {
+            subscription.messages.push_back(
+                AlarmMessage(2, input, state(2, input), QStringLiteral("Initialized"), false));
+        }
+    }
     Answer answer;
     answer.body = "<tev:CreatePullPointSubscriptionResponse><tev:SubscriptionReference><wsa:Address>"
         + ServiceUrl("/onvif/subscription/").toUtf8() + QByteArray::number(id)
@@ -1312,6 +1371,84 @@ COnvifSimDevice::Answer COnvifSimDevice::Pull(QTcpSocket *socket, int id, const 
     return answer;
 }
 
+COnvifSimDevice::Answer COnvifSimDevice::DigitalInputs() const
+{
+    Answer answer;
+    answer.body = "<tmd:GetDigitalInputsResponse>";
+    for (int input = 0; input < m_config.alarmInputs; ++input) {
+        answer.body
+            += "<tmd:DigitalInputs token=\"Input_" + QByteArray::number(input + 1) + "\" IdleState=\"closed\"/>";
+    }
+    answer.body += "</tmd:GetDigitalInputsResponse>";
+    return answer;
+}
+
+QByteArray COnvifSimDevice::AlarmMessage(int event, int channel, bool on, const QString &operation, bool rule) const
+{
+    const auto item = [](const char *name, const QByteArray &value) {
+        return QByteArray("<tt:SimpleItem Name=\"") + name + "\" Value=\"" + value + "\"/>";
+    };
+    const QByteArray number = QByteArray::number(channel);
+    QByteArray topic;
+    QByteArray source;
+    QByteArray state;
+    if (rule && (event == 1 || event == 3)) {
+        topic = event == 1 ? "tns1:RuleEngine/CellMotionDetector/Motion" : "tns1:RuleEngine/TamperDetector/Tamper";
+        source = item("VideoSourceConfigurationToken", "VideoSourceConfig_" + number)
+            + item("VideoAnalyticsConfigurationToken", "VideoAnalytics_" + number)
+            + item("Rule", (event == 1 ? "MotionRule_" : "TamperRule_") + number);
+        state = event == 1 ? "IsMotion" : "IsTamper";
+    } else if (event == 2) {
+        // Inputs are named from 1, as cameras name them.
+        topic = "tns1:Device/Trigger/DigitalInput";
+        source = item("InputToken", "Input_" + QByteArray::number(channel + 1));
+        state = "LogicalState";
+    } else {
+        topic = event == 1 ? "tns1:VideoSource/MotionAlarm" : "tns1:VideoSource/GlobalSceneChange/ImagingService";
+        source = item("Source", "VideoSource_" + number);
+        state = "State";
+    }
+    const QByteArray data = operation == QLatin1String("Deleted")
+        ? QByteArray()
+        : "<tt:Data>" + item(state.constData(), on ? "true" : "false") + "</tt:Data>";
+    return "<wsnt:NotificationMessage><wsnt:Topic Dialect=\"http://www.onvif.org/ver10/tev/topicExpression/"
+           "ConcreteSet\">"
+        + topic + "</wsnt:Topic><wsnt:Message><tt:Message UtcTime=\"" + IsoUtc(DeviceUtc()).toUtf8()
+        + "\" PropertyOperation=\"" + operation.toUtf8() + "\"><tt:Source>" + source + "</tt:Source>" + data
+        + "</tt:Message></wsnt:Message></wsnt:NotificationMessage>";
+}
+
+int COnvifSimDevice::Deliver(const QByteArray &message)
+{
+    int delivered = 0;
+    for (auto it = m_subscriptions.begin(); it != m_subscriptions.end(); ++it) {
+        it->messages.push_back(message);
+        ++delivered;
+        if (it->waiting) {
+            Answer answer;
+            answer.body = PullAnswer(it.key(), *it);
+            Send(it->waiting, answer);
+            it->waiting = nullptr;
+            if (it->timer) {
+                it->timer->stop();
+            }
+        }
+    }
+    return delivered;
+}
+
+void COnvifSimDevice::ForgetSubscriptions()
+{
+    const QMap<int, Subscription> forgotten = std::exchange(m_subscriptions, {});
+    for (const Subscription &subscription : forgotten) {
+        if (subscription.waiting) {
+            Send(subscription.waiting,
+                Fault("s:Sender", "wsrf-rw:ResourceUnknown", QStringLiteral("no such subscription")));
+        }
+        delete subscription.timer;
+    }
+}
+
 std::optional<QJsonObject> COnvifSimDevice::Control(const QString &command, const QJsonObject &request)
 {
     auto intOf = [&](const char *key, int fallback) {
@@ -1322,35 +1459,34 @@ std::optional<QJsonObject> COnvifSimDevice::Control(const QString &command, cons
         const int channel = intOf("channel", 0);
         const int event = intOf("event", 1);
         const bool on = intOf("status", 1) != 0;
-        const QDateTime now = DeviceUtc();
-        const char *topic = event == 1 ? "tns1:VideoSource/MotionAlarm"
-            : event == 2               ? "tns1:Device/Trigger/DigitalInput"
-                                       : "tns1:VideoSource/GlobalSceneChange/ImagingService";
-        const QByteArray source = event == 2
-            ? "<tt:SimpleItem Name=\"InputToken\" Value=\"Input_" + QByteArray::number(channel) + "\"/>"
-            : "<tt:SimpleItem Name=\"Source\" Value=\"VideoSource_" + QByteArray::number(channel) + "\"/>";
-        const QByteArray data = QByteArray("<tt:SimpleItem Name=\"") + (event == 2 ? "LogicalState" : "State")
-            + "\" Value=\"" + (on ? "true" : "false") + "\"/>";
-        const QByteArray message = QByteArray("<wsnt:NotificationMessage><wsnt:Topic Dialect=\"http://www.onvif.org/"
-                                              "ver10/tev/topicExpression/ConcreteSet\">")
-            + topic + "</wsnt:Topic><wsnt:Message><tt:Message UtcTime=\"" + IsoUtc(now).toUtf8()
-            + "\" PropertyOperation=\"Changed\"><tt:Source>" + source + "</tt:Source><tt:Data>" + data
-            + "</tt:Data></tt:Message></wsnt:Message></wsnt:NotificationMessage>";
-        int delivered = 0;
-        for (auto it = m_subscriptions.begin(); it != m_subscriptions.end(); ++it) {
-            it->messages.push_back(message);
-            ++delivered;
-            if (it->waiting) {
-                Answer answer;
-                answer.body = PullAnswer(it.key(), *it);
-                Send(it->waiting, answer);
-                it->waiting = nullptr;
-                if (it->timer) {
-                    it->timer->stop();
-                }
-            }
+        const bool rule = intOf("rule", 0) != 0 || request.value("rule").toBool(false);
+        QString operation = request.value("operation").toString();
+        if (operation.isEmpty()) {
+            operation = QStringLiteral("Changed");
         }
+        if (operation != QLatin1String("Changed") && operation != QLatin1String("Initialized")
+            && operation != QLatin1String("Deleted")) {
+            return QJsonObject { { "ok", false }, { "error", QStringLiteral("unknown operation %1").arg(operation) } };
+        }
+        if (!rule) {
+            m_alarmStates[qMakePair(event, channel)] = on && operation != QLatin1String("Deleted");
+        }
+        const int delivered = Deliver(AlarmMessage(event, channel, on, operation, rule));
         return QJsonObject { { "ok", true }, { "delivered", delivered } };
+    }
+    if (command == QLatin1String("events")) {
+        // The faults of a camera's event service, for the next requests.
+        m_closePulls = std::max(0, intOf("closepulls", m_closePulls));
+        m_refuseSubscriptions = std::max(0, intOf("refuse", m_refuseSubscriptions));
+        if (request.contains("initial")) {
+            m_initialStates = intOf("initial", 0) != 0 || request.value("initial").toBool(false);
+        }
+        if (intOf("forget", 0) != 0 || request.value("forget").toBool(false)) {
+            ForgetSubscriptions();
+            Journal(QStringLiteral("forgotten"), QJsonObject());
+        }
+        return QJsonObject { { "ok", true }, { "subscriptions", static_cast<int>(m_subscriptions.size()) },
+            { "closepulls", m_closePulls }, { "refuse", m_refuseSubscriptions }, { "initial", m_initialStates } };
     }
     if (command == QLatin1String("drop")) {
         m_faults->Drop();

@@ -1,8 +1,9 @@
 // One simulated ONVIF device, a camera or (device kind 3) a recorder of
 // network cameras: SOAP 1.2 over a small HTTP server of its own on the
-// device's address (device, media, PTZ, event and, for recorders, receiver
-// services), WS-Security digests checked on every request but the few that
-// ONVIF answers before log-in, pull-point subscriptions for alarms, the
+// device's address (device, media, device IO, PTZ, event and, for recorders,
+// receiver services), WS-Security digests checked on every request but the
+// few that ONVIF answers before log-in, pull-point subscriptions for alarms
+// (with the faults of a camera's event service on command), the
 // WS-Discovery answer, and RTSP from COnvifRtspServer. Every byte it receives
 // (HTTP, and the RTSP requests) is kept for tests, up to kMaxTapBytes.
 #pragma once
@@ -15,6 +16,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 
 #include <deque>
@@ -50,9 +52,9 @@ public:
     bool Matches(const QString &id) const;
     QJsonObject Describe() const;
 
-    // Control commands this device answers (alarm, drop, restore, reboot,
-    // received, clear, ptz, tap, time, streamuri, transports); nothing for
-    // others.
+    // Control commands this device answers (alarm, events, drop, restore,
+    // reboot, received, clear, ptz, tap, time, streamuri, transports);
+    // nothing for others.
     std::optional<QJsonObject> Control(const QString &command, const QJsonObject &request);
 
     // The ProbeMatches datagram answering a WS-Discovery probe; empty when
@@ -92,6 +94,7 @@ private:
         int status = 200;
         QByteArray body; // the Body's content
         bool rebootAfter = false;
+        bool close = false; // no answer: the connection is closed
     };
 
     void OnNewConnection();
@@ -128,6 +131,16 @@ private:
     Answer CreateSubscription(const TiXmlElement *request);
     Answer Pull(QTcpSocket *socket, int id, const TiXmlElement *request, bool &held);
     QByteArray PullAnswer(int id, Subscription &subscription);
+    Answer DigitalInputs() const;
+    // The NotificationMessage of an alarm: event 1 motion, 2 input, 3
+    // tampering; a rule's (a cell motion or tamper detector naming the video
+    // source configuration) or the video source's own; operation is the
+    // PropertyOperation (a Deleted one carries no data).
+    QByteArray AlarmMessage(int event, int channel, bool on, const QString &operation, bool rule) const;
+    // Queues a message in every subscription; a held pull takes it at once.
+    int Deliver(const QByteArray &message);
+    // Forgets every subscription, as a restart does; held pulls are told so.
+    void ForgetSubscriptions();
 
     int Channels() const { return m_config.analogChannels + m_config.digitalChannels; }
     // Channel of a profile token "Profile_<c>_<s>", -1 when none.
@@ -162,6 +175,12 @@ private:
     CSimJournal m_journal;
     QMap<int, Subscription> m_subscriptions;
     int m_nextSubscription = 1;
+    // Set by "events": the faults of the event service, and whether a new
+    // subscription starts with every property's state (Initialized).
+    int m_closePulls = 0; // the next pulls closed without an answer
+    int m_refuseSubscriptions = 0; // the next creations refused
+    bool m_initialStates = false;
+    QMap<QPair<int, int>, bool> m_alarmStates; // (event, channel) -> on, of the properties "alarm" changed
     QMap<int, QMap<QString, Preset>> m_presets; // channel -> token -> preset
     QMap<int, QJsonObject> m_ptzState; // channel -> last move
     QMap<int, PtzMotion> m_motion;

@@ -494,8 +494,8 @@ protected:
         return QStringLiteral("http://%1:%2").arg(QString::fromStdString(Device().address)).arg(Device().port);
     }
 
-    // A signed SOAP call; the answer must parse with every prefix declared.
-    Node Call(const char *path, const QByteArray &body, int *status = nullptr, bool sign = true)
+    // A signed SOAP request as it went, and its answer as it came.
+    HttpAnswer Post(const char *path, const QByteArray &body, bool sign = true)
     {
         const QByteArray envelope
             = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope "
@@ -506,11 +506,16 @@ protected:
               " xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\" xmlns:tt=\"http://www.onvif.org/ver10/schema\">"
             + (sign ? SecurityHeader(QStringLiteral("admin"), QString::fromLatin1(kPassword)) : QByteArray())
             + "<s:Body>" + body + "</s:Body></s:Envelope>";
-        const HttpAnswer answer = Exchange(Device().address, Device().port,
+        return Exchange(Device().address, Device().port,
             "POST " + QByteArray(path) + " HTTP/1.1\r\nHost: " + Device().address.c_str()
                 + "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: "
                 + QByteArray::number(envelope.size()) + "\r\n\r\n" + envelope,
             90000);
+    }
+    // A signed SOAP call; the answer must parse with every prefix declared.
+    Node Call(const char *path, const QByteArray &body, int *status = nullptr, bool sign = true)
+    {
+        const HttpAnswer answer = Post(path, body, sign);
         if (status) {
             *status = answer.status;
         }
@@ -546,7 +551,8 @@ TEST_F(OnvifDevsim, GetServicesListsEveryServiceWithItsVersionAndCapabilitiesOnR
         services[service->Text(QStringLiteral("Namespace"))] = service;
     }
     for (const char *ns : { "http://www.onvif.org/ver10/device/wsdl", "http://www.onvif.org/ver10/media/wsdl",
-             "http://www.onvif.org/ver20/ptz/wsdl", "http://www.onvif.org/ver10/events/wsdl" }) {
+             "http://www.onvif.org/ver20/ptz/wsdl", "http://www.onvif.org/ver10/events/wsdl",
+             "http://www.onvif.org/ver10/deviceIO/wsdl" }) {
         SCOPED_TRACE(ns);
         ASSERT_EQ(1u, services.count(QString::fromLatin1(ns)));
         const Node *service = services[QString::fromLatin1(ns)];
@@ -814,7 +820,9 @@ TEST_F(OnvifDevsim, EventPropertiesNameTheTopicsOfTheAlarmsItRaises)
     // Each alarm's topic path, as elements in the topics namespace, marked as topics.
     for (const QStringList &path :
         { QStringList { "VideoSource", "MotionAlarm" }, QStringList { "Device", "Trigger", "DigitalInput" },
-            QStringList { "VideoSource", "GlobalSceneChange", "ImagingService" } }) {
+            QStringList { "VideoSource", "GlobalSceneChange", "ImagingService" },
+            QStringList { "RuleEngine", "CellMotionDetector", "Motion" },
+            QStringList { "RuleEngine", "TamperDetector", "Tamper" } }) {
         SCOPED_TRACE(path.join('/').toStdString());
         const Node *at = topics;
         for (const QString &step : path) {
@@ -887,6 +895,103 @@ TEST_F(OnvifDevsim, PullsWaitTheirTimeOutRenewalsTellTheTimesAndAlarmsEndAWait)
     ASSERT_NE(nullptr, topic);
     const auto [ns, local] = topic->QName(topic->text.trimmed().section('/', 0, 0));
     EXPECT_EQ(kTopicsNs, ns);
+}
+
+// The faults of a camera's event service, on command: a pull closed without
+// an answer, a refused subscription, subscriptions forgotten; and a new
+// subscription that starts with every property's state, inputs named by the
+// device IO service's tokens.
+TEST_F(OnvifDevsim, EventFaultsOnCommandAndInitialStates)
+{
+    StartCamera();
+    const auto events = [&](const QJsonObject &settings) {
+        QJsonObject request = settings;
+        request.insert("cmd", "events");
+        request.insert("device", 0);
+        return m_sim.Control(request).value("ok").toBool();
+    };
+    const QByteArray create = "<tev:CreatePullPointSubscription><tev:InitialTerminationTime>PT60S"
+                              "</tev:InitialTerminationTime></tev:CreatePullPointSubscription>";
+    const QByteArray pull
+        = "<tev:PullMessages><tev:Timeout>PT1S</tev:Timeout><tev:MessageLimit>20</tev:MessageLimit></tev:PullMessages>";
+    const Node inputs = Call(
+        "/onvif/deviceio_service", "<tmd:GetDigitalInputs xmlns:tmd=\"http://www.onvif.org/ver10/deviceIO/wsdl\"/>");
+    std::vector<QString> tokens;
+    for (const Node *input : inputs.All(QStringLiteral("DigitalInputs"))) {
+        tokens.push_back(input->Attr(QStringLiteral("token")));
+    }
+    EXPECT_EQ((std::vector<QString> { "Input_1", "Input_2" }), tokens);
+
+    ASSERT_TRUE(events(QJsonObject { { "refuse", 1 }, { "closepulls", 1 }, { "initial", true } }));
+    int status = 0;
+    const Node refused = Call("/onvif/event_service", create, &status);
+    EXPECT_EQ(500, status);
+    ASSERT_NE(nullptr, refused.Find(QStringLiteral("Fault")));
+    ASSERT_TRUE(m_sim.InjectAlarm(0, 1, 2, 1)); // the second input is on before the subscription
+    const QUrl address(Call("/onvif/event_service", create).Text(QStringLiteral("Address")));
+    ASSERT_TRUE(address.isValid());
+    const QByteArray path = address.path().toUtf8();
+
+    const HttpAnswer closed = Post(path.constData(), pull);
+    EXPECT_EQ(0, closed.status) << "closed without an answer";
+    EXPECT_TRUE(closed.head.isEmpty());
+    EXPECT_EQ(1u, m_sim.Received(0, "pullClosed").size());
+
+    // Two channels and two inputs: six properties, each with its state.
+    const Node initial = Call(path.constData(), pull);
+    const std::vector<const Node *> messages = initial.All(QStringLiteral("NotificationMessage"));
+    ASSERT_EQ(6u, messages.size());
+    int on = 0;
+    for (const Node *message : messages) {
+        const Node *inner = message->Find(QStringLiteral("Message"))->Find(QStringLiteral("Message"));
+        ASSERT_NE(nullptr, inner);
+        EXPECT_EQ(QStringLiteral("Initialized"), inner->Attr(QStringLiteral("PropertyOperation")));
+        for (const Node *item : inner->All(QStringLiteral("SimpleItem"))) {
+            if (item->Attr(QStringLiteral("Value")) == QLatin1String("true")) {
+                ++on;
+                EXPECT_EQ(QStringLiteral("LogicalState"), item->Attr(QStringLiteral("Name")));
+            }
+            if (item->Attr(QStringLiteral("Name")) == QLatin1String("InputToken")) {
+                EXPECT_TRUE(item->Attr(QStringLiteral("Value")).startsWith(QLatin1String("Input_")));
+            }
+        }
+    }
+    EXPECT_EQ(1, on);
+
+    // A detector's alarm names the video source configuration its profiles use.
+    ASSERT_EQ(1,
+        m_sim
+            .Control(
+                QJsonObject { { "cmd", "alarm" }, { "device", 0 }, { "event", 1 }, { "channel", 1 }, { "rule", true } })
+            .value("delivered")
+            .toInt());
+    const Node rule = Call(path.constData(), pull);
+    const Node *topic = rule.Find(QStringLiteral("Topic"));
+    ASSERT_NE(nullptr, topic);
+    EXPECT_EQ(QStringLiteral("tns1:RuleEngine/CellMotionDetector/Motion"), topic->text.trimmed());
+    const Node profiles = Call("/onvif/media_service", "<trt:GetProfiles/>");
+    QString configuration;
+    for (const Node *item : rule.All(QStringLiteral("SimpleItem"))) {
+        if (item->Attr(QStringLiteral("Name")) == QLatin1String("VideoSourceConfigurationToken")) {
+            configuration = item->Attr(QStringLiteral("Value"));
+        }
+    }
+    bool used = false;
+    for (const Node *profile : profiles.All(QStringLiteral("VideoSourceConfiguration"))) {
+        used = used
+            || (profile->Attr(QStringLiteral("token")) == configuration
+                && profile->Text(QStringLiteral("SourceToken")) == QLatin1String("VideoSource_1"));
+    }
+    EXPECT_TRUE(used) << configuration.toStdString();
+
+    // Forgotten: the subscription is unknown from then on.
+    ASSERT_TRUE(events(QJsonObject { { "forget", true } }));
+    const Node unknown = Call(
+        path.constData(), "<wsnt:Renew><wsnt:TerminationTime>PT60S</wsnt:TerminationTime></wsnt:Renew>", &status);
+    EXPECT_EQ(400, status);
+    EXPECT_TRUE(unknown.Find(QStringLiteral("Subcode"))
+                    ->Text(QStringLiteral("Value"))
+                    .endsWith(QLatin1String(":ResourceUnknown")));
 }
 
 TEST_F(OnvifDevsim, UnsupportedCallsAreReceiverFaultsAndEncoderSettingsCarryMulticastAndSessionTimeout)

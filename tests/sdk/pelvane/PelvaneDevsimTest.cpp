@@ -692,12 +692,141 @@ TEST_F(PelvaneDevsim, PullPointAlarmsReachTheAlarmCallback)
         EXPECT_GE(alarms.alarms[0].Year, 2024);
         EXPECT_EQ(2, alarms.alarms[1].Event);
         EXPECT_EQ(0, alarms.alarms[1].Status);
-        EXPECT_STREQ("Input_1", alarms.alarms[1].Source);
+        EXPECT_EQ(1, alarms.alarms[1].Channel);
+        EXPECT_STREQ("Input_2", alarms.alarms[1].Source);
     }
     EXPECT_EQ(1, Pelvane_UnsubscribeAlarm(handle));
     EXPECT_EQ(1u, m_sim.Received(0, "Unsubscribe").size());
     ASSERT_TRUE(m_sim.InjectAlarm(0, 0, 1, 1, &delivered));
     EXPECT_EQ(0, delivered);
+}
+
+// The camera closes pulls without an answer: the device is not lost, the
+// live stream plays on, and the same subscription carries the alarms on.
+// Then the camera forgets the subscription: it is made again, and the alarm
+// raised meanwhile arrives, as a change or as the new subscription's state.
+TEST_F(PelvaneDevsim, LiveViewPlaysOnThroughClosedPullsAndAlarmsResumeAfterTheCameraForgetsTheSubscription)
+{
+    StartSim();
+    auto events = [&](const QJsonObject &settings) {
+        QJsonObject request = settings;
+        request.insert("cmd", "events");
+        request.insert("device", 0);
+        return m_sim.Control(request);
+    };
+    ASSERT_TRUE(events(QJsonObject { { "initial", true } }).value("ok").toBool());
+    Disconnects disconnects;
+    Pelvane_SetDisconnectCallBack(&Disconnects::Callback, reinterpret_cast<intptr_t>(&disconnects));
+    Alarms alarms;
+    Pelvane_SetAlarmCallBack(&Alarms::Callback, reinterpret_cast<intptr_t>(&alarms));
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    Collector collector;
+    const int stream = Play(handle, collector);
+    ASSERT_GT(stream, 0);
+    ASSERT_TRUE(collector.WaitFor(5, 10s));
+    ASSERT_EQ(1, Pelvane_SubscribeAlarm(handle));
+
+    // The alarm ends the held pull; the next three are closed; the second
+    // alarm waits on the camera for the pull after them.
+    ASSERT_TRUE(events(QJsonObject { { "closepulls", 3 } }).value("ok").toBool());
+    ASSERT_TRUE(m_sim.InjectAlarm(0, 0, 1, 1));
+    ASSERT_TRUE(m_sim.InjectAlarm(0, 0, 1, 0));
+    {
+        std::unique_lock<std::mutex> guard(alarms.lock);
+        ASSERT_TRUE(alarms.changed.wait_for(guard, 60s, [&] { return alarms.alarms.size() >= 2; }));
+    }
+    EXPECT_EQ(3u, m_sim.Received(0, "pullClosed").size());
+    size_t blocks = 0;
+    {
+        std::lock_guard<std::mutex> guard(collector.lock);
+        blocks = collector.blocks.size();
+    }
+    ASSERT_TRUE(collector.WaitFor(blocks + 25, 20s)) << "the live stream plays on";
+    EXPECT_EQ(1, m_sim.LiveViewers(0));
+    const QJsonObject state = events(QJsonObject());
+    EXPECT_EQ(1, state.value("subscriptions").toInt()) << "no subscription was left behind";
+    EXPECT_EQ(1u, m_sim.Received(0, "CreatePullPointSubscription").size());
+
+    // Forgotten: an input goes on meanwhile.
+    ASSERT_TRUE(events(QJsonObject { { "forget", true } }).value("ok").toBool());
+    ASSERT_TRUE(m_sim.InjectAlarm(0, 1, 2, 1));
+    {
+        std::unique_lock<std::mutex> guard(alarms.lock);
+        ASSERT_TRUE(alarms.changed.wait_for(guard, 60s, [&] { return alarms.alarms.size() >= 3; }));
+        EXPECT_EQ(2, alarms.alarms[2].Event);
+        EXPECT_EQ(1, alarms.alarms[2].Channel);
+        EXPECT_EQ(1, alarms.alarms[2].Status);
+    }
+    EXPECT_EQ(2u, m_sim.Received(0, "CreatePullPointSubscription").size());
+    {
+        std::lock_guard<std::mutex> guard(disconnects.lock);
+        EXPECT_TRUE(disconnects.handles.empty()) << "the device was never lost";
+    }
+    {
+        std::lock_guard<std::mutex> guard(collector.lock);
+        blocks = collector.blocks.size();
+    }
+    EXPECT_TRUE(collector.WaitFor(blocks + 25, 20s));
+    EXPECT_EQ(1, Pelvane_StopRealPlay(stream));
+    std::lock_guard<std::mutex> guard(alarms.lock);
+    EXPECT_EQ(3u, alarms.alarms.size());
+}
+
+// A camera of two channels and three inputs, whose first subscription is
+// refused: it is asked again; the input on before is reported by the new
+// subscription's states; inputs arrive on their own channels and the
+// detectors on their video sources'.
+TEST_F(PelvaneDevsim, InputsAndDetectorsArriveOnTheirOwnChannels)
+{
+    StartSim(Camera(QJsonObject { { "analogChannels", 2 }, { "alarmInputs", 3 } }));
+    ASSERT_TRUE(
+        m_sim.Control(QJsonObject { { "cmd", "events" }, { "device", 0 }, { "initial", true }, { "refuse", 1 } })
+            .value("ok")
+            .toBool());
+    ASSERT_TRUE(m_sim.InjectAlarm(0, 0, 2, 1));
+    Alarms alarms;
+    Pelvane_SetAlarmCallBack(&Alarms::Callback, reinterpret_cast<intptr_t>(&alarms));
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    ASSERT_EQ(1, Pelvane_SubscribeAlarm(handle));
+    {
+        std::unique_lock<std::mutex> guard(alarms.lock);
+        ASSERT_TRUE(alarms.changed.wait_for(guard, 30s, [&] { return !alarms.alarms.empty(); }));
+    }
+    for (const QJsonObject &alarm : { QJsonObject { { "event", 2 }, { "channel", 2 }, { "status", 1 } },
+             QJsonObject { { "event", 1 }, { "channel", 1 }, { "status", 1 }, { "rule", true } },
+             QJsonObject { { "event", 3 }, { "channel", 0 }, { "status", 1 }, { "rule", true } },
+             QJsonObject { { "event", 2 }, { "channel", 0 }, { "operation", "Deleted" } } }) {
+        QJsonObject request = alarm;
+        request.insert("cmd", "alarm");
+        request.insert("device", 0);
+        ASSERT_EQ(1, m_sim.Control(request).value("delivered").toInt());
+    }
+    std::unique_lock<std::mutex> guard(alarms.lock);
+    ASSERT_TRUE(alarms.changed.wait_for(guard, 30s, [&] { return alarms.alarms.size() >= 5; }));
+    const struct
+    {
+        int event;
+        int channel;
+        int status;
+        const char *topic;
+    } expected[] = {
+        { 2, 0, 1, "Device/Trigger/DigitalInput" },
+        { 2, 2, 1, "Device/Trigger/DigitalInput" },
+        { 1, 1, 1, "RuleEngine/CellMotionDetector/Motion" },
+        { 3, 0, 1, "RuleEngine/TamperDetector/Tamper" },
+        { 2, 0, 0, "Device/Trigger/DigitalInput" },
+    };
+    ASSERT_EQ(std::size(expected), alarms.alarms.size());
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].event, alarms.alarms[i].Event);
+        EXPECT_EQ(expected[i].channel, alarms.alarms[i].Channel);
+        EXPECT_EQ(expected[i].status, alarms.alarms[i].Status);
+        EXPECT_STREQ(expected[i].topic, alarms.alarms[i].Topic);
+    }
+    EXPECT_EQ(2u, m_sim.Received(0, "CreatePullPointSubscription").size());
 }
 
 // An alarm callback that ends the subscription itself, by unsubscribing or
