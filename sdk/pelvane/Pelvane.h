@@ -212,12 +212,17 @@ typedef struct Pelvane_LanDevice
 /* Alarm delivered by a pull-point subscription (Pelvane_SetAlarmCallBack, 236 bytes). */
 typedef struct Pelvane_AlarmInfo
 {
-    int32_t Channel; /* 0: the video source's channel, -1 when none is named */
+    int32_t Channel; /* 0: the video source's channel (also from a detector's video source
+                        configuration), an input's index from 0 (its place in the device's list
+                        of digital inputs, else its token's number counted from 1: "Input_1" is
+                        0), or -1 when none is named */
     int32_t Event; /* 4: 1 motion, 2 input, 3 tampering, 0 other */
-    int32_t Status; /* 8: 1 started, 0 stopped */
-    int32_t Year, Month, Day, Hour, Minute, Second; /* 12: UTC time of the message */
+    int32_t Status; /* 8: 1 started, 0 stopped: the message's named state item (State, IsMotion,
+                       LogicalState, IsTamper) */
+    int32_t Year, Month, Day, Hour, Minute, Second; /* 12: UTC time of the message (a time
+                                                       without a zone is UTC) */
     char Topic[128]; /* 36 */
-    char Source[72]; /* 164: the source token */
+    char Source[72]; /* 164: the source token that named the channel */
 } Pelvane_AlarmInfo;
 
 #pragma pack(pop)
@@ -289,7 +294,16 @@ PELVANE_API int Pelvane_SearchDevice(Pelvane_LanDevice *entries, int capacity, i
 /* Device control (PELVANE_CTRL_*): 0 done or a negative error. */
 PELVANE_API int Pelvane_DeviceControl(int loginHandle, int code, const void *record, int size);
 
-/* Alarms: a pull-point subscription whose messages reach the alarm callback. */
+/* Alarms: a pull-point subscription whose messages reach the alarm callback,
+ * kept up until unsubscribed or logged out. A property's state at the start
+ * of a subscription (Initialized) is an alarm only when it is active (or
+ * differs from what was reported before); a change is a start or an end; a
+ * deleted property ends only an active alarm. A failed pull, a subscription
+ * the device forgets and one it refuses are made good again after growing
+ * pauses; the log-in is reported lost only when the device itself stops
+ * answering. 1 once subscribed, also when the device refused the first
+ * subscription (it is asked again); an error when the device does not answer
+ * or has no pull points. */
 PELVANE_API int Pelvane_SubscribeAlarm(int loginHandle);
 PELVANE_API int Pelvane_UnsubscribeAlarm(int loginHandle);
 

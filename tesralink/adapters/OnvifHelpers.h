@@ -29,8 +29,9 @@ void onvifTimeRecord(const QDateTime &now, Pelvane_Time *record);
 int onvifAlarmType(int event);
 
 // The alarm in the maker's alarm record, which the library's alarm path reads
-// as it reads the maker's devices': the video source's channel (0 when the
-// message names none, as an input's does), the event, the status, the
+// as it reads the maker's devices': the video source's channel or the
+// input's index from 0, as the maker's devices number their inputs (0 when
+// the message names none), the event, the status, the
 // message's time in the PC's local time (the PC's clock when the message has
 // none) and the topic as text. The library says 1 for a start and 0 for an
 // end; the maker's devices report an input alarm's start as 1 and every other

@@ -69,6 +69,7 @@ TEST(OnvifAlarmRecord, EachKindReachesTheMakersRecordWithItsStartOrEnd)
         { 1, 0, 1, TESRA_ALARM_MOTION, 1, 1 },
         { 2, 1, -1, TESRA_ALARM_EXTERNAL_INPUT, 1, 0 }, // an input names no video source
         { 2, 0, -1, TESRA_ALARM_EXTERNAL_INPUT, 0, 0 },
+        { 2, 1, 2, TESRA_ALARM_EXTERNAL_INPUT, 1, 2 }, // the third input
         { 3, 1, 2, TESRA_ALARM_BLIND, 0, 2 },
         { 3, 0, 2, TESRA_ALARM_BLIND, 1, 2 },
         { 0, 1, 0, 12, 0, 0 },
