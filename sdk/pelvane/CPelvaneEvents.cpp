@@ -339,12 +339,15 @@ void CPelvaneEvents::Run(Pull &pull)
     while (!pull.stop.load()) {
         if (pull.endpoint.path.empty()) {
             const int rc = Create(pull);
-            if (pull.stop.load() || (NoAnswer(rc) && !Present(pull))) {
+            if (pull.stop.load()) {
                 return;
             }
             if (rc == PELVANE_OK) {
                 renewed = Clock::now();
                 continue;
+            }
+            if (!Present(pull)) {
+                return;
             }
             Failing(pull, "the device refused it");
             pauseMs = NextPauseMs(pauseMs, false, true, true);
@@ -363,6 +366,12 @@ void CPelvaneEvents::Run(Pull &pull)
         if (pull.stop.load()) {
             return;
         }
+        // After any failure the device's clock is read again: it tells
+        // whether the device still answers, and a device that restarted may
+        // have another time, which the signatures need.
+        if (rc != PELVANE_OK && !Present(pull)) {
+            return;
+        }
         if (rc != PELVANE_OK && Forgotten(answer)) {
             Failing(pull, "the device no longer has it");
             pull.endpoint.path.clear();
@@ -375,9 +384,6 @@ void CPelvaneEvents::Run(Pull &pull)
         if (rc != PELVANE_OK) {
             // A fault of the event channel while the device answers: the
             // subscription is renewed if the device still has it, else made again.
-            if (NoAnswer(rc) && !Present(pull)) {
-                return;
-            }
             Failing(pull, NoAnswer(rc) ? "a pull had no answer" : "a pull failed");
             pauseMs = NextPauseMs(pauseMs, false, true, true);
             if (!Pause(pull, pauseMs)) {

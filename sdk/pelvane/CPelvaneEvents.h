@@ -10,9 +10,9 @@
 // a growing pause the subscription is renewed, or, when the device no longer
 // has it, made again (the old one unsubscribed where the device still
 // answers); one the device refuses or forgets is made again with a growing
-// pause. Only when the device itself stops answering (a pull without an
-// answer, and then its clock without one either) is the log-in reported lost
-// and the thread ended. Each loss of the subscription and its recovery is
+// pause. After each failure the device's clock is read again; only when the
+// device itself stops answering (its clock without an answer either) is the
+// log-in reported lost and the thread ended. Each loss of the subscription and its recovery is
 // logged once.
 //
 // Messages become alarms by their state: a property's Initialized message
@@ -107,9 +107,9 @@ private:
     static bool Pause(Pull &pull, int pauseMs);
     // Logs the loss of the subscription, once until it works again.
     static void Failing(Pull &pull, const char *why);
-    // After a request that had no answer: true when the device itself still
-    // answers. Otherwise (unless stopped) the log-in is reported lost, and
-    // the pulls end either way.
+    // After a failed request: true when the device itself still answers
+    // (its clock is read again). Otherwise (unless stopped) the log-in is
+    // reported lost, and the pulls end either way.
     static bool Present(Pull &pull);
 
     std::shared_ptr<Pull> m_pull;
