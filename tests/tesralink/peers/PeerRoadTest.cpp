@@ -238,9 +238,10 @@ TEST_F(PeerRoad, OnvifAlarmsReachTheHostWithTheirKindChannelAndEnd)
     EXPECT_TRUE(WaitLoginHandle(device));
 
     // The simulator's events: 1 motion of the channel's video source, 2 the
-    // digital input of the same number (an input token, no video source:
-    // channel 0), anything else the global scene change of tampering. Status
-    // as the maker's devices report it: an input starts at 1, the others at 0.
+    // digital input of the same number (the host gets the input's index, as
+    // the maker's devices number their inputs), anything else the global
+    // scene change of tampering. Status as the maker's devices report it: an
+    // input starts at 1, the others at 0.
     struct Case
     {
         int event;
@@ -251,8 +252,8 @@ TEST_F(PeerRoad, OnvifAlarmsReachTheHostWithTheirKindChannelAndEnd)
     } cases[] = {
         { 1, 1, TESRA_ALARM_MOTION, 1, 0 },
         { 1, 0, TESRA_ALARM_MOTION, 1, 1 },
-        { 2, 1, TESRA_ALARM_EXTERNAL_INPUT, 0, 1 },
-        { 2, 0, TESRA_ALARM_EXTERNAL_INPUT, 0, 0 },
+        { 2, 1, TESRA_ALARM_EXTERNAL_INPUT, 1, 1 },
+        { 2, 0, TESRA_ALARM_EXTERNAL_INPUT, 1, 0 },
         { 3, 1, TESRA_ALARM_BLIND, 1, 0 },
         { 3, 0, TESRA_ALARM_BLIND, 1, 1 },
     };
