@@ -3,6 +3,7 @@
 #include "CPelvaneDiscovery.h"
 #include "CPelvaneSession.h"
 #include "CPelvaneStream.h"
+#include "platform/CLogRedaction.h"
 
 #include <QDebug>
 #include <QHostAddress>
@@ -204,7 +205,7 @@ int CPelvaneSdk::RealPlay(int handle, const Pelvane_ClientInfo &request, Pelvane
     const std::string opened
         = CPelvaneStream::SafeAddress(settings.uri, settings.deviceHosts, settings.user, settings.password);
     qDebug("Pelvane: stream %d of channel %d/%d from %s: %d", number, request.Channel, request.Stream,
-        CPelvaneStream::Redacted(opened.empty() ? settings.uri : opened).c_str(), started);
+        CLogRedaction::Address(opened.empty() ? settings.uri : opened).c_str(), started);
     if (started != PELVANE_OK) {
         return started;
     }

@@ -1,6 +1,7 @@
 #include "CPelvaneStream.h"
 
 #include "CPrivateFrameHead.h"
+#include "platform/CLogRedaction.h"
 
 #include <QDateTime>
 
@@ -234,21 +235,6 @@ void Forward(int level, const char *format, ...)
     va_end(args);
 }
 
-// A log line with any user info of the addresses in it hidden.
-std::string WithoutUserInfo(std::string line)
-{
-    size_t from = 0;
-    while ((from = line.find("://", from)) != std::string::npos) {
-        from += 3;
-        const size_t end = std::min(line.find_first_of(" \t\r\n'\"", from), line.size());
-        const size_t at = line.rfind('@', end == 0 ? 0 : end - 1);
-        if (at != std::string::npos && at >= from) {
-            line.replace(from, at - from, "***");
-        }
-    }
-    return line;
-}
-
 // The stream being opened on this thread, for the log lines of libavformat's
 // inner connections (the HTTP tunnel), which name no stream of ours.
 thread_local CPelvaneStream *t_opening = nullptr;
@@ -312,39 +298,6 @@ CPelvaneStream::~CPelvaneStream()
     avformat_close_input(&m_format);
     av_parser_close(m_parser);
     avcodec_free_context(&m_parserCodec);
-}
-
-std::string CPelvaneStream::Redacted(const std::string &uri)
-{
-    const size_t host = HostStart(uri);
-    if (host == std::string::npos) {
-        return uri;
-    }
-    // Split as libavformat splits it, so that the host logged is the one it
-    // reaches: the authority ends at the first '/', '?' or '#', user info at
-    // its last '@'.
-    const size_t end = std::min(uri.find_first_of("/?#", host), uri.size());
-    std::string authority = uri.substr(host, end - host);
-    std::string rest = uri.substr(end);
-    std::string userInfo;
-    const size_t at = authority.rfind('@');
-    if (at != std::string::npos) {
-        const size_t colon = authority.find(':');
-        userInfo = colon < at ? authority.substr(0, colon) + ":***@" : "***@"; // the user stays, a token alone goes
-        authority.erase(0, at + 1);
-    }
-    if (rest.find('@') != std::string::npos) {
-        // An '@' further on may end user info whose password holds an
-        // unencoded '/', '?' or '#': neither the rest nor the "port" such a
-        // password would make is shown.
-        const size_t close = !authority.empty() && authority.front() == '[' ? authority.find(']') : 0;
-        const size_t colon = close == std::string::npos ? close : authority.find(':', close);
-        if (colon != std::string::npos) {
-            authority.replace(colon + 1, std::string::npos, "***");
-        }
-        rest = "/***";
-    }
-    return uri.substr(0, host) + userInfo + authority + rest;
 }
 
 std::string CPelvaneStream::SafeAddress(const std::string &uri, const std::vector<std::string> &deviceHosts,
@@ -478,7 +431,7 @@ void CPelvaneStream::Log(void *context, int level, const char *format, va_list a
         char line[1024];
         int prefix = 1;
         av_log_format_line2(context, level, format, args, line, sizeof(line), &prefix);
-        Forward(level, "%s", WithoutUserInfo(line).c_str());
+        Forward(level, "%s", CLogRedaction::Line(line).c_str());
         return;
     }
     // Otherwise only lines about our streams are touched: a context of the
@@ -510,7 +463,7 @@ void CPelvaneStream::Log(void *context, int level, const char *format, va_list a
     char line[1024];
     int prefix = 1;
     av_log_format_line2(context, level, format, args, line, sizeof(line), &prefix);
-    Forward(level, "%s", WithoutUserInfo(line).c_str());
+    Forward(level, "%s", CLogRedaction::Line(line).c_str());
 }
 
 int CPelvaneStream::Open(int transport)
@@ -564,7 +517,7 @@ int CPelvaneStream::Start()
     m_followed = m_address;
     if (m_address.empty()) {
         qWarning("Pelvane: stream address %s refused: only RTSP on the device's own host is opened",
-            Redacted(m_settings.uri).c_str());
+            CLogRedaction::Address(m_settings.uri).c_str());
         return PELVANE_ERR_STREAM_REFUSED;
     }
     static std::once_flag logFilter;

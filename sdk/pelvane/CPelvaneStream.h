@@ -16,11 +16,12 @@
 // no other protocols, no redirect to another host (neither of the RTSP
 // connection nor of the HTTP tunnel) and no RTP source elsewhere.
 // libavformat's log lines about our streams pass through a filter of ours
-// (installed with the first stream) that keeps requests, answers and user
-// info out of them. A redirect of the RTSP connection is judged in the
-// interrupt callback, before anything is sent; the tunnel's redirects and
-// RTP sources show in the log alone, so the filter watches for them, and
-// while a host's own log callback has replaced it RTP comes interleaved only.
+// (installed with the first stream) that keeps requests, answers and the
+// secrets of addresses (CLogRedaction) out of them. A redirect of the RTSP
+// connection is judged in the interrupt callback, before anything is sent;
+// the tunnel's redirects and RTP sources show in the log alone, so the
+// filter watches for them, and while a host's own log callback has replaced
+// it RTP comes interleaved only.
 #pragma once
 
 #include "Pelvane.h"
@@ -81,9 +82,6 @@ public:
     // it had. Empty when the address is anything else.
     static std::string SafeAddress(const std::string &uri, const std::vector<std::string> &deviceHosts,
         const std::string &user, const std::string &password);
-    // The address as it may be logged: all of its user info but the user
-    // name is "***".
-    static std::string Redacted(const std::string &uri);
     // Whether an Annex B access unit holds an IDR picture.
     static bool IsKeyUnit(const uint8_t *data, size_t size);
 

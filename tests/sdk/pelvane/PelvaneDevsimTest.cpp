@@ -972,9 +972,65 @@ TEST_F(PelvaneDevsim, NoByteTheDeviceReceivedAndNoLogLineHoldsThePassword)
     for (const std::string &line : LogCapture::lines) {
         EXPECT_EQ(std::string::npos, line.find(kPassword)) << line;
         EXPECT_EQ(std::string::npos, line.find("Wh1sper-Wrong")) << line;
-        streamLogged = streamLogged || line.find("rtsp://admin:***@") != std::string::npos;
+        streamLogged = streamLogged || line.find("rtsp://***@") != std::string::npos;
     }
     EXPECT_TRUE(streamLogged);
+}
+
+// Stream addresses a device gives with credentials of its own in their query,
+// their parameters or a single-slash user info: the stream plays (or is
+// refused) and its log lines, ours and libavformat's, show none of them.
+TEST_F(PelvaneDevsim, CredentialsInAStreamAddressReachNoLogLine)
+{
+    StartSim();
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    const QJsonArray devices = m_sim.Control(QJsonObject { { "cmd", "list" } }).value("devices").toArray();
+    ASSERT_EQ(1, devices.size());
+    const std::string rtsp
+        = m_sim.Devices().front().address + ":" + std::to_string(devices.first().toObject().value("rtspPort").toInt());
+    const char *secrets[] = { kPassword, "Qu3ry-Secret", "T0ken-Secret", "Par4m-Secret", "Sl4sh-Secret" };
+    const struct
+    {
+        std::string uri;
+        bool plays;
+    } cases[] = {
+        { "rtsp://" + rtsp + "/ch0/1?user=admin&password=Qu3ry-Secret&token=T0ken-Secret", true },
+        { "rtsp://" + rtsp + "/ch0/1;user=admin;password=Par4m-Secret", false },
+        { "rtsp:/admin:Sl4sh-Secret@" + rtsp + "/ch0/1", false },
+    };
+    LogCapture logs;
+    const int level = av_log_get_level();
+    av_log_set_level(AV_LOG_INFO);
+    std::string libraryLog;
+    {
+        StderrCapture capture;
+        for (const auto &c : cases) {
+            AnswerStreamUri(c.uri);
+            Collector collector;
+            const int stream = Play(handle, collector);
+            EXPECT_EQ(c.plays, stream > 0) << c.uri;
+            if (stream > 0) {
+                EXPECT_TRUE(collector.WaitFor(1, 10s)) << c.uri;
+                EXPECT_EQ(1, Pelvane_StopRealPlay(stream));
+            }
+        }
+        libraryLog = capture.Text();
+    }
+    av_log_set_level(level);
+
+    for (const char *secret : secrets) {
+        EXPECT_EQ(std::string::npos, libraryLog.find(secret)) << libraryLog;
+    }
+    std::lock_guard<std::mutex> guard(LogCapture::lock);
+    int streamLines = 0;
+    for (const std::string &line : LogCapture::lines) {
+        for (const char *secret : secrets) {
+            EXPECT_EQ(std::string::npos, line.find(secret)) << line;
+        }
+        streamLines += line.find("/ch0/1") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(streamLines, 3) << "each address is logged, without its secrets";
 }
 
 // The mend: a stream address that names another host or another protocol

@@ -5,6 +5,7 @@
 #include "CPelvaneHttpDigest.h"
 #include "CPelvaneSoap.h"
 #include "CPelvaneStream.h"
+#include "platform/CLogRedaction.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,7 @@ TEST(PelvaneRecords, StreamAddressesAreLoggedWithoutTheirPassword)
     const std::string with
         = CPelvaneStream::SafeAddress("rtsp://old:pw@127.0.0.2:554/ch0/0", { "127.0.0.2" }, "ad@m", "p:w/d");
     EXPECT_EQ("rtsp://ad%40m:p%3Aw%2Fd@127.0.0.2:554/ch0/0", with);
-    EXPECT_EQ("rtsp://ad%40m:***@127.0.0.2:554/ch0/0", CPelvaneStream::Redacted(with));
-    EXPECT_EQ("rtsp://127.0.0.2/ch0", CPelvaneStream::Redacted("rtsp://127.0.0.2/ch0"));
+    EXPECT_EQ("rtsp://***@127.0.0.2:554/ch0/0", CLogRedaction::Address(with));
 }
 
 // What a device may name as its stream address: only RTSP on the device's
@@ -138,30 +138,6 @@ TEST(PelvaneRecords, OnlyRtspAddressesOnTheDevicesOwnHostAreOpened)
     EXPECT_EQ("", CPelvaneStream::SafeAddress("rtsp://[::2]/a", v6, "u", "p"));
     EXPECT_EQ("", CPelvaneStream::SafeAddress("rtsp://[::1%25lo]/a", v6, "u", "p"));
     EXPECT_EQ("", CPelvaneStream::SafeAddress("rtsp://127.0.0.2/a", {}, "u", "p"));
-}
-
-TEST(PelvaneRecords, LoggedAddressesHideAllUserInfoButTheUser)
-{
-    // The host shown is the one libavformat reaches; nothing of a password
-    // shows, even one with unencoded '/', '?', '#' or '@'.
-    const struct
-    {
-        const char *uri;
-        const char *logged;
-    } cases[] = {
-        { "rtsp://token-only@127.0.0.2/ch0", "rtsp://***@127.0.0.2/ch0" },
-        { "rtsp://u:p@ss@127.0.0.2/ch0", "rtsp://u:***@127.0.0.2/ch0" },
-        { "rtsp://u:p/a@127.0.0.2/ch0", "rtsp://u:***/***" },
-        { "rtsp://u:12/a@127.0.0.2/ch0", "rtsp://u:***/***" },
-        { "rtsp://u:p?a@127.0.0.2/ch0", "rtsp://u:***/***" },
-        { "rtsp://127.0.0.3:554#@127.0.0.2/ch0", "rtsp://127.0.0.3:***/***" },
-        { "rtsp://127.0.0.3?@127.0.0.2/ch0", "rtsp://127.0.0.3/***" },
-        { "rtsp://u:p@[::1]:554/a@b", "rtsp://u:***@[::1]:***/***" },
-        { "rtsp:///ch0@x", "rtsp:///***" },
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(c.logged, CPelvaneStream::Redacted(c.uri)) << c.uri;
-    }
 }
 
 TEST(PelvaneRecords, HttpDigestResponsesAreThoseOfTheRfcExamples)
