@@ -654,15 +654,18 @@ QString COnvifSimDevice::Endpoint() const
 {
     // A configured uuid in RFC 4122 form is taken as it is. Otherwise the
     // endpoint is derived from what tells this device from every other (its
-    // serial and address, with the uuid text), the same at every start: the
-    // uuid text alone is the same default in every simulator's device of one
-    // index, and searches merge devices by endpoint.
+    // serial, address and port, with the uuid text), the same at every start
+    // on that port and across reboots: the uuid text alone is the same
+    // default in every simulator's device of one index, two simulators may
+    // share serial and address on other ports, and searches merge devices by
+    // endpoint.
     const QUuid configured = QUuid::fromString(m_config.uuid);
     if (!configured.isNull() && configured.variant() == QUuid::DCE) {
         return QStringLiteral("urn:uuid:") + configured.toString(QUuid::WithoutBraces);
     }
-    const QUuid uuid = QUuid::createUuidV5(
-        QUuid(), QStringLiteral("devsim-onvif\n%1\n%2\n%3").arg(m_config.serial, m_config.address, m_config.uuid));
+    const QUuid uuid = QUuid::createUuidV5(QUuid(),
+        QStringLiteral("devsim-onvif\n%1\n%2\n%3\n%4")
+            .arg(m_config.serial, m_config.address, QString::number(m_port), m_config.uuid));
     return QStringLiteral("urn:uuid:") + uuid.toString(QUuid::WithoutBraces);
 }
 

@@ -1298,23 +1298,30 @@ QString EndpointOf(const CDevsimFixture &sim)
     return QString();
 }
 
-TEST_F(OnvifDevsim, DiscoveryEndpointsTellTwoSimulatorsDevicesApartAndStayAcrossRestarts)
+TEST_F(OnvifDevsim, DiscoveryEndpointsTellSimulatorsDevicesApartAndStayWhenTheDeviceComesBack)
 {
-    // Two simulators whose device 0 has the same serial and no uuid, at two addresses.
-    const QJsonObject first = Camera(QJsonObject { { "address", "127.0.9.3" } });
+    // Two simulators whose device 0 has the same serial and no uuid, at two
+    // addresses, and a third at the first one's address on another port.
     std::string error;
-    ASSERT_TRUE(m_sim.Start(first, &error)) << error;
+    ASSERT_TRUE(m_sim.Start(Camera(QJsonObject { { "address", "127.0.9.3" } }), &error)) << error;
     CDevsimFixture other;
     ASSERT_TRUE(other.Start(Camera(QJsonObject { { "address", "127.0.9.4" } }), &error)) << error;
+    CDevsimFixture samePlace;
+    ASSERT_TRUE(samePlace.Start(Camera(QJsonObject { { "address", "127.0.9.3" } }), &error)) << error;
+    ASSERT_NE(Device().port, samePlace.Devices().front().port);
 
     const QString firstEndpoint = EndpointOf(m_sim);
     const QString otherEndpoint = EndpointOf(other);
+    const QString samePlaceEndpoint = EndpointOf(samePlace);
     ASSERT_TRUE(firstEndpoint.startsWith(QLatin1String("urn:uuid:"))) << firstEndpoint.toStdString();
     EXPECT_NE(firstEndpoint.toStdString(), otherEndpoint.toStdString());
+    EXPECT_NE(firstEndpoint.toStdString(), samePlaceEndpoint.toStdString());
+    EXPECT_EQ(0, samePlace.Stop());
 
-    // The same description gives the same endpoint at its next start.
-    EXPECT_EQ(0, m_sim.Stop());
-    ASSERT_TRUE(m_sim.Start(first, &error)) << error;
+    // The device keeps its endpoint when it comes back on the network (on
+    // its port).
+    ASSERT_TRUE(m_sim.Drop(0));
+    ASSERT_TRUE(m_sim.Restore(0));
     EXPECT_EQ(firstEndpoint, EndpointOf(m_sim));
     // A configured uuid is the endpoint as it is.
     EXPECT_EQ(0, other.Stop());

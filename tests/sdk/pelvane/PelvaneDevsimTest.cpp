@@ -32,6 +32,7 @@ extern "C" {
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -568,6 +569,32 @@ TEST_F(PelvaneDevsim, DiscoveryFindsTheCameraAndTheRecorder)
     ASSERT_EQ(1, Pelvane_SearchDevice(entries, 4, &found, 300));
     EXPECT_EQ(1, found); // never more than asked for
     Pelvane_SetDiscoveryAddresses(nullptr);
+}
+
+// Two simulators started alike: the same serial and address, other ports.
+// The search tells them apart.
+TEST_F(PelvaneDevsim, DiscoveryFindsTwoSimulatorsSharingSerialAndAddress)
+{
+    StartSim();
+    CDevsimFixture other;
+    std::string error;
+    ASSERT_TRUE(other.Start(Camera(), &error)) << error;
+    const CDevsimFixture::Device &first = m_sim.Devices().front();
+    const CDevsimFixture::Device &second = other.Devices().front();
+    ASSERT_EQ(first.address, second.address);
+    ASSERT_EQ(first.serial, second.serial);
+    ASSERT_NE(first.port, second.port);
+
+    const std::string targets = m_sim.DiscoveryList() + "," + other.DiscoveryList();
+    ASSERT_EQ(1, Pelvane_SetDiscoveryAddresses(targets.c_str()));
+    Pelvane_LanDevice entries[4] {};
+    int found = 4;
+    ASSERT_EQ(1, Pelvane_SearchDevice(entries, 4, &found, 700));
+    Pelvane_SetDiscoveryAddresses(nullptr);
+    ASSERT_EQ(2, found);
+    EXPECT_EQ((std::set<int> { first.port, second.port }), (std::set<int> { entries[0].Port, entries[1].Port }));
+    EXPECT_STRNE(entries[0].Endpoint, entries[1].Endpoint);
+    EXPECT_EQ(0, other.Stop());
 }
 
 TEST_F(PelvaneDevsim, TheRecorderReportsItsChannelTable)
