@@ -210,17 +210,15 @@ COnvifAuth::Result COnvifAuth::CheckDigest(
         || algorithm.compare("MD5", Qt::CaseInsensitive) != 0) {
         return BadDigest;
     }
-    // Without qop a nonce is good for one request: nothing else tells a
-    // replay from a new one.
-    quint32 count = 1;
+    // The challenge offers qop "auth": a response without it (RFC 2069's,
+    // without nc and cnonce) is refused (RFC 7616), as one that cannot tell a
+    // replay from a new request.
     const QByteArray nc = params.value("nc");
     const QByteArray cnonce = params.value("cnonce");
-    if (!qop.isNull()) {
-        bool ok = false;
-        count = nc.toUInt(&ok, 16);
-        if (qop != "auth" || nc.size() != 8 || !ok || count == 0 || cnonce.isEmpty()) {
-            return BadDigest;
-        }
+    bool ok = false;
+    const quint32 count = nc.toUInt(&ok, 16);
+    if (qop != "auth" || nc.size() != 8 || !ok || count == 0 || cnonce.isEmpty()) {
+        return BadDigest;
     }
     const Account *account = Find(user);
     if (!account) {
@@ -228,9 +226,7 @@ COnvifAuth::Result COnvifAuth::CheckDigest(
     }
     const QByteArray ha1 = Md5Hex(params.value("username") + ':' + kRealm + ':' + account->password.toUtf8());
     const QByteArray ha2 = Md5Hex(method + ':' + uri);
-    const QByteArray expected = qop.isNull()
-        ? Md5Hex(ha1 + ':' + nonce + ':' + ha2)
-        : Md5Hex(ha1 + ':' + nonce + ':' + nc + ':' + cnonce + ':' + qop + ':' + ha2);
+    const QByteArray expected = Md5Hex(ha1 + ':' + nonce + ':' + nc + ':' + cnonce + ':' + qop + ':' + ha2);
     if (expected != response) {
         return BadDigest;
     }

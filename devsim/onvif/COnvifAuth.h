@@ -7,7 +7,8 @@
 // What is fetched outside SOAP (the snapshot addresses) is behind HTTP
 // Digest (RFC 7616, MD5, qop "auth"): only nonces this device issued are
 // taken, for kDigestNonceSeconds, each request with a higher count than the
-// last (a request without qop uses its nonce up); Basic is never taken.
+// last; a response without qop (and its nc and cnonce) is refused, as the
+// challenge offers qop; Basic is never taken.
 #pragma once
 
 #include <QByteArray>

@@ -249,6 +249,19 @@ QByteArray DigestAuthorization(const QMap<QByteArray, QByteArray> &challenge, co
         + md5(ha1 + ':' + n + ':' + nc + ':' + cnonce + ":auth:" + ha2) + '"';
 }
 
+// An Authorization value of RFC 2069: no qop, nc or cnonce.
+QByteArray DigestWithoutQop(
+    const QMap<QByteArray, QByteArray> &challenge, const QByteArray &uri, const QString &user, const QString &password)
+{
+    const auto md5
+        = [](const QByteArray &text) { return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex(); };
+    const QByteArray realm = challenge.value("realm");
+    const QByteArray nonce = challenge.value("nonce");
+    const QByteArray ha1 = md5(user.toUtf8() + ':' + realm + ':' + password.toUtf8());
+    return "Digest username=\"" + user.toUtf8() + "\", realm=\"" + realm + "\", nonce=\"" + nonce + "\", uri=\"" + uri
+        + "\", algorithm=MD5, response=\"" + md5(ha1 + ':' + nonce + ':' + md5("GET:" + uri)) + '"';
+}
+
 // A GET of a path on the device, with an Authorization value when given.
 HttpAnswer Get(
     const std::string &address, quint16 port, const QByteArray &path, const QByteArray &authorization = QByteArray())
@@ -662,6 +675,7 @@ TEST_F(OnvifDevsim, SnapshotAddressIsBehindHttpDigest)
         { "another address's digest", DigestAuthorization(fresh(), otherPath, user, password), false },
         { "unknown user", DigestAuthorization(fresh(), path, QStringLiteral("guest"), password), false },
         { "nonce it never gave", DigestAuthorization(fresh(), path, user, password, 1, "0123456789abcdef"), true },
+        { "no qop where the challenge offers it", DigestWithoutQop(fresh(), path, user, password), false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
