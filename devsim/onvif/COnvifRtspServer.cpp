@@ -334,7 +334,30 @@ struct COnvifRtspServer::Impl
         if (method == GST_RTSP_SETUP && !(context.transports->load() & TransportOf(client, ctx->request))) {
             return GST_RTSP_STS_UNSUPPORTED_TRANSPORT;
         }
+        if (method == GST_RTSP_SETUP && SetUpAlready(client, ctx)) {
+            return GST_RTSP_STS_METHOD_NOT_VALID_IN_THIS_STATE;
+        }
         return GST_RTSP_STS_OK;
+    }
+
+    // Whether the SETUP is for a stream its session has set up already (on
+    // this connection or another). The server would change that stream's
+    // transport in place: a stream playing over TCP keeps sending by the old
+    // transport's callbacks to the connection that set it up, on the new
+    // transport's channel, which that connection never set up (a UDP one has
+    // none at all), and the server's lookup of that channel aborts the
+    // process. A new transport takes a new session (RFC 2326 lets a server
+    // refuse a changed one with 455).
+    static bool SetUpAlready(GstRTSPClient *client, GstRTSPContext *ctx)
+    {
+        if (!ctx->session || !ctx->uri || !ctx->stream) {
+            return false;
+        }
+        gchar *path = GST_RTSP_CLIENT_GET_CLASS(client)->make_path_from_uri(client, ctx->uri);
+        gint matched = 0;
+        GstRTSPSessionMedia *media = path ? gst_rtsp_session_get_media(ctx->session, path, &matched) : nullptr;
+        g_free(path);
+        return media && gst_rtsp_session_media_get_transport(media, gst_rtsp_stream_get_index(ctx->stream));
     }
 
     // The lower transport a SETUP asks for: interleaved in a tunnelled
@@ -391,6 +414,10 @@ bool COnvifRtspServer::Start(const QString &address, const std::vector<Mount> &m
         g_clear_error(&gerror);
         return false;
     }
+    // GLib's and GStreamer's warnings and criticals are logged, never fatal,
+    // whatever G_DEBUG asks for: the server's may follow from what a client
+    // sends, and a simulated camera does not end for that.
+    g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK));
     Impl &impl = *m_impl;
     impl.gate = std::make_shared<CTapGate>();
     impl.gate->tap = std::move(tap);

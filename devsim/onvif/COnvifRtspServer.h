@@ -6,7 +6,10 @@
 // every RTSP request the server takes is handed to a tap, for the journal of
 // received bytes. RTP goes interleaved in the RTSP connection, over UDP, or
 // interleaved in the connection tunnelled through HTTP (on the same port);
-// which of them it accepts can be narrowed.
+// which of them it accepts can be narrowed. A stream set up in its session
+// is not set up again (455): a new transport takes a new session. Nothing a
+// client sends ends the process: GLib's warnings and criticals are never
+// fatal here.
 #pragma once
 
 #include "CSimStreamSource.h"

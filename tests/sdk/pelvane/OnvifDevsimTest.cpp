@@ -327,6 +327,9 @@ public:
         return m_out.waitForBytesWritten(5000);
     }
     QByteArray TunnelHead() const { return m_tunnelHead; }
+    // The RTSP session of the requests (another connection's may be taken).
+    QByteArray Session() const { return m_session; }
+    void SetSession(const QByteArray &session) { m_session = session; }
 
     // Sends a request (again with digest credentials when refused for want of them).
     Answer Request(const QByteArray &method, const QByteArray &uri, const QByteArray &headers = QByteArray())
@@ -1117,6 +1120,51 @@ TEST_F(OnvifDevsim, StreamUrisFollowTheTransportAndRtpGoesOverUdpTcpAndHttp)
         ASSERT_TRUE(client.ReadPacket(0, packet));
         EXPECT_EQ(0x80, quint8(packet[0]) & 0xC0);
     }
+}
+
+// A SETUP of a stream its session has set up already, on the same
+// connection or another, with another transport or other channels: the
+// server would swap the transport of the stream playing over TCP in place
+// and abort on the first packet sent by the old one on the new channel. It
+// is refused, and the stream plays on.
+TEST_F(OnvifDevsim, SettingUpAStreamAgainIsRefusedAndTheStreamPlaysOn)
+{
+    StartCamera();
+    const QUrl url = StreamUri("RTP-Unicast", "RTSP");
+    const QByteArray uri = url.toString().toUtf8();
+    const quint16 port = static_cast<quint16>(url.port());
+    QUdpSocket rtp;
+    QUdpSocket rtcp;
+    ASSERT_TRUE(rtp.bind(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(rtcp.bind(QHostAddress::LocalHost, 0));
+    const QByteArray udp = "Transport: RTP/AVP;unicast;client_port=" + QByteArray::number(rtp.localPort()) + '-'
+        + QByteArray::number(rtcp.localPort()) + "\r\n";
+
+    Rtsp client(Device().address, port, QStringLiteral("admin"), QString::fromLatin1(kPassword));
+    ASSERT_TRUE(client.Open(false, QByteArray()));
+    ASSERT_EQ(200, client.Request("DESCRIBE", uri, "Accept: application/sdp\r\n").status);
+    ASSERT_EQ(
+        200, client.Request("SETUP", uri + "/stream=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n").status);
+    ASSERT_EQ(200, client.Request("PLAY", uri).status);
+    QByteArray packet;
+    ASSERT_TRUE(client.ReadPacket(0, packet));
+
+    EXPECT_EQ(455, client.Request("SETUP", uri + "/stream=0", udp).status);
+    EXPECT_EQ(
+        455, client.Request("SETUP", uri + "/stream=0", "Transport: RTP/AVP/TCP;unicast;interleaved=2-3\r\n").status);
+    Rtsp other(Device().address, port, QStringLiteral("admin"), QString::fromLatin1(kPassword));
+    ASSERT_TRUE(other.Open(false, QByteArray()));
+    other.SetSession(client.Session());
+    EXPECT_EQ(455, other.Request("SETUP", uri + "/stream=0", udp).status);
+
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_TRUE(client.ReadPacket(0, packet)) << i;
+    }
+    EXPECT_EQ(200, client.Request("TEARDOWN", uri).status);
+    // A new session takes a new transport.
+    other.SetSession(QByteArray());
+    ASSERT_EQ(200, other.Request("DESCRIBE", uri, "Accept: application/sdp\r\n").status);
+    EXPECT_EQ(200, other.Request("SETUP", uri + "/stream=0", udp).status);
 }
 
 TEST_F(OnvifDevsim, RtpTimestampsStepByTheFramesOwnTimes)
