@@ -52,6 +52,13 @@ const int kFilesPerOverwrite = 10;
 // Added to ManualRecord after its first layout: the id of the process that
 // writes the row's file, 0 once the file is closed.
 const char *const kAddOpenBy = "ALTER TABLE ManualRecord ADD COLUMN OpenBy INTEGER NOT NULL DEFAULT 0";
+// Added after OpenBy: for a row that was open, the last row ID handed out
+// when its file was closed (the rows begun before it closed); 0 for a row
+// filed closed. Row IDs only grow, whatever the clock says.
+const char *const kAddClosedAfter = "ALTER TABLE ManualRecord ADD COLUMN ClosedAfter INTEGER NOT NULL DEFAULT 0";
+// The last row ID handed out.
+const char *const kLastId = "COALESCE((SELECT seq FROM sqlite_sequence WHERE name='ManualRecord'),"
+                            "(SELECT max(ID) FROM ManualRecord),0)";
 
 // A left-open recording this small holds no picture worth keeping.
 const qint64 kSmallestRecording = 3000;
@@ -155,9 +162,11 @@ void CStorageManager::createTable(int type)
     QSqlQuery q(db());
     // Fails on an existing file, whose table is there already.
     q.exec(statement);
-    // Fails when the column is there already.
-    if (type == 0)
+    // Fail when the columns are there already.
+    if (type == 0) {
         q.exec(QString::fromLatin1(kAddOpenBy));
+        q.exec(QString::fromLatin1(kAddClosedAfter));
+    }
 }
 
 // ---------------------------------------------------------------- disks
@@ -256,8 +265,9 @@ bool CStorageManager::insertRecord(const RecordFileEntry *given, const QString &
         QMutexLocker lock(&m_mutex);
         QMutexLocker sql(&m_connection->StatementLock());
         QSqlQuery q(db());
-        q.prepare(QStringLiteral("UPDATE ManualRecord SET StartTime=?,EndTime=?,Type=?,FileSize=?,OpenBy=0 "
-                                 "WHERE FilePath=? AND OpenBy<>0"));
+        q.prepare(QStringLiteral("UPDATE ManualRecord SET StartTime=?,EndTime=?,Type=?,FileSize=?,OpenBy=0,"
+                                 "ClosedAfter=%1 WHERE FilePath=? AND OpenBy<>0")
+                      .arg(QLatin1String(kLastId)));
         q.addBindValue(static_cast<qint64>(entry->beginTime));
         q.addBindValue(static_cast<qint64>(entry->endTime));
         q.addBindValue(static_cast<int>(entry->recordType));
@@ -391,7 +401,8 @@ bool CStorageManager::closeLeftOpen(qint64 id, const QString &path, uint32_t beg
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("UPDATE ManualRecord SET EndTime=?,FileSize=?,OpenBy=0 WHERE ID=?"));
+    q.prepare(QStringLiteral("UPDATE ManualRecord SET EndTime=?,FileSize=?,OpenBy=0,ClosedAfter=%1 WHERE ID=?")
+                  .arg(QLatin1String(kLastId)));
     q.addBindValue(static_cast<qint64>(end));
     q.addBindValue(bytes / 1024);
     q.addBindValue(id);
@@ -490,12 +501,14 @@ int CStorageManager::selectOldest(const QStringList &disks, std::list<RecordFile
     const QString disksText = alternatives.join(QLatin1String(" or "));
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
-    // Each disk keeps its newest recordings: the one that began last (open
-    // or closed) and every one still running when it began. Those are the
-    // recordings being made and those a full disk has just cut; the oldest
-    // others go first, and a disk with nothing else stays full.
+    // Each disk keeps its newest recordings: the one filed last (open or
+    // closed) and every one still open when it was filed. Those are the
+    // recordings being made and those a full disk has just cut, known by
+    // their rows, not by their times: a clock that was wrong when a file was
+    // made must not make it newer or older than it is. The others go in the
+    // order they were filed, and a disk with nothing else stays full.
     QSqlQuery newest(db());
-    newest.prepare(QStringLiteral("select FileDriver, max(StartTime) from ManualRecord Where (%1) and %2 "
+    newest.prepare(QStringLiteral("select FileDriver, max(ID) from ManualRecord Where (%1) and %2 "
                                   "group by FileDriver")
                        .arg(disksText, type));
     for (const QString &disk : disks)
@@ -505,9 +518,9 @@ int CStorageManager::selectOldest(const QStringList &disks, std::list<RecordFile
     QStringList older;
     QVariantList values;
     while (newest.next()) {
-        older.append(QStringLiteral("(FileDriver = ? and StartTime < ? and EndTime <= ?)"));
-        const qint64 lastStart = newest.value(1).toLongLong();
-        values << newest.value(0) << lastStart << lastStart;
+        older.append(QStringLiteral("(FileDriver = ? and ID < ? and ClosedAfter < ?)"));
+        const qint64 last = newest.value(1).toLongLong();
+        values << newest.value(0) << last << last;
     }
     if (older.isEmpty())
         return 0;

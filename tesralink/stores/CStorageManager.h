@@ -3,8 +3,9 @@
 //
 // ManualRecord holds one row per recording file. A recording's row is written
 // when it starts, with OpenBy set to the writing process's id, and closed
-// (OpenBy 0) when the file is; older files without that column get it, 0 for
-// all their rows. Its FileDriver column
+// (OpenBy 0) when the file is, ClosedAfter then taking the last row ID handed
+// out; older files without those columns get them, 0 for all their rows.
+// Its FileDriver column
 // holds the recording disk (a folder) that is the longest prefix of the
 // file's path, among the disks of the record settings; a file on no such
 // disk gets an empty FileDriver and is never overwritten.
@@ -14,10 +15,12 @@
 // .h265) whose real location is inside one of those disks: it never follows a
 // link and never deletes a path just because a row names it. A file that
 // cannot be deleted is passed over for the next oldest: its row stays, with
-// an empty FileDriver, so it is never chosen again. Each disk keeps its
-// newest recordings whatever the overwrite needs: the one that began last and
-// every one that ended after that (the recordings being made, and those that
-// a full disk cut together); when only those are left, nothing is deleted.
+// an empty FileDriver, so it is never chosen again. Files go in the order
+// their rows were filed (by ID), never by their times, which a wrong clock
+// wrote. Each disk keeps its newest recordings whatever the overwrite needs:
+// the one filed last and every one still open then (the recordings being
+// made, and those that a full disk cut together); when only those are left,
+// nothing is deleted.
 //
 // Plan holds each window's recording plan; readAllPlans fills the plans of
 // CRecordSettingsStore.

@@ -234,6 +234,43 @@ struct DiskWorker : ::testing::Test
             count += message.msg.Id() == MSG_NOTE_NO_DISK ? 1 : 0;
         return count;
     }
+    // Recordings of channels 0, 1, ... of device 3 into the disk's record
+    // folder that start together at `begin` and end at `ends`, filed as the
+    // live-view handle files them: every row is written open at the start
+    // and closed at the end. Returns their paths.
+    static QStringList RecordTogether(
+        const QString &disk, const QString &name, uint32_t begin, const std::vector<uint32_t> &ends)
+    {
+        QStringList paths;
+        for (size_t channel = 0; channel < ends.size(); ++channel) {
+            const QString path
+                = disk + QStringLiteral("/Records/Local Records/Ch%1_Gate/%2.avi").arg(channel + 1).arg(name);
+            QDir().mkpath(QFileInfo(path).path());
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'r'));
+            file.close();
+            RecordFileEntry entry;
+            entry.deviceId = 3;
+            entry.channel = uint8_t(channel);
+            entry.recordType = 4;
+            entry.beginTime = begin;
+            entry.endTime = begin;
+            EXPECT_TRUE(CStorageManager::Instance()->openRecord(&entry, path));
+            paths.append(path);
+        }
+        for (size_t channel = 0; channel < ends.size(); ++channel) {
+            RecordFileEntry entry;
+            entry.deviceId = 3;
+            entry.channel = uint8_t(channel);
+            entry.recordType = 4;
+            entry.beginTime = begin;
+            entry.endTime = ends[channel];
+            entry.fileSize = 4;
+            EXPECT_TRUE(CStorageManager::Instance()->insertRecord(&entry, paths[int(channel)]));
+        }
+        return paths;
+    }
     void UseScheduleProgram(const QByteArray &skedraKeys)
     {
         host->clientType = 1;
@@ -469,41 +506,23 @@ TEST_F(DiskWorker, AFullDiskKeepsTheRecordingsItCut)
     // 50 MiB, short of room below 5 MiB; 2 MiB are free, too few to record.
     totalMiB = { { disk, 50 } };
     freeMiB = { { disk, 2 } };
-    const auto indexed = [&](const QString &name, int channel, uint32_t begin, uint32_t end) {
-        const QString path = disk + QStringLiteral("/Records/Local Records/") + name;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'r'));
-        file.close();
-        RecordFileEntry entry;
-        entry.deviceId = 3;
-        entry.channel = uint8_t(channel);
-        entry.recordType = 4;
-        entry.beginTime = begin;
-        entry.endTime = end;
-        entry.fileSize = 4;
-        EXPECT_TRUE(CStorageManager::Instance()->insertRecord(&entry, path));
-        return path;
-    };
-    const QString older0 = indexed(QStringLiteral("older0.avi"), 0, 1000, 1030);
-    const QString older1 = indexed(QStringLiteral("older1.avi"), 1, 1000, 1030);
+    // Channels 0 and 1 record together.
+    const QStringList older = RecordTogether(disk, QStringLiteral("older"), 1000, { 1030, 1030 });
     // The two the full disk cut, 34 and 36 s into their recording.
-    const QString cut0 = indexed(QStringLiteral("cut0.avi"), 0, 2000, 2034);
-    const QString cut1 = indexed(QStringLiteral("cut1.avi"), 1, 2000, 2036);
+    const QStringList cut = RecordTogether(disk, QStringLiteral("cut"), 2000, { 2034, 2036 });
 
     const auto pass = [&] {
         module->DiskPass();
         module->WaitOverwrite();
     };
     pass();
-    EXPECT_FALSE(QFileInfo::exists(older0));
-    EXPECT_FALSE(QFileInfo::exists(older1));
+    EXPECT_FALSE(QFileInfo::exists(older[0]));
+    EXPECT_FALSE(QFileInfo::exists(older[1]));
     EXPECT_EQ(NoDiskNotes(), 0);
     for (int i = 0; i < 3; ++i)
         pass();
-    EXPECT_TRUE(QFileInfo::exists(cut0));
-    EXPECT_TRUE(QFileInfo::exists(cut1));
+    EXPECT_TRUE(QFileInfo::exists(cut[0]));
+    EXPECT_TRUE(QFileInfo::exists(cut[1]));
     std::list<RecordFileEntry> rows;
     EXPECT_EQ(CStorageManager::Instance()->queryRecordsOfChannel(3, 0, 0, 5000, &rows, 0), 1);
     EXPECT_EQ(CStorageManager::Instance()->queryRecordsOfChannel(3, 1, 0, 5000, &rows, 0), 1);
@@ -519,6 +538,63 @@ TEST_F(DiskWorker, AFullDiskKeepsTheRecordingsItCut)
     freeMiB[disk] = 2;
     pass();
     EXPECT_EQ(NoDiskNotes(), 1);
-    EXPECT_TRUE(QFileInfo::exists(cut1));
+    EXPECT_TRUE(QFileInfo::exists(cut[1]));
     CWriteLogThread::UnInstance();
+}
+
+// Files made while the clock was wrong are no newer or older for it: ahead
+// (before the network time set it right) or set back. Two recordings fill a
+// small disk and are cut; the overwrite takes the files made before them,
+// whatever their dates, and never the two cut ones.
+TEST_F(DiskWorker, AWrongClockNeverMakesTheCutRecordingsTheOldest)
+{
+    CStoreSession::SetCurrent(std::make_shared<CStoreSession>(home.Path(), 0, 0, nullptr));
+    const int64_t now = QDateTime::currentSecsSinceEpoch();
+    const int64_t year2001 = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    struct Case
+    {
+        const char *clock;
+        int64_t offsetBefore; // while the older files were made
+        int64_t offsetNow; // while the cut ones are made
+    };
+    const Case cases[] = {
+        { "right", -600, 0 },
+        { "a day ahead, then set right", 86400, 0 },
+        { "ahead by a year, then set right", 366 * 86400, 0 },
+        { "set back to 2001 after the older files", 0, year2001 - now },
+    };
+    std::atomic<int64_t> offset { 0 };
+    CRecordClock::SetSource([&] { return now + offset.load(); });
+    struct ClockBack
+    {
+        ~ClockBack() { CRecordClock::SetSource(nullptr); }
+    } clockBack;
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clock);
+        const QString disk = home.FilePath(QStringLiteral("small%1").arg(index++));
+        store->SetRecordSettings(0, 30, true, { disk.toStdString() });
+        // 50 MiB, short of room below 5 MiB, 2 MiB free.
+        totalMiB = { { disk, 50 } };
+        freeMiB = { { disk, 2 } };
+        offset = c.offsetBefore;
+        const uint32_t before = uint32_t(CRecordClock::Now());
+        const QStringList older = RecordTogether(disk, QStringLiteral("older"), before, { before + 30, before + 30 });
+        offset = c.offsetNow;
+        const uint32_t cutAt = uint32_t(CRecordClock::Now());
+        const QStringList cut = RecordTogether(disk, QStringLiteral("cut"), cutAt, { cutAt + 30, cutAt + 36 });
+        for (int pass = 0; pass < 3; ++pass) {
+            module->DiskPass();
+            module->WaitOverwrite();
+        }
+        for (const QString &path : older)
+            EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        for (const QString &path : cut)
+            EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        // Still found by the search.
+        std::list<RecordFileEntry> rows;
+        std::list<QString> paths;
+        CStorageManager::Instance()->queryRecordsOfChannel(3, 1, cutAt, cutAt + 36, &rows, 0, &paths);
+        EXPECT_NE(std::find(paths.begin(), paths.end(), cut[1]), paths.end());
+    }
 }

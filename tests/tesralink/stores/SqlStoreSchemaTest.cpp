@@ -100,7 +100,8 @@ TEST_F(StoreTest, EachStoreCreatesItsExactTables)
                   "CREATE TABLE ManualRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT,Wnd INTEGER NOT NULL,DevID INTEGER "
                   "NOT NULL, Channel INTEGER NOT NULL, Date INTEGER NOT NULL,StartTime INTEGER NOT NULL, EndTime "
                   "INTEGER NOT NULL, Type INTEGER NOT NULL, FileSize INTEGER NOT NULL, FileDriver VARCHAR(256) NOT "
-                  "NULL,FilePath VARCHAR(256) NOT NULL,Provider INTEGER NOT NULL, OpenBy INTEGER NOT NULL DEFAULT 0)" },
+                  "NULL,FilePath VARCHAR(256) NOT NULL,Provider INTEGER NOT NULL, OpenBy INTEGER NOT NULL DEFAULT 0, "
+                  "ClosedAfter INTEGER NOT NULL DEFAULT 0)" },
                 { "Plan",
                     "CREATE TABLE Plan (Wnd INTEGER PRIMARY KEY AUTOINCREMENT,Enable INTEGER NOT NULL,DaysOfWeek "
                     "INTEGER NOT NULL, Begin INTEGER NOT NULL, End INTEGER NOT NULL, bDaysWeek INTEGER NOT NULL, bMon "

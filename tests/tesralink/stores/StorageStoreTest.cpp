@@ -197,26 +197,36 @@ TEST_F(StorageStore, OverwriteRemovesTheOldestMatchingFiles)
 
 // A full disk cuts the recordings being made: the overwrite that follows
 // takes the older ones and never those, so the disk keeps its last pictures.
-// Each disk keeps the recording that began last and every one still running
-// then, until a newer recording begins on that disk.
+// Each disk keeps the recording filed last and every one still open then,
+// until a newer recording begins on that disk.
 TEST_F(StorageStore, OverwriteKeepsTheRecordingsAFullDiskCut)
 {
     UseDisks({ Disk("d"), Disk("e") });
-    const auto add
-        = [&](const QString &disk, const QString &name, uint32_t begin, uint32_t end, int channel, bool open = false) {
-              const QString path = Disk(disk) + "/" + name;
-              EXPECT_TRUE(Touch(path));
-              RecordFileEntry e = Entry(path, 4, begin, end, 3, channel);
-              EXPECT_TRUE(open ? Storage()->openRecord(&e, path) : Storage()->insertRecord(&e));
-              return path;
-          };
-    const QString older1 = add("d", "older1.h264", 1000, 1600, 1);
-    const QString older2 = add("d", "older2.h264", 1000, 1600, 2);
+    // As the live-view handle files recordings: the row is written open when
+    // one starts and closed when it ends.
+    const auto open = [&](const QString &disk, const QString &name, uint32_t begin, int channel) {
+        const QString path = Disk(disk) + "/" + name;
+        EXPECT_TRUE(Touch(path));
+        RecordFileEntry e = Entry(path, 4, begin, begin, 3, channel);
+        EXPECT_TRUE(Storage()->openRecord(&e, path));
+        return path;
+    };
+    const auto close = [&](const QString &path, uint32_t begin, uint32_t end, int channel) {
+        RecordFileEntry e = Entry(path, 4, begin, end, 3, channel);
+        EXPECT_TRUE(Storage()->insertRecord(&e, path));
+    };
+    const QString older1 = open("d", "older1.h264", 1000, 1);
+    const QString older2 = open("d", "older2.h264", 1000, 2);
+    close(older1, 1000, 1600, 1);
+    close(older2, 1000, 1600, 2);
     // Two channels cut by the full disk a few seconds apart.
-    const QString cut1 = add("d", "cut1.h264", 1600, 1636, 1);
-    const QString cut2 = add("d", "cut2.h264", 1601, 1634, 2);
+    const QString cut1 = open("d", "cut1.h264", 1600, 1);
+    const QString cut2 = open("d", "cut2.h264", 1601, 2);
+    close(cut1, 1600, 1636, 1);
+    close(cut2, 1601, 1634, 2);
     // Disk e's last recording is older than all of d's, and stays all the same.
-    const QString onE = add("e", "last.h264", 500, 900, 1);
+    const QString onE = open("e", "last.h264", 500, 1);
+    close(onE, 500, 900, 1);
     int left = -1;
     EXPECT_EQ(Storage()->removeFile(&left), 2);
     EXPECT_FALSE(QFile::exists(older1));
@@ -228,10 +238,12 @@ TEST_F(StorageStore, OverwriteKeepsTheRecordingsAFullDiskCut)
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
     EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord")[0][0], "3");
 
-    // A recording begins again on d (its row still open): the cut ones are
-    // older than it now and go first; one that ended after it began stays.
-    const QString recording = add("d", "recording.h264", 2000, 2000, 1, true);
-    const QString stoppedLater = add("d", "later.h264", 1900, 2010, 2);
+    // Recordings begin again on d (one still open): the cut ones are older
+    // than they now and go first; one that was still recording when the
+    // last began stays, though it has ended.
+    const QString stoppedLater = open("d", "later.h264", 1900, 2);
+    const QString recording = open("d", "recording.h264", 2000, 1);
+    close(stoppedLater, 1900, 2010, 2);
     EXPECT_EQ(Storage()->removeFile(&left), 2);
     EXPECT_FALSE(QFile::exists(cut1));
     EXPECT_FALSE(QFile::exists(cut2));
