@@ -47,8 +47,14 @@ void CPathSettings::Save(const QString &base) const
     QList<QPair<QString, QString>> entries;
     {
         QMutexLocker lock(&m_mutex);
-        for (int i = 0; i < PathCount; ++i)
+        for (int i = 0; i < PathCount; ++i) {
+            // The record path is not read back at a load: a run that never
+            // set it leaves the one a host stored, which the rebuild of the
+            // record index still scans.
+            if (i == Record && m_paths[i].isEmpty())
+                continue;
             entries.append({ QLatin1String(kKeys[i]), CIniFile::FormatString(m_paths[i]) });
+        }
     }
     CIniFile(CLibSettings::ConfigPathIn(base)).SetRaw(entries);
 }

@@ -6,6 +6,7 @@
 #include "RecordFileEntry.h"
 #include "platform/CIniFile.h"
 #include "util/CLibSettings.h"
+#include "util/CRecordClock.h"
 #include "util/LogCategories.h"
 #include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
@@ -20,17 +21,27 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThreadPool>
+#include <QUrl>
 #include <QWaitCondition>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <list>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 QMutex g_runningMutex;
 QWaitCondition g_idle;
 int g_running = 0;
+std::atomic<int> g_copyConnections { 0 };
 
 // Recordings this small hold nothing worth keeping (the library deletes them
 // instead of indexing them).
@@ -46,7 +57,15 @@ struct Device
 {
     int id = 0;
     int vendor = 0;
-    QByteArray address;
+};
+
+// A recording to file, and whether its row in a set-aside copy was still
+// open (its end then comes from the file).
+struct Found
+{
+    QString path;
+    RecordFileEntry entry;
+    bool open = false;
 };
 
 bool IsRecordingFile(const QFileInfo &info)
@@ -62,20 +81,140 @@ uint32_t StartOfName(const QString &baseName)
     return start.isValid() && start.toSecsSinceEpoch() > 0 ? uint32_t(start.toSecsSinceEpoch()) : 0;
 }
 
-QStringList RecordFolders(const QString &userFolder)
+QString Clean(const QString &path)
+{
+    return QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
+
+// What the user's config.ini tells of the recordings' folders.
+struct Folders
+{
+    // Scanned with their sub-folders.
+    QStringList roots;
+    QString alarmRoot;
+    // The recording disks, as the index names them.
+    QStringList disks;
+};
+
+Folders FoldersOf(const QString &userFolder)
 {
     const CIniFile ini(CLibSettings::ConfigPathIn(userFolder));
-    QStringList folders;
+    Folders folders;
     const auto add = [&](const QString &path) {
-        const QString clean = QDir::cleanPath(path);
-        if (!path.isEmpty() && QFileInfo(clean).isDir() && !folders.contains(clean))
-            folders.append(clean);
+        const QString clean = Clean(storagePath(path));
+        if (!clean.isEmpty() && QFileInfo(clean).isDir() && !folders.roots.contains(clean))
+            folders.roots.append(clean);
     };
     add(ini.String(QStringLiteral("Path/RecordPath")));
-    add(ini.String(QStringLiteral("Path/AlarmRecordPath"), userFolder + QStringLiteral("/AlarmRecord")));
+    QString alarm = ini.String(QStringLiteral("Path/AlarmRecordPath"));
+    if (alarm.isEmpty())
+        alarm = userFolder + QStringLiteral("/AlarmRecord");
+    folders.alarmRoot = Clean(storagePath(alarm));
+    add(folders.alarmRoot);
+    std::list<std::string> disks;
     for (const QString &disk : ini.StringList(QStringLiteral("Record/Disks")))
-        add(disk);
+        disks.push_back(disk.toStdString());
+    for (const QString &disk : ini.String(QStringLiteral("Skedra/DiskNo")).split(QLatin1Char(',')))
+        disks.push_back(disk.toStdString());
+    folders.disks = CStorageManager::diskFolders(disks);
+    for (const QString &disk : qAsConst(folders.disks)) {
+        add(disk + QStringLiteral("/Records/Local Records"));
+        add(disk + QStringLiteral("/Records/Skedra"));
+    }
     return folders;
+}
+
+// The rows that the index's set-aside copies still let read: the oldest copy
+// first, each copy's rows in the order it filed them. Reading stops at the
+// first damaged page of a copy.
+std::vector<Found> RowsOfCopies(const QString &userFolder)
+{
+    std::vector<Found> rows;
+    const QDir folder(userFolder);
+    const QStringList copies
+        = folder.entryList({ QStringLiteral("storage.db.damaged-*") }, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &copy : copies) {
+        if (copy.endsWith(QLatin1String("-journal")) || copy.endsWith(QLatin1String("-wal"))
+            || copy.endsWith(QLatin1String("-shm")))
+            continue;
+        const QString connection = QStringLiteral("storage-copy#%1").arg(++g_copyConnections);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            // The copy is read as it lies: no journal played back, nothing written.
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+            QUrl url = QUrl::fromLocalFile(folder.filePath(copy));
+            url.setQuery(QStringLiteral("immutable=1"));
+            db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (q.exec(QStringLiteral("SELECT * FROM ManualRecord ORDER BY ID"))) {
+                    const int openBy = q.record().indexOf(QStringLiteral("OpenBy"));
+                    while (q.next()) {
+                        Found row;
+                        row.path = q.value(10).toString();
+                        row.entry.wndNo = uint8_t(q.value(1).toInt());
+                        row.entry.deviceId = q.value(2).toInt();
+                        row.entry.channel = uint8_t(q.value(3).toInt());
+                        row.entry.beginTime = uint32_t(q.value(5).toLongLong());
+                        row.entry.endTime = uint32_t(q.value(6).toLongLong());
+                        row.entry.recordType = uint8_t(q.value(7).toInt());
+                        row.entry.vendorType = q.value(11).toInt();
+                        row.open = openBy >= 0 && q.value(openBy).toLongLong() != 0;
+                        // The library files whole paths only.
+                        if (QDir::isAbsolutePath(row.path))
+                            rows.push_back(row);
+                    }
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    return rows;
+}
+
+// A file no row names, known by where the library writes recordings.
+bool FromLayout(const QFileInfo &info, const QHash<QString, Device> &devices, const Folders &folders, int clientType,
+    RecordFileEntry *entry)
+{
+    static const QRegularExpression channelFolder(QStringLiteral("^Ch(\\d+)_(.*)$"));
+    static const QRegularExpression windowFolder(QStringLiteral("^[1-9]\\d{0,2}$"));
+    static const QRegularExpression windowFile(QStringLiteral("^\\d{17}$"));
+    const QDir parent = info.dir();
+    const QRegularExpressionMatch channelMatch = channelFolder.match(parent.dirName());
+    if (channelMatch.hasMatch()) {
+        const int channel = channelMatch.captured(1).toInt() - 1;
+        const auto device = devices.constFind(channelMatch.captured(2));
+        if (channel < 0 || channel > 255 || device == devices.constEnd())
+            return false;
+        QDir above = parent;
+        above.cdUp();
+        const QString root = Clean(above.absolutePath());
+        int type = clientType == 1 ? kPlanRecord : kManualRecord;
+        if (above.dirName() == QLatin1String("Motion"))
+            type = kMotionRecord;
+        else if (above.dirName() == QLatin1String("Alarm") || root == folders.alarmRoot)
+            type = kAlarmRecord;
+        else if (root.endsWith(QLatin1String("/Records/Skedra")))
+            type = kPlanRecord;
+        else if (root.endsWith(QLatin1String("/Records/Local Records")))
+            type = kManualRecord;
+        entry->deviceId = device->id;
+        entry->vendorType = device->vendor;
+        entry->channel = uint8_t(channel);
+        entry->recordType = uint8_t(type);
+    } else if (windowFolder.match(parent.dirName()).hasMatch() && parent.dirName().toInt() <= TESRA_MAX_LIVE_WND
+        && windowFile.match(info.completeBaseName()).hasMatch()
+        && info.suffix().compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0) {
+        // A live window's manual recording: the folder names the window only.
+        entry->wndNo = uint8_t(parent.dirName().toInt() - 1);
+        entry->recordType = uint8_t(kManualRecord);
+    } else {
+        return false;
+    }
+    entry->beginTime = StartOfName(info.completeBaseName());
+    return entry->beginTime != 0;
 }
 
 } // namespace
@@ -116,60 +255,88 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
         for (const Tesra_DeviceInfo &row : deviceStore->storedDevices()) {
             const QString name = safeFileName(fieldText(row.Name, sizeof(row.Name)));
             if (!devices.contains(name))
-                devices.insert(name, { row.DeviceID, row.Vendor, fieldBytes(row.Address, sizeof(row.Address)) });
+                devices.insert(name, { row.DeviceID, row.Vendor });
         }
     }
-    if (devices.isEmpty())
-        return 0;
+    const Folders folders = FoldersOf(userFolder);
 
-    const CIniFile ini(CLibSettings::ConfigPathIn(userFolder));
-    const QString alarmRoot = QDir::cleanPath(
-        ini.String(QStringLiteral("Path/AlarmRecordPath"), userFolder + QStringLiteral("/AlarmRecord")));
-    static const QRegularExpression channelFolder(QStringLiteral("^Ch(\\d+)_(.*)$"));
+    // The rows of the set-aside copies, by path, and the folders their files lie in.
+    QHash<QString, Found> known;
+    QStringList knownOrder;
+    QStringList copyFolders;
+    for (Found &row : RowsOfCopies(userFolder)) {
+        row.path = Clean(QFileInfo(row.path).absoluteFilePath());
+        if (known.contains(row.path))
+            continue;
+        knownOrder.append(row.path);
+        const QString folder = QFileInfo(row.path).path();
+        if (!copyFolders.contains(folder))
+            copyFolders.append(folder);
+        known.insert(row.path, row);
+    }
+
+    std::vector<Found> fromRows;
+    std::vector<Found> fromFolders;
     QSet<QString> seen;
-    int added = 0;
-    for (const QString &root : RecordFolders(userFolder)) {
+    const auto consider = [&](const QFileInfo &info) {
+        if (info.isSymLink() || !info.isFile() || !IsRecordingFile(info) || info.size() <= kSmallestRecording)
+            return;
+        const QString path = Clean(info.absoluteFilePath());
+        if (seen.contains(path))
+            return;
+        seen.insert(path);
+        const uint32_t changed = uint32_t(std::max<qint64>(0, info.lastModified().toSecsSinceEpoch()));
+        const auto row = known.constFind(path);
+        Found found;
+        if (row != known.constEnd()) {
+            found = *row;
+            // A row left open has no end: the file ran until it was last written.
+            if (found.open || found.entry.endTime < found.entry.beginTime)
+                found.entry.endTime = std::max(found.entry.beginTime, changed);
+        } else if (FromLayout(info, devices, folders, clientType, &found.entry)) {
+            found.entry.endTime = std::max(found.entry.beginTime, changed);
+        } else {
+            return;
+        }
+        found.path = path;
+        found.entry.fileSize = uint32_t(info.size() / 1024);
+        const QByteArray path8 = path.toLocal8Bit();
+        if (size_t(path8.size()) < sizeof(found.entry.fileName))
+            std::memcpy(found.entry.fileName, path8.constData(), size_t(path8.size()));
+        (row != known.constEnd() ? fromRows : fromFolders).push_back(found);
+    };
+    for (const QString &path : qAsConst(knownOrder))
+        consider(QFileInfo(path));
+    // A copy's folders hold the files whose rows its damage lost.
+    for (const QString &folder : qAsConst(copyFolders)) {
+        for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+            consider(info);
+    }
+    for (const QString &root : folders.roots) {
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            const QFileInfo info(it.next());
-            if (info.isSymLink() || !IsRecordingFile(info) || info.size() <= kSmallestRecording)
-                continue;
-            const QString path = info.absoluteFilePath();
-            if (seen.contains(path))
-                continue;
-            seen.insert(path);
-            const QDir parent = info.dir();
-            const QRegularExpressionMatch match = channelFolder.match(parent.dirName());
-            const int channel = match.hasMatch() ? match.captured(1).toInt() - 1 : -1;
-            const auto device = match.hasMatch() ? devices.constFind(match.captured(2)) : devices.constEnd();
-            if (channel < 0 || channel > 255 || device == devices.constEnd())
-                continue;
-            const uint32_t begin = StartOfName(info.completeBaseName());
-            if (begin == 0)
-                continue;
-            QDir above = parent;
-            above.cdUp();
-            int type = clientType == 1 ? kPlanRecord : kManualRecord;
-            if (above.dirName() == QLatin1String("Motion"))
-                type = kMotionRecord;
-            else if (above.dirName() == QLatin1String("Alarm") || QDir::cleanPath(above.path()) == alarmRoot)
-                type = kAlarmRecord;
-
-            RecordFileEntry entry;
-            entry.deviceId = device->id;
-            entry.channel = uint8_t(channel);
-            entry.recordType = uint8_t(type);
-            entry.beginTime = begin;
-            entry.endTime = std::max(begin, uint32_t(info.lastModified().toSecsSinceEpoch()));
-            entry.fileSize = uint32_t(info.size() / 1024);
-            entry.vendorType = device->vendor;
-            copyTextField(entry.deviceAddress, sizeof(entry.deviceAddress), device->address);
-            const QByteArray path8 = path.toLocal8Bit();
-            if (size_t(path8.size()) < sizeof(entry.fileName))
-                std::memcpy(entry.fileName, path8.constData(), size_t(path8.size()));
-            if (store.insertRecord(&entry, path))
-                ++added;
+            it.next();
+            consider(it.fileInfo());
         }
+    }
+
+    // Filed in the order the old index filed them; the files only the
+    // folders show go in by the times of their names, those after the
+    // present first: they were made while the clock ran ahead.
+    const int64_t now = CRecordClock::Now();
+    const auto order = [now](const Found &found) {
+        return std::make_pair(int64_t(found.entry.beginTime) > now ? 0 : 1, found.entry.beginTime);
+    };
+    std::stable_sort(fromFolders.begin(), fromFolders.end(),
+        [&](const Found &a, const Found &b) { return order(a) != order(b) ? order(a) < order(b) : a.path < b.path; });
+    int added = 0;
+    size_t row = 0;
+    size_t file = 0;
+    while (row < fromRows.size() || file < fromFolders.size()) {
+        const bool fileFirst
+            = row == fromRows.size() || (file < fromFolders.size() && order(fromFolders[file]) < order(fromRows[row]));
+        const Found &found = fileFirst ? fromFolders[file++] : fromRows[row++];
+        added += store.insertFoundRecord(&found.entry, found.path, folders.disks) ? 1 : 0;
     }
     return added;
 }

@@ -2,14 +2,32 @@
 // aside) from the recordings still on disk, so a local search finds them
 // again.
 //
-// The record folders are the user's saved record and alarm record paths and
-// the recording disks (config.ini of the user's folder). A recording is found
-// by where the library writes it: "<folder>[/Motion|/Alarm]/Ch<n>_<device
-// name>/<yyyyMMddhhmmss...>.avi|.h264|.h265", the device named as its folder
-// name gives it (safeFileName) among the rows of devices.db. Its span runs from
-// the time in its name to its last change. Files of windows without a device
-// folder, of devices no longer listed, links and recordings too small to keep
-// are left out.
+// The rows that the set-aside copies still let read name their files
+// whatever folder they lie in (a host's own folder of manual recordings
+// among them), with their device, channel, window and type; each copy's
+// folder of recordings is looked through for files its damage lost. Beside
+// them the record folders are scanned: the user's saved record and alarm
+// record paths and the record folders ("Records/Local Records",
+// "Records/Skedra") of the recording disks (config.ini of the user's
+// folder). A file no row names is known by where the library writes it:
+//   "<folder>[/Motion|/Alarm]/Ch<n>_<device name>/<yyyyMMddhhmmss...>.<ext>",
+//   the device named as its folder name gives it (safeFileName) among the
+//   rows of devices.db; Motion and Alarm files are motion and alarm
+//   recordings, as are those of the alarm record path; those of a
+//   "Records/Skedra" folder are the schedule program's, of "Records/Local
+//   Records" manual ones, elsewhere those of the client type;
+//   "<folder>/<window + 1>/<yyyyMMddhhmmsszzz>.avi", a manual recording of
+//   that live window; its folder names no device, so the row gets device
+//   0 and channel 0: no channel's search lists it, but the overwrite of its
+//   disk counts it.
+// Its span runs from the time in its name to its last change. Files of
+// devices no longer listed, links and recordings too small to keep are left
+// out.
+//
+// The rows are filed in the order the old index filed them, and the files
+// only the folders show by the times in their names, those dated after the
+// present (a clock that ran ahead) first: the overwrite takes files in the
+// order they were filed.
 //
 // Start runs the scan on a worker once the storage store that opened the new
 // file is made (it is called while the store is being made).

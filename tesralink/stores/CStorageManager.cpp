@@ -284,9 +284,14 @@ bool CStorageManager::openRecord(const RecordFileEntry *entry, const QString &pa
     return entry && addRow(entry, path, qint64(::getpid()));
 }
 
-bool CStorageManager::addRow(const RecordFileEntry *entry, const QString &path, qint64 openBy)
+bool CStorageManager::insertFoundRecord(const RecordFileEntry *entry, const QString &path, const QStringList &disks)
 {
-    const QString disk = diskOfPath(path, configuredDisks());
+    return entry && addRow(entry, path, 0, &disks);
+}
+
+bool CStorageManager::addRow(const RecordFileEntry *entry, const QString &path, qint64 openBy, const QStringList *disks)
+{
+    const QString disk = diskOfPath(path, disks ? *disks : configuredDisks());
     const QDate date = QDateTime::fromSecsSinceEpoch(entry->beginTime).date();
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());

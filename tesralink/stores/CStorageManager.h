@@ -67,6 +67,10 @@ public:
     // An AVI file that AviRepair closed (its writer failed: the disk was
     // full) ends no later than its media.
     bool insertRecord(const RecordFileEntry *entry, const QString &path = QString());
+    // Files a closed recording found on disk by the rebuild of the index, its
+    // disk (FileDriver) among `disks`: the user's disks, which the rebuild
+    // reads itself as it may run before the record settings are loaded.
+    bool insertFoundRecord(const RecordFileEntry *entry, const QString &path, const QStringList &disks);
     // A recording that has started: its row is written at once and marked
     // open by this process, so a killed program leaves it to be closed by
     // recoverOpenRecordings. Open rows are in no search and no overwrite.
@@ -134,7 +138,8 @@ private:
         QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText, std::list<QString> *paths = nullptr);
     // Closes one open row; false when the row was dropped instead.
     bool closeLeftOpen(qint64 id, const QString &path, uint32_t beginTime, uint32_t endTime);
-    bool addRow(const RecordFileEntry *entry, const QString &path, qint64 openBy);
+    // The row's disk is among `disks`, or the record settings' when none are given.
+    bool addRow(const RecordFileEntry *entry, const QString &path, qint64 openBy, const QStringList *disks = nullptr);
     // Runs an index statement whose one value is a file path.
     void execOnPath(const QString &statement, const QString &path);
 

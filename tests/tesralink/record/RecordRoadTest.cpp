@@ -4,7 +4,8 @@
 // index rows and roll-over, plan recordings started by a window plan, the
 // motion recording of the schedule program, the device-alarm recording, a
 // manual and a plan recording of one window at once, and the folders that
-// recordings, pictures and downloads go to when a setting is empty or relative.
+// recordings, pictures and downloads go to when a setting is empty or relative,
+// and the manual recordings found again when the index is made anew.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "MediaSeconds.h"
@@ -14,10 +15,13 @@
 #include "core/CMonitorHandle.h"
 #include "modules/LogicMsg.h"
 #include "modules/LogicMsgViews.h"
+#include "platform/CIniFile.h"
+#include "stores/CRecordIndexRebuild.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CSkedraManager.h"
 #include "stores/CStorageManager.h"
 #include "stores/RecordFileEntry.h"
+#include "util/CLibSettings.h"
 #include "util/CRecordClock.h"
 
 #include <QCoreApplication>
@@ -29,6 +33,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QWidget>
 
 #include <atomic>
@@ -862,4 +868,65 @@ TEST_F(RecordRoad, EmptyFoldersAreRefusedAndRelativeOnesLieInTheApplicationFolde
     for (const QString &entry : rootBefore)
         added.removeAll(entry);
     EXPECT_TRUE(added.isEmpty()) << added.join(QLatin1Char(' ')).toStdString();
+}
+
+// Manual recordings of the C interface, into the record path the host set and
+// into a folder of its own, are listed by the search again after the index
+// is damaged and made anew, a run that did not set the record path between.
+// That run does not read the path back (nothing records into it until a host
+// sets it again), but leaves it stored.
+TEST_F(RecordRoad, ManualRecordingsAreFoundAgainWhenTheIndexIsMadeAnew)
+{
+    QByteArray records = Folder(QStringLiteral("records")).toLocal8Bit();
+    const QString own = Folder(QStringLiteral("own"));
+    ASSERT_EQ(Tesra_Client_RecordPath(records.data(), 1), 1);
+    Play(5, 1);
+    Play(6, 2);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, nullptr), 1);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(6, 0, own.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1 && Tesra_Client_isRecording(6) == 1; }));
+    LetRecordingFill();
+    ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
+    ASSERT_EQ(Tesra_Client_StopManualRecord(6), 1);
+    RecordFileEntry inRecords;
+    RecordFileEntry inOwn;
+    ASSERT_TRUE(WaitRows(1, 1, &inRecords));
+    ASSERT_TRUE(WaitRows(2, 1, &inOwn));
+    ASSERT_TRUE(PathOf(inRecords).startsWith(QString::fromLocal8Bit(records) + QStringLiteral("/6/")));
+    ASSERT_TRUE(PathOf(inOwn).startsWith(own + QStringLiteral("/7/")));
+    const QString userFolder = CDataCenter::UserFolder();
+
+    Restart();
+    LogIn("admin", "quast");
+    char path[TESRA_PATH_SIZE] = {};
+    ASSERT_EQ(Tesra_Client_RecordPath(path, 0), 1);
+    EXPECT_STREQ(path, "");
+    Tesra_Client_UnInit();
+    EXPECT_EQ(CIniFile(CLibSettings::ConfigPathIn(userFolder)).String(QStringLiteral("Path/RecordPath")),
+        QString::fromLocal8Bit(records));
+
+    // The index loses a table: it is set aside and made anew from the disk.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("spoil"));
+        db.setDatabaseName(userFolder + QStringLiteral("/storage.db"));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE Plan")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("spoil"));
+    events.Clear();
+    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
+    LogIn("admin", "quast");
+    CRecordIndexRebuild::Wait();
+    for (const RecordFileEntry &made : { inRecords, inOwn }) {
+        SCOPED_TRACE(PathOf(made).toStdString());
+        Tesra_RecordInfo found[4] {};
+        int count = 4;
+        EXPECT_EQ(Tesra_Client_QureyLocalRecordByChannel(device, made.channel, 0, INT_MAX, 0, found, &count), 1);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(QString::fromLocal8Bit(found[0].FileName), PathOf(made));
+        EXPECT_EQ(found[0].Ext8, made.wndNo);
+        EXPECT_EQ(found[0].RecordType, 4);
+        EXPECT_EQ(found[0].BeginTime, int64_t(made.beginTime));
+    }
 }

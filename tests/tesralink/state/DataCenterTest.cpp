@@ -322,6 +322,16 @@ TEST_F(DataCenter, SettingsAndPaths)
     EXPECT_EQ(saved.String("Path/CapturePath"), home.FilePath("shots, 2024"));
     EXPECT_EQ(saved.String("Path/RecordPath"), "/mnt/rec");
     EXPECT_EQ(saved.String("Path/DownloadPath"), home.FilePath("dl"));
+
+    // The record path is not read back at the next load; a run that does not
+    // set it leaves the stored one.
+    ASSERT_TRUE(Center()->SetLoginedUser(User("alice")));
+    Center()->LoadSettings();
+    EXPECT_EQ(Center()->GetRecordPath(), QString());
+    Center()->SetCapturePath(home.FilePath("shots"));
+    CDataCenter::UnInstance();
+    EXPECT_EQ(CIniFile(userIni).String("Path/RecordPath"), "/mnt/rec");
+    EXPECT_EQ(CIniFile(userIni).String("Path/CapturePath"), home.FilePath("shots"));
 }
 
 TEST_F(DataCenter, TeardownBeforeTheLoadKeepsSavedPaths)

@@ -207,6 +207,10 @@ TEST_F(DamagedStore, DamagedDevicesAreSetAsideAndRefuseNewDevices)
     }
 }
 
+// Every folder layout the library records in is found again: the record
+// and alarm record paths, and the record folders of the recording disks.
+// The files go into the new index by the times of their names, those dated
+// after the present (a clock that ran ahead) first.
 TEST_F(DamagedStore, ADamagedStorageIndexIsMadeAnewFromTheRecordingsOnDisk)
 {
     LogIn("alice");
@@ -214,21 +218,43 @@ TEST_F(DamagedStore, ADamagedStorageIndexIsMadeAnewFromTheRecordingsOnDisk)
     gate.Vendor = 7;
     ASSERT_TRUE(Devices()->insertDevice(&gate, true));
     const QString records = home.FilePath("records");
-    ASSERT_TRUE(CIniFile(CLibSettings::ConfigPathIn(AliceFolder())).SetString("Path/RecordPath", records));
+    const QString alarms = home.FilePath("alarms");
+    const QString diskD = home.FilePath("disks/d");
+    const QString diskE = home.FilePath("disks/e");
+    CIniFile ini(CLibSettings::ConfigPathIn(AliceFolder()));
+    ASSERT_TRUE(ini.SetString("Path/RecordPath", records));
+    ASSERT_TRUE(ini.SetString("Path/AlarmRecordPath", alarms));
+    ASSERT_TRUE(ini.SetStringList("Record/Disks", { diskD }));
+    ASSERT_TRUE(ini.SetString("Skedra/DiskNo", diskE));
 
     const QByteArray frames(5000, 'f');
     const QDateTime start(QDate(2024, 3, 1), QTime(10, 15, 0));
+    // Made while the clock was a year ahead.
+    const QString ahead = QDateTime::currentDateTime().addYears(1).toString("yyyyMMddhhmmsszzz");
     struct File
     {
         QString path;
         bool indexed;
+        bool gate = false; // else device 0
+        int channel = 0, wnd = 0, type = 0;
+        QString disk = QString();
     };
     const File files[] = {
-        { records + "/Ch2_Gate/20240301101500123.h264", true },
-        { records + "/Motion/Ch1_Gate/20240301110000000.avi", true },
+        { records + "/Ch2_Gate/20240301101500123.h264", true, true, 1, 0, 4, "" },
+        { records + "/Motion/Ch1_Gate/20240301110000000.avi", true, true, 0, 0, 2, "" },
         { records + "/Ch1_Unknown/20240301101500123.h264", false }, // no such device
-        { records + "/3/20240301101500123.avi", false }, // a window's folder names no device
+        // A live window's manual recording: its folder names no device.
+        { records + "/3/20240301101600123.avi", true, false, 0, 2, 4, "" },
+        { records + "/300/20240301101500123.avi", false }, // no such window
+        { records + "/3/copy of 20240301101500123.avi", false },
         { records + "/Ch1_Gate/notes.txt", false },
+        { alarms + "/Ch1_Gate/20240301093000000_External Alarm.avi", true, true, 0, 0, 1, "" },
+        { diskD + "/Records/Local Records/Ch3_Gate/20240301080000000.avi", true, true, 2, 0, 4, diskD },
+        { diskD + "/Records/Local Records/2/" + ahead + ".avi", true, false, 0, 1, 4, diskD },
+        { diskE + "/Records/Skedra/Ch1_Gate/20240229230000000.h264", true, true, 0, 0, 3, diskE },
+        { diskE + "/Records/Skedra/Motion/Ch4_Gate/20240229220000000.h264", true, true, 3, 0, 2, diskE },
+        // Outside the record folders of the disks.
+        { diskD + "/elsewhere/Ch1_Gate/20240301101500123.avi", false },
     };
     for (const File &file : files)
         ASSERT_TRUE(WriteAll(file.path, frames)) << file.path.toStdString();
@@ -256,15 +282,103 @@ TEST_F(DamagedStore, ADamagedStorageIndexIsMadeAnewFromTheRecordingsOnDisk)
     EXPECT_EQ(paths.front(), files[0].path);
     EXPECT_EQ(found.front().beginTime, uint32_t(start.toSecsSinceEpoch()));
     EXPECT_EQ(found.front().endTime, uint32_t(start.addSecs(600).toSecsSinceEpoch()));
-    EXPECT_EQ(found.front().recordType, 4);
     EXPECT_EQ(found.front().vendorType, 7);
-    ASSERT_EQ(storage->queryRecordsOfChannel(gate.DeviceID, 0, 0, INT32_MAX, &found, 2, &paths), 1);
-    EXPECT_EQ(paths.front(), files[1].path);
-    EXPECT_EQ(Rows(db, "SELECT COUNT(*) FROM ManualRecord")[0][0], "2");
+
+    // In the order of the times of their names, the one dated ahead first.
+    std::vector<const File *> indexed;
+    for (const File &file : files) {
+        if (file.indexed)
+            indexed.push_back(&file);
+    }
+    const auto nameTime = [](const File *file) { return QFileInfo(file->path).completeBaseName().left(14); };
+    std::stable_sort(indexed.begin(), indexed.end(), [&](const File *a, const File *b) {
+        const bool aheadA = a->path.contains(ahead);
+        const bool aheadB = b->path.contains(ahead);
+        return aheadA != aheadB ? aheadA : nameTime(a) < nameTime(b);
+    });
+    QList<QStringList> expected;
+    for (const File *file : indexed) {
+        expected.append({ file->path, QString::number(file->gate ? gate.DeviceID : 0), QString::number(file->channel),
+            QString::number(file->wnd), QString::number(file->type), file->disk });
+    }
+    EXPECT_EQ(
+        Rows(db, "SELECT FilePath, DevID, Channel, Wnd, Type, FileDriver FROM ManualRecord ORDER BY ID"), expected);
 
     const QStringList copies = CopiesOf(db);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(ReadAll(AliceFolder() + "/" + copies[0]), damaged);
     CDataCenter::UnInstance();
     EXPECT_TRUE(ErrorLog().contains("database storage.db is damaged")) << ErrorLog().toStdString();
+}
+
+// The rows a set-aside index still lets read name their files wherever they
+// lie, a host's own folder of manual recordings among them, with their
+// device, channel, window and type, and go into the new index in the order
+// they were filed, whatever their times; a file of their folders whose row
+// the damage lost is found by its folder.
+TEST_F(DamagedStore, TheRowsOfASetAsideIndexAreFiledAgainWhereverTheirFilesLie)
+{
+    LogIn("alice");
+    Tesra_DeviceInfo gate = Device("Gate");
+    ASSERT_TRUE(Devices()->insertDevice(&gate, true));
+    const QString own = home.FilePath("the host's own");
+    const QByteArray frames(5000, 'f');
+    const auto storage = CStorageManager::Instance();
+    struct Row
+    {
+        QString path;
+        int channel, wnd;
+        bool left; // its file is there still
+    };
+    // Filed in this order, three minutes each; the second was made while the
+    // clock was a day behind.
+    const Row rows[] = {
+        { own + "/7/20240301101500123.avi", 2, 6, true },
+        { own + "/7/20240229101800000.avi", 2, 6, true },
+        { own + "/6/20240301102100000.avi", 1, 5, false },
+        { own + "/6/20240301102400000.avi", 1, 5, true },
+    };
+    const auto beginOf = [](const Row &row) {
+        const QString name = QFileInfo(row.path).completeBaseName().left(14);
+        return uint32_t(QDateTime::fromString(name, "yyyyMMddhhmmss").toSecsSinceEpoch());
+    };
+    for (const Row &row : rows) {
+        ASSERT_TRUE(WriteAll(row.path, frames));
+        RecordFileEntry entry;
+        entry.deviceId = gate.DeviceID;
+        entry.channel = uint8_t(row.channel);
+        entry.wndNo = uint8_t(row.wnd);
+        entry.recordType = 4;
+        entry.beginTime = beginOf(row);
+        entry.endTime = beginOf(row) + 180;
+        entry.fileSize = 5;
+        ASSERT_TRUE(storage->insertRecord(&entry, row.path));
+        if (!row.left)
+            ASSERT_TRUE(QFile::remove(row.path));
+    }
+    // A file of a window folder whose row is gone.
+    const QString lost = own + "/6/20240301102700000.avi";
+    ASSERT_TRUE(WriteAll(lost, frames));
+
+    // The file loses a table: it is set aside, its rows still readable.
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    const QString db = AliceFolder() + "/storage.db";
+    Rows(db, "DROP TABLE Plan");
+
+    LogIn("alice");
+    const auto rebuilt = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    ASSERT_EQ(CopiesOf(db).size(), 1);
+    std::list<RecordFileEntry> found;
+    std::list<QString> paths;
+    ASSERT_EQ(rebuilt->queryRecordsOfChannel(gate.DeviceID, 2, 0, INT32_MAX, &found, 4, &paths), 2);
+    EXPECT_EQ(found.front().wndNo, 6);
+    EXPECT_EQ(found.front().endTime, beginOf(rows[0]) + 180);
+    EXPECT_EQ(rebuilt->queryRecordsOfChannel(gate.DeviceID, 1, 0, INT32_MAX, &found, 4, &paths), 1);
+    EXPECT_EQ(paths.front(), rows[3].path);
+    EXPECT_EQ(Rows(db, "SELECT FilePath, DevID, Wnd FROM ManualRecord ORDER BY ID"),
+        (QList<QStringList> { { rows[0].path, QString::number(gate.DeviceID), "6" },
+            { rows[1].path, QString::number(gate.DeviceID), "6" },
+            { rows[3].path, QString::number(gate.DeviceID), "5" }, { lost, "0", "5" } }));
 }
