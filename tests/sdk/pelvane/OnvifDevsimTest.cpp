@@ -559,7 +559,7 @@ protected:
 
 TEST_F(OnvifDevsim, GetServicesListsEveryServiceWithItsVersionAndCapabilitiesOnRequest)
 {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     const Node with = Call("/onvif/device_service",
         "<tds:GetServices><tds:IncludeCapability>true</tds:IncludeCapability></tds:GetServices>");
     std::map<QString, const Node *> services;
@@ -598,7 +598,7 @@ TEST_F(OnvifDevsim, GetServicesListsEveryServiceWithItsVersionAndCapabilitiesOnR
 
 TEST_F(OnvifDevsim, SnapshotUriGivesAJpegOfTheCurrentPicture)
 {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     int status = 0;
     const Node answer = Call("/onvif/media_service",
         "<trt:GetSnapshotUri><trt:ProfileToken>Profile_1_1</trt:ProfileToken></trt:GetSnapshotUri>", &status);
@@ -636,7 +636,7 @@ TEST_F(OnvifDevsim, SnapshotUriGivesAJpegOfTheCurrentPicture)
 
 TEST_F(OnvifDevsim, SnapshotAddressIsBehindHttpDigest)
 {
-    StartCamera(QJsonObject { { "address", "127.0.9.1" } });
+    ASSERT_NO_FATAL_FAILURE(StartCamera(QJsonObject { { "address", "127.0.9.1" } }));
     const QByteArray path = SnapshotPath("Profile_0_0");
     const std::string &address = Device().address;
     const quint16 port = Device().port;
@@ -696,7 +696,7 @@ TEST_F(OnvifDevsim, SnapshotAddressIsBehindHttpDigest)
 
 TEST_F(OnvifDevsim, PtzNodesAndStatusFollowTheMoves)
 {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     const Node nodes = Call("/onvif/ptz_service", "<tptz:GetNodes/>");
     std::set<QString> tokens;
     for (const Node *node : nodes.All(QStringLiteral("PTZNode"))) {
@@ -743,7 +743,7 @@ TEST_F(OnvifDevsim, PtzNodesAndStatusFollowTheMoves)
 
 TEST_F(OnvifDevsim, GotoPresetMovesTheHeadToWhereThePresetWasSet)
 {
-    StartCamera(QJsonObject { { "address", "127.0.9.2" } });
+    ASSERT_NO_FATAL_FAILURE(StartCamera(QJsonObject { { "address", "127.0.9.2" } }));
     struct Place
     {
         double pan = 0;
@@ -830,7 +830,7 @@ TEST_F(OnvifDevsim, GotoPresetMovesTheHeadToWhereThePresetWasSet)
 
 TEST_F(OnvifDevsim, EventPropertiesNameTheTopicsOfTheAlarmsItRaises)
 {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     const Node answer = Call("/onvif/event_service", "<tev:GetEventProperties/>");
     const Node *topics = answer.Find(QStringLiteral("TopicSet"));
     ASSERT_NE(nullptr, topics);
@@ -863,7 +863,7 @@ TEST_F(OnvifDevsim, EventPropertiesNameTheTopicsOfTheAlarmsItRaises)
 
 TEST_F(OnvifDevsim, PullsWaitTheirTimeOutRenewalsTellTheTimesAndAlarmsEndAWait)
 {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     const Node created = Call("/onvif/event_service",
         "<tev:CreatePullPointSubscription><tev:InitialTerminationTime>PT60S</tev:InitialTerminationTime>"
         "</tev:CreatePullPointSubscription>");
@@ -920,7 +920,7 @@ TEST_F(OnvifDevsim, PullsWaitTheirTimeOutRenewalsTellTheTimesAndAlarmsEndAWait)
 // device IO service's tokens.
 TEST_F(OnvifDevsim, EventFaultsOnCommandAndInitialStates)
 {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     const auto events = [&](const QJsonObject &settings) {
         QJsonObject request = settings;
         request.insert("cmd", "events");
@@ -1013,7 +1013,7 @@ TEST_F(OnvifDevsim, EventFaultsOnCommandAndInitialStates)
 
 TEST_F(OnvifDevsim, UnsupportedCallsAreReceiverFaultsAndEncoderSettingsCarryMulticastAndSessionTimeout)
 {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     int status = 0;
     const Node fault = Call("/onvif/device_service",
         "<tds:GetDot11Status><tds:InterfaceToken>x</tds:InterfaceToken>"
@@ -1056,7 +1056,7 @@ TEST_F(OnvifDevsim, UnsupportedCallsAreReceiverFaultsAndEncoderSettingsCarryMult
 
 TEST_F(OnvifDevsim, StreamUrisFollowTheTransportAndRtpGoesOverUdpTcpAndHttp)
 {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     const QUrl udp = StreamUri("RTP-Unicast", "UDP");
     const QUrl rtsp = StreamUri("RTP-Unicast", "RTSP");
     const QUrl http = StreamUri("RTP-Unicast", "HTTP");
@@ -1129,7 +1129,7 @@ TEST_F(OnvifDevsim, StreamUrisFollowTheTransportAndRtpGoesOverUdpTcpAndHttp)
 // is refused, and the stream plays on.
 TEST_F(OnvifDevsim, SettingUpAStreamAgainIsRefusedAndTheStreamPlaysOn)
 {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     const QUrl url = StreamUri("RTP-Unicast", "RTSP");
     const QByteArray uri = url.toString().toUtf8();
     const quint16 port = static_cast<quint16>(url.port());
@@ -1169,7 +1169,7 @@ TEST_F(OnvifDevsim, SettingUpAStreamAgainIsRefusedAndTheStreamPlaysOn)
 
 TEST_F(OnvifDevsim, RtpTimestampsStepByTheFramesOwnTimes)
 {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     const QUrl url = StreamUri("RTP-Unicast", "RTSP");
     const QByteArray uri = url.toString().toUtf8();
     Rtsp client(
@@ -1198,7 +1198,7 @@ TEST_F(OnvifDevsim, RtpTimestampsStepByTheFramesOwnTimes)
 
 TEST_F(OnvifDevsim, LibavformatReadsTheStreamOverUdpAndTunnelledInHttp)
 {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     av_log_set_level(AV_LOG_QUIET);
     const QUrl url = StreamUri("RTP-Unicast", "RTSP");
     for (const char *transport : { "udp", "http" }) {
@@ -1227,7 +1227,7 @@ TEST_F(OnvifDevsim, LibavformatReadsTheStreamOverUdpAndTunnelledInHttp)
 
 TEST_F(OnvifDevsim, DiscoveryAnswersMatchingProbesWithAUuidEndpoint)
 {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     QUdpSocket socket;
     ASSERT_TRUE(socket.bind(QHostAddress::LocalHost, 0));
     const QString xaddr = Base() + "/onvif/device_service";

@@ -358,7 +358,7 @@ protected:
 
 TEST_F(PelvaneDevsim, LogsInWithTheDeviceRecordsAndAWrongPasswordGivesThePasswordCode)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     int error = 1;
     EXPECT_EQ(PELVANE_ERR_PASSWORD, Login("wrong", &error));
     EXPECT_EQ(PELVANE_ERR_PASSWORD, error);
@@ -388,7 +388,7 @@ TEST_F(PelvaneDevsim, LogsInWithTheDeviceRecordsAndAWrongPasswordGivesThePasswor
 
 TEST_F(PelvaneDevsim, WrongDigestsReplayedNoncesAndClearPasswordsAreRefused)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     const CDevsimFixture::Device &device = m_sim.Devices().front();
     uint32_t address = 0;
     ASSERT_EQ(1, inet_pton(AF_INET, device.address.c_str(), &address));
@@ -424,7 +424,7 @@ TEST_F(PelvaneDevsim, WrongDigestsReplayedNoncesAndClearPasswordsAreRefused)
 
 TEST_F(PelvaneDevsim, LiveVideoArrivesAsPrivateFramesThatTrobbleSplitsAndThePlayerDecodes)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     const int handle = Login();
     ASSERT_GT(handle, 0);
     Collector collector;
@@ -500,7 +500,7 @@ TEST_F(PelvaneDevsim, LiveVideoArrivesAsPrivateFramesThatTrobbleSplitsAndThePlay
 
 TEST_F(PelvaneDevsim, PtzMovesStopsAndPresetsReachTheDeviceAndTheRestIsRefused)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     const int handle = Login();
     ASSERT_GT(handle, 0);
     const auto ptz = [&](int code, int param, int stop) {
@@ -575,7 +575,7 @@ TEST_F(PelvaneDevsim, DiscoveryFindsTheCameraAndTheRecorder)
 // The search tells them apart.
 TEST_F(PelvaneDevsim, DiscoveryFindsTwoSimulatorsSharingSerialAndAddress)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     CDevsimFixture other;
     std::string error;
     ASSERT_TRUE(other.Start(Camera(), &error)) << error;
@@ -635,7 +635,7 @@ TEST_F(PelvaneDevsim, TheRecorderReportsItsChannelTable)
 
 TEST_F(PelvaneDevsim, SetTimeArrivesAsUtcWithTheZone)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     const int handle = Login();
     ASSERT_GT(handle, 0);
     Pelvane_Time time {};
@@ -665,7 +665,7 @@ TEST_F(PelvaneDevsim, SetTimeArrivesAsUtcWithTheZone)
 
 TEST_F(PelvaneDevsim, RebootDropsTheLogIn)
 {
-    StartSim(Camera(QJsonObject { { "rebootMs", 300 } }));
+    ASSERT_NO_FATAL_FAILURE(StartSim(Camera(QJsonObject { { "rebootMs", 300 } })));
     Disconnects disconnects;
     Pelvane_SetDisconnectCallBack(&Disconnects::Callback, reinterpret_cast<intptr_t>(&disconnects));
     const int handle = Login();
@@ -699,7 +699,7 @@ TEST_F(PelvaneDevsim, RebootDropsTheLogIn)
 
 TEST_F(PelvaneDevsim, PullPointAlarmsReachTheAlarmCallback)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     Alarms alarms;
     Pelvane_SetAlarmCallBack(&Alarms::Callback, reinterpret_cast<intptr_t>(&alarms));
     const int handle = Login();
@@ -734,7 +734,7 @@ TEST_F(PelvaneDevsim, PullPointAlarmsReachTheAlarmCallback)
 // raised meanwhile arrives, as a change or as the new subscription's state.
 TEST_F(PelvaneDevsim, LiveViewPlaysOnThroughClosedPullsAndAlarmsResumeAfterTheCameraForgetsTheSubscription)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     auto events = [&](const QJsonObject &settings) {
         QJsonObject request = settings;
         request.insert("cmd", "events");
@@ -806,7 +806,7 @@ TEST_F(PelvaneDevsim, LiveViewPlaysOnThroughClosedPullsAndAlarmsResumeAfterTheCa
 // detectors on their video sources'.
 TEST_F(PelvaneDevsim, InputsAndDetectorsArriveOnTheirOwnChannels)
 {
-    StartSim(Camera(QJsonObject { { "analogChannels", 2 }, { "alarmInputs", 3 } }));
+    ASSERT_NO_FATAL_FAILURE(StartSim(Camera(QJsonObject { { "analogChannels", 2 }, { "alarmInputs", 3 } })));
     ASSERT_TRUE(
         m_sim.Control(QJsonObject { { "cmd", "events" }, { "device", 0 }, { "initial", true }, { "refuse", 1 } })
             .value("ok")
@@ -879,7 +879,7 @@ TEST_F(PelvaneDevsim, AnAlarmCallbackMayEndItsOwnSubscription)
             self->changed.notify_all();
         }
     };
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     struct Case
     {
         const char *name;
@@ -939,7 +939,7 @@ TEST_F(PelvaneDevsim, UnsubscribingWaitsForTheAlarmCallbackInProgress)
             self->inside = false;
         }
     };
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     Blocker blocker;
     Pelvane_SetAlarmCallBack(&Blocker::Callback, reinterpret_cast<intptr_t>(&blocker));
     const int handle = Login();
@@ -975,7 +975,7 @@ TEST_F(PelvaneDevsim, UnsubscribingWaitsForTheAlarmCallbackInProgress)
 // stream address.
 TEST_F(PelvaneDevsim, NoByteTheDeviceReceivedAndNoLogLineHoldsThePassword)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     LogCapture logs;
     const int handle = Login();
     ASSERT_GT(handle, 0);
@@ -1009,7 +1009,7 @@ TEST_F(PelvaneDevsim, NoByteTheDeviceReceivedAndNoLogLineHoldsThePassword)
 // refused) and its log lines, ours and libavformat's, show none of them.
 TEST_F(PelvaneDevsim, CredentialsInAStreamAddressReachNoLogLine)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     const int handle = Login();
     ASSERT_GT(handle, 0);
     const QJsonArray devices = m_sim.Control(QJsonObject { { "cmd", "list" } }).value("devices").toArray();
@@ -1064,7 +1064,7 @@ TEST_F(PelvaneDevsim, CredentialsInAStreamAddressReachNoLogLine)
 // is not opened, so nothing connects there and no credentials go there.
 TEST_F(PelvaneDevsim, StreamAddressesElsewhereAreRefusedAndNothingConnectsThere)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     const std::string own = m_sim.Devices().front().address;
     ASSERT_NE(own, kOtherHost);
     const int handle = Login();
@@ -1099,7 +1099,7 @@ TEST_F(PelvaneDevsim, StreamAddressesElsewhereAreRefusedAndNothingConnectsThere)
 // The device's own RTSP server sending us elsewhere is refused the same way.
 TEST_F(PelvaneDevsim, ARedirectToAnotherHostIsNotFollowed)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     const std::string own = m_sim.Devices().front().address;
     const int handle = Login();
     ASSERT_GT(handle, 0);
@@ -1122,7 +1122,7 @@ TEST_F(PelvaneDevsim, ARedirectToAnotherHostIsNotFollowed)
 // libavformat's own at its most talkative.
 TEST_F(PelvaneDevsim, BasicAuthenticationOnTheDevicesHostLeavesNoCredentialsInAnyLog)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     const std::string own = m_sim.Devices().front().address;
     const int handle = Login();
     ASSERT_GT(handle, 0);
@@ -1204,7 +1204,7 @@ std::string ThirdPartyRtsp(const std::string &request, const std::string &setup,
 // nothing connects there.
 TEST_F(PelvaneDevsim, OtherTransportsAreNotSentToAnotherHost)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     const std::string own = m_sim.Devices().front().address;
     const int handle = Login();
     ASSERT_GT(handle, 0);
@@ -1252,7 +1252,7 @@ TEST_F(PelvaneDevsim, OtherTransportsAreNotSentToAnotherHost)
 // device's next stream asks for the tunnel first.
 TEST_F(PelvaneDevsim, ADeviceTakingOnlyTheHttpTunnelStreamsAndTheTunnelIsRemembered)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     ASSERT_TRUE(m_sim.Control(QJsonObject { { "cmd", "transports" }, { "device", 0 }, { "allow", "http" } })
                     .value("ok")
                     .toBool());
@@ -1293,7 +1293,7 @@ class PelvaneHostLogCallback : public PelvaneDevsim
 
 TEST_F(PelvaneHostLogCallback, NoRequestGoesElsewhereAndTheDevicesOwnRedirectPlays)
 {
-    StartSim();
+    ASSERT_NO_FATAL_FAILURE(StartSim());
     const std::string own = m_sim.Devices().front().address;
     const int handle = Login();
     ASSERT_GT(handle, 0);
