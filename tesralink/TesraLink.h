@@ -89,6 +89,11 @@
  * aside as "<file>.damaged-<time>" and is not made again on its own; the
  * error log names what was found. */
 #define TESRA_CLIENT_ERROR_STORE_DAMAGED (-48)
+/* A store the call needs (users.db, devices.db) was held locked by another
+ * program for longer than the library waits when it was opened: the file is
+ * left as it is, and the store opens it at the next start of the library (a
+ * log-in tries users.db again). The error log names the file. */
+#define TESRA_CLIENT_ERROR_STORE_BUSY (-49)
 /* From the add-device functions: the table is full (1000 devices). As a
  * device result: success that takes effect after the device reboots. */
 #define TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT (-100)

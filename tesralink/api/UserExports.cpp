@@ -25,16 +25,18 @@ int CopyUser(const UserInfoPtr &user, Tesra_UserInfo *out)
     return 1;
 }
 
-// A user not found: with a damaged users.db nobody is found, and that is the answer.
+// A user not found: with a damaged or busy users.db nobody is found, and that is the answer.
 int UserMissing()
 {
-    return CUserInfoManager::Instance()->isDamaged() ? TESRA_CLIENT_ERROR_STORE_DAMAGED
-                                                     : TESRA_CLIENT_ERROR_USER_NOTEXIST;
+    const int unavailable = CUserInfoManager::Instance()->unavailable();
+    return unavailable != 0 ? unavailable : TESRA_CLIENT_ERROR_USER_NOTEXIST;
 }
 
 int LoginLocal(const QByteArray &name, const QByteArray &password)
 {
     const auto center = CDataCenter::Instance();
+    // users.db held by another program at the start is tried again.
+    CUserInfoManager::reopenIfBusy();
     const UserInfoPtr user = center->GetUserByName(name);
     if (!user)
         return UserMissing();

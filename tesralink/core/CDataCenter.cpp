@@ -510,8 +510,8 @@ int CDataCenter::AddGroup(const QByteArray &name)
 {
     m_loader->WaitUntilLoaded();
     const auto store = CDeviceInfoManager::Instance();
-    if (store->isDamaged())
-        return TESRA_CLIENT_ERROR_STORE_DAMAGED;
+    if (const int refused = store->unavailable())
+        return refused;
     QMutexLocker edit(&m_deviceEditMutex);
     if (store->getGroupByName(QString::fromUtf8(name)))
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
@@ -528,8 +528,8 @@ int CDataCenter::AddDevice(Tesra_DeviceInfo *record, int addMode)
     m_loader->WaitUntilLoaded();
     // Taken (and opened, which may raise an event) before the lock.
     const auto store = CDeviceInfoManager::Instance();
-    if (store->isDamaged())
-        return TESRA_CLIENT_ERROR_STORE_DAMAGED;
+    if (const int refused = store->unavailable())
+        return refused;
     {
         QMutexLocker edit(&m_deviceEditMutex);
         const int refused = CheckNewDeviceLocked(*store, *record, addMode);

@@ -457,6 +457,15 @@ bool CDeviceInfoManager::isDamaged() const
     return m_connection && m_connection->IsDamaged();
 }
 
+int CDeviceInfoManager::unavailable() const
+{
+    if (!m_connection)
+        return 0;
+    if (m_connection->IsDamaged())
+        return TESRA_CLIENT_ERROR_STORE_DAMAGED;
+    return m_connection->IsBusy() ? TESRA_CLIENT_ERROR_STORE_BUSY : 0;
+}
+
 QString CDeviceInfoManager::userFolder() const
 {
     return m_session->UserFolder();

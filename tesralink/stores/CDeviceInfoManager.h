@@ -24,7 +24,9 @@
 //
 // A devices.db that is not a whole database (CStoreConnection) is set aside
 // and not made again: the store then has no database, isDamaged() says so,
-// and the callers answer TESRA_CLIENT_ERROR_STORE_DAMAGED.
+// and the callers answer TESRA_CLIENT_ERROR_STORE_DAMAGED. A devices.db that
+// another program held locked is left as it is and the store has no database
+// in this run: the callers answer TESRA_CLIENT_ERROR_STORE_BUSY.
 #pragma once
 
 #include "TesraLink.h"
@@ -64,6 +66,9 @@ public:
     bool hasDatabase() const;
     // Whether its devices.db was found damaged: it has no database.
     bool isDamaged() const;
+    // TESRA_CLIENT_ERROR_STORE_DAMAGED, TESRA_CLIENT_ERROR_STORE_BUSY (another
+    // program held devices.db when it was opened) or 0.
+    int unavailable() const;
     // The user folder the store was made for.
     QString userFolder() const;
     // The rows of Devices as the database holds them now (without their

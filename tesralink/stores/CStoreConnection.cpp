@@ -62,6 +62,10 @@ thread_local ThreadConnections t_connections;
 
 std::atomic<int> g_storeSerial { 0 };
 
+// How long a statement waits for a lock another connection holds; a file
+// still held after it counts as busy.
+const int kBusyWaitMs = 5000;
+
 // The files checked when they are opened: the tables each must hold, and
 // what fills a new file when a damaged one was set aside (none: the store
 // stays without a database).
@@ -100,33 +104,78 @@ QString DamagedCopyOf(const QString &path)
     return copies.isEmpty() ? QString() : copies.last();
 }
 
-// What is wrong with the open file, or the empty text when it is whole and
-// holds every table.
-QString DamageOf(const QSqlDatabase &db, std::initializer_list<const char *> tables)
+// What the check of an open file found.
+struct Verdict
+{
+    enum Kind {
+        Whole, // whole, with every table
+        Damaged, // the check ran and found faults, or SQLite calls the file no database
+        Busy, // another connection held the file longer than the busy timeout
+        Failed // the check could not run for another reason (input/output, memory)
+    };
+    Kind kind = Whole;
+    QString text;
+};
+
+// A statement's failure: only SQLite's own word for a damaged file counts as
+// damage; a lock held elsewhere is no fault of the file.
+Verdict FailureOf(const QSqlError &error)
+{
+    Verdict verdict;
+    verdict.text = error.text();
+    bool known = false;
+    switch (error.nativeErrorCode().toInt(&known) & 0xff) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        verdict.kind = Verdict::Busy;
+        break;
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        verdict.kind = Verdict::Damaged;
+        break;
+    default:
+        verdict.kind = Verdict::Failed;
+        break;
+    }
+    return verdict;
+}
+
+Verdict Damaged(const QString &text)
+{
+    Verdict verdict;
+    verdict.kind = Verdict::Damaged;
+    verdict.text = text;
+    return verdict;
+}
+
+// Checks the open file: whole and holding every table.
+Verdict CheckOpenFile(const QSqlDatabase &db, std::initializer_list<const char *> tables)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-        return q.lastError().text();
+        return FailureOf(q.lastError());
     while (q.next()) {
         const QString line = q.value(0).toString();
         if (line != QLatin1String("ok"))
-            return line;
+            return Damaged(line);
     }
     if (q.lastError().isValid())
-        return q.lastError().text();
+        return FailureOf(q.lastError());
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
-        return q.lastError().text();
+        return FailureOf(q.lastError());
     QSet<QString> names;
     while (q.next())
         names.insert(q.value(0).toString());
+    if (q.lastError().isValid())
+        return FailureOf(q.lastError());
     for (const char *table : tables) {
         if (!names.contains(QLatin1String(table)))
-            return QStringLiteral("no table %1").arg(QLatin1String(table));
+            return Damaged(QStringLiteral("no table %1").arg(QLatin1String(table)));
     }
-    return QString();
+    return Verdict();
 }
 
-void LogDamage(const QString &text)
+void LogStore(const QString &text)
 {
     qCWarning(lcStores).noquote() << text;
     CWriteLogThread::Instance()->WriteLog(text);
@@ -190,30 +239,47 @@ bool CStoreConnection::Open(QString *error)
             const QString text = QStringLiteral("database %1 is missing and its damaged copy %2 is kept: restore the "
                                                 "file, or remove the copy to start with an empty one")
                                      .arg(fileName, copy);
-            LogDamage(text);
+            LogStore(text);
             if (error)
                 *error = text;
             return false;
         }
     }
     m_tried = false;
-    QString damage;
+    Verdict verdict;
     QString openError;
     {
         QSqlDatabase db = Database();
         m_opened = db.isOpen();
         if (m_opened && existed)
-            damage = DamageOf(db, check->tables);
+            verdict = CheckOpenFile(db, check->tables);
         else if (!m_opened)
             openError = db.lastError().text();
     }
     m_tried = true;
-    if (!damage.isEmpty()) {
+    if (verdict.kind == Verdict::Busy || verdict.kind == Verdict::Failed) {
+        // Nothing says the file is damaged: it stays where it is, for the
+        // next start (or the program that holds it) to open.
+        RemoveConnection(ThreadConnectionName());
+        m_opened = false;
+        m_busy = verdict.kind == Verdict::Busy;
+        const QString text = m_busy
+            ? QStringLiteral("database %1 is held by another program (%2): left as it is, not opened")
+                  .arg(fileName, verdict.text)
+            : QStringLiteral("database %1 could not be checked (%2): left as it is, not opened")
+                  .arg(fileName, verdict.text);
+        LogStore(text);
+        if (error)
+            *error = text;
+        return false;
+    }
+    if (verdict.kind == Verdict::Damaged) {
+        const QString &damage = verdict.text;
         RemoveConnection(ThreadConnectionName());
         const QString aside = SetAside();
         if (!aside.isEmpty() && check->rebuilt) {
-            LogDamage(QStringLiteral("database %1 is damaged (%2): kept as %3, made anew")
-                          .arg(fileName, damage, QFileInfo(aside).fileName()));
+            LogStore(QStringLiteral("database %1 is damaged (%2): kept as %3, made anew")
+                         .arg(fileName, damage, QFileInfo(aside).fileName()));
             m_tried = false;
             m_opened = Database().isOpen();
             m_tried = true;
@@ -226,7 +292,7 @@ bool CStoreConnection::Open(QString *error)
                 ? QStringLiteral("database %1 is damaged (%2) and could not be set aside").arg(fileName, damage)
                 : QStringLiteral("database %1 is damaged (%2): kept as %3")
                       .arg(fileName, damage, QFileInfo(aside).fileName());
-            LogDamage(text);
+            LogStore(text);
             if (error)
                 *error = text;
             return false;
@@ -268,7 +334,7 @@ QSqlDatabase CStoreConnection::Database()
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
     {
         QMutexLocker lock(&RegistryMutex());
         Registry().insert(name);

@@ -21,6 +21,14 @@
 // stores stay without a database and report IsDamaged(), also in later runs
 // while the damaged copy lies beside a missing file, so a damaged users.db
 // never brings the first-run administrator back.
+//
+// Only what SQLite calls damaged is set aside: a check that runs and finds
+// faults or missing tables, or a file SQLite calls corrupt or no database. A
+// file another program holds locked for longer than the busy timeout (a
+// shell or a backup in a write transaction) is busy: it stays where it is,
+// the store has no database in this run and reports IsBusy(), and the next
+// store made on it opens it normally once the other program lets go. Any
+// other failure of the check leaves the file as it is too.
 #pragma once
 
 #include <QRecursiveMutex>
@@ -52,6 +60,9 @@ public:
     // The file was found damaged (or is missing beside a damaged copy): the
     // store has no database in this run.
     bool IsDamaged() const { return m_damaged; }
+    // Another program held the file locked while it was checked: the store
+    // has no database in this run; the file is as it was.
+    bool IsBusy() const { return m_busy; }
     QString Path() const { return m_path; }
     QRecursiveMutex &StatementLock() { return m_statementLock; }
 
@@ -70,5 +81,6 @@ private:
     bool m_opened = false;
     bool m_tried = false;
     bool m_damaged = false;
+    bool m_busy = false;
     QRecursiveMutex m_statementLock;
 };

@@ -112,6 +112,31 @@ bool CUserInfoManager::isDamaged() const
     return m_connection->IsDamaged();
 }
 
+bool CUserInfoManager::isBusy() const
+{
+    return m_connection->IsBusy();
+}
+
+int CUserInfoManager::unavailable() const
+{
+    if (m_connection->IsDamaged())
+        return TESRA_CLIENT_ERROR_STORE_DAMAGED;
+    return m_connection->IsBusy() ? TESRA_CLIENT_ERROR_STORE_BUSY : 0;
+}
+
+std::shared_ptr<CUserInfoManager> CUserInfoManager::reopenIfBusy()
+{
+    const auto held = Peek();
+    if (!held || !held->isBusy())
+        return Instance();
+    // Callers holding the busy store keep it until they let go; the next
+    // Instance() opens the file again.
+    Holder::UnInstance();
+    const auto store = Instance();
+    store->readAllUsers();
+    return store;
+}
+
 QSqlDatabase CUserInfoManager::db()
 {
     return m_connection->Database();
@@ -152,8 +177,8 @@ int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
 {
     if (!record)
         return 0;
-    if (isDamaged())
-        return TESRA_CLIENT_ERROR_STORE_DAMAGED;
+    if (const int refused = unavailable())
+        return refused;
     const QByteArray name = fieldBytes(record->Name, sizeof(record->Name));
     QString hex;
     if (!isSafeUserName(name) || !HashField(record->Password, sizeof(record->Password), &hex))
@@ -187,8 +212,8 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
 {
     if (!record)
         return -1;
-    if (isDamaged())
-        return TESRA_CLIENT_ERROR_STORE_DAMAGED;
+    if (const int refused = unavailable())
+        return refused;
     const QByteArray name = fieldBytes(record->Name, sizeof(record->Name));
     // An empty password keeps the one the user has.
     const bool newPassword = record->Password[0] != '\0';
@@ -403,8 +428,8 @@ bool CUserInfoManager::readAllUsers()
 
 int CUserInfoManager::checkUserPassword(const QByteArray &name, const QByteArray &password)
 {
-    if (isDamaged())
-        return TESRA_CLIENT_ERROR_STORE_DAMAGED;
+    if (const int refused = unavailable())
+        return refused;
     int id = 0;
     QByteArray stored;
     {

@@ -12,7 +12,10 @@
 // made again: CStoreConnection sets it aside, and the store stays without
 // users (isDamaged(); its calls answer TESRA_CLIENT_ERROR_STORE_DAMAGED), so
 // the first-run administrator and its built-in password never come back in
-// place of the operator's. Only a users.db that did not exist gets one.
+// place of the operator's. Only a users.db that did not exist gets one. A
+// users.db another program held locked is left as it is: the store has no
+// users (isBusy(); its calls answer TESRA_CLIENT_ERROR_STORE_BUSY) until
+// reopenIfBusy() makes it anew, which a log-in does.
 //
 // User names become folder names (data/users/<name>): a name with "/", "\",
 // "..", a leading "." or a control character is refused, and a user's folder
@@ -58,12 +61,21 @@ public:
 
     // Whether users.db was found damaged: the store has no users.
     bool isDamaged() const;
+    // Whether another program held users.db when it was opened: the store
+    // has no users in this run.
+    bool isBusy() const;
+    // TESRA_CLIENT_ERROR_STORE_DAMAGED or TESRA_CLIENT_ERROR_STORE_BUSY when
+    // the store has no users for either reason, else 0.
+    int unavailable() const;
+    // The store; one whose users.db was busy is made anew first (and its
+    // users read), so a later log-in finds the file once it is free.
+    static std::shared_ptr<CUserInfoManager> reopenIfBusy();
 
     // The new user's id, 0 on failure (a name in use or not allowed among
-    // them), TESRA_CLIENT_ERROR_STORE_DAMAGED with a damaged users.db.
+    // them), unavailable() without users.db.
     int insertUser(const Tesra_UserInfo *record);
     // 1 updated, 0 updated in the database but not in memory, -1 failed, -2 the
-    // new name belongs to another user, TESRA_CLIENT_ERROR_STORE_DAMAGED. An
+    // new name belongs to another user, unavailable() without users.db. An
     // empty Password keeps the user's password.
     int updateUser(int id, const Tesra_UserInfo *record);
     bool deleteUserByName(const QByteArray &name);
@@ -78,7 +90,7 @@ public:
     bool readAllUsers();
     // -8 no such user, -7 another password, 1 equal (then a stored value of
     // an older form or of fewer rounds is replaced by a current hash);
-    // TESRA_CLIENT_ERROR_STORE_DAMAGED with a damaged users.db.
+    // unavailable() without users.db.
     int checkUserPassword(const QByteArray &name, const QByteArray &password);
     // -8 no such user, else the bits (as a signed 16-bit value) AND the user's Right.
     int checkUserRight(const QByteArray &name, int bits);

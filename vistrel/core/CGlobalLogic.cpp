@@ -259,6 +259,8 @@ QString CGlobalLogic::errorText(int code)
         return tr("No folder to write to");
     case -48:
         return tr("The user or device data file is damaged: it was kept aside (see the error log)");
+    case -49:
+        return tr("The user or device data file is in use by another program: try again once it lets go");
     case -100:
         return tr("Success") + QLatin1Char(',') + tr("Take effect affter reboot device");
     case -128:

@@ -28,6 +28,7 @@ TEST(GlobalLogicText, ErrorTexts)
         { -46, "Disk is full" },
         { -47, "No folder to write to" },
         { -48, "The user or device data file is damaged: it was kept aside (see the error log)" },
+        { -49, "The user or device data file is in use by another program: try again once it lets go" },
         { -100, "Success,Take effect affter reboot device" },
         { -128, "4G device illegal traffic card" },
         { -9, "Unknown Error-9" },
