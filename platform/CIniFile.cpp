@@ -1,12 +1,23 @@
 #include "CIniFile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcIni, "platform.ini")
 
 const int kLockWaitMs = 5000;
 const int kStaleLockMs = 30000;
@@ -85,17 +96,135 @@ QString ReadQuoted(const QString &raw, int &pos)
     return out;
 }
 
-QString ReadFile(const QString &path, bool *ok)
+QMutex g_refusedMutex;
+
+// Paths refused since they were last read: each is logged once.
+QSet<QString> &Refused()
 {
-    QFile file(path);
-    *ok = true;
-    if (!file.exists())
-        return QString();
-    if (!file.open(QIODevice::ReadOnly)) {
-        *ok = false;
-        return QString();
+    static QSet<QString> paths;
+    return paths;
+}
+
+const char *KindOf(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return "a symbolic link";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+void Refuse(const QString &path, mode_t mode)
+{
+    {
+        QMutexLocker lock(&g_refusedMutex);
+        if (Refused().contains(path))
+            return;
+        Refused().insert(path);
     }
-    return QString::fromUtf8(file.readAll());
+    qCWarning(lcIni).noquote() << QStringLiteral("%1 is %2, not a regular file: it is neither read nor written")
+                                      .arg(path, QLatin1String(KindOf(mode)));
+}
+
+void Accepted(const QString &path)
+{
+    QMutexLocker lock(&g_refusedMutex);
+    Refused().remove(path);
+}
+
+struct FileText
+{
+    bool ok = true; // missing, or a regular file read whole
+    bool exists = false;
+    mode_t mode = 0;
+    QString text;
+};
+
+// Only a regular file is read: a link is never followed (a write would then
+// replace the link's target), and a pipe or a device would block or answer
+// something else than settings.
+FileText ReadFile(const QString &path)
+{
+    FileText file;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0) {
+        file.ok = errno == ENOENT || errno == ENOTDIR;
+        return file;
+    }
+    file.exists = true;
+    file.ok = false;
+    if (!S_ISREG(info.st_mode)) {
+        Refuse(path, info.st_mode);
+        return file;
+    }
+    // What was put in its place since the look above is neither followed nor waited for.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            Refuse(path, S_IFLNK);
+        return file;
+    }
+    const bool known = ::fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        if (known)
+            Refuse(path, info.st_mode);
+        ::close(fd);
+        return file;
+    }
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return file;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<int>(got));
+    }
+    ::close(fd);
+    Accepted(path);
+    file.ok = true;
+    file.mode = info.st_mode & 07777;
+    file.text = QString::fromUtf8(bytes);
+    return file;
+}
+
+// Writes the text into a new file beside the path and renames it over the
+// path: a reader never sees half a file, and whatever stood at the path (a
+// link included) is replaced, never written through.
+bool ReplaceFile(const QString &path, const QByteArray &bytes, mode_t mode)
+{
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool written = ::fchmod(fd, mode) == 0;
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        written = put > 0;
+        done += put > 0 ? put : 0;
+    }
+    written = written && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temp.constData(), target.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -108,10 +237,9 @@ CIniFile::CIniFile(const QString &path)
 
 bool CIniFile::Reload()
 {
-    bool ok = false;
-    const QString text = ReadFile(m_path, &ok);
-    m_lines = Parse(text);
-    return ok;
+    const FileText file = ReadFile(m_path);
+    m_lines = Parse(file.text);
+    return file.ok;
 }
 
 void CIniFile::SplitKey(const QString &key, QString *section, QString *name)
@@ -359,11 +487,10 @@ bool CIniFile::Write(const QList<QPair<QString, QString>> &entries, const QStrin
         return false;
 
     // Another program may have changed the file since we read it.
-    bool ok = false;
-    const QString current = ReadFile(m_path, &ok);
-    if (!ok)
+    const FileText current = ReadFile(m_path);
+    if (!current.ok)
         return false;
-    QList<Line> lines = Parse(current);
+    QList<Line> lines = Parse(current.text);
     for (const auto &entry : entries) {
         // A value never spans lines: a line feed would start a new key.
         QString value = entry.second;
@@ -380,15 +507,7 @@ bool CIniFile::Write(const QList<QPair<QString, QString>> &entries, const QStrin
     }
     // Settings files may hold secrets: a new one is the owner's alone; an
     // existing one keeps its mode.
-    const bool existed = QFileInfo::exists(m_path);
-    QSaveFile file(m_path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!ReplaceFile(m_path, text.toUtf8(), current.exists ? current.mode : (S_IRUSR | S_IWUSR)))
         return false;
     m_lines = lines;
     return true;

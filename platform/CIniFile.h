@@ -8,6 +8,11 @@
 // A file the first write makes gets mode 0600; a write keeps the mode of an
 // existing file.
 //
+// Only a regular file is read or written: a path that is a symbolic link, a
+// named pipe, a device or a folder reads as empty (Reload() is false), every
+// write to it fails, and one warning names it. A link is never followed, so
+// its target is never written.
+//
 // Keys are written "Section/Name"; a key without "/" belongs to [General].
 // A missing file or key yields the default. The object keeps the contents it
 // read last; Reload() reads the file again.
@@ -24,7 +29,8 @@ public:
     explicit CIniFile(const QString &path);
 
     QString Path() const { return m_path; }
-    // Reads the file again; false when it exists but cannot be read.
+    // Reads the file again; false when it exists but cannot be read or is no
+    // regular file.
     bool Reload();
 
     bool Contains(const QString &key) const;

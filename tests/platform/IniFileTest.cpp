@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,4 +102,70 @@ TEST(IniFile, WritersOfOneFileLoseNothing)
             EXPECT_EQ(ini.Int(QStringLiteral("w%1/KEY%2").arg(t).arg(i), -1), i);
     }
     EXPECT_FALSE(QFile::exists(path + ".lock"));
+}
+
+// A settings path that is not a regular file is neither read nor written,
+// with one warning: a link's target (or the file it would make) stays as it
+// was, and a pipe never blocks the caller.
+TEST(IniFile, OnlyARegularFileIsReadOrWritten)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+              if (type == QtWarningMsg)
+                  warnings << text;
+          });
+    CTempHome home;
+    QTemporaryDir outside;
+    const QString target = outside.filePath("passwd");
+    const QByteArray targetText = "root:x:0:0:root:/root:/bin/bash\n[Local]\nLanguage=English\n";
+    WriteAll(target, targetText);
+    const QString missing = outside.filePath("made");
+    struct Case
+    {
+        const char *name;
+        std::function<bool(const QString &)> make;
+        std::function<bool(const QFileInfo &)> stays;
+    } cases[] = {
+        { "link", [&](const QString &path) { return QFile::link(target, path); },
+            [&](const QFileInfo &info) { return info.isSymLink() && info.symLinkTarget() == target; } },
+        { "dangling_link", [&](const QString &path) { return QFile::link(missing, path); },
+            [&](const QFileInfo &info) { return info.isSymLink() && info.symLinkTarget() == missing; } },
+        { "fifo", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+            [](const QFileInfo &info) {
+                struct stat st;
+                return ::lstat(QFile::encodeName(info.filePath()).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+            } },
+        { "folder", [](const QString &path) { return QDir().mkpath(path); },
+            [](const QFileInfo &info) { return info.isDir() && QDir(info.filePath()).isEmpty(); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(home.FilePath(c.name)));
+        const QString path = home.FilePath(QStringLiteral("%1/config.ini").arg(c.name));
+        ASSERT_TRUE(c.make(path));
+        warnings.clear();
+        RunWithWatchdog(c.name, std::chrono::seconds(20), [&] {
+            for (int pass = 0; pass < 2; ++pass) {
+                CIniFile ini(path);
+                EXPECT_FALSE(ini.Reload());
+                EXPECT_EQ(ini.String("Local/Language", "none").toStdString(), "none");
+                EXPECT_FALSE(ini.SetString("Path/RecordPath", "/mnt/rec"));
+                EXPECT_FALSE(ini.Remove("Local/Language"));
+            }
+        });
+        EXPECT_TRUE(c.stays(QFileInfo(path)));
+        EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+        if (!warnings.isEmpty())
+            EXPECT_TRUE(warnings.at(0).contains(path)) << warnings.at(0).toStdString();
+        // Nothing left beside it either: no temporary file, no lock.
+        EXPECT_EQ(QDir(home.FilePath(c.name))
+                      .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { "config.ini" });
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(ReadAll(target).toUtf8(), targetText);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

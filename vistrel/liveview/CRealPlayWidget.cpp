@@ -16,6 +16,7 @@
 #include "liveview/dialogs/CVideoColorDlg.h"
 #include "liveview/tour/CAddViewProjectDlg.h"
 #include "platform/CAppFolder.h"
+#include "platform/CIniFile.h"
 #include "ui/CMessageBox.h"
 #include "ui/CModelManager.h"
 #include "ui/CSkinManager.h"
@@ -36,7 +37,6 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QScreen>
-#include <QSettings>
 #include <QThread>
 #include <QTimerEvent>
 #include <QToolButton>
@@ -346,8 +346,7 @@ int CRealPlayWidget::chooseStream(int stream, int source) const
     const QString folder = userFolderPath(loginUserName());
     if (folder.isEmpty())
         return stream;
-    QSettings settings(folder + QStringLiteral("/config.ini"), QSettings::IniFormat);
-    if (!settings.value(QStringLiteral("Monitor/AutoStream"), false).toBool())
+    if (!CIniFile(folder + QStringLiteral("/config.ini")).Bool(QStringLiteral("Monitor/AutoStream"), false))
         return stream;
     const int shown = getWindowMode();
     if (shown <= 4)

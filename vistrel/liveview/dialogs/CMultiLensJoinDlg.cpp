@@ -5,6 +5,7 @@
 #include "core/RecordText.h"
 #include "core/UserFolder.h"
 #include "core/VistrelLog.h"
+#include "platform/CIniFile.h"
 #include "sdk/quodrel/Quodrel.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
@@ -20,7 +21,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
 #include <QSpacerItem>
 #include <QToolButton>
 
@@ -152,9 +152,9 @@ void CMultiLensJoinDlg::setDeviceInfo(long device, int channel)
     m_mergeValue = 32;
     const QString path = userConfigPath();
     if (!path.isEmpty()) {
-        QSettings settings(path, QSettings::IniFormat);
-        m_maxValue = settings.value(kMaxKey, 240).toInt();
-        m_mergeValue = settings.value(kMergeKey, 32).toInt();
+        const CIniFile settings(path);
+        m_maxValue = settings.Int(kMaxKey, 240);
+        m_mergeValue = settings.Int(kMergeKey, 32);
     }
     m_maxEdit->setText(QString::number(m_maxValue));
     m_mergeEdit->setText(QString::number(m_mergeValue));
@@ -182,9 +182,8 @@ void CMultiLensJoinDlg::onMerge()
     m_maxValue = m_maxEdit->text().toInt();
     const QString path = userConfigPath();
     if (!path.isEmpty()) {
-        QSettings settings(path, QSettings::IniFormat);
-        settings.setValue(kMaxKey, m_maxValue);
-        settings.setValue(kMergeKey, m_mergeValue);
+        CIniFile(path).SetRaw(
+            { qMakePair(kMaxKey, QString::number(m_maxValue)), qMakePair(kMergeKey, QString::number(m_mergeValue)) });
     }
     CGlobalLogic *logic = CGlobalLogic::Instance();
     m_picturePath = logic->getCapturePath() + QStringLiteral("/MultiLenPicture.bmp");
