@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -117,6 +120,38 @@ bool WriteKeys(const QString &path, QByteArray key, bool replace)
     return linked;
 }
 
+QMutex g_madeMutex;
+
+// Key files this process made because they were missing; their paths are
+// taken out once the loss of the former key has been told.
+QSet<QString> &MadeKeys()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+bool MadeInThisRun(const QString &path)
+{
+    QMutexLocker lock(&g_madeMutex);
+    return MadeKeys().contains(path);
+}
+
+// A value enciphered before the key file was made: the former key is lost.
+void WarnLostKey(const QString &path)
+{
+    {
+        QMutexLocker lock(&g_madeMutex);
+        if (!MadeKeys().remove(path))
+            return;
+    }
+    const QFileInfo info(path);
+    qCWarning(lcSecret).noquote() << QStringLiteral(
+        "%1 was missing beside the data of %2 and a new key was made: secrets enciphered with the "
+        "former key cannot be read. The device passwords of every user's devices.db and the kept "
+        "log-in and schedule program passwords of config.ini must be given again.")
+                                         .arg(info.fileName(), info.absolutePath());
+}
+
 bool CreateKey(const QString &path)
 {
     QByteArray key(CSecretCipher::kKeyBytes, '\0');
@@ -137,17 +172,12 @@ QByteArray CSecretCipher::LoadOrCreateKey(const QString &path)
     if (path.isEmpty())
         return QByteArray();
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
-        const QString folder = QFileInfo(path).absolutePath();
-        // Data without its key: a copy or restore that left the key behind.
-        if (QFileInfo(folder + QStringLiteral("/data")).isDir())
-            qCWarning(lcSecret).noquote()
-                << QStringLiteral("%1 is missing beside the data of %2; a new key is made. Secrets enciphered with "
-                                  "the former key cannot be read: the device passwords of every user's devices.db "
-                                  "and the kept log-in and schedule program passwords of config.ini must be given "
-                                  "again.")
-                       .arg(QFileInfo(path).fileName(), folder);
-        if (!CPrivateFile::MakeFolder(folder) || !CreateKey(path))
+        // Nothing is told yet: a first start has nothing enciphered, and a
+        // lost key shows only when a value it enciphered is met (Decipher).
+        if (!CPrivateFile::MakeFolder(QFileInfo(path).absolutePath()) || !CreateKey(path))
             return QByteArray();
+        QMutexLocker lock(&g_madeMutex);
+        MadeKeys().insert(path);
     }
     CPrivateFile::Tighten(path);
     return ReadKey(path);
@@ -186,7 +216,11 @@ bool CSecretCipher::AddKey(const QString &path, const QByteArray &key)
 
 CSecretCipher CSecretCipher::Installation()
 {
-    return CSecretCipher(LoadOrCreateKey(InstallationKeyPath()));
+    const QString path = InstallationKeyPath();
+    CSecretCipher cipher(LoadOrCreateKey(path));
+    if (MadeInThisRun(path))
+        cipher.m_madeKeyPath = path;
+    return cipher;
 }
 
 CSecretCipher::CSecretCipher(const QByteArray &key)
@@ -195,6 +229,7 @@ CSecretCipher::CSecretCipher(const QByteArray &key)
 
 CSecretCipher::CSecretCipher(const CSecretCipher &other)
     : m_key(other.m_key)
+    , m_madeKeyPath(other.m_madeKeyPath)
 { }
 
 CSecretCipher::~CSecretCipher()
@@ -274,6 +309,8 @@ CSecretCipher::Result CSecretCipher::Decipher(const QByteArray &stored, QByteArr
     }
     if (!ok) {
         Wipe(text);
+        if (!m_madeKeyPath.isEmpty())
+            WarnLostKey(m_madeKeyPath);
         return Refused;
     }
     const int nul = text.indexOf('\0');

@@ -9,6 +9,11 @@
 // installation's own (AddKey). The file then holds several keys of 32 bytes;
 // the first enciphers, every one deciphers.
 //
+// A key file made while data was there means the former key is lost. That is
+// told (one warning) only when a value of this form is met that the key made
+// in this run cannot decipher: a first start, with nothing enciphered yet,
+// tells nothing.
+//
 // Stored form, upper-case hexadecimal of:
 //   the version byte 0x02, a random 12-byte nonce, the enciphered text, the
 //   16-byte tag.
@@ -31,8 +36,9 @@ public:
     // "secret.key" in the application folder.
     static QString InstallationKeyPath();
     // The key of the file; when there is no file it is made first (32 bytes
-    // of RAND_bytes, mode 0600, written whole before anyone can see it). An
-    // unreadable or malformed file is never replaced: the result is empty.
+    // of RAND_bytes, mode 0600, written whole before anyone can see it) and
+    // noted as made in this run. An unreadable or malformed file is never
+    // replaced: the result is empty.
     static QByteArray LoadOrCreateKey(const QString &path);
     // The keys of the file, never made; empty when it is missing or malformed.
     static QByteArray ReadKeyFile(const QString &path);
@@ -41,7 +47,8 @@ public:
     // key first and gains this one after it. True when the file holds it.
     static bool AddKey(const QString &path, const QByteArray &key);
 
-    // A cipher over the key of this installation.
+    // A cipher over the key of this installation; when that key was made in
+    // this run, a value it cannot decipher tells the former key's loss.
     static CSecretCipher Installation();
     // A cipher over the given keys (as the key file holds them: the first
     // enciphers); any other length than a whole number of 32-byte keys
@@ -69,4 +76,6 @@ public:
 
 private:
     QByteArray m_key;
+    // The key file, when this run made it.
+    QString m_madeKeyPath;
 };

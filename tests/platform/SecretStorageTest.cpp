@@ -1,3 +1,4 @@
+#include "CTestHost.h"
 #include "platform/CIniFile.h"
 #include "platform/CPasswordCipher.h"
 #include "platform/CPasswordHash.h"
@@ -150,7 +151,7 @@ TEST(IniFileModes, ANewFileIsPrivateAndAnExistingOneKeepsItsMode)
     EXPECT_EQ(ModeOf(path), 0640);
 }
 
-TEST(SecretCipher, AMissingKeyBesideDataIsLoggedWithWhatItCosts)
+TEST(SecretCipher, OnlyAKeyLostWithEncipheredDataIsLogged)
 {
     static QStringList warnings;
     warnings.clear();
@@ -159,13 +160,24 @@ TEST(SecretCipher, AMissingKeyBesideDataIsLoggedWithWhatItCosts)
               if (type == QtWarningMsg)
                   warnings << text;
           });
-    QTemporaryDir dir;
-    CSecretCipher::LoadOrCreateKey(dir.filePath(QStringLiteral("fresh/secret.key")));
-    EXPECT_TRUE(warnings.isEmpty()) << "a first start has nothing to lose";
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("app/data/users/admin"))));
-    CSecretCipher::LoadOrCreateKey(dir.filePath(QStringLiteral("app/secret.key")));
+    CTempHome home;
+    // A first start: the data folder (users.db) is there before any secret.
+    ASSERT_TRUE(QDir().mkpath(home.FilePath(QStringLiteral("data/users"))));
+    const QByteArray stored = CSecretCipher::Installation().Encipher("cam-pw");
+    QByteArray back;
+    EXPECT_EQ(CSecretCipher::Installation().Decipher(stored, &back), CSecretCipher::Deciphered);
+    EXPECT_TRUE(warnings.isEmpty()) << "a first start has nothing to lose: " << warnings.join('\n').toStdString();
+
+    // The key is lost and the data stays: a new key is made, and the first
+    // value of the former key that is met tells it, once.
+    ASSERT_TRUE(QFile::remove(CSecretCipher::InstallationKeyPath()));
+    EXPECT_FALSE(CSecretCipher::Installation().Encipher("new-pw").isEmpty());
+    EXPECT_TRUE(warnings.isEmpty()) << "nothing enciphered with the former key was met yet";
+    EXPECT_EQ(CSecretCipher::Installation().Decipher(stored, &back), CSecretCipher::Refused);
+    EXPECT_EQ(CSecretCipher::Installation().Decipher(stored, &back), CSecretCipher::Refused);
     qInstallMessageHandler(previous);
     ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("secret.key was missing"))) << warnings.at(0).toStdString();
     EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("device passwords"))) << warnings.at(0).toStdString();
 }
 
