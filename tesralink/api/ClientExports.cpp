@@ -18,13 +18,14 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <unistd.h>
+
 namespace {
 
 // A host that ends without Tesra_Client_UnInit still ends cleanly: the
 // library shuts down with the host's application object, whose destructor
 // runs its post routines while the program and the library's statics are
-// whole, or else when exit() runs the handlers registered with it, before
-// the statics that were there when the library started.
+// whole, or else when the program ends through exit().
 void ShutDownLeftRunning()
 {
     if (CAppThread::Current() && !CCallbackScope::Active()) {
@@ -33,12 +34,29 @@ void ShutDownLeftRunning()
     }
 }
 
+// exit() on the main thread runs that thread's thread_local destructors
+// before any static's destructor or atexit handler. An atexit handler alone
+// would run after the statics made since the library started (the players',
+// the SDKs' singletons, made on first use) are gone, while the library's
+// threads still call into them; their threads could be destroyed running.
+struct MainThreadEnd
+{
+    ~MainThreadEnd() { ShutDownLeftRunning(); }
+};
+
 void ShutDownAtTheHostsEnd()
 {
     if (QCoreApplication::instance()) {
         qRemovePostRoutine(&ShutDownLeftRunning);
         qAddPostRoutine(&ShutDownLeftRunning);
     }
+    // Only the main thread: another thread that started the library may end
+    // while the library is meant to run on.
+    if (::gettid() == ::getpid()) {
+        static thread_local MainThreadEnd end;
+        (void)end;
+    }
+    // exit() called on another thread.
     static std::once_flag registered;
     std::call_once(registered, [] { std::atexit(&ShutDownLeftRunning); });
 }

@@ -11,9 +11,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 class CHostEvents
 {
@@ -89,4 +95,48 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Event> m_events;
+};
+
+// Made by a host after the library started, as the players' and the SDKs'
+// singletons are made on their first use: it goes with the statics at the
+// program's end, and ends the program with status 9 when the library's
+// threads still run then, since they would go on using what is being
+// destroyed. Plain system calls only: Qt's statics may be gone.
+class CStaticEndWatch
+{
+public:
+    ~CStaticEndWatch()
+    {
+        if (!LibraryThreadsRun())
+            return;
+        static const char text[] = "the library still runs while the statics made after its start are destroyed\n";
+        const ssize_t written = ::write(STDERR_FILENO, text, sizeof(text) - 1);
+        (void)written;
+        ::_exit(9);
+    }
+
+    // Whether a thread the library runs from its start on is there.
+    static bool LibraryThreadsRun()
+    {
+        DIR *tasks = ::opendir("/proc/self/task");
+        if (!tasks)
+            return false;
+        bool found = false;
+        while (const dirent *entry = ::readdir(tasks)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            char path[96];
+            std::snprintf(path, sizeof(path), "/proc/self/task/%s/comm", entry->d_name);
+            const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            char name[32] = {};
+            const ssize_t got = ::read(fd, name, sizeof(name) - 1);
+            ::close(fd);
+            if (got > 0 && std::strncmp(name, "PlaybackHandle", 14) == 0)
+                found = true;
+        }
+        ::closedir(tasks);
+        return found;
+    }
 };

@@ -16,7 +16,14 @@ namespace {
 
 constexpr const char *kPassword = "cam-pw";
 
-struct ExitWithoutUnInit : ::testing::TestWithParam<bool>
+// The host's live view, and whether it leaks its application object.
+struct ExitHostKind
+{
+    bool live;
+    bool leak;
+};
+
+struct ExitWithoutUnInit : ::testing::TestWithParam<ExitHostKind>
 {
     CTempHome home;
     CSilentDiscovery silent;
@@ -43,8 +50,10 @@ TEST_P(ExitWithoutUnInit, TheHostEndsCleanly)
 {
     const CDevsimFixture::Device &d = sim.Devices().at(0);
     QStringList arguments { QString::fromStdString(d.address), QString::number(d.port), kPassword };
-    if (GetParam())
+    if (GetParam().live)
         arguments << QStringLiteral("live");
+    if (GetParam().leak)
+        arguments << QStringLiteral("leak");
     std::string output;
     const int status = RunProgram(TestPaths::BuildFile(EXIT_HOST_PATH), arguments, std::chrono::seconds(60), &output);
     ASSERT_NE(status, -1) << "the host did not end";
@@ -53,5 +62,8 @@ TEST_P(ExitWithoutUnInit, TheHostEndsCleanly)
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, ExitWithoutUnInit, ::testing::Values(false, true),
-    [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "WithLiveView" : "LoggedIn"; });
+INSTANTIATE_TEST_SUITE_P(Hosts, ExitWithoutUnInit,
+    ::testing::Values(ExitHostKind { false, false }, ExitHostKind { true, false }, ExitHostKind { true, true }),
+    [](const ::testing::TestParamInfo<ExitHostKind> &info) {
+        return std::string(info.param.leak ? "LeakedWithLiveView" : info.param.live ? "WithLiveView" : "LoggedIn");
+    });

@@ -6,7 +6,8 @@
 //
 // Before it ends it starts the library, logs the default user in, adds a
 // device at the address (nothing need answer there) and tries to log it in,
-// then prints "ready". The library must shut down cleanly with the program.
+// then prints "ready". The library must shut down cleanly with the program,
+// before the statics made after its start go (CStaticEndWatch).
 #include "CHostEvents.h"
 #include "TesraLink.h"
 
@@ -24,6 +25,7 @@ int Run(const char *address, int port)
 {
     if (Tesra_Client_Init(0, &CHostEvents::Callback, g_events.UserValue(), 0) != 0)
         return 3;
+    static CStaticEndWatch watch;
     if (Tesra_Client_UserLogin("admin", "quast", 0, nullptr) != 1
         || !g_events.Await([] { return g_events.Count(TESRA_EVENT_WINDOW, TESRA_WINDOW_USER_DATA_LOADED) > 0; }))
         return 4;
