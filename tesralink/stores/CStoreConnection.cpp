@@ -123,8 +123,8 @@ Verdict FailureOf(const QSqlError &error)
 {
     Verdict verdict;
     verdict.text = error.text();
-    bool known = false;
-    switch (error.nativeErrorCode().toInt(&known) & 0xff) {
+    // The primary result code; an extended one carries it in its low byte.
+    switch (error.nativeErrorCode().toInt() & 0xff) {
     case 5: // SQLITE_BUSY
     case 6: // SQLITE_LOCKED
         verdict.kind = Verdict::Busy;
