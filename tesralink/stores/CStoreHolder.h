@@ -43,6 +43,8 @@ public:
     }
 
     static void UnInstance() { s_holder.Release(); }
+    // UnInstance, only while `store` is still the instance.
+    static void UnInstanceIf(const Ptr &store) { s_holder.ReleaseIf(store); }
     // The store when it exists; never makes it.
     static Ptr Peek() { return s_holder.Peek(); }
 

@@ -94,8 +94,11 @@ CUserInfoManager::CUserInfoManager()
     CPrivateFile::MakeFolder(folder);
     m_connection = std::make_unique<CStoreConnection>(
         QStringLiteral("users"), QStringLiteral("%1/users.db").arg(QFileInfo(folder).absoluteFilePath()));
-    if (m_connection->Open(&m_openError))
+    // Read here, so that no caller ever finds the store without its users.
+    if (m_connection->Open(&m_openError)) {
         createUserTable();
+        readAllUsers();
+    }
 }
 
 CUserInfoManager::~CUserInfoManager()
@@ -130,11 +133,9 @@ std::shared_ptr<CUserInfoManager> CUserInfoManager::reopenIfBusy()
     if (!held || !held->isBusy())
         return Instance();
     // Callers holding the busy store keep it until they let go; the next
-    // Instance() opens the file again.
-    Holder::UnInstance();
-    const auto store = Instance();
-    store->readAllUsers();
-    return store;
+    // Instance() opens the file again (once, for log-ins racing here).
+    Holder::UnInstanceIf(held);
+    return Instance();
 }
 
 QSqlDatabase CUserInfoManager::db()

@@ -41,6 +41,17 @@ public:
     // other thread holds it, outside the lock so its destruction may use
     // other singletons.
     void Release() { Take().reset(); }
+    // Release, only while the instance is still `expected`: of two callers
+    // replacing the same instance, the second keeps the first one's new one.
+    void ReleaseIf(const Ptr &expected)
+    {
+        Ptr old;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_instance == expected)
+                old.swap(m_instance);
+        }
+    }
     // Forgets the instance and hands it to the caller.
     Ptr Take()
     {
