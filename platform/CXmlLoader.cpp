@@ -6,6 +6,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -17,11 +18,10 @@ struct Reading
 {
     XML_Parser parser = nullptr;
     int depth = 0;
-    // Why a handler stopped the reading, and where the event it was given
-    // starts; empty when expat's own error stands.
+    // Why a handler stopped the reading, and the byte where the event it
+    // was given starts; empty when expat's own error stands.
     QString stop;
-    qulonglong stopLine = 0;
-    qulonglong stopColumn = 0;
+    qsizetype stopAt = 0;
     // The processing instructions, as byte ranges of the text read.
     QList<std::pair<qsizetype, qsizetype>> instructions;
 };
@@ -29,8 +29,7 @@ struct Reading
 void stopReading(Reading *reading, const QString &why)
 {
     reading->stop = why;
-    reading->stopLine = XML_GetCurrentLineNumber(reading->parser);
-    reading->stopColumn = XML_GetCurrentColumnNumber(reading->parser);
+    reading->stopAt = static_cast<qsizetype>(XML_GetCurrentByteIndex(reading->parser));
     XML_StopParser(reading->parser, XML_FALSE);
 }
 
@@ -52,6 +51,11 @@ void XMLCALL onEnd(void *user, const XML_Char *)
 void XMLCALL onDoctype(void *user, const XML_Char *, const XML_Char *, const XML_Char *, int)
 {
     stopReading(static_cast<Reading *>(user), QStringLiteral("a document type declaration is not read"));
+}
+
+void XMLCALL onLaterDeclaration(void *user, const XML_Char *, const XML_Char *, int)
+{
+    stopReading(static_cast<Reading *>(user), QStringLiteral("an XML declaration after the root element"));
 }
 
 void XMLCALL onInstruction(void *user, const XML_Char *, const XML_Char *)
@@ -82,45 +86,135 @@ qsizetype leadingBlanks(const QByteArray &text)
     }
 }
 
+// "line L, column C: why" at a byte offset of the text, both counted from 1
+// and the column in characters.
+QString placeText(const QByteArray &text, qsizetype offset, const QString &why)
+{
+    const QByteArrayView before = QByteArrayView(text).first(offset);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    qsizetype column = 1;
+    for (const char c : before.sliced(lineStart)) {
+        if ((static_cast<unsigned char>(c) & 0xc0) != 0x80)
+            ++column;
+    }
+    return QStringLiteral("line %1, column %2: %3").arg(before.count('\n') + 1).arg(column).arg(why);
+}
+
+// The end of the XML declaration at from, when there is one; 0 when there
+// is none, -1 when it is broken (why then says where).
+//
+// TinyXML takes the declaration's values as they stand and expat judges
+// them (a version of other characters, a broken byte read as U+FFFD), so
+// expat reads past the declaration. Its form is checked here, by the rules
+// TinyXML reads it by: each value runs to its own quote and never over
+// markup, since a quote that does not match would take the document with
+// it, and the declaration ends where TinyXML ends it.
+qsizetype declarationEnd(const QByteArray &text, qsizetype from, QString *why)
+{
+    const QByteArrayView rest = QByteArrayView(text).sliced(from);
+    if (!rest.startsWith("<?xml") || rest.size() < 6 || !isBlank(rest.at(5)))
+        return 0;
+    static const QByteArrayView kNames[] = { "version", "encoding", "standalone" };
+    qsizetype at = from + 5;
+    bool seen[3] = { false, false, false };
+    const auto broken = [&](qsizetype place, const char *what) {
+        *why = placeText(text, place, QString::fromLatin1(what));
+        return -1;
+    };
+    for (;;) {
+        const qsizetype spaceFrom = at;
+        while (at < text.size() && isBlank(text.at(at)))
+            ++at;
+        if (QByteArrayView(text).sliced(at).startsWith("?>"))
+            return seen[0] ? at + 2 : broken(from, "the XML declaration has no version");
+        const qsizetype nameFrom = at;
+        while (at < text.size() && ((text.at(at) | 0x20) >= 'a' && (text.at(at) | 0x20) <= 'z'))
+            ++at;
+        const QByteArrayView name = QByteArrayView(text).sliced(nameFrom, at - nameFrom);
+        int which = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (name == kNames[i])
+                which = i;
+        }
+        if (which < 0 || seen[which] || spaceFrom == nameFrom)
+            return broken(nameFrom, "the XML declaration is not well-formed");
+        seen[which] = true;
+        while (at < text.size() && isBlank(text.at(at)))
+            ++at;
+        if (at >= text.size() || text.at(at) != '=')
+            return broken(at, "the XML declaration is not well-formed");
+        ++at;
+        while (at < text.size() && isBlank(text.at(at)))
+            ++at;
+        const char quote = at < text.size() ? text.at(at) : '\0';
+        if (quote != '"' && quote != '\'')
+            return broken(at, "the XML declaration is not well-formed");
+        const qsizetype close = text.indexOf(quote, at + 1);
+        const qsizetype markup = text.indexOf('<', at + 1);
+        if (close < 0 || (markup >= 0 && markup < close))
+            return broken(at, "a value of the XML declaration is not closed");
+        at = close + 1;
+    }
+}
+
 // Reads text with expat: empty when it is taken, else why not. The ranges of
-// its processing instructions go to instructions, offset by skip.
+// its processing instructions go to instructions.
 QString check(const QByteArray &text, CXmlLoader::Form form, QList<std::pair<qsizetype, qsizetype>> *instructions)
 {
+    const bool written = form == CXmlLoader::TinyXmlWritten;
+    const qsizetype from = written ? leadingBlanks(text) : text.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    QString broken;
+    const qsizetype declared = declarationEnd(text, from, &broken);
+    if (declared < 0)
+        return broken;
     QByteArray seen = text;
-    qsizetype skip = 0;
-    if (form == CXmlLoader::TinyXmlWritten) {
+    for (qsizetype at = from; at < declared; ++at) {
+        if (seen.at(at) != '\n' && seen.at(at) != '\r')
+            seen[at] = ' ';
+    }
+    qsizetype start = 0;
+    if (written) {
         // A reference never changes where markup starts or ends (expat
         // refuses "<" in an attribute value, and TinyXML reads only digits
         // after "&#"), so the check reads past every one.
-        skip = leadingBlanks(seen);
-        seen = seen.mid(skip).replace('&', '_');
+        seen.replace('&', '_');
+        start = leadingBlanks(seen);
     }
-    // The declared encoding is not judged: both readers take UTF-8.
-    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> parser(
-        XML_ParserCreate("UTF-8"), XML_ParserFree);
-    if (!parser)
-        return QStringLiteral("no memory to read the document");
-    Reading reading;
-    reading.parser = parser.get();
-    XML_SetUserData(parser.get(), &reading);
-    XML_SetElementHandler(parser.get(), onStart, onEnd);
-    XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
-    XML_SetProcessingInstructionHandler(parser.get(), onInstruction);
-    if (XML_Parse(parser.get(), seen.constData(), static_cast<int>(seen.size()), XML_TRUE) == XML_STATUS_OK) {
+    // TinyXML reads every element at the top, not only the first: in a file
+    // it wrote, each further one is read as a document of its own.
+    for (qsizetype at = start;;) {
+        // The declared encoding is not judged: both readers take UTF-8.
+        const std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> parser(
+            XML_ParserCreate("UTF-8"), XML_ParserFree);
+        if (!parser)
+            return QStringLiteral("no memory to read the document");
+        Reading reading;
+        reading.parser = parser.get();
+        XML_SetUserData(parser.get(), &reading);
+        XML_SetElementHandler(parser.get(), onStart, onEnd);
+        XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
+        XML_SetProcessingInstructionHandler(parser.get(), onInstruction);
+        if (at > start)
+            XML_SetXmlDeclHandler(parser.get(), onLaterDeclaration);
+        const bool taken = XML_Parse(parser.get(), seen.constData() + at, static_cast<int>(seen.size() - at), XML_TRUE)
+            == XML_STATUS_OK;
         for (const auto &range : std::as_const(reading.instructions))
-            instructions->append({ range.first + skip, range.second });
-        return QString();
+            instructions->append({ range.first + at, range.second });
+        if (taken)
+            return QString();
+        const bool stopped = !reading.stop.isEmpty();
+        // Without a place (an error at the end), the end.
+        const qsizetype index
+            = stopped ? reading.stopAt : static_cast<qsizetype>(XML_GetCurrentByteIndex(parser.get()));
+        const qsizetype place = index < 0 ? seen.size() : std::min(at + index, seen.size());
+        if (written && !stopped && XML_GetErrorCode(parser.get()) == XML_ERROR_JUNK_AFTER_DOC_ELEMENT && place > at
+            && place < seen.size() && seen.at(place) == '<') {
+            at = place;
+            continue;
+        }
+        return placeText(
+            text, place, stopped ? reading.stop : QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get()))));
     }
-    const bool stopped = !reading.stop.isEmpty();
-    const QString why = stopped ? reading.stop : QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get())));
-    qulonglong line = stopped ? reading.stopLine : XML_GetCurrentLineNumber(parser.get());
-    qulonglong column = (stopped ? reading.stopColumn : XML_GetCurrentColumnNumber(parser.get())) + 1;
-    // Places in the text as it was given.
-    const QByteArrayView skipped = QByteArrayView(text).first(skip);
-    if (line == 1)
-        column += static_cast<qulonglong>(skipped.size() - (skipped.lastIndexOf('\n') + 1));
-    line += static_cast<qulonglong>(skipped.count('\n'));
-    return QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(why);
 }
 
 bool refuse(TiXmlDocument *document, QString *error, const QString &why)

@@ -18,6 +18,10 @@
 //   in what TinyXML parses (TinyXML would step over as many bytes as the
 //   sequence's first byte announces, a quote or a "<" with them). The
 //   declared encoding is not judged: the text is read as UTF-8.
+// - The values of a leading XML declaration are not judged either: TinyXML
+//   takes them as they stand. Its form is checked by the rules TinyXML
+//   reads it by, so that it ends where TinyXML ends it, and expat reads on
+//   after it.
 // - Processing instructions mean nothing to our documents, and TinyXML
 //   cannot hold one: it reads "<?xml-stylesheet ...?>" as a second XML
 //   declaration and ends any other at its first ">", reading the rest as
@@ -39,12 +43,13 @@ public:
         // One well-formed document as it stands: answers, requests, datagrams
         // and the files a user edits by hand.
         Strict,
-        // A file the program wrote with TinyXML: references are not judged
-        // (TinyXML writes control characters as references XML does not
-        // allow, and keeps a reference to an entity it does not know as
-        // text), and blanks before the declaration are skipped, as TinyXML
-        // skips them. Nesting, attributes, size and the markup itself are
-        // checked as for Strict.
+        // A file the program wrote with TinyXML, or one in the forms such
+        // files have: references are not judged (TinyXML writes control
+        // characters as references XML does not allow, and keeps a
+        // reference to an entity it does not know as text), blanks before
+        // the declaration are skipped and further elements after the root
+        // are read, as TinyXML does. Nesting, attributes, size and the
+        // markup itself are checked as for Strict.
         TinyXmlWritten
     };
 

@@ -105,6 +105,9 @@ TEST(XmlLoader, StrictTakesOneWellFormedDocumentOnly)
         { "a control character", "<r a=\"&#x1;\"/>", "line 1, column 7: reference to invalid character number" },
         { "the declaration not first", "\n<?xml version=\"1.0\"?><r/>",
             "line 2, column 1: XML or text declaration not at start of entity" },
+        // TinyXML would read the value on to the next double quote.
+        { "a declaration's quotes crossed", "<?xml version=\"1.0' ?>\n<r a=\"\"/>",
+            "line 1, column 15: a value of the XML declaration is not closed" },
         // TinyXML would end it at the entity's ">" and drop the rest quietly.
         { "a document type", "<!DOCTYPE r [<!ENTITY e \"<x/>\">]>\n<r>&e;</r>",
             "line 1, column 13: a document type declaration is not read" },
@@ -132,6 +135,8 @@ TEST(XmlLoader, OrdinaryDocumentsLoadAsTinyXmlReadsThem)
         // The declared encoding is not judged: the text is read as UTF-8.
         QByteArray(answer).replace("UTF-8", "GB2312"),
         QByteArray(answer).replace("\"1.0\" encoding=\"UTF-8\"", "'1.0'"),
+        // Nor are its other values: TinyXML takes them as they stand.
+        QByteArray(answer).replace("\"1.0\"", "\"1.0\xc3\" standalone='maybe'"),
     };
     for (const QByteArray &text : cases) {
         SCOPED_TRACE(text.constData());
@@ -207,7 +212,8 @@ TEST(XmlLoader, ProcessingInstructionsAreLeftOut)
 
 // What TinyXML writes and reads back loads as before in the written form:
 // references XML does not allow, entities it does not know, blanks before
-// the declaration. Its places count in the text as given.
+// the declaration, elements after the root. Its places count in the text as
+// given.
 TEST(XmlLoader, FilesTinyXmlWroteLoadAsBefore)
 {
     TiXmlDocument written;
@@ -227,6 +233,26 @@ TEST(XmlLoader, FilesTinyXmlWroteLoadAsBefore)
     EXPECT_STREQ(document.RootElement()->Attribute("name"),
         "A\x01"
         "B&nbsp;");
+
+    // Further elements after the root, each bounded as the root is.
+    const QByteArray roots = "<?xml version=\"1.0\"?>\n<Skin/>\n<Color><i name=\"a\"/></Color>\n";
+    EXPECT_FALSE(CXmlLoader::Parse(&document, roots, CXmlLoader::Strict, &error));
+    EXPECT_EQ(error.toStdString(), "line 3, column 1: junk after document element");
+    ASSERT_TRUE(CXmlLoader::Parse(&document, roots, CXmlLoader::TinyXmlWritten, &error)) << error.toStdString();
+    EXPECT_STREQ(document.RootElement()->NextSiblingElement("Color")->FirstChildElement("i")->Attribute("name"), "a");
+    const struct
+    {
+        QByteArray text;
+        const char *error;
+    } later[] = {
+        { "<a/>\n" + Nested(1000, true), "line 2, column 385: elements are nested deeper than 128" },
+        { "<a/>\n<?xml version=\"1.0\"?><b/>", "line 2, column 1: an XML declaration after the root element" },
+        { "<a/>\ntext<b/>", "line 2, column 5: not well-formed (invalid token)" },
+    };
+    for (const auto &c : later) {
+        EXPECT_FALSE(CXmlLoader::Parse(&document, c.text, CXmlLoader::TinyXmlWritten, &error));
+        EXPECT_EQ(error.toStdString(), c.error);
+    }
 
     EXPECT_FALSE(CXmlLoader::Parse(&document, "\n\n  <r>", CXmlLoader::TinyXmlWritten, &error));
     EXPECT_EQ(error.toStdString(), "line 3, column 6: no element found");
