@@ -4,6 +4,7 @@
 #include "COnvifRtspServer.h"
 #include "CSimFaults.h"
 #include "CSimPictureEncoder.h"
+#include "platform/CXmlLoader.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -481,11 +482,15 @@ void COnvifSimDevice::Send(QTcpSocket *socket, const Answer &answer)
 void COnvifSimDevice::HandleRequest(QTcpSocket *socket, const QByteArray &path, const QByteArray &body)
 {
     TiXmlDocument document;
-    document.Parse(body.constData(), nullptr, TIXML_ENCODING_UTF8);
+    QString refusal;
+    if (!CXmlLoader::Parse(&document, body, CXmlLoader::Strict, &refusal)) {
+        Send(socket, Fault("s:Sender", "ter:WellFormed", QStringLiteral("not a SOAP request: ") + refusal));
+        return;
+    }
     const TiXmlElement *envelope = document.RootElement();
     const TiXmlElement *soapBody = Child(envelope, "Body");
     const TiXmlElement *request = soapBody ? soapBody->FirstChildElement() : nullptr;
-    if (document.Error() || !request) {
+    if (!request) {
         Send(socket, Fault("s:Sender", "ter:WellFormed", QStringLiteral("not a SOAP request")));
         return;
     }
@@ -1610,10 +1615,12 @@ QByteArray COnvifSimDevice::AnswerProbe(const QByteArray &datagram) const
         return QByteArray();
     }
     TiXmlDocument document;
-    document.Parse(datagram.constData(), nullptr, TIXML_ENCODING_UTF8);
+    if (!CXmlLoader::Parse(&document, datagram, CXmlLoader::Strict)) {
+        return QByteArray();
+    }
     const TiXmlElement *envelope = document.RootElement();
     const TiXmlElement *probe = Child(Child(envelope, "Body"), "Probe");
-    if (document.Error() || !probe || !ProbeMatches(probe)) {
+    if (!probe || !ProbeMatches(probe)) {
         return QByteArray();
     }
     const QString messageId = TextAt(envelope, "Header/MessageID");

@@ -1,6 +1,7 @@
 #include "CPelvaneDiscovery.h"
 
 #include "CPelvaneXml.h"
+#include "platform/CXmlLoader.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -111,9 +112,11 @@ bool CPelvaneDiscovery::ReadMatches(
     const std::string &datagram, const std::string &messageId, std::vector<Pelvane_LanDevice> &entries)
 {
     TiXmlDocument document;
-    document.Parse(datagram.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (!CXmlLoader::Parse(&document, QByteArray::fromStdString(datagram), CXmlLoader::Strict)) {
+        return false;
+    }
     const TiXmlElement *root = document.RootElement();
-    if (document.Error() || !root || Trim(PathText(root, "Header/RelatesTo")) != messageId) {
+    if (!root || Trim(PathText(root, "Header/RelatesTo")) != messageId) {
         return false;
     }
     const TiXmlElement *matches = Child(Child(root, "Body"), "ProbeMatches");

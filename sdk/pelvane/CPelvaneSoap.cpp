@@ -3,6 +3,7 @@
 #include "CPelvaneHttpDigest.h"
 #include "CPelvaneXml.h"
 #include "Pelvane.h"
+#include "platform/CXmlLoader.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -287,11 +288,16 @@ int CPelvaneSoap::Call(uint32_t address, uint16_t port, const std::string &path,
     }
     answer.httpStatus = status;
     auto document = std::make_shared<TiXmlDocument>();
-    document->Parse(content.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    QString refusal;
+    if (!CXmlLoader::Parse(document.get(), QByteArray::fromStdString(content), CXmlLoader::Strict, &refusal)
+        && !content.empty()) {
+        qWarning("Pelvane: the answer to %s from %s:%d is refused: %s", action.c_str(),
+            qPrintable(QHostAddress(address).toString()), port, qPrintable(refusal));
+    }
     const TiXmlElement *root = document->RootElement();
     const TiXmlElement *soapBody = pelvanexml::Child(root, "Body");
     const TiXmlElement *first = soapBody ? soapBody->FirstChildElement() : nullptr;
-    if (document->Error() || !first) {
+    if (!first) {
         return status == 401 ? PELVANE_ERR_PASSWORD : PELVANE_ERR_ANSWER;
     }
     answer.document = document;

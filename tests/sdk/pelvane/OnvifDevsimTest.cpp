@@ -1054,6 +1054,28 @@ TEST_F(OnvifDevsim, UnsupportedCallsAreReceiverFaultsAndEncoderSettingsCarryMult
     }
 }
 
+// A request nested 70,000 elements deep ended the simulator with a stack
+// overflow in the XML parser: it is a sender fault now, and the device
+// answers the next request.
+TEST_F(OnvifDevsim, DeepRequestsAreSenderFaultsAndTheDeviceGoesOn)
+{
+    StartCamera();
+    int status = 0;
+    const Node fault = Call("/onvif/device_service",
+        QByteArray("<tt:a>").repeated(70000) + QByteArray("</tt:a>").repeated(70000), &status, false);
+    EXPECT_EQ(400, status);
+    const Node *subcode = fault.Find(QStringLiteral("Subcode"));
+    ASSERT_NE(nullptr, subcode);
+    EXPECT_EQ(std::make_pair(kErrorNs, QStringLiteral("WellFormed")),
+        subcode->QName(subcode->Text(QStringLiteral("Value")).trimmed()));
+    EXPECT_TRUE(fault.Text(QStringLiteral("Text")).contains(QLatin1String("nested deeper than 128")))
+        << fault.Text(QStringLiteral("Text")).toStdString();
+
+    const Node clock = Call("/onvif/device_service", "<tds:GetSystemDateAndTime/>", &status, false);
+    EXPECT_EQ(200, status);
+    EXPECT_NE(nullptr, clock.Find(QStringLiteral("UTCDateTime")));
+}
+
 TEST_F(OnvifDevsim, StreamUrisFollowTheTransportAndRtpGoesOverUdpTcpAndHttp)
 {
     ASSERT_NO_FATAL_FAILURE(StartCamera());
@@ -1304,6 +1326,9 @@ TEST_F(OnvifDevsim, DiscoveryAnswersMatchingProbesWithAUuidEndpoint)
             QByteArray(), false },
         { "unknown rule", QByteArray(), scopes("onvif://www.onvif.org/name", "http://example.com/fuzzy"), QByteArray(),
             false },
+        // Nested deeper than a read takes: left unread, whatever it asks.
+        { "nested too deep", QByteArray(), QByteArray("<d:x>").repeated(5000) + QByteArray("</d:x>").repeated(5000),
+            QByteArray(), false },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.answered, answered(c.types, c.scopes, c.namespaces, QHostAddress::LocalHost, m_sim.DiscoveryPort()))

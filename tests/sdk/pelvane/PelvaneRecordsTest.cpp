@@ -73,6 +73,28 @@ TEST(PelvaneRecords, ProbeMatchesOfOtherProbesAreIgnored)
     EXPECT_EQ(3, entries[0].MetadataVersion);
 }
 
+// A reply nested deeper than a read takes is left unread, even one that
+// answers the probe: as deep as a datagram holds, the parser spent seconds
+// on it, and a deeper one would end the program.
+TEST(PelvaneRecords, ProbeMatchesNestedTooDeepAreNotRead)
+{
+    std::string nested;
+    for (int i = 0; i < 9000; ++i) {
+        nested += "<x>";
+    }
+    for (int i = 0; i < 9000; ++i) {
+        nested += "</x>";
+    }
+    const std::string answer = "<s:Envelope xmlns:s=\"x\" xmlns:a=\"y\" xmlns:d=\"z\"><s:Header>"
+                               "<a:RelatesTo>uuid:1</a:RelatesTo></s:Header><s:Body><d:ProbeMatches><d:ProbeMatch>"
+                               "<d:XAddrs>http://127.0.0.5:8080/onvif/device_service</d:XAddrs>"
+        + nested + "</d:ProbeMatch></d:ProbeMatches></s:Body></s:Envelope>";
+    ASSERT_LT(answer.size(), 65507u);
+    std::vector<Pelvane_LanDevice> entries;
+    EXPECT_FALSE(CPelvaneDiscovery::ReadMatches(answer, "uuid:1", entries));
+    EXPECT_TRUE(entries.empty());
+}
+
 TEST(PelvaneRecords, StreamAddressesAreLoggedWithoutTheirPassword)
 {
     const std::string with
