@@ -1,8 +1,12 @@
 #include "XmlHelpers.h"
 
+#include "platform/CXmlLoader.h"
+#include "util/LogCategories.h"
 #include "util/TextHelpers.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstdint>
@@ -11,7 +15,15 @@
 
 bool xmlLoadFile(TiXmlDocument *doc, const char *path)
 {
-    return path && doc->LoadFile(path, TIXML_ENCODING_UTF8);
+    if (!path)
+        return false;
+    const QString file = QFile::decodeName(path);
+    QString refusal;
+    if (CXmlLoader::LoadFile(doc, file, CXmlLoader::TinyXmlWritten, &refusal))
+        return true;
+    if (QFileInfo::exists(file))
+        qCWarning(lcStores) << "XML file" << file << "not loaded:" << refusal;
+    return false;
 }
 
 TiXmlElement *xmlStartDocument(TiXmlDocument *doc, const char *rootName)

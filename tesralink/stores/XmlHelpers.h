@@ -16,7 +16,8 @@ enum XmlResult {
     XmlNoAttribute = -202 // a required attribute is missing (the stores that use it)
 };
 
-// Parses the file into doc; false when it cannot be read or parsed.
+// Parses the file into doc (bounded, see CXmlLoader); false when it cannot
+// be read or parsed, with a warning when it is there.
 bool xmlLoadFile(TiXmlDocument *doc, const char *path);
 // Makes doc a new document of the declaration and an empty root element,
 // which it returns.

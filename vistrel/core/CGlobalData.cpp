@@ -6,6 +6,7 @@
 #include "RecordText.h"
 #include "XmlFile.h"
 #include "core/VistrelLog.h"
+#include "platform/CXmlLoader.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -478,12 +479,12 @@ int pageWindowMode(QWidget *page)
 
 bool parseFile(const QString &path, TiXmlDocument *document)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = file.readAll();
-    document->Parse(text.constData());
-    return !document->Error();
+    QString refusal;
+    if (CXmlLoader::LoadFile(document, path, CXmlLoader::TinyXmlWritten, &refusal, TIXML_DEFAULT_ENCODING))
+        return true;
+    if (QFile::exists(path))
+        qCWarning(lcVistrelCore) << "XML file" << path << "not loaded:" << refusal;
+    return false;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tvwall/CXmlDecoderPreProgramManager.h"
 
+#include "platform/CXmlLoader.h"
+
 #include <QFile>
 #include <QMutexLocker>
 
@@ -171,7 +173,7 @@ int CXmlDecoderPreProgramManager::loadFile(const char *path)
     clearPrograms();
     m_path = QByteArray(path);
     TiXmlDocument doc;
-    if (!doc.LoadFile(m_path.constData(), TIXML_ENCODING_UTF8))
+    if (!CXmlLoader::LoadFile(&doc, QFile::decodeName(m_path), CXmlLoader::TinyXmlWritten))
         return ResultIoFailed;
     return readDocument(doc);
 }
@@ -192,8 +194,7 @@ int CXmlDecoderPreProgramManager::loadFromText(const char *text)
         return ResultNoInput;
     }
     TiXmlDocument doc;
-    doc.Parse(text, nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error()) {
+    if (!CXmlLoader::Parse(&doc, QByteArray(text), CXmlLoader::TinyXmlWritten)) {
         m_lastError = QStringLiteral("Document Parse Data Failed, Maybe Invalid XML Format");
         return ResultIoFailed;
     }

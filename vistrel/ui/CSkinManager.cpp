@@ -1,7 +1,9 @@
 #include "CSkinManager.h"
 
 #include "core/CMainIni.h"
+#include "core/VistrelLog.h"
 #include "platform/CAppFolder.h"
+#include "platform/CXmlLoader.h"
 
 #include <QFile>
 #include <QHash>
@@ -183,9 +185,13 @@ void loadSkin()
     s.folder = appFolder + QStringLiteral("/skin/") + CMainIni::getTheme();
 
     TiXmlDocument doc;
-    const QByteArray path = (s.folder + QStringLiteral("/skin.xml")).toUtf8();
-    if (!doc.LoadFile(path.constData()))
+    const QString path = s.folder + QStringLiteral("/skin.xml");
+    QString refusal;
+    if (!CXmlLoader::LoadFile(&doc, path, CXmlLoader::TinyXmlWritten, &refusal, TIXML_DEFAULT_ENCODING)) {
+        if (QFile::exists(path))
+            qCWarning(lcVistrelUi) << "skin" << path << "not loaded:" << refusal;
         return;
+    }
     s.folder = QStringLiteral("%1/skin/%2%3")
                    .arg(appFolder, QStringLiteral("default"), scaleSuffix(CMainIni::getZoomMultiple()));
 

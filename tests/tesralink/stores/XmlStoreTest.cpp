@@ -105,6 +105,10 @@ TEST_F(XmlStore, AlarmLinkResultsForBadFiles)
     EXPECT_EQ(store.LoadFromFile(nullptr), -101);
     EXPECT_EQ(store.LoadFromFile(File("missing.xml")), -102);
     EXPECT_EQ(store.LoadFromFile(Write("broken.xml", "<AlarmLink><AlarmDevice")), -102);
+    // Nested past what a read takes: refused before TinyXML recurses into it.
+    EXPECT_EQ(store.LoadFromFile(
+                  Write("deep.xml", "<AlarmLink>" + QByteArray("<AlarmDevice>").repeated(100000) + "</AlarmLink>")),
+        -102);
     EXPECT_EQ(store.AlarmLinkCount(), 1); // unchanged
     EXPECT_EQ(store.SaveToFile(nullptr), -101);
     EXPECT_EQ(store.LoadFromFile(Write("root.xml", "<Other/>")), -201);
@@ -359,7 +363,9 @@ TEST_F(XmlStore, UserInformationAndItsDevices)
 {
     CXmlUserInfo info;
     CXmlUserInfo::Device device;
-    std::strcpy(device.DeviceName, "Tor");
+    // TinyXML writes the control character as a reference XML does not
+    // allow; the file still loads.
+    std::strcpy(device.DeviceName, "Tor\x01");
     std::strcpy(device.DeviceIP, "127.0.0.2");
     device.DevicePort = 34567;
     EXPECT_EQ(info.AddDevice(device), 0);
@@ -386,6 +392,7 @@ TEST_F(XmlStore, UserInformationAndItsDevices)
     CXmlUserInfo::Device read;
     ASSERT_EQ(back.GetFirstDevice(&read), 0);
     EXPECT_EQ(read.DevicePort, 34567);
+    EXPECT_STREQ(read.DeviceName, "Tor\x01");
     EXPECT_EQ(back.RemoveDevice("127.0.0.2"), 0);
     EXPECT_FALSE(back.HasDevice("127.0.0.2"));
 

@@ -632,4 +632,19 @@ TEST_F(ManagerListFileTest, BackUpAndImportButtonsCarryTheListThroughTheFile)
     EXPECT_EQ(CellButtons(0, 10).first(), "EditDeviceButton");
 }
 
+// A file nested past what a read takes is no list: nothing is added, and the
+// program goes on (the parser recursed into it until the stack ended).
+TEST_F(ManagerListFileTest, AFileNestedTooDeepIsNoList)
+{
+    const QString path = home.FilePath(QStringLiteral("deep_Device.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<DeviceManager>" + QByteArray("<Device>").repeated(100000));
+    file.close();
+    CDeviceListFile::Report report;
+    EXPECT_EQ(CDeviceListFile::importFromFile(path, &report), CDeviceListFile::NotAList);
+    EXPECT_EQ(report.devices, 0);
+    EXPECT_TRUE(report.message.isEmpty());
+}
+
 } // namespace

@@ -190,6 +190,8 @@ TEST_F(DecoderSchemeFileTest, FaultyFilesKeepTheSchemesBeforeTheFault)
     const QStringList onlyGood = { QStringLiteral("Good") };
     const Case cases[] = {
         { "not XML", "<PPRPROGRAM><PROGRAM", -102, {} },
+        { "nested past what a read takes",
+            "<PPRPROGRAM>" + good + QByteArray("<PROGRAM>").repeated(100000) + "</PPRPROGRAM>", -102, {} },
         { "no root", "<OTHER />", -201, {} },
         { "program without id", "<PPRPROGRAM>" + good + "<PROGRAM name=\"X\" used=\"1\" />" + after + "</PPRPROGRAM>",
             -401, onlyGood },

@@ -4,6 +4,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/PasswordCipher.h"
 #include "core/VistrelLog.h"
+#include "platform/CXmlLoader.h"
 #include "ui/FancyMessageBox.h"
 
 #include <QCoreApplication>
@@ -208,10 +209,11 @@ int CDeviceListFile::importFromFile(const QString &path, Report *report)
 
     // A file that cannot be read or parsed has no root: nothing is added.
     TiXmlDocument document;
-    document.LoadFile(QFile::encodeName(path).constData());
+    QString refusal;
+    CXmlLoader::LoadFile(&document, path, CXmlLoader::TinyXmlWritten, &refusal, TIXML_DEFAULT_ENCODING);
     const TiXmlElement *root = document.FirstChildElement("DeviceManager");
     if (!root) {
-        qCDebug(lcVistrelDevices) << "CDeviceListFile: no device list in" << path;
+        qCDebug(lcVistrelDevices) << "CDeviceListFile: no device list in" << path << refusal;
         finish(&out, NotAList, QString());
         return NotAList;
     }
