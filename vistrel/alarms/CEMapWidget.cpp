@@ -463,6 +463,10 @@ void CEMapWidget::onMapAdded(QString parentId, QString picturePath, QString name
         showFancyMessage(fileNameMessage());
         Q_EMIT setAddMapResult(0);
         return;
+    case CMapFile::TooDeep:
+        showFancyMessage(tr("Maps cannot be nested any deeper!"));
+        Q_EMIT setAddMapResult(0);
+        return;
     case CMapFile::Added:
         break;
     }

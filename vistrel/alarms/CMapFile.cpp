@@ -1,15 +1,13 @@
 #include "CMapFile.h"
 
 #include "core/XmlFile.h"
+#include "platform/CXmlLoader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 #include <tinyxml.h>
-
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <climits>
@@ -95,103 +93,13 @@ qint64 nextId(const TiXmlElement *root, const TiXmlElement *next)
     return freshId(root);
 }
 
-// "line L, column C: why" at an offset of the text (both counted from 1).
-QString placeText(const QString &text, qsizetype offset, const QString &why)
+// How many levels of elements node holds below itself.
+int levelsBelow(const TiXmlNode *node)
 {
-    const QStringView before = QStringView(text).left(offset);
-    const qsizetype line = before.count(QLatin1Char('\n')) + 1;
-    const qsizetype column = offset - (before.lastIndexOf(QLatin1Char('\n')) + 1) + 1;
-    return QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(why);
-}
-
-bool isXmlSpace(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
-}
-
-// Checks the form of a leading XML declaration and blanks it (line breaks
-// kept, so places stay where they were); the rest is left to the reader.
-// Its values are not judged: TinyXML reads the file as UTF-8 whatever they
-// say, and a broken byte in them reads as U+FFFD. An error is returned as a
-// place text; empty when the form is sound or there is no declaration.
-QString blankDeclaration(QString &text)
-{
-    const qsizetype start = text.startsWith(QChar(0xfeff)) ? 1 : 0;
-    if (start)
-        text[0] = QLatin1Char(' ');
-    if (!QStringView(text).mid(start).startsWith(QLatin1String("<?xml")) || text.size() < start + 6
-        || !isXmlSpace(text.at(start + 5)))
-        return QString();
-    static const QString kNames[]
-        = { QStringLiteral("version"), QStringLiteral("encoding"), QStringLiteral("standalone") };
-    qsizetype at = start + 5;
-    bool seen[3] = { false, false, false };
-    for (;;) {
-        const qsizetype spaceFrom = at;
-        while (at < text.size() && isXmlSpace(text.at(at)))
-            ++at;
-        if (QStringView(text).mid(at).startsWith(QLatin1String("?>"))) {
-            at += 2;
-            break;
-        }
-        const qsizetype nameFrom = at;
-        while (at < text.size() && text.at(at).isLetter())
-            ++at;
-        const QString name = text.mid(nameFrom, at - nameFrom);
-        int which = -1;
-        for (int i = 0; i < 3; ++i) {
-            if (name == kNames[i])
-                which = i;
-        }
-        if (which < 0 || seen[which] || spaceFrom == nameFrom)
-            return placeText(text, nameFrom, QStringLiteral("the XML declaration is not well-formed"));
-        seen[which] = true;
-        while (at < text.size() && isXmlSpace(text.at(at)))
-            ++at;
-        if (at >= text.size() || text.at(at) != QLatin1Char('='))
-            return placeText(text, at, QStringLiteral("the XML declaration is not well-formed"));
-        ++at;
-        while (at < text.size() && isXmlSpace(text.at(at)))
-            ++at;
-        const QChar quote = at < text.size() ? text.at(at) : QChar();
-        if (quote != QLatin1Char('"') && quote != QLatin1Char('\''))
-            return placeText(text, at, QStringLiteral("the XML declaration is not well-formed"));
-        const qsizetype close = text.indexOf(quote, at + 1);
-        // A value runs to its own quote and never over markup: a quote that
-        // does not match would take the document with it.
-        const qsizetype markup = text.indexOf(QLatin1Char('<'), at + 1);
-        if (close < 0 || (markup >= 0 && markup < close))
-            return placeText(text, at, QStringLiteral("a value of the XML declaration is not closed"));
-        at = close + 1;
-    }
-    if (!seen[0])
-        return placeText(text, start, QStringLiteral("the XML declaration has no version"));
-    for (qsizetype i = start; i < at; ++i) {
-        if (text.at(i) != QLatin1Char('\n'))
-            text[i] = QLatin1Char(' ');
-    }
-    return QString();
-}
-
-// Why the text is not one whole XML document (an error at any place, text
-// after the root element, a document type declaration, which TinyXML cannot
-// read), as a place text; empty when it is one.
-QString wholeDocumentError(QString text)
-{
-    const QString declaration = blankDeclaration(text);
-    if (!declaration.isEmpty())
-        return declaration;
-    QXmlStreamReader reader(text);
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::DTD)
-            reader.raiseError(QStringLiteral("a document type declaration is not read"));
-    }
-    if (!reader.hasError())
-        return QString();
-    return QStringLiteral("line %1, column %2: %3")
-        .arg(reader.lineNumber())
-        .arg(reader.columnNumber())
-        .arg(reader.errorString());
+    int deepest = 0;
+    for (const TiXmlElement *e = node->FirstChildElement(); e; e = e->NextSiblingElement())
+        deepest = std::max(deepest, 1 + levelsBelow(e));
+    return deepest;
 }
 
 // Whether XML 1.0 can carry the text: TinyXML writes any control character
@@ -241,37 +149,11 @@ bool CMapFile::load()
         root->LinkEndChild(next);
         saveXmlDocument(skeleton, m_filePath);
     }
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (file.exists())
-            m_refusal = file.errorString();
-        return false;
-    }
-    QByteArray text = file.readAll();
-    file.close();
-    // TinyXML steps over a character by the length its first byte announces,
-    // so a broken UTF-8 sequence can swallow a quote or a "<" and with them
-    // every map after it (a save then writes the loss). Such a file is read
-    // with each broken sequence as U+FFFD; the next save writes it valid.
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString decoded = utf8(text);
-    if (utf8.hasError())
-        text = decoded.toUtf8();
-    // What TinyXML's own file reading does before it parses.
-    text.replace("\r\n", "\n").replace('\r', '\n');
-    // TinyXML stops quietly where a broken declaration swallows the rest or
-    // a NUL ends its text: the whole text must be one document first.
-    m_refusal = wholeDocumentError(QString::fromUtf8(text));
-    if (!m_refusal.isEmpty())
-        return false;
-    // The document's name is its file: removePicture finds "maps" by it.
-    auto doc = std::make_unique<TiXmlDocument>(QFile::encodeName(m_filePath).constData());
-    doc->Parse(text.constData(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc->Error()) {
-        m_refusal = QStringLiteral("line %1, column %2: %3")
-                        .arg(doc->ErrorRow())
-                        .arg(doc->ErrorCol())
-                        .arg(QString::fromUtf8(doc->ErrorDesc()));
+    // The document takes the file's name: removePicture finds "maps" by it.
+    auto doc = std::make_unique<TiXmlDocument>();
+    if (!CXmlLoader::LoadFile(doc.get(), m_filePath, CXmlLoader::Strict, &m_refusal)) {
+        if (!QFileInfo::exists(m_filePath))
+            m_refusal.clear();
         return false;
     }
     m_doc = std::move(doc);
@@ -365,10 +247,17 @@ CMapFile::AddResult CMapFile::addMap(
         || !xmlCarries(copyPath))
         return CopyFailed;
 
+    // A root of another name goes a level down, into the new MapInfo.
+    const TiXmlElement *other = m_doc->FirstChildElement(kMapInfo) ? nullptr : m_doc->RootElement();
+    if (other && !holdsBelow(other, levelsBelow(other) + 1))
+        return TooDeep;
     TiXmlElement *maps = ensureStructure();
     TiXmlElement *parent = parentId.isEmpty() ? maps : findMap(parentId);
     if (!parent)
         return NotLoaded;
+    // The new map, and the cameras it will hold below it.
+    if (!holdsBelow(parent, 2))
+        return TooDeep;
     if (!QFile::copy(picturePath, copyPath))
         return CopyFailed;
 
@@ -407,6 +296,14 @@ QPoint CMapFile::parsePos(const char *text)
         return ok && value <= uint(INT_MAX) ? int(value) : 0;
     };
     return QPoint(half(xs), half(ys));
+}
+
+bool CMapFile::holdsBelow(const TiXmlElement *element, int levels)
+{
+    int depth = 0;
+    for (const TiXmlNode *node = element; node && node->ToElement(); node = node->Parent())
+        ++depth;
+    return depth + levels <= CXmlLoader::kMaxDepth;
 }
 
 QString CMapFile::textAttribute(const TiXmlElement *element, const char *name)

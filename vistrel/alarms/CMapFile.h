@@ -13,10 +13,13 @@
 // regular file in the document's "maps" folder, since "image" is plain text
 // in a file anyone can edit.
 //
-// A file is taken only when it is one whole XML document (TinyXML alone would
-// let a broken declaration swallow the maps after it, or ignore text after the
-// root); a refused file is left as it is and nothing is saved over it until
-// a later load takes it.
+// A file is taken only when it is one whole XML document within the bounds
+// of CXmlLoader (TinyXML alone would let a broken declaration swallow the
+// maps after it, ignore text after the root, or recurse over a deep file
+// until the stack ends); a refused file is left as it is and nothing is
+// saved over it until a later load takes it. Processing instructions are
+// left out of the document, so a save writes what the next load takes, and
+// no edit nests elements deeper than a load takes.
 //
 // GUI thread only; nothing is locked.
 #pragma once
@@ -38,7 +41,8 @@ public:
         NameExists, // "Map name is exist!"
         FileExists, // "File is Exist!"
         CopyFailed, // "FileName error, can not contain .[ ]%/\*?<>|"
-        NotLoaded // no document (the file did not parse)
+        NotLoaded, // no document (the file did not parse)
+        TooDeep // the map and its cameras would lie deeper than a load takes
     };
 
     // userFolder: data/users/<name> of the application folder.
@@ -76,8 +80,9 @@ public:
     // overwriting), links the new Map element under the map with id parentId
     // (at any depth) or under Maps when parentId is empty, advances NextMap
     // and saves. A file lacking MapInfo, Maps or NextMap gets them first (a
-    // root of another name goes inside the new MapInfo). *created receives
-    // the new element (owned by the document) on success.
+    // root of another name goes inside the new MapInfo). A map whose cameras
+    // would lie deeper than a load takes is refused. *created receives the
+    // new element (owned by the document) on success.
     AddResult addMap(const QString &parentId, const QString &picturePath, const QString &name, const QPoint &pos,
         TiXmlElement **created = nullptr);
     // The path the picture of a new map would be copied to: the picture
@@ -95,6 +100,9 @@ public:
     // file in the "maps" folder beside the element's document file; true when
     // a file was deleted.
     static bool removePicture(const TiXmlElement *element);
+    // Whether levels more levels of elements below element stay within the
+    // depth a load takes.
+    static bool holdsBelow(const TiXmlElement *element, int levels);
     // Local 8-bit text of an attribute; empty when missing.
     static QString textAttribute(const TiXmlElement *element, const char *name);
 

@@ -93,6 +93,10 @@ bool CMapScene::addItemFromElement(TiXmlElement *element, int x, int y)
         const QString key = QString::fromLocal8Bit(id);
         if (m_items.contains(key))
             return false;
+        // A camera below a map as deep as a load takes would make the file
+        // one that no load takes.
+        if (m_mapElement && !CMapFile::holdsBelow(m_mapElement, 1))
+            return false;
         if (std::strcmp(element->Value(), "Camera") == 0) {
             element->SetAttribute("pos", QStringLiteral("%1:%2").arg(x).arg(y).toLatin1().constData());
             auto *item = new CMapLabelItem(element, m_editable, nullptr);

@@ -431,6 +431,89 @@ TEST_F(MapFileTest, NewMapIdsArePlainDecimalsInRange)
     }
 }
 
+// TinyXML read "<?xml-stylesheet ...?>" as a second declaration, written back
+// as "<?xml ?>", which the next load refused; and it ended any other
+// processing instruction at its first ">", reading the rest as text, or at
+// the top of the file losing every map after it (an edit then saved the file
+// without them). Instructions are left out: what loads saves to what loads
+// again, with its maps.
+TEST_F(MapFileTest, ProcessingInstructionsLeaveTheMapsAndSaveToWhatLoads)
+{
+    const QByteArray body = "<MapInfo>\n    <Maps>\n        <Map id=\"1\" pos=\"0:0\" name=\"Site\" image=\"\">\n"
+                            "            <Map id=\"2\" pos=\"5:5\" name=\"Hall\" image=\"\" />\n        </Map>\n"
+                            "    </Maps>\n    <NextMap id=\"3\" />\n</MapInfo>\n";
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+    const struct
+    {
+        const char *what;
+        QByteArray text;
+    } cases[] = {
+        { "a style sheet first", "<?xml-stylesheet type=\"text/xsl\" href=\"map.xsl\"?>\n" + body },
+        { "a style sheet after the declaration", declaration + "<?xml-stylesheet href=\"map.css\"?>\n" + body },
+        { "a \">\" in an instruction before the maps", declaration + "<?editor opened=\"a>b\"?>\n" + body },
+        { "a \">\" in an instruction among the maps",
+            declaration + QByteArray(body).replace("<Maps>", "<Maps><?pi x>y?>") },
+    };
+    int added = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(MapXml(), c.text);
+        const QString name = QStringLiteral("New%1").arg(++added);
+        {
+            CMapFile file(userFolder);
+            ASSERT_TRUE(file.load()) << file.refusal().toStdString();
+            EXPECT_EQ(MapTree(file), QStringList({ "/1", "/1/2" }));
+            ASSERT_EQ(file.addMap(QString(), Picture("a.png"), name, QPoint()), CMapFile::Added);
+        }
+        const QByteArray saved = Read(MapXml());
+        EXPECT_EQ(saved.startsWith("<?xml version=\"1.0\""), c.text.startsWith(declaration)) << saved.constData();
+        CMapFile again(userFolder);
+        ASSERT_TRUE(again.load()) << again.refusal().toStdString() << "\n" << saved.constData();
+        EXPECT_EQ(MapTree(again), QStringList({ "/1", "/1/2", "/3" }));
+        EXPECT_EQ(CMapFile::textAttribute(again.findMap("3"), "name"), name);
+        ASSERT_TRUE(again.save());
+        EXPECT_EQ(Read(MapXml()), saved);
+    }
+}
+
+// A file nested deeper than a load takes is refused as it is, however deep;
+// and no add nests a map, or the cameras it will hold, deeper than that, so
+// the file it saves still loads.
+TEST_F(MapFileTest, NestingStaysWithinWhatALoadTakes)
+{
+    // MapInfo, Maps, then maps 1 to count each inside the one before.
+    const auto nested = [](int count) {
+        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MapInfo><Maps>";
+        for (int id = 1; id <= count; ++id)
+            text += "<Map id=\"" + QByteArray::number(id) + "\" pos=\"0:0\" name=\"M\" image=\"\">";
+        text += QByteArray("</Map>").repeated(count);
+        return text + "</Maps><NextMap id=\"" + QByteArray::number(count + 1) + "\" /></MapInfo>\n";
+    };
+    for (const int count : { 127, 50000 }) {
+        WriteFile(MapXml(), nested(count));
+        CMapFile file(userFolder);
+        EXPECT_FALSE(file.load());
+        EXPECT_EQ(file.refusal().toStdString(), "line 2, column 5200: elements are nested deeper than 128");
+        EXPECT_EQ(Read(MapXml()), nested(count));
+    }
+
+    // The deepest map at level 126: a map below it, at 127, has room for
+    // its cameras; one below that would not.
+    WriteFile(MapXml(), nested(124));
+    CMapFile file(userFolder);
+    ASSERT_TRUE(file.load()) << file.refusal().toStdString();
+    TiXmlElement *deep = nullptr;
+    ASSERT_EQ(file.addMap("124", Picture("a.png"), "Deep", QPoint(), &deep), CMapFile::Added);
+    EXPECT_EQ(file.addMap("125", Picture("b.png"), "Deeper", QPoint()), CMapFile::TooDeep);
+    EXPECT_FALSE(QFileInfo::exists(Maps() + "Deeper.png"));
+    CMapFile again(userFolder);
+    ASSERT_TRUE(again.load()) << again.refusal().toStdString();
+    EXPECT_NE(again.findMap("125"), nullptr);
+    EXPECT_EQ(again.findMap("126"), nullptr);
+    EXPECT_TRUE(CMapFile::holdsBelow(again.findMap("125"), 1));
+    EXPECT_FALSE(CMapFile::holdsBelow(again.findMap("125"), 2));
+}
+
 TEST(MapPosition, ReadsUnsignedHalves)
 {
     const struct

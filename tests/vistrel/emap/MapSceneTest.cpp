@@ -12,6 +12,8 @@
 
 #include <tinyxml.h>
 
+#include <memory>
+
 namespace {
 
 // A view stand-in that records the sub-map scenes it is asked to build.
@@ -150,6 +152,27 @@ TEST_F(MapSceneTest, PlacingACameraLinksItsElement)
     again.SetAttribute("id", "9_0");
     EXPECT_FALSE(scene->addItemFromElement(&again, 1, 1));
     EXPECT_EQ(again.Attribute("pos"), nullptr);
+}
+
+// A camera below a map as deep as a load takes would save a file that no
+// load takes: it is not placed there, and stays the caller's.
+TEST_F(MapSceneTest, CamerasAreNotPlacedDeeperThanALoadTakes)
+{
+    TiXmlElement *deepest = floor; // MapInfo, Maps, the floor: level 3
+    for (int level = 4; level <= 128; ++level)
+        deepest = deepest->LinkEndChild(new TiXmlElement("Map"))->ToElement();
+    for (const bool atTheBound : { false, true }) {
+        SCOPED_TRACE(atTheBound);
+        TiXmlElement *map = atTheBound ? deepest : deepest->Parent()->ToElement();
+        CMapScene *deepScene = new CMapScene(&host, false);
+        deepScene->loadItems(map);
+        auto camera = std::make_unique<TiXmlElement>("Camera");
+        camera->SetAttribute("id", "9_9");
+        EXPECT_EQ(deepScene->addItemFromElement(camera.get(), 1, 1), !atTheBound);
+        EXPECT_EQ(camera->Parent(), atTheBound ? nullptr : map);
+        if (!atTheBound)
+            camera.release(); // the document's now
+    }
 }
 
 TEST_F(MapSceneTest, EditDragRewritesPos)
