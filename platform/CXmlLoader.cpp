@@ -100,8 +100,15 @@ QString placeText(const QByteArray &text, qsizetype offset, const QString &why)
     return QStringLiteral("line %1, column %2: %3").arg(before.count('\n') + 1).arg(column).arg(why);
 }
 
-// The end of the XML declaration at from, when there is one; 0 when there
-// is none, -1 when it is broken (why then says where).
+// Where the markup starts, and the XML declaration there, when there is one.
+struct Declaration
+{
+    qsizetype from = 0; // the first byte TinyXML reads markup at
+    qsizetype end = 0; // after the declaration; from when there is none
+    QByteArray encoding; // its encoding value
+};
+
+// Finds the declaration; false when it is broken (why then says where).
 //
 // TinyXML takes the declaration's values as they stand and expat judges
 // them (a version of other characters, a broken byte read as U+FFFD), so
@@ -109,24 +116,30 @@ QString placeText(const QByteArray &text, qsizetype offset, const QString &why)
 // TinyXML reads it by: each value runs to its own quote and never over
 // markup, since a quote that does not match would take the document with
 // it, and the declaration ends where TinyXML ends it.
-qsizetype declarationEnd(const QByteArray &text, qsizetype from, QString *why)
+bool readDeclaration(const QByteArray &text, CXmlLoader::Form form, Declaration *declaration, QString *why)
 {
+    const qsizetype from = form == CXmlLoader::TinyXmlWritten ? leadingBlanks(text)
+        : text.startsWith("\xef\xbb\xbf")                     ? 3
+                                                              : 0;
+    *declaration = Declaration { from, from, QByteArray() };
     const QByteArrayView rest = QByteArrayView(text).sliced(from);
     if (!rest.startsWith("<?xml") || rest.size() < 6 || !isBlank(rest.at(5)))
-        return 0;
+        return true;
     static const QByteArrayView kNames[] = { "version", "encoding", "standalone" };
     qsizetype at = from + 5;
     bool seen[3] = { false, false, false };
     const auto broken = [&](qsizetype place, const char *what) {
         *why = placeText(text, place, QString::fromLatin1(what));
-        return -1;
+        return false;
     };
     for (;;) {
         const qsizetype spaceFrom = at;
         while (at < text.size() && isBlank(text.at(at)))
             ++at;
-        if (QByteArrayView(text).sliced(at).startsWith("?>"))
-            return seen[0] ? at + 2 : broken(from, "the XML declaration has no version");
+        if (QByteArrayView(text).sliced(at).startsWith("?>")) {
+            declaration->end = at + 2;
+            return seen[0] || broken(from, "the XML declaration has no version");
+        }
         const qsizetype nameFrom = at;
         while (at < text.size() && ((text.at(at) | 0x20) >= 'a' && (text.at(at) | 0x20) <= 'z'))
             ++at;
@@ -153,25 +166,36 @@ qsizetype declarationEnd(const QByteArray &text, qsizetype from, QString *why)
         const qsizetype markup = text.indexOf('<', at + 1);
         if (close < 0 || (markup >= 0 && markup < close))
             return broken(at, "a value of the XML declaration is not closed");
+        if (which == 1)
+            declaration->encoding = text.mid(at + 1, close - at - 1);
         at = close + 1;
     }
 }
 
-// Reads text with expat: empty when it is taken, else why not. The ranges of
-// its processing instructions go to instructions.
-QString check(const QByteArray &text, CXmlLoader::Form form, QList<std::pair<qsizetype, qsizetype>> *instructions)
+// Whether TinyXML will step over a character by the length its first byte
+// announces (it reads UTF-8), rather than byte by byte: told so, or, left
+// to find out, on a byte order mark or a declaration of UTF-8 or none.
+bool readsUtf8(const QByteArray &text, const Declaration &declaration, TiXmlEncoding encoding)
 {
-    const bool written = form == CXmlLoader::TinyXmlWritten;
-    const qsizetype from = written ? leadingBlanks(text) : text.startsWith("\xef\xbb\xbf") ? 3 : 0;
-    QString broken;
-    const qsizetype declared = declarationEnd(text, from, &broken);
-    if (declared < 0)
-        return broken;
-    QByteArray seen = text;
-    for (qsizetype at = from; at < declared; ++at) {
+    if (encoding != TIXML_ENCODING_UNKNOWN)
+        return encoding == TIXML_ENCODING_UTF8;
+    if (text.startsWith("\xef\xbb\xbf"))
+        return true;
+    const QByteArray named = declaration.encoding.toLower();
+    return declaration.end > declaration.from && (named.isEmpty() || named == "utf-8" || named == "utf8");
+}
+
+// Reads seen (text, as expat may read it) with expat: empty when it is
+// taken, else why not, at its place in text. The ranges of its processing
+// instructions go to instructions.
+QString check(const QByteArray &text, QByteArray seen, CXmlLoader::Form form, const Declaration &declaration,
+    QList<std::pair<qsizetype, qsizetype>> *instructions)
+{
+    for (qsizetype at = declaration.from; at < declaration.end; ++at) {
         if (seen.at(at) != '\n' && seen.at(at) != '\r')
             seen[at] = ' ';
     }
+    const bool written = form == CXmlLoader::TinyXmlWritten;
     qsizetype start = 0;
     if (written) {
         // A reference never changes where markup starts or ends (expat
@@ -236,10 +260,29 @@ bool CXmlLoader::Parse(
     if (text.size() > kMaxBytes)
         return refuse(document, error, QStringLiteral("the document is longer than %1 bytes").arg(kMaxBytes));
     QByteArray parsed = text;
-    if (!QByteArrayView(parsed).isValidUtf8())
-        parsed = QString::fromUtf8(parsed).toUtf8();
+    Declaration declaration;
+    QString why;
+    if (!readDeclaration(parsed, form, &declaration, &why))
+        return refuse(document, error, why);
+    QByteArray seen = parsed;
+    if (!QByteArrayView(parsed).isValidUtf8()) {
+        if (readsUtf8(parsed, declaration, encoding)) {
+            parsed = QString::fromUtf8(parsed).toUtf8();
+            if (!readDeclaration(parsed, form, &declaration, &why))
+                return refuse(document, error, why);
+            seen = parsed;
+        } else {
+            // Read byte by byte (a file of another code page): expat reads
+            // each byte that is not ASCII as a letter, which TinyXML takes
+            // it for.
+            for (char &c : seen) {
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    c = 'x';
+            }
+        }
+    }
     QList<std::pair<qsizetype, qsizetype>> instructions;
-    const QString why = check(parsed, form, &instructions);
+    why = check(parsed, seen, form, declaration, &instructions);
     if (!why.isEmpty())
         return refuse(document, error, why);
     for (const auto &range : std::as_const(instructions)) {

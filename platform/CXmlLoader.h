@@ -14,10 +14,12 @@
 // kMaxAttributes attributes on one element, and at most kMaxBytes long.
 //
 // What TinyXML would read otherwise than expat is settled before it parses:
-// - A UTF-8 sequence that is broken reads as U+FFFD, in what is checked and
-//   in what TinyXML parses (TinyXML would step over as many bytes as the
-//   sequence's first byte announces, a quote or a "<" with them). The
-//   declared encoding is not judged: the text is read as UTF-8.
+// - Where TinyXML reads UTF-8, a sequence that is broken reads as U+FFFD, in
+//   what is checked and in what TinyXML parses (TinyXML would step over as
+//   many bytes as the sequence's first byte announces, a quote or a "<" with
+//   them). Where it reads byte by byte (the encoding left to it, and the
+//   text declaring another), the bytes stay as they are for TinyXML and
+//   are letters to the check. The declared encoding is not judged.
 // - The values of a leading XML declaration are not judged either: TinyXML
 //   takes them as they stand. Its form is checked by the rules TinyXML
 //   reads it by, so that it ends where TinyXML ends it, and expat reads on

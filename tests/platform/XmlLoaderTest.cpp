@@ -163,7 +163,7 @@ TEST(XmlLoader, OrdinaryDocumentsLoadAsTinyXmlReadsThem)
 
 // TinyXML steps over as many bytes as a sequence's first byte announces: a
 // broken one would hide markup from the check, or the check's markup from
-// TinyXML. Both read it as U+FFFD.
+// TinyXML. Both read it as U+FFFD, unless TinyXML reads byte by byte.
 TEST(XmlLoader, BrokenUtf8ReadsAsReplacementCharacters)
 {
     const QByteArray text = "<r a=\"\xe4\">\xf0<!--" + QByteArray("<b>").repeated(300) + "--><c/></r>";
@@ -176,6 +176,16 @@ TEST(XmlLoader, BrokenUtf8ReadsAsReplacementCharacters)
         EXPECT_STREQ(root->FirstChildElement()->Value(), "c");
         EXPECT_EQ(Depth(document), 2);
     }
+    // A text of another code page that TinyXML reads byte by byte keeps its
+    // bytes, for the reader to decode.
+    const QByteArray latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + text;
+    TiXmlDocument document;
+    QString error;
+    ASSERT_TRUE(CXmlLoader::Parse(&document, latin, CXmlLoader::TinyXmlWritten, &error, TIXML_DEFAULT_ENCODING))
+        << error.toStdString();
+    EXPECT_STREQ(document.RootElement()->Attribute("a"), "\xe4");
+    EXPECT_STREQ(document.RootElement()->FirstChildElement()->Value(), "c");
+    EXPECT_EQ(Depth(document), 2);
 }
 
 // TinyXML reads "<?xml-stylesheet ...?>" as a declaration (written back as
