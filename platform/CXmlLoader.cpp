@@ -17,7 +17,11 @@ namespace {
 struct Reading
 {
     XML_Parser parser = nullptr;
+    // Levels of elements the reading adds above the text's own (the element
+    // that holds a file's top-level elements, see check()).
+    int base = 0;
     int depth = 0;
+    bool sawElement = false;
     // Why a handler stopped the reading, and the byte where the event it
     // was given starts; empty when expat's own error stands.
     QString stop;
@@ -36,7 +40,9 @@ void stopReading(Reading *reading, const QString &why)
 void XMLCALL onStart(void *user, const XML_Char *, const XML_Char **)
 {
     auto *reading = static_cast<Reading *>(user);
-    if (++reading->depth > CXmlLoader::kMaxDepth) {
+    if (++reading->depth > reading->base)
+        reading->sawElement = true;
+    if (reading->depth - reading->base > CXmlLoader::kMaxDepth) {
         stopReading(reading, QStringLiteral("elements are nested deeper than %1").arg(CXmlLoader::kMaxDepth));
     } else if (XML_GetSpecifiedAttributeCount(reading->parser) / 2 > CXmlLoader::kMaxAttributes) {
         stopReading(reading, QStringLiteral("an element has more than %1 attributes").arg(CXmlLoader::kMaxAttributes));
@@ -48,14 +54,23 @@ void XMLCALL onEnd(void *user, const XML_Char *)
     --static_cast<Reading *>(user)->depth;
 }
 
+// Text between a file's top-level elements, which TinyXML stops at quietly.
+void XMLCALL onText(void *user, const XML_Char *text, int length)
+{
+    auto *reading = static_cast<Reading *>(user);
+    if (reading->depth != reading->base)
+        return;
+    for (int i = 0; i < length; ++i) {
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r') {
+            stopReading(reading, QStringLiteral("text outside the root element"));
+            return;
+        }
+    }
+}
+
 void XMLCALL onDoctype(void *user, const XML_Char *, const XML_Char *, const XML_Char *, int)
 {
     stopReading(static_cast<Reading *>(user), QStringLiteral("a document type declaration is not read"));
-}
-
-void XMLCALL onLaterDeclaration(void *user, const XML_Char *, const XML_Char *, int)
-{
-    stopReading(static_cast<Reading *>(user), QStringLiteral("an XML declaration after the root element"));
 }
 
 void XMLCALL onInstruction(void *user, const XML_Char *, const XML_Char *)
@@ -196,49 +211,67 @@ QString check(const QByteArray &text, QByteArray seen, CXmlLoader::Form form, co
             seen[at] = ' ';
     }
     const bool written = form == CXmlLoader::TinyXmlWritten;
+    // Where the text read starts in seen, and how much the reading puts
+    // before it.
     qsizetype start = 0;
+    qsizetype added = 0;
     if (written) {
         // A reference never changes where markup starts or ends (expat
         // refuses "<" in an attribute value, and TinyXML reads only digits
         // after "&#"), so the check reads past every one.
         seen.replace('&', '_');
         start = leadingBlanks(seen);
+        if (QByteArrayView(seen).sliced(start).startsWith("<!DOCTYPE"))
+            return placeText(text, start, QStringLiteral("a document type declaration is not read"));
+        // TinyXML reads every element at the top, not only the first. One
+        // element around them all lets one reading take them, in a time
+        // linear in the text.
+        static const QByteArray kOpen = "<_>";
+        static const QByteArray kClose = "</_>";
+        seen = kOpen + seen.sliced(start) + kClose;
+        added = kOpen.size();
     }
-    // TinyXML reads every element at the top, not only the first: in a file
-    // it wrote, each further one is read as a document of its own.
-    for (qsizetype at = start;;) {
-        // The declared encoding is not judged: both readers take UTF-8.
-        const std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> parser(
-            XML_ParserCreate("UTF-8"), XML_ParserFree);
-        if (!parser)
-            return QStringLiteral("no memory to read the document");
-        Reading reading;
-        reading.parser = parser.get();
-        XML_SetUserData(parser.get(), &reading);
-        XML_SetElementHandler(parser.get(), onStart, onEnd);
-        XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
-        XML_SetProcessingInstructionHandler(parser.get(), onInstruction);
-        if (at > start)
-            XML_SetXmlDeclHandler(parser.get(), onLaterDeclaration);
-        const bool taken = XML_Parse(parser.get(), seen.constData() + at, static_cast<int>(seen.size() - at), XML_TRUE)
-            == XML_STATUS_OK;
-        for (const auto &range : std::as_const(reading.instructions))
-            instructions->append({ range.first + at, range.second });
-        if (taken)
-            return QString();
-        const bool stopped = !reading.stop.isEmpty();
-        // Without a place (an error at the end), the end.
-        const qsizetype index
-            = stopped ? reading.stopAt : static_cast<qsizetype>(XML_GetCurrentByteIndex(parser.get()));
-        const qsizetype place = index < 0 ? seen.size() : std::min(at + index, seen.size());
-        if (written && !stopped && XML_GetErrorCode(parser.get()) == XML_ERROR_JUNK_AFTER_DOC_ELEMENT && place > at
-            && place < seen.size() && seen.at(place) == '<') {
-            at = place;
-            continue;
-        }
-        return placeText(
-            text, place, stopped ? reading.stop : QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get()))));
+    // The declared encoding is not judged: both readers take UTF-8.
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> parser(
+        XML_ParserCreate("UTF-8"), XML_ParserFree);
+    if (!parser)
+        return QStringLiteral("no memory to read the document");
+    Reading reading;
+    reading.parser = parser.get();
+    reading.base = written ? 1 : 0;
+    XML_SetUserData(parser.get(), &reading);
+    XML_SetElementHandler(parser.get(), onStart, onEnd);
+    XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
+    XML_SetProcessingInstructionHandler(parser.get(), onInstruction);
+    if (written)
+        XML_SetCharacterDataHandler(parser.get(), onText);
+    const bool taken
+        = XML_Parse(parser.get(), seen.constData(), static_cast<int>(seen.size()), XML_TRUE) == XML_STATUS_OK;
+    // A byte of what was read, as a byte of text.
+    const qsizetype end = text.size();
+    const auto inText = [&](qsizetype index) { return std::clamp(index - added + start, start, end); };
+    for (const auto &range : std::as_const(reading.instructions))
+        instructions->append({ inText(range.first), range.second });
+    if (taken && reading.sawElement)
+        return QString();
+    const QString noElement = QString::fromUtf8(XML_ErrorString(XML_ERROR_NO_ELEMENTS));
+    if (taken)
+        return placeText(text, end, noElement);
+    if (!reading.stop.isEmpty())
+        return placeText(text, inText(reading.stopAt), reading.stop);
+    const XML_Error code = XML_GetErrorCode(parser.get());
+    const qsizetype index = static_cast<qsizetype>(XML_GetCurrentByteIndex(parser.get()));
+    // Without a place (an error at the end), the end.
+    if (index < 0)
+        return placeText(text, end, QString::fromUtf8(XML_ErrorString(code)));
+    if (written) {
+        // In the end that was added: an element of the text is not closed.
+        if (index - added + start >= end)
+            return placeText(text, end, noElement);
+        if (code == XML_ERROR_MISPLACED_XML_PI)
+            return placeText(text, inText(index), QStringLiteral("an XML declaration after the root element"));
     }
+    return placeText(text, inText(index), QString::fromUtf8(XML_ErrorString(code)));
 }
 
 bool refuse(TiXmlDocument *document, QString *error, const QString &why)

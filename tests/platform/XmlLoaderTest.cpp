@@ -257,7 +257,8 @@ TEST(XmlLoader, FilesTinyXmlWroteLoadAsBefore)
     } later[] = {
         { "<a/>\n" + Nested(1000, true), "line 2, column 385: elements are nested deeper than 128" },
         { "<a/>\n<?xml version=\"1.0\"?><b/>", "line 2, column 1: an XML declaration after the root element" },
-        { "<a/>\ntext<b/>", "line 2, column 5: not well-formed (invalid token)" },
+        { "<a/>\ntext<b/>", "line 2, column 1: text outside the root element" },
+        { "<a/>\n<!DOCTYPE a><b/>", "line 2, column 3: not well-formed (invalid token)" },
     };
     for (const auto &c : later) {
         EXPECT_FALSE(CXmlLoader::Parse(&document, c.text, CXmlLoader::TinyXmlWritten, &error));
@@ -267,7 +268,20 @@ TEST(XmlLoader, FilesTinyXmlWroteLoadAsBefore)
     EXPECT_FALSE(CXmlLoader::Parse(&document, "\n\n  <r>", CXmlLoader::TinyXmlWritten, &error));
     EXPECT_EQ(error.toStdString(), "line 3, column 6: no element found");
     EXPECT_FALSE(CXmlLoader::Parse(&document, "\n<r>\n<a", CXmlLoader::TinyXmlWritten, &error));
-    EXPECT_TRUE(error.startsWith(QLatin1String("line 3, column 1: "))) << error.toStdString();
+    EXPECT_EQ(error.toStdString(), "line 3, column 3: no element found");
+    EXPECT_FALSE(CXmlLoader::Parse(&document, "\n<!DOCTYPE r>\n<r/>", CXmlLoader::TinyXmlWritten, &error));
+    EXPECT_EQ(error.toStdString(), "line 2, column 1: a document type declaration is not read");
+    EXPECT_FALSE(CXmlLoader::Parse(&document, "<!-- none -->\n", CXmlLoader::TinyXmlWritten, &error));
+    EXPECT_EQ(error.toStdString(), "line 2, column 1: no element found");
+
+    // Many top-level elements are read in one pass, not one pass each.
+    const int count = 500000;
+    ASSERT_TRUE(CXmlLoader::Parse(&document, QByteArray("<a/>\n").repeated(count), CXmlLoader::TinyXmlWritten, &error))
+        << error.toStdString();
+    int read = 0;
+    for (const TiXmlElement *e = document.RootElement(); e; e = e->NextSiblingElement())
+        ++read;
+    EXPECT_EQ(read, count);
 }
 
 TEST(XmlLoader, FilesAreReadAsTinyXmlReadsThemAndBounded)
