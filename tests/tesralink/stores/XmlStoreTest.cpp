@@ -107,7 +107,7 @@ TEST_F(XmlStore, AlarmLinkResultsForBadFiles)
     EXPECT_EQ(store.LoadFromFile(Write("broken.xml", "<AlarmLink><AlarmDevice")), -102);
     // Nested past what a read takes: refused before TinyXML recurses into it.
     EXPECT_EQ(store.LoadFromFile(
-                  Write("deep.xml", "<AlarmLink>" + QByteArray("<AlarmDevice>").repeated(100000) + "</AlarmLink>")),
+                  Write("deep.xml", "<AlarmLink>" + QByteArray("<AlarmDevice>").repeated(1000000) + "</AlarmLink>")),
         -102);
     EXPECT_EQ(store.AlarmLinkCount(), 1); // unchanged
     EXPECT_EQ(store.SaveToFile(nullptr), -101);
