@@ -196,8 +196,10 @@ bool readsUtf8(const QByteArray &text, const Declaration &declaration, TiXmlEnco
         return encoding == TIXML_ENCODING_UTF8;
     if (text.startsWith("\xef\xbb\xbf"))
         return true;
+    // TinyXML compares only the start of the name, in any case.
     const QByteArray named = declaration.encoding.toLower();
-    return declaration.end > declaration.from && (named.isEmpty() || named == "utf-8" || named == "utf8");
+    return declaration.end > declaration.from
+        && (named.isEmpty() || named.startsWith("utf-8") || named.startsWith("utf8"));
 }
 
 // Reads seen (text, as expat may read it) with expat: empty when it is

@@ -186,6 +186,19 @@ TEST(XmlLoader, BrokenUtf8ReadsAsReplacementCharacters)
     EXPECT_STREQ(document.RootElement()->Attribute("a"), "\xe4");
     EXPECT_STREQ(document.RootElement()->FirstChildElement()->Value(), "c");
     EXPECT_EQ(Depth(document), 2);
+
+    // TinyXML takes any encoding name that starts as UTF-8's does for UTF-8:
+    // a broken byte there would take the quote after it, and the comment's
+    // elements would become the root's.
+    const QByteArray hidden = "<r a=\"\xe0\"><c/><!-- \" " + Nested(1000, true) + " --></r>";
+    for (const char *name : { "UTF-8", "utf-8-unchecked", "Utf8", "" }) {
+        SCOPED_TRACE(name);
+        const QByteArray declared = "<?xml version=\"1.0\" encoding=\"" + QByteArray(name) + "\"?>" + hidden;
+        ASSERT_TRUE(CXmlLoader::Parse(&document, declared, CXmlLoader::TinyXmlWritten, &error, TIXML_DEFAULT_ENCODING))
+            << error.toStdString();
+        EXPECT_STREQ(document.RootElement()->Attribute("a"), "\xef\xbf\xbd");
+        EXPECT_EQ(Depth(document), 2);
+    }
 }
 
 // TinyXML reads "<?xml-stylesheet ...?>" as a declaration (written back as
