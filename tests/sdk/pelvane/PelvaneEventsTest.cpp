@@ -419,7 +419,7 @@ TEST_F(PelvaneEvents, ACameraRefusingGetCapabilitiesLogsInThroughGetServices)
 
 // A pull answer nested some fifty thousand elements deep is an answer that
 // cannot be read, not the end of the program: alarms come on after it.
-TEST_F(PelvaneEvents, DISABLED_APullAnswerNestedFiftyThousandDeepDoesNotEndTheHost)
+TEST_F(PelvaneEvents, APullAnswerNestedFiftyThousandDeepDoesNotEndTheHost)
 {
     COnvifEventSource camera;
     std::string deep
