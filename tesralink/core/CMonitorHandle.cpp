@@ -1036,7 +1036,7 @@ void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
         file.channel = channel;
         file.wnd = note.window;
         file.beginTime = uint32_t(note.begin);
-        file.endTime = uint32_t(CRecordClock::Now());
+        file.endTime = uint32_t(note.end);
         if (state == RecordFileNote::kOpened)
             LocalRecordIndex::Open(file, *device);
         else

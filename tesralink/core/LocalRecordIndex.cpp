@@ -14,6 +14,13 @@ namespace LocalRecordIndex {
 
 namespace {
 
+// A row never ends before it begins (the clock set back while it recorded):
+// a search of the time it covers must find it.
+uint32_t EndOf(const Recording &recording)
+{
+    return std::max(recording.endTime, recording.beginTime);
+}
+
 // The entry of a recording. Its name field gets the path only when the path
 // fits whole (a cut path would name another file); the index takes the whole
 // path beside it.
@@ -26,7 +33,7 @@ RecordFileEntry EntryOf(const Recording &recording, const Tesra_DeviceInfo &devi
     entry.channel = uint8_t(recording.channel);
     entry.wndNo = uint8_t(recording.wnd);
     entry.beginTime = recording.beginTime;
-    entry.endTime = recording.endTime;
+    entry.endTime = EndOf(recording);
     if (size_t(path8.size()) < sizeof(entry.fileName))
         std::memcpy(entry.fileName, path8.constData(), size_t(path8.size()));
     entry.fileSize = uint32_t(bytes / 1024);
@@ -65,7 +72,7 @@ bool Open(const Recording &recording, const Tesra_DeviceInfo &device)
 bool Grow(const Recording &recording)
 {
     return CStorageManager::Instance()->growRecord(
-        recording.path, recording.endTime, uint32_t(QFileInfo(recording.path).size() / 1024));
+        recording.path, EndOf(recording), uint32_t(QFileInfo(recording.path).size() / 1024));
 }
 
 } // namespace LocalRecordIndex

@@ -816,7 +816,7 @@ bool CPlaybackSession::StartRecord(int, const QString &rootPath)
             result = started = channel->StartRecord(0, path.toLocal8Bit().constData());
         if (started) {
             m_record.fileName = name;
-            m_record.startTime = Now();
+            m_record.Started(Now());
             m_recordFailTold = false;
             m_recordSlot = device.Vendor == 7 ? int(CDecodeChannel::kDataRecord) : int(CDecodeChannel::kManualRecord);
         }
@@ -857,7 +857,7 @@ bool CPlaybackSession::StopRecordWith(int stopResult)
     Tesra_DeviceInfo device {};
     ISessionHost::Current()->GetDevice(m_deviceId, &device);
     m_record.running = false;
-    m_record.stopTime = Now();
+    m_record.stopTime = m_record.EndAt(Now());
     bool result = false;
     if (device.Vendor == 7) {
         result = channel->StopDataRecord(m_handle);

@@ -491,14 +491,14 @@ bool CRealPlaySession::StartKind(RecordKind kind, const QString &root, const QSt
                                                : channel->StartAlarmRecord(0, path8.constData());
                 if (result) {
                     state.fileName = name;
-                    state.startTime = CRecordClock::Now();
+                    state.Started(CRecordClock::Now());
                     state.origin = origin;
                 }
             }
         }
         if (result && kind == RECORD_MANUAL && device.Vendor == 7) {
             state.fileName = name;
-            state.startTime = CRecordClock::Now();
+            state.Started(CRecordClock::Now());
         }
     }
     if (result != state.running) {
@@ -524,7 +524,7 @@ bool CRealPlaySession::StopKind(RecordKind kind, SessionRecordState::Origin orig
     Tesra_DeviceInfo device {};
     ISessionHost::Current()->GetDevice(m_deviceId, &device);
     state.running = false;
-    state.stopTime = CRecordClock::Now();
+    state.stopTime = state.EndAt(CRecordClock::Now());
     state.origin = SessionRecordState::ORIGIN_NONE;
     bool result = false;
     if (kind == RECORD_MANUAL && device.Vendor == 7) {
@@ -633,7 +633,7 @@ bool CRealPlaySession::StartChannelDataRecord(
         return false;
     state.running = true;
     state.fileName = fileName;
-    state.startTime = CRecordClock::Now();
+    state.Started(CRecordClock::Now());
     m_channelRecordValues[0] = value2;
     m_channelRecordValues[1] = value3;
     return true;
@@ -645,7 +645,7 @@ bool CRealPlaySession::StopChannelDataRecord()
     if (!channel)
         return false;
     m_records[RECORD_CHANNEL].running = false;
-    m_records[RECORD_CHANNEL].stopTime = CRecordClock::Now();
+    m_records[RECORD_CHANNEL].stopTime = m_records[RECORD_CHANNEL].EndAt(CRecordClock::Now());
     return channel->StopDataRecord(m_streamHandle);
 }
 
@@ -671,7 +671,7 @@ bool CRealPlaySession::startAviRecord(int value, const QString &rootPath)
     state.fileName = name;
     state.rootPath = root;
     state.folder = folder;
-    state.startTime = CRecordClock::Now();
+    state.Started(CRecordClock::Now());
     return true;
 }
 
@@ -679,7 +679,7 @@ bool CRealPlaySession::stopAviRecord()
 {
     SessionRecordState &state = m_records[RECORD_WINDOW];
     state.running = false;
-    state.stopTime = CRecordClock::Now();
+    state.stopTime = state.EndAt(CRecordClock::Now());
     const auto channel = Channel();
     return channel && channel->StopDataRecord(m_streamHandle);
 }

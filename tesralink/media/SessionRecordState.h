@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 struct SessionRecordState
@@ -16,6 +18,8 @@ struct SessionRecordState
     bool running = false;
     int64_t startTime = 0; // seconds since 1970
     int64_t stopTime = 0;
+    // The steady clock at the start, which a change of the wall clock leaves alone.
+    int64_t startSteadyMs = 0;
     QString fileName;
     QString rootPath;
     // The folder the file was made in, where it is not found from rootPath
@@ -26,4 +30,21 @@ struct SessionRecordState
     // alarm ends that was never started.
     int activeAlarms = 0;
     Origin origin = ORIGIN_NONE;
+
+    static int64_t SteadyMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    // A file starts at `now` (seconds since 1970).
+    void Started(int64_t now)
+    {
+        startTime = now;
+        startSteadyMs = SteadyMs();
+    }
+    // Where the file ends when the wall clock reads `now`: never before its
+    // start plus the time it has run, so a clock set back mid-recording
+    // leaves no row that ends before it begins.
+    int64_t EndAt(int64_t now) const { return std::max(now, startTime + (SteadyMs() - startSteadyMs) / 1000); }
 };

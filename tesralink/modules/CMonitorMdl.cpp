@@ -799,7 +799,9 @@ void CMonitorMdl::NotifyRecordFile(
     file.window = session.GetWndNo();
     file.recordType = recordType;
     file.begin = int32_t(record.startTime);
-    file.end = int32_t(record.stopTime);
+    // A file still being written ends where it has got to.
+    const bool open = state == RecordFileNote::kOpened || state == RecordFileNote::kGrowing;
+    file.end = int32_t(open ? record.EndAt(CRecordClock::Now()) : record.stopTime);
     file.To(note.msg);
     PutText(note.msg, LogicField::kText, record.fileName);
     PutText(note.msg, LogicField::kSecondText, folder);

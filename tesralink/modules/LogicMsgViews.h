@@ -363,7 +363,8 @@ struct ChannelNote
 // MSG_NOTE_LIVE_RECORD_FILE and MSG_NOTE_PLAYBACK_RECORD_END: a local
 // recording file is finished. Texts: the file name, then its folder. The
 // live-view module also tells of a file that has been opened (kOpened) and,
-// now and then, of one that grows (kGrowing); its end is the time of the note.
+// now and then, of one that grows (kGrowing); its end is where the file has
+// got to when the note goes.
 struct RecordFileNote
 {
     static constexpr int32_t kOpened = 3;

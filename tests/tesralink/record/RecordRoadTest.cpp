@@ -658,6 +658,38 @@ TEST_F(RecordRoad, AManualRecordingThatCannotGoOnAfterItsRollOverEnds)
     EXPECT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
 }
 
+// The clock set back an hour while a manual recording runs: the file is cut
+// (a start after the clock counts as a long recording), and neither file's
+// row ends before it begins, so a search of the time the first file covers
+// finds it.
+TEST_F(RecordRoad, AClockSetBackMidRecordingLeavesRowsThatCoverTheirTime)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    Play(5, 1);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(PumpEvents([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
+    LetRecordingFill();
+    // The file has run for over a second by the host's clock.
+    const int64_t recorded = CRecordClock::Now();
+    clockOffset = -3600;
+    RecordFileEntry first;
+    ASSERT_TRUE(WaitRows(1, 1, &first));
+    EXPECT_LE(first.beginTime, first.endTime);
+    std::list<RecordFileEntry> found;
+    CStorageManager::Instance()->queryRecordsOfChannel(device, 1, recorded - 1, recorded - 1, &found, 0);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_STREQ(found.front().fileName, first.fileName);
+
+    // The next file begins at the clock's new time.
+    EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
+    LetRecordingFill();
+    ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
+    RecordFileEntry second;
+    ASSERT_TRUE(WaitRows(1, 2, &second));
+    EXPECT_LT(int64_t(second.beginTime), recorded - 3000);
+    EXPECT_LE(second.beginTime, second.endTime);
+}
+
 namespace {
 
 // A plan start or stop of a window, posted as the plan checks post it.
