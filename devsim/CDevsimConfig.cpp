@@ -592,6 +592,8 @@ QString CDevsimConfig::HelpText()
         "  alarm device= channel= event= status= text=   push an alarm (status 1 start, 0 stop)\n"
         "  drop device=      restore device=     take a device off the network and back\n"
         "  reboot device= [ms=]                  reboot (connections drop, device returns)\n"
+        "  cutlive device= [channel=]            close the live stream connections of a channel\n"
+        "                                        (default 0); the log-ins stay\n"
         "  next device= [match=] [ret=] [error=] [silent=1] [empty=1] [count=]\n"
         "       [command=] [delay=MS]\n"
         "                                        the next matching request answers \"Ret\" ret\n"

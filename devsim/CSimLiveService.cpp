@@ -320,3 +320,26 @@ int CSimLiveService::ViewerCount() const
     }
     return count;
 }
+
+int CSimLiveService::Cut(int channel)
+{
+    std::vector<QPointer<CSimConnection>> cut;
+    for (auto &entry : m_live) {
+        if (entry.first.first != channel) {
+            continue;
+        }
+        for (Viewer &viewer : entry.second.viewers) {
+            cut.push_back(viewer.link);
+            viewer.link.clear();
+        }
+    }
+    Prune();
+    int count = 0;
+    for (const QPointer<CSimConnection> &link : cut) {
+        if (link) {
+            link->Abort();
+            ++count;
+        }
+    }
+    return count;
+}

@@ -64,6 +64,9 @@ public:
     void Reset();
 
     int ViewerCount() const;
+    // Closes the stream links that watch the channel, as a broken stream
+    // would end; the log-ins stay. How many were closed.
+    int Cut(int channel);
 
 private:
     struct Ticket

@@ -241,6 +241,9 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
         }
         return QJsonObject { { "ok", true }, { "port", device->Port() } };
     }
+    if (command == QLatin1String("cutlive")) {
+        return QJsonObject { { "ok", true }, { "cut", device->CutLive(IntOf(request, "channel", 0)) } };
+    }
     if (command == QLatin1String("reboot")) {
         device->Reboot(IntOf(request, "ms", device->Config().rebootMs));
         return QJsonObject { { "ok", true } };

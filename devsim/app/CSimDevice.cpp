@@ -1047,6 +1047,11 @@ QJsonObject CSimDevice::CompleteUpload(const QString &name, QJsonObject result) 
     return result;
 }
 
+int CSimDevice::CutLive(int channel)
+{
+    return m_live ? m_live->Cut(channel) : 0;
+}
+
 std::optional<QJsonObject> CSimDevice::MediaControl(const QString &command, const QJsonObject &request)
 {
     return m_media->Control(command, request);
