@@ -81,7 +81,9 @@
  * removed, nor lose that right: nobody could manage the users any more. */
 #define TESRA_CLIENT_ERROR_LAST_ADMIN (-45)
 /* A local recording ended because its file could not be written (the disk is
- * full): the file keeps the frames written up to then. */
+ * full), or is gone (its folder was removed), or could not be made at all (a
+ * folder that cannot be written): the file keeps the frames written up to
+ * then, where it is still there. */
 #define TESRA_CLIENT_ERROR_RECORD_WRITE (-46)
 /* A recording, picture or download refused: its folder is empty (none set or chosen yet). */
 #define TESRA_CLIENT_ERROR_NO_FOLDER (-47)
@@ -168,6 +170,9 @@ typedef void (*Tesra_MessageCallback)(
 #define TESRA_WINDOW_CLOSED 1 /* device, channel, window, 0, 0, result */
 #define TESRA_WINDOW_CAPTURED 2 /* device, channel, window, path, 0, capture kind */
 #define TESRA_WINDOW_RECORD_STARTED 3 /* device, channel, window, recording flag */
+/* result: 1 stopped on request; from a recording the library ended on its
+ * own, TESRA_CLIENT_ERROR_RECORD_WRITE or TESRA_CLIENT_ERROR_CHANNEL_OFFLINE
+ * (its stream was lost), which the window's next StopManualRecord answers. */
 #define TESRA_WINDOW_RECORD_STOPPED 4 /* device, channel, window, result */
 #define TESRA_WINDOW_RESOLUTION 7 /* window, width, height */
 #define TESRA_WINDOW_PLAYBACK_OPENED 8 /* device, channel, window */
@@ -977,6 +982,11 @@ TESRA_API bool Tesra_Client_OpenTalk(int deviceId, bool open);
  * StartManualRecord TESRA_CLIENT_ERROR_NO_FOLDER. */
 TESRA_API bool Tesra_Client_CaptureByWnd(int wnd, int reserved, const char *path);
 TESRA_API bool Tesra_Client_CaptureByChannel(int deviceId, int channel, int reserved, const char *path, int mode);
+/* StartManualRecord answers 1 once a live window's recording is asked for;
+ * a file that cannot be made is told afterwards by TESRA_WINDOW_RECORD_STOPPED
+ * with TESRA_CLIENT_ERROR_RECORD_WRITE. A live window's StopManualRecord
+ * answers 1, or, once after the library ended the recording on its own (or
+ * could not start it), the error that event carried. */
 TESRA_API int Tesra_Client_StartManualRecord(int wnd, int reserved, const char *path);
 TESRA_API int Tesra_Client_StopManualRecord(int wnd);
 TESRA_API int Tesra_Client_isRecording(int wnd);

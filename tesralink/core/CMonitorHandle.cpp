@@ -60,6 +60,17 @@ QString ManualRecordKey(int deviceId, int channel)
     return QStringLiteral("%1:%2:0").arg(deviceId).arg(channel);
 }
 
+// The error a stop answers for a manual recording the library ended, by the
+// channel's manual-recording flag; 0 when it did not.
+int RecordEndError(uint8_t flag)
+{
+    if (flag == RecordFileNote::kWriteFailed)
+        return TESRA_CLIENT_ERROR_RECORD_WRITE;
+    if (flag == RecordFileNote::kStreamLost)
+        return TESRA_CLIENT_ERROR_CHANNEL_OFFLINE;
+    return 0;
+}
+
 // Windows the schedule checks look a channel up in.
 constexpr int kPlanChannelWnds = 36;
 // Finished recordings this small hold no picture worth keeping.
@@ -826,10 +837,11 @@ int CMonitorHandle::StartManualRecord(int window, const char *path)
             return -1;
         if (folder.isEmpty())
             return TESRA_CLIENT_ERROR_NO_FOLDER;
-        {
-            QMutexLocker lock(&m_recordErrorMutex);
-            m_recordErrors.erase(window);
-        }
+        // A new start leaves behind how the last one ended.
+        const auto data = CDataCenter::Instance();
+        const QString key = ManualRecordKey(slot->GetDeviceID(), slot->GetChannel());
+        if (RecordEndError(data->GetChannelRecordFlag(key)) != 0)
+            data->SetChannelRecordFlag(key, 0);
         SendManualRecord(MSG_LIVE_START_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), window, folder);
         return 1;
     }
@@ -853,30 +865,22 @@ int CMonitorHandle::StopManualRecord(int window)
 {
     const auto center = CMessageCenter::Instance();
     if (window >= 0) {
-        int error = 0;
-        {
-            QMutexLocker lock(&m_recordErrorMutex);
-            const auto found = m_recordErrors.find(window);
-            if (found != m_recordErrors.end()) {
-                error = found->second;
-                m_recordErrors.erase(found);
-            }
-        }
         CPlayWndInfo *slot = center->GetWndInfo(window);
-        if (slot && slot->GetManualRecord()) {
-            // The module ended it for a failed write, and its note has not
-            // come yet: that is the answer, and no stop is sent.
-            const auto data = CDataCenter::Instance();
-            const QString key = ManualRecordKey(slot->GetDeviceID(), slot->GetChannel());
-            if (data->GetChannelRecordFlag(key) == RecordFileNote::kWriteFailed) {
-                data->SetChannelRecordFlag(key, 0);
-                slot->SetManualRecord(false);
-                return TESRA_CLIENT_ERROR_RECORD_WRITE;
-            }
-            SendManualRecord(MSG_LIVE_STOP_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), window, QString());
-        } else if (error != 0) {
-            return error;
+        if (!slot)
+            return 1;
+        // The module ended it (or refused its start) and told the host with
+        // (3, 4), whether or not its note has come yet: that error is the
+        // answer, once, and no stop is sent.
+        const auto data = CDataCenter::Instance();
+        const QString key = ManualRecordKey(slot->GetDeviceID(), slot->GetChannel());
+        const int ended = RecordEndError(data->GetChannelRecordFlag(key));
+        if (ended != 0) {
+            data->SetChannelRecordFlag(key, 0);
+            slot->SetManualRecord(false);
+            return ended;
         }
+        if (slot->GetManualRecord())
+            SendManualRecord(MSG_LIVE_STOP_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), window, QString());
         return 1;
     }
     for (int w = 0; w < TESRA_MAX_LIVE_WND; ++w) {
@@ -1050,15 +1054,9 @@ void CMonitorHandle::OnNotifyLocalRecordStop(const LogicMsg &m)
     // its start and stop read the same): the end of a plan, motion or alarm
     // file of the channel neither ends nor starts it.
     if (slot) {
-        // 1 while it records; RecordFileNote::kWriteFailed once a failed
-        // write has ended it.
+        // 1 while it records; once the library has ended it, how, which the
+        // next stop answers.
         const bool manual = data->GetChannelRecordFlag(ManualRecordKey(deviceId, channel)) == 1;
-        // A failed write that ended the window's manual recording is the
-        // answer of its next stop.
-        if (state == RecordFileNote::kWriteFailed && slot->GetManualRecord() && !manual) {
-            QMutexLocker lock(&m_recordErrorMutex);
-            m_recordErrors[note.window] = TESRA_CLIENT_ERROR_RECORD_WRITE;
-        }
         slot->SetManualRecord(manual);
     }
 

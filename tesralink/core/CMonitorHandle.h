@@ -106,8 +106,10 @@ public:
     // The export's result: 1 when at least one recording was asked for, -1
     // when none (already recording, no slot, nothing open).
     int StartManualRecord(int window, const char *path);
-    // 1 for a window; for a window whose manual recording a failed write had
-    // already ended, that error (TESRA_CLIENT_ERROR_RECORD_WRITE), once.
+    // 1 for a window; for a window whose manual recording the library had
+    // already ended (or could not start), why, once: TESRA_CLIENT_ERROR_RECORD_WRITE
+    // for a file that could not be made or written or is gone,
+    // TESRA_CLIENT_ERROR_CHANNEL_OFFLINE for a lost stream.
     int StopManualRecord(int window);
     // The schedule checks' requests 159 and 160 (playing windows only; a
     // channel is looked for among windows 0 to 35).
@@ -168,9 +170,4 @@ private:
     std::atomic<int32_t> m_keptCounter { 0 };
 
     std::unique_ptr<CMonitorProcess> m_tour;
-
-    // Windows whose manual recording a failed write ended, with the error,
-    // until the next start or stop of it.
-    QMutex m_recordErrorMutex;
-    std::map<int, int> m_recordErrors;
 };

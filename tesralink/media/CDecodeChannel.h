@@ -149,9 +149,11 @@ public:
     // The records RecordWriteFailed asks about: the three kinds above and the
     // player's own recording (StartDataRecord).
     enum RecordSlot { kManualRecord = 0, kMotionRecord = 1, kAlarmRecord = 2, kDataRecord = 3 };
-    // Whether a write to the file of the slot's running record failed (a full
-    // disk): the record has then ended, and writes nothing more until it is
-    // stopped; its stop closes the file with the frames that reached it whole.
+    // Whether the slot's running record can no longer reach its file: a write
+    // failed (a full disk), after which the record writes nothing more until
+    // it is stopped and its stop closes the file with the frames that reached
+    // it whole; or the file has lost its name (it or its folder was removed),
+    // so what it still takes is lost with it.
     virtual bool RecordWriteFailed(int slot) = 0;
 
     // Volume 0 to 0xFFFF.

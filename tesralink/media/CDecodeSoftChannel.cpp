@@ -29,7 +29,29 @@
 #include <cstring>
 #include <ctime>
 
+#include <sys/stat.h>
+
 namespace {
+
+// An open record file that has lost its last name (deleted, or its folder
+// removed): what is written to it goes nowhere anyone can find.
+bool FileUnlinked(std::FILE *file)
+{
+    struct stat info = {};
+    return file && ::fstat(fileno(file), &info) == 0 && info.st_nlink == 0;
+}
+
+// The file at `path`, as the system tells one file from another; false when
+// nothing is there.
+bool FileIdentity(const std::string &path, uint64_t *device, uint64_t *inode)
+{
+    struct stat info = {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return false;
+    *device = uint64_t(info.st_dev);
+    *inode = uint64_t(info.st_ino);
+    return true;
+}
 
 // Which player a family reaches.
 enum class Route {
@@ -969,16 +991,14 @@ bool CDecodeSoftChannel::StartDataRecord(int streamHandle, const char *path, int
     case 10: {
         if (PLIMSOR_StartDataRecord(m_port, path, value) == 0)
             return false;
-        QMutexLocker lock(&m_recordMutex);
-        m_dataRecordPath = path;
+        KeepDataRecordPath(path);
         return true;
     }
     case 3: {
         // The player takes the local 8-bit code page, which is UTF-8 here.
         if (DHPLAY_StartDataRecord(m_port, path, value) == 0)
             return false;
-        QMutexLocker lock(&m_recordMutex);
-        m_dataRecordPath = path;
+        KeepDataRecordPath(path);
         return true;
     }
     case 5: {
@@ -1008,6 +1028,7 @@ bool CDecodeSoftChannel::StopDataRecord(int)
         {
             QMutexLocker lock(&m_recordMutex);
             path.swap(m_dataRecordPath);
+            m_dataRecordKnown = false;
         }
         // The player leaves a file whose writes failed as far as they got:
         // it is cut after its last whole frame and given its index here.
@@ -1026,6 +1047,40 @@ bool CDecodeSoftChannel::StopDataRecord(int)
     default:
         return false;
     }
+}
+
+void CDecodeSoftChannel::KeepDataRecordPath(const char *path)
+{
+    // The player made the file at its start: which file it is tells later
+    // whether the name still leads to it.
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    const bool known = FileIdentity(path, &device, &inode);
+    QMutexLocker lock(&m_recordMutex);
+    m_dataRecordPath = path;
+    m_dataRecordKnown = known;
+    m_dataRecordDevice = device;
+    m_dataRecordInode = inode;
+}
+
+bool CDecodeSoftChannel::DataRecordGone()
+{
+    std::string path;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        if (!m_dataRecordKnown)
+            return false;
+        path = m_dataRecordPath;
+        device = m_dataRecordDevice;
+        inode = m_dataRecordInode;
+    }
+    uint64_t nowDevice = 0;
+    uint64_t nowInode = 0;
+    if (!FileIdentity(path, &nowDevice, &nowInode))
+        return errno == ENOENT || errno == ENOTDIR;
+    return nowDevice != device || nowInode != inode;
 }
 
 bool CDecodeSoftChannel::SetPlayerType(int family)
@@ -1095,10 +1150,14 @@ bool CDecodeSoftChannel::RecordWriteFailed(int slot)
         case 1:
         case 8:
         case 9:
-        case 10:
-            return PLIMSOR_GetDataRecordState(m_port) < 0;
-        case 3:
-            return DHPLAY_GetDataRecordState(m_port) < 0;
+        case 10: {
+            const int state = PLIMSOR_GetDataRecordState(m_port);
+            return state < 0 || (state > 0 && DataRecordGone());
+        }
+        case 3: {
+            const int state = DHPLAY_GetDataRecordState(m_port);
+            return state < 0 || (state > 0 && DataRecordGone());
+        }
         default:
             return false;
         }
@@ -1106,7 +1165,8 @@ bool CDecodeSoftChannel::RecordWriteFailed(int slot)
     if (slot < 0 || slot >= kRecordKinds)
         return false;
     QMutexLocker lock(&m_recordMutex);
-    return (RecordFile(slot) && m_recordFailed[slot]) || CAviWriter::Failed(RecordAvi(slot));
+    std::FILE *file = RecordFile(slot);
+    return (file && (m_recordFailed[slot] || FileUnlinked(file))) || CAviWriter::Failed(RecordAvi(slot));
 }
 
 bool CDecodeSoftChannel::IsRecordingKind(int kind)

@@ -150,6 +150,11 @@ private:
     std::FILE *&RecordFile(int kind);
     char *RecordPath(int kind);
     CAviWriter *&RecordAvi(int kind);
+    // Keeps the path of the player's own recording that has just started.
+    void KeepDataRecordPath(const char *path);
+    // Whether the name of the player's own recording no longer leads to the
+    // file it writes (the file or its folder removed).
+    bool DataRecordGone();
     // Stops the port and removes the callbacks that point at this channel.
     void UnhookPlayers();
 
@@ -172,8 +177,12 @@ private:
     bool m_recordWritten[3] = { false, false, false };
     // A write to the kind's plain stream file failed: it takes nothing more.
     bool m_recordFailed[3] = { false, false, false };
-    // The file of the player's own recording (maker families), for its close.
+    // The file of the player's own recording (maker families), for its close,
+    // and which file it was when the player made it.
     std::string m_dataRecordPath;
+    bool m_dataRecordKnown = false;
+    uint64_t m_dataRecordDevice = 0;
+    uint64_t m_dataRecordInode = 0;
     // The manual record's pending block: it lags one block behind the stream.
     std::unique_ptr<unsigned char[]> m_pending;
     int m_pendingFill = 0;

@@ -708,16 +708,15 @@ bool CRealPlaySession::RecordWriteFailed(RecordKind kind) const
     }
 }
 
-void CRealPlaySession::EndFailedRecord(RecordKind kind)
+void CRealPlaySession::EndRecord(RecordKind kind, int result)
 {
     if (kind == RECORD_WINDOW) {
         stopAviRecord();
-        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED, m_deviceId, m_channel, m_wndNo,
-            TESRA_CLIENT_ERROR_RECORD_WRITE);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED, m_deviceId, m_channel, m_wndNo, result);
         return;
     }
     if (kind == RECORD_MANUAL || kind == RECORD_MOTION || kind == RECORD_ALARM)
-        StopKind(kind, m_records[kind].origin, TESRA_CLIENT_ERROR_RECORD_WRITE);
+        StopKind(kind, m_records[kind].origin, result);
 }
 
 const char *CRealPlaySession::GetRecordPath() const

@@ -105,13 +105,13 @@ public:
     bool startAviRecord(int value, const QString &rootPath);
     bool stopAviRecord();
 
-    // Whether the kind's running recording ended because a write to its file
-    // failed (a full disk).
+    // Whether the kind's running recording can no longer reach its file: a
+    // write to it failed (a full disk) or the file is gone (its folder removed).
     bool RecordWriteFailed(RecordKind kind) const;
-    // Stops such a recording like its own stop (the file keeps the frames
-    // that reached it whole), and tells the host with TESRA_WINDOW_RECORD_STOPPED
-    // and TESRA_CLIENT_ERROR_RECORD_WRITE as its result.
-    void EndFailedRecord(RecordKind kind);
+    // Ends a recording the host did not stop (its file failed, its stream was
+    // lost) like its own stop (the file keeps the frames that reached it
+    // whole), and tells the host with TESRA_WINDOW_RECORD_STOPPED and `result`.
+    void EndRecord(RecordKind kind, int result);
 
     // The decode channel's manual record path, or null without a decode channel.
     const char *GetRecordPath() const;

@@ -742,7 +742,19 @@ void CLoginDeviceMdl::OnConnectionNotice(int loginHandle, int value)
 {
     const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
     const DeviceInfoPtr device = store && loginHandle > 0 ? store->getZelkDeviceByLoginHandle(loginHandle) : nullptr;
-    if (device && device->DeviceType != 2)
+    if (!device)
+        return;
+    // The live-view module ends the recordings that took the stream, of
+    // every device type: they would stay running on a stream that is gone.
+    LogicQueueMsg lost;
+    lost.msg.Id() = MSG_LIVE_STREAM_LOST;
+    lost.msg.Kind() = LOGIC_MSG_NOTIFY;
+    lost.msg.DeviceId() = device->DeviceID;
+    lost.msg.At(LogicField::kChannel) = value;
+    lost.source = MODULE_LOGIN;
+    lost.dest = MODULE_MONITOR;
+    PostMessage(lost);
+    if (device->DeviceType != 2)
         PostNotify(MSG_NOTE_SUB_STREAM_LOST, device->DeviceID, value);
 }
 

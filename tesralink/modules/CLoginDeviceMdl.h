@@ -89,7 +89,9 @@ public:
     void QueueDeviceMessage(int loginHandle, int alarmType, int kind, const char *data, int length);
     // A log-in's connection was lost (callback type 1, MSG_ROUTER_CONNECTION_LOST).
     void OnConnectionLost(int loginHandle);
-    // A notice of a log-in's connection (callback type 2).
+    // A notice of a log-in's connection (callback type 2): a live stream of
+    // the channel `value` was lost. The live-view module hears of it
+    // (MSG_LIVE_STREAM_LOST), the host too unless the device type is 2.
     void OnConnectionNotice(int loginHandle, int value);
 
 protected:

@@ -24,6 +24,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -85,6 +86,22 @@ void PutText(LogicMsg &message, int offset, const QString &text)
     if (bytes.size() > LogicField::kTextSize - 1)
         return;
     std::memcpy(field, bytes.constData(), size_t(bytes.size()));
+}
+
+// A session's recording kinds, with the record type of their files and the
+// name the error log gives them.
+struct RecordKindInfo
+{
+    CRealPlaySession::RecordKind kind;
+    int recordType;
+    const char *name;
+};
+
+std::array<RecordKindInfo, 4> RecordKinds(bool schedule)
+{
+    return { { { CRealPlaySession::RECORD_WINDOW, 4, "Manual" },
+        { CRealPlaySession::RECORD_MANUAL, schedule ? 3 : 4, "Plan" }, { CRealPlaySession::RECORD_MOTION, 2, "Motion" },
+        { CRealPlaySession::RECORD_ALARM, 1, "Alarm" } } };
 }
 
 } // namespace
@@ -200,6 +217,9 @@ int CMonitorMdl::OnNotify(const LogicQueueMsg &message)
         break;
     case MSG_LIVE_DEVICE_LOST:
         HandleDeviceLost(m.DeviceId());
+        break;
+    case MSG_LIVE_STREAM_LOST:
+        HandleStreamLost(m.DeviceId(), m.At(LogicField::kChannel));
         break;
     case kRecordWatchPass:
         m_passQueued = false;
@@ -586,6 +606,7 @@ void CMonitorMdl::HandleDeviceLost(int deviceId)
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         CRealPlaySession &session = *it->second;
         if (session.GetDeviceID() == deviceId && session.GetStreamHandle() != 0) {
+            EndLostRecordings(session);
             StopRecordsOnClose(session);
             session.DisconnectChannel(0, 0, 0);
             it = m_sessions.erase(it);
@@ -593,6 +614,16 @@ void CMonitorMdl::HandleDeviceLost(int deviceId)
             ++it;
         }
     }
+}
+
+void CMonitorMdl::HandleStreamLost(int deviceId, int channel)
+{
+    // The stream of the windows 0 to 255 runs on the device's own log-in,
+    // the one whose stream was lost. The window stays for the host to close
+    // or open again; its recordings cannot go on.
+    const auto found = m_sessions.find(SessionKey(deviceId, channel, 0));
+    if (found != m_sessions.end() && found->second->GetStreamHandle() != 0)
+        EndLostRecordings(*found->second);
 }
 
 // ---------------------------------------------------------------- settings
@@ -831,6 +862,46 @@ void CMonitorMdl::StopRecordsOnClose(CRealPlaySession &session)
     }
 }
 
+void CMonitorMdl::EndLostRecordings(CRealPlaySession &session)
+{
+    const bool schedule = IModuleHost::Current()->GetClientType() == 1;
+    for (const RecordKindInfo &kind : RecordKinds(schedule)) {
+        if (!session.GetRecordState(kind.kind).running)
+            continue;
+        // Stored before the host hears of it: a stop it sends at once answers the error.
+        if (kind.kind == CRealPlaySession::RECORD_WINDOW)
+            IModuleHost::Current()->SetChannelRecordFlag(
+                SessionKey(session.GetDeviceID(), session.GetChannel(), 0), RecordFileNote::kStreamLost);
+        session.EndRecord(kind.kind, TESRA_CLIENT_ERROR_CHANNEL_OFFLINE);
+        LogRecordEnd(
+            session, kind.name, QStringLiteral("its stream was lost"), session.GetRecordState(kind.kind).fileName);
+        NotifyRecordFile(session, kind.kind, 0, kind.recordType);
+    }
+}
+
+void CMonitorMdl::LogRecordEnd(
+    const CRealPlaySession &session, const char *kind, const QString &reason, const QString &file)
+{
+    const QString text = QStringLiteral("%1 recording stopped, %2: device %3 channel %4 window %5 file %6")
+                             .arg(QLatin1String(kind), reason)
+                             .arg(session.GetDeviceID())
+                             .arg(session.GetChannel() + 1)
+                             .arg(session.GetWndNo())
+                             .arg(file);
+    qCWarning(lcModules).noquote() << text;
+    CWriteLogThread::Instance()->WriteLog(text);
+}
+
+void CMonitorMdl::RefuseManualRecord(CRealPlaySession &session, const QString &folder)
+{
+    // Stored before the host hears of it: a stop it sends at once answers the error.
+    IModuleHost::Current()->SetChannelRecordFlag(
+        SessionKey(session.GetDeviceID(), session.GetChannel(), 0), RecordFileNote::kWriteFailed);
+    LogRecordEnd(session, "Manual", QStringLiteral("no file could be made in its folder"), folder);
+    IModuleHost::Current()->NotifyUser(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED, session.GetDeviceID(),
+        session.GetChannel(), session.GetWndNo(), TESRA_CLIENT_ERROR_RECORD_WRITE, 0, 0);
+}
+
 int CMonitorMdl::HandleStartManualRecord(const LogicQueueMsg &message)
 {
     qCDebug(lcModules) << "CMonitorMdl::HandleStartManualRecord() before";
@@ -841,10 +912,16 @@ int CMonitorMdl::HandleStartManualRecord(const LogicQueueMsg &message)
         result = TESRA_CLIENT_ERROR_NO_FOLDER;
     } else if (session && !session->GetRecordState(CRealPlaySession::RECORD_WINDOW).running) {
         const bool started = session->startAviRecord(0, folder);
-        StoreRecordFlag(*session, started);
         if (started) {
+            StoreRecordFlag(*session, true);
             StartRecordWatch();
             result = AnswerNow(message, 0);
+        } else if (session->GetStreamHandle() != 0) {
+            // The stream is there to record: its file is what could not be
+            // made (a folder that cannot be written, a file in its place).
+            RefuseManualRecord(*session, storagePath(folder) + QStringLiteral("/%1").arg(session->GetWndNo() + 1));
+        } else {
+            StoreRecordFlag(*session, false);
         }
     }
     qCDebug(lcModules) << "CMonitorMdl::HandleStartManualRecord() after";
@@ -1208,14 +1285,11 @@ void CMonitorMdl::CheckRecordFiles()
             // live-view handle reads the flag as the restart left it.
             const SessionRecordState finished = manual;
             const bool started = session.startAviRecord(0, folder);
-            StoreRecordFlag(session, started);
+            if (started)
+                StoreRecordFlag(session, true);
+            else
+                RefuseManualRecord(session, folder + QStringLiteral("/%1").arg(session.GetWndNo() + 1));
             NotifyRecordFile(session, CRealPlaySession::RECORD_WINDOW, finished, started ? 1 : 0, 4);
-            if (!started) {
-                qCWarning(lcModules) << "Manual recording could not go on in a new file; it has stopped, window"
-                                     << session.GetWndNo();
-                IModuleHost::Current()->NotifyUser(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED,
-                    session.GetDeviceID(), session.GetChannel(), session.GetWndNo(), 1, 0, 0);
-            }
         }
         const SessionRecordState &plan = session.GetRecordState(CRealPlaySession::RECORD_MANUAL);
         // A package time of 0 means files are not cut.
@@ -1244,16 +1318,7 @@ void CMonitorMdl::CheckRecordFiles()
 
 void CMonitorMdl::EndFailedRecordings(CRealPlaySession &session, bool schedule)
 {
-    struct Kind
-    {
-        CRealPlaySession::RecordKind kind;
-        int recordType;
-        const char *name;
-    };
-    const Kind kinds[] = { { CRealPlaySession::RECORD_WINDOW, 4, "Manual" },
-        { CRealPlaySession::RECORD_MANUAL, schedule ? 3 : 4, "Plan" }, { CRealPlaySession::RECORD_MOTION, 2, "Motion" },
-        { CRealPlaySession::RECORD_ALARM, 1, "Alarm" } };
-    for (const Kind &kind : kinds) {
+    for (const RecordKindInfo &kind : RecordKinds(schedule)) {
         if (!session.GetRecordState(kind.kind).running || !session.RecordWriteFailed(kind.kind))
             continue;
         // The channel's manual flag says why it ended before the host hears
@@ -1261,17 +1326,10 @@ void CMonitorMdl::EndFailedRecordings(CRealPlaySession &session, bool schedule)
         if (kind.kind == CRealPlaySession::RECORD_WINDOW)
             IModuleHost::Current()->SetChannelRecordFlag(
                 SessionKey(session.GetDeviceID(), session.GetChannel(), 0), RecordFileNote::kWriteFailed);
-        session.EndFailedRecord(kind.kind);
-        const SessionRecordState &state = session.GetRecordState(kind.kind);
-        const QString text = QStringLiteral("%1 recording stopped, its file could not be written (disk full?): "
-                                            "device %2 channel %3 window %4 file %5")
-                                 .arg(QLatin1String(kind.name))
-                                 .arg(session.GetDeviceID())
-                                 .arg(session.GetChannel() + 1)
-                                 .arg(session.GetWndNo())
-                                 .arg(state.fileName);
-        qCWarning(lcModules).noquote() << text;
-        CWriteLogThread::Instance()->WriteLog(text);
+        session.EndRecord(kind.kind, TESRA_CLIENT_ERROR_RECORD_WRITE);
+        LogRecordEnd(session, kind.name,
+            QStringLiteral("its file could not be written or is gone (disk full, or its folder removed?)"),
+            session.GetRecordState(kind.kind).fileName);
         NotifyRecordFile(session, kind.kind, RecordFileNote::kWriteFailed, kind.recordType);
     }
 }

@@ -110,6 +110,8 @@ private:
     int HandleCloseVideoByCamera(const LogicQueueMsg &message);
     int HandleCloseVideoByDevID(const LogicQueueMsg &message);
     void HandleDeviceLost(int deviceId);
+    // The live stream of a channel's windows 0 to 255 broke: their recordings end.
+    void HandleStreamLost(int deviceId, int channel);
     void OnLoginAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &kept);
     void HandleRenderStatus(int first, int end, bool enable);
     void HandleFluency(int level);
@@ -146,10 +148,19 @@ private:
     // The same for a record state kept apart from the session.
     void NotifyRecordFile(
         const CRealPlaySession &session, int kind, const SessionRecordState &record, int state, int recordType);
-    // Recordings of the session whose file could not be written end at once:
-    // the host is told, the error log gets a line and the file is filed with
-    // its real length.
+    // Recordings of the session whose file could not be written, or is gone,
+    // end at once: the host is told (TESRA_CLIENT_ERROR_RECORD_WRITE), the
+    // error log gets a line and the file is filed with its real length.
     void EndFailedRecordings(CRealPlaySession &session, bool schedule);
+    // Recordings of a session whose stream was lost end the same way, with
+    // TESRA_CLIENT_ERROR_CHANNEL_OFFLINE, and their files are filed.
+    void EndLostRecordings(CRealPlaySession &session);
+    // A manual recording whose file could not be made, at its start or its
+    // roll-over: it does not run, and the host is told as for a failed file.
+    void RefuseManualRecord(CRealPlaySession &session, const QString &folder);
+    // The error log's line of a recording the library ended.
+    static void LogRecordEnd(
+        const CRealPlaySession &session, const char *kind, const QString &reason, const QString &file);
     // The manual and plan recordings of a session that is being closed are
     // stopped and reported first; so are its motion and alarm recordings,
     // whose files would otherwise be left out of the index.

@@ -77,6 +77,7 @@ enum LogicMsgId : int32_t {
     MSG_LIVE_FLUENCY = 179,
     MSG_LIVE_OPENGL_TEST = 180,
     MSG_LIVE_DEVICE_LOST = 181,
+    MSG_LIVE_STREAM_LOST = 182, // the login module's: a channel's live stream on the device's log-in broke
     MSG_LIVE_RECORD_WATCH_PASS = 190, // the live-view module's own recording-file check
 
     // Login module, 202 to 249.

@@ -369,10 +369,16 @@ struct RecordFileNote
 {
     static constexpr int32_t kOpened = 3;
     static constexpr int32_t kGrowing = 4;
-    // Finished because a write to it failed (a full disk): filed like any
-    // finished file, and the window's manual recording, if it was this one,
-    // ended with an error.
+    // Finished because a write to it failed (a full disk) or it was removed:
+    // filed like any finished file (a removed one is not there to file), and
+    // the window's manual recording, if it was this one, ended with an error.
     static constexpr int32_t kWriteFailed = 5;
+    // The channel's manual-recording flag (its session key) when the library
+    // ended the recording on its own, until the host's next stop or start:
+    // kWriteFailed (its file failed, or none could be made at its start or
+    // its roll-over) or kStreamLost (its stream was lost: the device went
+    // offline or the stream broke). The stop answers it with an error.
+    static constexpr int32_t kStreamLost = 6;
 
     int32_t device = 0;
     int32_t channel = 0;

@@ -48,6 +48,8 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -179,11 +181,36 @@ struct RecordRoad : CExportsFixture
     // be watched: at the simulator's rate this is ten times the size.
     static void LetRecordingFill() { std::this_thread::sleep_for(1500ms); }
     int64_t Pending() const { return int64_t(CMessageCenter::Instance()->PendingCount()); }
+    // Waits for the window's TESRA_WINDOW_RECORD_STOPPED with this result.
+    bool WaitRecordStopped(int window, int result)
+    {
+        return events.WaitFor(
+            [=](const TestEvent &e) {
+                return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_RECORD_STOPPED && e.v[2] == window
+                    && e.v[3] == result;
+            },
+            15s);
+    }
 };
 
 QString PathOf(const RecordFileEntry &row)
 {
     return QString::fromLocal8Bit(row.fileName, int(strnlen(row.fileName, sizeof(row.fileName))));
+}
+
+// A plan start or stop of a window, posted as the plan checks post it.
+void PostPlan(int id, int device, int channel, int window, const QString &folder)
+{
+    LogicMsg message;
+    message.Id() = id;
+    message.Kind() = LOGIC_MSG_REQUEST;
+    LiveRecordRequest request;
+    request.device = device;
+    request.channel = channel;
+    request.window = window;
+    request.To(message);
+    std::strncpy(message.Payload(), folder.toLocal8Bit().constData(), 255);
+    CAppThread::Post(message);
 }
 
 } // namespace
@@ -647,15 +674,149 @@ TEST_F(RecordRoad, AManualRecordingThatCannotGoOnAfterItsRollOverEnds)
     blocker.close();
     events.Clear();
     clockOffset = 3 * 60;
-    // The host learns that the recording stopped, and the window no longer records.
-    EXPECT_TRUE(events.WaitFor(
-        [](const TestEvent &e) {
-            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_RECORD_STOPPED && e.v[2] == 5;
-        },
-        15s));
+    // The host learns that the recording stopped, and why, and the window no longer records.
+    EXPECT_TRUE(WaitRecordStopped(5, TESRA_CLIENT_ERROR_RECORD_WRITE));
     EXPECT_TRUE(PumpEvents([] { return !CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
     EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 0; }));
+    EXPECT_EQ(Tesra_Client_StopManualRecord(5), TESRA_CLIENT_ERROR_RECORD_WRITE);
     EXPECT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+}
+
+// A manual recording that cannot make its file is not reported as running:
+// the export has asked for it (1), and the host then learns that it stopped
+// with the write error, which its next stop answers once.
+TEST_F(RecordRoad, AManualRecordingIntoAFolderThatCannotBeWrittenStopsWithTheWriteError)
+{
+    Play(5, 1);
+    const struct
+    {
+        const char *what;
+        bool needsUser; // the system's root writes into any folder
+        std::function<QString()> make;
+    } folders[] = {
+        { "a folder without write permission", true,
+            [&] {
+                const QString folder = Folder(QStringLiteral("read-only"));
+                QFile::setPermissions(folder,
+                    QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                        | QFile::ExeOther);
+                return folder;
+            } },
+        { "a plain file where the window's folder goes", false,
+            [&] {
+                const QString folder = Folder(QStringLiteral("blocked"));
+                QFile blocker(folder + QStringLiteral("/6"));
+                EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+                return folder;
+            } },
+    };
+    for (const auto &row : folders) {
+        SCOPED_TRACE(row.what);
+        if (row.needsUser && ::geteuid() == 0)
+            continue;
+        const QString folder = row.make();
+        events.Clear();
+        ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, folder.toLocal8Bit().constData()), 1);
+        ASSERT_TRUE(WaitRecordStopped(5, TESRA_CLIENT_ERROR_RECORD_WRITE));
+        EXPECT_EQ(Tesra_Client_isRecording(5), 0);
+        EXPECT_EQ(Tesra_Client_StopManualRecord(5), TESRA_CLIENT_ERROR_RECORD_WRITE);
+        EXPECT_EQ(Tesra_Client_StopManualRecord(5), 1);
+        EXPECT_FALSE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
+        EXPECT_TRUE(Rows(1).empty());
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // A folder that can be written takes the next start.
+    const QString records = Folder(QStringLiteral("records"));
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(PumpEvents([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
+    ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
+}
+
+// A record folder removed while recordings write into it: they end at once
+// with the write error instead of writing on into files nobody can reach.
+// What they wrote went with the folder, so no row is left pointing at it.
+TEST_F(RecordRoad, ARecordFolderRemovedMidRecordingEndsItsRecordingsWithTheWriteError)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    const QString disk = Folder(QStringLiteral("disk"));
+    CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
+        *freeBytes = *totalBytes = int64_t(8000) << 20;
+        return true;
+    });
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 100;
+    settings.PackTime = 30;
+    settings.Disks = { disk.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    const QString planRoot = disk + QStringLiteral("/Records/Local Records");
+    Play(5, 1);
+    Play(6, 2);
+
+    // The operator's recording (the player writes it) and a plan recording
+    // (the channel writes it), each into a folder then removed.
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(PumpEvents([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
+    PostPlan(MSG_LIVE_START_PLAN_RECORD, device, 2, 6, planRoot);
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 10s));
+    ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(6) == 1; }));
+    LetRecordingFill();
+    events.Clear();
+    ASSERT_TRUE(QDir(records).removeRecursively());
+    ASSERT_TRUE(QDir(planRoot).removeRecursively());
+
+    EXPECT_TRUE(WaitRecordStopped(5, TESRA_CLIENT_ERROR_RECORD_WRITE));
+    EXPECT_TRUE(WaitRecordStopped(6, TESRA_CLIENT_ERROR_RECORD_WRITE));
+    EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 0; }));
+    EXPECT_EQ(Tesra_Client_StopManualRecord(5), TESRA_CLIENT_ERROR_RECORD_WRITE);
+    EXPECT_EQ(Tesra_Client_StopManualRecord(5), 1);
+    // No row stays behind, open or closed, for a file that is not there.
+    EXPECT_TRUE(PumpEvents([] { return CStorageManager::Instance()->disksBeingWritten().isEmpty(); }));
+    EXPECT_TRUE(Rows(1).empty());
+    EXPECT_TRUE(Rows(2).empty());
+    EXPECT_FALSE(QFileInfo::exists(records));
+    PostPlan(MSG_LIVE_STOP_PLAN_RECORD, device, 2, 6, QString());
+}
+
+// A stream lost under a recording (the stream broke, or the device went
+// away): the recording ends with the host told why, its file is filed with
+// what it holds, and the next stop answers the error once.
+TEST_F(RecordRoad, ALostStreamEndsItsRecordingWithTheErrorAndFilesIt)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    const struct
+    {
+        const char *what;
+        int window;
+        int channel;
+        std::function<bool()> lose;
+    } losses[] = {
+        { "the channel's stream broke", 5, 1,
+            [&] {
+                const QJsonObject cut
+                    = sim.Control(QJsonObject { { "cmd", "cutlive" }, { "device", 0 }, { "channel", 1 } });
+                return cut.value("ok").toBool() && cut.value("cut").toInt() == 1;
+            } },
+        // Last: the device is gone for good.
+        { "the device went away", 6, 2, [&] { return sim.Drop(0); } },
+    };
+    for (const auto &loss : losses) {
+        SCOPED_TRACE(loss.what);
+        Play(loss.window, loss.channel);
+        const size_t before = Rows(loss.channel).size();
+        ASSERT_EQ(Tesra_Client_StartManualRecord(loss.window, 0, records.toLocal8Bit().constData()), 1);
+        ASSERT_TRUE(PumpEvents([&] { return CMessageCenter::Instance()->GetWndInfo(loss.window)->GetManualRecord(); }));
+        LetRecordingFill();
+        events.Clear();
+        ASSERT_TRUE(loss.lose());
+        EXPECT_TRUE(WaitRecordStopped(loss.window, TESRA_CLIENT_ERROR_CHANNEL_OFFLINE));
+        RecordFileEntry row;
+        ASSERT_TRUE(WaitRows(loss.channel, before + 1, &row));
+        EXPECT_EQ(row.wndNo, loss.window);
+        EXPECT_GT(MediaSeconds(PathOf(row)), 0.5) << PathOf(row).toStdString();
+        EXPECT_TRUE(PumpEvents([&] { return Tesra_Client_isRecording(loss.window) == 0; }));
+        EXPECT_EQ(Tesra_Client_StopManualRecord(loss.window), TESRA_CLIENT_ERROR_CHANNEL_OFFLINE);
+        EXPECT_EQ(Tesra_Client_StopManualRecord(loss.window), 1);
+    }
 }
 
 // The clock set back an hour while a manual recording runs: the file is cut
@@ -689,25 +850,6 @@ TEST_F(RecordRoad, AClockSetBackMidRecordingLeavesRowsThatCoverTheirTime)
     EXPECT_LT(int64_t(second.beginTime), recorded - 3000);
     EXPECT_LE(second.beginTime, second.endTime);
 }
-
-namespace {
-
-// A plan start or stop of a window, posted as the plan checks post it.
-void PostPlan(int id, int device, int channel, int window, const QString &folder)
-{
-    LogicMsg message;
-    message.Id() = id;
-    message.Kind() = LOGIC_MSG_REQUEST;
-    LiveRecordRequest request;
-    request.device = device;
-    request.channel = channel;
-    request.window = window;
-    request.To(message);
-    std::strncpy(message.Payload(), folder.toLocal8Bit().constData(), 255);
-    CAppThread::Post(message);
-}
-
-} // namespace
 
 TEST_F(RecordRoad, AManualRecordingWhoseSessionAPlanMovedIsFiledWhereItIs)
 {
