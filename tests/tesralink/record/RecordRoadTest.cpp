@@ -191,6 +191,9 @@ struct RecordRoad : CExportsFixture
             },
             15s);
     }
+    // Starts the window's manual recording into a folder it cannot make its
+    // file in, and checks how it is refused.
+    void ExpectStartRefused(int window, const QString &folder);
 };
 
 QString PathOf(const RecordFileEntry &row)
@@ -684,52 +687,48 @@ TEST_F(RecordRoad, AManualRecordingThatCannotGoOnAfterItsRollOverEnds)
 
 // A manual recording that cannot make its file is not reported as running:
 // the export has asked for it (1), and the host then learns that it stopped
-// with the write error, which its next stop answers once.
-TEST_F(RecordRoad, AManualRecordingIntoAFolderThatCannotBeWrittenStopsWithTheWriteError)
+// with the write error, which its next stop answers once. A folder that can
+// be written takes the next start.
+void RecordRoad::ExpectStartRefused(int window, const QString &folder)
 {
-    Play(5, 1);
-    const struct
-    {
-        const char *what;
-        bool needsUser; // the system's root writes into any folder
-        std::function<QString()> make;
-    } folders[] = {
-        { "a folder without write permission", true,
-            [&] {
-                const QString folder = Folder(QStringLiteral("read-only"));
-                QFile::setPermissions(folder,
-                    QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                        | QFile::ExeOther);
-                return folder;
-            } },
-        { "a plain file where the window's folder goes", false,
-            [&] {
-                const QString folder = Folder(QStringLiteral("blocked"));
-                QFile blocker(folder + QStringLiteral("/6"));
-                EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
-                return folder;
-            } },
-    };
-    for (const auto &row : folders) {
-        SCOPED_TRACE(row.what);
-        if (row.needsUser && ::geteuid() == 0)
-            continue;
-        const QString folder = row.make();
-        events.Clear();
-        ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, folder.toLocal8Bit().constData()), 1);
-        ASSERT_TRUE(WaitRecordStopped(5, TESRA_CLIENT_ERROR_RECORD_WRITE));
-        EXPECT_EQ(Tesra_Client_isRecording(5), 0);
-        EXPECT_EQ(Tesra_Client_StopManualRecord(5), TESRA_CLIENT_ERROR_RECORD_WRITE);
-        EXPECT_EQ(Tesra_Client_StopManualRecord(5), 1);
-        EXPECT_FALSE(CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord());
-        EXPECT_TRUE(Rows(1).empty());
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    // A folder that can be written takes the next start.
+    events.Clear();
+    ASSERT_EQ(Tesra_Client_StartManualRecord(window, 0, folder.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(WaitRecordStopped(window, TESRA_CLIENT_ERROR_RECORD_WRITE));
+    EXPECT_EQ(Tesra_Client_isRecording(window), 0);
+    EXPECT_EQ(Tesra_Client_StopManualRecord(window), TESRA_CLIENT_ERROR_RECORD_WRITE);
+    EXPECT_EQ(Tesra_Client_StopManualRecord(window), 1);
+    EXPECT_FALSE(CMessageCenter::Instance()->GetWndInfo(window)->GetManualRecord());
+    EXPECT_TRUE(Rows(1).empty());
+
     const QString records = Folder(QStringLiteral("records"));
-    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
-    ASSERT_TRUE(PumpEvents([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
-    ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(window, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(PumpEvents([=] { return CMessageCenter::Instance()->GetWndInfo(window)->GetManualRecord(); }));
+    EXPECT_EQ(Tesra_Client_StopManualRecord(window), 1);
+}
+
+TEST_F(RecordRoad, AManualRecordingIntoAFolderWithoutWritePermissionStopsWithTheWriteError)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "runs as root, which writes into a folder without write permission; "
+                        "ABlockedRecordFolderStopsTheManualRecordingWithTheWriteError shows the same refusal";
+    const QString folder = Folder(QStringLiteral("read-only"));
+    ASSERT_TRUE(QFile::setPermissions(folder,
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    Play(5, 1);
+    ExpectStartRefused(5, folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The same with a plain file where the window's folder goes, which no user,
+// root included, can make a folder of.
+TEST_F(RecordRoad, ABlockedRecordFolderStopsTheManualRecordingWithTheWriteError)
+{
+    const QString folder = Folder(QStringLiteral("blocked"));
+    QFile blocker(folder + QStringLiteral("/6"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Play(5, 1);
+    ExpectStartRefused(5, folder);
 }
 
 // A record folder removed while recordings write into it: they end at once
