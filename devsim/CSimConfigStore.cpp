@@ -9,8 +9,8 @@
 #include "SimNetPlatformRecords.h"
 #include "SimNetRecords.h"
 #include "SimPortRecords.h"
+#include "devicefacts/RecordLengths.h"
 #include "setvane_records.h"
-#include "tesralink/TesraConfigRecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -169,10 +169,11 @@ QByteArray CSimConfigStore::DefaultRecord(int command, int size)
 int CSimConfigStore::DefaultRecordSize(int command)
 {
     // The records of the direct configuration commands; 188, 309, 328 and 340
-    // carry the client's records of codes 188, 309, 345 and 340.
-    static const QMap<int, int> kDirect { { 84, 120 }, { 94, 84 }, { 188, tesraconfig::kSerialTransLength },
-        { 235, 16 }, { 275, 232 }, { 309, tesraconfig::kLightingStateLength }, { 224, 64 },
-        { 328, tesraconfig::kParkingDetectLength }, { 340, tesraconfig::kLogStorageLength },
+    // carry the serial transfer, lighting state, parking and log storage
+    // records.
+    static const QMap<int, int> kDirect { { 84, 120 }, { 94, 84 }, { 188, devicerecords::kSerialTransLength },
+        { 235, 16 }, { 275, 232 }, { 309, devicerecords::kLightingStateLength }, { 224, 64 },
+        { 328, devicerecords::kParkingDetectLength }, { 340, devicerecords::kLogStorageLength },
         // The device's base record, its digital-channel tours and its decoder state.
         { 0, 2304 }, { 97, 214660 }, { 98, 2624 },
         // The common network record (address, mask and gateway at 64, 68 and 72).

@@ -2,8 +2,8 @@
 
 #include "CSimConfigStore.h"
 #include "WireProtocol.h"
+#include "devicefacts/RecordLengths.h"
 #include "setvane_records.h"
-#include "tesralink/TesraConfigRecords.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -142,7 +142,7 @@ QByteArray CSimNetRequests::Default(int command, int size)
         PutText(record, 4, "Ostrel DDNS");
         return record;
     }
-    if (command == kNetBase + kPms && size == tesraconfig::kNetPmsLength) {
+    if (command == kNetBase + kPms && size == devicerecords::kNetPmsLength) {
         QByteArray record(size, '\0');
         record[4] = 1;
         PutText(record, 5, "127.0.0.1");

@@ -1,6 +1,6 @@
 #include "SimAbilities.h"
 
-#include "tesralink/TesraAbilityNames.h"
+#include "devicefacts/AbilityNames.h"
 
 namespace simabilities {
 

@@ -5,7 +5,7 @@
 // reaches any byte by name ("abilities") or by number ("abilityBytes").
 #pragma once
 
-#include "tesralink/TesraAbilityNames.h"
+#include "devicefacts/AbilityNames.h"
 
 #include <QJsonObject>
 #include <QString>

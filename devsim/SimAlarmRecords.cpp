@@ -1,8 +1,8 @@
 #include "SimAlarmRecords.h"
 
+#include "devicefacts/AlarmRecords.h"
+#include "devicefacts/DeviceRecords.h"
 #include "setvane_records.h"
-#include "tesralink/TesraAlarmRecords.h"
-#include "tesralink/TesraDeviceRecords.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,7 @@
 // The alarm and smart-alert records a simulated device keeps: which device
 // commands carry them, how their channel is read, and the factory record of
-// each, built from the device's profile (TesraAlarmRecords.h has the layouts).
+// each, built from the device's profile (devicefacts/AlarmRecords.h has the
+// layouts).
 //
 // Factory records offer every linkage (support bytes 1), count the device's
 // analog and digital channels and its alarm outputs, and list three voices:

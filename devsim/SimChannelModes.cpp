@@ -1,7 +1,7 @@
 #include "SimChannelModes.h"
 
+#include "devicefacts/DeviceRecords.h"
 #include "setvane_records.h"
-#include "tesralink/TesraDeviceRecords.h"
 
 #include <algorithm>
 #include <cstddef>

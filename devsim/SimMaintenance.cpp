@@ -1,7 +1,7 @@
 #include "SimMaintenance.h"
 
+#include "devicefacts/MaintenanceRecords.h"
 #include "setvane_records.h"
-#include "tesralink/TesraMaintenanceRecords.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>

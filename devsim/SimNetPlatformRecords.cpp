@@ -1,5 +1,5 @@
 #include "SimNetPlatformRecords.h"
-#include "tesralink/TesraConfigRecords.h"
+#include "devicefacts/RecordLengths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,14 +8,14 @@ namespace simnet {
 
 namespace {
 
-constexpr int kPemraLength = tesraconfig::kNetPemraLength;
+constexpr int kPemraLength = devicerecords::kNetPemraLength;
 constexpr int kPemraSlot = 344;
-constexpr int kSpvmnLength = tesraconfig::kNetSpvmnLength;
+constexpr int kSpvmnLength = devicerecords::kNetSpvmnLength;
 constexpr int kSpvmnEntries = 64;
-constexpr int kAlarmCenterLength = tesraconfig::kNetAlarmCenterLength;
+constexpr int kAlarmCenterLength = devicerecords::kNetAlarmCenterLength;
 constexpr int kAlarmCenterEntry = 276;
-constexpr int kKeyboardLength = tesraconfig::kNetKeyboardLength;
-constexpr int kWirelessLength = tesraconfig::kNet3gLength;
+constexpr int kKeyboardLength = devicerecords::kNetKeyboardLength;
+constexpr int kWirelessLength = devicerecords::kNet3gLength;
 
 void PutI32(QByteArray &record, int offset, int32_t value)
 {

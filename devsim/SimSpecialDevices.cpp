@@ -1,7 +1,7 @@
 #include "SimSpecialDevices.h"
 
+#include "devicefacts/DeviceRecords.h"
 #include "setvane_records.h"
-#include "tesralink/TesraDeviceRecords.h"
 
 #include <QJsonValue>
 

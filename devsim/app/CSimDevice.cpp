@@ -17,9 +17,9 @@
 #include "SimNetRecords.h"
 #include "SimQrBits.h"
 #include "SimRecords.h"
+#include "devicefacts/DeviceRecords.h"
 #include "peers/CSimPeer.h"
 #include "setvane_records.h"
-#include "tesralink/TesraDeviceRecords.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>

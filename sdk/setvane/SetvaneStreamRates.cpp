@@ -1,6 +1,6 @@
 #include "SetvaneStreamRates.h"
 
-#include "tesralink/TesraBitRates.h"
+#include "devicefacts/BitRates.h"
 
 #include <cstring>
 

@@ -236,8 +236,6 @@
 #define SETVANE_CMD_NET_SERVICE_BASE 20000
 
 #ifdef __cplusplus
-#include "tesralink/TesraConfigRecords.h"
-
 #include <climits>
 #include <cstddef>
 
@@ -352,98 +350,6 @@ constexpr int DeviceRecordSize(int command)
         return 0;
     return NetServiceSize(command - SETVANE_CMD_NET_SERVICE_BASE);
 }
-
-// The records that are also the client's configuration records: a size here
-// is the client's length of that code, so the two cannot drift apart.
-struct ClientRecord
-{
-    int size;
-    int clientLength;
-};
-constexpr ClientRecord kClientRecords[] = {
-    { SETVANE_SYSTEM_FUNCTION_SIZE, tesraconfig::kSystemFunctionLength },
-    { SETVANE_SYSTEM_VERSION_SIZE, tesraconfig::kSystemVersionLength },
-    { SETVANE_NET_COMMON_SIZE, tesraconfig::kNetCommonLength },
-    { SETVANE_WIFI_DEVICES_SIZE, tesraconfig::kWifiDevicesLength },
-    { SETVANE_DISK_INFO_SIZE, tesraconfig::kDiskInfoLength },
-    { SETVANE_RECORD_CONFIG_SIZE, tesraconfig::kRecordConfigLength },
-    { SETVANE_SNAPSHOT_CONFIG_SIZE, tesraconfig::kSnapshotConfigLength },
-    { SETVANE_GENERAL_CONFIG_SIZE, tesraconfig::kGeneralConfigLength },
-    { SETVANE_RESUME_DEFAULT_SIZE, tesraconfig::kResumeDefaultLength },
-    { SETVANE_ENCODE_CONFIG_SIZE, tesraconfig::kEncodeConfigLength },
-    { SETVANE_DISPLAY_COMPOSITE_SIZE, tesraconfig::kOutputModeLength },
-    { SETVANE_PTZ_CONFIG_SIZE, tesraconfig::kPtzConfigLength },
-    { SETVANE_CAMERA_PARAM_SIZE, tesraconfig::kCameraParamLength },
-    { SETVANE_ABNORMAL_ALARM_SIZE, tesraconfig::kAbnormalAlarmLength },
-    { SETVANE_MOTION_ALARM_SIZE, tesraconfig::kMotionAlarmLength },
-    { SETVANE_SHELTER_ALARM_SIZE, tesraconfig::kShelterAlarmLength },
-    { SETVANE_VIDEO_LOSS_ALARM_SIZE, tesraconfig::kVideoLossAlarmLength },
-    { SETVANE_ALARM_IN_SIZE, tesraconfig::kAlarmInLength },
-    { SETVANE_ALARM_OUT_SIZE, tesraconfig::kAlarmOutLength },
-    { SETVANE_USER_MANAGE_SIZE, tesraconfig::kUserManageLength },
-    { SETVANE_USER_INFO_SIZE, tesraconfig::kAddUserLength },
-    { SETVANE_USER_INFO_SIZE, tesraconfig::kDeleteUserLength },
-    { SETVANE_USER_GROUP_SIZE, tesraconfig::kAddGroupLength },
-    { SETVANE_USER_GROUP_SIZE, tesraconfig::kDeleteGroupLength },
-    { SETVANE_MODIFY_USER_SIZE, tesraconfig::kModifyUserLength },
-    { SETVANE_MODIFY_GROUP_SIZE, tesraconfig::kModifyGroupLength },
-    { SETVANE_MODIFY_PASSWORD_SIZE, tesraconfig::kModifyPasswordLength },
-    { SETVANE_SAFE_QUESTION_SIZE, tesraconfig::kSafeQuestionLength },
-    { SETVANE_DIG_CHANNEL_SIZE, tesraconfig::kDigitChannelLength },
-    { SETVANE_DIG_REMOTE_CHANNEL_SIZE, tesraconfig::kRemoteChannelInfoLength },
-    { SETVANE_NET_DEV_LIST_SIZE, tesraconfig::kNetSearchLength },
-    { SETVANE_IP_SET_SIZE, tesraconfig::kDeviceNetworkLength },
-    { SETVANE_AUTO_MAINTAIN_SIZE + SETVANE_UPGRADE_SIZE, tesraconfig::kAutoMaintainLength },
-    { SETVANE_IMPORT_EXPORT_SIZE, tesraconfig::kExportConfigLength },
-    { SETVANE_DECODER_STATE_SIZE, tesraconfig::kDecoderStateLength },
-    { SETVANE_CHANNEL_MODE_SIZE, tesraconfig::kChannelModeLength },
-    { SETVANE_PLATE_CHECK_SIZE, tesraconfig::kPlateCheckLength },
-    { SETVANE_BLUR_CHECK_SIZE, tesraconfig::kBlurCheckLength },
-    { SETVANE_FACE_CHECK_SIZE, tesraconfig::kFaceCheckLength },
-    { SETVANE_FACE_MOTION_CHECK_SIZE, tesraconfig::kFaceMotionCheckLength },
-    { SETVANE_VIDEO_ANALYSE_SIZE, tesraconfig::kVideoAnalyseLength },
-    { SETVANE_SNAP_SCHEDULE_SIZE, tesraconfig::kSnapScheduleLength },
-    { SETVANE_HUMAN_MOTION_SIZE, tesraconfig::kHumanDetectLength },
-    { SETVANE_CARSHAPE_CONFIG_SIZE, tesraconfig::kCarShapeDetectLength },
-    { SETVANE_UART_CONFIG_SIZE, tesraconfig::kUartConfigLength },
-    { NetServiceSize(25), tesraconfig::kNetCloudLength },
-    { NetServiceSize(3), tesraconfig::kNetEmailLength },
-    { NetServiceSize(1006), tesraconfig::kNetEmailTestLength },
-    { NetServiceSize(12), tesraconfig::kNetFtpLength },
-    { NetServiceSize(6), tesraconfig::kNetPppoeLength },
-    { NetServiceSize(0), tesraconfig::kNetIpFilterLength },
-    { NetServiceSize(5), tesraconfig::kNetNtpLength },
-    { NetServiceSize(8), tesraconfig::kNetPemraLength },
-    { NetServiceSize(9), tesraconfig::kNet3gLength },
-    { NetServiceSize(10), tesraconfig::kNetMobileLength },
-    { NetServiceSize(11), tesraconfig::kNetUpnpLength },
-    { NetServiceSize(13), tesraconfig::kNetWifiLength },
-    { NetServiceSize(14), tesraconfig::kNetAlarmCenterLength },
-    { NetServiceSize(29), tesraconfig::kNetPmsLength },
-    { NetServiceSize(1005), tesraconfig::kNetPmsClearLength },
-    { NetServiceSize(20), tesraconfig::kNetPhoneMsgLength },
-    { NetServiceSize(21), tesraconfig::kNetPhoneMmsLength },
-    { NetServiceSize(32), tesraconfig::kNetDomainServerLength },
-    { NetServiceSize(24), tesraconfig::kNetGodEyeLength },
-    { NetServiceSize(-1004), tesraconfig::kNetKeyboardLength },
-    { NetServiceSize(23), tesraconfig::kNetLocalSdkPlatformLength },
-    { NetServiceSize(28), tesraconfig::kNetSpvmnLength },
-    { NetServiceSize(26), tesraconfig::kNetVpnLength },
-    { NetServiceSize(45), tesraconfig::kNetIpv6Length },
-    { NetServiceSize(35), tesraconfig::kNetTutkLength },
-    { NetServiceSize(22), tesraconfig::kNetDasLength },
-    { NetServiceSize(1007), tesraconfig::kNetFtpTestLength },
-};
-
-constexpr bool SameAsTheClient()
-{
-    for (const ClientRecord &entry : kClientRecords) {
-        if (entry.size != entry.clientLength)
-            return false;
-    }
-    return true;
-}
-static_assert(SameAsTheClient(), "a record size differs from the client's length of its code");
 
 // The user records fit their sizes field by field.
 static_assert(
