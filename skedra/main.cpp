@@ -1,8 +1,9 @@
 // Entry of Skedra, the tray recorder: refuses a second copy, initialises the
 // client library as the schedule client, logs one user in and then lives in
-// the tray until Vistrel writes Skedra/RunStatus = 7, the tray's "Exit" or an
-// account switch ends it. On the way out it stops every recording, lets the
-// library's last events arrive, shuts the library down and writes 0.
+// the tray until Vistrel writes Skedra/RunStatus = 7, the tray's "Exit", an
+// account switch or a signal to end (SIGTERM, SIGINT, SIGHUP) ends it. On the
+// way out it stops every recording, lets the library's last events arrive,
+// shuts the library down and writes 0.
 //
 // Usage: Skedra [user [--password-stdin]]
 #include "CAppVersionInfo.h"
@@ -18,6 +19,7 @@
 #include "core/CMainIni.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
+#include "platform/CQuitOnSignal.h"
 #include "platform/CSingleInstance.h"
 #include "ui/CSkinManager.h"
 
@@ -30,6 +32,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
@@ -42,6 +45,24 @@ const char kRestartVariable[] = "TESRA_SKEDRA_RESTARTED";
 const int kRestartLockWaitMs = 5000;
 // Queued library events still arrive for this long after the event loop.
 const int kDrainMs = 2000;
+
+// Set once the program is on its way out: a signal then asks nothing more
+// (scripts send SIGTERM again while they wait, which must not cut the wait
+// for the library's last events short).
+bool g_ending = false;
+// The dialog whose "Exit" a signal takes, once it exists.
+Skedra *g_dialog = nullptr;
+
+void endOnSignal(int signal)
+{
+    if (g_ending)
+        return;
+    g_ending = true;
+    qCInfo(lcSkedra).noquote() << QStringLiteral("Skedra: signal %1 - stopping").arg(signal);
+    // Before the dialog exists no event loop ran yet: main sees g_ending.
+    if (g_dialog)
+        g_dialog->onExitSkedra();
+}
 
 void restart(const QString &program)
 {
@@ -104,6 +125,8 @@ int main(int argc, char *argv[])
             QStringLiteral("%1 %2").arg(appName, QCoreApplication::translate("main", "is running")), QString());
         return 0;
     }
+    // A signal to end from here on ends as "Exit" does, down to the 0.
+    CQuitOnSignal::install(&app, { SIGTERM, SIGINT, SIGHUP }, &endOnSignal);
     // Only the copy that runs reports; a refused one leaves the key alone.
     CRunStatus::write(settingsPath, CRunStatus::Started);
 
@@ -114,6 +137,7 @@ int main(int argc, char *argv[])
     QApplication::setFont(font);
 
     auto dialog = std::make_unique<Skedra>(nullptr, Qt::WindowFlags());
+    g_dialog = dialog.get();
     qCDebug(lcSkedra).noquote() << "Skedra.exe :" << QString::fromLocal8Bit(argv[0]) << fromCommandLine.user;
 
     const SkedraCredentials credentials
@@ -125,7 +149,10 @@ int main(int argc, char *argv[])
         dialog->reportLoginFailed();
 
     dialog->hide();
-    const int result = app.exec();
+    // A signal taken while the start still handled events ended no loop.
+    const int result = g_ending ? 0 : app.exec();
+    g_ending = true;
+    g_dialog = nullptr;
 
     CGlobalLogic::Instance()->stopAllRecord();
     {

@@ -1,7 +1,7 @@
 // The program Skedra on the real library: whom it logs in from its command
 // line and config.ini, what it reports in Skedra/RunStatus, how it stops on 7
-// and refuses a second copy, and, with the simulator, that it records a
-// scheduled channel and alarms until it is stopped.
+// and on a signal to end, and refuses a second copy, and, with the simulator,
+// that it records a scheduled channel and alarms until it is stopped.
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "TestPaths.h"
@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -309,4 +310,44 @@ TEST_F(SkedraProcess, RecordsTheScheduleAndAlarmsUntilStopped)
     QThread::msleep(1500);
     EXPECT_EQ(filesBelow(disk), closed);
     sim.Stop();
+}
+
+// A signal to end (SIGTERM from a script or a system shut-down, Ctrl-C, a
+// hang-up) ends Skedra as a stop from the page does, down to the 0 in the key:
+// a 5 left behind would show a Skedra running that is not. Scripts send
+// SIGTERM again while they wait for the end; that changes nothing.
+TEST_F(SkedraProcess, ASignalToEndStopsItAsAStopDoes)
+{
+    const struct
+    {
+        int signal;
+        bool again;
+        const char *name;
+    } cases[] = {
+        { SIGTERM, false, "SIGTERM" },
+        { SIGTERM, true, "SIGTERM again while it ends" },
+        { SIGINT, false, "SIGINT" },
+        { SIGHUP, false, "SIGHUP" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess *skedra = start({ QStringLiteral("admin") });
+        ASSERT_EQ(waitForLogin(skedra), 5);
+        const pid_t pid = pid_t(skedra->processId());
+        ASSERT_EQ(::kill(pid, c.signal), 0);
+        QByteArray output;
+        if (c.again) {
+            // Its line once it has taken the first one.
+            skedra->setReadChannel(QProcess::StandardError);
+            while (!output.contains("- stopping") && skedra->waitForReadyRead(20000))
+                output += skedra->readAllStandardError();
+            ASSERT_TRUE(output.contains("- stopping")) << output.constData();
+            ASSERT_EQ(::kill(pid, c.signal), 0);
+        }
+        ASSERT_TRUE(skedra->waitForFinished(20000));
+        output += skedra->readAllStandardError();
+        EXPECT_EQ(skedra->exitStatus(), QProcess::NormalExit) << output.constData();
+        EXPECT_EQ(skedra->exitCode(), 0);
+        EXPECT_EQ(runStatus(), 0);
+    }
 }

@@ -25,6 +25,7 @@
 #include "logs/CSqlLogStore.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
+#include "platform/CQuitOnSignal.h"
 #include "platform/CSingleInstance.h"
 #include "settings/CRecordSettings.h"
 #include "ui/CLoginDlg.h"
@@ -42,7 +43,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QSplashScreen>
 #include <QTimer>
 #include <QTranslator>
@@ -51,9 +51,7 @@
 #include <memory>
 
 #include <csignal>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -167,38 +165,21 @@ void sizeMainWindow(CVistrelMainWidget *window)
 // How long --quit-at-login waits for the dialog's first paint.
 const int kQuitAtLoginLimitMs = 10000;
 
-int g_terminatePipe[2] = { -1, -1 };
 // Set once SIGTERM has been taken on the GUI thread. A SIGTERM taken while
 // events are handled outside an event loop (the splash, the automatic
 // log-in) leaves no loop to end, so the loops still to come are skipped.
 bool g_terminated = false;
-
-void onTerminate(int)
-{
-    const char byte = 1;
-    if (::write(g_terminatePipe[1], &byte, 1) < 0) { }
-}
 
 // SIGTERM (the watchdog ending this copy for a restart, a session that
 // ends) leaves the event loops, so the ordinary shut-down runs and the
 // settings and the layout are written.
 void quitOnTerminate(QObject *owner)
 {
-    if (::pipe2(g_terminatePipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_terminatePipe[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char byte = 0;
-        while (::read(g_terminatePipe[0], &byte, 1) > 0) { }
+    CQuitOnSignal::install(owner, { SIGTERM }, [](int) {
         qCDebug(lcVistrelApp) << "SIGTERM: leaving the event loop";
         g_terminated = true;
         QCoreApplication::exit(0);
     });
-    struct sigaction action = {};
-    action.sa_handler = onTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 } // namespace
