@@ -8,6 +8,8 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 CSingleInstance::CSingleInstance(const QString &applicationName)
@@ -67,4 +69,24 @@ qint64 CSingleInstance::holderPid(const QString &lockPath)
     if (!lock.getLockInfo(&pid, &host, &app))
         return 0;
     return pid;
+}
+
+bool CSingleInstance::isHeld(const QString &applicationName)
+{
+    QLockFile lock(lockPathFor(applicationName));
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (!lock.getLockInfo(&pid, &host, &program) || pid <= 0)
+        return false;
+    // Gone, or another user's process under a reused id.
+    if (::kill(pid_t(pid), 0) != 0)
+        return false;
+    // The lock names the program by its file name, as its process runs it;
+    // a program file replaced while it runs shows as deleted.
+    QString running = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    const QLatin1String deleted(" (deleted)");
+    if (running.endsWith(deleted))
+        running.chop(deleted.size());
+    return !program.isEmpty() && QFileInfo(running).fileName() == program;
 }

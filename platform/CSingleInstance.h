@@ -4,6 +4,11 @@
 // $XDG_RUNTIME_DIR, or to the temporary folder with the user id in its name,
 // keyed by the data folder. A copy that died without unlocking (kill -9)
 // leaves a stale lock, which the next start takes over.
+//
+// Another program may ask whether a copy runs (isHeld) without touching the
+// lock: a lock file is held while the process it names lives and runs the
+// program the file names, so the file a killed copy left (its process gone,
+// or its id reused by another program) counts as free.
 #pragma once
 
 #include <QString>
@@ -26,6 +31,8 @@ public:
     QString lockPath() const { return m_path; }
     // The pid in a lock file (0 when none can be read).
     static qint64 holderPid(const QString &lockPath);
+    // Whether a live copy of the program holds its lock in this data folder.
+    static bool isHeld(const QString &applicationName);
     static QString lockPathFor(const QString &applicationName);
 
 private:

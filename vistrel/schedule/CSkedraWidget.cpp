@@ -10,10 +10,12 @@
 #include "core/RecordText.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
+#include "platform/CSingleInstance.h"
 #include "tesralink/TesraLink.h"
 #include "ui/CSkinManager.h"
 #include "ui/ScaledPixels.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,6 +147,11 @@ CSkedraWidget::~CSkedraWidget()
     delete m_pollThread;
 }
 
+QString CSkedraWidget::skedraName()
+{
+    return QFileInfo(CSkedraLauncher::program()).fileName();
+}
+
 QString CSkedraWidget::configPath() const
 {
     return CAppFolder::FilePath(QStringLiteral("config.ini"));
@@ -159,11 +166,17 @@ int CSkedraWidget::pollRunStatus(void *page)
 void CSkedraWidget::pollLoop()
 {
     const QString path = configPath();
+    const QString skedra = skedraName();
     QMutexLocker locker(&m_pollLock);
     while (!m_stopPoll) {
         locker.unlock();
         // A fresh read each pass sees what Skedra wrote.
-        const int status = CIniFile(path).Int(QLatin1String(kRunStatusKey), 0);
+        int status = CIniFile(path).Int(QLatin1String(kRunStatusKey), 0);
+        // A Skedra that was killed (or crashed) could not write 0: its last
+        // value counts only while a copy holds Skedra's single-instance lock,
+        // which every running copy takes before it writes the key.
+        if (status != 0 && status != kStopRequest && !CSingleInstance::isHeld(skedra))
+            status = 0;
         Q_EMIT setRecordStatus(0, status);
         Q_EMIT setRunStatusStyle(status != 0 && status != kStopRequest);
         locker.relock();

@@ -8,7 +8,8 @@
 // CSkedraLauncher (the password on its standard input); stop writes 7 before
 // the slot returns. A poll thread reads the key every 50 ms with a fresh read
 // of the file and sends the state to the page, queued: every value but 0 and
-// 7 shows the running look, which disables the tabs.
+// 7 shows the running look, which disables the tabs. A value that no running
+// Skedra holds to (one killed before it could write 0) shows as 0.
 //
 // The destructor wakes the poll and waits for its thread before deleting it.
 #pragma once
@@ -68,6 +69,8 @@ private:
     static int pollRunStatus(void *page);
     void pollLoop();
     QString configPath() const;
+    // The program name Skedra's single-instance lock carries.
+    static QString skedraName();
 
     CVistrelThread *m_pollThread = nullptr;
     std::atomic<bool> m_stopPoll { false };

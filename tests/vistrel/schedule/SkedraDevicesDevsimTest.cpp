@@ -422,4 +422,20 @@ TEST_F(SkedraDevicesTest, StartsAndStopsTheRealSkedra)
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->runStatusLabel()->text() == "Run status is not started"; }, 5000));
     EXPECT_FALSE(page->isRunningLook());
     EXPECT_TRUE(page->tabWidget()->isEnabled());
+
+    // A Skedra killed outright leaves its 5 in the key; the page, also one
+    // opened afresh, shows it stopped and frees the tabs.
+    page->runButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runStatus() == 5 && page->isRunningLook(); }, 30000));
+    ASSERT_EQ(kill(pid_t(pid), SIGKILL), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 10000));
+    page.reset();
+    showPage();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return page->runStatusLabel()->text() == "Run status is not started" && !page->isRunningLook()
+                && page->tabWidget()->isEnabled();
+        },
+        5000));
+    EXPECT_EQ(runStatus(), 5);
 }

@@ -1,8 +1,9 @@
-// The record-plan page: the run status it shows from config.ini, its look,
-// the start and stop of Skedra, the end of its poll, its registration and
-// the drags it refuses.
+// The record-plan page: the run status it shows from config.ini (and only
+// while a Skedra runs), its look, the start and stop of Skedra, the end of its
+// poll, its registration and the drags it refuses.
 #include "SkedraPageTestSupport.h"
 #include "app/CFuncWidgetManager.h"
+#include "platform/CSingleInstance.h"
 #include "schedule/CScrollArea.h"
 #include "schedule/CSkedraDeviceSetWidget.h"
 #include "schedule/CSkedraDiskSetWidget.h"
@@ -13,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -44,7 +47,25 @@ protected:
     {
         return QTest::qWaitFor([&] { return page->runStatusLabel()->text() == text; }, 5000);
     }
+    // The text, the look and the tabs all show the state (they arrive as
+    // queued events from the poll thread).
+    bool shows(const QString &text, bool running)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return page->runStatusLabel()->text() == text && page->isRunningLook() == running
+                    && tabsEnabled() == !running;
+            },
+            5000);
+    }
+    // This process takes Skedra's single-instance lock, as a running Skedra holds it.
+    void runSkedra()
+    {
+        skedra = std::make_unique<CSingleInstance>(QStringLiteral("Skedra"));
+        ASSERT_TRUE(skedra->tryLock());
+    }
 
+    std::unique_ptr<CSingleInstance> skedra;
     std::unique_ptr<CSkedraWidget> page;
 };
 
@@ -52,6 +73,7 @@ protected:
 
 TEST_F(SkedraWidgetTest, ShowsTheRunStatusOfConfigIni)
 {
+    runSkedra();
     showPage();
     EXPECT_EQ(page->objectName(), "MainWidget_CSkedraWidget");
     EXPECT_TRUE(showsRunText("Run status is not started")) << "no key reads as 0";
@@ -94,6 +116,50 @@ TEST_F(SkedraWidgetTest, ShowsTheRunStatusOfConfigIni)
     }
 }
 
+// A Skedra killed (kill -9, a crash) leaves its last value, 5, in the key:
+// with no copy holding Skedra's lock the page shows it stopped, with the tabs
+// free, also when it is opened afresh.
+TEST_F(SkedraWidgetTest, AStatusNoRunningSkedraHoldsShowsAsNotStarted)
+{
+    setRunStatus(5);
+    const QString lockPath = CSingleInstance::lockPathFor(QStringLiteral("Skedra"));
+    auto writeLock = [&](qint64 pid) {
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(QByteArray::number(pid) + "\nSkedra\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    };
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(gone.waitForFinished());
+    const struct
+    {
+        const char *lock;
+        qint64 pid;
+    } cases[] = {
+        { "no lock file", 0 },
+        // The killed copy's file: its process is gone.
+        { "a dead holder", gone.processId() },
+        // Its id reused by a program that is not Skedra.
+        { "a reused id", QCoreApplication::applicationPid() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lock);
+        if (c.pid > 0)
+            writeLock(c.pid);
+        showPage();
+        EXPECT_TRUE(shows("Run status is not started", false));
+        EXPECT_EQ(runStatus(), 5) << "the page only shows it";
+        page.reset();
+    }
+
+    // A Skedra that runs again takes the lock over and is shown as running.
+    showPage();
+    runSkedra();
+    EXPECT_TRUE(shows("Run status is running", true));
+    skedra.reset();
+    EXPECT_TRUE(shows("Run status is not started", false));
+}
+
 TEST_F(SkedraWidgetTest, StartHandsTheLauncherOnlyTheUserAndStopWritesSeven)
 {
     showPage();
@@ -109,6 +175,7 @@ TEST_F(SkedraWidgetTest, StartHandsTheLauncherOnlyTheUserAndStopWritesSeven)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isRunningLook(); }, 5000));
     EXPECT_TRUE(tabsEnabled());
 
+    runSkedra();
     setRunStatus(3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->isRunningLook(); }, 5000));
     page->runButton()->click();
@@ -120,6 +187,7 @@ TEST_F(SkedraWidgetTest, StartHandsTheLauncherOnlyTheUserAndStopWritesSeven)
 
 TEST_F(SkedraWidgetTest, TheDestructorEndsThePollWithinAPass)
 {
+    runSkedra();
     setRunStatus(5);
     showPage();
     ASSERT_TRUE(showsRunText("Run status is running")) << "a Skedra running before the page opened";
