@@ -47,6 +47,8 @@ public:
 
     // Where toasts go (tests); the default shows Skedra's toast.
     void setToastSink(std::function<void(const QString &)> sink);
+    // Shows a toast through the sink; from any thread.
+    void toast(const QString &text);
 
     int createPlayWindow(int window, uintptr_t nativeWindow, int kind);
     int userLogin(const QString &name, const QString &password, int accountType, const char *server);
@@ -83,7 +85,6 @@ private:
     CGlobalLogic();
     ~CGlobalLogic() override;
     void handleEvent(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v6);
-    void toast(const QString &text);
 
     static CGlobalLogic *s_instance;
     QMutex m_sinkLock;

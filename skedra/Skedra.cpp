@@ -9,6 +9,7 @@
 #include "SkedraStart.h"
 #include "core/CMainIni.h"
 #include "core/PasswordCipher.h"
+#include "core/UserFolder.h"
 #include "platform/CAutoStart.h"
 #include "platform/CIniFile.h"
 #include "ui/CSkinManager.h"
@@ -45,6 +46,23 @@ const int kPollStopWaitMs = 200;
 QString fixedText(const char *field, size_t size)
 {
     return QString::fromUtf8(field, int(qstrnlen(field, size)));
+}
+
+// The disks the logged-in user chose in Vistrel's "Disk Set" (Skedra/DiskNo
+// of the user's config.ini), as the library reads them to record on.
+QStringList chosenDisks()
+{
+    Tesra_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    const bool known = CGlobalLogic::Instance()->getLoginedUser(&user) == 1;
+    const QString folder
+        = known ? userFolderPath(fixedText(user.Name, sizeof user.Name), user.AccountType == 1) : QString();
+    std::memset(&user, 0, sizeof user);
+    if (folder.isEmpty())
+        return QStringList();
+    return CIniFile(folder + QStringLiteral("/config.ini"))
+        .String(QStringLiteral("Skedra/DiskNo"))
+        .split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -188,6 +206,16 @@ void Skedra::login()
         } else {
             m_loginState = LoginOk;
             CRunStatus::write(m_settingsPath, CRunStatus::Running);
+            // The library records the schedule only on a disk the user chose;
+            // without one it would hold the streams and write nothing.
+            if (chosenDisks().isEmpty()) {
+                result += QStringLiteral("(%1)").arg(tr("No Disk"));
+                qCWarning(lcSkedra).noquote()
+                    << QStringLiteral("Skedra: no disk chosen in \"Disk Set\" for \"%1\" - nothing is recorded")
+                           .arg(user);
+                CGlobalLogic::Instance()->toast(
+                    tr("No disk is chosen in \"Disk Set\": nothing is recorded until one is chosen"));
+            }
         }
         // Only credentials that logged in are worth starting with next time.
         storeCredentials(user, password);

@@ -11,6 +11,7 @@
 #include "Skedra.h"
 #include "core/CMainIni.h"
 #include "core/PasswordCipher.h"
+#include "core/UserFolder.h"
 #include "platform/CAutoStart.h"
 #include "platform/CIniFile.h"
 #include "ui/CSkinManager.h"
@@ -73,10 +74,16 @@ protected:
     {
         CExportRecorder::SetResult("Tesra_Client_UserLogin", result);
         CExportRecorder::SetResult("Tesra_Client_GetUserPower", power);
-        dialog->setUser(QString::fromUtf8(user), QString::fromUtf8(password));
-        dialog->login();
         if (result == 1)
             SetLoggedInUser(user, password);
+        dialog->setUser(QString::fromUtf8(user), QString::fromUtf8(password));
+        dialog->login();
+    }
+    // What "Disk Set" stores for the user.
+    void chooseDisks(const char *user, const QString &disks)
+    {
+        ASSERT_TRUE(CIniFile(userFolderPath(QString::fromUtf8(user)) + QStringLiteral("/config.ini"))
+                        .SetString(QStringLiteral("Skedra/DiskNo"), disks));
     }
 
     std::unique_ptr<Skedra> dialog;
@@ -101,22 +108,29 @@ TEST_F(SkedraDialogTest, LoginResultsGoToRunStatusTheToolTipAndTheStore)
     {
         int result;
         int power;
+        const char *disks;
         int state;
         int status;
         const char *tip;
         bool stored;
     };
     const Case cases[] = {
-        { 1, 1, Skedra::LoginOk, 5, "Vistrel-Skedra:Login Success", true },
-        { 1, 0, Skedra::LoginNoPower, 4, "Vistrel-Skedra:Login Success(No Power)", true },
-        { -7, 1, Skedra::LoginNoPower, 3, "Vistrel-Skedra:Login Failed", false },
-        { -8, 1, Skedra::LoginNoPower, 3, "Vistrel-Skedra:Login Failed", false },
+        { 1, 1, "/srv/rec/", Skedra::LoginOk, 5, "Vistrel-Skedra:Login Success", true },
+        { 1, 0, "/srv/rec/", Skedra::LoginNoPower, 4, "Vistrel-Skedra:Login Success(No Power)", true },
+        { -7, 1, "/srv/rec/", Skedra::LoginNoPower, 3, "Vistrel-Skedra:Login Failed", false },
+        { -8, 1, "/srv/rec/", Skedra::LoginNoPower, 3, "Vistrel-Skedra:Login Failed", false },
+        // No disk chosen in "Disk Set": the library would record nothing.
+        { 1, 1, "", Skedra::LoginOk, 5, "Vistrel-Skedra:Login Success(No Disk)", true },
+        { 1, 1, ",", Skedra::LoginOk, 5, "Vistrel-Skedra:Login Success(No Disk)", true },
+        { 1, 1, ",/srv/rec/", Skedra::LoginOk, 5, "Vistrel-Skedra:Login Success", true },
     };
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(n);
         CExportRecorder::ClearCalls();
+        toasts.clear();
         const QByteArray user = QByteArray("user") + QByteArray::number(n++);
+        chooseDisks(user.constData(), QString::fromLatin1(c.disks));
         logInAs(user.constData(), "pa ss", c.result, c.power);
         const auto logins = CExportRecorder::CallsOf("Tesra_Client_UserLogin");
         ASSERT_EQ(logins.size(), 1u);
@@ -126,6 +140,11 @@ TEST_F(SkedraDialogTest, LoginResultsGoToRunStatusTheToolTipAndTheStore)
         EXPECT_EQ(dialog->loginState(), c.state);
         EXPECT_EQ(runStatus(), c.status);
         EXPECT_EQ(dialog->toolTipText(), QString::fromUtf8(c.tip));
+        if (QString::fromUtf8(c.tip).endsWith(QLatin1String("(No Disk)")))
+            EXPECT_EQ(
+                toasts, QStringList({ "No disk is chosen in \"Disk Set\": nothing is recorded until one is chosen" }));
+        else
+            EXPECT_TRUE(toasts.isEmpty());
         // A failed attempt leaves the last good credentials in place.
         EXPECT_EQ(storedUser(), c.stored ? QString::fromUtf8(user) : QStringLiteral("user1"));
         EXPECT_EQ(storedPassword(), QStringLiteral("pa ss"));

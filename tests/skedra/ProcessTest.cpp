@@ -1,7 +1,8 @@
 // The program Skedra on the real library: whom it logs in from its command
 // line and config.ini, what it reports in Skedra/RunStatus, how it stops on 7
 // and on a signal to end, and refuses a second copy, and, with the simulator,
-// that it records a scheduled channel and alarms until it is stopped.
+// that it records a scheduled channel and alarms until it is stopped, and
+// says so when no disk is chosen to record on.
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "TestPaths.h"
@@ -110,6 +111,69 @@ protected:
         ASSERT_EQ(Tesra_Client_UserLogin("admin", "", 0, ""), 1);
         EXPECT_GT(Tesra_Client_AddUser(name, password, rights), 0);
         Tesra_Client_UnInit();
+    }
+
+    // The simulator's first device as a schedule channel with one period a
+    // day from 0 to end of kind (4 Normal, 2 motion), as Vistrel's record-plan
+    // page stores it; the device id. The library is left shut down.
+    struct Plan
+    {
+        int channel;
+        int stream; // 0 main, 1 sub
+        int kind;
+        int end;
+    };
+    int storePlans(const CDevsimFixture &sim, std::initializer_list<Plan> plans)
+    {
+        EXPECT_EQ(Tesra_Client_Init(0, nullptr, 0, 0), 0);
+        EXPECT_EQ(Tesra_Client_UserLogin("admin", "", 0, ""), 1);
+        const CDevsimFixture::Device &d = sim.Devices().at(0);
+        const int device
+            = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", "dev-pw", 0, "Hall", 0, 0, 2, 1);
+        EXPECT_GT(device, 0);
+        int slot = 0;
+        for (const Plan &plan : plans) {
+            Tesra_SkedraDeviceInfo entry {};
+            entry.ID = ++slot;
+            entry.DeviceID = device;
+            std::strcpy(entry.Name, "Hall");
+            std::strncpy(entry.Address, d.address.c_str(), sizeof entry.Address - 1);
+            entry.Port = d.port;
+            std::strcpy(entry.UserName, "admin");
+            std::strcpy(entry.Password, "dev-pw");
+            entry.RecordChannel = plan.channel;
+            entry.StreamType = plan.stream;
+            entry.DeviceType = 2;
+            EXPECT_TRUE(Tesra_Client_AddSkedraDevice(entry));
+            for (int day = 0; day < 7; ++day) {
+                Tesra_SkedraTimeInfo time {};
+                time.DeviceID = device;
+                time.Channel = plan.channel;
+                time.WeekDay = day;
+                time.PeriodNum = 1;
+                time.Period[0] = Tesra_SkedraPeriod { plan.kind, 0, plan.end };
+                EXPECT_TRUE(Tesra_Client_AddSkedraTime(&time));
+            }
+        }
+        Tesra_Client_UnInit();
+        return device;
+    }
+    // "Disk Set" of the user "admin".
+    void chooseDisks(const QString &disks)
+    {
+        ASSERT_TRUE(CIniFile(home.FilePath(QStringLiteral("data/users/admin/config.ini")))
+                        .SetString(QStringLiteral("Skedra/DiskNo"), disks));
+    }
+    static bool startSimulator(CDevsimFixture &sim)
+    {
+        const QJsonObject deviceConfig {
+            { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", "dev-pw" } } } },
+            { "analogChannels", 4 }, { "channelDefaults", QJsonObject { { "audio", false } } }
+        };
+        std::string error;
+        const bool started = sim.Start(QJsonObject { { "devices", QJsonArray { deviceConfig } } }, &error);
+        EXPECT_TRUE(started) << error;
+        return started;
     }
 
     CTempHome home;
@@ -233,47 +297,11 @@ TEST_F(SkedraProcess, RecordsTheScheduleAndAlarmsUntilStopped)
     GTEST_SKIP() << "starts processes";
 #endif
     CDevsimFixture sim;
-    const QJsonObject deviceConfig { { "users",
-                                         QJsonArray { QJsonObject { { "name", "admin" }, { "password", "dev-pw" } } } },
-        { "analogChannels", 4 }, { "channelDefaults", QJsonObject { { "audio", false } } } };
-    std::string error;
-    ASSERT_TRUE(sim.Start(QJsonObject { { "devices", QJsonArray { deviceConfig } } }, &error)) << error;
+    ASSERT_TRUE(startSimulator(sim));
     const QString disk = home.FilePath(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
-
-    // The schedule as Vistrel's record-plan page writes it.
-    ASSERT_EQ(Tesra_Client_Init(0, nullptr, 0, 0), 0);
-    ASSERT_EQ(Tesra_Client_UserLogin("admin", "", 0, ""), 1);
-    const CDevsimFixture::Device &d = sim.Devices().at(0);
-    const int device = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", "dev-pw", 0, "Hall", 0, 0, 2, 1);
-    ASSERT_GT(device, 0);
-    const int kinds[2] = { 4, 2 };
-    for (int slot = 1; slot <= 2; ++slot) {
-        Tesra_SkedraDeviceInfo entry {};
-        entry.ID = slot;
-        entry.DeviceID = device;
-        std::strcpy(entry.Name, "Hall");
-        std::strncpy(entry.Address, d.address.c_str(), sizeof entry.Address - 1);
-        entry.Port = d.port;
-        std::strcpy(entry.UserName, "admin");
-        std::strcpy(entry.Password, "dev-pw");
-        entry.RecordChannel = slot - 1;
-        entry.StreamType = 1;
-        entry.DeviceType = 2;
-        ASSERT_TRUE(Tesra_Client_AddSkedraDevice(entry));
-        for (int day = 0; day < 7; ++day) {
-            Tesra_SkedraTimeInfo time {};
-            time.DeviceID = device;
-            time.Channel = slot - 1;
-            time.WeekDay = day;
-            time.PeriodNum = 1;
-            time.Period[0] = Tesra_SkedraPeriod { kinds[slot - 1], 0, 86400 };
-            ASSERT_TRUE(Tesra_Client_AddSkedraTime(&time));
-        }
-    }
-    Tesra_Client_UnInit();
-    ASSERT_TRUE(CIniFile(home.FilePath(QStringLiteral("data/users/admin/config.ini")))
-                    .SetString(QStringLiteral("Skedra/DiskNo"), disk));
+    storePlans(sim, { { 0, 1, 4, 86400 }, { 1, 1, 2, 86400 } });
+    chooseDisks(disk);
 
     QProcess *skedra = start({});
     ASSERT_EQ(waitForLogin(skedra), 5);
@@ -350,4 +378,49 @@ TEST_F(SkedraProcess, ASignalToEndStopsItAsAStopDoes)
         EXPECT_EQ(skedra->exitCode(), 0);
         EXPECT_EQ(runStatus(), 0);
     }
+}
+
+// A user with an all-day Normal plan for channel 1's main stream and no disk
+// chosen in "Disk Set": the library records only on a chosen disk, so nothing
+// is recorded, and Skedra says so (tool tip, toast, log) instead of running
+// silently. With a disk chosen, the next start records the channel on it.
+TEST_F(SkedraProcess, WithoutAChosenDiskItSaysItRecordsNothing)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "starts processes";
+#endif
+    CDevsimFixture sim;
+    ASSERT_TRUE(startSimulator(sim));
+    // The record-plan page's all-day Normal period.
+    storePlans(sim, { { 0, 0, 4, 86399 } });
+    const QStringList arguments { QStringLiteral("admin"), QStringLiteral("--password-stdin") };
+
+    QProcess *skedra = start(arguments, QByteArray("\n"));
+    ASSERT_EQ(waitForLogin(skedra), 5);
+    EXPECT_GE(stop(skedra), 0);
+    QString output = errors(skedra);
+    EXPECT_TRUE(output.contains(QStringLiteral("Vistrel-Skedra:Login Success(No Disk)"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("no disk chosen in \"Disk Set\" for \"admin\" - nothing is recorded")))
+        << output.toStdString();
+
+    const QString disk = home.FilePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    chooseDisks(disk);
+    skedra = start(arguments, QByteArray("\n"));
+    ASSERT_EQ(waitForLogin(skedra), 5);
+    QString file;
+    ASSERT_TRUE(PumpEvents(
+        [&] {
+            const auto files = filesBelow(disk);
+            file = files.isEmpty() ? QString() : files.firstKey();
+            return !file.isEmpty() && files.first() > 0;
+        },
+        30s))
+        << errors(skedra).toStdString();
+    EXPECT_TRUE(file.startsWith(disk + QStringLiteral("/Records/Skedra/"))) << file.toStdString();
+    EXPECT_GE(stop(skedra), 0);
+    output = errors(skedra);
+    EXPECT_TRUE(output.contains(QStringLiteral("Vistrel-Skedra:Login Success\n"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("No Disk")));
+    sim.Stop();
 }
