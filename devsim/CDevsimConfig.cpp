@@ -748,6 +748,8 @@ QString CDevsimConfig::HelpText()
         "next version, and takes configuration files (69, path imports) and upgrade\n"
         "images only whole in its own format (magic, board, length, SHA-256; an image's\n"
         "payload is its new version); it answers its own file for purpose 2.\n"
+        "Every other recorder answers an export (69) with its own file too, its stored\n"
+        "records in that format, and after an import with the last file it was given.\n"
         "\n"
         "Abilities: \"abilities\" is the device's function list, groups of named\n"
         "flags; without it, a recorder's few. The client reads it into a record of\n"

@@ -144,7 +144,8 @@ struct SimDeviceConfig
     // defaults, the automatic maintenance and online upgrade records, and
     // configuration files and upgrade images taken only whole and in its own
     // format. Otherwise those records are plain stored bytes and any file or
-    // image is taken.
+    // image is taken; an export before any import still answers the device's
+    // own file.
     bool maintenance = false;
     QString role; // "decoder", "plateCamera", "lighting" (SimSpecialDevices.h); empty: none
     QString bindAddress; // a decoder's seeded bindings point here; empty: its own address

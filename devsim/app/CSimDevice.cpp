@@ -1664,6 +1664,19 @@ constexpr int kExchangeData = SETVANE_IMPORT_EXPORT_SIZE - kExchangeHead;
 
 std::optional<QByteArray> CSimDevice::MaintenanceRecord(int command) const
 {
+    // Every recorder exports its configuration; one without its own
+    // maintenance hands back the last file it was given, if any.
+    if (command == SETVANE_CMD_IMPORT_EXPORT && !m_config.maintenance) {
+        QByteArray kept = m_store.StoredRecord(command, -1);
+        if (kept.isEmpty())
+            return ExportBlock();
+        // A client sends the file without a name: the device names its answer.
+        if (kept.size() >= kExchangeHead && kept.mid(4, kExchangeHead - 4).count('\0') == kExchangeHead - 4) {
+            const QByteArray name = m_config.name.toUtf8().left(63);
+            kept.replace(4, int(name.size()), name);
+        }
+        return kept;
+    }
     if (!m_config.maintenance)
         return std::nullopt;
     if (!m_store.StoredRecord(command, -1).isEmpty() && command != SETVANE_CMD_IMPORT_EXPORT)
@@ -1680,19 +1693,23 @@ std::optional<QByteArray> CSimDevice::MaintenanceRecord(int command) const
         return simmaint::UpgradeRecord(m_config,
             m_config.upgradeVersion.isEmpty() ? CSimTransferService::NextVersion(m_config.softwareVersion)
                                               : m_config.upgradeVersion);
-    case SETVANE_CMD_IMPORT_EXPORT: {
-        const QByteArray file = ExportConfigFile(kExchangeData);
-        QByteArray block(SETVANE_IMPORT_EXPORT_SIZE, '\0');
-        const int32_t length = int32_t(file.size());
-        memcpy(block.data(), &length, 4);
-        const QByteArray name = m_config.name.toUtf8().left(63);
-        memcpy(block.data() + 4, name.constData(), size_t(name.size()));
-        memcpy(block.data() + kExchangeHead, file.constData(), size_t(file.size()));
-        return block;
-    }
+    case SETVANE_CMD_IMPORT_EXPORT:
+        return ExportBlock();
     default:
         return std::nullopt;
     }
+}
+
+QByteArray CSimDevice::ExportBlock() const
+{
+    const QByteArray file = ExportConfigFile(kExchangeData);
+    QByteArray block(SETVANE_IMPORT_EXPORT_SIZE, '\0');
+    const int32_t length = int32_t(file.size());
+    memcpy(block.data(), &length, 4);
+    const QByteArray name = m_config.name.toUtf8().left(63);
+    memcpy(block.data() + 4, name.constData(), size_t(name.size()));
+    memcpy(block.data() + kExchangeHead, file.constData(), size_t(file.size()));
+    return block;
 }
 
 bool CSimDevice::MaintenanceSet(int command, const QByteArray &data, int &result)

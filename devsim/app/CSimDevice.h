@@ -172,6 +172,8 @@ private:
     // The device's configuration file of at most `room` bytes, and the
     // import of one (its wire result).
     QByteArray ExportConfigFile(int room) const;
+    // Record 1038 as the device answers an export: its own file and name.
+    QByteArray ExportBlock() const;
     int ImportConfigFile(const QByteArray &file);
     bool Listen(const QString &address, quint16 port, QString &error);
     bool ComeUp(QString &error);

@@ -3,7 +3,8 @@
 // the device's own format taken with its new version and a tampered one
 // refused; the configuration file exported and imported again (the device
 // asks for a restart), through the exchange block and by path, and a
-// corrupted file refused; and the restore bytes reaching the device.
+// corrupted file refused; a recorder without maintenance of its own still
+// exporting a file; and the restore bytes reaching the device.
 #include "ConfigDevsimSupport.h"
 
 #include "devconfig/maintenance/COtherToolFunctionConfig.h"
@@ -46,9 +47,9 @@ QByteArray packed(const char *magic, const QByteArray &board, const QByteArray &
 class MaintenanceDevsimTest : public ConfigDevsimTest
 {
 protected:
-    void start(const QJsonObject &abilities = {}, const QString &role = QString())
+    void start(const QJsonObject &abilities = {}, const QString &role = QString(), bool maintenance = true)
     {
-        QJsonObject extra { { "name", "Hall/1" }, { "model", "SIM-NVR" }, { "maintenance", true },
+        QJsonObject extra { { "name", "Hall/1" }, { "model", "SIM-NVR" }, { "maintenance", maintenance },
             { "upgrade", QJsonObject { { "applyMs", 100 }, { "rebootAfterMs", 0 } } } };
         if (!role.isEmpty())
             extra.insert("role", role);
@@ -167,6 +168,42 @@ TEST_F(MaintenanceDevsimTest, AnExportedFileImportsAgainAndACorruptedOneFails)
     FancyMessageBox::instance()->clear();
     page->importButton()->click();
     ASSERT_TRUE(toastSays(COtherToolFunctionConfig::tr("Import Config Failed!")));
+}
+
+// A recorder without maintenance of its own (the default devices and those
+// of the example file) exports a real file under its name, and takes it back.
+TEST_F(MaintenanceDevsimTest, AnyRecorderExportsAFileOfItsOwnAndTakesItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(start({}, QString(), false));
+    auto *page = open<COtherToolFunctionConfig>(38);
+    ASSERT_NE(page, nullptr);
+    pickedFolder = dir.path();
+    page->exportButton()->click();
+    ASSERT_TRUE(toastSays(COtherToolFunctionConfig::tr("Export Config Success!")));
+    const QStringList files = QDir(dir.path()).entryList({ QStringLiteral("Cfg_*.cfg") }, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.at(0).startsWith(QStringLiteral("Cfg_Hall_1_"))) << files.at(0).toStdString();
+    QFile exported(dir.filePath(files.at(0)));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray bytes = exported.readAll();
+    EXPECT_TRUE(bytes.startsWith("TSLCFG1")) << bytes.left(16).toHex().toStdString();
+    exported.close();
+
+    FancyMessageBox::instance()->clear();
+    pickedFile = exported.fileName();
+    page->importButton()->click();
+    ASSERT_TRUE(toastSays(COtherToolFunctionConfig::tr("Import Config Success!")));
+    ASSERT_TRUE(QFile::remove(pickedFile));
+    // Exported again, the file it was given comes back under its name.
+    FancyMessageBox::instance()->clear();
+    page->exportButton()->click();
+    ASSERT_TRUE(toastSays(COtherToolFunctionConfig::tr("Export Config Success!")));
+    const QStringList again = QDir(dir.path()).entryList({ QStringLiteral("Cfg_*.cfg") }, QDir::Files);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_TRUE(again.at(0).startsWith(QStringLiteral("Cfg_Hall_1_"))) << again.at(0).toStdString();
+    QFile back(dir.filePath(again.at(0)));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), bytes);
 }
 
 TEST_F(MaintenanceDevsimTest, AFileNearTheBlocksRoomImportsWhole)

@@ -465,13 +465,68 @@ TEST_F(MaintenancePageTest, PathExportNamesTheFileInTheChosenFolder)
     const QString path = QString::fromLocal8Bit(block(readsOf(359).back())->Data);
     EXPECT_TRUE(path.startsWith(dir.path() + QStringLiteral("/Cfg_V4.0_2_"))) << path.toStdString();
     EXPECT_TRUE(path.endsWith(QStringLiteral(".cfg")));
-    // The device's transfer answers without the buffer, on another channel.
+    // The device writes the file, then its transfer answers without the
+    // buffer, on another channel.
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("TSLCFG1");
+    written.close();
     Q_EMIT facade->deviceConfigUpdated(kLogin, 0, 359, nullptr, 0, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(toast(), QString()); // channel 0 is not the bound target
     Q_EMIT facade->deviceConfigUpdated(kLogin, -1, 359, nullptr, 0, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(toast(), COtherToolFunctionConfig::tr("Export Config Success!"));
+    EXPECT_EQ(page->requestsOut(), 0);
+}
+
+// A device that answers an export with no bytes, or writes an empty file or
+// none, has exported nothing: the operator reads a failure and finds no
+// empty file in his folder.
+TEST_F(MaintenancePageTest, AnEmptyExportIsAFailureAndLeavesNoFile)
+{
+    open(baseRecord());
+    pickedFolder = dir.path();
+    const auto files = [this] { return QDir(dir.path()).entryList({ QStringLiteral("Cfg_*.cfg") }, QDir::Files); };
+    page->exportButton()->click();
+    ASSERT_EQ(readsOf(69).size(), 1u);
+    DEVICEIMPORTANDEXPORT_CONFIG *answer = block(readsOf(69).back());
+    std::strcpy(answer->Name, "Hall");
+    answer->Length = 0;
+    answerRead(readsOf(69).back(), 1, -1);
+    EXPECT_EQ(toast(), COtherToolFunctionConfig::tr("Export Config Failed!"));
+    EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+    EXPECT_EQ(page->requestsOut(), 0);
+
+    // By path: an empty file is taken away, a missing one is no success.
+    ASSERT_NE(g_deviceAbility, nullptr);
+    g_deviceAbility->Flags[220] = 1;
+    for (const bool emptyFile : { true, false }) {
+        SCOPED_TRACE(emptyFile);
+        FancyMessageBox::destroyInstance();
+        page->exportButton()->click();
+        ASSERT_FALSE(readsOf(359).empty());
+        const QString path = QString::fromLocal8Bit(block(readsOf(359).back())->Data);
+        if (emptyFile) {
+            QFile empty(path);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+        Q_EMIT facade->deviceConfigUpdated(kLogin, -1, 359, nullptr, 0, 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(toast(), COtherToolFunctionConfig::tr("Export Config Failed!"));
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    // A failed transfer shows nothing, but leaves no empty file either.
+    FancyMessageBox::destroyInstance();
+    page->exportButton()->click();
+    const QString path = QString::fromLocal8Bit(block(readsOf(359).back())->Data);
+    QFile empty(path);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    Q_EMIT facade->deviceConfigUpdated(kLogin, -1, 359, nullptr, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(toast().isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(page->requestsOut(), 0);
 }
 

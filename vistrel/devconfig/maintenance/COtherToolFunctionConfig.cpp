@@ -15,7 +15,9 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -551,7 +553,8 @@ void COtherToolFunctionConfig::onBtnExportConfig()
             const QString version = QString::fromLocal8Bit(RecordText::bytes(status.Version, sizeof status.Version));
             name = QStringLiteral("Cfg_%1_%2.cfg").arg(safeFileName(version), time);
         }
-        putPath(exchange(buffer), QDir(folder).filePath(name));
+        m_pathExportFile = QDir(folder).filePath(name);
+        putPath(exchange(buffer), m_pathExportFile);
         command = TESRA_CFG_EXPORT_CONFIG_PATH;
         m_pathExports.push_back(buffer);
     }
@@ -578,21 +581,33 @@ bool COtherToolFunctionConfig::writeFile(const QString &folder, const QString &n
 void COtherToolFunctionConfig::onUpdateExportDeviceConfig(
     long lDeviceID, int nChannel, int nType, char *pConfig, int nResult)
 {
-    if (nResult <= 0 || (nType != TESRA_CFG_EXPORT_CONFIG && nType != TESRA_CFG_EXPORT_CONFIG_PATH)
-        || lDeviceID != g_configLogin || nChannel != g_configChannel)
+    if ((nType != TESRA_CFG_EXPORT_CONFIG && nType != TESRA_CFG_EXPORT_CONFIG_PATH) || lDeviceID != g_configLogin
+        || nChannel != g_configChannel)
         return;
     if (nType == TESRA_CFG_EXPORT_CONFIG_PATH) {
-        showFancyMessage(tr("Export Config Success!"));
+        // The device wrote the file itself: an empty one is no configuration,
+        // and a failed transfer may leave one behind.
+        const QFileInfo written(m_pathExportFile);
+        const bool empty = written.isFile() && written.size() == 0;
+        if (empty)
+            QFile::remove(m_pathExportFile);
+        if (nResult > 0)
+            showFancyMessage(written.isFile() && !empty ? tr("Export Config Success!") : tr("Export Config Failed!"));
         return;
     }
-    if (!pConfig)
+    if (nResult <= 0 || !pConfig)
         return;
     const DEVICEIMPORTANDEXPORT_CONFIG *block = exchange(pConfig);
+    const qint64 length = std::clamp<qint64>(block->Length, 0, TESRA_EXCHANGE_DATA_SIZE);
+    // An empty answer holds no configuration: no file is written for it.
+    if (length == 0) {
+        showFancyMessage(tr("Export Config Failed!"));
+        return;
+    }
     const QString deviceName = QString::fromLocal8Bit(RecordText::bytes(block->Name, sizeof block->Name));
     const QString name
         = QStringLiteral("Cfg_%1_%2.cfg")
               .arg(safeFileName(deviceName), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmm")));
-    const qint64 length = std::clamp<qint64>(block->Length, 0, TESRA_EXCHANGE_DATA_SIZE);
     if (writeFile(m_exportFolder, name, block->Data, length))
         showFancyMessage(tr("Export Config Success!"));
     else

@@ -132,6 +132,7 @@ private:
     std::array<char, 144> m_upgradeBuffer {};
     CLiveRequestBook *m_book = nullptr;
     std::vector<const void *> m_pathExports; // 359 requests: their answers carry no buffer
+    QString m_pathExportFile; // the file the device writes for the last 359 request
     struct PendingImport
     {
         long device;
