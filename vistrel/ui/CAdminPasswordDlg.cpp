@@ -19,6 +19,9 @@ namespace {
 
 // The user record keeps 63 bytes of password text.
 const int kMaxPasswordBytes = 63;
+// The administrator holds every right: at least as long as the program asks
+// of a device password before it calls that password safe.
+const int kMinPasswordChars = 8;
 
 } // namespace
 
@@ -36,7 +39,8 @@ CAdminPasswordDlg::CAdminPasswordDlg(const QString &user, QWidget *parent)
     grid->setHorizontalSpacing(scaledPixels(10));
 
     m_prompt = new QLabel(tr("The administrator still has the built-in password, which anyone can look up. "
-                             "Set a new password to log in."),
+                             "Set a new password of at least %1 characters to log in.")
+                              .arg(kMinPasswordChars),
         this);
     m_prompt->setObjectName(QStringLiteral("labelPrompt"));
     m_prompt->setTextFormat(Qt::PlainText);
@@ -115,6 +119,10 @@ void CAdminPasswordDlg::onOK()
     }
     if (password == builtInPassword()) {
         showFancyMessage(tr("The new password must differ from the built-in one!"));
+        return;
+    }
+    if (password.toUcs4().size() < kMinPasswordChars) {
+        showFancyMessage(tr("The new password must have at least %1 characters!").arg(kMinPasswordChars));
         return;
     }
     if (password.toLocal8Bit().size() > kMaxPasswordBytes) {

@@ -1,8 +1,9 @@
 // The administrator's new password, asked at log-in while he still has the
 // built-in one (Security/DefaultAdminPassword of config.ini, which everyone
-// can look up): a new password twice, OK and Cancel. OK changes the logged-in
-// user's password in the library and accepts; a refusal toasts its reason and
-// keeps the dialog. The built-in setting itself stays as it is.
+// can look up): a new password of at least 8 characters twice, OK and
+// Cancel. OK changes the logged-in user's password in the library and
+// accepts; a refusal toasts its reason and keeps the dialog. The built-in
+// setting itself stays as it is.
 #pragma once
 
 #include "CBoxDialog.h"

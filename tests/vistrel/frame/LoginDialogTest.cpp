@@ -252,14 +252,16 @@ TEST_F(LoginDialogTest, BuiltInAdministratorPasswordIsReplacedFirst)
             QStringList toasts;
             CPrompt prompt([&toasts, &c](CAdminPasswordDlg *dialog) {
                 const QString wide(32, QChar(0x6771));
-                const QString tries[][2] = { { "", "" }, { "N3w-one", "N3w-on" },
-                    { QString::fromLatin1(c.builtIn), QString::fromLatin1(c.builtIn) }, { wide, wide } };
+                const QString tries[][2] = { { "", "" }, { "N3w-one!", "N3w-one" },
+                    { QString::fromLatin1(c.builtIn), QString::fromLatin1(c.builtIn) }, { "abc", "abc" },
+                    { "N3w-one", "N3w-one" }, { wide, wide } };
                 for (const auto &t : tries) {
                     Answer(dialog, t[0], t[1]);
                     toasts << Toast()->text();
                     EXPECT_TRUE(dialog->isVisible());
                 }
-                Answer(dialog, "N3w-one", "N3w-one");
+                // Eight characters are enough.
+                Answer(dialog, "N3w-one!", "N3w-one!");
                 EXPECT_FALSE(dialog->isVisible());
             });
             QTest::mouseClick(dlg.acceptButton(), Qt::LeftButton);
@@ -268,7 +270,8 @@ TEST_F(LoginDialogTest, BuiltInAdministratorPasswordIsReplacedFirst)
                 QStringList({ "The new password cannot be empty!",
                     "The New Password is not the same with the Confirm Password !",
                     "The new password must differ from the built-in one!",
-                    "Password cannot be longer than 63 bytes" }));
+                    "The new password must have at least 8 characters!",
+                    "The new password must have at least 8 characters!", "Password cannot be longer than 63 bytes" }));
             EXPECT_EQ(dlg.result(), QDialog::Accepted);
             EXPECT_FALSE(dlg.isVisible());
         }
@@ -278,7 +281,7 @@ TEST_F(LoginDialogTest, BuiltInAdministratorPasswordIsReplacedFirst)
         // The new password is remembered, and logs in without a prompt.
         Restart();
         CLoginDlg next;
-        EXPECT_EQ(next.passwordEdit()->text(), "N3w-one");
+        EXPECT_EQ(next.passwordEdit()->text(), "N3w-one!");
         CPrompt none([](CAdminPasswordDlg *dialog) { dialog->reject(); });
         EXPECT_TRUE(next.onAccept());
         EXPECT_FALSE(none.shown);
