@@ -1,8 +1,9 @@
 // The overlay page against the real library and the simulator: function 44
-// shows a picture captured from the channel's stream, the simulator's
-// factory overlays and its clock; a dragged title and Apply reach the device
-// as a save that changes its display record only where the page writes,
-// and the device's clock is not touched by it.
+// shows a picture captured from the channel's stream (without leaving its
+// file among the operator's captures), the simulator's factory overlays and
+// its clock; a dragged title and Apply reach the device as a save that
+// changes its display record only where the page writes, and the device's
+// clock is not touched by it.
 #include "ConfigDevsimSupport.h"
 #include "SimDisplayRecord.h"
 #include "devconfig/analysis/COutputModeConfig.h"
@@ -13,6 +14,8 @@
 #include "ui/FancyMessageBox.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -73,9 +76,26 @@ TEST_F(OverlayDevsimTest, ShowsPictureAndClockAndSavesADraggedTitle)
     ASSERT_NE(page->titleOverlay(), nullptr);
     EXPECT_EQ(page->titleOverlay()->text(), QStringLiteral("CAM 2"));
 
-    // The picture from the channel's stream fills the label.
-    EXPECT_TRUE(PumpEvents([&] { return !label->pixmap().isNull(); }, 20s)) << "no picture";
-    EXPECT_EQ(label->pixmap().size(), label->size());
+    // The picture from the channel's stream fills the label; its file does
+    // not stay among the operator's captures, visit after visit.
+    const auto captures = [&] {
+        QStringList files;
+        QDirIterator it(facade->getCapturePath(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    };
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        if (visit > 0) {
+            window->onReturnMainPanel();
+            ASSERT_FALSE(page->isVisible());
+            window->onFunctionSelected(44);
+        }
+        EXPECT_TRUE(PumpEvents([&] { return !label->pixmap().isNull() && page->isEnabled(); }, 20s)) << "no picture";
+        EXPECT_EQ(label->pixmap().size(), label->size());
+        EXPECT_TRUE(captures().isEmpty()) << captures().join(' ').toStdString();
+    }
 
     // Drag the title and apply.
     COverplayOSDWidget *title = page->titleOverlay();

@@ -10,6 +10,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
+#include "devconfig/kit/ConfigCaptureBook.h"
 #include "devconfig/kit/RecordFields.h"
 #include "tesralink/TesraLink.h"
 #include "ui/FancyMessageBox.h"
@@ -691,6 +692,9 @@ void COutputModeConfig::onUpdateCapturePic(QString path)
     if (!isVisible())
         return;
     const QImage image(path);
+    // The page's own capture is a background, not the operator's picture:
+    // held in memory, its file leaves the capture folder.
+    ConfigCaptureBook::removeOwnCapture(path);
     if (image.isNull()) {
         m_video->setPixmap(QPixmap());
         return;
