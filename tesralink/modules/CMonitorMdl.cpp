@@ -475,8 +475,12 @@ void CMonitorMdl::FinishOpen(const LogicQueueMsg &message, bool opened)
     qCDebug(lcModules).noquote() << "MonitorMdl pRealsession->OpenVideo() bRet = " << opened
                                  << "nchannel = " << open.channel << "nWndNo= " << open.window << " time "
                                  << QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
-    if (opened)
+    if (opened) {
+        const auto found = m_sessions.find(SessionKey(open.device, open.channel, WindowClass(open.window)));
+        if (found != m_sessions.end() && found->second)
+            found->second->SetFishEye(m_renderOff.count(open.window) == 0);
         IModuleHost::Current()->SetOpenChannel(open.device, open.channel, WindowClass(open.window), 1, open.stream);
+    }
     PostOpenResult(message, opened ? 0 : -1);
 }
 
@@ -681,6 +685,13 @@ void CMonitorMdl::HandleSettings(const LogicQueueMsg &message)
 void CMonitorMdl::HandleRenderStatus(int first, int end, bool enable)
 {
     const int last = end == -1 ? first : end - 1;
+    // Window numbers stay below 1024; a wider range changes nothing more.
+    for (int window = std::max(first, 0); window <= std::min(last, 1023); ++window) {
+        if (enable)
+            m_renderOff.erase(window);
+        else
+            m_renderOff.insert(window);
+    }
     for (auto &entry : m_sessions) {
         const int index = entry.second->GetDecoderIndex();
         if (index >= first && index <= last && index != -1)

@@ -187,6 +187,10 @@ private:
     std::map<int, WaitingOpen> m_waitingOpens;
     // Channels closed by closing whole devices, for the debug line.
     int m_closeCount = 0;
+    // Windows whose rendering is switched off. A channel opened in a window
+    // takes its window's switch: its player port may keep the one of an
+    // earlier stream, and a switch meets only the channels open at the time.
+    std::set<int> m_renderOff;
 
     std::unique_ptr<CMyThread> m_watchThread;
     QMutex m_watchMutex;

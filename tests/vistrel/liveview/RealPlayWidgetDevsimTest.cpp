@@ -760,4 +760,20 @@ TEST_F(RealPlayWidgetTest, LayoutIsWrittenShortlyAfterEachChange)
     EXPECT_TRUE(layout().contains(QStringLiteral("WndNo=\"2\"")));
 }
 
+// Rendering is switched per window: a window closed while its page was
+// hidden draws the next stream opened in it after the page shows again.
+TEST_F(RealPlayWidgetTest, WindowClosedWhileItsPageWasHiddenDrawsItsNextStream)
+{
+    CRealPlayWidget *live = page(0);
+    ASSERT_EQ(facade->startPreview(device, 1, 1, 1), 1);
+    ASSERT_TRUE(pictureMoves(live, 1, 20s));
+    live->hide(); // another main tab
+    facade->stopPreviewByWnd(1, 0);
+    ASSERT_TRUE(PumpEvents([&] { return !live->display()->isWndOpened(1); }, 10s));
+    live->show();
+
+    ASSERT_EQ(facade->startPreview(device, 2, 1, 1), 1);
+    EXPECT_TRUE(pictureMoves(live, 1, 20s)) << "the window stayed black";
+}
+
 } // namespace
