@@ -201,6 +201,15 @@ public:
     int stopPreviewAllChannels(long device);
     void reconnectRealPlay(long device);
     bool isWindowPlaying(int window);
+    // Stops the stream of a live window no one sees and keeps its entry, so
+    // the layout keeps the window and restartPreview plays it again. A window
+    // that records, or whose record schedule is on, keeps its stream. True
+    // when a stream was stopped.
+    bool stopUnseenPreview(int window);
+    // Starts the listed channel of a window again, closing what plays there
+    // first; 0 when the window is not listed. While its device is away the
+    // window waits for it in the reconnect list.
+    int restartPreview(int window);
     int displayRegion(int window, int x1, int y1, int x2, int y2, int a, int b, int flag);
     int getVideoSize(int window, int *width, int *height);
     int setPlayRenderStatus(int firstWindow, int endWindow, int flag);

@@ -214,6 +214,39 @@ bool CGlobalLogic::isWindowPlaying(int window)
     return Tesra_Client_IsWindowPlaying(window);
 }
 
+bool CGlobalLogic::stopUnseenPreview(int window)
+{
+    int device = 0;
+    int channel = 0;
+    // Only a stream that runs: a window the library merely keeps for a
+    // device coming back streams nothing.
+    if (getWndChannelInfo(window, &device, &channel) <= 0)
+        return false;
+    if (isRecording(window) != 0)
+        return false;
+    Tesra_WndRecordSchedule plan = defaultRecordSchedule();
+    if (Tesra_Client_GetSkedra(window, &plan) > 0 && plan.Enable != 0)
+        return false;
+    Tesra_Client_StopPreviewByWnd(window, 0);
+    return true;
+}
+
+int CGlobalLogic::restartPreview(int window)
+{
+    CGlobalData *data = CGlobalData::Instance();
+    PlayWindowInfo entry;
+    if (!data->findWindowInfo(window, &entry))
+        return 0;
+    Tesra_DeviceInfo info = defaultDevice();
+    if (getDeviceInfo(entry.device, &info) > 0 && info.LoginHandle <= 0) {
+        // Its device is away: the window waits for it as a lost connection's do.
+        data->removePlayWindow(window);
+        data->addReconnectWindow(entry);
+        return 0;
+    }
+    return Tesra_Client_StartPreview(entry.device, window, entry.channel, entry.stream, 0);
+}
+
 int CGlobalLogic::captureByChannel(long device, int channel, int reserved, int mode, const char *path)
 {
     return Tesra_Client_CaptureByChannel(int(device), channel, reserved, path, mode) ? 1 : 0;

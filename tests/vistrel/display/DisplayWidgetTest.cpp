@@ -111,6 +111,39 @@ TEST_F(DisplayTest, MoreWindowsRegisterOnceAndRenderRangesFollowTheCount)
     EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_RegisterAllCallback"), 0u);
 }
 
+// A stream started in a window before the window had a handle (opened while
+// the grid did not reach it) starts again once the window is registered, so
+// its player draws into it; a recording is not broken off for that.
+TEST_F(DisplayTest, WindowPlayingBeforeItsRegistrationStartsAgainIntoIt)
+{
+    Tesra_DeviceInfo yard = addDevice(5, 4, "Yard");
+    yard.LoginHandle = 1; // logged in
+    CExportRecorder::AddDevice(yard);
+    CDisplayWidget display(nullptr, 0, 0, 4);
+    CGlobalData::Instance()->addPlayWindow(5, 2, 6, 1, false, false);
+    CGlobalData::Instance()->addPlayWindow(5, 3, 7, 0, false, false);
+    CExportRecorder::SetPlaying(6, true, 5, 2);
+    CExportRecorder::SetPlaying(7, true, 5, 3);
+    CExportRecorder::SetRecording(7, true);
+    CExportRecorder::ClearCalls();
+
+    display.setWindowMode(9);
+    const std::vector<ExportCall> starts = CExportRecorder::CallsOf("Tesra_Client_StartPreview");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].args, (std::vector<long long> { 5, 6, 2, 1, 0 }));
+    size_t registered = 0;
+    size_t started = 0;
+    const std::vector<ExportCall> calls = CExportRecorder::Calls();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].name == "Tesra_Client_CreatePlayWindow" && calls[i].args.at(0) == 6)
+            registered = i + 1;
+        if (calls[i].name == "Tesra_Client_StartPreview")
+            started = i + 1;
+    }
+    EXPECT_GT(registered, 0u);
+    EXPECT_LT(registered, started) << "started again before the window had its handle";
+}
+
 TEST_F(DisplayTest, FewerWindowsHandTheirPlayersFreedMemoryBack)
 {
 #ifdef TESRA_OWN_HEAP

@@ -760,6 +760,25 @@ TEST_F(RealPlayWidgetTest, LayoutIsWrittenShortlyAfterEachChange)
     EXPECT_TRUE(layout().contains(QStringLiteral("WndNo=\"2\"")));
 }
 
+// A layout restored with more windows than its grid shows: the windows
+// beyond the grid play once the grid grows to show them.
+TEST_F(RealPlayWidgetTest, WindowsRestoredWhileHiddenPlayOnceShown)
+{
+    CGlobalData *data = CGlobalData::Instance();
+    data->setResumePreview(true);
+    CRealPlayWidget *live = page(0);
+    live->setWindowMode(16); // the first page has made its first 16 windows
+    for (int channel = 0; channel < 8; ++channel)
+        data->addResumeWindow(int(device), channel, 12 + channel, 1, false, false);
+    facade->reconnectRealPlay(device); // as the device connects
+    ASSERT_TRUE(pictureMoves(live, 12, 20s)) << "no video in a shown window";
+
+    live->onChangeWindowMode(64);
+    for (int window = 16; window < 20; ++window)
+        EXPECT_TRUE(pictureMoves(live, window, 20s)) << "window " << window << " stayed black";
+    EXPECT_EQ(windowsOf(device), 8);
+}
+
 // Rendering is switched per window: a window closed while its page was
 // hidden draws the next stream opened in it after the page shows again.
 TEST_F(RealPlayWidgetTest, WindowClosedWhileItsPageWasHiddenDrawsItsNextStream)
@@ -774,6 +793,63 @@ TEST_F(RealPlayWidgetTest, WindowClosedWhileItsPageWasHiddenDrawsItsNextStream)
 
     ASSERT_EQ(facade->startPreview(device, 2, 1, 1), 1);
     EXPECT_TRUE(pictureMoves(live, 1, 20s)) << "the window stayed black";
+}
+
+// Windows beyond the grid stop streaming and stay in the layout; they play
+// again when the grid shows them. A window set to record keeps its stream.
+TEST_F(RealPlayWidgetTest, HiddenWindowsStopStreamingUntilShown)
+{
+    const QString folder = userFolderPath(QStringLiteral("admin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QSettings settings(folder + QStringLiteral("/config.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Monitor/ResumePreview"), true);
+    }
+    const QString path = folder + QStringLiteral("/preview.xml");
+    auto layout = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    CGlobalData::Instance()->setPageOpen(0, true);
+    CRealPlayWidget *live = page(0);
+    live->onChangeWindowMode(9);
+    for (int window = 0; window < 8; ++window)
+        ASSERT_EQ(facade->startPreview(device, window, window, 1), 1);
+    facade->startRecordByWnd(6);
+    ASSERT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 8; }, 20s)) << sim.LiveViewers(0);
+
+    live->onChangeWindowMode(4);
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 5; }, 20s))
+        << sim.LiveViewers(0) << " streams for 4 windows shown and one recording";
+    EXPECT_EQ(windowsOf(device), 8);
+    EXPECT_TRUE(facade->isWindowPlaying(6));
+    EXPECT_FALSE(facade->isWindowPlaying(5));
+    EXPECT_TRUE(PumpEvents(
+        [&] {
+            const QString text = layout();
+            return text.contains(QStringLiteral("WndCount=\"4\"")) && text.contains(QStringLiteral("WndNo=\"7\""));
+        },
+        10s))
+        << layout().toStdString();
+
+    live->onChangeWindowMode(9);
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 8; }, 20s)) << sim.LiveViewers(0);
+    EXPECT_TRUE(pictureMoves(live, 5, 20s));
+    PlayWindowInfo entry;
+    ASSERT_TRUE(listed(7, &entry));
+    EXPECT_EQ(entry.channel, 7);
+    facade->stopRecordByWnd(6);
+
+    // Shown while their device is away, they wait for it.
+    live->onChangeWindowMode(4);
+    ASSERT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 4; }, 20s)) << sim.LiveViewers(0);
+    ASSERT_TRUE(sim.Drop(0));
+    ASSERT_TRUE(PumpEvents([&] { return !online(device); }, 20s));
+    live->onChangeWindowMode(9);
+    ASSERT_TRUE(sim.Restore(0));
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 8; }, 30s)) << sim.LiveViewers(0);
+    EXPECT_TRUE(pictureMoves(live, 7, 20s));
+    EXPECT_EQ(windowsOf(device), 8);
 }
 
 } // namespace

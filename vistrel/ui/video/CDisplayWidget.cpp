@@ -162,8 +162,14 @@ void CDisplayWidget::registerWindow(int window, bool withRecordStatus)
     int channel = 0;
     if (logic->getWndChannelInfo(window, &device, &channel) > 0) {
         onOpenVideo(window, static_cast<long>((static_cast<unsigned>(channel) << 24) | (device & 0xFFFFFF)));
+        const bool recording = logic->isRecording(window) != 0;
         if (withRecordStatus)
-            setRecordStatus(position, logic->isRecording(window) != 0);
+            setRecordStatus(position, recording);
+        // Its stream began before the window had a handle, so its player
+        // draws nowhere: the channel starts again into this window. A
+        // recording is not broken off for that.
+        if (m_mode == 0 && !recording)
+            logic->restartPreview(window);
     }
     ++m_registered;
 }
@@ -234,6 +240,42 @@ void CDisplayWidget::setWindowMode(int n)
         if (m_registered == before)
             break;
     }
+    if (m_mode == 0)
+        followShownWindows();
+}
+
+bool CDisplayWidget::isShownPosition(int position) const
+{
+    return position >= 0 && position < getWindowMode();
+}
+
+bool CDisplayWidget::stopIfUnseen(int window)
+{
+    const int position = window - m_base;
+    if (position < 0 || position >= 64 || isShownPosition(position))
+        return false;
+    if (!CGlobalLogic::Instance()->stopUnseenPreview(window))
+        return false;
+    m_unseen.insert(window);
+    return true;
+}
+
+void CDisplayWidget::followShownWindows()
+{
+    // Windows beyond the grid stream for no one: they stop and keep their
+    // place in the layout, and start again once the grid shows them.
+    for (int position = getWindowMode(); position < 64; ++position)
+        stopIfUnseen(m_base + position);
+    CGlobalLogic *logic = CGlobalLogic::Instance();
+    const QSet<int> unseen = m_unseen;
+    for (int window : unseen) {
+        if (!isShownPosition(window - m_base))
+            continue;
+        m_unseen.remove(window);
+        // Unless something was opened there meanwhile.
+        if (!logic->isWindowPlaying(window))
+            logic->restartPreview(window);
+    }
 }
 
 int CDisplayWidget::getWindowMode() const
@@ -245,6 +287,12 @@ int CDisplayWidget::getWindowMode() const
 
 void CDisplayWidget::onOpenVideo(int window, long key)
 {
+    if (m_mode == 0) {
+        // Opened beyond the grid (a layout restored, a device returning):
+        // nobody sees it until the grid grows.
+        if (stopIfUnseen(window))
+            return;
+    }
     void *handle = m_panel->getWndHandle(window - m_base);
     if (!handle)
         return;
@@ -499,6 +547,12 @@ void CDisplayWidget::closeAllVideo()
     CGlobalLogic *logic = CGlobalLogic::Instance();
     for (int p = 0; p < m_panel->windowsPlaced(); ++p)
         logic->stopPreviewByWnd(p + m_base, 0);
+    // Stopped while hidden beyond the windows made so far.
+    for (int window : std::as_const(m_unseen)) {
+        if (window - m_base >= m_panel->windowsPlaced())
+            logic->stopPreviewByWnd(window, 0);
+    }
+    m_unseen.clear();
     m_draw->clearAllRegions();
 }
 

@@ -16,6 +16,7 @@
 
 #include <QPen>
 #include <QPoint>
+#include <QSet>
 #include <QWidget>
 
 #include <cstdint>
@@ -134,6 +135,13 @@ private:
     // The disk question of a record toggle; false when no disk is set.
     void askForDisk(void *handle);
     bool windowPlays(int position) const;
+    bool isShownPosition(int position) const;
+    // Stops the stream of a window of this page that the grid does not show;
+    // true when it stopped.
+    bool stopIfUnseen(int window);
+    // After the count changed: windows hidden stop streaming, windows shown
+    // again start.
+    void followShownWindows();
 
     QPen m_bandPen;
     std::shared_ptr<CDisplayDrawState> m_draw;
@@ -145,4 +153,6 @@ private:
     bool m_fullScreen = false;
     QWidget *m_parent = nullptr;
     class QRubberBand *m_band = nullptr;
+    // Windows whose streams stopped while hidden; they start again when shown.
+    QSet<int> m_unseen;
 };
