@@ -1,8 +1,10 @@
 // The facade's device list: groups, devices, LAN search and addresses.
 #include "CGlobalLogic.h"
 
+#include "CGlobalData.h"
 #include "CGlobalLogicPrivate.h"
 #include "RecordText.h"
+#include "ResumeLayout.h"
 
 #include <cstring>
 #include <vector>
@@ -14,6 +16,21 @@ namespace {
 // A list the library fills to the brim is read again with twice the room, up
 // to this many entries.
 const int kMaxListCapacity = 1 << 16;
+
+bool sameField(const char *a, const char *b, size_t size)
+{
+    return std::strncmp(a, b, size) == 0;
+}
+
+// The fields whose change makes the library log the device out and in again.
+bool logInChanges(const Tesra_DeviceInfo &before, const Tesra_DeviceInfo &after)
+{
+    return !sameField(before.UserName, after.UserName, sizeof before.UserName)
+        || !sameField(before.Password, after.Password, sizeof before.Password)
+        || !sameField(before.Address, after.Address, sizeof before.Address)
+        || !sameField(before.CloudID, after.CloudID, sizeof before.CloudID) || before.LoginType != after.LoginType
+        || before.Port != after.Port;
+}
 
 } // namespace
 
@@ -132,8 +149,29 @@ int CGlobalLogic::addDevice(int group, int loginType, const QString &address, in
 
 int CGlobalLogic::editDevice(long device, const Tesra_DeviceInfo *record)
 {
+    Tesra_DeviceInfo before = defaultDevice();
+    const bool known = getDeviceInfo(device, &before) > 0;
+    QList<PlayWindowInfo> windows;
+    for (const PlayWindowInfo &entry : CGlobalData::Instance()->getPlayWindows()) {
+        if (entry.device == int(device))
+            windows.append(entry);
+    }
     stopPreviewAllChannels(device);
-    return Tesra_Client_EditDevice(int(device), record);
+    const int result = Tesra_Client_EditDevice(int(device), record);
+    // The windows the edit stopped play again: at once while the device
+    // stays logged in, else when it is back (a changed log-in is logged out
+    // and in again), waiting as a lost connection's windows do.
+    const bool relogs = result == 0 && record && known && logInChanges(before, *record);
+    const bool atOnce = known && before.LoginHandle > 0 && !relogs;
+    for (const PlayWindowInfo &entry : windows) {
+        if (atOnce)
+            startPreview(entry.device, entry.channel, entry.window, entry.stream);
+        else
+            CGlobalData::Instance()->addReconnectWindow(entry);
+    }
+    if (!windows.isEmpty())
+        noteLiveLayoutChanged();
+    return result;
 }
 
 int CGlobalLogic::removeDevice(long device)

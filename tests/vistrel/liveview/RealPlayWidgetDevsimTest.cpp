@@ -9,6 +9,7 @@
 #include "CTestHost.h"
 #include "PaintCounter.h"
 #include "core/FacadeTestSupport.h"
+#include "core/RecordText.h"
 #include "core/UserFolder.h"
 #include "liveview/CRealPlayWidget.h"
 #include "ui/CMessageBox.h"
@@ -49,7 +50,9 @@ const char kDevicePassword[] = "live-pw";
 QJsonObject simulated(const QString &name, int channels, int type, const QJsonObject &json = QJsonObject())
 {
     return QJsonObject { { "name", name },
-        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kDevicePassword } } } },
+        { "users",
+            QJsonArray { QJsonObject { { "name", "admin" }, { "password", kDevicePassword } },
+                QJsonObject { { "name", "guard" }, { "password", "guard-pw" } } } },
         { "analogChannels", channels }, { "deviceType", type },
         { "channelDefaults", QJsonObject { { "audio", false } } }, { "json", json } };
 }
@@ -793,6 +796,71 @@ TEST_F(RealPlayWidgetTest, WindowClosedWhileItsPageWasHiddenDrawsItsNextStream)
 
     ASSERT_EQ(facade->startPreview(device, 2, 1, 1), 1);
     EXPECT_TRUE(pictureMoves(live, 1, 20s)) << "the window stayed black";
+}
+
+// An edit of a device stops its windows first; they play again once the
+// device is back (a new log-in), or at once when it stays logged in (a new
+// name), and stay in the layout file.
+TEST_F(RealPlayWidgetTest, EditedDeviceReopensItsWindows)
+{
+    const QString folder = userFolderPath(QStringLiteral("admin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QSettings settings(folder + QStringLiteral("/config.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Monitor/ResumePreview"), true);
+    }
+    const QString path = folder + QStringLiteral("/preview.xml");
+    auto layout = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    CGlobalData::Instance()->setPageOpen(0, true);
+    CRealPlayWidget *live = page(0);
+    for (int channel = 0; channel < 4; ++channel)
+        ASSERT_EQ(facade->startPreview(device, channel, channel, 1), 1);
+    ASSERT_TRUE(pictureMoves(live, 3, 20s));
+    ASSERT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 4; }, 20s));
+
+    struct Edit
+    {
+        const char *what;
+        const char *user;
+        const char *password;
+        const char *name;
+        bool logsInAgain;
+    };
+    const Edit edits[] = { { "another log-in", "guard", "guard-pw", "Hall", true },
+        { "a new name", "guard", "guard-pw", "Gate", false } };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.what);
+        sim.ClearReceived(0);
+        Tesra_DeviceInfo info;
+        ASSERT_GT(facade->getDeviceInfo(device, &info), 0);
+        RecordText::copy(info.UserName, sizeof info.UserName, QString::fromLatin1(edit.user));
+        RecordText::copy(info.Password, sizeof info.Password, QString::fromLatin1(edit.password));
+        RecordText::copy(info.Name, sizeof info.Name, QString::fromLatin1(edit.name));
+        ASSERT_EQ(facade->editDevice(device, &info), 0);
+
+        EXPECT_TRUE(PumpEvents([&] { return windowsOf(device) == 4 && sim.LiveViewers(0) == 4; }, 30s))
+            << windowsOf(device) << " windows listed, " << sim.LiveViewers(0) << " streams";
+        for (int window = 0; window < 4; ++window) {
+            PlayWindowInfo entry;
+            ASSERT_TRUE(listed(window, &entry)) << window;
+            EXPECT_EQ(entry.channel, window);
+            EXPECT_EQ(entry.stream, 1);
+        }
+        EXPECT_TRUE(pictureMoves(live, 2, 20s));
+        EXPECT_EQ(!sim.Received(0, "login").isEmpty(), edit.logsInAgain);
+        EXPECT_TRUE(PumpEvents([&] { return titleOf(live, 0) == QStringLiteral("%1_CH01").arg(edit.name); }, 10s))
+            << titleOf(live, 0).toStdString();
+        EXPECT_TRUE(PumpEvents(
+            [&] {
+                const QString text = layout();
+                return text.contains(QStringLiteral("WndNo=\"0\"")) && text.contains(QStringLiteral("WndNo=\"3\""));
+            },
+            10s))
+            << layout().toStdString();
+    }
 }
 
 // Windows beyond the grid stop streaming and stay in the layout; they play
