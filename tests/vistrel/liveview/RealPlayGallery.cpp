@@ -18,6 +18,7 @@
 #include "ui/CModelManager.h"
 #include "ui/CSkinManager.h"
 #include "ui/video/CDisplayWidget.h"
+#include "ui/video/CTitleLabel.h"
 #include "ui/video/CVideoFrame.h"
 #include "ui/video/CVideoWidget.h"
 #include "ui/video/CVideoWnd.h"
@@ -51,14 +52,22 @@ int main(int argc, char **argv)
         skinPath() + QStringLiteral("/icons/PanelRightArrow.png") });
 
     CDevsimFixture sim;
-    const QJsonObject simulated {
-        { "name", "Lobby" },
-        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kDevicePassword } } } },
-        { "analogChannels", 4 },
-        { "channelDefaults", QJsonObject { { "audio", false } } },
+    auto simulated = [](const char *name, int channels) {
+        return QJsonObject {
+            { "name", name },
+            { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kDevicePassword } } } },
+            { "analogChannels", channels },
+            { "channelDefaults", QJsonObject { { "audio", false } } },
+        };
     };
+    // The lobby's recorder, and for the 64-window grid devices whose names
+    // differ only at their ends, as an installation names its cameras.
+    const char *const others[] = { "Camera 1", "Camera 2", "Camera 3", "EveryPage" };
+    QJsonArray devices { simulated("Lobby", 4) };
+    for (const char *name : others)
+        devices.append(simulated(name, 2));
     std::string error;
-    if (!sim.Start(QJsonObject { { "devices", QJsonArray { simulated } } }, &error)) {
+    if (!sim.Start(QJsonObject { { "devices", devices } }, &error)) {
         std::fprintf(stderr, "devsim: %s\n", error.c_str());
         return 1;
     }
@@ -69,16 +78,26 @@ int main(int argc, char **argv)
     }
     CModelManager::Instance();
     facade->loadLocalDeviceList();
-    const CDevsimFixture::Device &d = sim.Devices().at(0);
-    const long device = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
-        QStringLiteral("admin"), QString::fromLatin1(kDevicePassword), QStringLiteral("Lobby"), 0, 0, 0, 2);
-    auto online = [&] {
-        Tesra_DeviceInfo info;
-        Tesra_InitDeviceInfo(&info);
-        return facade->getDeviceInfo(device, &info) > 0 && info.LoginHandle > 0;
+    auto add = [&](int index, const QString &name) {
+        const CDevsimFixture::Device &d = sim.Devices().at(index);
+        return facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(), QStringLiteral("admin"),
+            QString::fromLatin1(kDevicePassword), name, 0, 0, 0, 2);
     };
-    if (device <= 0 || !PumpEvents(online, std::chrono::milliseconds(15000))) {
-        std::fprintf(stderr, "the simulated device did not come online\n");
+    const long device = add(0, QStringLiteral("Lobby"));
+    QList<long> cameras;
+    for (int i = 0; i < 4; ++i)
+        cameras.append(add(i + 1, QString::fromLatin1(others[i])));
+    auto online = [&] {
+        for (long id : QList<long> { device } + cameras) {
+            Tesra_DeviceInfo info;
+            Tesra_InitDeviceInfo(&info);
+            if (id <= 0 || facade->getDeviceInfo(id, &info) <= 0 || info.LoginHandle <= 0)
+                return false;
+        }
+        return true;
+    };
+    if (!PumpEvents(online, std::chrono::milliseconds(15000))) {
+        std::fprintf(stderr, "the simulated devices did not come online\n");
         return 1;
     }
 
@@ -136,6 +155,59 @@ int main(int argc, char **argv)
         check(page, shot, "live page");
         save(shot, "realplay_page");
         facade->stopPreviewAllChannels(device);
+        settle(200);
+    }
+
+    {
+        // 64 windows on a wide screen: each title keeps what tells its
+        // camera apart.
+        CRealPlayWidget page(nullptr, 0);
+        page.resize(px(1920), px(1040));
+        page.move(0, 0);
+        page.show();
+        settle(300);
+        page.onChangeWindowMode(64);
+        QList<int> windows;
+        QStringList channels;
+        for (int i = 0; i < cameras.size(); ++i) {
+            for (int channel = 0; channel < 2; ++channel) {
+                const int window = 9 * i + channel;
+                facade->startPreview(cameras.at(i), channel, window, 1);
+                windows.append(window);
+                channels.append(QStringLiteral("%1").arg(channel + 1, 2, 10, QLatin1Char('0')));
+            }
+        }
+        CVideoWnd *panel = page.display()->panel();
+        auto playing = [&] {
+            for (int window : windows) {
+                if (!page.display()->isWndOpened(window))
+                    return false;
+            }
+            return true;
+        };
+        if (!PumpEvents(playing, std::chrono::milliseconds(20000))) {
+            std::fprintf(stderr, "not every window of the 64 plays\n");
+            ok = false;
+        }
+        settle(1500);
+        // Each title as shown tells its window apart and names the channel.
+        QStringList shown;
+        for (int i = 0; i < windows.size(); ++i) {
+            const int window = windows.at(i);
+            const auto *title = static_cast<const CTitleLabel *>(panel->wndAt(window)->titleLabel());
+            const QString text = title->shownText();
+            std::printf("window %d: %s shown as %s\n", window, qPrintable(title->text()), qPrintable(text));
+            if (shown.contains(text) || !text.endsWith(channels.at(i))) {
+                std::fprintf(stderr, "the title of window %d does not tell its camera apart\n", window);
+                ok = false;
+            }
+            shown.append(text);
+        }
+        const QImage shot = page.grab().toImage();
+        check(page, shot, "64-window page");
+        save(shot, "realplay_64");
+        for (long id : cameras)
+            facade->stopPreviewAllChannels(id);
         settle(200);
     }
 

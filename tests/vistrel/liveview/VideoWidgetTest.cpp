@@ -1,4 +1,5 @@
 #include "../kit/KitTestSupport.h"
+#include "ui/video/CTitleLabel.h"
 #include "ui/video/CVideoFrame.h"
 #include "ui/video/CVideoWidget.h"
 #include "ui/video/QSubWidget.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QSignalSpy>
@@ -203,6 +205,42 @@ TEST_F(VideoWidgetTest, MessagesSetTitleAndSurfaceText)
     overlay->resetWnd();
     EXPECT_FALSE(overlay->isDigitalZoom());
     EXPECT_TRUE(overlay->titleLabel()->text().isEmpty());
+}
+
+// Titles too long for their bar keep what tells windows apart: a character
+// of each end of the device name and the channel, whatever room is left.
+TEST_F(VideoWidgetTest, NarrowTitlesKeepTheirCamerasApart)
+{
+    const QFontMetrics metrics = overlay->titleLabel()->fontMetrics();
+    const QString ellipsis(QChar(0x2026));
+    const QString titles[]
+        = { "Camera 1_CH01", "Camera 2_CH01", "Camera 2_CH02", "North Gate_CH03", "South Gate_CH03 (Offline)" };
+    const int narrowest = metrics.horizontalAdvance("C" + ellipsis + "1_01 (Offline)");
+    for (int width = narrowest; width < 400; width += 3) {
+        QStringList shown;
+        for (const QString &title : titles) {
+            const QString text = CTitleLabel::fitted(title, metrics, width);
+            EXPECT_LE(metrics.horizontalAdvance(text), width) << text.toStdString();
+            EXPECT_FALSE(shown.contains(text)) << width << " px: " << text.toStdString();
+            shown.append(text);
+        }
+        EXPECT_TRUE(shown.at(2).contains("02")) << shown.at(2).toStdString();
+    }
+    const int whole = metrics.horizontalAdvance(titles[0]);
+    EXPECT_EQ(CTitleLabel::fitted(titles[0], metrics, whole), titles[0]);
+    EXPECT_EQ(CTitleLabel::fitted(titles[0], metrics, metrics.horizontalAdvance("C" + ellipsis + "1_CH01")),
+        "C" + ellipsis + "1_CH01");
+    EXPECT_EQ(CTitleLabel::fitted(titles[0], metrics, metrics.horizontalAdvance("C" + ellipsis + "1_01")),
+        "C" + ellipsis + "1_01");
+
+    // The label shows the fitted title; its text and tool tip stay whole.
+    overlay->setTitle(titles[3]);
+    auto *label = static_cast<CTitleLabel *>(overlay->titleLabel());
+    label->setFixedWidth(metrics.horizontalAdvance("N" + ellipsis + "e_CH03") + 4);
+    EXPECT_EQ(label->text(), titles[3]);
+    EXPECT_EQ(label->toolTip(), titles[3]);
+    EXPECT_NE(label->shownText(), titles[3]);
+    EXPECT_TRUE(label->shownText().endsWith("_CH03")) << label->shownText().toStdString();
 }
 
 TEST_F(VideoWidgetTest, StatusAndProportionReachTheSurface)

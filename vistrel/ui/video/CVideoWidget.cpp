@@ -1,5 +1,6 @@
 #include "CVideoWidget.h"
 
+#include "CTitleLabel.h"
 #include "CVideoFrame.h"
 #include "QSubWidget.h"
 #include "ui/CSkinManager.h"
@@ -55,8 +56,7 @@ CVideoWidget::CVideoWidget(QWidget *parent, int position, int titleStyle, int mo
     m_titleLayout = new QHBoxLayout(m_titleBar);
     m_titleLayout->setSpacing(1);
     m_titleLayout->setContentsMargins(0, 0, 0, 0);
-    m_titleLabel = new QLabel(m_titleBar);
-    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel = new CTitleLabel(m_titleBar);
     m_titleLabel->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,0)}"));
     m_titleLayout->addWidget(m_titleLabel);
 

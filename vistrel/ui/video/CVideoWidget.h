@@ -79,6 +79,7 @@ public:
     int wndValue() const { return m_wndValue; }
     QSubWidget *surface() const { return m_surface; }
     QWidget *titleBar() const { return m_titleBar; }
+    // A CTitleLabel: it shows the title shortened where the bar is narrow.
     QLabel *titleLabel() const { return m_titleLabel; }
 
 public Q_SLOTS:

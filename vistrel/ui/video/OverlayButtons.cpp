@@ -43,6 +43,8 @@ QLabel *makeTextLabel(QWidget *parent)
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     label->setStyleSheet(comboStyle());
     label->setFocusPolicy(Qt::NoFocus);
+    // Nothing ever writes to it: hidden, it leaves its room to the title.
+    label->hide();
     return label;
 }
 

@@ -16,7 +16,7 @@ QString imageStyle(const QString &objectName, const QString &normal, const QStri
 // A button of `size` × `size` pixels at most, tab focus, named and styled.
 QToolButton *makeButton(QWidget *parent, int size, const QString &objectName, const QString &toolTip,
     const QString &normal, const QString &active, bool painted);
-// The (always empty) text label of live and playback title bars.
+// The (always empty, so hidden) text label of live and playback title bars.
 QLabel *makeTextLabel(QWidget *parent);
 // The see-through combo style the title bar's label and selectors share.
 QString comboStyle();

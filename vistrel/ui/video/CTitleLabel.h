@@ -1,0 +1,28 @@
+// The title of a video window ("Gate_CH01"). When the title bar leaves it too
+// little room it shows the title shortened so that windows stay told apart:
+// the device name cut in its middle (both ends of names tell devices apart:
+// "Camera 1", "North Gate") and the channel part whole, or as its number
+// alone ("C…1_01") where the name needs the room. text() and the tool tip
+// keep the whole title.
+#pragma once
+
+#include <QLabel>
+
+class QFontMetrics;
+
+class CTitleLabel : public QLabel
+{
+public:
+    explicit CTitleLabel(QWidget *parent = nullptr);
+
+    // The title as it fits into `width` pixels of this font.
+    static QString fitted(const QString &title, const QFontMetrics &metrics, int width);
+    // What the label shows at its present width.
+    QString shownText() const;
+
+    // The title bar may squeeze the label below its whole text.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
