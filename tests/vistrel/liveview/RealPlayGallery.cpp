@@ -1,8 +1,10 @@
 // Screenshots of the live-view page at one interface scale, for checking by
 // eye: the page with four windows playing simulated channels through the
-// real library, its device tree, memory figures and tool bar, and the net
-// detect and stream statistics dialogs it opens. Fails when a picture of the
-// page is missing, no video arrives, or a shot is empty or of the wrong size.
+// real library, its device tree, memory figures and tool bar, the page at 64
+// windows with cameras of like names, and the net detect and stream
+// statistics dialogs it opens. Fails when a picture of the page is missing,
+// no video arrives, a title at 64 windows is cut off or does not tell its
+// camera apart, or a shot is empty or of the wrong size.
 // Run under Xvfb for real windows; the scale is 1 + 0.25 x level:
 //
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_realplay_gallery <output folder> [zoom level]
@@ -190,13 +192,18 @@ int main(int argc, char **argv)
             ok = false;
         }
         settle(1500);
-        // Each title as shown tells its window apart and names the channel.
+        // Each title as shown fits its label, tells its window apart and
+        // names the channel.
         QStringList shown;
         for (int i = 0; i < windows.size(); ++i) {
             const int window = windows.at(i);
             const auto *title = static_cast<const CTitleLabel *>(panel->wndAt(window)->titleLabel());
             const QString text = title->shownText();
             std::printf("window %d: %s shown as %s\n", window, qPrintable(title->text()), qPrintable(text));
+            if (title->fontMetrics().horizontalAdvance(text) > title->contentsRect().width()) {
+                std::fprintf(stderr, "the title of window %d is cut off\n", window);
+                ok = false;
+            }
             if (shown.contains(text) || !text.endsWith(channels.at(i))) {
                 std::fprintf(stderr, "the title of window %d does not tell its camera apart\n", window);
                 ok = false;
