@@ -1,16 +1,30 @@
 // The configuration window: which page a function brings to the front, how
 // it binds a pick, and how it carries the pages' reads and saves to the
-// library and the answers, results and relayed requests back.
+// library and the answers, results and relayed requests back. And the two
+// tables a page is registered in: every page the window builds has the row
+// of its code, with the shared record length and the function whose page
+// holds it; every function's button brings its page to the front, and every
+// page in the stack is some function's.
 #include "ConfigFrameTestSupport.h"
 
 #include "devconfig/channels/CAIBox.h"
+#include "devconfig/kit/ConfigPageRows.h"
+#include "devconfig/maintenance/CUserManagerSafeQuestion.h"
+#include "devconfig/smart/CBlurCheckAlarmConfig.h"
+#include "devconfig/smart/CFaceDetectConfig.h"
+#include "devconfig/smart/CLPRDetectConfig.h"
+#include "devconfig/window/ConfigFunctions.h"
 #include "ui/CButtonPanel.h"
 #include "ui/CMessageBox.h"
 #include "ui/WhenShown.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QSignalSpy>
 #include <QStackedLayout>
+
+#include <memory>
+#include <set>
 
 namespace {
 
@@ -320,4 +334,82 @@ TEST_F(ConfigRoutingTest, ADisconnectOfTheBoundDeviceUnbinds)
     EXPECT_EQ(window->boundLogin(), 0);
     EXPECT_EQ(current(), panel);
     EXPECT_FALSE(panel->groupPanel(3)->isEnabledTo(panel));
+}
+
+namespace {
+
+class ConfigTablesTest : public ConfigFrameTest
+{
+protected:
+    // The code's row: its record length is the shared one, and the page
+    // stands in the page of its function (the panel for function 0).
+    void expectRegistered(const CConfigPageBase *page, const QWidget *functionPage)
+    {
+        const char *kind = page->metaObject()->className();
+        const configpages::Row *row = configpages::rowOf(page->configId());
+        ASSERT_NE(row, nullptr) << kind << " " << page->configId();
+        EXPECT_EQ(page->configLength(), tesraconfig::length(page->configId())) << kind;
+        if (!functionPage)
+            return;
+        const QWidget *holder = row->function == 0 ? static_cast<QWidget *>(panel) : window->pageOf(row->function);
+        ASSERT_NE(holder, nullptr) << kind << " function " << row->function;
+        EXPECT_TRUE(holder == functionPage) << kind << " stands in " << functionPage->metaObject()->className()
+                                            << ", its row names function " << row->function;
+    }
+};
+
+} // namespace
+
+TEST_F(ConfigTablesTest, EveryPageHasTheRowOfItsCodeWithTheSharedLength)
+{
+    // The pages the window builds, each under the stack page that holds it.
+    for (int i = 0; i < window->stack()->count(); ++i) {
+        QWidget *top = window->stack()->widget(i);
+        QList<CConfigPageBase *> found = top->findChildren<CConfigPageBase *>();
+        if (auto *self = qobject_cast<CConfigPageBase *>(top))
+            found.prepend(self);
+        for (const CConfigPageBase *page : found) {
+            expectRegistered(page, top);
+        }
+    }
+    // Pages made when first needed.
+    std::unique_ptr<CConfigPageBase> later[] = {
+        std::make_unique<CBlurCheckAlarmConfig>(),
+        std::make_unique<CLPRDetectConfig>(),
+        std::make_unique<CFaceDetectConfig>(),
+        std::make_unique<CUserManagerSafeQuestion>(),
+    };
+    for (const auto &page : later)
+        expectRegistered(page.get(), nullptr);
+
+    // A length checked on answer is a record's length.
+    for (const configpages::Row &row : configpages::rows()) {
+        if (row.answer == configpages::Answer::RecordLength)
+            EXPECT_GT(tesraconfig::length(row.code), 0) << row.code;
+    }
+}
+
+TEST_F(ConfigTablesTest, EveryFunctionButtonBringsItsPageAndEveryPageIsAFunctions)
+{
+    std::set<int> buttons;
+    for (int group : { 3, 4, 5, 6 }) {
+        for (QAbstractButton *b : panel->groupPanel(group)->buttonGroup()->buttons())
+            buttons.insert(panel->groupPanel(group)->buttonGroup()->id(b));
+    }
+    std::set<const QWidget *> reached;
+    for (const configfunctions::Row &row : configfunctions::rows()) {
+        QWidget *page = window->pageOf(row.function);
+        ASSERT_NE(page, nullptr) << row.function;
+        EXPECT_GE(window->stack()->indexOf(page), 1) << row.function;
+        EXPECT_EQ(buttons.count(row.function), row.group != 0 ? 1u : 0u) << row.function;
+        buttons.erase(row.function);
+        window->onFunctionSelected(row.function);
+        EXPECT_EQ(window->stack()->currentWidget(), page) << row.function;
+        window->onReturnMainPanel();
+        reached.insert(page);
+    }
+    EXPECT_TRUE(buttons.empty()) << "a button without a function row: " << *buttons.begin();
+    for (int i = 1; i < window->stack()->count(); ++i)
+        EXPECT_EQ(reached.count(window->stack()->widget(i)), 1u)
+            << window->stack()->widget(i)->metaObject()->className();
 }

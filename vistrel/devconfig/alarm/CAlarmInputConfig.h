@@ -23,7 +23,7 @@ class CAlarmInputConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 50;
+    static constexpr int kConfigId = tesraconfig::kAlarmIn;
     static constexpr int kLength = tesraconfig::kAlarmInLength;
     // The record holds this many IPC alarm inputs.
     static constexpr int kIpcInputs = 64;

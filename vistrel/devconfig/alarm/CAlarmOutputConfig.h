@@ -22,7 +22,7 @@ class CAlarmOutputConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 51;
+    static constexpr int kConfigId = tesraconfig::kAlarmOut;
     static constexpr int kLength = tesraconfig::kAlarmOutLength;
     // Outputs the form has columns for.
     static constexpr int kMaxOutputs = 8;

@@ -17,7 +17,7 @@ class CVDBlindDetect : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 48;
+    static constexpr int kConfigId = tesraconfig::kShelterAlarm;
     static constexpr int kLength = tesraconfig::kShelterAlarmLength;
 
     explicit CVDBlindDetect(QWidget *parent = nullptr);

@@ -33,7 +33,7 @@ class CVDMotionDetect : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 47;
+    static constexpr int kConfigId = tesraconfig::kMotionAlarm;
     static constexpr int kLength = tesraconfig::kMotionAlarmLength;
 
     explicit CVDMotionDetect(QWidget *parent = nullptr);

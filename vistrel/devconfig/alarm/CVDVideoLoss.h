@@ -17,7 +17,7 @@ class CVDVideoLoss : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 49;
+    static constexpr int kConfigId = tesraconfig::kVideoLossAlarm;
     static constexpr int kLength = tesraconfig::kVideoLossAlarmLength;
 
     explicit CVDVideoLoss(QWidget *parent = nullptr);

@@ -28,7 +28,7 @@ class CCameraParamConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 45;
+    static constexpr int kConfigId = tesraconfig::kCameraParam;
     static constexpr int kLength = camera_layout::kSize;
     static constexpr int kDebugSendCommand = 348;
     static constexpr int kDebugSaveCommand = 349;

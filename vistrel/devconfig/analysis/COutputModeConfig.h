@@ -35,7 +35,7 @@ class COutputModeConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 42;
+    static constexpr int kConfigId = tesraconfig::kOutputMode;
     static constexpr int kLength = overlay_layout::kSize;
 
     explicit COutputModeConfig(QWidget *parent = nullptr);

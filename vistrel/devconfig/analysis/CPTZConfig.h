@@ -24,7 +24,7 @@ class CPTZConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 44;
+    static constexpr int kConfigId = tesraconfig::kPtzConfig;
     static constexpr int kLength = ptz_layout::kSize;
 
     explicit CPTZConfig(QWidget *parent = nullptr);

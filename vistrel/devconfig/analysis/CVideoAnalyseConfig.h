@@ -31,7 +31,7 @@ class CVideoAnalyseConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 76;
+    static constexpr int kConfigId = tesraconfig::kVideoAnalyse;
     static constexpr int kLength = tesraconfig::kVideoAnalyseLength;
     static constexpr int kLinkageBase = 704;
 

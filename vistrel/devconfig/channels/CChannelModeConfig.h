@@ -33,7 +33,7 @@ class CChannelModeConfig : public CConfigPageBase
 
 public:
     explicit CChannelModeConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 71;
+    static constexpr int kConfigId = tesraconfig::kChannelMode;
     static constexpr int kLength = tesraconfig::kChannelModeLength;
 
     QTableView *table() const { return m_table; }

@@ -40,7 +40,7 @@ class CDigitalChannelConfig : public CConfigPageBase
 public:
     explicit CDigitalChannelConfig(QWidget *parent = nullptr);
     ~CDigitalChannelConfig() override;
-    static constexpr int kConfigId = 63;
+    static constexpr int kConfigId = tesraconfig::kDigitChannel;
     static constexpr int kLength = tesraconfig::kDigitChannelLength;
     static constexpr int kMaxChannels = 64;
     static constexpr int kMaxSlots = 32;

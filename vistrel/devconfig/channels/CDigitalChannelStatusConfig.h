@@ -17,7 +17,7 @@ class CDigitalChannelStatusConfig : public CConfigPageBase
 
 public:
     explicit CDigitalChannelStatusConfig(QWidget *parent = nullptr);
-    static constexpr int kConfigId = 70;
+    static constexpr int kConfigId = tesraconfig::kDecoderState;
     static constexpr int kLength = tesraconfig::kDecoderStateLength;
 
     enum Column { ColChannel = 0, ColMaxResolution, ColCurResolution, ColConnectStatus, ColumnCount };

@@ -35,7 +35,7 @@ class CEncodeMediaConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 41;
+    static constexpr int kConfigId = tesraconfig::kEncodeConfig;
     static constexpr int kLength = tesraconfig::kEncodeConfigLength;
     static constexpr int kRequestInts = 32;
     // The request array's first-request flag.

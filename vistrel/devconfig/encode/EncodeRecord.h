@@ -42,8 +42,8 @@ static_assert(sizeof(SDK_VIDEO_FORMAT) == 28, "a stream format is 28 bytes");
 
 namespace EncodeRecord {
 
-constexpr int kConfigId = 41;
-constexpr int kSnapshotConfigId = 43;
+constexpr int kConfigId = tesraconfig::kEncodeConfig;
+constexpr int kSnapshotConfigId = tesraconfig::kEncodeSnapshot;
 constexpr int kLength = tesraconfig::kEncodeConfigLength;
 constexpr int kChannels = 64;
 

@@ -1,6 +1,7 @@
 #include "CConfigPageBase.h"
 
 #include "CConfigWindowBase.h"
+#include "ConfigPageRows.h"
 #include "core/CGlobalLogic.h"
 #include "core/IPageHost.h"
 #include "ui/FancyMessageBox.h"
@@ -22,87 +23,29 @@ Tesra_DeviceAbility *g_deviceAbility = nullptr;
 
 namespace {
 
-// Page names of failed reads and of save results; the two tables differ.
+QString pageName(const configpages::Row *row, const char *name)
+{
+    if (!row || !*name)
+        return QString();
+    return row->names == configpages::Names::Verbatim ? QString::fromLatin1(name) : CConfigPageBase::tr(name);
+}
+
+// Page names of failed reads and of save results; the two differ.
 QString readName(int id)
 {
-    switch (id) {
-    case 2:
-        return QStringLiteral("TCP/IP");
-    case 3:
-        return CConfigPageBase::tr("DAS");
-    case 4:
-        return CConfigPageBase::tr("Cloud");
-    case 5:
-        return CConfigPageBase::tr("Email");
-    case 7:
-        return QStringLiteral("FTP");
-    case 8:
-        return QStringLiteral("DDNS");
-    case 11:
-        return CConfigPageBase::tr("PPPoE");
-    case 12:
-        return CConfigPageBase::tr("RTSP");
-    case 39:
-        return CConfigPageBase::tr("System");
-    case 41:
+    const configpages::Row *row = configpages::rowOf(id);
+    if (id == tesraconfig::kEncodeConfig && row) {
         return QStringLiteral("%2 %1 %3")
             .arg(g_configChannel == -1 ? 1 : g_configChannel + 1)
-            .arg(CConfigPageBase::tr("Channel"), CConfigPageBase::tr("Encode"));
-    case 44:
-        return CConfigPageBase::tr("PTZ");
-    case 45:
-        return CConfigPageBase::tr("Camera");
-    case 46:
-        return CConfigPageBase::tr("Exception");
-    case 47:
-        return CConfigPageBase::tr("Motion Detect");
-    case 48:
-        return CConfigPageBase::tr("Camera Masking");
-    case 49:
-        return CConfigPageBase::tr("Video Loss Detect");
-    case 54:
-        return CConfigPageBase::tr("User Manager");
-    case 67:
-        return CConfigPageBase::tr("UART");
-    case 68:
-        return CConfigPageBase::tr("Config");
-    case 69:
-    case 359:
-        return CConfigPageBase::tr("Export Config");
-    case 76:
-        return CConfigPageBase::tr("Video Intelligent Analyse");
-    case 303:
-        return CConfigPageBase::tr("Human Motion Detect");
-    case 344:
-        return CConfigPageBase::tr("Face Detect");
-    case 361:
-        return CConfigPageBase::tr("CarShape Detect");
-    default:
-        return QString();
+            .arg(CConfigPageBase::tr("Channel"), pageName(row, row->readName));
     }
+    return row ? pageName(row, row->readName) : QString();
 }
 
 QString saveName(int id)
 {
-    switch (id) {
-    case 32:
-        return CConfigPageBase::tr("SPVMN");
-    case 37:
-        return CConfigPageBase::tr("Record Config");
-    case 41:
-        return CConfigPageBase::tr("Encode");
-    case 54:
-        return QString();
-    case 68:
-        return CConfigPageBase::tr("Auto Maintain");
-    case 69:
-    case 360:
-        return CConfigPageBase::tr("Import Config");
-    case 359:
-        return QString();
-    default:
-        return readName(id);
-    }
+    const configpages::Row *row = configpages::rowOf(id);
+    return row ? pageName(row, row->saveName) : QString();
 }
 
 } // namespace

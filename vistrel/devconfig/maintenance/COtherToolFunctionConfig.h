@@ -43,7 +43,7 @@ public:
     explicit COtherToolFunctionConfig(QWidget *parent = nullptr);
     ~COtherToolFunctionConfig() override;
 
-    static constexpr int kConfigId = 68;
+    static constexpr int kConfigId = tesraconfig::kAutoMaintain;
     static constexpr int kLength = tesraconfig::kAutoMaintainLength;
     static constexpr int kExchangeLength = tesraconfig::kExportConfigLength;
     static constexpr int kMaxUpgradePath = 256;

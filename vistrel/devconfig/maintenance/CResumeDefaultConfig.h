@@ -25,7 +25,7 @@ class CResumeDefaultConfig : public CConfigPageBase
 public:
     explicit CResumeDefaultConfig(QWidget *parent = nullptr);
 
-    static constexpr int kConfigId = 40;
+    static constexpr int kConfigId = tesraconfig::kResumeDefault;
     static constexpr int kLength = tesraconfig::kResumeDefaultLength;
     static constexpr int kCategoryCount = 10;
 

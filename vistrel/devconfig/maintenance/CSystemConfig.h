@@ -28,7 +28,7 @@ class CSystemConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 39;
+    static constexpr int kConfigId = tesraconfig::kGeneralConfig;
     static constexpr int kLength = tesraconfig::kGeneralConfigLength;
 
     explicit CSystemConfig(QWidget *parent = nullptr);

@@ -21,7 +21,7 @@ class CSystemVersion : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 1;
+    static constexpr int kConfigId = tesraconfig::kSystemVersion;
     static constexpr int kLength = tesraconfig::kSystemVersionLength;
     // Pixels of the QR image buffer: 200 x 200 RGB, symbols of up to 37 modules.
     static constexpr int kImageBytes = 120000;

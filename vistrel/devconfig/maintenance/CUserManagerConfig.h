@@ -35,7 +35,7 @@ public:
     explicit CUserManagerConfig(QWidget *parent = nullptr);
     ~CUserManagerConfig() override;
 
-    static constexpr int kConfigId = 54;
+    static constexpr int kConfigId = tesraconfig::kUserManage;
     static constexpr int kLength = tesraconfig::kUserManageLength;
 
     const AuthorityNameTable &authorityNames() const { return m_names; }

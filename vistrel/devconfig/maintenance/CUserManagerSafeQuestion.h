@@ -30,7 +30,7 @@ public:
     explicit CUserManagerSafeQuestion(QWidget *parent = nullptr);
     ~CUserManagerSafeQuestion() override;
 
-    static constexpr int kConfigId = 75;
+    static constexpr int kConfigId = tesraconfig::kSafeQuestion;
     static constexpr int kLength = tesraconfig::kSafeQuestionLength;
 
     // The checks of a contact.

@@ -19,7 +19,7 @@ class CNet3GConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 18;
+    static constexpr int kConfigId = tesraconfig::kNet3g;
     static constexpr int kLength = tesraconfig::kNet3gLength;
     static constexpr int kEnable = 0;
     static constexpr int kType = 4;

@@ -19,7 +19,7 @@ class CNetAlarmCenterConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 23;
+    static constexpr int kConfigId = tesraconfig::kNetAlarmCenter;
     static constexpr int kLength = tesraconfig::kNetAlarmCenterLength;
     static constexpr int kEntries = 5;
     static constexpr int kEntryLength = 276;

@@ -19,7 +19,7 @@ class CNetDASConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 3;
+    static constexpr int kConfigId = tesraconfig::kNetDas;
     static constexpr int kLength = tesraconfig::kNetDasLength;
     // Record offsets.
     static constexpr int kEnable = 0;

@@ -22,7 +22,7 @@ class CNetDDNSConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 8;
+    static constexpr int kConfigId = tesraconfig::kNetDdns;
     static constexpr int kLength = tesraconfig::kNetDdnsLength;
     static constexpr int kRegisterId = 10;
     static constexpr int kStateId = 9;

@@ -20,7 +20,7 @@ class CNetDomainServerSetConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 28;
+    static constexpr int kConfigId = tesraconfig::kNetDomainServer;
     static constexpr int kLength = tesraconfig::kNetDomainServerLength;
     // Record offsets.
     static constexpr int kEnable = 0;

@@ -21,7 +21,7 @@ class CNetEmailConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 5;
+    static constexpr int kConfigId = tesraconfig::kNetEmail;
     static constexpr int kLength = tesraconfig::kNetEmailLength;
     static constexpr int kTestId = 6;
 

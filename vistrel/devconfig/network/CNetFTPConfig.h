@@ -19,7 +19,7 @@ class CNetFTPConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 7;
+    static constexpr int kConfigId = tesraconfig::kNetFtp;
     static constexpr int kLength = tesraconfig::kNetFtpLength;
     static constexpr int kTestId = 347;
 

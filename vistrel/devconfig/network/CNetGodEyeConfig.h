@@ -17,7 +17,7 @@ class CNetGodEyeConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 29;
+    static constexpr int kConfigId = tesraconfig::kNetGodEye;
     static constexpr int kLength = tesraconfig::kNetGodEyeLength;
     // Record offsets.
     static constexpr int kEnable = 0;

@@ -34,7 +34,7 @@ class CNetIPFiliter : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 13;
+    static constexpr int kConfigId = tesraconfig::kNetIpFilter;
     static constexpr int kLength = tesraconfig::kNetIpFilterLength;
     static constexpr int kEnable = 0;
     static constexpr int kBlackList = 4;

@@ -16,7 +16,7 @@ class CNetIpv6Config : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 34;
+    static constexpr int kConfigId = tesraconfig::kNetIpv6;
     static constexpr int kLength = tesraconfig::kNetIpv6Length;
     static constexpr int kAddress = 33;
     static constexpr int kGateway = 97;

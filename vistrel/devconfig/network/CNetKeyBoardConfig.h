@@ -19,7 +19,7 @@ class CNetKeyBoardConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 30;
+    static constexpr int kConfigId = tesraconfig::kNetKeyboard;
     static constexpr int kLength = tesraconfig::kNetKeyboardLength;
     static constexpr int kEnable = 0;
     static constexpr int kTransfer = 1;

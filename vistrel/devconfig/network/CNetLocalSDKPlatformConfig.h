@@ -23,7 +23,7 @@ class CNetLocalSDKPlatformConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 31;
+    static constexpr int kConfigId = tesraconfig::kNetLocalSdkPlatform;
     static constexpr int kLength = tesraconfig::kNetLocalSdkPlatformLength;
     // Record offsets.
     static constexpr int kEnable = 0;

@@ -15,7 +15,7 @@ class CNetMobileConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 19;
+    static constexpr int kConfigId = tesraconfig::kNetMobile;
     static constexpr int kLength = tesraconfig::kNetMobileLength;
 
     explicit CNetMobileConfig(QWidget *parent = nullptr);

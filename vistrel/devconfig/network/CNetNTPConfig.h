@@ -24,7 +24,7 @@ class CNetNTPConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 16;
+    static constexpr int kConfigId = tesraconfig::kNetNtp;
     static constexpr int kLength = tesraconfig::kNetNtpLength;
     static constexpr int kEnable = 0;
     static constexpr int kServer = 4;

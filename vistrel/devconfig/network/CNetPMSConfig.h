@@ -21,7 +21,7 @@ class CNetPMSConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 24;
+    static constexpr int kConfigId = tesraconfig::kNetPms;
     static constexpr int kLength = tesraconfig::kNetPmsLength;
     static constexpr int kClearId = 25;
     static constexpr int kCount = 228;

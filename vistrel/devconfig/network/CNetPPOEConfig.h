@@ -17,7 +17,7 @@ class CNetPPOEConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 11;
+    static constexpr int kConfigId = tesraconfig::kNetPppoe;
     static constexpr int kLength = tesraconfig::kNetPppoeLength;
     static constexpr int kEnable = 0;
     static constexpr int kUserName = 76;

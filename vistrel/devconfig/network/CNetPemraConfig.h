@@ -20,7 +20,7 @@ class CNetPemraConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 17;
+    static constexpr int kConfigId = tesraconfig::kNetPemra;
     static constexpr int kLength = tesraconfig::kNetPemraLength;
     static constexpr int kSlots = 5;
     static constexpr int kSlotLength = 344;

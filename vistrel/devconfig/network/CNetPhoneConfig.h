@@ -12,7 +12,7 @@ class CNetPhoneConfig : public CNetPhoneMsgPage
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 26;
+    static constexpr int kConfigId = tesraconfig::kNetPhoneMsg;
     static constexpr int kLength = tesraconfig::kNetPhoneMsgLength;
     // Record offsets: phone number n (0 to 2) at kPhone + n * kPhoneWidth.
     static constexpr int kEnable = 0;

@@ -11,7 +11,7 @@ class CNetPhoneMultiMediaMsgConfig : public CNetPhoneMsgPage
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 27;
+    static constexpr int kConfigId = tesraconfig::kNetPhoneMms;
     static constexpr int kLength = tesraconfig::kNetPhoneMmsLength;
     // Record offsets: phone number n (0 to 2) at kPhone + n * kPhoneWidth.
     static constexpr int kEnable = 0;

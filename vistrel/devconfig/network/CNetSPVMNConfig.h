@@ -22,7 +22,7 @@ class CNetSPVMNConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 32;
+    static constexpr int kConfigId = tesraconfig::kNetSpvmn;
     static constexpr int kLength = tesraconfig::kNetSpvmnLength;
     static constexpr int kEntries = 64;
     static constexpr int kTextWidth = 64;

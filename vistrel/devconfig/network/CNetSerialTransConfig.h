@@ -18,7 +18,7 @@ class CNetSerialTransConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 188;
+    static constexpr int kConfigId = tesraconfig::kSerialTrans;
     static constexpr int kLength = tesraconfig::kSerialTransLength;
     // Record offsets.
     static constexpr int kEnable = 0;

@@ -17,7 +17,7 @@ class CNetTutkConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 35;
+    static constexpr int kConfigId = tesraconfig::kNetTutk;
     static constexpr int kLength = tesraconfig::kNetTutkLength;
     // Record offsets.
     static constexpr int kEnable = 0;

@@ -15,7 +15,7 @@ class CNetUPNPConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 20;
+    static constexpr int kConfigId = tesraconfig::kNetUpnp;
     static constexpr int kLength = tesraconfig::kNetUpnpLength;
 
     explicit CNetUPNPConfig(QWidget *parent = nullptr);

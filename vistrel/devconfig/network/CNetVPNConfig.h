@@ -17,7 +17,7 @@ class CNetVPNConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 33;
+    static constexpr int kConfigId = tesraconfig::kNetVpn;
     static constexpr int kLength = tesraconfig::kNetVpnLength;
     static constexpr int kByName = 0;
     static constexpr int kEnable = 4;

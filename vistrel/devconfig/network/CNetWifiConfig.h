@@ -27,7 +27,7 @@ class CNetWifiConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 21;
+    static constexpr int kConfigId = tesraconfig::kNetWifi;
     static constexpr int kLength = tesraconfig::kNetWifiLength;
     static constexpr int kSearchLength = 4484;
     static constexpr int kMaxEntries = 32;

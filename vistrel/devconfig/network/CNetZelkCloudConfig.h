@@ -15,7 +15,7 @@ class CNetZelkCloudConfig : public CNetPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 4;
+    static constexpr int kConfigId = tesraconfig::kNetCloud;
     static constexpr int kLength = tesraconfig::kNetCloudLength;
 
     explicit CNetZelkCloudConfig(QWidget *parent = nullptr);

@@ -9,8 +9,8 @@
 
 namespace NetCommonRecord {
 
-constexpr int kTcpIpConfigId = 2;
-constexpr int kRtspConfigId = 12;
+constexpr int kTcpIpConfigId = tesraconfig::kNetCommon;
+constexpr int kRtspConfigId = tesraconfig::kNetRtsp;
 constexpr int kLength = tesraconfig::kNetCommonLength;
 
 constexpr int kDhcpAvailable = 0;

@@ -43,7 +43,7 @@ class cuartconfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 67;
+    static constexpr int kConfigId = tesraconfig::kUartConfig;
     static constexpr int kLength = tesraconfig::kUartConfigLength;
 
     explicit cuartconfig(QWidget *parent = nullptr);

@@ -95,7 +95,7 @@ class CDiskConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 36;
+    static constexpr int kConfigId = tesraconfig::kDiskInfo;
     static constexpr int kLength = tesraconfig::kDiskInfoLength;
     enum Column { ColNumber, ColKind, ColState, ColTotal, ColFree, ColStart, ColEnd, ColumnCount };
 

@@ -55,7 +55,7 @@ class CRecordConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 37;
+    static constexpr int kConfigId = tesraconfig::kRecordConfig;
     static constexpr int kLength = tesraconfig::kRecordConfigLength;
     // The ability byte that shows the pre-record time for digital channels too.
     static constexpr int kDigitalPreRecordAbility = 151;

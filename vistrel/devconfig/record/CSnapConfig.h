@@ -40,7 +40,7 @@ class CSnapConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 38;
+    static constexpr int kConfigId = tesraconfig::kSnapshotConfig;
     static constexpr int kLength = tesraconfig::kSnapshotConfigLength;
 
     explicit CSnapConfig(QWidget *parent = nullptr);

@@ -80,7 +80,7 @@ class CSnapScheduleConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 252;
+    static constexpr int kConfigId = tesraconfig::kSnapSchedule;
     static constexpr int kLength = tesraconfig::kSnapScheduleLength;
     // The ability byte that offers "Breviary".
     static constexpr int kBreviaryAbility = 179;

@@ -19,7 +19,7 @@ class CBlurCheckAlarmConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 73;
+    static constexpr int kConfigId = tesraconfig::kBlurCheck;
     static constexpr int kLength = tesraconfig::kBlurCheckLength;
 
     explicit CBlurCheckAlarmConfig(QWidget *parent = nullptr);

@@ -34,7 +34,7 @@ class CCarParkingConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 345;
+    static constexpr int kConfigId = tesraconfig::kParkingDetect;
     static constexpr int kLength = tesraconfig::kParkingDetectLength;
     static constexpr int kEntries = 64;
 

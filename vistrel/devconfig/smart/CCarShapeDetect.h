@@ -30,7 +30,7 @@ class CCarShapeDetect : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 361;
+    static constexpr int kConfigId = tesraconfig::kCarShapeDetect;
     static constexpr int kLength = tesraconfig::kCarShapeDetectLength;
 
     explicit CCarShapeDetect(QWidget *parent = nullptr);

@@ -18,7 +18,7 @@ class CDVRHumanDetect : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 302;
+    static constexpr int kConfigId = tesraconfig::kHumanDetect;
     static constexpr int kLength = tesraconfig::kHumanDetectLength;
 
     explicit CDVRHumanDetect(QWidget *parent = nullptr);

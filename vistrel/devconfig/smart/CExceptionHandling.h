@@ -27,7 +27,7 @@ class CExceptionHandling : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 46;
+    static constexpr int kConfigId = tesraconfig::kAbnormalAlarm;
     static constexpr int kLength = tesraconfig::kAbnormalAlarmLength;
     // Event numbers (the combo's item data).
     enum Event { StorageMissing = 0, StorageLack = 1, StorageFailure = 2, IpConflict = 3, NetAbort = 4 };

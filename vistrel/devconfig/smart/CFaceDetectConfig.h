@@ -23,7 +23,7 @@ class CFaceDetectConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 74;
+    static constexpr int kConfigId = tesraconfig::kFaceCheck;
     static constexpr int kLength = tesraconfig::kFaceCheckLength;
 
     explicit CFaceDetectConfig(QWidget *parent = nullptr);

@@ -32,7 +32,7 @@ class CFaceMotionDetectConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 344;
+    static constexpr int kConfigId = tesraconfig::kFaceMotionCheck;
     static constexpr int kLength = tesraconfig::kFaceMotionCheckLength;
     static constexpr int kLinkageBase = 72;
 

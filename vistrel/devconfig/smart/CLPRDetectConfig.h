@@ -29,7 +29,7 @@ class CLPRDetectConfig : public CConfigPageBase
     Q_OBJECT
 
 public:
-    static constexpr int kConfigId = 72;
+    static constexpr int kConfigId = tesraconfig::kPlateCheck;
     static constexpr int kLength = tesraconfig::kPlateCheckLength;
     static constexpr int kMaxChannels = 64;
 

@@ -1,5 +1,7 @@
 #include "CDeviceConfigPanel.h"
 
+#include "ConfigFunctions.h"
+
 #include "core/CGlobalLogic.h"
 #include "ui/CButtonPanel.h"
 #include "ui/CModelManager.h"
@@ -10,23 +12,7 @@
 
 #include <cstring>
 
-// What the button rules look at.
-struct CDeviceConfigPanel::Facts
-{
-    Tesra_DeviceAbility a {};
-    bool channel = false; // a channel, not the device, is bound
-    bool ipc = false; // device type 2
-    int ch = -1;
-    int analog = 0;
-    int digital = 0;
-    int alarmIn = 0;
-    int alarmOut = 0;
-    bool noSource = false; // a digital channel without a source
-
-    bool A(int k) const { return a.has(k); }
-    bool smart() const { return A(34) || A(36) || A(38); }
-    bool videoDetect() const { return A(13) || A(14) || A(15) || A(23); }
-};
+using configfunctions::Facts;
 
 CDeviceConfigPanel::CDeviceConfigPanel(QWidget *parent)
     : CConfigPageBase(parent)
@@ -111,7 +97,7 @@ void CDeviceConfigPanel::onBindDeviceChannel(long login, int channel)
     f.digital = g_configDigitalChannels;
     f.alarmIn = g_configAlarmInputs;
     f.alarmOut = g_configAlarmOutputs;
-    applyBindingRules(f);
+    applyRules(f, false);
 
     g_configLogin = login;
     g_configChannel = channel;
@@ -127,80 +113,13 @@ void CDeviceConfigPanel::onBindDeviceChannel(long login, int channel)
     Q_EMIT getConfig(0, configBuffer(), Tesra_DeviceAbility::kSize);
 }
 
-void CDeviceConfigPanel::applyBindingRules(const Facts &f)
+void CDeviceConfigPanel::applyRules(const Facts &f, bool answer)
 {
-    const bool C = f.channel;
-    const bool T2 = f.ipc;
-    const int ch = f.ch;
-    const bool deviceWide = !(C && !T2);
-    const bool noDisk = f.A(133);
-    setShown(17, deviceWide);
-    setShown(18, (C && (f.A(147) || ch < f.analog)) || T2);
-    setShown(19, C && f.analog != 0 && ch < f.analog && f.A(102));
-    setShown(20, (f.A(158) && f.digital != 0) || T2);
-    setShown(33, deviceWide);
-    setShown(34, deviceWide);
-    setShown(22, deviceWide);
-    setShown(21, f.A(103) && (!C || T2));
-    setShown(23, !f.smart());
-    setShown(52, f.smart());
-    setShown(55, f.A(35));
-    setShown(56, f.A(229) && ch < f.analog && f.analog > 0);
-    setShown(27, (f.A(16) || f.A(17)) && (C || T2) && (f.alarmIn > ch || (f.alarmIn < ch && ch >= f.analog)));
-    setShown(28, f.A(16) && (!C || T2) && f.alarmOut > 0);
-    setShown(24, (f.A(29) || f.A(23)) && C && f.alarmOut > 0);
-    setShown(25, f.A(206) && f.A(40) && C && !T2);
-    setShown(26, f.A(195) && C && ch < f.analog);
-    setShown(30, (!C || T2) && !noDisk);
-    setShown(31, !noDisk);
-    setShown(32, !noDisk && (C || T2 || !f.A(176)));
-    setShown(53, !noDisk && (C || T2 || f.A(176)));
-    for (int id : { 40, 41, 42 })
-        setShown(id, !T2);
-    for (int id : { 36, 37, 38 })
-        setShown(id, deviceWide);
-    setShown(43, f.A(227) && (!C || T2));
-}
-
-void CDeviceConfigPanel::applyAnswerRules(const Facts &f)
-{
-    const bool C = f.channel;
-    const bool T2 = f.ipc;
-    const int ch = f.ch;
-    const bool N = f.noSource;
-    const bool noDisk = f.A(133);
-    setShown(19, f.analog != 0 && ch < f.analog && f.A(102) && !N);
-    setShown(52, f.smart() && f.videoDetect() && (!N || ch == -1));
-    setShown(23, !f.smart() && f.videoDetect() && (!N || ch == -1));
-    setShown(55, f.A(35) && (!N || ch == -1));
-    setShown(24, (f.A(29) || f.A(23)) && C && f.alarmOut >= 0);
-    setShown(56, f.A(229) && ch < f.analog && f.analog > 0 && (!N || ch == -1));
-    setShown(25, f.A(206) && f.A(40) && C && !N && !T2);
-    setShown(26, f.A(195) && C && !N && ch < f.analog);
-    setShown(27, (f.A(16) || f.A(17)) && (C || T2) && (f.alarmIn > ch || ch >= f.analog) && !N);
-    setShown(28, f.A(16) && (!C || T2) && f.alarmOut > 0 && !N);
-    setShown(21, f.A(103) && (!C || T2));
-    setShown(44, !N);
-    const bool available = C && CModelManager::Instance()->isChannelAvailable(g_configLogin, ch);
-    const bool E = T2 || (C && ((f.A(147) && available) || ch < f.analog));
-    setShown(18, ((E && !N) || ch == -1) && !(ch == -1 && f.digital > 0));
-    if (!E) {
-        setShown(52, f.smart() && ch == -1);
-        setShown(23, !f.smart() && ch == -1);
-        setShown(27, false);
+    for (const configfunctions::Row &row : configfunctions::rows()) {
+        const configfunctions::Rule rule = answer ? row.onAnswer : row.onBinding;
+        if (rule != configfunctions::keep)
+            setShown(row.function, rule(f));
     }
-    setShown(32, f.A(2) && f.analog != 0 && !N && !f.A(176) && !noDisk);
-    setShown(53, !N && f.A(176) && !noDisk);
-    setShown(30, (!C || T2) && !noDisk);
-    setShown(20, ((f.A(158) && f.digital != 0 && !T2 && ch >= f.analog) || T2) && C && !N);
-    setShown(31, !noDisk);
-    const bool Z = (!C && f.digital > 0) || (C && ch >= f.analog);
-    setShown(40, Z && !T2);
-    setShown(41, !C && !T2 && !N);
-    setShown(42, Z);
-    for (int id : { 36, 37, 38 })
-        setShown(id, (!C || T2) && !N);
-    setShown(43, f.A(227) && (!C || T2) && !N);
 }
 
 void CDeviceConfigPanel::onUpdateConfig(int cmd, long login, int channel, char *record, int ok)
@@ -226,7 +145,8 @@ void CDeviceConfigPanel::onUpdateConfig(int cmd, long login, int channel, char *
     f.alarmOut = g_configAlarmOutputs;
     f.noSource
         = g_configChannel != -1 && !CModelManager::Instance()->isChannelAvailable(g_configLogin, g_configChannel);
-    applyAnswerRules(f);
+    f.available = f.channel && CModelManager::Instance()->isChannelAvailable(g_configLogin, g_configChannel);
+    applyRules(f, true);
     updateButtonPanel();
     CConfigPageBase::onUpdateConfig(cmd, login, channel, record, ok);
 }

@@ -4,7 +4,7 @@
 // through g_deviceAbility. Binding a device or channel writes the
 // configuration context, decides the buttons from the device record and the
 // abilities held so far, and asks for the device's abilities; their answer
-// decides the buttons again.
+// decides the buttons again. The rules are the function table's.
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
@@ -12,6 +12,9 @@
 #include <map>
 
 class CButtonPanel;
+namespace configfunctions {
+struct Facts;
+}
 
 class CDeviceConfigPanel : public CConfigPageBase
 {
@@ -39,11 +42,10 @@ Q_SIGNALS:
     void functionSelected(int functionId);
 
 private:
-    struct Facts;
     void setGroupsEnabled(bool enabled);
     void setShown(int functionId, bool shown);
-    void applyBindingRules(const Facts &f);
-    void applyAnswerRules(const Facts &f);
+    // The rules of the function table: a binding's or the abilities' answer's.
+    void applyRules(const configfunctions::Facts &f, bool answer);
 
     CButtonPanel *m_groups[4] = {};
     long m_boundLogin = 0;

@@ -3,6 +3,7 @@
 // relays (bit rates, Wi-Fi search, pictures, PTZ, upgrade).
 #include "CDeviceConfigWidget.h"
 #include "devconfig/kit/ConfigCaptureBook.h"
+#include "devconfig/kit/ConfigPageRows.h"
 
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"
@@ -17,34 +18,10 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-
-// The config ids whose answers must be their record's length.
-constexpr int kCheckedAnswers[] = { tesraconfig::kSystemFunction, tesraconfig::kSystemVersion, tesraconfig::kNetCommon,
-    tesraconfig::kNetDas, tesraconfig::kNetCloud, tesraconfig::kNetEmail, tesraconfig::kNetFtp, tesraconfig::kNetDdns,
-    tesraconfig::kNetPppoe, tesraconfig::kNetRtsp, tesraconfig::kNetIpFilter, tesraconfig::kNetNtp,
-    tesraconfig::kNetPemra, tesraconfig::kNet3g, tesraconfig::kNetMobile, tesraconfig::kNetUpnp, tesraconfig::kNetWifi,
-    tesraconfig::kWifiDevices, tesraconfig::kNetAlarmCenter, tesraconfig::kNetPms, tesraconfig::kNetPhoneMsg,
-    tesraconfig::kNetPhoneMms, tesraconfig::kNetDomainServer, tesraconfig::kNetGodEye, tesraconfig::kNetKeyboard,
-    tesraconfig::kNetLocalSdkPlatform, tesraconfig::kNetSpvmn, tesraconfig::kNetVpn, tesraconfig::kNetIpv6,
-    tesraconfig::kDiskInfo, tesraconfig::kRecordConfig, tesraconfig::kSnapshotConfig, tesraconfig::kGeneralConfig,
-    tesraconfig::kResumeDefault, tesraconfig::kEncodeConfig, tesraconfig::kOutputMode, tesraconfig::kEncodeSnapshot,
-    tesraconfig::kPtzConfig, tesraconfig::kCameraParam, tesraconfig::kAbnormalAlarm, tesraconfig::kMotionAlarm,
-    tesraconfig::kShelterAlarm, tesraconfig::kVideoLossAlarm, tesraconfig::kAlarmIn, tesraconfig::kAlarmOut,
-    tesraconfig::kUserManage, tesraconfig::kUserManageReload, tesraconfig::kDigitChannel,
-    tesraconfig::kRemoteChannelInfo, tesraconfig::kUartConfig, tesraconfig::kAutoMaintain, tesraconfig::kExportConfig,
-    tesraconfig::kDecoderState, tesraconfig::kPlateCheck, tesraconfig::kBlurCheck, tesraconfig::kFaceCheck,
-    tesraconfig::kVideoAnalyse, tesraconfig::kSnapSchedule, tesraconfig::kHumanDetect, tesraconfig::kCarShapeDetect };
-
-} // namespace
-
 int CDeviceConfigWidget::expectedLength(int cmd)
 {
-    for (const int checked : kCheckedAnswers) {
-        if (checked == cmd)
-            return tesraconfig::length(cmd);
-    }
-    return 0;
+    const configpages::Row *row = configpages::rowOf(cmd);
+    return row && row->answer == configpages::Answer::RecordLength ? tesraconfig::length(cmd) : 0;
 }
 
 void CDeviceConfigWidget::onGetDeviceConfig(int cmd, char *record, int length)

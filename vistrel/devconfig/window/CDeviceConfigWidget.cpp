@@ -1,6 +1,7 @@
 #include "CDeviceConfigWidget.h"
 
 #include "CDeviceConfigPanel.h"
+#include "ConfigFunctions.h"
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"
 #include "core/VistrelLog.h"
@@ -40,83 +41,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QStackedLayout>
-
-namespace {
-
-struct FunctionButton
-{
-    int group;
-    int functionId;
-    const char *icon;
-    const char *name;
-    const char *text;
-    const char *tip;
-};
-
-const FunctionButton kButtons[] = {
-    { 3, 33, "SystemConfig.png", "SystemConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config") },
-    { 3, 17, "Network.png", "Network", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network") },
-    { 3, 18, "EncodeConfig.png", "EncodeConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config") },
-    { 3, 20, "CameraParam.png", "CameraParam", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param") },
-    { 3, 44, "OutputMode.png", "OutputMode", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay") },
-    { 3, 19, "PTZConfig.png", "PTZConfig", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config") },
-    { 3, 21, "Network.png", "Network", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "UART Config"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "UART Config") },
-    { 3, 34, "VersionInfo.png", "VersionInfo", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info") },
-    { 4, 23, "VideoDetect.png", "VideoDetect", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect") },
-    { 4, 52, "VideoDetect.png", "VideoDetect", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Smart alert"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Smart alert") },
-    { 4, 22, "ExceptionHandling.png", "ExceptionHandling", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Abnormality"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Exception Handling") },
-    { 4, 24, "AlarmInfoVideoAnalyse.png", "AlarmInfoVideoAnalyse",
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Analysis"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Analysis") },
-    { 4, 55, "HumanMotionDetect.png", "HumanMotionDetect", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Human Detect"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Human Detect") },
-    { 4, 56, "CarShapeDetect.png", "CarShapeDetect", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "CarShape Detect"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "CarShape Detect") },
-    { 4, 25, "FaceMotionDetect.png", "FaceMotionDetect", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Face Detect"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Face Detect") },
-    { 4, 26, "LicensePlateDetect.png", "LicensePlateDetect",
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "License Plate Detect"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "License Plate Detect") },
-    { 4, 27, "AlarmIn.png", "AlarmIn", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input") },
-    { 4, 28, "AlarmOut.png", "AlarmOut", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output") },
-    { 5, 30, "DiskManager.png", "DiskManager", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager") },
-    { 5, 31, "RecordSettings.png", "RecordSettings", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config") },
-    { 5, 32, "Pictures.png", "Pictures", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config") },
-    { 5, 53, "Pictures.png", "Pictures", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config") },
-    { 6, 40, "DigitalChannel.png", "DigitalChannel", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Digital Channel"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Digital Channel") },
-    { 6, 41, "ChannelMode.png", "ChannelMode", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Mode"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Mode") },
-    { 6, 42, "ChannelStatus.png", "ChannelStatus", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Status"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Status") },
-    { 6, 36, "DeviceUserManager.png", "DeviceUserManager", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "User Manager"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "User Manager") },
-    { 6, 37, "Default.png", "Default", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Default"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Default") },
-    { 6, 38, "MoreFunction.png", "MoreFunction", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "More"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "More") },
-    { 6, 43, "AIBOX.png", "AIBOX", QT_TRANSLATE_NOOP("CDeviceConfigWidget", "AIBOX"),
-        QT_TRANSLATE_NOOP("CDeviceConfigWidget", "AIBOX") },
-};
-
-} // namespace
 
 CDeviceConfigWidget::CDeviceConfigWidget(QWidget *parent)
     : CConfigWindowBase(parent)
@@ -193,9 +117,11 @@ void CDeviceConfigWidget::buildPages()
 void CDeviceConfigWidget::addButtons()
 {
     const QString folder = skinPath() + QStringLiteral("/buttons/");
-    for (const FunctionButton &b : kButtons) {
+    for (const configfunctions::Row &b : configfunctions::rows()) {
+        if (b.group == 0)
+            continue;
         m_panel->addFunctionButton(
-            b.group, tr(b.text), tr(b.tip), QIcon(folder + QLatin1String(b.icon)), b.functionId, QLatin1String(b.name));
+            b.group, tr(b.text), tr(b.tip), QIcon(folder + QLatin1String(b.icon)), b.function, QLatin1String(b.name));
     }
 }
 
@@ -334,69 +260,15 @@ void CDeviceConfigWidget::selectDevice(long login)
 
 QWidget *CDeviceConfigWidget::pageOf(int functionId) const
 {
-    switch (functionId) {
-    case 17:
-        return m_network;
-    case 18:
-        return m_encode;
-    case 19:
-        return m_ptz;
-    case 20:
-        return m_cameraParam;
-    case 21:
-        return m_uart;
-    case 22:
-        return m_exception;
-    case 23:
-    case 52:
-        return m_videoDetect;
-    case 24:
-        return m_videoAnalyse;
-    case 25:
-        return m_faceMotion;
-    case 26:
-        return m_carParking;
-    case 27:
-        return m_alarmInput;
-    case 28:
-        return m_alarmOutput;
-    case 29:
-        return m_intelligent;
-    case 30:
-        return m_disk;
-    case 31:
-        return m_record;
-    case 32:
-        return m_snap;
-    case 33:
-        return m_system;
-    case 34:
-        return m_version;
-    case 36:
-        return m_userManager;
-    case 37:
-        return m_resumeDefault;
-    case 38:
-        return m_otherTool;
-    case 40:
-        return m_digitalChannel;
-    case 41:
-        return m_channelMode;
-    case 42:
-        return m_channelStatus;
-    case 43:
-        return m_aiBox;
-    case 44:
-        return m_outputMode;
-    case 53:
-        return m_snapSchedule;
-    case 55:
-        return m_humanDetect;
-    case 56:
-        return m_carShape;
-    default:
+    const configfunctions::Row *row = configfunctions::rowOf(functionId);
+    if (!row)
         return nullptr;
+    for (int i = 0; i < m_stackedLayout->count(); ++i) {
+        QWidget *page = m_stackedLayout->widget(i);
+        if (page->metaObject() == row->page)
+            return page;
     }
+    return nullptr;
 }
 
 int CDeviceConfigWidget::requestsOut() const
