@@ -45,14 +45,17 @@ struct Row
     Answer answer;
 };
 
-// Every row, by code.
-struct RowList
+// A table's rows, for a range-for.
+template <typename T> struct RowSpan
 {
-    const Row *first;
+    const T *first;
     std::size_t count;
-    const Row *begin() const { return first; }
-    const Row *end() const { return first + count; }
+    const T *begin() const { return first; }
+    const T *end() const { return first + count; }
 };
+
+// Every row, by code.
+using RowList = RowSpan<Row>;
 RowList rows();
 
 // The row of a code; null without one.

@@ -1,4 +1,4 @@
-// One row a function of the configuration window: its button (group, icon,
+// One row per function of the configuration window: its button (group, icon,
 // texts), the page class it brings to the front, and the two rules that
 // show or hide its button, one when a device or channel is bound, one when
 // the device's abilities come in. The window builds its buttons and finds
@@ -6,6 +6,7 @@
 #pragma once
 
 #include "devconfig/kit/CConfigPageBase.h"
+#include "devconfig/kit/ConfigPageRows.h"
 
 #include <cstddef>
 
@@ -51,13 +52,7 @@ struct Row
     Rule onAnswer;
 };
 
-struct RowList
-{
-    const Row *first;
-    std::size_t count;
-    const Row *begin() const { return first; }
-    const Row *end() const { return first + count; }
-};
+using RowList = configpages::RowSpan<Row>;
 // Every function in its button order.
 RowList rows();
 
