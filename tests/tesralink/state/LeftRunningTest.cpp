@@ -43,6 +43,15 @@ struct LeftRunning : ::testing::TestWithParam<const char *>
 {
     CTempHome home;
 
+    void SetUp() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        // The host's library pings the device with the ping program through
+        // QProcess, which ThreadSanitizer cannot follow.
+        GTEST_SKIP() << "QProcess under ThreadSanitizer";
+#endif
+    }
+
     // Runs the host; its wait status, and its output in *output.
     int RunHost(std::string *output)
     {
