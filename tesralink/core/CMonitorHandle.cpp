@@ -234,6 +234,10 @@ bool CMonitorHandle::OpenVideo(
         CloseVideobyWnd(window, 0, userSource);
     if (window < TESRA_MAX_LIVE_WND)
         ReleaseKeptWindows(deviceId, channel, window);
+    // Counted before the slot is bound: a close answered from now on sees
+    // the window opened again whatever part of the binding it reads.
+    if (window < TESRA_MAX_LIVE_WND)
+        m_windowOpens[size_t(window)] = ++m_openCount;
     LogicMsg open = Message(MSG_LIVE_OPEN, LOGIC_MSG_NOTIFY);
     LiveOpenRequest request;
     request.device = deviceId;
@@ -291,6 +295,7 @@ void CMonitorHandle::CloseVideobyWnd(int window, int recordFlag, int userSource)
     request.userSource = userSource;
     request.session = slot->GetSessionID();
     request.recordFlag = recordFlag ? 1 : 0;
+    request.openCount = m_openCount;
     request.To(close);
     qCDebug(lcCore) << "CloseVideobyWnd nUserSource " << userSource << "<<<<<<<<<<<<<<<<<<<<<<<<,";
     Post(close);
@@ -319,6 +324,7 @@ void CMonitorHandle::StopPreviewByChannel(int deviceId, int channel)
     request.device = deviceId;
     request.channel = channel;
     request.session = sessionId;
+    request.openCount = m_openCount;
     request.To(close);
     Post(close);
 }
@@ -337,6 +343,7 @@ void CMonitorHandle::CloseAllVideo()
         request.window = window;
         request.windowHandle = slot->GetHwnd();
         request.session = slot->GetSessionID();
+        request.openCount = m_openCount;
         request.To(close);
         Post(close);
         slot->Reset();
@@ -600,7 +607,7 @@ void CMonitorHandle::OnCloseAnswer(const LogicMsg &request)
         return;
     CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
     if (slot && slot->GetDeviceID() == deviceId && slot->GetChannel() == channel
-        && slot->GetSessionID() == close.session)
+        && slot->GetSessionID() == close.session && !OpenedSince(window, request))
         slot->Reset();
     if (window >= kFirstAlarmPreviewWnd) {
         Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window);
@@ -608,6 +615,12 @@ void CMonitorHandle::OnCloseAnswer(const LogicMsg &request)
         Notify(TESRA_EVENT_STREAM, TESRA_STREAM_CLOSED, deviceId, channel, window);
         Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window);
     }
+}
+
+bool CMonitorHandle::OpenedSince(int window, const LogicMsg &request) const
+{
+    return window >= 0 && window < TESRA_MAX_LIVE_WND
+        && m_windowOpens[size_t(window)] > LiveCloseRequest::From(request).openCount;
 }
 
 void CMonitorHandle::OnCloseChannelAnswer(const LogicMsg &request)
@@ -623,8 +636,10 @@ void CMonitorHandle::OnCloseChannelAnswer(const LogicMsg &request)
         CPlayWndInfo *slot = center->GetWndInfo(window);
         if (!slot || slot->GetDeviceID() != deviceId || slot->GetChannel() != channel)
             continue;
-        // Freed before the host hears of it, so a host asking in its event finds it idle.
-        slot->Reset();
+        // Freed before the host hears of it, so a host asking in its event
+        // finds it idle; a window opened again since keeps its new opening.
+        if (!OpenedSince(window, request))
+            slot->Reset();
         if (window < kFirstQuietWnd) {
             Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window);
             Notify(TESRA_EVENT_STREAM, TESRA_STREAM_CLOSED, deviceId, channel, window);

@@ -18,11 +18,13 @@
 // open-failure events.
 #pragma once
 
+#include "TesraLink.h"
 #include "modules/LogicMsg.h"
 
 #include <QMutex>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -159,6 +161,10 @@ private:
     void ReleaseKeptWindows(int deviceId, int channel, int window);
     void OnCloseAnswer(const LogicMsg &request);
     void OnCloseChannelAnswer(const LogicMsg &request);
+    // Whether a live window was opened again after the close `request` was
+    // posted: its slot then holds the new opening, which the close's answer
+    // leaves alone.
+    bool OpenedSince(int window, const LogicMsg &request) const;
     void OnRecordAnswer(const LogicMsg &request);
     void OnCaptureAnswer(const LogicMsg &answer, const LogicMsg &request);
     // Notification 10: a finished local recording goes into the record index.
@@ -168,6 +174,12 @@ private:
     QMutex m_keptMutex;
     std::map<int32_t, LogicMsg> m_kept;
     std::atomic<int32_t> m_keptCounter { 0 };
+
+    // Openings of live windows, counted; per window the count of its last
+    // opening. A close request carries the count of the last opening posted
+    // before it.
+    std::atomic<int32_t> m_openCount { 0 };
+    std::array<std::atomic<int32_t>, TESRA_MAX_LIVE_WND> m_windowOpens {};
 
     std::unique_ptr<CMonitorProcess> m_tour;
 };

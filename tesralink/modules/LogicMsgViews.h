@@ -135,6 +135,7 @@ struct LiveCloseRequest
     int32_t userSource = 0;
     int32_t session = 0;
     int32_t recordFlag = 0;
+    int32_t openCount = 0; // the live-view handle's count of openings when posted
     uintptr_t windowHandle = 0;
 
     static LiveCloseRequest From(const LogicMsg &m)
@@ -148,6 +149,7 @@ struct LiveCloseRequest
         v.userSource = m.At(48);
         v.session = m.At(52);
         v.recordFlag = m.At(56);
+        v.openCount = m.At(32);
         v.windowHandle = m.WindowHandle();
         return v;
     }
@@ -161,6 +163,7 @@ struct LiveCloseRequest
         m.At(48) = userSource;
         m.At(52) = session;
         m.At(56) = recordFlag;
+        m.At(32) = openCount;
         m.SetWindowHandle(windowHandle);
     }
 };

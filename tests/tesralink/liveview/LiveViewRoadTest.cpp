@@ -2,7 +2,8 @@
 // preview paints decoded pictures into its window and raises the stream and
 // window events, the draw callback gets a painter; stopping closes the
 // device's stream; a channel shared by two windows; openings while the
-// device is not logged in; sixteen windows at once; tours.
+// device is not logged in; a window opened again right after its stop;
+// sixteen windows at once; tours.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "core/CMessageCenter.h"
@@ -229,6 +230,56 @@ TEST_F(LiveViewRoad, ChannelMovesBetweenWindowsOnOneStream)
     ASSERT_EQ(Tesra_Client_StopPreviewByWnd(5, 0), 1);
     ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 5));
     EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 0; }, 5s));
+}
+
+// A window stopped and opened again at once keeps its new opening: the
+// answer to the stop comes while the new stream connects and must not free
+// the window, which would read as idle until the stream is there and lose
+// what the opening set (its stream type, its sound and recording flags).
+TEST_F(LiveViewRoad, WindowOpenedAgainRightAfterItsStopStaysPlaying)
+{
+    LogInDevice();
+    QWidget *window = Window(5);
+    struct Case
+    {
+        const char *what;
+        bool stopChannelFirst;
+    };
+    const Case cases[]
+        = { { "the channel stopped, then opened again", true }, { "the playing window opened again", false } };
+    ASSERT_EQ(Tesra_Client_StartPreview(device, 5, 2, kSubStream, 0), 1);
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, 5));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(PumpEvents([&] { return ShowsPicture(window); }));
+        events.Clear();
+        if (c.stopChannelFirst)
+            ASSERT_EQ(Tesra_Client_StopPreview(device, 2), 1);
+        ASSERT_EQ(Tesra_Client_StartPreview(device, 5, 2, kSubStream, 0), 1);
+        // The slots are read without locks, as a host's other threads do.
+        std::atomic<bool> watching { true };
+        std::atomic<int> idle { 0 };
+        std::thread watcher([&] {
+            while (watching) {
+                if (!Tesra_Client_IsWindowPlaying(5))
+                    ++idle;
+            }
+        });
+        const bool shown = WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, 5);
+        const int before = draws.Of(5).count;
+        const bool draws10 = PumpEvents([&] { return draws.Of(5).count >= before + 10; });
+        watching = false;
+        watcher.join();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(draws10);
+        EXPECT_EQ(idle.load(), 0) << "the window read as idle while its new stream opened";
+        int channelDevice = 0;
+        int channel = -1;
+        EXPECT_EQ(Tesra_Client_GetWndChannelInfo(5, &channelDevice, &channel), 1);
+        EXPECT_EQ(channelDevice, device);
+        EXPECT_EQ(channel, 2);
+        EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 1; }, 5s)) << sim.LiveViewers(0);
+    }
 }
 
 TEST_F(LiveViewRoad, LoggingTheDeviceOutClosesEveryWindowOfIt)
