@@ -201,6 +201,9 @@ public:
     int stopPreviewAllChannels(long device);
     void reconnectRealPlay(long device);
     bool isWindowPlaying(int window);
+    // Whether a window this program no longer lists as playing still reads
+    // as playing `channel` of `device` because its stop is yet to be done.
+    bool stopPending(int window, long device, int channel);
     // Stops the stream of a live window no one sees and keeps its entry, so
     // the layout keeps the window and restartPreview plays it again. A window
     // that records, or whose record schedule is on, keeps its stream. True

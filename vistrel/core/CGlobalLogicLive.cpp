@@ -196,7 +196,7 @@ void CGlobalLogic::reconnectRealPlay(long device)
         if (!found)
             continue;
         data->removeReconnectWindow(int(device), c);
-        if (isWindowPlaying(window)) {
+        if (isWindowPlaying(window) && !stopPending(window, device, c)) {
             qCDebug(lcVistrelCore) << "window playing " << window;
         } else {
             reopened = true;
@@ -212,6 +212,18 @@ void CGlobalLogic::reconnectRealPlay(long device)
 bool CGlobalLogic::isWindowPlaying(int window)
 {
     return Tesra_Client_IsWindowPlaying(window);
+}
+
+bool CGlobalLogic::stopPending(int window, long device, int channel)
+{
+    // A window this program stopped (no longer in its play list) reads as
+    // playing the channel until the library has carried the stop out; a start
+    // queues behind that stop, so the window may be opened again.
+    int playing = 0;
+    int playingChannel = -1;
+    return !CGlobalData::Instance()->findWindowInfo(window, nullptr)
+        && getWndChannelInfo(window, &playing, &playingChannel) > 0 && playing == int(device)
+        && playingChannel == channel;
 }
 
 bool CGlobalLogic::stopUnseenPreview(int window)
