@@ -7,7 +7,6 @@
 // removed and offline devices, and the layout file kept current.
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
-#include "PaintCounter.h"
 #include "core/FacadeTestSupport.h"
 #include "core/RecordText.h"
 #include "core/UserFolder.h"
@@ -40,6 +39,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -574,8 +574,10 @@ int highlighted(CRealPlayWidget *live)
     return live->display()->panel()->activeWndIndex() + live->pageBase();
 }
 
-// Whether the window repaints itself with a changing picture within the
-// deadline: video arrives on screen.
+// Whether the window's picture changes again and again within the deadline:
+// video arrives on screen. Paint events are no measure: the library's
+// presenter takes those it draws, and a presenter that starts after a watcher
+// is asked first. A grab paints through it and shows its latest picture.
 bool pictureMoves(CRealPlayWidget *live, int position, std::chrono::milliseconds deadline)
 {
     CVideoWidget *window = live->display()->panel()->wndAt(position);
@@ -584,10 +586,18 @@ bool pictureMoves(CRealPlayWidget *live, int position, std::chrono::milliseconds
     QWidget *frame = window->surface()->mainFrame();
     if (!PumpEvents([&] { return window->hasVideo(); }, deadline))
         return false;
-    PaintCounter paints(frame);
-    const QImage first = frame->grab().toImage();
-    paints.count = 0;
-    return PumpEvents([&] { return paints.count >= 5 && frame->grab().toImage() != first; }, deadline);
+    QImage last = frame->grab().toImage();
+    int changes = 0;
+    return PumpEvents(
+        [&] {
+            QImage now = frame->grab().toImage();
+            if (now != last) {
+                ++changes;
+                last = std::move(now);
+            }
+            return changes >= 3;
+        },
+        deadline);
 }
 
 QString titleOf(CRealPlayWidget *live, int position)
