@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 using pelvanexml::Attribute;
 using pelvanexml::Child;
@@ -20,17 +21,31 @@ using pelvanexml::PathText;
 namespace {
 
 const char *kEventsNs = "http://www.onvif.org/ver10/events/wsdl/";
-// A subscription lives this long unless renewed: one left behind (on a
-// device that stopped answering on it) ends by itself.
-constexpr int kTerminationSeconds = 60;
-constexpr int kRenewEverySeconds = 20;
-// A pull answered sooner than this did not wait for messages.
+// A pull answered sooner than this (or than half its time) did not wait for messages.
 constexpr int kEarlyMs = 2000;
+constexpr int kShortestRenewMs = 1000;
 
 // No answer came: the connection failed or was closed, or the wait ran out.
 bool NoAnswer(int rc)
 {
     return rc == PELVANE_ERR_OFFLINE || rc == PELVANE_ERR_TIMEOUT;
+}
+
+// Why a creation failed, for the log line.
+const char *CreationFailure(int rc)
+{
+    return NoAnswer(rc)                   ? "it had no answer"
+        : rc == PELVANE_ERR_NOT_SUPPORTED ? "the device does not take it now"
+                                          : "the device refused it";
+}
+
+QDateTime UtcOf(const std::string &text)
+{
+    QDateTime time = QDateTime::fromString(QString::fromStdString(text).trimmed(), Qt::ISODateWithMs);
+    if (time.isValid() && time.timeSpec() == Qt::LocalTime) {
+        time.setTimeSpec(Qt::UTC);
+    }
+    return time;
 }
 
 // Whether a fault says the device does not know the subscription (in its
@@ -62,7 +77,7 @@ bool Forgotten(const CPelvaneSoap::Answer &answer)
 } // namespace
 
 CPelvaneEvents::CPelvaneEvents(
-    CPelvaneSession *session, std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void()> lost)
+    CPelvaneSession *session, std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void(int)> lost)
     : m_pull(std::make_shared<Pull>())
 {
     m_pull->session = session;
@@ -78,12 +93,13 @@ CPelvaneEvents::~CPelvaneEvents()
 int CPelvaneEvents::Start()
 {
     CPelvaneSession *session = m_pull->session;
+    // A camera busy at the log-in (its event service restarting) is asked
+    // again as after any later failure: the thread reads its clock, pauses
+    // and makes the subscription.
     const int rc = Create(*m_pull);
-    if (NoAnswer(rc) || rc == PELVANE_ERR_NOT_SUPPORTED) {
-        return rc; // nothing to subscribe to
-    }
+    m_pull->firstResult = rc;
     if (rc != PELVANE_OK) {
-        Failing(*m_pull, "the device refused it"); // asked again from the thread
+        Failing(*m_pull, CreationFailure(rc));
     }
     // The thread keeps the log-in while it runs: a callback that logs out
     // does not free it under the thread. (A log-in nobody shares is kept by
@@ -132,6 +148,7 @@ int CPelvaneEvents::Create(Pull &pull)
     if (rc != PELVANE_OK) {
         return rc;
     }
+    pull.renewEveryMs = RenewEveryMs(GrantedMs(*session, answer.body));
     const std::string address = PathText(answer.body, "SubscriptionReference/Address");
     const size_t scheme = address.find("://");
     const size_t path = scheme == std::string::npos ? std::string::npos : address.find('/', scheme + 3);
@@ -152,7 +169,33 @@ int CPelvaneEvents::Renew(Pull &pull, bool &forgotten)
                 + "S</wsnt:TerminationTime></wsnt:Renew>",
             answer, 0, &pull.cancel);
     forgotten = rc != PELVANE_OK && Forgotten(answer);
+    if (rc == PELVANE_OK) {
+        pull.renewEveryMs = RenewEveryMs(GrantedMs(*pull.session, answer.body));
+    }
     return rc;
+}
+
+int CPelvaneEvents::GrantedMs(const CPelvaneSession &session, const TiXmlElement *answer)
+{
+    const QDateTime until = UtcOf(PathText(answer, "TerminationTime"));
+    if (!until.isValid()) {
+        return 0;
+    }
+    // The device's own time beside it; else its clock as read at log-in.
+    QDateTime now = UtcOf(PathText(answer, "CurrentTime"));
+    if (!now.isValid()) {
+        now = QDateTime::currentDateTimeUtc().addMSecs(session.Credentials().clockOffsetMs);
+    }
+    const qint64 granted = now.msecsTo(until);
+    return granted > 0 ? static_cast<int>(std::min<qint64>(granted, 24LL * 3600 * 1000)) : 0;
+}
+
+int CPelvaneEvents::RenewEveryMs(int grantedMs)
+{
+    if (grantedMs <= 0) {
+        return kRenewEverySeconds * 1000;
+    }
+    return std::clamp(grantedMs / 2, kShortestRenewMs, kRenewEverySeconds * 1000);
 }
 
 void CPelvaneEvents::Unsubscribe(Pull &pull, bool cancellable)
@@ -180,21 +223,36 @@ void CPelvaneEvents::Failing(Pull &pull, const char *why)
     }
 }
 
-bool CPelvaneEvents::Present(Pull &pull)
+bool CPelvaneEvents::Present(Pull &pull, int rc)
 {
-    if (pull.session->StillAnswers(&pull.cancel)) {
-        return !pull.stop.load();
+    CPelvaneSession::Presence presence = pull.session->StillAnswers(&pull.cancel);
+    // A request refused for the credentials while the clock answers: the
+    // device service tells whether the log-in's user and password still hold.
+    if (presence == CPelvaneSession::Presence::Answers && rc == PELVANE_ERR_PASSWORD && !pull.stop.load()
+        && pull.session->CredentialsRefused(&pull.cancel)) {
+        presence = CPelvaneSession::Presence::Refused;
     }
     if (pull.stop.load()) {
         return false;
     }
-    qWarning("Pelvane: %s no longer answers: its log-in is lost", pull.session->Where().c_str());
-    pull.lost(); // may stop us (a log-out): the device is gone, so no unsubscribe follows
+    if (presence == CPelvaneSession::Presence::Answers) {
+        return true;
+    }
+    const bool refused = presence == CPelvaneSession::Presence::Refused;
+    if (refused) {
+        qWarning(
+            "Pelvane: %s refuses the log-in's user and password: its log-in is lost", pull.session->Where().c_str());
+    } else {
+        qWarning("Pelvane: %s no longer answers: its log-in is lost", pull.session->Where().c_str());
+    }
+    // May stop us (a log-out): the log-in is gone, so no unsubscribe follows.
+    pull.lost(refused ? PELVANE_ERR_PASSWORD : PELVANE_ERR_OFFLINE);
     pull.unsubscribeOnExit.store(false);
     return false;
 }
 
-bool CPelvaneEvents::ReadMessage(const TiXmlElement *message, const CPelvaneSession &session, Message &out)
+bool CPelvaneEvents::ReadMessage(
+    const TiXmlElement *message, const CPelvaneSession &session, Message &out, bool inputsFromZero)
 {
     Pelvane_AlarmInfo &alarm = out.alarm;
     memset(&alarm, 0, sizeof(alarm));
@@ -223,10 +281,7 @@ bool CPelvaneEvents::ReadMessage(const TiXmlElement *message, const CPelvaneSess
         : operation == "Deleted"               ? Operation::Deleted
                                                : Operation::None;
     // A time without a zone is UTC, whatever the PC's zone.
-    QDateTime time = QDateTime::fromString(QString::fromStdString(Attribute(inner, "UtcTime")), Qt::ISODateWithMs);
-    if (time.isValid() && time.timeSpec() == Qt::LocalTime) {
-        time.setTimeSpec(Qt::UTC);
-    }
+    const QDateTime time = UtcOf(Attribute(inner, "UtcTime"));
     if (time.isValid()) {
         const QDateTime utc = time.toUTC();
         alarm.Year = utc.date().year();
@@ -247,7 +302,7 @@ bool CPelvaneEvents::ReadMessage(const TiXmlElement *message, const CPelvaneSess
         out.property += "|" + name + "=" + value;
         int channel = -1;
         if (alarm.Event == 2) {
-            channel = session.InputIndexOf(value);
+            channel = session.InputIndexOf(value, inputsFromZero);
         } else if (name == "VideoSourceConfigurationToken") {
             channel = session.ChannelOfSourceConfiguration(value);
         } else {
@@ -328,10 +383,15 @@ int CPelvaneEvents::NextPauseMs(int pauseMs, bool messages, bool failed, bool ea
 void CPelvaneEvents::Run(Pull &pull)
 {
     using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
     auto renewed = Clock::now();
     int pauseMs = 0;
-    if (pull.failing) {
-        pauseMs = kFirstPauseMs; // refused at the start
+    if (pull.endpoint.path.empty()) {
+        // The first creation failed (Start logged it): as after a later one.
+        if (!Present(pull, pull.firstResult)) {
+            return;
+        }
+        pauseMs = NextPauseMs(pauseMs, false, true, true);
         if (!Pause(pull, pauseMs)) {
             return;
         }
@@ -346,30 +406,49 @@ void CPelvaneEvents::Run(Pull &pull)
                 renewed = Clock::now();
                 continue;
             }
-            if (!Present(pull)) {
+            if (!Present(pull, rc)) {
                 return;
             }
-            Failing(pull, "the device refused it");
+            Failing(pull, CreationFailure(rc));
             pauseMs = NextPauseMs(pauseMs, false, true, true);
             if (!Pause(pull, pauseMs)) {
                 return;
             }
             continue;
         }
+        // Renewed well before the device's time runs out: no pull or pause
+        // outlasts the next renewal.
+        const auto renewAt = renewed + milliseconds(pull.renewEveryMs);
+        if (Clock::now() >= renewAt) {
+            renewed = Clock::now();
+            bool forgotten = false;
+            Renew(pull, forgotten);
+            if (pull.stop.load()) {
+                return;
+            }
+            if (forgotten) {
+                Failing(pull, "the device no longer has it");
+                pull.endpoint.path.clear();
+            }
+            continue;
+        }
         const auto started = Clock::now();
+        const int untilRenewalMs
+            = static_cast<int>(std::chrono::duration_cast<milliseconds>(renewAt - started).count());
+        const int pullSeconds = std::clamp(untilRenewalMs / 1000, 1, kPullSeconds);
         CPelvaneSoap::Answer answer;
         const int rc
             = pull.session->Request(pull.endpoint, std::string(kEventsNs) + "PullPointSubscription/PullMessagesRequest",
-                "<tev:PullMessages><tev:Timeout>PT" + std::to_string(kPullSeconds)
+                "<tev:PullMessages><tev:Timeout>PT" + std::to_string(pullSeconds)
                     + "S</tev:Timeout><tev:MessageLimit>16</tev:MessageLimit></tev:PullMessages>",
-                answer, pull.session->WaitMs() + kPullSeconds * 1000, &pull.cancel);
+                answer, pull.session->WaitMs() + pullSeconds * 1000, &pull.cancel);
         if (pull.stop.load()) {
             return;
         }
         // After any failure the device's clock is read again: it tells
         // whether the device still answers, and a device that restarted may
         // have another time, which the signatures need.
-        if (rc != PELVANE_OK && !Present(pull)) {
+        if (rc != PELVANE_OK && !Present(pull, rc)) {
             return;
         }
         if (rc != PELVANE_OK && Forgotten(answer)) {
@@ -391,7 +470,7 @@ void CPelvaneEvents::Run(Pull &pull)
             }
             bool forgotten = false;
             const int renew = Renew(pull, forgotten);
-            if (pull.stop.load() || (NoAnswer(renew) && !Present(pull))) {
+            if (pull.stop.load() || (NoAnswer(renew) && !Present(pull, renew))) {
                 return;
             }
             if (renew == PELVANE_OK) {
@@ -408,11 +487,23 @@ void CPelvaneEvents::Run(Pull &pull)
             pull.failing = false;
             qInfo("Pelvane: the alarm subscription of %s works again", pull.session->Where().c_str());
         }
-        bool messages = false;
-        for (const TiXmlElement *e = answer.body->FirstChildElement(); e && !pull.stop.load();
-             e = e->NextSiblingElement()) {
+        std::vector<const TiXmlElement *> notes;
+        for (const TiXmlElement *e = answer.body->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            if (LocalName(e) == "NotificationMessage") {
+                notes.push_back(e);
+            }
+        }
+        // A device whose input tokens count from 0 says so by one numbered
+        // 0, which may come after another in the same answer.
+        for (size_t i = 0; i < notes.size() && !pull.inputsFromZero; ++i) {
             Message message;
-            if (LocalName(e) == "NotificationMessage" && ReadMessage(e, *pull.session, message)) {
+            pull.inputsFromZero = ReadMessage(notes[i], *pull.session, message) && message.alarm.Event == 2
+                && CPelvaneSession::TokenNumber(message.alarm.Source) == 0;
+        }
+        bool messages = false;
+        for (size_t i = 0; i < notes.size() && !pull.stop.load(); ++i) {
+            Message message;
+            if (ReadMessage(notes[i], *pull.session, message, pull.inputsFromZero)) {
                 messages = true;
                 if (Admit(pull.active, message)) {
                     pull.alarm(message.alarm); // may stop us
@@ -423,20 +514,10 @@ void CPelvaneEvents::Run(Pull &pull)
             return;
         }
         const auto now = Clock::now();
-        pauseMs = NextPauseMs(pauseMs, messages, false, now - started < std::chrono::milliseconds(kEarlyMs));
-        if (now - renewed >= std::chrono::seconds(kRenewEverySeconds)) {
-            renewed = now;
-            bool forgotten = false;
-            Renew(pull, forgotten);
-            if (pull.stop.load()) {
-                return;
-            }
-            if (forgotten) {
-                Failing(pull, "the device no longer has it");
-                pull.endpoint.path.clear();
-            }
-        }
-        if (!Pause(pull, pauseMs)) {
+        const auto early = milliseconds(std::min(kEarlyMs, pullSeconds * 1000 / 2));
+        pauseMs = NextPauseMs(pauseMs, messages, false, now - started < early);
+        const auto untilRenewal = std::chrono::duration_cast<milliseconds>(renewAt - now).count();
+        if (!Pause(pull, static_cast<int>(std::clamp<int64_t>(untilRenewal, 0, pauseMs)))) {
             return;
         }
     }

@@ -56,6 +56,8 @@ void CPelvaneSdk::Cleanup()
     for (auto &entry : sessions) {
         entry.second->Unsubscribe();
     }
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_loginFailures.clear();
 }
 
 void CPelvaneSdk::SetDisconnectCallback(Pelvane_DisconnectCallBack callback, intptr_t user)
@@ -103,15 +105,84 @@ int CPelvaneSdk::Login(const char *address, int port, const char *user, const ch
     }
     auto session = std::make_shared<CPelvaneSession>(ip, static_cast<uint16_t>(port), user, password);
     const int rc = session->Login(waitMs, tries);
+    TellLogin(std::string(address) + ":" + std::to_string(port), user, rc, session->LoginRefusal());
     if (rc != PELVANE_OK) {
-        qDebug("Pelvane: log-in to %s:%d as %s failed: %d", address, port, user, rc);
         return rc;
     }
-    std::lock_guard<std::mutex> lock(m_lock);
-    const int handle = m_nextHandle++;
-    m_sessions[handle] = session;
+    int handle = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        handle = m_nextHandle++;
+        m_sessions[handle] = session;
+    }
     qDebug("Pelvane: logged in to %s:%d as %s (handle %d)", address, port, user, handle);
     return handle;
+}
+
+namespace {
+
+const char *FailureText(int rc)
+{
+    switch (rc) {
+    case PELVANE_ERR_OFFLINE:
+        return "not reachable (connection refused or closed)";
+    case PELVANE_ERR_TIMEOUT:
+        return "no answer in time";
+    case PELVANE_ERR_ANSWER:
+        return "an answer that cannot be read";
+    case PELVANE_ERR_PASSWORD:
+        return "user or password refused";
+    case PELVANE_ERR_NO_RIGHT:
+        return "the operation refused";
+    case PELVANE_ERR_NOT_SUPPORTED:
+        return "an operation the device does not offer";
+    default:
+        return "a fault";
+    }
+}
+
+} // namespace
+
+void CPelvaneSdk::TellLogin(const std::string &where, const char *user, int rc, const std::string &refusal)
+{
+    constexpr auto kRepeat = std::chrono::minutes(1);
+    const auto now = std::chrono::steady_clock::now();
+    const std::string cause = std::string(FailureText(rc)) + (refusal.empty() ? "" : ", " + refusal);
+    enum { Quiet, Failed, Still, Recovered } line = Quiet;
+    int attempts = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto it = m_loginFailures.find(where);
+        if (rc == PELVANE_OK) {
+            if (it != m_loginFailures.end()) {
+                m_loginFailures.erase(it);
+                line = Recovered;
+            }
+        } else if (it == m_loginFailures.end() || it->second.cause != cause) {
+            m_loginFailures[where] = LoginFailure { cause, now, 0 };
+            line = Failed;
+        } else if (now - it->second.told >= kRepeat) {
+            attempts = it->second.attempts + 1;
+            it->second = LoginFailure { cause, now, 0 };
+            line = Still;
+        } else {
+            ++it->second.attempts;
+        }
+    }
+    switch (line) {
+    case Failed:
+        qWarning("Pelvane: log-in to %s as %s failed: %s (%d)", where.c_str(), user, cause.c_str(), rc);
+        break;
+    case Still:
+        qWarning("Pelvane: log-in to %s as %s still fails: %s (%d), %d attempts in the last minute", where.c_str(),
+            user, cause.c_str(), rc, attempts);
+        break;
+    case Recovered:
+        qInfo("Pelvane: log-in to %s works again", where.c_str());
+        break;
+    case Quiet:
+        break;
+    }
 }
 
 int CPelvaneSdk::Logout(int handle)
@@ -149,7 +220,7 @@ std::shared_ptr<CPelvaneSession> CPelvaneSdk::Session(int handle)
     return it == m_sessions.end() ? nullptr : it->second;
 }
 
-void CPelvaneSdk::Lost(int handle)
+void CPelvaneSdk::Lost(int handle, int reason)
 {
     std::shared_ptr<CPelvaneSession> session = Session(handle);
     if (!session || !session->MarkDropped()) {
@@ -164,7 +235,7 @@ void CPelvaneSdk::Lost(int handle)
     }
     if (callback) {
         const std::string address = QHostAddress(session->Address()).toString().toStdString();
-        callback(handle, address.c_str(), session->Port(), user);
+        callback(handle, address.c_str(), session->Port(), reason, user);
     }
 }
 
@@ -277,7 +348,7 @@ int CPelvaneSdk::Reboot(int handle)
     if (rc == PELVANE_OK) {
         // The device forgets whoever was connected: the log-in is gone.
         session->Unsubscribe();
-        Lost(handle);
+        Lost(handle, PELVANE_ERR_OFFLINE);
     }
     return rc;
 }
@@ -301,7 +372,7 @@ int CPelvaneSdk::Subscribe(int handle)
                 callback(handle, &alarm, user);
             }
         },
-        [this, handle] { Lost(handle); });
+        [this, handle](int reason) { Lost(handle, reason); });
 }
 
 int CPelvaneSdk::Unsubscribe(int handle)

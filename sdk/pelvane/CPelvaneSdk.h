@@ -5,6 +5,7 @@
 
 #include "Pelvane.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,8 +38,12 @@ public:
 
 private:
     CPelvaneSdk() = default;
-    // Marks the log-in lost and tells the host once.
-    void Lost(int handle);
+    // Marks the log-in lost and tells the host once, with why (PELVANE_ERR_*).
+    void Lost(int handle, int reason);
+    // The log line of a log-in's result, if one is due: a failure once with
+    // its cause, again when the cause changes or a minute later; the first
+    // success after failures. Called without the lock.
+    void TellLogin(const std::string &where, const char *user, int rc, const std::string &refusal);
 
     std::mutex m_lock;
     int m_waitMs = 5000;
@@ -51,6 +56,14 @@ private:
     int m_nextHandle = 1;
     int m_nextStream = 1;
     std::map<int, std::shared_ptr<CPelvaneSession>> m_sessions;
+    // Devices whose last log-in failed, by "address:port".
+    struct LoginFailure
+    {
+        std::string cause;
+        std::chrono::steady_clock::time_point told;
+        int attempts = 0; // since the line told
+    };
+    std::map<std::string, LoginFailure> m_loginFailures;
     struct Stream
     {
         int login = 0;

@@ -118,8 +118,24 @@ int CPelvaneSession::Request(const Endpoint &endpoint, const std::string &action
         return PELVANE_ERR_NOT_SUPPORTED;
     }
     const PelvaneCredentials credentials = Credentials();
-    return CPelvaneSoap::Call(endpoint.address, endpoint.port, endpoint.path, action, body, &credentials,
+    const int rc = CPelvaneSoap::Call(endpoint.address, endpoint.port, endpoint.path, action, body, &credentials,
         waitMs > 0 ? waitMs : m_waitMs, answer, cancel);
+    NoteRefusal(answer);
+    return rc;
+}
+
+void CPelvaneSession::NoteRefusal(const CPelvaneSoap::Answer &answer)
+{
+    if (answer.refusal.empty()) {
+        return;
+    }
+    if (m_loggingIn) {
+        if (m_loginRefusal.empty()) {
+            m_loginRefusal = answer.refusal;
+        }
+        return;
+    }
+    qWarning("Pelvane: %s: %s", Where().c_str(), answer.refusal.c_str());
 }
 
 CPelvaneSession::Endpoint CPelvaneSession::EndpointOf(const std::string &xaddr) const
@@ -147,16 +163,28 @@ std::string CPelvaneSession::Where() const
     return QHostAddress(m_address).toString().toStdString() + ":" + std::to_string(m_port);
 }
 
-bool CPelvaneSession::StillAnswers(const CPelvaneCancel *cancel)
+CPelvaneSession::Presence CPelvaneSession::StillAnswers(const CPelvaneCancel *cancel)
 {
     if (m_dropped.load()) {
-        return false;
+        return Presence::Gone;
     }
-    const int rc = ReadClock(m_waitMs, cancel);
-    return rc != PELVANE_ERR_OFFLINE && rc != PELVANE_ERR_TIMEOUT;
+    int status = 0;
+    const int rc = ReadClock(m_waitMs, cancel, &status);
+    if (rc == PELVANE_ERR_OFFLINE || rc == PELVANE_ERR_TIMEOUT || status >= 500) {
+        return Presence::Gone; // a web server that answers only errors is no device
+    }
+    return rc == PELVANE_ERR_PASSWORD ? Presence::Refused : Presence::Answers;
 }
 
-int CPelvaneSession::ReadClock(int waitMs, const CPelvaneCancel *cancel)
+bool CPelvaneSession::CredentialsRefused(const CPelvaneCancel *cancel)
+{
+    CPelvaneSoap::Answer answer;
+    return Request(m_device, std::string(kDeviceNs) + "GetDeviceInformation", "<tds:GetDeviceInformation/>", answer, 0,
+               cancel)
+        == PELVANE_ERR_PASSWORD;
+}
+
+int CPelvaneSession::ReadClock(int waitMs, const CPelvaneCancel *cancel, int *httpStatus)
 {
     // Unsigned, as the clock is needed for the signature; a device that
     // guards it with HTTP Digest all the same gets that.
@@ -165,6 +193,10 @@ int CPelvaneSession::ReadClock(int waitMs, const CPelvaneCancel *cancel)
     CPelvaneSoap::Answer answer;
     const int rc = CPelvaneSoap::Call(m_address, m_port, m_device.path, std::string(kDeviceNs) + "GetSystemDateAndTime",
         "<tds:GetSystemDateAndTime/>", &digestOnly, waitMs, answer, cancel);
+    NoteRefusal(answer);
+    if (httpStatus) {
+        *httpStatus = answer.httpStatus;
+    }
     if (rc != PELVANE_OK) {
         return rc;
     }
@@ -382,6 +414,13 @@ int CPelvaneSession::ReadReceivers()
 int CPelvaneSession::Login(int waitMs, int tries)
 {
     m_waitMs = waitMs > 0 ? waitMs : 5000;
+    m_loggingIn = true;
+    m_loginRefusal.clear();
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done { m_loggingIn };
     int rc = PELVANE_ERR_OFFLINE;
     for (int attempt = 0; attempt < std::max(1, tries); ++attempt) {
         rc = ReadClock(m_waitMs);
@@ -489,19 +528,27 @@ int CPelvaneSession::ChannelOfSourceConfiguration(const std::string &token) cons
     return -1;
 }
 
-int CPelvaneSession::InputIndexOf(const std::string &token) const
+int CPelvaneSession::TokenNumber(const std::string &token)
 {
-    const auto listed = std::find(m_inputTokens.begin(), m_inputTokens.end(), token);
-    if (listed != m_inputTokens.end()) {
-        return static_cast<int>(listed - m_inputTokens.begin());
-    }
     const size_t last = token.find_last_not_of("0123456789");
     const std::string digits = last == std::string::npos ? token : token.substr(last + 1);
     if (digits.empty() || digits.size() > 6) {
         return -1;
     }
-    const int number = std::stoi(digits);
-    return number > 0 ? number - 1 : 0;
+    return std::stoi(digits);
+}
+
+int CPelvaneSession::InputIndexOf(const std::string &token, bool countsFromZero) const
+{
+    const auto listed = std::find(m_inputTokens.begin(), m_inputTokens.end(), token);
+    if (listed != m_inputTokens.end()) {
+        return static_cast<int>(listed - m_inputTokens.begin());
+    }
+    const int number = TokenNumber(token);
+    if (number < 0) {
+        return -1;
+    }
+    return countsFromZero || number == 0 ? number : number - 1;
 }
 
 int CPelvaneSession::StreamUri(const Profile &profile, std::string &uri)
@@ -704,14 +751,19 @@ int CPelvaneSession::SetTime(const Pelvane_Time &time)
     return rc;
 }
 
-int CPelvaneSession::Subscribe(std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void()> lost)
+int CPelvaneSession::Subscribe(std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void(int)> lost)
 {
+    if (m_events.path.empty()) {
+        // Neither its capabilities nor its services name an event service:
+        // the only device that is not asked again.
+        if (!m_toldNoEvents.exchange(true)) {
+            qInfo("Pelvane: %s offers no event service: it gives no alarms", Where().c_str());
+        }
+        return PELVANE_ERR_NOT_SUPPORTED;
+    }
     std::lock_guard<std::mutex> lock(m_eventsLock);
     if (m_subscription) {
         return PELVANE_OK;
-    }
-    if (m_events.path.empty()) {
-        return PELVANE_ERR_NOT_SUPPORTED;
     }
     auto subscription = std::make_unique<CPelvaneEvents>(this, std::move(alarm), std::move(lost));
     const int rc = subscription->Start();

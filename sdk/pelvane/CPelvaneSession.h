@@ -3,6 +3,8 @@
 // media profiles, and the operations the API offers on them. What log-in
 // learnt stays as it was; only the clock offset (after a time set) and the
 // dropped flag change, so every operation may run on any thread at once.
+// An answer whose XML is refused is logged with what it answered, except
+// during the log-in, which reports it as its failure's cause.
 #pragma once
 
 #include "CPelvaneHttpDigest.h"
@@ -54,9 +56,19 @@ public:
 
     // Reads the clock, checks the credentials, learns services and profiles.
     int Login(int waitMs, int tries);
-    // Whether the device itself still answers: its clock is read again
-    // (unsigned, as at log-in). False when it does not, or was dropped.
-    bool StillAnswers(const CPelvaneCancel *cancel);
+    // Why the log-in failed, when an answer of the device was refused; else "".
+    const std::string &LoginRefusal() const { return m_loginRefusal; }
+
+    // What the device itself is now, read from its clock (asked again,
+    // unsigned, as at log-in): answering; gone (no answer, an answer of an
+    // HTTP server error such as 500, or dropped); or refusing the log-in's
+    // user and password.
+    enum class Presence { Answers, Gone, Refused };
+    Presence StillAnswers(const CPelvaneCancel *cancel);
+    // Whether the device service refuses the log-in's user and password
+    // (GetDeviceInformation, which every device guards): for a request of
+    // another service refused so.
+    bool CredentialsRefused(const CPelvaneCancel *cancel);
     // "127.0.0.2:8080", for log lines.
     std::string Where() const;
 
@@ -86,7 +98,9 @@ public:
     int Reboot();
     int SetTime(const Pelvane_Time &time);
 
-    int Subscribe(std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void()> lost);
+    // PELVANE_ERR_NOT_SUPPORTED only for a device without an event service
+    // (logged once); lost is told why the log-in was lost (PELVANE_ERR_*).
+    int Subscribe(std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void(int)> lost);
     int Unsubscribe();
     // The channel of a video source token, -1 when none.
     int ChannelOfSource(const std::string &token) const;
@@ -94,9 +108,12 @@ public:
     // profiles that use it), -1 when none.
     int ChannelOfSourceConfiguration(const std::string &token) const;
     // The index (from 0) of a digital input token: its place in the device
-    // IO service's list, else the number the token ends with counted from 1
-    // ("Input_1" and "DI_1" are 0); -1 when neither tells.
-    int InputIndexOf(const std::string &token) const;
+    // IO service's list, else the number the token ends with, counted from 1
+    // ("Input_1" and "DI_1" are 0), or from 0 for a device whose tokens do
+    // ("AlarmIn_0" and "AlarmIn_1" are 0 and 1); -1 when neither tells.
+    int InputIndexOf(const std::string &token, bool countsFromZero = false) const;
+    // The number a token ends with ("AlarmIn_0" is 0), -1 when none.
+    static int TokenNumber(const std::string &token);
 
     // A signed request to one of the services.
     int Request(const Endpoint &endpoint, const std::string &action, const std::string &body,
@@ -123,7 +140,9 @@ public:
     static std::string PresetTokenOf(const std::vector<Preset> &presets, int preset);
 
 private:
-    int ReadClock(int waitMs, const CPelvaneCancel *cancel = nullptr);
+    int ReadClock(int waitMs, const CPelvaneCancel *cancel = nullptr, int *httpStatus = nullptr);
+    // Logs a refused answer, or during the log-in keeps it as its cause.
+    void NoteRefusal(const CPelvaneSoap::Answer &answer);
     int ReadCapabilities();
     // For a device that refuses GetCapabilities: its services' list.
     int ReadServices();
@@ -142,8 +161,12 @@ private:
     std::atomic<int64_t> m_clockOffsetMs { 0 };
     std::atomic<bool> m_dropped { false };
     std::atomic<int> m_streamTransport { 0 };
+    std::atomic<bool> m_toldNoEvents { false };
     int m_waitMs = 5000;
     std::unique_ptr<CPelvaneHttpDigest> m_digest { std::make_unique<CPelvaneHttpDigest>() };
+    // Set while Login runs, before the log-in is shared with other threads.
+    bool m_loggingIn = false;
+    std::string m_loginRefusal;
 
     Endpoint m_device;
     Endpoint m_media;

@@ -291,8 +291,9 @@ int CPelvaneSoap::Call(uint32_t address, uint16_t port, const std::string &path,
     QString refusal;
     if (!CXmlLoader::Parse(document.get(), QByteArray::fromStdString(content), CXmlLoader::Strict, &refusal)
         && !content.empty()) {
-        qWarning("Pelvane: the answer to %s from %s:%d is refused: %s", action.c_str(),
-            qPrintable(QHostAddress(address).toString()), port, qPrintable(refusal));
+        const size_t slash = action.rfind('/');
+        answer.refusal = "the answer to " + (slash == std::string::npos ? action : action.substr(slash + 1))
+            + " is refused: " + refusal.toStdString();
     }
     const TiXmlElement *root = document->RootElement();
     const TiXmlElement *soapBody = pelvanexml::Child(root, "Body");

@@ -52,6 +52,7 @@ public:
         std::shared_ptr<TiXmlDocument> document;
         const TiXmlElement *body = nullptr; // the Body element's first child
         int httpStatus = 0;
+        std::string refusal; // why the answer's XML was refused, when it was
     };
 
     // Namespace declarations every request envelope carries.
@@ -59,7 +60,8 @@ public:
 
     // Posts body (the Body's content) to http://address:port/path with the
     // action. PELVANE_OK with the answer, or a PELVANE_ERR_* (a SOAP fault is
-    // turned into one by its subcode).
+    // turned into one by its subcode). An answer whose XML is refused is
+    // not logged here: the refusal is in the answer, for the caller to tell.
     // A fired cancel ends the wait with PELVANE_ERR_OFFLINE.
     static int Call(uint32_t address, uint16_t port, const std::string &path, const std::string &action,
         const std::string &body, const PelvaneCredentials *credentials, int waitMs, Answer &answer,

@@ -244,9 +244,12 @@ static_assert(sizeof(Pelvane_AlarmInfo) == 236, "alarm record is 236 bytes");
  * (key frames carry encode type 2, the picture size and the frame rate). */
 typedef int (*Pelvane_DataCallBack)(
     int streamHandle, const Pelvane_FrameInfo *info, const unsigned char *buffer, int size, intptr_t user);
-/* A log-in was lost: the device rebooted or stopped answering. The handle is
- * dead from then on; log out to free it. */
-typedef void (*Pelvane_DisconnectCallBack)(int loginHandle, const char *address, int port, intptr_t user);
+/* A log-in was lost. reason: PELVANE_ERR_OFFLINE when the device rebooted or
+ * stopped answering (also when it answers only HTTP server errors),
+ * PELVANE_ERR_PASSWORD when it refuses the log-in's user and password (as
+ * after its password was changed). The handle is dead from then on; log out
+ * to free it. */
+typedef void (*Pelvane_DisconnectCallBack)(int loginHandle, const char *address, int port, int reason, intptr_t user);
 typedef void (*Pelvane_AlarmCallBack)(int loginHandle, const Pelvane_AlarmInfo *alarm, intptr_t user);
 
 PELVANE_API int Pelvane_Init(void);
@@ -263,7 +266,9 @@ PELVANE_API int Pelvane_SetDiscoveryAddresses(const char *list);
 
 /* Log-in: reads the device's clock, checks user and password with a signed
  * request and learns the device's services and media profiles. Handle > 0, or
- * a negative error (also in *error). The three reserved values must be 0. */
+ * a negative error (also in *error). The three reserved values must be 0.
+ * A failing device is logged once with the cause, again when the cause
+ * changes or a minute later, and once when a log-in to it works again. */
 PELVANE_API int Pelvane_Login(const char *address, int port, const char *user, const char *password, int reserved1,
     int reserved2, int reserved3, int *error);
 PELVANE_API int Pelvane_Logout(int loginHandle);
@@ -295,15 +300,17 @@ PELVANE_API int Pelvane_SearchDevice(Pelvane_LanDevice *entries, int capacity, i
 PELVANE_API int Pelvane_DeviceControl(int loginHandle, int code, const void *record, int size);
 
 /* Alarms: a pull-point subscription whose messages reach the alarm callback,
- * kept up until unsubscribed or logged out. A property's state at the start
- * of a subscription (Initialized) is an alarm only when it is active (or
- * differs from what was reported before); a change is a start or an end; a
- * deleted property ends only an active alarm. A failed pull, a subscription
- * the device forgets and one it refuses are made good again after growing
- * pauses; the log-in is reported lost only when the device itself stops
- * answering. 1 once subscribed, also when the device refused the first
- * subscription (it is asked again); an error when the device does not answer
- * or has no pull points. */
+ * kept up until unsubscribed or logged out, and renewed well before the time
+ * the device granted runs out. A property's state at the start of a
+ * subscription (Initialized) is an alarm only when it is active (or differs
+ * from what was reported before); a change is a start or an end; a deleted
+ * property ends only an active alarm. A failed pull, a subscription the
+ * device forgets and one it refuses or does not answer, the first as any
+ * later one, are made good again after growing pauses; the log-in is reported
+ * lost only when the device itself stops answering or refuses the log-in's
+ * credentials. 1 once subscribed or to be subscribed again;
+ * PELVANE_ERR_NOT_SUPPORTED for a device without an event service (logged
+ * once: it gives no alarms). */
 PELVANE_API int Pelvane_SubscribeAlarm(int loginHandle);
 PELVANE_API int Pelvane_UnsubscribeAlarm(int loginHandle);
 

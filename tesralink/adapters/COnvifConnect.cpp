@@ -77,13 +77,16 @@ int COnvifConnect::SetCallback(int type, void *callback, void *user)
     return 1;
 }
 
-void COnvifConnect::onSdkDisconnect(int loginHandle, const char *, int, intptr_t user)
+void COnvifConnect::onSdkDisconnect(int loginHandle, const char *, int, int reason, intptr_t user)
 {
     auto *self = reinterpret_cast<COnvifConnect *>(user);
     if (!self)
         return;
+    // A device that stopped answering is a plain loss (0); one that refuses
+    // the log-in's credentials gives the code a log-in would give (-7).
+    const int why = reason < 0 && reason != PELVANE_ERR_OFFLINE ? translateSdkError(reason, SDK_FAMILY_ONVIF) : 0;
     self->m_callbacks.Invoke(CAdapterCallbacks::Disconnect, [&](void *callback, void *callbackUser) {
-        reinterpret_cast<DisconnectCallback>(callback)(0, loginHandle, callbackUser);
+        reinterpret_cast<DisconnectCallback>(callback)(why, loginHandle, callbackUser);
     });
 }
 

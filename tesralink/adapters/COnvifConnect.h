@@ -10,7 +10,9 @@
 //
 // Threads: a stream's data callback runs on the stream's own thread and is
 // not called once DisconnectChanel returned. The disconnect callback
-// (SetCallback type 1) runs on the library's threads. The message callback
+// (SetCallback type 1) runs on the library's threads, with 0 first for a
+// device that stopped answering and the log-in's code (-7) for one that
+// refuses the log-in's user and password. The message callback
 // (type 0) runs on the pull thread of a log-in whose alarm subscription is
 // open, with each alarm: its client alarm type, kind 1 and the alarm in the
 // maker's alarm record (onvifAlarmRecord). Once DisconnectDevice or
@@ -96,7 +98,7 @@ private:
     void ReadCounts(int loginHandle, const Tesra_DeviceInfo &device, Tesra_DeviceInfo *target);
     static int onSdkData(
         int streamHandle, const Pelvane_FrameInfo *info, const unsigned char *buffer, int size, intptr_t user);
-    static void onSdkDisconnect(int loginHandle, const char *address, int port, intptr_t user);
+    static void onSdkDisconnect(int loginHandle, const char *address, int port, int reason, intptr_t user);
     static void onSdkAlarm(int loginHandle, const Pelvane_AlarmInfo *alarm, intptr_t user);
 
     // Held around stream starts.

@@ -25,8 +25,10 @@ typedef int (*StreamDataCallback)(int streamHandle, int dataType, const unsigned
 // the kind is the vendor type of the devices (0 the maker's, 1 ONVIF, 3 Dahua's, 7).
 typedef void (*DeviceMessageCallback)(
     int loginHandle, int alarmType, int kind, const char *data, int length, void *user);
-// Connection lost (type 1): (0, log-in handle, user).
-typedef void (*DisconnectCallback)(int reserved, int loginHandle, void *user);
+// Connection lost (type 1): (0, log-in handle, user); an adapter that knows
+// the device refuses the log-in's credentials gives the log-in's code (-7) in
+// place of the 0.
+typedef void (*DisconnectCallback)(int reason, int loginHandle, void *user);
 // Connection state (type 2): (SDK value, 1, SDK value, user).
 typedef void (*ConnectStateCallback)(int value, int kind, int value2, void *user);
 // Record search results: (request id, records, count or status, user).

@@ -424,6 +424,18 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
 {
     qCDebug(lcModules).noquote() << " CLoginDeviceMdl::LogoutDevice  lDevID " << deviceId << " lLoginID "
                                  << loginHandle;
+    const bool lost = loginHandle != 0 && loginHandle != -1;
+    // A refusal of the credentials belongs to the lost session's handshake;
+    // any other log-out ends it.
+    int refusal = 0;
+    {
+        QMutexLocker lock(&m_listMutex);
+        const auto it = m_refusedLogins.find(deviceId);
+        if (it != m_refusedLogins.end()) {
+            refusal = lost ? it->second : 0;
+            m_refusedLogins.erase(it);
+        }
+    }
     const std::shared_ptr<IModuleHost> host = IModuleHost::Current();
     const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
     if (!store || !store->getDeviceById(deviceId))
@@ -444,7 +456,6 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
     const int state = host->GetDeviceLoginState(deviceId);
     if (state == STATE_NONE || state == STATE_LOGGED_OUT)
         return 0;
-    const bool lost = loginHandle != 0 && loginHandle != -1;
     if (lost && record->LoginHandle > 0 && record->LoginHandle != loginHandle) {
         // A new log-in took the lost one's place meanwhile: only the lost
         // session goes, the device stays as it is.
@@ -466,16 +477,29 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
         d.LoginHandle = 0;
         d.LoginHandle2 = 0;
         d.LoginHandle3 = 0;
+        if (refusal < 0)
+            d.Status = refusal;
     });
-    host->SetDeviceLoginState(deviceId, lost ? STATE_LOST : loginHandle == -1 ? STATE_LOGGED_OUT : STATE_NONE);
+    // A device that refuses the credentials ends as a log-in refused so: the
+    // last log-in failed (state 1), and it is not tried again until queued.
+    host->SetDeviceLoginState(deviceId,
+        refusal < 0             ? STATE_CONNECTING
+            : lost              ? STATE_LOST
+            : loginHandle == -1 ? STATE_LOGGED_OUT
+                                : STATE_NONE);
     locked.unlock();
     if (lost) {
         host->ResetOpenChannels(deviceId);
-        AddReloginDevice(deviceId);
+        if (refusal == 0)
+            AddReloginDevice(deviceId);
     } else {
         PostNotify(MSG_NOTE_DEVICE_STATE, deviceId);
     }
     PostNotify(MSG_NOTE_DEVICE_LOGGED_OUT, deviceId);
+    if (refusal < 0) {
+        host->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOGIN_STATE, deviceId, 0, refusal, 0, 0, 0);
+        PostLoginResult(deviceId, refusal);
+    }
     return 1;
 }
 
@@ -712,19 +736,24 @@ void CLoginDeviceMdl::AlarmProcess()
 
 // ---------------------------------------------------------------- connection events
 
-void CLoginDeviceMdl::OnDisconnect(int, int loginHandle, void *user)
+void CLoginDeviceMdl::OnDisconnect(int reason, int loginHandle, void *user)
 {
     if (auto *self = static_cast<CLoginDeviceMdl *>(user))
-        self->OnConnectionLost(loginHandle);
+        self->OnConnectionLost(loginHandle, reason);
 }
 
-void CLoginDeviceMdl::OnConnectionLost(int loginHandle)
+void CLoginDeviceMdl::OnConnectionLost(int loginHandle, int refusal)
 {
     const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
     const DeviceInfoPtr device = store && loginHandle > 0 ? store->getDeviceByLoginHandle(loginHandle) : nullptr;
     if (!device) {
         PostNotify(MSG_NOTE_CONNECTION_LOST, 0, loginHandle);
         return;
+    }
+    if (IsFinalFailure(refusal)) {
+        // The session's end is the log-in's answer: the handshake reports it.
+        QMutexLocker lock(&m_listMutex);
+        m_refusedLogins[device->DeviceID] = refusal;
     }
     // The live-view handle closes the device's windows and answers with the
     // log-out handshake (MSG_LOGIN_LOGOUT), which queues the device for a new log-in.

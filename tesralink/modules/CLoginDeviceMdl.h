@@ -60,8 +60,10 @@ public:
     int ConnectDevice(int deviceId, bool *channelsChanged, bool *loggedOut = nullptr);
     // loginHandle 0: a plain log-out (state 0); -1: a log-out on request
     // (state 4); any other: the connection of that handle was lost (state 3,
-    // queued again). 1 done, 0 nothing to do, -1 no device, no adapter or the
-    // adapter refused.
+    // queued again), or, when the adapter said the device refuses the
+    // log-in's credentials, ended as a log-in refused so (state 1, the
+    // code as status and in event (1, 3), not queued). 1 done, 0 nothing to
+    // do, -1 no device, no adapter or the adapter refused.
     int LogoutDevice(int deviceId, int loginHandle);
 
     // The relogin worker's two lists: a device is on one of them at most.
@@ -87,8 +89,10 @@ public:
     // maker's devices, 1 from ONVIF devices, 3 from Dahua's, 7 from vendor
     // type 7, each with the maker's alarm record; queued for the alarm worker.
     void QueueDeviceMessage(int loginHandle, int alarmType, int kind, const char *data, int length);
-    // A log-in's connection was lost (callback type 1, MSG_ROUTER_CONNECTION_LOST).
-    void OnConnectionLost(int loginHandle);
+    // A log-in's connection was lost (callback type 1, MSG_ROUTER_CONNECTION_LOST);
+    // refusal: 0, or the log-in's code of a device that refuses the log-in's
+    // credentials (-7), which the log-out handshake then reports.
+    void OnConnectionLost(int loginHandle, int refusal = 0);
     // A notice of a log-in's connection (callback type 2): a live stream of
     // the channel `value` was lost. The live-view module hears of it
     // (MSG_LIVE_STREAM_LOST), the host too unless the device type is 2.
@@ -143,7 +147,7 @@ private:
     static void AlarmEntryPoint(void *user);
     static void LinkStatusEntry(void *user);
     static void OnDeviceMessage(int loginHandle, int alarmType, int kind, const char *data, int length, void *user);
-    static void OnDisconnect(int reserved, int loginHandle, void *user);
+    static void OnDisconnect(int reason, int loginHandle, void *user);
     static void OnConnectState(int loginHandle, int kind, int value, void *user);
 
     CMyThread m_linkStatusThread;
@@ -161,6 +165,9 @@ private:
     int m_pausedId = 0;
     // Devices the worker logs out before it logs them in; guarded by m_listMutex.
     std::set<int> m_logoutFirst;
+    // Devices lost because they refuse the log-in's credentials, with the
+    // log-in's code, until their log-out handshake; guarded by m_listMutex.
+    std::map<int, int> m_refusedLogins;
     std::atomic<bool> m_stopping { false };
 
     CMyThread m_alarmThread;

@@ -78,7 +78,7 @@ struct Disconnects
     std::mutex lock;
     std::condition_variable changed;
     std::vector<int> handles;
-    static void Callback(int handle, const char *, int, intptr_t user)
+    static void Callback(int handle, const char *, int, int, intptr_t user)
     {
         auto *self = reinterpret_cast<Disconnects *>(user);
         std::lock_guard<std::mutex> guard(self->lock);

@@ -54,18 +54,25 @@ struct Disconnects
     std::mutex lock;
     std::condition_variable changed;
     int count = 0;
+    std::vector<int> reasons;
 
-    static void Callback(int, const char *, int, intptr_t user)
+    static void Callback(int, const char *, int, int reason, intptr_t user)
     {
         auto *self = reinterpret_cast<Disconnects *>(user);
         std::lock_guard<std::mutex> guard(self->lock);
         ++self->count;
+        self->reasons.push_back(reason);
         self->changed.notify_all();
     }
     int Count()
     {
         std::lock_guard<std::mutex> guard(lock);
         return count;
+    }
+    bool WaitFor(int wanted, std::chrono::seconds timeout = 30s)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, timeout, [&] { return count >= wanted; });
     }
 };
 
@@ -79,6 +86,16 @@ public:
     {
         std::lock_guard<std::mutex> guard(s_lock);
         s_lines.clear();
+    }
+    // Lines holding both texts.
+    static int Lines(const std::string &text, const std::string &also = "")
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        int count = 0;
+        for (const std::string &line : s_lines) {
+            count += line.find(text) != std::string::npos && line.find(also) != std::string::npos;
+        }
+        return count;
     }
     // Lines about the subscription holding this text.
     static int Count(const char *text)
@@ -437,6 +454,145 @@ TEST_F(PelvaneEvents, APullAnswerNestedFiftyThousandDeepDoesNotEndTheHost)
     camera.Notify(Motion("vs-front", true));
     ASSERT_TRUE(m_alarms.WaitFor(1));
     EXPECT_EQ(0, m_disconnects.Count());
+}
+
+// The first subscription of a log-in that gets no answer, or is refused as
+// not supported, by a camera busy at the log-in is made again as a later one
+// would be: its clock is read again, after a pause it is asked once more, and
+// the loss and recovery are logged once each.
+TEST_F(PelvaneEvents, AFirstSubscriptionWithoutAnswerOrNotSupportedIsMadeAgain)
+{
+    for (const Reply reply : { Reply::Close, Reply::ActionNotSupported }) {
+        SCOPED_TRACE(static_cast<int>(reply));
+        SubscriptionLog::Clear();
+        COnvifEventSource camera;
+        camera.Script("CreatePullPointSubscription", reply);
+        const int handle = Login(camera);
+        const int clocks = camera.Count("GetSystemDateAndTime");
+        EXPECT_EQ(1, Pelvane_SubscribeAlarm(handle));
+        ASSERT_TRUE(camera.WaitUntil([&] { return camera.LiveSubscriptions() == 1; }, 60s));
+        EXPECT_EQ(2, camera.Count("CreatePullPointSubscription"));
+        EXPECT_GE(camera.Count("GetSystemDateAndTime") - clocks, 1) << "the clock was read again";
+        camera.Notify(Motion("vs-front", true));
+        ASSERT_TRUE(m_alarms.WaitFor(m_alarms.Copy().size() + 1));
+        EXPECT_EQ(1, SubscriptionLog::Count("lost"));
+        EXPECT_EQ(1, SubscriptionLog::Count("works again"));
+        EXPECT_EQ(0, m_disconnects.Count());
+        Pelvane_Logout(handle);
+    }
+}
+
+// Only a camera that offers no event service at all is not asked: one line
+// says it gives no alarms.
+TEST_F(PelvaneEvents, ACameraWithoutAnEventServiceIsNotAskedAndSaysSoOnce)
+{
+    COnvifEventSource::Settings settings;
+    settings.events = false;
+    COnvifEventSource camera(settings);
+    const int handle = Login(camera);
+    EXPECT_EQ(PELVANE_ERR_NOT_SUPPORTED, Pelvane_SubscribeAlarm(handle));
+    EXPECT_EQ(PELVANE_ERR_NOT_SUPPORTED, Pelvane_SubscribeAlarm(handle));
+    EXPECT_EQ(0, camera.Count("CreatePullPointSubscription"));
+    EXPECT_EQ(1, SubscriptionLog::Lines("gives no alarms"));
+}
+
+// A camera whose password was changed refuses every request but its clock
+// (HTTP 401 with a Digest challenge, or ter:NotAuthorized): the log-in is
+// lost for its credentials, once. One that answers everything, its clock
+// too, with HTTP 500 is no device any more: lost as a silent one.
+TEST_F(PelvaneEvents, RefusedCredentialsAndAServerAnsweringOnlyErrorsLoseTheLogIn)
+{
+    struct Case
+    {
+        Reply reply;
+        bool clockToo;
+        int reason;
+    };
+    const Case cases[] = {
+        { Reply::Unauthorized, false, PELVANE_ERR_PASSWORD },
+        { Reply::NotAuthorized, false, PELVANE_ERR_PASSWORD },
+        { Reply::ServerError, true, PELVANE_ERR_OFFLINE },
+    };
+    int lost = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.reply));
+        COnvifEventSource camera;
+        const int handle = Subscribed(camera);
+        camera.ReplyToAll(c.reply, c.clockToo);
+        ASSERT_TRUE(m_disconnects.WaitFor(++lost));
+        {
+            std::lock_guard<std::mutex> guard(m_disconnects.lock);
+            EXPECT_EQ(c.reason, m_disconnects.reasons.back());
+        }
+        Pelvane_DeviceInfo info;
+        EXPECT_EQ(PELVANE_ERR_OFFLINE, Pelvane_GetDeviceInfo(handle, 0, -1, &info, sizeof(info)));
+        Pelvane_Logout(handle);
+        EXPECT_EQ(lost, m_disconnects.Count()) << "told once";
+    }
+}
+
+// A camera granting a subscription less time than asked (8 s of 60) and
+// forgetting it when it runs out: it is renewed in time, so the one
+// subscription lives on and carries the alarms.
+TEST_F(PelvaneEvents, ASubscriptionIsRenewedWithinTheTimeTheCameraGranted)
+{
+    COnvifEventSource::Settings settings;
+    settings.grantedSeconds = 8;
+    COnvifEventSource camera(settings);
+    Subscribed(camera);
+    ASSERT_TRUE(camera.WaitUntil(
+        [&] { return camera.Count("Renew") >= 3 || camera.Count("CreatePullPointSubscription") >= 2; }, 60s));
+    EXPECT_EQ(1, camera.Count("CreatePullPointSubscription"));
+    EXPECT_GE(camera.Count("Renew"), 3);
+    EXPECT_EQ(0, SubscriptionLog::Count("lost"));
+    camera.Notify(Input("Input_1", true));
+    ASSERT_TRUE(m_alarms.WaitFor(1));
+    EXPECT_EQ(1, camera.LiveSubscriptions());
+}
+
+// A camera without the device IO service whose input tokens count from 0
+// (it tells each input's state at the start of a subscription): AlarmIn_0 is
+// input 0 and AlarmIn_1 input 1.
+TEST_F(PelvaneEvents, InputTokensCountingFromZeroAreNumberedFromZero)
+{
+    COnvifEventSource camera;
+    camera.SetInitialMessages({ Input("AlarmIn_0", false, "Initialized"), Input("AlarmIn_1", false, "Initialized") });
+    Subscribed(camera);
+    camera.Notify(Input("AlarmIn_1", true));
+    camera.Notify(Input("AlarmIn_0", true));
+    ASSERT_TRUE(m_alarms.WaitFor(2));
+    const std::vector<Pelvane_AlarmInfo> alarms = m_alarms.Copy();
+    ASSERT_EQ(2u, alarms.size());
+    EXPECT_EQ(1, alarms[0].Channel);
+    EXPECT_EQ(0, alarms[1].Channel);
+}
+
+// A camera that keeps failing the log-in is logged once per cause (a closed
+// connection, then an answer that is refused), not once per attempt, and
+// once when a log-in works again.
+TEST_F(PelvaneEvents, ALogInThatKeepsFailingIsLoggedOncePerCause)
+{
+    COnvifEventSource camera;
+    const std::string where = "log-in to 127.0.0.1:" + std::to_string(camera.Port());
+    int error = 0;
+    camera.SetAnswering(false);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_LT(Pelvane_Login("127.0.0.1", camera.Port(), "admin", "any", 0, 0, 0, &error), 0);
+    }
+    EXPECT_EQ(1, SubscriptionLog::Lines(where, "failed"));
+    camera.SetAnswering(true);
+    camera.ReplyToAll(Reply::Unreadable, true);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_LT(Pelvane_Login("127.0.0.1", camera.Port(), "admin", "any", 0, 0, 0, &error), 0);
+    }
+    EXPECT_EQ(2, SubscriptionLog::Lines(where, "failed"));
+    EXPECT_EQ(1, SubscriptionLog::Lines(where, "GetSystemDateAndTime is refused"));
+    EXPECT_EQ(1, SubscriptionLog::Lines("GetSystemDateAndTime is refused")) << "the cause is in the failure's line";
+    camera.ReplyNormally();
+    Login(camera);
+    Login(camera);
+    EXPECT_EQ(1, SubscriptionLog::Lines(where, "works again"));
+    EXPECT_EQ(3, SubscriptionLog::Lines(where));
 }
 
 } // namespace

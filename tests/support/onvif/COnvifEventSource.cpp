@@ -164,6 +164,49 @@ void COnvifEventSource::SetAnswering(bool answering)
     WakeAll();
 }
 
+void COnvifEventSource::ReplyToAll(Reply reply, bool clockToo)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_allAlike = true;
+    m_allReply = reply;
+    m_allClockToo = clockToo;
+    WakeAll();
+}
+
+void COnvifEventSource::ReplyNormally()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_allAlike = false;
+}
+
+bool COnvifEventSource::AllAlike(const std::string &operation, Reply &reply) const
+{
+    if (!m_allAlike || (operation == "GetSystemDateAndTime" && !m_allClockToo)) {
+        return false;
+    }
+    reply = m_allReply;
+    return true;
+}
+
+COnvifEventSource::Subscription *COnvifEventSource::Live(int id)
+{
+    const auto it = m_subscriptions.find(id);
+    if (it == m_subscriptions.end()) {
+        return nullptr;
+    }
+    if (std::chrono::steady_clock::now() >= it->second.expires) {
+        m_subscriptions.erase(it); // not renewed in time
+        Changed();
+        return nullptr;
+    }
+    return &it->second;
+}
+
+std::string COnvifEventSource::Expiry() const
+{
+    return Utc(std::time(nullptr) + m_settings.grantedSeconds);
+}
+
 void COnvifEventSource::Forget()
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -334,7 +377,9 @@ void COnvifEventSource::Serve(int link)
             return;
         }
         auto it = m_script.find(operation);
-        if (it != m_script.end() && !it->second.empty()) {
+        if (AllAlike(operation, reply)) {
+            scripted = true;
+        } else if (it != m_script.end() && !it->second.empty()) {
             scripted = true;
             reply = it->second.front();
             it->second.pop_front();
@@ -346,15 +391,20 @@ void COnvifEventSource::Serve(int link)
     int status = 200;
     std::string content;
     if (scripted) {
-        if (reply == Reply::Close) {
-            return;
-        }
-        status = reply == Reply::ResourceUnknown ? 400 : 500;
-        content = Fault(reply);
-    } else if (!scriptedBody.empty()) {
+        SendAll(link, HttpOf(reply));
+        return;
+    }
+    if (!scriptedBody.empty()) {
         content = scriptedBody;
     } else {
         content = Answer(link, path, operation, body, status);
+        if (status < 0) {
+            // A held pull that every request's reply overtook.
+            std::lock_guard<std::mutex> guard(m_lock);
+            AllAlike(operation, reply);
+            SendAll(link, HttpOf(reply));
+            return;
+        }
         if (content.empty()) {
             return;
         }
@@ -363,6 +413,31 @@ void COnvifEventSource::Serve(int link)
         Http(status,
             std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope") + kNamespaces + "><s:Body>" + content
                 + "</s:Body></s:Envelope>"));
+}
+
+std::string COnvifEventSource::HttpOf(Reply reply)
+{
+    switch (reply) {
+    case Reply::Close:
+        return std::string();
+    case Reply::Unauthorized:
+        return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"scripted\", qop=\"auth\", nonce=\""
+            + std::to_string(std::rand()) + "a5c0\", algorithm=MD5\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    case Reply::ServerError: {
+        const std::string page = "<html><body><h1>500 Internal Server Error</h1></body></html>";
+        return "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\nContent-Length: "
+            + std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
+    }
+    case Reply::Unreadable:
+        return Http(200,
+            std::string(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE s:Envelope [<!ENTITY x \"x\">]><s:Envelope")
+                + kNamespaces + "><s:Body><tds:GetSystemDateAndTimeResponse/></s:Body></s:Envelope>");
+    default:
+        return Http(reply == Reply::ResourceUnknown || reply == Reply::NotAuthorized ? 400 : 500,
+            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope") + kNamespaces + "><s:Body>"
+                + Fault(reply) + "</s:Body></s:Envelope>");
+    }
 }
 
 std::string COnvifEventSource::Fault(Reply reply)
@@ -376,6 +451,10 @@ std::string COnvifEventSource::Fault(Reply reply)
     case Reply::Refuse:
         return "<s:Fault><s:Code><s:Value>s:Receiver</s:Value><s:Subcode><s:Value>ter:Action</s:Value></s:Subcode>"
                "</s:Code><s:Reason><s:Text xml:lang=\"en\">Not now</s:Text></s:Reason></s:Fault>";
+    case Reply::NotAuthorized:
+        return "<s:Fault><s:Code><s:Value>s:Sender</s:Value><s:Subcode><s:Value>ter:NotAuthorized</s:Value>"
+               "</s:Subcode></s:Code><s:Reason><s:Text xml:lang=\"en\">Sender not authorized</s:Text></s:Reason>"
+               "</s:Fault>";
     default:
         return "<s:Fault><s:Code><s:Value>s:Receiver</s:Value><s:Subcode><s:Value>ter:ActionNotSupported</s:Value>"
                "</s:Subcode></s:Code><s:Reason><s:Text xml:lang=\"en\">Not offered</s:Text></s:Reason></s:Fault>";
@@ -392,13 +471,15 @@ std::string COnvifEventSource::Answer(
             return Pull(link, id, body, status);
         }
         std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_subscriptions.count(id)) {
+        Subscription *subscription = Live(id);
+        if (!subscription) {
             status = 400;
             return Fault(Reply::ResourceUnknown);
         }
         if (operation == "Renew") {
-            return "<wsnt:RenewResponse><wsnt:TerminationTime>" + Utc(std::time(nullptr) + 60)
-                + "</wsnt:TerminationTime><wsnt:CurrentTime>" + UtcNow() + "</wsnt:CurrentTime></wsnt:RenewResponse>";
+            subscription->expires = std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.grantedSeconds);
+            return "<wsnt:RenewResponse><wsnt:TerminationTime>" + Expiry() + "</wsnt:TerminationTime><wsnt:CurrentTime>"
+                + UtcNow() + "</wsnt:CurrentTime></wsnt:RenewResponse>";
         }
         if (operation == "Unsubscribe") {
             m_subscriptions.erase(id);
@@ -408,11 +489,13 @@ std::string COnvifEventSource::Answer(
     } else if (operation == "CreatePullPointSubscription") {
         std::lock_guard<std::mutex> guard(m_lock);
         const int id = m_nextId++;
-        m_subscriptions[id].messages.assign(m_initial.begin(), m_initial.end());
+        Subscription &subscription = m_subscriptions[id];
+        subscription.messages.assign(m_initial.begin(), m_initial.end());
+        subscription.expires = std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.grantedSeconds);
         Changed();
         return "<tev:CreatePullPointSubscriptionResponse><tev:SubscriptionReference><wsa:Address>" + Base()
             + subscriptionPath + std::to_string(id) + "</wsa:Address></tev:SubscriptionReference><wsnt:CurrentTime>"
-            + UtcNow() + "</wsnt:CurrentTime><wsnt:TerminationTime>" + Utc(std::time(nullptr) + 60)
+            + UtcNow() + "</wsnt:CurrentTime><wsnt:TerminationTime>" + Expiry()
             + "</wsnt:TerminationTime></tev:CreatePullPointSubscriptionResponse>";
     } else if (operation == "GetDigitalInputs" && !m_settings.inputTokens.empty()) {
         std::string inputs = "<tmd:GetDigitalInputsResponse>";
@@ -447,12 +530,18 @@ std::string COnvifEventSource::Pull(int link, int id, const std::string &body, i
             close(waiter.wake);
             return std::string(); // gone while the pull was held
         }
-        auto it = m_subscriptions.find(id);
-        known = it != m_subscriptions.end();
-        if (!known || !it->second.messages.empty() || std::chrono::steady_clock::now() >= deadline) {
-            for (int count = 0; known && !it->second.messages.empty() && count < 16; ++count) {
-                messages += it->second.messages.front();
-                it->second.messages.pop_front();
+        Reply reply = Reply::Close;
+        if (AllAlike("PullMessages", reply)) {
+            close(waiter.wake);
+            status = -1;
+            return std::string();
+        }
+        Subscription *subscription = Live(id);
+        known = subscription != nullptr;
+        if (!known || !subscription->messages.empty() || std::chrono::steady_clock::now() >= deadline) {
+            for (int count = 0; known && !subscription->messages.empty() && count < 16; ++count) {
+                messages += subscription->messages.front();
+                subscription->messages.pop_front();
             }
             break;
         }
@@ -478,7 +567,7 @@ std::string COnvifEventSource::Pull(int link, int id, const std::string &body, i
         return Fault(Reply::ResourceUnknown);
     }
     return "<tev:PullMessagesResponse><tev:CurrentTime>" + UtcNow() + "</tev:CurrentTime><tev:TerminationTime>"
-        + Utc(std::time(nullptr) + 60) + "</tev:TerminationTime>" + messages + "</tev:PullMessagesResponse>";
+        + Expiry() + "</tev:TerminationTime>" + messages + "</tev:PullMessagesResponse>";
 }
 
 std::string COnvifEventSource::DeviceAnswer(const std::string &operation) const
@@ -500,8 +589,11 @@ std::string COnvifEventSource::DeviceAnswer(const std::string &operation) const
     if (operation == "GetCapabilities") {
         return "<tds:GetCapabilitiesResponse><tds:Capabilities><tt:Device><tt:XAddr>" + base
             + "/onvif/device_service</tt:XAddr><tt:IO><tt:InputConnectors>3</tt:InputConnectors><tt:RelayOutputs>1"
-              "</tt:RelayOutputs></tt:IO></tt:Device><tt:Events><tt:XAddr>"
-            + base + "/onvif/event_service</tt:XAddr><tt:WSPullPointSupport>true</tt:WSPullPointSupport></tt:Events>"
+              "</tt:RelayOutputs></tt:IO></tt:Device>"
+            + (m_settings.events ? "<tt:Events><tt:XAddr>" + base
+                        + "/onvif/event_service</tt:XAddr><tt:WSPullPointSupport>true</tt:WSPullPointSupport>"
+                          "</tt:Events>"
+                                 : std::string())
             + "<tt:Media><tt:XAddr>" + base + "/onvif/media_service</tt:XAddr></tt:Media>"
             + (deviceIo ? "<tt:Extension><tt:DeviceIO><tt:XAddr>" + base
                         + "/onvif/deviceio_service</tt:XAddr><tt:RelayOutputs>1</tt:RelayOutputs></tt:DeviceIO>"
@@ -518,7 +610,8 @@ std::string COnvifEventSource::DeviceAnswer(const std::string &operation) const
         return "<tds:GetServicesResponse>"
             + service("http://www.onvif.org/ver10/device/wsdl", "/onvif/device_service", "")
             + service("http://www.onvif.org/ver10/media/wsdl", "/onvif/media_service", "")
-            + service("http://www.onvif.org/ver10/events/wsdl", "/onvif/event_service", "")
+            + (m_settings.events ? service("http://www.onvif.org/ver10/events/wsdl", "/onvif/event_service", "")
+                                 : std::string())
             + (deviceIo ? service("http://www.onvif.org/ver10/deviceIO/wsdl", "/onvif/deviceio_service",
                    "<tds:Capabilities><tmd:Capabilities VideoSources=\"2\" VideoOutputs=\"0\" AudioSources=\"0\""
                    " AudioOutputs=\"0\" RelayOutputs=\"1\" DigitalInputs=\""

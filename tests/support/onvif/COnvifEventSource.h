@@ -4,7 +4,10 @@
 // video sources, profiles, digital inputs) and for pull-point subscriptions
 // whose answers a test scripts request by request: a request closed without
 // an answer, a ResourceUnknown fault, a refused creation, an answer of the
-// test's own, or the notification messages it queues.
+// test's own, or the notification messages it queues. It may also answer
+// every request alike (its password changed, or a web server that answers
+// only errors), grant subscriptions less time than asked (and forget those
+// not renewed in time), or offer no event service.
 //
 // Credentials are not checked. Two video sources ("vs-front", "vs-back"), each
 // with a main and a sub profile whose video source configurations are
@@ -39,6 +42,10 @@ public:
         ResourceUnknown, // the fault of a subscription the camera does not know
         Refuse, // a receiver fault: the camera will not do it now
         ActionNotSupported, // the fault of an operation the camera does not offer
+        NotAuthorized, // the fault of a request whose credentials are refused (HTTP 400)
+        Unauthorized, // HTTP 401 with a Digest challenge, and no SOAP answer
+        ServerError, // HTTP 500 with a web server's error page
+        Unreadable, // an answer with a document type declaration, which clients refuse to read
     };
     using Items = std::vector<std::pair<std::string, std::string>>; // name, value
 
@@ -49,6 +56,10 @@ public:
         // The digital inputs its device IO service lists, in its order; none:
         // no device IO service.
         std::vector<std::string> inputTokens;
+        bool events = true; // false: neither capabilities nor services name an event service
+        // What a subscription is granted, whatever it asks: one not
+        // renewed within this time is forgotten.
+        int grantedSeconds = 60;
     };
 
     COnvifEventSource();
@@ -67,6 +78,11 @@ public:
     // Whether the camera answers at all: false closes every connection
     // without an answer, held pulls' too, as a camera that is gone.
     void SetAnswering(bool answering);
+    // From now on every request, held pulls too, gets this reply, but
+    // GetSystemDateAndTime unless clockToo.
+    void ReplyToAll(Reply reply, bool clockToo = false);
+    // Back to answering each request as it asks.
+    void ReplyNormally();
     // Forgets every subscription, as the camera's own restart does: their
     // pulls, renewals and unsubscriptions get ResourceUnknown, held pulls at once.
     void Forget();
@@ -94,6 +110,7 @@ private:
     struct Subscription
     {
         std::deque<std::string> messages;
+        std::chrono::steady_clock::time_point expires;
     };
     // A pull held open for messages: woken through its descriptor.
     struct Waiter
@@ -115,6 +132,13 @@ private:
     void WakeAll(); // under m_lock
     void Changed(); // under m_lock
     static std::string Fault(Reply reply);
+    // The whole HTTP answer of a scripted reply.
+    static std::string HttpOf(Reply reply);
+    // Whether every request gets one reply now, and which; under m_lock.
+    bool AllAlike(const std::string &operation, Reply &reply) const;
+    // The subscription, unless unknown or expired (then forgotten); under m_lock.
+    Subscription *Live(int id);
+    std::string Expiry() const; // a grant from now, as TerminationTime
 
     Settings m_settings;
     int m_listener = -1;
@@ -134,4 +158,7 @@ private:
     uint64_t m_generation = 0; // counts requests and changes of the subscriptions
     int m_nextId = 1;
     bool m_answering = true;
+    bool m_allAlike = false;
+    Reply m_allReply = Reply::Close;
+    bool m_allClockToo = false;
 };

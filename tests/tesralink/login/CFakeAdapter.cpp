@@ -138,7 +138,7 @@ void CFakeAdapter::FireMessage(int loginHandle, int alarmType, const char *data,
         reinterpret_cast<DeviceMessageCallback>(callback)(loginHandle, alarmType, 0, data, length, user);
 }
 
-void CFakeAdapter::FireLost(int loginHandle)
+void CFakeAdapter::FireLost(int loginHandle, int reason)
 {
     void *callback = nullptr;
     void *user = nullptr;
@@ -148,7 +148,7 @@ void CFakeAdapter::FireLost(int loginHandle)
         user = m_user[1];
     }
     if (callback)
-        reinterpret_cast<DisconnectCallback>(callback)(0, loginHandle, user);
+        reinterpret_cast<DisconnectCallback>(callback)(reason, loginHandle, user);
 }
 
 int CFakeAdapter::ModifyIPWithoutLogin(void *request)

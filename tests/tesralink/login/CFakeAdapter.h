@@ -38,9 +38,10 @@ public:
     std::string LastPassword() const;
 
     // The library's callbacks of SetCallback type 0 (device message) and 1
-    // (connection lost).
+    // (connection lost; reason as the adapter gives it first: 0, or the
+    // log-in's code of a device that refuses the credentials).
     void FireMessage(int loginHandle, int alarmType, const char *data, int length);
-    void FireLost(int loginHandle);
+    void FireLost(int loginHandle, int reason = 0);
 
     int ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *target) override;
     int DisconnectDevice(int loginHandle) override;

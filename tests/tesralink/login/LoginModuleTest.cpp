@@ -430,6 +430,42 @@ TEST_F(LoginModule, LostDeviceKeepsItsWindowsBoundButNotPlaying)
     EXPECT_EQ(Record(id).LoginHandle, 0);
 }
 
+// A session lost because the device refuses the log-in's credentials (its
+// password was changed) ends as a log-in refused so: the host sees the
+// device offline and then its log-in state -7, the record keeps -7, and the
+// device is not tried again until something queues it, as after a log-in
+// the device refused.
+TEST_F(LoginModule, SessionLostToRefusedCredentialsIsReportedAsTheLoginsRefusal)
+{
+    const int id = AddDevice("Cam");
+    const int handle = LogInDevice(id);
+    MarkPlaying(4, id, 0);
+    events.Clear();
+    // A log-in now would work: none may happen.
+    fake->FireLost(handle, -7);
+
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_OFFLINE, 5s));
+    ASSERT_TRUE(WaitLoginEvent(id, -7));
+    EXPECT_EQ(fake->Logouts(), std::vector<int> { handle });
+    EXPECT_EQ(Record(id).Status, -7);
+    EXPECT_EQ(Record(id).LoginHandle, 0);
+    EXPECT_EQ(CDataCenter::Instance()->GetDeviceLoginState(id), 1);
+    const auto queued = [&] {
+        const std::list<int> login = Module()->ReloginDevices();
+        const std::list<int> retry = Module()->UnreachableDevices();
+        return std::find(login.begin(), login.end(), id) != login.end()
+            || std::find(retry.begin(), retry.end(), id) != retry.end();
+    };
+    EXPECT_FALSE(Eventually(queued, 300ms));
+    EXPECT_FALSE(fake->WaitForLogins(2, 1500ms));
+    EXPECT_TRUE(CMessageCenter::Instance()->GetWndInfo(4)->GetReconnect());
+
+    // Queued by the host again, it logs in.
+    CMessageCenter::Instance()->GetLogicMdl()->AddReloginDevice(id);
+    ASSERT_TRUE(WaitLoginEvent(id, 1));
+    EXPECT_EQ(fake->Logins(), 2);
+}
+
 TEST_F(LoginModule, LogoutHandshakeWakesTheRemovalWithItsResult)
 {
     const int id = AddDevice("Cam");
