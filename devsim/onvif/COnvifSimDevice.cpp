@@ -495,6 +495,13 @@ void COnvifSimDevice::HandleRequest(QTcpSocket *socket, const QByteArray &path, 
         return;
     }
     const QString operation = QString::fromUtf8(Local(request->Value()));
+    const QByteArray alike = AlikeAnswer(operation);
+    if (!alike.isEmpty()) {
+        Journal(QStringLiteral("answeredAlike"), QJsonObject { { "operation", operation }, { "as", m_answerAll } });
+        socket->write(alike);
+        socket->disconnectFromHost();
+        return;
+    }
     // What ONVIF answers before log-in.
     static const QStringList kOpen
         = { QStringLiteral("GetSystemDateAndTime"), QStringLiteral("GetCapabilities"), QStringLiteral("GetServices") };
@@ -529,6 +536,12 @@ COnvifSimDevice::Answer COnvifSimDevice::Dispatch(QTcpSocket *socket, const QByt
 {
     if (path.startsWith("/onvif/subscription/")) {
         const int id = path.mid(static_cast<qsizetype>(strlen("/onvif/subscription/"))).toInt();
+        if (m_subscriptions.contains(id) && m_subscriptions[id].lapses.hasExpired()) {
+            // Not renewed within its grant: forgotten.
+            Subscription lapsed = m_subscriptions.take(id);
+            delete lapsed.timer;
+            Journal(QStringLiteral("lapsed"), QJsonObject { { "subscription", id } });
+        }
         if (!m_subscriptions.contains(id)) {
             return Fault("s:Sender", "wsrf-rw:ResourceUnknown", QStringLiteral("no such subscription"));
         }
@@ -544,7 +557,8 @@ COnvifSimDevice::Answer COnvifSimDevice::Dispatch(QTcpSocket *socket, const QByt
         }
         if (operation == QLatin1String("Renew")) {
             const QDateTime now = DeviceUtc();
-            m_subscriptions[id].expires = TerminationOf(TextAt(request, "TerminationTime"), now, 60 * 1000);
+            Journal(QStringLiteral("Renew"), QJsonObject { { "subscription", id } });
+            m_subscriptions[id].expires = Termination(request, "TerminationTime", m_subscriptions[id]);
             Answer answer;
             answer.body = "<wsnt:RenewResponse><wsnt:TerminationTime>" + IsoUtc(m_subscriptions[id].expires).toUtf8()
                 + "</wsnt:TerminationTime><wsnt:CurrentTime>" + IsoUtc(now).toUtf8()
@@ -638,6 +652,17 @@ COnvifSimDevice::Answer COnvifSimDevice::Dispatch(QTcpSocket *socket, const QByt
         return Receivers();
     }
     if (operation == QLatin1String("CreatePullPointSubscription")) {
+        if (m_closeCreations > 0) {
+            --m_closeCreations;
+            Journal(QStringLiteral("creationClosed"), QJsonObject());
+            Answer closed;
+            closed.close = true;
+            return closed;
+        }
+        if (m_unsupportedCreations > 0) {
+            --m_unsupportedCreations;
+            return Fault("s:Receiver", "ter:ActionNotSupported", QStringLiteral("the event service is starting"), 500);
+        }
         if (m_refuseSubscriptions > 0) {
             --m_refuseSubscriptions;
             return Fault("s:Receiver", "ter:Action", QStringLiteral("no subscription can be made now"), 500);
@@ -1300,7 +1325,7 @@ COnvifSimDevice::Answer COnvifSimDevice::CreateSubscription(const TiXmlElement *
     const int id = m_nextSubscription++;
     Subscription &subscription = m_subscriptions[id];
     const QDateTime now = DeviceUtc();
-    subscription.expires = TerminationOf(TextAt(request, "InitialTerminationTime"), now, 60 * 1000);
+    subscription.expires = Termination(request, "InitialTerminationTime", subscription);
     if (m_initialStates) {
         // As a camera starts a subscription: the state of every property.
         const auto state = [this](int event, int channel) { return m_alarmStates.value(qMakePair(event, channel)); };
@@ -1322,6 +1347,41 @@ COnvifSimDevice::Answer COnvifSimDevice::CreateSubscription(const TiXmlElement *
         + "</wsnt:CurrentTime><wsnt:TerminationTime>" + IsoUtc(subscription.expires).toUtf8()
         + "</wsnt:TerminationTime></tev:CreatePullPointSubscriptionResponse>";
     return answer;
+}
+
+QDateTime COnvifSimDevice::Termination(const TiXmlElement *request, const char *element, Subscription &subscription)
+{
+    const QDateTime now = DeviceUtc();
+    const QDateTime asked = TerminationOf(TextAt(request, element), now, 60 * 1000);
+    if (m_grantSeconds <= 0) {
+        subscription.lapses = QDeadlineTimer(QDeadlineTimer::Forever);
+        return asked;
+    }
+    // Kept by the device's own running time: a clock set meanwhile changes nothing.
+    const QDateTime granted = std::min(asked, now.addSecs(m_grantSeconds));
+    subscription.lapses = QDeadlineTimer(std::max<qint64>(now.msecsTo(granted), 0));
+    return granted;
+}
+
+QByteArray COnvifSimDevice::AlikeAnswer(const QString &operation)
+{
+    if (m_answerAll == QLatin1String("500")) {
+        const QByteArray page = "<html><body><h1>500 Internal Server Error</h1></body></html>";
+        return "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\nContent-Length: "
+            + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
+    }
+    if (m_answerAll.isEmpty() || operation == QLatin1String("GetSystemDateAndTime")) {
+        return QByteArray();
+    }
+    if (m_answerAll == QLatin1String("401")) {
+        return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: " + m_auth->DigestChallenge(false)
+            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    }
+    const Answer fault = Fault("s:Sender", "ter:NotAuthorized", QStringLiteral("Sender not authorized"));
+    const QByteArray envelope = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope")
+        + kEnvelopeNamespaces + "><s:Body>" + fault.body + "</s:Body></s:Envelope>";
+    return "HTTP/1.1 400 Bad Request\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: "
+        + QByteArray::number(envelope.size()) + "\r\nConnection: close\r\n\r\n" + envelope;
 }
 
 QByteArray COnvifSimDevice::PullAnswer(int, Subscription &subscription)
@@ -1486,6 +1546,9 @@ std::optional<QJsonObject> COnvifSimDevice::Control(const QString &command, cons
         // The faults of a camera's event service, for the next requests.
         m_closePulls = std::max(0, intOf("closepulls", m_closePulls));
         m_refuseSubscriptions = std::max(0, intOf("refuse", m_refuseSubscriptions));
+        m_closeCreations = std::max(0, intOf("closecreations", m_closeCreations));
+        m_unsupportedCreations = std::max(0, intOf("unsupported", m_unsupportedCreations));
+        m_grantSeconds = std::max(0, intOf("grant", m_grantSeconds));
         if (request.contains("initial")) {
             m_initialStates = intOf("initial", 0) != 0 || request.value("initial").toBool(false);
         }
@@ -1494,7 +1557,34 @@ std::optional<QJsonObject> COnvifSimDevice::Control(const QString &command, cons
             Journal(QStringLiteral("forgotten"), QJsonObject());
         }
         return QJsonObject { { "ok", true }, { "subscriptions", static_cast<int>(m_subscriptions.size()) },
-            { "closepulls", m_closePulls }, { "refuse", m_refuseSubscriptions }, { "initial", m_initialStates } };
+            { "closepulls", m_closePulls }, { "refuse", m_refuseSubscriptions }, { "closecreations", m_closeCreations },
+            { "unsupported", m_unsupportedCreations }, { "grant", m_grantSeconds }, { "initial", m_initialStates } };
+    }
+    if (command == QLatin1String("answers")) {
+        // Every request answered alike: "401" (a Digest challenge) or
+        // "notauthorized" (the fault) for all but the clock, as after the
+        // password was changed on the camera; "500" for all, the clock too,
+        // as a web server that answers only errors; "normal" ends it.
+        const QString all = request.value("all").toString().trimmed().toLower();
+        if (all != QLatin1String("401") && all != QLatin1String("notauthorized") && all != QLatin1String("500")
+            && all != QLatin1String("normal")) {
+            return QJsonObject { { "ok", false },
+                { "error", QStringLiteral("all: 401, notauthorized, 500 or normal") } };
+        }
+        m_answerAll = all == QLatin1String("normal") ? QString() : all;
+        // Pulls held open get it at once.
+        for (auto it = m_subscriptions.begin(); it != m_subscriptions.end(); ++it) {
+            const QByteArray alike = AlikeAnswer(QStringLiteral("PullMessages"));
+            if (it->waiting && !alike.isEmpty()) {
+                it->waiting->write(alike);
+                it->waiting->disconnectFromHost();
+                it->waiting = nullptr;
+                if (it->timer) {
+                    it->timer->stop();
+                }
+            }
+        }
+        return QJsonObject { { "ok", true } };
     }
     if (command == QLatin1String("drop")) {
         m_faults->Drop();

@@ -12,6 +12,7 @@
 #include "CSimClock.h"
 #include "CSimJournal.h"
 
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -52,9 +53,9 @@ public:
     bool Matches(const QString &id) const;
     QJsonObject Describe() const;
 
-    // Control commands this device answers (alarm, events, drop, restore,
-    // reboot, received, clear, ptz, tap, time, streamuri, transports);
-    // nothing for others.
+    // Control commands this device answers (alarm, events, answers, drop,
+    // restore, reboot, received, clear, ptz, tap, time, streamuri,
+    // transports); nothing for others.
     std::optional<QJsonObject> Control(const QString &command, const QJsonObject &request);
 
     // The ProbeMatches datagram answering a WS-Discovery probe; empty when
@@ -68,6 +69,7 @@ private:
         QDateTime expires; // device UTC
         QPointer<QTcpSocket> waiting; // a pull held open until a message or its time-out
         QTimer *timer = nullptr;
+        QDeadlineTimer lapses { QDeadlineTimer::Forever }; // with a grant set: when it is forgotten
     };
     // A PTZ head's place (pan and tilt -1..1, zoom 0..1) and the continuous
     // move it is making, if any.
@@ -141,6 +143,11 @@ private:
     int Deliver(const QByteArray &message);
     // Forgets every subscription, as a restart does; held pulls are told so.
     void ForgetSubscriptions();
+    // What "answers" makes of every request (but the clock, unless the
+    // answer is HTTP 500): the whole HTTP answer, or empty to answer as asked.
+    QByteArray AlikeAnswer(const QString &operation);
+    // A subscription's time from now: as asked, or the grant where that is shorter.
+    QDateTime Termination(const TiXmlElement *request, const char *element, Subscription &subscription);
 
     int Channels() const { return m_config.analogChannels + m_config.digitalChannels; }
     // Channel of a profile token "Profile_<c>_<s>", -1 when none.
@@ -179,6 +186,10 @@ private:
     // subscription starts with every property's state (Initialized).
     int m_closePulls = 0; // the next pulls closed without an answer
     int m_refuseSubscriptions = 0; // the next creations refused
+    int m_closeCreations = 0; // the next creations closed without an answer
+    int m_unsupportedCreations = 0; // the next creations answered ActionNotSupported
+    int m_grantSeconds = 0; // the most a subscription is granted, 0: what it asks
+    QString m_answerAll; // set by "answers": "401", "notauthorized", "500"; empty: as asked
     bool m_initialStates = false;
     QMap<QPair<int, int>, bool> m_alarmStates; // (event, channel) -> on, of the properties "alarm" changed
     QMap<int, QMap<QString, Preset>> m_presets; // channel -> token -> preset

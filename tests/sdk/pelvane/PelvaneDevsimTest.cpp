@@ -78,11 +78,13 @@ struct Disconnects
     std::mutex lock;
     std::condition_variable changed;
     std::vector<int> handles;
-    static void Callback(int handle, const char *, int, int, intptr_t user)
+    std::vector<int> reasons;
+    static void Callback(int handle, const char *, int, int reason, intptr_t user)
     {
         auto *self = reinterpret_cast<Disconnects *>(user);
         std::lock_guard<std::mutex> guard(self->lock);
         self->handles.push_back(handle);
+        self->reasons.push_back(reason);
         self->changed.notify_all();
     }
 };
@@ -798,6 +800,87 @@ TEST_F(PelvaneDevsim, LiveViewPlaysOnThroughClosedPullsAndAlarmsResumeAfterTheCa
     EXPECT_EQ(1, Pelvane_StopRealPlay(stream));
     std::lock_guard<std::mutex> guard(alarms.lock);
     EXPECT_EQ(3u, alarms.alarms.size());
+}
+
+// Until the simulator's journal holds this many entries of a kind; false
+// at the deadline.
+bool JournalReaches(CDevsimFixture &sim, const char *kind, size_t count, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (static_cast<size_t>(sim.Received(0, kind).size()) < count) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// A camera whose event service is busy at the log-in (the first
+// subscription closed without an answer, the next one not supported) and
+// that grants a subscription 6 s of the minute asked, forgetting it after:
+// the subscription is made on the third attempt and renewed within its
+// grant, so the one subscription carries the alarms.
+TEST_F(PelvaneDevsim, ABusyEventServiceAtTheLogInAndAShortGrantLoseNoAlarms)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    ASSERT_TRUE(m_sim
+                    .Control(QJsonObject { { "cmd", "events" }, { "device", 0 }, { "closecreations", 1 },
+                        { "unsupported", 1 }, { "grant", 6 } })
+                    .value("ok")
+                    .toBool());
+    Disconnects disconnects;
+    Pelvane_SetDisconnectCallBack(&Disconnects::Callback, reinterpret_cast<intptr_t>(&disconnects));
+    Alarms alarms;
+    Pelvane_SetAlarmCallBack(&Alarms::Callback, reinterpret_cast<intptr_t>(&alarms));
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(1, Pelvane_SubscribeAlarm(handle));
+    ASSERT_TRUE(JournalReaches(m_sim, "CreatePullPointSubscription", 3, 60s));
+    ASSERT_TRUE(JournalReaches(m_sim, "Renew", 3, 60s));
+    ASSERT_TRUE(m_sim.InjectAlarm(0, 0, 1, 1));
+    {
+        std::unique_lock<std::mutex> guard(alarms.lock);
+        ASSERT_TRUE(alarms.changed.wait_for(guard, 30s, [&] { return alarms.alarms.size() >= 1; }));
+    }
+    EXPECT_EQ(3, m_sim.Received(0, "CreatePullPointSubscription").size());
+    EXPECT_EQ(1, m_sim.Received(0, "creationClosed").size());
+    EXPECT_TRUE(m_sim.Received(0, "lapsed").isEmpty()) << "renewed within its grant";
+    std::lock_guard<std::mutex> guard(disconnects.lock);
+    EXPECT_TRUE(disconnects.handles.empty());
+}
+
+// The camera's password is changed mid-session: every request but its
+// clock is refused, with a Digest challenge or ter:NotAuthorized. The log-in
+// is lost for its credentials. A camera that answers everything, its clock
+// too, with HTTP 500 is lost as a silent one.
+TEST_F(PelvaneDevsim, ARefusedPasswordMidSessionAndAServerAnsweringOnlyErrorsLoseTheLogIn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    Disconnects disconnects;
+    Pelvane_SetDisconnectCallBack(&Disconnects::Callback, reinterpret_cast<intptr_t>(&disconnects));
+    const std::pair<const char *, int> cases[] = { { "401", PELVANE_ERR_PASSWORD },
+        { "notauthorized", PELVANE_ERR_PASSWORD }, { "500", PELVANE_ERR_OFFLINE } };
+    size_t lost = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        ASSERT_TRUE(m_sim.Control(QJsonObject { { "cmd", "answers" }, { "device", 0 }, { "all", "normal" } })
+                        .value("ok")
+                        .toBool());
+        const int handle = Login();
+        ASSERT_GT(handle, 0);
+        ASSERT_EQ(1, Pelvane_SubscribeAlarm(handle));
+        ASSERT_TRUE(m_sim.Control(QJsonObject { { "cmd", "answers" }, { "device", 0 }, { "all", c.first } })
+                        .value("ok")
+                        .toBool());
+        std::unique_lock<std::mutex> guard(disconnects.lock);
+        ASSERT_TRUE(disconnects.changed.wait_for(guard, 60s, [&] { return disconnects.handles.size() > lost; }));
+        ++lost;
+        EXPECT_EQ(handle, disconnects.handles.back());
+        EXPECT_EQ(c.second, disconnects.reasons.back());
+        guard.unlock();
+        Pelvane_Logout(handle);
+    }
 }
 
 // A camera of two channels and three inputs, whose first subscription is
