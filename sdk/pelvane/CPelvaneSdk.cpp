@@ -56,8 +56,6 @@ void CPelvaneSdk::Cleanup()
     for (auto &entry : sessions) {
         entry.second->Unsubscribe();
     }
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_loginFailures.clear();
 }
 
 void CPelvaneSdk::SetDisconnectCallback(Pelvane_DisconnectCallBack callback, intptr_t user)
