@@ -165,6 +165,7 @@ CDeviceEditDlg::CDeviceEditDlg(QWidget *parent)
     for (QLineEdit *edit : { m_addr, m_cloudID, m_uid, m_ipv6 })
         connect(edit, &QLineEdit::textEdited, this, &CDeviceEditDlg::onAddrChanged);
     connect(m_name, &QLineEdit::textChanged, this, &CDeviceEditDlg::onDeviceNameChanged);
+    connect(m_name, &QLineEdit::editingFinished, this, &CDeviceEditDlg::takeDeviceName);
     connect(m_vendor, qOverload<int>(&QComboBox::currentIndexChanged), this, &CDeviceEditDlg::onVendorChanged);
     connect(m_deviceType, qOverload<int>(&QComboBox::currentIndexChanged), this, &CDeviceEditDlg::onDeviceTypeChanged);
     m_vendor->setCurrentIndex(0);
@@ -376,6 +377,7 @@ void CDeviceEditDlg::initData()
         m_user->setText(CMainIni::getDefaultUser());
         m_password->setText(CMainIni::getDefaultPwd());
         m_deviceName.clear();
+        m_nameText.clear();
         m_lastAddr.clear();
         for (QLineEdit *edit : { m_name, m_addr, m_cloudID, m_uid, m_ipv6 })
             edit->clear();
@@ -447,11 +449,12 @@ void CDeviceEditDlg::fillFromDevice()
     m_user->setText(RecordText::text(info.UserName, sizeof info.UserName));
     m_password->setText(RecordText::text(info.Password, sizeof info.Password));
     m_cloudID->setText(RecordText::text(info.CloudID, sizeof info.CloudID));
-    m_deviceName = RecordText::text(info.Name, sizeof info.Name);
+    m_nameText = RecordText::text(info.Name, sizeof info.Name);
+    m_deviceName = m_nameText.trimmed();
     {
         // A stored name is shown as it is, even one the editor would refuse.
         const QSignalBlocker blocker(m_name);
-        m_name->setText(m_deviceName);
+        m_name->setText(m_nameText);
     }
 
     if (m_vendor->currentData().toInt() == kOnvif) {
@@ -514,15 +517,35 @@ void CDeviceEditDlg::onDeviceNameChanged(const QString &addr)
     for (const QChar c : addr) {
         if (kForbiddenNameChars.contains(c)) {
             showFancyMessage(tr("Device name can't contains ") + kForbiddenNameChars);
-            m_name->setText(m_deviceName);
+            m_name->setText(m_nameText);
             return;
         }
     }
-    m_deviceName = addr.trimmed();
-    // Only a changed text is written back, so typing inside the name keeps
-    // the cursor where it is.
-    if (m_deviceName != addr)
+    // White space at the start goes at once; at the end it stays while the
+    // operator types on, so a blank between two words survives.
+    qsizetype lead = 0;
+    while (lead < addr.size() && addr.at(lead).isSpace())
+        ++lead;
+    m_nameText = addr.mid(lead);
+    m_deviceName = m_nameText.trimmed();
+    if (lead > 0) {
+        const int cursor = m_name->cursorPosition();
+        m_name->setText(m_nameText);
+        m_name->setCursorPosition(qMax(0, cursor - int(lead)));
+    }
+}
+
+void CDeviceEditDlg::takeDeviceName()
+{
+    const QString text = m_name->text();
+    m_deviceName = text.trimmed();
+    m_nameText = m_deviceName;
+    if (text != m_deviceName) {
+        // Blocked, so that a stored name holding a character the editor
+        // refuses is trimmed rather than refused.
+        const QSignalBlocker blocker(m_name);
         m_name->setText(m_deviceName);
+    }
 }
 
 bool CDeviceEditDlg::fitsRecordField(const QString &text, const QString &what)
@@ -547,7 +570,8 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
     const int group = m_group->currentData().toInt();
     QString address = m_addr->text();
     const int port = m_port->text().toInt();
-    const QString name = m_name->text();
+    takeDeviceName();
+    const QString name = m_deviceName;
     const QString user = m_user->text();
     const QString password = m_password->text();
     const QString cloudID = m_cloudID->text();

@@ -77,11 +77,19 @@ private:
     // Shows the "%1 %2 %3" limit message when the text holds more bytes than
     // a 64-byte record field keeps; true when it fits.
     bool fitsRecordField(const QString &text, const QString &what);
+    // Takes the name field's text as the device name: the field and
+    // m_deviceName lose the white space at the text's ends.
+    void takeDeviceName();
     void showSaveRefusal(int result, bool editing);
 
     int m_deviceID = -1;
     int m_loginType = 0;
+    // The name without white space at its ends; the field itself keeps a
+    // blank typed at the end until the name is taken (save, leaving it).
     QString m_deviceName;
+    // The name field's text as last accepted, which a refused character
+    // puts back.
+    QString m_nameText;
     QString m_lastAddr;
     // Editing a device of login type 4 (UID), which the login type list has
     // no item for: it keeps that type and saves the UID.

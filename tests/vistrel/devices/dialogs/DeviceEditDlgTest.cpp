@@ -19,6 +19,11 @@
 
 namespace {
 
+QString Text(const char *field, size_t size)
+{
+    return RecordText::text(field, size);
+}
+
 class DeviceEdit : public DeviceDialogTest
 {
 protected:
@@ -76,6 +81,15 @@ protected:
         EXPECT_EQ(facade->getDeviceInfo(device, &info), 1);
         return info;
     }
+    // The device of the default group at that address; 0 when none.
+    int DeviceAt(const QString &address)
+    {
+        for (const Tesra_DeviceInfo &device : facade->readGroupDevices(0)) {
+            if (Text(device.Address, sizeof device.Address) == address)
+                return device.DeviceID;
+        }
+        return 0;
+    }
     // Runs the dialog modally; `during` acts on it inside the modal loop.
     int Exec(const std::function<void()> &during)
     {
@@ -97,11 +111,6 @@ protected:
 
     std::unique_ptr<CDeviceEditDlg> dlg;
 };
-
-QString Text(const char *field, size_t size)
-{
-    return RecordText::text(field, size);
-}
 
 TEST_F(DeviceEdit, ThreeUsesShowTheirRowsTitleAndButtons)
 {
@@ -277,18 +286,98 @@ TEST_F(DeviceEdit, NameFollowsTheAddressUntilItIsEdited)
     EXPECT_EQ(Field("IPorDomain")->text(), "127.0.9.1");
 }
 
-TEST_F(DeviceEdit, NameRefusesNineCharactersAndLosesBlanksAtItsEnds)
+TEST_F(DeviceEdit, TypedNameKeepsTheBlanksBetweenItsWordsAndLosesThoseAtItsEnds)
+{
+    const int gate = AddByAddress("Gate", "127.0.9.70");
+    ASSERT_GT(gate, 0);
+    // Each name goes in key by key; it is saved by "Save And Continue", by
+    // Enter in the name field, or by "OK" on a device being edited.
+    enum class Via { Continue, Enter, EditOk };
+    const struct
+    {
+        const char *typed;
+        const char *saved;
+        Via via;
+    } cases[] = {
+        { "Front Door", "Front Door", Via::Continue },
+        { "  Front Door  ", "Front Door", Via::Continue },
+        { "Car Park 2 ", "Car Park 2", Via::Enter },
+        { "Front Door  ", "Front Door", Via::EditOk },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int device = c.via == Via::EditOk ? gate : -1;
+        const QString address = QStringLiteral("127.0.9.%1").arg(71 + n++);
+        QLineEdit *name = Field("DeviceName");
+        auto type = [&] {
+            name->selectAll();
+            QTest::keyClicks(name, QString::fromLatin1(c.typed));
+            if (device == -1)
+                QTest::keyClicks(Field("IPorDomain"), address);
+        };
+        Open(device);
+        int stored = 0;
+        if (c.via == Via::Continue) {
+            type();
+            EXPECT_EQ(Save(), "");
+            stored = DeviceAt(address);
+        } else if (c.via == Via::Enter) {
+            // The modal run shows the dialog afresh, so the typing goes inside it.
+            dlg->hide();
+            EXPECT_EQ(Exec([&] {
+                type();
+                QTest::keyClick(name, Qt::Key_Return);
+            }),
+                QDialog::Accepted);
+            EXPECT_EQ(TakeToast(), "");
+            stored = DeviceAt(address);
+        } else {
+            type();
+            QTest::mouseClick(dlg->acceptButton(), Qt::LeftButton);
+            EXPECT_EQ(TakeToast(), "");
+            stored = device;
+        }
+        ASSERT_GT(stored, 0);
+        EXPECT_EQ(Text(Read(stored).Name, sizeof(Tesra_DeviceInfo::Name)).toStdString(), c.saved);
+        if (stored != gate)
+            EXPECT_GE(facade->removeDevice(stored), 0);
+    }
+}
+
+TEST_F(DeviceEdit, NameRefusesNineCharactersAndPutsBackTheTextTypedBefore)
 {
     Open(-1);
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
     QLineEdit *name = Field("DeviceName");
-    QTest::keyClicks(name, " Cam ");
-    EXPECT_EQ(name->text(), "Cam");
+    name->setFocus();
+    // Blanks at the start go at once, one at the end stays while typing.
+    QTest::keyClicks(name, "  ");
+    EXPECT_EQ(name->text(), "");
+    QTest::keyClicks(name, "Front ");
+    EXPECT_EQ(name->text(), "Front ");
     for (const QChar c : QStringLiteral("?\\/*\"<>|'")) {
         SCOPED_TRACE(c.toLatin1());
         QTest::keyClicks(name, QString(c));
         EXPECT_EQ(TakeToast(), "Device name can't contains ?\\/*\"<>|'");
-        EXPECT_EQ(name->text(), "Cam");
+        EXPECT_EQ(name->text(), "Front ");
     }
+    QTest::keyClicks(name, "Door");
+    EXPECT_EQ(name->text(), "Front Door");
+    // A blank typed before the first word goes at once; the cursor stays
+    // at the start.
+    QTest::keyClick(name, Qt::Key_Home);
+    QTest::keyClicks(name, " ");
+    EXPECT_EQ(name->text(), "Front Door");
+    EXPECT_EQ(name->cursorPosition(), 0);
+    // Leaving the field takes the name: the blank at its end goes.
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, " ");
+    EXPECT_EQ(name->text(), "Front Door ");
+    Field("IPorDomain")->setFocus();
+    EXPECT_EQ(name->text(), "Front Door");
+    EXPECT_EQ(TakeToast(), "");
 }
 
 TEST_F(DeviceEdit, TextsMustFitTheirRecordFields)
