@@ -220,8 +220,9 @@ void HideElements(std::string &text)
             ++nameEnd;
         }
         const std::string name = text.substr(at + 1, nameEnd - at - 1);
-        const size_t colon = name.rfind(':');
-        if (!CLogRedaction::IsSecretName(colon == std::string::npos ? name : name.substr(colon + 1))) {
+        const std::string local = name.substr(name.rfind(':') + 1);
+        // "<p>" is a paragraph of a page, not a password.
+        if (local == "p" || local == "P" || !CLogRedaction::IsSecretName(local)) {
             continue;
         }
         // The end of the start tag, past quoted attribute values.

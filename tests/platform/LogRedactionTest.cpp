@@ -115,6 +115,7 @@ TEST(LogRedaction, LinesLoseTheSecretsOfEveryAddressParameterAndHeaderInThem)
             "<wsse:Username>admin</wsse:Username><wsse:Password Type=\"x#PasswordText\">***</wsse:Password>" },
         { "<auth:Token>t</auth:Token><Password/><tt:Name>a</tt:Name>",
             "<auth:Token>***</auth:Token><Password/><tt:Name>a</tt:Name>" },
+        { "<html><body><p>Unauthorized</p></body></html>", "<html><body><p>Unauthorized</p></body></html>" },
         // Ordinary words that hold a short secret name stay.
         { "inside=1 p=2 ap=3 sid=4 side: 5", "inside=1 p=*** ap=3 sid=*** side: 5" },
         { "set api[key]=k (token)=t a(pass)=p", "set api[key]=*** (token)=*** a(pass)=***" },
