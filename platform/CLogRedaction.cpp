@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -72,39 +73,184 @@ size_t AuthorityStart(const std::string &address)
     return at;
 }
 
-// Hides the values of secret parameters from `from` on: a parameter begins
-// after '?', '&' or ';' (and at `from` itself when atStart), its value after
-// its '=' and up to the next '&' or ';'.
-void HideParameters(std::string &text, size_t from, bool atStart)
+bool IsBlank(char c)
 {
-    size_t at = from;
-    bool begins = atStart;
-    while (at <= text.size()) {
-        if (!begins) {
-            at = text.find_first_of("?&;", at);
-            if (at == std::string::npos) {
-                return;
-            }
-            ++at;
-        }
-        begins = false;
-        const size_t equals = text.find_first_of("=?&;#/", at);
-        if (equals == std::string::npos || text[equals] != '=') {
-            continue;
-        }
-        const size_t end = std::min(text.find_first_of("&;", equals + 1), text.size());
-        if (CLogRedaction::IsSecretName(text.substr(at, equals - at))) {
-            text.replace(equals + 1, end - equals - 1, kHidden);
-            at = equals + 1 + sizeof(kHidden) - 1;
-        } else {
-            at = end;
-        }
-    }
+    return c == ' ' || c == '\t';
 }
 
 bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return IsBlank(c) || c == '\r' || c == '\n';
+}
+
+bool IsQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+// Where a name read back from its '=' or ':' begins: after one of these. In
+// an address a name runs from the start of its parameter ("api[key]",
+// "a(token)"); in a line also from an opening bracket or other markup.
+bool EndsName(char c, bool line)
+{
+    if (c == '\0') {
+        return false;
+    }
+    return std::strchr("?&;#/=", c) != nullptr || (line && (IsSpace(c) || std::strchr("\"':@<>,({[|", c) != nullptr));
+}
+
+// Whether the name at `start` is that of a tag or its prefix ("<wsse:",
+// "</wsse:"), whose ':' begins no value.
+bool IsTagName(const std::string &text, size_t start)
+{
+    return (start >= 1 && text[start - 1] == '<') || (start >= 2 && text[start - 1] == '/' && text[start - 2] == '<');
+}
+
+// The end of the line `at` is in.
+size_t LineEnd(const std::string &text, size_t at)
+{
+    return std::min(text.find_first_of("\r\n", at), text.size());
+}
+
+// The closing quote of a quoted value that opens at `open`, past quotes a
+// backslash escapes; the end of the line when there is none.
+size_t ClosingQuote(const std::string &text, size_t open)
+{
+    const size_t lineEnd = LineEnd(text, open);
+    for (size_t at = open + 1; at < lineEnd; ++at) {
+        if (text[at] == '\\') {
+            ++at;
+        } else if (text[at] == text[open]) {
+            return at;
+        }
+    }
+    return lineEnd;
+}
+
+// Hides the values of secret names from `from` on, each to its real end.
+// A name stands before '=' (in a line also before ':'), read back to the
+// first character that ends a name, or between quotes ("name": value), so
+// it is found wherever it stands: a query, a fragment, ';' parameters, after
+// a '?' inside another value, a line. In an address a value runs to the
+// next '&' or ';'. In a line:
+// - name=value, name = value: a quoted value to its closing quote, else to
+//   a blank, a quote, '&', ';', '<' or '>';
+// - "name": value (also "name"=value): a quoted value to its closing quote,
+//   else to a blank, ',', '}' or ']';
+// - name: value, name:value (a header): to the end of the line, or of the
+//   quotes the header stands in; nothing when the line ends first.
+void HideValues(std::string &text, size_t from, bool line)
+{
+    for (size_t at = from; at < text.size(); ++at) {
+        const char separator = text[at];
+        if (separator != '=' && !(line && separator == ':')) {
+            continue;
+        }
+        size_t nameEnd = at;
+        while (line && nameEnd > from && IsBlank(text[nameEnd - 1])) {
+            --nameEnd;
+        }
+        bool quotedName = false;
+        size_t nameStart = nameEnd;
+        if (line && nameEnd > from + 1 && IsQuote(text[nameEnd - 1])) {
+            const size_t open = text.rfind(text[nameEnd - 1], nameEnd - 2);
+            if (open == std::string::npos || open < from) {
+                continue;
+            }
+            quotedName = true;
+            nameStart = open + 1;
+            --nameEnd;
+        } else {
+            while (nameStart > from && !EndsName(text[nameStart - 1], line)) {
+                --nameStart;
+            }
+        }
+        if (nameStart == nameEnd || (separator == ':' && !quotedName && IsTagName(text, nameStart))
+            || !CLogRedaction::IsSecretName(text.substr(nameStart, nameEnd - nameStart))) {
+            continue;
+        }
+        size_t value = at + 1;
+        size_t end = 0;
+        if (!line) {
+            end = std::min(text.find_first_of("&;", value), text.size());
+        } else {
+            while (value < text.size() && IsBlank(text[value])) {
+                ++value;
+            }
+            const bool quotedValue = value < text.size() && IsQuote(text[value]);
+            if (quotedValue && (quotedName || separator == '=')) {
+                end = ClosingQuote(text, value);
+                ++value;
+            } else if (quotedName) {
+                end = std::min(text.find_first_of(" \t\r\n,}]", value), text.size());
+            } else if (separator == '=') {
+                end = std::min(text.find_first_of(" \t\r\n\"'&;<>", value), text.size());
+            } else {
+                end = LineEnd(text, value);
+                if (end == value) {
+                    continue;
+                }
+                const char quote = nameStart > 0 ? text[nameStart - 1] : '\0';
+                if (IsQuote(quote)) {
+                    const size_t close = text.rfind(quote, end - 1);
+                    end = close != std::string::npos && close >= value ? close : end;
+                }
+            }
+        }
+        text.replace(value, end - value, kHidden);
+        at = value + sizeof(kHidden) - 2;
+    }
+}
+
+bool IsTagChar(char c)
+{
+    return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+// Hides the text of elements of a secret name ("<wsse:Password ...>"), up
+// to the next markup; an empty or blank one stays.
+void HideElements(std::string &text)
+{
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        if (at + 1 >= text.size() || !(isalpha(static_cast<unsigned char>(text[at + 1])) || text[at + 1] == '_')) {
+            continue;
+        }
+        size_t nameEnd = at + 1;
+        while (nameEnd < text.size() && IsTagChar(text[nameEnd])) {
+            ++nameEnd;
+        }
+        const std::string name = text.substr(at + 1, nameEnd - at - 1);
+        const std::string local = name.substr(name.rfind(':') + 1);
+        // "<p>" is a paragraph of a page, not a password.
+        if (local == "p" || local == "P" || !CLogRedaction::IsSecretName(local)) {
+            continue;
+        }
+        // The end of the start tag, past quoted attribute values.
+        size_t close = nameEnd;
+        char quote = '\0';
+        for (; close < text.size(); ++close) {
+            const char c = text[close];
+            if (quote != '\0') {
+                quote = c == quote ? '\0' : quote;
+            } else if (IsQuote(c)) {
+                quote = c;
+            } else if (c == '>' || c == '<') {
+                break;
+            }
+        }
+        if (close >= text.size() || text[close] != '>' || text[close - 1] == '/') {
+            continue;
+        }
+        const size_t contentEnd = std::min(text.find('<', close + 1), text.size());
+        bool blank = true;
+        for (size_t i = close + 1; i < contentEnd && blank; ++i) {
+            blank = IsSpace(text[i]);
+        }
+        if (!blank) {
+            text.replace(close + 1, contentEnd - close - 1, kHidden);
+        }
+        at = close;
+    }
 }
 
 } // namespace
@@ -112,10 +258,14 @@ bool IsSpace(char c)
 bool CLogRedaction::IsSecretName(const std::string &name)
 {
     const std::string plain = Plain(name);
-    if (plain == "pw") {
-        return true;
+    // Short names only whole: "sid" is also in "inside".
+    for (const char *whole : { "p", "pw", "sid" }) {
+        if (plain == whole) {
+            return true;
+        }
     }
-    for (const char *part : { "pass", "pwd", "token", "secret", "auth", "key", "signature", "credential" }) {
+    for (const char *part :
+        { "pass", "pwd", "token", "secret", "auth", "key", "signature", "credential", "session", "sessid", "cookie" }) {
         if (plain.find(part) != std::string::npos) {
             return true;
         }
@@ -147,22 +297,22 @@ std::string CLogRedaction::Address(const std::string &address)
         rest = std::string("/") + kHidden;
     }
     std::string redacted = address.substr(0, start) + userInfo + authority + rest;
-    HideParameters(redacted, start, false);
+    HideValues(redacted, start, false);
     return redacted;
 }
 
 std::string CLogRedaction::Line(const std::string &line)
 {
+    // Addresses first, word by word (words end at blanks, quotes and angle
+    // brackets, which are kept as they are).
     std::string out;
     size_t at = 0;
     while (at < line.size()) {
-        // Words end at blanks and quotes; those are kept as they are.
         const size_t end = std::min(line.find_first_of(" \t\r\n'\"<>", at), line.size());
         if (end == at) {
             out += line[at++];
             continue;
         }
-        const size_t wordStart = at;
         std::string word = line.substr(at, end - at);
         at = end;
         const size_t marker = word.find(":/");
@@ -173,23 +323,10 @@ std::string CLogRedaction::Line(const std::string &line)
         } else if (word.find('@') != std::string::npos) {
             word = Address(word);
         }
-        HideParameters(word, 0, true);
         out += word;
-        // A header of a secret name keeps its name alone: its value runs to
-        // the end of the line, or of the quotes the header stands in.
-        if (word.size() > 1 && word.back() == ':' && IsSecretName(word.substr(0, word.size() - 1))) {
-            const size_t value = line.find_first_not_of(" \t", at);
-            if (value != std::string::npos && !IsSpace(line[value])) {
-                size_t valueEnd = std::min(line.find_first_of("\r\n", value), line.size());
-                const char quote = wordStart > 0 ? line[wordStart - 1] : '\0';
-                if (quote == '\'' || quote == '"') {
-                    const size_t close = line.rfind(quote, valueEnd - 1);
-                    valueEnd = close != std::string::npos && close >= value ? close : valueEnd;
-                }
-                out += line.substr(at, value - at) + kHidden;
-                at = valueEnd;
-            }
-        }
     }
+    // Then every secret name in the line, wherever it stands.
+    HideElements(out);
+    HideValues(out, 0, true);
     return out;
 }

@@ -11,12 +11,18 @@
 //   first '/', '?' or '#'. An '@' further on may end user info whose
 //   password holds one of those unencoded: the rest and the port are hidden
 //   then ("rtsp://u:***/***").
-// - Values of query and ";name=value" parameters whose name (percent-decoded,
-//   any case) holds "pass", "pwd", "token", "secret", "auth", "key",
-//   "signature" or "credential", or is "pw": the value up to the next '&' or
-//   ';' goes. User names ("user=...") stay: they are no secret.
-// - In a line, every address in it, "name=value" words of such names, and
-//   the value of a header of such a name ("Authorization: ...").
+// - Values of names (percent-decoded, any case) that hold "pass", "pwd",
+//   "token", "secret", "auth", "key", "signature", "credential", "session",
+//   "sessid" or "cookie", or are "p", "pw" or "sid" whole (so "inside" is
+//   no secret), wherever they stand: query, fragment, ";name=value"
+//   parameters, after a '?' inside another value. In an address the value
+//   goes up to the next '&' or ';'. User names ("user=...") stay: they are
+//   no secret.
+// - In a line, every address in it, and the value of every such name to its
+//   real end: "name=value" and "name = value" (a quoted value to its closing
+//   quote), JSON's "name": "value", a header ("Authorization: ...",
+//   "Cookie:...") to the end of the line or of the quotes it stands in, and
+//   the text of an element ("<wsse:Password ...>***</wsse:Password>").
 #pragma once
 
 #include <string>

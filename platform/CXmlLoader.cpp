@@ -37,12 +37,25 @@ void stopReading(Reading *reading, const QString &why)
     XML_StopParser(reading->parser, XML_FALSE);
 }
 
-void XMLCALL onStart(void *user, const XML_Char *, const XML_Char **)
+// TinyXML takes a name only when it starts with a letter or "_" (any byte
+// past ASCII is a letter to it): "<:a>" is to it a node it does not know,
+// read up to its first ">", and an attribute so named fails it.
+bool startsAsTinyXmlName(const XML_Char *name)
+{
+    return name[0] != ':';
+}
+
+void XMLCALL onStart(void *user, const XML_Char *name, const XML_Char **attributes)
 {
     auto *reading = static_cast<Reading *>(user);
     if (++reading->depth > reading->base)
         reading->sawElement = true;
-    if (reading->depth - reading->base > CXmlLoader::kMaxDepth) {
+    bool named = startsAsTinyXmlName(name);
+    for (const XML_Char **attribute = attributes; named && *attribute; attribute += 2)
+        named = startsAsTinyXmlName(*attribute);
+    if (!named) {
+        stopReading(reading, QStringLiteral("a name starts with \":\""));
+    } else if (reading->depth - reading->base > CXmlLoader::kMaxDepth) {
         stopReading(reading, QStringLiteral("elements are nested deeper than %1").arg(CXmlLoader::kMaxDepth));
     } else if (XML_GetSpecifiedAttributeCount(reading->parser) / 2 > CXmlLoader::kMaxAttributes) {
         stopReading(reading, QStringLiteral("an element has more than %1 attributes").arg(CXmlLoader::kMaxAttributes));
@@ -85,15 +98,15 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The length of the blanks and byte order marks TinyXML skips before the
-// first markup.
-qsizetype leadingBlanks(const QByteArray &text)
+// Where the blanks from `from` on end, and the byte order marks among them
+// when boms: TinyXML skips those only where it reads UTF-8.
+qsizetype leadingBlanks(const QByteArray &text, qsizetype from = 0, bool boms = true)
 {
-    qsizetype at = 0;
+    qsizetype at = from;
     for (;;) {
         if (at < text.size() && isBlank(text.at(at))) {
             ++at;
-        } else if (QByteArrayView(text).sliced(at).startsWith("\xef\xbb\xbf")) {
+        } else if (boms && QByteArrayView(text).sliced(at).startsWith("\xef\xbb\xbf")) {
             at += 3;
         } else {
             return at;
@@ -130,7 +143,13 @@ struct Declaration
 // expat reads past the declaration. Its form is checked here, by the rules
 // TinyXML reads it by: each value runs to its own quote and never over
 // markup, since a quote that does not match would take the document with
-// it, and the declaration ends where TinyXML ends it.
+// it, and the declaration ends where TinyXML ends it. A value is refused
+// where TinyXML reads it otherwise than it stands or writes it back in a
+// form that does not load: a reference (TinyXML replaces it, drops the "&"
+// of one it does not know, and a broken character reference ends its whole
+// reading there without an error), a NUL (it ends the text for TinyXML), a
+// double quote (TinyXML writes every value between double quotes) and an
+// empty version (TinyXML writes no version then).
 bool readDeclaration(const QByteArray &text, CXmlLoader::Form form, Declaration *declaration, QString *why)
 {
     const qsizetype from = form == CXmlLoader::TinyXmlWritten ? leadingBlanks(text)
@@ -181,6 +200,15 @@ bool readDeclaration(const QByteArray &text, CXmlLoader::Form form, Declaration 
         const qsizetype markup = text.indexOf('<', at + 1);
         if (close < 0 || (markup >= 0 && markup < close))
             return broken(at, "a value of the XML declaration is not closed");
+        const QByteArrayView value = QByteArrayView(text).sliced(at + 1, close - at - 1);
+        if (const qsizetype ampersand = value.indexOf('&'); ampersand >= 0)
+            return broken(at + 1 + ampersand, "a reference in the XML declaration is not read");
+        if (const qsizetype nul = value.indexOf('\0'); nul >= 0)
+            return broken(at + 1 + nul, "a NUL in the XML declaration");
+        if (const qsizetype quoted = value.indexOf('"'); quoted >= 0)
+            return broken(at + 1 + quoted, "a double quote in a value of the XML declaration");
+        if (which == 0 && value.isEmpty())
+            return broken(at, "the XML declaration's version is empty");
         if (which == 1)
             declaration->encoding = text.mid(at + 1, close - at - 1);
         at = close + 1;
@@ -205,7 +233,7 @@ bool readsUtf8(const QByteArray &text, const Declaration &declaration, TiXmlEnco
 // Reads seen (text, as expat may read it) with expat: empty when it is
 // taken, else why not, at its place in text. The ranges of its processing
 // instructions go to instructions.
-QString check(const QByteArray &text, QByteArray seen, CXmlLoader::Form form, const Declaration &declaration,
+QString check(const QByteArray &text, QByteArray seen, CXmlLoader::Form form, const Declaration &declaration, bool utf8,
     QList<std::pair<qsizetype, qsizetype>> *instructions)
 {
     for (qsizetype at = declaration.from; at < declaration.end; ++at) {
@@ -220,9 +248,14 @@ QString check(const QByteArray &text, QByteArray seen, CXmlLoader::Form form, co
     if (written) {
         // A reference never changes where markup starts or ends (expat
         // refuses "<" in an attribute value, and TinyXML reads only digits
-        // after "&#"), so the check reads past every one.
-        seen.replace('&', '_');
-        start = leadingBlanks(seen);
+        // after "&#"), so the check reads past every one. It reads a
+        // character that is no part of a name or markup in its place: where
+        // "&" starts or is part of a name, TinyXML reads no element there
+        // ("<&a>" is to it a node it does not know) or fails.
+        seen.replace('&', '#');
+        // Past the declaration, TinyXML skips byte order marks only where
+        // it reads UTF-8; elsewhere it stops at one quietly.
+        start = leadingBlanks(seen, declaration.end, utf8);
         if (QByteArrayView(seen).sliced(start).startsWith("<!DOCTYPE"))
             return placeText(text, start, QStringLiteral("a document type declaration is not read"));
         // TinyXML reads every element at the top, not only the first. One
@@ -317,7 +350,7 @@ bool CXmlLoader::Parse(
         }
     }
     QList<std::pair<qsizetype, qsizetype>> instructions;
-    why = check(parsed, seen, form, declaration, &instructions);
+    why = check(parsed, seen, form, declaration, readsUtf8(parsed, declaration, encoding), &instructions);
     if (!why.isEmpty())
         return refuse(document, error, why);
     for (const auto &range : std::as_const(instructions)) {

@@ -53,6 +53,21 @@ TEST(LogRedaction, AddressesLoseTheirUserInfoAndSecretParameters)
         { "rtsp://127.0.0.2/ch0?password=&token", "rtsp://127.0.0.2/ch0?password=***&token" },
         // Both at once.
         { "rtsp:/admin:pw@127.0.0.2/ch0?user=admin&password=pw", "rtsp:/***@127.0.0.2/ch0?user=admin&password=***" },
+        // In the fragment, and after a '?' inside another value.
+        { "http://127.0.0.2/a#token=t", "http://127.0.0.2/a#token=***" },
+        { "http://127.0.0.2/a?a=1#access_token=t&b=2", "http://127.0.0.2/a?a=1#access_token=***&b=2" },
+        { "http://127.0.0.2/a#password=Lantern-42", "http://127.0.0.2/a#password=***" },
+        { "http://127.0.0.2/p;x=1?token=t", "http://127.0.0.2/p;x=1?token=***" },
+        { "http://127.0.0.2/a?next=/q?token=t&n=1", "http://127.0.0.2/a?next=/q?token=***&n=1" },
+        // A value runs to its real end, past '?', '#' and '/'.
+        { "http://127.0.0.2/a?token=t?u#v/w&n=1", "http://127.0.0.2/a?token=***&n=1" },
+        // Short names count whole only.
+        { "http://127.0.0.2/a?p=1&session=s&sid=3&PHPSESSID=4",
+            "http://127.0.0.2/a?p=***&session=***&sid=***&PHPSESSID=***" },
+        { "http://127.0.0.2/a?inside=1&ap=2&side=3&pid=4", "http://127.0.0.2/a?inside=1&ap=2&side=3&pid=4" },
+        // Names of other characters.
+        { "http://127.0.0.2/a?api[key]=k&a(token)=t&pass+word=p",
+            "http://127.0.0.2/a?api[key]=***&a(token)=***&pass+word=***" },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.logged, CLogRedaction::Address(c.address)) << c.address;
@@ -80,6 +95,30 @@ TEST(LogRedaction, LinesLoseTheSecretsOfEveryAddressParameterAndHeaderInThem)
         { "Proxy-Authorization:   Digest username=\"a\", response=\"r\"\r\nCSeq: 3",
             "Proxy-Authorization:   ***\r\nCSeq: 3" },
         { "Location: rtsp://127.0.0.2/x", "Location: rtsp://127.0.0.2/x" },
+        // Parameters in a value that runs on past '?'.
+        { "url=/q?token=t next", "url=/q?token=*** next" },
+        { "GET /p;x=1?token=t HTTP/1.1", "GET /p;x=1?token=*** HTTP/1.1" },
+        { "open /a#token=t and /b?a=1#access_token=u", "open /a#token=*** and /b?a=1#access_token=***" },
+        // Headers with or without a blank after the colon, to the line's end.
+        { "Authorization:Basic YWRtaW46cHc=\r\nCSeq: 3", "Authorization:***\r\nCSeq: 3" },
+        { "Cookie: a=1; sid=2\nSet-Cookie:id=3; Path=/", "Cookie: ***\nSet-Cookie:***" },
+        { "password:Lantern 42", "password:***" },
+        // Quoted and spaced values to their real end.
+        { "set password=\"Lantern 42\" user=admin", "set password=\"***\" user=admin" },
+        { "set password = Lantern-42 user=admin", "set password = *** user=admin" },
+        { "Digest username=\"a\", password='p w', realm=\"r\"", "Digest username=\"a\", password='***', realm=\"r\"" },
+        // JSON and XML.
+        { "{\"Authorization\": \"Basic YWRtaW46cHc=\", \"user\": \"admin\"}",
+            "{\"Authorization\": \"***\", \"user\": \"admin\"}" },
+        { "{\"token\":\"a\\\"b c\",\"pin\":7,\"key\":1234}", "{\"token\":\"***\",\"pin\":7,\"key\":***}" },
+        { "<wsse:Username>admin</wsse:Username><wsse:Password Type=\"x#PasswordText\">Lantern 42</wsse:Password>",
+            "<wsse:Username>admin</wsse:Username><wsse:Password Type=\"x#PasswordText\">***</wsse:Password>" },
+        { "<auth:Token>t</auth:Token><Password/><tt:Name>a</tt:Name>",
+            "<auth:Token>***</auth:Token><Password/><tt:Name>a</tt:Name>" },
+        { "<html><body><p>Unauthorized</p></body></html>", "<html><body><p>Unauthorized</p></body></html>" },
+        // Ordinary words that hold a short secret name stay.
+        { "inside=1 p=2 ap=3 sid=4 side: 5", "inside=1 p=*** ap=3 sid=*** side: 5" },
+        { "set api[key]=k (token)=t a(pass)=p", "set api[key]=*** (token)=*** a(pass)=***" },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.logged, CLogRedaction::Line(c.line)) << c.line;

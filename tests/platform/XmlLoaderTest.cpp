@@ -161,6 +161,101 @@ TEST(XmlLoader, OrdinaryDocumentsLoadAsTinyXmlReadsThem)
     EXPECT_EQ(count, 200000);
 }
 
+// What TinyXML reads otherwise than expat, or writes back in a form that
+// does not load, is refused: a reference in the declaration (TinyXML
+// replaced it, or on a broken one kept the declaration alone with no
+// error), a NUL there (it ends TinyXML's text), a double quote or an empty
+// version (written back as "version="1"0"" and as no version), a name that
+// starts with ":" or "&" (to TinyXML a node it does not know), and a byte
+// order mark where TinyXML, reading byte by byte, stops at it quietly.
+TEST(XmlLoader, WhatTinyXmlReadsOtherwiseIsRefused)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray text;
+        CXmlLoader::Form form;
+        TiXmlEncoding encoding;
+        const char *error;
+    } cases[] = {
+        { "a broken character reference in the declaration", "<?xml version=\"1.0&#\"?>\n<r><a/></r>",
+            CXmlLoader::Strict, TIXML_ENCODING_UTF8,
+            "line 1, column 19: a reference in the XML declaration is not read" },
+        { "an entity in the declaration", "<?xml version=\"1&lt;0\"?>\n<r/>", CXmlLoader::TinyXmlWritten,
+            TIXML_ENCODING_UTF8, "line 1, column 17: a reference in the XML declaration is not read" },
+        { "an unknown entity in the declaration", "<?xml version=\"1.0\" encoding='UTF-8&x;'?><r/>", CXmlLoader::Strict,
+            TIXML_DEFAULT_ENCODING, "line 1, column 36: a reference in the XML declaration is not read" },
+        { "a NUL in the declaration", QByteArray("<?xml version=\"1.0\0\"?>\n<r/>", 27), CXmlLoader::Strict,
+            TIXML_ENCODING_UTF8, "line 1, column 19: a NUL in the XML declaration" },
+        { "a double quote in the declaration", "<?xml version='1\"0'?>\n<r/>", CXmlLoader::TinyXmlWritten,
+            TIXML_ENCODING_UTF8, "line 1, column 17: a double quote in a value of the XML declaration" },
+        { "an empty version", "<?xml version=\"\" encoding=\"UTF-8\"?>\n<r/>", CXmlLoader::Strict, TIXML_ENCODING_UTF8,
+            "line 1, column 15: the XML declaration's version is empty" },
+        { "an element named from \":\"", "<:a><b/></:a>", CXmlLoader::Strict, TIXML_ENCODING_UTF8,
+            "line 1, column 1: a name starts with \":\"" },
+        { "an inner element named from \":\"", "<r>\n<:a/></r>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
+            "line 2, column 1: a name starts with \":\"" },
+        { "an attribute named from \":\"", "<r :a=\"1\"/>", CXmlLoader::Strict, TIXML_ENCODING_UTF8,
+            "line 1, column 1: a name starts with \":\"" },
+        { "an element named from \"&\"", "<&a><b/></&a>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
+            "line 1, column 2: not well-formed (invalid token)" },
+        { "a later element named from \"&\"", "<r/>\n<&a/>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
+            "line 2, column 2: not well-formed (invalid token)" },
+        { "a byte order mark after a declaration of another code page",
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\xef\xbb\xbf<r/>", CXmlLoader::TinyXmlWritten,
+            TIXML_DEFAULT_ENCODING, "line 1, column 44: text outside the root element" },
+        { "a byte order mark after a declaration, read byte by byte", "<?xml version=\"1.0\"?>\n\xef\xbb\xbf<r/>",
+            CXmlLoader::TinyXmlWritten, TIXML_ENCODING_LEGACY, "line 2, column 1: text outside the root element" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TiXmlDocument document;
+        QString error;
+        EXPECT_FALSE(CXmlLoader::Parse(&document, c.text, c.form, &error, c.encoding));
+        EXPECT_EQ(error.toStdString(), c.error);
+        EXPECT_EQ(document.FirstChild(), nullptr);
+    }
+}
+
+// Whatever loads prints to a text that loads again and prints the same, in
+// the form it loaded in.
+TEST(XmlLoader, WhatLoadsSavesToWhatLoadsAgain)
+{
+    const struct
+    {
+        QByteArray text;
+        CXmlLoader::Form form;
+        TiXmlEncoding encoding;
+    } cases[] = {
+        { "<?xml version='1.0' encoding='UTF-8' standalone='yes'?><r a=\"1\"><b/></r>", CXmlLoader::Strict,
+            TIXML_ENCODING_UTF8 },
+        { "<?xml version=\"1'0\" encoding=\"\"?><r><b/></r>", CXmlLoader::Strict, TIXML_ENCODING_UTF8 },
+        { "<?xml version=\"1>0\"?><r><b/></r>", CXmlLoader::Strict, TIXML_ENCODING_UTF8 },
+        { "<?xml encoding=\"UTF-8\" version=\"1.0\"?><r><b/></r>", CXmlLoader::Strict, TIXML_ENCODING_UTF8 },
+        { "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\xef\xbb\xbf<r><b/></r>", CXmlLoader::TinyXmlWritten,
+            TIXML_ENCODING_UTF8 },
+        { "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\xef\xbb\xbf<r><b/></r>",
+            CXmlLoader::TinyXmlWritten, TIXML_DEFAULT_ENCODING },
+        { "<?xml version=\"1.0\"?><r a=\"&#x1;&amp;\"><_b/></r>\n<s/>", CXmlLoader::TinyXmlWritten,
+            TIXML_DEFAULT_ENCODING },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.constData());
+        TiXmlDocument document;
+        QString error;
+        ASSERT_TRUE(CXmlLoader::Parse(&document, c.text, c.form, &error, c.encoding)) << error.toStdString();
+        ASSERT_NE(document.RootElement(), nullptr);
+        EXPECT_STREQ(document.RootElement()->Value(), "r");
+        EXPECT_NE(document.RootElement()->FirstChildElement(), nullptr);
+        const std::string printed = Printed(document);
+        TiXmlDocument again;
+        ASSERT_TRUE(CXmlLoader::Parse(&again, QByteArray::fromStdString(printed), c.form, &error, c.encoding))
+            << error.toStdString() << "\n"
+            << printed;
+        EXPECT_EQ(Printed(again), printed);
+    }
+}
+
 // TinyXML steps over as many bytes as a sequence's first byte announces: a
 // broken one would hide markup from the check, or the check's markup from
 // TinyXML. Both read it as U+FFFD, unless TinyXML reads byte by byte.

@@ -155,6 +155,14 @@ TEST_F(MapFileTest, FileThatDoesNotParseWholeIsRefusedAndKept)
         { "a NUL after the root", whole + QByteArray(1, '\0') + "<x/>", "line 8" },
         { "a document type", "<!DOCTYPE MapInfo [<!ENTITY x \"y\">]>\n" + body, "line 1" },
         { "an undeclared entity", QByteArray(whole).replace("Site", "S&nbsp;"), "line 4" },
+        // TinyXML kept the declaration alone, or wrote it back in a form
+        // that does not load.
+        { "a broken reference in the declaration", "<?xml version=\"1.0&#\" ?>\n" + body, "line 1, column 19" },
+        { "an entity in the declaration", "<?xml version=\"1&lt;0\" ?>\n" + body, "line 1, column 17" },
+        { "a NUL in the declaration", QByteArray("<?xml version=\"1.0\0\" ?>\n", 24) + body, "line 1, column 19" },
+        { "a double quote in the declaration", "<?xml version='1\"0' ?>\n" + body, "line 1, column 17" },
+        { "an empty version", "<?xml version=\"\" encoding=\"UTF-8\" ?>\n" + body, "line 1, column 15" },
+        { "a name TinyXML does not read", QByteArray(whole).replace("<Maps>", "<Maps><:x/>"), "line 3, column 11" },
         { "empty", "", "line 1" },
     };
     for (const auto &c : cases) {
