@@ -337,7 +337,9 @@ TEST_F(SkedraProcess, RecordsTheScheduleAndAlarmsUntilStopped)
     // Nothing records any more: a grace in which a recording left running
     // would grow its file.
     const auto closed = filesBelow(disk);
-    EXPECT_EQ(closed.keys(), recorded);
+    // (A file too small to keep is removed as it closes.)
+    for (const QString &file : closed.keys())
+        EXPECT_TRUE(recorded.contains(file)) << file.toStdString() << " was started by the stop";
     QThread::msleep(1500);
     EXPECT_EQ(filesBelow(disk), closed);
     sim.Stop();
