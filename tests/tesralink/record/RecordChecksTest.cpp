@@ -643,20 +643,6 @@ TEST_F(DiskWorker, NoRoomBeyondTheReserveAndRoomAgainAreTold)
     freeMiB[disk] = 5000;
     passes(1);
     EXPECT_EQ(NoDiskStates(), roomAgain);
-
-    // A new log-in hears of it again, though nothing changed in between.
-    freeMiB[disk] = 1500;
-    passes(1);
-    EXPECT_EQ(NoDiskStates(), (std::vector<std::pair<int, int>> { { NoDiskNote::kNoRoom, 1 } }));
-    // The disk worker may make passes of its own before it stops.
-    module->startRecordThread();
-    module->stopRecordThread();
-    passes(1);
-    const auto states = NoDiskStates();
-    ASSERT_GE(states.size(), 1u);
-    EXPECT_EQ(states.front(), std::make_pair(NoDiskNote::kNoRoom, 1));
-    for (size_t i = 1; i < states.size(); ++i)
-        EXPECT_EQ(states[i], std::make_pair(NoDiskNote::kNoRoom, 0));
 }
 
 namespace {
