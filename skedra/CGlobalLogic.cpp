@@ -121,10 +121,13 @@ void CGlobalLogic::handleEvent(int type, int subType, intptr_t v1, intptr_t v2, 
         else if (subType == 3)
             Q_EMIT closeVideoByDeviceDisConnect(v1, int(v2), int(v3), int(v6));
         break;
-    case 3:
-        // A picture that could not be taken; Skedra has no use for the others.
-        if (subType == 2 && !v4)
+    case TESRA_EVENT_WINDOW:
+        // A picture that could not be taken, and the room to record in;
+        // Skedra has no use for the others.
+        if (subType == TESRA_WINDOW_CAPTURED && !v4)
             toast(tr("Capture Failed!"));
+        else if (subType == TESRA_WINDOW_RECORD_DISK_ROOM)
+            Q_EMIT recordDiskRoom(v3 == 0);
         break;
     case 7:
         if (subType == 0 || subType == 1) {
@@ -190,8 +193,8 @@ void CGlobalLogic::onAlarmInfo(Tesra_LogInfo record)
     qCDebug(lcSkedra).noquote() << "Skedra CGlobalLogic::onAlarmInfo " << record.DeviceID
                                 << fixedText(info.Address, sizeof info.Address) << record.Channel << alarmType
                                 << record.Extra;
-    // Recording is the record right's business.
-    if (getUserPower(kRecordRight) == 0)
+    // Recording is the record right's business, and over once all of it stopped.
+    if (getUserPower(kRecordRight) == 0 || m_recordingStopped)
         return;
     if (isAlarmStart(alarmType, record.Extra))
         startAlarmRecord(record.DeviceID, record.Channel, alarmType);
@@ -282,6 +285,7 @@ int CGlobalLogic::getDeviceInfo(long device, Tesra_DeviceInfo *info)
 
 int CGlobalLogic::stopAllRecord()
 {
+    m_recordingStopped = true;
     return Tesra_Client_StopAllRecord();
 }
 

@@ -3,11 +3,15 @@
 // and records by the weekly schedule by itself; deleting it shuts the
 // library down.
 //
-// Of the library's events it acts on five: device on/off line (reopens the
+// Of the library's events it acts on six: device on/off line (reopens the
 // windows closed when the device dropped), live video state (nothing),
 // video closed by a device drop (remembers the window), reboot results and
-// alarms (a toast; an alarm recording of the channel), and it shows the
+// alarms (a toast; an alarm recording of the channel), and the room of the
+// recording disks (recordDiskRoom, for the dialog to tell); it shows the
 // toasts of library texts and failed pictures.
+//
+// stopAllRecord is final: the library's schedule stops with it, and alarms
+// that arrive afterwards (while the program ends) start no recording.
 //
 // Alarm recording follows the shared alarm-start rule (isAlarmStart): an
 // alarm that starts records the channel from now minus AlarmGlobal/
@@ -73,6 +77,9 @@ Q_SIGNALS:
     void deviceConnected(long device);
     void deviceDisconected(long device);
     void updateDeviceDisconnectStatus(long device, int status);
+    // The library stopped recording because no disk has room beyond the
+    // reserve (false), or has room again (true); each change once.
+    void recordDiskRoom(bool room);
 
 public Q_SLOTS:
     void onUpdateDeviceStatus(long device, int status);
@@ -87,6 +94,8 @@ private:
     void handleEvent(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v6);
 
     static CGlobalLogic *s_instance;
+    // Set by stopAllRecord (GUI thread).
+    bool m_recordingStopped = false;
     QMutex m_sinkLock;
     std::function<void(const QString &)> m_toastSink;
 };

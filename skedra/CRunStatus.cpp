@@ -9,16 +9,22 @@
 
 namespace {
 const QString kKey = QStringLiteral("Skedra/RunStatus");
-}
+const QString kReasonKey = QStringLiteral("Skedra/NoRecordReason");
+} // namespace
 
 QString CRunStatus::settingsPath()
 {
     return CAppFolder::FilePath(QStringLiteral("config.ini"));
 }
 
-bool CRunStatus::write(const QString &path, int value)
+bool CRunStatus::write(const QString &path, int value, int reason)
 {
-    return CIniFile(path).SetInt(kKey, value);
+    return CIniFile(path).SetRaw({ { kKey, QString::number(value) }, { kReasonKey, QString::number(reason) } });
+}
+
+bool CRunStatus::writeReason(const QString &path, int reason)
+{
+    return CIniFile(path).SetInt(kReasonKey, reason);
 }
 
 int CRunStatus::read(const QString &path, int fallback)

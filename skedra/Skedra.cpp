@@ -12,6 +12,7 @@
 #include "core/UserFolder.h"
 #include "platform/CAutoStart.h"
 #include "platform/CIniFile.h"
+#include "platform/CVolumeList.h"
 #include "ui/CSkinManager.h"
 #include "ui/ScaledPixels.h"
 
@@ -33,6 +34,7 @@
 #include <QSystemTrayIcon>
 #include <QToolButton>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -48,9 +50,9 @@ QString fixedText(const char *field, size_t size)
     return QString::fromUtf8(field, int(qstrnlen(field, size)));
 }
 
-// The disks the logged-in user chose in Vistrel's "Disk Set" (Skedra/DiskNo
-// of the user's config.ini), as the library reads them to record on.
-QStringList chosenDisks()
+// The logged-in user's config.ini, where Vistrel's "Disk Set" keeps the
+// recording settings the library reads; empty without a user.
+QString userConfigPath()
 {
     Tesra_UserInfo user;
     std::memset(&user, 0, sizeof user);
@@ -58,11 +60,33 @@ QStringList chosenDisks()
     const QString folder
         = known ? userFolderPath(fixedText(user.Name, sizeof user.Name), user.AccountType == 1) : QString();
     std::memset(&user, 0, sizeof user);
-    if (folder.isEmpty())
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/config.ini");
+}
+
+// The disks the logged-in user chose in "Disk Set" (Skedra/DiskNo), as the
+// library reads them to record on.
+QStringList chosenDisks()
+{
+    const QString path = userConfigPath();
+    if (path.isEmpty())
         return QStringList();
-    return CIniFile(folder + QStringLiteral("/config.ini"))
-        .String(QStringLiteral("Skedra/DiskNo"))
-        .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return CIniFile(path).String(QStringLiteral("Skedra/DiskNo")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+// The reserve in GB the library keeps free on the chosen disks.
+int reserveGiB()
+{
+    const QString path = userConfigPath();
+    return path.isEmpty() ? 5 : CIniFile(path).Int(QStringLiteral("Skedra/DiskReserveSpace"), 5);
+}
+
+// No disk chosen: whether that is because "Disk Set" offers only the system
+// volume, which it never lets be chosen.
+bool onlySystemVolumeOffered()
+{
+    const QStringList volumes = CVolumeList::rootPaths();
+    return std::all_of(
+        volumes.begin(), volumes.end(), [](const QString &root) { return CVolumeList::isSystemVolume(root); });
 }
 
 } // namespace
@@ -138,6 +162,7 @@ Skedra::Skedra(QWidget *parent, Qt::WindowFlags)
     m_logo->move(0, 0);
 
     createTrayIcon();
+    connect(CGlobalLogic::Instance(), &CGlobalLogic::recordDiskRoom, this, &Skedra::onRecordDiskRoom);
     // The library records for these window slots; no widget shows them.
     for (int window = 0; window < kPlayWindows; ++window)
         CGlobalLogic::Instance()->createPlayWindow(window, 0, 0);
@@ -195,40 +220,76 @@ void Skedra::login()
 {
     const QString user = m_userEdit->text();
     const QString password = m_passwordEdit->text();
-    QString result = tr("Login Failed");
+    m_loginText = tr("Login Failed");
+    m_recordNote.clear();
     CGlobalLogic *facade = CGlobalLogic::Instance();
     if (facade->userLogin(user, password, 0, "") == 1) {
-        result = tr("Login Success");
+        m_loginText = tr("Login Success");
         if (facade->getUserPower(kRecordRight) == 0) {
-            result += QStringLiteral("(%1)").arg(tr("No Power"));
+            m_recordNote = QStringLiteral("(%1)").arg(tr("No Power"));
             m_loginState = LoginNoPower;
             CRunStatus::write(m_settingsPath, CRunStatus::NoPower);
         } else {
             m_loginState = LoginOk;
-            CRunStatus::write(m_settingsPath, CRunStatus::Running);
             // The library records the schedule only on a disk the user chose;
             // without one it would hold the streams and write nothing.
+            int reason = CRunStatus::Records;
             if (chosenDisks().isEmpty()) {
-                result += QStringLiteral("(%1)").arg(tr("No Disk"));
+                reason = onlySystemVolumeOffered() ? CRunStatus::OnlySystemVolume : CRunStatus::NoDiskChosen;
+                m_recordNote = QStringLiteral("(%1)").arg(tr("No Disk"));
                 qCWarning(lcSkedra).noquote()
                     << QStringLiteral("Skedra: no disk chosen in \"Disk Set\" for \"%1\" - nothing is recorded")
                            .arg(user);
                 CGlobalLogic::Instance()->toast(
                     tr("No disk is chosen in \"Disk Set\": nothing is recorded until one is chosen"));
             }
+            CRunStatus::write(m_settingsPath, CRunStatus::Running, reason);
         }
         // Only credentials that logged in are worth starting with next time.
         storeCredentials(user, password);
     } else {
         CRunStatus::write(m_settingsPath, CRunStatus::LoginFailed);
     }
-    setToolTipText(QStringLiteral("%1:%2").arg(tr("Vistrel-Skedra"), result));
+    showLoginState();
+}
+
+void Skedra::showLoginState()
+{
+    setToolTipText(QStringLiteral("%1:%2%3").arg(tr("Vistrel-Skedra"), m_loginText, m_recordNote));
+}
+
+void Skedra::onRecordDiskRoom(bool room)
+{
+    if (m_loginState != LoginOk)
+        return;
+    const QString user = m_userEdit->text();
+    if (room) {
+        m_recordNote.clear();
+        CRunStatus::writeReason(m_settingsPath, CRunStatus::Records);
+        qCInfo(lcSkedra).noquote()
+            << QStringLiteral("Skedra: a disk chosen in \"Disk Set\" for \"%1\" has room again - recording").arg(user);
+        CGlobalLogic::Instance()->toast(tr("A disk chosen in \"Disk Set\" has room again: recording goes on"));
+    } else {
+        const int reserve = reserveGiB();
+        m_recordNote = QStringLiteral("(%1)").arg(tr("No Room"));
+        CRunStatus::writeReason(m_settingsPath, CRunStatus::BelowReserve);
+        qCWarning(lcSkedra).noquote() << QStringLiteral("Skedra: the disks chosen in \"Disk Set\" for \"%1\" have less "
+                                                        "free room than the reserve of %2 GB - nothing is recorded")
+                                             .arg(user)
+                                             .arg(reserve);
+        CGlobalLogic::Instance()->toast(tr("The disks chosen in \"Disk Set\" have less free room than the reserve of "
+                                           "%1 GB: nothing is recorded until there is room")
+                                            .arg(reserve));
+    }
+    showLoginState();
 }
 
 void Skedra::reportLoginFailed()
 {
     CRunStatus::write(m_settingsPath, CRunStatus::LoginFailed);
-    setToolTipText(QStringLiteral("%1:%2").arg(tr("Vistrel-Skedra"), tr("Login Failed")));
+    m_loginText = tr("Login Failed");
+    m_recordNote.clear();
+    showLoginState();
 }
 
 void Skedra::storeCredentials(const QString &user, const QString &password)

@@ -75,6 +75,10 @@ public Q_SLOTS:
     void onExitSkedra();
     void onCloseAllWindows();
     void onIconActivated(int reason);
+    // The library stopped recording for lack of room beyond the reserve
+    // (false) or records again (true): the tool tip, a toast, the log and
+    // Skedra/NoRecordReason say so.
+    void onRecordDiskRoom(bool room);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -88,6 +92,8 @@ protected:
 private:
     void createTrayIcon();
     void setToolTipText(const QString &text);
+    // "Vistrel-Skedra:" with the log-in result and why nothing is recorded.
+    void showLoginState();
     void storeCredentials(const QString &user, const QString &password);
     // Stops the poll (waits up to 200 ms), then ends the event loop with code.
     void endEventLoop(int code);
@@ -109,6 +115,9 @@ private:
     QToolButton *m_cancel = nullptr;
     QFrame *m_logo = nullptr;
     QString m_toolTip;
+    QString m_loginText;
+    // "(No Power)", "(No Disk)", "(No Room)" or empty.
+    QString m_recordNote;
     QPoint m_dragOffset;
     int m_exitCode = -1;
 };

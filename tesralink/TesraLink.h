@@ -198,6 +198,11 @@ typedef void (*Tesra_MessageCallback)(
 #define TESRA_WINDOW_VIDEO_PICTURE 23 /* device, channel: a picture of the channel with its length */
 #define TESRA_WINDOW_PLATE_PICTURE 24 /* device, channel: a plate picture for the windows showing it */
 #define TESRA_WINDOW_PLAYBACK_RECORD_STOPPED 31 /* device, channel, window, result */
+/* Room for local recording by schedule and plan: state 1 when no recording
+ * disk has room beyond the reserve, so every such recording stopped and none
+ * starts; state 0 when a disk has room again and recording resumes. Each
+ * change is told once. */
+#define TESRA_WINDOW_RECORD_DISK_ROOM 32 /* 0, 0, state */
 
 /* TESRA_EVENT_CONFIG sub-types. */
 #define TESRA_CONFIG_READ 0 /* device, channel, command, record, length, result */
@@ -1003,6 +1008,9 @@ TESRA_API bool Tesra_Client_isSounding(int wnd);
 /* Four colour values (brightness, contrast, saturation, hue). */
 TESRA_API int Tesra_Client_GetColorInfo(int wnd, int *values);
 TESRA_API int Tesra_Client_SetColorInfo(int wnd, const int *values);
+/* Stops every plan, schedule, motion and alarm recording, and for good: the
+ * schedule and plan checks end first, so none starts again until the next
+ * log-in. Manual and device-alarm recordings go on. Returns 1. */
 TESRA_API int Tesra_Client_StopAllRecord(void);
 
 /* ---- device search, configuration, logs and upgrade */

@@ -301,6 +301,12 @@ int Tesra_Client_SetColorInfo(int wnd, const int *values)
 
 int Tesra_Client_StopAllRecord(void)
 {
+    // A schedule check still running would start its recordings again right
+    // after the stop: the checks end first, and the stop comes after any
+    // start they posted.
+    const auto center = CMessageCenter::Peek();
+    if (CLogicMdl *router = center ? center->LogicMdl() : nullptr)
+        router->StopRecordThread();
     CMonitorHandle::Instance()->StopAllRecord();
     return 1;
 }

@@ -79,7 +79,8 @@ constexpr int kPlanChannelWnds = 36;
 // false for a path that does not fit: it is refused rather than cut.
 bool PutPath(LogicMsg &message, int offset, const QString &path)
 {
-    const QByteArray bytes = path.toLocal8Bit();
+    // A name's bytes as they are, UTF-8 or not.
+    const QByteArray bytes = pathBytes(path);
     if (bytes.size() > 255)
         return false;
     char *text = message.Payload() + (offset - LogicMsg::kPayloadOffset);
@@ -91,7 +92,7 @@ bool PutPath(LogicMsg &message, int offset, const QString &path)
 QString MessageText(const LogicMsg &message, int offset)
 {
     const char *text = message.Payload() + (offset - LogicMsg::kPayloadOffset);
-    return QString::fromLocal8Bit(text, int(strnlen(text, 256)));
+    return pathFromBytes(QByteArray(text, int(strnlen(text, 256))));
 }
 
 // The file a record note names: below the channel's folder of the folder it
@@ -663,11 +664,25 @@ void CMonitorHandle::OnNotify(const LogicMsg &message)
     case MSG_NOTE_LIVE_RECORD_FILE:
         OnNotifyLocalRecordStop(message);
         break;
+    case MSG_NOTE_NO_DISK:
+        OnNoDisk(message);
+        break;
     default:
-        // Alarm-link tasks (none are kept), no disk, a lost connection
-        // without device and the spare notifications change nothing.
+        // Alarm-link tasks (none are kept), a lost connection without device
+        // and the spare notifications change nothing.
         break;
     }
+}
+
+void CMonitorHandle::OnNoDisk(const LogicMsg &message)
+{
+    // The disk worker says "no room" at every pass that finds it so; the
+    // host hears each change once.
+    const NoDiskNote note = NoDiskNote::From(message);
+    if (note.state == NoDiskNote::kNoRoom && note.changed)
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_DISK_ROOM, 0, 0, 1);
+    else if (note.state == NoDiskNote::kRoomAgain)
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_DISK_ROOM, 0, 0, 0);
 }
 
 void CMonitorHandle::OnOpenVideoResult(const LogicMsg &m)
@@ -842,8 +857,8 @@ void CMonitorHandle::SendManualRecord(int id, int deviceId, int channel, int win
 int CMonitorHandle::StartManualRecord(int window, const char *path)
 {
     const QString folder
-        = storagePath(path && *path ? QString::fromLocal8Bit(path) : CDataCenter::Instance()->GetRecordPath());
-    if (folder.toLocal8Bit().size() > 255)
+        = storagePath(path && *path ? pathFromBytes(QByteArray(path)) : CDataCenter::Instance()->GetRecordPath());
+    if (pathBytes(folder).size() > 255)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
     const auto center = CMessageCenter::Instance();
     if (window >= 0) {

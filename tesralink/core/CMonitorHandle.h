@@ -152,6 +152,9 @@ private:
     ~CMonitorHandle();
 
     void OnOpenVideoResult(const LogicMsg &message);
+    // Notification 12: no recording disk has room, or room again; event
+    // (3, TESRA_WINDOW_RECORD_DISK_ROOM) at each change.
+    void OnNoDisk(const LogicMsg &message);
     void OnDeviceState(int deviceId, int value, int failure);
     // Windows that wait for a log-in of the device that failed: reset, with
     // the events of a failed opening.

@@ -138,10 +138,14 @@ bool MakeRecordFolder(const char *path)
     const char *slash = std::strrchr(path, '/');
     if (!slash || slash == path)
         return true;
-    const QString folder = QString::fromUtf8(path, int(slash - path));
-    if (QFileInfo(folder).isDir())
-        return true;
-    return QDir().mkdir(folder);
+    // The name's bytes as they are: a folder name that is no UTF-8 stays itself.
+    const std::string folder(path, size_t(slash - path));
+    struct stat info
+    {
+    };
+    if (::stat(folder.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    return ::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
 // A "." after the first character, and "avi" somewhere after the first ".".

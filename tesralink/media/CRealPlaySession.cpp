@@ -43,7 +43,16 @@ QString DeviceName(const Tesra_DeviceInfo &device)
 
 bool MakeFolder(const QString &folder)
 {
-    return folder.isEmpty() || QDir().mkpath(folder);
+    return folder.isEmpty() || makeFolderChain(pathBytes(folder).constData());
+}
+
+// The folder of a recording below its record folder, and its file: false
+// when a level of either below the record folder is a link (one put in place
+// of a window or channel folder would lead the recording out of the record
+// folder), which fails the recording as one whose file cannot be made.
+bool RecordFolderReady(const QString &root, const QString &folder, const QString &file)
+{
+    return makeFolderBelow(root, folder) && !linkBelow(root, file);
 }
 
 QString NowName()
@@ -461,7 +470,6 @@ bool CRealPlaySession::StartKind(RecordKind kind, const QString &root, const QSt
     SessionRecordState &state = m_records[kind];
     state.rootPath = base + sub;
     const QString folder = recordChannelFolder(base, sub, m_channel, known ? DeviceName(device) : QString());
-    MakeFolder(folder);
     if (kind == RECORD_MANUAL)
         qCDebug(lcMedia) << "CRealPlaySession::StartRecord  Path" << folder;
 
@@ -472,11 +480,14 @@ bool CRealPlaySession::StartKind(RecordKind kind, const QString &root, const QSt
                                                         : QStringLiteral("%1.avi").arg(NowName());
     }
     const QString path = folder + QLatin1Char('/') + name;
-    const QByteArray path8 = path.toLocal8Bit();
+    const QByteArray path8 = pathBytes(path);
+    const bool folderReady = RecordFolderReady(base, folder, path);
+    if (!folderReady)
+        qCWarning(lcMedia).noquote() << "Recording refused, a link or no folder below its record folder:" << path;
 
     bool result = false;
     const auto channel = Channel();
-    if (channel) {
+    if (channel && folderReady) {
         if (kind == RECORD_MANUAL && device.Vendor == 7) {
             result = channel->StartDataRecord(m_streamHandle, path8.constData(), 0);
         } else {
@@ -624,11 +635,13 @@ bool CRealPlaySession::StartChannelDataRecord(
     Tesra_DeviceInfo device {};
     const bool known = ISessionHost::Current()->GetDevice(m_deviceId, &device);
     const QString folder = recordChannelFolder(root, QString(), m_channel, known ? DeviceName(device) : QString());
-    MakeFolder(folder);
+    const QString file = folder + QLatin1Char('/') + safeFileName(fileName);
+    if (!RecordFolderReady(root, folder, file))
+        return false;
     const auto channel = Channel();
     if (!channel)
         return false;
-    const QByteArray path = (folder + QLatin1Char('/') + safeFileName(fileName)).toLocal8Bit();
+    const QByteArray path = pathBytes(file);
     if (!channel->StartDataRecord(m_streamHandle, path.constData(), value))
         return false;
     state.running = true;
@@ -656,15 +669,19 @@ bool CRealPlaySession::startAviRecord(int value, const QString &rootPath)
         return false;
     SessionRecordState &state = m_records[RECORD_WINDOW];
     const QString folder = root + QStringLiteral("/%1").arg(m_wndNo + 1);
-    MakeFolder(folder);
     const QString name = QStringLiteral("%1.avi").arg(NowName());
+    if (!RecordFolderReady(root, folder, folder + QLatin1Char('/') + name)) {
+        qCWarning(lcMedia).noquote() << "Recording refused, a link or no folder in place of its window folder:"
+                                     << folder;
+        return false;
+    }
     Tesra_DeviceInfo device {};
     if (!ISessionHost::Current()->GetDevice(m_deviceId, &device))
         return false;
     const auto channel = Channel();
     if (!channel)
         return false;
-    const QByteArray path = (folder + QLatin1Char('/') + name).toLocal8Bit();
+    const QByteArray path = pathBytes(folder + QLatin1Char('/') + name);
     if (!channel->StartDataRecord(m_streamHandle, path.constData(), value))
         return false;
     state.running = true;

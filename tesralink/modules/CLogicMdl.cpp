@@ -131,6 +131,12 @@ void CLogicMdl::StartRecordThread()
         m_recordMdl->startRecordThread();
 }
 
+void CLogicMdl::StopRecordThread()
+{
+    if (m_recordMdl)
+        m_recordMdl->stopRecordThread();
+}
+
 bool CLogicMdl::IsLiveRecording(int deviceId, int channel) const
 {
     return m_monitorMdl && m_monitorMdl->IsLiveRecording(deviceId, channel);

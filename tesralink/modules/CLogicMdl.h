@@ -53,6 +53,9 @@ public:
     CConfigureMdl *ConfigureModule() const { return m_cfgMdl; }
     // Starts the record module's disk worker (after each log-in's load).
     void StartRecordThread();
+    // Ends the record module's disk and schedule workers until the next
+    // StartRecordThread (a stop of all recording); waits for them.
+    void StopRecordThread();
     // Whether the channel's class-0 live session records; any thread.
     bool IsLiveRecording(int deviceId, int channel) const;
     // Whether the playback session of that kind (0 file, 1 time span) records locally; any thread.

@@ -74,14 +74,15 @@ QString BaseFolder(const QString &folder, const QString &sub)
 QString MessageText(const LogicMsg &message, int offset)
 {
     const char *text = LogicText::At(message, offset);
-    return QString::fromLocal8Bit(text, int(strnlen(text, LogicField::kTextSize)));
+    // Paths travel as their bytes, UTF-8 or not.
+    return pathFromBytes(QByteArray(text, int(strnlen(text, LogicField::kTextSize))));
 }
 
 void PutText(LogicMsg &message, int offset, const QString &text)
 {
     char *field = LogicText::At(message, offset);
     std::memset(field, 0, LogicField::kTextSize);
-    QByteArray bytes = text.toLocal8Bit();
+    QByteArray bytes = pathBytes(text);
     // A longer text would not fit; the reader then finds no file by it.
     if (bytes.size() > LogicField::kTextSize - 1)
         return;
@@ -965,7 +966,7 @@ bool CMonitorMdl::HasRecordingDisk()
     // The disk worker's rule: a disk short of room takes no new recording
     // (it is not chosen, and the overwrite worker frees it first).
     for (const std::string &disk : store->RecordingDisks(clientType)) {
-        if (CRecordMdl::RoomOf(QString::fromStdString(disk), reserve).Roomy())
+        if (CRecordMdl::RoomOf(pathFromBytes(QByteArray::fromStdString(disk)), reserve).Roomy())
             return true;
     }
     return false;

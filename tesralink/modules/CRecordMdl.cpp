@@ -1,5 +1,6 @@
 #include "CRecordMdl.h"
 
+#include "LogicMsgViews.h"
 #include "stores/CDeviceInfoManager.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CSkedraManager.h"
@@ -11,6 +12,7 @@
 #include "util/CWriteLogThread.h"
 #include "util/IModuleHost.h"
 #include "util/LogCategories.h"
+#include "util/PathHelpers.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -52,6 +54,7 @@ void CRecordMdl::startRecordThread()
         QMutexLocker lock(&m_stopMutex);
         m_stop = false;
     }
+    m_forgetNoRoom = true;
     if (!m_diskThread->isRunning())
         m_diskThread->start(QThread::InheritPriority);
 }
@@ -155,6 +158,11 @@ int CRecordMdl::DiskPass()
     const auto store = CRecordSettingsStore::Instance();
     bool stopAll = false;
     bool noDisk = false;
+    bool roomAgain = false;
+    // A new log-in hears of a disk without room again.
+    if (m_forgetNoRoom.exchange(false))
+        m_noRoom = false;
+    const bool toldNoRoom = m_noRoom;
     bool startOverwrite = false;
     bool startRecord = false;
     bool overwrite = false;
@@ -183,7 +191,8 @@ int CRecordMdl::DiskPass()
             int smallFloor = kRoomyMarginMiB;
             for (const std::string &disk : disks) {
                 m_seenDisk = true;
-                const QString text = QString::fromStdString(disk);
+                // The folder's name byte for byte, also where it is no UTF-8.
+                const QString text = pathFromBytes(QByteArray::fromStdString(disk));
                 const DiskRoom room = RoomOf(text, reserve);
                 passValue = room.marginMiB;
                 passFloor = room.floorMiB;
@@ -205,6 +214,7 @@ int CRecordMdl::DiskPass()
                 store->SetRecordFolder(QString());
                 stopAll = true;
                 noDisk = true;
+                m_noRoom = true;
             }
             startOverwrite = overwrite && passValue <= passFloor;
             if (chosen.isEmpty()) {
@@ -216,14 +226,26 @@ int CRecordMdl::DiskPass()
                     startRecord = true;
                 }
                 store->SetDiskReady(true);
+                // Recording that stopped for lack of room can go on.
+                roomAgain = toldNoRoom;
+                m_noRoom = false;
             }
         }
     }
     // Live view, the dispatcher and new threads are reached with no lock held.
     if (stopAll)
         StopAllRecord();
-    if (noDisk)
-        NotifyNoDisk();
+    if (noDisk) {
+        if (!toldNoRoom)
+            qCWarning(lcModules).noquote()
+                << QStringLiteral("No recording disk has room beyond the reserve of %1 MiB: recording stopped")
+                       .arg(reserve);
+        NotifyNoDisk(NoDiskNote::kNoRoom, !toldNoRoom);
+    }
+    if (roomAgain) {
+        qCInfo(lcModules).noquote() << QStringLiteral("A recording disk has room again: recording goes on");
+        NotifyNoDisk(NoDiskNote::kRoomAgain, true);
+    }
     // A disk with room was chosen, but a recording (a manual one, into a
     // folder of the operator's) may still write to another disk of the list
     // that is short of room: that disk alone is freed, oldest files first.
@@ -340,7 +362,7 @@ void CRecordMdl::OverwriteProcess(void *user)
               .arg(disks.isEmpty() ? QStringLiteral("the recording disks") : disks.join(QLatin1String(", ")));
     qCWarning(lcModules).noquote() << text;
     CWriteLogThread::Instance()->WriteLog(text);
-    self->NotifyNoDisk();
+    self->NotifyNoDisk(NoDiskNote::kFull, true);
 }
 
 void CRecordMdl::StopAllRecord()
@@ -348,10 +370,11 @@ void CRecordMdl::StopAllRecord()
     IModuleHost::Current()->StopAllRecord();
 }
 
-void CRecordMdl::NotifyNoDisk()
+void CRecordMdl::NotifyNoDisk(int state, bool changed)
 {
     LogicQueueMsg note;
     note.msg.Id() = MSG_NOTE_NO_DISK;
+    NoDiskNote { state, changed ? 1 : 0 }.To(note.msg);
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
     note.source = MODULE_MONITOR;
     note.dest = MODULE_DISPATCHER;

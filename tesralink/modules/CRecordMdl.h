@@ -6,7 +6,10 @@
 // has live view start or stop recordings; the overwrite worker deletes the
 // oldest recordings once when space runs short and overwriting is allowed,
 // and when only the newest ones are left (which it never takes) reports the
-// disk full: an error log line and MSG_NOTE_NO_DISK.
+// disk full: an error log line and MSG_NOTE_NO_DISK. A disk pass that finds
+// no disk with room beyond the reserve stops every recording and posts
+// MSG_NOTE_NO_DISK; the first pass that chooses a folder after that posts it
+// with the state "room again", so the host hears of both changes.
 // It has no module number; its queue thread never runs.
 //
 // The workers share one stop flag and take no lock but the record settings'
@@ -33,7 +36,8 @@ public:
     explicit CRecordMdl(CProcessBase *parent);
     ~CRecordMdl() override;
 
-    // Clears the stop flag and starts the disk worker unless it runs.
+    // Clears the stop flag and starts the disk worker unless it runs; a disk
+    // without room is told to the host again.
     void startRecordThread();
     // Sets the stop flag and waits for the disk and record workers.
     void stopRecordThread();
@@ -77,8 +81,10 @@ public:
 
     // MSG_LIVE_STOP_ALL_RECORD through live view.
     void StopAllRecord();
-    // MSG_NOTE_NO_DISK for the dispatcher: no disk has room.
-    void NotifyNoDisk();
+    // MSG_NOTE_NO_DISK for the dispatcher (a NoDiskNote state): no disk has
+    // room, room again, or a full disk with nothing left to overwrite.
+    // changed: the first such note since the last change or log-in.
+    void NotifyNoDisk(int state, bool changed);
 
 private:
     static void CheckDiskProcess(void *user);
@@ -96,6 +102,12 @@ private:
     bool m_stop = false; // guarded by m_stopMutex
     // The disk worker's own: a disk was in the list.
     bool m_seenDisk = false;
+    // The disk worker's own: a pass found no disk with room beyond the
+    // reserve and no record folder was chosen since; the pass that chooses
+    // one tells the host that there is room again.
+    bool m_noRoom = false;
+    // Set by startRecordThread (a log-in): the next pass forgets m_noRoom.
+    std::atomic<bool> m_forgetNoRoom { false };
     // The disks the next overwrite step frees; empty: every recording disk.
     // Set by the disk pass only while the overwrite worker does not run, and
     // handed to it under m_overwriteMutex.

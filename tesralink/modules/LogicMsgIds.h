@@ -18,7 +18,7 @@ enum LogicMsgId : int32_t {
     MSG_NOTE_LAN_SEARCH_DONE = 9, // a LAN search ended
     MSG_NOTE_LIVE_RECORD_FILE = 10, // a live window's local recording file is finished
     MSG_NOTE_LIVE_SPARE_11 = 11, // live-view handle notification without effect
-    MSG_NOTE_NO_DISK = 12, // no disk left for recording
+    MSG_NOTE_NO_DISK = 12, // no disk left for recording, or room again (NoDiskNote)
     MSG_NOTE_CHANNEL_VOLUME = 13, // the volume level of a channel
     MSG_NOTE_DECODE_CHANNEL = 14, // a decode channel's status
     MSG_NOTE_CONFIG_READ = 16, // a configuration was read by command code

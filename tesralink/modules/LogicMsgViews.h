@@ -415,6 +415,28 @@ struct RecordFileNote
     }
 };
 
+// MSG_NOTE_NO_DISK from the record module: no recording disk has room
+// beyond the reserve (the disk worker's note, at every pass that finds it
+// so; `changed` on the first of them since a log-in or since there was
+// room), a disk has room again after that (once), or a full disk has nothing
+// left to overwrite.
+struct NoDiskNote
+{
+    static constexpr int32_t kNoRoom = 0;
+    static constexpr int32_t kRoomAgain = 1;
+    static constexpr int32_t kFull = 2;
+
+    int32_t state = kNoRoom;
+    int32_t changed = 0;
+
+    static NoDiskNote From(const LogicMsg &m) { return { m.At(20), m.At(24) }; }
+    void To(LogicMsg &m) const
+    {
+        m.At(20) = state;
+        m.At(24) = changed;
+    }
+};
+
 // ---------------------------------------------------------------- devices
 
 // MSG_NOTE_DEVICE_STATE, the login module's MSG_LOGIN_LOGOUT and the router's

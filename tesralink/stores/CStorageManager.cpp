@@ -6,6 +6,7 @@
 #include "CStoreSession.h"
 #include "util/AviRepair.h"
 #include "util/LogCategories.h"
+#include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
 
 #include <QDateTime>
@@ -338,6 +339,7 @@ int CStorageManager::recoverOpenRecordings()
     {
         qint64 id;
         QString path;
+        QString disk;
         uint32_t begin;
         uint32_t end;
     };
@@ -346,7 +348,8 @@ int CStorageManager::recoverOpenRecordings()
         QMutexLocker lock(&m_mutex);
         QMutexLocker sql(&m_connection->StatementLock());
         QSqlQuery q(db());
-        if (!q.exec(QStringLiteral("SELECT ID,FilePath,StartTime,EndTime,OpenBy FROM ManualRecord WHERE OpenBy<>0")))
+        if (!q.exec(QStringLiteral(
+                "SELECT ID,FilePath,StartTime,EndTime,OpenBy,FileDriver FROM ManualRecord WHERE OpenBy<>0")))
             return 0;
         const qint64 self = ::getpid();
         while (q.next()) {
@@ -355,17 +358,18 @@ int CStorageManager::recoverOpenRecordings()
             const qint64 owner = q.value(4).toLongLong();
             if (owner == self || ProcessRuns(owner))
                 continue;
-            left.push_back({ q.value(0).toLongLong(), q.value(1).toString(), uint32_t(q.value(2).toLongLong()),
-                uint32_t(q.value(3).toLongLong()) });
+            left.push_back({ q.value(0).toLongLong(), q.value(1).toString(), q.value(5).toString(),
+                uint32_t(q.value(2).toLongLong()), uint32_t(q.value(3).toLongLong()) });
         }
     }
     int closed = 0;
     for (const Left &row : left)
-        closed += closeLeftOpen(row.id, row.path, row.begin, row.end) ? 1 : 0;
+        closed += closeLeftOpen(row.id, row.path, row.disk, row.begin, row.end) ? 1 : 0;
     return closed;
 }
 
-bool CStorageManager::closeLeftOpen(qint64 id, const QString &path, uint32_t beginTime, uint32_t endTime)
+bool CStorageManager::closeLeftOpen(
+    qint64 id, const QString &path, const QString &disk, uint32_t beginTime, uint32_t endTime)
 {
     const auto drop = [&](const char *why) {
         qCWarning(lcStores).noquote() << "Unfinished recording dropped from the index," << why << path;
@@ -380,6 +384,12 @@ bool CStorageManager::closeLeftOpen(qint64 id, const QString &path, uint32_t beg
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isFile())
         return drop("its file is gone:");
+    // A link in place of a folder below the disk (a window folder replaced
+    // after a crash) leads elsewhere: nothing there is repaired or deleted.
+    // Without a disk, the file's window folder is checked.
+    const QString below = disk.isEmpty() ? QFileInfo(info.path()).path() : disk;
+    if (linkBelow(below, path))
+        return drop("it lies behind a link:");
     uint32_t end = std::max(endTime, beginTime);
     if (IsAvi(path)) {
         AviRepair::Result repaired;

@@ -137,7 +137,7 @@ private:
     int queryRecords(
         QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText, std::list<QString> *paths = nullptr);
     // Closes one open row; false when the row was dropped instead.
-    bool closeLeftOpen(qint64 id, const QString &path, uint32_t beginTime, uint32_t endTime);
+    bool closeLeftOpen(qint64 id, const QString &path, const QString &disk, uint32_t beginTime, uint32_t endTime);
     // The row's disk is among `disks`, or the record settings' when none are given.
     bool addRow(const RecordFileEntry *entry, const QString &path, qint64 openBy, const QStringList *disks = nullptr);
     // Runs an index statement whose one value is a file path.

@@ -1,10 +1,13 @@
 #include "CRecordClock.h"
 
+#include "PathHelpers.h"
+
 #include <QMutex>
 #include <QMutexLocker>
-#include <QStorageInfo>
 
 #include <ctime>
+
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -53,11 +56,14 @@ bool CRecordClock::DiskSpace(const QString &path, int64_t *freeBytes, int64_t *t
     if (source) {
         ok = source(path, &freeValue, &totalValue);
     } else if (!path.isEmpty()) {
-        const QStorageInfo info(path);
-        ok = info.isValid() && info.isReady();
+        // The folder's own bytes, also where its name is no UTF-8.
+        struct statvfs info
+        {
+        };
+        ok = ::statvfs(pathBytes(path).constData(), &info) == 0;
         if (ok) {
-            freeValue = info.bytesAvailable();
-            totalValue = info.bytesTotal();
+            freeValue = int64_t(info.f_bavail) * int64_t(info.f_frsize);
+            totalValue = int64_t(info.f_blocks) * int64_t(info.f_frsize);
         }
     }
     if (freeBytes)

@@ -3,10 +3,30 @@
 
 #include <QString>
 
-// Creates every missing folder of the path (UTF-8; "\" counts as "/"). True
-// when all levels exist afterwards; false when one could not be made or the
-// path is longer than 498 bytes. An absolute path starts at the root.
+// Creates every missing folder of the path (its bytes as they are; "\"
+// counts as "/"). True when all levels exist afterwards; false when one could
+// not be made or the path is longer than 498 bytes. An absolute path starts
+// at the root.
 bool makeFolderChain(const char *path);
+
+// File names are bytes. A path text holds the bytes of a name that are not
+// UTF-8 as lone low surrogates (U+DC80 to U+DCFF, one per byte), so a folder
+// named in a setting or by the system is found again byte for byte; UTF-8
+// names read and write as usual. pathBytes is what goes to the system.
+QString pathFromBytes(const QByteArray &bytes);
+QByteArray pathBytes(const QString &path);
+
+// Whether the path passes through a symbolic link below the folder: a level
+// after the folder's own (the path itself included) that is a link. A path
+// that does not lie below the folder counts as one. Levels not there yet
+// are no links.
+bool linkBelow(const QString &folder, const QString &path);
+
+// Makes the folder and every missing level of it below root (root itself as
+// makeFolderChain does), never through a link: false when a level below
+// root is a symbolic link or no folder, or cannot be made, or the folder
+// does not lie below root.
+bool makeFolderBelow(const QString &root, const QString &folder);
 
 // The text before the first ":", or the empty text when there is none
 // ("D:/Records/x.avi" gives "D").

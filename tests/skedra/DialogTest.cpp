@@ -14,6 +14,7 @@
 #include "core/UserFolder.h"
 #include "platform/CAutoStart.h"
 #include "platform/CIniFile.h"
+#include "platform/CVolumeList.h"
 #include "ui/CSkinManager.h"
 #include "ui/WhenShown.h"
 
@@ -150,6 +151,55 @@ TEST_F(SkedraDialogTest, LoginResultsGoToRunStatusTheToolTipAndTheStore)
         EXPECT_EQ(storedPassword(), QStringLiteral("pa ss"));
     }
     EXPECT_NE(CIniFile(configPath()).String(QStringLiteral("Skedra/Password")), QStringLiteral("pa ss"));
+}
+
+// Why a running Skedra records nothing goes next to its 5, for the record-plan
+// page: no disk chosen (and whether "Disk Set" offers only the system disk,
+// which it never lets be chosen), and, as the library tells it, chosen disks
+// below their reserve and room again, which the tool tip and a toast say too.
+TEST_F(SkedraDialogTest, WhyNothingIsRecordedGoesToTheToolTipAToastAndConfigIni)
+{
+    const auto reason = [&] { return CIniFile(configPath()).Int(QStringLiteral("Skedra/NoRecordReason"), -1); };
+    const qint64 gib = qint64(1) << 30;
+    const CVolumeList::Volume system { QStringLiteral("/"), 100 * gib, 50 * gib, true };
+    const CVolumeList::Volume other { QStringLiteral("/srv/"), 100 * gib, 50 * gib, false };
+    struct VolumesBack
+    {
+        ~VolumesBack() { CVolumeList::clearOverride(); }
+    } volumesBack;
+
+    chooseDisks("admin", QString());
+    CVolumeList::setOverride({ system });
+    logInAs("admin", "pw");
+    EXPECT_EQ(runStatus(), 5);
+    EXPECT_EQ(reason(), 2);
+    CVolumeList::setOverride({ system, other });
+    logInAs("admin", "pw");
+    EXPECT_EQ(reason(), 1);
+    EXPECT_EQ(dialog->toolTipText(), QStringLiteral("Vistrel-Skedra:Login Success(No Disk)"));
+
+    chooseDisks("admin", QStringLiteral("/srv/rec/"));
+    logInAs("admin", "pw");
+    EXPECT_EQ(reason(), 0);
+    toasts.clear();
+    dialog->onRecordDiskRoom(false);
+    EXPECT_EQ(runStatus(), 5);
+    EXPECT_EQ(reason(), 3);
+    EXPECT_EQ(dialog->toolTipText(), QStringLiteral("Vistrel-Skedra:Login Success(No Room)"));
+    EXPECT_EQ(toasts,
+        QStringList({ "The disks chosen in \"Disk Set\" have less free room than the reserve of 5 GB: nothing is "
+                      "recorded until there is room" }));
+    dialog->onRecordDiskRoom(true);
+    EXPECT_EQ(reason(), 0);
+    EXPECT_EQ(dialog->toolTipText(), QStringLiteral("Vistrel-Skedra:Login Success"));
+    EXPECT_EQ(toasts.size(), 2);
+    EXPECT_EQ(toasts.value(1), QStringLiteral("A disk chosen in \"Disk Set\" has room again: recording goes on"));
+
+    // A log-in without the record right records nothing for that reason alone.
+    dialog->onRecordDiskRoom(false);
+    logInAs("admin", "pw", 1, 0);
+    EXPECT_EQ(runStatus(), 4);
+    EXPECT_EQ(reason(), 0);
 }
 
 TEST_F(SkedraDialogTest, OkAfterAFailedOrPowerlessLoginLogsInAgainWithoutAsking)

@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,30 @@ TEST_F(SkedraTest, AlarmsStartAndStopRecordingByTheSharedRule)
             EXPECT_EQ(stops[0].args, std::vector<long long>({ 4, 3, c.type, 0, 0 }));
         }
     }
+}
+
+// A stop of all recording is final: alarms that come while Skedra ends start
+// no recording.
+TEST_F(SkedraTest, AfterTheStopOfAllRecordingAlarmsStartNothing)
+{
+    facade->stopAllRecord();
+    EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_StopAllRecord"), 1u);
+    raise(8, 2, 4, 3, 0, 0);
+    pump();
+    EXPECT_EQ(CExportRecorder::CountOf("Tesra_Client_StartAlarmRecord"), 0u);
+}
+
+// The library's word on the room of the recording disks reaches the dialog:
+// state 1 no room, 0 room again.
+TEST_F(SkedraTest, TheRoomOfTheRecordingDisksIsPassedOn)
+{
+    std::vector<bool> told;
+    QObject::connect(facade, &CGlobalLogic::recordDiskRoom, [&](bool room) { told.push_back(room); });
+    raise(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_DISK_ROOM, 0, 0, 1);
+    raise(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_DISK_ROOM, 0, 0, 0);
+    pump();
+    EXPECT_EQ(told, std::vector<bool>({ false, true }));
+    EXPECT_TRUE(toasts.isEmpty());
 }
 
 TEST_F(SkedraTest, PreRecordTimeMovesTheBeginBackAndRepeatsAreNotMerged)

@@ -1,8 +1,9 @@
 // The program Skedra on the real library: whom it logs in from its command
 // line and config.ini, what it reports in Skedra/RunStatus, how it stops on 7
 // and on a signal to end, and refuses a second copy, and, with the simulator,
-// that it records a scheduled channel and alarms until it is stopped, and
-// says so when no disk is chosen to record on.
+// that it records a scheduled channel and alarms until it is stopped (and
+// starts nothing as it stops), and says so when no disk is chosen to record
+// on or the chosen one has less free room than the reserve.
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "TestPaths.h"
@@ -159,11 +160,9 @@ protected:
         return device;
     }
     // "Disk Set" of the user "admin".
-    void chooseDisks(const QString &disks)
-    {
-        ASSERT_TRUE(CIniFile(home.FilePath(QStringLiteral("data/users/admin/config.ini")))
-                        .SetString(QStringLiteral("Skedra/DiskNo"), disks));
-    }
+    CIniFile userIni() const { return CIniFile(home.FilePath(QStringLiteral("data/users/admin/config.ini"))); }
+    void chooseDisks(const QString &disks) { ASSERT_TRUE(userIni().SetString(QStringLiteral("Skedra/DiskNo"), disks)); }
+    int noRecordReason() const { return ini().Int(QStringLiteral("Skedra/NoRecordReason"), -99); }
     static bool startSimulator(CDevsimFixture &sim)
     {
         const QJsonObject deviceConfig {
@@ -328,6 +327,9 @@ TEST_F(SkedraProcess, RecordsTheScheduleAndAlarmsUntilStopped)
     ASSERT_TRUE(sim.InjectAlarm(0, 1, 4, 1, &delivered));
     EXPECT_TRUE(PumpEvents([&] { return filesBelow(disk).size() > before; }, 15s));
 
+    // The stop starts nothing: no schedule pass or alarm opens a new file
+    // while Skedra ends.
+    const QStringList recorded = filesBelow(disk).keys();
     const qint64 took = stop(skedra);
     EXPECT_GE(took, 0);
     EXPECT_EQ(skedra->exitCode(), 0);
@@ -335,6 +337,9 @@ TEST_F(SkedraProcess, RecordsTheScheduleAndAlarmsUntilStopped)
     // Nothing records any more: a grace in which a recording left running
     // would grow its file.
     const auto closed = filesBelow(disk);
+    // (A file too small to keep is removed as it closes.)
+    for (const QString &file : closed.keys())
+        EXPECT_TRUE(recorded.contains(file)) << file.toStdString() << " was started by the stop";
     QThread::msleep(1500);
     EXPECT_EQ(filesBelow(disk), closed);
     sim.Stop();
@@ -422,5 +427,50 @@ TEST_F(SkedraProcess, WithoutAChosenDiskItSaysItRecordsNothing)
     output = errors(skedra);
     EXPECT_TRUE(output.contains(QStringLiteral("Vistrel-Skedra:Login Success\n"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("No Disk")));
+    sim.Stop();
+}
+
+// The chosen disk has less free room than Skedra/DiskReserveSpace: the library
+// records nothing, and Skedra says so in its tool tip, a toast and its log,
+// and tells the record-plan page why (Skedra/NoRecordReason 3) next to its
+// 5. Once the reserve leaves room the schedule records, and it says that too.
+TEST_F(SkedraProcess, BelowItsReserveItSaysItRecordsNothing)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "starts processes";
+#endif
+    CDevsimFixture sim;
+    ASSERT_TRUE(startSimulator(sim));
+    storePlans(sim, { { 0, 1, 4, 86400 } });
+    const QString disk = home.FilePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    chooseDisks(disk);
+    // More than any disk holds: the temporary disk is below it.
+    ASSERT_TRUE(userIni().SetInt(QStringLiteral("Skedra/DiskReserveSpace"), 1000000));
+
+    QProcess *skedra = start({});
+    ASSERT_EQ(waitForLogin(skedra), 5);
+    ASSERT_TRUE(PumpEvents([&] { return noRecordReason() == 3; }, 20s)) << errors(skedra).toStdString();
+    EXPECT_EQ(runStatus(), 5);
+    EXPECT_TRUE(filesBelow(disk).isEmpty());
+
+    ASSERT_TRUE(userIni().SetInt(QStringLiteral("Skedra/DiskReserveSpace"), 0));
+    ASSERT_TRUE(PumpEvents(
+        [&] {
+            const auto files = filesBelow(disk);
+            return noRecordReason() == 0 && !files.isEmpty() && files.first() > 0;
+        },
+        30s));
+    EXPECT_GE(stop(skedra), 0);
+    EXPECT_EQ(noRecordReason(), 0);
+    const QString output = errors(skedra);
+    const int noRoom = output.indexOf(QStringLiteral("Vistrel-Skedra:Login Success(No Room)"));
+    const int again = output.lastIndexOf(QStringLiteral("Vistrel-Skedra:Login Success\n"));
+    EXPECT_GE(noRoom, 0) << output.toStdString();
+    EXPECT_GT(again, noRoom) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("have less free room than the reserve of 1000000 GB - nothing is "
+                                               "recorded")))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("has room again - recording"))) << output.toStdString();
     sim.Stop();
 }

@@ -30,7 +30,9 @@ namespace {
 
 const int kPollMs = 50;
 const char kRunStatusKey[] = "Skedra/RunStatus";
+const char kReasonKey[] = "Skedra/NoRecordReason";
 const int kStopRequest = 7;
+const int kRunning = 5;
 
 const char kStartSheet[] = "QToolButton{border:0px;border-image:url(%1/icons/Status_Off.png)}"
                            "QToolButton:hover{border:0px;border-image:url(%1/icons/Status_On.png)}"
@@ -124,6 +126,7 @@ CSkedraWidget::CSkedraWidget(QWidget *parent)
 
     connect(m_runButton, &QToolButton::clicked, this, &CSkedraWidget::onSetRunStatus);
     connect(this, &CSkedraWidget::setRunStatusStyle, this, &CSkedraWidget::onSetRunStatusStyle);
+    connect(this, &CSkedraWidget::setNoRecordReason, this, [this](int reason) { m_noRecordReason = reason; });
     connect(this, &CSkedraWidget::setRecordStatus, this, &CSkedraWidget::onSetRecordStatus);
     connect(this, &CSkedraWidget::setRecordText, m_recordLabel, &QLabel::setText);
     connect(this, &CSkedraWidget::setRunText, m_runLabel, &QLabel::setText);
@@ -171,12 +174,16 @@ void CSkedraWidget::pollLoop()
     while (!m_stopPoll) {
         locker.unlock();
         // A fresh read each pass sees what Skedra wrote.
-        int status = CIniFile(path).Int(QLatin1String(kRunStatusKey), 0);
+        const CIniFile ini(path);
+        int status = ini.Int(QLatin1String(kRunStatusKey), 0);
         // A Skedra that was killed (or crashed) could not write 0: its last
         // value counts only while a copy holds Skedra's single-instance lock,
         // which every running copy takes before it writes the key.
         if (status != 0 && status != kStopRequest && !CSingleInstance::isHeld(skedra))
             status = 0;
+        // Why a running Skedra records nothing; it goes before the status,
+        // which shows it.
+        Q_EMIT setNoRecordReason(status == kRunning ? ini.Int(QLatin1String(kReasonKey), 0) : 0);
         Q_EMIT setRecordStatus(0, status);
         Q_EMIT setRunStatusStyle(status != 0 && status != kStopRequest);
         locker.relock();
@@ -264,8 +271,35 @@ QString CSkedraWidget::runText(int status)
     return tr("Run status") + QLatin1Char(' ') + word;
 }
 
+QString CSkedraWidget::runText(int status, int noRecordReason)
+{
+    QString text = runText(status);
+    if (status != kRunning)
+        return text;
+    switch (noRecordReason) {
+    case 0:
+        break;
+    case 1:
+        text += tr(", records nothing: no disk is chosen in \"Disk Set\"");
+        break;
+    case 2:
+        text += tr(", records nothing: \"Disk Set\" offers only the system disk, which cannot be chosen");
+        break;
+    case 3:
+        text += tr(", records nothing: the chosen disks have less free room than the reserve");
+        break;
+    default:
+        text += tr(", records nothing");
+        break;
+    }
+    return text;
+}
+
 void CSkedraWidget::onSetRecordStatus(int recordStatus, int runStatus)
 {
     Q_EMIT setRecordText(recordText(recordStatus));
-    Q_EMIT setRunText(runText(runStatus));
+    const QString run = runText(runStatus, m_noRecordReason);
+    Q_EMIT setRunText(run);
+    // The label is narrow; the whole text shows on hovering it.
+    m_runLabel->setToolTip(run);
 }

@@ -9,7 +9,11 @@
 // the slot returns. A poll thread reads the key every 50 ms with a fresh read
 // of the file and sends the state to the page, queued: every value but 0 and
 // 7 shows the running look, which disables the tabs. A value that no running
-// Skedra holds to (one killed before it could write 0) shows as 0.
+// Skedra holds to (one killed before it could write 0) shows as 0. While it
+// runs (5), Skedra/NoRecordReason, which Skedra writes next to it, says why
+// it records nothing (1 no disk chosen in "Disk Set", 2 only the system disk
+// offered there, 3 the chosen disks below their reserve; 0 it records), and
+// the run text says so after "is running".
 //
 // The destructor wakes the poll and waits for its thread before deleting it.
 #pragma once
@@ -42,6 +46,8 @@ public:
     // 0) and the run text.
     static QString recordText(int status);
     static QString runText(int status);
+    // The run text with why a running Skedra records nothing.
+    static QString runText(int status, int noRecordReason);
 
     bool isRunningLook() const { return m_running; }
     QTabWidget *tabWidget() const { return m_tabWidget; }
@@ -58,6 +64,8 @@ Q_SIGNALS:
     void setRunText(const QString &text);
     void setRunStatusStyle(bool running);
     void setRecordStatus(int recordStatus, int runStatus);
+    // Skedra/NoRecordReason, before each setRecordStatus of the poll.
+    void setNoRecordReason(int reason);
 
 public Q_SLOTS:
     void onSetRunStatus();
@@ -85,4 +93,5 @@ private:
     QLabel *m_recordLabel = nullptr;
     QLabel *m_runLabel = nullptr;
     bool m_running = false;
+    int m_noRecordReason = 0;
 };

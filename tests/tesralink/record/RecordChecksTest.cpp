@@ -6,6 +6,7 @@
 #include "modules/CMonitorMdl.h"
 #include "modules/CProcessBase.h"
 #include "modules/CRecordMdl.h"
+#include "modules/LogicMsgViews.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 #include "stores/CStoreSession.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -226,13 +230,19 @@ struct DiskWorker : ::testing::Test
         store->SetDiskReady(false);
     }
     // MSG_NOTE_NO_DISK notifications the pass posted to the parent.
-    int NoDiskNotes()
+    int NoDiskNotes() { return int(NoDiskStates().size()); }
+    // Their states (NoDiskNote) and changed flags, in order.
+    std::vector<std::pair<int, int>> NoDiskStates()
     {
-        int count = 0;
+        std::vector<std::pair<int, int>> states;
         LogicQueueMsg message;
-        while (parent.TakeQueued(&message) == 0)
-            count += message.msg.Id() == MSG_NOTE_NO_DISK ? 1 : 0;
-        return count;
+        while (parent.TakeQueued(&message) == 0) {
+            if (message.msg.Id() == MSG_NOTE_NO_DISK) {
+                const NoDiskNote note = NoDiskNote::From(message.msg);
+                states.emplace_back(note.state, note.changed);
+            }
+        }
+        return states;
     }
     // Recordings of channels 0, 1, ... of device 3 into the disk's record
     // folder that start together at `begin` and end at `ends`, filed as the
@@ -596,5 +606,136 @@ TEST_F(DiskWorker, AWrongClockNeverMakesTheCutRecordingsTheOldest)
         std::list<QString> paths;
         CStorageManager::Instance()->queryRecordsOfChannel(3, 1, cutAt, cutAt + 36, &rows, 0, &paths);
         EXPECT_NE(std::find(paths.begin(), paths.end(), cut[1]), paths.end());
+    }
+}
+
+// A disk with less free room than the reserve: every pass stops all recording
+// and says there is no room; the first pass that finds room again says so
+// once, and recording goes on in the disk's folder.
+TEST_F(DiskWorker, NoRoomBeyondTheReserveAndRoomAgainAreTold)
+{
+    const QString disk = QStringLiteral("/disks/c");
+    store->SetRecordSettings(2000, 30, false, { disk.toStdString() });
+    const auto passes = [&](int count) {
+        for (int pass = 0; pass < count; ++pass)
+            module->DiskPass();
+    };
+    // The first of them is the change the host hears of.
+    const std::vector<std::pair<int, int>> noRoom { { NoDiskNote::kNoRoom, 1 }, { NoDiskNote::kNoRoom, 0 } };
+    const std::vector<std::pair<int, int>> roomAgain { { NoDiskNote::kRoomAgain, 1 } };
+    freeMiB = { { disk, 1500 } };
+    passes(2);
+    EXPECT_EQ(NoDiskStates(), noRoom);
+    EXPECT_EQ(host->stops.load(), 2);
+    EXPECT_TRUE(store->RecordFolder().isEmpty());
+    EXPECT_FALSE(store->DiskReady());
+
+    freeMiB[disk] = 5000;
+    passes(2);
+    EXPECT_EQ(NoDiskStates(), roomAgain);
+    EXPECT_EQ(store->RecordFolder(), disk + QStringLiteral("/Records/Local Records"));
+    EXPECT_TRUE(store->DiskReady());
+
+    // Short of room again, and back.
+    freeMiB[disk] = 2000;
+    passes(2);
+    EXPECT_EQ(NoDiskStates(), noRoom);
+    freeMiB[disk] = 5000;
+    passes(1);
+    EXPECT_EQ(NoDiskStates(), roomAgain);
+}
+
+namespace {
+
+// The rows the index holds, as (path, open by) pairs.
+QList<QStringList> IndexRows(const QString &dbFile)
+{
+    QList<QStringList> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("index-rows"));
+        db.setDatabaseName(dbFile);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT FilePath, OpenBy FROM ManualRecord ORDER BY ID"));
+            while (q.next())
+                rows.append({ q.value(0).toString(), q.value(1).toString() });
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("index-rows"));
+    return rows;
+}
+
+bool SetOpenBy(const QString &dbFile, qint64 pid)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("index-owner"));
+        db.setDatabaseName(dbFile);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("UPDATE ManualRecord SET OpenBy=?"));
+            q.addBindValue(pid);
+            done = q.exec();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("index-owner"));
+    return done;
+}
+
+} // namespace
+
+// A program was killed while it recorded; before the next start its window
+// folder was replaced by a link to a folder elsewhere that holds a file of
+// the recording's name. The start-up close of the open row touches nothing
+// there (neither repairs nor deletes through the link) and drops the row.
+TEST_F(DiskWorker, TheStartUpCloseNeverGoesThroughALinkInTheRecordFolder)
+{
+    CStoreSession::SetCurrent(std::make_shared<CStoreSession>(home.Path(), 0, 0, nullptr));
+    const QString disk = home.FilePath(QStringLiteral("disk"));
+    const QString elsewhere = home.FilePath(QStringLiteral("elsewhere"));
+    store->SetRecordSettings(0, 30, true, { disk.toStdString() });
+    const QString window = disk + QStringLiteral("/Records/Local Records/Ch1_Gate");
+    ASSERT_TRUE(QDir().mkpath(window));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        // Too small to keep: the close would delete it.
+        { "small.h264", QByteArray(100, 's') },
+        // A stream file: the close would keep it and file it.
+        { "large.h264", QByteArray(8000, 'l') },
+        // No AVI that can be closed: the close would delete it.
+        { "broken.avi", QByteArray(100, 'b') },
+    };
+    const QString dbFile = CStoreSession::Current()->UserFolder() + QStringLiteral("/storage.db");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        RecordFileEntry entry;
+        entry.deviceId = 3;
+        entry.recordType = 4;
+        entry.beginTime = entry.endTime = 1000;
+        ASSERT_TRUE(CStorageManager::Instance()->openRecord(&entry, window + QLatin1Char('/') + name));
+        CStorageManager::UnInstance();
+        // The program that wrote it is gone.
+        ASSERT_TRUE(SetOpenBy(dbFile, 999999999));
+        ASSERT_TRUE(QDir(window).removeRecursively());
+        ASSERT_TRUE(QFile::link(elsewhere, window));
+        QFile outside(elsewhere + QLatin1Char('/') + name);
+        ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+        outside.write(c.bytes);
+        outside.close();
+
+        // The next start opens the index.
+        CStorageManager::Instance();
+        ASSERT_TRUE(outside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(outside.readAll(), c.bytes);
+        outside.close();
+        EXPECT_TRUE(IndexRows(dbFile).isEmpty());
+        CStorageManager::UnInstance();
+        ASSERT_TRUE(QFile::remove(window));
+        ASSERT_TRUE(QDir().mkpath(window));
     }
 }

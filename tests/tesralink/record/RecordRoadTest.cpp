@@ -23,6 +23,7 @@
 #include "stores/RecordFileEntry.h"
 #include "util/CLibSettings.h"
 #include "util/CRecordClock.h"
+#include "util/PathHelpers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -48,6 +49,7 @@
 #include <memory>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -1102,4 +1104,104 @@ TEST_F(RecordRoad, ManualRecordingsAreFoundAgainWhenTheIndexIsMadeAnew)
         EXPECT_EQ(found[0].RecordType, 4);
         EXPECT_EQ(found[0].BeginTime, int64_t(made.beginTime));
     }
+}
+
+// The record folder's window folder replaced by a link to a folder elsewhere:
+// the manual recording is refused with the write error and writes nothing
+// through the link; the folder elsewhere stays empty.
+TEST_F(RecordRoad, AManualRecordingNeverWritesThroughALinkedWindowFolder)
+{
+    const QString folder = Folder(QStringLiteral("linked"));
+    const QString elsewhere = Folder(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QFile::link(elsewhere, folder + QStringLiteral("/6")));
+    Play(5, 1);
+    ExpectStartRefused(5, folder);
+    EXPECT_TRUE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// A recording disk with less free room than the reserve: the host hears once
+// that recording stopped for lack of room (3, TESRA_WINDOW_RECORD_DISK_ROOM,
+// state 1), however many passes find it so, and once that there is room
+// again (state 0).
+TEST_F(RecordRoad, ADiskBelowItsReserveIsToldOnceAndSoIsItsRoomAgain)
+{
+    const QString disk = Folder(QStringLiteral("disk"));
+    // Shared with the disk worker, which may still ask while the test ends.
+    const auto freeMiBOwner = std::make_shared<std::atomic<int64_t>>(50);
+    const auto askedOwner = std::make_shared<std::atomic<int>>(0);
+    std::atomic<int64_t> &freeMiB = *freeMiBOwner;
+    std::atomic<int> &asked = *askedOwner;
+    CRecordClock::SetDiskSource([freeMiBOwner, askedOwner](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
+        *freeBytes = freeMiBOwner->load() << 20;
+        *totalBytes = int64_t(8000) << 20;
+        ++*askedOwner;
+        return true;
+    });
+    const auto told = [&](int state) {
+        int count = 0;
+        for (const TestEvent &e : events.Events())
+            count += e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_RECORD_DISK_ROOM && e.v[2] == state;
+        return count;
+    };
+    // Waits for a few more passes of the disk worker.
+    const auto morePasses = [&] {
+        const int now = asked.load();
+        return PumpEvents([&] { return asked.load() >= now + 6; }, 20s);
+    };
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 100;
+    settings.PackTime = 30;
+    settings.Disks = { disk.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    ASSERT_TRUE(PumpEvents([&] { return told(1) == 1; }, 20s));
+    ASSERT_TRUE(morePasses());
+    EXPECT_EQ(told(1), 1);
+    EXPECT_EQ(told(0), 0);
+
+    freeMiB = 8000;
+    ASSERT_TRUE(PumpEvents([&] { return told(0) == 1; }, 20s));
+    ASSERT_TRUE(morePasses());
+    EXPECT_EQ(told(0), 1);
+    EXPECT_EQ(told(1), 1);
+    CRecordClock::SetDiskSource(nullptr);
+}
+
+// A recording disk whose folder name holds a byte that is no UTF-8 (0xFF):
+// plan recordings go into that very folder, not into one whose name has the
+// byte replaced.
+TEST_F(RecordRoad, ADiskFolderNameThatIsNoUtf8KeepsItsBytes)
+{
+    const QByteArray disk = QFile::encodeName(home.Path()) + "/disk\xff";
+    const QByteArray replaced = QFile::encodeName(home.Path()) + "/disk\xef\xbf\xbd";
+    ASSERT_EQ(::mkdir(disk.constData(), 0700), 0);
+    // Room on that folder alone, named byte for byte.
+    CRecordClock::SetDiskSource([disk](const QString &path, int64_t *freeBytes, int64_t *totalBytes) {
+        if (pathBytes(path) != disk)
+            return false;
+        *freeBytes = *totalBytes = int64_t(8000) << 20;
+        return true;
+    });
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 100;
+    settings.PackTime = 30;
+    settings.Disks = { disk.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    Play(5, 2);
+    Tesra_WndRecordSchedule plan;
+    CRecordSettingsStore::InitPlan(&plan, 5);
+    plan.Enable = 1;
+    ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
+    ASSERT_TRUE(events.WaitFor(1, 13, 15s));
+    ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
+    const QByteArray channelFolder = disk + "/Records/Local Records/Ch3_Hall";
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::stat(channelFolder.constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_NE(::stat(replaced.constData(), &info), 0);
+    plan.Enable = 0;
+    ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
+    ASSERT_TRUE(events.WaitFor(1, 14, 15s));
+    CRecordClock::SetDiskSource(nullptr);
 }

@@ -63,6 +63,50 @@ TEST(PathHelpers, MakeFolderChain)
     EXPECT_FALSE(makeFolderChain(nullptr));
 }
 
+// Names that are no UTF-8 come back byte for byte; UTF-8 ones read as usual.
+TEST(PathHelpers, PathTextsKeepTheBytesOfNamesThatAreNoUtf8)
+{
+    const QByteArray names[] = { "/mnt/disk\xff", "/mnt/\xc3\x28x", "/mnt/\xed\xa0\x80", "/mnt/\xe2\x82",
+        "/mnt/\xf8\x88\x80\x80\x80", "/mnt/Überwachung/\xf0\x9f\x93\xb9", "" };
+    for (const QByteArray &name : names) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        EXPECT_EQ(pathBytes(pathFromBytes(name)), name);
+    }
+    EXPECT_EQ(pathFromBytes("/mnt/Überwachung"), QStringLiteral("/mnt/Überwachung"));
+    EXPECT_EQ(pathBytes(QStringLiteral("/mnt/Überwachung")), QByteArray("/mnt/Überwachung"));
+    EXPECT_NE(pathFromBytes("/mnt/disk\xff"), pathFromBytes("/mnt/disk\xef\xbf\xbd"));
+}
+
+// Folders below a record folder are made level by level and never through a
+// link; a path through one counts as leaving the folder.
+TEST(PathHelpers, FoldersBelowARecordFolderNeverGoThroughALink)
+{
+    CTempHome home;
+    const QString root = home.Path() + QStringLiteral("/disk/Records");
+    const QString elsewhere = home.Path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    EXPECT_TRUE(makeFolderBelow(root, root + QStringLiteral("/Ch1_Gate")));
+    EXPECT_TRUE(QDir(root + QStringLiteral("/Ch1_Gate")).exists());
+    EXPECT_FALSE(linkBelow(root, root + QStringLiteral("/Ch1_Gate/file.avi")));
+    ASSERT_TRUE(QFile::link(elsewhere, root + QStringLiteral("/Ch2_Gate")));
+    EXPECT_FALSE(makeFolderBelow(root, root + QStringLiteral("/Ch2_Gate")));
+    EXPECT_FALSE(makeFolderBelow(root, root + QStringLiteral("/Ch2_Gate/Motion")));
+    EXPECT_TRUE(linkBelow(root, root + QStringLiteral("/Ch2_Gate/file.avi")));
+    EXPECT_TRUE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    // The file itself a link.
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/x"), root + QStringLiteral("/Ch1_Gate/file.avi")));
+    EXPECT_TRUE(linkBelow(root, root + QStringLiteral("/Ch1_Gate/file.avi")));
+    // Not below the folder at all.
+    EXPECT_TRUE(linkBelow(root, elsewhere + QStringLiteral("/file.avi")));
+    EXPECT_TRUE(linkBelow(root, root + QStringLiteral("/../elsewhere/file.avi")));
+    EXPECT_FALSE(makeFolderBelow(root, elsewhere));
+    // A link above the record folder is the operator's choice of disk.
+    ASSERT_TRUE(QFile::link(home.Path() + QStringLiteral("/disk"), home.Path() + QStringLiteral("/linked-disk")));
+    const QString linkedRoot = home.Path() + QStringLiteral("/linked-disk/Records");
+    EXPECT_TRUE(makeFolderBelow(linkedRoot, linkedRoot + QStringLiteral("/Ch3_Gate")));
+    EXPECT_FALSE(linkBelow(linkedRoot, linkedRoot + QStringLiteral("/Ch3_Gate/file.avi")));
+}
+
 // A storage path never leads to the file-system root for want of a setting,
 // nor into the working directory.
 TEST(PathHelpers, StoragePathOfEmptyRelativeAndAbsolutePaths)

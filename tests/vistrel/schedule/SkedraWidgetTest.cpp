@@ -116,6 +116,38 @@ TEST_F(SkedraWidgetTest, ShowsTheRunStatusOfConfigIni)
     }
 }
 
+// A running Skedra that records nothing says why next to its 5, and the run
+// text says it after "is running", as plain text; with any other status the
+// reason is not shown.
+TEST_F(SkedraWidgetTest, ARunningSkedraThatRecordsNothingShowsWhy)
+{
+    runSkedra();
+    showPage();
+    const struct
+    {
+        int status;
+        const char *reason;
+        const char *text;
+    } cases[] = {
+        { 5, "1", "Run status is running, records nothing: no disk is chosen in \"Disk Set\"" },
+        { 5, "2",
+            "Run status is running, records nothing: \"Disk Set\" offers only the system disk, which cannot be "
+            "chosen" },
+        { 5, "3", "Run status is running, records nothing: the chosen disks have less free room than the reserve" },
+        { 5, "0", "Run status is running" },
+        { 5, "8", "Run status is running, records nothing" },
+        { 4, "3", "Run status is running(no power)" },
+        { 7, "3", "Run status has stopped" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(appIni().SetRaw({ { QStringLiteral("Skedra/RunStatus"), QString::number(c.status) },
+            { QStringLiteral("Skedra/NoRecordReason"), QLatin1String(c.reason) } }));
+        EXPECT_TRUE(showsRunText(QLatin1String(c.text))) << page->runStatusLabel()->text().toStdString();
+        EXPECT_EQ(page->runStatusLabel()->textFormat(), Qt::PlainText);
+    }
+}
+
 // A Skedra killed (kill -9, a crash) leaves its last value, 5, in the key:
 // with no copy holding Skedra's lock the page shows it stopped, with the tabs
 // free, also when it is opened afresh.
