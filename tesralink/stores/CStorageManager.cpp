@@ -295,10 +295,9 @@ bool CStorageManager::insertRecord(const RecordFileEntry *given, const QString &
         fileHeld(&notes);
         const auto held = m_held.find(path);
         if (held != m_held.end()) {
-            // Its open row never reached the index: the close takes its place.
+            // Its open row never reached the index, which still refuses
+            // rows: the close takes its place.
             held->second = row;
-            fileHeld(&notes);
-            filed = m_held.count(path) == 0;
         } else {
             filed = fileOrHold(row, &notes);
         }

@@ -19,7 +19,9 @@ const qint64 kLargestTag = 4096;
 
 QString PathOf(const QString &recording)
 {
-    return recording + QStringLiteral(".tag");
+    // Hidden beside the recording: folder listings of recordings skip it.
+    const int slash = recording.lastIndexOf(QLatin1Char('/'));
+    return recording.left(slash + 1) + QLatin1Char('.') + recording.mid(slash + 1) + QStringLiteral(".tag");
 }
 
 bool Write(const QString &recording, const Tag &tag)

@@ -1,4 +1,5 @@
-// The side file that goes with each local recording, "<recording>.tag": which
+// The hidden side file that goes with each local recording,
+// "<folder>/.<recording name>.tag": which
 // installation wrote the recording (CLibSettings::InstallationId), for which
 // device, channel and window, and as which record type. Players never look at
 // it; the index reads it back when it files a recording it finds on disk (the
@@ -26,7 +27,7 @@ struct Tag
     int vendorType = 0;
 };
 
-// The side file of a recording.
+// The side file of a recording (hidden, in its folder).
 QString PathOf(const QString &recording);
 // Writes the recording's tag (this installation's name unless the tag has
 // one); false when it cannot be written.
