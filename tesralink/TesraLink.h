@@ -220,6 +220,12 @@ typedef void (*Tesra_MessageCallback)(
 /* TESRA_EVENT_TEXT sub-types. */
 #define TESRA_TEXT_DATABASE_ERROR 0 /* 0, 0, 0, the database's error message */
 #define TESRA_TEXT_FOR_OPERATOR 1 /* 0, 0, 0, a text for the operator */
+/* The recording index (storage.db) refuses rows (its disk is full, or another
+ * program holds it): rows are kept in memory from now on, until it takes
+ * writes again. Raised once per such loss. */
+#define TESRA_TEXT_RECORDS_HELD 2 /* 0, 0, 0, the database's error message */
+/* The index takes writes again: every kept row is filed. */
+#define TESRA_TEXT_RECORDS_FILED 3 /* 0, 0, rows filed */
 
 /* TESRA_EVENT_ALARM sub-types: the alarm type. Values: device, channel,
  * time (seconds since 1970), state. */

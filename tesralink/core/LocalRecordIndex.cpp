@@ -3,6 +3,7 @@
 #include "TesraLink.h"
 #include "stores/CStorageManager.h"
 #include "stores/RecordFileEntry.h"
+#include "stores/RecordTag.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +44,19 @@ RecordFileEntry EntryOf(const Recording &recording, const Tesra_DeviceInfo &devi
     return entry;
 }
 
+// Writes the recording's tag, so that the index can file it from the disk
+// alone (a row kept in memory when the run ended, a rebuilt index).
+void WriteTag(const Recording &recording, const Tesra_DeviceInfo &device)
+{
+    RecordTag::Tag tag;
+    tag.deviceId = device.DeviceID;
+    tag.channel = recording.channel;
+    tag.window = recording.wnd;
+    tag.recordType = recording.recordType;
+    tag.vendorType = device.Vendor;
+    RecordTag::Write(recording.path, tag);
+}
+
 } // namespace
 
 bool Add(const Recording &recording, const Tesra_DeviceInfo &device)
@@ -57,6 +71,8 @@ bool Add(const Recording &recording, const Tesra_DeviceInfo &device)
         CStorageManager::Instance()->deleteOpenRecord(recording.path);
         return false;
     }
+    if (!QFileInfo::exists(RecordTag::PathOf(recording.path)))
+        WriteTag(recording, device);
     const RecordFileEntry entry = EntryOf(recording, device, info.size());
     return CStorageManager::Instance()->insertRecord(&entry, recording.path);
 }
@@ -66,7 +82,11 @@ bool Open(const Recording &recording, const Tesra_DeviceInfo &device)
     if (recording.path.isEmpty())
         return false;
     const RecordFileEntry entry = EntryOf(recording, device, QFileInfo(recording.path).size());
-    return CStorageManager::Instance()->openRecord(&entry, recording.path);
+    const bool filed = CStorageManager::Instance()->openRecord(&entry, recording.path);
+    // After its row (filed or kept): the filing of untagged-row recordings
+    // must never take a recording that is being made for one without a row.
+    WriteTag(recording, device);
+    return filed;
 }
 
 bool Grow(const Recording &recording)

@@ -4,7 +4,9 @@
 #include "CStorageManager.h"
 #include "CStoreSession.h"
 #include "RecordFileEntry.h"
+#include "RecordTag.h"
 #include "platform/CIniFile.h"
+#include "util/AviLength.h"
 #include "util/CLibSettings.h"
 #include "util/CRecordClock.h"
 #include "util/LogCategories.h"
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <list>
 #include <string>
@@ -66,6 +69,8 @@ struct Found
     QString path;
     RecordFileEntry entry;
     bool open = false;
+    // Proven this installation's, or filed so before: the overwrite may take it.
+    bool overwritable = true;
 };
 
 bool IsRecordingFile(const QFileInfo &info)
@@ -84,6 +89,28 @@ uint32_t StartOfName(const QString &baseName)
 QString Clean(const QString &path)
 {
     return QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
+
+// Where a recording found on disk ends: its media's end, else its last change.
+uint32_t EndOfFound(const QFileInfo &info, uint32_t begin)
+{
+    double seconds = 0;
+    if (info.suffix().compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0
+        && AviLength::MediaSeconds(info.filePath(), &seconds))
+        return uint32_t(std::min<uint64_t>(uint64_t(begin) + uint64_t(std::ceil(seconds)), UINT32_MAX));
+    const qint64 changed = std::max<qint64>(0, info.lastModified().toSecsSinceEpoch());
+    return std::max(begin, uint32_t(std::min<qint64>(changed, UINT32_MAX)));
+}
+
+// What the recording's tag tells: device, channel, window and type.
+void ApplyTag(const RecordTag::Tag &tag, RecordFileEntry *entry)
+{
+    entry->deviceId = tag.deviceId;
+    entry->channel = uint8_t(tag.channel);
+    entry->wndNo = uint8_t(tag.window);
+    entry->vendorType = tag.vendorType;
+    if (tag.recordType > 0 && tag.recordType < 256)
+        entry->recordType = uint8_t(tag.recordType);
 }
 
 // What the user's config.ini tells of the recordings' folders.
@@ -239,6 +266,67 @@ void CRecordIndexRebuild::Start(const QString &userFolder)
     });
 }
 
+void CRecordIndexRebuild::StartFiling(const QString &userFolder, uint64_t serial)
+{
+    if (userFolder.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&g_runningMutex);
+        ++g_running;
+    }
+    QThreadPool::globalInstance()->start([userFolder, serial] {
+        // Waits until the store that asked is made; a later one has its own filing.
+        const std::shared_ptr<CStorageManager> store = CStorageManager::Peek();
+        const auto session = CStoreSession::Current();
+        if (store && store->serial() == serial && session->UserFolder() == userFolder) {
+            const int filed = FileUnindexed(*store, userFolder, session->ClientType());
+            if (filed > 0)
+                qCWarning(lcStores) << filed << "recordings of this installation found without a row were filed";
+        }
+        QMutexLocker lock(&g_runningMutex);
+        if (--g_running == 0)
+            g_idle.wakeAll();
+    });
+}
+
+int CRecordIndexRebuild::FileUnindexed(CStorageManager &store, const QString &userFolder, int clientType)
+{
+    const Folders folders = FoldersOf(userFolder);
+    int filed = 0;
+    QSet<QString> seen;
+    for (const QString &root : folders.roots) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            if (info.isSymLink() || !info.isFile() || !IsRecordingFile(info) || info.size() <= kSmallestRecording)
+                continue;
+            const QString path = Clean(info.absoluteFilePath());
+            if (seen.contains(path))
+                continue;
+            seen.insert(path);
+            // Only what this installation wrote, as its tag proves.
+            RecordTag::Tag tag;
+            if (!RecordTag::Read(path, &tag) || !RecordTag::IsOwn(tag))
+                continue;
+            RecordFileEntry entry;
+            ApplyTag(tag, &entry);
+            if (entry.recordType == 0)
+                entry.recordType = uint8_t(clientType == 1 ? kPlanRecord : kManualRecord);
+            entry.beginTime = StartOfName(info.completeBaseName());
+            if (entry.beginTime == 0)
+                continue;
+            entry.endTime = EndOfFound(info, entry.beginTime);
+            entry.fileSize = uint32_t(info.size() / 1024);
+            const QByteArray path8 = path.toUtf8();
+            if (size_t(path8.size()) < sizeof(entry.fileName))
+                std::memcpy(entry.fileName, path8.constData(), size_t(path8.size()));
+            filed += store.insertFoundRecordIfNew(&entry, path, folders.disks) ? 1 : 0;
+        }
+    }
+    return filed;
+}
+
 void CRecordIndexRebuild::Wait()
 {
     QMutexLocker lock(&g_runningMutex);
@@ -285,18 +373,34 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
         if (seen.contains(path))
             return;
         seen.insert(path);
-        const uint32_t changed = uint32_t(std::max<qint64>(0, info.lastModified().toSecsSinceEpoch()));
+        // Another installation's recording is never adopted.
+        RecordTag::Tag tag;
+        const bool tagged = RecordTag::Read(path, &tag);
+        if (tagged && !RecordTag::IsOwn(tag))
+            return;
         const auto row = known.constFind(path);
         Found found;
         if (row != known.constEnd()) {
             found = *row;
-            // A row left open has no end: the file ran until it was last written.
+            // A row left open has no end: the file ran until its media ends.
             if (found.open || found.entry.endTime < found.entry.beginTime)
-                found.entry.endTime = std::max(found.entry.beginTime, changed);
-        } else if (FromLayout(info, devices, folders, clientType, &found.entry)) {
-            found.entry.endTime = std::max(found.entry.beginTime, changed);
+                found.entry.endTime = EndOfFound(info, found.entry.beginTime);
         } else {
-            return;
+            // Without a tag, only where it lies tells what it is, and nothing
+            // proves it this installation's: filed, never overwritten.
+            const bool laidOut = FromLayout(info, devices, folders, clientType, &found.entry);
+            if (tagged) {
+                ApplyTag(tag, &found.entry);
+                found.entry.beginTime = StartOfName(info.completeBaseName());
+                if (found.entry.recordType == 0)
+                    found.entry.recordType = uint8_t(clientType == 1 ? kPlanRecord : kManualRecord);
+            } else if (!laidOut) {
+                return;
+            }
+            if (found.entry.beginTime == 0)
+                return;
+            found.overwritable = tagged;
+            found.entry.endTime = EndOfFound(info, found.entry.beginTime);
         }
         found.path = path;
         found.entry.fileSize = uint32_t(info.size() / 1024);
@@ -336,7 +440,7 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
         const bool fileFirst
             = row == fromRows.size() || (file < fromFolders.size() && order(fromFolders[file]) < order(fromRows[row]));
         const Found &found = fileFirst ? fromFolders[file++] : fromRows[row++];
-        added += store.insertFoundRecord(&found.entry, found.path, folders.disks) ? 1 : 0;
+        added += store.insertFoundRecord(&found.entry, found.path, folders.disks, found.overwritable) ? 1 : 0;
     }
     return added;
 }

@@ -1,10 +1,14 @@
 #include "CStorageManager.h"
 
+#include "CRecordIndexRebuild.h"
 #include "CRecordSettingsStore.h"
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
 #include "CStoreSession.h"
+#include "RecordTag.h"
+#include "util/AviLength.h"
 #include "util/AviRepair.h"
+#include "util/CWriteLogThread.h"
 #include "util/LogCategories.h"
 #include "util/PathHelpers.h"
 #include "util/TextHelpers.h"
@@ -21,6 +25,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -60,6 +66,8 @@ const char *const kAddClosedAfter = "ALTER TABLE ManualRecord ADD COLUMN ClosedA
 // The last row ID handed out.
 const char *const kLastId = "COALESCE((SELECT seq FROM sqlite_sequence WHERE name='ManualRecord'),"
                             "(SELECT max(ID) FROM ManualRecord),0)";
+
+std::atomic<uint64_t> g_storeSerial { 0 };
 
 // A left-open recording this small holds no picture worth keeping.
 const qint64 kSmallestRecording = 3000;
@@ -129,6 +137,7 @@ std::shared_ptr<CStorageManager> CStorageManager::Peek()
 
 CStorageManager::CStorageManager(std::shared_ptr<CStoreSession> session)
     : m_session(std::move(session))
+    , m_serial(++g_storeSerial)
     , m_connection(CStoreConnection::InFolder(QStringLiteral("storage"), m_session->UserFolder(), "storage.db"))
 {
     if (!m_connection->Open(&m_openError))
@@ -136,10 +145,26 @@ CStorageManager::CStorageManager(std::shared_ptr<CStoreSession> session)
     createTable(0);
     createTable(2);
     recoverOpenRecordings();
+    // Recordings of this installation that no row names (their rows were
+    // kept in memory when a run ended, or the index was busy all that run);
+    // a rebuilt index gets them from its rebuild.
+    if (!m_connection->MadeAnew())
+        CRecordIndexRebuild::StartFiling(m_session->UserFolder(), m_serial);
 }
 
 CStorageManager::~CStorageManager()
 {
+    HeldNotes notes;
+    {
+        QMutexLocker write(&m_writeMutex);
+        fileHeld(&notes);
+        if (!m_held.empty())
+            qCWarning(lcStores).noquote()
+                << m_held.size() << "recordings left unfiled: the next start files them from their tags";
+    }
+    tell(notes);
+    if (m_connection->IsOpen())
+        dropVanishedOpenRows();
     m_connection.reset();
 }
 
@@ -252,85 +277,292 @@ bool CStorageManager::insertRecord(const RecordFileEntry *given, const QString &
         return false;
     const QString path = wholePath.isEmpty() ? fieldText(given->fileName, sizeof(given->fileName)) : wholePath;
     RecordFileEntry closed = *given;
-    const RecordFileEntry *entry = &closed;
-    // A file closed from its frames after a failed write holds less than the
-    // time until its stop: the row ends where its media does.
+    // The row spans the media written, not the wall clock from start to
+    // stop: a clock set forward mid-recording, or a stream that stalled
+    // before its stop, must not stretch it. A file closed from its frames
+    // after a failed write (AviRepair) holds less than its header said.
     double seconds = 0;
-    if (IsAvi(path) && AviRepair::TakeMediaSeconds(path, &seconds)) {
+    const bool repaired = IsAvi(path) && AviRepair::TakeMediaSeconds(path, &seconds);
+    if (repaired || (IsAvi(path) && AviLength::MediaSeconds(path, &seconds))) {
         const uint64_t mediaEnd = uint64_t(closed.beginTime) + uint64_t(std::ceil(seconds));
-        if (mediaEnd < closed.endTime)
-            closed.endTime = uint32_t(mediaEnd);
+        if (mediaEnd < closed.endTime || !repaired)
+            closed.endTime = uint32_t(std::min<uint64_t>(mediaEnd, UINT32_MAX));
     }
+    const HeldRow row = rowOf(&closed, path, 0, nullptr);
+    HeldNotes notes;
+    bool filed = false;
     {
-        // The row written when the recording started gets the final values.
-        QMutexLocker lock(&m_mutex);
-        QMutexLocker sql(&m_connection->StatementLock());
-        QSqlQuery q(db());
-        q.prepare(QStringLiteral("UPDATE ManualRecord SET StartTime=?,EndTime=?,Type=?,FileSize=?,OpenBy=0,"
-                                 "ClosedAfter=%1 WHERE FilePath=? AND OpenBy<>0")
-                      .arg(QLatin1String(kLastId)));
-        q.addBindValue(static_cast<qint64>(entry->beginTime));
-        q.addBindValue(static_cast<qint64>(entry->endTime));
-        q.addBindValue(static_cast<int>(entry->recordType));
-        q.addBindValue(static_cast<qint64>(entry->fileSize));
-        q.addBindValue(path);
-        if (q.exec() && q.numRowsAffected() > 0)
-            return true;
+        QMutexLocker write(&m_writeMutex);
+        fileHeld(&notes);
+        const auto held = m_held.find(path);
+        if (held != m_held.end()) {
+            // Its open row never reached the index, which still refuses
+            // rows: the close takes its place.
+            held->second = row;
+        } else {
+            filed = fileOrHold(row, &notes);
+        }
     }
-    return addRow(entry, path, 0);
+    tell(notes);
+    return filed;
 }
 
 bool CStorageManager::openRecord(const RecordFileEntry *entry, const QString &path)
 {
-    return entry && addRow(entry, path, qint64(::getpid()));
+    if (!entry)
+        return false;
+    const HeldRow row = rowOf(entry, path, qint64(::getpid()), nullptr);
+    HeldNotes notes;
+    bool filed = false;
+    {
+        QMutexLocker write(&m_writeMutex);
+        fileHeld(&notes);
+        filed = fileOrHold(row, &notes);
+    }
+    tell(notes);
+    return filed;
 }
 
-bool CStorageManager::insertFoundRecord(const RecordFileEntry *entry, const QString &path, const QStringList &disks)
+bool CStorageManager::insertFoundRecord(
+    const RecordFileEntry *entry, const QString &path, const QStringList &disks, bool overwritable)
 {
-    return entry && addRow(entry, path, 0, &disks);
+    if (!entry)
+        return false;
+    HeldRow row = rowOf(entry, path, 0, &disks);
+    if (!overwritable)
+        row.disk.clear();
+    HeldNotes notes;
+    bool filed = false;
+    {
+        QMutexLocker write(&m_writeMutex);
+        fileHeld(&notes);
+        filed = fileOrHold(row, &notes);
+    }
+    tell(notes);
+    return filed;
 }
 
-bool CStorageManager::addRow(const RecordFileEntry *entry, const QString &path, qint64 openBy, const QStringList *disks)
+bool CStorageManager::insertFoundRecordIfNew(
+    const RecordFileEntry *entry, const QString &path, const QStringList &disks)
 {
-    const QString disk = diskOfPath(path, disks ? *disks : configuredDisks());
-    const QDate date = QDateTime::fromSecsSinceEpoch(entry->beginTime).date();
+    if (!entry)
+        return false;
+    const HeldRow row = rowOf(entry, path, 0, &disks);
+    HeldNotes notes;
+    bool filed = false;
+    {
+        // Under the write lock: a recording that starts meanwhile has its row
+        // before its tag is written.
+        QMutexLocker write(&m_writeMutex);
+        fileHeld(&notes);
+        bool known = m_held.count(path) > 0;
+        if (!known) {
+            QMutexLocker lock(&m_mutex);
+            QMutexLocker sql(&m_connection->StatementLock());
+            QSqlQuery q(db());
+            q.prepare(QStringLiteral("SELECT 1 FROM ManualRecord WHERE FilePath=? LIMIT 1"));
+            q.addBindValue(path);
+            // A failed look is no proof of absence.
+            known = !q.exec() || q.next();
+        }
+        if (!known)
+            filed = fileOrHold(row, &notes);
+    }
+    tell(notes);
+    return filed;
+}
+
+int CStorageManager::heldRecords()
+{
+    QMutexLocker write(&m_writeMutex);
+    return int(m_held.size());
+}
+
+CStorageManager::HeldRow CStorageManager::rowOf(
+    const RecordFileEntry *entry, const QString &path, qint64 openBy, const QStringList *disks) const
+{
+    HeldRow row;
+    row.entry = *entry;
+    row.path = path;
+    row.openBy = openBy;
+    row.disk = diskOfPath(path, disks ? *disks : configuredDisks());
+    return row;
+}
+
+bool CStorageManager::fileRow(const HeldRow &row, QString *error, bool kept)
+{
+    const RecordFileEntry &entry = row.entry;
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
+    if (row.openBy == 0) {
+        // The row written when the recording started gets the final values.
+        q.prepare(QStringLiteral("UPDATE ManualRecord SET StartTime=?,EndTime=?,Type=?,FileSize=?,OpenBy=0,"
+                                 "ClosedAfter=%1 WHERE FilePath=? AND OpenBy<>0")
+                      .arg(QLatin1String(kLastId)));
+        q.addBindValue(static_cast<qint64>(entry.beginTime));
+        q.addBindValue(static_cast<qint64>(entry.endTime));
+        q.addBindValue(static_cast<int>(entry.recordType));
+        q.addBindValue(static_cast<qint64>(entry.fileSize));
+        q.addBindValue(row.path);
+        // A failed close is never followed by a second row: the open one may
+        // still be there.
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        if (q.numRowsAffected() > 0)
+            return true;
+    }
+    if (row.openBy == 0 && kept) {
+        // A path has one row: one filed meanwhile (from the recording's tag,
+        // by another program of this installation) takes the close.
+        q.prepare(QStringLiteral("UPDATE ManualRecord SET StartTime=?,EndTime=?,Type=?,FileSize=? WHERE FilePath=?"));
+        q.addBindValue(static_cast<qint64>(entry.beginTime));
+        q.addBindValue(static_cast<qint64>(entry.endTime));
+        q.addBindValue(static_cast<int>(entry.recordType));
+        q.addBindValue(static_cast<qint64>(entry.fileSize));
+        q.addBindValue(row.path);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        if (q.numRowsAffected() > 0)
+            return true;
+    }
+    const QDate date = QDateTime::fromSecsSinceEpoch(entry.beginTime).date();
     q.prepare(
         QStringLiteral("INSERT INTO ManualRecord "
                        "(Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,FileDriver,FilePath,Provider,OpenBy)"
                        "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"));
-    q.addBindValue(static_cast<int>(entry->wndNo));
-    q.addBindValue(entry->deviceId);
-    q.addBindValue(static_cast<int>(entry->channel));
+    q.addBindValue(static_cast<int>(entry.wndNo));
+    q.addBindValue(entry.deviceId);
+    q.addBindValue(static_cast<int>(entry.channel));
     q.addBindValue(date.year() * 10000 + date.month() * 100 + date.day());
-    q.addBindValue(static_cast<qint64>(entry->beginTime));
-    q.addBindValue(static_cast<qint64>(entry->endTime));
-    q.addBindValue(static_cast<int>(entry->recordType));
-    q.addBindValue(static_cast<qint64>(entry->fileSize));
+    q.addBindValue(static_cast<qint64>(entry.beginTime));
+    q.addBindValue(static_cast<qint64>(entry.endTime));
+    q.addBindValue(static_cast<int>(entry.recordType));
+    q.addBindValue(static_cast<qint64>(entry.fileSize));
     // Never NULL: the column is NOT NULL, and no disk is the empty text.
-    q.addBindValue(disk.isEmpty() ? QStringLiteral("") : disk);
-    q.addBindValue(path);
-    q.addBindValue(entry->vendorType);
-    q.addBindValue(openBy);
+    q.addBindValue(row.disk.isEmpty() ? QStringLiteral("") : row.disk);
+    q.addBindValue(row.path);
+    q.addBindValue(entry.vendorType);
+    q.addBindValue(row.openBy);
     if (!q.exec()) {
-        qCDebug(lcStores) << q.lastError().text();
+        *error = q.lastError().text();
         return false;
     }
     return true;
 }
 
+bool CStorageManager::fileOrHold(const HeldRow &row, HeldNotes *notes)
+{
+    QString error;
+    if (fileRow(row, &error))
+        return true;
+    if (error.trimmed().isEmpty())
+        error = QStringLiteral("the index takes no writes");
+    qCWarning(lcStores).noquote() << "Recording not filed, kept until the index takes writes again:" << row.path
+                                  << "(" + error + ")";
+    m_held[row.path] = row;
+    if (!m_holding) {
+        m_holding = true;
+        notes->heldError = error.toUtf8();
+        CWriteLogThread::Instance()->WriteLog(
+            QStringLiteral("storage index takes no writes (%1): recordings are kept until it does").arg(error));
+    }
+    return false;
+}
+
+void CStorageManager::fileHeld(HeldNotes *notes)
+{
+    if (m_held.empty())
+        return;
+    int filed = 0;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        QString error;
+        // The first refusal ends the round: the index still takes nothing,
+        // and a locked file would make each row wait.
+        if (!fileRow(it->second, &error, true))
+            break;
+        it = m_held.erase(it);
+        ++filed;
+    }
+    if (m_held.empty() && m_holding) {
+        m_holding = false;
+        notes->filed = std::max(filed, 1);
+        const QString text
+            = QStringLiteral("storage index takes writes again: %1 kept recordings filed").arg(notes->filed);
+        qCWarning(lcStores).noquote() << text;
+        CWriteLogThread::Instance()->WriteLog(text);
+    }
+}
+
+void CStorageManager::tell(const HeldNotes &notes)
+{
+    if (!notes.heldError.isEmpty())
+        m_session->Notify(TESRA_EVENT_TEXT, TESRA_TEXT_RECORDS_HELD, 0, 0, 0,
+            reinterpret_cast<intptr_t>(notes.heldError.constData()));
+    if (notes.filed > 0)
+        m_session->Notify(TESRA_EVENT_TEXT, TESRA_TEXT_RECORDS_FILED, 0, 0, notes.filed);
+}
+
 bool CStorageManager::growRecord(const QString &path, uint32_t endTime, uint32_t fileSizeKiB)
 {
-    QMutexLocker lock(&m_mutex);
-    QMutexLocker sql(&m_connection->StatementLock());
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("UPDATE ManualRecord SET EndTime=?,FileSize=? WHERE FilePath=? AND OpenBy<>0"));
-    q.addBindValue(static_cast<qint64>(endTime));
-    q.addBindValue(static_cast<qint64>(fileSizeKiB));
-    q.addBindValue(path);
-    return q.exec() && q.numRowsAffected() > 0;
+    HeldNotes notes;
+    bool grown = false;
+    {
+        QMutexLocker write(&m_writeMutex);
+        fileHeld(&notes);
+        const auto held = m_held.find(path);
+        if (held != m_held.end()) {
+            if (held->second.openBy != 0) {
+                held->second.entry.endTime = endTime;
+                held->second.entry.fileSize = fileSizeKiB;
+            }
+            grown = true;
+        } else {
+            QMutexLocker lock(&m_mutex);
+            QMutexLocker sql(&m_connection->StatementLock());
+            QSqlQuery q(db());
+            q.prepare(QStringLiteral("UPDATE ManualRecord SET EndTime=?,FileSize=? WHERE FilePath=? AND OpenBy<>0"));
+            q.addBindValue(static_cast<qint64>(endTime));
+            q.addBindValue(static_cast<qint64>(fileSizeKiB));
+            q.addBindValue(path);
+            grown = q.exec() && q.numRowsAffected() > 0;
+        }
+    }
+    tell(notes);
+    return grown;
+}
+
+void CStorageManager::dropVanishedOpenRows()
+{
+    std::vector<std::pair<qint64, QString>> open;
+    {
+        QMutexLocker lock(&m_mutex);
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT ID,FilePath FROM ManualRecord WHERE OpenBy=?"));
+        q.addBindValue(qint64(::getpid()));
+        if (!q.exec())
+            return;
+        while (q.next())
+            open.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+    }
+    for (const auto &row : open) {
+        const QFileInfo info(row.second);
+        if (info.isFile() && !info.isSymLink())
+            continue;
+        qCWarning(lcStores).noquote() << "Recording whose file is gone dropped from the index:" << row.second;
+        RecordTag::Remove(row.second);
+        QMutexLocker lock(&m_mutex);
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("DELETE FROM ManualRecord WHERE ID=?"));
+        q.addBindValue(row.first);
+        q.exec();
+    }
 }
 
 int CStorageManager::recoverOpenRecordings()
@@ -398,6 +630,8 @@ bool CStorageManager::closeLeftOpen(
         if (!playable) {
             if (QFileInfo(path).size() <= kSmallestRecording)
                 QFile::remove(path);
+            // Not to be filed again at the next start.
+            RecordTag::Remove(path);
             return drop("nothing playable in it:");
         }
         end = beginTime + uint32_t(std::ceil(repaired.seconds));
@@ -583,6 +817,13 @@ int CStorageManager::deleteRecordByPath(const QString &path)
 
 void CStorageManager::deleteOpenRecord(const QString &path)
 {
+    {
+        QMutexLocker write(&m_writeMutex);
+        const auto held = m_held.find(path);
+        if (held != m_held.end() && held->second.openBy != 0)
+            m_held.erase(held);
+    }
+    RecordTag::Remove(path);
     execOnPath(QStringLiteral("DELETE From ManualRecord WHERE FilePath=? AND OpenBy<>0"), path);
 }
 
@@ -594,6 +835,12 @@ int CStorageManager::keepFileOfRecord(const QString &path)
 
 QStringList CStorageManager::disksBeingWritten()
 {
+    HeldNotes notes;
+    {
+        QMutexLocker write(&m_writeMutex);
+        fileHeld(&notes);
+    }
+    tell(notes);
     QStringList disks;
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
@@ -639,6 +886,12 @@ int CStorageManager::removeFile(const QStringList &disks, int *left)
     // Every row looked at leaves the selection (deleted, or kept off it), so
     // files that cannot go never hold up the next oldest ones. A row whose
     // statement failed would come back: each path is looked at once a step.
+    HeldNotes notes;
+    {
+        QMutexLocker write(&m_writeMutex);
+        fileHeld(&notes);
+    }
+    tell(notes);
     int removed = 0;
     QSet<QString> seen;
     QStringList paths;
@@ -665,6 +918,7 @@ int CStorageManager::removeFile(const QStringList &disks, int *left)
             } else if (QFile::remove(path)) {
                 qCDebug(lcStores) << "RemoveFile()"
                                   << "Files is Exists." << path;
+                RecordTag::Remove(path);
                 deleteRecordByPath(path);
                 ++removed;
             } else {

@@ -22,6 +22,18 @@
 // made, and those that a full disk cut together); when only those are left,
 // nothing is deleted.
 //
+// A row the index cannot take when it is written (the disk of the user's
+// folder is full, or another program holds the file past the busy wait) is
+// kept in memory, one per recording (its latest values), and filed by the
+// next write or overwrite step that finds the index taking writes again, or
+// at the store's end. The host hears of it once when rows start being kept
+// (event (7, 2) with the error text) and once when all are filed (event
+// (7, 3) with their number); both go to the log at warning level. A
+// recording's close never adds a second row beside its open one: when the
+// open row cannot be closed, the close is kept and retried. Rows still kept
+// when the store ends are filed at the next start from the recordings' tags
+// (RecordTag).
+//
 // Plan holds each window's recording plan; readAllPlans fills the plans of
 // CRecordSettingsStore.
 #pragma once
@@ -37,6 +49,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -69,8 +82,18 @@ public:
     bool insertRecord(const RecordFileEntry *entry, const QString &path = QString());
     // Files a closed recording found on disk by the rebuild of the index, its
     // disk (FileDriver) among `disks`: the user's disks, which the rebuild
-    // reads itself as it may run before the record settings are loaded.
-    bool insertFoundRecord(const RecordFileEntry *entry, const QString &path, const QStringList &disks);
+    // reads itself as it may run before the record settings are loaded. A
+    // recording not proven this installation's is filed without a disk, so
+    // the overwrite never deletes it.
+    bool insertFoundRecord(
+        const RecordFileEntry *entry, const QString &path, const QStringList &disks, bool overwritable = true);
+    // The same for a recording that no row (filed or kept) names yet; false
+    // when one does.
+    bool insertFoundRecordIfNew(const RecordFileEntry *entry, const QString &path, const QStringList &disks);
+    // Rows kept in memory that the index has yet to take.
+    int heldRecords();
+    // Tells this store from a later one of the same user.
+    uint64_t serial() const { return m_serial; }
     // A recording that has started: its row is written at once and marked
     // open by this process, so a killed program leaves it to be closed by
     // recoverOpenRecordings. Open rows are in no search and no overwrite.
@@ -138,12 +161,42 @@ private:
         QSqlQuery &q, std::list<RecordFileEntry> *list, const char *debugText, std::list<QString> *paths = nullptr);
     // Closes one open row; false when the row was dropped instead.
     bool closeLeftOpen(qint64 id, const QString &path, const QString &disk, uint32_t beginTime, uint32_t endTime);
-    // The row's disk is among `disks`, or the record settings' when none are given.
-    bool addRow(const RecordFileEntry *entry, const QString &path, qint64 openBy, const QStringList *disks = nullptr);
+
+    // One row to file: a closed one (openBy 0) closes the open row of its
+    // path, or is added when there is none; an open one is added.
+    struct HeldRow
+    {
+        RecordFileEntry entry;
+        QString path;
+        qint64 openBy = 0;
+        QString disk;
+    };
+    // What the host hears once the write lock is let go.
+    struct HeldNotes
+    {
+        QByteArray heldError; // rows started being kept
+        int filed = 0; // every kept row is filed
+    };
+    HeldRow rowOf(const RecordFileEntry *entry, const QString &path, qint64 openBy, const QStringList *disks) const;
+    // `kept`: a row kept before, which a closed row filed meanwhile from the
+    // recording's tag (by the other program of the pair) may stand for.
+    bool fileRow(const HeldRow &row, QString *error, bool kept = false);
+    // Files the row, or keeps it when the index refuses it. Under m_writeMutex.
+    bool fileOrHold(const HeldRow &row, HeldNotes *notes);
+    // Files the kept rows while the index takes them. Under m_writeMutex.
+    void fileHeld(HeldNotes *notes);
+    void tell(const HeldNotes &notes);
+    // The clean end: open rows of this process whose files are gone.
+    void dropVanishedOpenRows();
     // Runs an index statement whose one value is a file path.
     void execOnPath(const QString &statement, const QString &path);
 
     std::shared_ptr<CStoreSession> m_session;
+    const uint64_t m_serial;
+    // Taken before m_mutex by every write of the recording rows.
+    QMutex m_writeMutex;
+    std::map<QString, HeldRow> m_held;
+    bool m_holding = false;
     QMutex m_mutex;
     QString m_openError;
     std::unique_ptr<CStoreConnection> m_connection;

@@ -283,8 +283,10 @@ bool CStoreConnection::Open(QString *error)
             m_tried = false;
             m_opened = Database().isOpen();
             m_tried = true;
-            if (m_opened)
+            if (m_opened) {
+                m_madeAnew = true;
                 check->rebuilt(QFileInfo(m_path).path());
+            }
         } else {
             m_opened = false;
             m_damaged = true;

@@ -63,6 +63,9 @@ public:
     // Another program held the file locked while it was checked: the store
     // has no database in this run; the file is as it was.
     bool IsBusy() const { return m_busy; }
+    // The file was found damaged and made anew: the rebuild of its content
+    // runs (CRecordIndexRebuild for the storage index).
+    bool MadeAnew() const { return m_madeAnew; }
     QString Path() const { return m_path; }
     QRecursiveMutex &StatementLock() { return m_statementLock; }
 
@@ -82,5 +85,6 @@ private:
     bool m_tried = false;
     bool m_damaged = false;
     bool m_busy = false;
+    bool m_madeAnew = false;
     QRecursiveMutex m_statementLock;
 };

@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <cstdint>
 #include <cstring>
@@ -104,6 +105,31 @@ int CLibSettings::RecordFormat()
 QString CLibSettings::Language()
 {
     return AppConfig().String(QStringLiteral("Local/language"), QLocale::system().name());
+}
+
+QString CLibSettings::InstallationId()
+{
+    static const QString key = QStringLiteral("Local/InstallationId");
+    static QMutex mutex;
+    static QString s_path;
+    static QString s_id;
+    const auto usable = [](const QString &id) { return !QUuid::fromString(id).isNull(); };
+    const QString path = AppConfigPath();
+    QMutexLocker lock(&mutex);
+    if (s_path == path && !s_id.isEmpty())
+        return s_id;
+    CIniFile ini(path);
+    QString id = ini.String(key).trimmed();
+    if (!usable(id)) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // Another program of the installation may have stored one meanwhile:
+        // the file's value wins.
+        if (ini.SetString(key, id) && ini.Reload() && usable(ini.String(key).trimmed()))
+            id = ini.String(key).trimmed();
+    }
+    s_path = path;
+    s_id = id;
+    return id;
 }
 
 QString CLibSettings::P2PServer()

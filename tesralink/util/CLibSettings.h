@@ -31,6 +31,11 @@ public:
     static int RecordFormat();
     // Local/language, default the system locale's name.
     static QString Language();
+    // Local/InstallationId: this installation's own name for the recordings
+    // it writes (a UUID made and stored at the first call). Two installations
+    // sharing a record folder tell their recordings apart by it. When the
+    // file cannot take it (its disk is full) the name made holds for this run.
+    static QString InstallationId();
 
     // SeverSet/SeverIp: the cloud directory ("P2P") server, default empty.
     static QString P2PServer();

@@ -1204,4 +1204,60 @@ TEST_F(RecordRoad, ADiskFolderNameThatIsNoUtf8KeepsItsBytes)
     ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
     ASSERT_TRUE(events.WaitFor(1, 14, 15s));
     CRecordClock::SetDiskSource(nullptr);
+
+// The row of a file spans the media written: the clock set a day forward
+// mid-recording ends the file (its time no longer fits), and the row ends
+// where its frames do, not a day later.
+TEST_F(RecordRoad, AClockSetForwardMidRecordingLeavesARowAsLongAsItsMedia)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    Play(5, 1);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(PumpEvents([] { return CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord(); }));
+    LetRecordingFill();
+    clockOffset = 86400;
+    LetRecordingFill();
+    ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
+    RecordFileEntry first;
+    ASSERT_TRUE(WaitRows(1, 1, &first));
+    const double media = MediaSeconds(PathOf(first));
+    ASSERT_GT(media, 0);
+    EXPECT_LE(first.beginTime, first.endTime);
+    EXPECT_LE(int64_t(first.endTime) - int64_t(first.beginTime), int64_t(media) + 2) << media;
+}
+
+// The index is lost beyond reading: the rebuild finds a live window's
+// recording by its folder, and its tag gives the device and channel it
+// recorded, so a search by device lists it.
+TEST_F(RecordRoad, AWindowsRecordingKeepsItsDeviceWhenTheIndexIsLost)
+{
+    QByteArray records = Folder(QStringLiteral("records")).toLocal8Bit();
+    ASSERT_EQ(Tesra_Client_RecordPath(records.data(), 1), 1);
+    Play(5, 2);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, nullptr), 1);
+    ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
+    LetRecordingFill();
+    ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
+    RecordFileEntry made;
+    ASSERT_TRUE(WaitRows(2, 1, &made));
+    ASSERT_TRUE(PathOf(made).startsWith(QString::fromLocal8Bit(records) + QStringLiteral("/6/")));
+    const QString userFolder = CDataCenter::UserFolder();
+    Tesra_Client_UnInit();
+
+    {
+        QFile db(userFolder + QStringLiteral("/storage.db"));
+        ASSERT_TRUE(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(db.write(QByteArray(8192, '\x5a')), 8192);
+    }
+    events.Clear();
+    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
+    LogIn("admin", "quast");
+    CRecordIndexRebuild::Wait();
+    Tesra_RecordInfo found[4] {};
+    int count = 4;
+    EXPECT_EQ(Tesra_Client_QureyLocalRecordByChannel(device, made.channel, 0, INT_MAX, 0, found, &count), 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(QString::fromLocal8Bit(found[0].FileName), PathOf(made));
+    EXPECT_EQ(found[0].Ext8, made.wndNo);
+    EXPECT_EQ(found[0].RecordType, 4);
 }

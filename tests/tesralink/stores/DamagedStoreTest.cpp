@@ -3,6 +3,7 @@
 #include "stores/CRecordIndexRebuild.h"
 #include "stores/CStorageManager.h"
 #include "stores/CUserInfoManager.h"
+#include "stores/RecordTag.h"
 #include "util/CLibSettings.h"
 
 #include <QDateTime>
@@ -256,8 +257,19 @@ TEST_F(DamagedStore, ADamagedStorageIndexIsMadeAnewFromTheRecordingsOnDisk)
         // Outside the record folders of the disks.
         { diskD + "/elsewhere/Ch1_Gate/20240301101500123.avi", false },
     };
-    for (const File &file : files)
+    for (const File &file : files) {
         ASSERT_TRUE(WriteAll(file.path, frames)) << file.path.toStdString();
+        // What a disk's overwrite may take is proven this installation's by its tag.
+        if (!file.disk.isEmpty()) {
+            RecordTag::Tag tag;
+            tag.deviceId = file.gate ? gate.DeviceID : 0;
+            tag.channel = file.channel;
+            tag.window = file.wnd;
+            tag.recordType = file.type;
+            tag.vendorType = file.gate ? 7 : 0;
+            ASSERT_TRUE(RecordTag::Write(file.path, tag));
+        }
+    }
     ASSERT_TRUE(WriteAll(records + "/Ch1_Gate/20240301120000000.avi", "tiny"));
     {
         QFile f(files[0].path);
@@ -267,6 +279,7 @@ TEST_F(DamagedStore, ADamagedStorageIndexIsMadeAnewFromTheRecordingsOnDisk)
 
     // The index was there; then its file is damaged.
     ASSERT_NE(CStorageManager::Instance(), nullptr);
+    CRecordIndexRebuild::Wait();
     CDataCenter::UnInstance();
     CStorageManager::UnInstance();
     const QString db = AliceFolder() + "/storage.db";
@@ -361,6 +374,7 @@ TEST_F(DamagedStore, TheRowsOfASetAsideIndexAreFiledAgainWhereverTheirFilesLie)
     ASSERT_TRUE(WriteAll(lost, frames));
 
     // The file loses a table: it is set aside, its rows still readable.
+    CRecordIndexRebuild::Wait();
     CDataCenter::UnInstance();
     CStorageManager::UnInstance();
     const QString db = AliceFolder() + "/storage.db";
@@ -381,4 +395,84 @@ TEST_F(DamagedStore, TheRowsOfASetAsideIndexAreFiledAgainWhereverTheirFilesLie)
         (QList<QStringList> { { rows[0].path, QString::number(gate.DeviceID), "6" },
             { rows[1].path, QString::number(gate.DeviceID), "6" },
             { rows[3].path, QString::number(gate.DeviceID), "5" }, { lost, "0", "5" } }));
+}
+
+// The rebuild reads each recording's tag: a live window's recording, whose
+// folder names no device, is filed under the device and channel it recorded.
+TEST_F(DamagedStore, AWindowsRecordingIsFiledUnderTheDeviceItsTagNames)
+{
+    LogIn("alice");
+    Tesra_DeviceInfo gate = Device("Gate");
+    ASSERT_TRUE(Devices()->insertDevice(&gate, true));
+    const QString records = home.FilePath("records");
+    ASSERT_TRUE(CIniFile(CLibSettings::ConfigPathIn(AliceFolder())).SetString("Path/RecordPath", records));
+    const QString window = records + "/3/20240301101500123.avi";
+    ASSERT_TRUE(WriteAll(window, QByteArray(5000, 'f')));
+    RecordTag::Tag tag;
+    tag.deviceId = gate.DeviceID;
+    tag.channel = 1;
+    tag.window = 2;
+    tag.recordType = 4;
+    ASSERT_TRUE(RecordTag::Write(window, tag));
+
+    ASSERT_NE(CStorageManager::Instance(), nullptr);
+    CRecordIndexRebuild::Wait();
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    Spoil(AliceFolder() + "/storage.db", Damage::Random);
+    LogIn("alice");
+    const auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    std::list<RecordFileEntry> found;
+    std::list<QString> paths;
+    ASSERT_EQ(storage->queryRecordsOfChannel(gate.DeviceID, 1, 0, INT32_MAX, &found, 4, &paths), 1);
+    EXPECT_EQ(paths.front(), window);
+    EXPECT_EQ(found.front().wndNo, 2);
+}
+
+// Two installations record into one folder of a shared disk. The rebuild of
+// one's index adopts only its own recordings, and its overwrite deletes only
+// those; a recording nothing proves its own (written before tags) is filed
+// but never deleted.
+TEST_F(DamagedStore, AnInstallationAdoptsAndOverwritesOnlyItsOwnRecordings)
+{
+    LogIn("alice");
+    Tesra_DeviceInfo gate = Device("Gate");
+    ASSERT_TRUE(Devices()->insertDevice(&gate, true));
+    const QString disk = home.FilePath("disks/shared");
+    ASSERT_TRUE(CIniFile(CLibSettings::ConfigPathIn(AliceFolder())).SetStringList("Record/Disks", { disk }));
+    const QString folder = disk + "/Records/Local Records/Ch1_Gate/";
+    const QString untagged = folder + "20240301080000000.avi";
+    const QString theirs = folder + "20240301090000000.avi";
+    const QString mineOld = folder + "20240301100000000.avi";
+    const QString mineNew = folder + "20240301110000000.avi";
+    for (const QString &path : { untagged, theirs, mineOld, mineNew })
+        ASSERT_TRUE(WriteAll(path, QByteArray(5000, 'f')));
+    RecordTag::Tag tag;
+    tag.deviceId = gate.DeviceID;
+    tag.recordType = 4;
+    ASSERT_TRUE(RecordTag::Write(mineOld, tag));
+    ASSERT_TRUE(RecordTag::Write(mineNew, tag));
+    tag.installation = "0b7c1e52-8f0d-4c1a-9d0e-3a5b6c7d8e9f";
+    ASSERT_TRUE(RecordTag::Write(theirs, tag));
+
+    ASSERT_NE(CStorageManager::Instance(), nullptr);
+    CRecordIndexRebuild::Wait();
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    const QString db = AliceFolder() + "/storage.db";
+    Spoil(db, Damage::Random);
+    LogIn("alice");
+    const auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    EXPECT_EQ(Rows(db, "SELECT FilePath, FileDriver FROM ManualRecord ORDER BY ID"),
+        QList<QStringList>({ { untagged, "" }, { mineOld, disk }, { mineNew, disk } }));
+
+    int left = -1;
+    EXPECT_EQ(storage->removeFile({ disk }, &left), 1);
+    EXPECT_FALSE(QFile::exists(mineOld));
+    EXPECT_FALSE(QFile::exists(RecordTag::PathOf(mineOld)));
+    for (const QString &path : { untagged, theirs, mineNew })
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(RecordTag::PathOf(theirs)));
 }

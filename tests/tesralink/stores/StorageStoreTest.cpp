@@ -411,8 +411,8 @@ bool WriteAvi(const QString &path, int frames)
 
 } // namespace
 
-// A recording that a full disk cut ends, in its row, where its media does:
-// not when the stop came. Other files keep the end they were filed with.
+// A recording's row ends where its media does, not when the stop came: a
+// file that a full disk cut, and a whole one alike.
 TEST_F(StorageStore, ACutRecordingsRowEndsWithItsMedia)
 {
     UseDisks({ Disk("d") });
@@ -432,7 +432,7 @@ TEST_F(StorageStore, ACutRecordingsRowEndsWithItsMedia)
         ASSERT_TRUE(Storage()->insertRecord(&e, path));
     }
     EXPECT_EQ(Rows(DbFile(), "SELECT FilePath, EndTime, OpenBy FROM ManualRecord ORDER BY ID"),
-        (QList<QStringList> { { cut, "1035", "0" }, { whole, "1036", "0" } }));
+        (QList<QStringList> { { cut, "1035", "0" }, { whole, "1035", "0" } }));
 }
 
 TEST_F(StorageStore, PlansRoundTripIntoTheRecordSettings)
