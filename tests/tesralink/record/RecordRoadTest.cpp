@@ -1204,6 +1204,7 @@ TEST_F(RecordRoad, ADiskFolderNameThatIsNoUtf8KeepsItsBytes)
     ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
     ASSERT_TRUE(events.WaitFor(1, 14, 15s));
     CRecordClock::SetDiskSource(nullptr);
+}
 
 // The row of a file spans the media written: the clock set a day forward
 // mid-recording ends the file (its time no longer fits), and the row ends
