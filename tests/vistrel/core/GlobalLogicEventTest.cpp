@@ -478,6 +478,10 @@ TEST_F(GlobalLogicEventTest, ConfigurationAndTextEvents)
         row("(7,0) store failed", 7, 0, { 0, 0, 0, memory.text("unable to open database file") }, {}, {},
             { "unable to open database file" }),
         row("(7,1) no text", 7, 1, { 0, 0, 0, memory.text("") }, {}),
+        row("(7,2) rows kept", 7, 2, { 0, 0, 0, memory.text("database or disk is full") }, {}, {},
+            { "Recordings can not be indexed: database or disk is full. They are kept and indexed once the index "
+              "takes writes again" }),
+        row("(7,3) kept rows filed", 7, 3, { 0, 0, 9 }, {}, {}, { "9 kept recordings are indexed" }),
     };
     const struct
     {
