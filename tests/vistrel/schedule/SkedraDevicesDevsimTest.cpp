@@ -411,7 +411,12 @@ TEST_F(SkedraDevicesTest, StartsAndStopsTheRealSkedra)
     const QByteArray words = cmdline.readAll();
     EXPECT_EQ(words, home.FilePath("Skedra").toUtf8() + QByteArray("\0admin\0--password-stdin\0", 24));
     EXPECT_FALSE(words.contains("quast"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->runStatusLabel()->text() == "Run status is running"; }, 5000));
+    // Its user has no disk chosen, so the page says why the running Skedra
+    // records nothing (no disk chosen, or only the system disk offered: which
+    // one depends on the machine's disks).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return page->runStatusLabel()->text().startsWith("Run status is running, records nothing: "); }, 5000))
+        << page->runStatusLabel()->text().toStdString();
     EXPECT_TRUE(page->isRunningLook());
     EXPECT_FALSE(page->tabWidget()->isEnabled());
 
