@@ -11,6 +11,7 @@
 #include "util/CRecordClock.h"
 #include "util/LogCategories.h"
 #include "util/PathHelpers.h"
+#include "util/StreamLength.h"
 #include "util/TextHelpers.h"
 
 #include <QDateTime>
@@ -95,8 +96,9 @@ QString Clean(const QString &path)
 uint32_t EndOfFound(const QFileInfo &info, uint32_t begin)
 {
     double seconds = 0;
-    if (info.suffix().compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0
-        && AviLength::MediaSeconds(info.filePath(), &seconds))
+    const bool avi = info.suffix().compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0;
+    if (avi ? AviLength::MediaSeconds(info.filePath(), &seconds)
+            : StreamLength::MediaSeconds(info.filePath(), &seconds))
         return uint32_t(std::min<uint64_t>(uint64_t(begin) + uint64_t(std::ceil(seconds)), UINT32_MAX));
     const qint64 changed = std::max<qint64>(0, info.lastModified().toSecsSinceEpoch());
     return std::max(begin, uint32_t(std::min<qint64>(changed, UINT32_MAX)));

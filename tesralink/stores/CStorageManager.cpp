@@ -11,6 +11,7 @@
 #include "util/CWriteLogThread.h"
 #include "util/LogCategories.h"
 #include "util/PathHelpers.h"
+#include "util/StreamLength.h"
 #include "util/TextHelpers.h"
 
 #include <QDateTime>
@@ -281,9 +282,11 @@ bool CStorageManager::insertRecord(const RecordFileEntry *given, const QString &
     // stop: a clock set forward mid-recording, or a stream that stalled
     // before its stop, must not stretch it. A file closed from its frames
     // after a failed write (AviRepair) holds less than its header said.
+    // A stream file's length is told by its frames' times.
     double seconds = 0;
-    const bool repaired = IsAvi(path) && AviRepair::TakeMediaSeconds(path, &seconds);
-    if (repaired || (IsAvi(path) && AviLength::MediaSeconds(path, &seconds))) {
+    const bool avi = IsAvi(path);
+    const bool repaired = avi && AviRepair::TakeMediaSeconds(path, &seconds);
+    if (repaired || (avi ? AviLength::MediaSeconds(path, &seconds) : StreamLength::MediaSeconds(path, &seconds))) {
         const uint64_t mediaEnd = uint64_t(closed.beginTime) + uint64_t(std::ceil(seconds));
         if (mediaEnd < closed.endTime || !repaired)
             closed.endTime = uint32_t(std::min<uint64_t>(mediaEnd, UINT32_MAX));
@@ -635,8 +638,11 @@ bool CStorageManager::closeLeftOpen(
             return drop("nothing playable in it:");
         }
         end = beginTime + uint32_t(std::ceil(repaired.seconds));
+    } else if (double seconds = 0; StreamLength::MediaSeconds(path, &seconds)) {
+        // A stream file ends where its frames' times do.
+        end = beginTime + uint32_t(std::ceil(seconds));
     } else {
-        // A stream file has no length of its own: it ran until it was last written.
+        // Without a frame that tells its time, it ran until it was last written.
         const qint64 written = info.lastModified().toSecsSinceEpoch();
         if (written > qint64(end))
             end = uint32_t(written);

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "StreamFile.h"
 #include "platform/CIniFile.h"
 #include "stores/CRecordIndexRebuild.h"
 #include "stores/CStorageManager.h"
@@ -271,6 +272,9 @@ TEST_F(DamagedStore, ADamagedStorageIndexIsMadeAnewFromTheRecordingsOnDisk)
         }
     }
     ASSERT_TRUE(WriteAll(records + "/Ch1_Gate/20240301120000000.avi", "tiny"));
+    // The first one is a stream file of 6 s whose last change came 600 s
+    // after its start: its frames tell where it ends.
+    ASSERT_TRUE(WriteStream(files[0].path, start, 3));
     {
         QFile f(files[0].path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -294,7 +298,7 @@ TEST_F(DamagedStore, ADamagedStorageIndexIsMadeAnewFromTheRecordingsOnDisk)
     ASSERT_EQ(storage->queryRecordsOfChannel(gate.DeviceID, 1, 0, INT32_MAX, &found, 0, &paths), 1);
     EXPECT_EQ(paths.front(), files[0].path);
     EXPECT_EQ(found.front().beginTime, uint32_t(start.toSecsSinceEpoch()));
-    EXPECT_EQ(found.front().endTime, uint32_t(start.addSecs(600).toSecsSinceEpoch()));
+    EXPECT_EQ(found.front().endTime, uint32_t(start.addSecs(6).toSecsSinceEpoch()));
     EXPECT_EQ(found.front().vendorType, 7);
 
     // In the order of the times of their names, the one dated ahead first.

@@ -1,9 +1,11 @@
 #include "StoreFixture.h"
+#include "StreamFile.h"
 #include "Trobble.h"
 #include "media/CAviWriter.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 #include "util/AviRepair.h"
+#include "util/StreamLength.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -433,6 +435,36 @@ TEST_F(StorageStore, ACutRecordingsRowEndsWithItsMedia)
     }
     EXPECT_EQ(Rows(DbFile(), "SELECT FilePath, EndTime, OpenBy FROM ManualRecord ORDER BY ID"),
         (QList<QStringList> { { cut, "1035", "0" }, { whole, "1035", "0" } }));
+}
+
+// A stream file's row ends where its frames' times do, not where the clock
+// stood at the stop (set a day forward here), both when the recording
+// closes and when a start-up closes the row a killed program left open.
+TEST_F(StorageStore, AStreamFilesRowEndsWithItsMedia)
+{
+    UseDisks({ Disk("d") });
+    ASSERT_TRUE(QDir().mkpath(Disk("d")));
+    const QString closed = Disk("d") + "/closed.h264";
+    const QString left = Disk("d") + "/left.h264";
+    const QDateTime keyTime(QDate(2024, 5, 7), QTime(23, 59, 57));
+    ASSERT_TRUE(WriteStream(closed, keyTime, 4));
+    ASSERT_TRUE(WriteStream(left, keyTime, 3));
+    double seconds = 0;
+    ASSERT_TRUE(StreamLength::MediaSeconds(closed, &seconds));
+    EXPECT_DOUBLE_EQ(seconds, 8);
+
+    RecordFileEntry e = Entry(closed, 4, 1000, 1000);
+    ASSERT_TRUE(Storage()->openRecord(&e, closed));
+    e.endTime = 1000 + 86408;
+    ASSERT_TRUE(Storage()->insertRecord(&e, closed));
+
+    RecordFileEntry open = Entry(left, 4, 1000, 1000 + 86406);
+    ASSERT_TRUE(Storage()->openRecord(&open, left));
+    // Its program is gone: no process has this id.
+    Rows(DbFile(), QStringLiteral("UPDATE ManualRecord SET OpenBy=99999999 WHERE FilePath='%1'").arg(left));
+    EXPECT_EQ(Storage()->recoverOpenRecordings(), 1);
+    EXPECT_EQ(Rows(DbFile(), "SELECT FilePath, EndTime, OpenBy FROM ManualRecord ORDER BY ID"),
+        (QList<QStringList> { { closed, "1008", "0" }, { left, "1006", "0" } }));
 }
 
 TEST_F(StorageStore, PlansRoundTripIntoTheRecordSettings)
