@@ -1,6 +1,8 @@
 // Folder and path helpers shared by the capture, recording and storage code.
 #pragma once
 
+#include "platform/PathBytes.h"
+
 #include <QString>
 
 // Creates every missing folder of the path (its bytes as they are; "\"
@@ -8,13 +10,6 @@
 // not be made or the path is longer than 498 bytes. An absolute path starts
 // at the root.
 bool makeFolderChain(const char *path);
-
-// File names are bytes. A path text holds the bytes of a name that are not
-// UTF-8 as lone low surrogates (U+DC80 to U+DCFF, one per byte), so a folder
-// named in a setting or by the system is found again byte for byte; UTF-8
-// names read and write as usual. pathBytes is what goes to the system.
-QString pathFromBytes(const QByteArray &bytes);
-QByteArray pathBytes(const QString &path);
 
 // Whether the path passes through a symbolic link below the folder: a level
 // after the folder's own (the path itself included) that is a link. A path
