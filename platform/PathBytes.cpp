@@ -91,13 +91,16 @@ bool hasOddBytes(const QString &path)
         path.cbegin(), path.cend(), [](QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; });
 }
 
-PathState pathState(const QString &path)
+PathState pathState(const QString &path, bool followLink)
 {
     PathState state;
     struct stat info
     {
     };
-    if (path.isEmpty() || ::lstat(pathBytes(path).constData(), &info) != 0)
+    if (path.isEmpty())
+        return state;
+    const QByteArray bytes = pathBytes(path);
+    if ((followLink ? ::stat(bytes.constData(), &info) : ::lstat(bytes.constData(), &info)) != 0)
         return state;
     state.exists = true;
     state.link = S_ISLNK(info.st_mode);

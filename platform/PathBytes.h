@@ -19,7 +19,8 @@ QByteArray pathBytes(const QString &path);
 // from toUtf8).
 bool hasOddBytes(const QString &path);
 
-// What the system tells of a path. A link is told as a link, never followed.
+// What the system tells of a path. A link is told as a link, not followed,
+// unless `followLink` asks for where it leads.
 struct PathState
 {
     bool exists = false;
@@ -29,7 +30,7 @@ struct PathState
     qint64 size = 0;
     qint64 modified = 0; // seconds since the epoch
 };
-PathState pathState(const QString &path);
+PathState pathState(const QString &path, bool followLink = false);
 
 // Opens the file the path names. The QFile has no file name then: every
 // other step on the file goes through these functions.

@@ -109,7 +109,7 @@ int Tesra_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t be
         // cannot hold goes out shortened from a folder on, never cut inside
         // a name, and the playback finds the whole path again.
         const QByteArray path
-            = whole != paths.end() ? CPlaybackHandle::LocalRecordName((whole++)->toLocal8Bit()) : QByteArray();
+            = whole != paths.end() ? CPlaybackHandle::LocalRecordName(pathBytes(*whole++)) : QByteArray();
         if (path.isEmpty()) {
             --listed;
             continue;

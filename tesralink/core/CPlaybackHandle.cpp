@@ -320,7 +320,7 @@ bool CPlaybackHandle::PlayLocalFile(PlaybackFileSession session, bool wait)
         int64_t spanEnd = 0;
         const auto store = CStorageManager::Instance();
         if (store->queryRecordSpan(
-                session.deviceId, session.channel, TimeOfFileName(QString::fromLocal8Bit(name)), &spanBegin, &spanEnd)
+                session.deviceId, session.channel, TimeOfFileName(pathFromBytes(name)), &spanBegin, &spanEnd)
             && spanBegin < start && spanEnd > spanBegin)
             decoder->SetPlayPos(0, float(double(start - spanBegin) / double(spanEnd - spanBegin)));
     }
@@ -1118,7 +1118,7 @@ QByteArray CPlaybackHandle::LocalRecordPath(int deviceId, int channel, int64_t b
     const QByteArray tail = '/' + name;
     auto path = paths.begin();
     for (auto row = rows.begin(); row != rows.end() && path != paths.end(); ++row, ++path) {
-        const QByteArray whole = path->toLocal8Bit();
+        const QByteArray whole = pathBytes(*path);
         if (row->beginTime == uint32_t(beginTime) && whole.endsWith(tail))
             return whole;
     }

@@ -1,12 +1,10 @@
 #include "LocalRecordIndex.h"
 
 #include "TesraLink.h"
+#include "platform/PathBytes.h"
 #include "stores/CStorageManager.h"
 #include "stores/RecordFileEntry.h"
 #include "stores/RecordTag.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -28,7 +26,7 @@ uint32_t EndOf(const Recording &recording)
 RecordFileEntry EntryOf(const Recording &recording, const Tesra_DeviceInfo &device, qint64 bytes)
 {
     RecordFileEntry entry;
-    const QByteArray path8 = recording.path.toLocal8Bit();
+    const QByteArray path8 = pathBytes(recording.path);
     entry.deviceId = device.DeviceID;
     entry.recordType = uint8_t(recording.recordType);
     entry.channel = uint8_t(recording.channel);
@@ -61,19 +59,19 @@ void WriteTag(const Recording &recording, const Tesra_DeviceInfo &device)
 
 bool Add(const Recording &recording, const Tesra_DeviceInfo &device)
 {
-    const QFileInfo info(recording.path);
-    if (!info.exists() || !info.isFile()) {
+    const PathState info = pathState(recording.path, true);
+    if (!info.file) {
         CStorageManager::Instance()->deleteOpenRecord(recording.path);
         return false;
     }
-    if (info.size() <= kSmallestRecording) {
-        QFile::remove(recording.path);
+    if (info.size <= kSmallestRecording) {
+        removePath(recording.path);
         CStorageManager::Instance()->deleteOpenRecord(recording.path);
         return false;
     }
-    if (!QFileInfo::exists(RecordTag::PathOf(recording.path)))
+    if (!pathState(RecordTag::PathOf(recording.path), true).exists)
         WriteTag(recording, device);
-    const RecordFileEntry entry = EntryOf(recording, device, info.size());
+    const RecordFileEntry entry = EntryOf(recording, device, info.size);
     return CStorageManager::Instance()->insertRecord(&entry, recording.path);
 }
 
@@ -81,7 +79,7 @@ bool Open(const Recording &recording, const Tesra_DeviceInfo &device)
 {
     if (recording.path.isEmpty())
         return false;
-    const RecordFileEntry entry = EntryOf(recording, device, QFileInfo(recording.path).size());
+    const RecordFileEntry entry = EntryOf(recording, device, pathState(recording.path, true).size);
     const bool filed = CStorageManager::Instance()->openRecord(&entry, recording.path);
     // After its row (filed or kept): the filing of untagged-row recordings
     // must never take a recording that is being made for one without a row.
@@ -92,7 +90,7 @@ bool Open(const Recording &recording, const Tesra_DeviceInfo &device)
 bool Grow(const Recording &recording)
 {
     return CStorageManager::Instance()->growRecord(
-        recording.path, EndOf(recording), uint32_t(QFileInfo(recording.path).size() / 1024));
+        recording.path, EndOf(recording), uint32_t(pathState(recording.path, true).size / 1024));
 }
 
 } // namespace LocalRecordIndex

@@ -2,6 +2,7 @@
 
 #include "Trobble.h"
 #include "platform/G711.h"
+#include "platform/PathBytes.h"
 #include "util/AviRepair.h"
 #include "util/LogCategories.h"
 
@@ -363,7 +364,7 @@ int CAviWriter::Close(CAviWriter *writer)
     }
     std::FILE *file = writer->m_file;
     const size_t pathLength = std::strlen(writer->m_indexPath) - (sizeof(".idx") - 1);
-    const QString path = QString::fromLocal8Bit(writer->m_indexPath, int(pathLength));
+    const QString path = pathFromBytes(QByteArray(writer->m_indexPath, int(pathLength)));
     const bool failed = writer->m_failed;
     const bool whole = !failed && writer->CompleteFile();
     const bool closed = std::fclose(file) == 0;

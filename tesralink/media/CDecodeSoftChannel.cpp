@@ -4,6 +4,7 @@
 #include "CGuiThread.h"
 #include "COpenGLThread.h"
 #include "IDecodeHost.h"
+#include "platform/PathBytes.h"
 #include "util/AviRepair.h"
 #include "util/CCallbackScope.h"
 #include "util/CLibSettings.h"
@@ -1037,7 +1038,7 @@ bool CDecodeSoftChannel::StopDataRecord(int)
         // The player leaves a file whose writes failed as far as they got:
         // it is cut after its last whole frame and given its index here.
         if (stopped && failed && IsAviPath(path.c_str()))
-            AviRepair::Close(QString::fromLocal8Bit(path.c_str()));
+            AviRepair::Close(pathFromBytes(QByteArray::fromStdString(path)));
         return stopped;
     }
     case 5: {

@@ -17,7 +17,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -74,9 +73,9 @@ struct Found
     bool overwritable = true;
 };
 
-bool IsRecordingFile(const QFileInfo &info)
+bool IsRecordingFile(const QString &path)
 {
-    const QString suffix = info.suffix().toLower();
+    const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == QLatin1String("avi") || suffix == QLatin1String("h264") || suffix == QLatin1String("h265");
 }
 
@@ -93,14 +92,13 @@ QString Clean(const QString &path)
 }
 
 // Where a recording found on disk ends: its media's end, else its last change.
-uint32_t EndOfFound(const QFileInfo &info, uint32_t begin)
+uint32_t EndOfFound(const QString &path, const PathState &state, uint32_t begin)
 {
     double seconds = 0;
-    const bool avi = info.suffix().compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0;
-    if (avi ? AviLength::MediaSeconds(info.filePath(), &seconds)
-            : StreamLength::MediaSeconds(info.filePath(), &seconds))
+    const bool avi = QFileInfo(path).suffix().compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0;
+    if (avi ? AviLength::MediaSeconds(path, &seconds) : StreamLength::MediaSeconds(path, &seconds))
         return uint32_t(std::min<uint64_t>(uint64_t(begin) + uint64_t(std::ceil(seconds)), UINT32_MAX));
-    const qint64 changed = std::max<qint64>(0, info.lastModified().toSecsSinceEpoch());
+    const qint64 changed = std::max<qint64>(0, state.modified);
     return std::max(begin, uint32_t(std::min<qint64>(changed, UINT32_MAX)));
 }
 
@@ -131,7 +129,7 @@ Folders FoldersOf(const QString &userFolder)
     Folders folders;
     const auto add = [&](const QString &path) {
         const QString clean = Clean(storagePath(path));
-        if (!clean.isEmpty() && QFileInfo(clean).isDir() && !folders.roots.contains(clean))
+        if (!clean.isEmpty() && pathState(clean, true).folder && !folders.roots.contains(clean))
             folders.roots.append(clean);
     };
     add(ini.String(QStringLiteral("Path/RecordPath")));
@@ -142,9 +140,9 @@ Folders FoldersOf(const QString &userFolder)
     add(folders.alarmRoot);
     std::list<std::string> disks;
     for (const QString &disk : ini.StringList(QStringLiteral("Record/Disks")))
-        disks.push_back(disk.toStdString());
+        disks.push_back(pathBytes(disk).toStdString());
     for (const QString &disk : ini.String(QStringLiteral("Skedra/DiskNo")).split(QLatin1Char(',')))
-        disks.push_back(disk.toStdString());
+        disks.push_back(pathBytes(disk).toStdString());
     folders.disks = CStorageManager::diskFolders(disks);
     for (const QString &disk : qAsConst(folders.disks)) {
         add(disk + QStringLiteral("/Records/Local Records"));
@@ -181,7 +179,7 @@ std::vector<Found> RowsOfCopies(const QString &userFolder)
                     const int openBy = q.record().indexOf(QStringLiteral("OpenBy"));
                     while (q.next()) {
                         Found row;
-                        row.path = q.value(10).toString();
+                        row.path = CStorageManager::pathText(q.value(10));
                         row.entry.wndNo = uint8_t(q.value(1).toInt());
                         row.entry.deviceId = q.value(2).toInt();
                         row.entry.channel = uint8_t(q.value(3).toInt());
@@ -204,26 +202,29 @@ std::vector<Found> RowsOfCopies(const QString &userFolder)
 }
 
 // A file no row names, known by where the library writes recordings.
-bool FromLayout(const QFileInfo &info, const QHash<QString, Device> &devices, const Folders &folders, int clientType,
+bool FromLayout(const QString &path, const QHash<QString, Device> &devices, const Folders &folders, int clientType,
     RecordFileEntry *entry)
 {
     static const QRegularExpression channelFolder(QStringLiteral("^Ch(\\d+)_(.*)$"));
     static const QRegularExpression windowFolder(QStringLiteral("^[1-9]\\d{0,2}$"));
     static const QRegularExpression windowFile(QStringLiteral("^\\d{17}$"));
-    const QDir parent = info.dir();
-    const QRegularExpressionMatch channelMatch = channelFolder.match(parent.dirName());
+    // Told by the names alone: a name that is no UTF-8 leaves Qt's folder
+    // classes lost.
+    const QFileInfo info(path);
+    const QString parentPath = info.path();
+    const QString parentName = QFileInfo(parentPath).fileName();
+    const QRegularExpressionMatch channelMatch = channelFolder.match(parentName);
     if (channelMatch.hasMatch()) {
         const int channel = channelMatch.captured(1).toInt() - 1;
         const auto device = devices.constFind(channelMatch.captured(2));
         if (channel < 0 || channel > 255 || device == devices.constEnd())
             return false;
-        QDir above = parent;
-        above.cdUp();
-        const QString root = Clean(above.absolutePath());
+        const QString root = Clean(QFileInfo(parentPath).path());
+        const QString aboveName = QFileInfo(root).fileName();
         int type = clientType == 1 ? kPlanRecord : kManualRecord;
-        if (above.dirName() == QLatin1String("Motion"))
+        if (aboveName == QLatin1String("Motion"))
             type = kMotionRecord;
-        else if (above.dirName() == QLatin1String("Alarm") || root == folders.alarmRoot)
+        else if (aboveName == QLatin1String("Alarm") || root == folders.alarmRoot)
             type = kAlarmRecord;
         else if (root.endsWith(QLatin1String("/Records/Skedra")))
             type = kPlanRecord;
@@ -233,11 +234,11 @@ bool FromLayout(const QFileInfo &info, const QHash<QString, Device> &devices, co
         entry->vendorType = device->vendor;
         entry->channel = uint8_t(channel);
         entry->recordType = uint8_t(type);
-    } else if (windowFolder.match(parent.dirName()).hasMatch() && parent.dirName().toInt() <= TESRA_MAX_LIVE_WND
+    } else if (windowFolder.match(parentName).hasMatch() && parentName.toInt() <= TESRA_MAX_LIVE_WND
         && windowFile.match(info.completeBaseName()).hasMatch()
         && info.suffix().compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0) {
         // A live window's manual recording: the folder names the window only.
-        entry->wndNo = uint8_t(parent.dirName().toInt() - 1);
+        entry->wndNo = uint8_t(parentName.toInt() - 1);
         entry->recordType = uint8_t(kManualRecord);
     } else {
         return false;
@@ -297,13 +298,11 @@ int CRecordIndexRebuild::FileUnindexed(CStorageManager &store, const QString &us
     int filed = 0;
     QSet<QString> seen;
     for (const QString &root : folders.roots) {
-        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            const QFileInfo info = it.fileInfo();
-            if (info.isSymLink() || !info.isFile() || !IsRecordingFile(info) || info.size() <= kSmallestRecording)
+        for (const QString &file : filesIn(root, true)) {
+            const PathState state = pathState(file);
+            if (!state.file || !IsRecordingFile(file) || state.size <= kSmallestRecording)
                 continue;
-            const QString path = Clean(info.absoluteFilePath());
+            const QString path = Clean(QFileInfo(file).absoluteFilePath());
             if (seen.contains(path))
                 continue;
             seen.insert(path);
@@ -315,12 +314,12 @@ int CRecordIndexRebuild::FileUnindexed(CStorageManager &store, const QString &us
             ApplyTag(tag, &entry);
             if (entry.recordType == 0)
                 entry.recordType = uint8_t(clientType == 1 ? kPlanRecord : kManualRecord);
-            entry.beginTime = StartOfName(info.completeBaseName());
+            entry.beginTime = StartOfName(QFileInfo(path).completeBaseName());
             if (entry.beginTime == 0)
                 continue;
-            entry.endTime = EndOfFound(info, entry.beginTime);
-            entry.fileSize = uint32_t(info.size() / 1024);
-            const QByteArray path8 = path.toUtf8();
+            entry.endTime = EndOfFound(path, state, entry.beginTime);
+            entry.fileSize = uint32_t(state.size / 1024);
+            const QByteArray path8 = pathBytes(path);
             if (size_t(path8.size()) < sizeof(entry.fileName))
                 std::memcpy(entry.fileName, path8.constData(), size_t(path8.size()));
             filed += store.insertFoundRecordIfNew(&entry, path, folders.disks) ? 1 : 0;
@@ -368,10 +367,11 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
     std::vector<Found> fromRows;
     std::vector<Found> fromFolders;
     QSet<QString> seen;
-    const auto consider = [&](const QFileInfo &info) {
-        if (info.isSymLink() || !info.isFile() || !IsRecordingFile(info) || info.size() <= kSmallestRecording)
+    const auto consider = [&](const QString &file) {
+        const PathState state = pathState(file);
+        if (!state.file || !IsRecordingFile(file) || state.size <= kSmallestRecording)
             return;
-        const QString path = Clean(info.absoluteFilePath());
+        const QString path = Clean(QFileInfo(file).absoluteFilePath());
         if (seen.contains(path))
             return;
         seen.insert(path);
@@ -386,14 +386,14 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
             found = *row;
             // A row left open has no end: the file ran until its media ends.
             if (found.open || found.entry.endTime < found.entry.beginTime)
-                found.entry.endTime = EndOfFound(info, found.entry.beginTime);
+                found.entry.endTime = EndOfFound(path, state, found.entry.beginTime);
         } else {
             // Without a tag, only where it lies tells what it is, and nothing
             // proves it this installation's: filed, never overwritten.
-            const bool laidOut = FromLayout(info, devices, folders, clientType, &found.entry);
+            const bool laidOut = FromLayout(path, devices, folders, clientType, &found.entry);
             if (tagged) {
                 ApplyTag(tag, &found.entry);
-                found.entry.beginTime = StartOfName(info.completeBaseName());
+                found.entry.beginTime = StartOfName(QFileInfo(path).completeBaseName());
                 if (found.entry.recordType == 0)
                     found.entry.recordType = uint8_t(clientType == 1 ? kPlanRecord : kManualRecord);
             } else if (!laidOut) {
@@ -402,28 +402,25 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
             if (found.entry.beginTime == 0)
                 return;
             found.overwritable = tagged;
-            found.entry.endTime = EndOfFound(info, found.entry.beginTime);
+            found.entry.endTime = EndOfFound(path, state, found.entry.beginTime);
         }
         found.path = path;
-        found.entry.fileSize = uint32_t(info.size() / 1024);
-        const QByteArray path8 = path.toLocal8Bit();
+        found.entry.fileSize = uint32_t(state.size / 1024);
+        const QByteArray path8 = pathBytes(path);
         if (size_t(path8.size()) < sizeof(found.entry.fileName))
             std::memcpy(found.entry.fileName, path8.constData(), size_t(path8.size()));
         (row != known.constEnd() ? fromRows : fromFolders).push_back(found);
     };
     for (const QString &path : qAsConst(knownOrder))
-        consider(QFileInfo(path));
+        consider(path);
     // A copy's folders hold the files whose rows its damage lost.
     for (const QString &folder : qAsConst(copyFolders)) {
-        for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
-            consider(info);
+        for (const QString &file : filesIn(folder, false))
+            consider(file);
     }
     for (const QString &root : folders.roots) {
-        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            consider(it.fileInfo());
-        }
+        for (const QString &file : filesIn(root, true))
+            consider(file);
     }
 
     // Filed in the order the old index filed them; the files only the

@@ -198,11 +198,21 @@ void CStorageManager::createTable(int type)
 
 // ---------------------------------------------------------------- disks
 
+QVariant CStorageManager::pathValue(const QString &path)
+{
+    return hasOddBytes(path) ? QVariant(pathBytes(path)) : QVariant(path);
+}
+
+QString CStorageManager::pathText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QByteArray ? pathFromBytes(value.toByteArray()) : value.toString();
+}
+
 QStringList CStorageManager::diskFolders(const std::list<std::string> &disks)
 {
     QStringList folders;
     for (const std::string &disk : disks) {
-        const QString folder = CleanFolder(QString::fromStdString(disk));
+        const QString folder = CleanFolder(pathFromBytes(QByteArray::fromStdString(disk)));
         if (!disk.empty() && !folders.contains(folder))
             folders.append(folder);
     }
@@ -234,19 +244,19 @@ QString CStorageManager::diskOfPath(const QString &path, const QStringList &disk
 
 bool CStorageManager::isRemovableRecording(const QString &path, const QStringList &disks)
 {
-    const QFileInfo info(path);
     // The row's path itself must be the file: no link is followed.
-    if (info.isSymLink() || !info.isFile())
+    if (!pathState(path).file)
         return false;
+    const QString suffix = QFileInfo(path).suffix();
     bool recording = false;
-    for (const char *suffix : kRecordSuffixes)
-        recording = recording || info.suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+    for (const char *known : kRecordSuffixes)
+        recording = recording || suffix.compare(QLatin1String(known), Qt::CaseInsensitive) == 0;
     if (!recording)
         return false;
     // Where the file really is, folder links resolved, must be inside a disk.
-    const QString real = info.canonicalFilePath();
+    const QString real = realPath(path);
     for (const QString &disk : disks) {
-        const QString realDisk = QFileInfo(disk).canonicalFilePath();
+        const QString realDisk = realPath(disk);
         if (!realDisk.isEmpty() && real != realDisk && IsInside(real, CleanFolder(realDisk)))
             return true;
     }
@@ -266,7 +276,7 @@ void CStorageManager::entryFromRow(const QSqlQuery &q, RecordFileEntry *e)
     e->recordType = static_cast<uint8_t>(q.value(7).toInt());
     e->fileSize = static_cast<uint32_t>(q.value(8).toLongLong());
     // Only a path that fits whole: a cut one would name another file.
-    const QByteArray path = q.value(10).toString().toUtf8();
+    const QByteArray path = pathBytes(pathText(q.value(10)));
     if (size_t(path.size()) < sizeof(e->fileName))
         copyTextField(e->fileName, sizeof(e->fileName), path);
     e->vendorType = q.value(11).toInt();
@@ -364,7 +374,7 @@ bool CStorageManager::insertFoundRecordIfNew(
             QMutexLocker sql(&m_connection->StatementLock());
             QSqlQuery q(db());
             q.prepare(QStringLiteral("SELECT 1 FROM ManualRecord WHERE FilePath=? LIMIT 1"));
-            q.addBindValue(path);
+            q.addBindValue(pathValue(path));
             // A failed look is no proof of absence.
             known = !q.exec() || q.next();
         }
@@ -407,7 +417,7 @@ bool CStorageManager::fileRow(const HeldRow &row, QString *error, bool kept)
         q.addBindValue(static_cast<qint64>(entry.endTime));
         q.addBindValue(static_cast<int>(entry.recordType));
         q.addBindValue(static_cast<qint64>(entry.fileSize));
-        q.addBindValue(row.path);
+        q.addBindValue(pathValue(row.path));
         // A failed close is never followed by a second row: the open one may
         // still be there.
         if (!q.exec()) {
@@ -425,7 +435,7 @@ bool CStorageManager::fileRow(const HeldRow &row, QString *error, bool kept)
         q.addBindValue(static_cast<qint64>(entry.endTime));
         q.addBindValue(static_cast<int>(entry.recordType));
         q.addBindValue(static_cast<qint64>(entry.fileSize));
-        q.addBindValue(row.path);
+        q.addBindValue(pathValue(row.path));
         if (!q.exec()) {
             *error = q.lastError().text();
             return false;
@@ -447,8 +457,8 @@ bool CStorageManager::fileRow(const HeldRow &row, QString *error, bool kept)
     q.addBindValue(static_cast<int>(entry.recordType));
     q.addBindValue(static_cast<qint64>(entry.fileSize));
     // Never NULL: the column is NOT NULL, and no disk is the empty text.
-    q.addBindValue(row.disk.isEmpty() ? QStringLiteral("") : row.disk);
-    q.addBindValue(row.path);
+    q.addBindValue(row.disk.isEmpty() ? QVariant(QStringLiteral("")) : pathValue(row.disk));
+    q.addBindValue(pathValue(row.path));
     q.addBindValue(entry.vendorType);
     q.addBindValue(row.openBy);
     if (!q.exec()) {
@@ -531,7 +541,7 @@ bool CStorageManager::growRecord(const QString &path, uint32_t endTime, uint32_t
             q.prepare(QStringLiteral("UPDATE ManualRecord SET EndTime=?,FileSize=? WHERE FilePath=? AND OpenBy<>0"));
             q.addBindValue(static_cast<qint64>(endTime));
             q.addBindValue(static_cast<qint64>(fileSizeKiB));
-            q.addBindValue(path);
+            q.addBindValue(pathValue(path));
             grown = q.exec() && q.numRowsAffected() > 0;
         }
     }
@@ -551,11 +561,10 @@ void CStorageManager::dropVanishedOpenRows()
         if (!q.exec())
             return;
         while (q.next())
-            open.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+            open.emplace_back(q.value(0).toLongLong(), pathText(q.value(1)));
     }
     for (const auto &row : open) {
-        const QFileInfo info(row.second);
-        if (info.isFile() && !info.isSymLink())
+        if (pathState(row.second).file)
             continue;
         qCWarning(lcStores).noquote() << "Recording whose file is gone dropped from the index:" << row.second;
         RecordTag::Remove(row.second);
@@ -593,7 +602,7 @@ int CStorageManager::recoverOpenRecordings()
             const qint64 owner = q.value(4).toLongLong();
             if (owner == self || ProcessRuns(owner))
                 continue;
-            left.push_back({ q.value(0).toLongLong(), q.value(1).toString(), q.value(5).toString(),
+            left.push_back({ q.value(0).toLongLong(), pathText(q.value(1)), pathText(q.value(5)),
                 uint32_t(q.value(2).toLongLong()), uint32_t(q.value(3).toLongLong()) });
         }
     }
@@ -616,13 +625,13 @@ bool CStorageManager::closeLeftOpen(
         q.exec();
         return false;
     };
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile())
+    const PathState state = pathState(path);
+    if (!state.file)
         return drop("its file is gone:");
     // A link in place of a folder below the disk (a window folder replaced
     // after a crash) leads elsewhere: nothing there is repaired or deleted.
     // Without a disk, the file's window folder is checked.
-    const QString below = disk.isEmpty() ? QFileInfo(info.path()).path() : disk;
+    const QString below = disk.isEmpty() ? QFileInfo(QFileInfo(path).path()).path() : disk;
     if (linkBelow(below, path))
         return drop("it lies behind a link:");
     uint32_t end = std::max(endTime, beginTime);
@@ -631,8 +640,8 @@ bool CStorageManager::closeLeftOpen(
         const bool playable = AviRepair::Close(path, &repaired);
         AviRepair::TakeMediaSeconds(path, nullptr);
         if (!playable) {
-            if (QFileInfo(path).size() <= kSmallestRecording)
-                QFile::remove(path);
+            if (pathState(path).size <= kSmallestRecording)
+                removePath(path);
             // Not to be filed again at the next start.
             RecordTag::Remove(path);
             return drop("nothing playable in it:");
@@ -643,13 +652,13 @@ bool CStorageManager::closeLeftOpen(
         end = beginTime + uint32_t(std::ceil(seconds));
     } else {
         // Without a frame that tells its time, it ran until it was last written.
-        const qint64 written = info.lastModified().toSecsSinceEpoch();
+        const qint64 written = state.modified;
         if (written > qint64(end))
             end = uint32_t(written);
     }
-    const qint64 bytes = QFileInfo(path).size();
+    const qint64 bytes = pathState(path).size;
     if (bytes <= kSmallestRecording) {
-        QFile::remove(path);
+        removePath(path);
         return drop("it holds nothing:");
     }
     qCInfo(lcStores).noquote() << "Unfinished recording closed:" << path;
@@ -672,9 +681,9 @@ int CStorageManager::queryRecords(
     while (q.next()) {
         RecordFileEntry entry;
         entryFromRow(q, &entry);
-        const QString path = q.value(10).toString();
+        const QString path = pathText(q.value(10));
         qCDebug(lcStores) << debugText << path;
-        if (QFileInfo::exists(path)) {
+        if (pathState(path, true).exists) {
             list->push_back(entry);
             if (paths)
                 paths->push_back(path);
@@ -767,7 +776,7 @@ int CStorageManager::selectOldest(const QStringList &disks, std::list<RecordFile
                                   "group by FileDriver")
                        .arg(disksText, type));
     for (const QString &disk : disks)
-        newest.addBindValue(disk);
+        newest.addBindValue(pathValue(disk));
     if (!newest.exec())
         return 0;
     QStringList older;
@@ -794,7 +803,7 @@ int CStorageManager::selectOldest(const QStringList &disks, std::list<RecordFile
             list->push_back(entry);
         }
         if (paths)
-            paths->append(q.value(10).toString());
+            paths->append(pathText(q.value(10)));
         ++count;
     }
     return count;
@@ -811,7 +820,7 @@ void CStorageManager::execOnPath(const QString &statement, const QString &path)
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
     q.prepare(statement);
-    q.addBindValue(path);
+    q.addBindValue(pathValue(path));
     q.exec();
 }
 
@@ -854,7 +863,7 @@ QStringList CStorageManager::disksBeingWritten()
     if (!q.exec(QStringLiteral("SELECT DISTINCT FileDriver FROM ManualRecord WHERE OpenBy<>0 AND FileDriver<>''")))
         return disks;
     while (q.next())
-        disks.append(q.value(0).toString());
+        disks.append(pathText(q.value(0)));
     return disks;
 }
 
@@ -876,7 +885,7 @@ int CStorageManager::countOverwritable(const QStringList &disks)
     q.prepare(QStringLiteral("select count(*) from ManualRecord Where (%1) and %2")
                   .arg(alternatives.join(QLatin1String(" or ")), overwriteTypes()));
     for (const QString &disk : disks)
-        q.addBindValue(disk);
+        q.addBindValue(pathValue(disk));
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -910,8 +919,7 @@ int CStorageManager::removeFile(const QStringList &disks, int *left)
                 continue;
             seen.insert(path);
             fresh = true;
-            const QFileInfo info(path);
-            if (!info.exists() && !info.isSymLink()) {
+            if (!pathState(path).exists) {
                 qCDebug(lcStores) << "RemoveFile()"
                                   << "Files is not Exists." << path;
                 deleteRecordByPath(path);
@@ -921,7 +929,7 @@ int CStorageManager::removeFile(const QStringList &disks, int *left)
                 qCDebug(lcStores) << "RemoveFile()"
                                   << "Not a recording file of the disks, kept." << path;
                 deleteRecordByPath(path);
-            } else if (QFile::remove(path)) {
+            } else if (removePath(path)) {
                 qCDebug(lcStores) << "RemoveFile()"
                                   << "Files is Exists." << path;
                 RecordTag::Remove(path);

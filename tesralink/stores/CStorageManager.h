@@ -46,6 +46,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstdint>
 #include <list>
@@ -133,6 +134,11 @@ public:
     QStringList disksBeingWritten();
     // Disk texts as the index names disks: clean folders, each once.
     static QStringList diskFolders(const std::list<std::string> &disks);
+    // A path as the index holds it: its text, or its bytes (a blob) when it
+    // holds a byte that is no UTF-8, which a text would come back replaced.
+    // Every path is bound this way, so a look-up by path finds its row.
+    static QVariant pathValue(const QString &path);
+    static QString pathText(const QVariant &value);
     // 0 ManualRecord, 1 TimeRecord, 2 Plan.
     void createTable(int type);
 

@@ -1,12 +1,11 @@
 #include "RecordTag.h"
 
+#include "platform/PathBytes.h"
 #include "util/CLibSettings.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 namespace RecordTag {
 
@@ -36,19 +35,18 @@ bool Write(const QString &recording, const Tag &tag)
     text += "window=" + QByteArray::number(tag.window) + '\n';
     text += "type=" + QByteArray::number(tag.recordType) + '\n';
     text += "vendor=" + QByteArray::number(tag.vendorType) + '\n';
-    QSaveFile file(PathOf(recording));
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    return writeWhole(PathOf(recording), text);
 }
 
 bool Read(const QString &recording, Tag *tag)
 {
     const QString path = PathOf(recording);
-    const QFileInfo info(path);
+    const PathState state = pathState(path);
     // Never through a link: the tag lies beside its recording.
-    if (info.isSymLink() || !info.isFile() || info.size() > kLargestTag)
+    if (!state.file || state.size > kLargestTag)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openPath(file, path, QIODevice::ReadOnly))
         return false;
     Tag read;
     bool named = false;
@@ -86,8 +84,9 @@ bool Read(const QString &recording, Tag *tag)
 void Remove(const QString &recording)
 {
     const QString path = PathOf(recording);
-    if (QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
-        QFile::remove(path);
+    const PathState state = pathState(path);
+    if (state.file || state.link)
+        removePath(path);
 }
 
 bool IsOwn(const Tag &tag)

@@ -1,5 +1,7 @@
 #include "AviLength.h"
 
+#include "platform/PathBytes.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -35,8 +37,8 @@ int ChunkData(const QByteArray &data, const char *id, int need, int from = 12)
 
 bool MediaSeconds(const QString &path, double *seconds)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openPath(file, path, QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.read(kHeaderBytes);
     if (head.size() < 12 || std::memcmp(head.constData(), "RIFF", 4) != 0

@@ -1,6 +1,7 @@
 #include "AviRepair.h"
 
 #include "LogCategories.h"
+#include "platform/PathBytes.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -213,11 +214,11 @@ bool TakeMediaSeconds(const QString &path, double *seconds)
 
 bool Close(const QString &path, Result *result)
 {
-    QFile::remove(path + QStringLiteral(".idx"));
-    QFile file(path);
+    removePath(path + QStringLiteral(".idx"));
+    QFile file;
     // Unbuffered: a write the disk refuses fails where it is made, and is
     // never carried to the place of a later seek.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    if (!pathState(path).file || !openPath(file, path, QIODevice::ReadWrite | QIODevice::Unbuffered))
         return false;
     const qint64 fileLength = file.size();
     Reader reader(file);

@@ -1,5 +1,6 @@
 #include "StreamLength.h"
 
+#include "platform/PathBytes.h"
 #include "sdk/framehead/CPrivateFrameHead.h"
 
 #include <QByteArray>
@@ -58,8 +59,8 @@ qint64 NextStart(QFile &file, qint64 from)
 
 bool MediaSeconds(const QString &path, double *seconds)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openPath(file, path, QIODevice::ReadOnly))
         return false;
     const qint64 size = file.size();
     bool keySeen = false;

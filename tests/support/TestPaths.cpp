@@ -1,5 +1,8 @@
 #include "TestPaths.h"
 
+#include <cstdio>
+#include <ftw.h>
+
 namespace TestPaths {
 
 QString AppDir()
@@ -18,3 +21,10 @@ QString SourceFile(const char *relative)
 }
 
 } // namespace TestPaths
+
+void TestPaths::RemoveTree(const QByteArray &folder)
+{
+    ::nftw(
+        folder.constData(), [](const char *path, const struct stat *, int, FTW *) { return ::remove(path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}

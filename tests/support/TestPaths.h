@@ -4,6 +4,7 @@
 // given to the tests relative to the build folder for the same reason.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace TestPaths {
@@ -16,5 +17,13 @@ QString BuildFile(const char *relative);
 
 // A file below the source folder, by its relative path.
 QString SourceFile(const char *relative);
+
+} // namespace TestPaths
+
+namespace TestPaths {
+
+// Removes a folder and everything below it, named by its bytes. A temporary
+// folder's own clean-up skips names that are no UTF-8 and leaves them.
+void RemoveTree(const QByteArray &folder);
 
 } // namespace TestPaths

@@ -9,6 +9,7 @@
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "MediaSeconds.h"
+#include "TestPaths.h"
 #include "core/CAppThread.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
@@ -34,6 +35,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QWidget>
@@ -1174,6 +1176,8 @@ TEST_F(RecordRoad, ADiskFolderNameThatIsNoUtf8KeepsItsBytes)
     const QByteArray disk = QFile::encodeName(home.Path()) + "/disk\xff";
     const QByteArray replaced = QFile::encodeName(home.Path()) + "/disk\xef\xbf\xbd";
     ASSERT_EQ(::mkdir(disk.constData(), 0700), 0);
+    // The temporary folder's own clean-up cannot name it.
+    const auto removeDisk = qScopeGuard([&] { TestPaths::RemoveTree(disk); });
     // Room on that folder alone, named byte for byte.
     CRecordClock::SetDiskSource([disk](const QString &path, int64_t *freeBytes, int64_t *totalBytes) {
         if (pathBytes(path) != disk)
@@ -1203,6 +1207,16 @@ TEST_F(RecordRoad, ADiskFolderNameThatIsNoUtf8KeepsItsBytes)
     plan.Enable = 0;
     ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
     ASSERT_TRUE(events.WaitFor(1, 14, 15s));
+    // Filed under that name: a search gives it back byte for byte, and the
+    // overwrite counts it on its disk.
+    RecordFileEntry row;
+    ASSERT_TRUE(WaitRows(2, 1, &row));
+    const QByteArray file(row.fileName);
+    EXPECT_TRUE(file.startsWith(channelFolder + '/')) << file.toStdString();
+    EXPECT_EQ(::stat(file.constData(), &info), 0);
+    int left = -1;
+    EXPECT_EQ(CStorageManager::Instance()->removeFile({ pathFromBytes(disk) }, &left), 0);
+    EXPECT_EQ(left, 1);
     CRecordClock::SetDiskSource(nullptr);
 }
 
