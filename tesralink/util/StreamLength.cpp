@@ -21,6 +21,11 @@ namespace {
 // (a file that starts inside a frame).
 const qint64 kScanBytes = 64 * 1024;
 
+// How much longer than its frames a step between two key frames may be and
+// still count as the stream's own pause; a longer one, or one back, is the
+// device's clock set anew.
+const qint64 kLongestPause = 60;
+
 // The seconds of a key frame's time on a clock of its own; false for a time
 // that names no day.
 bool SecondsOf(const privateframe::FrameTime &time, qint64 *seconds)
@@ -64,11 +69,11 @@ bool MediaSeconds(const QString &path, double *seconds)
         return false;
     const qint64 size = file.size();
     bool keySeen = false;
-    qint64 firstKey = 0;
     qint64 lastKey = 0;
     int rate = 0;
-    // Video frames from the first key frame on, and from the last one on.
-    qint64 frames = 0;
+    // The span from the first key frame to the last one, step by step.
+    double span = 0;
+    // Video frames from the last key frame on.
     qint64 framesAfterKey = 0;
     qint64 at = 0;
     while (at >= 0 && at + 4 <= size && file.seek(at)) {
@@ -88,28 +93,26 @@ bool MediaSeconds(const QString &path, double *seconds)
             break;
         qint64 time = 0;
         if (head.kind == privateframe::KindKey && SecondsOf(head.time, &time)) {
-            if (!keySeen)
-                firstKey = time;
+            if (keySeen) {
+                // The frames since the last key frame tell the step where the
+                // device's clock was set back or forward meanwhile.
+                const double frames = rate > 0 ? double(framesAfterKey) / rate : 0;
+                const qint64 step = time - lastKey;
+                span += step >= 0 && double(step) <= frames + double(kLongestPause) ? double(step) : frames;
+            }
             keySeen = true;
             lastKey = time;
             if (head.frameRate > 0)
                 rate = head.frameRate;
             framesAfterKey = 0;
         }
-        if (keySeen && (head.kind == privateframe::KindKey || head.kind == privateframe::KindVideo)) {
-            ++frames;
+        if (keySeen && (head.kind == privateframe::KindKey || head.kind == privateframe::KindVideo))
             ++framesAfterKey;
-        }
         at = next;
     }
     if (!keySeen)
         return false;
-    double length = 0;
-    if (lastKey >= firstKey)
-        length = double(lastKey - firstKey) + (rate > 0 ? double(framesAfterKey) / rate : 0);
-    else if (rate > 0)
-        // The device's clock ran back in the middle: its frames still tell.
-        length = double(frames) / rate;
+    const double length = span + (rate > 0 ? double(framesAfterKey) / rate : 0);
     if (length <= 0)
         return false;
     if (seconds)

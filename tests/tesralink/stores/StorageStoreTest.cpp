@@ -452,6 +452,20 @@ TEST_F(StorageStore, AStreamFilesRowEndsWithItsMedia)
     double seconds = 0;
     ASSERT_TRUE(StreamLength::MediaSeconds(closed, &seconds));
     EXPECT_DOUBLE_EQ(seconds, 8);
+    // The device's clock set anew after the second key frame: a day or a
+    // minute and a half forward, an hour back, leave the media as long as its
+    // frames; a pause of 20 s in the stream counts.
+    const struct
+    {
+        qint64 setBy;
+        double seconds;
+    } clocks[] = { { 86400, 8 }, { 90, 8 }, { -3600, 8 }, { 20, 28 } };
+    for (const auto &clock : clocks) {
+        const QString set = Disk("d") + QStringLiteral("/set%1.h264").arg(clock.setBy);
+        ASSERT_TRUE(WriteStream(set, keyTime, 4, 2, clock.setBy));
+        ASSERT_TRUE(StreamLength::MediaSeconds(set, &seconds));
+        EXPECT_DOUBLE_EQ(seconds, clock.seconds) << clock.setBy;
+    }
 
     RecordFileEntry e = Entry(closed, 4, 1000, 1000);
     ASSERT_TRUE(Storage()->openRecord(&e, closed));

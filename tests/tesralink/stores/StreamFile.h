@@ -11,8 +11,9 @@
 // A stream file of private frames as the recorder writes one: bytes of a
 // frame joined in its middle, then `gops` key frames two seconds apart at
 // `keyTime` on, each followed by 49 plain frames (25 a second), with sound
-// in between. The media runs `gops` * 2 s.
-inline bool WriteStream(const QString &path, const QDateTime &keyTime, int gops)
+// in between. The media runs `gops` * 2 s. From key frame `setAt` on, the
+// device's clock is `setBy` seconds off.
+inline bool WriteStream(const QString &path, const QDateTime &keyTime, int gops, int setAt = -1, qint64 setBy = 0)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -33,7 +34,7 @@ inline bool WriteStream(const QString &path, const QDateTime &keyTime, int gops)
         key.frameRate = 25;
         key.width = 352;
         key.height = 288;
-        const QDateTime at = keyTime.addSecs(2 * g);
+        const QDateTime at = keyTime.addSecs(2 * g + (setAt >= 0 && g >= setAt ? setBy : 0));
         key.time.year = at.date().year();
         key.time.month = at.date().month();
         key.time.day = at.date().day();
