@@ -985,7 +985,7 @@ bool CPlaybackHandle::PostRecordRequest(int wnd, bool start)
     // Only a start names the folder the recording goes to; until the record
     // disks give one, nothing is recorded.
     const QByteArray folder
-        = start ? storagePath(CRecordSettingsStore::Instance()->RecordFolder()).toLocal8Bit() : QByteArray();
+        = start ? pathBytes(storagePath(CRecordSettingsStore::Instance()->RecordFolder())) : QByteArray();
     if (start && folder.isEmpty())
         return false;
     slot->SetPlayState(CPlayWndInfo::STATE_STEPPING);
