@@ -11,6 +11,7 @@
 #include "modules/CPlayBackMdl.h"
 #include "modules/CSessionCache.h"
 #include "modules/LogicMsgViews.h"
+#include "platform/PathBytes.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 #include "util/CCallbackScope.h"
@@ -985,7 +986,7 @@ bool CPlaybackHandle::PostRecordRequest(int wnd, bool start)
     // Only a start names the folder the recording goes to; until the record
     // disks give one, nothing is recorded.
     const QByteArray folder
-        = start ? storagePath(CRecordSettingsStore::Instance()->RecordFolder()).toLocal8Bit() : QByteArray();
+        = start ? pathBytes(storagePath(CRecordSettingsStore::Instance()->RecordFolder())) : QByteArray();
     if (start && folder.isEmpty())
         return false;
     slot->SetPlayState(CPlayWndInfo::STATE_STEPPING);

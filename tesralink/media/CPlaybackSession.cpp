@@ -9,6 +9,7 @@
 #include "PlaybackTimeSession.h"
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SocketFactory.h"
+#include "platform/PathBytes.h"
 #include "util/CMyThread.h"
 #include "util/LogCategories.h"
 #include "util/PathHelpers.h"
@@ -798,7 +799,7 @@ bool CPlaybackSession::StartRecord(int, const QString &rootPath)
     m_record.rootPath = root;
     const QString folder = recordChannelFolder(root, QString(), m_channel, known ? DeviceName(device) : QString());
     if (!folder.isEmpty())
-        QDir().mkpath(folder);
+        makeFolderChain(pathBytes(folder).constData());
     qCDebug(lcMedia) << "CPlaybackSession::StartRecord  Path" << folder;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
     const bool stream = !IsMakerFamily(device.Vendor);
@@ -809,11 +810,11 @@ bool CPlaybackSession::StartRecord(int, const QString &rootPath)
     if (const auto channel = Channel()) {
         bool started = false;
         if (device.Vendor == 7)
-            result = started = channel->StartDataRecord(m_handle, path.toLocal8Bit().constData(), 0);
+            result = started = channel->StartDataRecord(m_handle, pathBytes(path).constData(), 0);
         else if (channel->IsRecording())
             result = true;
         else
-            result = started = channel->StartRecord(0, path.toLocal8Bit().constData());
+            result = started = channel->StartRecord(0, pathBytes(path).constData());
         if (started) {
             m_record.fileName = name;
             m_record.Started(Now());
