@@ -1,5 +1,7 @@
 #include "CIniFile.h"
 
+#include "PathBytes.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -196,7 +198,8 @@ FileText ReadFile(const QString &path)
     Accepted(path);
     file.ok = true;
     file.mode = info.st_mode & 07777;
-    file.text = QString::fromUtf8(bytes);
+    // A byte that is no UTF-8 (a disk named that way) is kept as it stands.
+    file.text = pathFromBytes(bytes);
     return file;
 }
 
@@ -507,7 +510,7 @@ bool CIniFile::Write(const QList<QPair<QString, QString>> &entries, const QStrin
     }
     // Settings files may hold secrets: a new one is the owner's alone; an
     // existing one keeps its mode.
-    if (!ReplaceFile(m_path, text.toUtf8(), current.exists ? current.mode : (S_IRUSR | S_IWUSR)))
+    if (!ReplaceFile(m_path, pathBytes(text), current.exists ? current.mode : (S_IRUSR | S_IWUSR)))
         return false;
     m_lines = lines;
     return true;

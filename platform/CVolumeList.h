@@ -3,13 +3,15 @@
 // system disk is the volume mounted on "/". Without an override the list is
 // the system's mounted, ready, writable volumes of real file systems (no
 // pseudo, memory or overlay file systems) in the system's order, and the
-// space comes from QStorageInfo; tests inject a list of folders with the
-// sizes they want. Root paths holding "," are never listed: disk lists are
-// stored joined with ",".
+// space is read from the file system; tests inject a list of folders with
+// the sizes they want. Root paths holding "," are never listed: disk lists
+// are stored joined with ",". Mount points are read byte for byte: one named
+// with bytes that are no UTF-8 is a path text holding them (see PathBytes.h).
 //
 // Read from any thread; the override is set by tests before pages use it.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,7 +28,21 @@ public:
         bool system = false;
     };
 
+    // One entry of the mount table.
+    struct Mount
+    {
+        QString rootPath;
+        QByteArray type;
+        bool readOnly = false;
+    };
+
     static QStringList rootPaths();
+    // The entries of a mount table written as /proc/self/mounts is (octal
+    // escapes such as "\040" undone).
+    static QList<Mount> parseMounts(const QByteArray &table);
+    // The root paths such a table offers: writable, ready, of a recording
+    // file system, listable, each place once.
+    static QStringList rootPathsOf(const QByteArray &table);
     // The listed volumes on which a folder can be created (see
     // canCreateFolder), with their space (-1 where it cannot be read) and
     // the system flag; the recording disks.

@@ -3,6 +3,7 @@
 #include "core/CDataCenter.h"
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
+#include "platform/PathBytes.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 #include "util/CLibSettings.h"
@@ -38,7 +39,7 @@ int Tesra_Client_SetRecordSettings(const Tesra_RecordSettingsInfo *settings)
         folder = CAppFolder::Path();
     QStringList disks;
     for (const std::string &disk : settings->Disks)
-        disks.append(QString::fromStdString(disk));
+        disks.append(pathFromBytes(QByteArray::fromStdString(disk)));
     CIniFile ini(CLibSettings::ConfigPathIn(folder));
     ini.SetBool(QStringLiteral("Record/IsCover"), settings->Cover != 0);
     ini.SetInt(QStringLiteral("Record/LeaveSpace"), settings->ReservedSpace);

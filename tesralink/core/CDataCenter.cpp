@@ -8,6 +8,7 @@
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/CPrivateFile.h"
+#include "platform/PathBytes.h"
 #include "stores/CAiFaceInfoManager.h"
 #include "stores/CAlarmManager.h"
 #include "stores/CAlarmSettings.h"
@@ -1165,7 +1166,7 @@ void CDataCenter::LoadSettings()
     std::list<std::string> disks;
     for (const QString &disk : ini.StringList(QStringLiteral("Record/Disks"))) {
         if (!disk.isEmpty())
-            disks.push_back(disk.toStdString());
+            disks.push_back(pathBytes(disk).toStdString());
     }
     const auto records = CRecordSettingsStore::Instance();
     records->SetRecordSettings(ini.Int(QStringLiteral("Record/LeaveSpace"), 0),

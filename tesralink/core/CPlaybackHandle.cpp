@@ -11,6 +11,7 @@
 #include "modules/CPlayBackMdl.h"
 #include "modules/CSessionCache.h"
 #include "modules/LogicMsgViews.h"
+#include "platform/PathBytes.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 #include "util/CCallbackScope.h"

@@ -9,6 +9,7 @@
 #include "PlaybackTimeSession.h"
 #include "adapters/ISocketInterFace.h"
 #include "adapters/SocketFactory.h"
+#include "platform/PathBytes.h"
 #include "util/CMyThread.h"
 #include "util/LogCategories.h"
 #include "util/PathHelpers.h"

@@ -12,9 +12,11 @@
 #include "media/CPlaybackSession.h"
 #include "media/PlaybackFileSession.h"
 #include "media/PlaybackTimeSession.h"
+#include "platform/PathBytes.h"
 #include "stores/CDeviceInfoManager.h"
 #include "stores/CRecordSettingsStore.h"
 #include "util/CCallbackScope.h"
+#include "util/CRecordClock.h"
 #include "util/CWriteLogThread.h"
 #include "util/IModuleHost.h"
 #include "util/LogCategories.h"
@@ -23,7 +25,6 @@
 
 #include <QDebug>
 #include <QMutexLocker>
-#include <QStorageInfo>
 
 #include <cstring>
 #include <vector>
@@ -50,6 +51,13 @@ DeviceInfoPtr DeviceOf(int deviceId)
 QString TextAt(const LogicMsg &m, int offset)
 {
     return fieldText(LogicText::At(m, offset), LogicField::kTextSize);
+}
+
+// The record folder at LogicField::kText: a path travels as its bytes, UTF-8
+// or not.
+QString FolderAt(const LogicMsg &m)
+{
+    return pathFromBytes(fieldBytes(LogicText::At(m, LogicField::kText), LogicField::kTextSize));
 }
 
 void PutText(LogicMsg &m, int offset, const QString &text)
@@ -658,25 +666,28 @@ int CPlayBackMdl::HandleStep(const LogicQueueMsg &message)
 bool CPlayBackMdl::HasRecordDisk()
 {
     const auto store = CRecordSettingsStore::Instance();
-    QMutexLocker lock(&store->SettingsMutex());
     std::list<std::string> disks;
     qint64 reserveMiB = 0;
-    if (IModuleHost::Current()->GetClientType() == 1) {
-        store->LoadConfig();
-        disks = store->ScheduleDisks();
-        // Stored in GiB, as the disk worker reads it.
-        reserveMiB = qint64(store->ScheduleReserveSpace()) * 1024;
-    } else {
-        disks = store->Disks();
-        reserveMiB = store->ReservedSpace();
+    {
+        QMutexLocker lock(&store->SettingsMutex());
+        if (IModuleHost::Current()->GetClientType() == 1) {
+            store->LoadConfig();
+            disks = store->ScheduleDisks();
+            // Stored in GiB, as the disk worker reads it.
+            reserveMiB = qint64(store->ScheduleReserveSpace()) * 1024;
+        } else {
+            disks = store->Disks();
+            reserveMiB = store->ReservedSpace();
+        }
     }
-    bool found = false;
     for (const std::string &disk : disks) {
-        const QStorageInfo storage(QString::fromStdString(disk));
-        if (storage.isValid() && storage.isReady() && storage.bytesAvailable() / kMiB > reserveMiB)
-            found = true;
+        // The folder's own bytes, also where its name is no UTF-8.
+        int64_t freeBytes = 0;
+        if (CRecordClock::DiskSpace(pathFromBytes(QByteArray::fromStdString(disk)), &freeBytes, nullptr)
+            && freeBytes / kMiB > reserveMiB)
+            return true;
     }
-    return found;
+    return false;
 }
 
 int CPlayBackMdl::HandleStartRecord(const LogicQueueMsg &message)
@@ -685,7 +696,7 @@ int CPlayBackMdl::HandleStartRecord(const LogicQueueMsg &message)
     if (!HasRecordDisk())
         return -1;
     // Until the record disks give a folder, nothing is recorded.
-    if (storagePath(TextAt(m, LogicField::kText)).isEmpty())
+    if (storagePath(FolderAt(m)).isEmpty())
         return TESRA_CLIENT_ERROR_NO_FOLDER;
     const PlaybackStepRequest request = PlaybackStepRequest::From(m);
     const int kind = request.kind;
@@ -705,7 +716,7 @@ int CPlayBackMdl::HandleStartRecord(const LogicQueueMsg &message)
     IModuleHost::Current()->SetChannelRecordFlag(RecordErrorKey(wnd), 0);
     qCDebug(lcModules) << "pSession->StartRecord" << session->GetRecordWnd() << " " << wnd;
     Notify(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, deviceId, channel, wnd, 0);
-    if (!session->StartRecord(0, TextAt(m, LogicField::kText)))
+    if (!session->StartRecord(0, FolderAt(m)))
         return -1;
     // Answered on success too, so the dispatcher lets go of its pending copy.
     return AnswerNow(message, 0);

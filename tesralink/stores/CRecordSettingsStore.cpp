@@ -4,6 +4,7 @@
 #include "IPlanRecorder.h"
 #include "SkedraWeekInfo.h"
 #include "platform/CIniFile.h"
+#include "platform/PathBytes.h"
 #include "util/CLibSettings.h"
 #include "util/CSingletonHolder.h"
 
@@ -113,7 +114,7 @@ void CRecordSettingsStore::LoadConfig()
     const QStringList parts = ini.String(QStringLiteral("Skedra/DiskNo")).split(QLatin1Char(','));
     for (const QString &part : parts) {
         if (!part.isEmpty())
-            disks.push_back(part.toStdString());
+            disks.push_back(pathBytes(part).toStdString());
     }
     QMutexLocker lock(&m_mutex);
     m_scheduleReserveSpace = ini.Int(QStringLiteral("Skedra/DiskReserveSpace"), 5);

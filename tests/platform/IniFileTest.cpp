@@ -1,5 +1,6 @@
 #include "CTestHost.h"
 #include "platform/CIniFile.h"
+#include "platform/PathBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,13 @@ QString ReadAll(const QString &path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return QString::fromUtf8(f.readAll());
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
 }
 
 void WriteAll(const QString &path, const QByteArray &text)
@@ -79,6 +87,57 @@ TEST(IniFile, ValuesRoundTrip)
     EXPECT_EQ(again.String("S/multi"), "line1\nline2");
     // One line per key, two section headers and the blank line between them.
     EXPECT_EQ(ReadAll(path).count('\n'), values.size() + 5);
+}
+
+// A disk may be named with bytes that are no UTF-8: the file keeps them byte
+// for byte, through reads, writes of other keys and writes of such names.
+TEST(IniFile, BytesThatAreNoUtf8AreKept)
+{
+    CTempHome home;
+    const QString path = home.FilePath("config.ini");
+    const struct
+    {
+        const char *key;
+        QByteArray raw; // as the file holds it
+        QByteArray value; // what String() gives, as bytes
+    } cases[] = {
+        { "Record/Disks", "/mnt/disk\xff", "/mnt/disk\xff" },
+        { "Skedra/DiskNo", "\"/mnt/a\xfe,b\"", "/mnt/a\xfe,b" },
+        { "S/cut", "\xc3 x \xe2\x82", "\xc3 x \xe2\x82" }, // sequences cut short
+        { "S/surrogate", "\xed\xa0\x80\xc0\xaf", "\xed\xa0\x80\xc0\xaf" }, // no UTF-8 either
+        { "S/text", "\xc3\xbc \xe7\x9b\xa3", "\xc3\xbc \xe7\x9b\xa3" },
+    };
+    QByteArray file = "; disk \xff\xfe comment\n";
+    QByteArray section;
+    for (const auto &c : cases) {
+        const QByteArray key(c.key);
+        const QByteArray s = key.left(key.indexOf('/'));
+        if (s != section)
+            file += "[" + s + "]\n";
+        section = s;
+        file += key.mid(key.indexOf('/') + 1) + "=" + c.raw + "\n";
+    }
+    WriteAll(path, file);
+    CIniFile ini(path);
+    for (const auto &c : cases)
+        EXPECT_EQ(pathBytes(ini.String(c.key)), c.value) << c.key;
+    EXPECT_EQ(ini.StringList("Skedra/DiskNo").size(), 1);
+
+    ASSERT_TRUE(ini.SetInt("Record/PackageTime", 30));
+    file.replace("[Skedra]", "PackageTime=30\n[Skedra]");
+    EXPECT_EQ(ReadBytes(path), file) << "another key's write keeps every byte";
+
+    const QString odd = pathFromBytes("/mnt/new\xff");
+    ASSERT_TRUE(ini.SetString("Record/Disks", odd));
+    ASSERT_TRUE(ini.SetStringList("Skedra/DiskNo", { odd, pathFromBytes("/mnt/b\x80 c") }));
+    EXPECT_TRUE(ReadBytes(path).contains("Disks=/mnt/new\xff\n"));
+    EXPECT_TRUE(ReadBytes(path).contains("DiskNo=/mnt/new\xff, /mnt/b\x80 c\n"));
+    CIniFile again(path);
+    EXPECT_EQ(pathBytes(again.String("Record/Disks")), "/mnt/new\xff");
+    const QStringList disks = again.StringList("Skedra/DiskNo");
+    ASSERT_EQ(disks.size(), 2);
+    EXPECT_EQ(pathBytes(disks.at(0)), "/mnt/new\xff");
+    EXPECT_EQ(pathBytes(disks.at(1)), "/mnt/b\x80 c");
 }
 
 TEST(IniFile, WritersOfOneFileLoseNothing)

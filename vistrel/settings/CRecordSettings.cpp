@@ -6,6 +6,7 @@
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/CVolumeList.h"
+#include "platform/PathBytes.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
@@ -244,7 +245,7 @@ void CRecordSettings::offerDefaultDisk()
     const QString disk = defaultDisk();
     if (disk.isEmpty())
         return;
-    info.Disks.push_back(disk.toStdString());
+    info.Disks.push_back(pathBytes(disk).toStdString());
     Tesra_Client_SetRecordSettings(&info);
 }
 
@@ -301,7 +302,7 @@ void CRecordSettings::loadStorageSettings()
     for (const auto &[path, box] : m_diskBoxes) {
         bool chosen = false;
         for (const std::string &disk : info.Disks)
-            chosen = chosen || QString::fromStdString(disk) == path;
+            chosen = chosen || pathFromBytes(QByteArray::fromStdString(disk)) == path;
         box->setChecked(chosen);
     }
 }
@@ -453,7 +454,7 @@ void CRecordSettings::applySettings()
             Q_EMIT enableAllWindows(true);
             return;
         }
-        info.Disks.push_back(disk.toStdString());
+        info.Disks.push_back(pathBytes(disk).toStdString());
     }
 
     current.Enable = values.enable ? 1 : 0;

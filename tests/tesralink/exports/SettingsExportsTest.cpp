@@ -1,8 +1,14 @@
 #include "CExportsFixture.h"
+#include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
 #include "platform/CAppFolder.h"
+#include "platform/CIniFile.h"
+#include "platform/PathBytes.h"
+#include "stores/CRecordSettingsStore.h"
+#include "util/CLibSettings.h"
 
 #include <QDir>
+#include <QMutexLocker>
 
 #include <chrono>
 #include <cstring>
@@ -298,4 +304,34 @@ TEST_F(SettingsExports, PathsAndRecordSettings)
     EXPECT_EQ(readPlan.bSun, 1);
     EXPECT_EQ(readPlan.bMon, 1);
     EXPECT_EQ(Tesra_Client_GetSkedra(4, &readPlan), TESRA_CLIENT_ERROR_INVALID_PARAM);
+}
+
+// Disk names are bytes: one that is no UTF-8 comes back as it was set, after
+// the library reads config.ini again, and the schedule program's disks read
+// from it the same way.
+TEST_F(SettingsExports, RecordDisksKeepTheirBytes)
+{
+    const std::list<std::string> disks { "/mnt/disk\xff", "/mnt/\xe9t\xe9 \xc3", "/mnt/\xc3\xbc" };
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 100;
+    settings.PackTime = 30;
+    settings.Cover = 0;
+    settings.Disks = disks;
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    Restart();
+    LogIn("admin", "quast");
+    Tesra_RecordSettingsInfo read;
+    ASSERT_EQ(Tesra_Client_GetRecordSettings(&read), 1);
+    EXPECT_EQ(read.Disks, disks);
+
+    // The schedule program's library.
+    Tesra_Client_UnInit();
+    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 1), 0);
+    LogIn("admin", "quast");
+    CIniFile ini(CLibSettings::ConfigPathIn(CDataCenter::UserFolder()));
+    ASSERT_TRUE(ini.SetString("Skedra/DiskNo", pathFromBytes("/mnt/disk\xff,/mnt/\xe9t\xe9 \xc3")));
+    const auto store = CRecordSettingsStore::Instance();
+    QMutexLocker lock(&store->SettingsMutex());
+    store->LoadConfig();
+    EXPECT_EQ(store->ScheduleDisks(), (std::list<std::string> { "/mnt/disk\xff", "/mnt/\xe9t\xe9 \xc3" }));
 }

@@ -38,6 +38,10 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -569,11 +573,10 @@ TEST_F(PlaybackModule, ScheduleProgramReadsItsDiskReserveInGiB)
     EXPECT_EQ(Open(256, CPlayBackMdl::KIND_FILE), -1);
     ASSERT_TRUE(module->HasSession(device, 0, CPlayBackMdl::KIND_FILE));
 
-    const auto startRecording = [&](qint64 reserveGiB) {
+    const auto startRecording = [&](qint64 reserveGiB, const QByteArray &disk, const QByteArray &recordFolder) {
         QFile config(CLibSettings::ConfigPathIn(CDataCenter::UserFolder()));
         EXPECT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write(
-            QStringLiteral("[Skedra]\nDiskNo=%1\nDiskReserveSpace=%2\n").arg(folder.path()).arg(reserveGiB).toUtf8());
+        config.write("[Skedra]\nDiskNo=" + disk + "\nDiskReserveSpace=" + QByteArray::number(reserveGiB) + "\n");
         config.close();
         events.Clear();
         collector->AnswerOf(Request(MSG_PB_START_LOCAL_RECORD, [&](LogicMsg &m) {
@@ -581,13 +584,40 @@ TEST_F(PlaybackModule, ScheduleProgramReadsItsDiskReserveInGiB)
             start.handle = 256;
             start.kind = CPlayBackMdl::KIND_FILE;
             start.To(m);
-            std::strcpy(m.Payload(), folder.path().toUtf8().constData());
+            std::strcpy(m.Payload(), recordFolder.constData());
         }));
         // The start is announced only once a disk has room beyond the reserve.
         return events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 300ms);
     };
-    EXPECT_FALSE(startRecording(freeMiB / 1024 + 1)) << "more GiB than free: no disk";
-    EXPECT_TRUE(startRecording(freeMiB / 1024 - 2)) << "fewer GiB than free: the disk takes it";
+    const QByteArray disk = QFile::encodeName(folder.path());
+    EXPECT_FALSE(startRecording(freeMiB / 1024 + 1, disk, disk)) << "more GiB than free: no disk";
+    EXPECT_TRUE(startRecording(freeMiB / 1024 - 2, disk, disk)) << "fewer GiB than free: the disk takes it";
+    // A disk and record folder named with a byte that is no UTF-8 are those
+    // very folders.
+    const QByteArray odd = disk + "/disk\xff";
+    ASSERT_EQ(::mkdir(odd.constData(), 0700), 0);
+    // The temporary folder's own removal skips a name that is no UTF-8.
+    std::vector<QByteArray> made;
+    const std::shared_ptr<void> removed(nullptr, [&](void *) {
+        for (const QByteArray &path : made)
+            ::rmdir(path.constData());
+        ::rmdir(odd.constData());
+    });
+    EXPECT_TRUE(startRecording(freeMiB / 1024 - 2, odd, odd)) << "the folder is found by its bytes";
+    // The channel's folder is made in it (the recording itself needs a window).
+    if (DIR *entries = ::opendir(odd.constData())) {
+        while (const dirent *entry = ::readdir(entries)) {
+            if (entry->d_name[0] != '.')
+                made.push_back(odd + '/' + entry->d_name);
+        }
+        ::closedir(entries);
+    }
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(made.at(0).startsWith(odd + "/Ch1_")) << made.at(0).toStdString();
+    EXPECT_EQ(::rmdir(made.at(0).constData()), 0);
+    made.clear();
+    ASSERT_EQ(::rmdir(odd.constData()), 0);
+    EXPECT_FALSE(startRecording(freeMiB / 1024 - 2, odd, odd)) << "a folder that is gone has no room";
 }
 
 TEST_F(PlaybackModule, PictureSearchOnAdapterThreadsReportsUntilItsFinalStatus)

@@ -3,6 +3,7 @@
 #include "settings/CRecordSettings.h"
 
 #include "platform/CAppFolder.h"
+#include "platform/PathBytes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,8 @@
 #include <QTimeEdit>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -283,4 +286,31 @@ TEST_F(RecordSettingsTest, DefaultDiskOutsideAnUnwritableApplicationFolder)
     EXPECT_TRUE(disk.endsWith(QLatin1Char('/')));
     EXPECT_TRUE(QFileInfo(disk).isDir());
     EXPECT_NE(disk, QStringLiteral("/"));
+}
+
+// A disk named with a byte that is no UTF-8 is offered, chosen and handed to
+// the library as its very bytes, and shown chosen again.
+TEST_F(RecordSettingsTest, ADiskNamedWithBytesThatAreNoUtf8KeepsThem)
+{
+    const QByteArray bytes = QFile::encodeName(home.FilePath(QStringLiteral("disk"))) + "\xff/";
+    ASSERT_EQ(::mkdir(bytes.constData(), 0700), 0);
+    // The home's own removal skips a name that is no UTF-8.
+    const std::shared_ptr<void> removed(nullptr, [&bytes](void *) { ::rmdir(bytes.constData()); });
+    const QString odd = pathFromBytes(bytes);
+    CVolumeList::setOverride({ { odd, 100 * kGiB, 50 * kGiB } });
+    ShowPage();
+    ASSERT_EQ(page->diskBoxes().count(odd), 1u) << "a folder can be made on it";
+    page->diskBoxes().at(odd)->setChecked(true);
+    page->onApply();
+    ASSERT_TRUE(WaitDone());
+    EXPECT_TRUE(QTest::qWaitFor([] { return ToastText() == "Success!"; }));
+    Tesra_RecordSettingsInfo info;
+    CGlobalLogic::Instance()->getRecordSettings(&info);
+    EXPECT_EQ(info.Disks, std::list<std::string> { bytes.toStdString() });
+    EXPECT_EQ(userIni().StringList(QStringLiteral("Record/Disks")), QStringList { odd });
+
+    page.reset();
+    ShowPage();
+    ASSERT_EQ(page->diskBoxes().count(odd), 1u);
+    EXPECT_TRUE(page->diskBoxes().at(odd)->isChecked());
 }
