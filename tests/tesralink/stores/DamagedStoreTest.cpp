@@ -440,70 +440,30 @@ TEST_F(DamagedStore, AWindowsRecordingIsFiledUnderTheDeviceItsTagNames)
 // Two installations record into one folder of a shared disk. The rebuild of
 // one's index adopts only its own recordings, and its overwrite deletes only
 // those; a recording nothing proves its own (written before tags) is filed
-// but never deleted.
-TEST_F(DamagedStore, AnInstallationAdoptsAndOverwritesOnlyItsOwnRecordings)
+// but never deleted. A disk whose folder name holds a byte that is no UTF-8
+// (0xFF) is filed under that very name, byte for byte: a search gives its
+// paths back as the system names them.
+struct SharedDisk : DamagedStore, ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(SharedDisk, AnInstallationAdoptsAndOverwritesOnlyItsOwnRecordings)
 {
     LogIn("alice");
     Tesra_DeviceInfo gate = Device("Gate");
     ASSERT_TRUE(Devices()->insertDevice(&gate, true));
-    const QString disk = home.FilePath("disks/shared");
-    ASSERT_TRUE(CIniFile(CLibSettings::ConfigPathIn(AliceFolder())).SetStringList("Record/Disks", { disk }));
-    const QString folder = disk + "/Records/Local Records/Ch1_Gate/";
-    const QString untagged = folder + "20240301080000000.avi";
-    const QString theirs = folder + "20240301090000000.avi";
-    const QString mineOld = folder + "20240301100000000.avi";
-    const QString mineNew = folder + "20240301110000000.avi";
-    for (const QString &path : { untagged, theirs, mineOld, mineNew })
-        ASSERT_TRUE(WriteAll(path, QByteArray(5000, 'f')));
-    RecordTag::Tag tag;
-    tag.deviceId = gate.DeviceID;
-    tag.recordType = 4;
-    ASSERT_TRUE(RecordTag::Write(mineOld, tag));
-    ASSERT_TRUE(RecordTag::Write(mineNew, tag));
-    tag.installation = "0b7c1e52-8f0d-4c1a-9d0e-3a5b6c7d8e9f";
-    ASSERT_TRUE(RecordTag::Write(theirs, tag));
-
-    ASSERT_NE(CStorageManager::Instance(), nullptr);
-    CRecordIndexRebuild::Wait();
-    CDataCenter::UnInstance();
-    CStorageManager::UnInstance();
-    const QString db = AliceFolder() + "/storage.db";
-    Spoil(db, Damage::Random);
-    LogIn("alice");
-    const auto storage = CStorageManager::Instance();
-    CRecordIndexRebuild::Wait();
-    EXPECT_EQ(Rows(db, "SELECT FilePath, FileDriver FROM ManualRecord ORDER BY ID"),
-        QList<QStringList>({ { untagged, "" }, { mineOld, disk }, { mineNew, disk } }));
-
-    int left = -1;
-    EXPECT_EQ(storage->removeFile({ disk }, &left), 1);
-    EXPECT_FALSE(QFile::exists(mineOld));
-    EXPECT_FALSE(QFile::exists(RecordTag::PathOf(mineOld)));
-    for (const QString &path : { untagged, theirs, mineNew })
-        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
-    EXPECT_TRUE(QFile::exists(RecordTag::PathOf(theirs)));
-}
-
-// A shared disk whose folder name holds a byte that is no UTF-8 (0xFF). Its
-// recordings are filed under that very name, byte for byte: the rebuild
-// finds them and reads their tags, a search gives their paths back as the
-// system names them, and the overwrite deletes this installation's oldest.
-TEST_F(DamagedStore, RecordingsOnADiskNamedWithABadByteAreFoundFiledAndOverwritten)
-{
-    LogIn("alice");
-    Tesra_DeviceInfo gate = Device("Gate");
-    ASSERT_TRUE(Devices()->insertDevice(&gate, true));
-    const QByteArray diskBytes = QFile::encodeName(home.FilePath("disks/shared")) + "\xff";
+    const QByteArray diskBytes = QFile::encodeName(home.FilePath("disks/shared")) + GetParam();
     const QString disk = pathFromBytes(diskBytes);
     ASSERT_TRUE(CIniFile(CLibSettings::ConfigPathIn(AliceFolder())).SetStringList("Record/Disks", { disk }));
     const QString folder = disk + "/Records/Local Records/Ch1_Gate/";
     ASSERT_TRUE(makeFolderChain(pathBytes(folder).constData()));
     // The temporary folder's own clean-up cannot name it.
     const auto removeDisk = qScopeGuard([&] { TestPaths::RemoveTree(diskBytes); });
+    const QString untagged = folder + "20240301080000000.avi";
     const QString theirs = folder + "20240301090000000.avi";
     const QString mineOld = folder + "20240301100000000.avi";
     const QString mineNew = folder + "20240301110000000.avi";
-    for (const QString &path : { theirs, mineOld, mineNew }) {
+    for (const QString &path : { untagged, theirs, mineOld, mineNew }) {
         QFile file;
         ASSERT_TRUE(openPath(file, path, QIODevice::WriteOnly));
         ASSERT_EQ(file.write(QByteArray(5000, 'f')), 5000);
@@ -527,19 +487,24 @@ TEST_F(DamagedStore, RecordingsOnADiskNamedWithABadByteAreFoundFiledAndOverwritt
     CRecordIndexRebuild::Wait();
     const auto hex = [](const QString &path) { return QString::fromLatin1(pathBytes(path).toHex().toUpper()); };
     EXPECT_EQ(Rows(db, "SELECT hex(FilePath), hex(FileDriver) FROM ManualRecord ORDER BY ID"),
-        QList<QStringList>({ { hex(mineOld), hex(disk) }, { hex(mineNew), hex(disk) } }));
-
+        QList<QStringList>({ { hex(untagged), "" }, { hex(mineOld), hex(disk) }, { hex(mineNew), hex(disk) } }));
     std::list<RecordFileEntry> found;
     std::list<QString> paths;
-    ASSERT_EQ(storage->queryRecordsOfChannel(gate.DeviceID, 0, 0, INT32_MAX, &found, 4, &paths), 2);
-    EXPECT_EQ(paths, std::list<QString>({ mineOld, mineNew }));
-    EXPECT_EQ(QByteArray(found.front().fileName), pathBytes(mineOld));
+    ASSERT_EQ(storage->queryRecordsOfChannel(gate.DeviceID, 0, 0, INT32_MAX, &found, 4, &paths), 3);
+    EXPECT_EQ(paths, std::list<QString>({ untagged, mineOld, mineNew }));
+    EXPECT_EQ(QByteArray(found.back().fileName), pathBytes(mineNew));
 
     int left = -1;
     EXPECT_EQ(storage->removeFile({ disk }, &left), 1);
     EXPECT_EQ(left, 1);
     EXPECT_FALSE(pathState(mineOld).exists);
     EXPECT_FALSE(pathState(RecordTag::PathOf(mineOld)).exists);
-    for (const QString &path : { theirs, mineNew })
+    for (const QString &path : { untagged, theirs, mineNew })
         EXPECT_TRUE(pathState(path).file) << path.toStdString();
+    EXPECT_TRUE(pathState(RecordTag::PathOf(theirs)).file);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, SharedDisk, ::testing::Values("", "\xff"), [](const ::testing::TestParamInfo<const char *> &info) {
+        return std::string(*info.param ? "NamedWithABadByte" : "Plain");
+    });
