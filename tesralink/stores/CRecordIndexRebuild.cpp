@@ -69,7 +69,7 @@ struct Found
     QString path;
     RecordFileEntry entry;
     bool open = false;
-    // Proven this installation's, or filed so before: the overwrite may take it.
+    // Proven this account's, or filed so before: the overwrite may take it.
     bool overwritable = true;
 };
 
@@ -306,9 +306,9 @@ int CRecordIndexRebuild::FileUnindexed(CStorageManager &store, const QString &us
             if (seen.contains(path))
                 continue;
             seen.insert(path);
-            // Only what this installation wrote, as its tag proves.
+            // Only what this account wrote on this machine, as its tag proves.
             RecordTag::Tag tag;
-            if (!RecordTag::Read(path, &tag) || !RecordTag::IsOwn(tag))
+            if (!RecordTag::Read(path, &tag) || !RecordTag::IsOwn(tag, userFolder))
                 continue;
             RecordFileEntry entry;
             ApplyTag(tag, &entry);
@@ -375,10 +375,10 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
         if (seen.contains(path))
             return;
         seen.insert(path);
-        // Another installation's recording is never adopted.
+        // Another account's or machine's recording is never adopted.
         RecordTag::Tag tag;
         const bool tagged = RecordTag::Read(path, &tag);
-        if (tagged && !RecordTag::IsOwn(tag))
+        if (tagged && !RecordTag::IsOwn(tag, userFolder))
             return;
         const auto row = known.constFind(path);
         Found found;
@@ -389,7 +389,7 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
                 found.entry.endTime = EndOfFound(path, state, found.entry.beginTime);
         } else {
             // Without a tag, only where it lies tells what it is, and nothing
-            // proves it this installation's: filed, never overwritten.
+            // proves it this account's: filed, never overwritten.
             const bool laidOut = FromLayout(path, devices, folders, clientType, &found.entry);
             if (tagged) {
                 ApplyTag(tag, &found.entry);

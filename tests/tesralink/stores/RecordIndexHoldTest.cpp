@@ -3,6 +3,12 @@
 // disk, the index held locked by another program while a recording closes or
 // for a whole run. They are kept and filed once the index takes writes, the
 // host hears of both, and a recording is never filed twice.
+//
+// Whose recordings are whose (RecordOwner): a recording belongs to the
+// account and the machine that made it, whatever shares its folder (two
+// accounts of one installation, an application folder copied to a second
+// machine), and stays theirs after a reinstall, a lost or another config.ini,
+// and an installation id first needed while the application disk is full.
 #include "StoreFixture.h"
 #include "TestPaths.h"
 #include "platform/CIniFile.h"
@@ -12,6 +18,7 @@
 #include "util/CLibSettings.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -19,6 +26,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include <cerrno>
 #include <sys/mount.h>
@@ -274,7 +282,8 @@ TEST_F(RecordIndexHold, AnOpenRecordingWhoseFileIsGoneLeavesNoRowAtACleanEnd)
 }
 
 // A run whose index was held locked from its start to its end files nothing;
-// the next start files the recordings that run tagged as this installation's.
+// the next start files the recordings that run tagged as this account's on
+// this machine, not another machine's.
 TEST_F(RecordIndexHold, RecordingsOfARunWithoutItsIndexAreFiledAtTheNextStart)
 {
     LogIn("alice");
@@ -303,7 +312,7 @@ TEST_F(RecordIndexHold, RecordingsOfARunWithoutItsIndexAreFiledAtTheNextStart)
     ASSERT_TRUE(RecordTag::Write(mine, tag));
     RecordFileEntry entry = Entry(1709288100, 1709288400, 9, 2);
     EXPECT_FALSE(storage->insertRecord(&entry, mine));
-    tag.installation = "another installation";
+    tag.machine = "another machine";
     ASSERT_TRUE(RecordTag::Write(theirs, tag));
     storage.reset();
     CDataCenter::UnInstance();
@@ -330,4 +339,264 @@ TEST_F(RecordIndexHold, RecordingsOfARunWithoutItsIndexAreFiledAtTheNextStart)
     CStorageManager::Instance();
     CRecordIndexRebuild::Wait();
     EXPECT_EQ(RowsOf(mine).size(), 1);
+}
+
+namespace {
+
+// The shared record disk is the test's data disk; each account records
+// device 1's channel 0 into its record folder. The machine is named by the
+// test (TESRA_MACHINE_ID), never the host's own.
+struct RecordOwner : RecordIndexHold
+{
+    void SetUp() override
+    {
+        RecordIndexHold::SetUp();
+        UseMachine("machine-one");
+    }
+    void TearDown() override
+    {
+        RecordIndexHold::TearDown();
+        qunsetenv("TESRA_MACHINE_ID");
+    }
+    static void UseMachine(const QByteArray &machine) { qputenv("TESRA_MACHINE_ID", machine); }
+
+    QString Disk() const { return dataDisk.path(); }
+    QString RecordingOf(const QString &camera, const QString &time) const
+    {
+        return Disk() + "/Records/Local Records/Ch1_" + camera + "/" + time + ".avi";
+    }
+    // Logs the user in with the camera among its devices and the shared disk
+    // among its record disks; the camera's device id.
+    int LogInWith(const QByteArray &user, const QByteArray &camera)
+    {
+        LogIn(user);
+        EXPECT_TRUE(
+            CIniFile(CLibSettings::ConfigPathIn(CDataCenter::UserFolder())).SetStringList("Record/Disks", { Disk() }));
+        for (const Tesra_DeviceInfo &device : Devices()->storedDevices()) {
+            if (QByteArray(device.Name) == camera)
+                return device.DeviceID;
+        }
+        Tesra_DeviceInfo device = Device(camera);
+        EXPECT_TRUE(Devices()->insertDevice(&device, true));
+        return device.DeviceID;
+    }
+    // A recording of the logged-in account, tagged as the library tags it.
+    static void Record(const QString &path, int deviceId)
+    {
+        ASSERT_TRUE(MakeFile(path));
+        RecordTag::Tag tag;
+        tag.deviceId = deviceId;
+        tag.recordType = 4;
+        ASSERT_TRUE(RecordTag::Write(path, tag));
+    }
+    // The index opens (and files what it finds), or ends.
+    static std::shared_ptr<CStorageManager> Open()
+    {
+        auto storage = CStorageManager::Instance();
+        CRecordIndexRebuild::Wait();
+        return storage;
+    }
+    static void End()
+    {
+        CDataCenter::UnInstance();
+        CStorageManager::UnInstance();
+        CRecordIndexRebuild::Wait();
+    }
+    static QStringList Found(CStorageManager &storage, int deviceId)
+    {
+        std::list<RecordFileEntry> found;
+        std::list<QString> paths;
+        storage.queryRecordsOfChannel(deviceId, 0, 0, INT32_MAX, &found, 0, &paths);
+        return QStringList(paths.begin(), paths.end());
+    }
+    int Overwrite(CStorageManager &storage) const { return storage.removeFile({ Disk() }); }
+    static bool Exists(const QString &path) { return QFile::exists(path); }
+    // Copies an application folder's files (not the folder itself).
+    static void CopyTree(const QString &from, const QString &to)
+    {
+        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = to + file.mid(from.size());
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::remove(target);
+            ASSERT_TRUE(QFile::copy(file, target)) << file.toStdString();
+        }
+    }
+};
+
+} // namespace
+
+// Two operator accounts of one installation record into one folder: each
+// files, finds and overwrites only its own recordings, though both cameras
+// have device id 1.
+TEST_F(RecordOwner, TwoAccountsOfOneInstallationKeepToTheirOwnRecordings)
+{
+    const int gate = LogInWith("alice", "Gate");
+    const QString aliceOld = RecordingOf("Gate", "20240301100000000");
+    const QString aliceNew = RecordingOf("Gate", "20240301110000000");
+    Record(aliceOld, gate);
+    Record(aliceNew, gate);
+    EXPECT_EQ(Found(*Open(), gate), QStringList({ aliceOld, aliceNew }));
+    End();
+
+    const int yard = LogInWith("bob", "Yard");
+    ASSERT_EQ(yard, gate);
+    const QString bobOld = RecordingOf("Yard", "20240301120000000");
+    const QString bobNew = RecordingOf("Yard", "20240301130000000");
+    Record(bobOld, yard);
+    Record(bobNew, yard);
+    auto storage = Open();
+    EXPECT_EQ(Found(*storage, yard), QStringList({ bobOld, bobNew }));
+    EXPECT_EQ(Rows(home.FilePath("data/users/bob/storage.db"), "SELECT count(*) FROM ManualRecord"),
+        QList<QStringList>({ { "2" } }));
+    EXPECT_EQ(Overwrite(*storage), 1);
+    EXPECT_FALSE(Exists(bobOld));
+    EXPECT_TRUE(Exists(aliceOld) && Exists(aliceNew));
+    storage.reset();
+    End();
+
+    LogInWith("alice", "Gate");
+    storage = Open();
+    EXPECT_EQ(Found(*storage, gate), QStringList({ aliceOld, aliceNew }));
+    EXPECT_EQ(Overwrite(*storage), 1);
+    EXPECT_FALSE(Exists(aliceOld));
+    EXPECT_TRUE(Exists(bobNew));
+}
+
+namespace {
+
+enum class Return { Reinstalled, ConfigLost, AnotherConfig };
+
+struct RecordOwnerReturns : RecordOwner, ::testing::WithParamInterface<Return>
+{
+};
+
+} // namespace
+
+// The account's earlier recordings on this machine, one of them never filed
+// (its run ended while the index refused it), after the programs come back
+// with another installation id: installed anew with only the record disk
+// kept (the operator adds the camera and the disk again), or with the user
+// data kept and config.ini lost or taken from another copy. All three are
+// found again and the older two overwritten as before.
+TEST_P(RecordOwnerReturns, EarlierRecordingsOfTheAccountStayItsOwn)
+{
+    const int gate = LogInWith("alice", "Gate");
+    const QString first = RecordingOf("Gate", "20240301100000000");
+    const QString second = RecordingOf("Gate", "20240301110000000");
+    const QString unfiled = RecordingOf("Gate", "20240301120000000");
+    Record(first, gate);
+    Record(second, gate);
+    Open();
+    Record(unfiled, gate);
+    End();
+
+    std::optional<CTempHome> again;
+    again.emplace();
+    if (GetParam() != Return::Reinstalled)
+        CopyTree(home.FilePath("data"), again->FilePath("data"));
+    if (GetParam() == Return::AnotherConfig)
+        ASSERT_TRUE(CIniFile(again->FilePath("config.ini"))
+                        .SetString("Local/InstallationId", "0b7c1e52-8f0d-4c1a-9d0e-3a5b6c7d8e9f"));
+    EXPECT_EQ(LogInWith("alice", "Gate"), gate);
+    auto storage = Open();
+    EXPECT_EQ(Found(*storage, gate), QStringList({ first, second, unfiled }));
+    EXPECT_EQ(Overwrite(*storage), 2);
+    EXPECT_FALSE(Exists(first) || Exists(second));
+    EXPECT_TRUE(Exists(unfiled));
+    storage.reset();
+    End();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RecordOwnerReturns,
+    ::testing::Values(Return::Reinstalled, Return::ConfigLost, Return::AnotherConfig),
+    [](const ::testing::TestParamInfo<Return> &info) {
+        switch (info.param) {
+        case Return::Reinstalled:
+            return std::string("Reinstalled");
+        case Return::ConfigLost:
+            return std::string("ConfigLost");
+        case Return::AnotherConfig:
+            return std::string("AnotherConfig");
+        }
+        return std::string();
+    });
+
+// An installation from before the tags: its id is first needed while the
+// application disk is full, so none can be stored. The recording made then,
+// whose row the full disk refused, is filed at the next start. (A new process
+// reads config.ini anew; this one does when it starts on a copy of the
+// application folder.)
+TEST_F(RecordOwner, ARecordingMadeBeforeAnIdCouldBeStoredIsFiledAtTheNextStart)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no right to mount a small disk";
+    const int gate = LogInWith("alice", "Gate");
+    auto storage = Open();
+    ASSERT_TRUE(FillDisk());
+    const QString made = RecordingOf("Gate", "20240301100000000");
+    Record(made, gate);
+    RecordFileEntry entry = Entry(1709287200, 1709287500, gate, 0);
+    EXPECT_FALSE(storage->insertRecord(&entry, made));
+    storage.reset();
+    End();
+    ASSERT_TRUE(QFile::remove(home.FilePath("filler")));
+    EXPECT_TRUE(CIniFile(home.FilePath("config.ini")).String("Local/InstallationId").isEmpty());
+
+    std::optional<CTempHome> next;
+    next.emplace();
+    CopyTree(home.Path(), next->Path());
+    LogInWith("alice", "Gate");
+    storage = Open();
+    EXPECT_EQ(Found(*storage, gate), QStringList({ made }));
+    storage.reset();
+    End();
+}
+
+// An application folder copied to a second machine; both record into one
+// folder of a shared disk with the same installation id. Each files, finds
+// and overwrites only what it recorded.
+TEST_F(RecordOwner, ACopiedApplicationFolderOnAnotherMachineKeepsToItsOwn)
+{
+    const int gate = LogInWith("alice", "Gate");
+    Open();
+    End();
+    std::optional<CTempHome> copy;
+    copy.emplace();
+    CopyTree(home.Path(), copy->Path());
+    const auto onMachine = [&](const QByteArray &machine, const QString &folder) {
+        UseMachine(machine);
+        qputenv("TESRA_HOME", QDir::toNativeSeparators(folder).toUtf8());
+        LogInWith("alice", "Gate");
+    };
+    const QString oneOld = RecordingOf("Gate", "20240301100000000");
+    const QString oneNew = RecordingOf("Gate", "20240301110000000");
+    const QString twoOld = RecordingOf("Gate", "20240301120000000");
+    const QString twoNew = RecordingOf("Gate", "20240301130000000");
+    onMachine("machine-one", home.Path());
+    Record(oneOld, gate);
+    Record(oneNew, gate);
+    EXPECT_EQ(Found(*Open(), gate), QStringList({ oneOld, oneNew }));
+    End();
+
+    onMachine("machine-two", copy->Path());
+    Record(twoOld, gate);
+    Record(twoNew, gate);
+    auto storage = Open();
+    EXPECT_EQ(Found(*storage, gate), QStringList({ twoOld, twoNew }));
+    EXPECT_EQ(Overwrite(*storage), 1);
+    EXPECT_FALSE(Exists(twoOld));
+    EXPECT_TRUE(Exists(oneOld) && Exists(oneNew));
+    storage.reset();
+    End();
+
+    onMachine("machine-one", home.Path());
+    storage = Open();
+    EXPECT_EQ(Found(*storage, gate), QStringList({ oneOld, oneNew }));
+    EXPECT_EQ(Overwrite(*storage), 1);
+    EXPECT_FALSE(Exists(oneOld));
+    EXPECT_TRUE(Exists(twoNew));
+    storage.reset();
+    End();
 }
