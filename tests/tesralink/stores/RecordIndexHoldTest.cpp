@@ -13,6 +13,7 @@
 #include "TestPaths.h"
 #include "platform/CIniFile.h"
 #include "stores/CRecordIndexRebuild.h"
+#include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 #include "stores/RecordTag.h"
 #include "util/CLibSettings.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -339,6 +341,52 @@ TEST_F(RecordIndexHold, RecordingsOfARunWithoutItsIndexAreFiledAtTheNextStart)
     CStorageManager::Instance();
     CRecordIndexRebuild::Wait();
     EXPECT_EQ(RowsOf(mine).size(), 1);
+}
+
+// Both disks full at once: the application disk refuses the row of the
+// running recording, and the record disk needs room. That kept row is the
+// record disk's newest, so every filed recording may go. The rows of the
+// files deleted, which the full index cannot drop, are not looked at again:
+// the next step goes on to the files after them. They leave the index once
+// it takes writes.
+TEST_F(RecordIndexHold, WithBothDisksFullTheOverwriteTakesEveryFiledRecordingOnce)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no right to mount a small disk";
+    const QString disk = dataDisk.path();
+    CRecordSettingsStore::Instance()->SetRecordSettings(0, 30, true, { disk.toStdString() });
+    const auto settingsBack
+        = qScopeGuard([] { CRecordSettingsStore::Instance()->SetRecordSettings(5000, 0, false, {}); });
+    LogIn("alice");
+    const auto storage = CStorageManager::Instance();
+    QStringList filed;
+    for (int i = 0; i < 12; ++i) {
+        filed.append(Recording(QStringLiteral("2024030110%100000.h264").arg(i, 2, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(MakeFile(filed.last()));
+        const RecordFileEntry closed = Entry(1709287200 + 60 * i, 1709287260 + 60 * i);
+        ASSERT_TRUE(storage->insertRecord(&closed, filed.last()));
+    }
+    ASSERT_TRUE(FillDisk());
+    const QString running = Recording("20240301103000000.h264");
+    ASSERT_TRUE(MakeFile(running));
+    const RecordFileEntry open = Entry(1709289000, 1709289000);
+    EXPECT_FALSE(storage->openRecord(&open, running));
+    ASSERT_EQ(storage->heldRecords(), 1);
+
+    EXPECT_EQ(storage->removeFile({ disk }), 10);
+    EXPECT_EQ(storage->removeFile({ disk }), 2);
+    EXPECT_EQ(storage->removeFile({ disk }), 0);
+    for (const QString &path : filed)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(running));
+    EXPECT_EQ(RowsOf(filed[0]).size(), 1) << "the full index keeps the row";
+
+    ASSERT_TRUE(QFile::remove(home.FilePath("filler")));
+    storage->disksBeingWritten();
+    EXPECT_EQ(storage->heldRecords(), 0);
+    for (const QString &path : filed)
+        EXPECT_TRUE(RowsOf(path).isEmpty()) << path.toStdString();
+    EXPECT_EQ(RowsOf(running).size(), 1);
 }
 
 namespace {
