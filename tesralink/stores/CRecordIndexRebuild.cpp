@@ -443,3 +443,21 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
     }
     return added;
 }
+
+int CRecordIndexRebuild::CountNotOwn(const QString &disk, const QString &userFolder)
+{
+    int count = 0;
+    for (const char *records : { "/Records/Local Records", "/Records/Skedra" }) {
+        const QString root = Clean(disk + QLatin1String(records));
+        if (!pathState(root, true).folder)
+            continue;
+        for (const QString &file : filesIn(root, true)) {
+            const PathState state = pathState(file);
+            if (!state.file || !IsRecordingFile(file) || state.size <= kSmallestRecording)
+                continue;
+            RecordTag::Tag tag;
+            count += !RecordTag::Read(file, &tag) || !RecordTag::IsOwn(tag, userFolder) ? 1 : 0;
+        }
+    }
+    return count;
+}

@@ -66,4 +66,8 @@ public:
     static void Wait();
     // The scan itself, on the calling thread: the rows added.
     static int Run(CStorageManager &store, const QString &userFolder, int clientType);
+    // The recordings in the record folders of a disk that the account of the
+    // user folder does not own (other accounts' or machines', and those
+    // without a tag), which its overwrite never deletes.
+    static int CountNotOwn(const QString &disk, const QString &userFolder);
 };
