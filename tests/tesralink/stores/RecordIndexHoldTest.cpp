@@ -450,13 +450,15 @@ struct RecordOwner : RecordIndexHold
         CStorageManager::UnInstance();
         CRecordIndexRebuild::Wait();
     }
-    static QStringList Found(CStorageManager &storage, int deviceId)
+    // The paths a search of the device's channel 0 lists, one a line.
+    static std::string Found(CStorageManager &storage, int deviceId)
     {
         std::list<RecordFileEntry> found;
         std::list<QString> paths;
         storage.queryRecordsOfChannel(deviceId, 0, 0, INT32_MAX, &found, 0, &paths);
-        return QStringList(paths.begin(), paths.end());
+        return Lines(QStringList(paths.begin(), paths.end()));
     }
+    static std::string Lines(const QStringList &paths) { return paths.join('\n').toStdString(); }
     int Overwrite(CStorageManager &storage) const { return storage.removeFile({ Disk() }); }
     static bool Exists(const QString &path) { return QFile::exists(path); }
     // Copies an application folder's files (not the folder itself).
@@ -485,7 +487,7 @@ TEST_F(RecordOwner, TwoAccountsOfOneInstallationKeepToTheirOwnRecordings)
     const QString aliceNew = RecordingOf("Gate", "20240301110000000");
     Record(aliceOld, gate);
     Record(aliceNew, gate);
-    EXPECT_EQ(Found(*Open(), gate), QStringList({ aliceOld, aliceNew }));
+    EXPECT_EQ(Found(*Open(), gate), Lines({ aliceOld, aliceNew }));
     End();
 
     const int yard = LogInWith("bob", "Yard");
@@ -495,7 +497,7 @@ TEST_F(RecordOwner, TwoAccountsOfOneInstallationKeepToTheirOwnRecordings)
     Record(bobOld, yard);
     Record(bobNew, yard);
     auto storage = Open();
-    EXPECT_EQ(Found(*storage, yard), QStringList({ bobOld, bobNew }));
+    EXPECT_EQ(Found(*storage, yard), Lines({ bobOld, bobNew }));
     EXPECT_EQ(Rows(home.FilePath("data/users/bob/storage.db"), "SELECT count(*) FROM ManualRecord"),
         QList<QStringList>({ { "2" } }));
     EXPECT_EQ(Overwrite(*storage), 1);
@@ -506,7 +508,7 @@ TEST_F(RecordOwner, TwoAccountsOfOneInstallationKeepToTheirOwnRecordings)
 
     LogInWith("alice", "Gate");
     storage = Open();
-    EXPECT_EQ(Found(*storage, gate), QStringList({ aliceOld, aliceNew }));
+    EXPECT_EQ(Found(*storage, gate), Lines({ aliceOld, aliceNew }));
     EXPECT_EQ(Overwrite(*storage), 1);
     EXPECT_FALSE(Exists(aliceOld));
     EXPECT_TRUE(Exists(bobNew));
@@ -549,7 +551,7 @@ TEST_P(RecordOwnerReturns, EarlierRecordingsOfTheAccountStayItsOwn)
                         .SetString("Local/InstallationId", "0b7c1e52-8f0d-4c1a-9d0e-3a5b6c7d8e9f"));
     EXPECT_EQ(LogInWith("alice", "Gate"), gate);
     auto storage = Open();
-    EXPECT_EQ(Found(*storage, gate), QStringList({ first, second, unfiled }));
+    EXPECT_EQ(Found(*storage, gate), Lines({ first, second, unfiled }));
     EXPECT_EQ(Overwrite(*storage), 2);
     EXPECT_FALSE(Exists(first) || Exists(second));
     EXPECT_TRUE(Exists(unfiled));
@@ -597,7 +599,7 @@ TEST_F(RecordOwner, ARecordingMadeBeforeAnIdCouldBeStoredIsFiledAtTheNextStart)
     CopyTree(home.Path(), next->Path());
     LogInWith("alice", "Gate");
     storage = Open();
-    EXPECT_EQ(Found(*storage, gate), QStringList({ made }));
+    EXPECT_EQ(Found(*storage, gate), Lines({ made }));
     storage.reset();
     End();
 }
@@ -610,6 +612,8 @@ TEST_F(RecordOwner, ACopiedApplicationFolderOnAnotherMachineKeepsToItsOwn)
     const int gate = LogInWith("alice", "Gate");
     Open();
     End();
+    // The installation has its id (it has recorded before) when it is copied.
+    ASSERT_FALSE(CLibSettings::InstallationId().isEmpty());
     std::optional<CTempHome> copy;
     copy.emplace();
     CopyTree(home.Path(), copy->Path());
@@ -625,14 +629,14 @@ TEST_F(RecordOwner, ACopiedApplicationFolderOnAnotherMachineKeepsToItsOwn)
     onMachine("machine-one", home.Path());
     Record(oneOld, gate);
     Record(oneNew, gate);
-    EXPECT_EQ(Found(*Open(), gate), QStringList({ oneOld, oneNew }));
+    EXPECT_EQ(Found(*Open(), gate), Lines({ oneOld, oneNew }));
     End();
 
     onMachine("machine-two", copy->Path());
     Record(twoOld, gate);
     Record(twoNew, gate);
     auto storage = Open();
-    EXPECT_EQ(Found(*storage, gate), QStringList({ twoOld, twoNew }));
+    EXPECT_EQ(Found(*storage, gate), Lines({ twoOld, twoNew }));
     EXPECT_EQ(Overwrite(*storage), 1);
     EXPECT_FALSE(Exists(twoOld));
     EXPECT_TRUE(Exists(oneOld) && Exists(oneNew));
@@ -641,7 +645,7 @@ TEST_F(RecordOwner, ACopiedApplicationFolderOnAnotherMachineKeepsToItsOwn)
 
     onMachine("machine-one", home.Path());
     storage = Open();
-    EXPECT_EQ(Found(*storage, gate), QStringList({ oneOld, oneNew }));
+    EXPECT_EQ(Found(*storage, gate), Lines({ oneOld, oneNew }));
     EXPECT_EQ(Overwrite(*storage), 1);
     EXPECT_FALSE(Exists(oneOld));
     EXPECT_TRUE(Exists(twoNew));
