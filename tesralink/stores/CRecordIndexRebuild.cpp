@@ -306,7 +306,8 @@ int CRecordIndexRebuild::FileUnindexed(CStorageManager &store, const QString &us
             if (seen.contains(path))
                 continue;
             seen.insert(path);
-            // Only what this account wrote on this machine, as its tag proves.
+            // Only what this account of this installation wrote, as its tag
+            // proves.
             RecordTag::Tag tag;
             if (!RecordTag::Read(path, &tag) || !RecordTag::IsOwn(tag, userFolder))
                 continue;
@@ -375,7 +376,8 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
         if (seen.contains(path))
             return;
         seen.insert(path);
-        // Another account's or machine's recording is never adopted.
+        // Another account's, machine's or installation's recording is never
+        // adopted.
         RecordTag::Tag tag;
         const bool tagged = RecordTag::Read(path, &tag);
         if (tagged && !RecordTag::IsOwn(tag, userFolder))

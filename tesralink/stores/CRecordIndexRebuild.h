@@ -30,8 +30,8 @@
 // order they were filed.
 //
 // A recording's tag (RecordTag) comes first: it gives device, channel,
-// window and type, and a recording another account or machine tagged is
-// never filed. A file without a tag is filed as its folders tell, but without
+// window and type, and a recording another account, machine or installation
+// tagged is never filed. A file without a tag is filed as its folders tell, but without
 // a disk, so that the overwrite, which deletes only what is proven this
 // account's, passes it over.
 //
@@ -39,11 +39,11 @@
 // file is made (it is called while the store is being made).
 //
 // StartFiling, run whenever the index opens, files the recordings of the
-// record folders that this account tagged on this machine and that no row
-// names: those whose rows a run could not write (the index's disk was full,
-// or the file was busy) and kept in memory until it ended, and those of an
-// earlier installation on this machine (a reinstall that kept the record
-// disk, a config.ini lost or reset).
+// record folders that this account of this installation tagged and that no
+// row names: those whose rows a run could not write (the index's disk was
+// full, or the file was busy) and kept in memory until it ended, and those of
+// an earlier installation in this folder of this machine (a reinstall in
+// place that kept the record disk, a config.ini lost or reset).
 #pragma once
 
 #include <QString>
@@ -67,7 +67,7 @@ public:
     // The scan itself, on the calling thread: the rows added.
     static int Run(CStorageManager &store, const QString &userFolder, int clientType);
     // The recordings in the record folders of a disk that the account of the
-    // user folder does not own (other accounts' or machines', and those
-    // without a tag), which its overwrite never deletes.
+    // user folder does not own (other accounts', machines' or installations',
+    // and those without a tag), which its overwrite never deletes.
     static int CountNotOwn(const QString &disk, const QString &userFolder);
 };

@@ -1,6 +1,7 @@
 #include "RecordTag.h"
 
 #include "CStoreSession.h"
+#include "platform/CAppFolder.h"
 #include "platform/PathBytes.h"
 #include "util/CLibSettings.h"
 
@@ -118,13 +119,19 @@ QString MachineName()
     const QString id = CLibSettings::MachineId();
     if (id.isEmpty())
         return QString();
+    // The installation's place on the machine: its application folder as the
+    // system resolves it, so a link to it or a path spelled otherwise is the
+    // same place, and a second installation in another folder is another.
+    const QString home = CAppFolder::Path();
+    QString place = QFileInfo(home).canonicalFilePath();
+    if (place.isEmpty())
+        place = QDir::cleanPath(QFileInfo(home).absoluteFilePath());
     // As the system advises for ids an application shows: keyed by the
-    // machine's id, so the name tells machines apart and gives the id away to
-    // no one who reads a tag.
+    // machine's id, so the name tells installations apart and gives neither
+    // the id nor the folder away to anyone who reads a tag.
+    const QByteArray named = "tesralink recordings\n" + QFile::encodeName(place);
     return QString::fromLatin1(
-        QMessageAuthenticationCode::hash("tesralink recordings", id.toUtf8(), QCryptographicHash::Sha256)
-            .toHex()
-            .left(32));
+        QMessageAuthenticationCode::hash(named, id.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
 bool IsOwn(const Tag &tag, const QString &userFolder)

@@ -6,15 +6,17 @@
 // without a row), so a window's recording keeps its device, and an account
 // adopts and overwrites only the recordings it wrote itself.
 //
-// A recording belongs to the account and the machine that made it: the tag
-// names the account (its kind and name, "users/<name>" or
-// "cloudusers/<name>") and the machine (a name derived from the machine's
-// own id, kept by the system, so it outlives a reinstall of the programs
-// and a lost config.ini), beside the installation's id
-// (CLibSettings::InstallationId) when one is stored. The installation decides
-// only for a tag without a machine: one written where the machine had no id,
-// or one written before tags named account and machine, which stays its
-// installation's, whichever account reads it.
+// A recording belongs to the account, the machine and the installation's
+// folder on it that made it: the tag names the account (its kind and name,
+// "users/<name>" or "cloudusers/<name>") and the machine with the
+// installation's place on it (a name derived from the machine's own id, kept
+// by the system, and the application folder, so it outlives a reinstall of
+// the programs into the same folder and a lost config.ini, and a second
+// installation in another folder is another owner), beside the
+// installation's id (CLibSettings::InstallationId) when one is stored. The
+// installation's id decides only for a tag without a machine: one written
+// where the machine had no id, or one written before tags named account and
+// machine, which stays its installation's, whichever account reads it.
 //
 // A few "key=value" lines of text; unknown keys are skipped, so later fields
 // can be added. A recording without a tag was written before tags existed.
@@ -50,11 +52,13 @@ bool Read(const QString &recording, Tag *tag);
 void Remove(const QString &recording);
 // The account a user folder ("<data>/users/<name>") stands for.
 QString AccountOf(const QString &userFolder);
-// This machine's name in the tags: derived from its id (never the id itself,
-// which a shared disk would show to others); empty when it has none.
+// This machine's name in the tags, with the place of this installation on
+// it: derived from the machine's id and the application folder (CAppFolder,
+// its links resolved), never either itself, which a shared disk would show
+// to others. Empty when the machine has no id.
 QString MachineName();
 // Whether the tag names the account of the user folder (the current
-// session's when empty) on this machine.
+// session's when empty) of this installation on this machine.
 bool IsOwn(const Tag &tag, const QString &userFolder = QString());
 
 } // namespace RecordTag

@@ -41,7 +41,8 @@ public:
     // else /var/lib/dbus/machine-id); the environment variable
     // TESRA_MACHINE_ID, when set, stands for it (tests play a second machine
     // with it). Empty when there is none. Recordings carry no more than a
-    // name derived from it for this program (RecordTag::MachineName).
+    // name derived from it and the application folder
+    // (RecordTag::MachineName).
     static QString MachineId();
 
     // SeverSet/SeverIp: the cloud directory ("P2P") server, default empty.

@@ -170,7 +170,7 @@ TEST_F(SkedraTest, ToastsOfRebootResultsTextsAndFailedPictures)
         QStringList({ QStringLiteral("Reboot device success"), QStringLiteral("Reboot error,Unknown Error"),
             QStringLiteral("Reboot error,Invalid Password"), QStringLiteral("Disk is full"),
             QStringLiteral("Recording disk /mnt/records is full of files the overwrite does not delete, 3 "
-                           "recordings of other accounts or computers among them: nothing is recorded there until "
+                           "recordings of other accounts or installations among them: nothing is recorded there until "
                            "room is made"),
             QStringLiteral("Capture Failed!") }));
     EXPECT_EQ(CGlobalLogic::errorText(-100), QStringLiteral("Success,Take effect affter reboot device"));

@@ -143,7 +143,7 @@ void CGlobalLogic::handleEvent(int type, int subType, intptr_t device, intptr_t 
         } else if (subType == TESRA_TEXT_RECORD_DISK_UNFREED) {
             // Overwriting deletes nothing there: the operator has to make room.
             toast(tr("Recording disk %1 is full of files the overwrite does not delete, %2 recordings of other "
-                     "accounts or computers among them: nothing is recorded there until room is made")
+                     "accounts or installations among them: nothing is recorded there until room is made")
                       .arg(libText(data))
                       .arg(value));
         }

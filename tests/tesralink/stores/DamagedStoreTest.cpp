@@ -437,26 +437,30 @@ TEST_F(DamagedStore, AWindowsRecordingIsFiledUnderTheDeviceItsTagNames)
     EXPECT_EQ(found.front().wndNo, 2);
 }
 
-// Two installations on two machines record into one folder of a shared disk.
-// The rebuild of one's index adopts only its own recordings, and its
-// overwrite deletes only those; a tag written before tags named account and
-// machine belongs to the installation it names; a recording nothing proves
-// its own (written before tags) is filed but never deleted. A disk whose
-// folder name holds a byte that is no UTF-8 (0xFF) is filed under that very
-// name, byte for byte: a search gives its paths back as the system names
-// them.
+// Two installations on one machine, in two application folders, each with
+// its own account "admin", record into one folder of a shared disk. The
+// rebuild of one's index adopts only its own recordings, and its overwrite
+// deletes only those; a tag written before tags named account and machine
+// belongs to the installation it names; a recording nothing proves its own
+// (written before tags) is filed but never deleted. A disk whose folder name
+// holds a byte that is no UTF-8 (0xFF) is filed under that very name, byte
+// for byte: a search gives its paths back as the system names them.
 struct SharedDisk : DamagedStore, ::testing::WithParamInterface<const char *>
 {
 };
 
 TEST_P(SharedDisk, AnInstallationAdoptsAndOverwritesOnlyItsOwnRecordings)
 {
-    LogIn("alice");
+    // One machine, whichever the test runs on.
+    qputenv("TESRA_MACHINE_ID", "the-machine");
+    const auto machineBack = qScopeGuard([] { qunsetenv("TESRA_MACHINE_ID"); });
+    const QString adminFolder = home.FilePath("data/users/admin");
+    LogIn("admin");
     Tesra_DeviceInfo gate = Device("Gate");
     ASSERT_TRUE(Devices()->insertDevice(&gate, true));
     const QByteArray diskBytes = QFile::encodeName(home.FilePath("disks/shared")) + GetParam();
     const QString disk = pathFromBytes(diskBytes);
-    ASSERT_TRUE(CIniFile(CLibSettings::ConfigPathIn(AliceFolder())).SetStringList("Record/Disks", { disk }));
+    ASSERT_TRUE(CIniFile(CLibSettings::ConfigPathIn(adminFolder)).SetStringList("Record/Disks", { disk }));
     const QString folder = disk + "/Records/Local Records/Ch1_Gate/";
     ASSERT_TRUE(makeFolderChain(pathBytes(folder).constData()));
     // The temporary folder's own clean-up cannot name it.
@@ -475,8 +479,15 @@ TEST_P(SharedDisk, AnInstallationAdoptsAndOverwritesOnlyItsOwnRecordings)
     tag.deviceId = gate.DeviceID;
     tag.recordType = 4;
     ASSERT_TRUE(RecordTag::Write(mineNew, tag));
-    tag.machine = "the other machine";
-    ASSERT_TRUE(RecordTag::Write(theirs, tag));
+    {
+        // The other installation tags its recording itself.
+        CDataCenter::UnInstance();
+        const CTempHome other;
+        LogIn("admin");
+        ASSERT_TRUE(RecordTag::Write(theirs, tag));
+        CDataCenter::UnInstance();
+    }
+    LogIn("admin");
     // Tags as they were written before they named account and machine.
     const auto writeOldTag = [&](const QString &path, const QString &installation) {
         QFile file;
@@ -492,9 +503,9 @@ TEST_P(SharedDisk, AnInstallationAdoptsAndOverwritesOnlyItsOwnRecordings)
     CRecordIndexRebuild::Wait();
     CDataCenter::UnInstance();
     CStorageManager::UnInstance();
-    const QString db = AliceFolder() + "/storage.db";
+    const QString db = adminFolder + "/storage.db";
     Spoil(db, Damage::Random);
-    LogIn("alice");
+    LogIn("admin");
     const auto storage = CStorageManager::Instance();
     CRecordIndexRebuild::Wait();
     const auto hex = [](const QString &path) { return QString::fromLatin1(pathBytes(path).toHex().toUpper()); };

@@ -5,10 +5,11 @@
 // host hears of both, and a recording is never filed twice.
 //
 // Whose recordings are whose (RecordOwner): a recording belongs to the
-// account and the machine that made it, whatever shares its folder (two
-// accounts of one installation, an application folder copied to a second
-// machine), and stays theirs after a reinstall, a lost or another config.ini,
-// and an installation id first needed while the application disk is full.
+// account, the machine and the installation's folder on it that made it,
+// whatever shares its record folder (two accounts of one installation, an
+// application folder copied to a second machine), and stays theirs after a
+// reinstall into the same folder, a lost or another config.ini, and an
+// installation id first needed while the application disk is full.
 #include "StoreFixture.h"
 #include "TestPaths.h"
 #include "platform/CIniFile.h"
@@ -461,6 +462,19 @@ struct RecordOwner : RecordIndexHold
     static std::string Lines(const QStringList &paths) { return paths.join('\n').toStdString(); }
     int Overwrite(CStorageManager &storage) const { return storage.removeFile({ Disk() }); }
     static bool Exists(const QString &path) { return QFile::exists(path); }
+    // The programs start again in the same application folder, reached
+    // through a link to the folder that holds it: the same place once links
+    // are resolved. (A new process reads config.ini anew; this one does where
+    // its path is spelled otherwise.)
+    void StartThroughALink()
+    {
+        const QFileInfo folder(home.Path());
+        const QString link = links.filePath("apps");
+        ASSERT_TRUE(QFile::link(folder.path(), link));
+        qputenv("TESRA_HOME", QDir::toNativeSeparators(link + "/" + folder.fileName()).toUtf8());
+    }
+    QTemporaryDir links;
+
     // Copies an application folder's files (not the folder itself).
     static void CopyTree(const QString &from, const QString &to)
     {
@@ -526,10 +540,11 @@ struct RecordOwnerReturns : RecordOwner, ::testing::WithParamInterface<Return>
 
 // The account's earlier recordings on this machine, one of them never filed
 // (its run ended while the index refused it), after the programs come back
-// with another installation id: installed anew with only the record disk
-// kept (the operator adds the camera and the disk again), or with the user
-// data kept and config.ini lost or taken from another copy. All three are
-// found again and the older two overwritten as before.
+// into the same application folder with another installation id: installed
+// anew with only the record disk kept (the operator adds the camera and the
+// disk again), or with the user data kept and config.ini lost or taken from
+// another copy. All three are found again and the older two overwritten as
+// before.
 TEST_P(RecordOwnerReturns, EarlierRecordingsOfTheAccountStayItsOwn)
 {
     const int gate = LogInWith("alice", "Gate");
@@ -541,15 +556,21 @@ TEST_P(RecordOwnerReturns, EarlierRecordingsOfTheAccountStayItsOwn)
     Open();
     Record(unfiled, gate);
     End();
+    const QString before = CLibSettings::InstallationId(false);
+    ASSERT_FALSE(before.isEmpty());
 
-    std::optional<CTempHome> again;
-    again.emplace();
-    if (GetParam() != Return::Reinstalled)
-        CopyTree(home.FilePath("data"), again->FilePath("data"));
+    if (GetParam() == Return::Reinstalled)
+        ASSERT_TRUE(QDir(home.Path()).removeRecursively() && QDir().mkpath(home.Path()));
+    QFile config(home.FilePath("config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(config.write(home.Silent().ConfigText().toUtf8()) > 0);
+    config.close();
     if (GetParam() == Return::AnotherConfig)
-        ASSERT_TRUE(CIniFile(again->FilePath("config.ini"))
+        ASSERT_TRUE(CIniFile(home.FilePath("config.ini"))
                         .SetString("Local/InstallationId", "0b7c1e52-8f0d-4c1a-9d0e-3a5b6c7d8e9f"));
+    StartThroughALink();
     EXPECT_EQ(LogInWith("alice", "Gate"), gate);
+    EXPECT_NE(CLibSettings::InstallationId(), before);
     auto storage = Open();
     EXPECT_EQ(Found(*storage, gate), Lines({ first, second, unfiled }));
     EXPECT_EQ(Overwrite(*storage), 2);
@@ -575,9 +596,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, RecordOwnerReturns,
 
 // An installation from before the tags: its id is first needed while the
 // application disk is full, so none can be stored. The recording made then,
-// whose row the full disk refused, is filed at the next start. (A new process
-// reads config.ini anew; this one does when it starts on a copy of the
-// application folder.)
+// whose row the full disk refused, is filed at the next start.
 TEST_F(RecordOwner, ARecordingMadeBeforeAnIdCouldBeStoredIsFiledAtTheNextStart)
 {
     if (!MountSmallDisk())
@@ -594,9 +613,6 @@ TEST_F(RecordOwner, ARecordingMadeBeforeAnIdCouldBeStoredIsFiledAtTheNextStart)
     ASSERT_TRUE(QFile::remove(home.FilePath("filler")));
     EXPECT_TRUE(CIniFile(home.FilePath("config.ini")).String("Local/InstallationId").isEmpty());
 
-    std::optional<CTempHome> next;
-    next.emplace();
-    CopyTree(home.Path(), next->Path());
     LogInWith("alice", "Gate");
     storage = Open();
     EXPECT_EQ(Found(*storage, gate), Lines({ made }));

@@ -484,7 +484,7 @@ TEST_F(GlobalLogicEventTest, ConfigurationAndTextEvents)
         row("(7,3) kept rows filed", 7, 3, { 0, 0, 9 }, {}, {}, { "9 kept recordings are indexed" }),
         row("(7,4) disk the overwrite cannot free", 7, 4, { 0, 0, 5, memory.text("/mnt/records") }, {}, {},
             { "Recording disk /mnt/records is full of files the overwrite does not delete, 5 recordings of other "
-              "accounts or computers among them: nothing is recorded there until room is made" }),
+              "accounts or installations among them: nothing is recorded there until room is made" }),
     };
     const struct
     {
