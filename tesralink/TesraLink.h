@@ -226,6 +226,14 @@ typedef void (*Tesra_MessageCallback)(
 #define TESRA_TEXT_RECORDS_HELD 2 /* 0, 0, 0, the database's error message */
 /* The index takes writes again: every kept row is filed. */
 #define TESRA_TEXT_RECORDS_FILED 3 /* 0, 0, rows filed */
+/* A recording disk has no room beyond the reserve, and overwriting cannot
+ * give it any: deleting every recording of this account that the overwrite
+ * may take would not, as other files fill it. v3 counts the recordings in
+ * its record folders that this account does not own (other accounts' or
+ * computers', or made before recordings were tagged), which it never
+ * deletes. Nothing is deleted there; told once per disk until no disk is
+ * short of room. */
+#define TESRA_TEXT_RECORD_DISK_UNFREED 4 /* 0, 0, recordings not this account's, the disk folder */
 
 /* TESRA_EVENT_ALARM sub-types: the alarm type. Values: device, channel,
  * time (seconds since 1970), state. */

@@ -69,7 +69,7 @@ struct Found
     QString path;
     RecordFileEntry entry;
     bool open = false;
-    // Proven this installation's, or filed so before: the overwrite may take it.
+    // Proven this account's, or filed so before: the overwrite may take it.
     bool overwritable = true;
 };
 
@@ -306,9 +306,10 @@ int CRecordIndexRebuild::FileUnindexed(CStorageManager &store, const QString &us
             if (seen.contains(path))
                 continue;
             seen.insert(path);
-            // Only what this installation wrote, as its tag proves.
+            // Only what this account of this installation wrote, as its tag
+            // proves.
             RecordTag::Tag tag;
-            if (!RecordTag::Read(path, &tag) || !RecordTag::IsOwn(tag))
+            if (!RecordTag::Read(path, &tag) || !RecordTag::IsOwn(tag, userFolder))
                 continue;
             RecordFileEntry entry;
             ApplyTag(tag, &entry);
@@ -375,10 +376,11 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
         if (seen.contains(path))
             return;
         seen.insert(path);
-        // Another installation's recording is never adopted.
+        // Another account's, machine's or installation's recording is never
+        // adopted.
         RecordTag::Tag tag;
         const bool tagged = RecordTag::Read(path, &tag);
-        if (tagged && !RecordTag::IsOwn(tag))
+        if (tagged && !RecordTag::IsOwn(tag, userFolder))
             return;
         const auto row = known.constFind(path);
         Found found;
@@ -389,7 +391,7 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
                 found.entry.endTime = EndOfFound(path, state, found.entry.beginTime);
         } else {
             // Without a tag, only where it lies tells what it is, and nothing
-            // proves it this installation's: filed, never overwritten.
+            // proves it this account's: filed, never overwritten.
             const bool laidOut = FromLayout(path, devices, folders, clientType, &found.entry);
             if (tagged) {
                 ApplyTag(tag, &found.entry);
@@ -442,4 +444,22 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
         added += store.insertFoundRecord(&found.entry, found.path, folders.disks, found.overwritable) ? 1 : 0;
     }
     return added;
+}
+
+int CRecordIndexRebuild::CountNotOwn(const QString &disk, const QString &userFolder)
+{
+    int count = 0;
+    for (const char *records : { "/Records/Local Records", "/Records/Skedra" }) {
+        const QString root = Clean(disk + QLatin1String(records));
+        if (!pathState(root, true).folder)
+            continue;
+        for (const QString &file : filesIn(root, true)) {
+            const PathState state = pathState(file);
+            if (!state.file || !IsRecordingFile(file) || state.size <= kSmallestRecording)
+                continue;
+            RecordTag::Tag tag;
+            count += !RecordTag::Read(file, &tag) || !RecordTag::IsOwn(tag, userFolder) ? 1 : 0;
+        }
+    }
+    return count;
 }

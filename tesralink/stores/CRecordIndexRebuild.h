@@ -30,18 +30,20 @@
 // order they were filed.
 //
 // A recording's tag (RecordTag) comes first: it gives device, channel,
-// window and type, and a recording another installation tagged is never
-// filed. A file without a tag is filed as its folders tell, but without a
-// disk, so that the overwrite, which deletes only what is proven this
-// installation's, passes it over.
+// window and type, and a recording another account, machine or installation
+// tagged is never filed. A file without a tag is filed as its folders tell, but without
+// a disk, so that the overwrite, which deletes only what is proven this
+// account's, passes it over.
 //
 // Start runs the scan on a worker once the storage store that opened the new
 // file is made (it is called while the store is being made).
 //
 // StartFiling, run whenever the index opens, files the recordings of the
-// record folders that this installation tagged and that no row names: those
-// whose rows a run could not write (the index's disk was full, or the file
-// was busy) and kept in memory until it ended.
+// record folders that this account of this installation tagged and that no
+// row names: those whose rows a run could not write (the index's disk was
+// full, or the file was busy) and kept in memory until it ended, and those of
+// an earlier installation in this folder of this machine (a reinstall in
+// place that kept the record disk, a config.ini lost or reset).
 #pragma once
 
 #include <QString>
@@ -55,7 +57,7 @@ class CRecordIndexRebuild
 public:
     // Scans the folder's recordings into its index on a worker.
     static void Start(const QString &userFolder);
-    // Files this installation's recordings that have no row, on a worker.
+    // Files this account's recordings that have no row, on a worker.
     // `serial`: the store that asks (CStorageManager::serial), the one filed into.
     static void StartFiling(const QString &userFolder, uint64_t serial);
     // The filing itself, on the calling thread: the rows added.
@@ -64,4 +66,8 @@ public:
     static void Wait();
     // The scan itself, on the calling thread: the rows added.
     static int Run(CStorageManager &store, const QString &userFolder, int clientType);
+    // The recordings in the record folders of a disk that the account of the
+    // user folder does not own (other accounts', machines' or installations',
+    // and those without a tag), which its overwrite never deletes.
+    static int CountNotOwn(const QString &disk, const QString &userFolder);
 };

@@ -482,6 +482,9 @@ TEST_F(GlobalLogicEventTest, ConfigurationAndTextEvents)
             { "Recordings can not be indexed: database or disk is full. They are kept and indexed once the index "
               "takes writes again" }),
         row("(7,3) kept rows filed", 7, 3, { 0, 0, 9 }, {}, {}, { "9 kept recordings are indexed" }),
+        row("(7,4) disk the overwrite cannot free", 7, 4, { 0, 0, 5, memory.text("/mnt/records") }, {}, {},
+            { "Recording disk /mnt/records is full of files the overwrite does not delete, 5 recordings of other "
+              "accounts or installations among them: nothing is recorded there until room is made" }),
     };
     const struct
     {
