@@ -597,9 +597,12 @@ void CPelvaneEvents::Run(Pull &pull)
             }
             continue;
         }
-        // Whole seconds, but below a second (a device that grants little).
-        const int pullMs
-            = untilRenewalMs >= 1000 ? std::min(untilRenewalMs / 1000, kPullSeconds) * 1000 : untilRenewalMs;
+        // Whole seconds; a last second before the renewal is pulled whole
+        // where half the grant leaves room for it, else only to the renewal
+        // (a device that grants less than four seconds).
+        const int pullMs = untilRenewalMs >= 1000 ? std::min(untilRenewalMs / 1000, kPullSeconds) * 1000
+            : pull.renewEveryMs >= 2000           ? 1000
+                                                  : untilRenewalMs;
         CPelvaneSoap::Answer answer;
         const int rc
             = pull.session->Request(pull.endpoint, std::string(kEventsNs) + "PullPointSubscription/PullMessagesRequest",
