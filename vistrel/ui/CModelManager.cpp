@@ -1184,7 +1184,7 @@ void CModelManager::onDeviceAlarmStateChanged(long deviceId, bool lost, const QS
 {
     // The device is online either way: its Connect cell says whether its
     // alarms come, and its tooltip why not. Its next status rewrites both.
-    const QString text = lost ? tr("Connected, no alarms") : tr("Connected");
+    const QString text = lost ? tr("No alarms") : tr("Connected");
     const QColor colour = lost ? skinNamedColor(QStringLiteral("#StatusFailed"), QColor(255, 0, 0))
                                : skinNamedColor(QStringLiteral("#StatusConnected"), QColor(0, 0, 255));
     for (int r = 0; r < m_added->rowCount(); ++r) {

@@ -294,7 +294,7 @@ TEST_F(ModelManagerTest, ADeviceWithoutAlarmsSaysSoInTheDeviceList)
 
     manager->onDeviceStatusChanged(1, 1);
     Q_EMIT facade->updateDeviceAlarmState(1, true, cause);
-    EXPECT_EQ(cell(6, 0, 6), "Connected, no alarms");
+    EXPECT_EQ(cell(6, 0, 6), "No alarms");
     EXPECT_EQ(tip(), cause);
     Q_EMIT facade->updateDeviceAlarmState(1, false, QString());
     EXPECT_EQ(cell(6, 0, 6), "Connected");
