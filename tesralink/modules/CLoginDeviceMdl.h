@@ -9,8 +9,9 @@
 // - the link-status worker makes one pass over the device table on request,
 //   pings each device and queues it, reachable ones in the log-in list.
 //
-// The adapters' callbacks (device message, connection lost, notice) run on
-// the device libraries' threads and only look a device up and queue or post.
+// The adapters' callbacks (device message, connection lost, notice, alarm
+// state) run on the device libraries' threads and only look a device up and
+// queue or post (the alarm state raises its event there).
 // Log-ins and log-outs of one device never overlap: each holds the device's
 // own lock across the adapter call, so a log-out asked for meanwhile waits
 // for the log-in to end. A log-in writes back only what the adapter filled
