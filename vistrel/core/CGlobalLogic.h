@@ -448,6 +448,9 @@ Q_SIGNALS:
     void updateModifyDeviceIPResultOnTableView(long device, int result);
     void notifyRebootResult(long device, int result);
     void notifyClearLogResult(long device, int result);
+    // The device's alarms cannot be had while it stays online (lost, with
+    // the library's cause), or come again (events (1, 18), (1, 19)).
+    void updateDeviceAlarmState(long device, bool lost, const QString &cause);
     void updateOemDeviceStatusInfo(long device);
     // The buffer handed to onGetChannelName / onGetDecoderStatus.
     void updateChannelNames(long device, char *names, int result);
