@@ -589,11 +589,14 @@ int CMonitorMdl::HandleCloseVideoByCamera(const LogicQueueMsg &message)
             std::unique_ptr<CRealPlaySession> session = std::move(found->second);
             m_sessions.erase(found);
             StopRecordsOnClose(*session);
+            // A window whose stream was lost is open still, with nothing connected.
+            const bool open = session->GetDecoderIndex() != -1 || session->Watch().lost;
             if (session->GetDecoderIndex() != -1) {
                 session->DisconnectChannel(0, 0, 0);
                 session->SetStreamHandle(0);
-                IModuleHost::Current()->SetOpenChannel(deviceId, channel, 0, 0, 0);
             }
+            if (open)
+                IModuleHost::Current()->SetOpenChannel(deviceId, channel, 0, 0, 0);
             session.reset();
             result = AnswerNow(message, 0);
         }

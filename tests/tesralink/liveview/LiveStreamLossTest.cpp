@@ -6,14 +6,18 @@
 // hears it play again once the simulator restores it.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "util/CWriteLogThread.h"
 
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -258,4 +262,62 @@ TEST_F(LiveStreamLoss, AStoppedStreamIsHeardAtOnceAndPlaysAgainOnceRestored)
     // The slow stream was never taken for lost.
     EXPECT_EQ(CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, slowWnd), 0);
     EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, slowWnd), 0);
+
+    // The error log has one line for each loss and one for each return.
+    const QString logName = CWriteLogThread::Instance()->FileName();
+    const auto lines = [&](const char *what, int window) {
+        QFile file(logName);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        const QRegularExpression line(QStringLiteral("^%1.* window %2(;.*)?$").arg(QLatin1String(what)).arg(window),
+            QRegularExpression::MultilineOption);
+        int count = 0;
+        for (auto match = line.globalMatch(QString::fromUtf8(file.readAll()).remove(QLatin1Char('\r')));
+             match.hasNext(); match.next())
+            ++count;
+        return count;
+    };
+    for (const Watched &w : open) {
+        SCOPED_TRACE(w.what);
+        EXPECT_TRUE(PumpEvents([&] { return lines("Live stream plays again", w.wnd) >= 1; }, 10s));
+        EXPECT_EQ(lines("Live stream lost", w.wnd), 1);
+        EXPECT_EQ(lines("Live stream plays again", w.wnd), 1);
+    }
+}
+
+// A window closed while its stream is away, by its window or by its channel:
+// the host hears it closed, and the library stops opening the stream.
+TEST_F(LiveStreamLoss, AWindowClosedWhileItsStreamIsAwayIsNotOpenedAgain)
+{
+    const int device = AddAndLogIn(0, 0);
+    const struct
+    {
+        const char *how;
+        int wnd;
+        int channel;
+        std::function<int()> close;
+    } closings[] = {
+        { "by window", 3, 0, [] { return Tesra_Client_StopPreviewByWnd(3, 0); } },
+        { "by channel", 4, 1, [&] { return Tesra_Client_StopPreview(device, 1); } },
+    };
+    for (const auto &closing : closings) {
+        SCOPED_TRACE(closing.how);
+        Window(closing.wnd);
+        ASSERT_EQ(Tesra_Client_StartPreview(device, closing.wnd, closing.channel, 0, 0), 1);
+        ASSERT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, { closing.wnd }, 20s));
+        ASSERT_TRUE(Live("cutlive", 0, closing.channel, QJsonObject { { "hold", true } }).value("ok").toBool());
+        ASSERT_TRUE(WaitEach(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, { closing.wnd }, 12s));
+
+        ASSERT_EQ(closing.close(), 1);
+        EXPECT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, { closing.wnd }, 10s));
+        EXPECT_FALSE(Tesra_Client_IsWindowPlaying(closing.wnd));
+        sim.ClearReceived(0);
+        events.Clear();
+        ASSERT_TRUE(Live("restorelive", 0, closing.channel).value("ok").toBool());
+        // Longer than the pauses of the first tries.
+        PumpEvents([] { return false; }, 4s);
+        EXPECT_TRUE(sim.Received(0, "liveOpen").isEmpty());
+        EXPECT_EQ(sim.LiveViewers(0), 0);
+        EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, closing.wnd), 0);
+    }
 }

@@ -160,6 +160,20 @@ struct RecordRoad : CExportsFixture
             EXPECT_TRUE(PumpEvents([&] { return Tesra_Client_GetVideoSize(wnd, &width, &height) == 1 && width > 0; }));
         return window.get();
     }
+    // The schedule program's motion recording may run all week on the channel.
+    void ScheduleMotionAllWeek(int channel)
+    {
+        for (int day = 0; day < 7; ++day) {
+            Tesra_SkedraTimeInfo time {};
+            time.DeviceID = device;
+            time.Channel = channel;
+            time.WeekDay = day;
+            time.PeriodNum = 1;
+            time.Period[0] = Tesra_SkedraPeriod { 2, 0, 86400 };
+            ASSERT_TRUE(Tesra_Client_AddSkedraTime(&time));
+        }
+        CSkedraManager::Instance()->readAllTimes();
+    }
     // Plan recordings go to this folder, a disk with room to spare.
     static void RecordOnRoomyDisk(const QString &disk)
     {
@@ -455,16 +469,7 @@ TEST_F(RecordRoad, MotionRecordingOfTheScheduleProgramEndsByCountAndDelay)
     StartUser(1);
     const QString records = Folder(QStringLiteral("skedra"));
     // Motion may record all week on channel 1.
-    for (int day = 0; day < 7; ++day) {
-        Tesra_SkedraTimeInfo time {};
-        time.DeviceID = device;
-        time.Channel = 1;
-        time.WeekDay = day;
-        time.PeriodNum = 1;
-        time.Period[0] = Tesra_SkedraPeriod { 2, 0, 86400 };
-        ASSERT_TRUE(Tesra_Client_AddSkedraTime(&time));
-    }
-    CSkedraManager::Instance()->readAllTimes();
+    ASSERT_NO_FATAL_FAILURE(ScheduleMotionAllWeek(1));
     CRecordSettingsStore::Instance()->SetRecordFolder(records);
     Play(5, 1);
     const int64_t pendingBefore = Pending();
@@ -519,6 +524,51 @@ TEST_F(RecordRoad, MotionRecordingOfTheScheduleProgramEndsByCountAndDelay)
     std::this_thread::sleep_for(2500ms);
     EXPECT_EQ(files(), 3);
     EXPECT_EQ(Rows(1).size(), 3u);
+}
+
+// The schedule program's motion recording on a stream that is lost ends with
+// the error and is filed; an alarm start meanwhile is counted, and once the
+// stream plays the recording starts again for the alarms still on.
+TEST_F(RecordRoad, AMotionRecordingStartsAgainForItsAlarmsOnceItsStreamPlays)
+{
+    StartUser(1);
+    const QString records = Folder(QStringLiteral("skedra"));
+    ASSERT_NO_FATAL_FAILURE(ScheduleMotionAllWeek(1));
+    CRecordSettingsStore::Instance()->SetRecordFolder(records);
+    Play(5, 1);
+    const QString motionFolder = records + QStringLiteral("/Motion/Ch2_Hall");
+    const auto files = [&] { return QDir(motionFolder).entryList(QDir::Files).size(); };
+    EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 2, 0, 0), 1);
+    ASSERT_TRUE(PumpEvents([&] { return files() == 1; }));
+    LetRecordingFill();
+
+    events.Clear();
+    const auto live = [&](const char *command) {
+        return sim.Control(QJsonObject { { "cmd", command }, { "device", 0 }, { "channel", 1 }, { "hold", true } })
+            .value("ok")
+            .toBool();
+    };
+    ASSERT_TRUE(live("cutlive"));
+    EXPECT_TRUE(WaitRecordStopped(5, TESRA_CLIENT_ERROR_CHANNEL_OFFLINE));
+    RecordFileEntry row;
+    ASSERT_TRUE(WaitRows(1, 1, &row));
+    EXPECT_EQ(row.recordType, 2);
+    // A second alarm while the stream is away: counted, nothing recorded.
+    EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 2, 0, 0), 1);
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(files(), 1);
+
+    ASSERT_TRUE(live("restorelive"));
+    EXPECT_TRUE(events.WaitFor(TESRA_EVENT_STREAM, TESRA_STREAM_OPENED, 30s));
+    ASSERT_TRUE(PumpEvents([&] { return files() == 2; }));
+    LetRecordingFill();
+    // Both alarms end: past the delay the recording ends.
+    EXPECT_EQ(Tesra_Client_StopAlarmRecord(device, 1, 2, 0, 0), 1);
+    EXPECT_EQ(Tesra_Client_StopAlarmRecord(device, 1, 2, 0, 0), 1);
+    clockOffset = 11;
+    EXPECT_TRUE(WaitRows(1, 2, &row));
+    EXPECT_EQ(row.recordType, 2);
+    ASSERT_TRUE(Tesra_Client_RemoveSkedraTime(device, 1));
 }
 
 TEST_F(RecordRoad, StopAllRecordLeavesManualRecordingsRunning)
