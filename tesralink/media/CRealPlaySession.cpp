@@ -278,11 +278,10 @@ bool CRealPlaySession::FinishConnect(Opening &opening)
             Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_PROPORTION, m_deviceId, opening.corridor, m_wndNo);
         return true;
     }
-    if (opening.quiet) {
-        // The stream stays away: the module tries again later.
-    } else if (opening.sdkError == kSdkNoStream) {
+    // A quiet opening that fails is tried again later: the host heard once.
+    if (!opening.quiet && opening.sdkError == kSdkNoStream) {
         Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CHANNEL_LIMIT, m_deviceId, m_channel, m_wndNo);
-    } else {
+    } else if (!opening.quiet) {
         int code = translateSdkError(opening.sdkError, 0);
         if (code == 1)
             code = 0;

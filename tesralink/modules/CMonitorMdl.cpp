@@ -58,6 +58,8 @@ constexpr int kReopenFirstPauseMs = 1000;
 constexpr int kReopenLongestPauseMs = 16000;
 // Windows from here on belong to features the host is not told about.
 constexpr int kFirstQuietWindow = 320;
+// How often the index row of a file being recorded is brought up to date.
+constexpr int64_t kGrowthNoteSeconds = 10;
 
 // A lost stream's next try, after a longer pause.
 void NextReopen(CRealPlaySession::StreamWatch &watch, int64_t now)
@@ -65,8 +67,6 @@ void NextReopen(CRealPlaySession::StreamWatch &watch, int64_t now)
     watch.pauseMs = std::min(watch.pauseMs * 2, kReopenLongestPauseMs);
     watch.nextTryMs = now + watch.pauseMs;
 }
-// How often the index row of a file being recorded is brought up to date.
-constexpr int64_t kGrowthNoteSeconds = 10;
 
 // Alarm types that drive the motion recording.
 bool IsMotionLike(int alarmType)
