@@ -172,7 +172,11 @@ typedef void (*Tesra_MessageCallback)(
 #define TESRA_STREAM_OPENED 0 /* device, channel, stream, 0, 0, result */
 #define TESRA_STREAM_CLOSED 1 /* device, channel, window */
 #define TESRA_STREAM_DEVICE_LOST 3 /* device, channel, window, 0, 0, stream */
-#define TESRA_STREAM_SUB_LOST 4 /* device, value */
+/* The window's stream ended or brought nothing for a few seconds while its
+ * device stays logged in: the window stays, the library opens the stream
+ * again after growing pauses, and TESRA_STREAM_OPENED with
+ * TESRA_WINDOW_LIVE_SHOWN follow once it plays. Once per loss. */
+#define TESRA_STREAM_SUB_LOST 4 /* device, channel, window, 0, 0, stream */
 
 /* TESRA_EVENT_WINDOW sub-types. */
 #define TESRA_WINDOW_LIVE_SHOWN 0 /* device, channel, window, 0, 0, result */

@@ -85,6 +85,9 @@ extern "C" {
 /* Pelvane_FrameInfo.nType */
 #define PELVANE_FRAME_LIVE 0
 #define PELVANE_FRAME_PROGRESS 1 /* a frame of a recording: nDone of nTotal (not used by live streams) */
+/* The live stream ended by itself (the camera closed it, or reading it
+ * failed): no bytes, and nothing follows; stop it to free it. */
+#define PELVANE_FRAME_END 2
 
 #pragma pack(push, 1)
 

@@ -44,6 +44,11 @@ typedef void (*TalkDataCallback)(int talkHandle, const char *data, int length, i
 class ISocketInterFace
 {
 public:
+    // The data type of a stream's last call, without data: the stream
+    // ended (its connection closed, its device stopped sending it). The
+    // adapter of an SDK that tells of such an end passes it on.
+    static constexpr int kStreamEndedData = -1;
+
     virtual ~ISocketInterFace() = default;
 
     virtual int ConnectDeviceEx(Tesra_DeviceInfo device, Tesra_DeviceInfo *target) = 0;

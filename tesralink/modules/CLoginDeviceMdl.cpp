@@ -855,7 +855,8 @@ void CLoginDeviceMdl::OnConnectionNotice(int loginHandle, int value)
     if (!device)
         return;
     // The live-view module ends the recordings that took the stream, of
-    // every device type: they would stay running on a stream that is gone.
+    // every device type (they would stay running on a stream that is gone),
+    // and tells the host of the window's stream it opens again.
     LogicQueueMsg lost;
     lost.msg.Id() = MSG_LIVE_STREAM_LOST;
     lost.msg.Kind() = LOGIC_MSG_NOTIFY;
@@ -864,8 +865,6 @@ void CLoginDeviceMdl::OnConnectionNotice(int loginHandle, int value)
     lost.source = MODULE_LOGIN;
     lost.dest = MODULE_MONITOR;
     PostMessage(lost);
-    if (device->DeviceType != 2)
-        PostNotify(MSG_NOTE_SUB_STREAM_LOST, device->DeviceID, value);
 }
 
 // ---------------------------------------------------------------- link status

@@ -108,7 +108,7 @@ public:
     void OnAlarmsState(int loginHandle, bool lost, int httpStatus, const char *cause);
     // A notice of a log-in's connection (callback type 2): a live stream of
     // the channel `value` was lost. The live-view module hears of it
-    // (MSG_LIVE_STREAM_LOST), the host too unless the device type is 2.
+    // (MSG_LIVE_STREAM_LOST) and tells the host of the window it was shown in.
     void OnConnectionNotice(int loginHandle, int value);
 
 protected:

@@ -442,6 +442,9 @@ Q_SIGNALS:
     void deviceDisconected(long device);
     void updateDeviceDisconnectStatus(long device, int state);
     void deviceSubDisconnect(long device, long channel);
+    // The window's stream stopped while its device stays online; the library
+    // opens it again, and the window shows its video once more (showVideoRsp).
+    void liveVideoLost(long device, int channel, int window);
     void closeVideoByDeviceDisConnect(long device, int channel, int window, int stream);
     void updateGetAutoGetAddressInfo(long device, int result);
     void updateModifyDeviceIPResult(long device, int result);

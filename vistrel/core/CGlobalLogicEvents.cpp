@@ -117,6 +117,7 @@ void CGlobalLogic::handleEvent(int type, int subType, intptr_t device, intptr_t 
             break;
         case TESRA_STREAM_SUB_LOST:
             Q_EMIT deviceSubDisconnect(device, channel);
+            Q_EMIT liveVideoLost(device, int(channel), int(value));
             break;
         default:
             break;

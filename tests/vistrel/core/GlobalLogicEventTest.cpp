@@ -315,8 +315,9 @@ TEST_F(GlobalLogicEventTest, StreamEvents)
             { sig("updateRealPlayStatus", { d, c, "2" }), sig("realPlayStoped", { d, c }) }, { "0/6/5/2/admin/" }),
         row("(2,3) closed by disconnection", 2, 3, { kDev, kCh, 7, 0, 0, 1 },
             { sig("closeVideoByDeviceDisConnect", { d, c, "7", "1" }) }),
-        // No window plays the channel: nothing is restarted.
-        row("(2,4) sub-stream dropped", 2, 4, { kDev, kCh }, { sig("deviceSubDisconnect", { d, c }) }),
+        // A window's stream lost: the library opens it again, the window says so.
+        row("(2,4) sub-stream dropped", 2, 4, { kDev, kCh, 4, 0, 0, 1 },
+            { sig("deviceSubDisconnect", { d, c }), sig("liveVideoLost", { d, c, "4" }) }),
         row("(2,2) no row", 2, 2, { kDev, kCh }, {}),
     };
     for (const Row &r : rows)
