@@ -211,6 +211,16 @@ TEST_F(MainWindowTest, ACloseOnAFullDiskKeepsTheLayoutTellsWhatWasNotSavedAndThe
         lock.write(QByteArray::number(watchdog.processId()) + '\n');
     }
 
+    // The stores the window's pages open are made (a store made later on the
+    // small disk would set its file aside and give the room back).
+    ASSERT_TRUE(PumpEvents([&user] {
+        const QDir folder(user);
+        for (const char *store : { "storage.db", "alarmSetting.db", "tour.db", "skedra.db", "view.db", "devices.db" }) {
+            if (!folder.exists(QLatin1String(store)))
+                return false;
+        }
+        return folder.entryList({ QStringLiteral("*-journal") }, QDir::Files).isEmpty();
+    }));
     CSmallDisk disk(home->Path(), "1m");
     if (!disk.Mounted()) {
         watchdog.kill();
