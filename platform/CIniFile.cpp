@@ -155,7 +155,7 @@ struct FileText
 FileText ReadFile(const QString &path)
 {
     FileText file;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = pathBytes(path);
     struct stat info;
     if (::lstat(name.constData(), &info) != 0) {
         file.ok = errno == ENOENT || errno == ENOTDIR;
