@@ -352,6 +352,23 @@ public:
         return CProcessEnd::LockFilePid(lock);
     }
 
+    // Whether the watchdog has taken the first copy into its watch (it holds
+    // a process descriptor of it): only then does that copy's end count.
+    bool watching() const
+    {
+        const qint64 pid = watchdogPid();
+        return pid > 0
+            && waitUntil(
+                [pid] {
+                    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+                    const QStringList names = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+                    return std::any_of(names.begin(), names.end(), [&fds](const QString &name) {
+                        return QFile::symLinkTarget(fds.filePath(name)).contains(QLatin1String("pidfd"));
+                    });
+                },
+                20000);
+    }
+
     int starts() const
     {
         QFile file(home.filePath(QStringLiteral("starts")));
@@ -399,7 +416,7 @@ TEST(Startup, KeepselLeavesAVistrelThatToldItOfItsClose)
 {
     const QString notice = QStringLiteral("read line; kill -s USR1 \"$(head -n 1 \"$TESRA_HOME/Keepsel.lock\")\"");
     KeepselRun closed("[Process]\nExitCode=0\n", QString(), notice);
-    ASSERT_GT(closed.watchdogPid(), 0);
+    ASSERT_TRUE(closed.watching());
     closed.first.write("\n");
     ASSERT_TRUE(closed.first.waitForFinished(20000));
     ASSERT_TRUE(closed.watchdog.waitForFinished(20000));
@@ -410,6 +427,7 @@ TEST(Startup, KeepselLeavesAVistrelThatToldItOfItsClose)
     KeepselRun crashed("[Process]\nExitCode=0\n", QString(), QStringLiteral("read line"));
     const qint64 watchdog = crashed.watchdogPid();
     ASSERT_GT(watchdog, 0);
+    ASSERT_TRUE(crashed.watching());
     ASSERT_EQ(::kill(pid_t(watchdog), SIGUSR1), 0);
     crashed.first.write("\n");
     ASSERT_TRUE(crashed.first.waitForFinished(20000));
