@@ -1281,8 +1281,9 @@ void CPlaybackHandle::OnLocalRecordStop(const LogicMsg &m)
         return;
     if (live)
         live->SetManualRecord(false);
-    const QString folder = fieldText(LogicText::Second(m), kTextSize);
-    const QString fileName = fieldText(m.Payload(), kTextSize);
+    // The paths' bytes as they are, UTF-8 or not.
+    const QString folder = pathFromBytes(fieldBytes(LogicText::Second(m), kTextSize));
+    const QString fileName = pathFromBytes(fieldBytes(m.Payload(), kTextSize));
     const QString deviceName = fieldText(device->Name, sizeof(device->Name));
     const QString path = recordChannelFolder(folder, QString(), channel, deviceName) + QLatin1Char('/') + fileName;
     qCDebug(lcCore).noquote() << "CPlaybackHandle::OnNotifyLocalRecordStop  " << path;

@@ -8,13 +8,16 @@
 // by time, and a playback window's recording entering the local index.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "TestPaths.h"
 #include "core/CAppThread.h"
 #include "core/CMessageCenter.h"
 #include "core/CPlaybackHandle.h"
 #include "media/IPlaybackListener.h"
 #include "modules/CSessionCache.h"
 #include "modules/LogicMsgViews.h"
+#include "platform/PathBytes.h"
 #include "stores/CRecordSettingsStore.h"
+#include "stores/RecordTag.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -25,6 +28,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -38,6 +42,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -637,42 +643,58 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
     EXPECT_TRUE(PumpEvents([&] { return !CSessionCache::Instance().FindTimeSession(int(byTime.v[2])); }, 10s));
 }
 
+// A playback window's recording enters the index on a disk named plainly, and
+// on one whose name holds a byte that is no UTF-8 (0xFF), which it keeps.
 TEST_F(PlaybackRoad, ARecordingOfAPlaybackWindowLandsInTheIndex)
 {
-    QTemporaryDir disk;
-    ASSERT_TRUE(disk.isValid());
-    Tesra_RecordSettingsInfo settings;
-    settings.ReservedSpace = 1;
-    settings.Disks.push_back(disk.path().toStdString());
-    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
-    ASSERT_TRUE(PumpEvents([] { return !CRecordSettingsStore::Instance()->RecordFolder().isEmpty(); }, 10s));
+    QTemporaryDir disks;
+    ASSERT_TRUE(disks.isValid());
+    const QByteArray plain = QFile::encodeName(disks.path()) + "/disk";
+    const QByteArray odd = QFile::encodeName(disks.path()) + "/disk\xff";
+    // The temporary folder's own clean-up cannot name it.
+    const auto removeOdd = qScopeGuard([&] { TestPaths::RemoveTree(odd); });
     const std::vector<Found> results
         = Search(device, kSearchChannel, "2024-03-05 10:00:00", "2024-03-05 10:00:30", 0, 1);
     ASSERT_FALSE(results.empty());
     ASSERT_TRUE(results[0].hasRecord);
     Tesra_RecordInfo file = results[0].record;
-    events.Clear();
     QWidget *window = Window(261);
     ASSERT_EQ(Tesra_Client_PlaybackByFile(261, &file, 1, 0, nullptr, 0), 1);
     ASSERT_TRUE(PumpEvents([&] { return ShowsPicture(window); }));
-    EXPECT_EQ(Tesra_Client_StartManualRecord(261, 0, nullptr), 1);
-    ASSERT_TRUE(events.WaitFor(1, 13, 10s));
-    EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(261) == 1; }, 5s));
-    PumpEvents([] { return false; }, 2s);
-    EXPECT_EQ(Tesra_Client_StopManualRecord(261), 1);
-    ASSERT_TRUE(events.WaitFor(1, 14, 10s));
-    Tesra_RecordInfo found[4];
-    int count = 4;
-    ASSERT_TRUE(PumpEvents(
-        [&] {
-            count = 4;
-            return Tesra_Client_QureyLocalRecordByChannel(device, kSearchChannel, 0, INT32_MAX, 0, found, &count) == 1;
-        },
-        10s));
-    EXPECT_EQ(count, 1);
-    EXPECT_TRUE(QString::fromUtf8(found[0].FileName).startsWith(CRecordSettingsStore::Instance()->RecordFolder()));
-    EXPECT_TRUE(QFileInfo(QString::fromUtf8(found[0].FileName)).size() > 3000);
-    EXPECT_EQ(found[0].DeviceID, device);
+    int filed = 0;
+    for (const QByteArray &disk : { plain, odd }) {
+        SCOPED_TRACE(disk.toStdString());
+        ASSERT_EQ(::mkdir(disk.constData(), 0700), 0);
+        Tesra_RecordSettingsInfo settings;
+        settings.ReservedSpace = 1;
+        settings.Disks.push_back(disk.toStdString());
+        ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+        ASSERT_TRUE(PumpEvents(
+            [&] { return pathBytes(CRecordSettingsStore::Instance()->RecordFolder()).startsWith(disk + '/'); }, 10s));
+        events.Clear();
+        EXPECT_EQ(Tesra_Client_StartManualRecord(261, 0, nullptr), 1);
+        ASSERT_TRUE(events.WaitFor(1, 13, 10s));
+        EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(261) == 1; }, 5s));
+        PumpEvents([] { return false; }, 2s);
+        EXPECT_EQ(Tesra_Client_StopManualRecord(261), 1);
+        ASSERT_TRUE(events.WaitFor(1, 14, 10s));
+        ++filed;
+        Tesra_RecordInfo found[4];
+        int count = 4;
+        ASSERT_TRUE(PumpEvents(
+            [&] {
+                count = 4;
+                return Tesra_Client_QureyLocalRecordByChannel(device, kSearchChannel, 0, INT32_MAX, 0, found, &count)
+                    == filed;
+            },
+            10s));
+        ASSERT_EQ(count, filed);
+        const QByteArray path(found[filed - 1].FileName);
+        EXPECT_TRUE(path.startsWith(disk + '/')) << path.toStdString();
+        EXPECT_GT(pathState(pathFromBytes(path)).size, 3000) << path.toStdString();
+        EXPECT_TRUE(pathState(RecordTag::PathOf(pathFromBytes(path))).file) << path.toStdString();
+        EXPECT_EQ(found[filed - 1].DeviceID, device);
+    }
     Tesra_Client_StopPlayback(261);
 }
 
