@@ -910,7 +910,8 @@ TESRA_API int Tesra_Client_GetCapturePath(char *buffer, int length);
 TESRA_API int Tesra_Client_SetDownloadPath(const char *path);
 TESRA_API int Tesra_Client_GetDownloadPath(char *buffer, int length);
 /* set != 0: the path becomes the buffer's text (0 for an empty text); else the
- * path is copied into the buffer, which holds TESRA_PATH_SIZE bytes. */
+ * path is copied into the buffer, which holds TESRA_PATH_SIZE bytes. The
+ * path's bytes are kept as they are, also those of a name that is no UTF-8. */
 TESRA_API int Tesra_Client_RecordPath(char *buffer, int set);
 TESRA_API int Tesra_Client_AlarmRecordPath(char *buffer, int set);
 
