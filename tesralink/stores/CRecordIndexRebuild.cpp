@@ -5,6 +5,7 @@
 #include "CStoreSession.h"
 #include "RecordFileEntry.h"
 #include "RecordTag.h"
+#include "TesraLink.h"
 #include "platform/CIniFile.h"
 #include "util/AviLength.h"
 #include "util/CLibSettings.h"
@@ -34,6 +35,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <list>
 #include <string>
 #include <utility>
@@ -41,9 +44,13 @@
 
 namespace {
 
+// The filings run one after the other on one worker, which tells the host
+// when the first of a spell of them begins and when the last has ended: the
+// two come in that order, from that thread alone.
 QMutex g_runningMutex;
 QWaitCondition g_idle;
-int g_running = 0;
+std::deque<std::function<int()>> g_jobs;
+bool g_working = false;
 std::atomic<int> g_copyConnections { 0 };
 
 // Recordings this small hold nothing worth keeping (the library deletes them
@@ -247,25 +254,58 @@ bool FromLayout(const QString &path, const QHash<QString, Device> &devices, cons
     return entry->beginTime != 0;
 }
 
+void TellFiling(int state, int filed)
+{
+    CStoreSession::Current()->Notify(TESRA_EVENT_TEXT, TESRA_TEXT_RECORDS_FILING, 0, 0, state, filed);
+}
+
+void Work()
+{
+    QMutexLocker lock(&g_runningMutex);
+    while (!g_jobs.empty()) {
+        lock.unlock();
+        TellFiling(1, 0);
+        int filed = 0;
+        lock.relock();
+        while (!g_jobs.empty()) {
+            const std::function<int()> job = std::move(g_jobs.front());
+            g_jobs.pop_front();
+            lock.unlock();
+            filed += job();
+            lock.relock();
+        }
+        lock.unlock();
+        TellFiling(0, filed);
+        lock.relock();
+    }
+    g_working = false;
+    g_idle.wakeAll();
+}
+
+// Queues a filing; the job answers the rows it filed.
+void Queue(std::function<int()> job)
+{
+    QMutexLocker lock(&g_runningMutex);
+    g_jobs.push_back(std::move(job));
+    if (!g_working) {
+        g_working = true;
+        QThreadPool::globalInstance()->start(&Work);
+    }
+}
+
 } // namespace
 
 void CRecordIndexRebuild::Start(const QString &userFolder)
 {
-    {
-        QMutexLocker lock(&g_runningMutex);
-        ++g_running;
-    }
-    QThreadPool::globalInstance()->start([userFolder] {
+    Queue([userFolder] {
         // Waits until the store that opened the new file is made.
         const std::shared_ptr<CStorageManager> store = CStorageManager::Peek();
         const auto session = CStoreSession::Current();
-        if (store && session->UserFolder() == userFolder) {
-            const int added = Run(*store, userFolder, session->ClientType());
-            qCInfo(lcStores) << "storage index made anew:" << added << "recordings found on disk";
-        }
-        QMutexLocker lock(&g_runningMutex);
-        if (--g_running == 0)
-            g_idle.wakeAll();
+        if (!store || session->UserFolder() != userFolder)
+            return 0;
+        const int added = Run(*store, userFolder, session->ClientType());
+        qCInfo(lcStores) << "storage index made anew:" << added << "recordings found on disk";
+        return added;
     });
 }
 
@@ -273,22 +313,16 @@ void CRecordIndexRebuild::StartFiling(const QString &userFolder, uint64_t serial
 {
     if (userFolder.isEmpty())
         return;
-    {
-        QMutexLocker lock(&g_runningMutex);
-        ++g_running;
-    }
-    QThreadPool::globalInstance()->start([userFolder, serial] {
+    Queue([userFolder, serial] {
         // Waits until the store that asked is made; a later one has its own filing.
         const std::shared_ptr<CStorageManager> store = CStorageManager::Peek();
         const auto session = CStoreSession::Current();
-        if (store && store->serial() == serial && session->UserFolder() == userFolder) {
-            const int filed = FileUnindexed(*store, userFolder, session->ClientType());
-            if (filed > 0)
-                qCWarning(lcStores) << filed << "recordings of this installation found without a row were filed";
-        }
-        QMutexLocker lock(&g_runningMutex);
-        if (--g_running == 0)
-            g_idle.wakeAll();
+        if (!store || store->serial() != serial || session->UserFolder() != userFolder)
+            return 0;
+        const int filed = FileUnindexed(*store, userFolder, session->ClientType());
+        if (filed > 0)
+            qCWarning(lcStores) << filed << "recordings of this installation found without a row were filed";
+        return filed;
     });
 }
 
@@ -331,7 +365,7 @@ int CRecordIndexRebuild::FileUnindexed(CStorageManager &store, const QString &us
 void CRecordIndexRebuild::Wait()
 {
     QMutexLocker lock(&g_runningMutex);
-    while (g_running > 0)
+    while (g_working)
         g_idle.wait(&g_runningMutex);
 }
 

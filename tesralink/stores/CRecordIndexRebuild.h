@@ -42,6 +42,11 @@
 // record folders that this installation tagged and that no row names: those
 // whose rows a run could not write (the index's disk was full, or the file
 // was busy) and kept in memory until it ended.
+//
+// The scans run one after the other on one worker. The host hears when the
+// first of a spell of them begins and when the last has ended, with the
+// rows they filed (event (7, TESRA_TEXT_RECORDS_FILING)): until then a local
+// search may list only some of the recordings.
 #pragma once
 
 #include <QString>
@@ -60,7 +65,7 @@ public:
     static void StartFiling(const QString &userFolder, uint64_t serial);
     // The filing itself, on the calling thread: the rows added.
     static int FileUnindexed(CStorageManager &store, const QString &userFolder, int clientType);
-    // Returns when no scan is running.
+    // Returns when no scan is running or queued (after the host heard that they ended).
     static void Wait();
     // The scan itself, on the calling thread: the rows added.
     static int Run(CStorageManager &store, const QString &userFolder, int clientType);

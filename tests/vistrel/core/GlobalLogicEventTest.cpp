@@ -482,6 +482,12 @@ TEST_F(GlobalLogicEventTest, ConfigurationAndTextEvents)
             { "Recordings can not be indexed: database or disk is full. They are kept and indexed once the index "
               "takes writes again" }),
         row("(7,3) kept rows filed", 7, 3, { 0, 0, 9 }, {}, {}, { "9 kept recordings are indexed" }),
+        // Recordings found on disk being filed: the search's note follows the
+        // state; the operator hears of an end that filed some.
+        row("(7,4) filing begins", 7, 4, { 0, 0, 1 }, { sig("recordFilingChanged", { "true" }) }),
+        row("(7,4) filing ends", 7, 4, { 0, 0, 0, 3 }, { sig("recordFilingChanged", { "false" }) }, {},
+            { "3 recordings found on disk are indexed" }),
+        row("(7,4) filing ends with none", 7, 4, { 0, 0, 0, 0 }, { sig("recordFilingChanged", { "false" }) }),
     };
     const struct
     {
