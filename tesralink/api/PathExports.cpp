@@ -3,6 +3,7 @@
 #include "TesraLink.h"
 #include "core/CDataCenter.h"
 #include "platform/PathBytes.h"
+#include "stores/CRecordIndexRebuild.h"
 
 using namespace ExportHelpers;
 
@@ -19,7 +20,12 @@ int RecordPathCall(char *buffer, int set, bool alarm)
         const QString path = pathFromBytes(Bytes(buffer));
         if (path.isEmpty())
             return 0;
+        const QString former = alarm ? center->GetAlarmRecordPath() : center->GetRecordPath();
         alarm ? center->SetAlarmRecordPath(path) : center->SetRecordPath(path);
+        // Recordings lying there already (a record folder moved there) are
+        // found from now on, not only from the next start.
+        if (path != former)
+            CRecordIndexRebuild::StartFilingFolder(path);
         return 1;
     }
     const QByteArray path = pathBytes(alarm ? center->GetAlarmRecordPath() : center->GetRecordPath());

@@ -326,12 +326,20 @@ void CRecordIndexRebuild::StartFiling(const QString &userFolder, uint64_t serial
     });
 }
 
-int CRecordIndexRebuild::FileUnindexed(CStorageManager &store, const QString &userFolder, int clientType)
+int CRecordIndexRebuild::FileUnindexed(
+    CStorageManager &store, const QString &userFolder, int clientType, const QStringList &only)
 {
     const Folders folders = FoldersOf(userFolder);
     int filed = 0;
     QSet<QString> seen;
-    for (const QString &root : folders.roots) {
+    // What the rows name: a recording a row names is passed over at once, and
+    // one whose folder was moved is known by its folder and name.
+    const QStringList named = store.recordPaths();
+    const QSet<QString> known(named.cbegin(), named.cend());
+    QMultiHash<QString, QString> byTail;
+    for (const QString &path : named)
+        byTail.insert(path.section(QLatin1Char('/'), -2), path);
+    for (const QString &root : only.isEmpty() ? folders.roots : only) {
         for (const QString &file : filesIn(root, true)) {
             const PathState state = pathState(file);
             if (!state.file || !IsRecordingFile(file) || state.size <= kSmallestRecording)
@@ -340,10 +348,17 @@ int CRecordIndexRebuild::FileUnindexed(CStorageManager &store, const QString &us
             if (seen.contains(path))
                 continue;
             seen.insert(path);
+            if (known.contains(path))
+                continue;
             // Only what this installation wrote, as its tag proves.
             RecordTag::Tag tag;
             if (!RecordTag::Read(path, &tag) || !RecordTag::IsOwn(tag))
                 continue;
+            if (store.moveFoundRecord(path, byTail.values(path.section(QLatin1Char('/'), -2)), tag.deviceId,
+                    tag.channel, folders.disks)) {
+                ++filed;
+                continue;
+            }
             RecordFileEntry entry;
             ApplyTag(tag, &entry);
             if (entry.recordType == 0)
@@ -360,6 +375,23 @@ int CRecordIndexRebuild::FileUnindexed(CStorageManager &store, const QString &us
         }
     }
     return filed;
+}
+
+void CRecordIndexRebuild::StartFilingFolder(const QString &folder)
+{
+    const QString root = Clean(storagePath(folder));
+    if (root.isEmpty())
+        return;
+    Queue([root] {
+        const auto session = CStoreSession::Current();
+        if (session->UserFolder().isEmpty() || !pathState(root, true).folder)
+            return 0;
+        const std::shared_ptr<CStorageManager> store = CStorageManager::Instance();
+        const int filed = FileUnindexed(*store, session->UserFolder(), session->ClientType(), { root });
+        if (filed > 0)
+            qCWarning(lcStores).noquote() << filed << "recordings of this installation filed from" << root;
+        return filed;
+    });
 }
 
 void CRecordIndexRebuild::Wait()

@@ -42,6 +42,13 @@
 // record folders that this installation tagged and that no row names: those
 // whose rows a run could not write (the index's disk was full, or the file
 // was busy) and kept in memory until it ended.
+// StartFilingFolder does the same for a folder set as a record folder.
+// Either filing knows a recording that a folder moved elsewhere: a row whose
+// file is gone, naming the same folder and file name and the same device and
+// channel, follows the recording to its new place instead of a second row
+// being added. Rows whose recordings are found nowhere stay as they are: their
+// disk may only be away for a while (unmounted), and a search lists them again
+// once it is back.
 //
 // The scans run one after the other on one worker. The host hears when the
 // first of a spell of them begins and when the last has ended, with the
@@ -50,6 +57,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -63,8 +71,13 @@ public:
     // Files this installation's recordings that have no row, on a worker.
     // `serial`: the store that asks (CStorageManager::serial), the one filed into.
     static void StartFiling(const QString &userFolder, uint64_t serial);
-    // The filing itself, on the calling thread: the rows added.
-    static int FileUnindexed(CStorageManager &store, const QString &userFolder, int clientType);
+    // Files, on a worker, this installation's recordings that have no row in
+    // the folder (and its sub-folders), a record folder just set.
+    static void StartFilingFolder(const QString &folder);
+    // The filing itself, on the calling thread: the rows added or moved. The
+    // record folders are looked through, or those of `only` when it names any.
+    static int FileUnindexed(
+        CStorageManager &store, const QString &userFolder, int clientType, const QStringList &only = QStringList());
     // Returns when no scan is running or queued (after the host heard that they ended).
     static void Wait();
     // The scan itself, on the calling thread: the rows added.

@@ -385,6 +385,54 @@ bool CStorageManager::insertFoundRecordIfNew(
     return filed;
 }
 
+bool CStorageManager::moveFoundRecord(
+    const QString &path, const QStringList &formerPaths, int deviceId, int channel, const QStringList &disks)
+{
+    QMutexLocker write(&m_writeMutex);
+    if (m_held.count(path) > 0)
+        return false;
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT 1 FROM ManualRecord WHERE FilePath=? LIMIT 1"));
+    q.addBindValue(pathValue(path));
+    if (!q.exec() || q.next())
+        return false;
+    const QString disk = diskOfPath(path, disks);
+    for (const QString &former : formerPaths) {
+        // A file still there is another copy, and a recording being made
+        // keeps its row; only a file that is gone has moved.
+        if (former == path || m_held.count(former) > 0 || pathState(former).exists)
+            continue;
+        q.prepare(QStringLiteral("UPDATE ManualRecord SET FilePath=?,FileDriver=? WHERE FilePath=? AND DevID=? AND "
+                                 "Channel=? AND OpenBy=0"));
+        q.addBindValue(pathValue(path));
+        q.addBindValue(disk.isEmpty() ? QVariant(QStringLiteral("")) : pathValue(disk));
+        q.addBindValue(pathValue(former));
+        q.addBindValue(deviceId);
+        q.addBindValue(channel);
+        if (q.exec() && q.numRowsAffected() > 0) {
+            qCInfo(lcStores).noquote() << "Recording found moved, its row follows it:" << former << "->" << path;
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList CStorageManager::recordPaths()
+{
+    QStringList paths;
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT FilePath FROM ManualRecord"))) {
+        while (q.next())
+            paths.append(pathText(q.value(0)));
+    }
+    return paths;
+}
+
 int CStorageManager::heldRecords()
 {
     QMutexLocker write(&m_writeMutex);

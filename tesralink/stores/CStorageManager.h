@@ -91,6 +91,14 @@ public:
     // The same for a recording that no row (filed or kept) names yet; false
     // when one does.
     bool insertFoundRecordIfNew(const RecordFileEntry *entry, const QString &path, const QStringList &disks);
+    // A recording found at `path` that no row names yet, whose folder was moved
+    // there: the row of one of `formerPaths` (the same recording where it lay
+    // before) whose file is gone, of the same device and channel, is moved to
+    // the path, its disk among `disks`. False when no such row is there.
+    bool moveFoundRecord(
+        const QString &path, const QStringList &formerPaths, int deviceId, int channel, const QStringList &disks);
+    // The paths every row names.
+    QStringList recordPaths();
     // Rows kept in memory that the index has yet to take.
     int heldRecords();
     // Tells this store from a later one of the same user.

@@ -331,3 +331,81 @@ TEST_F(RecordIndexHold, RecordingsOfARunWithoutItsIndexAreFiledAtTheNextStart)
     CRecordIndexRebuild::Wait();
     EXPECT_EQ(RowsOf(mine).size(), 1);
 }
+
+// The record folder moved elsewhere and the new place set as the record
+// path: what lies there is filed in that run, and the host hears when that
+// has ended. The rows of the recordings it holds follow them; the row of a
+// recording whose disk is away (found nowhere) stays for when it is back.
+TEST_F(RecordIndexHold, ARecordFolderMovedAndSetAgainIsFiledInThatRun)
+{
+    LogIn("alice");
+    const auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    const QString records = dataDisk.filePath("records");
+    const QString moved = dataDisk.filePath("moved");
+    const QString usb = dataDisk.filePath("usb");
+    QByteArray path = records.toLocal8Bit();
+    ASSERT_EQ(Tesra_Client_RecordPath(path.data(), 1), 1);
+    const QString a = records + "/Ch2_Gate/20240301101500000.h264";
+    const QString b = records + "/4/20240301102000000.avi";
+    const QString neverFiled = records + "/4/20240301102500000.avi";
+    const QString away = usb + "/records/Ch2_Gate/20240301090000000.h264";
+    RecordTag::Tag tag;
+    tag.deviceId = 3;
+    tag.channel = 1;
+    tag.recordType = 4;
+    for (const QString &file : { a, b, neverFiled, away }) {
+        ASSERT_TRUE(MakeFile(file));
+        ASSERT_TRUE(RecordTag::Write(file, tag));
+    }
+    for (const QString &file : { a, b, away }) {
+        const RecordFileEntry entry = Entry(1709288100, 1709288400);
+        ASSERT_TRUE(storage->insertRecord(&entry, file));
+    }
+    ASSERT_TRUE(QDir(usb).removeRecursively());
+    ASSERT_TRUE(QDir().rename(records, moved));
+
+    events.Clear();
+    path = moved.toLocal8Bit();
+    ASSERT_EQ(Tesra_Client_RecordPath(path.data(), 1), 1);
+    TestEvent ended;
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_RECORDS_FILING && e.v[2] == 0;
+        },
+        30s, &ended));
+    EXPECT_EQ(ended.v[3], 3);
+    std::list<RecordFileEntry> found;
+    std::list<QString> paths;
+    EXPECT_EQ(storage->queryRecordsOfChannel(3, 1, 0, INT32_MAX, &found, 0, &paths), 3);
+    paths.sort();
+    EXPECT_EQ(QStringList(paths.begin(), paths.end()),
+        QStringList({ moved + "/4/20240301102000000.avi", moved + "/4/20240301102500000.avi",
+            moved + "/Ch2_Gate/20240301101500000.h264" }));
+    EXPECT_TRUE(RowsOf(a).isEmpty());
+    EXPECT_TRUE(RowsOf(b).isEmpty());
+    EXPECT_EQ(RowsOf(away).size(), 1);
+
+    // So with a recording disk whose folder moved and which is set anew: the
+    // row follows the recording onto the new disk, which its overwrite counts.
+    const QString diskD = dataDisk.filePath("d");
+    const QString diskE = dataDisk.filePath("e");
+    const QString onDisk = "/Records/Local Records/Ch2_Gate/20240301110000000.h264";
+    Tesra_RecordSettingsInfo settings;
+    settings.Disks = { diskD.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    CRecordIndexRebuild::Wait();
+    ASSERT_TRUE(MakeFile(diskD + onDisk));
+    ASSERT_TRUE(RecordTag::Write(diskD + onDisk, tag));
+    const RecordFileEntry entry = Entry(1709290800, 1709291100);
+    ASSERT_TRUE(storage->insertRecord(&entry, diskD + onDisk));
+    ASSERT_TRUE(QDir().rename(diskD, diskE));
+    events.Clear();
+    settings.Disks = { diskE.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    CRecordIndexRebuild::Wait();
+    EXPECT_TRUE(RowsOf(diskD + onDisk).isEmpty());
+    EXPECT_EQ(
+        Rows(DbFile(), QStringLiteral("SELECT FileDriver FROM ManualRecord WHERE FilePath='%1'").arg(diskE + onDisk)),
+        QList<QStringList>({ { diskE } }));
+}
