@@ -128,7 +128,12 @@ struct Folders
     QString alarmRoot;
     // The recording disks, as the index names them.
     QStringList disks;
+    // Folders outside those, noted for the next start's filing (see NoteForNextStart).
+    QStringList noted;
 };
+
+// Where the folders holding recordings that a run could not file are noted.
+const QString kNotedKey = QStringLiteral("Record/UnfiledFolders");
 
 Folders FoldersOf(const QString &userFolder)
 {
@@ -155,7 +160,15 @@ Folders FoldersOf(const QString &userFolder)
         add(disk + QStringLiteral("/Records/Local Records"));
         add(disk + QStringLiteral("/Records/Skedra"));
     }
+    folders.noted = ini.StringList(kNotedKey);
+    for (const QString &folder : qAsConst(folders.noted))
+        add(folder);
     return folders;
+}
+
+bool IsBelow(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
 // The rows that the index's set-aside copies still let read: the oldest copy
@@ -319,9 +332,21 @@ void CRecordIndexRebuild::StartFiling(const QString &userFolder, uint64_t serial
         const auto session = CStoreSession::Current();
         if (!store || store->serial() != serial || session->UserFolder() != userFolder)
             return 0;
+        const QStringList noted = FoldersOf(userFolder).noted;
         const int filed = FileUnindexed(*store, userFolder, session->ClientType());
         if (filed > 0)
             qCWarning(lcStores) << filed << "recordings of this installation found without a row were filed";
+        // Looked through: a folder away (its disk unmounted) stays noted. What
+        // the index still refused is noted again when the store ends.
+        if (!noted.isEmpty()) {
+            QStringList away;
+            for (const QString &folder : noted) {
+                if (!pathState(Clean(storagePath(folder)), true).folder)
+                    away.append(folder);
+            }
+            CIniFile ini(CLibSettings::ConfigPathIn(userFolder));
+            away.isEmpty() ? ini.Remove(kNotedKey) : ini.SetStringList(kNotedKey, away);
+        }
         return filed;
     });
 }
@@ -392,6 +417,28 @@ void CRecordIndexRebuild::StartFilingFolder(const QString &folder)
             qCWarning(lcStores).noquote() << filed << "recordings of this installation filed from" << root;
         return filed;
     });
+}
+
+bool CRecordIndexRebuild::NoteForNextStart(
+    const QString &userFolder, const QStringList &recordings, QStringList *outside)
+{
+    const Folders folders = FoldersOf(userFolder);
+    QStringList noted = folders.noted;
+    QStringList added;
+    for (const QString &recording : recordings) {
+        const QString path = Clean(recording);
+        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+        const bool found = std::any_of(
+            folders.roots.cbegin(), folders.roots.cend(), [&](const QString &root) { return IsBelow(path, root); });
+        if (found || folder.isEmpty() || added.contains(folder))
+            continue;
+        added.append(folder);
+        if (!noted.contains(folder))
+            noted.append(folder);
+    }
+    if (outside)
+        *outside = added;
+    return added.isEmpty() || CIniFile(CLibSettings::ConfigPathIn(userFolder)).SetStringList(kNotedKey, noted);
 }
 
 void CRecordIndexRebuild::Wait()

@@ -42,6 +42,9 @@
 // record folders that this installation tagged and that no row names: those
 // whose rows a run could not write (the index's disk was full, or the file
 // was busy) and kept in memory until it ended.
+// Besides the record folders, it looks through the folders that a store noted
+// when it ended with rows it could not file (NoteForNextStart) and forgets
+// them once looked through.
 // StartFilingFolder does the same for a folder set as a record folder.
 // Either filing knows a recording that a folder moved elsewhere: a row whose
 // file is gone, naming the same folder and file name and the same device and
@@ -78,6 +81,12 @@ public:
     // record folders are looked through, or those of `only` when it names any.
     static int FileUnindexed(
         CStorageManager &store, const QString &userFolder, int clientType, const QStringList &only = QStringList());
+    // For rows a store could not file when it ended: notes the folders of the
+    // recordings that no record folder holds (a host's own folder of manual
+    // recordings), so that the next start's filing looks through them too.
+    // `outside` gets those folders; false when they could not be noted (the
+    // disk of the user's folder is full): the next start will not find them.
+    static bool NoteForNextStart(const QString &userFolder, const QStringList &recordings, QStringList *outside);
     // Returns when no scan is running or queued (after the host heard that they ended).
     static void Wait();
     // The scan itself, on the calling thread: the rows added.

@@ -156,14 +156,16 @@ CStorageManager::CStorageManager(std::shared_ptr<CStoreSession> session)
 CStorageManager::~CStorageManager()
 {
     HeldNotes notes;
+    QStringList unfiled;
     {
         QMutexLocker write(&m_writeMutex);
         fileHeld(&notes);
-        if (!m_held.empty())
-            qCWarning(lcStores).noquote()
-                << m_held.size() << "recordings left unfiled: the next start files them from their tags";
+        for (const auto &held : m_held)
+            unfiled.append(held.first);
     }
     tell(notes);
+    if (!unfiled.isEmpty())
+        tellUnfiled(unfiled);
     if (m_connection->IsOpen())
         dropVanishedOpenRows();
     m_connection.reset();
@@ -557,6 +559,39 @@ void CStorageManager::fileHeld(HeldNotes *notes)
         qCWarning(lcStores).noquote() << text;
         CWriteLogThread::Instance()->WriteLog(text);
     }
+}
+
+void CStorageManager::tellUnfiled(const QStringList &unfiled)
+{
+    // The next start files the recordings of the record folders and of the
+    // folders noted for it from their tags; one that is in neither is
+    // named, with its folder, to the log and the host.
+    QStringList outside;
+    if (CRecordIndexRebuild::NoteForNextStart(m_session->UserFolder(), unfiled, &outside)) {
+        qCWarning(lcStores).noquote() << unfiled.size()
+                                      << "recordings left unfiled: the next start files them from their tags";
+        return;
+    }
+    int named = 0;
+    for (const QString &folder : qAsConst(outside)) {
+        QStringList names;
+        for (const QString &path : unfiled) {
+            if (path.startsWith(folder + QLatin1Char('/')) && path.indexOf(QLatin1Char('/'), folder.size() + 1) < 0)
+                names.append(path.mid(folder.size() + 1));
+        }
+        const QString text = QStringLiteral("%1 recordings in %2 could not be indexed and a search will not find them: "
+                                            "%3")
+                                 .arg(names.size())
+                                 .arg(folder, names.join(QLatin1String(", ")));
+        qCWarning(lcStores).noquote() << text;
+        named += names.size();
+        const QByteArray utf8 = text.toUtf8();
+        m_session->Notify(
+            TESRA_EVENT_TEXT, TESRA_TEXT_FOR_OPERATOR, 0, 0, 0, reinterpret_cast<intptr_t>(utf8.constData()));
+    }
+    if (unfiled.size() > named)
+        qCWarning(lcStores).noquote() << unfiled.size() - named
+                                      << "other recordings left unfiled: the next start files them from their tags";
 }
 
 void CStorageManager::tell(const HeldNotes &notes)

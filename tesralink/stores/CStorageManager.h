@@ -32,7 +32,10 @@
 // recording's close never adds a second row beside its open one: when the
 // open row cannot be closed, the close is kept and retried. Rows still kept
 // when the store ends are filed at the next start from the recordings' tags
-// (RecordTag).
+// (RecordTag): the record folders are looked through, and the folders of the
+// others (a host's own folder) are noted for it in the user's config.ini.
+// When that note cannot be written either, the log and the host (event
+// (7, 1)) are told which recordings a search will not find, and where they are.
 //
 // Plan holds each window's recording plan; readAllPlans fills the plans of
 // CRecordSettingsStore.
@@ -200,6 +203,9 @@ private:
     // Files the kept rows while the index takes them. Under m_writeMutex.
     void fileHeld(HeldNotes *notes);
     void tell(const HeldNotes &notes);
+    // At the store's end: says which kept rows the next start files, and
+    // which recordings it will not find, and where they are.
+    void tellUnfiled(const QStringList &unfiled);
     // The clean end: open rows of this process whose files are gone.
     void dropVanishedOpenRows();
     // Runs an index statement whose one value is a file path.

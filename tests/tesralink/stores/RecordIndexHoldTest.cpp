@@ -409,3 +409,95 @@ TEST_F(RecordIndexHold, ARecordFolderMovedAndSetAgainIsFiledInThatRun)
         Rows(DbFile(), QStringLiteral("SELECT FileDriver FROM ManualRecord WHERE FilePath='%1'").arg(diskE + onDisk)),
         QList<QStringList>({ { diskE } }));
 }
+
+// A run whose index was held locked by another program from its start to its
+// end: the recording in a host's own folder (no record folder) is filed at
+// the next start, as is the one in the record folder, and the note of that
+// folder is forgotten once it was looked through.
+TEST_F(RecordIndexHold, ARecordingInAHostsOwnFolderIsFiledAtTheNextStart)
+{
+    const QString config = CLibSettings::ConfigPathIn(home.FilePath("data/users/alice"));
+    LogIn("alice");
+    ASSERT_TRUE(CIniFile(config).SetString("Path/RecordPath", dataDisk.filePath("records")));
+    ASSERT_NE(CStorageManager::Instance(), nullptr);
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    CRecordIndexRebuild::Wait();
+
+    const QString own = dataDisk.filePath("own/7/20240301101500000.avi");
+    const QString inRecords = Recording("20240301102000000.h264");
+    auto holder = Hold(DbFile());
+    ASSERT_TRUE(holder);
+    LogIn("alice");
+    auto storage = CStorageManager::Instance();
+    RecordTag::Tag tag;
+    tag.deviceId = 9;
+    tag.channel = 2;
+    tag.window = 6;
+    tag.recordType = 4;
+    for (const QString &path : { own, inRecords }) {
+        ASSERT_TRUE(MakeFile(path));
+        ASSERT_TRUE(RecordTag::Write(path, tag));
+        const RecordFileEntry entry = Entry(1709288100, 1709288400, 9, 2);
+        EXPECT_FALSE(storage->insertRecord(&entry, path));
+    }
+    storage.reset();
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    holder->Kill();
+    ASSERT_TRUE(holder->Wait(30s));
+    EXPECT_EQ(CIniFile(config).StringList("Record/UnfiledFolders"), QStringList({ dataDisk.filePath("own/7") }));
+
+    LogIn("alice");
+    storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    std::list<RecordFileEntry> found;
+    std::list<QString> paths;
+    EXPECT_EQ(storage->queryRecordsOfChannel(9, 2, 0, INT32_MAX, &found, 0, &paths), 2);
+    EXPECT_EQ(RowsOf(own).size(), 1);
+    EXPECT_EQ(RowsOf(inRecords).size(), 1);
+    EXPECT_FALSE(CIniFile(config).Contains("Record/UnfiledFolders"));
+}
+
+// The same while the disk of the application folder is full to the store's
+// end: the folder cannot be noted either, so the log and the host hear which
+// recording a search will not find, and where it lies.
+TEST_F(RecordIndexHold, ARecordingInAHostsOwnFolderThatCannotBeFiledIsNamedAtTheEnd)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no right to mount a small disk";
+    LogIn("alice");
+    ASSERT_TRUE(CIniFile(CLibSettings::ConfigPathIn(home.FilePath("data/users/alice")))
+                    .SetString("Path/RecordPath", dataDisk.filePath("records")));
+    auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    const QString ownFolder = dataDisk.filePath("own/7");
+    const QString own = ownFolder + "/20240301101500000.avi";
+    const QString inRecords = Recording("20240301102000000.h264");
+    for (const QString &path : { own, inRecords })
+        ASSERT_TRUE(MakeFile(path));
+    ASSERT_TRUE(FillDisk());
+    for (const QString &path : { own, inRecords }) {
+        const RecordFileEntry entry = Entry(1709288100, 1709288400);
+        EXPECT_FALSE(storage->insertRecord(&entry, path));
+    }
+    QMutex textsMutex;
+    QStringList texts;
+    events.SetReaction([&](const TestEvent &e) {
+        if (e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_FOR_OPERATOR && e.v[3] != 0) {
+            QMutexLocker lock(&textsMutex);
+            texts.append(QString::fromUtf8(reinterpret_cast<const char *>(e.v[3])));
+        }
+    });
+    storage.reset();
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    events.SetReaction(nullptr);
+    QMutexLocker lock(&textsMutex);
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[0].contains(ownFolder) && texts[0].contains("20240301101500000.avi")) << texts[0].toStdString();
+    EXPECT_FALSE(texts[0].contains("20240301102000000")) << texts[0].toStdString();
+    EXPECT_EQ(Warnings().filter(texts[0]).size(), 1) << Warnings().join('\n').toStdString();
+    EXPECT_EQ(Warnings().filter("the next start files them from their tags").size(), 1)
+        << Warnings().join('\n').toStdString();
+}
