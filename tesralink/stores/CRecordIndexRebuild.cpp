@@ -109,6 +109,29 @@ uint32_t EndOfFound(const QString &path, const PathState &state, uint32_t begin)
     return std::max(begin, uint32_t(std::min<qint64>(changed, UINT32_MAX)));
 }
 
+// A tag is taken for one whose recording is gone only after this long: a
+// recording that has just started may not have made its file yet.
+const qint64 kOrphanTagSeconds = 600;
+
+// Removes the file when it is this installation's tag of a recording that is
+// gone, which no row names, and has been so for a while; true when it did.
+bool RemoveOrphanTag(const QString &file, const PathState &state, const QSet<QString> &known)
+{
+    const int slash = file.lastIndexOf(QLatin1Char('/'));
+    const QString name = file.mid(slash + 1);
+    if (!state.file || name.size() <= 5 || !name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".tag")))
+        return false;
+    const QString recording = Clean(file.left(slash + 1) + name.mid(1, name.size() - 5));
+    RecordTag::Tag tag;
+    if (!IsRecordingFile(recording) || pathState(recording).exists || known.contains(recording)
+        || state.modified > QDateTime::currentSecsSinceEpoch() - kOrphanTagSeconds || !RecordTag::Read(recording, &tag)
+        || !RecordTag::IsOwn(tag))
+        return false;
+    RecordTag::Remove(recording);
+    qCInfo(lcStores).noquote() << "Tag of a recording that is gone removed:" << file;
+    return true;
+}
+
 // What the recording's tag tells: device, channel, window and type.
 void ApplyTag(const RecordTag::Tag &tag, RecordFileEntry *entry)
 {
@@ -367,6 +390,8 @@ int CRecordIndexRebuild::FileUnindexed(
     for (const QString &root : only.isEmpty() ? folders.roots : only) {
         for (const QString &file : filesIn(root, true)) {
             const PathState state = pathState(file);
+            if (RemoveOrphanTag(file, state, known))
+                continue;
             if (!state.file || !IsRecordingFile(file) || state.size <= kSmallestRecording)
                 continue;
             const QString path = Clean(QFileInfo(file).absoluteFilePath());

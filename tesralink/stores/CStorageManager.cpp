@@ -157,13 +157,25 @@ CStorageManager::~CStorageManager()
 {
     HeldNotes notes;
     QStringList unfiled;
+    QStringList vanished;
     {
         QMutexLocker write(&m_writeMutex);
         fileHeld(&notes);
-        for (const auto &held : m_held)
-            unfiled.append(held.first);
+        for (auto held = m_held.begin(); held != m_held.end();) {
+            // A recording whose file is gone (its writer removed it empty) is
+            // no row to keep, and its tag goes with it.
+            if (!pathState(held->first).exists) {
+                vanished.append(held->first);
+                held = m_held.erase(held);
+                continue;
+            }
+            unfiled.append(held->first);
+            ++held;
+        }
     }
     tell(notes);
+    for (const QString &path : qAsConst(vanished))
+        RecordTag::Remove(path);
     if (!unfiled.isEmpty())
         tellUnfiled(unfiled);
     if (m_connection->IsOpen())
@@ -709,8 +721,12 @@ bool CStorageManager::closeLeftOpen(
         return false;
     };
     const PathState state = pathState(path);
-    if (!state.file)
+    if (!state.file) {
+        // No tag outlives its recording.
+        if (!state.exists)
+            RecordTag::Remove(path);
         return drop("its file is gone:");
+    }
     // A link in place of a folder below the disk (a window folder replaced
     // after a crash) leads elsewhere: nothing there is repaired or deleted.
     // Without a disk, the file's window folder is checked.
@@ -742,6 +758,7 @@ bool CStorageManager::closeLeftOpen(
     const qint64 bytes = pathState(path).size;
     if (bytes <= kSmallestRecording) {
         removePath(path);
+        RecordTag::Remove(path);
         return drop("it holds nothing:");
     }
     qCInfo(lcStores).noquote() << "Unfinished recording closed:" << path;
@@ -1005,6 +1022,7 @@ int CStorageManager::removeFile(const QStringList &disks, int *left)
             if (!pathState(path).exists) {
                 qCDebug(lcStores) << "RemoveFile()"
                                   << "Files is not Exists." << path;
+                RecordTag::Remove(path);
                 deleteRecordByPath(path);
             } else if (!isRemovableRecording(path, disks)) {
                 // Not a recording of these disks: the file stays, and so that

@@ -11,6 +11,7 @@
 #include "stores/RecordTag.h"
 #include "util/CLibSettings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -500,4 +501,113 @@ TEST_F(RecordIndexHold, ARecordingInAHostsOwnFolderThatCannotBeFiledIsNamedAtThe
     EXPECT_EQ(Warnings().filter(texts[0]).size(), 1) << Warnings().join('\n').toStdString();
     EXPECT_EQ(Warnings().filter("the next start files them from their tags").size(), 1)
         << Warnings().join('\n').toStdString();
+}
+
+// Recordings started and stopped at once while the disk of the application
+// folder is full: their open rows are kept in memory and their tags written;
+// the writer removes a file that got nothing, and the program ends before the
+// stop is filed. No tag outlives its recording; a kept one's tag stays.
+TEST_F(RecordIndexHold, NoTagOutlivesARecordingWhoseRowWasKept)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no right to mount a small disk";
+    LogIn("alice");
+    auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    const QString gone = Recording("20240301101500000.h264");
+    const QString kept = Recording("20240301102000000.h264");
+    ASSERT_TRUE(FillDisk());
+    RecordTag::Tag tag;
+    tag.deviceId = 3;
+    tag.channel = 1;
+    for (const QString &path : { gone, kept }) {
+        ASSERT_TRUE(MakeFile(path));
+        const RecordFileEntry open = Entry(1709288100, 1709288100);
+        EXPECT_FALSE(storage->openRecord(&open, path));
+        ASSERT_TRUE(RecordTag::Write(path, tag));
+    }
+    ASSERT_TRUE(QFile::remove(gone));
+    storage.reset();
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    EXPECT_FALSE(QFile::exists(RecordTag::PathOf(gone)));
+    EXPECT_TRUE(QFile::exists(RecordTag::PathOf(kept)));
+}
+
+// Tags whose recordings are gone are cleaned where it is safe: those of
+// recordings a killed program left open (the file gone, or holding nothing),
+// the one of a row the overwrite finds without its file, and at the start's
+// filing this installation's tags in the record folders that no row names and
+// whose recording has been gone a while. A fresh one (its recording may not
+// have made its file yet) and another installation's stay.
+TEST_F(RecordIndexHold, TagsWhoseRecordingsAreGoneAreCleanedWhereItIsSafe)
+{
+    const QString config = CLibSettings::ConfigPathIn(home.FilePath("data/users/alice"));
+    const QString disk = dataDisk.filePath("disk");
+    LogIn("alice");
+    ASSERT_TRUE(CIniFile(config).SetString("Path/RecordPath", dataDisk.filePath("records")));
+    Tesra_RecordSettingsInfo settings;
+    settings.Disks = { disk.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    RecordTag::Tag tag;
+    tag.deviceId = 3;
+    tag.channel = 1;
+    const auto tagged = [&](const QString &path, int bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(QByteArray(bytes, 'f')) == bytes && RecordTag::Write(path, tag);
+    };
+    const auto age = [](const QString &path) {
+        QFile f(RecordTag::PathOf(path));
+        return f.open(QIODevice::ReadWrite)
+            && f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    };
+    // Left open by a program that was killed.
+    const QString leftGone = Recording("20240301101500000.h264");
+    const QString leftEmpty = Recording("20240301102000000.h264");
+    for (const QString &path : { leftGone, leftEmpty }) {
+        ASSERT_TRUE(tagged(path, path == leftEmpty ? 100 : 5000));
+        const RecordFileEntry open = Entry(1709288100, 1709288100);
+        ASSERT_TRUE(storage->openRecord(&open, path));
+        Rows(DbFile(), QStringLiteral("UPDATE ManualRecord SET OpenBy=99999999 WHERE FilePath='%1'").arg(path));
+    }
+    ASSERT_TRUE(QFile::remove(leftGone));
+    EXPECT_EQ(storage->recoverOpenRecordings(), 0);
+    // The overwrite meets a row whose file is gone.
+    const QString overwritten = disk + "/Records/Local Records/Ch2_Gate/20240301080000000.h264";
+    const QString newest = disk + "/Records/Local Records/Ch2_Gate/20240301081000000.h264";
+    for (const QString &path : { overwritten, newest }) {
+        ASSERT_TRUE(tagged(path, 5000));
+        const RecordFileEntry entry = Entry(1709280000, 1709280600);
+        ASSERT_TRUE(storage->insertRecord(&entry, path));
+    }
+    ASSERT_TRUE(QFile::remove(overwritten));
+    storage->removeFile({ disk });
+    // Left in the record folder without a row or a recording.
+    const QString orphan = Recording("20240301103000000.h264");
+    const QString fresh = Recording("20240301103500000.h264");
+    const QString foreign = Recording("20240301104000000.h264");
+    for (const QString &path : { orphan, fresh, foreign }) {
+        if (path == foreign)
+            tag.installation = "another installation";
+        ASSERT_TRUE(tagged(path, 5000));
+        ASSERT_TRUE(QFile::remove(path));
+        if (path != fresh)
+            ASSERT_TRUE(age(path));
+    }
+    storage.reset();
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    LogIn("alice");
+    storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+
+    for (const QString &path : { leftGone, leftEmpty, overwritten, orphan }) {
+        EXPECT_FALSE(QFile::exists(RecordTag::PathOf(path))) << path.toStdString();
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    }
+    for (const QString &path : { fresh, foreign, newest })
+        EXPECT_TRUE(QFile::exists(RecordTag::PathOf(path))) << path.toStdString();
 }
