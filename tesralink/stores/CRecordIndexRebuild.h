@@ -45,6 +45,8 @@
 // Besides the record folders, it looks through the folders that a store noted
 // when it ended with rows it could not file (NoteForNextStart) and forgets
 // them once looked through.
+// The filing at a start also removes this installation's tags in those
+// folders whose recordings have been gone a while and that no row names.
 // StartFilingFolder does the same for a folder set as a record folder.
 // Either filing knows a recording that a folder moved elsewhere: a row whose
 // file is gone, naming the same folder and file name and the same device and
