@@ -692,7 +692,9 @@ TEST_F(PlaybackRoad, ARecordingOfAPlaybackWindowLandsInTheIndex)
         const QByteArray path(found[filed - 1].FileName);
         EXPECT_TRUE(path.startsWith(disk + '/')) << path.toStdString();
         EXPECT_GT(pathState(pathFromBytes(path)).size, 3000) << path.toStdString();
-        EXPECT_TRUE(pathState(RecordTag::PathOf(pathFromBytes(path))).file) << path.toStdString();
+        // The tag follows the row.
+        EXPECT_TRUE(PumpEvents([&] { return pathState(RecordTag::PathOf(pathFromBytes(path))).file; }, 10s))
+            << path.toStdString();
         EXPECT_EQ(found[filed - 1].DeviceID, device);
     }
     Tesra_Client_StopPlayback(261);

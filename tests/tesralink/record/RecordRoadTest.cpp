@@ -1273,7 +1273,9 @@ TEST_F(RecordRoad, AWindowsRecordingIntoAFolderThatIsNoUtf8GetsItsTagAndItsRow)
         {
         };
         EXPECT_EQ(::stat(file.constData(), &info), 0);
-        EXPECT_TRUE(pathState(RecordTag::PathOf(pathFromBytes(file))).file) << file.toStdString();
+        // The tag follows the row.
+        EXPECT_TRUE(PumpEvents([&] { return pathState(RecordTag::PathOf(pathFromBytes(file))).file; }))
+            << file.toStdString();
         ASSERT_TRUE(PumpEvents([] {
             return Tesra_Client_isRecording(5) == 0 && !CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord();
         }));
