@@ -402,6 +402,8 @@ bool CStorageManager::insertFoundRecordIfNew(
 bool CStorageManager::moveFoundRecord(
     const QString &path, const QStringList &formerPaths, int deviceId, int channel, const QStringList &disks)
 {
+    if (formerPaths.isEmpty())
+        return false;
     QMutexLocker write(&m_writeMutex);
     if (m_held.count(path) > 0)
         return false;

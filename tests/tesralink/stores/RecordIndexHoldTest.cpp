@@ -215,6 +215,7 @@ TEST_F(RecordIndexHold, RowsStillKeptAtACleanEndAreFiledWhenTheStoreEnds)
         GTEST_SKIP() << "no right to mount a small disk";
     LogIn("alice");
     auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
     const QString a = Recording("20240301101500000.h264");
     ASSERT_TRUE(MakeFile(a));
     ASSERT_TRUE(FillDisk());
@@ -258,6 +259,8 @@ TEST_F(RecordIndexHold, AnOpenRecordingWhoseFileIsGoneLeavesNoRowAtACleanEnd)
 {
     LogIn("alice");
     auto storage = CStorageManager::Instance();
+    // The filing at its start holds the store while it runs: its end comes after.
+    CRecordIndexRebuild::Wait();
     const QString a = Recording("20240301101500000.h264");
     const QString kept = Recording("20240301102000000.h264");
     ASSERT_TRUE(MakeFile(a));
@@ -431,6 +434,7 @@ TEST_F(RecordIndexHold, ARecordingInAHostsOwnFolderIsFiledAtTheNextStart)
     ASSERT_TRUE(holder);
     LogIn("alice");
     auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
     RecordTag::Tag tag;
     tag.deviceId = 9;
     tag.channel = 2;
