@@ -134,6 +134,11 @@ void CGlobalLogic::handleEvent(int type, int subType, intptr_t v1, intptr_t v2, 
             const QString text = libText(v4);
             if (!text.isEmpty())
                 toast(text);
+        } else if (subType == TESRA_TEXT_RECORD_DISK_UNFREED) {
+            toast(tr("Recording disk %1 is full of files the overwrite does not delete, %2 recordings of other "
+                     "accounts or installations among them: nothing is recorded there until room is made")
+                      .arg(libText(v4))
+                      .arg(v3));
         }
         break;
     case 8: {

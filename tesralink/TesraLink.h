@@ -226,13 +226,21 @@ typedef void (*Tesra_MessageCallback)(
 #define TESRA_TEXT_RECORDS_HELD 2 /* 0, 0, 0, the database's error message */
 /* The index takes writes again: every kept row is filed. */
 #define TESRA_TEXT_RECORDS_FILED 3 /* 0, 0, rows filed */
+/* A recording disk has no room beyond the reserve, and overwriting cannot
+ * give it any: deleting every recording of this account that the overwrite
+ * may take would not, as other files fill it. v3 counts the recordings in
+ * its record folders that this account does not own (other accounts' or
+ * computers', or made before recordings were tagged), which it never
+ * deletes. Nothing is deleted there; told once per disk until no disk is
+ * short of room. */
+#define TESRA_TEXT_RECORD_DISK_UNFREED 4 /* 0, 0, recordings not this account's, the disk folder */
 /* Recordings found on disk are being filed into the index: when it opens
- * (those of this installation without a row; all of them when it was made
+ * (those of this account without a row; all of them when it was made
  * anew from the disks) and when a record path is set. State 1 when the
  * filing begins: until it ends a local search may list only some of them;
  * state 0 when it has ended, with the number of recordings it filed. Each
  * beginning is followed by one end. */
-#define TESRA_TEXT_RECORDS_FILING 4 /* 0, 0, state, recordings filed */
+#define TESRA_TEXT_RECORDS_FILING 5 /* 0, 0, state, recordings filed */
 
 /* TESRA_EVENT_ALARM sub-types: the alarm type. Values: device, channel,
  * time (seconds since 1970), state. */

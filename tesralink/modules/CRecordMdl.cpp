@@ -1,10 +1,13 @@
 #include "CRecordMdl.h"
 
 #include "LogicMsgViews.h"
+#include "TesraLink.h"
 #include "stores/CDeviceInfoManager.h"
+#include "stores/CRecordIndexRebuild.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CSkedraManager.h"
 #include "stores/CStorageManager.h"
+#include "stores/CStoreSession.h"
 #include "stores/IPlanRecorder.h"
 #include "stores/SkedraWeekInfo.h"
 #include "util/CMyThread.h"
@@ -263,8 +266,11 @@ int CRecordMdl::DiskPass()
         }
     }
     // No disk short of room any more: a full disk is told again when it comes back.
-    if (!startOverwrite && shortDisks.isEmpty() && !m_overwriteThread->isRunning())
+    if (!startOverwrite && shortDisks.isEmpty() && !m_overwriteThread->isRunning()) {
         m_fullReported = false;
+        QMutexLocker lock(&m_overwriteMutex);
+        m_toldUnfreed.clear();
+    }
     if ((startOverwrite || !shortDisks.isEmpty()) && !m_overwriteThread->isRunning()) {
         {
             QMutexLocker lock(&m_overwriteMutex);
@@ -346,9 +352,32 @@ void CRecordMdl::OverwriteProcess(void *user)
         QMutexLocker lock(&self->m_overwriteMutex);
         disks = self->m_overwriteDisks;
     }
+    const int clientType = IModuleHost::Current()->GetClientType();
+    const auto settings = CRecordSettingsStore::Instance();
+    int reserve = 0;
+    {
+        QMutexLocker lock(&settings->SettingsMutex());
+        reserve = settings->ReserveMiB(clientType);
+        if (disks.isEmpty())
+            disks = CStorageManager::diskFolders(settings->RecordingDisks(clientType));
+    }
     const auto storage = CStorageManager::Instance();
+    // Recordings are deleted for room: a disk without room beyond the
+    // reserve that even every recording the overwrite may take would not
+    // give any (other files fill it) keeps them, and the operator hears why.
+    QStringList freed;
+    QStringList unfreed;
+    for (const QString &disk : qAsConst(disks)) {
+        int freeMiB = 0;
+        const int margin = GetDiskSpace(&freeMiB, disk, 1) ? freeMiB - reserve : 1;
+        if (margin <= 0 && margin + (storage->overwritableKiB(disk) >> 10) <= 0)
+            unfreed.append(disk);
+        else
+            freed.append(disk);
+    }
+    self->TellUnfreed(disks, unfreed);
     int left = 0;
-    const int removed = disks.isEmpty() ? storage->removeFile(&left) : storage->removeFile(disks, &left);
+    const int removed = freed.isEmpty() ? 0 : storage->removeFile(freed, &left);
     if (removed > 0) {
         self->m_fullReported = false;
         return;
@@ -357,12 +386,40 @@ void CRecordMdl::OverwriteProcess(void *user)
     // Told once, not at every pass that finds it so.
     if (left == 0 || self->m_fullReported.exchange(true))
         return;
-    const QString text
-        = QStringLiteral("Recording disk full, nothing left to overwrite but its newest recordings: %1")
-              .arg(disks.isEmpty() ? QStringLiteral("the recording disks") : disks.join(QLatin1String(", ")));
+    const QString text = QStringLiteral("Recording disk full, nothing left to overwrite but its newest recordings: %1")
+                             .arg(freed.join(QLatin1String(", ")));
     qCWarning(lcModules).noquote() << text;
     CWriteLogThread::Instance()->WriteLog(text);
     self->NotifyNoDisk(NoDiskNote::kFull, true);
+}
+
+void CRecordMdl::TellUnfreed(const QStringList &disks, const QStringList &unfreed)
+{
+    QStringList tell;
+    {
+        QMutexLocker lock(&m_overwriteMutex);
+        for (const QString &disk : disks) {
+            if (!unfreed.contains(disk))
+                m_toldUnfreed.removeAll(disk);
+            else if (!m_toldUnfreed.contains(disk))
+                tell.append(disk);
+        }
+        m_toldUnfreed.append(tell);
+    }
+    const QString userFolder = CStoreSession::Current()->UserFolder();
+    for (const QString &disk : qAsConst(tell)) {
+        const int foreign = CRecordIndexRebuild::CountNotOwn(disk, userFolder);
+        const QString text = QStringLiteral("Recording disk %1 has no room beyond the reserve, and overwriting this "
+                                            "account's recordings cannot give it any: other files fill it, among "
+                                            "them %2 recordings this account does not own")
+                                 .arg(disk)
+                                 .arg(foreign);
+        qCWarning(lcModules).noquote() << text;
+        CWriteLogThread::Instance()->WriteLog(text);
+        const QByteArray folder = pathBytes(disk);
+        IModuleHost::Current()->NotifyUser(TESRA_EVENT_TEXT, TESRA_TEXT_RECORD_DISK_UNFREED, 0, 0, foreign,
+            reinterpret_cast<intptr_t>(folder.constData()), 0, 0);
+    }
 }
 
 void CRecordMdl::StopAllRecord()

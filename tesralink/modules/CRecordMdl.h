@@ -6,7 +6,12 @@
 // has live view start or stop recordings; the overwrite worker deletes the
 // oldest recordings once when space runs short and overwriting is allowed,
 // and when only the newest ones are left (which it never takes) reports the
-// disk full: an error log line and MSG_NOTE_NO_DISK. A disk pass that finds
+// disk full: an error log line and MSG_NOTE_NO_DISK. It deletes nothing on a
+// disk without room beyond the reserve that deleting every recording it may
+// take would not give any (other files fill it): the host hears of such a
+// disk once (TESRA_TEXT_RECORD_DISK_UNFREED, with the number of recordings
+// there that this account does not own) until no disk is short of room. A
+// disk pass that finds
 // no disk with room beyond the reserve stops every recording and posts
 // MSG_NOTE_NO_DISK; the first pass that chooses a folder after that posts it
 // with the state "room again", so the host hears of both changes.
@@ -87,6 +92,9 @@ public:
     void NotifyNoDisk(int state, bool changed);
 
 private:
+    // Tells the host of each disk of `unfreed` not told yet; a disk of
+    // `disks` that is not among them may be told again later.
+    void TellUnfreed(const QStringList &disks, const QStringList &unfreed);
     static void CheckDiskProcess(void *user);
     static void RecordProcess(void *user);
     static void OverwriteProcess(void *user);
@@ -113,6 +121,8 @@ private:
     // handed to it under m_overwriteMutex.
     QMutex m_overwriteMutex;
     QStringList m_overwriteDisks;
+    // The disks that overwriting cannot free and the host heard of.
+    QStringList m_toldUnfreed;
     std::atomic<int> m_overwriteStarts { 0 };
     // An overwrite found nothing it may take and said the disk is full;
     // cleared when one deletes again or no disk is short of room.

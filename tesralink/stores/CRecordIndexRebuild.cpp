@@ -76,7 +76,7 @@ struct Found
     QString path;
     RecordFileEntry entry;
     bool open = false;
-    // Proven this installation's, or filed so before: the overwrite may take it.
+    // Proven this account's, or filed so before: the overwrite may take it.
     bool overwritable = true;
 };
 
@@ -113,9 +113,10 @@ uint32_t EndOfFound(const QString &path, const PathState &state, uint32_t begin)
 // recording that has just started may not have made its file yet.
 const qint64 kOrphanTagSeconds = 600;
 
-// Removes the file when it is this installation's tag of a recording that is
-// gone, which no row names, and has been so for a while; true when it did.
-bool RemoveOrphanTag(const QString &file, const PathState &state, const QSet<QString> &known)
+// Removes the file when it is a tag the account of the user folder owns, of
+// a recording that is gone, which no row names, and has been so for a while;
+// true when it did. Another account's or installation's tags are theirs.
+bool RemoveOrphanTag(const QString &file, const PathState &state, const QSet<QString> &known, const QString &userFolder)
 {
     const int slash = file.lastIndexOf(QLatin1Char('/'));
     const QString name = file.mid(slash + 1);
@@ -125,7 +126,7 @@ bool RemoveOrphanTag(const QString &file, const PathState &state, const QSet<QSt
     RecordTag::Tag tag;
     if (!IsRecordingFile(recording) || pathState(recording).exists || known.contains(recording)
         || state.modified > QDateTime::currentSecsSinceEpoch() - kOrphanTagSeconds || !RecordTag::Read(recording, &tag)
-        || !RecordTag::IsOwn(tag))
+        || !RecordTag::IsOwn(tag, userFolder))
         return false;
     RecordTag::Remove(recording);
     qCInfo(lcStores).noquote() << "Tag of a recording that is gone removed:" << file;
@@ -358,7 +359,7 @@ void CRecordIndexRebuild::StartFiling(const QString &userFolder, uint64_t serial
         const QStringList noted = FoldersOf(userFolder).noted;
         const int filed = FileUnindexed(*store, userFolder, session->ClientType());
         if (filed > 0)
-            qCWarning(lcStores) << filed << "recordings of this installation found without a row were filed";
+            qCWarning(lcStores) << filed << "recordings of this account found without a row were filed";
         // Looked through: a folder away (its disk unmounted) stays noted. What
         // the index still refused is noted again when the store ends.
         if (!noted.isEmpty()) {
@@ -390,7 +391,7 @@ int CRecordIndexRebuild::FileUnindexed(
     for (const QString &root : only.isEmpty() ? folders.roots : only) {
         for (const QString &file : filesIn(root, true)) {
             const PathState state = pathState(file);
-            if (RemoveOrphanTag(file, state, known))
+            if (RemoveOrphanTag(file, state, known, userFolder))
                 continue;
             if (!state.file || !IsRecordingFile(file) || state.size <= kSmallestRecording)
                 continue;
@@ -400,9 +401,10 @@ int CRecordIndexRebuild::FileUnindexed(
             seen.insert(path);
             if (known.contains(path))
                 continue;
-            // Only what this installation wrote, as its tag proves.
+            // Only what this account of this installation wrote, as its tag
+            // proves.
             RecordTag::Tag tag;
-            if (!RecordTag::Read(path, &tag) || !RecordTag::IsOwn(tag))
+            if (!RecordTag::Read(path, &tag) || !RecordTag::IsOwn(tag, userFolder))
                 continue;
             if (store.moveFoundRecord(path, byTail.values(path.section(QLatin1Char('/'), -2)), tag.deviceId,
                     tag.channel, folders.disks)) {
@@ -439,7 +441,7 @@ void CRecordIndexRebuild::StartFilingFolder(const QString &folder)
         const std::shared_ptr<CStorageManager> store = CStorageManager::Instance();
         const int filed = FileUnindexed(*store, session->UserFolder(), session->ClientType(), { root });
         if (filed > 0)
-            qCWarning(lcStores).noquote() << filed << "recordings of this installation filed from" << root;
+            qCWarning(lcStores).noquote() << filed << "recordings of this account filed from" << root;
         return filed;
     });
 }
@@ -513,10 +515,11 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
         if (seen.contains(path))
             return;
         seen.insert(path);
-        // Another installation's recording is never adopted.
+        // Another account's, machine's or installation's recording is never
+        // adopted.
         RecordTag::Tag tag;
         const bool tagged = RecordTag::Read(path, &tag);
-        if (tagged && !RecordTag::IsOwn(tag))
+        if (tagged && !RecordTag::IsOwn(tag, userFolder))
             return;
         const auto row = known.constFind(path);
         Found found;
@@ -527,7 +530,7 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
                 found.entry.endTime = EndOfFound(path, state, found.entry.beginTime);
         } else {
             // Without a tag, only where it lies tells what it is, and nothing
-            // proves it this installation's: filed, never overwritten.
+            // proves it this account's: filed, never overwritten.
             const bool laidOut = FromLayout(path, devices, folders, clientType, &found.entry);
             if (tagged) {
                 ApplyTag(tag, &found.entry);
@@ -580,4 +583,22 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
         added += store.insertFoundRecord(&found.entry, found.path, folders.disks, found.overwritable) ? 1 : 0;
     }
     return added;
+}
+
+int CRecordIndexRebuild::CountNotOwn(const QString &disk, const QString &userFolder)
+{
+    int count = 0;
+    for (const char *records : { "/Records/Local Records", "/Records/Skedra" }) {
+        const QString root = Clean(disk + QLatin1String(records));
+        if (!pathState(root, true).folder)
+            continue;
+        for (const QString &file : filesIn(root, true)) {
+            const PathState state = pathState(file);
+            if (!state.file || !IsRecordingFile(file) || state.size <= kSmallestRecording)
+                continue;
+            RecordTag::Tag tag;
+            count += !RecordTag::Read(file, &tag) || !RecordTag::IsOwn(tag, userFolder) ? 1 : 0;
+        }
+    }
+    return count;
 }

@@ -30,23 +30,25 @@
 // order they were filed.
 //
 // A recording's tag (RecordTag) comes first: it gives device, channel,
-// window and type, and a recording another installation tagged is never
-// filed. A file without a tag is filed as its folders tell, but without a
-// disk, so that the overwrite, which deletes only what is proven this
-// installation's, passes it over.
+// window and type, and a recording another account, machine or installation
+// tagged is never filed. A file without a tag is filed as its folders tell, but without
+// a disk, so that the overwrite, which deletes only what is proven this
+// account's, passes it over.
 //
 // Start runs the scan on a worker once the storage store that opened the new
 // file is made (it is called while the store is being made).
 //
 // StartFiling, run whenever the index opens, files the recordings of the
-// record folders that this installation tagged and that no row names: those
-// whose rows a run could not write (the index's disk was full, or the file
-// was busy) and kept in memory until it ended.
+// record folders that this account of this installation tagged and that no
+// row names: those whose rows a run could not write (the index's disk was
+// full, or the file was busy) and kept in memory until it ended, and those of
+// an earlier installation in this folder of this machine (a reinstall in
+// place that kept the record disk, a config.ini lost or reset).
 // Besides the record folders, it looks through the folders that a store noted
 // when it ended with rows it could not file (NoteForNextStart) and forgets
 // them once looked through.
-// The filing at a start also removes this installation's tags in those
-// folders whose recordings have been gone a while and that no row names.
+// The filing at a start also removes this account's tags in those folders
+// whose recordings have been gone a while and that no row names.
 // StartFilingFolder does the same for a folder set as a record folder.
 // Either filing knows a recording that a folder moved elsewhere: a row whose
 // file is gone, naming the same folder and file name and the same device and
@@ -73,11 +75,11 @@ class CRecordIndexRebuild
 public:
     // Scans the folder's recordings into its index on a worker.
     static void Start(const QString &userFolder);
-    // Files this installation's recordings that have no row, on a worker.
+    // Files this account's recordings that have no row, on a worker.
     // `serial`: the store that asks (CStorageManager::serial), the one filed into.
     static void StartFiling(const QString &userFolder, uint64_t serial);
-    // Files, on a worker, this installation's recordings that have no row in
-    // the folder (and its sub-folders), a record folder just set.
+    // Files, on a worker, this account's recordings that have no row in the
+    // folder (and its sub-folders), a record folder just set.
     static void StartFilingFolder(const QString &folder);
     // The filing itself, on the calling thread: the rows added or moved. The
     // record folders are looked through, or those of `only` when it names any.
@@ -93,4 +95,8 @@ public:
     static void Wait();
     // The scan itself, on the calling thread: the rows added.
     static int Run(CStorageManager &store, const QString &userFolder, int clientType);
+    // The recordings in the record folders of a disk that the account of the
+    // user folder does not own (other accounts', machines' or installations',
+    // and those without a tag), which its overwrite never deletes.
+    static int CountNotOwn(const QString &disk, const QString &userFolder);
 };

@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -31,6 +30,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include <signal.h>
@@ -146,7 +146,7 @@ CStorageManager::CStorageManager(std::shared_ptr<CStoreSession> session)
     createTable(0);
     createTable(2);
     recoverOpenRecordings();
-    // Recordings of this installation that no row names (their rows were
+    // Recordings of this account that no row names (their rows were
     // kept in memory when a run ended, or the index was busy all that run);
     // a rebuilt index gets them from its rebuild.
     if (!m_connection->MadeAnew())
@@ -161,6 +161,7 @@ CStorageManager::~CStorageManager()
     {
         QMutexLocker write(&m_writeMutex);
         fileHeld(&notes);
+        writeLeft();
         for (auto held = m_held.begin(); held != m_held.end();) {
             // A recording whose file is gone (its writer removed it empty) is
             // no row to keep, and its tag goes with it.
@@ -535,8 +536,10 @@ bool CStorageManager::fileRow(const HeldRow &row, QString *error, bool kept)
 bool CStorageManager::fileOrHold(const HeldRow &row, HeldNotes *notes)
 {
     QString error;
-    if (fileRow(row, &error))
+    if (fileRow(row, &error)) {
+        writeLeft();
         return true;
+    }
     if (error.trimmed().isEmpty())
         error = QStringLiteral("the index takes no writes");
     qCWarning(lcStores).noquote() << "Recording not filed, kept until the index takes writes again:" << row.path
@@ -565,6 +568,8 @@ void CStorageManager::fileHeld(HeldNotes *notes)
         it = m_held.erase(it);
         ++filed;
     }
+    if (m_held.empty())
+        writeLeft();
     if (m_held.empty() && m_holding) {
         m_holding = false;
         notes->filed = std::max(filed, 1);
@@ -855,18 +860,28 @@ bool CStorageManager::queryRecordSpan(int deviceId, int channel, int64_t start, 
     return true;
 }
 
-int CStorageManager::selectOldest(const QStringList &disks, std::list<RecordFileEntry> *list, QStringList *paths)
+QStringList CStorageManager::disksWithHeldRows()
+{
+    QMutexLocker write(&m_writeMutex);
+    QStringList disks;
+    for (const auto &held : m_held) {
+        if (!held.second.disk.isEmpty() && !disks.contains(held.second.disk))
+            disks.append(held.second.disk);
+    }
+    return disks;
+}
+
+bool CStorageManager::overwriteScope(
+    const QStringList &disks, const QStringList &heldDisks, QString *where, QVariantList *values)
 {
     // No disk: nothing may be overwritten.
     if (disks.isEmpty())
-        return 0;
+        return false;
     QStringList alternatives;
     for (int i = 0; i < disks.size(); ++i)
         alternatives.append(QStringLiteral("FileDriver = ?"));
     const QString type = overwriteTypes();
     const QString disksText = alternatives.join(QLatin1String(" or "));
-    QMutexLocker lock(&m_mutex);
-    QMutexLocker sql(&m_connection->StatementLock());
     // Each disk keeps its newest recordings: the one filed last (open or
     // closed) and every one still open when it was filed. Those are the
     // recordings being made and those a full disk has just cut, known by
@@ -880,21 +895,42 @@ int CStorageManager::selectOldest(const QStringList &disks, std::list<RecordFile
     for (const QString &disk : disks)
         newest.addBindValue(pathValue(disk));
     if (!newest.exec())
-        return 0;
+        return false;
     QStringList older;
-    QVariantList values;
     while (newest.next()) {
+        // Rows kept in memory, which the index has yet to take, are newer
+        // than every row it holds: they are the disk's newest, and every
+        // closed row of the index may go.
+        if (heldDisks.contains(pathText(newest.value(0)))) {
+            older.append(QStringLiteral("(FileDriver = ?)"));
+            *values << newest.value(0);
+            continue;
+        }
         older.append(QStringLiteral("(FileDriver = ? and ID < ? and ClosedAfter < ?)"));
         const qint64 last = newest.value(1).toLongLong();
-        values << newest.value(0) << last << last;
+        *values << newest.value(0) << last << last;
     }
     if (older.isEmpty())
+        return false;
+    *where = QStringLiteral("(%1) and OpenBy=0 and %2").arg(older.join(QLatin1String(" or ")), type);
+    return true;
+}
+
+int CStorageManager::selectOldest(
+    const QStringList &disks, std::list<RecordFileEntry> *list, QStringList *paths, qint64 after, QList<qint64> *ids)
+{
+    const QStringList heldDisks = disksWithHeldRows();
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QString where;
+    QVariantList values;
+    if (!overwriteScope(disks, heldDisks, &where, &values))
         return 0;
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("select * from ManualRecord Where (%1) and OpenBy=0 and %2 order by ID limit 0,10")
-                  .arg(older.join(QLatin1String(" or ")), type));
+    q.prepare(QStringLiteral("select * from ManualRecord Where %1 and ID > ? order by ID limit 0,10").arg(where));
     for (const QVariant &value : qAsConst(values))
         q.addBindValue(value);
+    q.addBindValue(after);
     if (!q.exec())
         return 0;
     int count = 0;
@@ -906,9 +942,35 @@ int CStorageManager::selectOldest(const QStringList &disks, std::list<RecordFile
         }
         if (paths)
             paths->append(pathText(q.value(10)));
+        if (ids)
+            ids->append(q.value(0).toLongLong());
         ++count;
     }
     return count;
+}
+
+qint64 CStorageManager::overwritableKiB(const QString &disk)
+{
+    const QStringList heldDisks = disksWithHeldRows();
+    qint64 gone = 0;
+    {
+        QMutexLocker write(&m_writeMutex);
+        for (const auto &left : m_left)
+            gone += left.second.disk == disk ? left.second.kib : 0;
+    }
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QString where;
+    QVariantList values;
+    if (!overwriteScope({ disk }, heldDisks, &where, &values))
+        return 0;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("select total(FileSize) from ManualRecord Where %1").arg(where));
+    for (const QVariant &value : qAsConst(values))
+        q.addBindValue(value);
+    if (!q.exec() || !q.next())
+        return 0;
+    return std::max<qint64>(0, q.value(0).toLongLong() - gone);
 }
 
 int CStorageManager::queryOldestRecords(std::list<RecordFileEntry> *list, const std::list<std::string> &disks)
@@ -916,19 +978,24 @@ int CStorageManager::queryOldestRecords(std::list<RecordFileEntry> *list, const 
     return selectOldest(diskFolders(disks), list, nullptr);
 }
 
-void CStorageManager::execOnPath(const QString &statement, const QString &path)
+bool CStorageManager::execOnPath(const QString &statement, const QString &path)
 {
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
     q.prepare(statement);
     q.addBindValue(pathValue(path));
-    q.exec();
+    return q.exec();
+}
+
+bool CStorageManager::dropRowsOf(const QString &path)
+{
+    return execOnPath(QStringLiteral("DELETE From ManualRecord WHERE FilePath=?"), path);
 }
 
 int CStorageManager::deleteRecordByPath(const QString &path)
 {
-    execOnPath(QStringLiteral("DELETE From ManualRecord WHERE FilePath=?"), path);
+    dropRowsOf(path);
     return 1;
 }
 
@@ -946,8 +1013,7 @@ void CStorageManager::deleteOpenRecord(const QString &path)
 
 int CStorageManager::keepFileOfRecord(const QString &path)
 {
-    execOnPath(QStringLiteral("UPDATE ManualRecord SET FileDriver='' WHERE FilePath=?"), path);
-    return 1;
+    return execOnPath(QStringLiteral("UPDATE ManualRecord SET FileDriver='' WHERE FilePath=?"), path) ? 1 : 0;
 }
 
 QStringList CStorageManager::disksBeingWritten()
@@ -959,13 +1025,24 @@ QStringList CStorageManager::disksBeingWritten()
     }
     tell(notes);
     QStringList disks;
+    {
+        // A recording whose open row the index has yet to take writes too.
+        QMutexLocker write(&m_writeMutex);
+        for (const auto &held : m_held) {
+            if (held.second.openBy != 0 && !held.second.disk.isEmpty() && !disks.contains(held.second.disk))
+                disks.append(held.second.disk);
+        }
+    }
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
     if (!q.exec(QStringLiteral("SELECT DISTINCT FileDriver FROM ManualRecord WHERE OpenBy<>0 AND FileDriver<>''")))
         return disks;
-    while (q.next())
-        disks.append(pathText(q.value(0)));
+    while (q.next()) {
+        const QString disk = pathText(q.value(0));
+        if (!disks.contains(disk))
+            disks.append(disk);
+    }
     return disks;
 }
 
@@ -981,6 +1058,13 @@ int CStorageManager::countOverwritable(const QStringList &disks)
     QStringList alternatives;
     for (int i = 0; i < disks.size(); ++i)
         alternatives.append(QStringLiteral("FileDriver = ?"));
+    // Rows of files already gone, which the index has yet to drop, are none.
+    int gone = 0;
+    {
+        QMutexLocker write(&m_writeMutex);
+        for (const auto &left : m_left)
+            gone += disks.contains(left.second.disk) ? 1 : 0;
+    }
     QMutexLocker lock(&m_mutex);
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
@@ -988,7 +1072,7 @@ int CStorageManager::countOverwritable(const QStringList &disks)
                   .arg(alternatives.join(QLatin1String(" or ")), overwriteTypes()));
     for (const QString &disk : disks)
         q.addBindValue(pathValue(disk));
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    return q.exec() && q.next() ? std::max(0, q.value(0).toInt() - gone) : 0;
 }
 
 QString CStorageManager::overwriteTypes() const
@@ -1001,58 +1085,91 @@ QString CStorageManager::overwriteTypes() const
 int CStorageManager::removeFile(const QStringList &disks, int *left)
 {
     // Every row looked at leaves the selection (deleted, or kept off it), so
-    // files that cannot go never hold up the next oldest ones. A row whose
-    // statement failed would come back: each path is looked at once a step.
+    // files that cannot go never hold up the next oldest ones; the step goes
+    // on past the rows it looked at. A row the index refused to drop or keep
+    // off stays off every later step in memory (m_left): a file deleted is
+    // never looked for again.
     HeldNotes notes;
+    std::set<qint64> passed;
     {
         QMutexLocker write(&m_writeMutex);
         fileHeld(&notes);
+        for (const auto &row : m_left)
+            passed.insert(row.first);
     }
     tell(notes);
     int removed = 0;
-    QSet<QString> seen;
+    qint64 after = 0;
+    std::list<RecordFileEntry> entries;
     QStringList paths;
-    while (removed < kFilesPerOverwrite && selectOldest(disks, nullptr, &paths) > 0) {
-        bool fresh = false;
-        for (const QString &path : qAsConst(paths)) {
-            if (removed >= kFilesPerOverwrite)
-                break;
-            if (seen.contains(path))
+    QList<qint64> ids;
+    while (removed < kFilesPerOverwrite && selectOldest(disks, &entries, &paths, after, &ids) > 0) {
+        auto entry = entries.cbegin();
+        for (int i = 0; i < paths.size() && removed < kFilesPerOverwrite; ++i, ++entry) {
+            const QString &path = paths[i];
+            after = ids[i];
+            if (passed.count(after))
                 continue;
-            seen.insert(path);
-            fresh = true;
+            const LeftRow row { diskOfPath(path, disks), entry->fileSize, false };
             if (!pathState(path).exists) {
                 qCDebug(lcStores) << "RemoveFile()"
                                   << "Files is not Exists." << path;
                 RecordTag::Remove(path);
-                deleteRecordByPath(path);
+                if (!dropRowsOf(path))
+                    leaveRow(after, row);
             } else if (!isRemovableRecording(path, disks)) {
                 // Not a recording of these disks: the file stays, and so that
                 // the next step is not stuck on it, its row goes.
                 qCDebug(lcStores) << "RemoveFile()"
                                   << "Not a recording file of the disks, kept." << path;
-                deleteRecordByPath(path);
+                if (!dropRowsOf(path))
+                    leaveRow(after, row);
             } else if (removePath(path)) {
                 qCDebug(lcStores) << "RemoveFile()"
                                   << "Files is Exists." << path;
                 RecordTag::Remove(path);
-                deleteRecordByPath(path);
+                if (!dropRowsOf(path))
+                    leaveRow(after, row);
                 ++removed;
             } else {
                 // The file stays (it is read-only, in use, or its disk is):
                 // its row stays for search and playback, off the overwrite.
                 qCDebug(lcStores) << "RemoveFile()"
                                   << "File cannot be deleted, kept." << path;
-                keepFileOfRecord(path);
+                if (keepFileOfRecord(path) == 0)
+                    leaveRow(after, { row.disk, row.kib, true });
             }
         }
+        entries.clear();
         paths.clear();
-        if (!fresh)
-            break;
+        ids.clear();
     }
     if (left)
         *left = countOverwritable(disks);
     return removed;
+}
+
+void CStorageManager::leaveRow(qint64 id, const LeftRow &row)
+{
+    qCWarning(lcStores) << "The index takes no writes: row" << id << "stays off the overwrite until it can be written";
+    QMutexLocker write(&m_writeMutex);
+    m_left[id] = row;
+}
+
+void CStorageManager::writeLeft()
+{
+    for (auto it = m_left.begin(); it != m_left.end();) {
+        QMutexLocker lock(&m_mutex);
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(db());
+        q.prepare(it->second.keep ? QStringLiteral("UPDATE ManualRecord SET FileDriver='' WHERE ID=?")
+                                  : QStringLiteral("DELETE FROM ManualRecord WHERE ID=?"));
+        q.addBindValue(it->first);
+        // The first refusal ends the round, as for the kept rows.
+        if (!q.exec())
+            break;
+        it = m_left.erase(it);
+    }
 }
 
 // ---------------------------------------------------------------- plans

@@ -20,7 +20,12 @@
 // wrote. Each disk keeps its newest recordings whatever the overwrite needs:
 // the one filed last and every one still open then (the recordings being
 // made, and those that a full disk cut together); when only those are left,
-// nothing is deleted.
+// nothing is deleted. Rows kept in memory (below) are newer than every row
+// of the index: on a disk with such rows, they are its newest, and every
+// closed row of the index may go. A row the index refuses to drop once its
+// file is deleted (or to keep off the overwrite) stays off every later step
+// in memory and is written with the kept rows, when the index takes writes
+// again.
 //
 // A row the index cannot take when it is written (the disk of the user's
 // folder is full, or another program holds the file past the busy wait) is
@@ -141,6 +146,10 @@ public:
     // The same step on some of the recording disks alone (folders as
     // diskFolders gives them).
     int removeFile(const QStringList &disks, int *left = nullptr);
+    // The KiB that overwriting could free on a disk (a folder as diskFolders
+    // gives it): the sizes the rows give of every recording the overwrite
+    // steps may still take there.
+    qint64 overwritableKiB(const QString &disk);
     // The disks (FileDriver) that files still being recorded lie on.
     QStringList disksBeingWritten();
     // Disk texts as the index names disks: clean folders, each once.
@@ -168,8 +177,16 @@ private:
     static QStringList configuredDisks();
     static void entryFromRow(const QSqlQuery &row, RecordFileEntry *entry);
     static void planFromRow(const QSqlQuery &row, Tesra_WndRecordSchedule *plan);
-    // Rows of the oldest-first overwrite selection: entries and full paths.
-    int selectOldest(const QStringList &disks, std::list<RecordFileEntry> *list, QStringList *paths);
+    // The disks of the rows kept in memory.
+    QStringList disksWithHeldRows();
+    // The condition (and its values) of the rows the overwrite may take on
+    // the disks, their newest recordings left out; false when none may go.
+    // Under m_mutex and the statement lock.
+    bool overwriteScope(const QStringList &disks, const QStringList &heldDisks, QString *where, QVariantList *values);
+    // Rows of the oldest-first overwrite selection after the row ID `after`:
+    // entries, full paths and row IDs.
+    int selectOldest(const QStringList &disks, std::list<RecordFileEntry> *list, QStringList *paths, qint64 after = 0,
+        QList<qint64> *ids = nullptr);
     static bool isRemovableRecording(const QString &path, const QStringList &disks);
     // The type condition of the rows this client type may overwrite.
     QString overwriteTypes() const;
@@ -208,8 +225,21 @@ private:
     void tellUnfiled(const QStringList &unfiled);
     // The clean end: open rows of this process whose files are gone.
     void dropVanishedOpenRows();
-    // Runs an index statement whose one value is a file path.
-    void execOnPath(const QString &statement, const QString &path);
+    // Runs an index statement whose one value is a file path; false when it fails.
+    bool execOnPath(const QString &statement, const QString &path);
+    bool dropRowsOf(const QString &path);
+
+    // A row of the overwrite that the index refused to write: dropped (its
+    // file is gone or no recording), or kept off the overwrite (`keep`).
+    struct LeftRow
+    {
+        QString disk;
+        qint64 kib = 0; // the row's size, which the overwrite can no longer free
+        bool keep = false;
+    };
+    void leaveRow(qint64 id, const LeftRow &row);
+    // Writes the left rows while the index takes them. Under m_writeMutex.
+    void writeLeft();
 
     std::shared_ptr<CStoreSession> m_session;
     const uint64_t m_serial;
@@ -217,6 +247,8 @@ private:
     QMutex m_writeMutex;
     std::map<QString, HeldRow> m_held;
     bool m_holding = false;
+    // By row ID; under m_writeMutex.
+    std::map<qint64, LeftRow> m_left;
     QMutex m_mutex;
     QString m_openError;
     std::unique_ptr<CStoreConnection> m_connection;

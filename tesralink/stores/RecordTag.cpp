@@ -1,11 +1,17 @@
 #include "RecordTag.h"
 
+#include "CStoreSession.h"
+#include "platform/CAppFolder.h"
 #include "platform/PathBytes.h"
 #include "util/CLibSettings.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QMessageAuthenticationCode>
 
 namespace RecordTag {
 
@@ -28,8 +34,16 @@ bool Write(const QString &recording, const Tag &tag)
     if (recording.isEmpty())
         return false;
     const QString installation = tag.installation.isEmpty() ? CLibSettings::InstallationId() : tag.installation;
+    const QString machine = tag.machine.isEmpty() ? MachineName() : tag.machine;
+    const QString account = tag.account.isEmpty() ? AccountOf(CStoreSession::Current()->UserFolder()) : tag.account;
     QByteArray text;
-    text += "installation=" + installation.toUtf8() + '\n';
+    // No installation while none is stored: the machine and the account tell.
+    if (!installation.isEmpty())
+        text += "installation=" + installation.toUtf8() + '\n';
+    if (!machine.isEmpty())
+        text += "machine=" + machine.toUtf8() + '\n';
+    if (!account.isEmpty())
+        text += "account=" + account.toUtf8() + '\n';
     text += "device=" + QByteArray::number(tag.deviceId) + '\n';
     text += "channel=" + QByteArray::number(tag.channel) + '\n';
     text += "window=" + QByteArray::number(tag.window) + '\n';
@@ -49,7 +63,6 @@ bool Read(const QString &recording, Tag *tag)
     if (!openPath(file, path, QIODevice::ReadOnly))
         return false;
     Tag read;
-    bool named = false;
     for (const QByteArray &line : file.readAll().split('\n')) {
         const int eq = line.indexOf('=');
         if (eq <= 0)
@@ -59,7 +72,10 @@ bool Read(const QString &recording, Tag *tag)
         bool ok = true;
         if (key == "installation") {
             read.installation = QString::fromUtf8(value);
-            named = !read.installation.isEmpty();
+        } else if (key == "machine") {
+            read.machine = QString::fromUtf8(value);
+        } else if (key == "account") {
+            read.account = QString::fromUtf8(value);
         } else if (key == "device") {
             read.deviceId = value.toInt(&ok);
         } else if (key == "channel") {
@@ -74,6 +90,7 @@ bool Read(const QString &recording, Tag *tag)
         if (!ok)
             return false;
     }
+    const bool named = !read.installation.isEmpty() || !read.machine.isEmpty();
     if (!named || read.channel < 0 || read.channel > 255 || read.window < 0 || read.window > 255)
         return false;
     if (tag)
@@ -89,9 +106,50 @@ void Remove(const QString &recording)
         removePath(path);
 }
 
-bool IsOwn(const Tag &tag)
+QString AccountOf(const QString &userFolder)
 {
-    return !tag.installation.isEmpty() && tag.installation == CLibSettings::InstallationId();
+    if (userFolder.isEmpty())
+        return QString();
+    const QFileInfo folder(QDir::cleanPath(userFolder));
+    return QFileInfo(folder.path()).fileName() + QLatin1Char('/') + folder.fileName();
+}
+
+QString MachineName()
+{
+    const QString id = CLibSettings::MachineId();
+    if (id.isEmpty())
+        return QString();
+    // The installation's place on the machine: its application folder as the
+    // system resolves it, so a link to it or a path spelled otherwise is the
+    // same place, and a second installation in another folder is another.
+    const QString home = CAppFolder::Path();
+    QString place = QFileInfo(home).canonicalFilePath();
+    if (place.isEmpty())
+        place = QDir::cleanPath(QFileInfo(home).absoluteFilePath());
+    // As the system advises for ids an application shows: keyed by the
+    // machine's id, so the name tells installations apart and gives neither
+    // the id nor the folder away to anyone who reads a tag.
+    const QByteArray named = "tesralink recordings\n" + QFile::encodeName(place);
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(named, id.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
+
+bool IsOwn(const Tag &tag, const QString &userFolder)
+{
+    const auto ofThisInstallation = [&] {
+        // Read only: a tag's installation is stored, or it is none of ours.
+        return !tag.installation.isEmpty() && tag.installation == CLibSettings::InstallationId(false);
+    };
+    // Written before tags named the account and the machine.
+    if (tag.account.isEmpty() && tag.machine.isEmpty())
+        return ofThisInstallation();
+    const QString folder = userFolder.isEmpty() ? CStoreSession::Current()->UserFolder() : userFolder;
+    if (tag.account.isEmpty() || tag.account != AccountOf(folder))
+        return false;
+    if (!tag.machine.isEmpty())
+        return tag.machine == MachineName();
+    // Written where the machine had no id: only the installation tells.
+    return ofThisInstallation();
 }
 
 } // namespace RecordTag

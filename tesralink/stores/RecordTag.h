@@ -1,11 +1,22 @@
 // The hidden side file that goes with each local recording,
-// "<folder>/.<recording name>.tag": which
-// installation wrote the recording (CLibSettings::InstallationId), for which
-// device, channel and window, and as which record type. Players never look at
-// it; the index reads it back when it files a recording it finds on disk (the
-// rebuild of a damaged index, the filing at start of recordings left without
-// a row), so a window's recording keeps its device, and an installation
+// "<folder>/.<recording name>.tag": who wrote the recording, for which
+// device, channel and window, and as which record type. Players never look
+// at it; the index reads it back when it files a recording it finds on disk
+// (the rebuild of a damaged index, the filing at start of recordings left
+// without a row), so a window's recording keeps its device, and an account
 // adopts and overwrites only the recordings it wrote itself.
+//
+// A recording belongs to the account, the machine and the installation's
+// folder on it that made it: the tag names the account (its kind and name,
+// "users/<name>" or "cloudusers/<name>") and the machine with the
+// installation's place on it (a name derived from the machine's own id, kept
+// by the system, and the application folder, so it outlives a reinstall of
+// the programs into the same folder and a lost config.ini, and a second
+// installation in another folder is another owner), beside the
+// installation's id (CLibSettings::InstallationId) when one is stored. The
+// installation's id decides only for a tag without a machine: one written
+// where the machine had no id, or one written before tags named account and
+// machine, which stays its installation's, whichever account reads it.
 //
 // A few "key=value" lines of text; unknown keys are skipped, so later fields
 // can be added. A recording without a tag was written before tags existed.
@@ -20,6 +31,8 @@ namespace RecordTag {
 struct Tag
 {
     QString installation;
+    QString machine;
+    QString account;
     int deviceId = 0;
     int channel = 0;
     int window = 0;
@@ -29,14 +42,23 @@ struct Tag
 
 // The side file of a recording (hidden, in its folder).
 QString PathOf(const QString &recording);
-// Writes the recording's tag (this installation's name unless the tag has
-// one); false when it cannot be written.
+// Writes the recording's tag; the account of the current session, this
+// machine and this installation where the tag names none. False when it
+// cannot be written.
 bool Write(const QString &recording, const Tag &tag);
 // The recording's tag; false when there is none that reads.
 bool Read(const QString &recording, Tag *tag);
 // Removes the tag of a recording that is gone.
 void Remove(const QString &recording);
-// Whether the tag names this installation.
-bool IsOwn(const Tag &tag);
+// The account a user folder ("<data>/users/<name>") stands for.
+QString AccountOf(const QString &userFolder);
+// This machine's name in the tags, with the place of this installation on
+// it: derived from the machine's id and the application folder (CAppFolder,
+// its links resolved), never either itself, which a shared disk would show
+// to others. Empty when the machine has no id.
+QString MachineName();
+// Whether the tag names the account of the user folder (the current
+// session's when empty) of this installation on this machine.
+bool IsOwn(const Tag &tag, const QString &userFolder = QString());
 
 } // namespace RecordTag

@@ -5,6 +5,7 @@
 #include "platform/CPrivateFile.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
@@ -107,7 +108,7 @@ QString CLibSettings::Language()
     return AppConfig().String(QStringLiteral("Local/language"), QLocale::system().name());
 }
 
-QString CLibSettings::InstallationId()
+QString CLibSettings::InstallationId(bool make)
 {
     static const QString key = QStringLiteral("Local/InstallationId");
     static QMutex mutex;
@@ -121,15 +122,39 @@ QString CLibSettings::InstallationId()
     CIniFile ini(path);
     QString id = ini.String(key).trimmed();
     if (!usable(id)) {
-        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        // Another program of the installation may have stored one meanwhile:
-        // the file's value wins.
-        if (ini.SetString(key, id) && ini.Reload() && usable(ini.String(key).trimmed()))
-            id = ini.String(key).trimmed();
+        if (!make)
+            return QString();
+        // Only what the file holds once it is read back is used: another
+        // program of the installation may have stored one meanwhile, and an
+        // id the file did not take is no id.
+        ini.SetString(key, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        id = ini.Reload() ? ini.String(key).trimmed() : QString();
+        if (!usable(id))
+            return QString();
     }
     s_path = path;
     s_id = id;
     return id;
+}
+
+QString CLibSettings::MachineId()
+{
+    const QByteArray given = qgetenv("TESRA_MACHINE_ID").trimmed();
+    if (!given.isEmpty())
+        return QString::fromUtf8(given);
+    static const QString machine = [] {
+        for (const char *name : { "/etc/machine-id", "/var/lib/dbus/machine-id" }) {
+            QFile file(QString::fromLatin1(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            // 32 hexadecimal digits; "uninitialized" early in a boot.
+            const QString id = QString::fromLatin1(file.read(64).trimmed()).toLower();
+            if (IsHex(id, 32) && id != QString(32, QLatin1Char('0')))
+                return id;
+        }
+        return QString();
+    }();
+    return machine;
 }
 
 QString CLibSettings::P2PServer()

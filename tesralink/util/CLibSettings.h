@@ -31,11 +31,19 @@ public:
     static int RecordFormat();
     // Local/language, default the system locale's name.
     static QString Language();
-    // Local/InstallationId: this installation's own name for the recordings
-    // it writes (a UUID made and stored at the first call). Two installations
-    // sharing a record folder tell their recordings apart by it. When the
-    // file cannot take it (its disk is full) the name made holds for this run.
-    static QString InstallationId();
+    // Local/InstallationId: this installation's own name, written into the
+    // tags of its recordings beside the machine's (RecordTag). A UUID made
+    // and stored at the first call that may make one (`make`); empty while
+    // none is stored: a name the file could not take (its disk is full) is
+    // never used, as the next start would not know it.
+    static QString InstallationId(bool make = true);
+    // The machine's own id as the operating system keeps it (/etc/machine-id,
+    // else /var/lib/dbus/machine-id); the environment variable
+    // TESRA_MACHINE_ID, when set, stands for it (tests play a second machine
+    // with it). Empty when there is none. Recordings carry no more than a
+    // name derived from it and the application folder
+    // (RecordTag::MachineName).
+    static QString MachineId();
 
     // SeverSet/SeverIp: the cloud directory ("P2P") server, default empty.
     static QString P2PServer();

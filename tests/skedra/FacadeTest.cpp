@@ -159,14 +159,21 @@ TEST_F(SkedraTest, ToastsOfRebootResultsTextsAndFailedPictures)
     raise(1, 7, 1, 0, -10);
     raise(1, 7, 1, 0, -7);
     raise(7, 1, 0, 0, 0, reinterpret_cast<intptr_t>(text));
+    static const char disk[] = "/mnt/records";
+    raise(TESRA_EVENT_TEXT, TESRA_TEXT_RECORD_DISK_UNFREED, 0, 0, 3, reinterpret_cast<intptr_t>(disk));
     raise(3, 2, 1, 0, 0, 0);
-    // Events Skedra ignores.
+    // Events Skedra ignores: the filing of recordings found on disk among them.
     raise(2, 4, 1, 0);
+    raise(TESRA_EVENT_TEXT, TESRA_TEXT_RECORDS_FILING, 0, 0, 1, 0);
+    raise(TESRA_EVENT_TEXT, TESRA_TEXT_RECORDS_FILING, 0, 0, 0, 4);
     raise(3, 26, 1, 0, 0, reinterpret_cast<intptr_t>(text));
     pump();
     EXPECT_EQ(toasts,
         QStringList({ QStringLiteral("Reboot device success"), QStringLiteral("Reboot error,Unknown Error"),
             QStringLiteral("Reboot error,Invalid Password"), QStringLiteral("Disk is full"),
+            QStringLiteral("Recording disk /mnt/records is full of files the overwrite does not delete, 3 "
+                           "recordings of other accounts or installations among them: nothing is recorded there until "
+                           "room is made"),
             QStringLiteral("Capture Failed!") }));
     EXPECT_EQ(CGlobalLogic::errorText(-100), QStringLiteral("Success,Take effect affter reboot device"));
     EXPECT_EQ(CGlobalLogic::errorText(-41), QStringLiteral("Unknown Error"));

@@ -11,6 +11,7 @@
 #include "stores/CStorageManager.h"
 #include "stores/CStoreSession.h"
 #include "stores/IPlanRecorder.h"
+#include "stores/RecordTag.h"
 #include "stores/SkedraWeekInfo.h"
 #include "util/CLibSettings.h"
 #include "util/CRecordClock.h"
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,8 +187,24 @@ struct CountingHost : IModuleHost
     void SetOpenChannel(int, int, int, int, int) override { }
     void EndRemovalHandshake(int) override { }
     bool IsSkedraDevice(int) override { return false; }
-    void NotifyUser(int, int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) override { }
+    void NotifyUser(int type, int subType, intptr_t, intptr_t, intptr_t v3, intptr_t v4, intptr_t, intptr_t) override
+    {
+        if (type != TESRA_EVENT_TEXT || subType != TESRA_TEXT_RECORD_DISK_UNFREED)
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        unfreed.emplace_back(int(v3), QString::fromUtf8(reinterpret_cast<const char *>(v4)));
+    }
     void StopAllRecord() override { ++stops; }
+
+    // The disks overwriting cannot free that the host heard of, with the
+    // recordings there that the account does not own.
+    std::vector<std::pair<int, QString>> TakeUnfreed()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(unfreed, {});
+    }
+    std::mutex mutex;
+    std::vector<std::pair<int, QString>> unfreed;
 };
 
 struct DiskWorker : ::testing::Test
@@ -606,6 +624,76 @@ TEST_F(DiskWorker, AWrongClockNeverMakesTheCutRecordingsTheOldest)
         std::list<QString> paths;
         CStorageManager::Instance()->queryRecordsOfChannel(3, 1, cutAt, cutAt + 36, &rows, 0, &paths);
         EXPECT_NE(std::find(paths.begin(), paths.end(), cut[1]), paths.end());
+    }
+}
+
+// The schedule program's disk, overwrite on: a file that is no recording
+// takes its room, 100 MiB below the reserve of 1 GiB. Where deleting the
+// recordings the overwrite may take cannot give room, none is deleted, and
+// the host hears once which disk it is and how many recordings there the
+// account does not own (another machine's, one without a tag). Where it can,
+// they are deleted, and once none is left to take and the disk has no room
+// still, the host hears it too.
+TEST_F(DiskWorker, TheOverwriteDeletesOnlyWhereThatGivesRoom)
+{
+    struct Case
+    {
+        const char *name;
+        uint32_t recordingMiB;
+        bool deleted;
+    };
+    const Case cases[]
+        = { { "recordings too small to make room", 40, false }, { "recordings that make room", 80, true } };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString disk = home.FilePath(QStringLiteral("disk%1").arg(index++));
+        UseScheduleProgram("DiskReserveSpace=1\nDiskNo=" + disk.toUtf8() + "\nOverWrite=true\n");
+        {
+            // The rows filed below name the disk.
+            QMutexLocker lock(&store->SettingsMutex());
+            store->LoadConfig();
+        }
+        totalMiB = { { disk, 100 << 10 } };
+        freeMiB = { { disk, 1024 - 100 } };
+        const QString folder = disk + QStringLiteral("/Records/Skedra/Ch1_Gate/");
+        QDir().mkpath(folder);
+        const auto make = [&](const QString &name) {
+            QFile file(folder + name);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'r'));
+            return folder + name;
+        };
+        RecordTag::Tag tag;
+        tag.deviceId = 3;
+        tag.recordType = 3;
+        // Three of the account's, of the size their rows give.
+        QStringList own;
+        for (uint32_t begin : { 1000u, 2000u, 3000u }) {
+            own.append(make(QStringLiteral("%1.avi").arg(begin)));
+            ASSERT_TRUE(RecordTag::Write(own.last(), tag));
+            RecordFileEntry entry;
+            entry.deviceId = 3;
+            entry.recordType = 3;
+            entry.beginTime = begin;
+            entry.endTime = begin + 600;
+            entry.fileSize = c.recordingMiB << 10;
+            ASSERT_TRUE(CStorageManager::Instance()->insertRecord(&entry, own.last()));
+        }
+        const QString untagged = make(QStringLiteral("500.avi"));
+        const QString theirs = make(QStringLiteral("4000.avi"));
+        tag.machine = QStringLiteral("another machine");
+        ASSERT_TRUE(RecordTag::Write(theirs, tag));
+
+        for (int pass = 0; pass < 3; ++pass) {
+            module->DiskPass();
+            module->WaitOverwrite();
+        }
+        EXPECT_EQ(QFileInfo::exists(own[0]), !c.deleted);
+        EXPECT_EQ(QFileInfo::exists(own[1]), !c.deleted);
+        for (const QString &path : { own[2], untagged, theirs })
+            EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_EQ(host->TakeUnfreed(), (std::vector<std::pair<int, QString>> { { 2, disk } }));
     }
 }
 

@@ -456,33 +456,40 @@ TEST_F(DamagedStore, AWindowsRecordingIsFiledUnderTheDeviceItsTagNames)
     EXPECT_EQ(found.front().wndNo, 2);
 }
 
-// Two installations record into one folder of a shared disk. The rebuild of
-// one's index adopts only its own recordings, and its overwrite deletes only
-// those; a recording nothing proves its own (written before tags) is filed
-// but never deleted. A disk whose folder name holds a byte that is no UTF-8
-// (0xFF) is filed under that very name, byte for byte: a search gives its
-// paths back as the system names them.
+// Two installations on one machine, in two application folders, each with
+// its own account "admin", record into one folder of a shared disk. The
+// rebuild of one's index adopts only its own recordings, and its overwrite
+// deletes only those; a tag written before tags named account and machine
+// belongs to the installation it names; a recording nothing proves its own
+// (written before tags) is filed but never deleted. A disk whose folder name
+// holds a byte that is no UTF-8 (0xFF) is filed under that very name, byte
+// for byte: a search gives its paths back as the system names them.
 struct SharedDisk : DamagedStore, ::testing::WithParamInterface<const char *>
 {
 };
 
 TEST_P(SharedDisk, AnInstallationAdoptsAndOverwritesOnlyItsOwnRecordings)
 {
-    LogIn("alice");
+    // One machine, whichever the test runs on.
+    qputenv("TESRA_MACHINE_ID", "the-machine");
+    const auto machineBack = qScopeGuard([] { qunsetenv("TESRA_MACHINE_ID"); });
+    const QString adminFolder = home.FilePath("data/users/admin");
+    LogIn("admin");
     Tesra_DeviceInfo gate = Device("Gate");
     ASSERT_TRUE(Devices()->insertDevice(&gate, true));
     const QByteArray diskBytes = QFile::encodeName(home.FilePath("disks/shared")) + GetParam();
     const QString disk = pathFromBytes(diskBytes);
-    ASSERT_TRUE(CIniFile(CLibSettings::ConfigPathIn(AliceFolder())).SetStringList("Record/Disks", { disk }));
+    ASSERT_TRUE(CIniFile(CLibSettings::ConfigPathIn(adminFolder)).SetStringList("Record/Disks", { disk }));
     const QString folder = disk + "/Records/Local Records/Ch1_Gate/";
     ASSERT_TRUE(makeFolderChain(pathBytes(folder).constData()));
     // The temporary folder's own clean-up cannot name it.
     const auto removeDisk = qScopeGuard([&] { TestPaths::RemoveTree(diskBytes); });
     const QString untagged = folder + "20240301080000000.avi";
     const QString theirs = folder + "20240301090000000.avi";
+    const QString theirsBefore = folder + "20240301093000000.avi";
     const QString mineOld = folder + "20240301100000000.avi";
     const QString mineNew = folder + "20240301110000000.avi";
-    for (const QString &path : { untagged, theirs, mineOld, mineNew }) {
+    for (const QString &path : { untagged, theirs, theirsBefore, mineOld, mineNew }) {
         QFile file;
         ASSERT_TRUE(openPath(file, path, QIODevice::WriteOnly));
         ASSERT_EQ(file.write(QByteArray(5000, 'f')), 5000);
@@ -490,18 +497,34 @@ TEST_P(SharedDisk, AnInstallationAdoptsAndOverwritesOnlyItsOwnRecordings)
     RecordTag::Tag tag;
     tag.deviceId = gate.DeviceID;
     tag.recordType = 4;
-    ASSERT_TRUE(RecordTag::Write(mineOld, tag));
     ASSERT_TRUE(RecordTag::Write(mineNew, tag));
-    tag.installation = "0b7c1e52-8f0d-4c1a-9d0e-3a5b6c7d8e9f";
-    ASSERT_TRUE(RecordTag::Write(theirs, tag));
+    {
+        // The other installation tags its recording itself.
+        CDataCenter::UnInstance();
+        const CTempHome other;
+        LogIn("admin");
+        ASSERT_TRUE(RecordTag::Write(theirs, tag));
+        CDataCenter::UnInstance();
+    }
+    LogIn("admin");
+    // Tags as they were written before they named account and machine.
+    const auto writeOldTag = [&](const QString &path, const QString &installation) {
+        QFile file;
+        return openPath(file, RecordTag::PathOf(path), QIODevice::WriteOnly)
+            && file.write("installation=" + installation.toUtf8() + "\ndevice=" + QByteArray::number(gate.DeviceID)
+                   + "\nchannel=0\nwindow=0\ntype=4\nvendor=0\n")
+            > 0;
+    };
+    ASSERT_TRUE(writeOldTag(mineOld, CLibSettings::InstallationId()));
+    ASSERT_TRUE(writeOldTag(theirsBefore, "0b7c1e52-8f0d-4c1a-9d0e-3a5b6c7d8e9f"));
 
     ASSERT_NE(CStorageManager::Instance(), nullptr);
     CRecordIndexRebuild::Wait();
     CDataCenter::UnInstance();
     CStorageManager::UnInstance();
-    const QString db = AliceFolder() + "/storage.db";
+    const QString db = adminFolder + "/storage.db";
     Spoil(db, Damage::Random);
-    LogIn("alice");
+    LogIn("admin");
     const auto storage = CStorageManager::Instance();
     CRecordIndexRebuild::Wait();
     const auto hex = [](const QString &path) { return QString::fromLatin1(pathBytes(path).toHex().toUpper()); };
@@ -518,7 +541,7 @@ TEST_P(SharedDisk, AnInstallationAdoptsAndOverwritesOnlyItsOwnRecordings)
     EXPECT_EQ(left, 1);
     EXPECT_FALSE(pathState(mineOld).exists);
     EXPECT_FALSE(pathState(RecordTag::PathOf(mineOld)).exists);
-    for (const QString &path : { untagged, theirs, mineNew })
+    for (const QString &path : { untagged, theirs, theirsBefore, mineNew })
         EXPECT_TRUE(pathState(path).file) << path.toStdString();
     EXPECT_TRUE(pathState(RecordTag::PathOf(theirs)).file);
 }

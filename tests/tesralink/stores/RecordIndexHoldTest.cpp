@@ -3,23 +3,34 @@
 // disk, the index held locked by another program while a recording closes or
 // for a whole run. They are kept and filed once the index takes writes, the
 // host hears of both, and a recording is never filed twice.
+//
+// Whose recordings are whose (RecordOwner): a recording belongs to the
+// account, the machine and the installation's folder on it that made it,
+// whatever shares its record folder (two accounts of one installation, an
+// application folder copied to a second machine), and stays theirs after a
+// reinstall into the same folder, a lost or another config.ini, and an
+// installation id first needed while the application disk is full.
 #include "StoreFixture.h"
 #include "TestPaths.h"
 #include "platform/CIniFile.h"
 #include "stores/CRecordIndexRebuild.h"
+#include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 #include "stores/RecordTag.h"
 #include "util/CLibSettings.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include <cerrno>
 #include <sys/mount.h>
@@ -278,7 +289,8 @@ TEST_F(RecordIndexHold, AnOpenRecordingWhoseFileIsGoneLeavesNoRowAtACleanEnd)
 }
 
 // A run whose index was held locked from its start to its end files nothing;
-// the next start files the recordings that run tagged as this installation's.
+// the next start files the recordings that run tagged as this account's on
+// this machine, not another machine's.
 TEST_F(RecordIndexHold, RecordingsOfARunWithoutItsIndexAreFiledAtTheNextStart)
 {
     LogIn("alice");
@@ -307,7 +319,7 @@ TEST_F(RecordIndexHold, RecordingsOfARunWithoutItsIndexAreFiledAtTheNextStart)
     ASSERT_TRUE(RecordTag::Write(mine, tag));
     RecordFileEntry entry = Entry(1709288100, 1709288400, 9, 2);
     EXPECT_FALSE(storage->insertRecord(&entry, mine));
-    tag.installation = "another installation";
+    tag.machine = "another machine";
     ASSERT_TRUE(RecordTag::Write(theirs, tag));
     storage.reset();
     CDataCenter::UnInstance();
@@ -541,9 +553,9 @@ TEST_F(RecordIndexHold, NoTagOutlivesARecordingWhoseRowWasKept)
 // Tags whose recordings are gone are cleaned where it is safe: those of
 // recordings a killed program left open (the file gone, or holding nothing),
 // the one of a row the overwrite finds without its file, and at the start's
-// filing this installation's tags in the record folders that no row names and
+// filing this account's tags in the record folders that no row names and
 // whose recording has been gone a while. A fresh one (its recording may not
-// have made its file yet) and another installation's stay.
+// have made its file yet) and those of another account or machine stay.
 TEST_F(RecordIndexHold, TagsWhoseRecordingsAreGoneAreCleanedWhereItIsSafe)
 {
     const QString config = CLibSettings::ConfigPathIn(home.FilePath("data/users/alice"));
@@ -592,10 +604,17 @@ TEST_F(RecordIndexHold, TagsWhoseRecordingsAreGoneAreCleanedWhereItIsSafe)
     // Left in the record folder without a row or a recording.
     const QString orphan = Recording("20240301103000000.h264");
     const QString fresh = Recording("20240301103500000.h264");
-    const QString foreign = Recording("20240301104000000.h264");
-    for (const QString &path : { orphan, fresh, foreign }) {
-        if (path == foreign)
-            tag.installation = "another installation";
+    // Another account's of this installation, and this account's name on
+    // another machine: not this account's to clean.
+    const QString otherAccount = Recording("20240301104000000.h264");
+    const QString otherMachine = Recording("20240301104500000.h264");
+    for (const QString &path : { orphan, fresh, otherAccount, otherMachine }) {
+        if (path == otherAccount)
+            tag.account = "users/bob";
+        if (path == otherMachine) {
+            tag.account.clear();
+            tag.machine = "another machine";
+        }
         ASSERT_TRUE(tagged(path, 5000));
         ASSERT_TRUE(QFile::remove(path));
         if (path != fresh)
@@ -612,6 +631,331 @@ TEST_F(RecordIndexHold, TagsWhoseRecordingsAreGoneAreCleanedWhereItIsSafe)
         EXPECT_FALSE(QFile::exists(RecordTag::PathOf(path))) << path.toStdString();
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
     }
-    for (const QString &path : { fresh, foreign, newest })
+    for (const QString &path : { fresh, otherAccount, otherMachine, newest })
         EXPECT_TRUE(QFile::exists(RecordTag::PathOf(path))) << path.toStdString();
+}
+
+// Both disks full at once: the application disk refuses the row of the
+// running recording, and the record disk needs room. That kept row is the
+// record disk's newest, so every filed recording may go. The rows of the
+// files deleted, which the full index cannot drop, are not looked at again:
+// the next step goes on to the files after them. They leave the index once
+// it takes writes.
+TEST_F(RecordIndexHold, WithBothDisksFullTheOverwriteTakesEveryFiledRecordingOnce)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no right to mount a small disk";
+    const QString disk = dataDisk.path();
+    CRecordSettingsStore::Instance()->SetRecordSettings(0, 30, true, { disk.toStdString() });
+    const auto settingsBack
+        = qScopeGuard([] { CRecordSettingsStore::Instance()->SetRecordSettings(5000, 0, false, {}); });
+    LogIn("alice");
+    const auto storage = CStorageManager::Instance();
+    QStringList filed;
+    for (int i = 0; i < 12; ++i) {
+        filed.append(Recording(QStringLiteral("2024030110%100000.h264").arg(i, 2, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(MakeFile(filed.last()));
+        const RecordFileEntry closed = Entry(1709287200 + 60 * i, 1709287260 + 60 * i);
+        ASSERT_TRUE(storage->insertRecord(&closed, filed.last()));
+    }
+    ASSERT_TRUE(FillDisk());
+    const QString running = Recording("20240301103000000.h264");
+    ASSERT_TRUE(MakeFile(running));
+    const RecordFileEntry open = Entry(1709289000, 1709289000);
+    EXPECT_FALSE(storage->openRecord(&open, running));
+    ASSERT_EQ(storage->heldRecords(), 1);
+
+    EXPECT_EQ(storage->removeFile({ disk }), 10);
+    EXPECT_EQ(storage->removeFile({ disk }), 2);
+    EXPECT_EQ(storage->removeFile({ disk }), 0);
+    for (const QString &path : filed)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(running));
+    EXPECT_EQ(RowsOf(filed[0]).size(), 1) << "the full index keeps the row";
+
+    ASSERT_TRUE(QFile::remove(home.FilePath("filler")));
+    storage->disksBeingWritten();
+    EXPECT_EQ(storage->heldRecords(), 0);
+    for (const QString &path : filed)
+        EXPECT_TRUE(RowsOf(path).isEmpty()) << path.toStdString();
+    EXPECT_EQ(RowsOf(running).size(), 1);
+}
+
+namespace {
+
+// The shared record disk is the test's data disk; each account records
+// device 1's channel 0 into its record folder. The machine is named by the
+// test (TESRA_MACHINE_ID), never the host's own.
+struct RecordOwner : RecordIndexHold
+{
+    void SetUp() override
+    {
+        RecordIndexHold::SetUp();
+        UseMachine("machine-one");
+    }
+    void TearDown() override
+    {
+        RecordIndexHold::TearDown();
+        qunsetenv("TESRA_MACHINE_ID");
+    }
+    static void UseMachine(const QByteArray &machine) { qputenv("TESRA_MACHINE_ID", machine); }
+
+    QString Disk() const { return dataDisk.path(); }
+    QString RecordingOf(const QString &camera, const QString &time) const
+    {
+        return Disk() + "/Records/Local Records/Ch1_" + camera + "/" + time + ".avi";
+    }
+    // Logs the user in with the camera among its devices and the shared disk
+    // among its record disks; the camera's device id.
+    int LogInWith(const QByteArray &user, const QByteArray &camera)
+    {
+        LogIn(user);
+        EXPECT_TRUE(
+            CIniFile(CLibSettings::ConfigPathIn(CDataCenter::UserFolder())).SetStringList("Record/Disks", { Disk() }));
+        for (const Tesra_DeviceInfo &device : Devices()->storedDevices()) {
+            if (QByteArray(device.Name) == camera)
+                return device.DeviceID;
+        }
+        Tesra_DeviceInfo device = Device(camera);
+        EXPECT_TRUE(Devices()->insertDevice(&device, true));
+        return device.DeviceID;
+    }
+    // A recording of the logged-in account, tagged as the library tags it.
+    static void Record(const QString &path, int deviceId)
+    {
+        ASSERT_TRUE(MakeFile(path));
+        RecordTag::Tag tag;
+        tag.deviceId = deviceId;
+        tag.recordType = 4;
+        ASSERT_TRUE(RecordTag::Write(path, tag));
+    }
+    // The index opens (and files what it finds), or ends.
+    static std::shared_ptr<CStorageManager> Open()
+    {
+        auto storage = CStorageManager::Instance();
+        CRecordIndexRebuild::Wait();
+        return storage;
+    }
+    static void End()
+    {
+        CDataCenter::UnInstance();
+        CStorageManager::UnInstance();
+        CRecordIndexRebuild::Wait();
+    }
+    // The paths a search of the device's channel 0 lists, one a line.
+    static std::string Found(CStorageManager &storage, int deviceId)
+    {
+        std::list<RecordFileEntry> found;
+        std::list<QString> paths;
+        storage.queryRecordsOfChannel(deviceId, 0, 0, INT32_MAX, &found, 0, &paths);
+        return Lines(QStringList(paths.begin(), paths.end()));
+    }
+    static std::string Lines(const QStringList &paths) { return paths.join('\n').toStdString(); }
+    int Overwrite(CStorageManager &storage) const { return storage.removeFile({ Disk() }); }
+    static bool Exists(const QString &path) { return QFile::exists(path); }
+    // The programs start again in the same application folder, reached
+    // through a link to the folder that holds it: the same place once links
+    // are resolved. (A new process reads config.ini anew; this one does where
+    // its path is spelled otherwise.)
+    void StartThroughALink()
+    {
+        const QFileInfo folder(home.Path());
+        const QString link = links.filePath("apps");
+        ASSERT_TRUE(QFile::link(folder.path(), link));
+        qputenv("TESRA_HOME", QDir::toNativeSeparators(link + "/" + folder.fileName()).toUtf8());
+    }
+    QTemporaryDir links;
+
+    // Copies an application folder's files (not the folder itself).
+    static void CopyTree(const QString &from, const QString &to)
+    {
+        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = to + file.mid(from.size());
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::remove(target);
+            ASSERT_TRUE(QFile::copy(file, target)) << file.toStdString();
+        }
+    }
+};
+
+} // namespace
+
+// Two operator accounts of one installation record into one folder: each
+// files, finds and overwrites only its own recordings, though both cameras
+// have device id 1.
+TEST_F(RecordOwner, TwoAccountsOfOneInstallationKeepToTheirOwnRecordings)
+{
+    const int gate = LogInWith("alice", "Gate");
+    const QString aliceOld = RecordingOf("Gate", "20240301100000000");
+    const QString aliceNew = RecordingOf("Gate", "20240301110000000");
+    Record(aliceOld, gate);
+    Record(aliceNew, gate);
+    EXPECT_EQ(Found(*Open(), gate), Lines({ aliceOld, aliceNew }));
+    End();
+
+    const int yard = LogInWith("bob", "Yard");
+    ASSERT_EQ(yard, gate);
+    const QString bobOld = RecordingOf("Yard", "20240301120000000");
+    const QString bobNew = RecordingOf("Yard", "20240301130000000");
+    Record(bobOld, yard);
+    Record(bobNew, yard);
+    auto storage = Open();
+    EXPECT_EQ(Found(*storage, yard), Lines({ bobOld, bobNew }));
+    EXPECT_EQ(Rows(home.FilePath("data/users/bob/storage.db"), "SELECT count(*) FROM ManualRecord"),
+        QList<QStringList>({ { "2" } }));
+    EXPECT_EQ(Overwrite(*storage), 1);
+    EXPECT_FALSE(Exists(bobOld));
+    EXPECT_TRUE(Exists(aliceOld) && Exists(aliceNew));
+    storage.reset();
+    End();
+
+    LogInWith("alice", "Gate");
+    storage = Open();
+    EXPECT_EQ(Found(*storage, gate), Lines({ aliceOld, aliceNew }));
+    EXPECT_EQ(Overwrite(*storage), 1);
+    EXPECT_FALSE(Exists(aliceOld));
+    EXPECT_TRUE(Exists(bobNew));
+}
+
+namespace {
+
+enum class Return { Reinstalled, ConfigLost, AnotherConfig };
+
+struct RecordOwnerReturns : RecordOwner, ::testing::WithParamInterface<Return>
+{
+};
+
+} // namespace
+
+// The account's earlier recordings on this machine, one of them never filed
+// (its run ended while the index refused it), after the programs come back
+// into the same application folder with another installation id: installed
+// anew with only the record disk kept (the operator adds the camera and the
+// disk again), or with the user data kept and config.ini lost or taken from
+// another copy. All three are found again and the older two overwritten as
+// before.
+TEST_P(RecordOwnerReturns, EarlierRecordingsOfTheAccountStayItsOwn)
+{
+    const int gate = LogInWith("alice", "Gate");
+    const QString first = RecordingOf("Gate", "20240301100000000");
+    const QString second = RecordingOf("Gate", "20240301110000000");
+    const QString unfiled = RecordingOf("Gate", "20240301120000000");
+    Record(first, gate);
+    Record(second, gate);
+    Open();
+    Record(unfiled, gate);
+    End();
+    const QString before = CLibSettings::InstallationId(false);
+    ASSERT_FALSE(before.isEmpty());
+
+    if (GetParam() == Return::Reinstalled)
+        ASSERT_TRUE(QDir(home.Path()).removeRecursively() && QDir().mkpath(home.Path()));
+    QFile config(home.FilePath("config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(config.write(home.Silent().ConfigText().toUtf8()) > 0);
+    config.close();
+    if (GetParam() == Return::AnotherConfig)
+        ASSERT_TRUE(CIniFile(home.FilePath("config.ini"))
+                        .SetString("Local/InstallationId", "0b7c1e52-8f0d-4c1a-9d0e-3a5b6c7d8e9f"));
+    StartThroughALink();
+    EXPECT_EQ(LogInWith("alice", "Gate"), gate);
+    EXPECT_NE(CLibSettings::InstallationId(), before);
+    auto storage = Open();
+    EXPECT_EQ(Found(*storage, gate), Lines({ first, second, unfiled }));
+    EXPECT_EQ(Overwrite(*storage), 2);
+    EXPECT_FALSE(Exists(first) || Exists(second));
+    EXPECT_TRUE(Exists(unfiled));
+    storage.reset();
+    End();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RecordOwnerReturns,
+    ::testing::Values(Return::Reinstalled, Return::ConfigLost, Return::AnotherConfig),
+    [](const ::testing::TestParamInfo<Return> &info) {
+        switch (info.param) {
+        case Return::Reinstalled:
+            return std::string("Reinstalled");
+        case Return::ConfigLost:
+            return std::string("ConfigLost");
+        case Return::AnotherConfig:
+            return std::string("AnotherConfig");
+        }
+        return std::string();
+    });
+
+// An installation from before the tags: its id is first needed while the
+// application disk is full, so none can be stored. The recording made then,
+// whose row the full disk refused, is filed at the next start.
+TEST_F(RecordOwner, ARecordingMadeBeforeAnIdCouldBeStoredIsFiledAtTheNextStart)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no right to mount a small disk";
+    const int gate = LogInWith("alice", "Gate");
+    auto storage = Open();
+    ASSERT_TRUE(FillDisk());
+    const QString made = RecordingOf("Gate", "20240301100000000");
+    Record(made, gate);
+    RecordFileEntry entry = Entry(1709287200, 1709287500, gate, 0);
+    EXPECT_FALSE(storage->insertRecord(&entry, made));
+    storage.reset();
+    End();
+    ASSERT_TRUE(QFile::remove(home.FilePath("filler")));
+    EXPECT_TRUE(CIniFile(home.FilePath("config.ini")).String("Local/InstallationId").isEmpty());
+
+    LogInWith("alice", "Gate");
+    storage = Open();
+    EXPECT_EQ(Found(*storage, gate), Lines({ made }));
+    storage.reset();
+    End();
+}
+
+// An application folder copied to a second machine; both record into one
+// folder of a shared disk with the same installation id. Each files, finds
+// and overwrites only what it recorded.
+TEST_F(RecordOwner, ACopiedApplicationFolderOnAnotherMachineKeepsToItsOwn)
+{
+    const int gate = LogInWith("alice", "Gate");
+    Open();
+    End();
+    // The installation has its id (it has recorded before) when it is copied.
+    ASSERT_FALSE(CLibSettings::InstallationId().isEmpty());
+    std::optional<CTempHome> copy;
+    copy.emplace();
+    CopyTree(home.Path(), copy->Path());
+    const auto onMachine = [&](const QByteArray &machine, const QString &folder) {
+        UseMachine(machine);
+        qputenv("TESRA_HOME", QDir::toNativeSeparators(folder).toUtf8());
+        LogInWith("alice", "Gate");
+    };
+    const QString oneOld = RecordingOf("Gate", "20240301100000000");
+    const QString oneNew = RecordingOf("Gate", "20240301110000000");
+    const QString twoOld = RecordingOf("Gate", "20240301120000000");
+    const QString twoNew = RecordingOf("Gate", "20240301130000000");
+    onMachine("machine-one", home.Path());
+    Record(oneOld, gate);
+    Record(oneNew, gate);
+    EXPECT_EQ(Found(*Open(), gate), Lines({ oneOld, oneNew }));
+    End();
+
+    onMachine("machine-two", copy->Path());
+    Record(twoOld, gate);
+    Record(twoNew, gate);
+    auto storage = Open();
+    EXPECT_EQ(Found(*storage, gate), Lines({ twoOld, twoNew }));
+    EXPECT_EQ(Overwrite(*storage), 1);
+    EXPECT_FALSE(Exists(twoOld));
+    EXPECT_TRUE(Exists(oneOld) && Exists(oneNew));
+    storage.reset();
+    End();
+
+    onMachine("machine-one", home.Path());
+    storage = Open();
+    EXPECT_EQ(Found(*storage, gate), Lines({ oneOld, oneNew }));
+    EXPECT_EQ(Overwrite(*storage), 1);
+    EXPECT_FALSE(Exists(oneOld));
+    EXPECT_TRUE(Exists(twoNew));
+    storage.reset();
+    End();
 }

@@ -482,12 +482,15 @@ TEST_F(GlobalLogicEventTest, ConfigurationAndTextEvents)
             { "Recordings can not be indexed: database or disk is full. They are kept and indexed once the index "
               "takes writes again" }),
         row("(7,3) kept rows filed", 7, 3, { 0, 0, 9 }, {}, {}, { "9 kept recordings are indexed" }),
+        row("(7,4) disk the overwrite cannot free", 7, 4, { 0, 0, 5, memory.text("/mnt/records") }, {}, {},
+            { "Recording disk /mnt/records is full of files the overwrite does not delete, 5 recordings of other "
+              "accounts or installations among them: nothing is recorded there until room is made" }),
         // Recordings found on disk being filed: the search's note follows the
         // state; the operator hears of an end that filed some.
-        row("(7,4) filing begins", 7, 4, { 0, 0, 1 }, { sig("recordFilingChanged", { "true" }) }),
-        row("(7,4) filing ends", 7, 4, { 0, 0, 0, 3 }, { sig("recordFilingChanged", { "false" }) }, {},
+        row("(7,5) filing begins", 7, 5, { 0, 0, 1 }, { sig("recordFilingChanged", { "true" }) }),
+        row("(7,5) filing ends", 7, 5, { 0, 0, 0, 3 }, { sig("recordFilingChanged", { "false" }) }, {},
             { "3 recordings found on disk are indexed" }),
-        row("(7,4) filing ends with none", 7, 4, { 0, 0, 0, 0 }, { sig("recordFilingChanged", { "false" }) }),
+        row("(7,5) filing ends with none", 7, 5, { 0, 0, 0, 0 }, { sig("recordFilingChanged", { "false" }) }),
     };
     const struct
     {

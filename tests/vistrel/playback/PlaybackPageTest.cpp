@@ -104,7 +104,7 @@ TEST_F(PlaybackPageTest, StartsWithFourWindowsAndTheListCurrentButHidden)
     EXPECT_TRUE(page->recordList()->isVisible());
 }
 
-// While the library files recordings it found on disk (its event (7, 4)),
+// While the library files recordings it found on disk (its event (7, 5)),
 // the local search says that it may not list them all yet, whole within its
 // form; the note goes once the filing ends, and a page made meanwhile shows it
 // from the start.
