@@ -68,6 +68,9 @@ int CSimLiveService::Open(
     if (live != m_live.end() && live->second.pump && live->second.pump->Failed()) {
         return wire::ErrNotSupported;
     }
+    if (m_heldChannels.count(channel) != 0) {
+        return wire::ErrNoRight;
+    }
     ExpireTickets();
     if (m_tickets.size() + static_cast<size_t>(ViewerCount()) >= kMaxStreams) {
         return wire::ErrNoRight;
@@ -202,11 +205,17 @@ void CSimLiveService::Deliver(const Key &key, const std::vector<SimFrame> &frame
     if (it == m_live.end()) {
         return;
     }
+    const bool silent = m_silentChannels.count(key.first) != 0;
     bool closed = false;
     for (Viewer &viewer : it->second.viewers) {
         CSimConnection *link = viewer.link.data();
         if (!link || !link->IsOpen()) {
             closed = true;
+            continue;
+        }
+        if (silent) {
+            // Back from the silence at a key frame.
+            viewer.waitKey = true;
             continue;
         }
         for (const SimFrame &frame : frames) {
@@ -321,8 +330,15 @@ int CSimLiveService::ViewerCount() const
     return count;
 }
 
-int CSimLiveService::Cut(int channel)
+int CSimLiveService::Cut(int channel, bool hold)
 {
+    if (hold) {
+        m_heldChannels.insert(channel);
+        // Tickets handed out already would open it again.
+        for (auto it = m_tickets.begin(); it != m_tickets.end();) {
+            it = it->second.channel == channel ? m_tickets.erase(it) : std::next(it);
+        }
+    }
     std::vector<QPointer<CSimConnection>> cut;
     for (auto &entry : m_live) {
         if (entry.first.first != channel) {
@@ -342,4 +358,32 @@ int CSimLiveService::Cut(int channel)
         }
     }
     return count;
+}
+
+int CSimLiveService::Silence(int channel)
+{
+    m_silentChannels.insert(channel);
+    int count = 0;
+    for (const auto &entry : m_live) {
+        if (entry.first.first != channel) {
+            continue;
+        }
+        for (const Viewer &viewer : entry.second.viewers) {
+            count += viewer.link && viewer.link->IsOpen() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+void CSimLiveService::RestoreLive(int channel)
+{
+    m_heldChannels.erase(channel);
+    if (m_silentChannels.erase(channel) == 0) {
+        return;
+    }
+    for (auto &entry : m_live) {
+        if (entry.first.first == channel && entry.second.pump) {
+            entry.second.pump->RequestKeyFrame();
+        }
+    }
 }

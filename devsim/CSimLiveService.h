@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,8 +66,15 @@ public:
 
     int ViewerCount() const;
     // Closes the stream links that watch the channel, as a broken stream
-    // would end; the log-ins stay. How many were closed.
-    int Cut(int channel);
+    // would end; the log-ins stay. How many were closed. Held: the channel's
+    // new streams are refused too until RestoreLive (its streaming is down).
+    int Cut(int channel, bool hold = false);
+    // The links that watch the channel stay open but get no frame, nor do
+    // new ones, until RestoreLive (a stream that hangs). How many there are.
+    int Silence(int channel);
+    // Ends Cut's hold and Silence: the channel streams again, each viewer
+    // from a key frame.
+    void RestoreLive(int channel);
 
 private:
     struct Ticket
@@ -118,6 +126,8 @@ private:
     uint32_t m_nextStreamId = 1;
     std::map<uint32_t, Ticket> m_tickets;
     std::map<Key, Live> m_live;
+    std::set<int> m_heldChannels; // refused until RestoreLive
+    std::set<int> m_silentChannels; // sent nothing until RestoreLive
     std::mutex m_handLock;
     std::deque<Handed> m_handed;
     CSimWakeup *m_wake = nullptr;

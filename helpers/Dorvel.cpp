@@ -7,19 +7,19 @@
 // data folder and starts Vistrel again from its own folder. Only regular
 // files of the names a backup holds are taken: *.xml, *.ini and *.db at the
 // top, *.jpg, *.png and *.bmp in "maps"; links, sub-folders and other files
-// are skipped. Each file is written to a temporary file beside its target and
-// renamed over it, so a failed copy leaves the older file whole. The backup's
+// are skipped. Each file is saved whole (CWholeFile), so a failed copy (a full
+// disk among them) leaves the older file whole. The backup's
 // "secret.key", with which its passwords are enciphered, joins the keys of
 // the application folder (kept 0600).
 #include "platform/CSecretCipher.h"
 #include "platform/CSingleInstance.h"
+#include "platform/CWholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cerrno>
@@ -48,31 +48,6 @@ bool waitForExit(qint64 pid, int timeoutMs)
     return ready > 0;
 }
 
-bool copyFile(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 read = in.read(buffer, sizeof buffer);
-        if (read < 0) {
-            out.cancelWriting();
-            return false;
-        }
-        if (read == 0)
-            break;
-        if (out.write(buffer, read) != read) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
-}
-
 // Copies the regular files of `from` matching `patterns` into `to`; the
 // number that failed.
 int restoreFolder(const QString &from, const QString &to, const QStringList &patterns)
@@ -87,7 +62,7 @@ int restoreFolder(const QString &from, const QString &to, const QStringList &pat
         const QFileInfo target(to + QLatin1Char('/') + file.fileName());
         if (target.isSymLink())
             QFile::remove(target.filePath());
-        if (!copyFile(file.filePath(), to + QLatin1Char('/') + file.fileName())) {
+        if (!CWholeFile::Copy(file.filePath(), to + QLatin1Char('/') + file.fileName())) {
             std::fprintf(stderr, "Dorvel: cannot restore %s\n", qPrintable(file.filePath()));
             ++failed;
         }

@@ -3,6 +3,7 @@
 // number, release date, report text) are written in order to
 // "CrashReports/<time>-<pid>.json" in the application folder.
 #include "platform/CAppFolder.h"
+#include "platform/CWholeFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -32,15 +32,15 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    QSaveFile file(folder + QLatin1Char('/') + now.toString(QStringLiteral("yyyyMMdd-hhmmss")) + QLatin1Char('-')
-        + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".json"));
+    const QString path = folder + QLatin1Char('/') + now.toString(QStringLiteral("yyyyMMdd-hhmmss")) + QLatin1Char('-')
+        + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".json");
     QJsonObject report;
     report.insert(QStringLiteral("time"), now.toString(Qt::ISODate));
     report.insert(QStringLiteral("arguments"), arguments);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(report).toJson()) < 0 || !file.commit()) {
-        std::fprintf(stderr, "Fallwick: cannot write %s\n", qPrintable(file.fileName()));
+    if (!CWholeFile::Save(path, QJsonDocument(report).toJson())) {
+        std::fprintf(stderr, "Fallwick: cannot write %s\n", qPrintable(path));
         return 1;
     }
-    std::fprintf(stderr, "Fallwick: report kept in %s\n", qPrintable(file.fileName()));
+    std::fprintf(stderr, "Fallwick: report kept in %s\n", qPrintable(path));
     return 0;
 }

@@ -4,22 +4,28 @@
 // Vistrel (the holder of its single-instance lock) and, when Vistrel ends,
 // reads Process/ExitCode of config.ini: -1 (the operator closed it) ends the
 // watch; -2 (a change of skin) or anything else (a crash or kill) starts
-// Vistrel again, at most three times a minute.
+// Vistrel again, at most three times a minute. A Vistrel the operator closes
+// also sends the watchdog CProcessEnd::kClosedSignal before it ends, which
+// ends the watch too: a full disk cannot take the -1, a signal needs none.
+// Only the watched process's own signal counts.
 #include "platform/CAppFolder.h"
+#include "platform/CDetachedProcess.h"
 #include "platform/CIniFile.h"
+#include "platform/CProcessEnd.h"
 #include "platform/CSingleInstance.h"
+#include "platform/CWholeFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QList>
-#include <QProcess>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -41,13 +47,10 @@ QString lockFilePath()
 // Vistrel starts a new watchdog) keeps counting them.
 bool writeLock(const QList<qint64> &restarts)
 {
-    QFile file(lockFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
     for (qint64 time : restarts)
         text += QByteArray::number(time) + '\n';
-    return file.write(text) == text.size();
+    return CWholeFile::Save(lockFilePath(), text);
 }
 
 QList<qint64> readRestarts()
@@ -106,13 +109,26 @@ bool configChanged(int notify)
     return changed;
 }
 
+// Takes the close notices that have come (the signal is blocked and read
+// from the descriptor `notices`); true when one came from the process `pid`.
+bool closedBy(int notices, qint64 pid)
+{
+    bool closed = false;
+    signalfd_siginfo info {};
+    while (notices >= 0 && ::read(notices, &info, sizeof info) == ssize_t(sizeof info))
+        closed = closed || qint64(info.ssi_pid) == pid;
+    return closed;
+}
+
 // Blocks until the process ends; false when it cannot be watched. While it
 // runs, a restart request in config.ini ends it (SIGTERM, so it goes through
 // its own shut-down; SIGKILL when it is still there a while later). A copy
 // this watchdog started finds the last request still written: only a request
-// made after that copy reset the code counts for it.
-bool waitForExit(qint64 pid, bool startedHere)
+// made after that copy reset the code counts for it. `closed` tells whether
+// the process said the operator closed it (a notice on `notices`).
+bool waitForExit(qint64 pid, bool startedHere, int notices, bool *closed)
 {
+    *closed = false;
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
     if (fd < 0)
         return false;
@@ -123,8 +139,9 @@ bool waitForExit(qint64 pid, bool startedHere)
         ::close(notify);
         notify = -1;
     }
-    pollfd entries[2] = { { fd, POLLIN, 0 }, { notify, POLLIN, 0 } };
-    const nfds_t count = notify >= 0 ? 2 : 1;
+    // A notice is taken as it comes: two pending ones of a signal would be one.
+    pollfd entries[3] = { { fd, POLLIN, 0 }, { notices, POLLIN, 0 }, { notify, POLLIN, 0 } };
+    const nfds_t count = notify >= 0 ? 3 : 2;
     bool asked = false;
     bool armed = !startedHere;
     auto check = [&] {
@@ -150,9 +167,13 @@ bool waitForExit(qint64 pid, bool startedHere)
             ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
             continue;
         }
-        if (count > 1 && (entries[1].revents & POLLIN) && configChanged(notify))
+        if (entries[1].revents & POLLIN)
+            *closed = closedBy(notices, pid) || *closed;
+        if (count > 2 && (entries[2].revents & POLLIN) && configChanged(notify))
             check();
     }
+    // The notice was sent before the process ended, so it has come by now.
+    *closed = closedBy(notices, pid) || *closed;
     if (notify >= 0)
         ::close(notify);
     ::close(fd);
@@ -175,6 +196,13 @@ int main(int argc, char *argv[])
     // What the program writes in the application folder (settings, logs,
     // stores, pictures) is the user's alone.
     ::umask(077);
+    // The close notice is read, never handled: blocked before any thread is
+    // made or the lock file names this process, so none can end it.
+    sigset_t noticeSet;
+    sigemptyset(&noticeSet);
+    sigaddset(&noticeSet, CProcessEnd::kClosedSignal);
+    ::sigprocmask(SIG_BLOCK, &noticeSet, nullptr);
+    const int notices = ::signalfd(-1, &noticeSet, SFD_NONBLOCK | SFD_CLOEXEC);
     QCoreApplication app(argc, argv);
     QList<qint64> restarts = readRestarts();
     if (!writeLock(restarts)) {
@@ -188,14 +216,15 @@ int main(int argc, char *argv[])
     bool startedHere = false;
     int result = 0;
     while (pid > 0) {
-        if (!waitForExit(pid, startedHere)) {
+        bool closed = false;
+        if (!waitForExit(pid, startedHere, notices, &closed)) {
             std::fprintf(stderr, "Keepsel: cannot watch process %lld\n", static_cast<long long>(pid));
             result = 1;
             break;
         }
         const int code
             = CIniFile(CAppFolder::FilePath(QStringLiteral("config.ini"))).Int(QStringLiteral("Process/ExitCode"), 0);
-        if (code == -1)
+        if (code == -1 || closed)
             break;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         while (!restarts.isEmpty() && (now - restarts.first() >= kMinuteMs || restarts.first() > now))
@@ -209,7 +238,8 @@ int main(int argc, char *argv[])
         restarts.append(now);
         writeLock(restarts);
         qint64 started = 0;
-        if (!QProcess::startDetached(program, QStringList(), QString(), &started)) {
+        // Started with no signal blocked (the close notice is, here).
+        if (!CDetachedProcess::start(program, QStringList(), QByteArray(), &started)) {
             std::fprintf(stderr, "Keepsel: cannot start %s\n", qPrintable(program));
             result = 1;
             break;

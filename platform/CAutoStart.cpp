@@ -1,9 +1,10 @@
 #include "CAutoStart.h"
 
+#include "CWholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -79,13 +80,9 @@ bool CAutoStart::enable(const QString &name, const QString &program)
     const QString exec = execValue(program);
     if (path.isEmpty() || exec.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n");
     text = text.arg(name, exec);
-    file.write(text.toUtf8());
-    return file.commit();
+    return CWholeFile::Save(path, text.toUtf8());
 }
 
 bool CAutoStart::disable(const QString &name)

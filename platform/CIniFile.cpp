@@ -1,5 +1,6 @@
 #include "CIniFile.h"
 
+#include "CWholeFile.h"
 #include "PathBytes.h"
 
 #include <QDebug>
@@ -154,7 +155,7 @@ struct FileText
 FileText ReadFile(const QString &path)
 {
     FileText file;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = pathBytes(path);
     struct stat info;
     if (::lstat(name.constData(), &info) != 0) {
         file.ok = errno == ENOENT || errno == ENOTDIR;
@@ -201,33 +202,6 @@ FileText ReadFile(const QString &path)
     // A byte that is no UTF-8 (a disk named that way) is kept as it stands.
     file.text = pathFromBytes(bytes);
     return file;
-}
-
-// Writes the text into a new file beside the path and renames it over the
-// path: a reader never sees half a file, and whatever stood at the path (a
-// link included) is replaced, never written through.
-bool ReplaceFile(const QString &path, const QByteArray &bytes, mode_t mode)
-{
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool written = ::fchmod(fd, mode) == 0;
-    for (qsizetype done = 0; written && done < bytes.size();) {
-        const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        written = put > 0;
-        done += put > 0 ? put : 0;
-    }
-    written = written && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temp.constData(), target.constData()) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -510,7 +484,7 @@ bool CIniFile::Write(const QList<QPair<QString, QString>> &entries, const QStrin
     }
     // Settings files may hold secrets: a new one is the owner's alone; an
     // existing one keeps its mode.
-    if (!ReplaceFile(m_path, pathBytes(text), current.exists ? current.mode : (S_IRUSR | S_IWUSR)))
+    if (!CWholeFile::Save(m_path, pathBytes(text), current.exists ? int(current.mode) : int(S_IRUSR | S_IWUSR)))
         return false;
     m_lines = lines;
     return true;

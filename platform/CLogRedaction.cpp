@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -31,6 +32,7 @@ int HexValue(char c)
 std::string Plain(const std::string &name)
 {
     std::string plain;
+    plain.reserve(name.size());
     for (size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
         if (c == '%' && i + 2 < name.size() && HexValue(name[i + 1]) >= 0 && HexValue(name[i + 2]) >= 0) {
@@ -40,6 +42,62 @@ std::string Plain(const std::string &name)
         plain += static_cast<char>(tolower(static_cast<unsigned char>(c)));
     }
     return plain;
+}
+
+bool EndsWith(std::string_view word, std::string_view end)
+{
+    return word.size() >= end.size() && word.substr(word.size() - end.size()) == end;
+}
+
+bool OneOf(std::string_view word, std::initializer_list<std::string_view> words)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Whether one word of a name (its letters, in lower case) names a secret:
+// a secret word itself, one that ends with such a word ("loginpas",
+// "userpwd", "apikey", "accesstoken", "phpsessid"), or a password's longer
+// forms ("passwort", "passwrd"). Ordinary words that only begin with such
+// letters ("passive", "keyframe", "author") are none, nor the few common
+// words that end with them ("bypass", "hotkey").
+bool IsSecretWord(std::string_view word)
+{
+    if (OneOf(word,
+            { "pass", "pas", "pwd", "psw", "pswd", "psk", "passwd", "password", "passphrase", "passcode", "passkey",
+                "token", "tokens", "secret", "secrets", "key", "keys", "auth", "authorization", "authkey", "authtoken",
+                "signature", "credential", "credentials", "session", "sessionid", "sessid", "cookie", "cookies", "jwt",
+                "bearer" })) {
+        return true;
+    }
+    if (word.substr(0, 5) == "passw") {
+        return true;
+    }
+    if (OneOf(word, { "bypass", "compass", "surpass", "overpass", "underpass", "hotkey" })) {
+        return false;
+    }
+    for (std::string_view end : { "pass", "pas", "pwd", "psw", "pswd", "psk", "passwd", "password", "token", "secret",
+             "key", "auth", "jwt", "cookie", "credential", "credentials", "signature", "sessid", "sessionid" }) {
+        if (EndsWith(word, end)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether an authorization scheme's name begins the text at `at` and a blank
+// follows it ("Basic ", "Bearer ", "Digest "): its credential comes after.
+bool SchemeWordAt(const std::string &text, size_t at)
+{
+    size_t end = at;
+    while (end < text.size() && (isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-')) {
+        ++end;
+    }
+    if (end == at || end >= text.size() || (text[end] != ' ' && text[end] != '\t')) {
+        return false;
+    }
+    return OneOf(Plain(text.substr(at, end - at)),
+        { "basic", "bearer", "digest", "negotiate", "ntlm", "token", "jwt", "hoba", "mutual", "oauth", "apikey",
+            "aws4-hmac-sha256", "scram-sha-1", "scram-sha-256", "vapid" });
 }
 
 // The length of the scheme ending at a ':' at `colon` (letters first, then
@@ -116,52 +174,64 @@ size_t LineEnd(const std::string &text, size_t at)
 // backslash escapes; the end of the line when there is none.
 size_t ClosingQuote(const std::string &text, size_t open)
 {
-    const size_t lineEnd = LineEnd(text, open);
-    for (size_t at = open + 1; at < lineEnd; ++at) {
-        if (text[at] == '\\') {
-            ++at;
-        } else if (text[at] == text[open]) {
+    for (size_t at = open + 1; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\r' || c == '\n' || c == text[open]) {
             return at;
         }
+        if (c == '\\') {
+            ++at;
+        }
     }
-    return lineEnd;
+    return text.size();
 }
 
-// Hides the values of secret names from `from` on, each to its real end.
+// The values of secret names from `from` on hidden, each to its real end.
 // A name stands before '=' (in a line also before ':'), read back to the
 // first character that ends a name, or between quotes ("name": value), so
 // it is found wherever it stands: a query, a fragment, ';' parameters, after
 // a '?' inside another value, a line. In an address a value runs to the
 // next '&' or ';'. In a line:
-// - name=value, name = value: a quoted value to its closing quote, else to
-//   a blank, a quote, '&', ';', '<' or '>';
+// - name=value, name = value, name => value: a quoted value to its closing
+//   quote, else to a blank, a quote, '&', ';', '<' or '>';
 // - "name": value (also "name"=value): a quoted value to its closing quote,
 //   else to a blank, ',', '}' or ']';
 // - name: value, name:value (a header): to the end of the line, or of the
-//   quotes the header stands in; nothing when the line ends first.
-void HideValues(std::string &text, size_t from, bool line)
+//   quotes the header stands in; nothing when the line ends first. So does
+//   an unquoted value after '=' or a quoted name that begins with an
+//   authorization scheme ("Authorization=Basic ...").
+// One pass: nothing is read twice, whatever the line holds.
+std::string HideValues(const std::string &text, size_t from, bool line)
 {
+    std::string out;
+    out.reserve(text.size());
+    size_t copied = 0; // text before this is in out
     for (size_t at = from; at < text.size(); ++at) {
         const char separator = text[at];
         if (separator != '=' && !(line && separator == ':')) {
             continue;
         }
+        // Names are read back no further than the last hidden value.
+        const size_t lower = std::max(from, copied);
         size_t nameEnd = at;
-        while (line && nameEnd > from && IsBlank(text[nameEnd - 1])) {
+        while (line && nameEnd > lower && IsBlank(text[nameEnd - 1])) {
             --nameEnd;
         }
         bool quotedName = false;
         size_t nameStart = nameEnd;
-        if (line && nameEnd > from + 1 && IsQuote(text[nameEnd - 1])) {
-            const size_t open = text.rfind(text[nameEnd - 1], nameEnd - 2);
-            if (open == std::string::npos || open < from) {
+        if (line && nameEnd > lower + 1 && IsQuote(text[nameEnd - 1])) {
+            size_t open = nameEnd - 1;
+            while (open > lower && text[open - 1] != text[nameEnd - 1]) {
+                --open;
+            }
+            if (open == lower) {
                 continue;
             }
             quotedName = true;
-            nameStart = open + 1;
+            nameStart = open;
             --nameEnd;
         } else {
-            while (nameStart > from && !EndsName(text[nameStart - 1], line)) {
+            while (nameStart > lower && !EndsName(text[nameStart - 1], line)) {
                 --nameStart;
             }
         }
@@ -174,32 +244,40 @@ void HideValues(std::string &text, size_t from, bool line)
         if (!line) {
             end = std::min(text.find_first_of("&;", value), text.size());
         } else {
+            if (separator == '=' && !quotedName && value < text.size() && text[value] == '>') {
+                ++value; // "name => value"
+            }
             while (value < text.size() && IsBlank(text[value])) {
                 ++value;
             }
             const bool quotedValue = value < text.size() && IsQuote(text[value]);
-            if (quotedValue && (quotedName || separator == '=')) {
+            const bool header = separator == ':' && !quotedName;
+            if (quotedValue && !header) {
                 end = ClosingQuote(text, value);
                 ++value;
-            } else if (quotedName) {
-                end = std::min(text.find_first_of(" \t\r\n,}]", value), text.size());
-            } else if (separator == '=') {
-                end = std::min(text.find_first_of(" \t\r\n\"'&;<>", value), text.size());
+            } else if (!header && !SchemeWordAt(text, value)) {
+                end = std::min(text.find_first_of(quotedName ? " \t\r\n,}]" : " \t\r\n\"'&;<>", value), text.size());
             } else {
                 end = LineEnd(text, value);
                 if (end == value) {
                     continue;
                 }
-                const char quote = nameStart > 0 ? text[nameStart - 1] : '\0';
+                // The quotes the name and its value stand in.
+                const size_t before = quotedName ? 2 : 1;
+                const char quote = nameStart >= before ? text[nameStart - before] : '\0';
                 if (IsQuote(quote)) {
                     const size_t close = text.rfind(quote, end - 1);
                     end = close != std::string::npos && close >= value ? close : end;
                 }
             }
         }
-        text.replace(value, end - value, kHidden);
-        at = value + sizeof(kHidden) - 2;
+        out.append(text, copied, value - copied);
+        out += kHidden;
+        copied = end;
+        at = end - 1;
     }
+    out.append(text, copied, std::string::npos);
+    return out;
 }
 
 bool IsTagChar(char c)
@@ -207,10 +285,13 @@ bool IsTagChar(char c)
     return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':';
 }
 
-// Hides the text of elements of a secret name ("<wsse:Password ...>"), up
-// to the next markup; an empty or blank one stays.
-void HideElements(std::string &text)
+// The text of elements of a secret name hidden ("<wsse:Password ...>"), up
+// to the next markup; an empty or blank one stays. One pass.
+std::string HideElements(const std::string &text)
 {
+    std::string out;
+    out.reserve(text.size());
+    size_t copied = 0;
     for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
         if (at + 1 >= text.size() || !(isalpha(static_cast<unsigned char>(text[at + 1])) || text[at + 1] == '_')) {
             continue;
@@ -223,22 +304,25 @@ void HideElements(std::string &text)
         const std::string local = name.substr(name.rfind(':') + 1);
         // "<p>" is a paragraph of a page, not a password.
         if (local == "p" || local == "P" || !CLogRedaction::IsSecretName(local)) {
+            at = nameEnd - 1;
             continue;
         }
-        // The end of the start tag, past quoted attribute values.
+        // The end of the start tag, past quoted attribute values (which hold
+        // no '<').
         size_t close = nameEnd;
         char quote = '\0';
-        for (; close < text.size(); ++close) {
+        for (; close < text.size() && text[close] != '<'; ++close) {
             const char c = text[close];
             if (quote != '\0') {
                 quote = c == quote ? '\0' : quote;
             } else if (IsQuote(c)) {
                 quote = c;
-            } else if (c == '>' || c == '<') {
+            } else if (c == '>') {
                 break;
             }
         }
         if (close >= text.size() || text[close] != '>' || text[close - 1] == '/') {
+            at = close - 1;
             continue;
         }
         const size_t contentEnd = std::min(text.find('<', close + 1), text.size());
@@ -247,10 +331,14 @@ void HideElements(std::string &text)
             blank = IsSpace(text[i]);
         }
         if (!blank) {
-            text.replace(close + 1, contentEnd - close - 1, kHidden);
+            out.append(text, copied, close + 1 - copied);
+            out += kHidden;
+            copied = contentEnd;
         }
-        at = close;
+        at = contentEnd - 1;
     }
+    out.append(text, copied, std::string::npos);
+    return out;
 }
 
 } // namespace
@@ -259,16 +347,22 @@ bool CLogRedaction::IsSecretName(const std::string &name)
 {
     const std::string plain = Plain(name);
     // Short names only whole: "sid" is also in "inside".
-    for (const char *whole : { "p", "pw", "sid" }) {
-        if (plain == whole) {
-            return true;
-        }
+    if (OneOf(plain, { "p", "pw", "sid" })) {
+        return true;
     }
-    for (const char *part :
-        { "pass", "pwd", "token", "secret", "auth", "key", "signature", "credential", "session", "sessid", "cookie" }) {
-        if (plain.find(part) != std::string::npos) {
+    // Word by word: "access_token", "x-api-key", "api[key]", "loginPas".
+    for (size_t at = 0; at < plain.size();) {
+        while (at < plain.size() && !islower(static_cast<unsigned char>(plain[at]))) {
+            ++at;
+        }
+        size_t end = at;
+        while (end < plain.size() && islower(static_cast<unsigned char>(plain[end]))) {
+            ++end;
+        }
+        if (end > at && IsSecretWord(std::string_view(plain).substr(at, end - at))) {
             return true;
         }
+        at = end;
     }
     return false;
 }
@@ -296,9 +390,7 @@ std::string CLogRedaction::Address(const std::string &address)
         }
         rest = std::string("/") + kHidden;
     }
-    std::string redacted = address.substr(0, start) + userInfo + authority + rest;
-    HideValues(redacted, start, false);
-    return redacted;
+    return HideValues(address.substr(0, start) + userInfo + authority + rest, start, false);
 }
 
 std::string CLogRedaction::Line(const std::string &line)
@@ -306,6 +398,7 @@ std::string CLogRedaction::Line(const std::string &line)
     // Addresses first, word by word (words end at blanks, quotes and angle
     // brackets, which are kept as they are).
     std::string out;
+    out.reserve(line.size());
     size_t at = 0;
     while (at < line.size()) {
         const size_t end = std::min(line.find_first_of(" \t\r\n'\"<>", at), line.size());
@@ -313,20 +406,20 @@ std::string CLogRedaction::Line(const std::string &line)
             out += line[at++];
             continue;
         }
-        std::string word = line.substr(at, end - at);
-        at = end;
+        const std::string word = line.substr(at, end - at);
         const size_t marker = word.find(":/");
         const size_t scheme = marker == std::string::npos ? 0 : SchemeBefore(word, marker);
         if (scheme > 0) {
             const size_t begin = marker - scheme;
-            word = word.substr(0, begin) + Address(word.substr(begin));
+            out.append(word, 0, begin);
+            out += Address(word.substr(begin));
         } else if (word.find('@') != std::string::npos) {
-            word = Address(word);
+            out += Address(word);
+        } else {
+            out += word;
         }
-        out += word;
+        at = end;
     }
     // Then every secret name in the line, wherever it stands.
-    HideElements(out);
-    HideValues(out, 0, true);
-    return out;
+    return HideValues(HideElements(out), 0, true);
 }

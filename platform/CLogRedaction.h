@@ -11,18 +11,27 @@
 //   first '/', '?' or '#'. An '@' further on may end user info whose
 //   password holds one of those unencoded: the rest and the port are hidden
 //   then ("rtsp://u:***/***").
-// - Values of names (percent-decoded, any case) that hold "pass", "pwd",
-//   "token", "secret", "auth", "key", "signature", "credential", "session",
-//   "sessid" or "cookie", or are "p", "pw" or "sid" whole (so "inside" is
-//   no secret), wherever they stand: query, fragment, ";name=value"
-//   parameters, after a '?' inside another value. In an address the value
-//   goes up to the next '&' or ';'. User names ("user=...") stay: they are
-//   no secret.
+// - Values of secret names, wherever they stand: query, fragment,
+//   ";name=value" parameters, after a '?' inside another value. A name
+//   (percent-decoded, any case) is secret when one of its words (its runs
+//   of letters: "access_token", "x-api-key", "loginPas") is a secret word
+//   ("pass", "pas", "pwd", "psw", "psk", "password", "passphrase", "token",
+//   "secret", "key", "auth", "authorization", "signature", "credential",
+//   "session", "sessid", "cookie", "jwt", "bearer", ...), ends with one
+//   ("loginpas", "userpwd", "apikey", "phpsessid") or begins with "passw"
+//   ("passwort"); or when it is "p", "pw" or "sid" whole. Ordinary words
+//   that merely hold such letters ("passive", "keyframe", "author",
+//   "inside", "bypass") are none. In an address the value goes up to the
+//   next '&' or ';'. User names ("user=...") stay: they are no secret.
 // - In a line, every address in it, and the value of every such name to its
-//   real end: "name=value" and "name = value" (a quoted value to its closing
-//   quote), JSON's "name": "value", a header ("Authorization: ...",
-//   "Cookie:...") to the end of the line or of the quotes it stands in, and
-//   the text of an element ("<wsse:Password ...>***</wsse:Password>").
+//   real end: "name=value", "name = value" and "name => value" (a quoted
+//   value to its closing quote), JSON's "name": "value", a header
+//   ("Authorization: ...", "Cookie:...") to the end of the line or of the
+//   quotes it stands in, so also a value that begins with an authorization
+//   scheme ("Authorization=Basic ..."), and the text of an element
+//   ("<wsse:Password ...>***</wsse:Password>").
+// - The cost is in proportion to the text: every character is looked at a
+//   bounded number of times, so a line of megabytes takes milliseconds.
 #pragma once
 
 #include <string>

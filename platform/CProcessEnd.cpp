@@ -33,8 +33,13 @@ bool CProcessEnd::IsOwnRun(qint64 pid, const QString &executable)
 
 bool CProcessEnd::EndByLockFile(const QString &lockFile, const QString &executable)
 {
+    return SignalByLockFile(lockFile, executable, SIGTERM);
+}
+
+bool CProcessEnd::SignalByLockFile(const QString &lockFile, const QString &executable, int signal)
+{
     const qint64 pid = LockFilePid(lockFile);
     if (!IsOwnRun(pid, executable))
         return false;
-    return ::kill(pid_t(pid), SIGTERM) == 0;
+    return ::kill(pid_t(pid), signal) == 0;
 }

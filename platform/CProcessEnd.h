@@ -1,4 +1,5 @@
-// Ends one helper program that records its process id in a lock file.
+// Ends (or signals) one helper program that records its process id in a lock
+// file.
 //
 // Only the process whose id the lock file holds is asked to end (SIGTERM),
 // and only when /proc shows it runs the expected program file and belongs to
@@ -7,6 +8,8 @@
 #pragma once
 
 #include <QString>
+
+#include <csignal>
 
 class CProcessEnd
 {
@@ -20,4 +23,12 @@ public:
     // SIGTERM to the lock file's process when the checks above pass; true
     // when the signal was sent.
     static bool EndByLockFile(const QString &lockFile, const QString &executable);
+    // Another signal to it, on the same checks.
+    static bool SignalByLockFile(const QString &lockFile, const QString &executable, int signal);
+
+    // What a watched program sends its watchdog before it ends because the
+    // operator closed it: the watchdog then starts it no more. A signal needs
+    // no disk, so a close on a full disk, which cannot write its exit code,
+    // is told all the same.
+    static constexpr int kClosedSignal = SIGUSR1;
 };

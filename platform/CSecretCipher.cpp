@@ -3,6 +3,7 @@
 #include "CAppFolder.h"
 #include "CPasswordCipher.h"
 #include "CPrivateFile.h"
+#include "CWholeFile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -89,35 +90,10 @@ QByteArray ReadKey(const QString &path)
 // renames it over the file.
 bool WriteKeys(const QString &path, QByteArray key, bool replace)
 {
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".new.XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        Wipe(key);
-        return false;
-    }
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-    bool written = true;
-    for (ssize_t done = 0; written && done < key.size();) {
-        const ssize_t put = ::write(fd, key.constData() + done, static_cast<size_t>(key.size() - done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        written = put > 0;
-        done += put > 0 ? put : 0;
-    }
-    written = written && ::fsync(fd) == 0;
-    ::close(fd);
+    const int mode = S_IRUSR | S_IWUSR;
+    const bool written = replace ? CWholeFile::Save(path, key, mode) : CWholeFile::Create(path, key, mode);
     Wipe(key);
-    if (replace) {
-        const bool renamed = written && ::rename(temp.constData(), target.constData()) == 0;
-        if (!renamed)
-            ::unlink(temp.constData());
-        return renamed;
-    }
-    // link() never replaces a file: the first key made stays the key.
-    const bool linked = written && (::link(temp.constData(), target.constData()) == 0 || errno == EEXIST);
-    ::unlink(temp.constData());
-    return linked;
+    return written;
 }
 
 QMutex g_madeMutex;

@@ -309,6 +309,45 @@ QString check(const QByteArray &text, QByteArray seen, CXmlLoader::Form form, co
     return placeText(text, inText(index), QString::fromUtf8(XML_ErrorString(code)));
 }
 
+// Where the text has a character reference TinyXML reads otherwise than it
+// stands, else empty (from `from` on). TinyXML reads "&#" (or "&#x") up to
+// the first ";" after it wherever that is, over markup and quotes, and takes
+// the digits just before that ";" for the character: "<a>&#</a><b>#;</b>"
+// is to it one reference of value 0, the element b is lost, and what it
+// writes back does not load; with other characters before the ";" it stops
+// reading. So a reference must run from "&#" straight through its digits to
+// its ";". The written form's check reads "&" as "#" and never sees this;
+// comments and CDATA sections hold no references.
+QString brokenReference(const QByteArray &text, qsizetype from)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isHexDigit
+        = [isDigit](char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    const QByteArrayView view(text);
+    for (qsizetype at = from; at < text.size(); ++at) {
+        if (view.sliced(at).startsWith("<!--")) {
+            const qsizetype end = text.indexOf("-->", at + 4);
+            at = end < 0 ? text.size() : end + 2;
+            continue;
+        }
+        if (view.sliced(at).startsWith("<![CDATA[")) {
+            const qsizetype end = text.indexOf("]]>", at + 9);
+            at = end < 0 ? text.size() : end + 2;
+            continue;
+        }
+        if (text.at(at) != '&' || at + 2 >= text.size() || text.at(at + 1) != '#')
+            continue;
+        const bool hex = text.at(at + 2) == 'x';
+        qsizetype end = at + (hex ? 3 : 2);
+        while (end < text.size() && (hex ? isHexDigit(text.at(end)) : isDigit(text.at(end))))
+            ++end;
+        if (end >= text.size() || text.at(end) != ';')
+            return placeText(text, at, QStringLiteral("a character reference does not end after its digits"));
+        at = end;
+    }
+    return QString();
+}
+
 bool refuse(TiXmlDocument *document, QString *error, const QString &why)
 {
     document->Clear();
@@ -358,6 +397,12 @@ bool CXmlLoader::Parse(
             if (parsed.at(at) != '\n' && parsed.at(at) != '\r')
                 parsed[at] = ' ';
         }
+    }
+    // Expat has judged the references of a strict text itself.
+    if (form == TinyXmlWritten) {
+        why = brokenReference(parsed, declaration.end);
+        if (!why.isEmpty())
+            return refuse(document, error, why);
     }
     document->Parse(parsed.constData(), nullptr, encoding);
     if (document->Error()) {

@@ -48,7 +48,9 @@ public:
         // A file the program wrote with TinyXML, or one in the forms such
         // files have: references are not judged (TinyXML writes control
         // characters as references XML does not allow, and keeps a
-        // reference to an entity it does not know as text), blanks before
+        // reference to an entity it does not know as text), save that a
+        // character reference must run from "&#" through its digits to its
+        // ";" (TinyXML reads one on to the next ";" over markup), blanks before
         // the declaration are skipped and further elements after the root
         // are read, as TinyXML does. Nesting, attributes, size and the
         // markup itself are checked as for Strict.

@@ -1,5 +1,7 @@
 #include "PathBytes.h"
 
+#include "CWholeFile.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -163,27 +165,7 @@ QString realPath(const QString &path)
 
 bool writeWhole(const QString &path, const QByteArray &data)
 {
-    QByteArray temp = pathBytes(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0644 & ~mask) == 0;
-    qint64 done = 0;
-    while (ok && done < data.size()) {
-        const ssize_t wrote = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        ok = wrote > 0;
-        done += ok ? wrote : 0;
-    }
-    ok = ok && ::fdatasync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.constData(), pathBytes(path).constData()) == 0;
-    if (!ok)
-        ::unlink(temp.constData());
-    return ok;
+    return CWholeFile::Save(path, data, int(0644 & ~CWholeFile::Umask()));
 }
 
 namespace {

@@ -39,8 +39,8 @@ bool openPath(QFile &file, const QString &path, QIODevice::OpenMode mode);
 bool removePath(const QString &path);
 // Where the path leads with every link resolved; empty when it leads nowhere.
 QString realPath(const QString &path);
-// Writes the whole file anew through a temporary file beside it, so a reader
-// never sees half of it; mode 0644 less the umask.
+// Writes the whole file anew (CWholeFile::Save), so a reader never sees half
+// of it and a failing disk leaves the old one; mode 0644 less the umask.
 bool writeWhole(const QString &path, const QByteArray &data);
 // The files of the folder (links to files included, marked by pathState),
 // sorted by name; with `deep`, those of its sub-folders too, never through

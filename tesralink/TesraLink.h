@@ -158,12 +158,25 @@ typedef void (*Tesra_MessageCallback)(
 #define TESRA_DEVICE_ADDRESS_FOUND 15 /* device, 0, result */
 #define TESRA_DEVICE_ADDRESS_CHANGED 16 /* device, 0, result */
 #define TESRA_DEVICE_LOG_CLEARED 17 /* device, 0, result */
+/* A logged-in device whose alarms cannot be had while it stays online: its
+ * event service refuses the account, is not found or fails (for an ONVIF
+ * camera, its alarm subscription stayed lost for some seconds). status: the
+ * HTTP status the event service answered (401, 404, ...), 0 for none; text:
+ * the cause, as the library's log line names it. Told once per such loss; a
+ * log-in of the device again tells it again while it is still so. */
+#define TESRA_DEVICE_ALARMS_LOST 18 /* device, 0, status, text */
+/* The device's alarms come again after TESRA_DEVICE_ALARMS_LOST. */
+#define TESRA_DEVICE_ALARMS_BACK 19 /* device */
 
 /* TESRA_EVENT_STREAM sub-types. */
 #define TESRA_STREAM_OPENED 0 /* device, channel, stream, 0, 0, result */
 #define TESRA_STREAM_CLOSED 1 /* device, channel, window */
 #define TESRA_STREAM_DEVICE_LOST 3 /* device, channel, window, 0, 0, stream */
-#define TESRA_STREAM_SUB_LOST 4 /* device, value */
+/* The window's stream ended or brought nothing for a few seconds while its
+ * device stays logged in: the window stays, the library opens the stream
+ * again after growing pauses, and TESRA_STREAM_OPENED with
+ * TESRA_WINDOW_LIVE_SHOWN follow once it plays. Once per loss. */
+#define TESRA_STREAM_SUB_LOST 4 /* device, channel, window, 0, 0, stream */
 
 /* TESRA_EVENT_WINDOW sub-types. */
 #define TESRA_WINDOW_LIVE_SHOWN 0 /* device, channel, window, 0, 0, result */

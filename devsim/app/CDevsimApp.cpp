@@ -45,6 +45,12 @@ int IntOf(const QJsonObject &request, const char *key, int fallback, bool *prese
     return ok ? number : fallback;
 }
 
+// A switch given as true or as a number other than 0.
+bool FlagOf(const QJsonObject &request, const char *key)
+{
+    return IntOf(request, key, 0) != 0 || request.value(QLatin1String(key)).toBool(false);
+}
+
 QString TextOf(const QJsonObject &request, const char *key)
 {
     const QJsonValue value = request.value(QLatin1String(key));
@@ -242,7 +248,13 @@ QJsonObject CDevsimApp::HandleControl(const QJsonObject &request)
         return QJsonObject { { "ok", true }, { "port", device->Port() } };
     }
     if (command == QLatin1String("cutlive")) {
-        return QJsonObject { { "ok", true }, { "cut", device->CutLive(IntOf(request, "channel", 0)) } };
+        const int cut
+            = device->CutLive(IntOf(request, "channel", 0), FlagOf(request, "hold"), FlagOf(request, "silent"));
+        return QJsonObject { { "ok", true }, { "cut", cut } };
+    }
+    if (command == QLatin1String("restorelive")) {
+        device->RestoreLive(IntOf(request, "channel", 0));
+        return QJsonObject { { "ok", true } };
     }
     if (command == QLatin1String("reboot")) {
         device->Reboot(IntOf(request, "ms", device->Config().rebootMs));

@@ -1047,9 +1047,19 @@ QJsonObject CSimDevice::CompleteUpload(const QString &name, QJsonObject result) 
     return result;
 }
 
-int CSimDevice::CutLive(int channel)
+int CSimDevice::CutLive(int channel, bool hold, bool silent)
 {
-    return m_live ? m_live->Cut(channel) : 0;
+    if (!m_live) {
+        return 0;
+    }
+    return silent ? m_live->Silence(channel) : m_live->Cut(channel, hold);
+}
+
+void CSimDevice::RestoreLive(int channel)
+{
+    if (m_live) {
+        m_live->RestoreLive(channel);
+    }
 }
 
 std::optional<QJsonObject> CSimDevice::MediaControl(const QString &command, const QJsonObject &request)

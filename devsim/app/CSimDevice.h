@@ -76,8 +76,11 @@ public:
     void Drop() { m_faults->Drop(); }
     bool Restore(QString &error) { return m_faults->Restore(error); }
     void Reboot(int ms) { m_faults->Reboot(ms); }
-    // Closes the channel's live stream connections; how many.
-    int CutLive(int channel);
+    // Closes the channel's live stream connections (held: and refuses new
+    // ones), or silences them (open, sending nothing), until RestoreLive;
+    // how many.
+    int CutLive(int channel, bool hold, bool silent);
+    void RestoreLive(int channel);
     void AddFault(const Fault &fault) { m_faults->Add(fault); }
     QJsonArray Received(const QString &kind) const { return m_journal.Entries(kind); }
     void ClearReceived() { m_journal.Clear(); }

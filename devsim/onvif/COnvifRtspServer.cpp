@@ -9,9 +9,12 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -22,6 +25,38 @@ namespace {
 
 const char *kRole = "viewer";
 
+// The live faults of the channels (COnvifRtspServer::CutLive), read by the
+// feeders and the request handlers on their own threads.
+struct CLiveFaults
+{
+    std::mutex lock;
+    std::set<int> held;
+    std::set<int> silent;
+
+    bool Held(int channel)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return held.count(channel) != 0;
+    }
+    bool Silent(int channel)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return silent.count(channel) != 0;
+    }
+};
+
+// The channel a path below a mount ("/ch<c>/<s>", a SETUP's ".../stream=0")
+// names; -1 for any other path.
+int ChannelOfPath(const char *path)
+{
+    int channel = -1;
+    int stream = -1;
+    if (!path || sscanf(path, "/ch%d/%d", &channel, &stream) != 2) {
+        return -1;
+    }
+    return channel;
+}
+
 // Encodes one session's stream at its pace and pushes the access units
 // (private heads removed) into the session's appsrc, from the moment its
 // media is made until it is unprepared. Stop() may come at once from the
@@ -30,9 +65,10 @@ const char *kRole = "viewer";
 class CFeeder
 {
 public:
-    CFeeder(GstElement *appsrc, const COnvifRtspServer::Mount &mount)
+    CFeeder(GstElement *appsrc, const COnvifRtspServer::Mount &mount, std::shared_ptr<CLiveFaults> faults)
         : m_appsrc(GST_ELEMENT(gst_object_ref(appsrc)))
         , m_mount(mount)
+        , m_faults(std::move(faults))
     { }
     ~CFeeder()
     {
@@ -86,6 +122,8 @@ private:
         // who touches a buffer's times when).
         std::vector<SimFrame> frames;
         std::optional<std::chrono::steady_clock::time_point> origin;
+        bool waitKey = false; // back from a silence: from the next key frame on
+        bool keyAsked = false;
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_lock);
@@ -96,12 +134,27 @@ private:
             if (m_keyRequested.exchange(false)) {
                 source.RequestKeyFrame();
             }
+            const bool silent = m_faults->Silent(m_mount.channel);
+            if (!silent && waitKey && !keyAsked) {
+                source.RequestKeyFrame();
+                keyAsked = true;
+            }
             frames.clear();
             const auto now = std::chrono::steady_clock::now();
             if (source.NextFrames(now, frames) == 0 && source.NextDue() <= now) {
                 return; // the encoder failed
             }
+            if (silent) {
+                // The encoder keeps its pace; what it makes goes nowhere.
+                waitKey = true;
+                keyAsked = false;
+                continue;
+            }
             for (const SimFrame &frame : frames) {
+                if (waitKey && frame.kind != privateframe::KindKey) {
+                    continue;
+                }
+                waitKey = false;
                 const size_t head = frame.kind == privateframe::KindKey ? privateframe::kKeyHeadSize
                     : frame.kind == privateframe::KindVideo             ? privateframe::kVideoHeadSize
                                                                         : 0;
@@ -127,6 +180,7 @@ private:
 
     GstElement *m_appsrc;
     COnvifRtspServer::Mount m_mount;
+    std::shared_ptr<CLiveFaults> m_faults;
     std::mutex m_joinLock; // taken before m_lock
     std::mutex m_lock;
     std::condition_variable m_wake;
@@ -191,6 +245,7 @@ struct TapContext
 {
     std::shared_ptr<CTapGate> gate;
     std::shared_ptr<std::atomic<unsigned>> transports;
+    std::shared_ptr<CLiveFaults> faults;
 };
 
 } // namespace
@@ -209,12 +264,14 @@ struct COnvifRtspServer::Impl
     std::vector<Mount> mounts;
 
     std::shared_ptr<CFeederRegistry> registry = std::make_shared<CFeederRegistry>();
+    std::shared_ptr<CLiveFaults> faults = std::make_shared<CLiveFaults>();
 
     // Owned by the factory's handler: a client may make a media after the
     // server is gone.
     struct FactoryData
     {
         std::shared_ptr<CFeederRegistry> registry;
+        std::shared_ptr<CLiveFaults> faults;
         Mount mount;
     };
 
@@ -241,7 +298,7 @@ struct COnvifRtspServer::Impl
             delete static_cast<COnvifRtpStamp *>(stamp);
         });
         gst_object_unref(pad);
-        auto feeder = std::make_shared<CFeeder>(appsrc, data->mount);
+        auto feeder = std::make_shared<CFeeder>(appsrc, data->mount, data->faults);
         gst_object_unref(appsrc);
         {
             std::lock_guard<std::mutex> guard(data->registry->lock);
@@ -331,6 +388,10 @@ struct COnvifRtspServer::Impl
             text.append(reinterpret_cast<const char *>(body), size);
         }
         context.gate->Pass(text);
+        if ((method == GST_RTSP_DESCRIBE || method == GST_RTSP_SETUP || method == GST_RTSP_PLAY) && ctx->uri
+            && context.faults->Held(ChannelOfPath(ctx->uri->abspath))) {
+            return GST_RTSP_STS_SERVICE_UNAVAILABLE;
+        }
         if (method == GST_RTSP_SETUP && !(context.transports->load() & TransportOf(client, ctx->request))) {
             return GST_RTSP_STS_UNSUPPORTED_TRANSPORT;
         }
@@ -382,7 +443,7 @@ struct COnvifRtspServer::Impl
                  "pre-play-request", "pre-pause-request", "pre-teardown-request", "pre-get-parameter-request",
                  "pre-set-parameter-request" }) {
             const Impl *self = static_cast<const Impl *>(user);
-            auto *context = new TapContext { self->gate, self->transports };
+            auto *context = new TapContext { self->gate, self->transports, self->faults };
             HandOver(context);
             g_signal_connect_data(
                 client, signal, G_CALLBACK(&Impl::OnRequest), context,
@@ -449,7 +510,7 @@ bool COnvifRtspServer::Start(const QString &address, const std::vector<Mount> &m
             GST_RTSP_PERM_MEDIA_FACTORY_CONSTRUCT, G_TYPE_BOOLEAN, TRUE, nullptr);
         g_signal_connect_data(
             factory, "media-configure", G_CALLBACK(&Impl::OnMediaConfigure),
-            new Impl::FactoryData { impl.registry, mount },
+            new Impl::FactoryData { impl.registry, impl.faults, mount },
             [](gpointer data, GClosure *) { delete static_cast<Impl::FactoryData *>(data); }, GConnectFlags(0));
         const std::string path = "/ch" + std::to_string(mount.channel) + "/" + std::to_string(mount.stream);
         gst_rtsp_mount_points_add_factory(points, path.c_str(), factory);
@@ -574,4 +635,111 @@ int COnvifRtspServer::Viewers() const
         count += feeder->Playing() ? 1 : 0;
     }
     return count;
+}
+
+int COnvifRtspServer::CutLive(int channel, bool hold, bool silent)
+{
+    Impl &impl = *m_impl;
+    {
+        std::lock_guard<std::mutex> guard(impl.faults->lock);
+        if (silent) {
+            impl.faults->silent.insert(channel);
+        } else if (hold) {
+            impl.faults->held.insert(channel);
+        }
+    }
+    if (silent) {
+        std::lock_guard<std::mutex> guard(impl.registry->lock);
+        int count = 0;
+        for (const std::shared_ptr<CFeeder> &feeder : impl.registry->feeders) {
+            count += feeder->Channel() == channel && feeder->Playing() ? 1 : 0;
+        }
+        return count;
+    }
+    if (!impl.thread.joinable()) {
+        return 0;
+    }
+    // On the loop's own thread, as the server's requests are handled: the
+    // connections that play the channel close, and their sessions go (a
+    // session over UDP would otherwise play on without its connection).
+    struct Cut
+    {
+        GstRTSPServer *server = nullptr;
+        int channel = 0;
+        int count = 0;
+        std::promise<void> done;
+    };
+    Cut cut;
+    cut.server = impl.server;
+    cut.channel = channel;
+    std::future<void> done = cut.done.get_future();
+    g_main_context_invoke_full(
+        impl.context, G_PRIORITY_HIGH,
+        [](gpointer user) -> gboolean {
+            auto *cut = static_cast<Cut *>(user);
+            const auto plays = [channel = cut->channel](GstRTSPSession *session) {
+                GList *medias = gst_rtsp_session_filter(session, nullptr, nullptr);
+                bool found = false;
+                for (GList *item = medias; item && !found; item = item->next) {
+                    for (int stream = 0; stream < 2 && !found; ++stream) {
+                        const std::string path = "/ch" + std::to_string(channel) + "/" + std::to_string(stream);
+                        gint matched = 0;
+                        found = gst_rtsp_session_media_matches(
+                            GST_RTSP_SESSION_MEDIA(item->data), path.c_str(), &matched);
+                    }
+                }
+                g_list_free_full(medias, g_object_unref);
+                return found;
+            };
+            struct Filter
+            {
+                decltype(plays) &plays;
+                int clients = 0;
+                int sessions = 0;
+            } filter { plays };
+            gst_rtsp_server_client_filter(
+                cut->server,
+                [](GstRTSPServer *, GstRTSPClient *client, gpointer user) {
+                    auto *filter = static_cast<Filter *>(user);
+                    GList *sessions = gst_rtsp_client_session_filter(client, nullptr, nullptr);
+                    bool plays = false;
+                    for (GList *item = sessions; item && !plays; item = item->next) {
+                        plays = filter->plays(GST_RTSP_SESSION(item->data));
+                    }
+                    g_list_free_full(sessions, g_object_unref);
+                    if (plays) {
+                        gst_rtsp_client_close(client);
+                        ++filter->clients;
+                    }
+                    return GST_RTSP_FILTER_KEEP;
+                },
+                &filter);
+            GstRTSPSessionPool *pool = gst_rtsp_server_get_session_pool(cut->server);
+            gst_rtsp_session_pool_filter(
+                pool,
+                [](GstRTSPSessionPool *, GstRTSPSession *session, gpointer user) {
+                    auto *filter = static_cast<Filter *>(user);
+                    if (!filter->plays(session)) {
+                        return GST_RTSP_FILTER_KEEP;
+                    }
+                    ++filter->sessions;
+                    return GST_RTSP_FILTER_REMOVE;
+                },
+                &filter);
+            g_object_unref(pool);
+            // A connection's sessions over TCP went with it; one over UDP stays till here.
+            cut->count = std::max(filter.clients, filter.sessions);
+            cut->done.set_value();
+            return G_SOURCE_REMOVE;
+        },
+        &cut, nullptr);
+    done.wait();
+    return cut.count;
+}
+
+void COnvifRtspServer::RestoreLive(int channel)
+{
+    std::lock_guard<std::mutex> guard(m_impl->faults->lock);
+    m_impl->faults->held.erase(channel);
+    m_impl->faults->silent.erase(channel);
 }

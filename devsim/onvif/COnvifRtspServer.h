@@ -55,6 +55,13 @@ public:
 
     // The next frame of every session of the channel's stream is a key frame.
     void RequestKeyFrame(int channel, int stream);
+    // Faults of a channel's streams, kept across Stop and Start until
+    // RestoreLive. Cut closes the connections and sessions that play it (a
+    // streaming process restarting) and, held, refuses new ones (503);
+    // silent leaves them open and sends nothing. The sessions it cut, or
+    // that it silenced.
+    int CutLive(int channel, bool hold, bool silent);
+    void RestoreLive(int channel);
     // Sessions that are playing.
     int Viewers() const;
 

@@ -1586,6 +1586,19 @@ std::optional<QJsonObject> COnvifSimDevice::Control(const QString &command, cons
         }
         return QJsonObject { { "ok", true } };
     }
+    if (command == QLatin1String("cutlive") || command == QLatin1String("restorelive")) {
+        // The channel's RTSP streams end or hang while the services answer on.
+        const int channel = intOf("channel", 0);
+        const auto flag = [&](const char *key) { return intOf(key, 0) != 0 || request.value(key).toBool(false); };
+        if (command == QLatin1String("restorelive")) {
+            if (m_rtsp) {
+                m_rtsp->RestoreLive(channel);
+            }
+            return QJsonObject { { "ok", true } };
+        }
+        const int cut = m_rtsp ? m_rtsp->CutLive(channel, flag("hold"), flag("silent")) : 0;
+        return QJsonObject { { "ok", true }, { "cut", cut } };
+    }
     if (command == QLatin1String("drop")) {
         m_faults->Drop();
         return QJsonObject { { "ok", true } };

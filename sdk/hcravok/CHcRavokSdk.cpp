@@ -287,7 +287,11 @@ int CHcRavokSdk::RealPlay(
             }
             callback(handle, HCRAVOK_DATA_STREAM, const_cast<uint8_t *>(payload), uint32_t(length), user);
         },
-        [] {});
+        [handle, callback, user] {
+            if (callback) {
+                callback(handle, HCRAVOK_DATA_END, nullptr, 0, user);
+            }
+        });
     return handle;
 }
 

@@ -46,6 +46,7 @@ extern "C" {
 /* Data types of the real-play data callback. */
 #define HCRAVOK_DATA_HEAD 1 /* the 40-byte stream head, once, before anything else */
 #define HCRAVOK_DATA_STREAM 2 /* one access unit of the H.264 or H.265 stream, Annex B */
+#define HCRAVOK_DATA_END 3 /* the device ended the stream: no bytes, and nothing follows */
 
 #define HCRAVOK_STREAM_MAIN 0
 #define HCRAVOK_STREAM_SUB 1

@@ -21,9 +21,11 @@ using pelvanexml::PathText;
 namespace {
 
 const char *kEventsNs = "http://www.onvif.org/ver10/events/wsdl/";
+const char *kDeviceNs = "http://www.onvif.org/ver10/device/wsdl/";
 // A pull answered sooner than this (or than half its time) did not wait for messages.
 constexpr int kEarlyMs = 2000;
-constexpr int kShortestRenewMs = 1000;
+// A pull shorter than this is not asked for: the renewal is waited for.
+constexpr int kShortestPullMs = 100;
 
 // No answer came: the connection failed or was closed, or the wait ran out.
 bool NoAnswer(int rc)
@@ -31,12 +33,17 @@ bool NoAnswer(int rc)
     return rc == PELVANE_ERR_OFFLINE || rc == PELVANE_ERR_TIMEOUT;
 }
 
-// Why a creation failed, for the log line.
-const char *CreationFailure(int rc)
+// The fault's code: its most precise subcode, else its code ("ter:ActionNotSupported").
+std::string FaultName(const TiXmlElement *fault)
 {
-    return NoAnswer(rc)                   ? "it had no answer"
-        : rc == PELVANE_ERR_NOT_SUPPORTED ? "the device does not take it now"
-                                          : "the device refused it";
+    std::string name = PathText(Child(fault, "Code"), "Value");
+    for (const TiXmlElement *sub = Child(Child(fault, "Code"), "Subcode"); sub; sub = Child(sub, "Subcode")) {
+        const std::string value = PathText(sub, "Value");
+        if (!value.empty()) {
+            name = value;
+        }
+    }
+    return QString::fromStdString(name).trimmed().left(64).toStdString();
 }
 
 QDateTime UtcOf(const std::string &text)
@@ -76,13 +83,14 @@ bool Forgotten(const CPelvaneSoap::Answer &answer)
 
 } // namespace
 
-CPelvaneEvents::CPelvaneEvents(
-    CPelvaneSession *session, std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void(int)> lost)
+CPelvaneEvents::CPelvaneEvents(CPelvaneSession *session, std::function<void(const Pelvane_AlarmInfo &)> alarm,
+    std::function<void(int)> lost, StateCallback state)
     : m_pull(std::make_shared<Pull>())
 {
     m_pull->session = session;
     m_pull->alarm = std::move(alarm);
     m_pull->lost = std::move(lost);
+    m_pull->state = std::move(state);
 }
 
 CPelvaneEvents::~CPelvaneEvents()
@@ -93,13 +101,19 @@ CPelvaneEvents::~CPelvaneEvents()
 int CPelvaneEvents::Start()
 {
     CPelvaneSession *session = m_pull->session;
-    // A camera busy at the log-in (its event service restarting) is asked
-    // again as after any later failure: the thread reads its clock, pauses
-    // and makes the subscription.
-    const int rc = Create(*m_pull);
-    m_pull->firstResult = rc;
-    if (rc != PELVANE_OK) {
-        Failing(*m_pull, CreationFailure(rc));
+    m_pull->watch = session->Events().path.empty();
+    if (!m_pull->watch) {
+        // A camera busy at the log-in (its event service restarting) is
+        // asked again as after any later failure: the thread reads its
+        // clock, pauses and makes the subscription.
+        CPelvaneSoap::Answer answer;
+        const int rc = Create(*m_pull, answer);
+        m_pull->firstResult = rc;
+        if (rc != PELVANE_OK) {
+            // Told from the thread, which also tells what comes of it.
+            m_pull->firstStatus = StatusOf(rc, answer);
+            m_pull->firstCause = Cause("the subscription", rc, answer);
+        }
     }
     // The thread keeps the log-in while it runs: a callback that logs out
     // does not free it under the thread. (A log-in nobody shares is kept by
@@ -108,7 +122,7 @@ int CPelvaneEvents::Start()
     m_thread = std::thread([pull = m_pull, keep = session->weak_from_this().lock()]() mutable {
         Run(*pull);
         if (pull->unsubscribeOnExit.load()) {
-            Unsubscribe(*pull);
+            Unsubscribe(*pull, pull->endpoint);
         }
         keep.reset(); // may end the log-in here, while the pull's state is still ours
     });
@@ -134,13 +148,12 @@ void CPelvaneEvents::Stop()
         return;
     }
     m_thread.join();
-    Unsubscribe(*m_pull);
+    Unsubscribe(*m_pull, m_pull->endpoint);
 }
 
-int CPelvaneEvents::Create(Pull &pull)
+int CPelvaneEvents::Create(Pull &pull, CPelvaneSoap::Answer &answer)
 {
     CPelvaneSession *session = pull.session;
-    CPelvaneSoap::Answer answer;
     const int rc = session->Request(session->Events(), std::string(kEventsNs) + "CreatePullPointSubscription",
         "<tev:CreatePullPointSubscription><tev:InitialTerminationTime>PT" + std::to_string(kTerminationSeconds)
             + "S</tev:InitialTerminationTime></tev:CreatePullPointSubscription>",
@@ -160,15 +173,13 @@ int CPelvaneEvents::Create(Pull &pull)
     return PELVANE_OK;
 }
 
-int CPelvaneEvents::Renew(Pull &pull, bool &forgotten)
+int CPelvaneEvents::Renew(Pull &pull, CPelvaneSoap::Answer &answer)
 {
-    CPelvaneSoap::Answer answer;
     const int rc
         = pull.session->Request(pull.endpoint, "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/RenewRequest",
             "<wsnt:Renew><wsnt:TerminationTime>PT" + std::to_string(kTerminationSeconds)
                 + "S</wsnt:TerminationTime></wsnt:Renew>",
             answer, 0, &pull.cancel);
-    forgotten = rc != PELVANE_OK && Forgotten(answer);
     if (rc == PELVANE_OK) {
         pull.renewEveryMs = RenewEveryMs(GrantedMs(*pull.session, answer.body));
     }
@@ -198,10 +209,20 @@ int CPelvaneEvents::RenewEveryMs(int grantedMs)
     return std::clamp(grantedMs / 2, kShortestRenewMs, kRenewEverySeconds * 1000);
 }
 
-void CPelvaneEvents::Unsubscribe(Pull &pull, bool cancellable)
+std::string CPelvaneEvents::PullTimeout(int pullMs)
+{
+    if (pullMs >= 1000) {
+        return "PT" + std::to_string(pullMs / 1000) + "S";
+    }
+    char text[16];
+    snprintf(text, sizeof(text), "PT0.%03dS", std::max(pullMs, 0));
+    return text;
+}
+
+void CPelvaneEvents::Unsubscribe(Pull &pull, const CPelvaneSession::Endpoint &endpoint, bool cancellable)
 {
     CPelvaneSoap::Answer answer;
-    pull.session->Request(pull.endpoint, "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest",
+    pull.session->Request(endpoint, "http://docs.oasis-open.org/wsn/bw-2/SubscriptionManager/UnsubscribeRequest",
         "<wsnt:Unsubscribe/>", answer, 2000, cancellable ? &pull.cancel : nullptr);
 }
 
@@ -214,13 +235,67 @@ bool CPelvaneEvents::Pause(Pull &pull, int pauseMs)
     return !pull.stop.load();
 }
 
-void CPelvaneEvents::Failing(Pull &pull, const char *why)
+void CPelvaneEvents::Failing(Pull &pull, const std::string &why, int httpStatus)
 {
+    const auto now = std::chrono::steady_clock::now();
     if (!pull.failing) {
         pull.failing = true;
-        qWarning(
-            "Pelvane: the alarm subscription of %s is lost (%s); it is made again", pull.session->Where().c_str(), why);
+        pull.failingSince = now;
+        qWarning("Pelvane: the alarm subscription of %s is lost (%s); it is made again", pull.session->Where().c_str(),
+            why.c_str());
     }
+    // A loss that lasts while the device answers: its alarms cannot be had.
+    if (!pull.told && now - pull.failingSince >= std::chrono::milliseconds(kTellAfterMs)) {
+        pull.told = true;
+        qWarning("Pelvane: %s gives no alarms while its event service fails (%s)", pull.session->Where().c_str(),
+            why.c_str());
+        if (pull.state) {
+            pull.state(true, httpStatus, why); // may stop us
+        }
+    }
+}
+
+void CPelvaneEvents::Working(Pull &pull)
+{
+    if (!pull.failing) {
+        return;
+    }
+    pull.failing = false;
+    qInfo("Pelvane: the alarm subscription of %s works again", pull.session->Where().c_str());
+    if (pull.told) {
+        pull.told = false;
+        if (pull.state) {
+            pull.state(false, 0, std::string()); // may stop us
+        }
+    }
+}
+
+int CPelvaneEvents::StatusOf(int rc, const CPelvaneSoap::Answer &answer)
+{
+    return rc != PELVANE_OK && answer.httpStatus != 200 ? answer.httpStatus : 0;
+}
+
+std::string CPelvaneEvents::Cause(const char *what, int rc, const CPelvaneSoap::Answer &answer)
+{
+    const std::string subject(what);
+    if (NoAnswer(rc)) {
+        return subject + " had no answer";
+    }
+    if (answer.body && LocalName(answer.body) == "Fault") {
+        const std::string fault = FaultName(answer.body);
+        return subject + " failed with the fault " + (fault.empty() ? std::string("without a code") : fault);
+    }
+    const int status = answer.httpStatus;
+    if (status == 401 || status == 403) {
+        return subject + " failed with HTTP " + std::to_string(status) + ": the event service refuses the account";
+    }
+    if (status == 404) {
+        return subject + " failed with HTTP 404: the event service is not at its address";
+    }
+    if (status > 0 && status != 200) {
+        return subject + " failed with HTTP " + std::to_string(status);
+    }
+    return subject + " failed: its answer cannot be read";
 }
 
 bool CPelvaneEvents::Present(Pull &pull, int rc)
@@ -380,17 +455,74 @@ int CPelvaneEvents::NextPauseMs(int pauseMs, bool messages, bool failed, bool ea
     return pauseMs <= 0 ? kFirstPauseMs : std::min(pauseMs * 2, kLongestPauseMs);
 }
 
+void CPelvaneEvents::Watch(Pull &pull)
+{
+    // GetDeviceInformation, which every device guards, tells that the device
+    // answers and still takes the log-in's credentials (its clock, which it
+    // answers to anybody, could tell only the first); after a failure the
+    // clock tells which of the two went.
+    while (Pause(pull, kPullSeconds * 1000)) {
+        CPelvaneSoap::Answer answer;
+        const int rc = pull.session->Request(pull.session->Device(), std::string(kDeviceNs) + "GetDeviceInformation",
+            "<tds:GetDeviceInformation/>", answer, 0, &pull.cancel);
+        if (pull.stop.load() || (rc != PELVANE_OK && !Present(pull, rc))) {
+            return;
+        }
+    }
+}
+
 void CPelvaneEvents::Run(Pull &pull)
 {
     using Clock = std::chrono::steady_clock;
     using std::chrono::milliseconds;
+    if (pull.watch) {
+        Watch(pull);
+        return;
+    }
     auto renewed = Clock::now();
     int pauseMs = 0;
+    // A pull or a renewal failed: false when the thread is to end. After
+    // any failure the device's clock is read again: it tells whether the
+    // device still answers, and a device that restarted may have another
+    // time, which the signatures need. While it answers, this is a fault of
+    // the event channel: after a pause the subscription is renewed if the
+    // device still has it, else made again.
+    const auto recover = [&](int rc, const CPelvaneSoap::Answer &answer, const char *what) {
+        if (!Present(pull, rc)) {
+            return false;
+        }
+        const bool forgotten = Forgotten(answer);
+        Failing(pull, forgotten ? std::string("the device no longer has it") : Cause(what, rc, answer),
+            StatusOf(rc, answer));
+        pauseMs = NextPauseMs(pauseMs, false, true, true);
+        if (!Pause(pull, pauseMs)) {
+            return false;
+        }
+        if (forgotten) {
+            pull.endpoint.path.clear();
+            return true;
+        }
+        CPelvaneSoap::Answer renewal;
+        const int renew = pull.renewRefused ? PELVANE_ERR_NOT_SUPPORTED : Renew(pull, renewal);
+        if (pull.stop.load() || (NoAnswer(renew) && !Present(pull, renew))) {
+            return false;
+        }
+        if (renew == PELVANE_OK) {
+            renewed = Clock::now();
+            return true;
+        }
+        if (!Forgotten(renewal) && !NoAnswer(renew)) {
+            Unsubscribe(pull, pull.endpoint, true); // it answers, so the old one is not left behind
+        }
+        pull.endpoint.path.clear();
+        return true;
+    };
     if (pull.endpoint.path.empty()) {
-        // The first creation failed (Start logged it): as after a later one.
+        // The first creation failed: as after a later one.
         if (!Present(pull, pull.firstResult)) {
             return;
         }
+        Failing(pull, pull.firstCause, pull.firstStatus);
         pauseMs = NextPauseMs(pauseMs, false, true, true);
         if (!Pause(pull, pauseMs)) {
             return;
@@ -398,7 +530,8 @@ void CPelvaneEvents::Run(Pull &pull)
     }
     while (!pull.stop.load()) {
         if (pull.endpoint.path.empty()) {
-            const int rc = Create(pull);
+            CPelvaneSoap::Answer answer;
+            const int rc = Create(pull, answer);
             if (pull.stop.load()) {
                 return;
             }
@@ -409,7 +542,7 @@ void CPelvaneEvents::Run(Pull &pull)
             if (!Present(pull, rc)) {
                 return;
             }
-            Failing(pull, CreationFailure(rc));
+            Failing(pull, Cause("the subscription", rc, answer), StatusOf(rc, answer));
             pauseMs = NextPauseMs(pauseMs, false, true, true);
             if (!Pause(pull, pauseMs)) {
                 return;
@@ -420,72 +553,74 @@ void CPelvaneEvents::Run(Pull &pull)
         // outlasts the next renewal.
         const auto renewAt = renewed + milliseconds(pull.renewEveryMs);
         if (Clock::now() >= renewAt) {
-            renewed = Clock::now();
-            bool forgotten = false;
-            Renew(pull, forgotten);
+            const auto asked = Clock::now();
+            CPelvaneSoap::Answer answer;
+            if (pull.renewRefused) {
+                // A new subscription takes the place of the old one before
+                // that runs out; the old one goes once the new one is there.
+                const CPelvaneSession::Endpoint old = pull.endpoint;
+                const int rc = Create(pull, answer);
+                if (pull.stop.load()) {
+                    return;
+                }
+                if (rc == PELVANE_OK) {
+                    renewed = asked;
+                    Unsubscribe(pull, old, true);
+                } else if (!recover(rc, answer, "the subscription")) {
+                    return;
+                }
+                continue;
+            }
+            const int rc = Renew(pull, answer);
             if (pull.stop.load()) {
                 return;
             }
-            if (forgotten) {
-                Failing(pull, "the device no longer has it");
-                pull.endpoint.path.clear();
+            if (rc == PELVANE_OK) {
+                renewed = asked;
+            } else if (rc == PELVANE_ERR_NOT_SUPPORTED && !Forgotten(answer)) {
+                // Said once; the subscription is made again at once.
+                pull.renewRefused = true;
+                qWarning("Pelvane: %s does not renew alarm subscriptions (%s): a new one takes the place of each "
+                         "before it runs out",
+                    pull.session->Where().c_str(), Cause("a renewal", rc, answer).c_str());
+            } else if (!recover(rc, answer, "a renewal")) {
+                return;
             }
             continue;
         }
         const auto started = Clock::now();
         const int untilRenewalMs
             = static_cast<int>(std::chrono::duration_cast<milliseconds>(renewAt - started).count());
-        const int pullSeconds = std::clamp(untilRenewalMs / 1000, 1, kPullSeconds);
+        if (untilRenewalMs < kShortestPullMs) {
+            if (!Pause(pull, untilRenewalMs)) {
+                return;
+            }
+            continue;
+        }
+        // Whole seconds; a last second before the renewal is pulled whole
+        // where half the grant leaves room for it, else only to the renewal
+        // (a device that grants less than four seconds).
+        const int pullMs = untilRenewalMs >= 1000 ? std::min(untilRenewalMs / 1000, kPullSeconds) * 1000
+            : pull.renewEveryMs >= 2000           ? 1000
+                                                  : untilRenewalMs;
         CPelvaneSoap::Answer answer;
         const int rc
             = pull.session->Request(pull.endpoint, std::string(kEventsNs) + "PullPointSubscription/PullMessagesRequest",
-                "<tev:PullMessages><tev:Timeout>PT" + std::to_string(pullSeconds)
-                    + "S</tev:Timeout><tev:MessageLimit>16</tev:MessageLimit></tev:PullMessages>",
-                answer, pull.session->WaitMs() + pullSeconds * 1000, &pull.cancel);
+                "<tev:PullMessages><tev:Timeout>" + PullTimeout(pullMs)
+                    + "</tev:Timeout><tev:MessageLimit>16</tev:MessageLimit></tev:PullMessages>",
+                answer, pull.session->WaitMs() + pullMs, &pull.cancel);
         if (pull.stop.load()) {
             return;
         }
-        // After any failure the device's clock is read again: it tells
-        // whether the device still answers, and a device that restarted may
-        // have another time, which the signatures need.
-        if (rc != PELVANE_OK && !Present(pull, rc)) {
-            return;
-        }
-        if (rc != PELVANE_OK && Forgotten(answer)) {
-            Failing(pull, "the device no longer has it");
-            pull.endpoint.path.clear();
-            pauseMs = NextPauseMs(pauseMs, false, true, true);
-            if (!Pause(pull, pauseMs)) {
-                return;
-            }
-            continue;
-        }
         if (rc != PELVANE_OK) {
-            // A fault of the event channel while the device answers: the
-            // subscription is renewed if the device still has it, else made again.
-            Failing(pull, NoAnswer(rc) ? "a pull had no answer" : "a pull failed");
-            pauseMs = NextPauseMs(pauseMs, false, true, true);
-            if (!Pause(pull, pauseMs)) {
+            if (!recover(rc, answer, "a pull")) {
                 return;
             }
-            bool forgotten = false;
-            const int renew = Renew(pull, forgotten);
-            if (pull.stop.load() || (NoAnswer(renew) && !Present(pull, renew))) {
-                return;
-            }
-            if (renew == PELVANE_OK) {
-                renewed = Clock::now();
-                continue;
-            }
-            if (!forgotten && !NoAnswer(renew)) {
-                Unsubscribe(pull, true); // it answers, so the old one is not left behind
-            }
-            pull.endpoint.path.clear();
             continue;
         }
-        if (pull.failing) {
-            pull.failing = false;
-            qInfo("Pelvane: the alarm subscription of %s works again", pull.session->Where().c_str());
+        Working(pull);
+        if (pull.stop.load()) {
+            return;
         }
         std::vector<const TiXmlElement *> notes;
         for (const TiXmlElement *e = answer.body->FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -495,15 +630,18 @@ void CPelvaneEvents::Run(Pull &pull)
         }
         // A device whose input tokens count from 0 says so by one numbered
         // 0, which may come after another in the same answer.
-        for (size_t i = 0; i < notes.size() && !pull.inputsFromZero; ++i) {
+        for (size_t i = 0; i < notes.size() && !pull.session->InputsFromZero(); ++i) {
             Message message;
-            pull.inputsFromZero = ReadMessage(notes[i], *pull.session, message) && message.alarm.Event == 2
-                && CPelvaneSession::TokenNumber(message.alarm.Source) == 0;
+            if (ReadMessage(notes[i], *pull.session, message) && message.alarm.Event == 2
+                && CPelvaneSession::TokenNumber(message.alarm.Source) == 0) {
+                pull.session->LearnInputsFromZero();
+            }
         }
+        const bool inputsFromZero = pull.session->InputsFromZero();
         bool messages = false;
         for (size_t i = 0; i < notes.size() && !pull.stop.load(); ++i) {
             Message message;
-            if (ReadMessage(notes[i], *pull.session, message, pull.inputsFromZero)) {
+            if (ReadMessage(notes[i], *pull.session, message, inputsFromZero)) {
                 messages = true;
                 if (Admit(pull.active, message)) {
                     pull.alarm(message.alarm); // may stop us
@@ -514,7 +652,7 @@ void CPelvaneEvents::Run(Pull &pull)
             return;
         }
         const auto now = Clock::now();
-        const auto early = milliseconds(std::min(kEarlyMs, pullSeconds * 1000 / 2));
+        const auto early = milliseconds(std::min(kEarlyMs, pullMs / 2));
         pauseMs = NextPauseMs(pauseMs, messages, false, now - started < early);
         const auto untilRenewal = std::chrono::duration_cast<milliseconds>(renewAt - now).count();
         if (!Pause(pull, static_cast<int>(std::clamp<int64_t>(untilRenewal, 0, pauseMs)))) {

@@ -35,8 +35,11 @@ bool ParseLoopback(const char *text, uint32_t &address)
 
 CPelvaneSdk &CPelvaneSdk::Instance()
 {
-    static CPelvaneSdk sdk;
-    return sdk;
+    // Never destroyed: a host's own static objects that clean up at the
+    // process's end (Pelvane_Cleanup from a destructor) find it whole,
+    // whatever the order of the static destructors.
+    static CPelvaneSdk *const sdk = new CPelvaneSdk();
+    return *sdk;
 }
 
 void CPelvaneSdk::Init() { }
@@ -49,6 +52,7 @@ void CPelvaneSdk::Cleanup()
         std::lock_guard<std::mutex> lock(m_lock);
         streams.swap(m_streams);
         sessions.swap(m_sessions);
+        m_inputsFromZero.clear();
     }
     for (auto &entry : streams) {
         entry.second.stream->Stop();
@@ -70,6 +74,13 @@ void CPelvaneSdk::SetAlarmCallback(Pelvane_AlarmCallBack callback, intptr_t user
     std::lock_guard<std::mutex> lock(m_lock);
     m_alarm = callback;
     m_alarmUser = user;
+}
+
+void CPelvaneSdk::SetAlarmStateCallback(Pelvane_AlarmStateCallBack callback, intptr_t user)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_alarmState = callback;
+    m_alarmStateUser = user;
 }
 
 void CPelvaneSdk::SetConnectTime(int waitMs, int tries)
@@ -110,6 +121,11 @@ int CPelvaneSdk::Login(const char *address, int port, const char *user, const ch
     int handle = 0;
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        std::shared_ptr<std::atomic<bool>> &inputsFromZero = m_inputsFromZero[session->Where()];
+        if (!inputsFromZero) {
+            inputsFromZero = std::make_shared<std::atomic<bool>>(false);
+        }
+        session->ShareInputsFromZero(inputsFromZero);
         handle = m_nextHandle++;
         m_sessions[handle] = session;
     }
@@ -224,13 +240,7 @@ void CPelvaneSdk::Lost(int handle, int reason)
     if (!session || !session->MarkDropped()) {
         return;
     }
-    Pelvane_DisconnectCallBack callback;
-    intptr_t user;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        callback = m_disconnect;
-        user = m_disconnectUser;
-    }
+    const auto [callback, user] = Held(m_disconnect, m_disconnectUser);
     if (callback) {
         const std::string address = QHostAddress(session->Address()).toString().toStdString();
         callback(handle, address.c_str(), session->Port(), reason, user);
@@ -359,18 +369,18 @@ int CPelvaneSdk::Subscribe(int handle)
     }
     return session->Subscribe(
         [this, handle](const Pelvane_AlarmInfo &alarm) {
-            Pelvane_AlarmCallBack callback;
-            intptr_t user;
-            {
-                std::lock_guard<std::mutex> lock(m_lock);
-                callback = m_alarm;
-                user = m_alarmUser;
-            }
+            const auto [callback, user] = Held(m_alarm, m_alarmUser);
             if (callback) {
                 callback(handle, &alarm, user);
             }
         },
-        [this, handle](int reason) { Lost(handle, reason); });
+        [this, handle](int reason) { Lost(handle, reason); },
+        [this, handle](bool lost, int httpStatus, const std::string &cause) {
+            const auto [callback, user] = Held(m_alarmState, m_alarmStateUser);
+            if (callback) {
+                callback(handle, lost ? 1 : 0, httpStatus, cause.c_str(), user);
+            }
+        });
 }
 
 int CPelvaneSdk::Unsubscribe(int handle)

@@ -5,11 +5,13 @@
 
 #include "Pelvane.h"
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 class CPelvaneSession;
 class CPelvaneStream;
@@ -23,6 +25,7 @@ public:
     void Cleanup();
     void SetDisconnectCallback(Pelvane_DisconnectCallBack callback, intptr_t user);
     void SetAlarmCallback(Pelvane_AlarmCallBack callback, intptr_t user);
+    void SetAlarmStateCallback(Pelvane_AlarmStateCallBack callback, intptr_t user);
     void SetConnectTime(int waitMs, int tries);
     void SetDiscoveryAddresses(const char *list);
 
@@ -38,6 +41,12 @@ public:
 
 private:
     CPelvaneSdk() = default;
+    // A callback and its user value as they are now, read under the lock.
+    template <typename Callback> std::pair<Callback, intptr_t> Held(const Callback &callback, const intptr_t &user)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return { callback, user };
+    }
     // Marks the log-in lost and tells the host once, with why (PELVANE_ERR_*).
     void Lost(int handle, int reason);
     // The log line of a log-in's result, if one is due: a failure once with
@@ -53,6 +62,8 @@ private:
     intptr_t m_disconnectUser = 0;
     Pelvane_AlarmCallBack m_alarm = nullptr;
     intptr_t m_alarmUser = 0;
+    Pelvane_AlarmStateCallBack m_alarmState = nullptr;
+    intptr_t m_alarmStateUser = 0;
     int m_nextHandle = 1;
     int m_nextStream = 1;
     std::map<int, std::shared_ptr<CPelvaneSession>> m_sessions;
@@ -64,6 +75,9 @@ private:
         int attempts = 0; // since the line told
     };
     std::map<std::string, LoginFailure> m_loginFailures;
+    // What was learnt of a device, by "address:port", for its later log-ins:
+    // whether its input tokens count from 0.
+    std::map<std::string, std::shared_ptr<std::atomic<bool>>> m_inputsFromZero;
     struct Stream
     {
         int login = 0;

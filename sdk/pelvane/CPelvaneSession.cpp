@@ -751,24 +751,19 @@ int CPelvaneSession::SetTime(const Pelvane_Time &time)
     return rc;
 }
 
-int CPelvaneSession::Subscribe(std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void(int)> lost)
+int CPelvaneSession::Subscribe(std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void(int)> lost,
+    std::function<void(bool, int, const std::string &)> state)
 {
-    if (m_events.path.empty()) {
-        // Neither its capabilities nor its services name an event service:
-        // the only device that is not asked again.
-        if (!m_toldNoEvents.exchange(true)) {
-            qInfo("Pelvane: %s offers no event service: it gives no alarms", Where().c_str());
-        }
-        return PELVANE_ERR_NOT_SUPPORTED;
+    // Neither its capabilities nor its services name an event service: the
+    // only device that is not asked for alarms, but its log-in is watched.
+    const int rc = m_events.path.empty() ? PELVANE_ERR_NOT_SUPPORTED : PELVANE_OK;
+    if (rc != PELVANE_OK && !m_toldNoEvents.exchange(true)) {
+        qInfo("Pelvane: %s offers no event service: it gives no alarms", Where().c_str());
     }
     std::lock_guard<std::mutex> lock(m_eventsLock);
-    if (m_subscription) {
-        return PELVANE_OK;
-    }
-    auto subscription = std::make_unique<CPelvaneEvents>(this, std::move(alarm), std::move(lost));
-    const int rc = subscription->Start();
-    if (rc == PELVANE_OK) {
-        m_subscription = std::move(subscription);
+    if (!m_subscription) {
+        m_subscription = std::make_unique<CPelvaneEvents>(this, std::move(alarm), std::move(lost), std::move(state));
+        m_subscription->Start();
     }
     return rc;
 }

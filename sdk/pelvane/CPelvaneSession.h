@@ -99,8 +99,11 @@ public:
     int SetTime(const Pelvane_Time &time);
 
     // PELVANE_ERR_NOT_SUPPORTED only for a device without an event service
-    // (logged once); lost is told why the log-in was lost (PELVANE_ERR_*).
-    int Subscribe(std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void(int)> lost);
+    // (logged once), which is watched all the same; lost is told why the
+    // log-in was lost (PELVANE_ERR_*), state when its alarms cannot be had
+    // and when they come again (see CPelvaneEvents).
+    int Subscribe(std::function<void(const Pelvane_AlarmInfo &)> alarm, std::function<void(int)> lost,
+        std::function<void(bool, int, const std::string &)> state = {});
     int Unsubscribe();
     // The channel of a video source token, -1 when none.
     int ChannelOfSource(const std::string &token) const;
@@ -114,6 +117,11 @@ public:
     int InputIndexOf(const std::string &token, bool countsFromZero = false) const;
     // The number a token ends with ("AlarmIn_0" is 0), -1 when none.
     static int TokenNumber(const std::string &token);
+    // Whether the device's input tokens count from 0, as learnt from its
+    // messages; the flag may be shared with the device's later log-ins.
+    bool InputsFromZero() const { return m_inputsFromZero->load(); }
+    void LearnInputsFromZero() { m_inputsFromZero->store(true); }
+    void ShareInputsFromZero(std::shared_ptr<std::atomic<bool>> flag) { m_inputsFromZero = std::move(flag); }
 
     // A signed request to one of the services.
     int Request(const Endpoint &endpoint, const std::string &action, const std::string &body,
@@ -162,6 +170,8 @@ private:
     std::atomic<bool> m_dropped { false };
     std::atomic<int> m_streamTransport { 0 };
     std::atomic<bool> m_toldNoEvents { false };
+    // Set before the log-in is shared with other threads.
+    std::shared_ptr<std::atomic<bool>> m_inputsFromZero { std::make_shared<std::atomic<bool>>(false) };
     int m_waitMs = 5000;
     std::unique_ptr<CPelvaneHttpDigest> m_digest { std::make_unique<CPelvaneHttpDigest>() };
     // Set while Login runs, before the log-in is shared with other threads.

@@ -687,6 +687,17 @@ void CPelvaneStream::Deliver(const uint8_t *data, size_t size, bool key, int64_t
     }
 }
 
+void CPelvaneStream::DeliverEnd()
+{
+    Pelvane_FrameInfo info {};
+    info.nType = PELVANE_FRAME_END;
+    std::lock_guard<std::mutex> lock(m_deliverLock);
+    if (!m_stop.load() && m_callback) {
+        qWarning("Pelvane: stream %d ended", m_handle);
+        m_callback(m_handle, &info, nullptr, 0, m_user);
+    }
+}
+
 void CPelvaneStream::Run(std::shared_ptr<CPelvaneStream> self)
 {
     AVPacket *packet = av_packet_alloc();
@@ -708,6 +719,7 @@ void CPelvaneStream::Run(std::shared_ptr<CPelvaneStream> self)
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+    DeliverEnd();
     std::lock_guard<std::mutex> lock(m_threadLock);
     if (m_thread.joinable() && m_stop.load() && self.use_count() == 1) {
         m_thread.detach(); // stopped from the callback and released: we end alone

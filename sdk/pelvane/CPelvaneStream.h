@@ -100,6 +100,8 @@ private:
     void ReadPictureSize(const uint8_t *data, size_t size);
     void Run(std::shared_ptr<CPelvaneStream> self);
     void Deliver(const uint8_t *data, size_t size, bool key, int64_t stampMs);
+    // The stream ended without a stop: the last call of the callback.
+    void DeliverEnd();
 
     int m_handle;
     Settings m_settings;

@@ -85,6 +85,9 @@ extern "C" {
 /* Pelvane_FrameInfo.nType */
 #define PELVANE_FRAME_LIVE 0
 #define PELVANE_FRAME_PROGRESS 1 /* a frame of a recording: nDone of nTotal (not used by live streams) */
+/* The live stream ended by itself (the camera closed it, or reading it
+ * failed): no bytes, and nothing follows; stop it to free it. */
+#define PELVANE_FRAME_END 2
 
 #pragma pack(push, 1)
 
@@ -251,12 +254,23 @@ typedef int (*Pelvane_DataCallBack)(
  * to free it. */
 typedef void (*Pelvane_DisconnectCallBack)(int loginHandle, const char *address, int port, int reason, intptr_t user);
 typedef void (*Pelvane_AlarmCallBack)(int loginHandle, const Pelvane_AlarmInfo *alarm, intptr_t user);
+/* The alarms of a log-in cannot be had (lost 1) while the device answers: its
+ * subscription stayed lost for some seconds (its event service refusing the
+ * account, missing or failing). httpStatus: what the event service answered
+ * (401, 404, 500, ...), 0 for a SOAP fault or no answer; cause: why, as a
+ * text for a log line or the operator ("the subscription failed with HTTP
+ * 404: the event service is not at its address"), valid while the callback
+ * runs. Told once, and once more (lost 0, httpStatus 0, cause "") when a pull
+ * is answered again. Runs on the subscription's thread. */
+typedef void (*Pelvane_AlarmStateCallBack)(int loginHandle, int lost, int httpStatus, const char *cause, intptr_t user);
 
 PELVANE_API int Pelvane_Init(void);
-/* Logs every log-in out and stops every stream. */
+/* Logs every log-in out and stops every stream; forgets what was learnt of
+ * the devices (how they number their inputs). */
 PELVANE_API int Pelvane_Cleanup(void);
 PELVANE_API int Pelvane_SetDisconnectCallBack(Pelvane_DisconnectCallBack callback, intptr_t user);
 PELVANE_API int Pelvane_SetAlarmCallBack(Pelvane_AlarmCallBack callback, intptr_t user);
+PELVANE_API int Pelvane_SetAlarmStateCallBack(Pelvane_AlarmStateCallBack callback, intptr_t user);
 /* Connect and answer wait per attempt, and the number of attempts. */
 PELVANE_API int Pelvane_SetConnectTime(int waitMs, int tries);
 /* Where WS-Discovery probes go: "127.0.0.1:34569,127.0.0.1:40000". A null or
@@ -301,16 +315,24 @@ PELVANE_API int Pelvane_DeviceControl(int loginHandle, int code, const void *rec
 
 /* Alarms: a pull-point subscription whose messages reach the alarm callback,
  * kept up until unsubscribed or logged out, and renewed well before the time
- * the device granted runs out. A property's state at the start of a
- * subscription (Initialized) is an alarm only when it is active (or differs
- * from what was reported before); a change is a start or an end; a deleted
- * property ends only an active alarm. A failed pull, a subscription the
- * device forgets and one it refuses or does not answer, the first as any
- * later one, are made good again after growing pauses; the log-in is reported
- * lost only when the device itself stops answering or refuses the log-in's
- * credentials. 1 once subscribed or to be subscribed again;
+ * the device granted runs out (at half of it, never more often than every
+ * quarter of a second); a device that refuses to renew gets a new
+ * subscription in place of the old one each time, before that runs out. A
+ * property's state at the start of a subscription (Initialized) is an alarm
+ * only when it is active (or differs from what was reported before); a
+ * change is a start or an end; a deleted property ends only an active alarm.
+ * A failed pull or renewal, a subscription the device forgets and one it
+ * refuses or does not answer, the first as any later one, are made good
+ * again after growing pauses, and a loss that lasts goes to the alarm state
+ * callback; the log-in is reported lost only when the device itself stops
+ * answering or refuses the log-in's credentials. An input's number counts
+ * from 0 once the device named an input token numbered 0, in this and its
+ * later log-ins. 1 once subscribed or to be subscribed again;
  * PELVANE_ERR_NOT_SUPPORTED for a device without an event service (logged
- * once: it gives no alarms). */
+ * once: it gives no alarms), whose log-in is watched all the same until
+ * unsubscribed or logged out: asked GetDeviceInformation at the pace of the
+ * pulls (every ten seconds), and its clock after a failure, it is reported
+ * lost as above. */
 PELVANE_API int Pelvane_SubscribeAlarm(int loginHandle);
 PELVANE_API int Pelvane_UnsubscribeAlarm(int loginHandle);
 

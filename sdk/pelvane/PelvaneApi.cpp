@@ -42,6 +42,12 @@ PELVANE_API int Pelvane_SetAlarmCallBack(Pelvane_AlarmCallBack callback, intptr_
     return 1;
 }
 
+PELVANE_API int Pelvane_SetAlarmStateCallBack(Pelvane_AlarmStateCallBack callback, intptr_t user)
+{
+    CPelvaneSdk::Instance().SetAlarmStateCallback(callback, user);
+    return 1;
+}
+
 PELVANE_API int Pelvane_SetConnectTime(int waitMs, int tries)
 {
     CPelvaneSdk::Instance().SetConnectTime(waitMs, tries);

@@ -1,4 +1,4 @@
-// The callbacks a module registers with an adapter (SetCallback types 0 to 2)
+// The callbacks a module registers with an adapter (SetCallback types 0 to 3)
 // and the SDK threads that call them. Invoke copies the callback under the
 // lock and calls it after; Set replaces one and returns only once no other
 // thread runs the callback it replaced, so a module that clears its callbacks
@@ -16,10 +16,11 @@ public:
         Message = 0, // device messages and alarms
         Disconnect = 1, // a log-in lost its connection
         ConnectState = 2, // notices of the connection's state
-        Count = 3
+        AlarmState = 3, // a log-in's alarms cannot be had, or come again
+        Count = 4
     };
 
-    // False for a type outside 0 to 2 (nothing stored).
+    // False for a type outside 0 to 3 (nothing stored).
     bool Set(int type, void *callback, void *user);
     bool IsSet(int type) const;
 

@@ -94,7 +94,7 @@ void CDHConnect::UnInstance()
 CDHConnect::CDHConnect()
 {
     const int started = CLIENT_Init(&CDHConnect::onSdkDisconnect, this);
-    CLIENT_SetStreamLostCallBack(nullptr, nullptr);
+    CLIENT_SetStreamLostCallBack(&CDHConnect::onSdkStreamLost, this);
     qCDebug(lcAdapters) << "CLIENT_Init" << started;
 }
 
@@ -134,6 +134,14 @@ void CDHConnect::onSdkAlarm(int loginHandle, const DHNET_ALARM *alarm, void *use
         reinterpret_cast<DeviceMessageCallback>(callback)(loginHandle, alarmType, kMessageKind,
             reinterpret_cast<const char *>(&record), static_cast<int>(sizeof(record)), callbackUser);
     });
+}
+
+void CDHConnect::onSdkStreamLost(int handle, int, void *user)
+{
+    // A live stream's session hears of the end through its data callback;
+    // a playback's handle is not among them.
+    if (auto *self = static_cast<CDHConnect *>(user))
+        self->OnStreamData(handle, kStreamEndedData, nullptr, 0);
 }
 
 // ---------------------------------------------------------------- log-in

@@ -94,6 +94,8 @@ private:
     void RunSearch(const RecordQueryCondition &condition, RecordQueryCallback callback, void *user);
     static void onSdkDisconnect(int loginHandle, const char *address, int port, void *user);
     static void onSdkAlarm(int loginHandle, const DHNET_ALARM *alarm, void *user);
+    // A live stream or playback the device ended.
+    static void onSdkStreamLost(int handle, int loginHandle, void *user);
 
     // Held around stream starts.
     QMutex m_streamStartLock;

@@ -102,8 +102,11 @@ int CHKConnect::ConnectChanel(
 
 void CHKConnect::onSdkRealData(int sdkHandle, uint32_t dataType, uint8_t *buffer, uint32_t size, void *user)
 {
-    if (auto *self = static_cast<CHKConnect *>(user))
-        self->OnStreamData(sdkHandle + 1, static_cast<int>(dataType), buffer, static_cast<int>(size));
+    auto *self = static_cast<CHKConnect *>(user);
+    if (!self)
+        return;
+    const int type = dataType == HCRAVOK_DATA_END ? kStreamEndedData : static_cast<int>(dataType);
+    self->OnStreamData(sdkHandle + 1, type, buffer, static_cast<int>(size));
 }
 
 int CHKConnect::DisconnectChanel(int streamHandle, int, int, int)

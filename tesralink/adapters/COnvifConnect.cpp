@@ -58,6 +58,7 @@ COnvifConnect::COnvifConnect()
     Pelvane_Init();
     Pelvane_SetDisconnectCallBack(&COnvifConnect::onSdkDisconnect, reinterpret_cast<intptr_t>(this));
     Pelvane_SetAlarmCallBack(&COnvifConnect::onSdkAlarm, reinterpret_cast<intptr_t>(this));
+    Pelvane_SetAlarmStateCallBack(&COnvifConnect::onSdkAlarmState, reinterpret_cast<intptr_t>(this));
 }
 
 COnvifConnect::~COnvifConnect()
@@ -65,13 +66,15 @@ COnvifConnect::~COnvifConnect()
     // Logs everything out and stops every stream and subscription, waiting
     // for callbacks under way: nothing calls into this object afterwards.
     Pelvane_SetAlarmCallBack(nullptr, 0);
+    Pelvane_SetAlarmStateCallBack(nullptr, 0);
     Pelvane_SetDisconnectCallBack(nullptr, 0);
     Pelvane_Cleanup();
 }
 
 int COnvifConnect::SetCallback(int type, void *callback, void *user)
 {
-    if (type != CAdapterCallbacks::Message && type != CAdapterCallbacks::Disconnect)
+    if (type != CAdapterCallbacks::Message && type != CAdapterCallbacks::Disconnect
+        && type != CAdapterCallbacks::AlarmState)
         return type;
     m_callbacks.Set(type, callback, user);
     return 1;
@@ -101,6 +104,16 @@ void COnvifConnect::onSdkAlarm(int loginHandle, const Pelvane_AlarmInfo *alarm, 
     self->m_callbacks.Invoke(CAdapterCallbacks::Message, [&](void *callback, void *callbackUser) {
         reinterpret_cast<DeviceMessageCallback>(callback)(loginHandle, alarmType, kMessageKind,
             reinterpret_cast<const char *>(&record), static_cast<int>(sizeof(record)), callbackUser);
+    });
+}
+
+void COnvifConnect::onSdkAlarmState(int loginHandle, int lost, int httpStatus, const char *cause, intptr_t user)
+{
+    auto *self = reinterpret_cast<COnvifConnect *>(user);
+    if (!self)
+        return;
+    self->m_callbacks.Invoke(CAdapterCallbacks::AlarmState, [&](void *callback, void *callbackUser) {
+        reinterpret_cast<AlarmStateCallback>(callback)(loginHandle, lost, httpStatus, cause ? cause : "", callbackUser);
     });
 }
 

@@ -15,9 +15,15 @@
 // refuses the log-in's user and password. The message callback
 // (type 0) runs on the pull thread of a log-in whose alarm subscription is
 // open, with each alarm: its client alarm type, kind 1 and the alarm in the
-// maker's alarm record (onvifAlarmRecord). Once DisconnectDevice or
-// SetupAlarmChan(false) returned on another thread, that log-in's alarms no
-// longer come. Log-in blocks up to 5 s per request; discovery its wait.
+// maker's alarm record (onvifAlarmRecord). The alarm state callback (type
+// 3) runs on that thread too, when the log-in's alarms cannot be had while
+// the device answers (lost 1, with the HTTP status its event service
+// answered and the cause) and when they come again (lost 0). Once
+// DisconnectDevice or SetupAlarmChan(false) returned on another thread, that
+// log-in's alarms and their state no longer come. A device without an event
+// service gets no alarms, but SetupAlarmChan(true) has its log-in watched
+// all the same (a silent device is lost, one that refuses the password gives
+// -7). Log-in blocks up to 5 s per request; discovery its wait.
 #pragma once
 
 #include "ISocketInterFace.h"
@@ -100,6 +106,7 @@ private:
         int streamHandle, const Pelvane_FrameInfo *info, const unsigned char *buffer, int size, intptr_t user);
     static void onSdkDisconnect(int loginHandle, const char *address, int port, int reason, intptr_t user);
     static void onSdkAlarm(int loginHandle, const Pelvane_AlarmInfo *alarm, intptr_t user);
+    static void onSdkAlarmState(int loginHandle, int lost, int httpStatus, const char *cause, intptr_t user);
 
     // Held around stream starts.
     QMutex m_streamStartLock;

@@ -37,8 +37,8 @@ void ISocketInterFace::OnStreamData(int streamHandle, int dataType, const unsign
         auto it = m_streams.find(streamHandle);
         if (it == m_streams.end()) {
             // Stopped streams deliver nothing more, so an unknown handle is
-            // the one being started.
-            if (!m_starting.active || m_starting.taken != 0)
+            // the one being started; an end is never a start.
+            if (!m_starting.active || m_starting.taken != 0 || dataType == kStreamEndedData)
                 return;
             it = m_streams.emplace(streamHandle, std::make_pair(m_starting.callback, m_starting.user)).first;
             m_starting.taken = streamHandle;

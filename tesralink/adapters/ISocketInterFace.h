@@ -31,6 +31,9 @@ typedef void (*DeviceMessageCallback)(
 typedef void (*DisconnectCallback)(int reason, int loginHandle, void *user);
 // Connection state (type 2): (SDK value, 1, SDK value, user).
 typedef void (*ConnectStateCallback)(int value, int kind, int value2, void *user);
+// Alarm state (type 3, ONVIF): (log-in handle, lost 1 or back 0, the HTTP
+// status the event service answered or 0, the cause's text or "", user).
+typedef void (*AlarmStateCallback)(int loginHandle, int lost, int httpStatus, const char *cause, void *user);
 // Record search results: (request id, records, count or status, user).
 typedef void (*RecordQueryCallback)(int requestId, const void *records, int count, void *user);
 // Playback and download position: (stream handle, total size, current position, user).
@@ -41,6 +44,11 @@ typedef void (*TalkDataCallback)(int talkHandle, const char *data, int length, i
 class ISocketInterFace
 {
 public:
+    // The data type of a stream's last call, without data: the stream
+    // ended (its connection closed, its device stopped sending it). The
+    // adapter of an SDK that tells of such an end passes it on.
+    static constexpr int kStreamEndedData = -1;
+
     virtual ~ISocketInterFace() = default;
 
     virtual int ConnectDeviceEx(Tesra_DeviceInfo device, Tesra_DeviceInfo *target) = 0;
@@ -118,8 +126,9 @@ public:
     virtual void SetRecordQueryCallback(RecordQueryCallback callback) = 0;
     // The search condition is followed by the result callback's user value.
     virtual int GetNetPicture(const RecordQueryCondition &condition, void *user) = 0;
-    // type 0 device message, 1 connection lost, 2 connection state; a null
-    // callback clears the type. 1 stored; the type itself for any other type.
+    // type 0 device message, 1 connection lost, 2 connection state, 3 alarm
+    // state; a null callback clears the type. 1 stored; the type itself for
+    // any other type (or one the adapter does not tell).
     virtual int SetCallback(int type, void *callback, void *user) = 0;
 
     // The stream-callback map, shared by every adapter.

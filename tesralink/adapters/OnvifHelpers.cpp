@@ -1,5 +1,6 @@
 #include "OnvifHelpers.h"
 
+#include "ISocketInterFace.h"
 #include "Pelvane.h"
 #include "Ravok.h"
 #include "TesraLink.h"
@@ -35,6 +36,8 @@ int onvifPtzCode(int command)
 
 int onvifDataType(const Pelvane_FrameInfo &info)
 {
+    if (info.nType == PELVANE_FRAME_END)
+        return ISocketInterFace::kStreamEndedData;
     if (info.nType != PELVANE_FRAME_PROGRESS || info.nTotal == 0)
         return 0;
     return static_cast<int>(static_cast<int64_t>(info.nDone) * 10000 / info.nTotal);

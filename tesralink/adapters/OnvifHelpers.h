@@ -16,7 +16,8 @@ struct Ravok_AlarmInfo;
 int onvifPtzCode(int command);
 
 // 0 for a live frame; a recording's progress in ten-thousandths for a
-// progress frame with a total.
+// progress frame with a total; the end of a stream as the adapters give it
+// (ISocketInterFace::kStreamEndedData).
 int onvifDataType(const Pelvane_FrameInfo &info);
 
 // The set-time record of a moment: its UTC fields and its zone as minutes

@@ -10,6 +10,7 @@
 #include "platform/CPrivateFile.h"
 #include "stores/CRecordIndexRebuild.h"
 #include "util/CCallbackScope.h"
+#include "util/CFileWindow.h"
 #include "util/LogCategories.h"
 
 #include <QCoreApplication>
@@ -90,8 +91,12 @@ int Tesra_Client_UnInit(void)
     // A LAN search still running holds up the shut-down for 10 s at most.
     if (const auto configure = CConfigureHandle::Peek())
         configure->WaitSearchIdle(10000);
-    // A storage index being made anew from the disks ends before its store.
+    // A storage index being made anew from the disks ends before its store;
+    // the lengths its recordings still wait for are not read (a long or
+    // broken file would hold the end up), those files end at their last change.
+    CFileWindow::StopScans(true);
     CRecordIndexRebuild::Wait();
+    CFileWindow::StopScans(false);
     // Shut down from the GUI thread, no module thread may wait for it: a
     // window opening meanwhile would hold the shut-down up until its wait ran out.
     const bool onGuiThread = CGuiThread::IsCurrent();

@@ -406,9 +406,12 @@ void CAppThread::DispatchNotify(const LogicMsg &m)
     case MSG_NOTE_DEVICE_LOGGED_OUT:
         CConfigureHandle::Instance()->OnDeviceNotify(m.DeviceId());
         break;
-    case MSG_NOTE_SUB_STREAM_LOST:
-        center->NotifyUser(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, m.DeviceId(), m.At(LogicField::kValue48));
+    case MSG_NOTE_SUB_STREAM_LOST: {
+        const StreamLostNote lost = StreamLostNote::From(m);
+        center->NotifyUser(
+            TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, lost.device, lost.channel, lost.window, 0, 0, lost.stream);
         break;
+    }
     case MSG_NOTE_PLAYBACK_RECORD_END:
         CPlaybackHandle::Instance()->OnLocalRecordStop(m);
         break;

@@ -699,6 +699,11 @@ void CMonitorHandle::OnOpenVideoResult(const LogicMsg &m)
     qCDebug(lcCore).noquote() << QStringLiteral("OnOpenVideoResult %1:%2").arg(window).arg(result);
     if (!slot)
         return;
+    // A lost stream that plays again: only for the window that still shows it.
+    if (opened.reopened != 0
+        && (slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE || slot->GetDeviceID() != deviceId
+            || slot->GetChannel() != channel))
+        return;
     if (result != 0) {
         if (slot->GetDeviceID() == deviceId && slot->GetChannel() == channel)
             slot->Reset();

@@ -140,7 +140,18 @@ int CRealPlaySession::QueryCorridorMode(ISocketInterFace &adapter, int loginHand
 
 bool CRealPlaySession::ConnectChannel(uintptr_t hwnd, int decoderIndex)
 {
+    return Connect(hwnd, decoderIndex, false);
+}
+
+bool CRealPlaySession::ConnectChannelQuietly(uintptr_t hwnd, int decoderIndex)
+{
+    return Connect(hwnd, decoderIndex, true);
+}
+
+bool CRealPlaySession::Connect(uintptr_t hwnd, int decoderIndex, bool quiet)
+{
     Opening opening;
+    opening.quiet = quiet;
     switch (BeginConnect(hwnd, decoderIndex, opening)) {
     case Begun::Failed:
         return false;
@@ -153,9 +164,17 @@ bool CRealPlaySession::ConnectChannel(uintptr_t hwnd, int decoderIndex)
     return FinishConnect(opening);
 }
 
+void CRealPlaySession::BeginWatch()
+{
+    m_streamEnded.store(false, std::memory_order_relaxed);
+    m_lastDataMs.store(0, std::memory_order_relaxed);
+    m_streamBeganMs.store(SessionRecordState::SteadyMs(), std::memory_order_relaxed);
+}
+
 CRealPlaySession::Begun CRealPlaySession::BeginConnect(uintptr_t hwnd, int decoderIndex, Opening &opening)
 {
     m_decoderIndex = decoderIndex;
+    BeginWatch();
     const auto host = ISessionHost::Current();
     Tesra_DeviceInfo device {};
     if (!host->GetDevice(m_deviceId, &device))
@@ -255,12 +274,14 @@ bool CRealPlaySession::FinishConnect(Opening &opening)
     m_started = true;
     if (result > 0) {
         m_streamHandle = result;
-        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_PROPORTION, m_deviceId, opening.corridor, m_wndNo);
+        if (!opening.quiet)
+            Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_PROPORTION, m_deviceId, opening.corridor, m_wndNo);
         return true;
     }
-    if (opening.sdkError == kSdkNoStream) {
+    // A quiet opening that fails is tried again later: the host heard once.
+    if (!opening.quiet && opening.sdkError == kSdkNoStream) {
         Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CHANNEL_LIMIT, m_deviceId, m_channel, m_wndNo);
-    } else {
+    } else if (!opening.quiet) {
         int code = translateSdkError(opening.sdkError, 0);
         if (code == 1)
             code = 0;
@@ -393,6 +414,11 @@ int CRealPlaySession::OnStreamData(int, int dataType, const unsigned char *buffe
     auto *self = static_cast<CRealPlaySession *>(user);
     if (!self)
         return 0;
+    if (dataType == ISocketInterFace::kStreamEndedData) {
+        self->m_streamEnded.store(true, std::memory_order_relaxed);
+        return 0;
+    }
+    self->m_lastDataMs.store(SessionRecordState::SteadyMs(), std::memory_order_relaxed);
     const auto channel = self->Channel();
     if (!channel)
         return 0;

@@ -23,12 +23,18 @@
 // Traps: the stream handle is 0 and the decoder index -1 while not connected;
 // every operation that needs the decode channel answers false then.
 // ConnectChannel and DisconnectChannel reach the device and can block.
+//
+// The stream's health: the data handler notes when data last came and
+// whether the adapter said the stream ended (ISocketInterFace's
+// kStreamEndedData); the live-view module reads it (any thread) to find a
+// stream that ended or went silent, and keeps its own watch state here.
 #pragma once
 
 #include "media/SessionRecordState.h"
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -53,6 +59,10 @@ public:
     // device's second or third log-in, made first when missing. Events (3, 27),
     // (3, 28) or (3, 29); none on the recording-only path of the schedule program.
     bool ConnectChannel(uintptr_t hwnd, int decoderIndex);
+
+    // The same without events for the host: a lost stream opened again,
+    // whose failures the host has heard of once already.
+    bool ConnectChannelQuietly(uintptr_t hwnd, int decoderIndex);
 
     // ConnectChannel in three steps, so that the stream requests of several
     // sessions can run at once: BeginConnect and FinishConnect on the thread
@@ -139,6 +149,27 @@ public:
     SessionRecordState &GetRecordState(RecordKind kind) { return m_records[kind]; }
     const SessionRecordState &GetRecordState(RecordKind kind) const { return m_records[kind]; }
 
+    // The stream since its last connection began (steady clock, ms): when
+    // that was, when data last came (0: none since), and whether the
+    // adapter said it ended. MarkStreamEnded: the device said so another way.
+    int64_t StreamBeganMs() const { return m_streamBeganMs.load(std::memory_order_relaxed); }
+    int64_t LastDataMs() const { return m_lastDataMs.load(std::memory_order_relaxed); }
+    bool StreamEnded() const { return m_streamEnded.load(std::memory_order_relaxed); }
+    void MarkStreamEnded() { m_streamEnded.store(true, std::memory_order_relaxed); }
+
+    // The live-view module's watch of a window's stream, kept with it.
+    struct StreamWatch
+    {
+        bool watched = false; // the stream of a window: opened again when lost
+        bool lost = false; // lost and not playing again yet
+        uintptr_t hwnd = 0; // what the window was opened with
+        int stream = 0;
+        bool tour = false;
+        int64_t nextTryMs = 0; // steady clock
+        int pauseMs = 0; // before the next try; grows with each failed one
+    };
+    StreamWatch &Watch() { return m_watch; }
+
     struct Opening
     {
         std::shared_ptr<ISocketInterFace> adapter;
@@ -150,6 +181,7 @@ public:
         int sdkError = 0;
         int corridor = 0;
         bool queryCorridor = false;
+        bool quiet = false; // no events for the host
     };
 
 private:
@@ -166,6 +198,9 @@ private:
     static int QueryCorridorMode(ISocketInterFace &adapter, int loginHandle, CDecodeChannel &channel);
     void CloseDecoder(CDecodeChannel &channel, uintptr_t hwnd, bool closeSplitter);
     void ResetConnection();
+    // A connection begins: the stream's health starts afresh.
+    void BeginWatch();
+    bool Connect(uintptr_t hwnd, int decoderIndex, bool quiet);
 
     int m_ownLoginHandle = 0; // kept by the second ConnectChannel
     int m_deviceId = 0;
@@ -182,4 +217,8 @@ private:
     int m_lastWidth = 0;
     int m_lastHeight = 0;
     bool m_decodeMode = false;
+    std::atomic<int64_t> m_streamBeganMs { 0 };
+    std::atomic<int64_t> m_lastDataMs { 0 };
+    std::atomic<bool> m_streamEnded { false };
+    StreamWatch m_watch;
 };

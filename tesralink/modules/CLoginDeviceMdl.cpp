@@ -13,6 +13,7 @@
 #include "util/LogCategories.h"
 #include "util/TextHelpers.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -118,15 +119,18 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase *parent)
     {
         int vendor;
         bool notices;
+        bool alarmStates;
     };
-    for (const Registration &r :
-        { Registration { 0, true }, Registration { 3, false }, Registration { 1, false }, Registration { 7, false } }) {
+    for (const Registration &r : { Registration { 0, true, false }, Registration { 3, false, false },
+             Registration { 1, false, true }, Registration { 7, false, false } }) {
         std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(0, r.vendor);
         if (!adapter || std::find(m_adapters.begin(), m_adapters.end(), adapter) != m_adapters.end())
             continue;
         adapter->SetCallback(1, reinterpret_cast<void *>(&CLoginDeviceMdl::OnDisconnect), this);
         if (r.notices)
             adapter->SetCallback(2, reinterpret_cast<void *>(&CLoginDeviceMdl::OnConnectState), this);
+        if (r.alarmStates)
+            adapter->SetCallback(3, reinterpret_cast<void *>(&CLoginDeviceMdl::OnAlarmState), this);
         adapter->SetCallback(0, reinterpret_cast<void *>(&CLoginDeviceMdl::OnDeviceMessage), this);
         m_adapters.push_back(std::move(adapter));
     }
@@ -152,6 +156,7 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
         adapter->SetCallback(1, nullptr, nullptr);
         adapter->SetCallback(0, nullptr, nullptr);
         adapter->SetCallback(2, nullptr, nullptr);
+        adapter->SetCallback(3, nullptr, nullptr);
     }
     StepLine("StopReloginThread() before");
     {
@@ -176,17 +181,21 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
 
 void CLoginDeviceMdl::AddReloginDevice(int deviceId)
 {
+    const unsigned attempts = EndedAttempts(deviceId);
     QMutexLocker lock(&m_listMutex);
     TakeOffListsLocked(deviceId);
     m_loginList.push_back(deviceId);
+    m_queuedAt[deviceId] = attempts;
     m_listChanged.wakeAll();
 }
 
 void CLoginDeviceMdl::AddUnreachableDevice(int deviceId)
 {
+    const unsigned attempts = EndedAttempts(deviceId);
     QMutexLocker lock(&m_listMutex);
     TakeOffListsLocked(deviceId);
     m_retryList.push_back(deviceId);
+    m_queuedAt[deviceId] = attempts;
     m_listChanged.wakeAll();
 }
 
@@ -194,10 +203,12 @@ void CLoginDeviceMdl::ReloginDevice(int deviceId)
 {
     // The log-out waits for a log-in of the device under way: the relogin
     // worker does it right before the new log-in, so the caller never waits.
+    const unsigned attempts = EndedAttempts(deviceId);
     QMutexLocker lock(&m_listMutex);
     m_logoutFirst.insert(deviceId);
     TakeOffListsLocked(deviceId);
     m_loginList.push_back(deviceId);
+    m_queuedAt[deviceId] = attempts;
     m_listChanged.wakeAll();
 }
 
@@ -211,6 +222,48 @@ std::list<int> CLoginDeviceMdl::UnreachableDevices() const
 {
     QMutexLocker lock(&m_listMutex);
     return m_retryList;
+}
+
+QByteArray CLoginDeviceMdl::LoginKey(const Tesra_DeviceInfo &record)
+{
+    // A digest: no further copy of the password is kept.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QByteArray &field :
+        { fieldBytes(record.Address, sizeof(record.Address)), fieldBytes(record.UserName, sizeof(record.UserName)),
+            fieldBytes(record.Password, sizeof(record.Password)), fieldBytes(record.CloudID, sizeof(record.CloudID)),
+            QByteArray::number(record.Port) + ' ' + QByteArray::number(record.LoginType) + ' '
+                + QByteArray::number(record.Vendor) }) {
+        hash.addData(QByteArray::number(field.size()) + ':' + field);
+    }
+    return hash.result();
+}
+
+unsigned CLoginDeviceMdl::EndedAttempts(int deviceId)
+{
+    QMutexLocker lock(&m_deviceLocksMutex);
+    const auto it = m_loginAttempts.find(deviceId);
+    return it == m_loginAttempts.end() ? 0 : it->second.ended;
+}
+
+void CLoginDeviceMdl::NoteAttempt(int deviceId, const Tesra_DeviceInfo &sent, int result)
+{
+    const QByteArray key = LoginKey(sent);
+    QMutexLocker lock(&m_deviceLocksMutex);
+    LoginAttempt &attempt = m_loginAttempts[deviceId];
+    ++attempt.ended;
+    attempt.result = result;
+    attempt.key = key;
+}
+
+int CLoginDeviceMdl::RefusedMeanwhile(int deviceId, unsigned seen, const Tesra_DeviceInfo &record)
+{
+    const QByteArray key = LoginKey(record);
+    QMutexLocker lock(&m_deviceLocksMutex);
+    const auto it = m_loginAttempts.find(deviceId);
+    if (it == m_loginAttempts.end() || it->second.ended == seen || !IsFinalFailure(it->second.result)
+        || it->second.key != key)
+        return 0;
+    return it->second.result;
 }
 
 std::shared_ptr<QMutex> CLoginDeviceMdl::DeviceLock(int deviceId)
@@ -292,7 +345,7 @@ int CLoginDeviceMdl::HandleLoginDevice(const LogicQueueMsg &request)
 
 // ---------------------------------------------------------------- log-in and log-out
 
-int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *loggedOut)
+int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *loggedOut, const unsigned *queuedAt)
 {
     if (channelsChanged)
         *channelsChanged = false;
@@ -305,8 +358,9 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *lo
     if (!store->getDeviceById(deviceId))
         return -2;
     // One log-in of a device at a time: a second one waits and then finds
-    // the device logged in.
+    // the device logged in, or refused.
     const std::shared_ptr<QMutex> deviceLock = DeviceLock(deviceId);
+    const unsigned attemptsSeen = queuedAt ? *queuedAt : EndedAttempts(deviceId);
     QMutexLocker locked(deviceLock.get());
     const DeviceInfoPtr record = store->getDeviceById(deviceId);
     if (!record)
@@ -331,6 +385,11 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *lo
         return 0;
     if (host->GetDeviceLoginState(deviceId) == STATE_ONLINE)
         return host->GetClientType() == 1 ? 100 : 1;
+    // A refusal of the same log-in that came while this one waited answers
+    // it: the device would only refuse again, and the host hears it once.
+    const int refused = RefusedMeanwhile(deviceId, attemptsSeen, *record);
+    if (refused < 0)
+        return refused;
 
     const Tesra_DeviceInfo sent = *record;
     const QString address = fieldText(sent.Address, sizeof(sent.Address));
@@ -414,6 +473,7 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *lo
             adapter->DisconnectDevice(handle);
         return -2;
     }
+    NoteAttempt(deviceId, sent, result);
     // The host may call back into the library from the event.
     locked.unlock();
     host->NotifyUser(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOGIN_STATE, deviceId, 0, work.Status, 0, 0, 0);
@@ -591,9 +651,13 @@ void CLoginDeviceMdl::ReloginProcess()
     int deviceId = 0;
     while (TakeNextDevice(&deviceId)) {
         bool logoutFirst = false;
+        unsigned queuedAt = 0;
         {
             QMutexLocker lock(&m_listMutex);
             logoutFirst = m_logoutFirst.erase(deviceId) != 0;
+            const auto queued = m_queuedAt.find(deviceId);
+            if (queued != m_queuedAt.end())
+                queuedAt = queued->second;
         }
         if (logoutFirst)
             LogoutDevice(deviceId, 0);
@@ -632,7 +696,7 @@ void CLoginDeviceMdl::ReloginProcess()
         }
         bool changed = false;
         bool loggedOut = false;
-        const int result = ConnectDevice(deviceId, &changed, &loggedOut);
+        const int result = ConnectDevice(deviceId, &changed, &loggedOut, &queuedAt);
         if (m_stopping.load())
             break;
         if (loggedOut)
@@ -761,6 +825,23 @@ void CLoginDeviceMdl::OnConnectionLost(int loginHandle, int refusal)
     PostNotify(MSG_NOTE_DEVICE_STATE, device->DeviceID, loginHandle);
 }
 
+void CLoginDeviceMdl::OnAlarmState(int loginHandle, int lost, int httpStatus, const char *cause, void *user)
+{
+    if (auto *self = static_cast<CLoginDeviceMdl *>(user))
+        self->OnAlarmsState(loginHandle, lost != 0, httpStatus, cause);
+}
+
+void CLoginDeviceMdl::OnAlarmsState(int loginHandle, bool lost, int httpStatus, const char *cause)
+{
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    const DeviceInfoPtr device = store && loginHandle > 0 ? OnvifDeviceByLoginHandle(*store, loginHandle) : nullptr;
+    if (!device)
+        return;
+    // The text lives while the host's callback runs: the event is raised here.
+    IModuleHost::Current()->NotifyUser(TESRA_EVENT_DEVICE, lost ? TESRA_DEVICE_ALARMS_LOST : TESRA_DEVICE_ALARMS_BACK,
+        device->DeviceID, 0, lost ? httpStatus : 0, lost ? reinterpret_cast<intptr_t>(cause ? cause : "") : 0, 0, 0);
+}
+
 void CLoginDeviceMdl::OnConnectState(int loginHandle, int, int value, void *user)
 {
     if (auto *self = static_cast<CLoginDeviceMdl *>(user))
@@ -774,7 +855,8 @@ void CLoginDeviceMdl::OnConnectionNotice(int loginHandle, int value)
     if (!device)
         return;
     // The live-view module ends the recordings that took the stream, of
-    // every device type: they would stay running on a stream that is gone.
+    // every device type (they would stay running on a stream that is gone),
+    // and tells the host of the window's stream it opens again.
     LogicQueueMsg lost;
     lost.msg.Id() = MSG_LIVE_STREAM_LOST;
     lost.msg.Kind() = LOGIC_MSG_NOTIFY;
@@ -783,8 +865,6 @@ void CLoginDeviceMdl::OnConnectionNotice(int loginHandle, int value)
     lost.source = MODULE_LOGIN;
     lost.dest = MODULE_MONITOR;
     PostMessage(lost);
-    if (device->DeviceType != 2)
-        PostNotify(MSG_NOTE_SUB_STREAM_LOST, device->DeviceID, value);
 }
 
 // ---------------------------------------------------------------- link status

@@ -9,8 +9,9 @@
 // - the link-status worker makes one pass over the device table on request,
 //   pings each device and queues it, reachable ones in the log-in list.
 //
-// The adapters' callbacks (device message, connection lost, notice) run on
-// the device libraries' threads and only look a device up and queue or post.
+// The adapters' callbacks (device message, connection lost, notice, alarm
+// state) run on the device libraries' threads and only look a device up and
+// queue or post (the alarm state raises its event there).
 // Log-ins and log-outs of one device never overlap: each holds the device's
 // own lock across the adapter call, so a log-out asked for meanwhile waits
 // for the log-in to end. A log-in writes back only what the adapter filled
@@ -23,6 +24,7 @@
 #include "CProcessBase.h"
 #include "util/CMyThread.h"
 
+#include <QByteArray>
 #include <QMutex>
 #include <QWaitCondition>
 
@@ -55,9 +57,15 @@ public:
     // for an unknown device, 0 without an adapter, else the adapter's status
     // code. Sets channelsChanged when the log-in changed the channel counts.
     // Raises event (1, 3) after an attempt. Blocks for the adapter's log-in.
+    // One asked for before another attempt of the device ended (it waited
+    // for it, or was queued for the relogin worker: queuedAt, the count of
+    // ended attempts then), which the device refused (-7, -8, ...) with the
+    // same log-in fields, returns that refusal without asking the device
+    // again and without the event.
     // With loggedOut (the relogin worker), a device the user logged out
     // meanwhile is left out: loggedOut is set and 0 returned.
-    int ConnectDevice(int deviceId, bool *channelsChanged, bool *loggedOut = nullptr);
+    int ConnectDevice(
+        int deviceId, bool *channelsChanged, bool *loggedOut = nullptr, const unsigned *queuedAt = nullptr);
     // loginHandle 0: a plain log-out (state 0); -1: a log-out on request
     // (state 4); any other: the connection of that handle was lost (state 3,
     // queued again), or, when the adapter said the device refuses the
@@ -93,9 +101,14 @@ public:
     // refusal: 0, or the log-in's code of a device that refuses the log-in's
     // credentials (-7), which the log-out handshake then reports.
     void OnConnectionLost(int loginHandle, int refusal = 0);
+    // The alarms of an ONVIF log-in cannot be had while the device answers
+    // (lost, with the HTTP status its event service answered and the cause),
+    // or come again (callback type 3): event TESRA_DEVICE_ALARMS_LOST or
+    // TESRA_DEVICE_ALARMS_BACK.
+    void OnAlarmsState(int loginHandle, bool lost, int httpStatus, const char *cause);
     // A notice of a log-in's connection (callback type 2): a live stream of
     // the channel `value` was lost. The live-view module hears of it
-    // (MSG_LIVE_STREAM_LOST), the host too unless the device type is 2.
+    // (MSG_LIVE_STREAM_LOST) and tells the host of the window it was shown in.
     void OnConnectionNotice(int loginHandle, int value);
 
 protected:
@@ -142,6 +155,15 @@ private:
     // Notification 1 after a log-in attempt; failure < 0 names a failed one.
     void PostLoginResult(int deviceId, int failure);
     std::shared_ptr<QMutex> DeviceLock(int deviceId);
+    // The log-in attempts of a device that ended, the last one's result and
+    // what it logged in with (a digest of the record's log-in fields): an
+    // attempt that waited for another one takes its refusal.
+    static QByteArray LoginKey(const Tesra_DeviceInfo &record);
+    unsigned EndedAttempts(int deviceId);
+    void NoteAttempt(int deviceId, const Tesra_DeviceInfo &sent, int result);
+    // The refusal (-7, -8, ...) of an attempt with the same log-in fields that
+    // ended since `seen`; 0 when none did.
+    int RefusedMeanwhile(int deviceId, unsigned seen, const Tesra_DeviceInfo &record);
 
     static void ReloginEntry(void *user);
     static void AlarmEntryPoint(void *user);
@@ -149,6 +171,7 @@ private:
     static void OnDeviceMessage(int loginHandle, int alarmType, int kind, const char *data, int length, void *user);
     static void OnDisconnect(int reason, int loginHandle, void *user);
     static void OnConnectState(int loginHandle, int kind, int value, void *user);
+    static void OnAlarmState(int loginHandle, int lost, int httpStatus, const char *cause, void *user);
 
     CMyThread m_linkStatusThread;
     std::atomic<bool> m_linkStatusStop { true };
@@ -168,6 +191,9 @@ private:
     // Devices lost because they refuse the log-in's credentials, with the
     // log-in's code, until their log-out handshake; guarded by m_listMutex.
     std::map<int, int> m_refusedLogins;
+    // The log-in attempts of each queued device that had ended when it was
+    // queued (EndedAttempts); guarded by m_listMutex.
+    std::map<int, unsigned> m_queuedAt;
     std::atomic<bool> m_stopping { false };
 
     CMyThread m_alarmThread;
@@ -178,6 +204,13 @@ private:
 
     QMutex m_deviceLocksMutex;
     std::map<int, std::shared_ptr<QMutex>> m_deviceLocks;
+    struct LoginAttempt
+    {
+        unsigned ended = 0;
+        int result = 0;
+        QByteArray key;
+    };
+    std::map<int, LoginAttempt> m_loginAttempts; // guarded by m_deviceLocksMutex
 
     // The adapters this module registered its callbacks with.
     std::vector<std::shared_ptr<ISocketInterFace>> m_adapters;

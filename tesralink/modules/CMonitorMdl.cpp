@@ -47,8 +47,26 @@ constexpr int kPictureDecoder = 490; // the decode channel kept for pictures
 constexpr int kPictureWaitMs = 2000;
 constexpr int kDevAlarmWaitMs = 1000;
 constexpr int kRecordWatchMs = 1000;
+// A window's live stream is lost when it ends, when it brings nothing for
+// this long (the slowest stream a device offers sends a picture a second),
+// or when it brings nothing at all this long after it was opened (a camera
+// may start at its next key frame).
+constexpr int64_t kStreamSilenceMs = 5000;
+constexpr int64_t kStreamFirstDataMs = 15000;
+// A lost stream is opened again after pauses that grow to the longest.
+constexpr int kReopenFirstPauseMs = 1000;
+constexpr int kReopenLongestPauseMs = 16000;
+// Windows from here on belong to features the host is not told about.
+constexpr int kFirstQuietWindow = 320;
 // How often the index row of a file being recorded is brought up to date.
 constexpr int64_t kGrowthNoteSeconds = 10;
+
+// A lost stream's next try, after a longer pause.
+void NextReopen(CRealPlaySession::StreamWatch &watch, int64_t now)
+{
+    watch.pauseMs = std::min(watch.pauseMs * 2, kReopenLongestPauseMs);
+    watch.nextTryMs = now + watch.pauseMs;
+}
 
 // Alarm types that drive the motion recording.
 bool IsMotionLike(int alarmType)
@@ -225,6 +243,7 @@ int CMonitorMdl::OnNotify(const LogicQueueMsg &message)
     case kRecordWatchPass:
         m_passQueued = false;
         CheckRecordFiles();
+        CheckLiveStreams();
         break;
     default:
         break;
@@ -476,11 +495,26 @@ void CMonitorMdl::FinishOpen(const LogicQueueMsg &message, bool opened)
     qCDebug(lcModules).noquote() << "MonitorMdl pRealsession->OpenVideo() bRet = " << opened
                                  << "nchannel = " << open.channel << "nWndNo= " << open.window << " time "
                                  << QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
+    const auto found = m_sessions.find(SessionKey(open.device, open.channel, WindowClass(open.window)));
+    CRealPlaySession *session = found != m_sessions.end() ? found->second.get() : nullptr;
     if (opened) {
-        const auto found = m_sessions.find(SessionKey(open.device, open.channel, WindowClass(open.window)));
-        if (found != m_sessions.end() && found->second)
-            found->second->SetFishEye(m_renderOff.count(open.window) == 0);
+        if (session) {
+            session->SetFishEye(m_renderOff.count(open.window) == 0);
+            // The window's stream is watched from now on, and opened again
+            // with what it was opened with when it is lost.
+            CRealPlaySession::StreamWatch &watch = session->Watch();
+            watch = CRealPlaySession::StreamWatch();
+            watch.watched = true;
+            watch.hwnd = open.windowHandle;
+            watch.stream = open.stream;
+            watch.tour = open.tourFlag != 0;
+            StartRecordWatch();
+        }
         IModuleHost::Current()->SetOpenChannel(open.device, open.channel, WindowClass(open.window), 1, open.stream);
+    } else if (session) {
+        // The host hears of the failure and frees its window: nothing waits
+        // for this stream any more.
+        session->Watch() = CRealPlaySession::StreamWatch();
     }
     PostOpenResult(message, opened ? 0 : -1);
 }
@@ -555,11 +589,14 @@ int CMonitorMdl::HandleCloseVideoByCamera(const LogicQueueMsg &message)
             std::unique_ptr<CRealPlaySession> session = std::move(found->second);
             m_sessions.erase(found);
             StopRecordsOnClose(*session);
+            // A window whose stream was lost is open still, with nothing connected.
+            const bool open = session->GetDecoderIndex() != -1 || session->Watch().lost;
             if (session->GetDecoderIndex() != -1) {
                 session->DisconnectChannel(0, 0, 0);
                 session->SetStreamHandle(0);
-                IModuleHost::Current()->SetOpenChannel(deviceId, channel, 0, 0, 0);
             }
+            if (open)
+                IModuleHost::Current()->SetOpenChannel(deviceId, channel, 0, 0, 0);
             session.reset();
             result = AnswerNow(message, 0);
         }
@@ -582,7 +619,7 @@ int CMonitorMdl::HandleCloseVideoByDevID(const LogicQueueMsg &message)
     const auto host = IModuleHost::Current();
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         CRealPlaySession &session = *it->second;
-        if (session.GetDeviceID() != deviceId || session.GetStreamHandle() == 0) {
+        if (session.GetDeviceID() != deviceId || (session.GetStreamHandle() == 0 && !session.Watch().lost)) {
             ++it;
             continue;
         }
@@ -610,7 +647,9 @@ void CMonitorMdl::HandleDeviceLost(int deviceId)
     DropWaitingOpens(deviceId, -1, -1);
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         CRealPlaySession &session = *it->second;
-        if (session.GetDeviceID() == deviceId && session.GetStreamHandle() != 0) {
+        // A window whose stream was lost before goes too: the host reopens
+        // the device's windows when it returns.
+        if (session.GetDeviceID() == deviceId && (session.GetStreamHandle() != 0 || session.Watch().lost)) {
             EndLostRecordings(session);
             StopRecordsOnClose(session);
             session.DisconnectChannel(0, 0, 0);
@@ -624,11 +663,153 @@ void CMonitorMdl::HandleDeviceLost(int deviceId)
 void CMonitorMdl::HandleStreamLost(int deviceId, int channel)
 {
     // The stream of the windows 0 to 255 runs on the device's own log-in,
-    // the one whose stream was lost. The window stays for the host to close
-    // or open again; its recordings cannot go on.
+    // the one whose stream was lost. A window's stream is opened again; the
+    // recordings of any cannot go on.
     const auto found = m_sessions.find(SessionKey(deviceId, channel, 0));
-    if (found != m_sessions.end() && found->second->GetStreamHandle() != 0)
-        EndLostRecordings(*found->second);
+    if (found == m_sessions.end() || found->second->GetStreamHandle() == 0)
+        return;
+    CRealPlaySession &session = *found->second;
+    if (!session.Watch().watched) {
+        EndLostRecordings(session);
+        return;
+    }
+    session.MarkStreamEnded();
+    CheckLiveStream(session, SessionRecordState::SteadyMs());
+}
+
+// ---------------------------------------------------------------- lost streams
+
+const char *CMonitorMdl::StreamFault(const CRealPlaySession &session, int64_t now)
+{
+    if (session.StreamEnded())
+        return "it ended";
+    const int64_t last = session.LastDataMs();
+    if (last == 0)
+        return now - session.StreamBeganMs() > kStreamFirstDataMs ? "it brought nothing since it was opened" : nullptr;
+    return now - last > kStreamSilenceMs ? "it brought nothing for several seconds" : nullptr;
+}
+
+void CMonitorMdl::CheckLiveStreams()
+{
+    const int64_t now = SessionRecordState::SteadyMs();
+    for (auto &entry : m_sessions) {
+        if (entry.second->Watch().watched)
+            CheckLiveStream(*entry.second, now);
+    }
+}
+
+void CMonitorMdl::CheckLiveStream(CRealPlaySession &session, int64_t now)
+{
+    CRealPlaySession::StreamWatch &watch = session.Watch();
+    if (!watch.lost) {
+        if (const char *why = StreamFault(session, now))
+            LoseStream(session, why, now);
+        return;
+    }
+    if (session.GetStreamHandle() != 0) {
+        // Opened again: it plays once it brings data.
+        if (session.LastDataMs() != 0 && !session.StreamEnded()) {
+            StreamBack(session);
+            return;
+        }
+        if (!StreamFault(session, now))
+            return;
+        session.DisconnectChannel(0, 0, 0);
+        NextReopen(watch, now);
+        return;
+    }
+    if (now < watch.nextTryMs)
+        return;
+    // A device that is not logged in has its windows closed by its own loss.
+    const int state = IModuleHost::Current()->GetDeviceLoginState(session.GetDeviceID());
+    session.SetStreamType(watch.stream);
+    session.setDecodeMode(watch.tour);
+    if (state != 2 || !session.ConnectChannelQuietly(watch.hwnd, session.GetWndNo())) {
+        NextReopen(watch, now);
+        return;
+    }
+    session.SetFishEye(m_renderOff.count(session.GetWndNo()) == 0);
+}
+
+void CMonitorMdl::LoseStream(CRealPlaySession &session, const char *why, int64_t now)
+{
+    CRealPlaySession::StreamWatch &watch = session.Watch();
+    const QString text = QStringLiteral("Live stream lost, %1: device %2 channel %3 window %4; it is opened again")
+                             .arg(QLatin1String(why))
+                             .arg(session.GetDeviceID())
+                             .arg(session.GetChannel() + 1)
+                             .arg(session.GetWndNo());
+    qCWarning(lcModules).noquote() << text;
+    CWriteLogThread::Instance()->WriteLog(text);
+    // Its recordings end as for any lost stream; plan and alarm recordings
+    // start again by their rules once it plays.
+    EndLostRecordings(session);
+    session.DisconnectChannel(0, 0, 0);
+    watch.lost = true;
+    watch.pauseMs = kReopenFirstPauseMs;
+    watch.nextTryMs = now + watch.pauseMs;
+    if (session.GetWndNo() >= kFirstQuietWindow)
+        return;
+    LogicQueueMsg note;
+    note.msg.Id() = MSG_NOTE_SUB_STREAM_LOST;
+    note.msg.Kind() = LOGIC_MSG_NOTIFY;
+    StreamLostNote { session.GetDeviceID(), session.GetChannel(), session.GetWndNo(), watch.stream }.To(note.msg);
+    note.source = MODULE_MONITOR;
+    note.dest = MODULE_DISPATCHER;
+    PostMessage(note);
+}
+
+void CMonitorMdl::StreamBack(CRealPlaySession &session)
+{
+    CRealPlaySession::StreamWatch &watch = session.Watch();
+    watch.lost = false;
+    watch.pauseMs = 0;
+    const QString text = QStringLiteral("Live stream plays again: device %1 channel %2 window %3")
+                             .arg(session.GetDeviceID())
+                             .arg(session.GetChannel() + 1)
+                             .arg(session.GetWndNo());
+    qCWarning(lcModules).noquote() << text;
+    CWriteLogThread::Instance()->WriteLog(text);
+    RestartAlarmRecordings(session);
+    LogicQueueMsg note;
+    note.msg.Id() = MSG_NOTE_LIVE_OPEN_RESULT;
+    note.msg.Kind() = LOGIC_MSG_NOTIFY;
+    LiveOpenResult opened;
+    opened.stream = watch.stream;
+    opened.window = session.GetWndNo();
+    opened.channel = session.GetChannel();
+    opened.device = session.GetDeviceID();
+    opened.reopened = 1;
+    opened.To(note.msg);
+    note.source = MODULE_MONITOR;
+    note.dest = MODULE_DISPATCHER;
+    PostMessage(note);
+}
+
+void CMonitorMdl::RestartAlarmRecordings(CRealPlaySession &session)
+{
+    // The motion and alarm recordings whose alarms are still on, within
+    // their schedule, as their start would have it.
+    SkedraWeekInfo week;
+    if (!ScheduleOf(session.GetDeviceID(), session.GetChannel(), &week))
+        return;
+    const int64_t now = CRecordClock::Now();
+    for (const bool motion : { true, false }) {
+        const auto kind = motion ? CRealPlaySession::RECORD_MOTION : CRealPlaySession::RECORD_ALARM;
+        SessionRecordState &state = session.GetRecordState(kind);
+        if (state.running || state.activeAlarms <= 0 || IsOutsideSchedule(week, now, motion ? 2 : 1))
+            continue;
+        const QString folder = storagePath(CRecordSettingsStore::Instance()->RecordFolder());
+        if (folder.isEmpty())
+            continue;
+        const int count = state.activeAlarms;
+        if (motion)
+            session.StartMotionRecord(2, folder);
+        else
+            session.StartAlarmRecord(1, folder);
+        session.GetRecordState(kind).activeAlarms = count;
+        StartRecordWatch();
+    }
 }
 
 // ---------------------------------------------------------------- settings
@@ -984,7 +1165,8 @@ int CMonitorMdl::HandleStartPlanRecord(const LogicQueueMsg &message)
     } else if (HasRecordingDisk()) {
         const int window = plan.window;
         const auto found = m_sessions.find(SessionKey(plan.device, plan.channel, WindowClass(window)));
-        if (found != m_sessions.end()) {
+        // A lost stream takes no recording until it plays again.
+        if (found != m_sessions.end() && !found->second->Watch().lost) {
             CRealPlaySession &session = *found->second;
             const bool running = session.GetRecordState(CRealPlaySession::RECORD_MANUAL).running;
             if (!running || session.GetWndNo() != window) {
@@ -1071,7 +1253,10 @@ int CMonitorMdl::HandleStartAlarmRecord(const LogicQueueMsg &message)
         const auto kind = motion ? CRealPlaySession::RECORD_MOTION : CRealPlaySession::RECORD_ALARM;
         SessionRecordState &state = session->GetRecordState(kind);
         const bool running = motion ? session->isMotionRecording() : session->isAlarmRecording();
-        if (running) {
+        if (session->Watch().lost) {
+            // Counted: the recording starts once the stream plays again.
+            state.activeAlarms = std::max(0, state.activeAlarms) + 1;
+        } else if (running) {
             ++state.activeAlarms;
         } else {
             state.activeAlarms = 1;
@@ -1206,6 +1391,12 @@ int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
         return 0;
     }
     const std::string key = SessionKey(deviceId, channel, WindowClass(capture.window));
+    const auto lost = m_sessions.find(key);
+    if (lost != m_sessions.end() && lost->second->Watch().lost) {
+        // No picture of a stream that is lost; its window keeps waiting for it.
+        AnswerNow(message, -1);
+        return 0;
+    }
     std::unique_ptr<CRealPlaySession> &slot = m_sessions[key];
     if (!slot)
         slot = std::make_unique<CRealPlaySession>(deviceId, channel, kPictureDecoder);

@@ -17,11 +17,20 @@
 // to the dispatcher as MSG_NOTE_LIVE_RECORD_FILE. Pictures (MSG_LIVE_CAPTURE)
 // use the window's session or a short-lived one of their own.
 //
+// A window's live stream is watched while it is open: one that ends, or
+// brings nothing for a few seconds while its device stays logged in, is lost.
+// Its recordings end as for any lost stream, the host hears it once
+// (TESRA_STREAM_SUB_LOST through MSG_NOTE_SUB_STREAM_LOST), and the stream is
+// opened again quietly after pauses that grow, until it brings data again
+// (the host then hears the opening result as for any opening) or the window
+// is closed; plan and alarm recordings then start again by their rules.
+//
 // Threads: the handlers run on the module thread, and the session table and
 // the sessions are that thread's alone (created, driven and deleted there),
-// so no lock guards them and no event is raised under one. The record
-// watch thread only queues a pass once a second; the pass itself (roll-overs
-// and ends of recordings) runs on the module thread between handlers.
+// so no lock guards them and no event is raised under one. The watch thread
+// only queues a pass once a second; the pass itself (roll-overs and ends of
+// recordings, lost streams and their reopening) runs on the module thread
+// between handlers.
 // IsLiveRecording reads a table of recording channels under its own lock,
 // which the module thread refreshes after each message. The destructor runs
 // after the thread has stopped.
@@ -110,8 +119,22 @@ private:
     int HandleCloseVideoByCamera(const LogicQueueMsg &message);
     int HandleCloseVideoByDevID(const LogicQueueMsg &message);
     void HandleDeviceLost(int deviceId);
-    // The live stream of a channel's windows 0 to 255 broke: their recordings end.
+    // The live stream of a channel's windows 0 to 255 broke: their recordings
+    // end, and a window's stream is lost (below).
     void HandleStreamLost(int deviceId, int channel);
+
+    // ---- lost streams
+    // Why the stream counts as lost now (steady ms), or null.
+    static const char *StreamFault(const CRealPlaySession &session, int64_t now);
+    // The pass over the watched streams, and one of them: a stream that
+    // fails is lost; a lost one is opened again when its pause is over and
+    // plays again once it brings data.
+    void CheckLiveStreams();
+    void CheckLiveStream(CRealPlaySession &session, int64_t now);
+    void LoseStream(CRealPlaySession &session, const char *why, int64_t now);
+    void StreamBack(CRealPlaySession &session);
+    // Motion and alarm recordings whose alarms are still on start again.
+    void RestartAlarmRecordings(CRealPlaySession &session);
     void OnLoginAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &kept);
     void HandleRenderStatus(int first, int end, bool enable);
     void HandleFluency(int level);

@@ -101,6 +101,9 @@ struct LiveOpenResult
     int32_t channel = 0;
     int32_t extraSlot = 0; // non-zero: the window is one of the further slots
     int32_t device = 0;
+    // Non-zero: the window's lost stream plays again (the module opened it
+    // again by itself), for a window that may have been closed meanwhile.
+    int32_t reopened = 0;
 
     static LiveOpenResult From(const LogicMsg &m)
     {
@@ -109,6 +112,7 @@ struct LiveOpenResult
         v.stream = m.At(20);
         v.window = m.At(24);
         v.channel = m.At(28);
+        v.reopened = m.At(32);
         v.extraSlot = m.At(44);
         v.device = m.At(56);
         return v;
@@ -119,8 +123,28 @@ struct LiveOpenResult
         m.At(20) = stream;
         m.At(24) = window;
         m.At(28) = channel;
+        m.At(32) = reopened;
         m.At(44) = extraSlot;
         m.At(56) = device;
+    }
+};
+
+// MSG_NOTE_SUB_STREAM_LOST: the live stream of a channel's window was lost
+// while its device stays logged in; the library opens it again.
+struct StreamLostNote
+{
+    int32_t device = 0;
+    int32_t channel = 0;
+    int32_t window = 0;
+    int32_t stream = 0;
+
+    static StreamLostNote From(const LogicMsg &m) { return { m.DeviceId(), m.At(48), m.At(20), m.At(24) }; }
+    void To(LogicMsg &m) const
+    {
+        m.DeviceId() = device;
+        m.At(48) = channel;
+        m.At(20) = window;
+        m.At(24) = stream;
     }
 };
 

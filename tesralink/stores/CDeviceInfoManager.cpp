@@ -6,6 +6,7 @@
 #include "CStoreHolder.h"
 #include "CStoreSession.h"
 #include "DeviceInfoRecord.h"
+#include "platform/CWholeFile.h"
 #include "util/CWriteLogThread.h"
 #include "util/DevicePassword.h"
 #include "util/LogCategories.h"
@@ -1057,15 +1058,10 @@ int CDeviceInfoManager::exportDevicesDB(const QString &folder)
             }
         }
     }
-    QFile file(folder + QStringLiteral("/devices.backup"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return -1;
-    for (const QString &line : lines) {
-        file.write(line.toUtf8());
-        file.write("\n");
-    }
-    file.close();
-    return 0;
+    QByteArray text;
+    for (const QString &line : lines)
+        text += line.toUtf8() + '\n';
+    return CWholeFile::Save(folder + QStringLiteral("/devices.backup"), text) ? 0 : -1;
 }
 
 int CDeviceInfoManager::importDevicesDB(const QString &folder)

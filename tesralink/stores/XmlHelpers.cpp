@@ -1,5 +1,6 @@
 #include "XmlHelpers.h"
 
+#include "platform/CWholeFile.h"
 #include "platform/CXmlLoader.h"
 #include "util/LogCategories.h"
 #include "util/TextHelpers.h"
@@ -7,7 +8,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdint>
 #include <cstdlib>
@@ -41,15 +41,7 @@ bool xmlSaveFile(const TiXmlDocument &doc, const char *path)
         return false;
     TiXmlPrinter printer;
     doc.Accept(&printer);
-    QSaveFile file(QString::fromUtf8(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return CWholeFile::Save(QString::fromUtf8(path), QByteArray(printer.CStr(), static_cast<int>(printer.Size())));
 }
 
 int xmlToInt(const char *text)

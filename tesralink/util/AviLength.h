@@ -1,14 +1,17 @@
-// The media length an AVI file's own header gives: the video stream's frame
-// count over its rate (its `strh`), else the main header's frame count and
-// frame time (`avih`). A recording's row ends where its media does, which
-// neither a clock set forward nor a stream that stalled changes.
+// The media length of an AVI file: the video frames it holds (its chunks,
+// counted whatever the header claims) at the video stream's rate (its
+// `strh`, else the main header's frame time); where the library's writer
+// marked its key frames with their times, as those times and the frames
+// tell it (CMediaClock). The chunks' heads are read, their payloads skipped.
+// A recording's row ends where its media does, which neither a clock set
+// forward nor a stream that stalled changes.
 #pragma once
 
 class QString;
 
 namespace AviLength {
 
-// False when the file is no AVI or its header names no frames.
+// False when the file is no AVI or holds no video frame.
 bool MediaSeconds(const QString &path, double *seconds);
 
 } // namespace AviLength

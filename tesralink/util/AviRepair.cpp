@@ -1,7 +1,9 @@
 #include "AviRepair.h"
 
+#include "CMediaClock.h"
 #include "LogCategories.h"
 #include "platform/PathBytes.h"
+#include "sdk/framehead/CPrivateFrameHead.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -179,6 +181,16 @@ bool IsKeyChunk(const unsigned char *data, uint32_t length, bool hevc)
     return false;
 }
 
+// The seconds of the time a key frame's chunk of the library's writer
+// carries after its mark; false for a chunk without one or a time that
+// names no day.
+bool KeyTimeOf(const unsigned char *data, uint32_t length, qint64 *seconds)
+{
+    if (length < 8 || data[0] != 0 || data[1] != 0 || data[2] != 0 || data[3] != 0xFD)
+        return false;
+    return CMediaClock::SecondsOf(CPrivateFrameHead::UnpackTime(U32(data + 4)), seconds);
+}
+
 // The media lengths of the files closed last, until the index takes them.
 constexpr size_t kRemembered = 64;
 std::mutex rememberedMutex;
@@ -238,6 +250,8 @@ bool Close(const QString &path, Result *result)
         qint64 end = 0; // just after the chunk and its padding
         int stream = -1; // -1: not a stream's, and not indexed
         uint32_t size = 0;
+        bool timed = false; // a video key frame that carries its time
+        qint64 time = 0;
         unsigned char entry[16] = {};
     };
     std::vector<Chunk> chunks;
@@ -262,6 +276,7 @@ bool Close(const QString &path, Result *result)
                 if (look > 0 && !reader.At(at + 8, probe.data(), look))
                     break;
                 flags = IsKeyChunk(probe.data(), look, stream.hevc) ? kKeyFlag : 0;
+                chunk.timed = KeyTimeOf(probe.data(), look, &chunk.time);
             } else {
                 flags = kKeyFlag;
             }
@@ -340,6 +355,25 @@ bool Close(const QString &path, Result *result)
     };
     uint32_t videoFrames = 0;
     double seconds = 0;
+    // The first video stream's frames, as the times its key frames carry
+    // tell them where the library's writer marked them: a rate the header
+    // gives wrong does not stretch them.
+    int firstVideo = -1;
+    for (size_t i = 0; i < header.streams.size() && firstVideo < 0; ++i)
+        firstVideo = header.streams[i].video && header.streams[i].rate > 0 ? int(i) : -1;
+    CMediaClock clock;
+    if (firstVideo >= 0) {
+        const Stream &video = header.streams[size_t(firstVideo)];
+        const double rate = video.scale > 0 ? double(video.rate) / video.scale : 0;
+        for (size_t i = 0; i < kept; ++i) {
+            if (chunks[i].stream != firstVideo)
+                continue;
+            if (chunks[i].timed)
+                clock.Key(chunks[i].time, rate);
+            else
+                clock.Frame();
+        }
+    }
     bool ok = put(4, uint32_t(total - 8)) && put(header.moviSizeAt, uint32_t(moviEnd - header.moviSizeAt - 4));
     for (const Stream &stream : header.streams) {
         if (stream.strhAt < 0)
@@ -354,6 +388,8 @@ bool Close(const QString &path, Result *result)
         }
         ok = ok && put(stream.strhAt + 32, length);
     }
+    if (double timed = 0; clock.HasKey() && clock.Seconds(&timed))
+        seconds = timed;
     ok = ok && put(header.avihAt + 16, videoFrames);
     if (header.dmlhAt >= 0)
         ok = ok && put(header.dmlhAt, videoFrames);

@@ -1,15 +1,12 @@
 #include "StreamLength.h"
 
+#include "CFileWindow.h"
+#include "CMediaClock.h"
 #include "platform/PathBytes.h"
 #include "sdk/framehead/CPrivateFrameHead.h"
 
-#include <QByteArray>
-#include <QDate>
-#include <QDateTime>
 #include <QFile>
 #include <QString>
-#include <QTime>
-#include <QTimeZone>
 
 #include <cstdint>
 
@@ -18,46 +15,27 @@ namespace StreamLength {
 namespace {
 
 // Bytes looked through at once for the next head after bytes that are none
-// (a file that starts inside a frame).
+// (a file that starts inside a frame, or a run of broken heads).
 const qint64 kScanBytes = 64 * 1024;
+// Heads read between two looks whether the library ends.
+const int kStepsBetweenLooks = 4096;
 
-// How much longer than its frames a step between two key frames may be and
-// still count as the stream's own pause; a longer one, or one back, is the
-// device's clock set anew.
-const qint64 kLongestPause = 60;
-
-// The seconds of a key frame's time on a clock of its own; false for a time
-// that names no day.
-bool SecondsOf(const privateframe::FrameTime &time, qint64 *seconds)
+// The offset of the next start code from `from` on, -1 when none is left.
+// Each byte is looked at once: the window moves on with the search.
+qint64 NextStart(CFileWindow &window, qint64 from)
 {
-    const QDate day(time.year, time.month, time.day);
-    const QTime clock(time.hour, time.minute, time.second);
-    if (!day.isValid() || !clock.isValid())
-        return false;
-    *seconds = QDateTime(day, clock, QTimeZone::utc()).toSecsSinceEpoch();
-    return true;
-}
-
-bool StartsHead(const char *at)
-{
-    privateframe::FrameKind kind;
-    return CPrivateFrameHead::KindOfStartCode(reinterpret_cast<const uint8_t *>(at), kind);
-}
-
-// The offset of the next start code after `from`, -1 when none is left.
-qint64 NextStart(QFile &file, qint64 from)
-{
-    for (qint64 at = from; file.seek(at);) {
-        const QByteArray chunk = file.read(kScanBytes);
-        if (chunk.size() < 4)
+    for (qint64 at = from;;) {
+        qint64 got = 0;
+        const uint8_t *bytes = window.At(at, 4, &got, kScanBytes);
+        if (got < 4)
             return -1;
-        for (int i = 0; i + 4 <= chunk.size(); ++i) {
-            if (StartsHead(chunk.constData() + i))
+        privateframe::FrameKind kind;
+        for (qint64 i = 0; i + 4 <= got; ++i) {
+            if (CPrivateFrameHead::KindOfStartCode(bytes + i, kind))
                 return at + i;
         }
-        at += chunk.size() - 3;
+        at += got - 3;
     }
-    return -1;
 }
 
 } // namespace
@@ -67,24 +45,21 @@ bool MediaSeconds(const QString &path, double *seconds)
     QFile file;
     if (!openPath(file, path, QIODevice::ReadOnly))
         return false;
-    const qint64 size = file.size();
-    bool keySeen = false;
-    qint64 lastKey = 0;
-    int rate = 0;
-    // The span from the first key frame to the last one, step by step.
-    double span = 0;
-    // Video frames from the last key frame on.
-    qint64 framesAfterKey = 0;
+    CFileWindow window(file);
+    const qint64 size = window.Size();
+    CMediaClock clock;
     qint64 at = 0;
-    while (at >= 0 && at + 4 <= size && file.seek(at)) {
-        const QByteArray bytes = file.read(privateframe::kMaxHeadSize);
+    for (int steps = 0; at >= 0 && at + 4 <= size; ++steps) {
+        if (steps % kStepsBetweenLooks == 0 && CFileWindow::ScansStopped())
+            return false;
+        qint64 got = 0;
+        const uint8_t *bytes = window.At(at, qint64(privateframe::kMaxHeadSize), &got);
         privateframe::FrameHead head;
-        const auto read
-            = CPrivateFrameHead::Read(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()), head);
+        const auto read = CPrivateFrameHead::Read(bytes, size_t(got), head);
         if (read != CPrivateFrameHead::ReadHead) {
             if (read == CPrivateFrameHead::ReadNeedMore)
                 break;
-            at = NextStart(file, at + 1);
+            at = NextStart(window, at + 1);
             continue;
         }
         const qint64 next = at + qint64(CPrivateFrameHead::HeadSize(head.kind)) + qint64(head.length);
@@ -92,32 +67,13 @@ bool MediaSeconds(const QString &path, double *seconds)
         if (next > size)
             break;
         qint64 time = 0;
-        if (head.kind == privateframe::KindKey && SecondsOf(head.time, &time)) {
-            if (keySeen) {
-                // The frames since the last key frame tell the step where the
-                // device's clock was set back or forward meanwhile.
-                const double frames = rate > 0 ? double(framesAfterKey) / rate : 0;
-                const qint64 step = time - lastKey;
-                span += step >= 0 && double(step) <= frames + double(kLongestPause) ? double(step) : frames;
-            }
-            keySeen = true;
-            lastKey = time;
-            if (head.frameRate > 0)
-                rate = head.frameRate;
-            framesAfterKey = 0;
-        }
-        if (keySeen && (head.kind == privateframe::KindKey || head.kind == privateframe::KindVideo))
-            ++framesAfterKey;
+        if (head.kind == privateframe::KindKey && CMediaClock::SecondsOf(head.time, &time))
+            clock.Key(time, head.frameRate);
+        else if (head.kind == privateframe::KindKey || head.kind == privateframe::KindVideo)
+            clock.Frame();
         at = next;
     }
-    if (!keySeen)
-        return false;
-    const double length = span + (rate > 0 ? double(framesAfterKey) / rate : 0);
-    if (length <= 0)
-        return false;
-    if (seconds)
-        *seconds = length;
-    return true;
+    return clock.Seconds(seconds);
 }
 
 } // namespace StreamLength

@@ -124,3 +124,45 @@ TEST(LogRedaction, LinesLoseTheSecretsOfEveryAddressParameterAndHeaderInThem)
         EXPECT_EQ(c.logged, CLogRedaction::Line(c.line)) << c.line;
     }
 }
+
+// The secret names cameras use, in lines and addresses, and ordinary words
+// that merely hold such letters; a credential after an authorization scheme
+// goes with it whatever the separator.
+TEST(LogRedaction, SecretNamesCamerasUseGoAndOrdinaryWordsStay)
+{
+    const struct
+    {
+        const char *text;
+        const char *logged;
+        bool address;
+    } cases[] = {
+        // Camera parameters that carry the password or a token.
+        { "http://127.0.0.2/cgi?loginuse=admin&loginpas=Lantern42", "http://127.0.0.2/cgi?loginuse=admin&loginpas=***",
+            true },
+        { "http://127.0.0.2/cgi?usr=admin&psw=Lantern42&pswd=1&passwd=2",
+            "http://127.0.0.2/cgi?usr=admin&psw=***&pswd=***&passwd=***", true },
+        { "http://127.0.0.2/a?jwt=eyJh.eyJz.c2ln&apiKey=k&X-Auth-Token=t&userPwd=u",
+            "http://127.0.0.2/a?jwt=***&apiKey=***&X-Auth-Token=***&userPwd=***", true },
+        { "http://127.0.0.2/a?JSESSIONID=1&wpa_psk=2&Passwort=3&id_token=4",
+            "http://127.0.0.2/a?JSESSIONID=***&wpa_psk=***&Passwort=***&id_token=***", true },
+        { "set loginPas=Lantern42 psw=x jwt=y user=admin", "set loginPas=*** psw=*** jwt=*** user=admin", false },
+        { "{\"accessToken\": \"t\", \"RemotePassword\": \"p\", \"name\": \"n\"}",
+            "{\"accessToken\": \"***\", \"RemotePassword\": \"***\", \"name\": \"n\"}", false },
+        // Ordinary words that begin with such letters stay.
+        { "http://127.0.0.2/a?passive=1&keyframe=25&author=bob&bypass=0&authority=x",
+            "http://127.0.0.2/a?passive=1&keyframe=25&author=bob&bypass=0&authority=x", true },
+        { "mode passive=true keyFrame=50 author=Bob WWW-Authenticate: Digest realm=\"r\"",
+            "mode passive=true keyFrame=50 author=Bob WWW-Authenticate: Digest realm=\"r\"", false },
+        // A scheme word's credential after '=' goes as after ':'.
+        { "Authorization=Basic YWRtaW46cHc=", "Authorization=***", false },
+        { "headers Authorization=Bearer abc.def next", "headers Authorization=***", false },
+        { "line='Authorization=Digest username=\"a\", response=\"r\"' done", "line='Authorization=***' done", false },
+        { "{\"authorization\": Basic YWRtaW46cHc=, \"user\": \"a\"}", "{\"authorization\": ***", false },
+        { "password => Lantern42 next", "password => *** next", false },
+        // A value that merely begins like a scheme, without a blank, is one word.
+        { "token=Basic-42 user=admin", "token=*** user=admin", false },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.logged, c.address ? CLogRedaction::Address(c.text) : CLogRedaction::Line(c.text)) << c.text;
+    }
+}

@@ -167,7 +167,11 @@ TEST(XmlLoader, OrdinaryDocumentsLoadAsTinyXmlReadsThem)
 // error), a NUL there (it ends TinyXML's text), a double quote or an empty
 // version (written back as "version="1"0"" and as no version), a name that
 // starts with ":" or "&" (to TinyXML a node it does not know), and a byte
-// order mark where TinyXML, reading byte by byte, stops at it quietly.
+// order mark where TinyXML, reading byte by byte, stops at it quietly; a
+// character reference of the written form whose ";" is not straight after
+// its digits: TinyXML reads on to the next ";" over tags, quotes, comments
+// and CDATA and takes the digits before it (the markup between is lost, and
+// what it saves does not load), or stops reading.
 TEST(XmlLoader, WhatTinyXmlReadsOtherwiseIsRefused)
 {
     const struct
@@ -206,6 +210,20 @@ TEST(XmlLoader, WhatTinyXmlReadsOtherwiseIsRefused)
             TIXML_DEFAULT_ENCODING, "line 1, column 44: text outside the root element" },
         { "a byte order mark after a declaration, read byte by byte", "<?xml version=\"1.0\"?>\n\xef\xbb\xbf<r/>",
             CXmlLoader::TinyXmlWritten, TIXML_ENCODING_LEGACY, "line 2, column 1: text outside the root element" },
+        { "a reference open across tags", "<r><a>&#</a><r><a>#;</a></r></r>", CXmlLoader::TinyXmlWritten,
+            TIXML_ENCODING_UTF8, "line 1, column 7: a character reference does not end after its digits" },
+        { "a hexadecimal one across tags", "<r>\n<a>&#x</a><a>x41;</a><b/></r>", CXmlLoader::TinyXmlWritten,
+            TIXML_ENCODING_UTF8, "line 2, column 4: a character reference does not end after its digits" },
+        { "one across quotes", "<r a=\"&#\" b=\"#;\"><c/></r>", CXmlLoader::TinyXmlWritten, TIXML_DEFAULT_ENCODING,
+            "line 1, column 7: a character reference does not end after its digits" },
+        { "one into a comment", "<r><a>&#<!-- #; --></a><b/></r>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
+            "line 1, column 7: a character reference does not end after its digits" },
+        { "one over a CDATA section", "<r><a>&#<![CDATA[<b/>]]>#;</a></r>", CXmlLoader::TinyXmlWritten,
+            TIXML_ENCODING_UTF8, "line 1, column 7: a character reference does not end after its digits" },
+        { "one over an instruction", "<r><a>&#<?pi 1?>5;</a><b/></r>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
+            "line 1, column 7: a character reference does not end after its digits" },
+        { "other characters among its digits", "<r a=\"&#1#2;\"/>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
+            "line 1, column 7: a character reference does not end after its digits" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,6 +256,9 @@ TEST(XmlLoader, WhatLoadsSavesToWhatLoadsAgain)
             CXmlLoader::TinyXmlWritten, TIXML_DEFAULT_ENCODING },
         { "<?xml version=\"1.0\"?><r a=\"&#x1;&amp;\"><_b/></r>\n<s/>", CXmlLoader::TinyXmlWritten,
             TIXML_DEFAULT_ENCODING },
+        // References TinyXML reads as they stand, and "&#" where it reads none.
+        { "<r a=\"&#;&#x;&#65;&#x4a;\"><!-- &#</b> --><b><![CDATA[&#</b>]]>&#0;&lt&foo;&amp;#</b></r>",
+            CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.constData());

@@ -1,6 +1,7 @@
 #include "CMapFile.h"
 
 #include "core/XmlFile.h"
+#include "platform/CWholeFile.h"
 #include "platform/CXmlLoader.h"
 
 #include <QDir>
@@ -258,7 +259,7 @@ CMapFile::AddResult CMapFile::addMap(
     // The new map, and the cameras it will hold below it.
     if (!holdsBelow(parent, 2))
         return TooDeep;
-    if (!QFile::copy(picturePath, copyPath))
+    if (!CWholeFile::Copy(picturePath, copyPath))
         return CopyFailed;
 
     TiXmlElement *root = m_doc->FirstChildElement(kMapInfo);

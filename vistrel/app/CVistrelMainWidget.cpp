@@ -76,9 +76,10 @@ QIcon skinIcon(const char *name)
     return QIcon(skinPath() + QLatin1String(name));
 }
 
-void writeExitCode(int code)
+bool writeExitCode(int code)
 {
-    CIniFile(CAppFolder::FilePath(QStringLiteral("config.ini"))).SetInt(QStringLiteral("Process/ExitCode"), code);
+    return CIniFile(CAppFolder::FilePath(QStringLiteral("config.ini")))
+        .SetInt(QStringLiteral("Process/ExitCode"), code);
 }
 
 } // namespace
@@ -390,14 +391,30 @@ void CVistrelMainWidget::closeEvent(QCloseEvent *event)
     CFuncWidgetManager::Instance()->deleteTrayIcon();
     qCDebug(lcVistrelUi) << "CMainIni::saveData"
                          << "before";
-    CMainIni::saveData();
+    // What the disk would not take keeps its last saved state; the operator
+    // is told which.
+    QStringList unsaved;
+    if (!CMainIni::saveData())
+        unsaved << tr("the program's settings (%1)").arg(CAppFolder::FilePath(QStringLiteral("config.ini")));
     // 8.
     const QString folder = loggedInUserFolder();
     if (!folder.isEmpty()
-        && CIniFile(folder + QStringLiteral("/config.ini")).Bool(QStringLiteral("Monitor/ResumePreview"), false))
-        CGlobalData::Instance()->savePreview(folder);
-    // 9.
-    writeExitCode(-1);
+        && CIniFile(folder + QStringLiteral("/config.ini")).Bool(QStringLiteral("Monitor/ResumePreview"), false)
+        && !CGlobalData::Instance()->savePreview(folder))
+        unsaved << tr("the live-view layout (%1)").arg(folder + QStringLiteral("/preview.xml"));
+    // 9. The watchdog hears of the close also when config.ini cannot take
+    // it (a full disk): it must not take the close for a crash.
+    if (!writeExitCode(-1))
+        qCWarning(lcVistrelUi) << "The exit code could not be written; the watchdog is told by signal";
+    if (!CKeepselLauncher::tellClosed())
+        qCDebug(lcVistrelUi) << "No watchdog to tell of the close";
+    if (!unsaved.isEmpty()) {
+        qCWarning(lcVistrelUi).noquote() << "Closing, not saved:" << unsaved.join(QStringLiteral(", "));
+        CMessageBox::warning(this, tr("Prompt"),
+            tr("Closing, these could not be saved and keep their last saved state: %1. The disk may be full.")
+                .arg(unsaved.join(QStringLiteral("; "))),
+            tr("OK"));
+    }
     event->accept();
 }
 

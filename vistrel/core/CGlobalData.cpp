@@ -6,6 +6,7 @@
 #include "RecordText.h"
 #include "XmlFile.h"
 #include "core/VistrelLog.h"
+#include "platform/CWholeFile.h"
 #include "platform/CXmlLoader.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QWidget>
 
 #include <tinyxml.h>
@@ -433,15 +433,8 @@ bool CGlobalData::exportDeviceListXml(const QString &path)
 
     TiXmlPrinter printer;
     document.Accept(&printer);
-    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // The file holds the devices' passwords: owner only.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(text) != text.size())
-        return false;
-    return file.commit();
+    return CWholeFile::Save(path, QByteArray(printer.CStr(), static_cast<int>(printer.Size())), 0600);
 }
 
 namespace {

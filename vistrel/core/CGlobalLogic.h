@@ -446,12 +446,18 @@ Q_SIGNALS:
     void deviceDisconected(long device);
     void updateDeviceDisconnectStatus(long device, int state);
     void deviceSubDisconnect(long device, long channel);
+    // The window's stream stopped while its device stays online; the library
+    // opens it again, and the window shows its video once more (showVideoRsp).
+    void liveVideoLost(long device, int channel, int window);
     void closeVideoByDeviceDisConnect(long device, int channel, int window, int stream);
     void updateGetAutoGetAddressInfo(long device, int result);
     void updateModifyDeviceIPResult(long device, int result);
     void updateModifyDeviceIPResultOnTableView(long device, int result);
     void notifyRebootResult(long device, int result);
     void notifyClearLogResult(long device, int result);
+    // The device's alarms cannot be had while it stays online (lost, with
+    // the library's cause), or come again (events (1, 18), (1, 19)).
+    void updateDeviceAlarmState(long device, bool lost, const QString &cause);
     void updateOemDeviceStatusInfo(long device);
     // The buffer handed to onGetChannelName / onGetDecoderStatus.
     void updateChannelNames(long device, char *names, int result);

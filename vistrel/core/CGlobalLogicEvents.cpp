@@ -4,6 +4,7 @@
 
 #include "CGlobalLogicPrivate.h"
 #include "CMainIni.h"
+#include "RecordText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -116,6 +117,7 @@ void CGlobalLogic::handleEvent(int type, int subType, intptr_t device, intptr_t 
             break;
         case TESRA_STREAM_SUB_LOST:
             Q_EMIT deviceSubDisconnect(device, channel);
+            Q_EMIT liveVideoLost(device, int(channel), int(value));
             break;
         default:
             break;
@@ -221,6 +223,18 @@ void CGlobalLogic::handleDeviceEvent(int subType, intptr_t device, intptr_t chan
     case TESRA_DEVICE_LOG_CLEARED:
         Q_EMIT notifyClearLogResult(device, int(value));
         break;
+    case TESRA_DEVICE_ALARMS_LOST:
+    case TESRA_DEVICE_ALARMS_BACK: {
+        // The device stays online; only its alarms are missing, or come again.
+        const bool lost = subType == TESRA_DEVICE_ALARMS_LOST;
+        const QString cause = lost ? libText(data) : QString();
+        Tesra_DeviceInfo info = defaultDevice();
+        const QString name = getDeviceInfo(device, &info) > 0 ? RecordText::text(info.Name, sizeof info.Name)
+                                                              : QString::number(device);
+        Q_EMIT updateDeviceAlarmState(device, lost, cause);
+        toast(lost ? tr("No alarms come from %1: %2").arg(name, cause) : tr("Alarms come from %1 again").arg(name));
+        break;
+    }
     default:
         break;
     }

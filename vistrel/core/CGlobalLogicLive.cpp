@@ -16,11 +16,12 @@ using namespace GlobalLogicPrivate;
 
 void CGlobalLogic::onDevSubDisconnect(long device, long channel)
 {
+    // The library opens the dropped stream again in its window, at growing
+    // pauses, and says when it plays: starting the window here would close it
+    // at the first failed try.
     PlayWindowInfo info;
-    if (!CGlobalData::Instance()->findWindowByChannel(int(device), int(channel), &info))
-        return;
-    startPreview(device, int(channel), info.window, info.stream);
-    qCDebug(lcVistrelCore) << "start real play window no = " << info.window;
+    if (CGlobalData::Instance()->findWindowByChannel(int(device), int(channel), &info))
+        qCDebug(lcVistrelCore) << "live stream lost, window no = " << info.window;
 }
 
 void CGlobalLogic::onUpdateDeviceStatus(long device, int state)

@@ -29,6 +29,11 @@ bool CKeepselLauncher::endRunning(const QString &name)
     return CProcessEnd::EndByLockFile(lockFile(name), program(name));
 }
 
+bool CKeepselLauncher::tellClosed(const QString &name)
+{
+    return CProcessEnd::SignalByLockFile(lockFile(name), program(name), CProcessEnd::kClosedSignal);
+}
+
 bool CKeepselLauncher::start()
 {
     Starter starter;

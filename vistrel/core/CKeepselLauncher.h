@@ -22,6 +22,10 @@ public:
     static bool endRunning(const QString &name = QStringLiteral("Keepsel"));
     // Starts the watchdog detached; true when the process was started.
     static bool start();
+    // Tells the running watchdog (named in the lock file, checked as
+    // endRunning checks it) that the operator closed the program, so it does
+    // not start it again; needs no disk. True when it was told.
+    static bool tellClosed(const QString &name = QStringLiteral("Keepsel"));
     // An empty starter restores the real one.
     static void setStarter(Starter starter);
 };

@@ -298,7 +298,7 @@ bool CMainIni::isLoaded()
     return cache().loaded;
 }
 
-void CMainIni::saveData()
+bool CMainIni::saveData()
 {
     const Cache &c = cache();
     QList<QPair<QString, QString>> entries;
@@ -327,7 +327,7 @@ void CMainIni::saveData()
         add(kSoundFileKeys[i], CIniFile::FormatString(c.soundFile[i]));
     add("AlarmGlobal/AlarmRecord", boolText(c.alarmRecord));
     add("AlarmGlobal/PreRecordTime", QString::number(c.preRecordTime));
-    appIni().SetRaw(entries);
+    return appIni().SetRaw(entries);
 }
 
 // ---- Derived interface values ----

@@ -62,8 +62,9 @@ public:
     // sizes and locale). Creates and writes nothing.
     static void loadData();
     static bool isLoaded();
-    // Writes the cached interface and alarm keys into the program-wide file.
-    static void saveData();
+    // Writes the cached interface and alarm keys into the program-wide file;
+    // false when the file could not take them (it keeps what it held).
+    static bool saveData();
 
     // ---- Cached keys (program-wide file, read once) ----
     static bool getShowTheme();

@@ -1,7 +1,8 @@
 #include "XmlFile.h"
 
+#include "platform/CWholeFile.h"
+
 #include <QByteArray>
-#include <QSaveFile>
 
 #include <tinyxml.h>
 
@@ -9,13 +10,5 @@ bool saveXmlDocument(const TiXmlDocument &document, const QString &path)
 {
     TiXmlPrinter printer;
     document.Accept(&printer);
-    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return CWholeFile::Save(path, QByteArray(printer.CStr(), static_cast<int>(printer.Size())));
 }

@@ -1,6 +1,6 @@
 // Writing the program's XML files (layouts, maps): TinyXML's standard print
-// of the document, put in place in one rename, so a crash never leaves half
-// a file.
+// of the document, saved whole (CWholeFile), so neither a crash nor a full
+// disk ever leaves half a file.
 #pragma once
 
 #include <QString>

@@ -220,6 +220,7 @@ void CRealPlayWidget::connectSignals()
     connect(g, &CGlobalLogic::showVideoRsp, this, &CRealPlayWidget::onWindowShown);
     connect(g, &CGlobalLogic::closeVideoRsp, this, &CRealPlayWidget::onWindowClosed);
     connect(g, &CGlobalLogic::closeVideoByDeviceDisConnect, this, &CRealPlayWidget::onWindowOffline);
+    connect(g, &CGlobalLogic::liveVideoLost, this, &CRealPlayWidget::onWindowVideoLost);
     connect(
         g, &CGlobalLogic::deviceRemoved, this, [this](Tesra_DeviceInfo info) { forgetOfflineDevice(info.DeviceID); });
     connect(g, &CGlobalLogic::resolutionChanged, d, &CDisplayWidget::changeRealResolution);
@@ -675,32 +676,47 @@ void CRealPlayWidget::onWindowOffline(long device, int channel, int window, int)
 {
     if (window < m_base || window >= m_base + 64)
         return;
+    m_videoLost.remove(window);
     m_offline.insert(window, qMakePair(device, channel));
     showOfflineMark(window);
+}
+
+void CRealPlayWidget::onWindowVideoLost(long device, int channel, int window)
+{
+    // The window stays open: the picture it last showed is not the scene now.
+    if (window < m_base || window >= m_base + 64 || m_offline.contains(window)
+        || !CGlobalLogic::Instance()->isWindowPlaying(window))
+        return;
+    m_videoLost.insert(window, qMakePair(device, channel));
+    showWindowMark(window, device, channel, tr("Video Lost"));
 }
 
 void CRealPlayWidget::onWindowClosed(int window)
 {
     // The display has just cleared the window; one waiting for its device
-    // gets its title back.
+    // gets its title back, one waiting for its stream is closed.
     if (m_offline.contains(window))
         showOfflineMark(window);
+    else if (m_videoLost.remove(window) > 0)
+        clearOfflineMark(window);
 }
 
 void CRealPlayWidget::onWindowShown(int window, long)
 {
-    if (m_offline.remove(window) > 0)
+    if (m_offline.remove(window) + m_videoLost.remove(window) > 0)
         clearOfflineMark(window);
 }
 
 void CRealPlayWidget::forgetOfflineDevice(long device)
 {
-    for (auto it = m_offline.begin(); it != m_offline.end();) {
-        if (it.value().first == device) {
-            clearOfflineMark(it.key());
-            it = m_offline.erase(it);
-        } else {
-            ++it;
+    for (QHash<int, QPair<long, int>> *marked : { &m_offline, &m_videoLost }) {
+        for (auto it = marked->begin(); it != marked->end();) {
+            if (it.value().first == device) {
+                clearOfflineMark(it.key());
+                it = marked->erase(it);
+            } else {
+                ++it;
+            }
         }
     }
 }
@@ -708,15 +724,20 @@ void CRealPlayWidget::forgetOfflineDevice(long device)
 void CRealPlayWidget::showOfflineMark(int window)
 {
     const auto entry = m_offline.value(window);
+    showWindowMark(window, entry.first, entry.second, tr("Offline"));
+}
+
+void CRealPlayWidget::showWindowMark(int window, long device, int channel, const QString &word)
+{
     void *handle = m_display->panel()->getWndHandle(window - m_base);
     Tesra_DeviceInfo info;
-    if (!handle || !readDevice(entry.first, &info))
+    if (!handle || !readDevice(device, &info))
         return;
     // The title the window had while it played, as the display writes it.
     const QString title = QStringLiteral("%1_CH%2 (%3)")
                               .arg(QString::fromUtf8(info.Name, int(strnlen(info.Name, sizeof info.Name))))
-                              .arg(entry.second + 1, 2, 10, QLatin1Char('0'))
-                              .arg(tr("Offline"));
+                              .arg(channel + 1, 2, 10, QLatin1Char('0'))
+                              .arg(word);
     m_display->panel()->setWndTitle(handle, title);
     m_display->panel()->showWndMessage(handle, title);
 }

@@ -157,6 +157,9 @@ public Q_SLOTS:
     // Windows whose device dropped: they keep the channel's title, marked
     // offline, until a channel plays in them again or the device is removed.
     void onWindowOffline(long device, int channel, int window, int stream);
+    // A window whose stream stopped while its device stays online: marked
+    // until the library has it playing again or the window is closed.
+    void onWindowVideoLost(long device, int channel, int window);
     void onWindowClosed(int window);
     void onWindowShown(int window, long key);
     void onRestoreStatusbeforePreview(long device, int channel, const QString &key);
@@ -217,6 +220,8 @@ private:
     void sendJsonRequest(std::unique_ptr<CLiveJsonRequest> request, long device, int channel, bool write);
     void clearVolume();
     void showOfflineMark(int window);
+    // The channel's title with the word, in the title bar and across the picture.
+    void showWindowMark(int window, long device, int channel, const QString &word);
     void forgetOfflineDevice(long device);
     void clearOfflineMark(int window);
     void stopTourFromPage();
@@ -250,4 +255,6 @@ private:
     QHash<long, int> m_restores;
     // Window → the device and channel it waits for.
     QHash<int, QPair<long, int>> m_offline;
+    // Window → the device and channel whose stream the library opens again.
+    QHash<int, QPair<long, int>> m_videoLost;
 };

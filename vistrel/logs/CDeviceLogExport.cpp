@@ -22,6 +22,8 @@ struct ExportContext
     QMutex lock;
     QString path;
     int count = 0;
+    // A line the file did not take (a full disk): the export failed.
+    bool failed = false;
 };
 
 QMutex g_registryLock;
@@ -70,7 +72,8 @@ intptr_t CDeviceLogExport::start(const QString &folder, const QString &stamp, QS
         { QCoreApplication::translate("CLogInfoDevice", "No."), QCoreApplication::translate("CLogInfoDevice", "Time"),
             QCoreApplication::translate("CLogInfoDevice", "UserName"), QStringLiteral("Type"),
             QCoreApplication::translate("CLogInfoDevice", "Remark") });
-    const bool written = file.write(header) == header.size();
+    // Written through at once: a disk that cannot take it says so here.
+    const bool written = file.write(header) == header.size() && file.flush();
     file.close();
     if (!written)
         return 0;
@@ -110,9 +113,15 @@ void CDeviceLogExport::callback(const Tesra_LogInfo *entry, int result, intptr_t
     if (result < 0) {
         if (!contextOf(token))
             return;
+        const std::shared_ptr<ExportContext> context = contextOf(token);
+        bool failed = false;
+        if (result == -200 && context) {
+            QMutexLocker locker(&context->lock);
+            failed = context->failed;
+        }
         if (result == -200)
             instance()->finish(token);
-        Q_EMIT instance()->exportResult(token, result);
+        Q_EMIT instance()->exportResult(token, failed ? kWriteFailed : result);
         return;
     }
     if (entry)
@@ -129,9 +138,14 @@ void CDeviceLogExport::write(intptr_t token, const Tesra_LogInfo &entry)
     QMutexLocker locker(&context->lock);
     const int number = ++context->count;
     QFile file(context->path);
-    // A file that cannot be opened loses this line; its number stays used.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A file that cannot be opened or take the line loses it (its number
+    // stays used), and the export is told failed at its end.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        context->failed = true;
         return;
-    file.write(csvLine({ QString::number(number), LogPageKit::recordTime(entry),
-        RecordText::text(entry.DeviceName, sizeof entry.DeviceName), text.type, text.remark }));
+    }
+    const QByteArray line = csvLine({ QString::number(number), LogPageKit::recordTime(entry),
+        RecordText::text(entry.DeviceName, sizeof entry.DeviceName), text.type, text.remark });
+    if (file.write(line) != line.size() || !file.flush())
+        context->failed = true;
 }

@@ -30,9 +30,13 @@ public:
     void finish(intptr_t token);
     bool isRunning(intptr_t token) const;
 
+    // What exportResult reports in place of -200 when the file did not take
+    // every line (a full disk).
+    static constexpr int kWriteFailed = -300;
+
     // The library's export callback: one entry per call with a count of 1 or
-    // more; -100 (no entry in the span) and -200 (complete) are reported
-    // through exportResult.
+    // more; -100 (no entry in the span) and -200 (complete, or kWriteFailed)
+    // are reported through exportResult.
     static void callback(const Tesra_LogInfo *entry, int result, intptr_t token);
 
     // One CSV line of the given fields, "\r\n" at the end.

@@ -583,7 +583,7 @@ void CLogInfoDevice::onExportRelay(intptr_t token, int result)
 {
     if (!m_exportTokens.contains(token))
         return;
-    if (result == -200)
+    if (result == -200 || result == CDeviceLogExport::kWriteFailed)
         m_exportTokens.remove(token);
     Q_EMIT exportLogResult(result);
 }
@@ -594,6 +594,8 @@ void CLogInfoDevice::onExportResult(int nNum)
         showFancyMessage(tr("Device log info export success"));
     else if (nNum == -100)
         showFancyMessage(tr("No logs"));
+    else if (nNum == CDeviceLogExport::kWriteFailed)
+        showFancyMessage(tr("Device log info export failed"));
 }
 
 // ---------------------------------------------------------------- clear

@@ -4,6 +4,7 @@
 #include "DropLogText.h"
 #include "core/CGlobalLogic.h"
 #include "logs/LogPageKit.h"
+#include "platform/CWholeFile.h"
 #include "tesralink/TesraLink.h"
 #include "tesralink/TesraLinkDiagnostics.h"
 #include "ui/CModelManager.h"
@@ -22,7 +23,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QStandardItemModel>
@@ -232,11 +232,8 @@ bool CNetLostConetLogDetail::exportTo(const QString &folder)
     for (int i = 0; i < count; ++i) {
         if (DropLogText::ipAddress(m_log->Channels[i]).isEmpty())
             continue;
-        QSaveFile file(QStringLiteral("%1/DropInfo_%2.txt").arg(target).arg(i + 1));
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        const QByteArray text = DropLogText::exportText(*m_log, i);
-        if (file.write(text) != text.size() || !file.commit())
+        if (!CWholeFile::Save(
+                QStringLiteral("%1/DropInfo_%2.txt").arg(target).arg(i + 1), DropLogText::exportText(*m_log, i)))
             return false;
         QCoreApplication::processEvents();
     }

@@ -2,6 +2,7 @@
 
 #include "core/CAppVersionInfo.h"
 #include "core/CGlobalLogic.h"
+#include "core/CKeepselLauncher.h"
 #include "core/CMainIni.h"
 #include "core/LoggedInUserFolder.h"
 #include "core/VistrelLog.h"
@@ -9,6 +10,7 @@
 #include "platform/CIniFile.h"
 #include "platform/CPrivateFile.h"
 #include "platform/CSecretCipher.h"
+#include "platform/CWholeFile.h"
 #include "ui/CMessageBox.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
@@ -26,8 +28,6 @@
 #include <QProcess>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 namespace {
 
@@ -53,21 +53,6 @@ bool isInside(const QString &path, const QString &folder)
     if (a.isEmpty() || b.isEmpty())
         return false;
     return a == b || a.startsWith(b + QLatin1Char('/'));
-}
-
-// Copies `source` to `target` through a temporary file beside the target, so
-// an older copy stays until the new one is complete.
-bool replaceByCopy(const QString &source, const QString &target)
-{
-    const QString temporary = target + QStringLiteral(".part");
-    QFile::remove(temporary);
-    if (!QFile::copy(source, temporary))
-        return false;
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
 }
 
 QToolButton *makeButton(QWidget *parent, const QString &text, int width)
@@ -231,7 +216,7 @@ QStringList CBackupWidget::backupFiles(const QString &user, const QString &backu
     const QStringList files = userDir.entryList(
         { QStringLiteral("*.xml"), QStringLiteral("*.ini"), QStringLiteral("*.db") }, QDir::Files | QDir::NoSymLinks);
     for (const QString &name : files) {
-        if (!replaceByCopy(user + QLatin1Char('/') + name, backup + QLatin1Char('/') + name))
+        if (!CWholeFile::Copy(user + QLatin1Char('/') + name, backup + QLatin1Char('/') + name))
             failed.append(name);
     }
     const QDir mapsDir(user + QStringLiteral("/maps"));
@@ -240,7 +225,7 @@ QStringList CBackupWidget::backupFiles(const QString &user, const QString &backu
     const QString backupMaps = backup + QStringLiteral("/maps");
     QDir().mkpath(backupMaps);
     for (const QString &name : pictures) {
-        if (!replaceByCopy(mapsDir.filePath(name), backupMaps + QLatin1Char('/') + name))
+        if (!CWholeFile::Copy(mapsDir.filePath(name), backupMaps + QLatin1Char('/') + name))
             failed.append(QStringLiteral("maps/") + name);
     }
     // The key the stored passwords are enciphered with goes with them: a
@@ -249,7 +234,7 @@ QStringList CBackupWidget::backupFiles(const QString &user, const QString &backu
     const QFileInfo keyInfo(key);
     if (keyInfo.isFile() && !keyInfo.isSymLink()) {
         const QString target = backup + QLatin1Char('/') + keyInfo.fileName();
-        if (!replaceByCopy(key, target) || !CPrivateFile::Tighten(target))
+        if (!CWholeFile::Copy(key, target, 0600) || !CPrivateFile::Tighten(target))
             failed.append(keyInfo.fileName());
     }
     return failed;
@@ -300,8 +285,10 @@ void CBackupWidget::onDevicesImportClicked()
         = { recovery, loggedInUserFolder(), CAppVersionInfo::Instance()->versionInfo().appName };
     const QString program = CAppFolder::FilePath(QStringLiteral("Dorvel"));
     // The watchdog would start Vistrel again at once, under Dorvel's copying;
-    // -1 tells it the end was wanted. Dorvel starts Vistrel when it is done.
+    // -1 tells it the end was wanted (and the signal, also where the disk is
+    // full). Dorvel starts Vistrel when it is done.
     CIniFile(CMainIni::appConfigPath()).SetInt(QStringLiteral("Process/ExitCode"), -1);
+    CKeepselLauncher::tellClosed();
     if (g_starter)
         g_starter(program, arguments);
     else

@@ -1,5 +1,6 @@
 #include "tvwall/CXmlDecoderPreProgramManager.h"
 
+#include "platform/CWholeFile.h"
 #include "platform/CXmlLoader.h"
 
 #include <QFile>
@@ -184,7 +185,10 @@ int CXmlDecoderPreProgramManager::saveFile()
         return ResultNoInput;
     TiXmlDocument doc;
     buildDocument(doc);
-    return doc.SaveFile(m_path.constData()) ? ResultOk : ResultIoFailed;
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    const QByteArray text(printer.CStr(), static_cast<int>(printer.Size()));
+    return CWholeFile::Save(QFile::decodeName(m_path), text) ? ResultOk : ResultIoFailed;
 }
 
 int CXmlDecoderPreProgramManager::loadFromText(const char *text)

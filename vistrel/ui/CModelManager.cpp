@@ -195,6 +195,7 @@ CModelManager::CModelManager()
     connect(facade, &CGlobalLogic::viewProjectAdded, this, &CModelManager::onViewProjectAdded);
     connect(facade, &CGlobalLogic::searchedOneDevice, this, &CModelManager::onDeviceSearched);
     connect(facade, &CGlobalLogic::updateDeviceStatus, this, &CModelManager::onDeviceStatusChanged);
+    connect(facade, &CGlobalLogic::updateDeviceAlarmState, this, &CModelManager::onDeviceAlarmStateChanged);
     connect(facade, &CGlobalLogic::updateDeviceInfo, this, &CModelManager::onUpdateDeviceInfo);
     qRegisterMetaType<Tesra_LogInfo>("Tesra_LogInfo");
     connect(facade, &CGlobalLogic::alarmInfo, this, &CModelManager::onAlarmInfo);
@@ -1179,6 +1180,24 @@ void CModelManager::runStatusPass()
     }
 }
 
+void CModelManager::onDeviceAlarmStateChanged(long deviceId, bool lost, const QString &cause)
+{
+    // The device is online either way: its Connect cell says whether its
+    // alarms come, and its tooltip why not. Its next status rewrites both.
+    const QString text = lost ? tr("No alarms") : tr("Connected");
+    const QColor colour = lost ? skinNamedColor(QStringLiteral("#StatusFailed"), QColor(255, 0, 0))
+                               : skinNamedColor(QStringLiteral("#StatusConnected"), QColor(0, 0, 255));
+    for (int r = 0; r < m_added->rowCount(); ++r) {
+        QStandardItem *row = m_added->item(r);
+        if (!row || row->data(RoleId).toLongLong() != deviceId || row->data(RoleStatus).toInt() < 1)
+            continue;
+        m_added->setData(m_added->index(r, 6), text);
+        m_added->setData(m_added->index(r, 6), colour, Qt::ForegroundRole);
+        m_added->setData(m_added->index(r, 6), lost ? cause : text, Qt::ToolTipRole);
+        row->setToolTip(lost ? tr("No alarms: %1").arg(cause) : text);
+    }
+}
+
 void CModelManager::onDeviceStatusChanged(long deviceId, int status)
 {
     m_lastStatusDevice = deviceId;
@@ -1204,6 +1223,7 @@ void CModelManager::onDeviceStatusChanged(long deviceId, int status)
         else if (before <= 0 && status >= 1)
             changeDeviceCount(CountOnline, 1);
         m_added->setData(m_added->index(r, 6), text);
+        m_added->setData(m_added->index(r, 6), text, Qt::ToolTipRole);
         row->setData(status, RoleStatus);
         row->setToolTip(text);
         m_added->setData(m_added->index(r, 6), colour, Qt::ForegroundRole);

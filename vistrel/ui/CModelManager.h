@@ -149,6 +149,7 @@ public Q_SLOTS:
     void onVideoChannelRecordStatusChannged(long deviceId, int channel, int status);
     void onDeviceSearched(Tesra_LanDeviceInfo device, int mode);
     void onDeviceStatusChanged(long deviceId, int status);
+    void onDeviceAlarmStateChanged(long deviceId, bool lost, const QString &cause);
     void onStartSearchDevice();
     void onViewProjectAdded(int id, const QString &name);
     void onAlarmInfo(Tesra_LogInfo log);

@@ -9,17 +9,31 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 
 namespace {
 
-const int kFadeMs = 3000;
+// Fade in, hold, fade out: 3 s in all for a short text.
+const int kFadeInMs = 1200;
+const int kHoldMs = 1500;
+const int kFadeOutMs = 300;
+// Time to read a character of a longer text, and the longest hold.
+const int kReadMsPerCharacter = 60;
+const int kLongestHoldMs = 12000;
 const int kReferenceCaptionHeight = 22;
+// Room between the text and the toast's edges, and between the toast and
+// the window's edges.
+const int kPadding = 10;
+const int kMargin = 20;
 
 // Created and deleted on the GUI thread only; other threads read it.
 std::atomic<FancyMessageBox *> g_instance { nullptr };
@@ -111,17 +125,14 @@ void FancyMessageBox::setUp()
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(static_cast<int>(50 * scale()));
+    m_textFlags = Qt::AlignCenter;
 
     m_effect = new QGraphicsOpacityEffect(this);
     m_effect->setOpacity(0.0);
     setGraphicsEffect(m_effect);
 
     m_animation = new QPropertyAnimation(this, "opacity", this);
-    m_animation->setDuration(kFadeMs);
-    m_animation->setStartValue(0.0);
-    m_animation->setKeyValueAt(0.4, 1.0);
-    m_animation->setKeyValueAt(0.9, 1.0);
-    m_animation->setEndValue(0.0);
+    timeFade(text());
     connect(m_animation, &QPropertyAnimation::finished, this, &QWidget::hide);
 
     // Queued into this (the GUI) thread when emitted from another one.
@@ -150,18 +161,74 @@ void FancyMessageBox::fadeIn()
     m_animation->start();
 }
 
-void FancyMessageBox::slot_message(const QString &text)
+int FancyMessageBox::holdMs(const QString &text)
 {
-    showText(text, paintPointSize());
+    return std::clamp(int(text.size()) * kReadMsPerCharacter, kHoldMs, kLongestHoldMs);
 }
 
-void FancyMessageBox::showText(const QString &text, int pointSize)
+void FancyMessageBox::slot_message(const QString &text)
+{
+    showText(text);
+}
+
+QRect FancyMessageBox::area() const
+{
+    if (const QWidget *anchor = CWindowPlacement::anchorOf(this))
+        return anchor->frameGeometry();
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void FancyMessageBox::showText(const QString &text)
 {
     setText(text);
-    const QFontMetrics metrics(boldFont(pointSize));
-    const int width = static_cast<int>(20 * scale() + static_cast<float>(metrics.horizontalAdvance(text)));
-    resize(width, static_cast<int>(50 * scale()));
+    // Measured with the font that paints it, so that it is never cut.
+    const QFontMetrics metrics(boldFont(paintPointSize()));
+    const int sides = static_cast<int>(20 * scale());
+    const int least = static_cast<int>(50 * scale());
+    const QRect within = area();
+    // A text wider than the window is broken into lines (within a word
+    // where one word is wider still).
+    const int margin = static_cast<int>(kMargin * scale());
+    const int widest = within.isValid() ? std::max(within.width() - 2 * margin, least) : INT_MAX;
+    int width = static_cast<int>(sides + static_cast<float>(metrics.horizontalAdvance(text)));
+    int height = least;
+    m_textFlags = Qt::AlignCenter;
+    if (width > widest) {
+        m_textFlags = Qt::AlignCenter | Qt::TextWordWrap;
+        QRect lines = metrics.boundingRect(QRect(0, 0, widest - sides, INT_MAX / 2), m_textFlags, text);
+        if (lines.width() > widest - sides) {
+            m_textFlags = Qt::AlignCenter | Qt::TextWrapAnywhere;
+            lines = metrics.boundingRect(QRect(0, 0, widest - sides, INT_MAX / 2), m_textFlags, text);
+        }
+        width = widest;
+        height = std::max(least, lines.height() + 2 * static_cast<int>(kPadding * scale()));
+    }
+    // The toast keeps its place (the first show centres it on its window),
+    // unless a wider text would take it over the window's edge: then it moves
+    // in just so far, and a margin more.
+    setFixedSize(width, height);
+    if (testAttribute(Qt::WA_Moved) && within.isValid()) {
+        const QRect inside = within.width() >= width + 2 * margin ? within.adjusted(margin, 0, -margin, 0) : within;
+        QPoint placed = pos();
+        if (placed.x() + width > inside.right() + 1 || placed.x() < within.left())
+            placed.setX(std::max(inside.left(), std::min(placed.x(), inside.right() + 1 - width)));
+        placed.setY(std::max(within.top(), std::min(placed.y(), within.bottom() + 1 - height)));
+        move(placed);
+    }
+    m_animation->stop();
+    timeFade(text);
     fadeIn();
+}
+
+void FancyMessageBox::timeFade(const QString &text)
+{
+    // Long enough to read.
+    const int hold = holdMs(text);
+    const int duration = kFadeInMs + hold + kFadeOutMs;
+    m_animation->setKeyValues({ { 0.0, 0.0 }, { double(kFadeInMs) / duration, 1.0 },
+        { double(kFadeInMs + hold) / duration, 1.0 }, { 1.0, 0.0 } });
+    m_animation->setDuration(duration);
 }
 
 void FancyMessageBox::paintEvent(QPaintEvent *)
@@ -176,7 +243,8 @@ void FancyMessageBox::paintEvent(QPaintEvent *)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 
     painter.setFont(boldFont(paintPointSize()));
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    const int sides = static_cast<int>(10 * scale());
+    painter.drawText(rect().adjusted(sides, 0, -sides, 0), m_textFlags, text());
 }
 
 void FancyMessageBox::showEvent(QShowEvent *) { }
@@ -187,8 +255,7 @@ void showFancyMessage(const QString &text)
         emitFancyMessage(text);
         return;
     }
-    FancyMessageBox *box = FancyMessageBox::instance();
-    box->showText(text, CMainIni::getFontSize());
+    FancyMessageBox::instance()->showText(text);
 }
 
 void emitFancyMessage(const QString &text)

@@ -1,6 +1,8 @@
 // The toast: a small always-on-top window that fades in, stays about one and
-// a half seconds and fades out (3 s in all). There is one for the program; a
-// new text replaces the one on screen and restarts the fade.
+// a half seconds and fades out (3 s in all); a longer text stays as long as
+// it takes to read. There is one for the program; a new text replaces the one
+// on screen and restarts the fade. A text wider than the window it shows
+// over is broken into lines, and the toast keeps within that window.
 //
 // showFancyMessage(text) is the one user-interface call any thread may make.
 // The toast itself lives on the GUI thread: create it there at start-up with
@@ -37,6 +39,8 @@ public:
 
     // Stops a running fade, shows the toast at opacity 0 and starts the fade.
     void fadeIn();
+    // How long the text stays fully shown: 1.5 s, more for a long text.
+    static int holdMs(const QString &text);
     QPropertyAnimation *fadeAnimation() const { return m_animation; }
 
 public Q_SLOTS:
@@ -53,14 +57,20 @@ protected:
 private:
     FancyMessageBox();
     void setUp();
-    // Sets the text and the width measured with the given point size.
-    void showText(const QString &text, int pointSize);
+    // Sets the text, sizes the toast to it as painted and fades it in.
+    void showText(const QString &text);
+    // The area the toast keeps within: its window's, else its screen's.
+    QRect area() const;
+    // Sets the fade's times for the text.
+    void timeFade(const QString &text);
 
     friend void showFancyMessage(const QString &text);
     friend void emitFancyMessage(const QString &text);
 
     QGraphicsOpacityEffect *m_effect = nullptr;
     QPropertyAnimation *m_animation = nullptr;
+    // How the text is laid out in the toast: on one line, or broken.
+    int m_textFlags = 0;
 };
 
 // Shows a short notice; callable from any thread (from another thread it

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -73,6 +74,50 @@ struct Disconnects
     {
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, timeout, [&] { return count >= wanted; });
+    }
+};
+
+// What the alarm state callback was told: lost (1) or back (0), with the
+// HTTP status and the cause.
+struct AlarmStates
+{
+    struct State
+    {
+        int handle;
+        int lost;
+        int status;
+        std::string cause;
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<State> states;
+
+    static void Callback(int handle, int lost, int httpStatus, const char *cause, intptr_t user)
+    {
+        auto *self = reinterpret_cast<AlarmStates *>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->states.push_back(State { handle, lost, httpStatus, cause ? cause : "" });
+        self->changed.notify_all();
+    }
+    // The states told of one log-in.
+    std::vector<State> Of(int handle)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<State> told;
+        for (const State &state : states) {
+            if (state.handle == handle) {
+                told.push_back(state);
+            }
+        }
+        return told;
+    }
+    bool WaitFor(int handle, size_t count, std::chrono::seconds timeout = 60s)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, timeout, [&] {
+            return std::count_if(states.begin(), states.end(), [&](const State &s) { return s.handle == handle; })
+                >= static_cast<std::ptrdiff_t>(count);
+        });
     }
 };
 
@@ -155,6 +200,7 @@ protected:
         Pelvane_SetConnectTime(5000, 1);
         Pelvane_SetAlarmCallBack(&Alarms::Callback, reinterpret_cast<intptr_t>(&m_alarms));
         Pelvane_SetDisconnectCallBack(&Disconnects::Callback, reinterpret_cast<intptr_t>(&m_disconnects));
+        Pelvane_SetAlarmStateCallBack(&AlarmStates::Callback, reinterpret_cast<intptr_t>(&m_states));
         SubscriptionLog::Clear();
     }
     void TearDown() override
@@ -162,6 +208,7 @@ protected:
         Pelvane_Cleanup();
         Pelvane_SetAlarmCallBack(nullptr, 0);
         Pelvane_SetDisconnectCallBack(nullptr, 0);
+        Pelvane_SetAlarmStateCallBack(nullptr, 0);
     }
     int Login(COnvifEventSource &camera)
     {
@@ -182,6 +229,7 @@ protected:
     SubscriptionLog m_log;
     Alarms m_alarms;
     Disconnects m_disconnects;
+    AlarmStates m_states;
 };
 
 // A pull closed without an answer is a fault of the event channel: the
@@ -482,18 +530,138 @@ TEST_F(PelvaneEvents, AFirstSubscriptionWithoutAnswerOrNotSupportedIsMadeAgain)
     }
 }
 
-// Only a camera that offers no event service at all is not asked: one line
-// says it gives no alarms.
-TEST_F(PelvaneEvents, ACameraWithoutAnEventServiceIsNotAskedAndSaysSoOnce)
+// A camera that offers no event service at all is not asked for alarms (one
+// line says it gives no alarms), but its log-in is watched at the pace of
+// the pulls, a guarded request every ten seconds: the camera that goes
+// silent is lost, and the one whose password was changed (it refuses every
+// request but its clock) is lost for its credentials.
+TEST_F(PelvaneEvents, ACameraWithoutAnEventServiceIsWatchedAndLostWhenSilentOrRefusing)
 {
     COnvifEventSource::Settings settings;
     settings.events = false;
+    COnvifEventSource silent(settings);
+    COnvifEventSource refusing(settings);
+    const int silentHandle = Login(silent);
+    const int refusingHandle = Login(refusing);
+    for (const int handle : { silentHandle, refusingHandle }) {
+        EXPECT_EQ(PELVANE_ERR_NOT_SUPPORTED, Pelvane_SubscribeAlarm(handle));
+        EXPECT_EQ(PELVANE_ERR_NOT_SUPPORTED, Pelvane_SubscribeAlarm(handle));
+    }
+    // Not hammered: two rounds take their twenty seconds.
+    const int asked = silent.Count("GetDeviceInformation");
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(silent.WaitUntil([&] { return silent.Count("GetDeviceInformation") >= asked + 2; }, 60s));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 15s);
+    EXPECT_EQ(0, m_disconnects.Count());
+
+    silent.SetAnswering(false);
+    refusing.ReplyToAll(Reply::Unauthorized);
+    ASSERT_TRUE(m_disconnects.WaitFor(2, 60s));
+    EXPECT_FALSE(m_disconnects.WaitFor(3, 1s)) << "each told once";
+    {
+        std::lock_guard<std::mutex> guard(m_disconnects.lock);
+        std::vector<int> reasons = m_disconnects.reasons;
+        std::sort(reasons.begin(), reasons.end());
+        EXPECT_EQ((std::vector<int> { PELVANE_ERR_PASSWORD, PELVANE_ERR_OFFLINE }), reasons);
+    }
+    EXPECT_EQ(0, silent.Count("CreatePullPointSubscription") + refusing.Count("CreatePullPointSubscription"));
+    EXPECT_EQ(2, SubscriptionLog::Lines("gives no alarms"));
+}
+
+// An event service that alone refuses the account (HTTP 401), from the
+// log-in on, or that is not found (HTTP 404) while the rest of the camera
+// works: the device stays, the state callback hears once that its alarms
+// cannot be had, with the cause, and once that they come again; the log
+// line names the status.
+TEST_F(PelvaneEvents, AnEventServiceThatRefusesOrIsNotFoundIsToldOnceAndSoIsItsReturn)
+{
+    COnvifEventSource refusing;
+    COnvifEventSource missing;
+    refusing.ReplyToEvents(Reply::Unauthorized);
+    const int refusingHandle = Login(refusing);
+    EXPECT_EQ(1, Pelvane_SubscribeAlarm(refusingHandle));
+    const int missingHandle = Subscribed(missing);
+    missing.ReplyToEvents(Reply::NotFound);
+    struct Case
+    {
+        COnvifEventSource &camera;
+        int handle;
+        int status;
+    };
+    const Case cases[] = { { refusing, refusingHandle, 401 }, { missing, missingHandle, 404 } };
+    // Told once, however often the subscription is asked for meanwhile.
+    int asked[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(m_states.WaitFor(cases[i].handle, 1));
+        asked[i] = cases[i].camera.Count("CreatePullPointSubscription");
+    }
+    for (int i = 0; i < 2; ++i) {
+        COnvifEventSource &camera = cases[i].camera;
+        ASSERT_TRUE(camera.WaitUntil([&] { return camera.Count("CreatePullPointSubscription") > asked[i]; }, 60s));
+        camera.ReplyNormally();
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        ASSERT_TRUE(m_states.WaitFor(c.handle, 2));
+        c.camera.Notify(Motion("vs-back", true));
+        ASSERT_TRUE(m_alarms.WaitFor(m_alarms.Copy().size() + 1));
+        const std::vector<AlarmStates::State> told = m_states.Of(c.handle);
+        ASSERT_EQ(2u, told.size());
+        EXPECT_EQ(1, told[0].lost);
+        EXPECT_EQ(c.status, told[0].status);
+        const std::string status = "HTTP " + std::to_string(c.status);
+        EXPECT_NE(std::string::npos, told[0].cause.find(status)) << told[0].cause;
+        EXPECT_EQ(0, told[1].lost);
+        EXPECT_EQ(1, SubscriptionLog::Lines("is lost", status));
+    }
+    EXPECT_EQ(0, m_disconnects.Count());
+    EXPECT_EQ(2, SubscriptionLog::Count("works again"));
+}
+
+// A camera that refuses to renew (ter:ActionNotSupported) and forgets a
+// subscription not renewed within its 4 s: a new subscription takes the
+// place of each before it runs out, so none lapses, none is left behind, the
+// refusal is logged once and the camera's states come through once.
+TEST_F(PelvaneEvents, ACameraThatRefusesRenewGetsANewSubscriptionBeforeTheOldRunsOut)
+{
+    COnvifEventSource::Settings settings;
+    settings.grantedSeconds = 4;
     COnvifEventSource camera(settings);
-    const int handle = Login(camera);
-    EXPECT_EQ(PELVANE_ERR_NOT_SUPPORTED, Pelvane_SubscribeAlarm(handle));
-    EXPECT_EQ(PELVANE_ERR_NOT_SUPPORTED, Pelvane_SubscribeAlarm(handle));
-    EXPECT_EQ(0, camera.Count("CreatePullPointSubscription"));
-    EXPECT_EQ(1, SubscriptionLog::Lines("gives no alarms"));
+    camera.Script("Renew", Reply::ActionNotSupported, 1000);
+    Subscribed(camera);
+    ASSERT_TRUE(camera.WaitUntil([&] { return camera.Count("CreatePullPointSubscription") >= 2; }, 60s));
+    // A motion under way: each new subscription starts with it.
+    camera.SetInitialMessages({ Motion("vs-front", true, "Initialized") });
+    ASSERT_TRUE(camera.WaitUntil(
+        [&] { return camera.Count("CreatePullPointSubscription") >= 6 && camera.LiveSubscriptions() == 1; }, 60s));
+    ASSERT_TRUE(m_alarms.WaitFor(1));
+
+    EXPECT_EQ(0, camera.Lapsed()) << "each old one is unsubscribed, none runs out";
+    EXPECT_EQ(1, camera.Count("Renew")) << "asked once";
+    EXPECT_EQ(1, SubscriptionLog::Lines("does not renew", "ActionNotSupported"));
+    EXPECT_EQ(0, SubscriptionLog::Count("lost"));
+    EXPECT_EQ(1u, m_alarms.Copy().size()) << "the motion starts once";
+    EXPECT_EQ(0, m_disconnects.Count());
+}
+
+// A camera granting one second: every renewal comes before the grant runs
+// out, for a minute, at about two a second and no more, with pulls between.
+TEST_F(PelvaneEvents, AOneSecondGrantIsRenewedInTimeForAMinuteWithoutHammering)
+{
+    COnvifEventSource::Settings settings;
+    settings.grantedSeconds = 1;
+    COnvifEventSource camera(settings);
+    Subscribed(camera);
+    EXPECT_FALSE(
+        camera.WaitUntil([&] { return camera.Lapsed() > 0 || camera.Count("CreatePullPointSubscription") > 1; }, 60s));
+    EXPECT_EQ(0, camera.Lapsed());
+    EXPECT_EQ(1, camera.Count("CreatePullPointSubscription"));
+    EXPECT_EQ(0, SubscriptionLog::Count("lost"));
+    EXPECT_GE(camera.Count("Renew"), 60);
+    EXPECT_LE(camera.Count("Renew"), 125);
+    EXPECT_LE(camera.Count("PullMessages"), 125);
+    camera.Notify(Input("Input_1", true));
+    ASSERT_TRUE(m_alarms.WaitFor(1));
 }
 
 // A camera whose password was changed refuses every request but its clock
@@ -565,6 +733,33 @@ TEST_F(PelvaneEvents, InputTokensCountingFromZeroAreNumberedFromZero)
     ASSERT_EQ(2u, alarms.size());
     EXPECT_EQ(1, alarms[0].Channel);
     EXPECT_EQ(0, alarms[1].Channel);
+}
+
+// A camera that names AlarmIn_1 before AlarmIn_0 and tells no initial
+// states: once AlarmIn_0 was named, AlarmIn_1 is input 1, also after the
+// camera is logged in to again.
+TEST_F(PelvaneEvents, InputsCountedFromZeroOnceLearntHoldAcrossALogInAgain)
+{
+    COnvifEventSource camera;
+    const int first = Subscribed(camera);
+    camera.Notify(Input("AlarmIn_1", true)); // nothing tells yet how the camera counts
+    ASSERT_TRUE(m_alarms.WaitFor(1));
+    camera.Notify(Input("AlarmIn_0", true));
+    ASSERT_TRUE(m_alarms.WaitFor(2));
+    camera.Notify(Input("AlarmIn_1", false));
+    ASSERT_TRUE(m_alarms.WaitFor(3));
+    Pelvane_Logout(first);
+
+    const int second = Subscribed(camera);
+    camera.Notify(Input("AlarmIn_1", true));
+    ASSERT_TRUE(m_alarms.WaitFor(4));
+    const std::vector<Pelvane_AlarmInfo> alarms = m_alarms.Copy();
+    ASSERT_EQ(4u, alarms.size());
+    EXPECT_EQ(0, alarms[1].Channel);
+    EXPECT_EQ(1, alarms[2].Channel);
+    EXPECT_EQ(1, alarms[3].Channel) << "learnt in the first log-in";
+    EXPECT_EQ(1, alarms[3].Status);
+    Pelvane_Logout(second);
 }
 
 // A camera that keeps failing the log-in is logged once per cause (a closed

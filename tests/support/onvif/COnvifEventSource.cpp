@@ -28,6 +28,8 @@ const char *kNamespaces = " xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
                           " xmlns:tns1=\"http://www.onvif.org/ver10/topics\"";
 
 constexpr int kReadWaitMs = 10000;
+const char *const kEventPath = "/onvif/event_service";
+const char *const kSubscriptionPath = "/onvif/subscription/";
 constexpr int kLongestPullMs = 60000;
 
 std::string Utc(std::time_t at)
@@ -83,16 +85,16 @@ void SendAll(int link, const std::string &data)
     }
 }
 
-// The time a pull asks to wait ("PT10S", "PT1M"), in ms.
+// The time a pull asks to wait ("PT10S", "PT1M", "PT0.45S"), in ms.
 int PullWaitMs(const std::string &body)
 {
     std::smatch match;
-    if (!std::regex_search(body, match, std::regex("Timeout>PT(?:([0-9]+)M)?(?:([0-9]+)S)?<"))) {
+    if (!std::regex_search(body, match, std::regex("Timeout>PT(?:([0-9]+)M)?(?:([0-9]+(?:\\.[0-9]+)?)S)?<"))) {
         return 1000;
     }
     const int minutes = match[1].matched ? std::atoi(match[1].str().c_str()) : 0;
-    const int seconds = match[2].matched ? std::atoi(match[2].str().c_str()) : 0;
-    return std::min(kLongestPullMs, (minutes * 60 + seconds) * 1000);
+    const double seconds = match[2].matched ? std::atof(match[2].str().c_str()) : 0;
+    return std::min(kLongestPullMs, static_cast<int>(minutes * 60000 + seconds * 1000));
 }
 
 } // namespace
@@ -173,14 +175,27 @@ void COnvifEventSource::ReplyToAll(Reply reply, bool clockToo)
     WakeAll();
 }
 
+void COnvifEventSource::ReplyToEvents(Reply reply)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_eventsAlike = true;
+    m_eventsReply = reply;
+    WakeAll();
+}
+
 void COnvifEventSource::ReplyNormally()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_allAlike = false;
+    m_eventsAlike = false;
 }
 
-bool COnvifEventSource::AllAlike(const std::string &operation, Reply &reply) const
+bool COnvifEventSource::AllAlike(const std::string &path, const std::string &operation, Reply &reply) const
 {
+    if (m_eventsAlike && (path == kEventPath || path.rfind(kSubscriptionPath, 0) == 0)) {
+        reply = m_eventsReply;
+        return true;
+    }
     if (!m_allAlike || (operation == "GetSystemDateAndTime" && !m_allClockToo)) {
         return false;
     }
@@ -196,6 +211,7 @@ COnvifEventSource::Subscription *COnvifEventSource::Live(int id)
     }
     if (std::chrono::steady_clock::now() >= it->second.expires) {
         m_subscriptions.erase(it); // not renewed in time
+        ++m_lapsed;
         Changed();
         return nullptr;
     }
@@ -264,6 +280,19 @@ int COnvifEventSource::LiveSubscriptions()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return static_cast<int>(m_subscriptions.size());
+}
+
+int COnvifEventSource::Lapsed()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<int> ids;
+    for (const auto &entry : m_subscriptions) {
+        ids.push_back(entry.first);
+    }
+    for (const int id : ids) {
+        Live(id); // forgets it when it ran out
+    }
+    return m_lapsed;
 }
 
 bool COnvifEventSource::WaitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
@@ -377,7 +406,7 @@ void COnvifEventSource::Serve(int link)
             return;
         }
         auto it = m_script.find(operation);
-        if (AllAlike(operation, reply)) {
+        if (AllAlike(path, operation, reply)) {
             scripted = true;
         } else if (it != m_script.end() && !it->second.empty()) {
             scripted = true;
@@ -401,7 +430,7 @@ void COnvifEventSource::Serve(int link)
         if (status < 0) {
             // A held pull that every request's reply overtook.
             std::lock_guard<std::mutex> guard(m_lock);
-            AllAlike(operation, reply);
+            AllAlike(path, operation, reply);
             SendAll(link, HttpOf(reply));
             return;
         }
@@ -423,10 +452,12 @@ std::string COnvifEventSource::HttpOf(Reply reply)
     case Reply::Unauthorized:
         return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"scripted\", qop=\"auth\", nonce=\""
             + std::to_string(std::rand()) + "a5c0\", algorithm=MD5\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    case Reply::ServerError: {
-        const std::string page = "<html><body><h1>500 Internal Server Error</h1></body></html>";
-        return "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\nContent-Length: "
-            + std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
+    case Reply::ServerError:
+    case Reply::NotFound: {
+        const std::string line = reply == Reply::NotFound ? "404 Not Found" : "500 Internal Server Error";
+        const std::string page = "<html><body><h1>" + line + "</h1></body></html>";
+        return "HTTP/1.1 " + line + "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size())
+            + "\r\nConnection: close\r\n\r\n" + page;
     }
     case Reply::Unreadable:
         return Http(200,
@@ -464,7 +495,7 @@ std::string COnvifEventSource::Fault(Reply reply)
 std::string COnvifEventSource::Answer(
     int link, const std::string &path, const std::string &operation, const std::string &body, int &status)
 {
-    const std::string subscriptionPath = "/onvif/subscription/";
+    const std::string subscriptionPath = kSubscriptionPath;
     if (path.rfind(subscriptionPath, 0) == 0) {
         const int id = std::atoi(path.c_str() + subscriptionPath.size());
         if (operation == "PullMessages") {
@@ -531,7 +562,7 @@ std::string COnvifEventSource::Pull(int link, int id, const std::string &body, i
             return std::string(); // gone while the pull was held
         }
         Reply reply = Reply::Close;
-        if (AllAlike("PullMessages", reply)) {
+        if (AllAlike(kSubscriptionPath, "PullMessages", reply)) {
             close(waiter.wake);
             status = -1;
             return std::string();

@@ -46,6 +46,7 @@ public:
         Unauthorized, // HTTP 401 with a Digest challenge, and no SOAP answer
         ServerError, // HTTP 500 with a web server's error page
         Unreadable, // an answer with a document type declaration, which clients refuse to read
+        NotFound, // HTTP 404 with a web server's page, as for an address the server does not serve
     };
     using Items = std::vector<std::pair<std::string, std::string>>; // name, value
 
@@ -81,6 +82,9 @@ public:
     // From now on every request, held pulls too, gets this reply, but
     // GetSystemDateAndTime unless clockToo.
     void ReplyToAll(Reply reply, bool clockToo = false);
+    // From now on every request of the event service and its subscriptions,
+    // held pulls too, gets this reply; the rest is answered as it asks.
+    void ReplyToEvents(Reply reply);
     // Back to answering each request as it asks.
     void ReplyNormally();
     // Forgets every subscription, as the camera's own restart does: their
@@ -102,6 +106,8 @@ public:
     int Count(const std::string &operation);
     // Subscriptions made and neither unsubscribed nor forgotten.
     int LiveSubscriptions();
+    // Subscriptions forgotten because they were not renewed in time.
+    int Lapsed();
     // Waits until the condition holds, looking again at each request the
     // camera receives and each change of its subscriptions; false at the deadline.
     bool WaitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
@@ -134,8 +140,8 @@ private:
     static std::string Fault(Reply reply);
     // The whole HTTP answer of a scripted reply.
     static std::string HttpOf(Reply reply);
-    // Whether every request gets one reply now, and which; under m_lock.
-    bool AllAlike(const std::string &operation, Reply &reply) const;
+    // Whether every request (of the path) gets one reply now, and which; under m_lock.
+    bool AllAlike(const std::string &path, const std::string &operation, Reply &reply) const;
     // The subscription, unless unknown or expired (then forgotten); under m_lock.
     Subscription *Live(int id);
     std::string Expiry() const; // a grant from now, as TerminationTime
@@ -161,4 +167,7 @@ private:
     bool m_allAlike = false;
     Reply m_allReply = Reply::Close;
     bool m_allClockToo = false;
+    bool m_eventsAlike = false;
+    Reply m_eventsReply = Reply::Close;
+    int m_lapsed = 0;
 };

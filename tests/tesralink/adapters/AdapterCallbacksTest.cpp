@@ -96,6 +96,6 @@ TEST(AdapterCallbacks, ReplacingFromInsideACallbackDoesNotWaitForItself)
     EXPECT_EQ(gate.calls, 1);
     // Other types are not touched, and unknown types are refused.
     EXPECT_FALSE(callbacks.IsSet(CAdapterCallbacks::Message));
-    EXPECT_FALSE(callbacks.Set(3, reinterpret_cast<void *>(&Counting), &gate));
+    EXPECT_FALSE(callbacks.Set(CAdapterCallbacks::Count, reinterpret_cast<void *>(&Counting), &gate));
     EXPECT_FALSE(callbacks.Set(-1, reinterpret_cast<void *>(&Counting), &gate));
 }

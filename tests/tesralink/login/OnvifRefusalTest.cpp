@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <list>
+#include <mutex>
+#include <string>
 
 using namespace std::chrono_literals;
 using Reply = COnvifEventSource::Reply;
@@ -69,4 +71,116 @@ TEST_F(OnvifRefusal, APasswordChangedMidSessionReachesTheHostAsTheLogInsRefusal)
         EXPECT_EQ(CDataCenter::Instance()->GetDeviceLoginState(id), 1);
         Tesra_Client_RemoveDevice(id);
     }
+}
+
+// An ONVIF camera that offers no event service is watched all the same: one
+// that is switched off goes offline, one whose password is changed gives
+// the log-in's refusal, -7, as a camera with an event service does.
+TEST_F(OnvifRefusal, ACameraWithoutAnEventServiceIsLostWhenSilentAndRefusedWhenItsPasswordChanges)
+{
+    COnvifEventSource::Settings settings;
+    settings.events = false;
+    for (const bool silent : { true, false }) {
+        SCOPED_TRACE(silent);
+        COnvifEventSource camera(settings);
+        ASSERT_NE(camera.Port(), 0);
+        const int id = Tesra_Client_AddDeviceByIP("127.0.0.1", camera.Port(), "admin", "pass", 1, "Cam", 0, 0, 2, 1);
+        ASSERT_GT(id, 0);
+        events.Clear();
+        EXPECT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
+        ASSERT_TRUE(WaitLoginEvent(id, 1, 30s));
+        if (silent) {
+            camera.SetAnswering(false);
+            EXPECT_TRUE(events.WaitFor(
+                [&](const TestEvent &e) {
+                    return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_OFFLINE && e.v[0] == id;
+                },
+                60s));
+        } else {
+            camera.ReplyToAll(Reply::Unauthorized);
+            ASSERT_TRUE(WaitLoginEvent(id, -7, 60s));
+            EXPECT_EQ(DeviceRecord(id).Status, -7);
+        }
+        Tesra_Client_RemoveDevice(id);
+    }
+}
+
+// A camera whose event service alone refuses the account while the rest of
+// it works: the device stays online, and the host hears once that its alarms
+// cannot be had, with the HTTP status and the cause, and once that they come
+// again.
+TEST_F(OnvifRefusal, AnEventServiceThatRefusesTheAccountReachesTheHostOnceAndSoDoesItsReturn)
+{
+    COnvifEventSource camera;
+    ASSERT_NE(camera.Port(), 0);
+    const int id = Tesra_Client_AddDeviceByIP("127.0.0.1", camera.Port(), "admin", "pass", 1, "Cam", 0, 0, 2, 1);
+    ASSERT_GT(id, 0);
+    std::mutex lock;
+    std::string cause;
+    events.SetReaction([&](const TestEvent &e) {
+        if (e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_ALARMS_LOST && e.v[3]) {
+            std::lock_guard<std::mutex> guard(lock);
+            cause = reinterpret_cast<const char *>(e.v[3]);
+        }
+    });
+    events.Clear();
+    EXPECT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
+    ASSERT_TRUE(WaitLoginEvent(id, 1, 30s));
+    ASSERT_TRUE(camera.WaitUntil([&] { return camera.Count("PullMessages") >= 1; }, 30s));
+
+    camera.ReplyToEvents(Reply::Unauthorized);
+    TestEvent lost;
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_ALARMS_LOST, 60s, &lost));
+    EXPECT_EQ(lost.v[0], id);
+    EXPECT_EQ(lost.v[2], 401);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_NE(cause.find("HTTP 401"), std::string::npos) << cause;
+    }
+    const int asked = camera.Count("CreatePullPointSubscription");
+    ASSERT_TRUE(camera.WaitUntil([&] { return camera.Count("CreatePullPointSubscription") > asked; }, 60s));
+    camera.ReplyNormally();
+    TestEvent back;
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_ALARMS_BACK, 60s, &back));
+    EXPECT_EQ(back.v[0], id);
+    const auto count = [&](int subType) {
+        int found = 0;
+        for (const TestEvent &e : events.Events())
+            found += e.type == TESRA_EVENT_DEVICE && e.subType == subType;
+        return found;
+    };
+    EXPECT_EQ(count(TESRA_DEVICE_ALARMS_LOST), 1);
+    EXPECT_EQ(count(TESRA_DEVICE_OFFLINE), 0) << "the device stays online";
+    EXPECT_EQ(CDataCenter::Instance()->GetDeviceLoginState(id), 2);
+    events.SetReaction(nullptr);
+    Tesra_Client_RemoveDevice(id);
+}
+
+// A camera that refuses the password from the first log-in on: the host's
+// log-in and the relogin worker's queued one meet, and the host hears the
+// refusal once.
+TEST_F(OnvifRefusal, ARefusedFirstLogInIsToldOnce)
+{
+    COnvifEventSource camera;
+    ASSERT_NE(camera.Port(), 0);
+    camera.ReplyToAll(Reply::Unauthorized);
+    // A device added is queued for its log-in at once, as hosts have it.
+    WriteAppConfig(QStringLiteral("autoConnectDevice=true\n"));
+    events.Clear();
+    const int id = Tesra_Client_AddDeviceByIP("127.0.0.1", camera.Port(), "admin", "wrong", 1, "Cam", 0, 0, 2, 1);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
+    ASSERT_TRUE(WaitLoginEvent(id, -7, 30s));
+    const auto refusals = [&] {
+        int found = 0;
+        for (const TestEvent &e : events.Events()) {
+            found += e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id
+                && e.v[2] == -7;
+        }
+        return found;
+    };
+    EXPECT_FALSE(Eventually([&] { return refusals() > 1; }, 3s));
+    EXPECT_EQ(refusals(), 1);
+    EXPECT_EQ(camera.Count("GetSystemDateAndTime"), 1) << "asked once";
+    Tesra_Client_RemoveDevice(id);
 }

@@ -161,6 +161,42 @@ struct RecordRoad : CExportsFixture
             EXPECT_TRUE(PumpEvents([&] { return Tesra_Client_GetVideoSize(wnd, &width, &height) == 1 && width > 0; }));
         return window.get();
     }
+    // The schedule program's motion recording may run all week on the channel.
+    void ScheduleMotionAllWeek(int channel)
+    {
+        for (int day = 0; day < 7; ++day) {
+            Tesra_SkedraTimeInfo time {};
+            time.DeviceID = device;
+            time.Channel = channel;
+            time.WeekDay = day;
+            time.PeriodNum = 1;
+            time.Period[0] = Tesra_SkedraPeriod { 2, 0, 86400 };
+            ASSERT_TRUE(Tesra_Client_AddSkedraTime(&time));
+        }
+        CSkedraManager::Instance()->readAllTimes();
+    }
+    // Plan recordings go to this folder, a disk with room to spare.
+    static void RecordOnRoomyDisk(const QString &disk)
+    {
+        CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
+            *freeBytes = *totalBytes = int64_t(8000) << 20;
+            return true;
+        });
+        Tesra_RecordSettingsInfo settings;
+        settings.ReservedSpace = 100;
+        settings.PackTime = 30;
+        settings.Disks = { disk.toStdString() };
+        ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    }
+    // The window's plan, on all day, and the recording the plan checks start.
+    void StartPlanOfWindow(int window, Tesra_WndRecordSchedule *plan)
+    {
+        CRecordSettingsStore::InitPlan(plan, window);
+        plan->Enable = 1;
+        ASSERT_EQ(Tesra_Client_SetSkedra(plan), 1);
+        ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 15s));
+        ASSERT_TRUE(PumpEvents([=] { return Tesra_Client_isRecording(window) == 1; }));
+    }
     std::list<RecordFileEntry> Rows(int channel)
     {
         std::list<RecordFileEntry> rows;
@@ -380,15 +416,7 @@ TEST_F(RecordRoad, FinishedFilesAreFiledOnlyWhenTheyHoldSomethingAndFit)
 TEST_F(RecordRoad, AWindowPlanStartsAndStopsThePlanRecording)
 {
     const QString disk = Folder(QStringLiteral("disk"));
-    CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
-        *freeBytes = *totalBytes = int64_t(8000) << 20;
-        return true;
-    });
-    Tesra_RecordSettingsInfo settings;
-    settings.ReservedSpace = 100;
-    settings.PackTime = 30;
-    settings.Disks = { disk.toStdString() };
-    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk(disk));
     Play(5, 2);
 
     Tesra_WndRecordSchedule plan;
@@ -442,16 +470,7 @@ TEST_F(RecordRoad, MotionRecordingOfTheScheduleProgramEndsByCountAndDelay)
     StartUser(1);
     const QString records = Folder(QStringLiteral("skedra"));
     // Motion may record all week on channel 1.
-    for (int day = 0; day < 7; ++day) {
-        Tesra_SkedraTimeInfo time {};
-        time.DeviceID = device;
-        time.Channel = 1;
-        time.WeekDay = day;
-        time.PeriodNum = 1;
-        time.Period[0] = Tesra_SkedraPeriod { 2, 0, 86400 };
-        ASSERT_TRUE(Tesra_Client_AddSkedraTime(&time));
-    }
-    CSkedraManager::Instance()->readAllTimes();
+    ASSERT_NO_FATAL_FAILURE(ScheduleMotionAllWeek(1));
     CRecordSettingsStore::Instance()->SetRecordFolder(records);
     Play(5, 1);
     const int64_t pendingBefore = Pending();
@@ -508,6 +527,51 @@ TEST_F(RecordRoad, MotionRecordingOfTheScheduleProgramEndsByCountAndDelay)
     EXPECT_EQ(Rows(1).size(), 3u);
 }
 
+// The schedule program's motion recording on a stream that is lost ends with
+// the error and is filed; an alarm start meanwhile is counted, and once the
+// stream plays the recording starts again for the alarms still on.
+TEST_F(RecordRoad, AMotionRecordingStartsAgainForItsAlarmsOnceItsStreamPlays)
+{
+    StartUser(1);
+    const QString records = Folder(QStringLiteral("skedra"));
+    ASSERT_NO_FATAL_FAILURE(ScheduleMotionAllWeek(1));
+    CRecordSettingsStore::Instance()->SetRecordFolder(records);
+    Play(5, 1);
+    const QString motionFolder = records + QStringLiteral("/Motion/Ch2_Hall");
+    const auto files = [&] { return QDir(motionFolder).entryList(QDir::Files).size(); };
+    EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 2, 0, 0), 1);
+    ASSERT_TRUE(PumpEvents([&] { return files() == 1; }));
+    LetRecordingFill();
+
+    events.Clear();
+    const auto live = [&](const char *command) {
+        return sim.Control(QJsonObject { { "cmd", command }, { "device", 0 }, { "channel", 1 }, { "hold", true } })
+            .value("ok")
+            .toBool();
+    };
+    ASSERT_TRUE(live("cutlive"));
+    EXPECT_TRUE(WaitRecordStopped(5, TESRA_CLIENT_ERROR_CHANNEL_OFFLINE));
+    RecordFileEntry row;
+    ASSERT_TRUE(WaitRows(1, 1, &row));
+    EXPECT_EQ(row.recordType, 2);
+    // A second alarm while the stream is away: counted, nothing recorded.
+    EXPECT_EQ(Tesra_Client_StartAlarmRecord(device, 1, 2, 0, 0), 1);
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(files(), 1);
+
+    ASSERT_TRUE(live("restorelive"));
+    EXPECT_TRUE(events.WaitFor(TESRA_EVENT_STREAM, TESRA_STREAM_OPENED, 30s));
+    ASSERT_TRUE(PumpEvents([&] { return files() == 2; }));
+    LetRecordingFill();
+    // Both alarms end: past the delay the recording ends.
+    EXPECT_EQ(Tesra_Client_StopAlarmRecord(device, 1, 2, 0, 0), 1);
+    EXPECT_EQ(Tesra_Client_StopAlarmRecord(device, 1, 2, 0, 0), 1);
+    clockOffset = 11;
+    EXPECT_TRUE(WaitRows(1, 2, &row));
+    EXPECT_EQ(row.recordType, 2);
+    ASSERT_TRUE(Tesra_Client_RemoveSkedraTime(device, 1));
+}
+
 TEST_F(RecordRoad, StopAllRecordLeavesManualRecordingsRunning)
 {
     const QString records = Folder(QStringLiteral("records"));
@@ -533,15 +597,7 @@ TEST_F(RecordRoad, ManualAndPlanRecordingOfOneWindowEachLeaveAFullIndexedFile)
 {
     const QString records = Folder(QStringLiteral("records"));
     const QString disk = Folder(QStringLiteral("disk"));
-    CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
-        *freeBytes = *totalBytes = int64_t(8000) << 20;
-        return true;
-    });
-    Tesra_RecordSettingsInfo settings;
-    settings.ReservedSpace = 100;
-    settings.PackTime = 30;
-    settings.Disks = { disk.toStdString() };
-    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk(disk));
     Play(5, 2);
     const QString manualFolder = records + QStringLiteral("/6/");
     const QString planFolder = disk + QStringLiteral("/Records/Local Records/Ch3_Hall/");
@@ -743,15 +799,7 @@ TEST_F(RecordRoad, ARecordFolderRemovedMidRecordingEndsItsRecordingsWithTheWrite
 {
     const QString records = Folder(QStringLiteral("records"));
     const QString disk = Folder(QStringLiteral("disk"));
-    CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
-        *freeBytes = *totalBytes = int64_t(8000) << 20;
-        return true;
-    });
-    Tesra_RecordSettingsInfo settings;
-    settings.ReservedSpace = 100;
-    settings.PackTime = 30;
-    settings.Disks = { disk.toStdString() };
-    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk(disk));
     const QString planRoot = disk + QStringLiteral("/Records/Local Records");
     Play(5, 1);
     Play(6, 2);
@@ -823,6 +871,48 @@ TEST_F(RecordRoad, ALostStreamEndsItsRecordingWithTheErrorAndFilesIt)
     }
 }
 
+// A window's plan recording whose stream stops (ended, and refused for a
+// while) ends with the error and is filed; the plan takes nothing up while
+// the stream is away, and starts it again once the library has it playing.
+TEST_F(RecordRoad, APlanRecordingEndedByALostStreamStartsAgainOnceItPlays)
+{
+    const QString disk = Folder(QStringLiteral("disk"));
+    ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk(disk));
+    Play(5, 2);
+    Tesra_WndRecordSchedule plan;
+    ASSERT_NO_FATAL_FAILURE(StartPlanOfWindow(5, &plan));
+    LetRecordingFill();
+
+    events.Clear();
+    const auto live = [&](const char *command, bool hold) {
+        QJsonObject request { { "cmd", command }, { "device", 0 }, { "channel", 2 } };
+        if (hold)
+            request.insert("hold", true);
+        return sim.Control(request).value("ok").toBool();
+    };
+    ASSERT_TRUE(live("cutlive", true));
+    EXPECT_TRUE(WaitRecordStopped(5, TESRA_CLIENT_ERROR_CHANNEL_OFFLINE));
+    RecordFileEntry row;
+    EXPECT_TRUE(WaitRows(2, 1, &row));
+    EXPECT_GT(MediaSeconds(PathOf(row)), 0.5) << PathOf(row).toStdString();
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, 10s));
+    // The plan's checks (every two seconds) find no stream to record.
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(Tesra_Client_isRecording(5), 0);
+    EXPECT_FALSE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 0ms));
+
+    ASSERT_TRUE(live("restorelive", false));
+    EXPECT_TRUE(events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, 30s));
+    EXPECT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 15s));
+    EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
+    LetRecordingFill();
+
+    plan.Enable = 0;
+    ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STOPPED, 15s));
+    EXPECT_TRUE(WaitRows(2, 2, &row));
+}
+
 // The clock set back an hour while a manual recording runs: the file is cut
 // (a start after the clock counts as a long recording), and neither file's
 // row ends before it begins, so a search of the time the first file covers
@@ -859,15 +949,7 @@ TEST_F(RecordRoad, AManualRecordingWhoseSessionAPlanMovedIsFiledWhereItIs)
 {
     const QString records = Folder(QStringLiteral("records"));
     const QString disk = Folder(QStringLiteral("disk"));
-    CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
-        *freeBytes = *totalBytes = int64_t(8000) << 20;
-        return true;
-    });
-    Tesra_RecordSettingsInfo settings;
-    settings.ReservedSpace = 100;
-    settings.PackTime = 30;
-    settings.Disks = { disk.toStdString() };
-    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk(disk));
     const QString planFolder = disk + QStringLiteral("/Records/Local Records");
     Play(5, 2);
 
@@ -921,15 +1003,7 @@ TEST_F(RecordRoad, APlanStartedRightAfterAManualStartLeavesNoEmptyFile)
 {
     const QString records = Folder(QStringLiteral("records"));
     const QString disk = Folder(QStringLiteral("disk"));
-    CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
-        *freeBytes = *totalBytes = int64_t(8000) << 20;
-        return true;
-    });
-    Tesra_RecordSettingsInfo settings;
-    settings.ReservedSpace = 100;
-    settings.PackTime = 30;
-    settings.Disks = { disk.toStdString() };
-    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk(disk));
     const QString planRoot = disk + QStringLiteral("/Records/Local Records");
     const QString manualFolder = records + QStringLiteral("/6");
     const QString planFolder = planRoot + QStringLiteral("/Ch3_Hall");
@@ -1193,11 +1267,7 @@ TEST_F(RecordRoad, ADiskFolderNameThatIsNoUtf8KeepsItsBytes)
     ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
     Play(5, 2);
     Tesra_WndRecordSchedule plan;
-    CRecordSettingsStore::InitPlan(&plan, 5);
-    plan.Enable = 1;
-    ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
-    ASSERT_TRUE(events.WaitFor(1, 13, 15s));
-    ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(StartPlanOfWindow(5, &plan));
     const QByteArray channelFolder = disk + "/Records/Local Records/Ch3_Hall";
     struct stat info
     {

@@ -388,31 +388,6 @@ TEST_F(StorageStore, OverwritePassesOverFilesThatCannotBeDeleted)
     EXPECT_EQ(Search(0, 100000).size(), 13u);
 }
 
-namespace {
-
-// An AVI file of the library's writer: a key frame and then plain ones, 25 a second.
-bool WriteAvi(const QString &path, int frames)
-{
-    CAviWriter *writer = CAviWriter::Open(path.toLocal8Bit().constData());
-    if (!writer)
-        return false;
-    std::vector<unsigned char> key(16 + 40, 0x5A);
-    const unsigned char head[16] = { 0, 0, 1, 0xFC, 2, 25, 40, 23, 0, 0, 0, 0, 40, 0, 0, 0 };
-    std::memcpy(key.data(), head, sizeof(head));
-    std::vector<unsigned char> plain(8 + 40, 0x33);
-    const unsigned char plainHead[8] = { 0, 0, 1, 0xFD, 40, 0, 0, 0 };
-    std::memcpy(plain.data(), plainHead, sizeof(plainHead));
-    TROBBLE_FRAME_INFO info {};
-    info.nType = TROBBLE_FRAME_VIDEO;
-    bool ok = CAviWriter::WriteFrame(writer, key.data(), int(key.size()), &info) == 0;
-    info.nSubType = 1;
-    for (int i = 1; i < frames && ok; ++i)
-        ok = CAviWriter::WriteFrame(writer, plain.data(), int(plain.size()), &info) == 0;
-    return CAviWriter::Close(writer) == 0 && ok;
-}
-
-} // namespace
-
 // A recording's row ends where its media does, not when the stop came: a
 // file that a full disk cut, and a whole one alike.
 TEST_F(StorageStore, ACutRecordingsRowEndsWithItsMedia)
@@ -435,6 +410,34 @@ TEST_F(StorageStore, ACutRecordingsRowEndsWithItsMedia)
     }
     EXPECT_EQ(Rows(DbFile(), "SELECT FilePath, EndTime, OpenBy FROM ManualRecord ORDER BY ID"),
         (QList<QStringList> { { cut, "1035", "0" }, { whole, "1035", "0" } }));
+}
+
+// An AVI whose header claims 0xFFFFFFFF frames ran its row to 2106; one of
+// 4 s of frames whose heads claim 1 frame a second, left open by a killed
+// program, was closed at the next start as 100 s long.
+TEST_F(StorageStore, ACraftedAvisRowEndsWithTheFramesItHolds)
+{
+    UseDisks({ Disk("d") });
+    ASSERT_TRUE(QDir().mkpath(Disk("d")));
+    const QString claims = Disk("d") + "/claims.avi";
+    const QString slow = Disk("d") + "/slow.avi";
+    ASSERT_TRUE(WriteAvi(claims, 100));
+    {
+        QFile file(claims);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(108 + 32));
+        ASSERT_EQ(file.write("\xff\xff\xff\xff", 4), 4);
+    }
+    ASSERT_TRUE(WriteAvi(slow, 100, 1, QDateTime(QDate(2024, 5, 7), QTime(10, 0, 0)), 25));
+    RecordFileEntry e = Entry(claims, 4, 1000, 1000);
+    ASSERT_TRUE(Storage()->openRecord(&e, claims));
+    e.endTime = 1004;
+    ASSERT_TRUE(Storage()->insertRecord(&e, claims));
+    RecordFileEntry open = Entry(slow, 4, 1000, 1003);
+    ASSERT_TRUE(Storage()->openRecord(&open, slow));
+    Rows(DbFile(), QStringLiteral("UPDATE ManualRecord SET OpenBy=99999999 WHERE FilePath='%1'").arg(slow));
+    EXPECT_EQ(Storage()->recoverOpenRecordings(), 1);
+    EXPECT_EQ(Rows(DbFile(), "SELECT FilePath, EndTime, OpenBy FROM ManualRecord ORDER BY ID"),
+        (QList<QStringList> { { claims, "1004", "0" }, { slow, "1004", "0" } }));
 }
 
 // A stream file's row ends where its frames' times do, not where the clock

@@ -281,6 +281,16 @@ TEST_F(GlobalLogicEventTest, DeviceEvents)
                 sig("updateModifyDeviceIPResultOnTableView", { d, "-1" }) }),
         row("(1,17) log cleared", 1, 17, { kDev, 0, -3 }, { sig("notifyClearLogResult", { d, "-3" }) }, {},
             { "Clear device log error,Offline" }),
+        row("(1,18) alarms lost", 1, 18,
+            { kDev, 0, 404,
+                memory.text("the subscription failed with HTTP 404: the event service is not at its address") },
+            { sig("updateDeviceAlarmState",
+                { d, "true", "the subscription failed with HTTP 404: the event service is not at its address" }) },
+            {},
+            { "No alarms come from 5: the subscription failed with HTTP 404: the event service is not at its "
+              "address" }),
+        row("(1,19) alarms back", 1, 19, { kDev }, { sig("updateDeviceAlarmState", { d, "false", "" }) }, {},
+            { "Alarms come from 5 again" }),
         row("(1,2) no row", 1, 2, { kDev, 0, 1 }, {}),
         row("(1,9) no row", 1, 9, { kDev, 0, 1 }, {}),
     };
@@ -305,8 +315,9 @@ TEST_F(GlobalLogicEventTest, StreamEvents)
             { sig("updateRealPlayStatus", { d, c, "2" }), sig("realPlayStoped", { d, c }) }, { "0/6/5/2/admin/" }),
         row("(2,3) closed by disconnection", 2, 3, { kDev, kCh, 7, 0, 0, 1 },
             { sig("closeVideoByDeviceDisConnect", { d, c, "7", "1" }) }),
-        // No window plays the channel: nothing is restarted.
-        row("(2,4) sub-stream dropped", 2, 4, { kDev, kCh }, { sig("deviceSubDisconnect", { d, c }) }),
+        // A window's stream lost: the library opens it again, the window says so.
+        row("(2,4) sub-stream dropped", 2, 4, { kDev, kCh, 4, 0, 0, 1 },
+            { sig("deviceSubDisconnect", { d, c }), sig("liveVideoLost", { d, c, "4" }) }),
         row("(2,2) no row", 2, 2, { kDev, kCh }, {}),
     };
     for (const Row &r : rows)

@@ -7,6 +7,7 @@
 #include "core/StartupHelpers.h"
 #include "platform/CCrashHandler.h"
 #include "platform/CIniFile.h"
+#include "platform/CProcessEnd.h"
 #include "platform/CSingleInstance.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -300,11 +302,13 @@ TEST(Startup, CrashLeavesDumpAndReporterArguments)
 namespace {
 
 // Keepsel copied next to a stand-in "Vistrel" that records each start and
-// ends at once, watching a first copy that is a short sleep.
+// ends at once, watching a first copy that is a short sleep, or a shell
+// script (with TESRA_HOME set) reading its standard input.
 class KeepselRun
 {
 public:
-    explicit KeepselRun(const QByteArray &config, const QString &firstSeconds = QStringLiteral("0.3"))
+    explicit KeepselRun(const QByteArray &config, const QString &firstSeconds = QStringLiteral("0.3"),
+        const QString &firstScript = QString())
     {
         const QString keepsel = folder.filePath(QStringLiteral("Keepsel"));
         QFile::copy(TestPaths::AppDir() + QStringLiteral("/Keepsel"), keepsel);
@@ -318,21 +322,35 @@ public:
         ini.write(config);
         ini.close();
 
-        first.start(QStringLiteral("sleep"), { firstSeconds });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TESRA_HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        if (firstScript.isEmpty()) {
+            first.start(QStringLiteral("sleep"), { firstSeconds });
+        } else {
+            first.setProcessEnvironment(environment);
+            first.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), firstScript });
+        }
         first.waitForStarted();
         QFile lock(home.filePath(QStringLiteral("SystemObject_Vistrel.lock")));
         lock.open(QIODevice::WriteOnly);
         lock.write(QByteArray::number(first.processId()) + "\nVistrel\n" + QSysInfo::machineHostName().toUtf8() + "\n");
         lock.close();
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TESRA_HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         watchdog.setProcessEnvironment(environment);
         watchdog.start(keepsel, {});
     }
 
     ~KeepselRun() { first.waitForFinished(); }
+
+    // The watchdog's id, once it has written its lock file.
+    qint64 watchdogPid() const
+    {
+        const QString lock = home.filePath(QStringLiteral("Keepsel.lock"));
+        if (!waitUntil([&] { return CProcessEnd::LockFilePid(lock) > 0; }, 20000))
+            return 0;
+        return CProcessEnd::LockFilePid(lock);
+    }
 
     int starts() const
     {
@@ -371,6 +389,33 @@ TEST(Startup, KeepselLeavesAClosedVistrelAndRestartsAfterASkinChange)
     KeepselRun skin("[process]\nexitcode=-2\n");
     ASSERT_TRUE(skin.watchdog.waitForFinished(20000));
     EXPECT_EQ(skin.starts(), 3);
+}
+
+// A close the operator confirmed while the application disk is full leaves
+// the code 0 in config.ini: the closing copy's notice, sent before it ends,
+// tells the watchdog that this was no crash. A notice from another process
+// counts for nothing.
+TEST(Startup, KeepselLeavesAVistrelThatToldItOfItsClose)
+{
+    const QString notice = QStringLiteral("read line; kill -s USR1 \"$(head -n 1 \"$TESRA_HOME/Keepsel.lock\")\"");
+    KeepselRun closed("[Process]\nExitCode=0\n", QString(), notice);
+    ASSERT_GT(closed.watchdogPid(), 0);
+    closed.first.write("\n");
+    ASSERT_TRUE(closed.first.waitForFinished(20000));
+    ASSERT_TRUE(closed.watchdog.waitForFinished(20000));
+    EXPECT_EQ(closed.watchdog.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(closed.watchdog.exitCode(), 0);
+    EXPECT_EQ(closed.starts(), 0);
+
+    KeepselRun crashed("[Process]\nExitCode=0\n", QString(), QStringLiteral("read line"));
+    const qint64 watchdog = crashed.watchdogPid();
+    ASSERT_GT(watchdog, 0);
+    ASSERT_EQ(::kill(pid_t(watchdog), SIGUSR1), 0);
+    crashed.first.write("\n");
+    ASSERT_TRUE(crashed.first.waitForFinished(20000));
+    ASSERT_TRUE(crashed.watchdog.waitForFinished(20000));
+    EXPECT_EQ(crashed.watchdog.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(crashed.starts(), 3) << "a stranger's notice is no close";
 }
 
 // "Restart immediately" writes -2 while Vistrel runs on: the watchdog ends

@@ -277,3 +277,31 @@ TEST_F(ModelManagerTest, CheckStatesPropagateInTheCheckableTree)
     EXPECT_EQ(gate->checkState(), Qt::Checked);
     EXPECT_EQ(manager->siblingsCheckState(g), Qt::Checked);
 }
+
+// An online device whose alarms cannot be had says so in its Connect cell,
+// with the cause in the cell's tooltip; when its alarms come again, or its
+// status changes, the cell is its status's again. An offline device's cell
+// stays as it is.
+TEST_F(ModelManagerTest, ADeviceWithoutAlarmsSaysSoInTheDeviceList)
+{
+    load(group(0, ""));
+    load(device(1, "Gate", 0, 2, 1, 0, 1));
+    const QString cause
+        = QStringLiteral("the subscription failed with HTTP 401: the event service refuses the account");
+    const auto tip = [&] { return m(6)->index(0, 6).data(Qt::ToolTipRole).toString(); };
+    Q_EMIT facade->updateDeviceAlarmState(1, true, cause);
+    EXPECT_EQ(cell(6, 0, 6), "Not Connected");
+
+    manager->onDeviceStatusChanged(1, 1);
+    Q_EMIT facade->updateDeviceAlarmState(1, true, cause);
+    EXPECT_EQ(cell(6, 0, 6), "No alarms");
+    EXPECT_EQ(tip(), cause);
+    Q_EMIT facade->updateDeviceAlarmState(1, false, QString());
+    EXPECT_EQ(cell(6, 0, 6), "Connected");
+    EXPECT_EQ(tip(), "Connected");
+
+    Q_EMIT facade->updateDeviceAlarmState(1, true, cause);
+    manager->onDeviceStatusChanged(1, 0);
+    EXPECT_EQ(cell(6, 0, 6), "Offline");
+    EXPECT_EQ(tip(), "Offline");
+}

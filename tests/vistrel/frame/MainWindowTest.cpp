@@ -1,15 +1,18 @@
 // The main window: start-up duties, opening functions within the rights,
 // detaching, closing and edge drags.
+#include "CSmallDisk.h"
 #include "FrameTestSupport.h"
 
 #include "app/CVistrelMainWidget.h"
 #include "liveview/CRealPlayWidget.h"
 #include "platform/CIniFile.h"
+#include "platform/CProcessEnd.h"
 #include "ui/CMainTab.h"
 #include "ui/CPlaceholderPage.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTest>
@@ -173,6 +176,79 @@ TEST_F(MainWindowTest, CloseAsksAndLeavesTheExitCode)
     EXPECT_TRUE(CGlobalData::Instance()->isPageOpen(2));
     EXPECT_EQ(CGlobalData::Instance()->getPageWndCount(2), 4);
     EXPECT_FALSE(CFuncWidgetManager::Instance()->isPageOpen(2));
+    delete window;
+}
+
+// Closing while the application folder's disk is full: the live-view layout
+// and the settings keep their last saved state, the operator is told which
+// could not be saved, and the watchdog hears of the close by signal (the
+// exit code cannot reach config.ini), so it does not start Vistrel again.
+TEST_F(MainWindowTest, ACloseOnAFullDiskKeepsTheLayoutTellsWhatWasNotSavedAndTheWatchdog)
+{
+    CVistrelMainWidget *window = makeWindow();
+    window->show();
+    const QString user = appFile(QStringLiteral("data/users/admin"));
+    ASSERT_TRUE(CIniFile(user + QStringLiteral("/config.ini")).SetBool(QStringLiteral("Monitor/ResumePreview"), true));
+    QByteArray layout = "<?xml version=\"1.0\" ?>\n<preview>\n";
+    while (layout.size() < 3000)
+        layout += "<page PageNo=\"0\" WndCount=\"64\" Detach=\"0\" Actived=\"0\" />\n";
+    layout += "</preview>\n";
+    {
+        QFile file(user + QStringLiteral("/preview.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(layout), layout.size());
+    }
+    // The watchdog: a program of the application folder named in its lock file.
+    const QString keepsel = CKeepselLauncher::program();
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), keepsel));
+    QFile::setPermissions(keepsel, QFile::permissions(keepsel) | QFile::ExeOwner);
+    QProcess watchdog;
+    watchdog.start(keepsel, { QStringLiteral("60") });
+    ASSERT_TRUE(watchdog.waitForStarted());
+    {
+        QFile lock(CKeepselLauncher::lockFile());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(watchdog.processId()) + '\n');
+    }
+
+    // The stores the window's pages open are made (a store made later on the
+    // small disk would set its file aside and give the room back).
+    ASSERT_TRUE(PumpEvents([&user] {
+        const QDir folder(user);
+        for (const char *store : { "storage.db", "alarmSetting.db", "tour.db", "skedra.db", "view.db", "devices.db" }) {
+            if (!folder.exists(QLatin1String(store)))
+                return false;
+        }
+        return folder.entryList({ QStringLiteral("*-journal") }, QDir::Files).isEmpty();
+    }));
+    CSmallDisk disk(home->Path(), "1m");
+    if (!disk.Mounted()) {
+        watchdog.kill();
+        watchdog.waitForFinished();
+        delete window;
+        GTEST_SKIP() << "no right to mount a small disk";
+    }
+    ASSERT_TRUE(disk.Fill());
+    QString told;
+    WhenBoxShown([&told](CMessageBox *question) {
+        // "Yes" to the close, then what the second box says.
+        WhenBoxShown([&told](CMessageBox *box) {
+            told = box->text();
+            box->buttons().at(0)->click();
+        });
+        question->buttons().at(0)->click();
+    });
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(told.contains("the live-view layout")) << told.toStdString();
+    EXPECT_TRUE(told.contains("the program's settings")) << told.toStdString();
+    QFile kept(user + QStringLiteral("/preview.xml"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), layout);
+    EXPECT_EQ(exitCode(), 0) << "config.ini kept its last state";
+    // It may have ended already, while the message box ran its events.
+    ASSERT_TRUE(watchdog.state() == QProcess::NotRunning || watchdog.waitForFinished(20000)) << "the watchdog was told";
+    EXPECT_EQ(watchdog.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(watchdog.exitCode(), CProcessEnd::kClosedSignal);
     delete window;
 }
 

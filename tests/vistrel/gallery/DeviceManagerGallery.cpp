@@ -3,7 +3,8 @@
 // NVR: searched, all added through the page (the DVR's account settled in its
 // dialog), connected, their status refreshed. The page is shown where the
 // operator sees it, in the skinned main window. Saves screenshots of the
-// window before and after adding, and fails when a device is not found, added or
+// window before and after adding and with a device whose alarms cannot be
+// had, and fails when a device is not found, added or
 // connected, a "Connect" cell is not in the skin's status colour, a version does not show or the
 // IPC's password button does not warn. Run under Xvfb:
 //
@@ -234,6 +235,26 @@ int main(int argc, char **argv)
         }
         settle(300);
         save(&window, out + QStringLiteral("/device_manager_added.png"), &failures);
+
+        // A device whose alarms cannot be had: its Connect cell says so, in
+        // the failed colour, with the cause as its tooltip.
+        if (added->rowCount() > 0) {
+            const long id = added->item(0, 0)->data(CModelManager::RoleId).toLongLong();
+            const QString cause
+                = QStringLiteral("the subscription failed with HTTP 401: the event service refuses the account");
+            Q_EMIT facade->updateDeviceAlarmState(id, true, cause);
+            const QColor failed = skinNamedColor(QStringLiteral("#StatusFailed"), QColor(255, 0, 0));
+            QStandardItem *state = added->item(0, 6);
+            if (state->text() != QLatin1String("No alarms") || state->foreground().color() != failed
+                || state->toolTip() != cause) {
+                std::fprintf(stderr, "the device without alarms shows \"%s\" in %s\n", qPrintable(state->text()),
+                    qPrintable(state->foreground().color().name()));
+                ++failures;
+            }
+            settle(300);
+            save(&window, out + QStringLiteral("/device_manager_no_alarms.png"), &failures);
+            Q_EMIT facade->updateDeviceAlarmState(id, false, QString());
+        }
         models->waitStatusThread();
         CFuncWidgetManager::UnInstance();
     }

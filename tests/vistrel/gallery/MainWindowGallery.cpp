@@ -20,6 +20,7 @@
 #include "devices/wizard/CWizardDlg.h"
 #include "ui/CDesktopInfoTipWidget.h"
 #include "ui/CModelManager.h"
+#include "ui/FancyMessageBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPixmap>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QToolButton>
 
@@ -43,6 +45,9 @@ const char *const kPictures[] = { "/buttons/Home.png", "/buttons/Monitor.png", "
     "/buttons/skin.png", "/buttons/sys_help.png", "/buttons/tab_close.png", "/buttons/sys_min.png",
     "/buttons/sys_max.png", "/buttons/sys_normal.png", "/buttons/sys_cls.png", "/logos/logo_top_main.png",
     "/icons/vistrel.png", "/image/alarmtip.gif" };
+
+// A time of the toast's fade at which it is fully shown.
+const int kToastShownMs = 1500;
 
 bool save(QWidget *widget, const QString &out, const QString &name, int *failures)
 {
@@ -131,6 +136,32 @@ int main(int argc, char **argv)
         if (window.tabBar()->alarmTip()->movie()->frameCount() <= 0) {
             std::fprintf(stderr, "the alarm picture has no frames\n");
             ++failures;
+        }
+
+        // The record index's toasts over the window at its least size, as the
+        // library raises them after a short one placed the toast: each whole
+        // within the window.
+        window.resize(window.minimumSize());
+        showFancyMessage(QStringLiteral("Save Success"));
+        settle(300);
+        const QByteArray error = "database or disk is full Unable to fetch row";
+        CGlobalLogic::eventCallback(TESRA_EVENT_TEXT, TESRA_TEXT_RECORDS_HELD, 0, 0, 0,
+            reinterpret_cast<intptr_t>(error.constData()), 0, 0, reinterpret_cast<intptr_t>(facade));
+        for (const char *name : { "main_index_held", "main_index_filed" }) {
+            settle(300);
+            FancyMessageBox *toast = FancyMessageBox::instance();
+            toast->fadeAnimation()->setCurrentTime(kToastShownMs);
+            QPixmap screen = window.grab();
+            QPainter painter(&screen);
+            painter.drawPixmap(toast->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint()), toast->grab());
+            painter.end();
+            const bool inside = window.frameGeometry().contains(toast->frameGeometry());
+            const bool saved = screen.save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+            std::printf(
+                "%s %s%s\n", name, saved ? "ok" : "FAILED", inside ? "" : " (the toast passes the window's edge)");
+            failures += saved && inside ? 0 : 1;
+            CGlobalLogic::eventCallback(
+                TESRA_EVENT_TEXT, TESRA_TEXT_RECORDS_FILED, 0, 0, 3, 0, 0, 0, reinterpret_cast<intptr_t>(facade));
         }
         CFuncWidgetManager::UnInstance();
     }

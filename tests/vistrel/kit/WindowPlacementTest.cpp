@@ -147,8 +147,14 @@ TEST_F(DialogPlacement, ToastKeepsItsPlaceBetweenTexts)
     ExpectCentredOnMain(toast, "first toast");
     const QPoint first = toast->pos();
     m_main.move(200, 100);
-    showFancyMessage(QStringLiteral("A longer text for the second toast"));
+    showFancyMessage(QStringLiteral("Saved again"));
     EXPECT_EQ(toast->pos(), first);
+    // A text that would take it over the window's edge there moves it in
+    // just so far: it is read whole within the window.
+    showFancyMessage(QStringLiteral("A longer text for the second toast"));
+    EXPECT_TRUE(m_main.frameGeometry().contains(toast->frameGeometry()));
+    EXPECT_LT(toast->x(), first.x());
+    EXPECT_EQ(toast->y(), first.y());
 }
 
 } // namespace

@@ -735,6 +735,37 @@ TEST_F(RealPlayWidgetTest, OfflineWindowKeepsItsTitleMarkedOffline)
     EXPECT_TRUE(pictureMoves(live, 1, 20s));
 }
 
+// A camera that stays online stops sending its stream: the window stays open
+// and says its video is lost instead of showing a frozen picture, and shows
+// the stream again once the library has it back.
+TEST_F(RealPlayWidgetTest, WindowWhoseStreamStopsSaysItsVideoIsLostUntilItPlays)
+{
+    CRealPlayWidget *live = page(0);
+    ASSERT_EQ(facade->startPreview(other, 0, 1, 1), 1);
+    ASSERT_TRUE(pictureMoves(live, 1, 20s));
+    CVideoWidget *window = live->display()->panel()->wndAt(1);
+    const auto control = [&](const char *command) {
+        return sim.Control(QJsonObject { { "cmd", command }, { "device", 1 }, { "channel", 0 }, { "silent", true } })
+            .value("ok")
+            .toBool();
+    };
+
+    ASSERT_TRUE(control("cutlive"));
+    const QString marked = QStringLiteral("Yard_CH01 (Video Lost)");
+    EXPECT_TRUE(
+        PumpEvents([&] { return titleOf(live, 1) == marked && window->surface()->messageText() == marked; }, 15s))
+        << "title " << titleOf(live, 1).toStdString() << ", shown " << window->surface()->messageText().toStdString();
+    EXPECT_TRUE(listed(1)) << "the window was closed";
+    EXPECT_TRUE(facade->isWindowPlaying(1));
+    EXPECT_FALSE(ShowsPicture(window->surface()->mainFrame())) << "the last picture stays";
+
+    ASSERT_TRUE(control("restorelive"));
+    EXPECT_TRUE(PumpEvents([&] { return titleOf(live, 1) == QStringLiteral("Yard_CH01"); }, 30s))
+        << "title " << titleOf(live, 1).toStdString();
+    EXPECT_TRUE(window->surface()->messageText().isEmpty());
+    EXPECT_TRUE(pictureMoves(live, 1, 20s));
+}
+
 TEST_F(RealPlayWidgetTest, LayoutIsWrittenShortlyAfterEachChange)
 {
     const QString folder = userFolderPath(QStringLiteral("admin"));

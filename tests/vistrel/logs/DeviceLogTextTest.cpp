@@ -4,6 +4,7 @@
 #include "logs/CLogInfoDevice.h"
 #include "logs/CLogStorage.h"
 
+#include "CSmallDisk.h"
 #include "CTestHost.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,30 @@ TEST(DeviceLogExport, EachTokenWritesItsOwnQuotedFile)
     // A folder that cannot take the file gives no token.
     QString missing;
     EXPECT_EQ(registry->start(home.Path() + QStringLiteral("/no/such/folder"), QStringLiteral("x"), &missing), 0);
+}
+
+// A full disk takes the header but not the lines: the export ends failed,
+// never "success" with a cut file.
+TEST(DeviceLogExport, LinesAFullDiskRefusesEndTheExportFailed)
+{
+    EnsureTestApplication();
+    CSmallDisk disk("64k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no right to mount a small disk";
+    CDeviceLogExport *registry = CDeviceLogExport::instance();
+    QSignalSpy results(registry, &CDeviceLogExport::exportResult);
+    QString path;
+    const intptr_t token = registry->start(disk.Path(), QStringLiteral("full"), &path);
+    ASSERT_NE(token, 0);
+    ASSERT_TRUE(disk.Fill());
+    // More than the slack of the file's last block.
+    const Tesra_LogInfo login = Entry(6, 0, "admin", QByteArray(100, 'x').constData());
+    for (int i = 0; i < 100; ++i)
+        CDeviceLogExport::callback(&login, 1, token);
+    CDeviceLogExport::callback(nullptr, -200, token);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results.at(0).at(1).toInt(), CDeviceLogExport::kWriteFailed);
+    EXPECT_FALSE(registry->isRunning(token));
 }
 
 TEST(LogStorage, TheRecordSetsTheBoxesAndMemoryGovernsFlash)

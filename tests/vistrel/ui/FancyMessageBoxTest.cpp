@@ -116,3 +116,53 @@ TEST_F(FancyMessageBoxTest, FadeKeepsOnlyTheLatestText)
     showFancyMessage(QString());
     EXPECT_EQ(box->width(), 20) << "an empty text shows an empty toast";
 }
+
+// The record index's toast over a main window: the text is broken into lines
+// within the window (it was one line 1029 px wide, over the window's right
+// edge and cut: the GUI thread measured with another font than it painted),
+// the toast, placed by a shorter text before, moves in to keep within the
+// window, and stays as long as the text takes to read (it stayed 1.5 s).
+TEST_F(FancyMessageBoxTest, ALongTextIsWholeWithinTheWindowAndStaysToBeRead)
+{
+    // A caption bar smaller than the reference paints larger than the font size.
+    CMainIni::ScreenMetrics screen = CMainIni::screenMetrics();
+    screen.captionHeight = 16;
+    CMainIni::setScreenOverride(screen);
+    QWidget window;
+    window.setObjectName(QStringLiteral("MainWindow"));
+    window.setGeometry(100, 100, 800, 500);
+    window.show();
+    showFancyMessage(QStringLiteral("Save Success"));
+    FancyMessageBox *box = FancyMessageBox::instance();
+    ASSERT_TRUE(box->isVisible());
+
+    const QString text = QStringLiteral("Recordings can not be indexed: database or disk is full. They are kept and "
+                                        "indexed once the index takes writes again");
+    showFancyMessage(text);
+    const QRect toast = box->frameGeometry();
+    EXPECT_TRUE(window.frameGeometry().contains(toast))
+        << toast.x() << "," << toast.y() << " " << toast.width() << "x" << toast.height();
+    EXPECT_GT(box->height(), 50) << "broken into lines";
+    // The text as painted fits the toast: on one line, or broken into lines.
+    QFont font;
+    font.setBold(true);
+    font.setPointSize(CMainIni::getFontSize() * 22 / 16);
+    const QFontMetrics metrics(font);
+    const QRect inner = box->rect().adjusted(10, 0, -10, 0);
+    const QRect lines = metrics.boundingRect(inner, Qt::AlignCenter | Qt::TextWordWrap, text);
+    EXPECT_TRUE(metrics.horizontalAdvance(text) <= inner.width() || (box->height() > 50 && inner.contains(lines)))
+        << lines.width() << "x" << lines.height() << " in " << inner.width() << "x" << inner.height();
+    // Fully shown at least 60 ms a character.
+    QPropertyAnimation *fade = box->fadeAnimation();
+    const int shownFrom = 1200;
+    const int shownTo = fade->duration() - 300;
+    EXPECT_GE(shownTo - shownFrom, 60 * text.size());
+    fade->setCurrentTime(shownTo - 10);
+    EXPECT_NEAR(box->opacity(), 1.0, 1e-6);
+
+    // A short one takes its one line and 3 s again.
+    showFancyMessage(QStringLiteral("Done"));
+    EXPECT_EQ(box->height(), 50);
+    EXPECT_EQ(fade->duration(), 3000);
+    CMainIni::clearScreenOverride();
+}

@@ -3,6 +3,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CLiveRequestBook.h"
 #include "core/RecordText.h"
+#include "platform/CWholeFile.h"
 #include "tesralink/TesraMaintenanceRecords.h"
 #include "ui/CCheckGroupWidget.h"
 #include "ui/CMessageBox.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QToolButton>
 
 #include <algorithm>
@@ -568,14 +568,7 @@ void COtherToolFunctionConfig::onBtnExportConfig()
 
 bool COtherToolFunctionConfig::writeFile(const QString &folder, const QString &name, const char *data, qint64 length)
 {
-    QSaveFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (length > 0 && file.write(data, length) != length) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return CWholeFile::Save(QDir(folder).filePath(name), QByteArray(data, int(std::max<qint64>(length, 0))));
 }
 
 void COtherToolFunctionConfig::onUpdateExportDeviceConfig(

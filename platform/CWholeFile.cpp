@@ -1,0 +1,188 @@
+#include "CWholeFile.h"
+
+#include "PathBytes.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QList>
+#include <QLoggingCategory>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcFile, "platform.file")
+
+// What a failed step of the system says: "writing: No space left on device".
+QString Reason(const char *step, int error)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+bool WriteAll(int fd, const char *data, qint64 size, QString *why)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t put = ::write(fd, data + done, size_t(size - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            // A write that took nothing without an error is a full disk too.
+            *why = Reason("writing", put < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += put;
+    }
+    return true;
+}
+
+mode_t ModeFor(const QByteArray &target, int mode)
+{
+    if (mode >= 0)
+        return mode_t(mode) & 07777;
+    struct stat info
+    {
+    };
+    if (::lstat(target.constData(), &info) == 0 && S_ISREG(info.st_mode))
+        return info.st_mode & 07777;
+    return 0666 & ~CWholeFile::Umask();
+}
+
+// The folder's entry of the rename reaches the disk; a file system that
+// cannot sync a folder keeps it in its own time.
+void SyncFolder(const QByteArray &target)
+{
+    const int slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Fills a new file beside the path through `fill` and puts it in place:
+// renamed over the old file, or with `replace` false linked in.
+bool Put(const QString &path, int mode, bool replace, const std::function<bool(int, QString *)> &fill, QString *error)
+{
+    const QByteArray target = pathBytes(path);
+    QString why;
+    bool ok = !target.isEmpty();
+    if (!ok)
+        why = QStringLiteral("no path");
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = ok ? ::mkostemp(temp.data(), O_CLOEXEC) : -1;
+    if (ok && fd < 0) {
+        why = Reason("creating a file beside it", errno);
+        ok = false;
+    }
+    if (fd >= 0) {
+        if (::fchmod(fd, ModeFor(target, mode)) != 0) {
+            why = Reason("setting its mode", errno);
+            ok = false;
+        }
+        ok = ok && fill(fd, &why);
+        if (ok && ::fsync(fd) != 0) {
+            why = Reason("syncing", errno);
+            ok = false;
+        }
+        // A file system may tell a failed write only at the close.
+        if (::close(fd) != 0 && ok) {
+            why = Reason("closing", errno);
+            ok = false;
+        }
+        if (ok && replace && ::rename(temp.constData(), target.constData()) != 0) {
+            why = Reason("renaming it into place", errno);
+            ok = false;
+        }
+        // link() never replaces a file: one another process made first stands.
+        if (ok && !replace && ::link(temp.constData(), target.constData()) != 0 && errno != EEXIST) {
+            why = Reason("linking it into place", errno);
+            ok = false;
+        }
+        if (!ok || !replace)
+            ::unlink(temp.constData());
+        if (ok)
+            SyncFolder(target);
+    }
+    if (!ok)
+        qCWarning(lcFile).noquote() << "Cannot save" << path << "-" << why;
+    if (error)
+        *error = why;
+    return ok;
+}
+
+} // namespace
+
+bool CWholeFile::Save(const QString &path, const QByteArray &data, int mode, QString *error)
+{
+    return Put(
+        path, mode, true, [&](int fd, QString *why) { return WriteAll(fd, data.constData(), data.size(), why); },
+        error);
+}
+
+bool CWholeFile::Create(const QString &path, const QByteArray &data, int mode, QString *error)
+{
+    return Put(
+        path, mode, false, [&](int fd, QString *why) { return WriteAll(fd, data.constData(), data.size(), why); },
+        error);
+}
+
+bool CWholeFile::Copy(const QString &source, const QString &target, int mode, QString *error)
+{
+    const int in = ::open(pathBytes(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        const QString why = Reason("opening its source", errno);
+        qCWarning(lcFile).noquote() << "Cannot save" << target << "-" << why << source;
+        if (error)
+            *error = why;
+        return false;
+    }
+    const bool copied = Put(
+        target, mode, true,
+        [in](int fd, QString *why) {
+            char block[64 * 1024];
+            for (;;) {
+                const ssize_t got = ::read(in, block, sizeof block);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0) {
+                    *why = Reason("reading its source", errno);
+                    return false;
+                }
+                if (got == 0)
+                    return true;
+                if (!WriteAll(fd, block, got, why))
+                    return false;
+            }
+        },
+        error);
+    ::close(in);
+    return copied;
+}
+
+mode_t CWholeFile::Umask()
+{
+    // The kernel tells the mask in the process's status; umask() could only
+    // read it by setting it, and another thread would create its files with
+    // the passing value.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        // A file of /proc tells no size: read to its end.
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return mode_t(mask) & 0777;
+        }
+    }
+    // Unknown: the strictest mask a program of ours sets.
+    return 077;
+}
