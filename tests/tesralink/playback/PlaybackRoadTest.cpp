@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -566,10 +567,18 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
     const Tesra_RecordInfo file = results[0].record;
     std::mutex textMutex;
     QString saved;
+    std::atomic<bool> overtaken { false };
+    std::atomic<bool> reacted { false };
     events.SetReaction([&](const TestEvent &e) {
         if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD && e.v[5] == 1000 && e.v[4]) {
-            std::lock_guard<std::mutex> lock(textMutex);
-            saved = QString::fromUtf8(reinterpret_cast<const char *>(e.v[4]));
+            {
+                std::lock_guard<std::mutex> lock(textMutex);
+                saved = QString::fromUtf8(reinterpret_cast<const char *>(e.v[4]));
+            }
+            // A host slow to take the end: the download's close, told from
+            // another thread, must not reach it first.
+            overtaken = events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_FILE_DOWNLOAD_ENDED, 1s);
+            reacted = true;
         }
     });
     events.Clear();
@@ -581,6 +590,8 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
             return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD && e.v[5] == 1000;
         },
         20s, &done));
+    // The reaction runs after the event is recorded: it is let go once it ran.
+    ASSERT_TRUE(PumpEvents([&] { return reacted.load(); }, 10s));
     events.SetReaction(nullptr);
     EXPECT_EQ(done.v[0], device);
     EXPECT_EQ(done.v[1], kPlayChannel);
@@ -592,7 +603,9 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
             previous = int(e.v[5]);
         }
     }
-    // Closed on the stop request that 1000 brought: what the device journalled is what the file holds.
+    // Closed on the stop request that 1000 brought, which the host heard
+    // first: what the device journalled is what the file holds.
+    EXPECT_FALSE(overtaken) << "the download's end overtook its last position";
     ASSERT_TRUE(events.WaitFor(
         [](const TestEvent &e) {
             return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD_ENDED && e.v[2] == -2;
