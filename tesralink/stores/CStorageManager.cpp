@@ -416,13 +416,20 @@ bool CStorageManager::moveFoundRecord(
     if (!q.exec() || q.next())
         return false;
     const QString disk = diskOfPath(path, disks);
+    // The row of a file the overwrite deleted, which the index would not
+    // drop then, names no recording that moved: it is still to be dropped.
+    QStringList left;
+    for (const auto &row : m_left)
+        left.append(QString::number(row.first));
+    const QString notLeft = left.isEmpty() ? QString() : QStringLiteral(" AND ID NOT IN (%1)").arg(left.join(','));
     for (const QString &former : formerPaths) {
         // A file still there is another copy, and a recording being made
         // keeps its row; only a file that is gone has moved.
         if (former == path || m_held.count(former) > 0 || pathState(former).exists)
             continue;
         q.prepare(QStringLiteral("UPDATE ManualRecord SET FilePath=?,FileDriver=? WHERE FilePath=? AND DevID=? AND "
-                                 "Channel=? AND OpenBy=0"));
+                                 "Channel=? AND OpenBy=0%1")
+                      .arg(notLeft));
         q.addBindValue(pathValue(path));
         q.addBindValue(disk.isEmpty() ? QVariant(QStringLiteral("")) : pathValue(disk));
         q.addBindValue(pathValue(former));

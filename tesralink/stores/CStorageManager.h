@@ -102,7 +102,8 @@ public:
     // A recording found at `path` that no row names yet, whose folder was moved
     // there: the row of one of `formerPaths` (the same recording where it lay
     // before) whose file is gone, of the same device and channel, is moved to
-    // the path, its disk among `disks`. False when no such row is there.
+    // the path, its disk among `disks`; never the row of a file the overwrite
+    // deleted. False when no such row is there.
     bool moveFoundRecord(
         const QString &path, const QStringList &formerPaths, int deviceId, int channel, const QStringList &disks);
     // The paths every row names.

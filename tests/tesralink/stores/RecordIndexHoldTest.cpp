@@ -145,6 +145,23 @@ struct RecordIndexHold : StoreTest
         return true;
     }
 
+    // Logs alice in with the disk as her recording disk and, when given, the
+    // record path; her index, once the filing at its start has ended.
+    std::shared_ptr<CStorageManager> LogInWithDisk(const QString &disk, const QString &recordPath = QString())
+    {
+        LogIn("alice");
+        if (!recordPath.isEmpty()) {
+            EXPECT_TRUE(CIniFile(CLibSettings::ConfigPathIn(home.FilePath("data/users/alice")))
+                            .SetString("Path/RecordPath", recordPath));
+        }
+        Tesra_RecordSettingsInfo settings;
+        settings.Disks = { disk.toStdString() };
+        EXPECT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+        auto storage = CStorageManager::Instance();
+        CRecordIndexRebuild::Wait();
+        return storage;
+    }
+
     // Another program takes the files into a write transaction; with a time,
     // it lets them go on its own after it.
     static std::unique_ptr<CChildProgram> Hold(const QString &file, int forMs = -1)
@@ -426,6 +443,50 @@ TEST_F(RecordIndexHold, ARecordFolderMovedAndSetAgainIsFiledInThatRun)
         QList<QStringList>({ { diskE } }));
 }
 
+// The overwrite deletes a recording while the application disk is full, so
+// the index keeps its row until it takes writes. A copy of that recording in
+// a folder then set as the record path is a recording of its own: it gets
+// its own row, which the deleted file's, dropped later, does not take along.
+TEST_F(RecordIndexHold, ACopyOfARecordingTheOverwriteDeletedKeepsItsOwnRow)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no right to mount a small disk";
+    const QString disk = dataDisk.filePath("disk");
+    const QString copy = dataDisk.filePath("copy");
+    const QString name = "/Ch2_Gate/20240301080000000.h264";
+    const QString deleted = disk + "/Records/Local Records" + name;
+    const QString newest = disk + "/Records/Local Records/Ch2_Gate/20240301081000000.h264";
+    const auto storage = LogInWithDisk(disk);
+    RecordTag::Tag tag;
+    tag.deviceId = 3;
+    tag.channel = 1;
+    for (const QString &path : { deleted, newest }) {
+        ASSERT_TRUE(MakeFile(path));
+        ASSERT_TRUE(RecordTag::Write(path, tag));
+        const RecordFileEntry entry = Entry(path == deleted ? 1709280000 : 1709280600, 1709281200);
+        ASSERT_TRUE(storage->insertRecord(&entry, path));
+    }
+    ASSERT_TRUE(MakeFile(copy + name));
+    ASSERT_TRUE(RecordTag::Write(copy + name, tag));
+
+    ASSERT_TRUE(FillDisk());
+    EXPECT_EQ(storage->removeFile({ disk }), 1);
+    ASSERT_FALSE(QFile::exists(deleted));
+    ASSERT_EQ(RowsOf(deleted).size(), 1);
+    ASSERT_TRUE(QFile::remove(home.FilePath("filler")));
+
+    QByteArray path = copy.toLocal8Bit();
+    ASSERT_EQ(Tesra_Client_RecordPath(path.data(), 1), 1);
+    CRecordIndexRebuild::Wait();
+    // The next write takes the rows the overwrite left.
+    const QString next = disk + "/Records/Local Records/Ch2_Gate/20240301082000000.h264";
+    ASSERT_TRUE(MakeFile(next));
+    const RecordFileEntry entry = Entry(1709281200, 1709281800);
+    ASSERT_TRUE(storage->insertRecord(&entry, next));
+    EXPECT_TRUE(RowsOf(deleted).isEmpty());
+    EXPECT_EQ(RowsOf(copy + name).size(), 1);
+}
+
 // A run whose index was held locked by another program from its start to its
 // end: the recording in a host's own folder (no record folder) is filed at
 // the next start, as is the one in the record folder, and the note of that
@@ -558,15 +619,8 @@ TEST_F(RecordIndexHold, NoTagOutlivesARecordingWhoseRowWasKept)
 // have made its file yet) and those of another account or machine stay.
 TEST_F(RecordIndexHold, TagsWhoseRecordingsAreGoneAreCleanedWhereItIsSafe)
 {
-    const QString config = CLibSettings::ConfigPathIn(home.FilePath("data/users/alice"));
     const QString disk = dataDisk.filePath("disk");
-    LogIn("alice");
-    ASSERT_TRUE(CIniFile(config).SetString("Path/RecordPath", dataDisk.filePath("records")));
-    Tesra_RecordSettingsInfo settings;
-    settings.Disks = { disk.toStdString() };
-    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
-    auto storage = CStorageManager::Instance();
-    CRecordIndexRebuild::Wait();
+    auto storage = LogInWithDisk(disk, dataDisk.filePath("records"));
     RecordTag::Tag tag;
     tag.deviceId = 3;
     tag.channel = 1;
