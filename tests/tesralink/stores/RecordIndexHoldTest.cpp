@@ -490,7 +490,8 @@ TEST_F(RecordIndexHold, ACopyOfARecordingTheOverwriteDeletedKeepsItsOwnRow)
 // A run whose index was held locked by another program from its start to its
 // end: the recording in a host's own folder (no record folder) is filed at
 // the next start, as is the one in the record folder, and the note of that
-// folder is forgotten once it was looked through.
+// folder is forgotten once it was looked through. Another account's
+// recording in that folder stays its own.
 TEST_F(RecordIndexHold, ARecordingInAHostsOwnFolderIsFiledAtTheNextStart)
 {
     const QString config = CLibSettings::ConfigPathIn(home.FilePath("data/users/alice"));
@@ -519,6 +520,10 @@ TEST_F(RecordIndexHold, ARecordingInAHostsOwnFolderIsFiledAtTheNextStart)
         const RecordFileEntry entry = Entry(1709288100, 1709288400, 9, 2);
         EXPECT_FALSE(storage->insertRecord(&entry, path));
     }
+    const QString bobs = dataDisk.filePath("own/7/20240301103000000.avi");
+    ASSERT_TRUE(MakeFile(bobs));
+    tag.account = "users/bob";
+    ASSERT_TRUE(RecordTag::Write(bobs, tag));
     storage.reset();
     CDataCenter::UnInstance();
     CStorageManager::UnInstance();
@@ -534,6 +539,7 @@ TEST_F(RecordIndexHold, ARecordingInAHostsOwnFolderIsFiledAtTheNextStart)
     EXPECT_EQ(storage->queryRecordsOfChannel(9, 2, 0, INT32_MAX, &found, 0, &paths), 2);
     EXPECT_EQ(RowsOf(own).size(), 1);
     EXPECT_EQ(RowsOf(inRecords).size(), 1);
+    EXPECT_TRUE(RowsOf(bobs).isEmpty());
     EXPECT_FALSE(CIniFile(config).Contains("Record/UnfiledFolders"));
 }
 
