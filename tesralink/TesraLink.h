@@ -247,6 +247,13 @@ typedef void (*Tesra_MessageCallback)(
  * deletes. Nothing is deleted there; told once per disk until no disk is
  * short of room. */
 #define TESRA_TEXT_RECORD_DISK_UNFREED 4 /* 0, 0, recordings not this account's, the disk folder */
+/* Recordings found on disk are being filed into the index: when it opens
+ * (those of this account without a row; all of them when it was made
+ * anew from the disks) and when a record path is set. State 1 when the
+ * filing begins: until it ends a local search may list only some of them;
+ * state 0 when it has ended, with the number of recordings it filed. Each
+ * beginning is followed by one end. */
+#define TESRA_TEXT_RECORDS_FILING 5 /* 0, 0, state, recordings filed */
 
 /* TESRA_EVENT_ALARM sub-types: the alarm type. Values: device, channel,
  * time (seconds since 1970), state. */
@@ -931,7 +938,8 @@ TESRA_API int Tesra_Client_GetCapturePath(char *buffer, int length);
 TESRA_API int Tesra_Client_SetDownloadPath(const char *path);
 TESRA_API int Tesra_Client_GetDownloadPath(char *buffer, int length);
 /* set != 0: the path becomes the buffer's text (0 for an empty text); else the
- * path is copied into the buffer, which holds TESRA_PATH_SIZE bytes. */
+ * path is copied into the buffer, which holds TESRA_PATH_SIZE bytes. The
+ * path's bytes are kept as they are, also those of a name that is no UTF-8. */
 TESRA_API int Tesra_Client_RecordPath(char *buffer, int set);
 TESRA_API int Tesra_Client_AlarmRecordPath(char *buffer, int set);
 

@@ -2,25 +2,33 @@
 #include "ExportHelpers.h"
 #include "TesraLink.h"
 #include "core/CDataCenter.h"
+#include "platform/PathBytes.h"
+#include "stores/CRecordIndexRebuild.h"
 
 using namespace ExportHelpers;
 
 namespace {
 
 // Get mode of the record paths: the host's buffer holds TESRA_PATH_SIZE bytes.
+// A folder's name is kept byte for byte, UTF-8 or not.
 int RecordPathCall(char *buffer, int set, bool alarm)
 {
     if (!buffer)
         return 0;
     const auto center = CDataCenter::Instance();
     if (set & 0xFF) {
-        const QString path = Text(buffer);
+        const QString path = pathFromBytes(Bytes(buffer));
         if (path.isEmpty())
             return 0;
+        const QString former = alarm ? center->GetAlarmRecordPath() : center->GetRecordPath();
         alarm ? center->SetAlarmRecordPath(path) : center->SetRecordPath(path);
+        // Recordings lying there already (a record folder moved there) are
+        // found from now on, not only from the next start.
+        if (path != former)
+            CRecordIndexRebuild::StartFilingFolder(path);
         return 1;
     }
-    const QByteArray path = (alarm ? center->GetAlarmRecordPath() : center->GetRecordPath()).toUtf8();
+    const QByteArray path = pathBytes(alarm ? center->GetAlarmRecordPath() : center->GetRecordPath());
     CopyOut(buffer, TESRA_PATH_SIZE - 1, path);
     buffer[qMin<qsizetype>(path.size(), TESRA_PATH_SIZE - 1)] = 0;
     return 1;

@@ -4,6 +4,7 @@
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/PathBytes.h"
+#include "stores/CRecordIndexRebuild.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 #include "util/CLibSettings.h"
@@ -11,7 +12,10 @@
 #include <QMutexLocker>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
+#include <list>
+#include <string>
 
 namespace {
 
@@ -30,8 +34,10 @@ int Tesra_Client_SetRecordSettings(const Tesra_RecordSettingsInfo *settings)
     if (!settings)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
     const auto store = CRecordSettingsStore::Instance();
+    std::list<std::string> former;
     {
         QMutexLocker lock(&store->SettingsMutex());
+        former = store->Disks();
         store->SetRecordSettings(settings->ReservedSpace, settings->PackTime, settings->Cover != 0, settings->Disks);
     }
     QString folder = CDataCenter::UserFolder();
@@ -45,6 +51,15 @@ int Tesra_Client_SetRecordSettings(const Tesra_RecordSettingsInfo *settings)
     ini.SetInt(QStringLiteral("Record/LeaveSpace"), settings->ReservedSpace);
     ini.SetInt(QStringLiteral("Record/PackageTime"), settings->PackTime);
     ini.SetStringList(QStringLiteral("Record/Disks"), disks);
+    // Recordings on a disk new to the list (a disk's folder moved there) are
+    // found from now on, not only from the next start.
+    for (const std::string &disk : settings->Disks) {
+        if (disk.empty() || std::find(former.begin(), former.end(), disk) != former.end())
+            continue;
+        const QString folder = pathFromBytes(QByteArray::fromStdString(disk));
+        CRecordIndexRebuild::StartFilingFolder(folder + QStringLiteral("/Records/Local Records"));
+        CRecordIndexRebuild::StartFilingFolder(folder + QStringLiteral("/Records/Skedra"));
+    }
     return 1;
 }
 

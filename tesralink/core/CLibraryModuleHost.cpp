@@ -3,6 +3,7 @@
 #include "CDataCenter.h"
 #include "CMessageCenter.h"
 #include "CMonitorHandle.h"
+#include "platform/PathBytes.h"
 
 int CLibraryModuleHost::GetClientType()
 {
@@ -89,7 +90,8 @@ void CLibraryModuleHost::SetChannelRecordFlag(const std::string &key, int flag)
 std::string CLibraryModuleHost::GetAlarmRecordPath()
 {
     const auto data = CDataCenter::Peek();
-    return data ? data->GetAlarmRecordPath().toStdString() : std::string();
+    // The folder's bytes as they are, UTF-8 or not.
+    return data ? pathBytes(data->GetAlarmRecordPath()).toStdString() : std::string();
 }
 
 void CLibraryModuleHost::StopAllRecord()

@@ -21,7 +21,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <cstring>
@@ -104,7 +103,8 @@ QString RecordingPath(const LogicMsg &m, int channel, const Tesra_DeviceInfo &de
     const QString deviceName = fieldText(device.Name, sizeof(device.Name));
     const QString path = recordChannelFolder(folder, QString(), channel, deviceName) + QLatin1Char('/') + fileName;
     const QString direct = folder + QLatin1Char('/') + fileName;
-    if (!QFileInfo::exists(path) && QFileInfo::exists(direct))
+    // Looked up by its bytes: a folder name that is no UTF-8 is lost to Qt's file classes.
+    if (!pathState(path).exists && pathState(direct).exists)
         return direct;
     return path;
 }

@@ -1245,13 +1245,17 @@ void CPlaybackHandle::OnPlayPoseNotify(int sessionKind, int handle, int value, c
     if (sessionKind == kKindFileDownload) {
         if (!CSessionCache::Instance().FindFileSession(handle))
             return;
+        // The host hears the end before the close is asked for: the close's
+        // own note (TESRA_WINDOW_FILE_DOWNLOAD_ENDED) comes from the module's
+        // thread and must not overtake it, or a finished download reads as
+        // one stopped short.
+        const PlaybackEventNote note = PlaybackEventNote::From(message);
+        Notify(
+            TESRA_EVENT_WINDOW, TESRA_WINDOW_FILE_DOWNLOAD, note.value52, note.channel, handle, first, second, value);
         if (value == kPositionEnd) {
             qCDebug(lcCore) << "CPlaybackHandle::Instance()->StopNetSeriesDownLoad";
             StopNetSeriesDownLoad(handle);
         }
-        const PlaybackEventNote note = PlaybackEventNote::From(message);
-        Notify(
-            TESRA_EVENT_WINDOW, TESRA_WINDOW_FILE_DOWNLOAD, note.value52, note.channel, handle, first, second, value);
     } else if (sessionKind == kKindTimeDownload) {
         if (!CSessionCache::Instance().FindTimeSession(handle))
             return;
@@ -1281,8 +1285,9 @@ void CPlaybackHandle::OnLocalRecordStop(const LogicMsg &m)
         return;
     if (live)
         live->SetManualRecord(false);
-    const QString folder = fieldText(LogicText::Second(m), kTextSize);
-    const QString fileName = fieldText(m.Payload(), kTextSize);
+    // The paths' bytes as they are, UTF-8 or not.
+    const QString folder = pathFromBytes(fieldBytes(LogicText::Second(m), kTextSize));
+    const QString fileName = pathFromBytes(fieldBytes(m.Payload(), kTextSize));
     const QString deviceName = fieldText(device->Name, sizeof(device->Name));
     const QString path = recordChannelFolder(folder, QString(), channel, deviceName) + QLatin1Char('/') + fileName;
     qCDebug(lcCore).noquote() << "CPlaybackHandle::OnNotifyLocalRecordStop  " << path;

@@ -69,10 +69,13 @@ bool Add(const Recording &recording, const Tesra_DeviceInfo &device)
         CStorageManager::Instance()->deleteOpenRecord(recording.path);
         return false;
     }
+    const RecordFileEntry entry = EntryOf(recording, device, info.size);
+    const bool filed = CStorageManager::Instance()->insertRecord(&entry, recording.path);
+    // After its row (filed or kept), as at its start: a filing of recordings
+    // found on disk meanwhile must not file it a second time.
     if (!pathState(RecordTag::PathOf(recording.path), true).exists)
         WriteTag(recording, device);
-    const RecordFileEntry entry = EntryOf(recording, device, info.size);
-    return CStorageManager::Instance()->insertRecord(&entry, recording.path);
+    return filed;
 }
 
 bool Open(const Recording &recording, const Tesra_DeviceInfo &device)

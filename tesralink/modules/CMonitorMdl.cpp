@@ -1311,7 +1311,8 @@ int CMonitorMdl::HandleStartDevAlarmRecord(const LogicQueueMsg &message)
     int64_t start = uint32_t(request.begin);
     int64_t end = uint32_t(request.end);
     // Without an alarm record folder nothing is connected or written.
-    const QString folder = storagePath(QString::fromStdString(IModuleHost::Current()->GetAlarmRecordPath()));
+    const QString folder
+        = storagePath(pathFromBytes(QByteArray::fromStdString(IModuleHost::Current()->GetAlarmRecordPath())));
     if (folder.isEmpty()) {
         qCDebug(lcModules) << "CMonitorMdl::HandleStartDevAlarmRecord() after";
         return TESRA_CLIENT_ERROR_NO_FOLDER;

@@ -65,6 +65,12 @@ void PutText(LogicMsg &m, int offset, const QString &text)
     copyTextField(LogicText::At(m, offset), LogicField::kTextSize, text);
 }
 
+// A path travels as its bytes, UTF-8 or not.
+void PutPath(LogicMsg &m, int offset, const QString &path)
+{
+    copyTextField(LogicText::At(m, offset), LogicField::kTextSize, pathBytes(path));
+}
+
 // The current file's entry of a file record, or null when the index lies outside its list.
 const RecordFileEntry *CurrentEntry(const PlaybackFileSession &record)
 {
@@ -786,8 +792,8 @@ void CPlayBackMdl::PostLocalRecordStop(CPlaybackSession *session, int state)
     file.begin = static_cast<int32_t>(record.startTime);
     file.end = static_cast<int32_t>(record.stopTime);
     file.To(m);
-    PutText(m, LogicField::kText, record.fileName);
-    PutText(m, LogicField::kSecondText, record.rootPath);
+    PutPath(m, LogicField::kText, record.fileName);
+    PutPath(m, LogicField::kSecondText, record.rootPath);
     note.source = MODULE_PLAYBACK;
     note.dest = MODULE_DISPATCHER;
     PostMessage(note);

@@ -5,6 +5,7 @@
 #include "CStoreSession.h"
 #include "RecordFileEntry.h"
 #include "RecordTag.h"
+#include "TesraLink.h"
 #include "platform/CIniFile.h"
 #include "util/AviLength.h"
 #include "util/CLibSettings.h"
@@ -34,6 +35,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <list>
 #include <string>
 #include <utility>
@@ -41,9 +44,13 @@
 
 namespace {
 
+// The filings run one after the other on one worker, which tells the host
+// when the first of a spell of them begins and when the last has ended: the
+// two come in that order, from that thread alone.
 QMutex g_runningMutex;
 QWaitCondition g_idle;
-int g_running = 0;
+std::deque<std::function<int()>> g_jobs;
+bool g_working = false;
 std::atomic<int> g_copyConnections { 0 };
 
 // Recordings this small hold nothing worth keeping (the library deletes them
@@ -102,6 +109,30 @@ uint32_t EndOfFound(const QString &path, const PathState &state, uint32_t begin)
     return std::max(begin, uint32_t(std::min<qint64>(changed, UINT32_MAX)));
 }
 
+// A tag is taken for one whose recording is gone only after this long: a
+// recording that has just started may not have made its file yet.
+const qint64 kOrphanTagSeconds = 600;
+
+// Removes the file when it is a tag the account of the user folder owns, of
+// a recording that is gone, which no row names, and has been so for a while;
+// true when it did. Another account's or installation's tags are theirs.
+bool RemoveOrphanTag(const QString &file, const PathState &state, const QSet<QString> &known, const QString &userFolder)
+{
+    const int slash = file.lastIndexOf(QLatin1Char('/'));
+    const QString name = file.mid(slash + 1);
+    if (!state.file || name.size() <= 5 || !name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".tag")))
+        return false;
+    const QString recording = Clean(file.left(slash + 1) + name.mid(1, name.size() - 5));
+    RecordTag::Tag tag;
+    if (!IsRecordingFile(recording) || pathState(recording).exists || known.contains(recording)
+        || state.modified > QDateTime::currentSecsSinceEpoch() - kOrphanTagSeconds || !RecordTag::Read(recording, &tag)
+        || !RecordTag::IsOwn(tag, userFolder))
+        return false;
+    RecordTag::Remove(recording);
+    qCInfo(lcStores).noquote() << "Tag of a recording that is gone removed:" << file;
+    return true;
+}
+
 // What the recording's tag tells: device, channel, window and type.
 void ApplyTag(const RecordTag::Tag &tag, RecordFileEntry *entry)
 {
@@ -121,7 +152,12 @@ struct Folders
     QString alarmRoot;
     // The recording disks, as the index names them.
     QStringList disks;
+    // Folders outside those, noted for the next start's filing (see NoteForNextStart).
+    QStringList noted;
 };
+
+// Where the folders holding recordings that a run could not file are noted.
+const QString kNotedKey = QStringLiteral("Record/UnfiledFolders");
 
 Folders FoldersOf(const QString &userFolder)
 {
@@ -148,7 +184,15 @@ Folders FoldersOf(const QString &userFolder)
         add(disk + QStringLiteral("/Records/Local Records"));
         add(disk + QStringLiteral("/Records/Skedra"));
     }
+    folders.noted = ini.StringList(kNotedKey);
+    for (const QString &folder : qAsConst(folders.noted))
+        add(folder);
     return folders;
+}
+
+bool IsBelow(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
 // The rows that the index's set-aside copies still let read: the oldest copy
@@ -247,25 +291,58 @@ bool FromLayout(const QString &path, const QHash<QString, Device> &devices, cons
     return entry->beginTime != 0;
 }
 
+void TellFiling(int state, int filed)
+{
+    CStoreSession::Current()->Notify(TESRA_EVENT_TEXT, TESRA_TEXT_RECORDS_FILING, 0, 0, state, filed);
+}
+
+void Work()
+{
+    QMutexLocker lock(&g_runningMutex);
+    while (!g_jobs.empty()) {
+        lock.unlock();
+        TellFiling(1, 0);
+        int filed = 0;
+        lock.relock();
+        while (!g_jobs.empty()) {
+            const std::function<int()> job = std::move(g_jobs.front());
+            g_jobs.pop_front();
+            lock.unlock();
+            filed += job();
+            lock.relock();
+        }
+        lock.unlock();
+        TellFiling(0, filed);
+        lock.relock();
+    }
+    g_working = false;
+    g_idle.wakeAll();
+}
+
+// Queues a filing; the job answers the rows it filed.
+void Queue(std::function<int()> job)
+{
+    QMutexLocker lock(&g_runningMutex);
+    g_jobs.push_back(std::move(job));
+    if (!g_working) {
+        g_working = true;
+        QThreadPool::globalInstance()->start(&Work);
+    }
+}
+
 } // namespace
 
 void CRecordIndexRebuild::Start(const QString &userFolder)
 {
-    {
-        QMutexLocker lock(&g_runningMutex);
-        ++g_running;
-    }
-    QThreadPool::globalInstance()->start([userFolder] {
+    Queue([userFolder] {
         // Waits until the store that opened the new file is made.
         const std::shared_ptr<CStorageManager> store = CStorageManager::Peek();
         const auto session = CStoreSession::Current();
-        if (store && session->UserFolder() == userFolder) {
-            const int added = Run(*store, userFolder, session->ClientType());
-            qCInfo(lcStores) << "storage index made anew:" << added << "recordings found on disk";
-        }
-        QMutexLocker lock(&g_runningMutex);
-        if (--g_running == 0)
-            g_idle.wakeAll();
+        if (!store || session->UserFolder() != userFolder)
+            return 0;
+        const int added = Run(*store, userFolder, session->ClientType());
+        qCInfo(lcStores) << "storage index made anew:" << added << "recordings found on disk";
+        return added;
     });
 }
 
@@ -273,44 +350,67 @@ void CRecordIndexRebuild::StartFiling(const QString &userFolder, uint64_t serial
 {
     if (userFolder.isEmpty())
         return;
-    {
-        QMutexLocker lock(&g_runningMutex);
-        ++g_running;
-    }
-    QThreadPool::globalInstance()->start([userFolder, serial] {
+    Queue([userFolder, serial] {
         // Waits until the store that asked is made; a later one has its own filing.
         const std::shared_ptr<CStorageManager> store = CStorageManager::Peek();
         const auto session = CStoreSession::Current();
-        if (store && store->serial() == serial && session->UserFolder() == userFolder) {
-            const int filed = FileUnindexed(*store, userFolder, session->ClientType());
-            if (filed > 0)
-                qCWarning(lcStores) << filed << "recordings of this installation found without a row were filed";
+        if (!store || store->serial() != serial || session->UserFolder() != userFolder)
+            return 0;
+        const QStringList noted = FoldersOf(userFolder).noted;
+        const int filed = FileUnindexed(*store, userFolder, session->ClientType());
+        if (filed > 0)
+            qCWarning(lcStores) << filed << "recordings of this account found without a row were filed";
+        // Looked through: a folder away (its disk unmounted) stays noted. What
+        // the index still refused is noted again when the store ends.
+        if (!noted.isEmpty()) {
+            QStringList away;
+            for (const QString &folder : noted) {
+                if (!pathState(Clean(storagePath(folder)), true).folder)
+                    away.append(folder);
+            }
+            CIniFile ini(CLibSettings::ConfigPathIn(userFolder));
+            away.isEmpty() ? ini.Remove(kNotedKey) : ini.SetStringList(kNotedKey, away);
         }
-        QMutexLocker lock(&g_runningMutex);
-        if (--g_running == 0)
-            g_idle.wakeAll();
+        return filed;
     });
 }
 
-int CRecordIndexRebuild::FileUnindexed(CStorageManager &store, const QString &userFolder, int clientType)
+int CRecordIndexRebuild::FileUnindexed(
+    CStorageManager &store, const QString &userFolder, int clientType, const QStringList &only)
 {
     const Folders folders = FoldersOf(userFolder);
     int filed = 0;
     QSet<QString> seen;
-    for (const QString &root : folders.roots) {
+    // What the rows name: a recording a row names is passed over at once, and
+    // one whose folder was moved is known by its folder and name.
+    const QStringList named = store.recordPaths();
+    const QSet<QString> known(named.cbegin(), named.cend());
+    QMultiHash<QString, QString> byTail;
+    for (const QString &path : named)
+        byTail.insert(path.section(QLatin1Char('/'), -2), path);
+    for (const QString &root : only.isEmpty() ? folders.roots : only) {
         for (const QString &file : filesIn(root, true)) {
             const PathState state = pathState(file);
+            if (RemoveOrphanTag(file, state, known, userFolder))
+                continue;
             if (!state.file || !IsRecordingFile(file) || state.size <= kSmallestRecording)
                 continue;
             const QString path = Clean(QFileInfo(file).absoluteFilePath());
             if (seen.contains(path))
                 continue;
             seen.insert(path);
+            if (known.contains(path))
+                continue;
             // Only what this account of this installation wrote, as its tag
             // proves.
             RecordTag::Tag tag;
             if (!RecordTag::Read(path, &tag) || !RecordTag::IsOwn(tag, userFolder))
                 continue;
+            if (store.moveFoundRecord(path, byTail.values(path.section(QLatin1Char('/'), -2)), tag.deviceId,
+                    tag.channel, folders.disks)) {
+                ++filed;
+                continue;
+            }
             RecordFileEntry entry;
             ApplyTag(tag, &entry);
             if (entry.recordType == 0)
@@ -329,10 +429,49 @@ int CRecordIndexRebuild::FileUnindexed(CStorageManager &store, const QString &us
     return filed;
 }
 
+void CRecordIndexRebuild::StartFilingFolder(const QString &folder)
+{
+    const QString root = Clean(storagePath(folder));
+    if (root.isEmpty())
+        return;
+    Queue([root] {
+        const auto session = CStoreSession::Current();
+        if (session->UserFolder().isEmpty() || !pathState(root, true).folder)
+            return 0;
+        const std::shared_ptr<CStorageManager> store = CStorageManager::Instance();
+        const int filed = FileUnindexed(*store, session->UserFolder(), session->ClientType(), { root });
+        if (filed > 0)
+            qCWarning(lcStores).noquote() << filed << "recordings of this account filed from" << root;
+        return filed;
+    });
+}
+
+bool CRecordIndexRebuild::NoteForNextStart(
+    const QString &userFolder, const QStringList &recordings, QStringList *outside)
+{
+    const Folders folders = FoldersOf(userFolder);
+    QStringList noted = folders.noted;
+    QStringList added;
+    for (const QString &recording : recordings) {
+        const QString path = Clean(recording);
+        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+        const bool found = std::any_of(
+            folders.roots.cbegin(), folders.roots.cend(), [&](const QString &root) { return IsBelow(path, root); });
+        if (found || folder.isEmpty() || added.contains(folder))
+            continue;
+        added.append(folder);
+        if (!noted.contains(folder))
+            noted.append(folder);
+    }
+    if (outside)
+        *outside = added;
+    return added.isEmpty() || CIniFile(CLibSettings::ConfigPathIn(userFolder)).SetStringList(kNotedKey, noted);
+}
+
 void CRecordIndexRebuild::Wait()
 {
     QMutexLocker lock(&g_runningMutex);
-    while (g_running > 0)
+    while (g_working)
         g_idle.wait(&g_runningMutex);
 }
 

@@ -44,9 +44,27 @@
 // full, or the file was busy) and kept in memory until it ended, and those of
 // an earlier installation in this folder of this machine (a reinstall in
 // place that kept the record disk, a config.ini lost or reset).
+// Besides the record folders, it looks through the folders that a store noted
+// when it ended with rows it could not file (NoteForNextStart) and forgets
+// them once looked through.
+// The filing at a start also removes this account's tags in those folders
+// whose recordings have been gone a while and that no row names.
+// StartFilingFolder does the same for a folder set as a record folder.
+// Either filing knows a recording that a folder moved elsewhere: a row whose
+// file is gone, naming the same folder and file name and the same device and
+// channel, follows the recording to its new place instead of a second row
+// being added. Rows whose recordings are found nowhere stay as they are: their
+// disk may only be away for a while (unmounted), and a search lists them again
+// once it is back.
+//
+// The scans run one after the other on one worker. The host hears when the
+// first of a spell of them begins and when the last has ended, with the
+// rows they filed (event (7, TESRA_TEXT_RECORDS_FILING)): until then a local
+// search may list only some of the recordings.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -60,9 +78,20 @@ public:
     // Files this account's recordings that have no row, on a worker.
     // `serial`: the store that asks (CStorageManager::serial), the one filed into.
     static void StartFiling(const QString &userFolder, uint64_t serial);
-    // The filing itself, on the calling thread: the rows added.
-    static int FileUnindexed(CStorageManager &store, const QString &userFolder, int clientType);
-    // Returns when no scan is running.
+    // Files, on a worker, this account's recordings that have no row in the
+    // folder (and its sub-folders), a record folder just set.
+    static void StartFilingFolder(const QString &folder);
+    // The filing itself, on the calling thread: the rows added or moved. The
+    // record folders are looked through, or those of `only` when it names any.
+    static int FileUnindexed(
+        CStorageManager &store, const QString &userFolder, int clientType, const QStringList &only = QStringList());
+    // For rows a store could not file when it ended: notes the folders of the
+    // recordings that no record folder holds (a host's own folder of manual
+    // recordings), so that the next start's filing looks through them too.
+    // `outside` gets those folders; false when they could not be noted (the
+    // disk of the user's folder is full): the next start will not find them.
+    static bool NoteForNextStart(const QString &userFolder, const QStringList &recordings, QStringList *outside);
+    // Returns when no scan is running or queued (after the host heard that they ended).
     static void Wait();
     // The scan itself, on the calling thread: the rows added.
     static int Run(CStorageManager &store, const QString &userFolder, int clientType);

@@ -146,7 +146,7 @@ CStorageManager::CStorageManager(std::shared_ptr<CStoreSession> session)
     createTable(0);
     createTable(2);
     recoverOpenRecordings();
-    // Recordings of this installation that no row names (their rows were
+    // Recordings of this account that no row names (their rows were
     // kept in memory when a run ended, or the index was busy all that run);
     // a rebuilt index gets them from its rebuild.
     if (!m_connection->MadeAnew())
@@ -156,15 +156,29 @@ CStorageManager::CStorageManager(std::shared_ptr<CStoreSession> session)
 CStorageManager::~CStorageManager()
 {
     HeldNotes notes;
+    QStringList unfiled;
+    QStringList vanished;
     {
         QMutexLocker write(&m_writeMutex);
         fileHeld(&notes);
         writeLeft();
-        if (!m_held.empty())
-            qCWarning(lcStores).noquote()
-                << m_held.size() << "recordings left unfiled: the next start files them from their tags";
+        for (auto held = m_held.begin(); held != m_held.end();) {
+            // A recording whose file is gone (its writer removed it empty) is
+            // no row to keep, and its tag goes with it.
+            if (!pathState(held->first).exists) {
+                vanished.append(held->first);
+                held = m_held.erase(held);
+                continue;
+            }
+            unfiled.append(held->first);
+            ++held;
+        }
     }
     tell(notes);
+    for (const QString &path : qAsConst(vanished))
+        RecordTag::Remove(path);
+    if (!unfiled.isEmpty())
+        tellUnfiled(unfiled);
     if (m_connection->IsOpen())
         dropVanishedOpenRows();
     m_connection.reset();
@@ -386,6 +400,63 @@ bool CStorageManager::insertFoundRecordIfNew(
     return filed;
 }
 
+bool CStorageManager::moveFoundRecord(
+    const QString &path, const QStringList &formerPaths, int deviceId, int channel, const QStringList &disks)
+{
+    if (formerPaths.isEmpty())
+        return false;
+    QMutexLocker write(&m_writeMutex);
+    if (m_held.count(path) > 0)
+        return false;
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT 1 FROM ManualRecord WHERE FilePath=? LIMIT 1"));
+    q.addBindValue(pathValue(path));
+    if (!q.exec() || q.next())
+        return false;
+    const QString disk = diskOfPath(path, disks);
+    // The row of a file the overwrite deleted, which the index would not
+    // drop then, names no recording that moved: it is still to be dropped.
+    QStringList left;
+    for (const auto &row : m_left)
+        left.append(QString::number(row.first));
+    const QString notLeft = left.isEmpty() ? QString() : QStringLiteral(" AND ID NOT IN (%1)").arg(left.join(','));
+    for (const QString &former : formerPaths) {
+        // A file still there is another copy, and a recording being made
+        // keeps its row; only a file that is gone has moved.
+        if (former == path || m_held.count(former) > 0 || pathState(former).exists)
+            continue;
+        q.prepare(QStringLiteral("UPDATE ManualRecord SET FilePath=?,FileDriver=? WHERE FilePath=? AND DevID=? AND "
+                                 "Channel=? AND OpenBy=0%1")
+                      .arg(notLeft));
+        q.addBindValue(pathValue(path));
+        q.addBindValue(disk.isEmpty() ? QVariant(QStringLiteral("")) : pathValue(disk));
+        q.addBindValue(pathValue(former));
+        q.addBindValue(deviceId);
+        q.addBindValue(channel);
+        if (q.exec() && q.numRowsAffected() > 0) {
+            qCInfo(lcStores).noquote() << "Recording found moved, its row follows it:" << former << "->" << path;
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList CStorageManager::recordPaths()
+{
+    QStringList paths;
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT FilePath FROM ManualRecord"))) {
+        while (q.next())
+            paths.append(pathText(q.value(0)));
+    }
+    return paths;
+}
+
 int CStorageManager::heldRecords()
 {
     QMutexLocker write(&m_writeMutex);
@@ -516,6 +587,39 @@ void CStorageManager::fileHeld(HeldNotes *notes)
     }
 }
 
+void CStorageManager::tellUnfiled(const QStringList &unfiled)
+{
+    // The next start files the recordings of the record folders and of the
+    // folders noted for it from their tags; one that is in neither is
+    // named, with its folder, to the log and the host.
+    QStringList outside;
+    if (CRecordIndexRebuild::NoteForNextStart(m_session->UserFolder(), unfiled, &outside)) {
+        qCWarning(lcStores).noquote() << unfiled.size()
+                                      << "recordings left unfiled: the next start files them from their tags";
+        return;
+    }
+    int named = 0;
+    for (const QString &folder : qAsConst(outside)) {
+        QStringList names;
+        for (const QString &path : unfiled) {
+            if (path.startsWith(folder + QLatin1Char('/')) && path.indexOf(QLatin1Char('/'), folder.size() + 1) < 0)
+                names.append(path.mid(folder.size() + 1));
+        }
+        const QString text = QStringLiteral("%1 recordings in %2 could not be indexed and a search will not find them: "
+                                            "%3")
+                                 .arg(names.size())
+                                 .arg(folder, names.join(QLatin1String(", ")));
+        qCWarning(lcStores).noquote() << text;
+        named += names.size();
+        const QByteArray utf8 = text.toUtf8();
+        m_session->Notify(
+            TESRA_EVENT_TEXT, TESRA_TEXT_FOR_OPERATOR, 0, 0, 0, reinterpret_cast<intptr_t>(utf8.constData()));
+    }
+    if (unfiled.size() > named)
+        qCWarning(lcStores).noquote() << unfiled.size() - named
+                                      << "other recordings left unfiled: the next start files them from their tags";
+}
+
 void CStorageManager::tell(const HeldNotes &notes)
 {
     if (!notes.heldError.isEmpty())
@@ -631,8 +735,12 @@ bool CStorageManager::closeLeftOpen(
         return false;
     };
     const PathState state = pathState(path);
-    if (!state.file)
+    if (!state.file) {
+        // No tag outlives its recording.
+        if (!state.exists)
+            RecordTag::Remove(path);
         return drop("its file is gone:");
+    }
     // A link in place of a folder below the disk (a window folder replaced
     // after a crash) leads elsewhere: nothing there is repaired or deleted.
     // Without a disk, the file's window folder is checked.
@@ -664,6 +772,7 @@ bool CStorageManager::closeLeftOpen(
     const qint64 bytes = pathState(path).size;
     if (bytes <= kSmallestRecording) {
         removePath(path);
+        RecordTag::Remove(path);
         return drop("it holds nothing:");
     }
     qCInfo(lcStores).noquote() << "Unfinished recording closed:" << path;
@@ -1012,6 +1121,7 @@ int CStorageManager::removeFile(const QStringList &disks, int *left)
             if (!pathState(path).exists) {
                 qCDebug(lcStores) << "RemoveFile()"
                                   << "Files is not Exists." << path;
+                RecordTag::Remove(path);
                 if (!dropRowsOf(path))
                     leaveRow(after, row);
             } else if (!isRemovableRecording(path, disks)) {

@@ -37,7 +37,10 @@
 // recording's close never adds a second row beside its open one: when the
 // open row cannot be closed, the close is kept and retried. Rows still kept
 // when the store ends are filed at the next start from the recordings' tags
-// (RecordTag).
+// (RecordTag): the record folders are looked through, and the folders of the
+// others (a host's own folder) are noted for it in the user's config.ini.
+// When that note cannot be written either, the log and the host (event
+// (7, 1)) are told which recordings a search will not find, and where they are.
 //
 // Plan holds each window's recording plan; readAllPlans fills the plans of
 // CRecordSettingsStore.
@@ -96,6 +99,15 @@ public:
     // The same for a recording that no row (filed or kept) names yet; false
     // when one does.
     bool insertFoundRecordIfNew(const RecordFileEntry *entry, const QString &path, const QStringList &disks);
+    // A recording found at `path` that no row names yet, whose folder was moved
+    // there: the row of one of `formerPaths` (the same recording where it lay
+    // before) whose file is gone, of the same device and channel, is moved to
+    // the path, its disk among `disks`; never the row of a file the overwrite
+    // deleted. False when no such row is there.
+    bool moveFoundRecord(
+        const QString &path, const QStringList &formerPaths, int deviceId, int channel, const QStringList &disks);
+    // The paths every row names.
+    QStringList recordPaths();
     // Rows kept in memory that the index has yet to take.
     int heldRecords();
     // Tells this store from a later one of the same user.
@@ -209,6 +221,9 @@ private:
     // Files the kept rows while the index takes them. Under m_writeMutex.
     void fileHeld(HeldNotes *notes);
     void tell(const HeldNotes &notes);
+    // At the store's end: says which kept rows the next start files, and
+    // which recordings it will not find, and where they are.
+    void tellUnfiled(const QStringList &unfiled);
     // The clean end: open rows of this process whose files are gone.
     void dropVanishedOpenRows();
     // Runs an index statement whose one value is a file path; false when it fails.

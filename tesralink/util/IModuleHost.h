@@ -56,7 +56,7 @@ public:
         (void)key;
         (void)flag;
     }
-    // Path/AlarmRecordPath, UTF-8.
+    // Path/AlarmRecordPath, its bytes as they are (a name need not be UTF-8).
     virtual std::string GetAlarmRecordPath() { return std::string(); }
     // Stops every plan, motion and alarm recording (request 161).
     virtual void StopAllRecord() { }

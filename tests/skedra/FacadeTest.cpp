@@ -162,8 +162,10 @@ TEST_F(SkedraTest, ToastsOfRebootResultsTextsAndFailedPictures)
     static const char disk[] = "/mnt/records";
     raise(TESRA_EVENT_TEXT, TESRA_TEXT_RECORD_DISK_UNFREED, 0, 0, 3, reinterpret_cast<intptr_t>(disk));
     raise(3, 2, 1, 0, 0, 0);
-    // Events Skedra ignores.
+    // Events Skedra ignores: the filing of recordings found on disk among them.
     raise(2, 4, 1, 0);
+    raise(TESRA_EVENT_TEXT, TESRA_TEXT_RECORDS_FILING, 0, 0, 1, 0);
+    raise(TESRA_EVENT_TEXT, TESRA_TEXT_RECORDS_FILING, 0, 0, 0, 4);
     raise(3, 26, 1, 0, 0, reinterpret_cast<intptr_t>(text));
     pump();
     EXPECT_EQ(toasts,

@@ -255,6 +255,10 @@ public:
 
     // ---- record search, playback, download and conversion (times in seconds since 1970)
     int queryLocalRecordByChannel(long device, int channel, qint64 from, qint64 to, int recordType);
+    // Whether the library is filing recordings it found on disk (after a start
+    // or a repair of its index, or a new record path): until it ends, a local
+    // search may list only some of them.
+    bool recordsBeingFiled() const { return m_recordsFiling.load(); }
     int queryLocalRecordByWnd(int window, qint64 from, qint64 to, int recordType);
     // The whole path of a local record the search listed (its FileName may
     // hold only the end of a long path); empty when the library has none.
@@ -492,6 +496,7 @@ Q_SIGNALS:
     // Playback, record search, download and conversion.
     void playbackTimePos(long window, long position, long time);
     void recordSearched(long device, long channel, Tesra_RecordInfo record, int result);
+    void recordFilingChanged(bool filing);
     void playbackStoped(bool stopped, long device = 0, int channel = 0, int window = 0);
     void emitChangedPausedStyle(bool paused);
     void emitChangedStopedStyle(bool stopped);
@@ -608,6 +613,7 @@ private:
     std::atomic<int> m_playbackDevice { 0 };
     std::atomic<int> m_playbackChannel { 0 };
     std::atomic<int> m_playbackSource { 0 };
+    std::atomic<bool> m_recordsFiling { false };
     std::unique_ptr<IAlarmSound> m_alarmSounds[TESRA_ALARM_TYPE_COUNT];
     // The record the manual alarm output hands to the device.
     std::unique_ptr<char[]> m_alarmOutBuffer;

@@ -148,6 +148,13 @@ void CGlobalLogic::handleEvent(int type, int subType, intptr_t device, intptr_t 
                      "accounts or installations among them: nothing is recorded there until room is made")
                       .arg(libText(data))
                       .arg(value));
+        } else if (subType == TESRA_TEXT_RECORDS_FILING) {
+            // State 1 while recordings found on disk are filed, 0 with their
+            // number once the filing has ended.
+            m_recordsFiling = value != 0;
+            Q_EMIT recordFilingChanged(value != 0);
+            if (value == 0 && data > 0)
+                toast(tr("%1 recordings found on disk are indexed").arg(data));
         }
         break;
     case TESRA_EVENT_ALARM:

@@ -48,6 +48,11 @@ CPlaybackSearchLocal::CPlaybackSearchLocal(QWidget *parent)
     selectRecordType(0);
 
     m_searchButton = makeSearchButton(tr("Search"), this);
+    m_filingNote
+        = new QLabel(tr("Recordings found on disk are still being indexed: a search may not list them all yet"), this);
+    m_filingNote->setObjectName(QStringLiteral("PlaybackFilingNote"));
+    m_filingNote->setWordWrap(true);
+    m_filingNote->hide();
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -60,6 +65,7 @@ CPlaybackSearchLocal::CPlaybackSearchLocal(QWidget *parent)
     grid->addWidget(makeLabel(tr("End"), this), 4, 0);
     grid->addWidget(m_endEdit, 4, 1);
     grid->addWidget(m_searchButton, 5, 0, 1, 2);
+    grid->addWidget(m_filingNote, 6, 0, 1, 2);
 
     connect(m_searchButton, &QToolButton::clicked, this, &CPlaybackSearchLocal::onSearch);
     connect(this, &CPlaybackSearchLocal::getSelectedChannels, m_deviceTree, &CDeviceTreeWidget::onGetSelectedChannels);
@@ -116,4 +122,9 @@ void CPlaybackSearchLocal::onChangeRecordPannelType(int type)
     m_panelType = type;
     if (type == 1)
         pullEndToBeginDate(m_beginEdit, m_endEdit);
+}
+
+void CPlaybackSearchLocal::onRecordFilingChanged(bool filing)
+{
+    m_filingNote->setVisible(filing);
 }

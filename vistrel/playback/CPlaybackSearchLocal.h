@@ -1,7 +1,9 @@
 // The "Local" search form of the playback page: a checkable device tree, the
 // record type and the searched span of the recordings the client wrote to its
 // own disks. "Search" checks the choice and asks for one search per checked
-// channel, in the tree's order, through queryRecord.
+// channel, in the tree's order, through queryRecord. While the library files
+// recordings it found on disk, a note under "Search" says that a search may
+// not list them all yet.
 #pragma once
 
 #include <QDateTime>
@@ -10,6 +12,7 @@
 class CDeviceTreeWidget;
 class QComboBox;
 class QDateTimeEdit;
+class QLabel;
 class QToolButton;
 
 class CPlaybackSearchLocal : public QWidget
@@ -29,6 +32,7 @@ public:
     QDateTimeEdit *beginEdit() const { return m_beginEdit; }
     QDateTimeEdit *endEdit() const { return m_endEdit; }
     QToolButton *searchButton() const { return m_searchButton; }
+    QLabel *filingNote() const { return m_filingNote; }
     int panelType() const { return m_panelType; }
 
 Q_SIGNALS:
@@ -41,6 +45,8 @@ public Q_SLOTS:
     void onSearch();
     void onGetedSearchedChannel(long lDevID, int nChannel);
     void onChangeRecordPannelType(int type);
+    // Shows the note while recordings found on disk are being filed.
+    void onRecordFilingChanged(bool filing);
 
 private:
     CDeviceTreeWidget *m_deviceTree = nullptr;
@@ -48,5 +54,6 @@ private:
     QDateTimeEdit *m_endEdit = nullptr;
     QComboBox *m_typeBox = nullptr;
     QToolButton *m_searchButton = nullptr;
+    QLabel *m_filingNote = nullptr;
     int m_panelType = 0;
 };

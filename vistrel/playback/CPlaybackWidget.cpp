@@ -180,6 +180,8 @@ void CPlaybackWidget::connectParts()
     connect(m_deviceForm, &CPlaybackSearchDevice::queryRecord, this, &CPlaybackWidget::onQueryDeviceRecord);
     connect(m_deviceForm, &CPlaybackSearchDevice::queryRecord, m_recordFace, &CPlaybackRecordFace::onQueryDeviceRecord);
     connect(m_localForm, &CPlaybackSearchLocal::queryRecord, this, &CPlaybackWidget::onQueryLocalRecord);
+    connect(facade, &CGlobalLogic::recordFilingChanged, m_localForm, &CPlaybackSearchLocal::onRecordFilingChanged);
+    m_localForm->onRecordFilingChanged(facade->recordsBeingFiled());
 
     // Search results reach the current panel (the list at start) and the page.
     wireCurrentPanel(list);

@@ -8,13 +8,16 @@
 // by time, and a playback window's recording entering the local index.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "TestPaths.h"
 #include "core/CAppThread.h"
 #include "core/CMessageCenter.h"
 #include "core/CPlaybackHandle.h"
 #include "media/IPlaybackListener.h"
 #include "modules/CSessionCache.h"
 #include "modules/LogicMsgViews.h"
+#include "platform/PathBytes.h"
 #include "stores/CRecordSettingsStore.h"
+#include "stores/RecordTag.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -25,10 +28,12 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +43,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -560,10 +567,18 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
     const Tesra_RecordInfo file = results[0].record;
     std::mutex textMutex;
     QString saved;
+    std::atomic<bool> overtaken { false };
+    std::atomic<bool> reacted { false };
     events.SetReaction([&](const TestEvent &e) {
         if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD && e.v[5] == 1000 && e.v[4]) {
-            std::lock_guard<std::mutex> lock(textMutex);
-            saved = QString::fromUtf8(reinterpret_cast<const char *>(e.v[4]));
+            {
+                std::lock_guard<std::mutex> lock(textMutex);
+                saved = QString::fromUtf8(reinterpret_cast<const char *>(e.v[4]));
+            }
+            // A host slow to take the end: the download's close, told from
+            // another thread, must not reach it first.
+            overtaken = events.WaitFor(TESRA_EVENT_WINDOW, TESRA_WINDOW_FILE_DOWNLOAD_ENDED, 1s);
+            reacted = true;
         }
     });
     events.Clear();
@@ -575,6 +590,8 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
             return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD && e.v[5] == 1000;
         },
         20s, &done));
+    // The reaction runs after the event is recorded: it is let go once it ran.
+    ASSERT_TRUE(PumpEvents([&] { return reacted.load(); }, 10s));
     events.SetReaction(nullptr);
     EXPECT_EQ(done.v[0], device);
     EXPECT_EQ(done.v[1], kPlayChannel);
@@ -586,7 +603,9 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
             previous = int(e.v[5]);
         }
     }
-    // Closed on the stop request that 1000 brought: what the device journalled is what the file holds.
+    // Closed on the stop request that 1000 brought, which the host heard
+    // first: what the device journalled is what the file holds.
+    EXPECT_FALSE(overtaken) << "the download's end overtook its last position";
     ASSERT_TRUE(events.WaitFor(
         [](const TestEvent &e) {
             return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_FILE_DOWNLOAD_ENDED && e.v[2] == -2;
@@ -637,42 +656,60 @@ TEST_F(PlaybackRoad, DownloadsReportTheirProgressAndKeepWhatTheDeviceSent)
     EXPECT_TRUE(PumpEvents([&] { return !CSessionCache::Instance().FindTimeSession(int(byTime.v[2])); }, 10s));
 }
 
+// A playback window's recording enters the index on a disk named plainly, and
+// on one whose name holds a byte that is no UTF-8 (0xFF), which it keeps.
 TEST_F(PlaybackRoad, ARecordingOfAPlaybackWindowLandsInTheIndex)
 {
-    QTemporaryDir disk;
-    ASSERT_TRUE(disk.isValid());
-    Tesra_RecordSettingsInfo settings;
-    settings.ReservedSpace = 1;
-    settings.Disks.push_back(disk.path().toStdString());
-    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
-    ASSERT_TRUE(PumpEvents([] { return !CRecordSettingsStore::Instance()->RecordFolder().isEmpty(); }, 10s));
+    QTemporaryDir disks;
+    ASSERT_TRUE(disks.isValid());
+    const QByteArray plain = QFile::encodeName(disks.path()) + "/disk";
+    const QByteArray odd = QFile::encodeName(disks.path()) + "/disk\xff";
+    // The temporary folder's own clean-up cannot name it.
+    const auto removeOdd = qScopeGuard([&] { TestPaths::RemoveTree(odd); });
     const std::vector<Found> results
         = Search(device, kSearchChannel, "2024-03-05 10:00:00", "2024-03-05 10:00:30", 0, 1);
     ASSERT_FALSE(results.empty());
     ASSERT_TRUE(results[0].hasRecord);
     Tesra_RecordInfo file = results[0].record;
-    events.Clear();
     QWidget *window = Window(261);
     ASSERT_EQ(Tesra_Client_PlaybackByFile(261, &file, 1, 0, nullptr, 0), 1);
     ASSERT_TRUE(PumpEvents([&] { return ShowsPicture(window); }));
-    EXPECT_EQ(Tesra_Client_StartManualRecord(261, 0, nullptr), 1);
-    ASSERT_TRUE(events.WaitFor(1, 13, 10s));
-    EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(261) == 1; }, 5s));
-    PumpEvents([] { return false; }, 2s);
-    EXPECT_EQ(Tesra_Client_StopManualRecord(261), 1);
-    ASSERT_TRUE(events.WaitFor(1, 14, 10s));
-    Tesra_RecordInfo found[4];
-    int count = 4;
-    ASSERT_TRUE(PumpEvents(
-        [&] {
-            count = 4;
-            return Tesra_Client_QureyLocalRecordByChannel(device, kSearchChannel, 0, INT32_MAX, 0, found, &count) == 1;
-        },
-        10s));
-    EXPECT_EQ(count, 1);
-    EXPECT_TRUE(QString::fromUtf8(found[0].FileName).startsWith(CRecordSettingsStore::Instance()->RecordFolder()));
-    EXPECT_TRUE(QFileInfo(QString::fromUtf8(found[0].FileName)).size() > 3000);
-    EXPECT_EQ(found[0].DeviceID, device);
+    int filed = 0;
+    for (const QByteArray &disk : { plain, odd }) {
+        SCOPED_TRACE(disk.toStdString());
+        ASSERT_EQ(::mkdir(disk.constData(), 0700), 0);
+        Tesra_RecordSettingsInfo settings;
+        settings.ReservedSpace = 1;
+        settings.Disks.push_back(disk.toStdString());
+        ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+        ASSERT_TRUE(PumpEvents(
+            [&] { return pathBytes(CRecordSettingsStore::Instance()->RecordFolder()).startsWith(disk + '/'); }, 10s));
+        events.Clear();
+        EXPECT_EQ(Tesra_Client_StartManualRecord(261, 0, nullptr), 1);
+        ASSERT_TRUE(events.WaitFor(1, 13, 10s));
+        EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(261) == 1; }, 5s));
+        PumpEvents([] { return false; }, 2s);
+        EXPECT_EQ(Tesra_Client_StopManualRecord(261), 1);
+        ASSERT_TRUE(events.WaitFor(1, 14, 10s));
+        ++filed;
+        Tesra_RecordInfo found[4];
+        int count = 4;
+        ASSERT_TRUE(PumpEvents(
+            [&] {
+                count = 4;
+                return Tesra_Client_QureyLocalRecordByChannel(device, kSearchChannel, 0, INT32_MAX, 0, found, &count)
+                    == filed;
+            },
+            10s));
+        ASSERT_EQ(count, filed);
+        const QByteArray path(found[filed - 1].FileName);
+        EXPECT_TRUE(path.startsWith(disk + '/')) << path.toStdString();
+        EXPECT_GT(pathState(pathFromBytes(path)).size, 3000) << path.toStdString();
+        // The tag follows the row.
+        EXPECT_TRUE(PumpEvents([&] { return pathState(RecordTag::PathOf(pathFromBytes(path))).file; }, 10s))
+            << path.toStdString();
+        EXPECT_EQ(found[filed - 1].DeviceID, device);
+    }
     Tesra_Client_StopPlayback(261);
 }
 

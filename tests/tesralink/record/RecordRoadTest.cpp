@@ -22,6 +22,7 @@
 #include "stores/CSkedraManager.h"
 #include "stores/CStorageManager.h"
 #include "stores/RecordFileEntry.h"
+#include "stores/RecordTag.h"
 #include "util/CLibSettings.h"
 #include "util/CRecordClock.h"
 #include "util/PathHelpers.h"
@@ -1288,6 +1289,67 @@ TEST_F(RecordRoad, ADiskFolderNameThatIsNoUtf8KeepsItsBytes)
     EXPECT_EQ(CStorageManager::Instance()->removeFile({ pathFromBytes(disk) }, &left), 0);
     EXPECT_EQ(left, 1);
     CRecordClock::SetDiskSource(nullptr);
+}
+
+// A live window's manual recording into a folder whose name holds a byte that
+// is no UTF-8 (0xFF), given to the start or set as the record path: the file
+// lies in that very folder, and it gets its tag and its row, which name it
+// byte for byte. The record paths read back as they were set.
+TEST_F(RecordRoad, AWindowsRecordingIntoAFolderThatIsNoUtf8GetsItsTagAndItsRow)
+{
+    const QByteArray base = QFile::encodeName(home.Path());
+    const QByteArray given = base + "/given\xff";
+    const QByteArray recordPath = base + "/record\xff";
+    const QByteArray alarmPath = base + "/alarm\xff";
+    for (const QByteArray &folder : { given, recordPath })
+        ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    // The temporary folder's own clean-up cannot name them.
+    const auto removeFolders = qScopeGuard([&] {
+        for (const QByteArray &folder : { given, recordPath, alarmPath })
+            TestPaths::RemoveTree(folder);
+    });
+    QByteArray set = recordPath;
+    ASSERT_EQ(Tesra_Client_RecordPath(set.data(), 1), 1);
+    set = alarmPath;
+    ASSERT_EQ(Tesra_Client_AlarmRecordPath(set.data(), 1), 1);
+    char read[TESRA_PATH_SIZE] = {};
+    ASSERT_EQ(Tesra_Client_RecordPath(read, 0), 1);
+    EXPECT_EQ(QByteArray(read).toStdString(), recordPath.toStdString());
+    ASSERT_EQ(Tesra_Client_AlarmRecordPath(read, 0), 1);
+    EXPECT_EQ(QByteArray(read).toStdString(), alarmPath.toStdString());
+
+    Play(5, 1);
+    const struct
+    {
+        const char *what;
+        const char *start;
+        QByteArray folder;
+    } roads[] = {
+        { "a folder given to the start", given.constData(), given },
+        { "the record path", nullptr, recordPath },
+    };
+    size_t filed = 0;
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.what);
+        ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, road.start), 1);
+        ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
+        LetRecordingFill();
+        ASSERT_EQ(Tesra_Client_StopManualRecord(5), 1);
+        RecordFileEntry row;
+        ASSERT_TRUE(WaitRows(1, ++filed, &row));
+        const QByteArray file(row.fileName);
+        EXPECT_TRUE(file.startsWith(road.folder + "/6/")) << file.toStdString();
+        struct stat info
+        {
+        };
+        EXPECT_EQ(::stat(file.constData(), &info), 0);
+        // The tag follows the row.
+        EXPECT_TRUE(PumpEvents([&] { return pathState(RecordTag::PathOf(pathFromBytes(file))).file; }))
+            << file.toStdString();
+        ASSERT_TRUE(PumpEvents([] {
+            return Tesra_Client_isRecording(5) == 0 && !CMessageCenter::Instance()->GetWndInfo(5)->GetManualRecord();
+        }));
+    }
 }
 
 // The row of a file spans the media written: the clock set a day forward

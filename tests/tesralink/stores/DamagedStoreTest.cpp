@@ -16,6 +16,10 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
+#include <chrono>
+
+using namespace std::chrono_literals;
+
 namespace {
 
 QByteArray ReadAll(const QString &path)
@@ -293,9 +297,16 @@ TEST_F(DamagedStore, ADamagedStorageIndexIsMadeAnewFromTheRecordingsOnDisk)
     Spoil(db, Damage::Random);
     const QByteArray damaged = ReadAll(db);
 
+    events.Clear();
     LogIn("alice");
     const auto storage = CStorageManager::Instance();
-    CRecordIndexRebuild::Wait();
+    // The host hears when the rebuild has ended, and a search from then on
+    // lists every recording it found.
+    const auto filingEnded = [](const TestEvent &e) {
+        return e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_RECORDS_FILING && e.v[2] == 0;
+    };
+    TestEvent ended;
+    ASSERT_TRUE(events.WaitFor(filingEnded, 60s, &ended));
     std::list<RecordFileEntry> found;
     std::list<QString> paths;
     ASSERT_EQ(storage->queryRecordsOfChannel(gate.DeviceID, 1, 0, INT32_MAX, &found, 0, &paths), 1);
@@ -323,6 +334,14 @@ TEST_F(DamagedStore, ADamagedStorageIndexIsMadeAnewFromTheRecordingsOnDisk)
     }
     EXPECT_EQ(
         Rows(db, "SELECT FilePath, DevID, Channel, Wnd, Type, FileDriver FROM ManualRecord ORDER BY ID"), expected);
+    EXPECT_EQ(ended.v[3], intptr_t(expected.size()));
+    // It heard the rebuild begin first, once.
+    QList<int> states;
+    for (const TestEvent &e : events.Events()) {
+        if (e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_RECORDS_FILING)
+            states.append(int(e.v[2]));
+    }
+    EXPECT_EQ(states, QList<int>({ 1, 0 }));
 
     const QStringList copies = CopiesOf(db);
     ASSERT_EQ(copies.size(), 1);

@@ -19,6 +19,7 @@
 #include "stores/RecordTag.h"
 #include "util/CLibSettings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -144,6 +145,23 @@ struct RecordIndexHold : StoreTest
         return true;
     }
 
+    // Logs alice in with the disk as her recording disk and, when given, the
+    // record path; her index, once the filing at its start has ended.
+    std::shared_ptr<CStorageManager> LogInWithDisk(const QString &disk, const QString &recordPath = QString())
+    {
+        LogIn("alice");
+        if (!recordPath.isEmpty()) {
+            EXPECT_TRUE(CIniFile(CLibSettings::ConfigPathIn(home.FilePath("data/users/alice")))
+                            .SetString("Path/RecordPath", recordPath));
+        }
+        Tesra_RecordSettingsInfo settings;
+        settings.Disks = { disk.toStdString() };
+        EXPECT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+        auto storage = CStorageManager::Instance();
+        CRecordIndexRebuild::Wait();
+        return storage;
+    }
+
     // Another program takes the files into a write transaction; with a time,
     // it lets them go on its own after it.
     static std::unique_ptr<CChildProgram> Hold(const QString &file, int forMs = -1)
@@ -225,6 +243,7 @@ TEST_F(RecordIndexHold, RowsStillKeptAtACleanEndAreFiledWhenTheStoreEnds)
         GTEST_SKIP() << "no right to mount a small disk";
     LogIn("alice");
     auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
     const QString a = Recording("20240301101500000.h264");
     ASSERT_TRUE(MakeFile(a));
     ASSERT_TRUE(FillDisk());
@@ -268,6 +287,8 @@ TEST_F(RecordIndexHold, AnOpenRecordingWhoseFileIsGoneLeavesNoRowAtACleanEnd)
 {
     LogIn("alice");
     auto storage = CStorageManager::Instance();
+    // The filing at its start holds the store while it runs: its end comes after.
+    CRecordIndexRebuild::Wait();
     const QString a = Recording("20240301101500000.h264");
     const QString kept = Recording("20240301102000000.h264");
     ASSERT_TRUE(MakeFile(a));
@@ -342,6 +363,336 @@ TEST_F(RecordIndexHold, RecordingsOfARunWithoutItsIndexAreFiledAtTheNextStart)
     CStorageManager::Instance();
     CRecordIndexRebuild::Wait();
     EXPECT_EQ(RowsOf(mine).size(), 1);
+}
+
+// The record folder moved elsewhere and the new place set as the record
+// path: what lies there is filed in that run, and the host hears when that
+// has ended. The rows of the recordings it holds follow them; the row of a
+// recording whose disk is away (found nowhere) stays for when it is back.
+TEST_F(RecordIndexHold, ARecordFolderMovedAndSetAgainIsFiledInThatRun)
+{
+    LogIn("alice");
+    const auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    const QString records = dataDisk.filePath("records");
+    const QString moved = dataDisk.filePath("moved");
+    const QString usb = dataDisk.filePath("usb");
+    QByteArray path = records.toLocal8Bit();
+    ASSERT_EQ(Tesra_Client_RecordPath(path.data(), 1), 1);
+    const QString a = records + "/Ch2_Gate/20240301101500000.h264";
+    const QString b = records + "/4/20240301102000000.avi";
+    const QString neverFiled = records + "/4/20240301102500000.avi";
+    const QString away = usb + "/records/Ch2_Gate/20240301090000000.h264";
+    RecordTag::Tag tag;
+    tag.deviceId = 3;
+    tag.channel = 1;
+    tag.recordType = 4;
+    for (const QString &file : { a, b, neverFiled, away }) {
+        ASSERT_TRUE(MakeFile(file));
+        ASSERT_TRUE(RecordTag::Write(file, tag));
+    }
+    for (const QString &file : { a, b, away }) {
+        const RecordFileEntry entry = Entry(1709288100, 1709288400);
+        ASSERT_TRUE(storage->insertRecord(&entry, file));
+    }
+    ASSERT_TRUE(QDir(usb).removeRecursively());
+    ASSERT_TRUE(QDir().rename(records, moved));
+
+    events.Clear();
+    path = moved.toLocal8Bit();
+    ASSERT_EQ(Tesra_Client_RecordPath(path.data(), 1), 1);
+    TestEvent ended;
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_RECORDS_FILING && e.v[2] == 0;
+        },
+        30s, &ended));
+    EXPECT_EQ(ended.v[3], 3);
+    std::list<RecordFileEntry> found;
+    std::list<QString> paths;
+    EXPECT_EQ(storage->queryRecordsOfChannel(3, 1, 0, INT32_MAX, &found, 0, &paths), 3);
+    paths.sort();
+    EXPECT_EQ(QStringList(paths.begin(), paths.end()),
+        QStringList({ moved + "/4/20240301102000000.avi", moved + "/4/20240301102500000.avi",
+            moved + "/Ch2_Gate/20240301101500000.h264" }));
+    EXPECT_TRUE(RowsOf(a).isEmpty());
+    EXPECT_TRUE(RowsOf(b).isEmpty());
+    EXPECT_EQ(RowsOf(away).size(), 1);
+
+    // So with a recording disk whose folder moved and which is set anew: the
+    // row follows the recording onto the new disk, which its overwrite counts.
+    const QString diskD = dataDisk.filePath("d");
+    const QString diskE = dataDisk.filePath("e");
+    const QString onDisk = "/Records/Local Records/Ch2_Gate/20240301110000000.h264";
+    Tesra_RecordSettingsInfo settings;
+    settings.Disks = { diskD.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    CRecordIndexRebuild::Wait();
+    ASSERT_TRUE(MakeFile(diskD + onDisk));
+    ASSERT_TRUE(RecordTag::Write(diskD + onDisk, tag));
+    const RecordFileEntry entry = Entry(1709290800, 1709291100);
+    ASSERT_TRUE(storage->insertRecord(&entry, diskD + onDisk));
+    ASSERT_TRUE(QDir().rename(diskD, diskE));
+    events.Clear();
+    settings.Disks = { diskE.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    CRecordIndexRebuild::Wait();
+    EXPECT_TRUE(RowsOf(diskD + onDisk).isEmpty());
+    EXPECT_EQ(
+        Rows(DbFile(), QStringLiteral("SELECT FileDriver FROM ManualRecord WHERE FilePath='%1'").arg(diskE + onDisk)),
+        QList<QStringList>({ { diskE } }));
+}
+
+// The overwrite deletes a recording while the application disk is full, so
+// the index keeps its row until it takes writes. A copy of that recording in
+// a folder then set as the record path is a recording of its own: it gets
+// its own row, which the deleted file's, dropped later, does not take along.
+TEST_F(RecordIndexHold, ACopyOfARecordingTheOverwriteDeletedKeepsItsOwnRow)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no right to mount a small disk";
+    const QString disk = dataDisk.filePath("disk");
+    const QString copy = dataDisk.filePath("copy");
+    const QString name = "/Ch2_Gate/20240301080000000.h264";
+    const QString deleted = disk + "/Records/Local Records" + name;
+    const QString newest = disk + "/Records/Local Records/Ch2_Gate/20240301081000000.h264";
+    const auto storage = LogInWithDisk(disk);
+    RecordTag::Tag tag;
+    tag.deviceId = 3;
+    tag.channel = 1;
+    for (const QString &path : { deleted, newest }) {
+        ASSERT_TRUE(MakeFile(path));
+        ASSERT_TRUE(RecordTag::Write(path, tag));
+        const RecordFileEntry entry = Entry(path == deleted ? 1709280000 : 1709280600, 1709281200);
+        ASSERT_TRUE(storage->insertRecord(&entry, path));
+    }
+    ASSERT_TRUE(MakeFile(copy + name));
+    ASSERT_TRUE(RecordTag::Write(copy + name, tag));
+
+    ASSERT_TRUE(FillDisk());
+    EXPECT_EQ(storage->removeFile({ disk }), 1);
+    ASSERT_FALSE(QFile::exists(deleted));
+    ASSERT_EQ(RowsOf(deleted).size(), 1);
+    ASSERT_TRUE(QFile::remove(home.FilePath("filler")));
+
+    QByteArray path = copy.toLocal8Bit();
+    ASSERT_EQ(Tesra_Client_RecordPath(path.data(), 1), 1);
+    CRecordIndexRebuild::Wait();
+    // The next write takes the rows the overwrite left.
+    const QString next = disk + "/Records/Local Records/Ch2_Gate/20240301082000000.h264";
+    ASSERT_TRUE(MakeFile(next));
+    const RecordFileEntry entry = Entry(1709281200, 1709281800);
+    ASSERT_TRUE(storage->insertRecord(&entry, next));
+    EXPECT_TRUE(RowsOf(deleted).isEmpty());
+    EXPECT_EQ(RowsOf(copy + name).size(), 1);
+}
+
+// A run whose index was held locked by another program from its start to its
+// end: the recording in a host's own folder (no record folder) is filed at
+// the next start, as is the one in the record folder, and the note of that
+// folder is forgotten once it was looked through. Another account's
+// recording in that folder stays its own.
+TEST_F(RecordIndexHold, ARecordingInAHostsOwnFolderIsFiledAtTheNextStart)
+{
+    const QString config = CLibSettings::ConfigPathIn(home.FilePath("data/users/alice"));
+    LogIn("alice");
+    ASSERT_TRUE(CIniFile(config).SetString("Path/RecordPath", dataDisk.filePath("records")));
+    ASSERT_NE(CStorageManager::Instance(), nullptr);
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    CRecordIndexRebuild::Wait();
+
+    const QString own = dataDisk.filePath("own/7/20240301101500000.avi");
+    const QString inRecords = Recording("20240301102000000.h264");
+    auto holder = Hold(DbFile());
+    ASSERT_TRUE(holder);
+    LogIn("alice");
+    auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    RecordTag::Tag tag;
+    tag.deviceId = 9;
+    tag.channel = 2;
+    tag.window = 6;
+    tag.recordType = 4;
+    for (const QString &path : { own, inRecords }) {
+        ASSERT_TRUE(MakeFile(path));
+        ASSERT_TRUE(RecordTag::Write(path, tag));
+        const RecordFileEntry entry = Entry(1709288100, 1709288400, 9, 2);
+        EXPECT_FALSE(storage->insertRecord(&entry, path));
+    }
+    const QString bobs = dataDisk.filePath("own/7/20240301103000000.avi");
+    ASSERT_TRUE(MakeFile(bobs));
+    tag.account = "users/bob";
+    ASSERT_TRUE(RecordTag::Write(bobs, tag));
+    storage.reset();
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    holder->Kill();
+    ASSERT_TRUE(holder->Wait(30s));
+    EXPECT_EQ(CIniFile(config).StringList("Record/UnfiledFolders"), QStringList({ dataDisk.filePath("own/7") }));
+
+    LogIn("alice");
+    storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    std::list<RecordFileEntry> found;
+    std::list<QString> paths;
+    EXPECT_EQ(storage->queryRecordsOfChannel(9, 2, 0, INT32_MAX, &found, 0, &paths), 2);
+    EXPECT_EQ(RowsOf(own).size(), 1);
+    EXPECT_EQ(RowsOf(inRecords).size(), 1);
+    EXPECT_TRUE(RowsOf(bobs).isEmpty());
+    EXPECT_FALSE(CIniFile(config).Contains("Record/UnfiledFolders"));
+}
+
+// The same while the disk of the application folder is full to the store's
+// end: the folder cannot be noted either, so the log and the host hear which
+// recording a search will not find, and where it lies.
+TEST_F(RecordIndexHold, ARecordingInAHostsOwnFolderThatCannotBeFiledIsNamedAtTheEnd)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no right to mount a small disk";
+    LogIn("alice");
+    ASSERT_TRUE(CIniFile(CLibSettings::ConfigPathIn(home.FilePath("data/users/alice")))
+                    .SetString("Path/RecordPath", dataDisk.filePath("records")));
+    auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    const QString ownFolder = dataDisk.filePath("own/7");
+    const QString own = ownFolder + "/20240301101500000.avi";
+    const QString inRecords = Recording("20240301102000000.h264");
+    for (const QString &path : { own, inRecords })
+        ASSERT_TRUE(MakeFile(path));
+    ASSERT_TRUE(FillDisk());
+    for (const QString &path : { own, inRecords }) {
+        const RecordFileEntry entry = Entry(1709288100, 1709288400);
+        EXPECT_FALSE(storage->insertRecord(&entry, path));
+    }
+    QMutex textsMutex;
+    QStringList texts;
+    events.SetReaction([&](const TestEvent &e) {
+        if (e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_FOR_OPERATOR && e.v[3] != 0) {
+            QMutexLocker lock(&textsMutex);
+            texts.append(QString::fromUtf8(reinterpret_cast<const char *>(e.v[3])));
+        }
+    });
+    storage.reset();
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    events.SetReaction(nullptr);
+    QMutexLocker lock(&textsMutex);
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[0].contains(ownFolder) && texts[0].contains("20240301101500000.avi")) << texts[0].toStdString();
+    EXPECT_FALSE(texts[0].contains("20240301102000000")) << texts[0].toStdString();
+    EXPECT_EQ(Warnings().filter(texts[0]).size(), 1) << Warnings().join('\n').toStdString();
+    EXPECT_EQ(Warnings().filter("the next start files them from their tags").size(), 1)
+        << Warnings().join('\n').toStdString();
+}
+
+// Recordings started and stopped at once while the disk of the application
+// folder is full: their open rows are kept in memory and their tags written;
+// the writer removes a file that got nothing, and the program ends before the
+// stop is filed. No tag outlives its recording; a kept one's tag stays.
+TEST_F(RecordIndexHold, NoTagOutlivesARecordingWhoseRowWasKept)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no right to mount a small disk";
+    LogIn("alice");
+    auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    const QString gone = Recording("20240301101500000.h264");
+    const QString kept = Recording("20240301102000000.h264");
+    ASSERT_TRUE(FillDisk());
+    RecordTag::Tag tag;
+    tag.deviceId = 3;
+    tag.channel = 1;
+    for (const QString &path : { gone, kept }) {
+        ASSERT_TRUE(MakeFile(path));
+        const RecordFileEntry open = Entry(1709288100, 1709288100);
+        EXPECT_FALSE(storage->openRecord(&open, path));
+        ASSERT_TRUE(RecordTag::Write(path, tag));
+    }
+    ASSERT_TRUE(QFile::remove(gone));
+    storage.reset();
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    EXPECT_FALSE(QFile::exists(RecordTag::PathOf(gone)));
+    EXPECT_TRUE(QFile::exists(RecordTag::PathOf(kept)));
+}
+
+// Tags whose recordings are gone are cleaned where it is safe: those of
+// recordings a killed program left open (the file gone, or holding nothing),
+// the one of a row the overwrite finds without its file, and at the start's
+// filing this account's tags in the record folders that no row names and
+// whose recording has been gone a while. A fresh one (its recording may not
+// have made its file yet) and those of another account or machine stay.
+TEST_F(RecordIndexHold, TagsWhoseRecordingsAreGoneAreCleanedWhereItIsSafe)
+{
+    const QString disk = dataDisk.filePath("disk");
+    auto storage = LogInWithDisk(disk, dataDisk.filePath("records"));
+    RecordTag::Tag tag;
+    tag.deviceId = 3;
+    tag.channel = 1;
+    const auto tagged = [&](const QString &path, int bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(QByteArray(bytes, 'f')) == bytes && RecordTag::Write(path, tag);
+    };
+    const auto age = [](const QString &path) {
+        QFile f(RecordTag::PathOf(path));
+        return f.open(QIODevice::ReadWrite)
+            && f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    };
+    // Left open by a program that was killed.
+    const QString leftGone = Recording("20240301101500000.h264");
+    const QString leftEmpty = Recording("20240301102000000.h264");
+    for (const QString &path : { leftGone, leftEmpty }) {
+        ASSERT_TRUE(tagged(path, path == leftEmpty ? 100 : 5000));
+        const RecordFileEntry open = Entry(1709288100, 1709288100);
+        ASSERT_TRUE(storage->openRecord(&open, path));
+        Rows(DbFile(), QStringLiteral("UPDATE ManualRecord SET OpenBy=99999999 WHERE FilePath='%1'").arg(path));
+    }
+    ASSERT_TRUE(QFile::remove(leftGone));
+    EXPECT_EQ(storage->recoverOpenRecordings(), 0);
+    // The overwrite meets a row whose file is gone.
+    const QString overwritten = disk + "/Records/Local Records/Ch2_Gate/20240301080000000.h264";
+    const QString newest = disk + "/Records/Local Records/Ch2_Gate/20240301081000000.h264";
+    for (const QString &path : { overwritten, newest }) {
+        ASSERT_TRUE(tagged(path, 5000));
+        const RecordFileEntry entry = Entry(1709280000, 1709280600);
+        ASSERT_TRUE(storage->insertRecord(&entry, path));
+    }
+    ASSERT_TRUE(QFile::remove(overwritten));
+    storage->removeFile({ disk });
+    // Left in the record folder without a row or a recording.
+    const QString orphan = Recording("20240301103000000.h264");
+    const QString fresh = Recording("20240301103500000.h264");
+    // Another account's of this installation, and this account's name on
+    // another machine: not this account's to clean.
+    const QString otherAccount = Recording("20240301104000000.h264");
+    const QString otherMachine = Recording("20240301104500000.h264");
+    for (const QString &path : { orphan, fresh, otherAccount, otherMachine }) {
+        if (path == otherAccount)
+            tag.account = "users/bob";
+        if (path == otherMachine) {
+            tag.account.clear();
+            tag.machine = "another machine";
+        }
+        ASSERT_TRUE(tagged(path, 5000));
+        ASSERT_TRUE(QFile::remove(path));
+        if (path != fresh)
+            ASSERT_TRUE(age(path));
+    }
+    storage.reset();
+    CDataCenter::UnInstance();
+    CStorageManager::UnInstance();
+    LogIn("alice");
+    storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+
+    for (const QString &path : { leftGone, leftEmpty, overwritten, orphan }) {
+        EXPECT_FALSE(QFile::exists(RecordTag::PathOf(path))) << path.toStdString();
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    }
+    for (const QString &path : { fresh, otherAccount, otherMachine, newest })
+        EXPECT_TRUE(QFile::exists(RecordTag::PathOf(path))) << path.toStdString();
 }
 
 // Both disks full at once: the application disk refuses the row of the

@@ -121,7 +121,11 @@ TEST_F(StoreTest, EachStoreCreatesItsExactTables)
             EXPECT_EQ(rows[static_cast<int>(i)][1], c.tables[i].second);
         }
     }
-    EXPECT_EQ(events.Count(), 0u);
+    // No event but the note of the filing that follows the index's opening.
+    size_t others = 0;
+    for (const TestEvent &e : events.Events())
+        others += e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_RECORDS_FILING ? 0 : 1;
+    EXPECT_EQ(others, 0u);
 
     // A second run on the same files keeps their tables as they are.
     CDataCenter::UnInstance();

@@ -496,6 +496,12 @@ TEST_F(GlobalLogicEventTest, ConfigurationAndTextEvents)
         row("(7,4) disk the overwrite cannot free", 7, 4, { 0, 0, 5, memory.text("/mnt/records") }, {}, {},
             { "Recording disk /mnt/records is full of files the overwrite does not delete, 5 recordings of other "
               "accounts or installations among them: nothing is recorded there until room is made" }),
+        // Recordings found on disk being filed: the search's note follows the
+        // state; the operator hears of an end that filed some.
+        row("(7,5) filing begins", 7, 5, { 0, 0, 1 }, { sig("recordFilingChanged", { "true" }) }),
+        row("(7,5) filing ends", 7, 5, { 0, 0, 0, 3 }, { sig("recordFilingChanged", { "false" }) }, {},
+            { "3 recordings found on disk are indexed" }),
+        row("(7,5) filing ends with none", 7, 5, { 0, 0, 0, 0 }, { sig("recordFilingChanged", { "false" }) }),
     };
     const struct
     {

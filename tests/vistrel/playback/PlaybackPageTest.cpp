@@ -11,6 +11,7 @@
 #include "ui/CTabWidget.h"
 #include "ui/video/CDisplayWidget.h"
 
+#include <QLabel>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
@@ -101,6 +102,34 @@ TEST_F(PlaybackPageTest, StartsWithFourWindowsAndTheListCurrentButHidden)
     EXPECT_TRUE(page->tabWidget()->isHidden());
     page->recordToggle()->click();
     EXPECT_TRUE(page->recordList()->isVisible());
+}
+
+// While the library files recordings it found on disk (its event (7, 5)),
+// the local search says that it may not list them all yet, whole within its
+// form; the note goes once the filing ends, and a page made meanwhile shows it
+// from the start.
+TEST_F(PlaybackPageTest, TheLocalSearchSaysWhileRecordingsAreStillBeingFiled)
+{
+    page->tabWidget()->setCurrentIndex(1);
+    CPlaybackSearchLocal *form = page->localForm();
+    QLabel *note = form->filingNote();
+    EXPECT_FALSE(note->isVisible());
+    const auto tell = [&](int state, int filed) {
+        CGlobalLogic::eventCallback(
+            TESRA_EVENT_TEXT, TESRA_TEXT_RECORDS_FILING, 0, 0, state, filed, 0, 0, reinterpret_cast<intptr_t>(facade));
+    };
+    tell(1, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return note->isVisible(); }));
+    EXPECT_TRUE(note->text().contains("still being indexed")) << note->text().toStdString();
+    QTest::qWait(50);
+    const QRect shown(note->mapTo(form, QPoint(0, 0)), note->size());
+    EXPECT_TRUE(form->rect().contains(shown));
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    const auto other = std::make_unique<CPlaybackWidget>(nullptr, 256);
+    EXPECT_FALSE(other->localForm()->filingNote()->isHidden());
+
+    tell(0, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !note->isVisible(); }));
 }
 
 TEST_F(PlaybackPageTest, ASearchOfThreeChannelsIsPendingUntilTheirLastEnd)
