@@ -264,7 +264,9 @@ bool CZelkConnect::InitSdk()
 
 int CZelkConnect::SetCallback(int type, void *callback, void *user)
 {
-    if (!m_callbacks.Set(type, callback, user))
+    // The maker's devices bring their alarms in their own messages: no
+    // alarm-state notices come from them.
+    if (type == CAdapterCallbacks::AlarmState || !m_callbacks.Set(type, callback, user))
         return type;
     if (type == CAdapterCallbacks::Message)
         Ravok_SetMessCallBack(&CZelkConnect::onSdkMessage, reinterpret_cast<intptr_t>(this));
