@@ -7,6 +7,7 @@
 #include "modules/CProcessBase.h"
 #include "modules/CRecordMdl.h"
 #include "modules/LogicMsgViews.h"
+#include "stores/CRecordIndexRebuild.h"
 #include "stores/CRecordSettingsStore.h"
 #include "stores/CStorageManager.h"
 #include "stores/CStoreSession.h"
@@ -240,6 +241,9 @@ struct DiskWorker : ::testing::Test
         // The overwrite worker opened the record index: it goes before the
         // process's own statics, as the library's shut-down lets it go.
         CStorageManager::UnInstance();
+        // Its filing of recordings found on disk ends before the session it
+        // tells goes (and before the process's statics at the last test).
+        CRecordIndexRebuild::Wait();
         CRecordClock::SetDiskSource(nullptr);
         IModuleHost::Install(nullptr);
         CStoreSession::SetCurrent(nullptr);
