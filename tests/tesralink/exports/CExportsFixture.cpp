@@ -1,6 +1,7 @@
 #include "CExportsFixture.h"
 
 #include <QFile>
+#include <QWidget>
 
 #include <chrono>
 
@@ -17,6 +18,7 @@ void CExportsFixture::SetUp()
 void CExportsFixture::TearDown()
 {
     Tesra_Client_UnInit();
+    windows.clear();
 }
 
 void CExportsFixture::WriteAppConfig(const QString &text)
@@ -47,6 +49,32 @@ void CExportsFixture::Restart()
     Tesra_Client_UnInit();
     events.Clear();
     ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
+}
+
+int CExportsFixture::AddAndLogIn(
+    const std::string &address, int port, const char *password, int vendor, const std::string &name)
+{
+    const int id
+        = Tesra_Client_AddDeviceByIP(address.c_str(), port, "admin", password, vendor, name.c_str(), 0, 0, 2, 1);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
+    EXPECT_TRUE(events.WaitFor(
+        [&](const TestEvent &e) {
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id && e.v[2] >= 1;
+        },
+        15s));
+    return id;
+}
+
+QWidget *CExportsFixture::Window(int wnd, int kind)
+{
+    std::unique_ptr<QWidget> &window = windows[wnd];
+    if (!window) {
+        window = MakeTestWindow(320, 180);
+        window->show();
+        EXPECT_EQ(Tesra_Client_CreatePlayWindow(wnd, WindowHandle(window.get()), kind), 0);
+    }
+    return window.get();
 }
 
 Tesra_DeviceInfo CExportsFixture::Device(int id)

@@ -12,7 +12,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
+#include <memory>
 #include <string>
+
+class QWidget;
 
 class CExportsFixture : public ::testing::Test
 {
@@ -30,6 +34,14 @@ protected:
     // Shuts the library down and starts it again.
     void Restart();
 
+    // Adds the device at address:port as the user "admin" and logs it in; its
+    // id, once the library has told it online.
+    int AddAndLogIn(const std::string &address, int port, const char *password, int vendor, const std::string &name);
+    // The host's play window `wnd` (320x180, shown), registered with the
+    // library as a window of `kind` at its first use; the windows go after
+    // the library at the end.
+    QWidget *Window(int wnd, int kind = 0);
+
     // A record with the host's defaults and these texts.
     static Tesra_DeviceInfo Device(int id);
     static std::string Name(const char *field) { return std::string(field); }
@@ -40,4 +52,5 @@ protected:
     // adapters read once, when they start (the maker's discovery addresses).
     QString setupConfig;
     CLoopbackPingUnderTsan loopbackPing;
+    std::map<int, std::unique_ptr<QWidget>> windows;
 };

@@ -55,7 +55,6 @@ QImage LookOf(QWidget *window)
 struct LiveStreamLoss : CExportsFixture
 {
     CDevsimFixture sim;
-    std::map<int, std::unique_ptr<QWidget>> windows;
 
     void SetUp() override
     {
@@ -69,35 +68,13 @@ struct LiveStreamLoss : CExportsFixture
     void TearDown() override
     {
         CExportsFixture::TearDown();
-        windows.clear();
         sim.Stop();
     }
 
     int AddAndLogIn(int index, int vendor)
     {
         const CDevsimFixture::Device &d = sim.Devices().at(size_t(index));
-        const std::string name = "Lost" + std::to_string(index);
-        const int id = Tesra_Client_AddDeviceByIP(
-            d.address.c_str(), d.port, "admin", kLossPassword, vendor, name.c_str(), 0, 0, 2, 1);
-        EXPECT_GT(id, 0);
-        EXPECT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
-        EXPECT_TRUE(events.WaitFor(
-            [&](const TestEvent &e) {
-                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id
-                    && e.v[2] >= 1;
-            },
-            15s));
-        return id;
-    }
-    QWidget *Window(int wnd)
-    {
-        auto &window = windows[wnd];
-        if (!window) {
-            window = MakeTestWindow(320, 180);
-            window->show();
-            EXPECT_EQ(Tesra_Client_CreatePlayWindow(wnd, WindowHandle(window.get()), 0), 0);
-        }
-        return window.get();
+        return CExportsFixture::AddAndLogIn(d.address, d.port, kLossPassword, vendor, "Lost" + std::to_string(index));
     }
     // Events (type, subType) of the window (third value) so far.
     int CountOf(int type, int subType, int wnd) const

@@ -71,7 +71,6 @@ struct LiveViewRoad : CExportsFixture
 {
     CDevsimFixture sim;
     int device = 0;
-    std::map<int, std::unique_ptr<QWidget>> windows;
     DrawLog draws;
 
     void SetUp() override
@@ -91,7 +90,6 @@ struct LiveViewRoad : CExportsFixture
     void TearDown() override
     {
         CExportsFixture::TearDown();
-        windows.clear();
         sim.Stop();
     }
 
@@ -113,16 +111,6 @@ struct LiveViewRoad : CExportsFixture
             },
             10s));
         events.Clear();
-    }
-    QWidget *Window(int wnd)
-    {
-        auto &window = windows[wnd];
-        if (!window) {
-            window = MakeTestWindow(320, 180);
-            window->show();
-            EXPECT_EQ(Tesra_Client_CreatePlayWindow(wnd, WindowHandle(window.get()), 0), 0);
-        }
-        return window.get();
     }
     // The first event (type, subType) of this window (third value). The GUI
     // thread serves its events meanwhile, as a host's does: a window's thread

@@ -51,7 +51,6 @@ int64_t Seconds(const char *local)
 struct PeerRoad : CExportsFixture
 {
     CDevsimFixture sim;
-    std::map<int, std::unique_ptr<QWidget>> windows;
     std::mutex foundMutex;
     std::vector<Tesra_RecordInfo> found;
     int searchEnd = 0;
@@ -91,7 +90,6 @@ struct PeerRoad : CExportsFixture
     void TearDown() override
     {
         CExportsFixture::TearDown();
-        windows.clear();
         sim.Stop();
     }
 
@@ -99,17 +97,8 @@ struct PeerRoad : CExportsFixture
     {
         const CDevsimFixture::Device &d = sim.Devices().at(size_t(index));
         // Names are unique in the device table.
-        const std::string name = "Peer" + std::to_string(index);
-        const int id = Tesra_Client_AddDeviceByIP(
-            d.address.c_str(), d.port, "admin", kPassword, vendor, name.c_str(), 0, 0, 2, 1);
-        EXPECT_GT(id, 0);
-        EXPECT_EQ(Tesra_Client_DeviceLoginOrLogout(id, true), 1);
-        EXPECT_TRUE(events.WaitFor(
-            [&](const TestEvent &e) {
-                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id
-                    && e.v[2] >= 1;
-            },
-            15s));
+        const int id
+            = CExportsFixture::AddAndLogIn(d.address, d.port, kPassword, vendor, "Peer" + std::to_string(index));
         events.Clear();
         return id;
     }
@@ -123,16 +112,6 @@ struct PeerRoad : CExportsFixture
                 return Tesra_Client_GetDeviceInfo(device, &record) == 1 && record.LoginHandle > 0;
             },
             10s);
-    }
-    QWidget *Window(int wnd, int kind)
-    {
-        auto &window = windows[wnd];
-        if (!window) {
-            window = MakeTestWindow(320, 180);
-            window->show();
-            EXPECT_EQ(Tesra_Client_CreatePlayWindow(wnd, WindowHandle(window.get()), kind), 0);
-        }
-        return window.get();
     }
 };
 
