@@ -34,7 +34,12 @@ bool CPrivateFile::MakeFolder(const QString &path)
         return false;
     for (const QString &level : missing)
         ::chmod(QFile::encodeName(level).constData(), kFolderMode);
-    return Tighten(clean);
+    if (Tighten(clean))
+        return true;
+    // A folder the operator has made a link to another place is used as it
+    // stands: the link is not followed to change a mode, but the folder is there.
+    const QFileInfo made(clean);
+    return made.isSymLink() && made.isDir();
 }
 
 bool CPrivateFile::Tighten(const QString &path)

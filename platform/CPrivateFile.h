@@ -10,7 +10,8 @@ class CPrivateFile
 {
 public:
     // Every missing folder of the path is made; the folders it made and the
-    // last one get mode 0700. False when the folder is not there afterwards.
+    // last one get mode 0700, unless the last is a link, which keeps its
+    // target's mode. False when the folder is not there afterwards.
     static bool MakeFolder(const QString &path);
     // Mode 0600 on an existing file, 0700 on an existing folder; false when
     // the path is missing or the mode could not be set. Links are not followed.

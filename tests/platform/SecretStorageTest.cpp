@@ -60,6 +60,31 @@ TEST(SecretCipher, TheKeyFileIsMadeOnceAndPrivate)
     EXPECT_EQ(damaged.readAll(), "short");
 }
 
+TEST(SecretCipher, AnApplicationFolderThatIsALinkGetsItsKey)
+{
+    // An operator who keeps the application folder on another disk links it.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QFile::setPermissions(
+        target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+    const QString app = dir.filePath(QStringLiteral("app"));
+    ASSERT_TRUE(QFile::link(target, app));
+
+    const QByteArray key = CSecretCipher::LoadOrCreateKey(app + QStringLiteral("/secret.key"));
+    ASSERT_EQ(key.size(), CSecretCipher::kKeyBytes);
+    EXPECT_EQ(ModeOf(target + QStringLiteral("/secret.key")), 0600);
+    EXPECT_EQ(ModeOf(target), 0750) << "the link is not followed to change a mode";
+    EXPECT_TRUE(QFileInfo(app).isSymLink());
+    EXPECT_EQ(CSecretCipher::LoadOrCreateKey(app + QStringLiteral("/secret.key")), key);
+    EXPECT_TRUE(CSecretCipher::AddKey(app + QStringLiteral("/added.key"), key));
+
+    // A link to nothing is no folder.
+    const QString dangling = dir.filePath(QStringLiteral("gone"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), dangling));
+    EXPECT_TRUE(CSecretCipher::LoadOrCreateKey(dangling + QStringLiteral("/secret.key")).isEmpty());
+}
+
 TEST(SecretCipher, RoundTripsAndTwoInstallationsCannotReadEachOther)
 {
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 #include "util/CLibSettings.h"
 #include "util/DevicePassword.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -156,4 +157,31 @@ TEST_F(StoredSecrets, AnAlteredDevicePasswordLoadsAsNone)
     EXPECT_STREQ(back->Password, "");
     EXPECT_STREQ(back->Name, "Gate");
     EXPECT_EQ(Rows(DevicesDb(), "SELECT Password FROM Devices")[0][0].toLatin1(), stored) << "left for a repair";
+}
+
+TEST_F(StoredSecrets, AnApplicationFolderThatIsALinkTakesDevicesWithTheirPasswords)
+{
+    // The application folder kept on another disk and linked where the program looks.
+    const QString target = home.FilePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(target));
+    const QString linked = home.FilePath("linked");
+    ASSERT_TRUE(QFile::link(target, linked));
+    const QByteArray previous = qgetenv("TESRA_HOME");
+    qputenv("TESRA_HOME", QFile::encodeName(linked));
+    struct Restore
+    {
+        QByteArray value;
+        ~Restore() { qputenv("TESRA_HOME", value); }
+    } restore { previous };
+
+    LogIn("alice");
+    Tesra_DeviceInfo d = Device("Gate");
+    copyTextField(d.Password, sizeof(d.Password), QByteArray("devpw"));
+    ASSERT_TRUE(Devices()->insertDevice(&d, true));
+    EXPECT_EQ(ModeOf(target + QStringLiteral("/secret.key")), 0600);
+    CDeviceInfoManager::UnInstance();
+    ASSERT_TRUE(Devices()->readAllDevices());
+    const auto back = Devices()->getDeviceById(d.DeviceID);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->Password, "devpw");
 }
