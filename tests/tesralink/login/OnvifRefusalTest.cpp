@@ -133,10 +133,14 @@ TEST_F(OnvifRefusal, AnEventServiceThatRefusesTheAccountReachesTheHostOnceAndSoD
     ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_ALARMS_LOST, 60s, &lost));
     EXPECT_EQ(lost.v[0], id);
     EXPECT_EQ(lost.v[2], 401);
-    {
+    // The reaction runs after the event is recorded: its copy is read once it ran.
+    std::string told;
+    EXPECT_TRUE(Eventually([&] {
         std::lock_guard<std::mutex> guard(lock);
-        EXPECT_NE(cause.find("HTTP 401"), std::string::npos) << cause;
-    }
+        told = cause;
+        return !told.empty();
+    }));
+    EXPECT_NE(told.find("HTTP 401"), std::string::npos) << told;
     const int asked = camera.Count("CreatePullPointSubscription");
     ASSERT_TRUE(camera.WaitUntil([&] { return camera.Count("CreatePullPointSubscription") > asked; }, 60s));
     camera.ReplyNormally();
