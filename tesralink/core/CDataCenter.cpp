@@ -606,6 +606,11 @@ int CDataCenter::EditDevice(int deviceId, const Tesra_DeviceInfo &record)
 
 int CDataCenter::RemoveDevice(int deviceId, bool removeOnTimeout)
 {
+    // The login module answers the log-out with one release; releases left by
+    // earlier removals do not count. They are counted before the device's
+    // log-in is read: a log-out that ends in between (a lost session's) has
+    // then either cleared the handle read below or gives a release counted here.
+    const int waiting = m_removeSemaphore.available() + 1;
     const DeviceInfoPtr device = GetDeviceInfo(deviceId);
     if (!device)
         return TESRA_CLIENT_ERROR_DEVICE_NOTEXIST;
@@ -613,9 +618,6 @@ int CDataCenter::RemoveDevice(int deviceId, bool removeOnTimeout)
         RemoveDeviceState(deviceId);
         return 0;
     }
-    // The login module answers the log-out with one release; releases left by
-    // earlier removals do not count.
-    const int waiting = m_removeSemaphore.available() + 1;
     CMonitorHandle::Instance()->CloseDeviceVideo(deviceId);
     if (!m_removeSemaphore.tryAcquire(waiting, kRemoveWaitMs)) {
         if (!removeOnTimeout)
@@ -636,11 +638,12 @@ bool CDataCenter::RemoveDeviceByID(const QString &idText)
 {
     // The lookup of the other ID-text functions, once the table is loaded.
     m_loader->WaitUntilLoaded();
+    // Counted before the log-in is read, as in RemoveDevice.
+    const int waiting = m_removeSemaphore.available() + 1;
     const DeviceInfoPtr device = GetDeviceByID(idText);
     if (!device)
         return false;
     if (device->LoginHandle > 0) {
-        const int waiting = m_removeSemaphore.available() + 1;
         CMonitorHandle::Instance()->CloseDeviceVideo(device->DeviceID);
         if (!m_removeSemaphore.tryAcquire(waiting, kRemoveByIdWaitMs))
             return false;
@@ -757,12 +760,13 @@ void CDataCenter::LogOutUserDevices()
         // No pass of the link-status worker queues the devices again meanwhile.
         login->StopCheckAllDevLinkStatus();
     }
+    // Counted before the log-ins are read, as in RemoveDevice.
+    const int waiting = m_removeSemaphore.available();
     const std::vector<DeviceInfoPtr> devices = store->allDevices();
     std::vector<int> loggedOut;
     // Closed as a removal closes them: the live-view module closes the
     // device's streams (events (2, 1) and (3, 1)), then the login module logs
     // it out and ends the handshake.
-    const int waiting = m_removeSemaphore.available();
     int posted = 0;
     for (const DeviceInfoPtr &device : devices) {
         if (device->LoginHandle <= 0 && GetDeviceLoginState(device->DeviceID) != 2)

@@ -101,7 +101,8 @@ TEST_F(OnvifRefusal, ACameraWithoutAnEventServiceIsLostWhenSilentAndRefusedWhenI
             ASSERT_TRUE(WaitLoginEvent(id, -7, 60s));
             EXPECT_EQ(DeviceRecord(id).Status, -7);
         }
-        Tesra_Client_RemoveDevice(id);
+        // Removed at once, while the lost session's log-out may still run.
+        EXPECT_GE(Tesra_Client_RemoveDevice(id), 0);
     }
 }
 
