@@ -378,7 +378,20 @@ TEST_F(LiveViewRoad, OpeningsQueuedTogetherKeepTheirOrderWithTheMessagesAround)
     ASSERT_TRUE(PumpEvents([&] { return monitor->QueuedCount() >= 6; }, 5s)) << monitor->QueuedCount();
     monitor->StartThread(QThread::InheritPriority);
 
-    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 3));
+    // Window 3's first close is the answer to its stop, which comes last; a
+    // failed opening closes it at once, with its error, while channel 1 still
+    // plays in window 2, and nothing below would be checked in order.
+    TestEvent closed;
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 3, &closed));
+    ASSERT_EQ(closed.v[5], 0) << "an opening of window 3 failed";
+    ASSERT_TRUE(PumpEvents(
+        [&] {
+            for (const TestEvent &e : events.Events())
+                if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LIVE_SHOWN && e.v[2] == 2 && e.v[1] == 5)
+                    return true;
+            return false;
+        },
+        10s));
     ASSERT_TRUE(PumpEvents(
         [&] {
             return Tesra_Client_IsWindowPlaying(2) && Tesra_Client_IsWindowPlaying(4)
