@@ -23,17 +23,20 @@
 namespace {
 
 // Connection names still registered with Qt; either the ending thread or the
-// store's destruction removes each one, never both.
+// store's destruction removes each one, never both. Both live to the very
+// end of the process: a thread may end while the process exits, after the
+// statics were destroyed (a pooled worker is joined that late), and its
+// connections are looked up then.
 QMutex &RegistryMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    static QMutex *const mutex = new QMutex;
+    return *mutex;
 }
 
 QSet<QString> &Registry()
 {
-    static QSet<QString> names;
-    return names;
+    static QSet<QString> *const names = new QSet<QString>;
+    return *names;
 }
 
 void RemoveConnection(const QString &name)

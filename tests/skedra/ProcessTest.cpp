@@ -104,6 +104,14 @@ protected:
         return timer.elapsed();
     }
     QString errors(QProcess *process) { return QString::fromUtf8(process->readAllStandardError()); }
+    // What a program that ended badly left: the end of its output and the
+    // crash handler's report, when it wrote one.
+    std::string crashReport(QProcess *process)
+    {
+        QFile dump(home.FilePath(QStringLiteral("CrashDumpFile.dmp")));
+        const QByteArray report = dump.open(QIODevice::ReadOnly) ? dump.readAll() : QByteArray("(no crash report)");
+        return (errors(process).right(4000) + QLatin1Char('\n') + QString::fromUtf8(report)).toStdString();
+    }
 
     // Adds a user through the library, as Vistrel's users page does.
     void addUser(const char *name, const char *password, int rights)
@@ -332,7 +340,7 @@ TEST_F(SkedraProcess, RecordsTheScheduleAndAlarmsUntilStopped)
     const QStringList recorded = filesBelow(disk).keys();
     const qint64 took = stop(skedra);
     EXPECT_GE(took, 0);
-    EXPECT_EQ(skedra->exitCode(), 0);
+    EXPECT_EQ(skedra->exitCode(), 0) << crashReport(skedra);
     EXPECT_EQ(runStatus(), 0);
     // Nothing records any more: a grace in which a recording left running
     // would grow its file.
