@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -43,11 +44,21 @@ bool CMediaClock::Seconds(double *seconds) const
 {
     if (!m_keySeen)
         return false;
+    // Key frames carry their time to the whole second, so the span between
+    // them is off by up to a second either way: where the frames between
+    // them at the heads' rate agree with it that closely, they tell it to
+    // the frame.
+    double span = m_span;
+    if (m_rate > 0) {
+        const double byFrames = double(m_framesInSpan) / m_rate;
+        if (std::abs(span - byFrames) < 1)
+            span = byFrames;
+    }
     // The rate the frames came at between the key frames, where their times
     // tell one; the heads' own rate where it is faster.
-    const double seen = m_span > 0 ? double(m_framesInSpan) / m_span : 0;
+    const double seen = span > 0 ? double(m_framesInSpan) / span : 0;
     const double rate = std::max(m_rate, seen);
-    const double length = m_span + (rate > 0 ? double(m_framesAfterKey) / rate : 0);
+    const double length = span + (rate > 0 ? double(m_framesAfterKey) / rate : 0);
     if (length <= 0)
         return false;
     if (seconds)

@@ -2,7 +2,9 @@
 // first key frame to that of its last, and the frames after the last key
 // frame at their rate. Where the device's clock was set anew between two key
 // frames (a step back, or one more than a minute longer than the frames
-// between them), the frames tell that step. Only the frames the file holds
+// between them), the frames tell that step. Key frames name whole seconds:
+// where the frames at their rate agree with the key frames' span within that
+// second, the frames tell the span to the frame. Only the frames the file holds
 // count, and the times they carry: a rate the heads claim that is slower
 // than the frames came (as their key frames' times show) does not stretch
 // the frames after the last key frame.

@@ -117,3 +117,26 @@ TEST(RecordLength, AnAviIsAsLongAsTheFramesItHoldsAndTheirTimes)
     ASSERT_TRUE(AviLength::MediaSeconds(cut, &seconds));
     EXPECT_DOUBLE_EQ(seconds, 49.0 / 25);
 }
+
+// Key frames name their time to the whole second: 235 frames at 15 a
+// second are 15.67 s long wherever in a second the first one came (with the
+// first 0.93 s into a second, the key frames' seconds alone gave 16.33 s,
+// and the recording's row 17 s), also when the file is closed after a
+// failed write.
+TEST(RecordLength, KeyTimesToTheSecondDoNotStretchTheFramesBetweenThem)
+{
+    CTempHome home;
+    const double frames = 235.0 / 15;
+    for (const double firstAt : { 0.0, 0.25, 0.5, 0.93, 0.999 }) {
+        SCOPED_TRACE(firstAt);
+        const QString path = home.FilePath(QStringLiteral("phase-%1.avi").arg(firstAt));
+        ASSERT_TRUE(WriteAvi(path, 235, 15, kKeyTime, 5, firstAt));
+        double seconds = 0;
+        ASSERT_TRUE(AviLength::MediaSeconds(path, &seconds));
+        EXPECT_NEAR(seconds, frames, 1.0 / 15);
+        AviRepair::Result repaired;
+        ASSERT_TRUE(AviRepair::Close(path, &repaired));
+        EXPECT_NEAR(repaired.seconds, frames, 1.0 / 15);
+        AviRepair::TakeMediaSeconds(path, nullptr);
+    }
+}

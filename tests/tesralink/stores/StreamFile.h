@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QString>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -59,9 +60,12 @@ inline bool WriteStream(const QString &path, const QDateTime &keyTime, int gops,
 // An AVI file of the library's writer: `frames` video frames, a key frame
 // first and, with `keyEvery`, every `keyEvery` frames, the others plain. The
 // heads claim `headRate` frames a second; key frames carry `keyTime` (one
-// second more each time) where it is valid, else no time.
-inline bool WriteAvi(
-    const QString &path, int frames, int headRate = 25, const QDateTime &keyTime = QDateTime(), int keyEvery = 0)
+// second more each time) where it is valid, else no time. With `firstAt` of
+// 0 or more, key frames carry instead the whole second of a device clock that
+// was `firstAt` seconds past `keyTime` at the first frame, as the frames at
+// their rate go on.
+inline bool WriteAvi(const QString &path, int frames, int headRate = 25, const QDateTime &keyTime = QDateTime(),
+    int keyEvery = 0, double firstAt = -1)
 {
     CAviWriter *writer = CAviWriter::Open(path.toLocal8Bit().constData());
     if (!writer)
@@ -78,7 +82,8 @@ inline bool WriteAvi(
     for (int i = 0, keys = 0; i < frames && ok; ++i) {
         const bool isKey = i == 0 || (keyEvery > 0 && i % keyEvery == 0);
         if (isKey && keyTime.isValid()) {
-            const QDateTime at = keyTime.addSecs(keys);
+            const QDateTime at = keyTime.addSecs(
+                firstAt >= 0 ? qint64(std::floor(firstAt + double(i) / headRate)) : qint64(keys));
             privateframe::FrameTime time;
             time.year = at.date().year();
             time.month = at.date().month();
