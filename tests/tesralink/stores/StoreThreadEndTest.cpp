@@ -17,8 +17,7 @@ TEST(StoreThreadEnd, AThreadEndingAfterMainLetsTheProgramEndCleanly)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     std::string output;
-    const int status
-        = RunProgram(TestPaths::BuildFile(STORE_THREAD_END_HOST_PATH), { folder.path() }, 60s, &output);
+    const int status = RunProgram(TestPaths::BuildFile(STORE_THREAD_END_HOST_PATH), { folder.path() }, 60s, &output);
     ASSERT_NE(status, -1) << output;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : output);

@@ -82,8 +82,8 @@ inline bool WriteAvi(const QString &path, int frames, int headRate = 25, const Q
     for (int i = 0, keys = 0; i < frames && ok; ++i) {
         const bool isKey = i == 0 || (keyEvery > 0 && i % keyEvery == 0);
         if (isKey && keyTime.isValid()) {
-            const QDateTime at = keyTime.addSecs(
-                firstAt >= 0 ? qint64(std::floor(firstAt + double(i) / headRate)) : qint64(keys));
+            const QDateTime at
+                = keyTime.addSecs(firstAt >= 0 ? qint64(std::floor(firstAt + double(i) / headRate)) : qint64(keys));
             privateframe::FrameTime time;
             time.year = at.date().year();
             time.month = at.date().month();
