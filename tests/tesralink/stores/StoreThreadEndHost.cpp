@@ -54,9 +54,11 @@ int main(int argc, char **argv)
     auto store = CStoreConnection::InFolder(QStringLiteral("probe"), QString::fromLocal8Bit(argv[1]), "probe.db");
     CStoreConnection *opened = store.get();
     g_worker = std::thread([opened] {
-        QSqlQuery query(opened->Database());
-        const bool ran = query.exec(QStringLiteral("SELECT 1"));
-        query.finish();
+        bool ran = false;
+        {
+            QSqlQuery query(opened->Database());
+            ran = query.exec(QStringLiteral("SELECT 1"));
+        }
         std::unique_lock<std::mutex> lock(g_mutex);
         g_opened = true;
         g_changed.notify_all();
