@@ -379,6 +379,9 @@ TEST_F(RecordIndexHold, ARecordFolderMovedAndSetAgainIsFiledInThatRun)
     const QString usb = dataDisk.filePath("usb");
     QByteArray path = records.toLocal8Bit();
     ASSERT_EQ(Tesra_Client_RecordPath(path.data(), 1), 1);
+    // The folder just set is looked through on a worker: the recordings below
+    // play those of a run before, made after that.
+    CRecordIndexRebuild::Wait();
     const QString a = records + "/Ch2_Gate/20240301101500000.h264";
     const QString b = records + "/4/20240301102000000.avi";
     const QString neverFiled = records + "/4/20240301102500000.avi";
