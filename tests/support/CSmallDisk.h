@@ -82,11 +82,12 @@ public:
     QString Path() const { return m_path; }
     QString FilePath(const QString &name) const { return m_path + QLatin1Char('/') + name; }
 
-    // Fills the disk to its last byte with a file of its own.
+    // Fills the disk to its last byte with a file of its own; again, takes
+    // what was given back since (a file another thread removed).
     bool Fill() const
     {
         QFile filler(FilePath(QStringLiteral(".filler")));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        if (!filler.open(QIODevice::Append | QIODevice::Unbuffered))
             return false;
         const QByteArray block(64 * 1024, 'x');
         while (filler.write(block) == block.size()) { }

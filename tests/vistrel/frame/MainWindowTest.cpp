@@ -229,6 +229,11 @@ TEST_F(MainWindowTest, ACloseOnAFullDiskKeepsTheLayoutTellsWhatWasNotSavedAndThe
         GTEST_SKIP() << "no right to mount a small disk";
     }
     ASSERT_TRUE(disk.Fill());
+    // A write of another thread in flight as the disk filled (a settings
+    // file's lock, a journal) gives its room back as it fails: the close
+    // found a page free once. That room is taken too once such writes ended.
+    PumpEvents([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(disk.Fill());
     QString told;
     WhenBoxShown([&told](CMessageBox *question) {
         // "Yes" to the close, then what the second box says.
