@@ -396,8 +396,17 @@ TEST_F(DeviceServicesTest, PingAndUpload)
         return results.texts.size();
     };
     ASSERT_TRUE(Eventually([&] { return count() >= 3; })) << count() << " results";
-    EXPECT_EQ(results.user, 0x5eed);
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(results.texts.front()))["fix"].toInt(), 7);
+    // Read under the lock: results go on arriving on the library's thread,
+    // and the list grows (and moves) as they do.
+    std::string first;
+    intptr_t user = 0;
+    {
+        std::lock_guard<std::mutex> locker(results.lock);
+        first = results.texts.front();
+        user = results.user;
+    }
+    EXPECT_EQ(user, 0x5eed);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(first))["fix"].toInt(), 7);
     EXPECT_EQ(Session(1).StopUploadData(0, &upload), 1);
     const size_t stopped = count();
     // Twenty of the device's 5 ms intervals: a result let through would be here.
