@@ -72,7 +72,9 @@ bool IsSecretWord(std::string_view word)
     if (word.substr(0, 5) == "passw") {
         return true;
     }
-    if (OneOf(word, { "bypass", "compass", "surpass", "overpass", "underpass", "hotkey" })) {
+    if (OneOf(word,
+            { "bypass", "compass", "encompass", "surpass", "overpass", "underpass", "trespass", "hotkey", "monkey",
+                "donkey", "turkey", "jockey", "hockey", "whiskey", "lackey", "turnkey" })) {
         return false;
     }
     for (std::string_view end : { "pass", "pas", "pwd", "psw", "pswd", "psk", "passwd", "password", "token", "secret",
@@ -231,6 +233,17 @@ std::string HideValues(const std::string &text, size_t from, bool line)
             nameStart = open;
             --nameEnd;
         } else {
+            // A name followed by brackets ("password[]", "password[0]", "token()") is read with them.
+            if (line && nameStart > lower && (text[nameStart - 1] == ']' || text[nameStart - 1] == ')')) {
+                const char open = text[nameStart - 1] == ']' ? '[' : '(';
+                size_t bracket = nameStart - 1;
+                while (bracket > lower && !EndsName(text[bracket - 1], line)) {
+                    --bracket;
+                }
+                if (bracket > lower && text[bracket - 1] == open) {
+                    nameStart = bracket - 1;
+                }
+            }
             while (nameStart > lower && !EndsName(text[nameStart - 1], line)) {
                 --nameStart;
             }
@@ -244,7 +257,7 @@ std::string HideValues(const std::string &text, size_t from, bool line)
         if (!line) {
             end = std::min(text.find_first_of("&;", value), text.size());
         } else {
-            if (separator == '=' && !quotedName && value < text.size() && text[value] == '>') {
+            if (separator == '=' && value < text.size() && text[value] == '>') {
                 ++value; // "name => value"
             }
             while (value < text.size() && IsBlank(text[value])) {
@@ -325,7 +338,13 @@ std::string HideElements(const std::string &text)
             at = close - 1;
             continue;
         }
-        const size_t contentEnd = std::min(text.find('<', close + 1), text.size());
+        size_t contentEnd = std::min(text.find('<', close + 1), text.size());
+        // Text in a CDATA section runs to its "]]>", past any '<' in it.
+        static const char kCdata[] = "<![CDATA[";
+        if (text.compare(contentEnd, sizeof kCdata - 1, kCdata) == 0) {
+            const size_t cdataEnd = text.find("]]>", contentEnd);
+            contentEnd = cdataEnd == std::string::npos ? text.size() : cdataEnd + 3;
+        }
         bool blank = true;
         for (size_t i = close + 1; i < contentEnd && blank; ++i) {
             blank = IsSpace(text[i]);
@@ -351,6 +370,10 @@ bool CLogRedaction::IsSecretName(const std::string &name)
         return true;
     }
     // Word by word: "access_token", "x-api-key", "api[key]", "loginPas".
+    size_t lastWord = plain.size();
+    while (lastWord > 0 && !islower(static_cast<unsigned char>(plain[lastWord - 1]))) {
+        --lastWord;
+    }
     for (size_t at = 0; at < plain.size();) {
         while (at < plain.size() && !islower(static_cast<unsigned char>(plain[at]))) {
             ++at;
@@ -359,7 +382,10 @@ bool CLogRedaction::IsSecretName(const std::string &name)
         while (end < plain.size() && islower(static_cast<unsigned char>(plain[end]))) {
             ++end;
         }
-        if (end > at && IsSecretWord(std::string_view(plain).substr(at, end - at))) {
+        const std::string_view word = std::string_view(plain).substr(at, end - at);
+        // "key" names a secret only as the name's last word ("api_key", "x-api-key"): before another word it is
+        // a key frame's or a lookup's ("i_frame_key_interval", "key_id").
+        if (end > at && IsSecretWord(word) && (end == lastWord || !OneOf(word, { "key", "keys" }))) {
             return true;
         }
         at = end;

@@ -21,7 +21,9 @@
 //   ("loginpas", "userpwd", "apikey", "phpsessid") or begins with "passw"
 //   ("passwort"); or when it is "p", "pw" or "sid" whole. Ordinary words
 //   that merely hold such letters ("passive", "keyframe", "author",
-//   "inside", "bypass") are none. In an address the value goes up to the
+//   "inside", "bypass", "monkey", "trespass") are none, and "key" counts
+//   only as a name's last word ("i_frame_key_interval" stays). A name may
+//   end in brackets ("password[]", "token()"). In an address the value goes up to the
 //   next '&' or ';'. User names ("user=...") stay: they are no secret.
 // - In a line, every address in it, and the value of every such name to its
 //   real end: "name=value", "name = value" and "name => value" (a quoted
@@ -29,7 +31,7 @@
 //   ("Authorization: ...", "Cookie:...") to the end of the line or of the
 //   quotes it stands in, so also a value that begins with an authorization
 //   scheme ("Authorization=Basic ..."), and the text of an element
-//   ("<wsse:Password ...>***</wsse:Password>").
+//   ("<wsse:Password ...>***</wsse:Password>"), a CDATA section whole.
 // - The cost is in proportion to the text: every character is looked at a
 //   bounded number of times, so a line of megabytes takes milliseconds.
 #pragma once

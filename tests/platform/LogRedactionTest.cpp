@@ -166,3 +166,34 @@ TEST(LogRedaction, SecretNamesCamerasUseGoAndOrdinaryWordsStay)
         EXPECT_EQ(c.logged, c.address ? CLogRedaction::Address(c.text) : CLogRedaction::Line(c.text)) << c.text;
     }
 }
+
+// Secrets in the shapes scripts and SOAP bodies write them, and names whose
+// ends only look like a secret word.
+TEST(LogRedaction, QuotedBracketedAndCdataSecretsGoAndLookAlikeWordsStay)
+{
+    const struct
+    {
+        const char *line;
+        const char *logged;
+    } cases[] = {
+        // A quoted name before "=>".
+        { "'password' => 'Lantern 42', 'user' => 'admin'", "'password' => '***', 'user' => 'admin'" },
+        { "\"password\" => \"Lantern42\" next", "\"password\" => \"***\" next" },
+        // Element text in CDATA, '<' and blanks in it included.
+        { "<Password><![CDATA[Lan<tern 42]]></Password><User>a</User>", "<Password>***</Password><User>a</User>" },
+        { "<wsse:Password Type=\"x#PasswordText\"> <![CDATA[S]]></wsse:Password>",
+            "<wsse:Password Type=\"x#PasswordText\">***</wsse:Password>" },
+        { "<Password><![CDATA[never closed", "<Password>***" },
+        // A name followed by brackets.
+        { "post password[]=S&x=1", "post password[]=***&x=1" },
+        { "post password[0]=S token()=T user[0]=admin", "post password[0]=*** token()=*** user[0]=admin" },
+        // Ordinary words whose end or one word only looks like a secret word.
+        { "monkey=1 trespass=1 i_frame_key_interval=50 keyInterval=2 donkey: 3",
+            "monkey=1 trespass=1 i_frame_key_interval=50 keyInterval=2 donkey: 3" },
+        // ... while the secret names themselves still go.
+        { "apikey=1 private_key=2 api_keys=3 loginpas=4", "apikey=*** private_key=*** api_keys=*** loginpas=***" },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.logged, CLogRedaction::Line(c.line)) << c.line;
+    }
+}
