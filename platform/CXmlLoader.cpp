@@ -316,7 +316,7 @@ QString check(const QByteArray &text, QByteArray seen, CXmlLoader::Form form, co
 // is to it one reference of value 0, the element b is lost, and what it
 // writes back does not load; with other characters before the ";" it stops
 // reading. So a reference must run from "&#" straight through its digits to
-// its ";". The written form's check reads "&" as "#" and never sees this;
+// its ";" and name a character. The written form's check reads "&" as "#" and never sees this;
 // comments and CDATA sections hold no references.
 QString brokenReference(const QByteArray &text, qsizetype from)
 {
@@ -343,6 +343,18 @@ QString brokenReference(const QByteArray &text, qsizetype from)
             ++end;
         if (end >= text.size() || text.at(end) != ';')
             return placeText(text, at, QStringLiteral("a character reference does not end after its digits"));
+        // One without digits, 0, a surrogate, U+FFFE, U+FFFF or past U+10FFFF names no character: TinyXML
+        // drops the rest of its text for the first two and writes U+FFFD for the others at the next save.
+        const qsizetype digits = at + (hex ? 3 : 2);
+        uint value = 0;
+        for (qsizetype i = digits; i < end && value <= 0x10FFFF; ++i) {
+            const char c = text.at(i);
+            const uint digit = isDigit(c) ? uint(c - '0') : uint((c | 0x20) - 'a' + 10);
+            value = value * (hex ? 16 : 10) + digit;
+        }
+        if (end == digits || value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFE || value == 0xFFFF
+            || value > 0x10FFFF)
+            return placeText(text, at, QStringLiteral("a character reference names no character"));
         at = end;
     }
     return QString();

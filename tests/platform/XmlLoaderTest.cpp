@@ -224,13 +224,32 @@ TEST(XmlLoader, WhatTinyXmlReadsOtherwiseIsRefused)
             "line 1, column 7: a character reference does not end after its digits" },
         { "other characters among its digits", "<r a=\"&#1#2;\"/>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
             "line 1, column 7: a character reference does not end after its digits" },
+        // References that name no character (TinyXML reads "x&#;y" as "x").
+        { "one without digits", "<r><a>x&#;y</a><b/></r>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
+            "line 1, column 8: a character reference names no character" },
+        { "a hexadecimal one without digits", "<r a=\"&#x;\"/>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
+            "line 1, column 7: a character reference names no character" },
+        { "one of 0", "<r>\n<a>&#0;b</a></r>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
+            "line 2, column 4: a character reference names no character" },
+        { "a surrogate", "<r a=\"&#xD800;\"/>", CXmlLoader::TinyXmlWritten, TIXML_DEFAULT_ENCODING,
+            "line 1, column 7: a character reference names no character" },
+        { "a decimal surrogate", "<r a=\"&#57343;\"/>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
+            "line 1, column 7: a character reference names no character" },
+        { "a non-character", "<r a=\"&#xFFFF;\"/>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
+            "line 1, column 7: a character reference names no character" },
+        { "one past U+10FFFF", "<r a=\"&#x110000;\"/>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
+            "line 1, column 7: a character reference names no character" },
+        { "one of many digits", "<r a=\"&#99999999999999999999;\"/>", CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8,
+            "line 1, column 7: a character reference names no character" },
+        { "the same strictly", "<r><a>x&#;y</a></r>", CXmlLoader::Strict, TIXML_ENCODING_UTF8, nullptr },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         TiXmlDocument document;
         QString error;
         EXPECT_FALSE(CXmlLoader::Parse(&document, c.text, c.form, &error, c.encoding));
-        EXPECT_EQ(error.toStdString(), c.error);
+        if (c.error)
+            EXPECT_EQ(error.toStdString(), c.error);
         EXPECT_EQ(document.FirstChild(), nullptr);
     }
 }
@@ -257,7 +276,7 @@ TEST(XmlLoader, WhatLoadsSavesToWhatLoadsAgain)
         { "<?xml version=\"1.0\"?><r a=\"&#x1;&amp;\"><_b/></r>\n<s/>", CXmlLoader::TinyXmlWritten,
             TIXML_DEFAULT_ENCODING },
         // References TinyXML reads as they stand, and "&#" where it reads none.
-        { "<r a=\"&#;&#x;&#65;&#x4a;\"><!-- &#</b> --><b><![CDATA[&#</b>]]>&#0;&lt&foo;&amp;#</b></r>",
+        { "<r a=\"&#65;&#x4a;&#x1;&#x10FFFF;\"><!-- &#</b> --><b><![CDATA[&#</b>]]>&#9;&lt&foo;&amp;#</b></r>",
             CXmlLoader::TinyXmlWritten, TIXML_ENCODING_UTF8 },
     };
     for (const auto &c : cases) {
