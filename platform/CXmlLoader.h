@@ -50,7 +50,9 @@ public:
         // characters as references XML does not allow, and keeps a
         // reference to an entity it does not know as text), save that a
         // character reference must run from "&#" through its digits to its
-        // ";" (TinyXML reads one on to the next ";" over markup), blanks before
+        // ";" (TinyXML reads one on to the next ";" over markup) and name a
+        // character (not none, 0, a surrogate, U+FFFE, U+FFFF or past
+        // U+10FFFF, which TinyXML loses or mangles), blanks before
         // the declaration are skipped and further elements after the root
         // are read, as TinyXML does. Nesting, attributes, size and the
         // markup itself are checked as for Strict.
