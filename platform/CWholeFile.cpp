@@ -65,6 +65,44 @@ void SyncFolder(const QByteArray &target)
     ::close(fd);
 }
 
+// The answers of a file system that has no hard links.
+bool RefusesLinks(int error)
+{
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+// Makes the file at `target` through `fill` unless one is there already
+// (made by another process first: it stands). A file this call made but
+// could not fill is removed.
+bool CreateExclusive(
+    const QByteArray &target, mode_t mode, const std::function<bool(int, QString *)> &fill, QString *why)
+{
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EEXIST)
+        return true;
+    if (fd < 0) {
+        *why = Reason("creating it", errno);
+        return false;
+    }
+    bool ok = true;
+    if (::fchmod(fd, mode) != 0) {
+        *why = Reason("setting its mode", errno);
+        ok = false;
+    }
+    ok = ok && fill(fd, why);
+    if (ok && ::fsync(fd) != 0) {
+        *why = Reason("syncing", errno);
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        *why = Reason("closing", errno);
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(target.constData());
+    return ok;
+}
+
 // Fills a new file beside the path through `fill` and puts it in place:
 // renamed over the old file, or with `replace` false linked in.
 bool Put(const QString &path, int mode, bool replace, const std::function<bool(int, QString *)> &fill, QString *error)
@@ -101,8 +139,14 @@ bool Put(const QString &path, int mode, bool replace, const std::function<bool(i
         }
         // link() never replaces a file: one another process made first stands.
         if (ok && !replace && ::link(temp.constData(), target.constData()) != 0 && errno != EEXIST) {
-            why = Reason("linking it into place", errno);
-            ok = false;
+            if (RefusesLinks(errno)) {
+                // exFAT, FAT and many SMB mounts: the disk took the contents beside it, so an exclusive create
+                // of the file itself is as safe.
+                ok = CreateExclusive(target, ModeFor(target, mode), fill, &why);
+            } else {
+                why = Reason("linking it into place", errno);
+                ok = false;
+            }
         }
         if (!ok || !replace)
             ::unlink(temp.constData());

@@ -32,7 +32,11 @@ public:
     static bool Save(const QString &path, const QByteArray &data, int mode = kKeepMode, QString *error = nullptr);
     // The same for a file that must not be replaced once it is there: the
     // file is linked in, never renamed; when another process made it first,
-    // its contents stand and the call still answers true.
+    // its contents stand and the call still answers true. Where the file
+    // system has no hard links (exFAT, FAT, many SMB mounts) the file is made
+    // by an exclusive create instead, once its contents fitted beside it: a
+    // reader in another process may then find it empty for the moment of
+    // its one write.
     static bool Create(const QString &path, const QByteArray &data, int mode, QString *error = nullptr);
     // Copies the file `source` whole to `target`, read in blocks.
     static bool Copy(const QString &source, const QString &target, int mode = kKeepMode, QString *error = nullptr);

@@ -1,5 +1,7 @@
+#include "CNoLinkDisk.h"
 #include "CSmallDisk.h"
 #include "CTestHost.h"
+#include "platform/CSecretCipher.h"
 #include "platform/CWholeFile.h"
 #include "platform/PathBytes.h"
 
@@ -172,4 +174,32 @@ TEST(WholeFile, FilesOtherThreadsMakeWhileTagsAreWrittenKeepTheUmask)
     writer.join();
     EXPECT_EQ(open, 0) << "files made open to others, of " << kFiles;
     EXPECT_EQ(ModeOf(shared.filePath(".20240301101500000.avi.tag")), mode_t(0600));
+}
+
+// exFAT, FAT and many SMB mounts refuse link(): a file made once (the
+// installation's key) is made all the same, a key made first still stands,
+// and nothing is left beside it.
+TEST(WholeFile, FilesMadeOnceAreMadeWhereTheFileSystemHasNoLinks)
+{
+    CNoLinkDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no file system without links: " << disk.Why().toStdString();
+    ASSERT_TRUE(Put(disk.FilePath("a"), "a"));
+    ASSERT_NE(
+        ::link(QFile::encodeName(disk.FilePath("a")).constData(), QFile::encodeName(disk.FilePath("b")).constData()), 0)
+        << "the disk takes links";
+
+    QString error;
+    const QString key = disk.FilePath("secret.key");
+    EXPECT_TRUE(CWholeFile::Create(key, "first", 0600, &error)) << error.toStdString();
+    EXPECT_TRUE(CWholeFile::Create(key, "second", 0600, &error)) << error.toStdString();
+    EXPECT_EQ(ReadAll(key), "first") << "a key made first stands";
+    EXPECT_TRUE(CWholeFile::Save(disk.FilePath("config.ini"), "[a]\n", CWholeFile::kKeepMode, &error))
+        << error.toStdString();
+
+    const QByteArray made = CSecretCipher::LoadOrCreateKey(disk.FilePath("app/secret.key"));
+    EXPECT_EQ(made.size(), CSecretCipher::kKeyBytes);
+    EXPECT_EQ(CSecretCipher::LoadOrCreateKey(disk.FilePath("app/secret.key")), made);
+    EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "a", "config.ini", "secret.key" }))
+        << "nothing left beside";
 }

@@ -1,12 +1,15 @@
+#include "CNoLinkDisk.h"
 #include "StoreFixture.h"
 #include "platform/CIniFile.h"
 #include "platform/CPasswordCipher.h"
+#include "platform/CSecretCipher.h"
 #include "stores/CUserInfoManager.h"
 #include "util/CLibSettings.h"
 #include "util/DevicePassword.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -179,6 +182,32 @@ TEST_F(StoredSecrets, AnApplicationFolderThatIsALinkTakesDevicesWithTheirPasswor
     copyTextField(d.Password, sizeof(d.Password), QByteArray("devpw"));
     ASSERT_TRUE(Devices()->insertDevice(&d, true));
     EXPECT_EQ(ModeOf(target + QStringLiteral("/secret.key")), 0600);
+    CDeviceInfoManager::UnInstance();
+    ASSERT_TRUE(Devices()->readAllDevices());
+    const auto back = Devices()->getDeviceById(d.DeviceID);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->Password, "devpw");
+}
+
+TEST_F(StoredSecrets, AnApplicationFolderOnADiskWithoutLinksTakesDevicesWithTheirPasswords)
+{
+    // exFAT, FAT and many SMB mounts have no hard links.
+    CNoLinkDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no file system without links: " << disk.Why().toStdString();
+    const QByteArray previous = qgetenv("TESRA_HOME");
+    qputenv("TESRA_HOME", QFile::encodeName(disk.Path()));
+    struct Restore
+    {
+        QByteArray value;
+        ~Restore() { qputenv("TESRA_HOME", value); }
+    } restore { previous };
+
+    LogIn("alice");
+    Tesra_DeviceInfo d = Device("Gate");
+    copyTextField(d.Password, sizeof(d.Password), QByteArray("devpw"));
+    ASSERT_TRUE(Devices()->insertDevice(&d, true));
+    EXPECT_EQ(QFileInfo(disk.FilePath("secret.key")).size(), CSecretCipher::kKeyBytes);
     CDeviceInfoManager::UnInstance();
     ASSERT_TRUE(Devices()->readAllDevices());
     const auto back = Devices()->getDeviceById(d.DeviceID);
