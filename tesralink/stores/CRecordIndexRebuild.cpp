@@ -9,6 +9,7 @@
 #include "platform/CIniFile.h"
 #include "util/AviLength.h"
 #include "util/CLibSettings.h"
+#include "util/CMediaClock.h"
 #include "util/CRecordClock.h"
 #include "util/LogCategories.h"
 #include "util/PathHelpers.h"
@@ -33,7 +34,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -104,7 +104,7 @@ uint32_t EndOfFound(const QString &path, const PathState &state, uint32_t begin)
     double seconds = 0;
     const bool avi = QFileInfo(path).suffix().compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0;
     if (avi ? AviLength::MediaSeconds(path, &seconds) : StreamLength::MediaSeconds(path, &seconds))
-        return uint32_t(std::min<uint64_t>(uint64_t(begin) + uint64_t(std::ceil(seconds)), UINT32_MAX));
+        return CMediaClock::EndAfter(begin, seconds);
     const qint64 changed = std::max<qint64>(0, state.modified);
     return std::max(begin, uint32_t(std::min<qint64>(changed, UINT32_MAX)));
 }

@@ -8,6 +8,7 @@
 #include "RecordTag.h"
 #include "util/AviLength.h"
 #include "util/AviRepair.h"
+#include "util/CMediaClock.h"
 #include "util/CWriteLogThread.h"
 #include "util/LogCategories.h"
 #include "util/PathHelpers.h"
@@ -28,7 +29,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -312,9 +312,9 @@ bool CStorageManager::insertRecord(const RecordFileEntry *given, const QString &
     const bool avi = IsAvi(path);
     const bool repaired = avi && AviRepair::TakeMediaSeconds(path, &seconds);
     if (repaired || (avi ? AviLength::MediaSeconds(path, &seconds) : StreamLength::MediaSeconds(path, &seconds))) {
-        const uint64_t mediaEnd = uint64_t(closed.beginTime) + uint64_t(std::ceil(seconds));
+        const uint32_t mediaEnd = CMediaClock::EndAfter(closed.beginTime, seconds);
         if (mediaEnd < closed.endTime || !repaired)
-            closed.endTime = uint32_t(std::min<uint64_t>(mediaEnd, UINT32_MAX));
+            closed.endTime = mediaEnd;
     }
     const HeldRow row = rowOf(&closed, path, 0, nullptr);
     HeldNotes notes;
@@ -759,10 +759,10 @@ bool CStorageManager::closeLeftOpen(
             RecordTag::Remove(path);
             return drop("nothing playable in it:");
         }
-        end = beginTime + uint32_t(std::ceil(repaired.seconds));
+        end = CMediaClock::EndAfter(beginTime, repaired.seconds);
     } else if (double seconds = 0; StreamLength::MediaSeconds(path, &seconds)) {
         // A stream file ends where its frames' times do.
-        end = beginTime + uint32_t(std::ceil(seconds));
+        end = CMediaClock::EndAfter(beginTime, seconds);
     } else {
         // Without a frame that tells its time, it ran until it was last written.
         const qint64 written = state.modified;

@@ -1,6 +1,7 @@
 // The media length of an AVI file: the video frames it holds (its chunks,
 // counted whatever the header claims) at the video stream's rate (its
-// `strh`, else the main header's frame time); where the library's writer
+// `strh`, else the main header's frame time, within what a camera sends:
+// AviReader); where the library's writer
 // marked its key frames with their times, as those times and the frames
 // tell it (CMediaClock). The chunks' heads are read, their payloads skipped.
 // A recording's row ends where its media does, which neither a clock set

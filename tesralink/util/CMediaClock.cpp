@@ -66,6 +66,17 @@ bool CMediaClock::Seconds(double *seconds) const
     return true;
 }
 
+uint32_t CMediaClock::EndAfter(uint32_t begin, double seconds)
+{
+    // Compared as doubles first: a length past the row's range (or none at
+    // all) is never converted to an integer it does not fit.
+    const double room = double(UINT32_MAX - begin);
+    if (!(seconds > 0))
+        return begin;
+    const double whole = std::ceil(seconds);
+    return whole >= room ? UINT32_MAX : begin + uint32_t(whole);
+}
+
 bool CMediaClock::SecondsOf(const privateframe::FrameTime &time, qint64 *seconds)
 {
     const QDate day(time.year, time.month, time.day);

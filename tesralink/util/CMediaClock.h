@@ -14,6 +14,8 @@
 
 #include <QtGlobal>
 
+#include <cstdint>
+
 class CMediaClock
 {
 public:
@@ -26,6 +28,11 @@ public:
     bool HasKey() const { return m_keySeen; }
     // False before a key frame or when no length can be told.
     bool Seconds(double *seconds) const;
+
+    // The one rule for where a recording's row ends: `seconds` of media
+    // after its `begin`, to the whole second above, within the row's times
+    // (never before its begin, never past the last second a row holds).
+    static uint32_t EndAfter(uint32_t begin, double seconds);
 
     // The seconds of a key frame's time on a clock of its own; false for a
     // time that names no day.

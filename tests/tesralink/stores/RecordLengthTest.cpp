@@ -6,12 +6,15 @@
 #include "util/AviLength.h"
 #include "util/AviRepair.h"
 #include "util/CFileWindow.h"
+#include "util/CMediaClock.h"
 #include "util/StreamLength.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QFile>
+
+#include <cmath>
 
 namespace {
 
@@ -139,4 +142,126 @@ TEST(RecordLength, KeyTimesToTheSecondDoNotStretchTheFramesBetweenThem)
         EXPECT_NEAR(repaired.seconds, frames, 1.0 / 15);
         AviRepair::TakeMediaSeconds(path, nullptr);
     }
+}
+
+// A damaged or crafted header's rate never stretches a frame past a second:
+// one chunk at scale 0xFFFFFFFF and rate 1 read as 4,294,967,295 s, three as
+// 12,884,901,885 s, an avih frame time at its largest with no strh rate as
+// 326,418 s. The length and the file closed after a failed write read the
+// same, at most a second a frame.
+TEST(RecordLength, AHeadersRateCountsOnlyWithinWhatACameraSends)
+{
+    CTempHome home;
+    const struct
+    {
+        const char *name;
+        int frames;
+        uint32_t scale;
+        uint32_t rate;
+        uint32_t frameMicros;
+        double seconds;
+    } cases[] = {
+        { "one-slow", 1, 0xFFFFFFFF, 1, 40000, 1 },
+        { "three-slow", 3, 0xFFFFFFFF, 1, 40000, 3 },
+        { "main-header", 3, 0, 0, 0xFFFFFFFF, 3 },
+        { "too-fast", 120, 1, 0xFFFFFFFF, 40000, 2 },
+        { "as-written", 50, 1000, 25000, 40000, 2 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = home.FilePath(QStringLiteral("%1.avi").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(WriteAvi(path, c.frames));
+        ASSERT_TRUE(PutU32(path, 32, c.frameMicros));
+        ASSERT_TRUE(PutU32(path, 108 + 20, c.scale));
+        ASSERT_TRUE(PutU32(path, 108 + 24, c.rate));
+        double seconds = 0;
+        ASSERT_TRUE(AviLength::MediaSeconds(path, &seconds));
+        EXPECT_DOUBLE_EQ(seconds, c.seconds);
+        AviRepair::Result repaired;
+        ASSERT_TRUE(AviRepair::Close(path, &repaired));
+        EXPECT_EQ(repaired.videoFrames, uint32_t(c.frames));
+        EXPECT_DOUBLE_EQ(repaired.seconds, c.seconds);
+        AviRepair::TakeMediaSeconds(path, nullptr);
+    }
+}
+
+namespace {
+
+// The largest resident size since the last reset, and the reset.
+qint64 PeakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+bool ResetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+} // namespace
+
+// An AVI of a million empty chunks after its frames (8 MiB): closing it cost
+// memory in proportion to its chunks (+56 MB); it is walked again instead of
+// kept, and its index written block by block.
+TEST(RecordLength, ClosingAnAviOfManyChunksTakesNoMemoryForThem)
+{
+    CTempHome home;
+    const QString path = home.FilePath("many.avi");
+    ASSERT_TRUE(WriteAvi(path, 25));
+    // The writer's index and the header's sizes go: a file cut before its end.
+    qint64 frames = -1;
+    {
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        frames = written.readAll().lastIndexOf("idx1");
+    }
+    ASSERT_GT(frames, 0);
+    ASSERT_TRUE(QFile::resize(path, frames));
+    const int kChunks = 1024 * 1024;
+    QByteArray empty;
+    for (int i = 0; i < 1024; ++i)
+        empty += QByteArray::fromHex("4a554e4b00000000"); // "JUNK", 0 bytes
+    for (int i = 0; i < kChunks / 1024; ++i)
+        ASSERT_TRUE(Append(path, empty));
+    if (!ResetPeakResident() || PeakResidentKiB() < 0)
+        GTEST_SKIP() << "the peak resident size cannot be read";
+    const qint64 before = PeakResidentKiB();
+    AviRepair::Result repaired;
+    ASSERT_TRUE(AviRepair::Close(path, &repaired));
+    const qint64 grown = PeakResidentKiB() - before;
+    EXPECT_EQ(repaired.videoFrames, 25u);
+    EXPECT_DOUBLE_EQ(repaired.seconds, 1);
+    EXPECT_EQ(repaired.fileBytes, frames + 8 * qint64(kChunks) + 8 + 16 * 25);
+    EXPECT_LT(grown, 8 * 1024) << "KiB grown while closing " << kChunks << " chunks";
+    AviRepair::TakeMediaSeconds(path, nullptr);
+}
+
+// The one rule for a row's end: never before its start, never past the last
+// second a row holds, and no length converted to an integer it does not fit.
+TEST(RecordLength, ARowEndsWithinItsTimes)
+{
+    const struct
+    {
+        uint32_t begin;
+        double seconds;
+        uint32_t end;
+    } cases[] = {
+        { 1000, 2.1, 1003 },
+        { 1000, 0, 1000 },
+        { 1000, -5, 1000 },
+        { 1000, std::nan(""), 1000 },
+        { 1000, 12884901885.0, UINT32_MAX },
+        { 1000, 1e300, UINT32_MAX },
+        { UINT32_MAX - 1, 5, UINT32_MAX },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CMediaClock::EndAfter(c.begin, c.seconds), c.end) << c.begin << " + " << c.seconds;
 }

@@ -440,6 +440,37 @@ TEST_F(StorageStore, ACraftedAvisRowEndsWithTheFramesItHolds)
         (QList<QStringList> { { claims, "1004", "0" }, { slow, "1004", "0" } }));
 }
 
+// A header whose rate makes a frame last for ages (scale 0xFFFFFFFF at rate
+// 1: 4,294,967,295 s a frame) gave the start-up close of a row left
+// open an end out of a row's range, before its start, and the filing a row
+// to 2106: both end at most a second a frame after the start.
+TEST_F(StorageStore, ACraftedRateEndsTheRowWithinItsFrames)
+{
+    UseDisks({ Disk("d") });
+    ASSERT_TRUE(QDir().mkpath(Disk("d")));
+    const uint32_t begin = 1700000000;
+    QStringList paths;
+    for (const char *name : { "filed.avi", "left.avi" }) {
+        const QString path = Disk("d") + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(WriteAvi(path, 100));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(108 + 20));
+        ASSERT_EQ(file.write("\xff\xff\xff\xff\x01\x00\x00\x00", 8), 8);
+        paths.append(path);
+    }
+    RecordFileEntry e = Entry(paths[0], 4, begin, begin);
+    ASSERT_TRUE(Storage()->openRecord(&e, paths[0]));
+    e.endTime = begin + 10;
+    ASSERT_TRUE(Storage()->insertRecord(&e, paths[0]));
+    RecordFileEntry open = Entry(paths[1], 4, begin, begin);
+    ASSERT_TRUE(Storage()->openRecord(&open, paths[1]));
+    Rows(DbFile(), QStringLiteral("UPDATE ManualRecord SET OpenBy=99999999 WHERE FilePath='%1'").arg(paths[1]));
+    EXPECT_EQ(Storage()->recoverOpenRecordings(), 1);
+    const QString end = QString::number(begin + 100);
+    EXPECT_EQ(Rows(DbFile(), "SELECT FilePath, EndTime, OpenBy FROM ManualRecord ORDER BY ID"),
+        (QList<QStringList> { { paths[0], end, "0" }, { paths[1], end, "0" } }));
+}
+
 // A stream file's row ends where its frames' times do, not where the clock
 // stood at the stop (set a day forward here), both when the recording
 // closes and when a start-up closes the row a killed program left open.
