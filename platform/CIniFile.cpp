@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -454,19 +455,39 @@ bool CIniFile::Write(const QList<QPair<QString, QString>> &entries, const QStrin
     // No path (a refused user folder): nothing to write.
     if (m_path.isEmpty())
         return false;
+    // Every save that fails says so once, naming the file and the reason, as
+    // the whole-file writer does for what fails after this.
+    const auto fail = [this](const QString &why) {
+        qCWarning(lcIni).noquote() << "Cannot save" << m_path << "-" << why;
+        return false;
+    };
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
-        return false;
+        return fail(QStringLiteral("its folder cannot be made"));
 
     QLockFile lock(m_path + QLatin1String(".lock"));
     lock.setStaleLockTime(kStaleLockMs);
-    if (!lock.tryLock(kLockWaitMs))
-        return false;
+    errno = 0;
+    if (!lock.tryLock(kLockWaitMs)) {
+        // A lock that cannot be written (a full disk) fails the save as much as one another program holds.
+        const int error = errno;
+        switch (lock.error()) {
+        case QLockFile::LockFailedError:
+            return fail(QStringLiteral("its lock %1.lock is held by another program").arg(info.fileName()));
+        case QLockFile::PermissionError:
+            return fail(QStringLiteral("its lock %1.lock cannot be made: permission denied").arg(info.fileName()));
+        default:
+            return fail(
+                QStringLiteral("its lock %1.lock cannot be written%2")
+                    .arg(info.fileName(),
+                        error != 0 ? QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)) : QString()));
+        }
+    }
 
     // Another program may have changed the file since we read it.
     const FileText current = ReadFile(m_path);
     if (!current.ok)
-        return false;
+        return fail(QStringLiteral("it cannot be read again before the change"));
     QList<Line> lines = Parse(current.text);
     for (const auto &entry : entries) {
         // A value never spans lines: a line feed would start a new key.

@@ -96,6 +96,11 @@
  * left as it is, and the store opens it at the next start of the library (a
  * log-in tries users.db again). The error log names the file. */
 #define TESRA_CLIENT_ERROR_STORE_BUSY (-49)
+/* A setting that could not be saved: its file cannot be written (its disk is
+ * full or refuses it); a warning line names the file and the reason. The
+ * setting is in force for this run, but the next start has the one saved
+ * before. */
+#define TESRA_CLIENT_ERROR_NOT_SAVED (-50)
 /* From the add-device functions: the table is full (1000 devices). As a
  * device result: success that takes effect after the device reboots. */
 #define TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT (-100)
@@ -931,7 +936,8 @@ TESRA_API int Tesra_Client_GetViewProject(int projectId, Tesra_ViewProjectInfo *
 /* Event (3, 22) carries the removed record before this returns. */
 TESRA_API int Tesra_Client_RemoveViewProject(int projectId);
 
-/* ---- paths of the logged-in user */
+/* ---- paths of the logged-in user. Setting one saves it in the user's
+ * config.ini at once: TESRA_CLIENT_ERROR_NOT_SAVED when that fails. */
 TESRA_API int Tesra_Client_SetCapturePath(const char *path);
 /* Copies at most `length` bytes (no terminator when the path fills them). */
 TESRA_API int Tesra_Client_GetCapturePath(char *buffer, int length);
@@ -975,6 +981,8 @@ TESRA_API int Tesra_Client_GetAlarmSettings(int wnd, Tesra_AlarmSettingsInfo *se
 
 /* ---- record settings and window recording plans */
 struct Tesra_RecordSettingsInfo;
+/* 1, or TESRA_CLIENT_ERROR_NOT_SAVED when the user's config.ini cannot take
+ * the settings. */
 TESRA_API int Tesra_Client_SetRecordSettings(const struct Tesra_RecordSettingsInfo *settings);
 TESRA_API int Tesra_Client_GetRecordSettings(struct Tesra_RecordSettingsInfo *settings);
 TESRA_API int Tesra_Client_SetSkedra(const Tesra_WndRecordSchedule *plan);

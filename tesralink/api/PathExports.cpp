@@ -21,12 +21,12 @@ int RecordPathCall(char *buffer, int set, bool alarm)
         if (path.isEmpty())
             return 0;
         const QString former = alarm ? center->GetAlarmRecordPath() : center->GetRecordPath();
-        alarm ? center->SetAlarmRecordPath(path) : center->SetRecordPath(path);
+        const bool saved = alarm ? center->SetAlarmRecordPath(path) : center->SetRecordPath(path);
         // Recordings lying there already (a record folder moved there) are
         // found from now on, not only from the next start.
         if (path != former)
             CRecordIndexRebuild::StartFilingFolder(path);
-        return 1;
+        return saved ? 1 : TESRA_CLIENT_ERROR_NOT_SAVED;
     }
     const QByteArray path = pathBytes(alarm ? center->GetAlarmRecordPath() : center->GetRecordPath());
     CopyOut(buffer, TESRA_PATH_SIZE - 1, path);
@@ -40,8 +40,7 @@ int Tesra_Client_SetCapturePath(const char *path)
 {
     if (!path)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    CDataCenter::Instance()->SetCapturePath(Text(path));
-    return 1;
+    return CDataCenter::Instance()->SetCapturePath(Text(path)) ? 1 : TESRA_CLIENT_ERROR_NOT_SAVED;
 }
 
 int Tesra_Client_GetCapturePath(char *buffer, int length)
@@ -56,8 +55,7 @@ int Tesra_Client_SetDownloadPath(const char *path)
 {
     if (!path)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    CDataCenter::Instance()->SetDownloadPath(Text(path));
-    return 1;
+    return CDataCenter::Instance()->SetDownloadPath(Text(path)) ? 1 : TESRA_CLIENT_ERROR_NOT_SAVED;
 }
 
 int Tesra_Client_GetDownloadPath(char *buffer, int length)

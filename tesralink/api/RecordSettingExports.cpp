@@ -46,11 +46,13 @@ int Tesra_Client_SetRecordSettings(const Tesra_RecordSettingsInfo *settings)
     QStringList disks;
     for (const std::string &disk : settings->Disks)
         disks.append(pathFromBytes(QByteArray::fromStdString(disk)));
-    CIniFile ini(CLibSettings::ConfigPathIn(folder));
-    ini.SetBool(QStringLiteral("Record/IsCover"), settings->Cover != 0);
-    ini.SetInt(QStringLiteral("Record/LeaveSpace"), settings->ReservedSpace);
-    ini.SetInt(QStringLiteral("Record/PackageTime"), settings->PackTime);
-    ini.SetStringList(QStringLiteral("Record/Disks"), disks);
+    // One write: the file holds all of them or none.
+    const bool saved
+        = CIniFile(CLibSettings::ConfigPathIn(folder))
+              .SetRaw({ { QStringLiteral("Record/IsCover"), QLatin1String(settings->Cover ? "true" : "false") },
+                  { QStringLiteral("Record/LeaveSpace"), QString::number(settings->ReservedSpace) },
+                  { QStringLiteral("Record/PackageTime"), QString::number(settings->PackTime) },
+                  { QStringLiteral("Record/Disks"), CIniFile::FormatList(disks) } });
     // Recordings on a disk new to the list (a disk's folder moved there) are
     // found from now on, not only from the next start.
     for (const std::string &disk : settings->Disks) {
@@ -60,7 +62,7 @@ int Tesra_Client_SetRecordSettings(const Tesra_RecordSettingsInfo *settings)
         CRecordIndexRebuild::StartFilingFolder(folder + QStringLiteral("/Records/Local Records"));
         CRecordIndexRebuild::StartFilingFolder(folder + QStringLiteral("/Records/Skedra"));
     }
-    return 1;
+    return saved ? 1 : TESRA_CLIENT_ERROR_NOT_SAVED;
 }
 
 int Tesra_Client_GetRecordSettings(Tesra_RecordSettingsInfo *settings)

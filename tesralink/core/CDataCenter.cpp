@@ -1178,18 +1178,18 @@ void CDataCenter::LoadSettings()
     records->LoadConfig();
 }
 
-void CDataCenter::SavePaths()
+bool CDataCenter::SavePaths()
 {
-    m_paths.Save(SettingsFolder());
+    return m_paths.Save(SettingsFolder());
 }
 
-void CDataCenter::SetSavedPath(CPathSettings::Path which, const QString &path)
+bool CDataCenter::SetSavedPath(CPathSettings::Path which, const QString &path)
 {
     // Saving writes all four paths: read the saved ones first.
     if (!m_paths.IsLoaded())
         LoadSettings();
     m_paths.Set(which, path);
-    SavePaths();
+    return SavePaths();
 }
 
 bool CDataCenter::GetAutoSyncSystemTime() const

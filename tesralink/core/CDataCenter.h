@@ -280,19 +280,20 @@ public:
 
     // ---- settings and paths
     void LoadSettings();
-    void SavePaths();
+    bool SavePaths();
     bool GetAutoSyncSystemTime() const;
     int GetRecordFormat() const;
     QString GetLanguage() const { return m_paths.Language(); }
     QString GetCapturePath() const { return m_paths.Get(CPathSettings::Capture); }
-    void SetCapturePath(const QString &path) { SetSavedPath(CPathSettings::Capture, path); }
+    // The setters save the paths at once: false when the file refused them
+    // (the path is in force for this run all the same).
+    bool SetCapturePath(const QString &path) { return SetSavedPath(CPathSettings::Capture, path); }
     QString GetRecordPath() const { return m_paths.Get(CPathSettings::Record); }
-    // Kept until the next load; written by the next SavePaths.
-    void SetRecordPath(const QString &path) { m_paths.Set(CPathSettings::Record, path); }
+    bool SetRecordPath(const QString &path) { return SetSavedPath(CPathSettings::Record, path); }
     QString GetAlarmRecordPath() const { return m_paths.Get(CPathSettings::AlarmRecord); }
-    void SetAlarmRecordPath(const QString &path) { m_paths.Set(CPathSettings::AlarmRecord, path); }
+    bool SetAlarmRecordPath(const QString &path) { return SetSavedPath(CPathSettings::AlarmRecord, path); }
     QString GetDownloadPath() const { return m_paths.Get(CPathSettings::Download); }
-    void SetDownloadPath(const QString &path) { SetSavedPath(CPathSettings::Download, path); }
+    bool SetDownloadPath(const QString &path) { return SetSavedPath(CPathSettings::Download, path); }
     int GetFluencyLevel() const;
     void SetFluencyLevel(int level);
     // -1 until tested, then 1 supported or 0.
@@ -329,7 +330,7 @@ private:
     static void RaiseEvent(
         int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6);
     // Sets one of the saved paths (loading the others first) and saves all four.
-    void SetSavedPath(CPathSettings::Path which, const QString &path);
+    bool SetSavedPath(CPathSettings::Path which, const QString &path);
     static bool KeyIsOfDevice(const QString &key, int deviceId);
     // Whether a user other than userId holds the client-configuration right.
     static bool OtherAdministratorExists(int userId);

@@ -42,7 +42,7 @@ void CPathSettings::Load(const CIniFile &ini, const QString &base, const QString
     m_loaded = true;
 }
 
-void CPathSettings::Save(const QString &base) const
+bool CPathSettings::Save(const QString &base) const
 {
     QList<QPair<QString, QString>> entries;
     {
@@ -56,7 +56,7 @@ void CPathSettings::Save(const QString &base) const
             entries.append({ QLatin1String(kKeys[i]), CIniFile::FormatString(m_paths[i]) });
         }
     }
-    CIniFile(CLibSettings::ConfigPathIn(base)).SetRaw(entries);
+    return CIniFile(CLibSettings::ConfigPathIn(base)).SetRaw(entries);
 }
 
 bool CPathSettings::IsLoaded() const

@@ -21,8 +21,9 @@ public:
     // (a folder that cannot be made is not reported). The record path stays.
     void Load(const CIniFile &ini, const QString &base, const QString &language);
     // Writes the four paths into the config.ini in `base`; an empty record
-    // path leaves the stored one as it is.
-    void Save(const QString &base) const;
+    // path leaves the stored one as it is. False when the file refused them
+    // (a warning names it).
+    bool Save(const QString &base) const;
     bool IsLoaded() const;
     // Forgets that the paths were loaded (another folder comes next); true
     // when they were.

@@ -1,4 +1,5 @@
 #include "CExportsFixture.h"
+#include "CSmallDisk.h"
 #include "core/CDataCenter.h"
 #include "core/CMessageCenter.h"
 #include "platform/CAppFolder.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QMutexLocker>
+#include <QStringList>
 
 #include <chrono>
 #include <cstring>
@@ -16,6 +18,17 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+QMutex g_savedWarningsMutex;
+QStringList g_savedWarnings;
+
+void CatchSaveWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtWarningMsg || !text.startsWith(QLatin1String("Cannot save")))
+        return;
+    QMutexLocker lock(&g_savedWarningsMutex);
+    g_savedWarnings.append(text);
+}
 
 struct SettingsExports : CExportsFixture
 {
@@ -334,4 +347,57 @@ TEST_F(SettingsExports, RecordDisksKeepTheirBytes)
     QMutexLocker lock(&store->SettingsMutex());
     store->LoadConfig();
     EXPECT_EQ(store->ScheduleDisks(), (std::list<std::string> { "/mnt/disk\xff", "/mnt/\xe9t\xe9 \xc3" }));
+}
+
+// The application folder's disk full: the record path and the record
+// settings answer that they were not saved, each with a warning naming the
+// user's config.ini; the next start has what was saved before.
+TEST_F(SettingsExports, SettingsAFullDiskRefusesAnswerThatTheyWereNotSaved)
+{
+    char path[TESRA_PATH_SIZE] = "/tmp/records-a";
+    ASSERT_EQ(Tesra_Client_RecordPath(path, 1), 1);
+    Tesra_RecordSettingsInfo saved;
+    saved.ReservedSpace = 2048;
+    saved.PackTime = 15;
+    saved.Cover = 1;
+    saved.Disks = { "/mnt/a" };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&saved), 1);
+    const QString config = CLibSettings::ConfigPathIn(CDataCenter::UserFolder());
+
+    CSmallDisk disk(home.Path(), "1m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no right to mount a small disk";
+    ASSERT_TRUE(disk.Fill());
+    const QtMessageHandler previous = qInstallMessageHandler(&CatchSaveWarnings);
+    std::strcpy(path, "/tmp/records-b");
+    EXPECT_EQ(Tesra_Client_RecordPath(path, 1), TESRA_CLIENT_ERROR_NOT_SAVED);
+    Tesra_RecordSettingsInfo refused = saved;
+    refused.PackTime = 45;
+    refused.Disks = { "/mnt/b" };
+    EXPECT_EQ(Tesra_Client_SetRecordSettings(&refused), TESRA_CLIENT_ERROR_NOT_SAVED);
+    EXPECT_EQ(Tesra_Client_SetCapturePath("/tmp/shots-b"), TESRA_CLIENT_ERROR_NOT_SAVED);
+    // In force for this run all the same.
+    std::memset(path, 0, sizeof(path));
+    ASSERT_EQ(Tesra_Client_RecordPath(path, 0), 1);
+    EXPECT_STREQ(path, "/tmp/records-b");
+    Tesra_Client_UnInit();
+    qInstallMessageHandler(previous);
+    {
+        QMutexLocker lock(&g_savedWarningsMutex);
+        EXPECT_GE(g_savedWarnings.size(), 3) << g_savedWarnings.join('\n').toStdString();
+        for (const QString &warning : g_savedWarnings)
+            EXPECT_TRUE(
+                warning.contains(config) && warning.contains(QLatin1String("config.ini.lock cannot be written")))
+                << warning.toStdString();
+        g_savedWarnings.clear();
+    }
+
+    ASSERT_TRUE(disk.Free());
+    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
+    LogIn("admin", "quast");
+    Tesra_RecordSettingsInfo read;
+    ASSERT_EQ(Tesra_Client_GetRecordSettings(&read), 1);
+    EXPECT_EQ(read.PackTime, 15);
+    EXPECT_EQ(read.Disks, saved.Disks);
+    EXPECT_EQ(CIniFile(config).String(QStringLiteral("Path/RecordPath")), QStringLiteral("/tmp/records-a"));
 }
