@@ -261,6 +261,8 @@ QString CGlobalLogic::errorText(int code)
         return tr("The user or device data file is damaged: it was kept aside (see the error log)");
     case -49:
         return tr("The user or device data file is in use by another program: try again once it lets go");
+    case -50:
+        return tr("The settings file cannot be written (is its disk full?): see the error log");
     case -100:
         return tr("Success") + QLatin1Char(',') + tr("Take effect affter reboot device");
     case -128:

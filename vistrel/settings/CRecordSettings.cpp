@@ -474,10 +474,13 @@ void CRecordSettings::applySettings()
         current.Wnd = m_currentWindow;
         Tesra_Client_SetSkedra(&current);
     }
-    Tesra_Client_SetRecordSettings(&info);
+    const int saved = Tesra_Client_SetRecordSettings(&info);
     m_working = false;
     Q_EMIT enableAllWindows(true);
-    Q_EMIT SaveSucess();
+    if (saved == 1)
+        Q_EMIT SaveSucess();
+    else
+        Q_EMIT SaveError(notSavedText(saved));
 }
 
 void CRecordSettings::restoreDefaults()
@@ -500,7 +503,8 @@ void CRecordSettings::restoreDefaults()
     info.ReservedSpace = 5000;
     info.PackTime = 60;
     info.Cover = 1;
-    Tesra_Client_SetRecordSettings(&info);
+    const int saved = Tesra_Client_SetRecordSettings(&info);
+    m_defaultsError = saved == 1 ? QString() : notSavedText(saved);
     m_working = false;
     Q_EMIT defaultsRestored();
 }
@@ -513,7 +517,12 @@ void CRecordSettings::onDefaultsRestored()
     m_teStart->setTime(QTime(0, 0, 0));
     m_teEnd->setTime(QTime(23, 59, 59));
     onEnableAllWindow(true);
-    showFancyMessage(tr("Success!"));
+    showFancyMessage(m_defaultsError.isEmpty() ? tr("Success!") : m_defaultsError);
+}
+
+QString CRecordSettings::notSavedText(int result)
+{
+    return tr("The record settings were not saved: %1").arg(CGlobalLogic::errorText(result));
 }
 
 void CRecordSettings::onSaveSucess()

@@ -111,6 +111,8 @@ private:
     static int workerProc(void *page);
     void applySettings();
     void restoreDefaults();
+    // What the page tells when the library answers `result` for a save.
+    static QString notSavedText(int result);
 
     std::map<QString, QCheckBox *> m_diskBoxes;
     std::map<int, Tesra_WndRecordSchedule> m_plans;
@@ -120,6 +122,8 @@ private:
     // Set by the GUI thread before the worker starts, cleared by the worker
     // once it no longer touches the plans.
     std::atomic<bool> m_working { false };
+    // Written by the worker before it signals the defaults restored.
+    QString m_defaultsError;
     CVistrelThread *m_saveThread = nullptr;
 
     QComboBox *comboBoxWindow = nullptr;

@@ -1,4 +1,5 @@
 // The record settings page against the real library, on injected disks.
+#include "CSmallDisk.h"
 #include "SettingsTestSupport.h"
 #include "settings/CRecordSettings.h"
 
@@ -313,4 +314,25 @@ TEST_F(RecordSettingsTest, ADiskNamedWithBytesThatAreNoUtf8KeepsThem)
     ShowPage();
     ASSERT_EQ(page->diskBoxes().count(odd), 1u);
     EXPECT_TRUE(page->diskBoxes().at(odd)->isChecked());
+}
+
+// The application folder's disk full: Apply and Restore Default say that the
+// record settings were not saved, never "Success!".
+TEST_F(RecordSettingsTest, SettingsAFullDiskRefusesAreToldAsNotSaved)
+{
+    ShowPage();
+    CSmallDisk disk(home.Path(), "1m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no right to mount a small disk";
+    ASSERT_TRUE(disk.Fill());
+    page->diskBoxes().at(diskA)->setChecked(true);
+    page->onApply();
+    ASSERT_TRUE(WaitDone());
+    const QString told = "The record settings were not saved: The settings file cannot be written (is its disk "
+                         "full?): see the error log";
+    EXPECT_TRUE(QTest::qWaitFor([&told] { return ToastText() == told; })) << ToastText().toStdString();
+    AnswerBox(0);
+    page->onDefault();
+    ASSERT_TRUE(WaitDone());
+    EXPECT_TRUE(QTest::qWaitFor([&told] { return ToastText() == told; })) << ToastText().toStdString();
 }
