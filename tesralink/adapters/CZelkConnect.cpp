@@ -10,6 +10,7 @@
 #include "adapters/ZelkHelpers.h"
 #include "platform/CAppFolder.h"
 #include "platform/CPrivateFile.h"
+#include "platform/CWholeFile.h"
 #include "stores/CDeviceStatusTable.h"
 #include "stores/RecordFileEntry.h"
 #include "util/CLibSettings.h"
@@ -1229,9 +1230,11 @@ void CZelkConnect::OnPicture(PictureJob &job, const unsigned char *buffer, int s
         // Two downloads in the same second must not overwrite each other's pictures.
         const QString path = uniqueFilePath(QStringLiteral("%1/%2_%3.jpg").arg(folder, stamp).arg(job.counter));
         qCDebug(lcAdapters).noquote() << "AllPicNum " << total << " CurrentIndx " << job.counter << "  Name " << path;
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(reinterpret_cast<const char *>(picture->pData), picture->nLength);
+        // A picture the disk did not take whole is not listed: its entry goes
+        // without a file name, and the writer's warning names the file.
+        const QByteArray data = QByteArray::fromRawData(
+            reinterpret_cast<const char *>(picture->pData), qMax<qsizetype>(0, picture->nLength));
+        if (CWholeFile::Save(path, data)) {
             if (job.counter < total) {
                 PutUtf8Field(item.fileName, sizeof(item.fileName), path.toUtf8());
                 item.beginTime.year = picture->nYear;
@@ -1241,7 +1244,6 @@ void CZelkConnect::OnPicture(PictureJob &job, const unsigned char *buffer, int s
                 item.beginTime.minute = picture->nMinute;
                 item.beginTime.second = picture->nSecond;
             }
-            file.close();
         }
     }
     ++job.counter;

@@ -4,6 +4,7 @@
 #include "CGuiThread.h"
 #include "COpenGLThread.h"
 #include "IDecodeHost.h"
+#include "platform/CWholeFile.h"
 #include "platform/PathBytes.h"
 #include "util/AviRepair.h"
 #include "util/CCallbackScope.h"
@@ -808,11 +809,9 @@ bool CDecodeSoftChannel::CapturePicture(int, const char *path)
             qCDebug(lcMedia) << QStringLiteral("nError == %1").arg(PlayM4_GetLastError(port));
             return false;
         }
-        std::FILE *file = std::fopen(path, "wb");
-        if (!file)
-            return false;
-        const bool written = std::fwrite(buffer.data(), 1, length, file) == length;
-        return std::fclose(file) == 0 && written;
+        // Whole or not at all: a full disk leaves no cut picture behind.
+        return CWholeFile::Save(pathFromBytes(QByteArray(path)),
+            QByteArray::fromRawData(reinterpret_cast<const char *>(buffer.data()), qsizetype(length)));
     }
     default:
         return false;

@@ -4,8 +4,10 @@
 
 #include "core/CGlobalLogic.h"
 #include "core/CVistrelThread.h"
+#include "platform/CWholeFile.h"
 #include "tesralink/TesraLink.h"
 
+#include <QBuffer>
 #include <QIcon>
 #include <QImage>
 #include <QListWidget>
@@ -131,10 +133,10 @@ void CAiFaceRightInfoWidget::onGetMaxShowFaceInfoNum(int height)
     m_maxShow = height / 110;
 }
 
-void CAiFaceRightInfoWidget::saveFaceImage(int index)
+QImage CAiFaceRightInfoWidget::saveFaceImage(int index)
 {
     if (index < 0 || index >= kMaxFaces)
-        return;
+        return QImage();
     const Tesra_AIFaceInfo_CV_Face &face = m_shownFaces[size_t(index)];
     // The rectangle is cut to the picture; the width to a multiple of 4.
     const int left = std::clamp(face.rectLeft, 0, m_shownWidth);
@@ -145,7 +147,7 @@ void CAiFaceRightInfoWidget::saveFaceImage(int index)
     const int h = bottom - top;
     const QString path = faceImagePath(index);
     if (w <= 0 || h <= 0 || path.isEmpty())
-        return;
+        return QImage();
     QImage crop(w, h, QImage::Format_RGB888);
     for (int y = 0; y < h; ++y) {
         const unsigned char *src = m_shownPicture.data() + (size_t(top + y) * m_shownWidth + left) * 3;
@@ -156,7 +158,13 @@ void CAiFaceRightInfoWidget::saveFaceImage(int index)
             dst[x * 3 + 2] = src[x * 3];
         }
     }
-    crop.save(path, "PNG");
+    // Saved whole or not at all (the writer's warning names the file); the
+    // list shows the crop itself, never a picture an earlier face left there.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (buffer.open(QIODevice::WriteOnly) && crop.save(&buffer, "PNG"))
+        CWholeFile::Save(path, png);
+    return crop;
 }
 
 void CAiFaceRightInfoWidget::SetAllAiFaceInfo(
@@ -167,7 +175,7 @@ void CAiFaceRightInfoWidget::SetAllAiFaceInfo(
     Q_UNUSED(height)
     if (count < 1 || count > 29 || !faces)
         return;
-    QList<int> saved;
+    QList<QImage> saved;
     QList<Tesra_AIFaceInfo_CV_Face> records;
     {
         QMutexLocker locker(&m_mutex);
@@ -178,8 +186,7 @@ void CAiFaceRightInfoWidget::SetAllAiFaceInfo(
             return;
         for (int k = 0; k < count && saved.size() < kMaxFaces; ++k) {
             if (faces[k].age > 0) {
-                saveFaceImage(k);
-                saved.append(k);
+                saved.append(saveFaceImage(k));
                 records.append(faces[k]);
             }
         }
@@ -190,7 +197,7 @@ void CAiFaceRightInfoWidget::SetAllAiFaceInfo(
         while (m_list->count() >= m_maxShow)
             delete m_list->takeItem(m_maxShow - 1);
         const Tesra_AIFaceInfo_CV_Face &face = records.at(i);
-        auto *item = new QListWidgetItem(QIcon(QPixmap(faceImagePath(saved.at(i)))),
+        auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(saved.at(i))),
             QStringLiteral("%1 %2").arg(face.male > 0 ? m_male : m_female).arg(face.age));
         item->setSizeHint(QSize(98, 105));
         m_list->insertItem(0, item);

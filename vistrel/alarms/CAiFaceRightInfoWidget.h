@@ -20,6 +20,8 @@
 
 #include <vector>
 
+class QImage;
+
 class CVistrelThread;
 class QListWidget;
 
@@ -48,7 +50,8 @@ public:
 public Q_SLOTS:
     void SetAllAiFaceInfo(int count, Tesra_AIFaceInfo_CV_Face *faces, unsigned char *picture, int width, int height);
     void onGetMaxShowFaceInfoNum(int height);
-    void saveFaceImage(int index);
+    // Saves the crop of the face shown at `index` and answers it.
+    QImage saveFaceImage(int index);
 
 private:
     static int faceThreadRun(void *pane);

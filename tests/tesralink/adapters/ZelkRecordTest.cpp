@@ -2,6 +2,7 @@
 // simulator: pages of 64 in order and their final statuses, the sub-stream
 // storage check, record types by the tags in the names, searches running at
 // once, and pictures saved under "/FacePath".
+#include "CSmallDisk.h"
 #include "CZelkTestBase.h"
 #include "adapters/RecordQueryCondition.h"
 #include "adapters/RecordQueryItem.h"
@@ -303,6 +304,30 @@ TEST_F(ZelkRecordTest, PictureDownloadIntoFacePath)
     m_adapter->FindFile(Condition("2024-03-05 13:00:00", "2024-03-05 14:00:00", 16), &CSearchLog::Callback, &none);
     ASSERT_TRUE(none.WaitForEnd(10s));
     EXPECT_EQ(none.Counts(), std::vector<int> { -2 });
+}
+
+// A full disk under "/FacePath": no picture is listed as downloaded (each
+// entry goes without a file name, which hosts leave out), none is left cut
+// there, and the download still ends.
+TEST_F(ZelkRecordTest, PicturesAFullDiskRefusesAreNotListed)
+{
+    const QString folder = m_home.FilePath(QStringLiteral("FacePath"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CSmallDisk disk(folder, "64k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no right to mount a small disk";
+    ASSERT_TRUE(disk.Fill());
+    CSearchLog log;
+    m_adapter->FindFile(Condition("2024-03-05 10:00:00", "2024-03-05 10:20:00", 16), &CSearchLog::Callback, &log);
+    ASSERT_TRUE(log.WaitForEnd(30s));
+    const std::vector<CSearchLog::Call> calls = log.Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back().count, -1);
+    for (size_t i = 0; i + 1 < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].count, 1);
+        EXPECT_STREQ(calls[i].items.at(0).fileName, "") << i;
+    }
+    EXPECT_EQ(QDir(folder).entryList({ QStringLiteral("*.jpg*") }, QDir::Files | QDir::Hidden), QStringList());
 }
 
 } // namespace

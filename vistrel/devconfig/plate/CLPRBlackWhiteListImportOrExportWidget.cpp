@@ -2,12 +2,14 @@
 
 #include "core/CGlobalLogic.h"
 #include "platform/CAppFolder.h"
+#include "platform/CWholeFile.h"
 #include "tesralink/TesraDeviceRecords.h"
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -272,8 +274,11 @@ void CLPRBlackWhiteListImportOrExportWidget::exportModel(QLineEdit *edit, const 
         return;
     }
     const QString source = CAppFolder::FilePath(QStringLiteral("PlateModel/") + fileName);
-    // QFile::copy never replaces an existing file.
-    const bool copied = QFile::copy(source, folder + QLatin1Char('/') + fileName);
+    // An existing file is never replaced; a copy the disk does not take
+    // whole fails and leaves nothing there.
+    const QString target = folder + QLatin1Char('/') + fileName;
+    const bool copied
+        = !QFileInfo::exists(target) && !QFileInfo(target).isSymLink() && CWholeFile::Copy(source, target);
     showFancyMessage(copied ? tr("Export model success.") : tr("Export model failed."));
 }
 
