@@ -3,6 +3,7 @@
 #include "PathBytes.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QLoggingCategory>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,12 +114,34 @@ bool Put(const QString &path, int mode, bool replace, const std::function<bool(i
     bool ok = !target.isEmpty();
     if (!ok)
         why = QStringLiteral("no path");
-    QByteArray temp = target + ".XXXXXX";
-    const int fd = ok ? ::mkostemp(temp.data(), O_CLOEXEC) : -1;
+    QByteArray temp;
+    int fd = -1;
+    // Held until the file is in place: a start's sweep of what killed saves
+    // left (RemoveLeftovers) takes only files no save holds. One it took
+    // between their making and the lock is made again.
+    int held = -1;
+    for (int tries = 0; ok && fd < 0 && tries < 3; ++tries) {
+        temp = target + ".XXXXXX";
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            why = Reason("creating a file beside it", errno);
+            ok = false;
+            break;
+        }
+        struct stat made
+        {
+        };
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &made) == 0 && made.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (ok && fd < 0) {
-        why = Reason("creating a file beside it", errno);
+        why = QStringLiteral("creating a file beside it: taken away at once, three times");
         ok = false;
     }
+    if (fd >= 0)
+        held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (fd >= 0) {
         if (::fchmod(fd, ModeFor(target, mode)) != 0) {
             why = Reason("setting its mode", errno);
@@ -150,6 +174,8 @@ bool Put(const QString &path, int mode, bool replace, const std::function<bool(i
         }
         if (!ok || !replace)
             ::unlink(temp.constData());
+        if (held >= 0)
+            ::close(held);
         if (ok)
             SyncFolder(target);
     }
@@ -207,6 +233,54 @@ bool CWholeFile::Copy(const QString &source, const QString &target, int mode, QS
         error);
     ::close(in);
     return copied;
+}
+
+bool CWholeFile::IsLeftover(const QString &fileName, const QStringList &names)
+{
+    // "<name>.XXXXXX", as mkostemp() makes it beside <name>.
+    const int dot = fileName.size() - 7;
+    if (dot < 1 || fileName.at(dot) != QLatin1Char('.'))
+        return false;
+    for (int i = dot + 1; i < fileName.size(); ++i) {
+        const QChar c = fileName.at(i);
+        if (c.unicode() > 0x7f || !c.isLetterOrNumber())
+            return false;
+    }
+    return QDir::match(names, fileName.left(dot));
+}
+
+bool CWholeFile::RemoveLeftover(const QString &path)
+{
+    const QByteArray name = pathBytes(path);
+    struct stat named
+    {
+    };
+    if (name.isEmpty() || ::lstat(name.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A save in flight holds its file locked; one whose process is gone does not.
+    struct stat opened
+    {
+    };
+    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && ::unlink(name.constData()) == 0;
+    ::close(fd);
+    if (removed)
+        qCInfo(lcFile).noquote() << "Removed what a save that never ended left:" << path;
+    return removed;
+}
+
+int CWholeFile::RemoveLeftovers(const QString &folder, const QStringList &names)
+{
+    int removed = 0;
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &file : files) {
+        if (IsLeftover(file, names) && RemoveLeftover(folder + QLatin1Char('/') + file))
+            ++removed;
+    }
+    return removed;
 }
 
 mode_t CWholeFile::Umask()

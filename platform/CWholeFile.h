@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -40,6 +41,16 @@ public:
     static bool Create(const QString &path, const QByteArray &data, int mode, QString *error = nullptr);
     // Copies the file `source` whole to `target`, read in blocks.
     static bool Copy(const QString &source, const QString &target, int mode = kKeepMode, QString *error = nullptr);
+
+    // What saves left beside the files they save when their process was
+    // killed: files named "<name>.XXXXXX" (six letters or digits, as the
+    // writer names them) beside a name that matches one of `names`
+    // (wildcards: "config.ini", "*.xml", ".*.tag"). A file a save in flight
+    // holds is left; so is everything else. The number removed.
+    static int RemoveLeftovers(const QString &folder, const QStringList &names);
+    static bool IsLeftover(const QString &fileName, const QStringList &names);
+    // The one file, when it is a regular file no save holds.
+    static bool RemoveLeftover(const QString &path);
 
     // The process's umask, read from the system without setting it.
     static mode_t Umask();

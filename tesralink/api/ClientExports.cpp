@@ -8,9 +8,11 @@
 #include "media/CGuiThread.h"
 #include "platform/CAppFolder.h"
 #include "platform/CPrivateFile.h"
+#include "platform/CWholeFile.h"
 #include "stores/CRecordIndexRebuild.h"
 #include "util/CCallbackScope.h"
 #include "util/CFileWindow.h"
+#include "util/CLibSettings.h"
 #include "util/LogCategories.h"
 
 #include <QCoreApplication>
@@ -76,6 +78,8 @@ int Tesra_Client_Init(intptr_t, Tesra_MessageCallback callback, intptr_t user, i
         // Logs, stores, settings and the secret key go below it, whatever
         // the folder's mode was and whatever the host's umask is.
         CPrivateFile::TightenOwnFolder(CAppFolder::Path());
+        // What saves of config.ini or the key left when their program was killed.
+        CWholeFile::RemoveLeftovers(CAppFolder::Path(), CLibSettings::WholeFileNames());
         CAppThread::SetCurrent(new CAppThread);
     }
     CDataCenter::Instance()->SetClientType(clientType);

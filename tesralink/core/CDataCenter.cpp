@@ -8,6 +8,7 @@
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "platform/CPrivateFile.h"
+#include "platform/CWholeFile.h"
 #include "platform/PathBytes.h"
 #include "stores/CAiFaceInfoManager.h"
 #include "stores/CAlarmManager.h"
@@ -737,6 +738,9 @@ bool CDataCenter::SetLoginedUser(const Tesra_UserInfo &user)
             std::make_shared<CStoreSession>(folder, user.AccountType, m_clientType.load(), &CDataCenter::RaiseEvent));
         ReleaseUserStores();
         ForgetDeviceStates();
+        // What saves of the user's settings, layouts and maps left when their program was killed.
+        if (!folder.isEmpty())
+            CWholeFile::RemoveLeftovers(folder, CLibSettings::WholeFileNames());
     }
     {
         QMutexLocker lock(&m_userMutex);

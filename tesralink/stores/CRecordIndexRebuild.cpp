@@ -7,6 +7,7 @@
 #include "RecordTag.h"
 #include "TesraLink.h"
 #include "platform/CIniFile.h"
+#include "platform/CWholeFile.h"
 #include "util/AviLength.h"
 #include "util/CLibSettings.h"
 #include "util/CMediaClock.h"
@@ -393,6 +394,11 @@ int CRecordIndexRebuild::FileUnindexed(
             const PathState state = pathState(file);
             if (RemoveOrphanTag(file, state, known, userFolder))
                 continue;
+            // What a tag's save left when its program was killed.
+            if (CWholeFile::IsLeftover(file.section(QLatin1Char('/'), -1), { QStringLiteral(".*.tag") })) {
+                CWholeFile::RemoveLeftover(file);
+                continue;
+            }
             if (!state.file || !IsRecordingFile(file) || state.size <= kSmallestRecording)
                 continue;
             const QString path = Clean(QFileInfo(file).absoluteFilePath());

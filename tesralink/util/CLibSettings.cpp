@@ -57,6 +57,11 @@ QString CLibSettings::ConfigPathIn(const QString &folder)
     return folder + QStringLiteral("/config.ini");
 }
 
+QStringList CLibSettings::WholeFileNames()
+{
+    return { QStringLiteral("*.ini"), QStringLiteral("*.key"), QStringLiteral("*.xml") };
+}
+
 CIniFile CLibSettings::AppConfig()
 {
     // Password keys are read for every stored password: keep the parsed file

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class CIniFile;
 
@@ -20,6 +21,9 @@ public:
     // whenever it is read anew.
     static QString AppConfigPath();
     static QString ConfigPathIn(const QString &folder);
+    // The files the programs save whole in the application and user folders
+    // (settings, keys, layouts, maps, schemes), as wildcards.
+    static QStringList WholeFileNames();
 
     // Local/autoConnectDevice, default true.
     static bool AutoConnectDevice();

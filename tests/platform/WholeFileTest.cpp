@@ -9,12 +9,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
 #include <atomic>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -202,4 +206,62 @@ TEST(WholeFile, FilesMadeOnceAreMadeWhereTheFileSystemHasNoLinks)
     EXPECT_EQ(CSecretCipher::LoadOrCreateKey(disk.FilePath("app/secret.key")), made);
     EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "a", "config.ini", "secret.key" }))
         << "nothing left beside";
+}
+
+// A save killed mid-way (its source a pipe nobody writes, so it hangs in its
+// copy) leaves its file beside the target: while its process lives the file
+// stays, once it is gone the sweep removes it, and what only looks alike
+// (another length, a name the writer never saves, a link) stays.
+TEST(WholeFile, WhatAKilledSaveLeftIsRemovedAndNothingElse)
+{
+    CTempHome home;
+    const QString pipe = home.FilePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Opened both ways so that the save's own open does not wait for a writer.
+    const int feed = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    const QString config = home.FilePath("config.ini");
+    ASSERT_TRUE(Put(config, "[a]\n"));
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        CWholeFile::Copy(pipe, config);
+        ::_exit(0);
+    }
+    QStringList left;
+    for (int i = 0; i < 500 && left.isEmpty(); ++i) {
+        left = QDir(home.Path()).entryList({ "config.ini.*" }, QDir::Files);
+        if (left.isEmpty())
+            ::usleep(10000);
+    }
+    ASSERT_EQ(left.size(), 1);
+    // Its file is made a moment before its lock is taken: wait for the lock.
+    const QByteArray inFlight = QFile::encodeName(home.FilePath(left.first()));
+    for (int i = 0; i < 500; ++i) {
+        const int fd = ::open(inFlight.constData(), O_RDONLY | O_CLOEXEC);
+        const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (locked)
+            break;
+        ::usleep(10000);
+    }
+    const QStringList names { "*.ini", "*.key", "*.xml" };
+    EXPECT_EQ(CWholeFile::RemoveLeftovers(home.Path(), names), 0) << "a save in flight keeps its file";
+    EXPECT_TRUE(QFileInfo::exists(home.FilePath(left.first())));
+    ::kill(saver, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    ::close(feed);
+
+    const char *alike[] = { "secret.key.Ab12Cd", "preview.xml.zZ9aB0", "notes.txt.Ab12Cd", "config.ini.Ab12C",
+        "config.ini.Ab12Cde", "config.ini.Ab-2Cd", "secret.key" };
+    for (const char *name : alike)
+        ASSERT_TRUE(Put(home.FilePath(name), "x"));
+    ASSERT_TRUE(QFile::link(home.FilePath("config.ini"), home.FilePath("config.ini.L1nk00")));
+    EXPECT_EQ(CWholeFile::RemoveLeftovers(home.Path(), names), 3);
+    EXPECT_EQ(QDir(home.Path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+        QStringList({ "config.ini", "config.ini.Ab-2Cd", "config.ini.Ab12C", "config.ini.Ab12Cde", "config.ini.L1nk00",
+            "notes.txt.Ab12Cd", "pipe", "secret.key" }));
+    EXPECT_EQ(ReadAll(config), "[a]\n") << "the file itself is untouched";
 }

@@ -6,9 +6,12 @@
 #include "platform/CIniFile.h"
 #include "platform/PathBytes.h"
 #include "stores/CRecordSettingsStore.h"
+#include "stores/CStorageManager.h"
 #include "util/CLibSettings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QStringList>
 
@@ -400,4 +403,38 @@ TEST_F(SettingsExports, SettingsAFullDiskRefusesAnswerThatTheyWereNotSaved)
     EXPECT_EQ(read.PackTime, 15);
     EXPECT_EQ(read.Disks, saved.Disks);
     EXPECT_EQ(CIniFile(config).String(QStringLiteral("Path/RecordPath")), QStringLiteral("/tmp/records-a"));
+}
+
+// What saves killed mid-way left beside config.ini, the key, a layout and a
+// recording's tag is gone after the next start; files that only look alike
+// stay.
+TEST_F(SettingsExports, WhatKilledSavesLeftGoesAtTheNextStart)
+{
+    const QString records = home.FilePath("records");
+    ASSERT_TRUE(QDir().mkpath(records));
+    char path[TESRA_PATH_SIZE] = "";
+    std::strcpy(path, QFile::encodeName(records).constData());
+    ASSERT_EQ(Tesra_Client_RecordPath(path, 1), 1);
+    const QString user = CDataCenter::UserFolder();
+    const QStringList left { home.FilePath("config.ini.Ab12Cd"), home.FilePath("secret.key.Zz99Yy"),
+        user + "/config.ini.Qq11Ww", user + "/preview.xml.Ee22Rr", records + "/.20240301101500000.avi.tag.Tt33Yy" };
+    const QStringList alike { home.FilePath("notes.txt.Ab12Cd"), user + "/users.db.Ab12Cd",
+        records + "/20240301101500000.avi.Tt33Yy" };
+    for (const QString &file : left + alike) {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly) && made.write("x") == 1) << file.toStdString();
+    }
+
+    Restart();
+    LogIn("admin", "quast");
+    CStorageManager::Instance();
+    ASSERT_TRUE(events.WaitFor(
+        [](const TestEvent &e) {
+            return e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_RECORDS_FILING && e.v[2] == 0;
+        },
+        30s));
+    for (const QString &file : left)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString &file : alike)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
 }
