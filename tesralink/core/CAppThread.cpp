@@ -205,7 +205,15 @@ CAppThread::~CAppThread()
                     << "before";
     CPlaybackHandle::UnInstance();
     m_center->ShutDownRouter();
+    // The host is told until Tesra_Client_UnInit returns: what the stores
+    // released below say as they end (the record index's recordings that
+    // could not be indexed, (7, 1)) reaches it through the centre that
+    // follows, which keeps its callback.
+    Tesra_MessageCallback callback = nullptr;
+    intptr_t user = 0;
+    m_center->GetCallback(&callback, &user);
     CMessageCenter::UnInstance();
+    CMessageCenter::Instance()->SetCallback(callback, user);
     qCDebug(lcCore) << "CMonitorHandle::UnInstance"
                     << "before";
     CMonitorHandle::UnInstance();

@@ -57,6 +57,13 @@ void CMessageCenter::SetCallback(Tesra_MessageCallback callback, intptr_t user)
     m_user = user;
 }
 
+void CMessageCenter::GetCallback(Tesra_MessageCallback *callback, intptr_t *user) const
+{
+    QMutexLocker lock(&m_callbackMutex);
+    *callback = m_callback;
+    *user = m_user;
+}
+
 void CMessageCenter::NotifyUser(
     int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6)
 {

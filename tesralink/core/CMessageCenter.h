@@ -29,6 +29,7 @@ public:
     static void UnInstance();
 
     void SetCallback(Tesra_MessageCallback callback, intptr_t user);
+    void GetCallback(Tesra_MessageCallback *callback, intptr_t *user) const;
     // Calls the host's event callback, when one is set, on the calling thread
     // and without any lock held, inside a CCallbackScope.
     void NotifyUser(int type, int subType, intptr_t v1 = 0, intptr_t v2 = 0, intptr_t v3 = 0, intptr_t v4 = 0,

@@ -589,6 +589,41 @@ TEST_F(RecordIndexHold, ARecordingInAHostsOwnFolderThatCannotBeFiledIsNamedAtThe
         << Warnings().join('\n').toStdString();
 }
 
+// The same at the library's end: the host hears it before Tesra_Client_UnInit
+// returns (the index ended after the host stopped being told, and only the
+// log had it).
+TEST_F(RecordIndexHold, ARecordingThatCannotBeFiledReachesTheHostAtTheLibrarysEnd)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no right to mount a small disk";
+    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
+    auto end = qScopeGuard([] { Tesra_Client_UnInit(); });
+    LogIn("alice");
+    auto storage = CStorageManager::Instance();
+    CRecordIndexRebuild::Wait();
+    const QString ownFolder = dataDisk.filePath("own/7");
+    const QString own = ownFolder + "/20240301101500000.avi";
+    ASSERT_TRUE(MakeFile(own));
+    ASSERT_TRUE(FillDisk());
+    const RecordFileEntry entry = Entry(1709288100, 1709288400);
+    EXPECT_FALSE(storage->insertRecord(&entry, own));
+    storage.reset();
+    QMutex textsMutex;
+    QStringList texts;
+    events.SetReaction([&](const TestEvent &e) {
+        if (e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_FOR_OPERATOR && e.v[3] != 0) {
+            QMutexLocker lock(&textsMutex);
+            texts.append(QString::fromUtf8(reinterpret_cast<const char *>(e.v[3])));
+        }
+    });
+    end.dismiss();
+    Tesra_Client_UnInit();
+    events.SetReaction(nullptr);
+    QMutexLocker lock(&textsMutex);
+    ASSERT_EQ(texts.size(), 1) << Warnings().join('\n').toStdString();
+    EXPECT_TRUE(texts[0].contains(ownFolder) && texts[0].contains("20240301101500000.avi")) << texts[0].toStdString();
+}
+
 // Recordings started and stopped at once while the disk of the application
 // folder is full: their open rows are kept in memory and their tags written;
 // the writer removes a file that got nothing, and the program ends before the
