@@ -377,6 +377,7 @@ void CVistrelMainWidget::closeEvent(QCloseEvent *event)
     }
     // 4.
     if (answer == 2 && m_kind == 0) {
+        CGlobalLogic::Instance()->setClosing();
         CFuncWidgetManager::Instance()->hideTips();
         writeLogoutRow();
     }

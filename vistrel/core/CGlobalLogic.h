@@ -259,6 +259,9 @@ public:
     // or a repair of its index, or a new record path): until it ends, a local
     // search may list only some of them.
     bool recordsBeingFiled() const { return m_recordsFiling.load(); }
+    // The operator confirmed the close: the close's own box tells what the
+    // disk did not take, so recordings that cannot be indexed raise no toast.
+    void setClosing() { m_closing.store(true); }
     int queryLocalRecordByWnd(int window, qint64 from, qint64 to, int recordType);
     // The whole path of a local record the search listed (its FileName may
     // hold only the end of a long path); empty when the library has none.
@@ -614,6 +617,7 @@ private:
     std::atomic<int> m_playbackChannel { 0 };
     std::atomic<int> m_playbackSource { 0 };
     std::atomic<bool> m_recordsFiling { false };
+    std::atomic<bool> m_closing { false };
     std::unique_ptr<IAlarmSound> m_alarmSounds[TESRA_ALARM_TYPE_COUNT];
     // The record the manual alarm output hands to the device.
     std::unique_ptr<char[]> m_alarmOutBuffer;

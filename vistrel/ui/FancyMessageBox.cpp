@@ -15,10 +15,12 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -140,6 +142,57 @@ void FancyMessageBox::setUp()
 
     // Its first appearance is over the main window; it never moves after.
     CWindowPlacement::install(this, CWindowPlacement::Once);
+    // Modal boxes coming and going anywhere in the program.
+    qApp->installEventFilter(this);
+}
+
+bool FancyMessageBox::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched != this && watched->isWidgetType()) {
+        const auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow() && widget->isModal()) {
+            // Once the box has its place, or is gone.
+            QTimer::singleShot(0, this, [this, shown = type == QEvent::Show] {
+                if (shown) {
+                    keepOffModalBox();
+                } else if (!m_waiting.isEmpty() && !QApplication::activeModalWidget()) {
+                    const QString text = std::exchange(m_waiting, QString());
+                    showText(text);
+                }
+            });
+        }
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+void FancyMessageBox::keepOffModalBox()
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (!isVisible() || !modal || !modal->isVisible() || modal == this)
+        return;
+    const QRect box = modal->frameGeometry();
+    if (!frameGeometry().intersects(box))
+        return;
+    const int margin = static_cast<int>(kMargin * scale());
+    const QScreen *screen = modal->screen() ? modal->screen() : QGuiApplication::primaryScreen();
+    const QRect within = area();
+    const QRect room = screen ? screen->availableGeometry() : within;
+    // Below the box, else above it: within the toast's window where it has
+    // room, else on the screen.
+    for (const QRect &bounds : { within, room }) {
+        for (const int y : { box.bottom() + 1 + margin, box.top() - margin - height() }) {
+            const QRect placed(QPoint(x(), y), size());
+            if (bounds.isValid() && bounds.contains(placed)) {
+                move(placed.topLeft());
+                return;
+            }
+        }
+    }
+    // No room beside it: the text waits for the box to go.
+    m_waiting = text();
+    m_animation->stop();
+    hide();
 }
 
 double FancyMessageBox::opacity() const
@@ -218,7 +271,9 @@ void FancyMessageBox::showText(const QString &text)
     }
     m_animation->stop();
     timeFade(text);
+    m_waiting.clear();
     fadeIn();
+    keepOffModalBox();
 }
 
 void FancyMessageBox::timeFade(const QString &text)

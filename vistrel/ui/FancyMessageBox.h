@@ -12,6 +12,10 @@
 // signal_message, which the queued connection delivers to slot_message on
 // the GUI thread (and if the toast does not exist yet, the request is queued
 // to the GUI thread, which creates it there).
+//
+// It never covers a modal box: shown while one is up, or when one comes up
+// over it, it moves below or above the box, and where neither has room it
+// waits until the box is gone.
 #pragma once
 
 #include <QLabel>
@@ -53,6 +57,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     FancyMessageBox();
@@ -63,6 +68,8 @@ private:
     QRect area() const;
     // Sets the fade's times for the text.
     void timeFade(const QString &text);
+    // Moves the shown toast off the modal box that is up, or has it wait.
+    void keepOffModalBox();
 
     friend void showFancyMessage(const QString &text);
     friend void emitFancyMessage(const QString &text);
@@ -71,6 +78,8 @@ private:
     QPropertyAnimation *m_animation = nullptr;
     // How the text is laid out in the toast: on one line, or broken.
     int m_textFlags = 0;
+    // A text that waits for a modal box to go.
+    QString m_waiting;
 };
 
 // Shows a short notice; callable from any thread (from another thread it

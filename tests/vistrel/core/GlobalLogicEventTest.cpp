@@ -538,6 +538,17 @@ TEST_F(GlobalLogicEventTest, ConfigurationAndTextEvents)
         run(r, memory);
 }
 
+// Once the close is confirmed, its own box tells what the disk did not take:
+// recordings that cannot be indexed raise no toast over it.
+TEST_F(GlobalLogicEventTest, AConfirmedCloseRaisesNoIndexToast)
+{
+    EventMemory memory;
+    facade->setClosing();
+    run(row("(7,2) rows kept while closing", 7, 2, { 0, 0, 0, memory.text("database or disk is full") }, {}), memory);
+    run(row("(7,1) text while closing", 7, 1, { 0, 0, 0, memory.text("Check the disk") }, {}, {}, { "Check the disk" }),
+        memory);
+}
+
 TEST_F(GlobalLogicEventTest, AlarmEvents)
 {
     const qint64 time = 1709280000; // 2024-03-01 08:00:00 UTC

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QThread>
 
 #include <thread>
@@ -165,4 +167,44 @@ TEST_F(FancyMessageBoxTest, ALongTextIsWholeWithinTheWindowAndStaysToBeRead)
     EXPECT_EQ(box->height(), 50);
     EXPECT_EQ(fade->duration(), 3000);
     CMainIni::clearScreenOverride();
+}
+
+// A toast never covers a modal box (the close's box on a full disk had one
+// across its middle for 8 s): shown while the box is up, or when the box
+// comes up over it, it moves off the box; where there is no room beside the
+// box it waits until the box is gone.
+TEST_F(FancyMessageBoxTest, AToastNeverCoversAModalBox)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("MainWindow"));
+    window.setGeometry(100, 100, 800, 500);
+    window.show();
+    showFancyMessage(QStringLiteral("Save Success"));
+    FancyMessageBox *box = FancyMessageBox::instance();
+    ASSERT_TRUE(box->isVisible());
+
+    // A box over the middle of the window, where the toast is.
+    QDialog over(&window);
+    over.setModal(true);
+    over.setGeometry(350, 250, 300, 200);
+    ASSERT_TRUE(box->frameGeometry().intersects(over.frameGeometry()));
+    over.show();
+    EXPECT_TRUE(WaitUntil([&] { return !box->frameGeometry().intersects(over.frameGeometry()); }));
+    EXPECT_TRUE(box->isVisible());
+    showFancyMessage(QStringLiteral("Recordings can not be indexed"));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->frameGeometry().intersects(over.frameGeometry()));
+    over.hide();
+
+    // A box as large as the screen: the text waits for it to go.
+    QDialog whole(&window);
+    whole.setModal(true);
+    const QRect screen = window.screen()->availableGeometry();
+    whole.setGeometry(screen);
+    whole.show();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeModalWidget() == &whole; }));
+    showFancyMessage(QStringLiteral("Later"));
+    EXPECT_FALSE(box->isVisible());
+    whole.hide();
+    EXPECT_TRUE(WaitUntil([&] { return box->isVisible() && box->text() == QStringLiteral("Later"); }));
 }
