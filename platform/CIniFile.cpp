@@ -146,6 +146,7 @@ struct FileText
 {
     bool ok = true; // missing, or a regular file read whole
     bool exists = false;
+    bool refused = false; // no regular file: said once by Refuse()
     mode_t mode = 0;
     QString text;
 };
@@ -166,19 +167,24 @@ FileText ReadFile(const QString &path)
     file.ok = false;
     if (!S_ISREG(info.st_mode)) {
         Refuse(path, info.st_mode);
+        file.refused = true;
         return file;
     }
     // What was put in its place since the look above is neither followed nor waited for.
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ELOOP)
+        if (errno == ELOOP) {
             Refuse(path, S_IFLNK);
+            file.refused = true;
+        }
         return file;
     }
     const bool known = ::fstat(fd, &info) == 0;
     if (!known || !S_ISREG(info.st_mode)) {
-        if (known)
+        if (known) {
             Refuse(path, info.st_mode);
+            file.refused = true;
+        }
         ::close(fd);
         return file;
     }
@@ -487,7 +493,7 @@ bool CIniFile::Write(const QList<QPair<QString, QString>> &entries, const QStrin
     // Another program may have changed the file since we read it.
     const FileText current = ReadFile(m_path);
     if (!current.ok)
-        return fail(QStringLiteral("it cannot be read again before the change"));
+        return current.refused ? false : fail(QStringLiteral("it cannot be read again before the change"));
     QList<Line> lines = Parse(current.text);
     for (const auto &entry : entries) {
         // A value never spans lines: a line feed would start a new key.
