@@ -31,6 +31,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <cerrno>
 #include <sys/mount.h>
@@ -39,6 +40,33 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The texts for the operator (7, 1) the host hears while it lives.
+class COperatorTexts
+{
+public:
+    explicit COperatorTexts(CEventRecorder &events)
+        : m_events(events)
+    {
+        events.SetReaction([this](const TestEvent &e) {
+            if (e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_FOR_OPERATOR && e.v[3] != 0) {
+                QMutexLocker lock(&m_mutex);
+                m_texts.append(QString::fromUtf8(reinterpret_cast<const char *>(e.v[3])));
+            }
+        });
+    }
+    ~COperatorTexts() { m_events.SetReaction(nullptr); }
+    QStringList Take()
+    {
+        QMutexLocker lock(&m_mutex);
+        return std::exchange(m_texts, QStringList());
+    }
+
+private:
+    CEventRecorder &m_events;
+    QMutex m_mutex;
+    QStringList m_texts;
+};
 
 // Warning lines of the stores, caught while a test runs.
 QMutex g_warningsMutex;
@@ -568,19 +596,12 @@ TEST_F(RecordIndexHold, ARecordingInAHostsOwnFolderThatCannotBeFiledIsNamedAtThe
         const RecordFileEntry entry = Entry(1709288100, 1709288400);
         EXPECT_FALSE(storage->insertRecord(&entry, path));
     }
-    QMutex textsMutex;
-    QStringList texts;
-    events.SetReaction([&](const TestEvent &e) {
-        if (e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_FOR_OPERATOR && e.v[3] != 0) {
-            QMutexLocker lock(&textsMutex);
-            texts.append(QString::fromUtf8(reinterpret_cast<const char *>(e.v[3])));
-        }
-    });
+    std::optional<COperatorTexts> told(std::in_place, events);
     storage.reset();
     CDataCenter::UnInstance();
     CStorageManager::UnInstance();
-    events.SetReaction(nullptr);
-    QMutexLocker lock(&textsMutex);
+    const QStringList texts = told->Take();
+    told.reset();
     ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
     EXPECT_TRUE(texts[0].contains(ownFolder) && texts[0].contains("20240301101500000.avi")) << texts[0].toStdString();
     EXPECT_FALSE(texts[0].contains("20240301102000000")) << texts[0].toStdString();
@@ -608,18 +629,11 @@ TEST_F(RecordIndexHold, ARecordingThatCannotBeFiledReachesTheHostAtTheLibrarysEn
     const RecordFileEntry entry = Entry(1709288100, 1709288400);
     EXPECT_FALSE(storage->insertRecord(&entry, own));
     storage.reset();
-    QMutex textsMutex;
-    QStringList texts;
-    events.SetReaction([&](const TestEvent &e) {
-        if (e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_FOR_OPERATOR && e.v[3] != 0) {
-            QMutexLocker lock(&textsMutex);
-            texts.append(QString::fromUtf8(reinterpret_cast<const char *>(e.v[3])));
-        }
-    });
+    std::optional<COperatorTexts> told(std::in_place, events);
     end.dismiss();
     Tesra_Client_UnInit();
-    events.SetReaction(nullptr);
-    QMutexLocker lock(&textsMutex);
+    const QStringList texts = told->Take();
+    told.reset();
     ASSERT_EQ(texts.size(), 1) << Warnings().join('\n').toStdString();
     EXPECT_TRUE(texts[0].contains(ownFolder) && texts[0].contains("20240301101500000.avi")) << texts[0].toStdString();
 }

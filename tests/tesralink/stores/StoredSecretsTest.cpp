@@ -41,6 +41,28 @@ struct StoredSecrets : StoreTest
         return CPasswordCipher(CLibSettings::Key(CLibSettings::UserPasswordKey)).Encipher(plain);
     }
     static QString Quoted(const QByteArray &text) { return QStringLiteral("'%1'").arg(QString::fromLatin1(text)); }
+
+    // With the application folder at `folder`: a device added with its
+    // password reads back with it from the store.
+    void ExpectADevicesPasswordKeptIn(const QString &folder)
+    {
+        const QByteArray previous = qgetenv("TESRA_HOME");
+        qputenv("TESRA_HOME", QFile::encodeName(folder));
+        struct Restore
+        {
+            QByteArray value;
+            ~Restore() { qputenv("TESRA_HOME", value); }
+        } restore { previous };
+        LogIn("alice");
+        Tesra_DeviceInfo d = Device("Gate");
+        copyTextField(d.Password, sizeof(d.Password), QByteArray("devpw"));
+        ASSERT_TRUE(Devices()->insertDevice(&d, true));
+        CDeviceInfoManager::UnInstance();
+        ASSERT_TRUE(Devices()->readAllDevices());
+        const auto back = Devices()->getDeviceById(d.DeviceID);
+        ASSERT_NE(back, nullptr);
+        EXPECT_STREQ(back->Password, "devpw");
+    }
 };
 
 } // namespace
@@ -169,24 +191,8 @@ TEST_F(StoredSecrets, AnApplicationFolderThatIsALinkTakesDevicesWithTheirPasswor
     ASSERT_TRUE(QDir().mkpath(target));
     const QString linked = home.FilePath("linked");
     ASSERT_TRUE(QFile::link(target, linked));
-    const QByteArray previous = qgetenv("TESRA_HOME");
-    qputenv("TESRA_HOME", QFile::encodeName(linked));
-    struct Restore
-    {
-        QByteArray value;
-        ~Restore() { qputenv("TESRA_HOME", value); }
-    } restore { previous };
-
-    LogIn("alice");
-    Tesra_DeviceInfo d = Device("Gate");
-    copyTextField(d.Password, sizeof(d.Password), QByteArray("devpw"));
-    ASSERT_TRUE(Devices()->insertDevice(&d, true));
+    ExpectADevicesPasswordKeptIn(linked);
     EXPECT_EQ(ModeOf(target + QStringLiteral("/secret.key")), 0600);
-    CDeviceInfoManager::UnInstance();
-    ASSERT_TRUE(Devices()->readAllDevices());
-    const auto back = Devices()->getDeviceById(d.DeviceID);
-    ASSERT_NE(back, nullptr);
-    EXPECT_STREQ(back->Password, "devpw");
 }
 
 TEST_F(StoredSecrets, AnApplicationFolderOnADiskWithoutLinksTakesDevicesWithTheirPasswords)
@@ -195,22 +201,6 @@ TEST_F(StoredSecrets, AnApplicationFolderOnADiskWithoutLinksTakesDevicesWithThei
     CNoLinkDisk disk;
     if (!disk.Mounted())
         GTEST_SKIP() << "no file system without links: " << disk.Why().toStdString();
-    const QByteArray previous = qgetenv("TESRA_HOME");
-    qputenv("TESRA_HOME", QFile::encodeName(disk.Path()));
-    struct Restore
-    {
-        QByteArray value;
-        ~Restore() { qputenv("TESRA_HOME", value); }
-    } restore { previous };
-
-    LogIn("alice");
-    Tesra_DeviceInfo d = Device("Gate");
-    copyTextField(d.Password, sizeof(d.Password), QByteArray("devpw"));
-    ASSERT_TRUE(Devices()->insertDevice(&d, true));
+    ExpectADevicesPasswordKeptIn(disk.Path());
     EXPECT_EQ(QFileInfo(disk.FilePath("secret.key")).size(), CSecretCipher::kKeyBytes);
-    CDeviceInfoManager::UnInstance();
-    ASSERT_TRUE(Devices()->readAllDevices());
-    const auto back = Devices()->getDeviceById(d.DeviceID);
-    ASSERT_NE(back, nullptr);
-    EXPECT_STREQ(back->Password, "devpw");
 }
