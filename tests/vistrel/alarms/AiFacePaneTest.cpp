@@ -1,5 +1,6 @@
 // The face panes fed through the facade's face signal, and the face tip's
 // fade.
+#include "CSmallDisk.h"
 #include "alarms/CAIFaceTipWidget.h"
 #include "alarms/CAiFaceLeftInfoWidget.h"
 #include "alarms/CAiFaceRightInfoWidget.h"
@@ -112,6 +113,37 @@ TEST_F(AiFacePaneTest, FacesWithAnAgeAreSavedAndTheNewestGoesOnTop)
     EXPECT_EQ(right.listWidget()->item(0)->text(), "Male 32");
     EXPECT_EQ(right.listWidget()->item(1)->text(), "Male 31");
     EXPECT_EQ(right.listWidget()->item(2)->text(), "Female 40");
+}
+
+// The picture folder's disk full: a face's crop is not saved, the picture an
+// earlier face left there stays whole (it was cut), and the pane shows the new
+// face's crop all the same.
+TEST_F(AiFacePaneTest, AFaceTheDiskRefusesLeavesTheLastPictureWhole)
+{
+    CAiFaceRightInfoWidget right;
+    right.resize(120, 330);
+    int signals = 0;
+    QObject::connect(
+        facade, &CGlobalLogic::emitSetAiFaceInfo, &right, [&] { ++signals; }, Qt::QueuedConnection);
+    CSmallDisk disk(facade->getCapturePath(), "64k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no right to mount a small disk";
+    ASSERT_TRUE(deliver(right, { face(0, 0, 40, 20, 25) }, &signals));
+    ASSERT_EQ(QImage(CAiFaceRightInfoWidget::faceImagePath(0)).size(), QSize(40, 20));
+    ASSERT_TRUE(disk.Fill());
+    // A face of noise: its picture needs more room than the last one held.
+    uint32_t seed = 1;
+    for (unsigned char &byte : picture) {
+        seed = seed * 1103515245u + 12345u;
+        byte = uchar(seed >> 24);
+    }
+    ASSERT_TRUE(deliver(right, { face(0, 0, 120, 80, 33) }, &signals));
+    EXPECT_EQ(QImage(CAiFaceRightInfoWidget::faceImagePath(0)).size(), QSize(40, 20));
+    ASSERT_GE(right.listWidget()->count(), 1);
+    EXPECT_EQ(right.listWidget()->item(0)->text(), "Male 33");
+    const QList<QSize> sizes = right.listWidget()->item(0)->icon().availableSizes();
+    ASSERT_FALSE(sizes.isEmpty());
+    EXPECT_EQ(sizes.first(), QSize(120, 80)) << "the new face's crop";
 }
 
 TEST_F(AiFacePaneTest, TheLeftPaneHidesAndReusesItsEntries)
