@@ -19,6 +19,7 @@
 #include "devices/models/CSearchDeviceThread.h"
 #include "devices/wizard/CWizardDlg.h"
 #include "ui/CDesktopInfoTipWidget.h"
+#include "ui/CMessageBox.h"
 #include "ui/CModelManager.h"
 #include "ui/FancyMessageBox.h"
 
@@ -162,6 +163,33 @@ int main(int argc, char **argv)
             failures += saved && inside ? 0 : 1;
             CGlobalLogic::eventCallback(
                 TESRA_EVENT_TEXT, TESRA_TEXT_RECORDS_FILED, 0, 0, 3, 0, 0, 0, reinterpret_cast<intptr_t>(facade));
+        }
+
+        // A toast raised while a modal box is up keeps off the box.
+        {
+            CMessageBox box(0, QStringLiteral("Prompt"),
+                QStringLiteral("Closing, these could not be saved and keep their last saved state: the program's "
+                               "settings. The disk may be full."),
+                QDialogButtonBox::Ok, &window, true);
+            box.setWindowModality(Qt::ApplicationModal);
+            box.show();
+            settle(300);
+            CGlobalLogic::eventCallback(TESRA_EVENT_TEXT, TESRA_TEXT_RECORDS_HELD, 0, 0, 0,
+                reinterpret_cast<intptr_t>(error.constData()), 0, 0, reinterpret_cast<intptr_t>(facade));
+            settle(300);
+            FancyMessageBox *toast = FancyMessageBox::instance();
+            toast->fadeAnimation()->setCurrentTime(kToastShownMs);
+            toast->fadeAnimation()->pause();
+            settle(100);
+            // The screen as the operator sees it: the window, the box and the toast.
+            const QRect frame = window.frameGeometry().united(toast->frameGeometry());
+            const QPixmap screen = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+            const bool clear = !toast->isVisible() || !toast->frameGeometry().intersects(box.frameGeometry());
+            const bool saved = screen.save(out + QStringLiteral("/main_toast_beside_box.png"));
+            std::printf(
+                "main_toast_beside_box %s%s\n", saved ? "ok" : "FAILED", clear ? "" : " (the toast covers the box)");
+            failures += saved && clear ? 0 : 1;
+            box.hide();
         }
         CFuncWidgetManager::UnInstance();
     }
