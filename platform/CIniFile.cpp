@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,6 +25,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcIni, "platform.ini")
 
 const int kLockWaitMs = 5000;
+std::atomic<quint64> g_failedWrites { 0 };
 const int kStaleLockMs = 30000;
 
 bool NeedsQuotes(const QString &value)
@@ -456,11 +458,24 @@ void CIniFile::Apply(QList<Line> &lines, const QString &key, const QString *valu
     lines.append(line);
 }
 
+quint64 CIniFile::FailedWrites()
+{
+    return g_failedWrites.load();
+}
+
 bool CIniFile::Write(const QList<QPair<QString, QString>> &entries, const QStringList &removals)
 {
-    // No path (a refused user folder): nothing to write.
+    // No path (a refused user folder): nothing to write, and no save failed.
     if (m_path.isEmpty())
         return false;
+    const bool written = WriteOnce(entries, removals);
+    if (!written)
+        ++g_failedWrites;
+    return written;
+}
+
+bool CIniFile::WriteOnce(const QList<QPair<QString, QString>> &entries, const QStringList &removals)
+{
     // Every save that fails says so once, naming the file and the reason, as
     // the whole-file writer does for what fails after this.
     const auto fail = [this](const QString &why) {

@@ -55,6 +55,10 @@ public:
     // FormatString / FormatList make them.
     bool SetRaw(const QList<QPair<QString, QString>> &entries);
 
+    // Writes of any INI file this process found refused so far: a page that
+    // saves through several setters compares it before and after.
+    static quint64 FailedWrites();
+
     static QString FormatString(const QString &value);
     static QString FormatList(const QStringList &value);
 
@@ -76,6 +80,7 @@ private:
     // Applies one change (a null value removes the key) to parsed lines.
     static void Apply(QList<Line> &lines, const QString &key, const QString *value);
     bool Write(const QList<QPair<QString, QString>> &entries, const QStringList &removals);
+    bool WriteOnce(const QList<QPair<QString, QString>> &entries, const QStringList &removals);
 
     QString m_path;
     QList<Line> m_lines;

@@ -452,15 +452,18 @@ void CSysBaseConfig::onApply()
     }
     CMainIni::setDiscardAlarmInfoTime(discardTime);
 
+    // Whatever a file did not take makes the Apply tell so, never "Success!".
+    const quint64 failedBefore = CIniFile::FailedWrites();
+    bool saved = true;
     CIniFile userIni(userConfig);
     const bool autoStream = checkBoxAutoSelectStream->isChecked();
     if (!userConfig.isEmpty())
-        userIni.SetBool(QStringLiteral("Monitor/AutoStream"), autoStream);
+        saved = userIni.SetBool(QStringLiteral("Monitor/AutoStream"), autoStream) && saved;
 
     const int dayItem = comboBoxLogRetentionTime->currentIndex();
     const int days = dayItem == 1 ? 60 : dayItem == 2 ? 90 : 30;
     if (!userConfig.isEmpty())
-        userIni.SetInt(QStringLiteral("System/LogSavingdays"), days);
+        saved = userIni.SetInt(QStringLiteral("System/LogSavingdays"), days) && saved;
     if (const std::shared_ptr<ILogStore> logs = facade->logStore())
         logs->setLogSavingDays(days);
 
@@ -476,7 +479,8 @@ void CSysBaseConfig::onApply()
     CMainIni::setAutoSyncSystemTime(checkBoxAutoSyncSystemTime->isChecked());
 
     if (!userConfig.isEmpty())
-        userIni.SetBool(QStringLiteral("Monitor/ResumePreview"), checkBoxResumeLastPreviewStatus->isChecked());
+        saved = userIni.SetBool(QStringLiteral("Monitor/ResumePreview"), checkBoxResumeLastPreviewStatus->isChecked())
+            && saved;
 
     const QString appName = QCoreApplication::applicationName();
     if (checkBoxAutoStartApp->isChecked())
@@ -484,9 +488,11 @@ void CSysBaseConfig::onApply()
     else
         CAutoStart::disable(appName);
 
-    facade->setCapturePath(forwardSlashes(lineEditPicturePath->text()));
-    facade->setDownloadPath(forwardSlashes(lineEditDownloadPath->text()));
-    facade->setAlarmRecordPath(forwardSlashes(lineEditAlarmRecordPath->text()));
+    const int pathSaves[] = { facade->setCapturePath(forwardSlashes(lineEditPicturePath->text())),
+        facade->setDownloadPath(forwardSlashes(lineEditDownloadPath->text())),
+        facade->setAlarmRecordPath(forwardSlashes(lineEditAlarmRecordPath->text())) };
+    for (const int result : pathSaves)
+        saved = result != TESRA_CLIENT_ERROR_NOT_SAVED && saved;
     CMainIni::setLogExportPath(lineEditLogPath->text());
 
     CMainIni::setShowWizard(checkBoxShowWizard->isChecked());
@@ -510,6 +516,13 @@ void CSysBaseConfig::onApply()
     const bool restartNeeded = comboBoxLanguage->currentData().toString() != languageInEffect()
         || checkBoxShowAlarmTips->isChecked() != CMainIni::getShowAlarmTips() || zoom != CMainIni::getZoomMultiple()
         || customZoom != CMainIni::getCustomZoom();
+    // The program's settings are written key by key as they are set.
+    saved = CIniFile::FailedWrites() == failedBefore && saved;
+    if (!saved) {
+        showFancyMessage(
+            tr("The settings were not saved: %1").arg(CGlobalLogic::errorText(TESRA_CLIENT_ERROR_NOT_SAVED)));
+        return;
+    }
     if (!restartNeeded) {
         showFancyMessage(tr("Success!"));
         return;

@@ -1,4 +1,5 @@
 // The "Basic Config" tab against the real library.
+#include "CSmallDisk.h"
 #include "SettingsTestSupport.h"
 #include "app/CFuncWidgetManager.h"
 #include "core/CAutoCapture.h"
@@ -332,4 +333,19 @@ TEST_F(SysBaseConfigTest, TheSystemPageIsOneTabAndTheFactoryKeepsIt)
     EXPECT_EQ(system->basicConfig()->objectName(), "BasicConfig");
     delete first;
     CFuncWidgetManager::UnInstance();
+}
+
+// The application folder's disk full: Apply says the settings were not saved.
+TEST_F(SysBaseConfigTest, SettingsAFullDiskRefusesAreToldAsNotSaved)
+{
+    ShowPage();
+    CSmallDisk disk(home.Path(), "1m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no right to mount a small disk";
+    ASSERT_TRUE(disk.Fill());
+    box("checkBoxResumeLastPreviewStatus")->toggle();
+    Apply();
+    EXPECT_EQ(ToastText(),
+        "The settings were not saved: The settings file cannot be written (is its disk full?): see "
+        "the error log");
 }
