@@ -160,7 +160,12 @@ int Tesra_Client_GetUserPower(int bit)
 
 int Tesra_Client_GetFirstUser(Tesra_UserInfo *out)
 {
-    return out ? CopyUser(CDataCenter::Instance()->GetFirstUser(), out) : 0;
+    if (!out)
+        return 0;
+    const auto center = CDataCenter::Instance();
+    // The users as they are now, whichever process changed them.
+    CUserInfoManager::Instance()->readAllUsers();
+    return CopyUser(center->GetFirstUser(), out);
 }
 
 int Tesra_Client_GetNextUser(Tesra_UserInfo *out)
@@ -234,5 +239,9 @@ int Tesra_Client_RemoveUser(const char *name)
 
 bool Tesra_Client_CheckUserExist(const char *name)
 {
-    return name && CDataCenter::Instance()->GetUserByName(Bytes(name)) != nullptr;
+    if (!name)
+        return false;
+    const auto center = CDataCenter::Instance();
+    CUserInfoManager::Instance()->readAllUsers();
+    return center->GetUserByName(Bytes(name)) != nullptr;
 }

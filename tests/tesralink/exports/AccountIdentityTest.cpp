@@ -71,8 +71,8 @@ struct AccountIdentity : CExportsFixture
         Tesra_Client_GetLocalDeviceList(0, devices.data(), &count);
         std::vector<std::string> names;
         for (int i = 0; i < count; ++i)
-            names.push_back(std::string(devices[static_cast<size_t>(i)].Name) + "/"
-                + devices[static_cast<size_t>(i)].Password);
+            names.push_back(
+                std::string(devices[static_cast<size_t>(i)].Name) + "/" + devices[static_cast<size_t>(i)].Password);
         return names;
     }
     static Tesra_UserInfo LoggedIn()

@@ -183,6 +183,11 @@ TEST_F(UserExports, ALogInReadsTheAccountsAsAnotherProcessLeftThem)
     EXPECT_EQ(Tesra_Client_UserLogin("gone", "gone-pw", 0, nullptr), TESRA_CLIENT_ERROR_USER_NOTEXIST);
     EXPECT_FALSE(Tesra_Client_CheckUserExist("gone"));
     EXPECT_FALSE(QDir(home.FilePath(QStringLiteral("data/users/gone"))).exists());
+    int listed = 0;
+    Tesra_UserInfo user;
+    for (int r = Tesra_Client_GetFirstUser(&user); r == 1; r = Tesra_Client_GetNextUser(&user))
+        ++listed;
+    EXPECT_EQ(listed, 3) << "admin, op and ann";
     EXPECT_EQ(Name(LoggedIn().Name), "admin");
     LogIn("op", "new-pw");
     LogIn("ann", "ann-pw");
