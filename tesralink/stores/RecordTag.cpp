@@ -1,5 +1,6 @@
 #include "RecordTag.h"
 
+#include "AccountMark.h"
 #include "CStoreSession.h"
 #include "platform/CAppFolder.h"
 #include "platform/PathBytes.h"
@@ -35,7 +36,9 @@ bool Write(const QString &recording, const Tag &tag)
         return false;
     const QString installation = tag.installation.isEmpty() ? CLibSettings::InstallationId() : tag.installation;
     const QString machine = tag.machine.isEmpty() ? MachineName() : tag.machine;
-    const QString account = tag.account.isEmpty() ? AccountOf(CStoreSession::Current()->UserFolder()) : tag.account;
+    const QString folder = CStoreSession::Current()->UserFolder();
+    const QString account = tag.account.isEmpty() ? AccountOf(folder) : tag.account;
+    const QString accountId = tag.account.isEmpty() ? AccountIdOf(folder) : tag.accountId;
     QByteArray text;
     // No installation while none is stored: the machine and the account tell.
     if (!installation.isEmpty())
@@ -44,6 +47,8 @@ bool Write(const QString &recording, const Tag &tag)
         text += "machine=" + machine.toUtf8() + '\n';
     if (!account.isEmpty())
         text += "account=" + account.toUtf8() + '\n';
+    if (!accountId.isEmpty())
+        text += "accountid=" + accountId.toUtf8() + '\n';
     text += "device=" + QByteArray::number(tag.deviceId) + '\n';
     text += "channel=" + QByteArray::number(tag.channel) + '\n';
     text += "window=" + QByteArray::number(tag.window) + '\n';
@@ -76,6 +81,8 @@ bool Read(const QString &recording, Tag *tag)
             read.machine = QString::fromUtf8(value);
         } else if (key == "account") {
             read.account = QString::fromUtf8(value);
+        } else if (key == "accountid") {
+            read.accountId = QString::fromUtf8(value);
         } else if (key == "device") {
             read.deviceId = value.toInt(&ok);
         } else if (key == "channel") {
@@ -114,6 +121,39 @@ QString AccountOf(const QString &userFolder)
     return QFileInfo(folder.path()).fileName() + QLatin1Char('/') + folder.fileName();
 }
 
+QString AccountIdOf(const QString &userFolder)
+{
+    AccountMark::Mark mark;
+    if (userFolder.isEmpty() || !AccountOf(userFolder).startsWith(QLatin1String("users/"))
+        || !AccountMark::Read(userFolder, &mark))
+        return QString();
+    return mark.id;
+}
+
+namespace {
+
+// Whether the tag names the account of the folder: by its identity where
+// either has one, else by name.
+bool IsOfAccount(const Tag &tag, const QString &folder)
+{
+    const QString account = AccountOf(folder);
+    if (tag.account.isEmpty() || account.isEmpty())
+        return false;
+    if (!account.startsWith(QLatin1String("users/")))
+        return tag.account == account && tag.accountId.isEmpty();
+    AccountMark::Mark mark;
+    if (!AccountMark::Read(folder, &mark)) {
+        // A folder no account marked (the stores used on their own).
+        return tag.accountId.isEmpty() && tag.account == account;
+    }
+    if (!tag.accountId.isEmpty())
+        return tag.accountId == mark.id;
+    // Written before identities: the account that had the name then.
+    return !mark.named.isEmpty() && tag.account == QStringLiteral("users/") + mark.named;
+}
+
+} // namespace
+
 QString MachineName()
 {
     const QString id = CLibSettings::MachineId();
@@ -144,7 +184,7 @@ bool IsOwn(const Tag &tag, const QString &userFolder)
     if (tag.account.isEmpty() && tag.machine.isEmpty())
         return ofThisInstallation();
     const QString folder = userFolder.isEmpty() ? CStoreSession::Current()->UserFolder() : userFolder;
-    if (tag.account.isEmpty() || tag.account != AccountOf(folder))
+    if (!IsOfAccount(tag, folder))
         return false;
     if (!tag.machine.isEmpty())
         return tag.machine == MachineName();
