@@ -36,6 +36,9 @@ public:
     uint32_t StopRealPlay(int streamHandle);
     uint32_t MakeKeyFrame(int loginHandle, int channel, int stream);
     uint32_t Reboot(int loginHandle);
+    // Empty: the environment's list or the default discovery address.
+    void SetDiscoveryList(const std::string &list);
+    uint32_t Search(HCRAVOK_LAN_DEVICE *entries, int capacity, int &count, int waitMs);
 
     void OnPush(int handle, const wire::WireHeader &header, const std::vector<uint8_t> &payload) override;
     void OnLost(int handle, const std::string &address, int port) override;
@@ -62,4 +65,5 @@ private:
     std::map<int, std::shared_ptr<CWireSession>> m_sessions;
     std::map<int, Stream> m_streams;
     std::set<int> m_reserved; // handles of log-ins under way
+    std::string m_discoveryList;
 };
