@@ -56,7 +56,8 @@ constexpr int kNetCommonGateway = 72;
 constexpr int kRtspServiceCommand = SETVANE_CMD_NET_SERVICE_BASE + SETVANE_NET_RTSP_SERVICE;
 // The clock set in UTC.
 constexpr int kUtcTimeCommand = 244;
-// The device status record (232 bytes) reports the running version at 168.
+// The device status record (232 bytes) reports its connections at 0 (the
+// live streams it sends among them) and the running version at 168.
 constexpr int kStatusCommand = 275;
 constexpr int kStatusVersionOffset = 168;
 constexpr int kStatusSize = 232;
@@ -823,6 +824,12 @@ void CSimDevice::HandleGetConfig(const wire::WireHeader &header, CWireReader &in
         const QByteArray version = m_config.softwareVersion.toUtf8().left(kStatusSize - kStatusVersionOffset - 1);
         memset(record->data() + kStatusVersionOffset, 0, kStatusSize - kStatusVersionOffset);
         memcpy(record->data() + kStatusVersionOffset, version.constData(), static_cast<size_t>(version.size()));
+        // The description's connections (other clients) and the live
+        // streams the device sends now.
+        int32_t connections = 0;
+        memcpy(&connections, record->constData(), sizeof(connections));
+        connections += m_live ? m_live->ViewerCount() : 0;
+        memcpy(record->data(), &connections, sizeof(connections));
     }
     out.PutI32(1).PutBytes(record->constData(), static_cast<size_t>(record->size()));
 }

@@ -1,6 +1,7 @@
 #include "CHcRavokSdk.h"
 
 #include "CPrivateFrameHead.h"
+#include "CWireDiscovery.h"
 #include "CWireReader.h"
 #include "CWireSocket.h"
 #include "CWireWriter.h"
@@ -12,12 +13,21 @@
 
 static_assert(sizeof(HCRAVOK_DEVICE_INFO) == 80, "HCRAVOK_DEVICE_INFO is 80 bytes");
 static_assert(sizeof(HCRAVOK_PREVIEW) == 20, "HCRAVOK_PREVIEW is 20 bytes");
+static_assert(sizeof(HCRAVOK_LAN_DEVICE) == 176, "HCRAVOK_LAN_DEVICE is 176 bytes");
 
 namespace {
 
 thread_local uint32_t t_lastError = 0;
 
 constexpr int kWaitMs = 5000;
+constexpr int kSearchWaitMs = 3000;
+
+// A text into a fixed field, cut so that its NUL fits.
+void PutField(char *field, size_t size, const std::string &text)
+{
+    memset(field, 0, size);
+    memcpy(field, text.data(), std::min(size - 1, text.size()));
+}
 
 const CWireSession::Dialect kDialect
     = { wire::hik::MsgHello, wire::hik::MsgLogin, wire::hik::MsgLogout, wire::hik::MsgKeepAlive };
@@ -357,4 +367,58 @@ void CHcRavokSdk::OnLost(int handle, const std::string &, int)
     if (m_exception) {
         m_exception(HCRAVOK_EXCEPTION_LOGIN_LOST, handle, -1, m_exceptionUser);
     }
+}
+
+void CHcRavokSdk::SetDiscoveryList(const std::string &list)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_discoveryList = list;
+}
+
+uint32_t CHcRavokSdk::Search(HCRAVOK_LAN_DEVICE *entries, int capacity, int &count, int waitMs)
+{
+    count = 0;
+    std::string list;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_initialised) {
+            return HCRAVOK_ERR_NOT_INIT;
+        }
+        list = m_discoveryList;
+    }
+    if (!entries || capacity <= 0) {
+        return HCRAVOK_ERR_PARAM;
+    }
+    std::set<std::string> seen;
+    const std::vector<CWireDiscovery::Target> targets
+        = list.empty() ? CWireDiscovery::DefaultTargets() : CWireDiscovery::ParseList(list);
+    const bool ran = CWireDiscovery::Probe(targets, wire::hik::MsgProbe, wire::hik::MsgProbeDone, {},
+        waitMs > 0 ? waitMs : kSearchWaitMs, [&](const std::vector<uint8_t> &answer) {
+            CWireReader reader(answer);
+            std::string serial, mac, address, name;
+            uint32_t port = 0;
+            int32_t channels = 0;
+            reader.GetText(serial);
+            reader.GetText(mac);
+            reader.GetText(address);
+            reader.GetU32(port);
+            reader.GetI32(channels);
+            reader.GetText(name);
+            if (!reader.Ok() || count >= capacity || port > 65535) {
+                return;
+            }
+            // The same device may answer through several discovery addresses.
+            if (!seen.insert(mac + "|" + address + ":" + std::to_string(port)).second) {
+                return;
+            }
+            HCRAVOK_LAN_DEVICE &entry = entries[count++];
+            memset(&entry, 0, sizeof(entry));
+            PutField(entry.IPv4, sizeof(entry.IPv4), address);
+            PutField(entry.MAC, sizeof(entry.MAC), mac);
+            PutField(entry.SerialNumber, sizeof(entry.SerialNumber), serial);
+            PutField(entry.DeviceName, sizeof(entry.DeviceName), name);
+            entry.Port = int32_t(port);
+            entry.Channels = channels;
+        });
+    return ran ? HCRAVOK_ERR_NONE : HCRAVOK_ERR_CONNECT;
 }

@@ -38,6 +38,9 @@ public:
     uint32_t Reboot(int loginHandle);
     // Returns once a notice it replaced runs no more (unless called from it).
     void SetExceptionCallback(HCRAVOK_ExceptionCallback callback, void *user);
+    // Empty: the environment's list or the default discovery address.
+    void SetDiscoveryList(const std::string &list);
+    uint32_t Search(HCRAVOK_LAN_DEVICE *entries, int capacity, int &count, int waitMs);
 
     void OnPush(int handle, const wire::WireHeader &header, const std::vector<uint8_t> &payload) override;
     void OnLost(int handle, const std::string &address, int port) override;
@@ -71,4 +74,5 @@ private:
     std::recursive_mutex m_noticeLock;
     HCRAVOK_ExceptionCallback m_exception = nullptr;
     void *m_exceptionUser = nullptr;
+    std::string m_discoveryList;
 };

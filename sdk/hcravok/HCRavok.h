@@ -1,7 +1,8 @@
 /*
  * HCRavok: vendor 2's device network SDK (our stand-in). Log-in, live streams
- * with key frames, and reboot, over the device protocol of sdk/wire
- * (PeerProtocol.h). Only loopback devices (127.0.0.0/8) can be reached.
+ * with key frames, reboot and LAN search, over the device protocol of
+ * sdk/wire (PeerProtocol.h). Only loopback devices (127.0.0.0/8) can be
+ * reached.
  *
  * Conventions
  * - NET_DVR_Init comes first; until then, and after NET_DVR_Cleanup, every
@@ -10,6 +11,10 @@
  * - Calls that fail return -1 or 0 (FALSE) and set the calling thread's last
  *   error (NET_DVR_GetLastError); calls that succeed set it to 0.
  * - Channels count from 1.
+ * - LAN search probes the discovery addresses of NET_DVR_SetDiscoveryAddresses,
+ *   else those of the environment variable TESRA_DISCOVERY ("host:port,..."),
+ *   else 127.0.0.1 at the default discovery port (broadcast does not cross
+ *   the loopback interface).
  * - The data callback runs on the stream's own thread. It may stop its own
  *   stream. Once NET_DVR_StopRealPlay (or the log-out of its log-in) returns,
  *   it is neither running nor called again.
@@ -81,6 +86,18 @@ typedef struct HCRAVOK_PREVIEW
 /* Kinds of the exception notice. */
 #define HCRAVOK_EXCEPTION_LOGIN_LOST 1 /* a log-in's connection to its device was lost */
 
+/* One device the LAN search found (176 bytes). */
+typedef struct HCRAVOK_LAN_DEVICE
+{
+    char IPv4[16]; /* 0: dotted, NUL-padded */
+    char MAC[32]; /* 16: "00:11:22:33:44:55" */
+    char SerialNumber[48]; /* 48 */
+    char DeviceName[64]; /* 96: the name the device gives, UTF-8 */
+    int32_t Port; /* 160: the device's service port */
+    int32_t Channels; /* 164 */
+    int32_t Reserved[2]; /* 168 */
+} HCRAVOK_LAN_DEVICE;
+
 /* Stream handle, HCRAVOK_DATA_*, the bytes, their count, the user value. */
 typedef void (*HCRAVOK_RealDataCallback)(
     int lRealHandle, uint32_t dwDataType, uint8_t *pBuffer, uint32_t dwBufSize, void *pUser);
@@ -125,6 +142,15 @@ HCRAVOK_API int NET_DVR_MakeKeyFrameSub(int lUserID, int lChannel);
 
 /* The device answers, then goes down; the log-in is lost. 1 or 0. */
 HCRAVOK_API int NET_DVR_RebootDVR(int lUserID);
+
+/* Where LAN searches send their probes: "127.0.0.1:34569,127.0.0.1:40000".
+ * A null or empty list returns to the environment variable TESRA_DISCOVERY,
+ * else the default. 1. */
+HCRAVOK_API int NET_DVR_SetDiscoveryAddresses(const char *sList);
+/* Probes the LAN for waitMs (0: 3 s) and writes up to dwBufLen / 176 entries
+ * into pBuf, each device once; *pdwRetLen gets their bytes. 1 when the
+ * search ran (also without answers), 0 when no probe could be sent. */
+HCRAVOK_API int NET_DVR_SearchDevices(char *pBuf, uint32_t dwBufLen, uint32_t *pdwRetLen, int waitMs);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,8 @@
 #include "CHcRavokSdk.h"
 #include "HCRavok.h"
 
+#include <algorithm>
+
 namespace {
 
 CHcRavokSdk &Sdk()
@@ -85,4 +87,22 @@ int NET_DVR_MakeKeyFrameSub(int lUserID, int lChannel)
 int NET_DVR_RebootDVR(int lUserID)
 {
     return Done(Sdk().Reboot(lUserID));
+}
+
+int NET_DVR_SetDiscoveryAddresses(const char *sList)
+{
+    Sdk().SetDiscoveryList(sList ? sList : "");
+    return Done(HCRAVOK_ERR_NONE);
+}
+
+int NET_DVR_SearchDevices(char *pBuf, uint32_t dwBufLen, uint32_t *pdwRetLen, int waitMs)
+{
+    if (!pBuf || !pdwRetLen) {
+        return Done(HCRAVOK_ERR_PARAM);
+    }
+    int count = 0;
+    const int capacity = int(std::min<uint32_t>(dwBufLen / sizeof(HCRAVOK_LAN_DEVICE), 100000));
+    const uint32_t error = Sdk().Search(reinterpret_cast<HCRAVOK_LAN_DEVICE *>(pBuf), capacity, count, waitMs);
+    *pdwRetLen = uint32_t(count) * uint32_t(sizeof(HCRAVOK_LAN_DEVICE));
+    return Done(error);
 }

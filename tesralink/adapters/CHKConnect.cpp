@@ -4,6 +4,7 @@
 #include "adapters/PeerHelpers.h"
 #include "adapters/RecordQueryCondition.h"
 #include "adapters/SdkErrors.h"
+#include "util/CLibSettings.h"
 #include "util/CSingletonHolder.h"
 #include "util/LogCategories.h"
 
@@ -11,12 +12,14 @@
 #include <QMutexLocker>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
 CSingletonHolder<CHKConnect> g_instance;
 
 constexpr int kNotSupported = -25;
+constexpr int kLanEntrySize = static_cast<int>(sizeof(HCRAVOK_LAN_DEVICE));
 
 } // namespace
 
@@ -169,4 +172,39 @@ int CHKConnect::SetCallback(int type, void *callback, void *user)
         return type;
     m_callbacks.Set(type, callback, user);
     return 1;
+}
+
+bool CHKConnect::SearchDevice(Tesra_LanDeviceInfo *records, int capacity, int *count, int waitMs)
+{
+    if (!records || !count || capacity <= 0)
+        return false;
+    const QByteArray discovery = CLibSettings::DiscoveryAddresses().toUtf8();
+    NET_DVR_SetDiscoveryAddresses(discovery.isEmpty() ? nullptr : discovery.constData());
+    std::vector<char> buffer(static_cast<size_t>(capacity) * kLanEntrySize, 0);
+    uint32_t returned = 0;
+    NET_DVR_SearchDevices(buffer.data(), static_cast<uint32_t>(buffer.size()), &returned, waitMs);
+    const int entries = qMin(static_cast<int>(returned / kLanEntrySize), capacity);
+    int stored = 0;
+    for (int i = 0; i < entries; ++i) {
+        HCRAVOK_LAN_DEVICE entry;
+        memcpy(&entry, buffer.data() + static_cast<size_t>(i) * kLanEntrySize, sizeof(entry));
+        const QByteArray ip = peerField(entry.IPv4, sizeof(entry.IPv4));
+        if (ip.isEmpty())
+            continue;
+        Tesra_LanDeviceInfo &record = records[stored++];
+        Tesra_InitLanDeviceInfo(&record);
+        record.Vendor = 2;
+        record.DeviceKind = 0;
+        record.TcpPort = entry.Port;
+        peerPutField(record.IP, sizeof(record.IP), ip);
+        peerPutField(record.MAC, sizeof(record.MAC), peerField(entry.MAC, sizeof(entry.MAC)));
+        peerPutField(
+            record.SerialNo, sizeof(record.SerialNo), peerField(entry.SerialNumber, sizeof(entry.SerialNumber)));
+        peerPutField(record.HostName, sizeof(record.HostName), peerField(entry.DeviceName, sizeof(entry.DeviceName)));
+        qCDebug(lcAdapters) << "HK Search---->>>"
+                            << "IP:" << ip << "Port:" << entry.Port << "Mac:" << record.MAC
+                            << "Channels:" << entry.Channels;
+    }
+    *count = stored;
+    return stored > 0;
 }

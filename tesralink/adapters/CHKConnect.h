@@ -1,6 +1,6 @@
 // The adapter of vendor 2's devices over HCRavok: log-in and log-out, live
-// streams with key frames, and reboot; every other operation answers its
-// constant without touching the device.
+// streams with key frames, reboot and the LAN search; every other operation
+// answers its constant without touching the device.
 //
 // The SDK counts log-in and stream handles from 0 while the library takes 0
 // and below for "no handle": the adapter hands out SDK handle + 1 and takes 1
@@ -69,7 +69,9 @@ public:
     bool StopDownload(int, int, int) override { return false; }
     int64_t Reserved3(int) override { return 0; }
     bool SeekPlayback(int, int, int, int, int) override { return false; }
-    bool SearchDevice(Tesra_LanDeviceInfo *, int, int *, int) override { return false; }
+    // The devices that answer the SDK's LAN probe, with vendor code 2 and the
+    // name each gives; true when any answered.
+    bool SearchDevice(Tesra_LanDeviceInfo *records, int capacity, int *count, int waitMs) override;
     bool SyncTime(int) override { return false; }
     int ModifyIPWithoutLogin(void *) override { return -25; }
     bool SetupAlarmChan(int, bool) override { return false; }

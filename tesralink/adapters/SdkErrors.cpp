@@ -152,3 +152,14 @@ int translateSdkError(int code, int family)
         return 0;
     }
 }
+
+int makerSdkCodeOf(int clientCode)
+{
+    if (clientCode >= 0)
+        return clientCode;
+    for (const CodeMap &m : kMaker) {
+        if (m.client == clientCode)
+            return m.sdk;
+    }
+    return clientCode;
+}

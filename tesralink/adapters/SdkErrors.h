@@ -11,3 +11,10 @@ enum SdkFamily {
 
 // 1 success, a negative client code, or 0 for an error the table does not know.
 int translateSdkError(int sdkCode, int family);
+
+// The maker's SDK code that translateSdkError turns into this negative client
+// code; other values come back as they are. The configuration library takes
+// the maker's SDK codes from every device: what another family's adapter
+// answered (a client code already) goes to it this way, and translates back
+// to itself instead of reading as an unknown error.
+int makerSdkCodeOf(int clientCode);

@@ -9,6 +9,7 @@
 #include "platform/CAppFolder.h"
 #include "platform/CPrivateFile.h"
 #include "platform/CWholeFile.h"
+#include "platform/LargeBlocks.h"
 #include "stores/CRecordIndexRebuild.h"
 #include "util/CCallbackScope.h"
 #include "util/CFileWindow.h"
@@ -75,6 +76,9 @@ int Tesra_Client_Init(intptr_t, Tesra_MessageCallback callback, intptr_t user, i
     CMessageCenter::Instance()->SetCallback(callback, user);
     if (!CAppThread::Current()) {
         qCDebug(lcCore) << "Tesra_Client_Init";
+        // Records of megabytes pass through the module threads: freed, they
+        // go back to the system, not into a thread's heap for the whole run.
+        keepLargeBlocksReturnable();
         // Logs, stores, settings and the secret key go below it, whatever
         // the folder's mode was and whatever the host's umask is.
         CPrivateFile::TightenOwnFolder(CAppFolder::Path());

@@ -362,6 +362,13 @@ int Tesra_Client_EditDevice(int deviceId, const Tesra_DeviceInfo *record)
     device.LoginType = record->LoginType;
     device.Port = record->Port;
     device.GroupID = record->GroupID;
+    // An ONVIF device has the channels the operator says it has (its log-in
+    // adds the video sources it offers beyond them).
+    if (device.Vendor == 1 && record->Vendor == 1 && record->AnalogChan + record->DigitalChan > 0) {
+        device.AnalogChan = record->AnalogChan;
+        device.DigitalChan = record->DigitalChan;
+        device.DeviceType = record->DeviceType;
+    }
     device.Vendor = record->Vendor;
     Tesra_UserInfo user;
     if (IsCloudAccount(&user) && device.LoginType != 4) {

@@ -107,6 +107,8 @@ void CConfigureHandle::SearchDevice(
         qCDebug(lcCore) << "SearchDevice_V2 succeed, device count = " << makerFound;
     if (mode == 0) {
         collect(3, capacity / 6, false);
+        // The second vendor's devices answer a probe of their own.
+        collect(2, capacity / 6, false);
         const size_t onvifBegin = used;
         const int onvifFound = collect(1, capacity / 6, false);
         if (onvifFound > 0) {

@@ -60,6 +60,19 @@ int OpenDevice(intptr_t user, bool checkLoginState, Tesra_DeviceInfo *device)
     return 0;
 }
 
+bool IsMakerFamily(int vendor)
+{
+    return vendor == 0 || vendor == 8 || vendor == 9 || vendor == 10;
+}
+
+// The maker's adapter answers the configuration library in its SDK's codes
+// (raw flag 1); the other families' adapters answer client codes, which go to
+// the library as the maker's codes of the same meaning.
+int FromAdapter(const Tesra_DeviceInfo &device, int result)
+{
+    return IsMakerFamily(device.Vendor) ? result : makerSdkCodeOf(result);
+}
+
 // The smallest buffer the JSON-kept record of a command needs; 0 for other commands.
 int JsonRecordSize(int command)
 {
@@ -107,8 +120,12 @@ int CDeviceConfigSession::onSetvaneGetConfig(
         const int rc = adapter->GetDevConfig(device.LoginHandle, deviceId, command, channel, buffer, size, &length, 1);
         if (returned)
             *returned = length;
-        return rc;
+        return FromAdapter(device, rc);
     }
+    // The JSON records live on the maker's devices only; another family's
+    // log-in handle means nothing to the maker's SDK.
+    if (!IsMakerFamily(device.Vendor))
+        return RAVOK_ERR_NOT_SUPPORTED;
 
     const int needed = JsonRecordSize(command);
     if (!buffer || size < needed)
@@ -147,6 +164,13 @@ int CDeviceConfigSession::onSetvaneSetConfig(
     if (!adapter)
         return -3;
 
+    if (command < CConfigJson::kGeneralCommand && command != kCommandDirectSet && command != kCarShapeCommand)
+        return FromAdapter(
+            device, adapter->SetDevConfig(device.LoginHandle, device.DeviceID, command, channel, buffer, size, 1));
+    // What follows goes through the maker's SDK, which knows only its own log-ins.
+    if (!IsMakerFamily(device.Vendor))
+        return RAVOK_ERR_NOT_SUPPORTED;
+
     if (command == kCommandDirectSet)
         return Ravok_SetDevConfig(device.LoginHandle, kCommandDirectSet, channel, buffer, size, 300000);
 
@@ -159,9 +183,6 @@ int CDeviceConfigSession::onSetvaneSetConfig(
         return Ravok_SetDevConfig_Json(device.LoginHandle, kConfigNameTable[kCarShapeNameIndex], kJsonWriteId, channel,
             text.c_str(), static_cast<int>(text.size()), 5000);
     }
-
-    if (command < CConfigJson::kGeneralCommand)
-        return adapter->SetDevConfig(device.LoginHandle, device.DeviceID, command, channel, buffer, size, 1);
 
     const int needed = JsonRecordSize(command);
     if (!buffer || size < needed)
@@ -181,6 +202,8 @@ int CDeviceConfigSession::onSetvaneGetConfigByName(
     Tesra_DeviceInfo device {};
     if (const int opening = OpenDevice(user, false, &device))
         return opening;
+    if (!IsMakerFamily(device.Vendor))
+        return RAVOK_ERR_NOT_SUPPORTED;
     const int loginHandle = device.LoginHandle;
     const auto read = [loginHandle](const char *name, bool withId, int commandId, int readChannel, char *answer,
                           int capacity, int *length, int wait) {

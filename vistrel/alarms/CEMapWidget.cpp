@@ -236,8 +236,14 @@ void CEMapWidget::loadMapFile()
     if (!loaded)
         return;
     buildTree();
-    if (!shownId.isEmpty())
+    if (!shownId.isEmpty() && findEntry(model->invisibleRootItem(), shownId)) {
         m_view->switchMapScene(shownId, centre);
+        return;
+    }
+    // Nothing shown yet, or the shown map is gone: the first map is the
+    // selected one, and the view shows it rather than an empty area.
+    if (model->rowCount() > 0)
+        m_mapTree->selectIndex(model->index(0, 0));
 }
 
 void CEMapWidget::buildTree()

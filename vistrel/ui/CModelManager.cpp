@@ -1001,6 +1001,21 @@ void CModelManager::onStartSearchDevice()
     changeDeviceCount(CountSearched, 0);
 }
 
+static QString searchedDeviceName(const Tesra_LanDeviceInfo &device, const QString &address)
+{
+    // The name the device gives, as the edit dialog would take it; else its
+    // address.
+    static const QString kRefused = QStringLiteral("?\\/*\"<>|'");
+    const QString name = local8(device.HostName).trimmed();
+    if (name.isEmpty() || name.toLocal8Bit().size() > 63)
+        return address;
+    for (const QChar c : name) {
+        if (kRefused.contains(c) || !c.isPrint())
+            return address;
+    }
+    return name;
+}
+
 void CModelManager::onDeviceSearched(Tesra_LanDeviceInfo device, int mode)
 {
     const QString ipv4 = local8(device.IP);
@@ -1038,7 +1053,7 @@ void CModelManager::onDeviceSearched(Tesra_LanDeviceInfo device, int mode)
         int vendor;
         const char *text;
         int id;
-    } kVendors[] = { { 1, "Onvif", SerialTwice }, { 3, "DH", NoId }, { 5, "Kelo", SerialTwice },
+    } kVendors[] = { { 1, "Onvif", SerialTwice }, { 2, "HK", NoId }, { 3, "DH", NoId }, { 5, "Kelo", SerialTwice },
         { 8, "Brelt", SerialMac }, { 9, "Ostrel", SerialMac }, { 10, "Varnik", SerialMac } };
     QString vendorText = vendor == 0 ? CMainIni::getDefaultVendor() : QString();
     QString identifier;
@@ -1053,7 +1068,7 @@ void CModelManager::onDeviceSearched(Tesra_LanDeviceInfo device, int mode)
     auto *first = centred(QString(), false);
     first->setCheckable(true);
     QList<QStandardItem *> cells;
-    cells << first << centred(address, true)
+    cells << first << centred(searchedDeviceName(device, address), true)
           << centred(isMakerVendor(vendor) || vendor == 5 ? serial : tr("Not Available"), false);
     QStandardItem *addressCell
         = centred(QStringLiteral("%1:%2").arg(address).arg(device.TcpPort), isMakerVendor(vendor));

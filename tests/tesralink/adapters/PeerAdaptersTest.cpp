@@ -389,3 +389,72 @@ TEST_F(PeerAdaptersTest, OnvifRecorderTakesItsCountsFromTheChannelTable)
     EXPECT_EQ(m_adapter->DisconnectDevice(login), 1);
     EXPECT_EQ(m_adapter->DisconnectDevice(0), 0);
 }
+
+// The second vendor's devices answer their own LAN probe: the search lists
+// each with its address, port, MAC and serial number, and the name it gives.
+TEST_F(PeerAdaptersTest, HikvisionLanSearchListsEachDeviceWithItsName)
+{
+    m_vendor = 2;
+    Start(QJsonObject { { "vendor", "hikvision" }, { "serial", "HK-7" }, { "name", "Hall" }, { "users", Users() },
+        { "analogChannels", 4 }, { "channelDefaults", SmallChannels() } });
+    ASSERT_TRUE(
+        CIniFile(m_home.FilePath(QStringLiteral("config.ini")))
+            .SetString(QStringLiteral("LanSearch/DiscoveryAddresses"), QString::fromStdString(m_sim.DiscoveryList())));
+
+    std::vector<Tesra_LanDeviceInfo> records(4);
+    int count = 0;
+    ASSERT_TRUE(m_adapter->SearchDevice(records.data(), int(records.size()), &count, 1500));
+    ASSERT_EQ(count, 1);
+    const Tesra_LanDeviceInfo &found = records[0];
+    const CDevsimFixture::Device &sim = m_sim.Devices().at(0);
+    EXPECT_EQ(found.Vendor, 2);
+    EXPECT_EQ(std::string(found.IP), sim.address);
+    EXPECT_EQ(found.TcpPort, sim.port);
+    EXPECT_STREQ(found.HostName, "Hall");
+    EXPECT_STREQ(found.SerialNo, "HK-7");
+    EXPECT_EQ(std::strlen(found.MAC), 17u);
+
+    // What the search found logs in.
+    Tesra_DeviceInfo device = Record();
+    Tesra_DeviceInfo target = device;
+    const int login = m_adapter->ConnectDevice(device, &target);
+    EXPECT_GT(login, 0);
+    EXPECT_EQ(target.AnalogChan, 4);
+    EXPECT_EQ(m_adapter->DisconnectDevice(login), 1);
+}
+
+// A camera of several video sources that the host added as a one-channel
+// camera (as the LAN search adds it) logs in with every source as a channel,
+// listed as a device's channels, and each plays; a count the host gave above
+// the sources stays.
+TEST_F(PeerAdaptersTest, OnvifCameraTakesEachVideoSourceAsAChannel)
+{
+    m_vendor = 1;
+    Start(QJsonObject { { "vendor", "onvif" }, { "serial", "OV-4" }, { "users", Users() }, { "analogChannels", 4 },
+        { "channelDefaults", SmallChannels() } });
+
+    Tesra_DeviceInfo device = Record();
+    device.AnalogChan = 1;
+    device.DeviceType = 2;
+    Tesra_DeviceInfo target = device;
+    const int login = m_adapter->ConnectDevice(device, &target);
+    ASSERT_GT(login, 0);
+    EXPECT_EQ(target.AnalogChan, 4);
+    EXPECT_EQ(target.DigitalChan, 0);
+    EXPECT_EQ(target.DeviceType, 0);
+    for (int channel : { 1, 3 }) {
+        SCOPED_TRACE(channel);
+        Frames frames;
+        PlayAndStop(login, channel, frames);
+    }
+    EXPECT_EQ(m_adapter->DisconnectDevice(login), 1);
+
+    device.AnalogChan = 6;
+    device.DeviceType = 1;
+    target = device;
+    const int again = m_adapter->ConnectDevice(device, &target);
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(target.AnalogChan, 6);
+    EXPECT_EQ(target.DeviceType, 1);
+    EXPECT_EQ(m_adapter->DisconnectDevice(again), 1);
+}

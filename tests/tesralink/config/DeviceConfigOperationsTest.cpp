@@ -3,6 +3,7 @@
 // or keep the caller's record, the composite and checked reads, the direct
 // commands, the device status block and the alarm-output switch.
 #include "CConfigSessionFixture.h"
+#include "adapters/CZelkConnect.h"
 #include "adapters/SdkErrors.h"
 #include "media/CDeviceConfigSession.h"
 #include "stores/CDeviceStatusTable.h"
@@ -13,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -629,6 +633,37 @@ TEST_F(DeviceConfigOperationsTest, DeviceStatusBlockFollowsTheFirstGoodRead)
     // Later reads keep the block.
     EXPECT_EQ(S(1).GetDeviceStatusInfo(), 1);
     EXPECT_EQ(m_host->devices[1].StatusBlock, block);
+
+    // The connection count is the streams the device sends now.
+    const auto connections = [&] {
+        int32_t count = -1;
+        EXPECT_EQ(S(1).GetDeviceStatusInfo(), 1);
+        EXPECT_TRUE(CDeviceStatusTable::Read(block, 0, &count, sizeof(count)));
+        return count;
+    };
+    EXPECT_EQ(connections(), 0);
+    std::atomic<int> frames { 0 };
+    const StreamDataCallback counting = [](int, int, const unsigned char *, int, void *user) {
+        ++*static_cast<std::atomic<int> *>(user);
+        return 1;
+    };
+    const int login = m_host->devices[1].LoginHandle;
+    const int first = m_adapter->ConnectChanel(login, 0, 0, 0, nullptr, counting, &frames);
+    const int second = m_adapter->ConnectChanel(login, 1, 1, 0, nullptr, counting, &frames);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    // The device counts a stream from its attach; the count is read again
+    // until it settles, never for long.
+    const auto settlesAt = [&](int expected) {
+        const QDeadlineTimer deadline(5000);
+        while (connections() != expected && !deadline.hasExpired())
+            QThread::msleep(20);
+        return connections();
+    };
+    EXPECT_EQ(settlesAt(2), 2);
+    m_adapter->DisconnectChanel(second, login, 1, 0);
+    EXPECT_EQ(settlesAt(1), 1);
+    m_adapter->DisconnectChanel(first, login, 0, 0);
 }
 
 TEST_F(DeviceConfigOperationsTest, AlarmOutputSwitchFlipsOneOutput)

@@ -206,3 +206,30 @@ TEST_F(DeviceConfigSessionTest, AbilitiesComeFromTheDevice)
     EXPECT_EQ(gets[0].toObject().value("name").toString(), "SystemFunction");
     EXPECT_EQ(gets[0].toObject().value("commandId").toInt(), 1360);
 }
+
+// A device of another family with a session: its adapter answers what it
+// lacks with -25, which the operations hand on as -25 (not as an unknown
+// error printed on the standard output at every status pass), and the
+// maker's SDK is never asked with that device's log-in handle, which names
+// one of the maker's log-ins (here the simulator's second device).
+TEST_F(DeviceConfigSessionTest, AnotherFamilysDeviceGetsNotSupportedQuietlyAndNoMakerRequest)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_host->mutex);
+        m_host->devices[2].Vendor = 2;
+    }
+    CDeviceConfigSession *session = Open(2);
+    ASSERT_TRUE(m_sim.ClearReceived(1));
+    std::vector<char> names(4096, 0);
+    std::vector<char> general(SETVANE_GENERAL_CONFIG_SIZE, 0);
+    std::vector<char> uart(SETVANE_UART_CONFIG_SIZE, 0);
+    std::vector<char> abilities(SETVANE_SYSTEM_FUNCTION_SIZE, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(session->GetChannelName(names.data()), -25);
+    EXPECT_EQ(session->GetUartConfigInfo(uart.data()), -25);
+    EXPECT_LE(Config_Module_GetGeneralConfigInfo(general.data(), 2), 0);
+    EXPECT_LE(Config_Module_SaveGeneralConfigInfo(general.data(), 2), 0);
+    EXPECT_LT(Config_Module_GetSystemFunction(abilities.data(), -1, 2), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(m_sim.Received(1).size(), 0) << "the maker's SDK was asked with another family's log-in handle";
+}

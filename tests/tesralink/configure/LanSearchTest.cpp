@@ -96,7 +96,7 @@ struct LanSearch : CExportsFixture
     void TearDown() override
     {
         CExportsFixture::TearDown();
-        for (int vendor : { 0, 1, 3 })
+        for (int vendor : { 0, 1, 2, 3 })
             replaceSocketInterface(vendor, nullptr);
     }
     std::shared_ptr<CSearchAdapter> Install(
@@ -172,6 +172,7 @@ TEST_F(LanSearch, VendorSearchesGetTheirShareOfRoomAndTime)
     const auto maker = Install(0, { Lan(0, "127.0.0.5", "00:11:22:33:44:01", "SN1") });
     const auto dahua = Install(3, { Lan(3, "127.0.0.6", "00:11:22:33:44:02", "") });
     const auto onvif = Install(1, { Lan(1, "127.0.0.7", "", "UUID") });
+    const auto hik = Install(2, { Lan(2, "127.0.0.8", "00:11:22:33:44:03", "HK1") });
 
     // Mode 1: the maker's search only, with all the room and the whole time.
     EXPECT_EQ(Search(100, true, 600, 1).size(), 1u);
@@ -180,8 +181,10 @@ TEST_F(LanSearch, VendorSearchesGetTheirShareOfRoomAndTime)
     EXPECT_EQ(maker->mode, 1);
     EXPECT_EQ(dahua->calls, 0);
     EXPECT_EQ(onvif->calls, 0);
+    EXPECT_EQ(hik->calls, 0);
 
-    // Mode 0: half for the maker, a sixth for each of the others.
+    // Mode 0: half for the maker, a sixth for each of the others, the second
+    // vendor's devices (which answer a probe of their own) included.
     const std::vector<Tesra_LanDeviceInfo> all = Search(100, true, 600, 0);
     EXPECT_EQ(maker->capacity, 50);
     EXPECT_EQ(maker->wait, 300);
@@ -189,8 +192,12 @@ TEST_F(LanSearch, VendorSearchesGetTheirShareOfRoomAndTime)
     EXPECT_EQ(dahua->wait, 100);
     EXPECT_EQ(onvif->capacity, 16);
     EXPECT_EQ(onvif->wait, 100);
-    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(hik->capacity, 16);
+    EXPECT_EQ(hik->wait, 100);
+    ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(Text(all[2].IP), "127.0.0.7");
+    EXPECT_EQ(all[3].Vendor, 2);
+    EXPECT_EQ(Text(all[3].IP), "127.0.0.8");
 
     // No room, or nowhere to put the count: nothing is asked.
     int count = 0;

@@ -147,13 +147,13 @@ TEST_F(PeerRoad, LanSearchInModeZeroMergesThePersonalities)
     std::map<std::string, int> byAddress;
     for (int i = 0; i < count; ++i)
         byAddress[records[size_t(i)].IP] = records[size_t(i)].Vendor;
-    // The maker's device, the Dahua device and the ONVIF device; vendor 2 has
-    // no LAN search. One record per address.
-    EXPECT_EQ(count, 3);
+    // The maker's device, the second vendor's (which answers its own probe),
+    // the Dahua device and the ONVIF device. One record per address.
+    EXPECT_EQ(count, 4);
     EXPECT_EQ(byAddress[sim.Devices().at(0).address], 0);
+    EXPECT_EQ(byAddress[sim.Devices().at(1).address], 2);
     EXPECT_EQ(byAddress[sim.Devices().at(2).address], 3);
     EXPECT_EQ(byAddress[sim.Devices().at(3).address], 1);
-    EXPECT_EQ(byAddress.count(sim.Devices().at(1).address), 0u);
     for (int i = 0; i < count; ++i) {
         const Tesra_LanDeviceInfo &r = records[size_t(i)];
         if (r.Vendor == 3) {

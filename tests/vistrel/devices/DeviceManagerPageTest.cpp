@@ -354,6 +354,36 @@ TEST_F(ManagerAddTest, OneGroupAddsWithoutDialogAndAClashingNameStays)
     EXPECT_FALSE(CellButtons(models->model(6)->rowCount() - 1, 10).isEmpty());
 }
 
+// A searched device is offered, and added, under the name it gives; one
+// that gives none, or a name the device dialog would refuse, under its
+// address. The second vendor's devices read "HK" as in the device dialog.
+TEST_F(ManagerAddTest, ASearchedDeviceTakesTheNameItGives)
+{
+    MakePage();
+    Searched("10.2.0.5", "SN0005", 2, {}, {}, QStringLiteral("Hall"), 2);
+    Searched("10.2.0.6", "SN0006", 2, {}, {}, QStringLiteral("Gate|North"));
+    Searched("10.2.0.7", "SN0007");
+    QStandardItemModel *searched = models->model(5);
+    ASSERT_EQ(searched->rowCount(), 3);
+    EXPECT_EQ(searched->item(0, 1)->text(), "Hall");
+    EXPECT_EQ(searched->item(0, 4)->text(), "HK");
+    EXPECT_EQ(searched->item(1, 1)->text(), "10.2.0.6");
+    EXPECT_EQ(searched->item(2, 1)->text(), "10.2.0.7");
+
+    searched->item(0, 0)->setCheckState(Qt::Checked);
+    Form().AddBtn->click();
+    ASSERT_EQ(searched->rowCount(), 2);
+    bool found = false;
+    for (const Tesra_DeviceInfo &device : facade->readGroupDevices(0)) {
+        if (RecordText::text(device.Name, sizeof device.Name) != "Hall")
+            continue;
+        found = true;
+        EXPECT_EQ(device.Vendor, 2);
+        EXPECT_EQ(RecordText::text(device.Address, sizeof device.Address), "10.2.0.5");
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST_F(ManagerAddTest, TwoGroupsAskOncePerClick)
 {
     AddYard();

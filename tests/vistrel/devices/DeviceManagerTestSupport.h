@@ -104,7 +104,7 @@ protected:
     // A search answer as the library reports it, through the model's own slot;
     // an address with ':' is an IPv6 answer (mode 1).
     void Searched(const QString &address, const QString &serial, int deviceType = 2, const QString &randomUser = {},
-        const QString &randomPassword = {})
+        const QString &randomPassword = {}, const QString &name = {}, int vendor = 0)
     {
         Tesra_LanDeviceInfo info;
         std::memset(&info, 0, sizeof info);
@@ -119,6 +119,8 @@ protected:
         RecordText::copy(info.MAC, sizeof info.MAC, QStringLiteral("02:00:00:00:00:%1").arg(serial.right(2)));
         info.TcpPort = 34567;
         info.DeviceKind = deviceType;
+        info.Vendor = vendor;
+        RecordText::copy(info.HostName, sizeof info.HostName, name);
         RecordText::copy(info.Text328, sizeof info.Text328, randomUser);
         RecordText::copy(info.Text336, sizeof info.Text336, randomPassword);
         models->onDeviceSearched(info, ipv6 ? 1 : 0);

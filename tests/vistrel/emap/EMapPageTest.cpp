@@ -197,6 +197,29 @@ TEST_F(EMapPageTest, FirstOpeningWithoutAMapFile)
     EXPECT_FALSE(page->previewCheckBox()->isChecked());
 }
 
+// The page opens on its first map, selected in the tree and drawn in the
+// view, instead of an empty area until a map is clicked; when the shown map
+// is removed, the first map left takes its place.
+TEST_F(EMapPageTest, OpensShowingTheFirstMapAndKeepsAMapShown)
+{
+    WriteTwoMaps();
+    Open();
+    ASSERT_EQ(Tree()->rowCount(), 2);
+    EXPECT_EQ(View()->currentMapId(), QStringLiteral("1"));
+    EXPECT_EQ(page->mapTree()->currentIndex(), TopEntry(QStringLiteral("Floor")));
+    EXPECT_EQ(page->selectedMapEntry(), TopEntry(QStringLiteral("Floor")));
+    CMapScene *floor = View()->scenes().value(QStringLiteral("1"));
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(View()->scene(), floor);
+
+    page->onViewItemRClicked(TopEntry(QStringLiteral("Floor")));
+    page->treeMenu()->close();
+    page->removeAction()->trigger();
+    ASSERT_EQ(Tree()->rowCount(), 1);
+    EXPECT_EQ(View()->currentMapId(), QStringLiteral("2"));
+    EXPECT_EQ(page->mapTree()->currentIndex(), TopEntry(QStringLiteral("Hall")));
+}
+
 TEST_F(EMapPageTest, MapsThroughTheDialogAndRemovals)
 {
     Open();
@@ -455,11 +478,15 @@ TEST_F(EMapPageTest, ChannelDragsCarryTheKeyOfAChannelOrASingleCamera)
 
 TEST_F(EMapPageTest, ZoomWheelAndPan)
 {
-    WriteTwoMaps();
+    // No map to show: zoom changes nothing.
     Open();
-    // No map shown: zoom changes nothing.
     View()->zoomSlider()->setValue(60);
     EXPECT_EQ(View()->zoom(), 50);
+    delete page;
+    page = nullptr;
+
+    WriteTwoMaps();
+    Open();
     page->onViewItemLClicked(TopEntry(QStringLiteral("Floor")));
     ASSERT_NE(View()->currentScene(), nullptr);
 

@@ -187,8 +187,14 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the page did not load the map\n");
             return 1;
         }
-        page.onViewItemLClicked(tree->index(0, 0));
+        // Opened, nothing clicked: the first map shows already.
         CEMapView *view = page.view();
+        if (view->currentMapId().isEmpty()) {
+            std::fprintf(stderr, "the opened page shows no map\n");
+            ++failures;
+        }
+        saveShot(&page, out, QStringLiteral("emap_page_opened"), &failures);
+        page.onViewItemLClicked(tree->index(0, 0));
         view->overview()->showHide(true);
         view->overview()->toggleButton()->setChecked(true);
         if (view->on_emapAlarm(QString::fromLatin1(yard + "_0"), 2, 1, 0, false) != 0)

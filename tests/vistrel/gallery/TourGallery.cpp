@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QStandardItem>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <cstdio>
@@ -120,6 +121,21 @@ int main(int argc, char **argv)
             ++failures;
         }
         dialog->close();
+    }
+    {
+        // Add on a page that shows the root: the new group is selected and its
+        // pane shows at once.
+        CTourInfoList page;
+        page.resize(px(1100), px(620));
+        page.show();
+        settle(100);
+        page.addButton()->click();
+        settle(300);
+        if (!page.projectPage()->isVisible()) {
+            std::fprintf(stderr, "the added group's pane is not shown\n");
+            ++failures;
+        }
+        saveShot(&page, out, QStringLiteral("tour_page_after_add"), &failures);
     }
     {
         CTourSchemeDlg dialog;

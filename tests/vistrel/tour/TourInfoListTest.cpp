@@ -77,6 +77,10 @@ TEST_F(TourInfoListTest, AddTakesTheNextFreeDefaultName)
     EXPECT_FALSE(facade->tourGroupExists(QStringLiteral("Tour Task 2")));
     EXPECT_EQ(page.tree()->currentIndex(), added->index());
     EXPECT_EQ(page.projectPage()->currentGroup(), id);
+    // The new group is selected and its pane shows at once, without a press.
+    EXPECT_TRUE(page.projectPage()->isVisible());
+    EXPECT_TRUE(page.deleteButton()->isEnabled());
+    EXPECT_EQ(page.projectPage()->tileArea()->title(), QStringLiteral("Tour Task 4"));
 }
 
 TEST_F(TourInfoListTest, RenamesAreCheckedAndRefusalsRestoreTheName)

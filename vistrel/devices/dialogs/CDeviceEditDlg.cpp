@@ -489,8 +489,11 @@ void CDeviceEditDlg::onVendorChanged(int index)
     setRow(m_channelLabel, m_channels, vendor == kOnvif);
     if (m_deviceID < 0)
         m_port->setText(defaultPort(vendor));
-    m_channels->setEnabled(m_vendor->isEnabled());
-    m_deviceType->setEnabled(m_vendor->isEnabled());
+    // An ONVIF device's channels are what the operator says they are: set
+    // when it is added and changeable when it is edited.
+    const bool countEditable = m_vendor->isEnabled() || (m_deviceID > 0 && vendor == kOnvif);
+    m_channels->setEnabled(countEditable);
+    m_deviceType->setEnabled(countEditable);
 }
 
 void CDeviceEditDlg::onDeviceTypeChanged(int index)
@@ -672,6 +675,13 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
             RecordText::copy(info.CloudID, sizeof info.CloudID, uid);
         info.Port = port;
         info.GroupID = group;
+        if (vendor == kOnvif && channels > 0) {
+            if (channels != info.AnalogChan + info.DigitalChan) {
+                info.AnalogChan = channels;
+                info.DigitalChan = 0;
+            }
+            info.DeviceType = deviceType;
+        }
         const int result = logic->editDevice(m_deviceID, &info);
         if (result == TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT)
             return false;

@@ -126,6 +126,7 @@ CTourInfoList::CTourInfoList(QWidget *parent)
     facade->loadTourGroups();
 
     m_tree->setCurrentIndex(m_root->index());
+    m_delete->setEnabled(false);
     Tesra_TourGroupInfo first;
     std::memset(&first, 0, sizeof first);
     if (facade->getTourGroup(0, &first) > 0) {
@@ -163,6 +164,9 @@ void CTourInfoList::onTourGroupAdded(Tesra_TourGroupInfo group)
     m_root->appendRow(item);
     m_tree->expandAll();
     m_tree->setCurrentIndex(item->index());
+    // The new group is the selected one: its pane shows, as a press on it would.
+    showProjects(true);
+    m_delete->setEnabled(true);
 }
 
 void CTourInfoList::onTourGroupRemove(int group)

@@ -423,13 +423,28 @@ TEST_F(DeviceEdit, OnvifDevicesKeepTypeAndChannelCount)
     EXPECT_EQ(onvif.AnalogChan, 8);
     EXPECT_EQ(onvif.DeviceType, 0);
 
-    // Opened for editing: the sum of channels, the type, both fixed with the vendor.
+    // Opened for editing: the sum of channels and the type, which the
+    // operator can still set (the vendor stays fixed).
     Open(onvif.DeviceID);
     EXPECT_EQ(Field("lineEditChannelNum")->text(), "8");
     EXPECT_EQ(type->currentText(), "DVR");
-    EXPECT_FALSE(type->isEnabled());
-    EXPECT_FALSE(Field("lineEditChannelNum")->isEnabled());
+    EXPECT_FALSE(Field<QComboBox>("comboBoxVendor")->isEnabled());
+    EXPECT_TRUE(type->isEnabled());
+    EXPECT_TRUE(Field("lineEditChannelNum")->isEnabled());
     EXPECT_FALSE(Field<QComboBox>("LoginType")->isEnabled());
+    type->setCurrentIndex(type->findText("NVR"));
+    Field("lineEditChannelNum")->setText("4");
+    TakeToast();
+    QTest::mouseClick(dlg->acceptButton(), Qt::LeftButton);
+    EXPECT_EQ(TakeToast(), "");
+    const Tesra_DeviceInfo edited = Read(onvif.DeviceID);
+    EXPECT_EQ(edited.AnalogChan + edited.DigitalChan, 4);
+    EXPECT_EQ(edited.DeviceType, 1);
+
+    // Another vendor's device keeps both rows hidden.
+    Open(-1);
+    SelectVendor("DH");
+    EXPECT_FALSE(Shown("lineEditChannelNum"));
 }
 
 TEST_F(DeviceEdit, ClashesAreDeviceIsExistOtherRefusalsTheirOwnText)
