@@ -54,6 +54,27 @@ QString CTitleLabel::fitted(const QString &title, const QFontMetrics &metrics, i
     if (metrics.horizontalAdvance(title) <= width)
         return title;
     const int cut = channelPart(title);
+    // A mark (" (Video Lost)", " (Offline)") says what befell this device's
+    // window: the name stays whole, and the channel part and then the mark's
+    // word give up their room first.
+    const int markAt = cut > 0 ? title.indexOf(QLatin1String(" ("), cut) : -1;
+    if (markAt > 0 && title.endsWith(QLatin1Char(')'))) {
+        const QString name = title.left(cut);
+        const QString word = title.mid(markAt + 2, title.size() - markAt - 3);
+        const QString channels[]
+            = { title.mid(cut, markAt - cut), QLatin1Char('_') + title.mid(cut + 3, markAt - cut - 3) };
+        for (const QString &channel : channels) {
+            const QString whole = name + channel + QLatin1String(" (") + word + QLatin1Char(')');
+            if (metrics.horizontalAdvance(whole) <= width)
+                return whole;
+        }
+        const QString head = name + channels[1] + QLatin1String(" (");
+        const int room = width - metrics.horizontalAdvance(head) - metrics.horizontalAdvance(QLatin1Char(')'));
+        const QString shortWord = metrics.elidedText(word, Qt::ElideRight, room);
+        // At least one letter of the word besides the ellipsis.
+        if (shortWord.size() >= 2)
+            return head + shortWord + QLatin1Char(')');
+    }
     if (cut > 0) {
         const QString name = title.left(cut);
         // "_CH01", then the number alone ("_01") where the name needs the

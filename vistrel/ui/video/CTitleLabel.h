@@ -2,8 +2,10 @@
 // little room it shows the title shortened so that windows stay told apart:
 // the device name cut in its middle (both ends of names tell devices apart:
 // "Camera 1", "North Gate") and the channel part whole, or as its number
-// alone ("C…1_01") where the name needs the room. text() and the tool tip
-// keep the whole title.
+// alone ("C…1_01") where the name needs the room. A marked title ("Gate_CH01
+// (Video Lost)") keeps the name whole as long as the channel's number and a
+// letter of the mark fit ("Gate_01 (Vid…)"). text() and the tool tip keep the
+// whole title.
 #pragma once
 
 #include <QLabel>
