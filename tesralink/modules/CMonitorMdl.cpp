@@ -57,6 +57,9 @@ constexpr int64_t kStreamFirstDataMs = 15000;
 // A lost stream is opened again after pauses that grow to the longest.
 constexpr int kReopenFirstPauseMs = 1000;
 constexpr int kReopenLongestPauseMs = 16000;
+// Stream requests one device is asked at once: enough to overlap its
+// answers without a crowd of threads (a device refuses beyond a few).
+constexpr int kRequestsPerDevice = 8;
 // Windows from here on belong to features the host is not told about.
 constexpr int kFirstQuietWindow = 320;
 // How often the index row of a file being recorded is brought up to date.
@@ -132,6 +135,7 @@ struct CMonitorMdl::Flight
     CRealPlaySession *session = nullptr;
     CRealPlaySession::Opening opening; // the runner's while started and not returned
     LogicQueueMsg message; // the host's opening; none for a quiet try
+    std::string lane; // where it waits its turn
     bool reopen = false;
     bool started = false;
 };
@@ -408,17 +412,41 @@ void CMonitorMdl::Launch(std::unique_ptr<Flight> flight)
     flight->id = ++m_nextFlightId;
     if (m_nextFlightId == INT32_MAX)
         m_nextFlightId = 0;
+    // A device takes a few requests at once, each of its own; a vendor
+    // library that takes one at a time gets one of all its devices'.
+    const bool concurrent = CRealPlaySession::RequestsConcurrently(flight->opening);
+    flight->lane = concurrent ? "device:" + std::to_string(flight->session->GetDeviceID())
+                              : "adapter:" + std::to_string(reinterpret_cast<uintptr_t>(flight->opening.adapter.get()));
+    Lane &lane = m_lanes[flight->lane];
+    lane.capacity = concurrent ? kRequestsPerDevice : 1;
+    const int id = flight->id;
+    m_flying[flight->session] = id;
     Flight &launched = *flight;
-    m_flying[flight->session] = flight->id;
-    m_flights[flight->id] = std::move(flight);
-    if (CRealPlaySession::RequestsConcurrently(launched.opening)) {
+    m_flights[id] = std::move(flight);
+    if (lane.running < lane.capacity) {
+        ++lane.running;
         StartFlight(launched);
-        return;
+    } else {
+        lane.waiting.push_back(id);
     }
-    std::deque<int> &queue = m_adapterQueues[launched.opening.adapter.get()];
-    queue.push_back(launched.id);
-    if (queue.size() == 1)
-        StartFlight(launched);
+}
+
+void CMonitorMdl::NextInLane(const std::string &key)
+{
+    const auto found = m_lanes.find(key);
+    if (found == m_lanes.end())
+        return;
+    Lane &lane = found->second;
+    while (lane.running < lane.capacity && !lane.waiting.empty()) {
+        const auto flight = m_flights.find(lane.waiting.front());
+        lane.waiting.pop_front();
+        if (flight == m_flights.end())
+            continue;
+        ++lane.running;
+        StartFlight(*flight->second);
+    }
+    if (lane.running == 0 && lane.waiting.empty())
+        m_lanes.erase(found);
 }
 
 void CMonitorMdl::StartFlight(Flight &flight)
@@ -446,18 +474,10 @@ void CMonitorMdl::HandleOpenDone(int flightId)
     std::unique_ptr<Flight> flight = std::move(found->second);
     m_flights.erase(found);
     m_runner->Reap();
-    // The adapter that takes one request at a time takes its next one.
-    if (!CRealPlaySession::RequestsConcurrently(flight->opening)) {
-        const auto queue = m_adapterQueues.find(flight->opening.adapter.get());
-        if (queue != m_adapterQueues.end()) {
-            auto &ids = queue->second;
-            ids.erase(std::remove(ids.begin(), ids.end(), flightId), ids.end());
-            if (ids.empty())
-                m_adapterQueues.erase(queue);
-            else
-                StartFlight(*m_flights.at(ids.front()));
-        }
-    }
+    const auto lane = m_lanes.find(flight->lane);
+    if (lane != m_lanes.end())
+        --lane->second.running;
+    NextInLane(flight->lane);
     const auto orphan = m_orphans.find(flightId);
     if (orphan != m_orphans.end()) {
         // Its window was closed or taken meanwhile: what the device opened goes.
@@ -495,15 +515,10 @@ void CMonitorMdl::Retire(std::unique_ptr<CRealPlaySession> session)
         m_orphans[id] = std::move(session);
         return;
     }
-    // Still waiting for its adapter: it never reached the device.
-    const auto queue = m_adapterQueues.find(found->second->opening.adapter.get());
-    if (queue != m_adapterQueues.end()) {
-        auto &ids = queue->second;
-        ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
-        if (ids.empty())
-            m_adapterQueues.erase(queue);
-    }
+    // Still waiting for its turn: it never reached the device.
+    const std::string lane = found->second->lane;
     m_flights.erase(found);
+    NextInLane(lane);
 }
 
 void CMonitorMdl::NoteWindowTaken(const CRealPlaySession &session)

@@ -119,13 +119,15 @@ private:
     void HandleStreamLost(int deviceId, int channel);
 
     // ---- stream requests in flight
-    // A stream request waits on its device off this thread: on a thread of
-    // its own, or, for an adapter that takes one at a time, after the
-    // adapter's earlier ones. Its return comes back as MSG_LIVE_OPEN_DONE,
+    // A stream request waits on its device off this thread, on a thread of
+    // its own once its lane has room: a few at once per device, or one at a
+    // time for an adapter that takes no more. Its return comes back as MSG_LIVE_OPEN_DONE,
     // and its session is reconnected by nothing meanwhile.
     struct Flight;
     class RequestRunner;
     void Launch(std::unique_ptr<Flight> flight);
+    // Starts the lane's waiting requests it has room for.
+    void NextInLane(const std::string &key);
     void StartFlight(Flight &flight);
     void HandleOpenDone(int flightId);
     bool InFlight(const CRealPlaySession &session) const;
@@ -226,14 +228,20 @@ private:
     static void StoreRecordFlag(const CRealPlaySession &session, bool recording);
 
     std::map<std::string, std::unique_ptr<CRealPlaySession>> m_sessions;
-    // Requests in flight or waiting for their adapter, by id; the sessions
+    // Requests in flight or waiting for their turn, by id; the sessions
     // they belong to; the sessions closed meanwhile, by the request's id;
-    // the ids waiting for each adapter that takes one at a time, the one
-    // running first. All of this thread.
+    // the lanes they take turns in (a device's, or a vendor library's that
+    // takes one at a time). All of this thread.
     std::map<int, std::unique_ptr<Flight>> m_flights;
     std::map<const CRealPlaySession *, int> m_flying;
     std::map<int, std::unique_ptr<CRealPlaySession>> m_orphans;
-    std::map<const void *, std::deque<int>> m_adapterQueues;
+    struct Lane
+    {
+        int capacity = 1;
+        int running = 0;
+        std::deque<int> waiting;
+    };
+    std::map<std::string, Lane> m_lanes;
     int m_nextFlightId = 0;
     std::unique_ptr<RequestRunner> m_runner;
     // Openings waiting for a log-in, by window: only the latest request of a

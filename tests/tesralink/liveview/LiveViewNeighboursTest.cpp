@@ -96,8 +96,9 @@ struct LiveViewNeighbours : CExportsFixture
 
     void SetUp() override
     {
-        const QJsonArray devices { NeighbourPersonality(nullptr, 0, kNeighbourLostWindows), NeighbourPersonality(nullptr, 1, 2),
-            NeighbourPersonality("hikvision", 2, 1), NeighbourPersonality("dahua", 3, 1), NeighbourPersonality("onvif", 4, kNeighbourLostWindows) };
+        const QJsonArray devices { NeighbourPersonality(nullptr, 0, kNeighbourLostWindows),
+            NeighbourPersonality(nullptr, 1, 2), NeighbourPersonality("hikvision", 2, 1),
+            NeighbourPersonality("dahua", 3, 1), NeighbourPersonality("onvif", 4, kNeighbourLostWindows) };
         std::string error;
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", devices } }, &error)) << error;
         CExportsFixture::SetUp();
@@ -112,7 +113,8 @@ struct LiveViewNeighbours : CExportsFixture
     int AddAndLogIn(int index, int vendor)
     {
         const CDevsimFixture::Device &d = sim.Devices().at(size_t(index));
-        return CExportsFixture::AddAndLogIn(d.address, d.port, kNeighbourPassword, vendor, "Nb" + std::to_string(index));
+        return CExportsFixture::AddAndLogIn(
+            d.address, d.port, kNeighbourPassword, vendor, "Nb" + std::to_string(index));
     }
     int CountOf(int type, int subType, int wnd) const
     {
@@ -282,7 +284,7 @@ TEST_F(LiveViewNeighbours, ACameraAnswering503IsTriedOnceATryWithOneLogLine)
 }
 
 // Several windows whose streams go silent at once are each told within a few
-// seconds of the silence.
+// seconds of the silence, while another window's tries wait on the device.
 TEST_F(LiveViewNeighbours, SilentStreamsOfManyWindowsAreToldWithinSixSeconds)
 {
     const int recorder = AddAndLogIn(0, 0);
@@ -292,23 +294,30 @@ TEST_F(LiveViewNeighbours, SilentStreamsOfManyWindowsAreToldWithinSixSeconds)
     OpenAll(recorder, wnds);
     for (int wnd : wnds)
         ASSERT_TRUE(PumpEvents([&] { return ShowsPicture(windows[wnd].get()); }, 20s)) << wnd;
+    // The first window's stream ends, and its tries are never answered.
+    ASSERT_TRUE(Control(QJsonObject {
+        { "cmd", "next" }, { "device", 0 }, { "match", "liveOpen" }, { "silent", 1 }, { "count", 1000 } }));
+    ASSERT_TRUE(Control(QJsonObject { { "cmd", "cutlive" }, { "device", 0 }, { "channel", 0 } }));
+    ASSERT_TRUE(WaitEach(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, { wnds.front() }, 10s));
+    PumpEvents([] { return false; }, 1500ms);
+
     events.Clear();
+    const std::vector<int> silent(wnds.begin() + 1, wnds.end());
     const auto silenced = std::chrono::steady_clock::now();
-    for (int channel = 0; channel < kNeighbourLostWindows; ++channel)
-        ASSERT_TRUE(Control(
-            QJsonObject { { "cmd", "cutlive" }, { "device", 0 }, { "channel", channel }, { "silent", true } }));
+    for (int channel = 1; channel < kNeighbourLostWindows; ++channel)
+        ASSERT_TRUE(
+            Control(QJsonObject { { "cmd", "cutlive" }, { "device", 0 }, { "channel", channel }, { "silent", true } }));
     std::map<int, double> toldAfter;
     PumpEvents(
         [&] {
-            for (int wnd : wnds) {
+            for (int wnd : silent) {
                 if (!toldAfter.count(wnd) && CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, wnd) > 0)
-                    toldAfter[wnd]
-                        = std::chrono::duration<double>(std::chrono::steady_clock::now() - silenced).count();
+                    toldAfter[wnd] = std::chrono::duration<double>(std::chrono::steady_clock::now() - silenced).count();
             }
-            return toldAfter.size() == wnds.size();
+            return toldAfter.size() == silent.size();
         },
         30s);
-    for (int wnd : wnds) {
+    for (int wnd : silent) {
         ASSERT_TRUE(toldAfter.count(wnd)) << wnd;
         EXPECT_LT(toldAfter[wnd], 7.5) << wnd;
     }
