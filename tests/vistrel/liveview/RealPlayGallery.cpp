@@ -246,7 +246,11 @@ int main(int argc, char **argv)
             const auto *title = static_cast<const CTitleLabel *>(panel->wndAt(marked.first)->titleLabel());
             const QString text = title->shownText();
             std::printf("window %d: %s shown as %s\n", marked.first, qPrintable(title->text()), qPrintable(text));
-            if (!text.startsWith(marked.second) || !text.contains(QStringLiteral(" (V"))) {
+            // As much of the name as without the mark, and the mark where the name is whole.
+            const QString plain = CTitleLabel::fitted(title->text().left(title->text().indexOf(QStringLiteral(" ("))),
+                title->fontMetrics(), title->contentsRect().width());
+            if (!text.startsWith(plain.left(plain.lastIndexOf(QLatin1Char('_'))))
+                || (plain.startsWith(marked.second) && !text.contains(QStringLiteral(" (V")))) {
                 std::fprintf(
                     stderr, "the marked title of window %d lost its device's name or its mark\n", marked.first);
                 ok = false;

@@ -54,9 +54,9 @@ QString CTitleLabel::fitted(const QString &title, const QFontMetrics &metrics, i
     if (metrics.horizontalAdvance(title) <= width)
         return title;
     const int cut = channelPart(title);
-    // A mark (" (Video Lost)", " (Offline)") says what befell this device's
-    // window: the name stays whole, and the channel part and then the mark's
-    // word give up their room first.
+    // A mark (" (Video Lost)", " (Offline)") says what befell the window,
+    // which its picture says too: the name and the channel come first, and
+    // the mark's word gives up its room, then the mark.
     const int markAt = cut > 0 ? title.indexOf(QLatin1String(" ("), cut) : -1;
     if (markAt > 0 && title.endsWith(QLatin1Char(')'))) {
         const QString name = title.left(cut);
@@ -69,11 +69,14 @@ QString CTitleLabel::fitted(const QString &title, const QFontMetrics &metrics, i
                 return whole;
         }
         const QString head = name + channels[1] + QLatin1String(" (");
-        const int room = width - metrics.horizontalAdvance(head) - metrics.horizontalAdvance(QLatin1Char(')'));
-        const QString shortWord = metrics.elidedText(word, Qt::ElideRight, room);
-        // At least one letter of the word besides the ellipsis.
-        if (shortWord.size() >= 2)
-            return head + shortWord + QLatin1Char(')');
+        for (int keep = word.size() - 1; keep >= 1; --keep) {
+            if (word.at(keep - 1).isHighSurrogate())
+                continue;
+            const QString shortened = head + word.left(keep) + QChar(0x2026) + QLatin1Char(')');
+            if (metrics.horizontalAdvance(shortened) <= width)
+                return shortened;
+        }
+        return fitted(title.left(markAt), metrics, width);
     }
     if (cut > 0) {
         const QString name = title.left(cut);
