@@ -6,7 +6,8 @@
 // One session per device channel and window class ("%1:%2:%3": device,
 // channel, class), so every live window 0 to 255 of a channel shares one: a
 // second window takes the session over, the first window's decoder is
-// closed, and the host hears that window closed (MSG_NOTE_LIVE_WINDOW_TAKEN). Results go to the dispatcher as notifications: the open result
+// closed, and the host hears that window closed (MSG_NOTE_LIVE_WINDOW_TAKEN).
+// Results go to the dispatcher as notifications: the open result
 // (MSG_NOTE_LIVE_OPEN_RESULT), the volume (MSG_NOTE_CHANNEL_VOLUME), the sound
 // state (MSG_NOTE_SOUND_STATE) and the colour (MSG_NOTE_COLOR_SET); closing a
 // device raises TESRA_STREAM_CLOSED and TESRA_WINDOW_CLOSED itself.
