@@ -16,7 +16,8 @@
  *  10 DHPLAY_OneByOne          49 DHPLAY_GetSourceBufferRemain  101 DHPLAY_QueryInfo
  *  11 DHPLAY_SetPlayPos        50 DHPLAY_ResetDecoder           125 DHPLAY_SetFileRefCallBack
  *  12 DHPLAY_GetPlayPos        55 DHPLAY_OneByOneBack           by name: DHPLAY_GetLastError,
- *                                                                  DHPLAY_GetDataRecordState
+ *                                                                  DHPLAY_GetDataRecordState,
+ *                                                                  DHPLAY_SetDrawCallBack
  *  14 DHPLAY_SetVolume         70 DHPLAY_SetDisplayRegion
  *  17 DHPLAY_OpenStream        82 DHPLAY_ResetBuffer
  *  18 DHPLAY_InputData
@@ -141,6 +142,10 @@ DHPLAY_API int DHPLAY_GetColor(
     int nPort, int nRegionNum, int *pBrightness, int *pContrast, int *pSaturation, int *pHue);
 
 DHPLAY_API int DHPLAY_GetPictureSize(int nPort, int *pWidth, int *pHeight);
+/* By name: called on the port's display thread after each picture is drawn
+ * into its window, with a QPainter* over the picture as hDc; null removes it. */
+typedef void (*DHPLAY_DrawCallBack)(int nPort, void *hDc, intptr_t nUser);
+DHPLAY_API int DHPLAY_SetDrawCallBack(int nPort, DHPLAY_DrawCallBack pCallBack, intptr_t nUser);
 DHPLAY_API int DHPLAY_CapturePicture(int nPort, const char *sFileName, int nFormat);
 DHPLAY_API int DHPLAY_GetStatistics(int nPort, DHPLAY_STATISTICS *pStat);
 DHPLAY_API int DHPLAY_QueryInfo(int nPort, int nCmdType, char *pBuf, int nBufLen, int *pRetLen);

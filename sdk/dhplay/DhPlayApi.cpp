@@ -250,3 +250,8 @@ int DHPLAY_GetLastError(int nPort)
 {
     return Library().LastError(nPort);
 }
+
+int DHPLAY_SetDrawCallBack(int nPort, DHPLAY_DrawCallBack pCallBack, intptr_t nUser)
+{
+    return OnPort(nPort, [&](CPlayPort &p) { return p.SetDrawCallback(pCallBack, nUser); });
+}

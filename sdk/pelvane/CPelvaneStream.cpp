@@ -15,6 +15,7 @@ extern "C" {
 
 #include <arpa/inet.h>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
@@ -431,7 +432,7 @@ void CPelvaneStream::Log(void *context, int level, const char *format, va_list a
         char line[1024];
         int prefix = 1;
         av_log_format_line2(context, level, format, args, line, sizeof(line), &prefix);
-        Forward(level, "%s", CLogRedaction::Line(line).c_str());
+        t_opening->KeepOpeningLine(level, CLogRedaction::Line(line));
         return;
     }
     // Otherwise only lines about our streams are touched: a context of the
@@ -463,7 +464,49 @@ void CPelvaneStream::Log(void *context, int level, const char *format, va_list a
     char line[1024];
     int prefix = 1;
     av_log_format_line2(context, level, format, args, line, sizeof(line), &prefix);
+    if (t_opening == self) {
+        self->KeepOpeningLine(level, CLogRedaction::Line(line));
+        return;
+    }
     Forward(level, "%s", CLogRedaction::Line(line).c_str());
+}
+
+void CPelvaneStream::KeepOpeningLine(int level, const std::string &line)
+{
+    // Bounded: a device could talk for long before it fails.
+    if (m_openingLines.size() < 64) {
+        m_openingLines.emplace_back(level, line);
+    }
+}
+
+void CPelvaneStream::EndOpeningLog(int rc)
+{
+    std::vector<std::pair<int, std::string>> lines;
+    lines.swap(m_openingLines);
+    if (rc == PELVANE_OK) {
+        // Opened: libavformat's lines go out as they would have.
+        for (const auto &line : lines) {
+            Forward(line.first, "%s", line.second.c_str());
+        }
+        return;
+    }
+    // Failed: one line for the whole try, with the last thing the device or
+    // the connection said.
+    std::string cause;
+    for (auto it = lines.rbegin(); it != lines.rend() && cause.empty(); ++it) {
+        if (it->first <= AV_LOG_WARNING) {
+            cause = it->second;
+        }
+    }
+    while (!cause.empty() && (cause.back() == '\n' || cause.back() == '\r')) {
+        cause.pop_back();
+    }
+    const char *what = rc == PELVANE_ERR_TIMEOUT ? "no answer"
+        : rc == PELVANE_ERR_OFFLINE              ? "connection refused"
+        : rc == PELVANE_ERR_PASSWORD             ? "user and password refused"
+        : rc == PELVANE_ERR_STREAM               ? "it could not be read"
+                                                 : "the device refused it";
+    qWarning("Pelvane: stream %d not opened, %s%s%s", m_handle, what, cause.empty() ? "" : ": ", cause.c_str());
 }
 
 int CPelvaneStream::Open(int transport)
@@ -482,7 +525,9 @@ int CPelvaneStream::Open(int transport)
     av_dict_set_int(&options, "timeout", static_cast<int64_t>(m_settings.waitMs) * 1000, 0);
     av_dict_set(&options, "fflags", "nobuffer", 0);
     t_opening = this;
+    const auto begun = std::chrono::steady_clock::now();
     const int rc = avformat_open_input(&m_format, m_address.c_str(), rtsp, &options);
+    const auto waited = std::chrono::steady_clock::now() - begun;
     t_opening = nullptr;
     av_dict_free(&options);
     if (rc < 0) {
@@ -491,10 +536,20 @@ int CPelvaneStream::Open(int transport)
             qWarning("Pelvane: stream %d refused: its device sent it to another host", m_handle);
             return PELVANE_ERR_STREAM_REFUSED;
         }
-        return rc == AVERROR(ETIMEDOUT)       ? PELVANE_ERR_TIMEOUT
-            : rc == AVERROR_HTTP_UNAUTHORIZED ? PELVANE_ERR_PASSWORD
-            : rc == AVERROR(ECONNREFUSED)     ? PELVANE_ERR_OFFLINE
-                                              : PELVANE_ERR_STREAM;
+        // A server that takes the connection and says nothing ends the read
+        // by the socket's time-out, which libavformat tells as an I/O error.
+        if (rc == AVERROR(ETIMEDOUT)
+            || (rc == AVERROR(EIO) && waited >= std::chrono::milliseconds(m_settings.waitMs) * 9 / 10)) {
+            return PELVANE_ERR_TIMEOUT;
+        }
+        // What the device answered holds for every transport: 403, 404 and
+        // the server errors (a 461 for the transport alone goes on).
+        return rc == AVERROR_HTTP_UNAUTHORIZED ? PELVANE_ERR_PASSWORD
+            : rc == AVERROR(ECONNREFUSED)      ? PELVANE_ERR_OFFLINE
+            : rc == AVERROR_HTTP_FORBIDDEN     ? PELVANE_ERR_NO_RIGHT
+            : rc == AVERROR_HTTP_NOT_FOUND     ? PELVANE_ERR_NO_CHANNEL
+            : rc == AVERROR_HTTP_SERVER_ERROR  ? PELVANE_ERR_FAILED
+                                               : PELVANE_ERR_STREAM;
     }
     if (m_redirectRefused.load()) {
         avformat_close_input(&m_format);
@@ -548,13 +603,18 @@ int CPelvaneStream::Start()
             m_transport = transport;
             break;
         }
-        // Refusals, a wrong password, a device that does not answer or
-        // refuses the connection fail the same with every transport.
+        // Refusals, a wrong password, a device that does not answer,
+        // refuses the connection or answers with an error fail the same
+        // with every transport.
         if (m_stop.load() || rc == PELVANE_ERR_STREAM_REFUSED || rc == PELVANE_ERR_PASSWORD || rc == PELVANE_ERR_TIMEOUT
-            || rc == PELVANE_ERR_OFFLINE) {
+            || rc == PELVANE_ERR_OFFLINE || rc == PELVANE_ERR_NO_RIGHT || rc == PELVANE_ERR_NO_CHANNEL
+            || rc == PELVANE_ERR_FAILED) {
             break;
         }
         qDebug("Pelvane: stream %d: RTP over %s failed, trying the next transport", m_handle, TransportName(transport));
+    }
+    if (rc != PELVANE_ERR_STREAM_REFUSED) {
+        EndOpeningLog(rc);
     }
     if (rc != PELVANE_OK) {
         return rc == PELVANE_ERR_OFFLINE ? PELVANE_ERR_STREAM : rc;

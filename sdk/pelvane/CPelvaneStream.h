@@ -33,6 +33,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct AVCodecContext;
@@ -97,6 +98,10 @@ private:
     // (an HTTP redirect or an RTP source): true when it must be refused.
     bool SentElsewhere(const std::string &line) const;
     int Open(int transport);
+    // libavformat's lines of an opening (on the opening's thread) are kept
+    // until it ends: forwarded when it opened, one line for the try when not.
+    void KeepOpeningLine(int level, const std::string &line);
+    void EndOpeningLog(int rc);
     void ReadPictureSize(const uint8_t *data, size_t size);
     void Run(std::shared_ptr<CPelvaneStream> self);
     void Deliver(const uint8_t *data, size_t size, bool key, int64_t stampMs);
@@ -120,6 +125,7 @@ private:
     int m_width = 0; // as delivered
     int m_height = 0;
     std::vector<uint8_t> m_frame;
+    std::vector<std::pair<int, std::string>> m_openingLines; // the opening thread's
     bool m_keySeen = false;
     std::atomic<bool> m_stop { false };
     std::mutex m_deliverLock; // held while the callback runs

@@ -67,6 +67,12 @@ PLAYCTRL_API unsigned int PlayM4_GetPlayedTimeEx(int nPort);
  * also when the buffer is too small (then the result is 0). */
 PLAYCTRL_API int PlayM4_GetBMP(int nPort, unsigned char *pBitmap, unsigned int nBufSize, unsigned int *pBmpSize);
 PLAYCTRL_API unsigned int PlayM4_GetLastError(int nPort);
+/* Called on the port's display thread after each picture is drawn into its
+ * window, with a QPainter* over the picture as hDc; null removes it. */
+typedef void (*PLAYM4_DrawCallBack)(int nPort, void *hDc, intptr_t nUser);
+PLAYCTRL_API int PlayM4_SetDrawCallBack(int nPort, PLAYM4_DrawCallBack pCallBack, intptr_t nUser);
+/* The size of the pictures being decoded. */
+PLAYCTRL_API int PlayM4_GetPictureSize(int nPort, int *pWidth, int *pHeight);
 
 #ifdef __cplusplus
 }

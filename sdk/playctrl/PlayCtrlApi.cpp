@@ -106,3 +106,13 @@ unsigned int PlayM4_GetLastError(int nPort)
 {
     return unsigned(Library().LastError(nPort));
 }
+
+int PlayM4_SetDrawCallBack(int nPort, PLAYM4_DrawCallBack pCallBack, intptr_t nUser)
+{
+    return OnPort(nPort, [&](CPlayPort &p) { return p.SetDrawCallback(pCallBack, nUser); });
+}
+
+int PlayM4_GetPictureSize(int nPort, int *pWidth, int *pHeight)
+{
+    return OnPort(nPort, [&](CPlayPort &p) { return p.GetPictureSize(pWidth, pHeight); });
+}

@@ -216,35 +216,48 @@ int COnvifConnect::DisconnectDevice(int loginHandle)
 int COnvifConnect::ConnectChanel(
     int loginHandle, int channel, int stream, uintptr_t, int *, StreamDataCallback callback, void *user)
 {
-    QMutexLocker lock(&m_streamStartLock);
     Pelvane_ClientInfo request;
     memset(&request, 0, sizeof(request));
     request.Channel = channel;
     request.Stream = stream;
-    // The stream's thread runs before the call returns its handle.
-    BeginStreamStart(callback, user);
+    // The stream's thread runs before the call returns its handle: it finds
+    // its caller through its route.
+    auto route = std::make_unique<StreamRoute>();
+    route->callback = callback;
+    route->user = user;
     const int streamHandle
-        = Pelvane_RealPlay(loginHandle, request, &COnvifConnect::onSdkData, reinterpret_cast<intptr_t>(this));
-    EndStreamStart(streamHandle);
+        = Pelvane_RealPlay(loginHandle, request, &COnvifConnect::onSdkData, reinterpret_cast<intptr_t>(route.get()));
+    if (streamHandle <= 0)
+        return streamHandle; // a stream that did not start never called
+    QMutexLocker lock(&m_routeLock);
+    m_routes[streamHandle] = std::move(route);
     return streamHandle;
 }
 
 int COnvifConnect::onSdkData(
     int streamHandle, const Pelvane_FrameInfo *info, const unsigned char *buffer, int size, intptr_t user)
 {
-    auto *self = reinterpret_cast<COnvifConnect *>(user);
-    if (!self || !info)
+    const auto *route = reinterpret_cast<const StreamRoute *>(user);
+    if (!route || !info || !route->callback || !route->user)
         return 0;
-    self->OnStreamData(streamHandle, onvifDataType(*info), buffer, size);
+    route->callback(streamHandle, onvifDataType(*info), buffer, size, route->user);
     return 1;
 }
 
 int COnvifConnect::DisconnectChanel(int streamHandle, int, int, int)
 {
-    // Once the stop returned the library calls nothing more for this stream;
-    // the entry goes, so a later stream under the same handle starts clean.
+    // Once the stop returned the library calls nothing more for this
+    // stream, and its route goes.
     const int rc = Pelvane_StopRealPlay(streamHandle);
-    RemoveStreamCallback(streamHandle);
+    std::unique_ptr<StreamRoute> route;
+    {
+        QMutexLocker lock(&m_routeLock);
+        const auto found = m_routes.find(streamHandle);
+        if (found != m_routes.end()) {
+            route = std::move(found->second);
+            m_routes.erase(found);
+        }
+    }
     return rc > 0 ? 1 : 0;
 }
 

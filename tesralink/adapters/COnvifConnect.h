@@ -8,7 +8,8 @@
 // One process-wide instance; the library starts with it and is cleaned up
 // when its last holder lets go.
 //
-// Threads: a stream's data callback runs on the stream's own thread and is
+// Threads: ConnectChanel of several streams may run at once, each waiting on
+// its own camera. A stream's data callback runs on the stream's own thread and is
 // not called once DisconnectChanel returned. The disconnect callback
 // (SetCallback type 1) runs on the library's threads, with 0 first for a
 // device that stopped answering and the log-in's code (-7) for one that
@@ -32,6 +33,7 @@
 #include <QMutex>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 struct Pelvane_AlarmInfo;
@@ -52,6 +54,7 @@ public:
     int ConnectChanel(int loginHandle, int channel, int stream, uintptr_t hwnd, int *sdkError,
         StreamDataCallback callback, void *user) override;
     int DisconnectChanel(int streamHandle, int loginHandle, int channel, int reserved) override;
+    bool ConnectsConcurrently() const override { return true; }
     int Reserved1(int, int, int, int, int, int, int, int, int) override { return 0; }
     int GetDevConfig(int, int, int, int, char *, int, int *, int) override { return -25; }
     int SetDevConfig(int, int, int, int, const char *, int, int) override { return -25; }
@@ -108,8 +111,16 @@ private:
     static void onSdkAlarm(int loginHandle, const Pelvane_AlarmInfo *alarm, intptr_t user);
     static void onSdkAlarmState(int loginHandle, int lost, int httpStatus, const char *cause, intptr_t user);
 
-    // Held around stream starts.
-    QMutex m_streamStartLock;
+    // A stream's own route to its caller, the SDK callback's user value from
+    // its start on: starts of several streams run at once, each waiting on
+    // its own camera, and no start waits for another's.
+    struct StreamRoute
+    {
+        StreamDataCallback callback = nullptr;
+        void *user = nullptr;
+    };
+    QMutex m_routeLock;
+    std::map<int, std::unique_ptr<StreamRoute>> m_routes; // by stream handle, guarded by m_routeLock
     CAdapterCallbacks m_callbacks;
     QMutex m_searchLock;
     RecordQueryCallback m_recordQueryCallback = nullptr;

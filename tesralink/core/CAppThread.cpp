@@ -338,6 +338,7 @@ void CAppThread::DispatchNotify(const LogicMsg &m)
     switch (m.Id()) {
     case MSG_NOTE_DEVICE_STATE:
     case MSG_NOTE_LIVE_OPEN_RESULT:
+    case MSG_NOTE_LIVE_WINDOW_TAKEN:
     case MSG_NOTE_ALARM_LINK_DONE:
     case MSG_NOTE_LIVE_SPARE_6:
     case MSG_NOTE_LIVE_RECORD_FILE:

@@ -656,6 +656,11 @@ void CMonitorHandle::OnNotify(const LogicMsg &message)
     case MSG_NOTE_LIVE_OPEN_RESULT:
         OnOpenVideoResult(message);
         break;
+    case MSG_NOTE_LIVE_WINDOW_TAKEN: {
+        const ChannelNote taken = ChannelNote::From(message);
+        OnWindowTaken(taken.device, taken.channel, taken.value);
+        break;
+    }
     case MSG_NOTE_DEVICE_STATE: {
         const DeviceStateNote state = DeviceStateNote::From(message);
         OnDeviceState(state.device, state.value, state.extra);
@@ -724,6 +729,20 @@ void CMonitorHandle::OnOpenVideoResult(const LogicMsg &m)
             0, 0, result);
     else
         Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window, 0, 0, result);
+}
+
+void CMonitorHandle::OnWindowTaken(int deviceId, int channel, int window)
+{
+    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
+    // A window opened anew since shows something else now.
+    if (!slot || slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE || slot->GetDeviceID() != deviceId
+        || slot->GetChannel() != channel)
+        return;
+    slot->Reset();
+    if (window >= kFirstQuietWnd)
+        return;
+    Notify(TESRA_EVENT_STREAM, TESRA_STREAM_CLOSED, deviceId, channel, window);
+    Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window);
 }
 
 void CMonitorHandle::ReleaseWaitingWindows(int deviceId, int result)

@@ -151,6 +151,9 @@ private:
     CMonitorHandle();
     ~CMonitorHandle();
 
+    // Another window's opening took the live session of this window's
+    // channel: the window is free, and the host hears it closed.
+    void OnWindowTaken(int deviceId, int channel, int window);
     void OnOpenVideoResult(const LogicMsg &message);
     // Notification 12: no recording disk has room, or room again; event
     // (3, TESRA_WINDOW_RECORD_DISK_ROOM) at each change.

@@ -253,6 +253,11 @@ void CDecodeSoftChannel::UnhookPlayers()
     if (m_dhplayHooked.exchange(false)) {
         DHPLAY_Stop(port);
         DHPLAY_SetFileRefCallBack(port, nullptr, nullptr);
+        DHPLAY_SetDrawCallBack(port, nullptr, 0);
+    }
+    if (m_playCtrlHooked.exchange(false)) {
+        PlayM4_Stop(port);
+        PlayM4_SetDrawCallBack(port, nullptr, 0);
     }
     m_opened = false;
     const unsigned held = m_held.exchange(0);
@@ -487,9 +492,12 @@ bool CDecodeSoftChannel::StartPreview(int)
     const Route route = RouteOf(m_playerType);
     switch (route) {
     case Route::PlayCtrl:
+        m_playCtrlHooked = true;
+        InstallDrawHook(route == Route::PlayCtrl);
         return PlayM4_Play(port, GetWindow()) != 0;
     case Route::DhPlay:
         m_dhplayHooked = true;
+        InstallDrawHook(route == Route::PlayCtrl);
         return DHPLAY_Play(port, GetWindow()) != 0;
     case Route::PassThrough:
         return true;
@@ -520,6 +528,28 @@ bool CDecodeSoftChannel::StartPreview(int)
         qCDebug(lcMedia) << "CDecodeSoftChannel::StartPreview port" << port << "play failed, error"
                          << PLIMSOR_GetLastError(port);
     return ok;
+}
+
+void CDecodeSoftChannel::InstallDrawHook(bool playCtrl)
+{
+    // The other vendors' players call the host's draw callback too, as every
+    // live window's picture does.
+    const int port = m_port;
+    Tesra_DrawCallback draw = nullptr;
+    intptr_t drawUser = 0;
+    if (port >= 0 && port < kNoDrawPort && port / 64 < kMaxGroups)
+        IDecodeHost::Current()->GetDrawCallback(port / 64, &draw, &drawUser);
+    {
+        std::lock_guard<std::mutex> lock(m_callbackMutex);
+        m_drawCallback = draw;
+        m_drawUser = drawUser;
+    }
+    ClearStatistics();
+    const intptr_t self = reinterpret_cast<intptr_t>(this);
+    if (playCtrl)
+        PlayM4_SetDrawCallBack(port, draw ? &CDecodeSoftChannel::OnDraw : nullptr, draw ? self : 0);
+    else
+        DHPLAY_SetDrawCallBack(port, draw ? &CDecodeSoftChannel::OnDraw : nullptr, draw ? self : 0);
 }
 
 bool CDecodeSoftChannel::Stop(int, int)
@@ -1462,12 +1492,16 @@ void CDecodeSoftChannel::OnDraw(int port, void *painter, intptr_t user)
     }
     if (!callback)
         return;
-    if (!self->m_decodeHooked) {
+    const Route route = RouteOf(self->m_playerType);
+    if (!self->m_decodeHooked || !PlaysThroughMaker(route)) {
         // Live pictures are shown as they are decoded.
         ++self->m_frameCount;
         int width = 0;
         int height = 0;
-        if (PLIMSOR_GetPictureSize(port, &width, &height) && width > 0 && height > 0) {
+        const int sized = route == Route::PlayCtrl ? PlayM4_GetPictureSize(port, &width, &height)
+            : route == Route::DhPlay               ? DHPLAY_GetPictureSize(port, &width, &height)
+                                                   : PLIMSOR_GetPictureSize(port, &width, &height);
+        if (sized && width > 0 && height > 0) {
             self->m_pictureWidth = width;
             self->m_pictureHeight = height;
         }

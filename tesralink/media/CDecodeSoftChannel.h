@@ -120,6 +120,9 @@ private:
     static void OnDecode(
         int port, const unsigned char *data, int size, int width, int height, int stamp, int type, intptr_t user);
     static void OnDraw(int port, void *painter, intptr_t user);
+    // Hands the host's draw callback of the port's group to the second
+    // (playCtrl) or third vendor's player.
+    void InstallDrawHook(bool playCtrl);
     static void OnInfoFrame(int port, int length, int kind, const unsigned char *data, int reserved, intptr_t user);
 
     // The render thread, made (and reset) on first need when `create` is set;
@@ -219,6 +222,7 @@ private:
     // render thread may take them; otherwise the draw callback counts frames.
     std::atomic<bool> m_decodeHooked { false };
     std::atomic<bool> m_dhplayHooked { false };
+    std::atomic<bool> m_playCtrlHooked { false }; // the draw hook installed in the second vendor's player
     // The players that hold a stream or file of this port (bits of Held): a
     // family changed while open closes in the new family's player, so the
     // channel's end closes what each player still holds.

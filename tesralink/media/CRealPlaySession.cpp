@@ -240,14 +240,20 @@ CRealPlaySession::Begun CRealPlaySession::BeginConnect(uintptr_t hwnd, int decod
     }
     m_loginHandle = loginHandle;
 
-    if (m_streamHandle != 0)
+    if (m_streamHandle != 0) {
         adapter->DisconnectChanel(m_streamHandle, loginHandle, m_channel, 0);
+        // Closed: a close while the new request is in flight must not
+        // close the handle again, which the device may give the new stream.
+        m_streamHandle = 0;
+    }
     channel->SetFluency(0, host->GetFluencyLevel());
     opening.adapter = adapter;
     opening.channel = channel;
     opening.vendor = device.Vendor;
     opening.hwnd = hwnd;
     opening.loginHandle = loginHandle;
+    opening.deviceChannel = m_channel;
+    opening.streamType = m_streamType;
     opening.queryCorridor = IsMakerFamily(device.Vendor);
     return Begun::Pending;
 }
@@ -259,8 +265,8 @@ bool CRealPlaySession::RequestsConcurrently(const Opening &opening)
 
 void CRealPlaySession::RequestStream(Opening &opening)
 {
-    opening.result = opening.adapter->ConnectChanel(opening.loginHandle, m_channel, m_streamType, opening.hwnd,
-        &opening.sdkError, &CRealPlaySession::OnStreamData, this);
+    opening.result = opening.adapter->ConnectChanel(opening.loginHandle, opening.deviceChannel, opening.streamType,
+        opening.hwnd, &opening.sdkError, &CRealPlaySession::OnStreamData, this);
     if (opening.result > 0 && opening.queryCorridor)
         opening.corridor = QueryCorridorMode(*opening.adapter, opening.loginHandle, *opening.channel) == 1 ? 1 : 0;
 }
@@ -274,6 +280,9 @@ bool CRealPlaySession::FinishConnect(Opening &opening)
     m_started = true;
     if (result > 0) {
         m_streamHandle = result;
+        // Its first picture is awaited from now, however long the request took.
+        if (m_lastDataMs.load(std::memory_order_relaxed) == 0)
+            m_streamBeganMs.store(SessionRecordState::SteadyMs(), std::memory_order_relaxed);
         if (!opening.quiet)
             Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_PROPORTION, m_deviceId, opening.corridor, m_wndNo);
         return true;
@@ -289,6 +298,19 @@ bool CRealPlaySession::FinishConnect(Opening &opening)
     }
     CloseDecoder(*opening.channel, 0, false);
     return false;
+}
+
+void CRealPlaySession::Detach()
+{
+    std::lock_guard<std::mutex> lock(m_feedLock);
+    m_detached = true;
+}
+
+void CRealPlaySession::DropOpening(Opening &opening)
+{
+    if (opening.result > 0 && opening.adapter)
+        opening.adapter->DisconnectChanel(opening.result, opening.loginHandle, opening.deviceChannel, 0);
+    opening.result = 0;
 }
 
 int CRealPlaySession::DisconnectChannel(uintptr_t hwnd, int, int value)
@@ -418,18 +440,31 @@ int CRealPlaySession::OnStreamData(int, int dataType, const unsigned char *buffe
         self->m_streamEnded.store(true, std::memory_order_relaxed);
         return 0;
     }
-    self->m_lastDataMs.store(SessionRecordState::SteadyMs(), std::memory_order_relaxed);
-    const auto channel = self->Channel();
-    if (!channel)
-        return 0;
-    channel->InputData(0, buffer, size, dataType, 0, 0, 0);
     int width = 0;
     int height = 0;
-    if (channel->GetPictureSize(0, &width, &height) && (width != self->m_lastWidth || height != self->m_lastHeight)) {
-        self->m_lastWidth = width;
-        self->m_lastHeight = height;
-        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RESOLUTION, self->m_wndNo, width, height);
+    int window = 0;
+    bool first = false;
+    bool resized = false;
+    {
+        std::lock_guard<std::mutex> lock(self->m_feedLock);
+        if (self->m_detached)
+            return 0;
+        first = self->m_lastDataMs.exchange(SessionRecordState::SteadyMs(), std::memory_order_relaxed) == 0;
+        if (const auto channel = self->Channel()) {
+            channel->InputData(0, buffer, size, dataType, 0, 0, 0);
+            resized = channel->GetPictureSize(0, &width, &height)
+                && (width != self->m_lastWidth || height != self->m_lastHeight);
+            if (resized) {
+                self->m_lastWidth = width;
+                self->m_lastHeight = height;
+                window = self->m_wndNo;
+            }
+        }
     }
+    if (first && self->m_firstDataHook)
+        self->m_firstDataHook();
+    if (resized)
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RESOLUTION, window, width, height);
     return 1;
 }
 

@@ -36,7 +36,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 class CDecodeChannel;
 class ISocketInterFace;
@@ -64,19 +66,27 @@ public:
     // whose failures the host has heard of once already.
     bool ConnectChannelQuietly(uintptr_t hwnd, int decoderIndex);
 
-    // ConnectChannel in three steps, so that the stream requests of several
-    // sessions can run at once: BeginConnect and FinishConnect on the thread
-    // that owns the session, RequestStream on any one thread in between while
-    // the owner touches the session no more. Begin answers Pending when the
-    // request is left to RequestStream, else the outcome (the opening ended
-    // there, as ConnectChannel would have).
+    // ConnectChannel in three steps, so that the stream request, which waits
+    // on the device, runs off the owner's thread: BeginConnect and
+    // FinishConnect on the thread that owns the session, RequestStream on any
+    // one thread in between; it reads only the opening, and the owner
+    // reconnects nothing meanwhile. Begin answers Pending when the request is
+    // left to RequestStream, else the outcome (the opening ended there, as
+    // ConnectChannel would have).
     struct Opening;
     enum class Begun { Failed, Done, Pending };
     Begun BeginConnect(uintptr_t hwnd, int decoderIndex, Opening &opening);
-    // Whether RequestStream may run beside other sessions' requests.
+    // Whether RequestStream may run beside other sessions' requests of the same adapter.
     static bool RequestsConcurrently(const Opening &opening);
     void RequestStream(Opening &opening);
     bool FinishConnect(Opening &opening);
+    // A session closed or replaced while its request was in flight: from
+    // now on its stream feeds no decode channel (its window may have gone
+    // to another session), and once the request returns DropOpening closes
+    // what it opened at the device, touching no decode channel. Keep the
+    // session alive until then: the adapter calls it with the stream's data.
+    void Detach();
+    void DropOpening(Opening &opening);
     // Closes the stream and the decode channel and clears the connection state.
     // 0, or -100 when the adapter reported a failure (the decoder side is closed anyway).
     int DisconnectChannel(uintptr_t hwnd, int reserved, int value);
@@ -157,6 +167,10 @@ public:
     bool StreamEnded() const { return m_streamEnded.load(std::memory_order_relaxed); }
     void MarkStreamEnded() { m_streamEnded.store(true, std::memory_order_relaxed); }
 
+    // Called on the stream's thread with the first data of each connection
+    // (of a detached session: never). Set it before the first connection.
+    void SetFirstDataHook(std::function<void()> hook) { m_firstDataHook = std::move(hook); }
+
     // The live-view module's watch of a window's stream, kept with it.
     struct StreamWatch
     {
@@ -177,6 +191,8 @@ public:
         int vendor = 0;
         uintptr_t hwnd = 0;
         int loginHandle = 0;
+        int deviceChannel = 0; // what the request asks for
+        int streamType = 0;
         int result = 0; // the stream handle, or <= 0
         int sdkError = 0;
         int corridor = 0;
@@ -220,5 +236,10 @@ private:
     std::atomic<int64_t> m_streamBeganMs { 0 };
     std::atomic<int64_t> m_lastDataMs { 0 };
     std::atomic<bool> m_streamEnded { false };
+    // Detach's switch; the data handler feeds under the lock, so once Detach
+    // returned no picture of this session reaches a decode channel.
+    std::mutex m_feedLock;
+    bool m_detached = false; // guarded by m_feedLock
+    std::function<void()> m_firstDataHook;
     StreamWatch m_watch;
 };

@@ -28,6 +28,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -56,6 +57,9 @@ constexpr int64_t kStreamFirstDataMs = 15000;
 // A lost stream is opened again after pauses that grow to the longest.
 constexpr int kReopenFirstPauseMs = 1000;
 constexpr int kReopenLongestPauseMs = 16000;
+// Stream requests one device is asked at once: enough to overlap its
+// answers without a crowd of threads (a device refuses beyond a few).
+constexpr int kRequestsPerDevice = 8;
 // Windows from here on belong to features the host is not told about.
 constexpr int kFirstQuietWindow = 320;
 // How often the index row of a file being recorded is brought up to date.
@@ -125,8 +129,75 @@ std::array<RecordKindInfo, 4> RecordKinds(bool schedule)
 
 } // namespace
 
+struct CMonitorMdl::Flight
+{
+    int id = 0;
+    CRealPlaySession *session = nullptr;
+    CRealPlaySession::Opening opening; // the runner's while started and not returned
+    LogicQueueMsg message; // the host's opening; none for a quiet try
+    std::string lane; // where it waits its turn
+    bool reopen = false;
+    bool started = false;
+};
+
+// The threads of the stream requests: one per request, joined once it has
+// ended (at the next start or return) and at the end.
+class CMonitorMdl::RequestRunner
+{
+public:
+    ~RequestRunner() { JoinAll(); }
+
+    void Run(std::function<void()> work)
+    {
+        Reap();
+        std::lock_guard<std::mutex> lock(m_lock);
+        const int id = ++m_lastId;
+        m_threads.emplace(id, std::thread([this, id, work = std::move(work)] {
+            work();
+            std::lock_guard<std::mutex> done(m_lock);
+            m_ended.push_back(id);
+        }));
+    }
+    // Joins the threads whose work has ended.
+    void Reap()
+    {
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (const int id : m_ended) {
+                const auto found = m_threads.find(id);
+                if (found != m_threads.end()) {
+                    ended.push_back(std::move(found->second));
+                    m_threads.erase(found);
+                }
+            }
+            m_ended.clear();
+        }
+        for (std::thread &thread : ended)
+            thread.join();
+    }
+    void JoinAll()
+    {
+        std::map<int, std::thread> threads;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            threads.swap(m_threads);
+            m_ended.clear();
+        }
+        for (auto &entry : threads)
+            entry.second.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<int, std::thread> m_threads; // guarded by m_lock
+    std::vector<int> m_ended; // guarded by m_lock
+    int m_lastId = 0; // guarded by m_lock
+};
+
 CMonitorMdl::CMonitorMdl(CProcessBase *parent)
     : CProcessBase(parent, false)
+    , m_runner(std::make_unique<RequestRunner>())
     , m_watchThread(std::make_unique<CMyThread>())
 {
     m_watchThread->SetCallback(&CMonitorMdl::RecordWatchLoop, this);
@@ -138,6 +209,16 @@ CMonitorMdl::~CMonitorMdl()
     StopThread(-1);
     // A handler that overran the stop time-out still uses this object: wait for it.
     wait();
+    // The requests in flight end by their devices' time-outs; what they
+    // opened is closed before their sessions go.
+    m_runner->JoinAll();
+    for (auto &entry : m_flights) {
+        if (entry.second->started)
+            entry.second->session->DropOpening(entry.second->opening);
+    }
+    m_flights.clear();
+    m_flying.clear();
+    m_orphans.clear();
     // The thread has ended: the sessions are this thread's now.
     StopAllRecord();
     // A session's destructor disconnects a connected stream.
@@ -213,7 +294,10 @@ int CMonitorMdl::OnNotify(const LogicQueueMsg &message)
     const LogicMsg &m = message.msg;
     switch (m.Id()) {
     case MSG_LIVE_OPEN:
-        HandleOpenBurst(message);
+        HandleOpenVideo(message, false);
+        break;
+    case MSG_LIVE_OPEN_DONE:
+        HandleOpenDone(m.At(LogicField::kArg16));
         break;
     case MSG_LIVE_SOUND_ON:
     case MSG_LIVE_SOUND_OFF:
@@ -318,80 +402,133 @@ void CMonitorMdl::DropWaitingOpens(int deviceId, int channel, int window)
 
 // ---------------------------------------------------------------- opening
 
-struct CMonitorMdl::OpenBurst
+bool CMonitorMdl::InFlight(const CRealPlaySession &session) const
 {
-    // Enough to overlap the devices' answers without a crowd of threads.
-    static constexpr int kAtOnce = 8;
-
-    struct Entry
-    {
-        LogicQueueMsg message;
-        CRealPlaySession *session = nullptr;
-        int window = 0;
-        CRealPlaySession::Opening opening;
-    };
-
-    ~OpenBurst() { Wait(); }
-
-    bool Holds(const CRealPlaySession *session, int window) const
-    {
-        return std::any_of(entries.begin(), entries.end(),
-            [&](const Entry &entry) { return entry.session == session || entry.window == window; });
-    }
-
-    // Runs the entry's request on a thread of its own once fewer than
-    // kAtOnce run. The entry stays where it is until Wait returns.
-    void Start(Entry &entry)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        finished.wait(lock, [this] { return running < kAtOnce; });
-        ++running;
-        lock.unlock();
-        threads.emplace_back([this, &entry] {
-            entry.session->RequestStream(entry.opening);
-            std::lock_guard<std::mutex> done(mutex);
-            --running;
-            finished.notify_all();
-        });
-    }
-
-    // Every request started has returned.
-    void Wait()
-    {
-        for (std::thread &thread : threads)
-            thread.join();
-        threads.clear();
-    }
-
-    std::deque<Entry> entries; // begun, in the order they came
-    std::vector<std::thread> threads;
-    std::mutex mutex;
-    std::condition_variable finished;
-    int running = 0;
-};
-
-void CMonitorMdl::HandleOpenBurst(const LogicQueueMsg &first)
-{
-    OpenBurst burst;
-    LogicQueueMsg message = first;
-    const auto isOpen = [](const LogicQueueMsg &queued) {
-        return queued.msg.Kind() == LOGIC_MSG_NOTIFY && queued.msg.Id() == MSG_LIVE_OPEN;
-    };
-    do {
-        HandleOpenVideo(message, false, &burst);
-    } while (!IsStopping() && TakeQueuedIf(isOpen, &message));
-    EndOpenBurst(burst);
+    return m_flying.count(&session) != 0;
 }
 
-void CMonitorMdl::EndOpenBurst(OpenBurst &burst)
+void CMonitorMdl::Launch(std::unique_ptr<Flight> flight)
 {
-    burst.Wait();
-    for (OpenBurst::Entry &entry : burst.entries)
-        FinishOpen(entry.message, entry.session->FinishConnect(entry.opening));
-    burst.entries.clear();
+    flight->id = ++m_nextFlightId;
+    if (m_nextFlightId == INT32_MAX)
+        m_nextFlightId = 0;
+    // A device takes a few requests at once, each of its own; a vendor
+    // library that takes one at a time gets one of all its devices'.
+    const bool concurrent = CRealPlaySession::RequestsConcurrently(flight->opening);
+    flight->lane = concurrent ? "device:" + std::to_string(flight->session->GetDeviceID())
+                              : "adapter:" + std::to_string(reinterpret_cast<uintptr_t>(flight->opening.adapter.get()));
+    Lane &lane = m_lanes[flight->lane];
+    lane.capacity = concurrent ? kRequestsPerDevice : 1;
+    const int id = flight->id;
+    m_flying[flight->session] = id;
+    Flight &launched = *flight;
+    m_flights[id] = std::move(flight);
+    if (lane.running < lane.capacity) {
+        ++lane.running;
+        StartFlight(launched);
+    } else {
+        lane.waiting.push_back(id);
+    }
 }
 
-void CMonitorMdl::HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin, OpenBurst *burst)
+void CMonitorMdl::NextInLane(const std::string &key)
+{
+    const auto found = m_lanes.find(key);
+    if (found == m_lanes.end())
+        return;
+    Lane &lane = found->second;
+    while (lane.running < lane.capacity && !lane.waiting.empty()) {
+        const auto flight = m_flights.find(lane.waiting.front());
+        lane.waiting.pop_front();
+        if (flight == m_flights.end())
+            continue;
+        ++lane.running;
+        StartFlight(*flight->second);
+    }
+    if (lane.running == 0 && lane.waiting.empty())
+        m_lanes.erase(found);
+}
+
+void CMonitorMdl::StartFlight(Flight &flight)
+{
+    flight.started = true;
+    Flight *running = &flight;
+    m_runner->Run([this, running] {
+        // The flight stays in the table until its end is handled here.
+        running->session->RequestStream(running->opening);
+        LogicQueueMsg done;
+        done.msg.Id() = MSG_LIVE_OPEN_DONE;
+        done.msg.Kind() = LOGIC_MSG_NOTIFY;
+        done.msg.At(LogicField::kArg16) = running->id;
+        done.source = MODULE_MONITOR;
+        done.dest = MODULE_MONITOR;
+        PushMessage(this, done);
+    });
+}
+
+void CMonitorMdl::HandleOpenDone(int flightId)
+{
+    const auto found = m_flights.find(flightId);
+    if (found == m_flights.end() || !found->second->started)
+        return;
+    std::unique_ptr<Flight> flight = std::move(found->second);
+    m_flights.erase(found);
+    m_runner->Reap();
+    const auto lane = m_lanes.find(flight->lane);
+    if (lane != m_lanes.end())
+        --lane->second.running;
+    NextInLane(flight->lane);
+    const auto orphan = m_orphans.find(flightId);
+    if (orphan != m_orphans.end()) {
+        // Its window was closed or taken meanwhile: what the device opened goes.
+        orphan->second->DropOpening(flight->opening);
+        m_orphans.erase(orphan);
+        return;
+    }
+    CRealPlaySession &session = *flight->session;
+    m_flying.erase(&session);
+    const bool opened = session.FinishConnect(flight->opening);
+    if (flight->reopen)
+        ReopenDone(session, opened, flight->opening.sdkError);
+    else
+        FinishOpen(flight->message, opened);
+}
+
+void CMonitorMdl::DetachIfFlying(CRealPlaySession &session)
+{
+    if (InFlight(session))
+        session.Detach();
+}
+
+void CMonitorMdl::Retire(std::unique_ptr<CRealPlaySession> session)
+{
+    const auto flying = m_flying.find(session.get());
+    if (flying == m_flying.end())
+        return;
+    const int id = flying->second;
+    m_flying.erase(flying);
+    const auto found = m_flights.find(id);
+    if (found == m_flights.end())
+        return;
+    if (found->second->started) {
+        session->Detach();
+        m_orphans[id] = std::move(session);
+        return;
+    }
+    // Still waiting for its turn: it never reached the device.
+    const std::string lane = found->second->lane;
+    m_flights.erase(found);
+    NextInLane(lane);
+}
+
+void CMonitorMdl::NoteWindowTaken(const CRealPlaySession &session)
+{
+    if (session.GetWndNo() >= kFirstQuietWindow)
+        return;
+    PostChannelNote(MSG_NOTE_LIVE_WINDOW_TAKEN, session.GetDeviceID(), session.GetChannel(), session.GetWndNo(), 0);
+}
+
+void CMonitorMdl::HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin)
 {
     qCDebug(lcModules) << "CMonitorMdl::HandleOpenVideo() before";
     const LogicMsg &m = message.msg;
@@ -429,12 +566,12 @@ void CMonitorMdl::HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin,
         // and the window must not stay marked as playing.
         PostOpenResult(message, TESRA_CLIENT_ERROR_DEVICE_OFFLINE);
     } else {
-        OpenOnDevice(message, burst);
+        OpenOnDevice(message);
     }
     qCDebug(lcModules) << "CMonitorMdl::HandleOpenVideo() after";
 }
 
-void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message, OpenBurst *burst)
+void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
 {
     const LiveOpenRequest open = LiveOpenRequest::From(message.msg);
     const int deviceId = open.device;
@@ -444,11 +581,22 @@ void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message, OpenBurst *burst)
     const uintptr_t hwnd = open.windowHandle;
     const int windowClass = WindowClass(window);
     std::unique_ptr<CRealPlaySession> &slot = m_sessions[SessionKey(deviceId, channel, windowClass)];
-    // A session or window with an opening in flight: that one ends first.
-    if (burst && burst->Holds(slot.get(), window))
-        EndOpenBurst(*burst);
-    if (!slot)
+    if (slot && InFlight(*slot)) {
+        // A request of the channel is in flight: this opening replaces it,
+        // and its result, when it comes, reaches no window.
+        std::unique_ptr<CRealPlaySession> replaced = std::move(slot);
+        if (replaced->GetWndNo() != window)
+            NoteWindowTaken(*replaced);
+        replaced->Detach();
+        StopRecordsOnClose(*replaced);
+        replaced->DisconnectChannel(0, 0, 0);
+        Retire(std::move(replaced));
+    }
+    if (!slot) {
         slot = std::make_unique<CRealPlaySession>(deviceId, channel, window);
+        // A lost stream plays again with its first data, not at the next pass.
+        slot->SetFirstDataHook([this] { QueuePass(); });
+    }
     CRealPlaySession &session = *slot;
 
     if (session.GetStreamHandle() != 0 && session.GetStreamType() == stream && session.GetWndNo() == window) {
@@ -458,35 +606,24 @@ void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message, OpenBurst *burst)
         qCDebug(lcModules) << "CMonitorMdl::HandleOpenVideo() Mid after";
         return;
     }
-    if (session.GetStreamHandle() != 0 && session.GetDecoderIndex() != window) {
-        // The channel moves to another window: the one it leaves stops
-        // instead of keeping a running decoder with a frozen picture.
+    // The channel moves to another window: the window it leaves is closed,
+    // and the host hears so, instead of keeping a frozen picture.
+    if ((session.GetStreamHandle() != 0 || session.Watch().lost) && session.GetWndNo() != window)
+        NoteWindowTaken(session);
+    if (session.GetStreamHandle() != 0 && session.GetDecoderIndex() != window)
         session.DisconnectChannel(0, 0, 0);
-    }
     session.SetWndNo(window);
     session.SetStreamType(stream);
     session.setDecodeMode(open.tourFlag != 0);
-    if (!burst) {
-        FinishOpen(message, session.ConnectChannel(hwnd, window));
+    auto flight = std::make_unique<Flight>();
+    flight->session = &session;
+    flight->message = message;
+    const CRealPlaySession::Begun begun = session.BeginConnect(hwnd, window, flight->opening);
+    if (begun != CRealPlaySession::Begun::Pending) {
+        FinishOpen(message, begun == CRealPlaySession::Begun::Done);
         return;
     }
-    burst->entries.emplace_back();
-    OpenBurst::Entry &entry = burst->entries.back();
-    entry.message = message;
-    entry.session = &session;
-    entry.window = window;
-    const CRealPlaySession::Begun begun = session.BeginConnect(hwnd, window, entry.opening);
-    if (begun == CRealPlaySession::Begun::Pending && CRealPlaySession::RequestsConcurrently(entry.opening)) {
-        burst->Start(entry);
-        return;
-    }
-    bool opened = begun == CRealPlaySession::Begun::Done;
-    if (begun == CRealPlaySession::Begun::Pending) {
-        session.RequestStream(entry.opening);
-        opened = session.FinishConnect(entry.opening);
-    }
-    burst->entries.pop_back();
-    FinishOpen(message, opened);
+    Launch(std::move(flight));
 }
 
 void CMonitorMdl::FinishOpen(const LogicQueueMsg &message, bool opened)
@@ -565,8 +702,9 @@ int CMonitorMdl::HandleCloseVideoByWndNo(const LogicQueueMsg &message)
             std::unique_ptr<CRealPlaySession> session = std::move(found->second);
             m_sessions.erase(found);
             StopRecordsOnClose(*session);
+            DetachIfFlying(*session);
             session->DisconnectChannel(close.windowHandle, close.disconnectValue, 0);
-            session.reset();
+            Retire(std::move(session));
             IModuleHost::Current()->SetOpenChannel(deviceId, channel, windowClass, 0, 0);
             result = AnswerNow(message, 0);
         }
@@ -591,13 +729,14 @@ int CMonitorMdl::HandleCloseVideoByCamera(const LogicQueueMsg &message)
             StopRecordsOnClose(*session);
             // A window whose stream was lost is open still, with nothing connected.
             const bool open = session->GetDecoderIndex() != -1 || session->Watch().lost;
+            DetachIfFlying(*session);
             if (session->GetDecoderIndex() != -1) {
                 session->DisconnectChannel(0, 0, 0);
                 session->SetStreamHandle(0);
             }
             if (open)
                 IModuleHost::Current()->SetOpenChannel(deviceId, channel, 0, 0, 0);
-            session.reset();
+            Retire(std::move(session));
             result = AnswerNow(message, 0);
         }
     }
@@ -619,7 +758,8 @@ int CMonitorMdl::HandleCloseVideoByDevID(const LogicQueueMsg &message)
     const auto host = IModuleHost::Current();
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         CRealPlaySession &session = *it->second;
-        if (session.GetDeviceID() != deviceId || (session.GetStreamHandle() == 0 && !session.Watch().lost)) {
+        if (session.GetDeviceID() != deviceId
+            || (session.GetStreamHandle() == 0 && !session.Watch().lost && !InFlight(session))) {
             ++it;
             continue;
         }
@@ -628,7 +768,9 @@ int CMonitorMdl::HandleCloseVideoByDevID(const LogicQueueMsg &message)
         const int channel = session.GetChannel();
         const int window = session.GetWndNo();
         StopRecordsOnClose(session);
+        DetachIfFlying(session);
         session.DisconnectChannel(0, 0, 0);
+        Retire(std::move(it->second));
         it = m_sessions.erase(it);
         host->SetOpenChannel(deviceId, channel, WindowClass(window), 0, 0);
         closed.push_back(Closed { channel, window });
@@ -649,10 +791,13 @@ void CMonitorMdl::HandleDeviceLost(int deviceId)
         CRealPlaySession &session = *it->second;
         // A window whose stream was lost before goes too: the host reopens
         // the device's windows when it returns.
-        if (session.GetDeviceID() == deviceId && (session.GetStreamHandle() != 0 || session.Watch().lost)) {
+        if (session.GetDeviceID() == deviceId
+            && (session.GetStreamHandle() != 0 || session.Watch().lost || InFlight(session))) {
             EndLostRecordings(session);
             StopRecordsOnClose(session);
+            DetachIfFlying(session);
             session.DisconnectChannel(0, 0, 0);
+            Retire(std::move(it->second));
             it = m_sessions.erase(it);
         } else {
             ++it;
@@ -666,7 +811,7 @@ void CMonitorMdl::HandleStreamLost(int deviceId, int channel)
     // the one whose stream was lost. A window's stream is opened again; the
     // recordings of any cannot go on.
     const auto found = m_sessions.find(SessionKey(deviceId, channel, 0));
-    if (found == m_sessions.end() || found->second->GetStreamHandle() == 0)
+    if (found == m_sessions.end() || found->second->GetStreamHandle() == 0 || InFlight(*found->second))
         return;
     CRealPlaySession &session = *found->second;
     if (!session.Watch().watched) {
@@ -700,6 +845,9 @@ void CMonitorMdl::CheckLiveStreams()
 
 void CMonitorMdl::CheckLiveStream(CRealPlaySession &session, int64_t now)
 {
+    // Its request is out: nothing to judge until it returns.
+    if (InFlight(session))
+        return;
     CRealPlaySession::StreamWatch &watch = session.Watch();
     if (!watch.lost) {
         if (const char *why = StreamFault(session, now))
@@ -721,14 +869,44 @@ void CMonitorMdl::CheckLiveStream(CRealPlaySession &session, int64_t now)
     if (now < watch.nextTryMs)
         return;
     // A device that is not logged in has its windows closed by its own loss.
-    const int state = IModuleHost::Current()->GetDeviceLoginState(session.GetDeviceID());
-    session.SetStreamType(watch.stream);
-    session.setDecodeMode(watch.tour);
-    if (state != 2 || !session.ConnectChannelQuietly(watch.hwnd, session.GetWndNo())) {
+    if (IModuleHost::Current()->GetDeviceLoginState(session.GetDeviceID()) != 2) {
         NextReopen(watch, now);
         return;
     }
-    session.SetFishEye(m_renderOff.count(session.GetWndNo()) == 0);
+    session.SetStreamType(watch.stream);
+    session.setDecodeMode(watch.tour);
+    auto flight = std::make_unique<Flight>();
+    flight->session = &session;
+    flight->reopen = true;
+    flight->opening.quiet = true;
+    const CRealPlaySession::Begun begun = session.BeginConnect(watch.hwnd, session.GetWndNo(), flight->opening);
+    if (begun == CRealPlaySession::Begun::Pending)
+        Launch(std::move(flight));
+    else
+        ReopenDone(session, begun == CRealPlaySession::Begun::Done, 0);
+}
+
+void CMonitorMdl::ReopenDone(CRealPlaySession &session, bool opened, int sdkError)
+{
+    CRealPlaySession::StreamWatch &watch = session.Watch();
+    if (opened) {
+        // It plays again once it brings data; what came while the request
+        // was out counts now.
+        session.SetFishEye(m_renderOff.count(session.GetWndNo()) == 0);
+        if (session.LastDataMs() != 0)
+            CheckLiveStream(session, SessionRecordState::SteadyMs());
+        return;
+    }
+    NextReopen(watch, SessionRecordState::SteadyMs());
+    const QString text = QStringLiteral("Live stream not opened again (error %1): device %2 channel %3 window %4; "
+                                        "next try in %5 s")
+                             .arg(sdkError)
+                             .arg(session.GetDeviceID())
+                             .arg(session.GetChannel() + 1)
+                             .arg(session.GetWndNo())
+                             .arg(watch.pauseMs / 1000);
+    // The device's library says what failed, once per try.
+    qCDebug(lcModules).noquote() << text;
 }
 
 void CMonitorMdl::LoseStream(CRealPlaySession &session, const char *why, int64_t now)
@@ -1392,8 +1570,9 @@ int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
     }
     const std::string key = SessionKey(deviceId, channel, WindowClass(capture.window));
     const auto lost = m_sessions.find(key);
-    if (lost != m_sessions.end() && lost->second->Watch().lost) {
-        // No picture of a stream that is lost; its window keeps waiting for it.
+    if (lost != m_sessions.end() && (lost->second->Watch().lost || InFlight(*lost->second))) {
+        // No picture of a stream that is lost or still being opened; its
+        // window keeps waiting for it.
         AnswerNow(message, -1);
         return 0;
     }
@@ -1448,16 +1627,21 @@ void CMonitorMdl::RecordWatchLoop(void *user)
         self->m_watchWake.wait(&self->m_watchMutex, kRecordWatchMs);
         if (self->m_watchStop)
             break;
-        // One pass waits in the queue at most; a slow handler delays it.
-        if (!self->m_passQueued.exchange(true)) {
-            LogicQueueMsg pass;
-            pass.msg.Id() = kRecordWatchPass;
-            pass.msg.Kind() = LOGIC_MSG_NOTIFY;
-            pass.source = MODULE_MONITOR;
-            pass.dest = MODULE_MONITOR;
-            PushMessage(self, pass);
-        }
+        self->QueuePass();
     }
+}
+
+void CMonitorMdl::QueuePass()
+{
+    // One pass waits in the queue at most.
+    if (m_passQueued.exchange(true))
+        return;
+    LogicQueueMsg pass;
+    pass.msg.Id() = kRecordWatchPass;
+    pass.msg.Kind() = LOGIC_MSG_NOTIFY;
+    pass.source = MODULE_MONITOR;
+    pass.dest = MODULE_MONITOR;
+    PushMessage(this, pass);
 }
 
 void CMonitorMdl::CheckRecordFiles()

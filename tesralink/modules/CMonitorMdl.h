@@ -5,8 +5,9 @@
 //
 // One session per device channel and window class ("%1:%2:%3": device,
 // channel, class), so every live window 0 to 255 of a channel shares one: a
-// second window takes the session over, and the first window's decoder is
-// closed. Results go to the dispatcher as notifications: the open result
+// second window takes the session over, the first window's decoder is
+// closed, and the host hears that window closed (MSG_NOTE_LIVE_WINDOW_TAKEN).
+// Results go to the dispatcher as notifications: the open result
 // (MSG_NOTE_LIVE_OPEN_RESULT), the volume (MSG_NOTE_CHANNEL_VOLUME), the sound
 // state (MSG_NOTE_SOUND_STATE) and the colour (MSG_NOTE_COLOR_SET); closing a
 // device raises TESRA_STREAM_CLOSED and TESRA_WINDOW_CLOSED itself.
@@ -27,7 +28,10 @@
 //
 // Threads: the handlers run on the module thread, and the session table and
 // the sessions are that thread's alone (created, driven and deleted there),
-// so no lock guards them and no event is raised under one. The watch thread
+// so no lock guards them and no event is raised under one. The one part of
+// an opening that waits on the device, the stream request, runs on a thread
+// of its own and posts its end back, so no device's silence holds up the
+// queue (see "stream requests in flight"). The watch thread
 // only queues a pass once a second; the pass itself (roll-overs and ends of
 // recordings, lost streams and their reopening) runs on the module thread
 // between handlers.
@@ -45,6 +49,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -102,17 +107,8 @@ private:
     int HandleRequest(const LogicQueueMsg &message);
     // afterLogin: the device's log-in just answered, so a device still not
     // logged in fails the opening instead of being asked for again.
-    // Openings queued one behind the other (a layout opening its windows)
-    // are taken together: each is begun here in turn while the device
-    // requests of those begun already run at once on a few threads; then
-    // each ends in order. No other message is handled in between, so the
-    // sessions in flight are touched by nothing else.
-    struct OpenBurst;
-    void HandleOpenBurst(const LogicQueueMsg &first);
-    // Waits for the requests in flight and ends their openings in order.
-    void EndOpenBurst(OpenBurst &burst);
-    void HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin, OpenBurst *burst = nullptr);
-    void OpenOnDevice(const LogicQueueMsg &message, OpenBurst *burst = nullptr);
+    void HandleOpenVideo(const LogicQueueMsg &message, bool afterLogin);
+    void OpenOnDevice(const LogicQueueMsg &message);
     // The end of an opening: the host's channel state and the answer.
     void FinishOpen(const LogicQueueMsg &message, bool opened);
     int HandleCloseVideoByWndNo(const LogicQueueMsg &message);
@@ -122,6 +118,32 @@ private:
     // The live stream of a channel's windows 0 to 255 broke: their recordings
     // end, and a window's stream is lost (below).
     void HandleStreamLost(int deviceId, int channel);
+
+    // ---- stream requests in flight
+    // A stream request waits on its device off this thread, on a thread of
+    // its own once its lane has room: a few at once per device, or one at a
+    // time for an adapter that takes no more. Its return comes back as MSG_LIVE_OPEN_DONE,
+    // and its session is reconnected by nothing meanwhile.
+    struct Flight;
+    class RequestRunner;
+    void Launch(std::unique_ptr<Flight> flight);
+    // Starts the lane's waiting requests it has room for.
+    void NextInLane(const std::string &key);
+    void StartFlight(Flight &flight);
+    void HandleOpenDone(int flightId);
+    bool InFlight(const CRealPlaySession &session) const;
+    // The end of a quiet try of a lost stream; the pause counts from here.
+    void ReopenDone(CRealPlaySession &session, bool opened, int sdkError);
+    // Every session leaves the table through here, after its recordings
+    // ended and it was disconnected. One with a request in flight is
+    // detached (no late picture reaches its window) and kept until the
+    // request returns; what it opened is then closed.
+    void Retire(std::unique_ptr<CRealPlaySession> session);
+    // Before a session with a request in flight is disconnected.
+    void DetachIfFlying(CRealPlaySession &session);
+    // A host window whose channel another window's opening takes over: the
+    // handle frees it and the host hears it closed.
+    void NoteWindowTaken(const CRealPlaySession &session);
 
     // ---- lost streams
     // Why the stream counts as lost now (steady ms), or null.
@@ -191,6 +213,8 @@ private:
     void StartRecordWatch();
     void StopRecordWatch();
     static void RecordWatchLoop(void *user);
+    // Queues a pass (CheckRecordFiles, CheckLiveStreams) unless one waits; any thread.
+    void QueuePass();
     // One pass: roll-overs of long files and the ends of alarm recordings.
     void CheckRecordFiles();
     // Motion (kind RECORD_MOTION) or alarm recordings of the schedule program.
@@ -205,6 +229,22 @@ private:
     static void StoreRecordFlag(const CRealPlaySession &session, bool recording);
 
     std::map<std::string, std::unique_ptr<CRealPlaySession>> m_sessions;
+    // Requests in flight or waiting for their turn, by id; the sessions
+    // they belong to; the sessions closed meanwhile, by the request's id;
+    // the lanes they take turns in (a device's, or a vendor library's that
+    // takes one at a time). All of this thread.
+    std::map<int, std::unique_ptr<Flight>> m_flights;
+    std::map<const CRealPlaySession *, int> m_flying;
+    std::map<int, std::unique_ptr<CRealPlaySession>> m_orphans;
+    struct Lane
+    {
+        int capacity = 1;
+        int running = 0;
+        std::deque<int> waiting;
+    };
+    std::map<std::string, Lane> m_lanes;
+    int m_nextFlightId = 0;
+    std::unique_ptr<RequestRunner> m_runner;
     // Openings waiting for a log-in, by window: only the latest request of a
     // window counts, and a close of it cancels it.
     std::map<int, WaitingOpen> m_waitingOpens;

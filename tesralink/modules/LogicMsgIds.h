@@ -45,6 +45,7 @@ enum LogicMsgId : int32_t {
     MSG_NOTE_SUB_STREAM_LOST = 38, // a sub-stream of a device was disconnected
     MSG_NOTE_CONTROL_IDLE = 39, // device-control notification without event
     MSG_NOTE_PLAYBACK_RECORD_END = 40, // a playback window's local recording ended
+    MSG_NOTE_LIVE_WINDOW_TAKEN = 41, // another window's opening took a live window's channel (ChannelNote: window)
 
     // Router notifications.
     MSG_ROUTER_DEVICE_OFFLINE = 101, // a device went offline: close what the modules hold
@@ -79,6 +80,7 @@ enum LogicMsgId : int32_t {
     MSG_LIVE_DEVICE_LOST = 181,
     MSG_LIVE_STREAM_LOST = 182, // the login module's: a channel's live stream on the device's log-in broke
     MSG_LIVE_RECORD_WATCH_PASS = 190, // the live-view module's own recording-file check
+    MSG_LIVE_OPEN_DONE = 191, // the live-view module's own: a stream request in flight returned
 
     // Login module, 202 to 249.
     MSG_LOGIN_DEVICE = 202,

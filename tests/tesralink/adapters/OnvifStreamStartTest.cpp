@@ -67,15 +67,21 @@ TEST(OnvifStreamStart, FramesBeforeTheHandleIsKnownReachTheSession)
     g_start = FakeStart { 7, 2, 7 };
     ASSERT_EQ(adapter->ConnectChanel(1, 0, 0, 0, nullptr, &Frames::Callback, &frames), 7);
     EXPECT_EQ(frames.handles, (std::vector<int> { 7, 7 }));
-    g_start.Deliver(7);
+    const FakeStart seven = g_start;
+    seven.Deliver(7);
     EXPECT_EQ(frames.handles.size(), 3u);
 
-    // Outside a start an unknown handle reaches nobody, and a stopped
-    // stream's entry is gone.
+    // Another stream started meanwhile reaches its own caller only: each
+    // start's frames carry their own route.
+    Frames other;
+    g_start = FakeStart { 8, 1, 8 };
+    ASSERT_EQ(adapter->ConnectChanel(1, 1, 0, 0, nullptr, &Frames::Callback, &other), 8);
     g_start.Deliver(8);
+    seven.Deliver(7);
+    EXPECT_EQ(other.handles, (std::vector<int> { 8, 8 }));
+    EXPECT_EQ(frames.handles, (std::vector<int> { 7, 7, 7, 7 }));
     EXPECT_EQ(adapter->DisconnectChanel(7, 1, 0, 0), 1);
-    g_start.Deliver(7);
-    EXPECT_EQ(frames.handles.size(), 3u);
+    EXPECT_EQ(adapter->DisconnectChanel(8, 1, 1, 0), 1);
 
     // A start that delivered and then failed leaves no entry behind.
     Frames failed;

@@ -199,17 +199,19 @@ TEST_F(LiveViewRoad, ChannelMovesBetweenWindowsOnOneStream)
     ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, 7));
     EXPECT_TRUE(sim.Received(0, "liveOpen").isEmpty());
 
-    // Another window of the same channel takes the one session over.
+    // Another window of the same channel takes the one session over; the
+    // window it left is told closed.
     events.Clear();
     ASSERT_EQ(Tesra_Client_StartPreview(device, 5, 1, kSubStream, 1), 1);
     ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, 5));
     ASSERT_TRUE(PumpEvents([&] { return ShowsPicture(five); }));
     EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 1; }, 5s));
+    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 7));
+    EXPECT_FALSE(Tesra_Client_IsWindowPlaying(7));
 
     // Closing the window the channel left leaves the other playing.
     events.Clear();
-    ASSERT_EQ(Tesra_Client_StopPreviewByWnd(7, 0), 1);
-    ASSERT_TRUE(WaitWindowEvent(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 7));
+    Tesra_Client_StopPreviewByWnd(7, 0);
     const int before = draws.Of(5).count;
     ASSERT_TRUE(PumpEvents([&] { return draws.Of(5).count >= before + 10; }));
     EXPECT_EQ(sim.LiveViewers(0), 1);
@@ -399,12 +401,13 @@ TEST_F(LiveViewRoad, OpeningsQueuedTogetherKeepTheirOrderWithTheMessagesAround)
                 && ShowsPicture(windows[4].get());
         },
         10s));
-    // Window 2 opened channel 1, closed it, then opened channel 5.
+    // Window 2 was closed before the device answered its opening of channel
+    // 1, which it therefore never shows, then opened channel 5.
     std::vector<int> shownInTwo;
     for (const TestEvent &e : events.Events())
         if (e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LIVE_SHOWN && e.v[2] == 2 && e.v[5] == 0)
             shownInTwo.push_back(e.v[1]);
-    EXPECT_EQ(shownInTwo, (std::vector<int> { 1, 5 }));
+    EXPECT_EQ(shownInTwo, (std::vector<int> { 5 }));
     int width = 0;
     int height = 0;
     EXPECT_EQ(Tesra_Client_GetVideoSize(2, &width, &height), 1);

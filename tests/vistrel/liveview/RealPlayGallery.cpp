@@ -219,6 +219,52 @@ int main(int argc, char **argv)
     }
 
     {
+        // 16 windows of a common screen, two of them marked: a marked title
+        // keeps its device's whole name.
+        CRealPlayWidget page(nullptr, 0);
+        page.resize(px(1200), px(760));
+        page.move(0, 0);
+        page.show();
+        settle(300);
+        page.onChangeWindowMode(16);
+        for (int i = 0; i < cameras.size(); ++i) {
+            for (int channel = 0; channel < 2; ++channel)
+                facade->startPreview(cameras.at(i), channel, 4 * i + channel, 1);
+        }
+        auto playing = [&] { return page.display()->isWndOpened(0) && page.display()->isWndOpened(5); };
+        if (!PumpEvents(playing, std::chrono::milliseconds(20000))) {
+            std::fprintf(stderr, "the windows of the 16 do not play\n");
+            ok = false;
+        }
+        settle(1000);
+        page.onWindowVideoLost(cameras.at(0), 0, 0);
+        page.onWindowVideoLost(cameras.at(1), 1, 5);
+        settle(300);
+        CVideoWnd *panel = page.display()->panel();
+        for (const auto &marked :
+            { std::make_pair(0, QStringLiteral("Camera 1_")), std::make_pair(5, QStringLiteral("Camera 2_")) }) {
+            const auto *title = static_cast<const CTitleLabel *>(panel->wndAt(marked.first)->titleLabel());
+            const QString text = title->shownText();
+            std::printf("window %d: %s shown as %s\n", marked.first, qPrintable(title->text()), qPrintable(text));
+            // As much of the name as without the mark, and the mark where the name is whole.
+            const QString plain = CTitleLabel::fitted(title->text().left(title->text().indexOf(QStringLiteral(" ("))),
+                title->fontMetrics(), title->contentsRect().width());
+            if (!text.startsWith(plain.left(plain.lastIndexOf(QLatin1Char('_'))))
+                || (plain.startsWith(marked.second) && !text.contains(QStringLiteral(" (V")))) {
+                std::fprintf(
+                    stderr, "the marked title of window %d lost its device's name or its mark\n", marked.first);
+                ok = false;
+            }
+        }
+        const QImage shot = page.grab().toImage();
+        check(page, shot, "16-window page with lost video");
+        save(shot, "realplay_16_video_lost");
+        for (long id : cameras)
+            facade->stopPreviewAllChannels(id);
+        settle(200);
+    }
+
+    {
         CNetDetectDialog netDetect;
         netDetect.initDlg(device);
         netDetect.show();

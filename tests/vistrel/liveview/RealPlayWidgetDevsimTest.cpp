@@ -760,7 +760,13 @@ TEST_F(RealPlayWidgetTest, WindowWhoseStreamStopsSaysItsVideoIsLostUntilItPlays)
     EXPECT_FALSE(ShowsPicture(window->surface()->mainFrame())) << "the last picture stays";
 
     ASSERT_TRUE(control("restorelive"));
-    EXPECT_TRUE(PumpEvents([&] { return titleOf(live, 1) == QStringLiteral("Yard_CH01"); }, 30s))
+    // The mark goes with the first new picture, not a while after it.
+    QWidget *frame = window->surface()->mainFrame();
+    const QImage frozen = frame->grab().toImage();
+    ASSERT_TRUE(PumpEvents([&] { return frame->grab().toImage() != frozen; }, 30s)) << "no new picture";
+    EXPECT_TRUE(PumpEvents([&] { return titleOf(live, 1) == QStringLiteral("Yard_CH01"); }, 400ms))
+        << "title " << titleOf(live, 1).toStdString();
+    EXPECT_TRUE(PumpEvents([&] { return titleOf(live, 1) == QStringLiteral("Yard_CH01"); }, 10s))
         << "title " << titleOf(live, 1).toStdString();
     EXPECT_TRUE(window->surface()->messageText().isEmpty());
     EXPECT_TRUE(pictureMoves(live, 1, 20s));

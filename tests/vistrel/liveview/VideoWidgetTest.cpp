@@ -243,6 +243,40 @@ TEST_F(VideoWidgetTest, NarrowTitlesKeepTheirCamerasApart)
     EXPECT_TRUE(label->shownText().endsWith("_CH03")) << label->shownText().toStdString();
 }
 
+// A marked title says what befell a device's window, which its picture says
+// too: at any width it shows as much of the name as the title without the
+// mark, and the channel; the mark's word gives up its room first.
+TEST_F(VideoWidgetTest, MarkedTitlesKeepTheirDevicesName)
+{
+    const QFontMetrics metrics = overlay->titleLabel()->fontMetrics();
+    const QString ellipsis(QChar(0x2026));
+    for (const QString &title :
+        { QStringLiteral("Yard 12_CH01 (Video Lost)"), QStringLiteral("North Gate_CH03 (Offline)") }) {
+        const QString plain = title.left(title.indexOf(" ("));
+        const QString name = title.left(title.indexOf("_CH"));
+        for (int width = metrics.horizontalAdvance(name + "_01"); width <= metrics.horizontalAdvance(title);
+             width += 2) {
+            const QString text = CTitleLabel::fitted(title, metrics, width);
+            EXPECT_LE(metrics.horizontalAdvance(text), width) << text.toStdString();
+            const QString plainShown = CTitleLabel::fitted(plain, metrics, width);
+            EXPECT_TRUE(text.startsWith(plainShown.left(plainShown.lastIndexOf('_') + 1)))
+                << width << " px: " << text.toStdString() << " beside " << plainShown.toStdString();
+            const int markAt = title.indexOf(" (");
+            const QString number = title.mid(markAt - 2, 2);
+            if (width >= metrics.horizontalAdvance(name + "_" + number + " (" + title.at(markAt + 2) + ellipsis + ")"))
+                EXPECT_TRUE(text.startsWith(name + "_") && text.endsWith(")"))
+                    << width << " px: " << text.toStdString();
+        }
+        EXPECT_EQ(CTitleLabel::fitted(title, metrics, metrics.horizontalAdvance(title)), title);
+    }
+    EXPECT_EQ(
+        CTitleLabel::fitted("Yard 12_CH01 (Video Lost)", metrics, metrics.horizontalAdvance("Yard 12_01 (Video Lost)")),
+        "Yard 12_01 (Video Lost)");
+    EXPECT_EQ(CTitleLabel::fitted(
+                  "Yard 12_CH01 (Video Lost)", metrics, metrics.horizontalAdvance("Yard 12_01 (Vid" + ellipsis + ")")),
+        "Yard 12_01 (Vid" + ellipsis + ")");
+}
+
 TEST_F(VideoWidgetTest, StatusAndProportionReachTheSurface)
 {
     EXPECT_FALSE(overlay->hasVideo());

@@ -54,6 +54,30 @@ QString CTitleLabel::fitted(const QString &title, const QFontMetrics &metrics, i
     if (metrics.horizontalAdvance(title) <= width)
         return title;
     const int cut = channelPart(title);
+    // A mark (" (Video Lost)", " (Offline)") says what befell the window,
+    // which its picture says too: the name and the channel come first, and
+    // the mark's word gives up its room, then the mark.
+    const int markAt = cut > 0 ? title.indexOf(QLatin1String(" ("), cut) : -1;
+    if (markAt > 0 && title.endsWith(QLatin1Char(')'))) {
+        const QString name = title.left(cut);
+        const QString word = title.mid(markAt + 2, title.size() - markAt - 3);
+        const QString channels[]
+            = { title.mid(cut, markAt - cut), QLatin1Char('_') + title.mid(cut + 3, markAt - cut - 3) };
+        for (const QString &channel : channels) {
+            const QString whole = name + channel + QLatin1String(" (") + word + QLatin1Char(')');
+            if (metrics.horizontalAdvance(whole) <= width)
+                return whole;
+        }
+        const QString head = name + channels[1] + QLatin1String(" (");
+        for (int keep = word.size() - 1; keep >= 1; --keep) {
+            if (word.at(keep - 1).isHighSurrogate())
+                continue;
+            const QString shortened = head + word.left(keep) + QChar(0x2026) + QLatin1Char(')');
+            if (metrics.horizontalAdvance(shortened) <= width)
+                return shortened;
+        }
+        return fitted(title.left(markAt), metrics, width);
+    }
     if (cut > 0) {
         const QString name = title.left(cut);
         // "_CH01", then the number alone ("_01") where the name needs the

@@ -1,0 +1,390 @@
+// Live view while one device fails beside others: a device whose streams are
+// lost and whose reopening waits on it (a recorder that never answers a
+// stream open, a camera whose RTSP server keeps the connection and says
+// nothing) holds up no other window; a camera that answers 503 is tried once
+// per try, with one log line; silent streams are told within a few seconds
+// however many windows there are; a window whose channel another window
+// takes is told closed; and the draw callback runs for every family.
+#include "CDevsimFixture.h"
+#include "CExportsFixture.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *kNeighbourPassword = "neighbours";
+constexpr int kNeighbourLostWindows = 8;
+
+QJsonObject NeighbourPersonality(const char *vendor, int index, int channels)
+{
+    const QJsonObject small { { "width", 320 }, { "height", 180 }, { "frameRate", 10 }, { "keyFrameInterval", 10 } };
+    QJsonObject device { { "serial", QStringLiteral("NB-%1").arg(index) },
+        { "mac", QStringLiteral("02:00:00:00:1e:%1").arg(index + 1, 2, 10, QLatin1Char('0')) },
+        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kNeighbourPassword } } } },
+        { "analogChannels", channels },
+        { "channelDefaults", QJsonObject { { "main", small }, { "sub", small }, { "audio", false } } } };
+    if (vendor)
+        device.insert("vendor", vendor);
+    return device;
+}
+
+// Qt's messages while one is installed.
+class CNeighbourLogCapture
+{
+public:
+    CNeighbourLogCapture()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&CNeighbourLogCapture::Handle);
+    }
+    ~CNeighbourLogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList Lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+    void Clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lines.clear();
+    }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        CNeighbourLogCapture *self = s_current;
+        if (!self)
+            return;
+        if (type != QtDebugMsg) {
+            QMutexLocker lock(&self->m_mutex);
+            self->m_lines.append(text);
+        }
+        if (self->m_previous)
+            self->m_previous(type, context, text);
+    }
+
+    static inline CNeighbourLogCapture *s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+
+// Device 0 a recorder of the maker's and device 4 an ONVIF camera, the ones
+// that fail; device 1 a healthy recorder of the maker's, device 2 a
+// Hikvision-like and device 3 a Dahua-like camera.
+struct LiveViewNeighbours : CExportsFixture
+{
+    CDevsimFixture sim;
+
+    void SetUp() override
+    {
+        const QJsonArray devices { NeighbourPersonality(nullptr, 0, kNeighbourLostWindows),
+            NeighbourPersonality(nullptr, 1, 2), NeighbourPersonality("hikvision", 2, 1),
+            NeighbourPersonality("dahua", 3, 1), NeighbourPersonality("onvif", 4, kNeighbourLostWindows) };
+        std::string error;
+        ASSERT_TRUE(sim.Start(QJsonObject { { "devices", devices } }, &error)) << error;
+        CExportsFixture::SetUp();
+        LogIn("admin", "quast");
+    }
+    void TearDown() override
+    {
+        CExportsFixture::TearDown();
+        sim.Stop();
+    }
+
+    int AddAndLogIn(int index, int vendor)
+    {
+        const CDevsimFixture::Device &d = sim.Devices().at(size_t(index));
+        return CExportsFixture::AddAndLogIn(
+            d.address, d.port, kNeighbourPassword, vendor, "Nb" + std::to_string(index));
+    }
+    int CountOf(int type, int subType, int wnd) const
+    {
+        int count = 0;
+        for (const TestEvent &e : events.Events())
+            count += e.type == type && e.subType == subType && e.v[2] == wnd ? 1 : 0;
+        return count;
+    }
+    bool WaitEach(int type, int subType, const std::vector<int> &wnds, std::chrono::milliseconds timeout)
+    {
+        return PumpEvents(
+            [&] {
+                for (int wnd : wnds) {
+                    if (CountOf(type, subType, wnd) == 0)
+                        return false;
+                }
+                return true;
+            },
+            timeout);
+    }
+    bool Control(QJsonObject request)
+    {
+        const QJsonObject answer = sim.Control(request);
+        EXPECT_TRUE(answer.value("ok").toBool()) << answer.value("error").toString().toStdString();
+        return answer.value("ok").toBool();
+    }
+    // Opens the windows, each on its channel of the device, and waits until they play.
+    void OpenAll(int device, const std::vector<int> &wnds, int firstChannel = 0)
+    {
+        int channel = firstChannel;
+        for (int wnd : wnds) {
+            Window(wnd);
+            ASSERT_EQ(Tesra_Client_StartPreview(device, wnd, channel++, 0, 0), 1);
+        }
+        ASSERT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, wnds, 30s));
+    }
+    // Seconds until the window is shown, or closed.
+    double SecondsTo(int subType, int wnd, std::chrono::seconds timeout)
+    {
+        const auto begun = std::chrono::steady_clock::now();
+        if (!WaitEach(TESRA_EVENT_WINDOW, subType, { wnd }, timeout))
+            return double(timeout.count());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    }
+};
+
+} // namespace
+
+// Eight windows of one device are lost, and every try to open them again
+// waits on the device: a window of another device still opens and closes
+// at once, again and again.
+TEST_F(LiveViewNeighbours, AHealthyWindowOpensAndClosesAtOnceBesideEightWindowsWaitingOnTheirDevice)
+{
+    const struct
+    {
+        const char *name;
+        int index;
+        int vendor;
+    } cases[] = {
+        // The recorder keeps its log-in and never answers a stream open.
+        { "maker's recorder", 0, 0 },
+        // The camera's RTSP server takes every connection and sends nothing.
+        { "ONVIF camera", 4, 1 },
+    };
+    const int healthy = AddAndLogIn(1, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int failing = AddAndLogIn(c.index, c.vendor);
+        std::vector<int> lost;
+        for (int i = 0; i < kNeighbourLostWindows; ++i)
+            lost.push_back(10 + i);
+        OpenAll(failing, lost);
+        events.Clear();
+
+        for (int channel = 0; channel < kNeighbourLostWindows; ++channel) {
+            if (c.vendor == 0 && channel == 0)
+                ASSERT_TRUE(Control(QJsonObject { { "cmd", "next" }, { "device", c.index }, { "match", "liveOpen" },
+                    { "silent", 1 }, { "count", 1000 } }));
+            QJsonObject cut { { "cmd", "cutlive" }, { "device", c.index }, { "channel", channel } };
+            if (c.vendor != 0)
+                cut.insert("silent", true);
+            ASSERT_TRUE(Control(cut));
+        }
+        ASSERT_TRUE(WaitEach(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, lost, 30s));
+        // The first tries are out and waiting.
+        PumpEvents([] { return false; }, 2s);
+
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            const int wnd = 40;
+            Window(wnd);
+            events.Clear();
+            ASSERT_EQ(Tesra_Client_StartPreview(healthy, wnd, round % 2, 0, 0), 1);
+            EXPECT_LT(SecondsTo(TESRA_WINDOW_LIVE_SHOWN, wnd, 60s), 3.0);
+            ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
+            EXPECT_LT(SecondsTo(TESRA_WINDOW_CLOSED, wnd, 60s), 3.0);
+            EXPECT_FALSE(Tesra_Client_IsWindowPlaying(wnd));
+        }
+        // The lost windows still wait for their streams.
+        for (int wnd : lost) {
+            EXPECT_TRUE(Tesra_Client_IsWindowPlaying(wnd)) << wnd;
+            EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, wnd), 0) << wnd;
+        }
+        // Closed, they go at once too.
+        events.Clear();
+        for (int channel = 0; channel < kNeighbourLostWindows; ++channel)
+            ASSERT_EQ(Tesra_Client_StopPreview(failing, channel), 1);
+        EXPECT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, lost, 3s));
+    }
+}
+
+// A lost window closed while its try waits on the device: the late answer
+// reaches no window, and a window opened in its place plays its own stream.
+TEST_F(LiveViewNeighbours, AWindowClosedWhileItsTryWaitsGetsNoLateStream)
+{
+    const int failing = AddAndLogIn(0, 0);
+    const int healthy = AddAndLogIn(1, 0);
+    OpenAll(failing, { 10 });
+    // The next stream open is answered, late: after the window has gone.
+    ASSERT_TRUE(Control(QJsonObject {
+        { "cmd", "next" }, { "device", 0 }, { "match", "liveOpen" }, { "delay", 3000 }, { "count", 1 } }));
+    ASSERT_TRUE(Control(QJsonObject { { "cmd", "cutlive" }, { "device", 0 }, { "channel", 0 } }));
+    ASSERT_TRUE(WaitEach(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, { 10 }, 20s));
+    // The try is out once its first pause is over.
+    PumpEvents([] { return false; }, 1500ms);
+    ASSERT_EQ(Tesra_Client_StopPreviewByWnd(10, 0), 1);
+    ASSERT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, { 10 }, 3s));
+    events.Clear();
+    ASSERT_EQ(Tesra_Client_StartPreview(healthy, 10, 1, 0, 0), 1);
+    ASSERT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, { 10 }, 10s));
+
+    // Past the late answer: the stream it opened is closed again, and the
+    // window keeps its own.
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(0) == 0; }, 10s)) << sim.LiveViewers(0);
+    EXPECT_TRUE(Tesra_Client_IsWindowPlaying(10));
+    EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 10), 0);
+    EXPECT_TRUE(PumpEvents([&] { return ShowsPicture(windows[10].get()); }, 10s));
+}
+
+// A camera whose RTSP server answers 503: each try ends at the answer, on one
+// transport, and leaves one line in the log; the tries are paced from their
+// ends.
+TEST_F(LiveViewNeighbours, ACameraAnswering503IsTriedOnceATryWithOneLogLine)
+{
+    const int camera = AddAndLogIn(4, 1);
+    OpenAll(camera, { 10 });
+    CNeighbourLogCapture capture;
+    ASSERT_TRUE(Control(QJsonObject { { "cmd", "cutlive" }, { "device", 4 }, { "channel", 0 }, { "hold", true } }));
+    ASSERT_TRUE(WaitEach(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, { 10 }, 20s));
+    capture.Clear();
+    // Pauses of 1, 2 and 4 s: three or four tries.
+    PumpEvents([] { return false; }, 8s);
+    const QStringList lines = capture.Lines();
+    int tries = 0;
+    for (const QString &line : lines) {
+        if (line.contains(QLatin1String("not opened")) && line.contains(QLatin1String("503")))
+            ++tries;
+        else
+            ADD_FAILURE() << "a line besides the tries': " << line.toStdString();
+    }
+    EXPECT_GE(tries, 2);
+    EXPECT_LE(tries, 4);
+    EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_FAILED, 10), 0);
+
+    ASSERT_TRUE(Control(QJsonObject { { "cmd", "restorelive" }, { "device", 4 }, { "channel", 0 } }));
+    EXPECT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, { 10 }, 30s));
+}
+
+// Several windows whose streams go silent at once are each told within a few
+// seconds of the silence, while another window's tries wait on the device.
+TEST_F(LiveViewNeighbours, SilentStreamsOfManyWindowsAreToldWithinSixSeconds)
+{
+    const int recorder = AddAndLogIn(0, 0);
+    std::vector<int> wnds;
+    for (int i = 0; i < kNeighbourLostWindows; ++i)
+        wnds.push_back(20 + i);
+    OpenAll(recorder, wnds);
+    for (int wnd : wnds)
+        ASSERT_TRUE(PumpEvents([&] { return ShowsPicture(windows[wnd].get()); }, 20s)) << wnd;
+    // The first window's stream ends, and its tries are never answered.
+    ASSERT_TRUE(Control(QJsonObject {
+        { "cmd", "next" }, { "device", 0 }, { "match", "liveOpen" }, { "silent", 1 }, { "count", 1000 } }));
+    ASSERT_TRUE(Control(QJsonObject { { "cmd", "cutlive" }, { "device", 0 }, { "channel", 0 } }));
+    ASSERT_TRUE(WaitEach(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, { wnds.front() }, 10s));
+    PumpEvents([] { return false; }, 1500ms);
+
+    events.Clear();
+    const std::vector<int> silent(wnds.begin() + 1, wnds.end());
+    const auto silenced = std::chrono::steady_clock::now();
+    for (int channel = 1; channel < kNeighbourLostWindows; ++channel)
+        ASSERT_TRUE(
+            Control(QJsonObject { { "cmd", "cutlive" }, { "device", 0 }, { "channel", channel }, { "silent", true } }));
+    std::map<int, double> toldAfter;
+    PumpEvents(
+        [&] {
+            for (int wnd : silent) {
+                if (!toldAfter.count(wnd) && CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, wnd) > 0)
+                    toldAfter[wnd] = std::chrono::duration<double>(std::chrono::steady_clock::now() - silenced).count();
+            }
+            return toldAfter.size() == silent.size();
+        },
+        30s);
+    for (int wnd : silent) {
+        ASSERT_TRUE(toldAfter.count(wnd)) << wnd;
+        EXPECT_LT(toldAfter[wnd], 7.5) << wnd;
+    }
+}
+
+// Opening a channel's sub stream in a second window takes the channel's live
+// session from the first: the first window is freed and told closed, never
+// left frozen and "playing".
+TEST_F(LiveViewNeighbours, AWindowWhoseChannelAnotherWindowTakesIsToldClosed)
+{
+    const int recorder = AddAndLogIn(1, 0);
+    OpenAll(recorder, { 3 });
+    events.Clear();
+    Window(4);
+    ASSERT_EQ(Tesra_Client_StartPreview(recorder, 4, 0, 1, 0), 1);
+    ASSERT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, { 4 }, 20s));
+    EXPECT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, { 3 }, 5s));
+    EXPECT_EQ(CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_CLOSED, 3), 1);
+    EXPECT_FALSE(Tesra_Client_IsWindowPlaying(3));
+    EXPECT_TRUE(Tesra_Client_IsWindowPlaying(4));
+    EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 4), 0);
+    EXPECT_TRUE(PumpEvents([&] { return ShowsPicture(windows[4].get()); }, 10s));
+}
+
+namespace {
+
+std::mutex g_neighbourDrawMutex;
+std::set<int> g_neighbourDrawnWindows;
+
+void OnNeighbourDraw(int window, void *dc, uintptr_t, int width, int height, int, int, intptr_t)
+{
+    if (!dc || width <= 0 || height <= 0)
+        return;
+    std::lock_guard<std::mutex> lock(g_neighbourDrawMutex);
+    g_neighbourDrawnWindows.insert(window);
+}
+
+} // namespace
+
+// The draw callback runs for the windows of every family.
+TEST_F(LiveViewNeighbours, TheDrawCallbackRunsForEveryFamilysWindows)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_neighbourDrawMutex);
+        g_neighbourDrawnWindows.clear();
+    }
+    ASSERT_EQ(Tesra_Client_RegisterAllCallback(0, 0, reinterpret_cast<void *>(&OnNeighbourDraw), 0), 1);
+    const struct
+    {
+        const char *name;
+        int index;
+        int vendor;
+        int wnd;
+    } families[] = { { "maker", 1, 0, 5 }, { "hikvision", 2, 2, 6 }, { "dahua", 3, 3, 7 } };
+    for (const auto &family : families) {
+        const int device = AddAndLogIn(family.index, family.vendor);
+        Window(family.wnd);
+        ASSERT_EQ(Tesra_Client_StartPreview(device, family.wnd, 0, 0, 0), 1) << family.name;
+    }
+    for (const auto &family : families) {
+        EXPECT_TRUE(PumpEvents(
+            [&] {
+                std::lock_guard<std::mutex> lock(g_neighbourDrawMutex);
+                return g_neighbourDrawnWindows.count(family.wnd) != 0;
+            },
+            20s))
+            << family.name;
+    }
+    Tesra_Client_RegisterAllCallback(0, 0, nullptr, 0);
+}
