@@ -101,6 +101,9 @@
  * setting is in force for this run, but the next start has the one saved
  * before. */
 #define TESRA_CLIENT_ERROR_NOT_SAVED (-50)
+/* A user's password longer than TESRA_USER_PASSWORD_MAX bytes: the user
+ * record cannot carry it whole, so it is refused rather than cut. */
+#define TESRA_CLIENT_ERROR_PASSWORD_TOO_LONG (-51)
 /* From the add-device functions: the table is full (1000 devices). As a
  * device result: success that takes effect after the device reboots. */
 #define TESRA_CLIENT_ERROR_DEVICE_FULL_OR_REBOOT (-100)
@@ -165,10 +168,13 @@ typedef void (*Tesra_MessageCallback)(
 #define TESRA_DEVICE_LOG_CLEARED 17 /* device, 0, result */
 /* A logged-in device whose alarms cannot be had while it stays online: its
  * event service refuses the account, is not found or fails (for an ONVIF
- * camera, its alarm subscription stayed lost for some seconds). status: the
- * HTTP status the event service answered (401, 404, ...), 0 for none; text:
- * the cause, as the library's log line names it. Told once per such loss; a
- * log-in of the device again tells it again while it is still so. */
+ * camera, its alarm subscription stayed lost for some seconds), or keeps
+ * failing and coming back (a loss soon after the last one, however short:
+ * told at once, as unsteady, and back only once its alarms came a while
+ * without a loss). status: the HTTP status the event service answered (401,
+ * 404, ...), 0 for none; text: the cause, as the library's log line names
+ * it. Told once per such loss or unsteady spell; a log-in of the device
+ * again tells it again while it is still so. */
 #define TESRA_DEVICE_ALARMS_LOST 18 /* device, 0, status, text */
 /* The device's alarms come again after TESRA_DEVICE_ALARMS_LOST. */
 #define TESRA_DEVICE_ALARMS_BACK 19 /* device */
@@ -882,7 +888,16 @@ TESRA_API int Tesra_Client_GetLanDeviceInfo(const char *idText, Tesra_LanDeviceI
 
 /* ---- users and log-in. Adding, editing and removing users needs the
  * client-configuration right (TESRA_RIGHT_CLIENT_CONFIG) of the logged-in
- * user, else TESRA_CLIENT_ERROR_NO_RIGHT. */
+ * user, else TESRA_CLIENT_ERROR_NO_RIGHT. A cloud account's session has every
+ * right but that one, unless the local administrator grants it
+ * (Cloud/AdministerLocalUsers in the application's config.ini).
+ *
+ * Every log-in reads the users as users.db has them now, and every call that
+ * tests a right (GetUserPower and GetLoginedUser among them) first holds the
+ * session to its account as it is now, whatever process of the installation
+ * changed it: the rights follow; an account removed, renamed or given another
+ * password elsewhere leaves the session without rights until it logs in
+ * again. Each such change is told by the event (7, 1) with a text. */
 
 /* accountKind 0: a local user (-8 unknown, -7 wrong password); 1: a cloud
  * account on `server` ("host" or "host:port", loopback only; -1 when null),
@@ -897,12 +912,19 @@ TESRA_API int Tesra_Client_GetUserPower(int bit);
  * or for a null output. */
 TESRA_API int Tesra_Client_GetFirstUser(Tesra_UserInfo *out);
 TESRA_API int Tesra_Client_GetNextUser(Tesra_UserInfo *out);
-/* The new user's id; -1 a null text, -38 the name is in use, 0 the store
- * refused it (a name that cannot be a folder name among them). */
+/* The longest password of a client user, in bytes (UTF-8). */
+#define TESRA_USER_PASSWORD_MAX 63
+/* The new user's id; -1 a null text, -38 the name is in use, -51 a password
+ * longer than TESRA_USER_PASSWORD_MAX bytes, 0 the store refused it (a name
+ * that cannot be a folder name among them). */
 TESRA_API int Tesra_Client_AddUser(const char *name, const char *password, int right);
 /* 1 changed; -1 a null text or a failed write, -8 unknown user, -38 the new
  * name belongs to another user, -45 the last administrator would lose the
- * client-configuration right. */
+ * client-configuration right, -51 a password longer than
+ * TESRA_USER_PASSWORD_MAX bytes, -39 a new name for the user logged in here
+ * (his folder holds the open stores). A renamed user keeps his folder, his
+ * devices, settings and recordings; a user added later under his former
+ * name gets none of them. */
 TESRA_API int Tesra_Client_EditUser(const char *name, const char *newName, const char *newPassword, int right);
 /* 1 removed (with his folder); -1 null name, -8 unknown user, -39 the
  * logged-in user, -45 the last administrator, 0 the store failed. */

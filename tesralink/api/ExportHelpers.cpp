@@ -9,8 +9,11 @@ namespace ExportHelpers {
 
 bool HasRight(int right)
 {
+    const auto center = CDataCenter::Instance();
+    // The account as it is now, not as it was at the log-in.
+    center->RefreshLoginedUser();
     Tesra_UserInfo user;
-    CDataCenter::Instance()->getLoginedUser(&user);
+    center->getLoginedUser(&user);
     return (static_cast<uint32_t>(user.Right) & static_cast<uint32_t>(right)) != 0;
 }
 

@@ -32,32 +32,54 @@ int UserMissing()
     return unavailable != 0 ? unavailable : TESRA_CLIENT_ERROR_USER_NOTEXIST;
 }
 
+bool TooLong(const QByteArray &password)
+{
+    return password.size() > TESRA_USER_PASSWORD_MAX;
+}
+
 int LoginLocal(const QByteArray &name, const QByteArray &password)
 {
     const auto center = CDataCenter::Instance();
     // users.db held by another program at the start is tried again.
-    CUserInfoManager::reopenIfBusy();
+    const auto store = CUserInfoManager::reopenIfBusy();
+    // The users as they are now: another process may have changed them.
+    store->readAllUsers();
     const UserInfoPtr user = center->GetUserByName(name);
     if (!user)
         return UserMissing();
     // Checked against the stored hash; the store keeps no password to compare.
-    const int checked = CUserInfoManager::Instance()->checkUserPassword(name, password);
+    int checked = store->checkUserPassword(name, password);
+    QByteArray opened = password;
+    if (checked == -7 && TooLong(password)) {
+        // Earlier versions kept the first 63 bytes of a longer password.
+        char cut[TESRA_USER_PASSWORD_MAX + 1];
+        copyTextField(cut, sizeof(cut), password);
+        opened = fieldBytes(cut, sizeof(cut));
+        std::memset(cut, 0, sizeof(cut));
+        checked = store->checkUserPassword(name, opened);
+    }
     if (checked == -8)
         return TESRA_CLIENT_ERROR_USER_NOTEXIST;
     if (checked != 1)
         return TESRA_CLIENT_ERROR_INVALID_PASSWORD;
-    Tesra_UserInfo current;
-    center->getLoginedUser(&current);
-    if (current.AccountType == 0 && fieldBytes(current.Name, sizeof(current.Name)) == name)
-        return 1; // logged in already; his data is loaded
+    // His folder, and no former account's of his name.
+    if (!store->claimFolder(user->ID))
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
     Tesra_UserInfo record = *user;
     record.AccountType = 0;
     // The session keeps the password it was opened with (as a cloud log-in
     // does): the schedule program is started with it.
-    copyTextField(record.Password, sizeof(record.Password), password);
-    if (!center->SetLoginedUser(record))
+    copyTextField(record.Password, sizeof(record.Password), opened);
+    Tesra_UserInfo current;
+    center->getLoginedUser(&current);
+    // The same account in the same folder: his data is loaded; the session
+    // takes his account as it is now.
+    const bool same
+        = current.AccountType == 0 && current.ID == user->ID && fieldBytes(current.Name, sizeof(current.Name)) == name;
+    if (!center->SetLoginedUser(record, store->storedPassword(user->ID)))
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    center->StartLoad();
+    if (!same)
+        center->StartLoad();
     return 1;
 }
 
@@ -80,7 +102,9 @@ int LoginCloud(const QByteArray &name, const QByteArray &password, const char *s
     copyTextField(user.Password, sizeof(user.Password), password);
     user.AccountType = 1;
     user.Type = 1;
-    user.Right = 65535;
+    // The cloud account's own workspace; the local users are the local
+    // administrator's unless he grants them.
+    user.Right = CDataCenter::CloudRights();
     const auto center = CDataCenter::Instance();
     if (!center->SetLoginedUser(user))
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
@@ -121,18 +145,27 @@ int Tesra_Client_GetLoginedUser(Tesra_UserInfo *out)
 {
     if (!out)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
-    CDataCenter::Instance()->getLoginedUser(out);
+    const auto center = CDataCenter::Instance();
+    center->RefreshLoginedUser();
+    center->getLoginedUser(out);
     return 1;
 }
 
 int Tesra_Client_GetUserPower(int bit)
 {
-    return CDataCenter::Instance()->GetUserPower(bit);
+    const auto center = CDataCenter::Instance();
+    center->RefreshLoginedUser();
+    return center->GetUserPower(bit);
 }
 
 int Tesra_Client_GetFirstUser(Tesra_UserInfo *out)
 {
-    return out ? CopyUser(CDataCenter::Instance()->GetFirstUser(), out) : 0;
+    if (!out)
+        return 0;
+    const auto center = CDataCenter::Instance();
+    // The users as they are now, whichever process changed them.
+    CUserInfoManager::Instance()->readAllUsers();
+    return CopyUser(center->GetFirstUser(), out);
 }
 
 int Tesra_Client_GetNextUser(Tesra_UserInfo *out)
@@ -146,6 +179,9 @@ int Tesra_Client_AddUser(const char *name, const char *password, int right)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
     if (!MayChangeUsers())
         return TESRA_CLIENT_ERROR_NO_RIGHT;
+    // Never cut: the password as given would not log in.
+    if (TooLong(Bytes(password)))
+        return TESRA_CLIENT_ERROR_PASSWORD_TOO_LONG;
     const auto center = CDataCenter::Instance();
     if (center->GetUserByName(Bytes(name)))
         return TESRA_CLIENT_ERROR_USER_NAMEHASEXIST;
@@ -164,6 +200,8 @@ int Tesra_Client_EditUser(const char *name, const char *newName, const char *new
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
     if (!MayChangeUsers())
         return TESRA_CLIENT_ERROR_NO_RIGHT;
+    if (TooLong(Bytes(newPassword)))
+        return TESRA_CLIENT_ERROR_PASSWORD_TOO_LONG;
     const auto center = CDataCenter::Instance();
     const UserInfoPtr user = center->GetUserByName(Bytes(name));
     if (!user)
@@ -201,5 +239,9 @@ int Tesra_Client_RemoveUser(const char *name)
 
 bool Tesra_Client_CheckUserExist(const char *name)
 {
-    return name && CDataCenter::Instance()->GetUserByName(Bytes(name)) != nullptr;
+    if (!name)
+        return false;
+    const auto center = CDataCenter::Instance();
+    CUserInfoManager::Instance()->readAllUsers();
+    return center->GetUserByName(Bytes(name)) != nullptr;
 }

@@ -30,6 +30,7 @@
 #include "util/CLibSettings.h"
 #include "util/CSingletonHolder.h"
 #include "util/CWriteLogThread.h"
+#include "util/DevicePassword.h"
 #include "util/HostPing.h"
 #include "util/LogCategories.h"
 #include "util/TextHelpers.h"
@@ -714,7 +715,7 @@ void CDataCenter::getLoginedUser(Tesra_UserInfo *out) const
     *out = m_user;
 }
 
-bool CDataCenter::SetLoginedUser(const Tesra_UserInfo &user)
+bool CDataCenter::SetLoginedUser(const Tesra_UserInfo &user, const QByteArray &storedPassword)
 {
     if (!CUserInfoManager::isSafeUserName(fieldBytes(user.Name, sizeof(user.Name))))
         return false;
@@ -745,10 +746,91 @@ bool CDataCenter::SetLoginedUser(const Tesra_UserInfo &user)
     {
         QMutexLocker lock(&m_userMutex);
         m_user = user;
+        m_sessionPassword = storedPassword;
+        m_sessionEnded = false;
     }
     if (!folder.isEmpty())
         CPrivateFile::MakeFolder(folder);
     return true;
+}
+
+int CDataCenter::CloudRights()
+{
+    const uint32_t all = 65535;
+    return static_cast<int>(
+        CLibSettings::CloudAdministersLocalUsers() ? all : all & ~static_cast<uint32_t>(TESRA_RIGHT_CLIENT_CONFIG));
+}
+
+void CDataCenter::RefreshLoginedUser()
+{
+    Tesra_UserInfo current;
+    {
+        QMutexLocker lock(&m_userMutex);
+        if (m_user.ID == 0 || m_sessionEnded)
+            return;
+        current = m_user;
+    }
+    QString notice;
+    if (current.AccountType == 1) {
+        const int rights = CloudRights();
+        QMutexLocker lock(&m_userMutex);
+        if (m_user.AccountType == 1 && m_user.Right != rights) {
+            m_user.Right = rights;
+            notice = QStringLiteral("The rights of the cloud account \"%1\" were changed by the local administrator.")
+                         .arg(fieldText(m_user.Name, sizeof(m_user.Name)));
+        }
+    } else if (current.AccountType == 0) {
+        const auto store = CUserInfoManager::Instance();
+        // Without users.db nothing can be checked: the session stays as it is.
+        if (store->unavailable() != 0 || !store->readAllUsers())
+            return;
+        QMutexLocker check(&m_sessionCheckMutex);
+        QByteArray seen;
+        {
+            QMutexLocker lock(&m_userMutex);
+            if (m_user.ID != current.ID || m_user.AccountType != 0 || m_sessionEnded)
+                return;
+            current = m_user;
+            seen = m_sessionPassword;
+        }
+        const QString name = fieldText(current.Name, sizeof(current.Name));
+        const UserInfoPtr row = store->getUserById(current.ID);
+        const QByteArray stored = store->storedPassword(current.ID);
+        bool ended = false;
+        int rights = current.Right;
+        if (!row) {
+            ended = true;
+            notice = QStringLiteral("The account \"%1\" was removed by an administrator: this session has no rights "
+                                    "any more; log in again.")
+                         .arg(name);
+        } else if (fieldBytes(row->Name, sizeof(row->Name)) != fieldBytes(current.Name, sizeof(current.Name))) {
+            ended = true;
+            notice = QStringLiteral("The account \"%1\" was renamed to \"%2\" by an administrator: this session has "
+                                    "no rights any more; log in again.")
+                         .arg(name, fieldText(row->Name, sizeof(row->Name)));
+        } else if (stored != seen
+            && verifyUserPassword(stored, fieldBytes(current.Password, sizeof(current.Password)))
+                == UserPasswordCheck::Mismatch) {
+            ended = true;
+            notice = QStringLiteral("The password of the account \"%1\" was changed: this session has no rights any "
+                                    "more; log in again.")
+                         .arg(name);
+        } else if (row->Right != current.Right) {
+            rights = row->Right;
+            notice = QStringLiteral("The rights of the account \"%1\" were changed by an administrator.").arg(name);
+        }
+        QMutexLocker lock(&m_userMutex);
+        if (m_user.ID != current.ID || m_user.AccountType != 0)
+            return;
+        m_sessionPassword = stored;
+        m_user.Right = ended ? 0 : rights;
+        m_sessionEnded = ended;
+    }
+    if (notice.isEmpty())
+        return;
+    qCInfo(lcCore).noquote() << notice;
+    const QByteArray utf8 = notice.toUtf8();
+    RaiseEvent(TESRA_EVENT_TEXT, TESRA_TEXT_FOR_OPERATOR, 0, 0, 0, reinterpret_cast<intptr_t>(utf8.constData()), 0, 0);
 }
 
 void CDataCenter::LogOutUserDevices()
@@ -892,7 +974,26 @@ int CDataCenter::UpdateUser(int userId, const Tesra_UserInfo *user)
     if (stored && (static_cast<uint32_t>(stored->Right) & TESRA_RIGHT_CLIENT_CONFIG)
         && !(static_cast<uint32_t>(user->Right) & TESRA_RIGHT_CLIENT_CONFIG) && !OtherAdministratorExists(userId))
         return TESRA_CLIENT_ERROR_LAST_ADMIN;
-    return store->updateUser(userId, user);
+    QMutexLocker check(&m_sessionCheckMutex);
+    {
+        // His folder holds the open stores: it cannot move under them.
+        QMutexLocker lock(&m_userMutex);
+        if (m_user.AccountType == 0 && m_user.ID == userId
+            && fieldBytes(m_user.Name, sizeof(m_user.Name)) != fieldBytes(user->Name, sizeof(user->Name)))
+            return TESRA_CLIENT_ERROR_USER_LOGGED_IN;
+    }
+    const int result = store->updateUser(userId, user);
+    if (result == 0 || result == 1) {
+        // The session of this account has what it was just given.
+        QMutexLocker lock(&m_userMutex);
+        if (m_user.AccountType == 0 && m_user.ID == userId && !m_sessionEnded) {
+            m_user.Right = user->Right;
+            if (user->Password[0] != '\0')
+                std::memcpy(m_user.Password, user->Password, sizeof(m_user.Password));
+            m_sessionPassword = store->storedPassword(userId);
+        }
+    }
+    return result;
 }
 
 int CDataCenter::DeleteUserByName(const QByteArray &name)

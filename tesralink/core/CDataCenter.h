@@ -223,9 +223,20 @@ public:
     // when missing). A user of another folder gets a new store session: the
     // former user's stores are let go (they end with their last holder) and
     // the next use opens them on the new folder. False, changing nothing,
-    // for a name that cannot be a folder name.
-    bool SetLoginedUser(const Tesra_UserInfo &user);
+    // for a name that cannot be a folder name. storedPassword: the password
+    // value of the local account in users.db at this log-in.
+    bool SetLoginedUser(const Tesra_UserInfo &user, const QByteArray &storedPassword = QByteArray());
     int GetUserPower(int bit) const;
+    // Holds the session to its account as it is now, whatever process of the
+    // installation changed it: a local account's rights follow users.db; an
+    // account removed, renamed or given another password elsewhere leaves the
+    // session without rights until a log-in again. A cloud account's rights
+    // follow the local administrator's grant (CloudRights). The host is told
+    // each change by TESRA_TEXT_FOR_OPERATOR. Called by every guarded export.
+    void RefreshLoginedUser();
+    // The rights of a cloud account's session: every right but the
+    // client-configuration one, unless the local administrator granted it.
+    static int CloudRights();
     QString GetUserFolder() const { return UserFolder(); }
 
     // ---- users (the user store)
@@ -390,6 +401,13 @@ private:
 
     mutable QMutex m_userMutex;
     Tesra_UserInfo m_user;
+    // The logged-in local account's password value in users.db as last seen,
+    // and whether a change elsewhere ended the session (m_userMutex).
+    QByteArray m_sessionPassword;
+    bool m_sessionEnded = false;
+    // Serialises the checks of the session against users.db and the changes
+    // of its own account through this library.
+    QMutex m_sessionCheckMutex;
 
     std::atomic<bool> m_autoModifyIP { false };
     std::atomic<int> m_fluencyLevel { 4 };

@@ -686,7 +686,6 @@ int CRecordIndexRebuild::TakeNotOwn(const QString &disk, const QString &userFold
     if (folder.isEmpty() || userFolder.isEmpty())
         return 0;
     int done = 0;
-    const QString account = RecordTag::AccountOf(userFolder);
     for (const QString &file : RecordingsOfDisk(folder)) {
         RecordTag::Tag tag;
         if (!RecordTag::Read(file, &tag) || RecordTag::IsOwn(tag, userFolder))
@@ -702,8 +701,10 @@ int CRecordIndexRebuild::TakeNotOwn(const QString &disk, const QString &userFold
                 store->deleteRecordByPath(file);
             qCInfo(lcStores).noquote() << "Recording of" << owner << "deleted by the operator:" << file;
         } else {
-            // What the recording is stays; whose it is becomes this account's.
-            tag.account = account;
+            // What the recording is stays; whose it is becomes this account's
+            // (the session's, whose folder is the user folder).
+            tag.account.clear();
+            tag.accountId.clear();
             tag.installation.clear();
             tag.machine.clear();
             tag.seat.clear();

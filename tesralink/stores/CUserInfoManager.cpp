@@ -1,16 +1,19 @@
 #include "CUserInfoManager.h"
 
+#include "AccountMark.h"
 #include "CStoreConnection.h"
 #include "CStoreHolder.h"
 #include "CStoreSession.h"
 #include "StoreCursor.h"
 #include "platform/CAppFolder.h"
 #include "platform/CPrivateFile.h"
+#include "platform/PathBytes.h"
 #include "util/CLibSettings.h"
 #include "util/DevicePassword.h"
 #include "util/LogCategories.h"
 #include "util/TextHelpers.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVariant>
 
 #include <cstring>
 
@@ -28,6 +32,9 @@ using Holder = CStoreHolder<CUserInfoManager>;
 
 const char *const kCreateUsers = "CREATE TABLE Users (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL "
                                  "UNIQUE,Password VARCHAR(64),Type INTEGER NOT NULL,Right INTEGER NOT NULL)";
+// Beside Users, which older programs read and write as it is.
+const char *const kCreateAccounts
+    = "CREATE TABLE Accounts (ID INTEGER PRIMARY KEY,Uid TEXT NOT NULL UNIQUE,Named TEXT)";
 
 QString UsersFolder()
 {
@@ -96,7 +103,7 @@ CUserInfoManager::CUserInfoManager()
         QStringLiteral("users"), QStringLiteral("%1/users.db").arg(QFileInfo(folder).absoluteFilePath()));
     // Read here, so that no caller ever finds the store without its users.
     if (m_connection->Open(&m_openError)) {
-        createUserTable();
+        createAccountTable(createUserTable());
         readAllUsers();
     }
 }
@@ -143,7 +150,7 @@ QSqlDatabase CUserInfoManager::db()
     return m_connection->Database();
 }
 
-void CUserInfoManager::createUserTable()
+bool CUserInfoManager::createUserTable()
 {
     QMutexLocker sql(&m_connection->StatementLock());
     QSqlQuery q(db());
@@ -151,17 +158,160 @@ void CUserInfoManager::createUserTable()
     if (!q.exec(QString::fromLatin1(kCreateUsers))) {
         // The table is there already: the administrator was made in its first run.
         qCDebug(lcStores) << q.lastError().text();
-        return;
+        return false;
     }
     if (!q.exec(QStringLiteral("SELECT * FROM Users WHERE Type=0")) || q.next())
-        return;
+        return true;
     const QByteArray hash = hashUserPassword(CLibSettings::DefaultAdminPassword().toUtf8());
     if (hash.isEmpty())
-        return;
+        return true;
     QSqlQuery insert(db());
     insert.prepare(QStringLiteral("INSERT INTO Users (Name, Password, Type, Right)VALUES('admin',?, 0, 65535)"));
     insert.addBindValue(QString::fromLatin1(hash));
     insert.exec();
+    return true;
+}
+
+void CUserInfoManager::createAccountTable(bool usersAreNew)
+{
+    std::vector<std::pair<int, QString>> marked;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(db());
+        if (!q.exec(QString::fromLatin1(kCreateAccounts)))
+            return; // there already
+        if (!q.exec(QStringLiteral("SELECT ID, Name FROM Users")))
+            return;
+        std::vector<std::pair<int, QString>> users;
+        while (q.next())
+            users.emplace_back(q.value(0).toInt(), q.value(1).toString());
+        QSqlQuery insert(db());
+        for (const auto &user : users) {
+            insert.prepare(QStringLiteral("INSERT INTO Accounts (ID, Uid, Named) VALUES (?,?,?)"));
+            insert.addBindValue(user.first);
+            const QString id = AccountMark::NewId();
+            insert.addBindValue(id);
+            // Their folders and recordings went by their names until now.
+            insert.addBindValue(usersAreNew ? QVariant() : QVariant(user.second));
+            if (insert.exec() && !usersAreNew)
+                marked.emplace_back(user.first, id);
+            if (!usersAreNew)
+                qCInfo(lcStores) << "user" << user.first << "now has an identity of his own";
+        }
+    }
+    // The folders there are are theirs: they are marked so.
+    for (const auto &entry : marked) {
+        const QString name = [&] {
+            QMutexLocker sql(&m_connection->StatementLock());
+            QSqlQuery q(db());
+            q.prepare(QStringLiteral("SELECT Name FROM Users WHERE ID=?"));
+            q.addBindValue(entry.first);
+            return q.exec() && q.next() ? q.value(0).toString() : QString();
+        }();
+        const QString folder = FolderOf(name.toUtf8());
+        if (!name.isEmpty() && isSafeUserName(name.toUtf8()) && pathState(folder).folder
+            && !AccountMark::Read(folder, nullptr))
+            AccountMark::Write(folder, AccountMark::Mark { entry.second, name });
+    }
+}
+
+QString CUserInfoManager::FolderOf(const QByteArray &name)
+{
+    return UsersFolder() + QLatin1Char('/') + QString::fromUtf8(name);
+}
+
+CUserInfoManager::Identity CUserInfoManager::identityOf(int id)
+{
+    if (id <= 0 || unavailable() != 0)
+        return Identity();
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT Uid, Named FROM Accounts WHERE ID=?"));
+    q.addBindValue(id);
+    if (q.exec() && q.next())
+        return Identity { q.value(0).toString(), q.value(1).toString() };
+    // A user an older program added: his folder went by his name.
+    q.prepare(QStringLiteral("SELECT Name FROM Users WHERE ID=?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return Identity();
+    const Identity made { AccountMark::NewId(), q.value(0).toString() };
+    QSqlQuery insert(db());
+    insert.prepare(QStringLiteral("INSERT INTO Accounts (ID, Uid, Named) VALUES (?,?,?)"));
+    insert.addBindValue(id);
+    insert.addBindValue(made.id);
+    insert.addBindValue(made.named);
+    if (!insert.exec())
+        return Identity();
+    return made;
+}
+
+QByteArray CUserInfoManager::storedPassword(int id)
+{
+    QMutexLocker lock(&m_userLock);
+    const auto it = m_hashes.find(id);
+    return it == m_hashes.end() ? QByteArray() : it->second;
+}
+
+bool CUserInfoManager::isOwnFolder(const QString &folder, const Identity &identity, const QByteArray &name)
+{
+    AccountMark::Mark mark;
+    if (AccountMark::Read(folder, &mark))
+        return mark.id == identity.id;
+    return !identity.named.isEmpty() && identity.named.toUtf8() == name;
+}
+
+bool CUserInfoManager::setAside(const QString &folder, const QByteArray &name)
+{
+    const QString aside = UsersFolder() + QStringLiteral("/.former-") + QString::fromUtf8(name) + QLatin1Char('-')
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    if (!QDir().rename(folder, aside)) {
+        qCWarning(lcStores) << "the folder of a former account" << QString::fromUtf8(name) << "could not be set aside";
+        return false;
+    }
+    qCInfo(lcStores) << "the folder of a former account" << QString::fromUtf8(name) << "was set aside as" << aside;
+    return true;
+}
+
+bool CUserInfoManager::claimFolder(int id)
+{
+    const UserInfoPtr user = getUserById(id);
+    if (!user)
+        return false;
+    const QByteArray name = fieldBytes(user->Name, sizeof(user->Name));
+    const Identity identity = identityOf(id);
+    if (identity.id.isEmpty() || !isSafeUserName(name))
+        return false;
+    const QString folder = FolderOf(name);
+    const PathState state = pathState(folder);
+    if (state.exists && !(state.folder && !state.link && isOwnFolder(folder, identity, name))
+        && !(state.link ? removePath(folder) : setAside(folder, name)))
+        return false;
+    CPrivateFile::MakeFolder(folder);
+    AccountMark::Mark mark;
+    if (AccountMark::Read(folder, &mark))
+        return true;
+    return AccountMark::Write(folder, AccountMark::Mark { identity.id, identity.named });
+}
+
+bool CUserInfoManager::moveUserFolder(int id, const QByteArray &from, const QByteArray &to)
+{
+    const Identity identity = identityOf(id);
+    const QString source = FolderOf(from);
+    const QString target = FolderOf(to);
+    const PathState there = pathState(target);
+    // Whatever lies under the new name is not this account's.
+    if (there.exists && !(there.link ? removePath(target) : setAside(target, to)))
+        return false;
+    const PathState own = pathState(source);
+    if (!own.folder || own.link || identity.id.isEmpty() || !isOwnFolder(source, identity, from))
+        return true; // nothing of his to move
+    // Marked before it moves: the new name is no longer the one it had.
+    AccountMark::Mark mark;
+    if (!AccountMark::Read(source, &mark)
+        && !AccountMark::Write(source, AccountMark::Mark { identity.id, identity.named }))
+        return false;
+    return QDir().rename(source, target);
 }
 
 bool CUserInfoManager::nameBelongsToOther(const QString &name, int id)
@@ -199,6 +349,11 @@ int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
         id = q.lastInsertId().toInt(&ok);
         if (!ok || id <= 0)
             return 0;
+        // A new identity: nothing of a former account of this name is his.
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO Accounts (ID, Uid, Named) VALUES (?,?,NULL)"));
+        q.addBindValue(id);
+        q.addBindValue(AccountMark::NewId());
+        q.exec();
     }
     auto copy = WithoutPassword(*record);
     copy->ID = id;
@@ -225,6 +380,16 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
     // Decided here, not from the driver's wording of the UNIQUE failure.
     if (nameBelongsToOther(nameText, id))
         return -2;
+    const UserInfoPtr before = getUserById(id);
+    const QByteArray formerName = before ? fieldBytes(before->Name, sizeof(before->Name)) : QByteArray();
+    const bool renamed = before && formerName != name;
+    // His folder goes with his name; it comes back when the row is not written.
+    if (renamed && !moveUserFolder(id, formerName, name))
+        return -1;
+    const auto moveBack = [&] {
+        if (renamed && pathState(FolderOf(name)).folder && !pathState(FolderOf(formerName)).exists)
+            QDir().rename(FolderOf(name), FolderOf(formerName));
+    };
     {
         QMutexLocker sql(&m_connection->StatementLock());
         QSqlQuery q(db());
@@ -240,11 +405,14 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
         q.addBindValue(id);
         if (!q.exec()) {
             qCDebug(lcStores) << "---->>>>> UpdateUser :" << nameText << q.lastError().text();
+            moveBack();
             return nameBelongsToOther(nameText, id) ? -2 : -1;
         }
         // No row of that id: nothing was updated.
-        if (q.numRowsAffected() == 0)
+        if (q.numRowsAffected() == 0) {
+            moveBack();
             return -1;
+        }
         if (!newPassword) {
             q.prepare(QStringLiteral("SELECT Password FROM Users WHERE ID=?"));
             q.addBindValue(id);
@@ -270,15 +438,17 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
     return 0;
 }
 
-void CUserInfoManager::dropUserLocked(std::map<int, UserInfoPtr>::iterator it)
+void CUserInfoManager::dropUserLocked(std::map<int, UserInfoPtr>::iterator it, const Identity &identity)
 {
-    removeUserFolder(fieldBytes(it->second->Name, sizeof(it->second->Name)));
+    removeUserFolder(fieldBytes(it->second->Name, sizeof(it->second->Name)), identity);
     m_hashes.erase(it->first);
     m_users.erase(it);
 }
 
 bool CUserInfoManager::deleteUserByName(const QByteArray &name)
 {
+    const UserInfoPtr user = getUserByName(name);
+    const Identity identity = user ? identityOf(user->ID) : Identity();
     {
         QMutexLocker sql(&m_connection->StatementLock());
         QSqlQuery q(db());
@@ -286,11 +456,16 @@ bool CUserInfoManager::deleteUserByName(const QByteArray &name)
         q.addBindValue(QString::fromUtf8(name));
         if (!q.exec())
             return false;
+        if (user) {
+            q.prepare(QStringLiteral("DELETE FROM Accounts WHERE ID=?"));
+            q.addBindValue(user->ID);
+            q.exec();
+        }
     }
     QMutexLocker lock(&m_userLock);
     for (auto it = m_users.begin(); it != m_users.end(); ++it) {
         if (fieldBytes(it->second->Name, sizeof(it->second->Name)) == name) {
-            dropUserLocked(it);
+            dropUserLocked(it, identity);
             break;
         }
     }
@@ -299,6 +474,7 @@ bool CUserInfoManager::deleteUserByName(const QByteArray &name)
 
 bool CUserInfoManager::deleteUserById(int id)
 {
+    const Identity identity = identityOf(id);
     {
         QMutexLocker sql(&m_connection->StatementLock());
         QSqlQuery q(db());
@@ -306,15 +482,18 @@ bool CUserInfoManager::deleteUserById(int id)
         q.addBindValue(id);
         if (!q.exec())
             return false;
+        q.prepare(QStringLiteral("DELETE FROM Accounts WHERE ID=?"));
+        q.addBindValue(id);
+        q.exec();
     }
     QMutexLocker lock(&m_userLock);
     auto it = m_users.find(id);
     if (it != m_users.end())
-        dropUserLocked(it);
+        dropUserLocked(it, identity);
     return true;
 }
 
-void CUserInfoManager::removeUserFolder(const QByteArray &name)
+void CUserInfoManager::removeUserFolder(const QByteArray &name, const Identity &identity)
 {
     if (!isSafeUserName(name))
         return;
@@ -326,6 +505,11 @@ void CUserInfoManager::removeUserFolder(const QByteArray &name)
         return;
     }
     if (!info.isDir())
+        return;
+    // Another account's folder (one this account's rename left behind
+    // under the name) stays.
+    AccountMark::Mark mark;
+    if (AccountMark::Read(folder, &mark) && mark.id != identity.id)
         return;
     // Only a folder whose parent really is data/users.
     const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();

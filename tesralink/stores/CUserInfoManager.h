@@ -21,6 +21,16 @@
 // "..", a leading "." or a control character is refused, and a user's folder
 // is only removed when it lies inside data/users.
 //
+// Each account has an identity beside its row (the table Accounts of
+// users.db, which leaves the table Users as it was): a random id, never
+// given to another account, that the account's folder carries in its mark
+// (AccountMark) and its recordings in their tags. A rename moves the folder;
+// a folder under an account's name that is not marked as this account's (a
+// former account's of that name) is set aside as ".former-<name>-<time>"
+// before the account gets a folder of its own. Accounts that were there
+// before identities keep the name they had then ("named"), which the folder
+// and the recordings of that time go by.
+//
 // Records are shared and never changed in place: a lookup hands out the
 // record as it is at that moment, and its holder reads it whole until it lets
 // go, whatever happens to the table meanwhile.
@@ -97,18 +107,47 @@ public:
     // Empties a folder (links are removed, never followed); false when missing.
     static bool removeFolder(const QString &path);
 
+    struct Identity
+    {
+        QString id;
+        // The account's name before accounts had identities; empty for later ones.
+        QString named;
+    };
+    // The identity of the user id, made when the row has none yet (a user an
+    // older program added); empty for an unknown id or without users.db.
+    Identity identityOf(int id);
+    // The stored password value of the user id as read last.
+    QByteArray storedPassword(int id);
+    // data/users/<name> of the user id made the account's own: a folder there
+    // that is another account's is set aside first, one of its own kept.
+    // False when the folder cannot be made or marked.
+    bool claimFolder(int id);
+    static QString FolderOf(const QByteArray &name);
+
 private:
     CUserInfoManager();
     ~CUserInfoManager() override;
 
-    void createUserTable();
+    // True when the table was made now (a new users.db).
+    bool createUserTable();
+    // The table Accounts; made with an identity for every user there, who
+    // keeps his name as the one of his folder and recordings until then.
+    void createAccountTable(bool usersAreNew);
+    // Whether the folder is the account's: its mark names it, or it has none
+    // and the account had this name before identities.
+    static bool isOwnFolder(const QString &folder, const Identity &identity, const QByteArray &name);
+    // Renames the folder aside, so no account takes it; false when it stays.
+    static bool setAside(const QString &folder, const QByteArray &name);
+    // Moves the folder of a renamed account; false when it could not.
+    bool moveUserFolder(int id, const QByteArray &from, const QByteArray &to);
     QSqlDatabase db();
     bool nameBelongsToOther(const QString &name, int id);
-    // Removes data/users/<name> when it is a folder inside data/users.
-    static void removeUserFolder(const QByteArray &name);
+    // Removes data/users/<name> when it is a folder inside data/users and
+    // the account's own.
+    static void removeUserFolder(const QByteArray &name, const Identity &identity);
     // Takes the user out of the table and removes his folder; the caller
     // holds the user lock.
-    void dropUserLocked(std::map<int, UserInfoPtr>::iterator it);
+    void dropUserLocked(std::map<int, UserInfoPtr>::iterator it, const Identity &identity);
     // Stores a current hash of the password in place of `stored`.
     void rehash(int id, const QByteArray &stored, const QByteArray &password);
 

@@ -1,5 +1,6 @@
 #include "RecordTag.h"
 
+#include "AccountMark.h"
 #include "CStoreSession.h"
 #include "platform/CAppFolder.h"
 #include "platform/CWholeFile.h"
@@ -41,7 +42,9 @@ bool Write(const QString &recording, const Tag &tag)
         return false;
     const QString installation = tag.installation.isEmpty() ? CLibSettings::InstallationId() : tag.installation;
     const QString machine = tag.machine.isEmpty() ? MachineName() : tag.machine;
-    const QString account = tag.account.isEmpty() ? AccountOf(CStoreSession::Current()->UserFolder()) : tag.account;
+    const QString folder = CStoreSession::Current()->UserFolder();
+    const QString account = tag.account.isEmpty() ? AccountOf(folder) : tag.account;
+    const QString accountId = tag.account.isEmpty() ? AccountIdOf(folder) : tag.accountId;
     const QString seat = tag.seat.isEmpty() && tag.machine.isEmpty() ? Seat() : tag.seat;
     const QString host = tag.host.isEmpty() && tag.machine.isEmpty() ? QSysInfo::machineHostName() : tag.host;
     QByteArray text;
@@ -52,6 +55,8 @@ bool Write(const QString &recording, const Tag &tag)
         text += "machine=" + machine.toUtf8() + '\n';
     if (!account.isEmpty())
         text += "account=" + account.toUtf8() + '\n';
+    if (!accountId.isEmpty())
+        text += "accountid=" + accountId.toUtf8() + '\n';
     if (!seat.isEmpty())
         text += "seat=" + seat.toUtf8() + '\n';
     // One line of text, whatever the system calls itself.
@@ -90,6 +95,8 @@ bool Read(const QString &recording, Tag *tag)
             read.machine = QString::fromUtf8(value);
         } else if (key == "account") {
             read.account = QString::fromUtf8(value);
+        } else if (key == "accountid") {
+            read.accountId = QString::fromUtf8(value);
         } else if (key == "seat") {
             read.seat = QString::fromUtf8(value);
         } else if (key == "host") {
@@ -131,6 +138,39 @@ QString AccountOf(const QString &userFolder)
     const QFileInfo folder(QDir::cleanPath(userFolder));
     return QFileInfo(folder.path()).fileName() + QLatin1Char('/') + folder.fileName();
 }
+
+QString AccountIdOf(const QString &userFolder)
+{
+    AccountMark::Mark mark;
+    if (userFolder.isEmpty() || !AccountOf(userFolder).startsWith(QLatin1String("users/"))
+        || !AccountMark::Read(userFolder, &mark))
+        return QString();
+    return mark.id;
+}
+
+namespace {
+
+// Whether the tag names the account of the folder: by its identity where
+// either has one, else by name.
+bool IsOfAccount(const Tag &tag, const QString &folder)
+{
+    const QString account = AccountOf(folder);
+    if (tag.account.isEmpty() || account.isEmpty())
+        return false;
+    if (!account.startsWith(QLatin1String("users/")))
+        return tag.account == account && tag.accountId.isEmpty();
+    AccountMark::Mark mark;
+    if (!AccountMark::Read(folder, &mark)) {
+        // A folder no account marked (the stores used on their own).
+        return tag.accountId.isEmpty() && tag.account == account;
+    }
+    if (!tag.accountId.isEmpty())
+        return tag.accountId == mark.id;
+    // Written before identities: the account that had the name then.
+    return !mark.named.isEmpty() && tag.account == QStringLiteral("users/") + mark.named;
+}
+
+} // namespace
 
 QString MachineName()
 {
@@ -200,7 +240,7 @@ bool IsOwn(const Tag &tag, const QString &userFolder)
     if (tag.account.isEmpty() && tag.machine.isEmpty())
         return ofThisInstallation();
     const QString folder = userFolder.isEmpty() ? CStoreSession::Current()->UserFolder() : userFolder;
-    if (tag.account.isEmpty() || tag.account != AccountOf(folder))
+    if (!IsOfAccount(tag, folder))
         return false;
     if (!tag.machine.isEmpty()) {
         if (tag.machine != MachineName())
@@ -217,8 +257,12 @@ bool IsOwn(const Tag &tag, const QString &userFolder)
 QString OwnerText(const Tag &tag)
 {
     QStringList parts;
-    parts.append(tag.account.isEmpty() ? QStringLiteral("every account of its installation")
-                                       : QStringLiteral("account %1").arg(tag.account));
+    QString account = tag.account.isEmpty() ? QStringLiteral("every account of its installation")
+                                            : QStringLiteral("account %1").arg(tag.account);
+    const QString folder = CStoreSession::Current()->UserFolder();
+    if (!tag.account.isEmpty() && tag.account == AccountOf(folder) && !IsOfAccount(tag, folder))
+        account += QStringLiteral(" (an earlier account of that name)");
+    parts.append(account);
     QString machine = !tag.host.isEmpty() ? QStringLiteral("machine %1").arg(tag.host)
         : !tag.machine.isEmpty()          ? QStringLiteral("machine %1").arg(tag.machine.left(8))
                                           : QStringLiteral("a machine without an id");

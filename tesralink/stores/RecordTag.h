@@ -18,6 +18,12 @@
 // where the machine had no id, or one written before tags named account and
 // machine, which stays its installation's, whichever account reads it.
 //
+// A local account is named by its identity too ("accountid", the id of the
+// account's mark, AccountMark), which outlives a rename and is never another
+// account's: where a tag has it, it decides, and the name does not. A tag of
+// a local account without it was written before accounts had identities: it
+// is the account's that had that name then (the mark's "named").
+//
 // A copy of the application folder onto a system with the same machine id
 // (a cloned system that kept it) would be the same machine and folder, and
 // its copied config.ini the same installation. The tag names this system's
@@ -43,6 +49,8 @@ struct Tag
     QString installation;
     QString machine;
     QString account;
+    // The local account's identity; empty for cloud accounts and older tags.
+    QString accountId;
     QString seat;
     // Shown to the operator only.
     QString host;
@@ -65,6 +73,9 @@ bool Read(const QString &recording, Tag *tag);
 void Remove(const QString &recording);
 // The account a user folder ("<data>/users/<name>") stands for.
 QString AccountOf(const QString &userFolder);
+// The identity of the local account whose folder it is (its mark); empty
+// for a cloud account's folder or one without a mark.
+QString AccountIdOf(const QString &userFolder);
 // This machine's name in the tags, with the place of this installation on
 // it: derived from the machine's id and the application folder (CAppFolder,
 // its links resolved), never either itself, which a shared disk would show

@@ -196,6 +196,11 @@ QString CLibSettings::DefaultAdminPassword()
     return AppConfig().String(QStringLiteral("Security/DefaultAdminPassword"), QStringLiteral("quast"));
 }
 
+bool CLibSettings::CloudAdministersLocalUsers()
+{
+    return AppConfig().Bool(QStringLiteral("Cloud/AdministerLocalUsers"), false);
+}
+
 QByteArray CLibSettings::CloudServer()
 {
     return AppConfig().String(QStringLiteral("Cloud/Url"), QStringLiteral("127.0.0.1")).toUtf8();

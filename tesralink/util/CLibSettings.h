@@ -75,6 +75,11 @@ public:
     // Cloud/AppId, Cloud/AppKey, Cloud/AppSecret (index 0..2): 32 lower-case
     // hexadecimal digits each.
     static QByteArray CloudIdentity(int index);
+    // Cloud/AdministerLocalUsers, default false: whether a cloud account's
+    // session gets the client-configuration right, and with it the local
+    // users. Only the local administrator, who owns the application folder,
+    // grants it.
+    static bool CloudAdministersLocalUsers();
     // Cloud/Url: the cloud service's host ("host" or "host:port"), which the
     // update check asks; default the local host.
     static QByteArray CloudServer();

@@ -263,6 +263,10 @@ QString CGlobalLogic::errorText(int code)
         return tr("The user or device data file is in use by another program: try again once it lets go");
     case -50:
         return tr("The settings file cannot be written (is its disk full?): see the error log");
+    case -39:
+        return tr("The user logged in here cannot be removed or renamed: log in as another user first");
+    case -51:
+        return tr("Password cannot be longer than 63 bytes");
     case -100:
         return tr("Success") + QLatin1Char(',') + tr("Take effect affter reboot device");
     case -128:

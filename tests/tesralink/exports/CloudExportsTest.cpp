@@ -80,7 +80,8 @@ TEST_F(CloudExports, AnAccountLogsInWithTheDevicesOfItsList)
     EXPECT_EQ(Name(user.Name), "alice");
     EXPECT_EQ(user.AccountType, 1);
     EXPECT_EQ(user.Type, 1);
-    EXPECT_EQ(user.Right, 65535);
+    // Its own workspace, not the installation's users.
+    EXPECT_EQ(user.Right, 65535 & ~TESRA_RIGHT_CLIENT_CONFIG);
     EXPECT_TRUE(QDir(home.FilePath(QStringLiteral("data/cloudusers/alice"))).exists());
     const auto devices = Devices();
     ASSERT_EQ(devices.size(), 2u);
@@ -152,9 +153,36 @@ TEST_F(CloudExports, AddChangeAndDeleteReachTheCloud)
     EXPECT_FALSE(CloudDevices().contains("SIMNEW03"));
     EXPECT_EQ(Tesra_Client_RemoveDevice(added), TESRA_CLIENT_ERROR_DEVICE_NOTEXIST);
     EXPECT_EQ(Devices().size(), 2u);
+}
 
-    // The last local administrator stays, also for a cloud account's session.
+// An account of the cloud service has nothing to do with this installation:
+// its session changes no local user, unless the local administrator grants
+// it the client-configuration right in the application's config.ini.
+TEST_F(CloudExports, ACloudAccountChangesNoLocalUserUnlessGranted)
+{
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("op", "op-pw", TESRA_RIGHT_MONITOR), 0);
+    LogIn("alice", "wonder", 1, server.c_str());
+    EXPECT_EQ(Tesra_Client_GetUserPower(8), 0);
+    EXPECT_EQ(Tesra_Client_GetUserPower(4), 1) << "its own devices";
+    EXPECT_EQ(Tesra_Client_AddUser("late", "x", 65535), TESRA_CLIENT_ERROR_NO_RIGHT);
+    EXPECT_EQ(Tesra_Client_EditUser("admin", "admin", "cloud's choice", 65535), TESRA_CLIENT_ERROR_NO_RIGHT);
+    EXPECT_EQ(Tesra_Client_EditUser("op", "op", "", 65535), TESRA_CLIENT_ERROR_NO_RIGHT);
+    EXPECT_EQ(Tesra_Client_RemoveUser("op"), TESRA_CLIENT_ERROR_NO_RIGHT);
+    EXPECT_FALSE(Tesra_Client_CheckUserExist("late"));
+    EXPECT_TRUE(Tesra_Client_CheckUserExist("op"));
+
+    // Granted by the local administrator: the session has it at its next call.
+    WriteAppConfig(QStringLiteral("[Cloud]\nAdministerLocalUsers=true\n"));
+    EXPECT_EQ(Tesra_Client_GetUserPower(8), 1);
+    EXPECT_EQ(Tesra_Client_RemoveUser("op"), 1);
     EXPECT_EQ(Tesra_Client_RemoveUser("admin"), TESRA_CLIENT_ERROR_LAST_ADMIN);
+    // And taken back.
+    WriteAppConfig(QString());
+    EXPECT_EQ(Tesra_Client_AddUser("late", "x", 65535), TESRA_CLIENT_ERROR_NO_RIGHT);
+
+    LogIn("admin", "quast");
+    EXPECT_EQ(Tesra_Client_UserLogin("admin", "cloud's choice", 0, nullptr), TESRA_CLIENT_ERROR_INVALID_PASSWORD);
 }
 
 TEST_F(CloudExports, UpdateCheckAsksTheCloudOfTheSettings)

@@ -1,9 +1,15 @@
 #include "CExportsFixture.h"
+#include "util/DevicePassword.h"
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -17,6 +23,49 @@ struct UserExports : CExportsFixture
         EXPECT_EQ(Tesra_Client_GetLoginedUser(&user), 1);
         return user;
     }
+
+    // Another process of the installation changes users.db: a connection
+    // of its own, as the administrator's program in that process has.
+    bool OtherProcess(const QString &statement, const QVariantList &values = {})
+    {
+        bool done = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-process"));
+            db.setDatabaseName(home.FilePath(QStringLiteral("data/users/users.db")));
+            QSqlQuery q(db);
+            if (db.open() && q.prepare(statement)) {
+                for (const QVariant &value : values)
+                    q.addBindValue(value);
+                done = q.exec() && q.numRowsAffected() == 1;
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other-process"));
+        return done;
+    }
+
+    void SetUp() override
+    {
+        CExportsFixture::SetUp();
+        events.SetReaction([this](const TestEvent &e) {
+            if (e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_FOR_OPERATOR && e.v[3] != 0) {
+                std::lock_guard<std::mutex> lock(toldMutex);
+                told.emplace_back(reinterpret_cast<const char *>(e.v[3]));
+            }
+        });
+    }
+    void TearDown() override
+    {
+        CExportsFixture::TearDown();
+        events.SetReaction(nullptr);
+    }
+    // The texts of the events (7, 1) told since the last call.
+    std::vector<std::string> Told()
+    {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        return std::exchange(told, {});
+    }
+    std::mutex toldMutex;
+    std::vector<std::string> told;
 };
 
 } // namespace
@@ -111,4 +160,112 @@ TEST_F(UserExports, TheLastAdministratorStays)
     EXPECT_EQ(Tesra_Client_EditUser("deputy", "deputy", "d", 0), TESRA_CLIENT_ERROR_LAST_ADMIN);
     EXPECT_EQ(Tesra_Client_RemoveUser("admin"), 1);
     EXPECT_EQ(Tesra_Client_RemoveUser("deputy"), TESRA_CLIENT_ERROR_USER_LOGGED_IN);
+}
+
+// Another process of the installation changes and removes accounts while
+// this one runs: every later log-in here reads the accounts as they are now.
+TEST_F(UserExports, ALogInReadsTheAccountsAsAnotherProcessLeftThem)
+{
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("op", "old-pw", TESRA_RIGHT_MONITOR), 0);
+    ASSERT_GT(Tesra_Client_AddUser("ann", "ann-pw", TESRA_RIGHT_MONITOR | TESRA_RIGHT_CLIENT_CONFIG), 0);
+    ASSERT_GT(Tesra_Client_AddUser("gone", "gone-pw", TESRA_RIGHT_MONITOR), 0);
+    LogIn("gone", "gone-pw");
+    LogIn("admin", "quast");
+
+    ASSERT_TRUE(OtherProcess(QStringLiteral("UPDATE Users SET Password=? WHERE Name='op'"),
+        { QString::fromLatin1(hashUserPassword("new-pw")) }));
+    ASSERT_TRUE(OtherProcess(QStringLiteral("UPDATE Users SET Right=1 WHERE Name='ann'")));
+    ASSERT_TRUE(OtherProcess(QStringLiteral("DELETE FROM Users WHERE Name='gone'")));
+    ASSERT_TRUE(QDir(home.FilePath(QStringLiteral("data/users/gone"))).removeRecursively());
+
+    EXPECT_EQ(Tesra_Client_UserLogin("op", "old-pw", 0, nullptr), TESRA_CLIENT_ERROR_INVALID_PASSWORD);
+    EXPECT_EQ(Tesra_Client_UserLogin("gone", "gone-pw", 0, nullptr), TESRA_CLIENT_ERROR_USER_NOTEXIST);
+    EXPECT_FALSE(Tesra_Client_CheckUserExist("gone"));
+    EXPECT_FALSE(QDir(home.FilePath(QStringLiteral("data/users/gone"))).exists());
+    int listed = 0;
+    Tesra_UserInfo user;
+    for (int r = Tesra_Client_GetFirstUser(&user); r == 1; r = Tesra_Client_GetNextUser(&user))
+        ++listed;
+    EXPECT_EQ(listed, 3) << "admin, op and ann";
+    EXPECT_EQ(Name(LoggedIn().Name), "admin");
+    LogIn("op", "new-pw");
+    LogIn("ann", "ann-pw");
+    EXPECT_EQ(Tesra_Client_GetUserPower(8), 0);
+    EXPECT_EQ(Tesra_Client_AddUser("late", "x", 65535), TESRA_CLIENT_ERROR_NO_RIGHT);
+    EXPECT_FALSE(Tesra_Client_CheckUserExist("late"));
+}
+
+// A session is held to what becomes of its account, at its next guarded
+// call at the latest, and the host is told: rights cut here or elsewhere,
+// the account given another password or removed elsewhere.
+TEST_F(UserExports, ASessionIsHeldToTheChangesOfItsAccount)
+{
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("deputy", "d", TESRA_RIGHT_MONITOR | TESRA_RIGHT_CLIENT_CONFIG), 0);
+    ASSERT_GT(Tesra_Client_AddUser("op", "op-pw", TESRA_RIGHT_MONITOR | TESRA_RIGHT_DEVICE_MANAGE), 0);
+
+    // The session takes its own right over the users away.
+    LogIn("deputy", "d");
+    EXPECT_EQ(Tesra_Client_EditUser("deputy", "deputy", "", TESRA_RIGHT_MONITOR), 1);
+    EXPECT_EQ(Tesra_Client_GetUserPower(8), 0);
+    EXPECT_EQ(Tesra_Client_AddUser("late", "x", 65535), TESRA_CLIENT_ERROR_NO_RIGHT);
+    EXPECT_EQ(Tesra_Client_GetUserPower(0), 1);
+
+    // Cut elsewhere.
+    LogIn("op", "op-pw");
+    Told();
+    ASSERT_TRUE(OtherProcess(QStringLiteral("UPDATE Users SET Right=1 WHERE Name='op'")));
+    EXPECT_EQ(
+        Tesra_Client_AddDeviceByIP("127.0.0.9", 34567, "admin", "", 0, "Cam", 0, 0, 2, 1), TESRA_CLIENT_ERROR_NO_RIGHT);
+    EXPECT_EQ(Tesra_Client_GetUserPower(4), 0);
+    EXPECT_EQ(Tesra_Client_GetUserPower(0), 1);
+    std::vector<std::string> texts = Told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("rights of the account \"op\""), std::string::npos) << texts[0];
+
+    // Another password elsewhere: the session has no rights until a log-in
+    // with the new one, which takes the account as it is.
+    ASSERT_TRUE(OtherProcess(QStringLiteral("UPDATE Users SET Password=?, Right=3 WHERE Name='op'"),
+        { QString::fromLatin1(hashUserPassword("other-pw")) }));
+    EXPECT_EQ(Tesra_Client_GetUserPower(0), 0);
+    EXPECT_EQ(Tesra_Client_GetUserPower(1), 0);
+    texts = Told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("password of the account \"op\""), std::string::npos) << texts[0];
+    EXPECT_EQ(Tesra_Client_UserLogin("op", "op-pw", 0, nullptr), TESRA_CLIENT_ERROR_INVALID_PASSWORD);
+    EXPECT_EQ(Tesra_Client_UserLogin("op", "other-pw", 0, nullptr), 1);
+    EXPECT_EQ(Tesra_Client_GetUserPower(1), 1);
+
+    // Removed elsewhere.
+    Told();
+    ASSERT_TRUE(OtherProcess(QStringLiteral("DELETE FROM Users WHERE Name='op'")));
+    EXPECT_EQ(LoggedIn().Right, 0);
+    EXPECT_EQ(Tesra_Client_GetUserPower(0), 0);
+    texts = Told();
+    ASSERT_EQ(texts.size(), 1u) << "told once";
+    EXPECT_NE(texts[0].find("\"op\" was removed"), std::string::npos) << texts[0];
+}
+
+// A password is kept whole or refused: the user record holds 63 bytes, so a
+// longer one is refused with its own error, never cut.
+TEST_F(UserExports, APasswordTooLongIsRefusedNeverCut)
+{
+    LogIn("admin", "quast");
+    const std::string longest(TESRA_USER_PASSWORD_MAX, 'p');
+    const std::string tooLong = std::string(70, 'q');
+    // A multi-byte character that would end past the limit counts whole.
+    const std::string wide = std::string(TESRA_USER_PASSWORD_MAX - 1, 'w') + "\xc3\xa9";
+    EXPECT_EQ(Tesra_Client_AddUser("cut", tooLong.c_str(), TESRA_RIGHT_MONITOR), TESRA_CLIENT_ERROR_PASSWORD_TOO_LONG);
+    EXPECT_EQ(Tesra_Client_AddUser("cut", wide.c_str(), TESRA_RIGHT_MONITOR), TESRA_CLIENT_ERROR_PASSWORD_TOO_LONG);
+    EXPECT_FALSE(Tesra_Client_CheckUserExist("cut"));
+    ASSERT_GT(Tesra_Client_AddUser("whole", longest.c_str(), TESRA_RIGHT_MONITOR | TESRA_RIGHT_CLIENT_CONFIG), 0);
+    EXPECT_EQ(Tesra_Client_EditUser("admin", "admin", tooLong.c_str(), 65535), TESRA_CLIENT_ERROR_PASSWORD_TOO_LONG);
+    EXPECT_EQ(Tesra_Client_UserLogin("admin", "quast", 0, nullptr), 1) << "the password stays as it was";
+
+    LogIn("whole", longest.c_str());
+    EXPECT_EQ(Tesra_Client_UserLogin("whole", longest.substr(0, 62).c_str(), 0, nullptr),
+        TESRA_CLIENT_ERROR_INVALID_PASSWORD);
+    // One that an earlier version cut to 63 bytes opens with what was given.
+    EXPECT_EQ(Tesra_Client_UserLogin("whole", (longest + "zzzzzzz").c_str(), 0, nullptr), 1);
 }

@@ -1,0 +1,162 @@
+// An account is known by an identity that outlives its rename and is never
+// another account's: its folder, devices, settings and recordings follow a
+// rename, and an account made later under a former name gets none of them.
+#include "CExportsFixture.h"
+#include "core/CDataCenter.h"
+#include "platform/CIniFile.h"
+#include "stores/CRecordIndexRebuild.h"
+#include "stores/CStorageManager.h"
+#include "stores/RecordTag.h"
+#include "util/CLibSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <climits>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct AccountIdentity : CExportsFixture
+{
+    QTemporaryDir disk;
+
+    // Logs the account in with a camera of its own and the test's disk among
+    // its record disks; the camera's id.
+    int LogInWithCamera(const char *name, const char *password)
+    {
+        LogIn(name, password);
+        EXPECT_TRUE(CIniFile(CLibSettings::ConfigPathIn(CDataCenter::UserFolder()))
+                        .SetStringList("Record/Disks", { disk.path() }));
+        const int camera = Tesra_Client_AddDeviceByIP("127.0.0.9", 34567, "admin", "cam-pw", 0, "Cam", 0, 0, 2, 1);
+        EXPECT_GT(camera, 0);
+        return camera;
+    }
+    // A recording of the logged-in account, tagged as the library tags it
+    // (or, with `olderAccount`, as versions before account identities did).
+    QString Record(const char *time, int deviceId, const QString &olderAccount = QString())
+    {
+        const QString path = disk.path() + "/Records/Local Records/Ch1_Cam/" + time + ".avi";
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(QByteArray(5000, 'f')) == 5000);
+        RecordTag::Tag tag;
+        tag.deviceId = deviceId;
+        tag.recordType = 4;
+        tag.account = olderAccount;
+        EXPECT_TRUE(RecordTag::Write(path, tag));
+        return path;
+    }
+    // The recordings of the device's channel 0 a search of the logged-in
+    // account lists, once its index has filed what it found.
+    static std::string Found(int deviceId)
+    {
+        const auto storage = CStorageManager::Instance();
+        CRecordIndexRebuild::Wait();
+        std::list<RecordFileEntry> found;
+        std::list<QString> paths;
+        storage->queryRecordsOfChannel(deviceId, 0, 0, INT32_MAX, &found, 0, &paths);
+        return QStringList(paths.begin(), paths.end()).join('\n').toStdString();
+    }
+    static std::string Lines(const QStringList &paths) { return paths.join('\n').toStdString(); }
+    static std::vector<std::string> Devices()
+    {
+        std::vector<Tesra_DeviceInfo> devices(8);
+        int count = 8;
+        Tesra_Client_GetLocalDeviceList(0, devices.data(), &count);
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i)
+            names.push_back(
+                std::string(devices[static_cast<size_t>(i)].Name) + "/" + devices[static_cast<size_t>(i)].Password);
+        return names;
+    }
+    static Tesra_UserInfo LoggedIn()
+    {
+        Tesra_UserInfo user;
+        Tesra_Client_GetLoginedUser(&user);
+        return user;
+    }
+    static const int kOperator = TESRA_RIGHT_MONITOR | TESRA_RIGHT_DEVICE_MANAGE | TESRA_RIGHT_RECORD;
+};
+
+} // namespace
+
+TEST_F(AccountIdentity, ARenamedAccountKeepsItsOwnAndTheFormerNameGetsNothing)
+{
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("op2", "pw2", kOperator | TESRA_RIGHT_CLIENT_CONFIG), 0);
+    const int camera = LogInWithCamera("op2", "pw2");
+    const QString first = Record("20240301100000000", camera);
+    const QString second = Record("20240301110000000", camera);
+    // op2's own session cannot move the folder its stores have open.
+    EXPECT_EQ(Tesra_Client_EditUser("op2", "op3", "", kOperator | TESRA_RIGHT_CLIENT_CONFIG),
+        TESRA_CLIENT_ERROR_USER_LOGGED_IN);
+    EXPECT_EQ(Name(LoggedIn().Name), "op2");
+
+    LogIn("admin", "quast");
+    ASSERT_EQ(Tesra_Client_EditUser("op2", "op3", "", kOperator), 1);
+    EXPECT_FALSE(QDir(home.FilePath("data/users/op2")).exists());
+    LogIn("op3", "pw2");
+    EXPECT_EQ(Devices(), std::vector<std::string>({ "Cam/cam-pw" }));
+    EXPECT_EQ(Found(camera), Lines({ first, second }));
+
+    // Another person under the former name.
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("op2", "pw-new", kOperator), 0);
+    LogIn("op2", "pw-new");
+    EXPECT_TRUE(Devices().empty());
+    EXPECT_EQ(Found(camera), "");
+    EXPECT_TRUE(QFile::exists(first) && QFile::exists(second));
+
+    // Removed: its recordings are nobody's here, never the next op3's.
+    LogIn("admin", "quast");
+    ASSERT_EQ(Tesra_Client_RemoveUser("op3"), 1);
+    ASSERT_GT(Tesra_Client_AddUser("op3", "pw-3", kOperator), 0);
+    LogIn("op3", "pw-3");
+    EXPECT_TRUE(Devices().empty());
+    EXPECT_EQ(Found(camera), "");
+}
+
+// An installation of before account identities: the folder by name and the
+// recordings tagged with the account's name stay the account's, also once
+// it is renamed; a new account of that name gets none of them.
+TEST_F(AccountIdentity, AnEarlierInstallationsAccountKeepsItsFolderAndRecordings)
+{
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("op", "pw", kOperator), 0);
+    const int camera = LogInWithCamera("op", "pw");
+    const QString first = Record("20240301100000000", camera, "users/op");
+    const QString second = Record("20240301110000000", camera, "users/op");
+    LogIn("admin", "quast");
+    Tesra_Client_UnInit();
+    // What the earlier version left: no identities, no marks.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "earlier");
+        db.setDatabaseName(home.FilePath("data/users/users.db"));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec("DROP TABLE Accounts"));
+    }
+    QSqlDatabase::removeDatabase("earlier");
+    for (const char *name : { "admin", "op" })
+        ASSERT_TRUE(QFile::remove(home.FilePath(QStringLiteral("data/users/%1/.account").arg(name))));
+    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
+
+    LogIn("op", "pw");
+    EXPECT_EQ(Devices(), std::vector<std::string>({ "Cam/cam-pw" }));
+    EXPECT_EQ(Found(camera), Lines({ first, second }));
+
+    LogIn("admin", "quast");
+    ASSERT_EQ(Tesra_Client_EditUser("op", "op9", "", kOperator), 1);
+    ASSERT_GT(Tesra_Client_AddUser("op", "pw-new", kOperator), 0);
+    LogIn("op", "pw-new");
+    EXPECT_TRUE(Devices().empty());
+    EXPECT_EQ(Found(camera), "");
+    LogIn("op9", "pw");
+    EXPECT_EQ(Devices(), std::vector<std::string>({ "Cam/cam-pw" }));
+    EXPECT_EQ(Found(camera), Lines({ first, second }));
+}
