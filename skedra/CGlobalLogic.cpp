@@ -96,13 +96,14 @@ void CGlobalLogic::toast(const QString &text)
 // ---------------------------------------------------------------- events
 
 void CGlobalLogic::eventCallback(
-    int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t, intptr_t v6, intptr_t user)
+    int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6, intptr_t user)
 {
     if (auto *facade = reinterpret_cast<CGlobalLogic *>(user))
-        facade->handleEvent(type, subType, v1, v2, v3, v4, v6);
+        facade->handleEvent(type, subType, v1, v2, v3, v4, v5, v6);
 }
 
-void CGlobalLogic::handleEvent(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v6)
+void CGlobalLogic::handleEvent(
+    int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6)
 {
     switch (type) {
     case 1:
@@ -135,10 +136,9 @@ void CGlobalLogic::handleEvent(int type, int subType, intptr_t v1, intptr_t v2, 
             if (!text.isEmpty())
                 toast(text);
         } else if (subType == TESRA_TEXT_RECORD_DISK_UNFREED) {
-            toast(tr("Recording disk %1 is full of files the overwrite does not delete, %2 recordings of other "
-                     "accounts or installations among them: nothing is recorded there until room is made")
-                      .arg(libText(v4))
-                      .arg(v3));
+            toast(tr("Recording disk %1 has no room the overwrite can free: %2. Nothing is recorded there until room "
+                     "is made")
+                      .arg(libText(v4), libText(v5)));
         }
         break;
     case 8: {

@@ -91,7 +91,8 @@ public Q_SLOTS:
 private:
     CGlobalLogic();
     ~CGlobalLogic() override;
-    void handleEvent(int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v6);
+    void handleEvent(
+        int type, int subType, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6);
 
     static CGlobalLogic *s_instance;
     // Set by stopAllRecord (GUI thread).

@@ -253,11 +253,16 @@ typedef void (*Tesra_MessageCallback)(
 /* A recording disk has no room beyond the reserve, and overwriting cannot
  * give it any: deleting every recording of this account that the overwrite
  * may take would not, as other files fill it. v3 counts the recordings in
- * its record folders that this account does not own (other accounts' or
- * computers', or made before recordings were tagged), which it never
- * deletes. Nothing is deleted there; told once per disk until no disk is
- * short of room. */
-#define TESRA_TEXT_RECORD_DISK_UNFREED 4 /* 0, 0, recordings not this account's, the disk folder */
+ * its record folders that this account does not own, as the index and the
+ * recordings' tags agree (other accounts', machines', installations' or
+ * systems', or without a tag and not in the index), which it never deletes;
+ * v5 says what fills the disk (whose those recordings are as far as their
+ * tags tell: account, machine, installation, days and size; or that the
+ * recordings being made need more than the disk holds beyond its reserve);
+ * v6 counts those another owner tagged, which
+ * Tesra_Client_TakeOthersRecordings can take or delete. Nothing is deleted
+ * there; told once per disk until no disk is short of room. */
+#define TESRA_TEXT_RECORD_DISK_UNFREED 4 /* 0, 0, recordings not this account's, the disk folder, text, tagged */
 /* Recordings found on disk are being filed into the index: when it opens
  * (those of this account without a row; all of them when it was made
  * anew from the disks) and when a record path is set. State 1 when the
@@ -1007,6 +1012,17 @@ struct Tesra_RecordSettingsInfo;
  * the settings. */
 TESRA_API int Tesra_Client_SetRecordSettings(const struct Tesra_RecordSettingsInfo *settings);
 TESRA_API int Tesra_Client_GetRecordSettings(struct Tesra_RecordSettingsInfo *settings);
+/* The recordings in the record folders of a recording disk ("<disk>/Records/
+ * Local Records", "<disk>/Records/Skedra") that another owner tagged (another
+ * account, one deleted included; another machine id, as after a reinstall of
+ * the system or on a new computer; another application folder or system):
+ * action 0 takes them as the logged-in account's own (their tags then name
+ * it, this machine and installation; a filing follows, event (7, 5), after
+ * which they are searched and overwritten as the account's); action 1
+ * deletes them with their tags. Recordings without a tag are left. The
+ * number taken or deleted; -1 for a null or empty disk or another action,
+ * -8 when no user is logged in. */
+TESRA_API int Tesra_Client_TakeOthersRecordings(const char *disk, int action);
 TESRA_API int Tesra_Client_SetSkedra(const Tesra_WndRecordSchedule *plan);
 /* 1 and the plan; -1 the window has no plan, -2 null output. */
 TESRA_API int Tesra_Client_GetSkedra(int wnd, Tesra_WndRecordSchedule *plan);

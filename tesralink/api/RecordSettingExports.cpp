@@ -65,6 +65,16 @@ int Tesra_Client_SetRecordSettings(const Tesra_RecordSettingsInfo *settings)
     return saved ? 1 : TESRA_CLIENT_ERROR_NOT_SAVED;
 }
 
+int Tesra_Client_TakeOthersRecordings(const char *disk, int action)
+{
+    if (!disk || !*disk || (action != 0 && action != 1))
+        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    const QString userFolder = CDataCenter::UserFolder();
+    if (userFolder.isEmpty())
+        return TESRA_CLIENT_ERROR_USER_NOTEXIST;
+    return CRecordIndexRebuild::TakeNotOwn(pathFromBytes(QByteArray(disk)), userFolder, action == 1);
+}
+
 int Tesra_Client_GetRecordSettings(Tesra_RecordSettingsInfo *settings)
 {
     if (!settings)

@@ -406,19 +406,34 @@ void CRecordMdl::TellUnfreed(const QStringList &disks, const QStringList &unfree
         }
         m_toldUnfreed.append(tell);
     }
+    if (tell.isEmpty())
+        return;
     const QString userFolder = CStoreSession::Current()->UserFolder();
+    const auto storage = CStorageManager::Instance();
+    const QStringList written = storage->disksBeingWritten();
     for (const QString &disk : qAsConst(tell)) {
-        const int foreign = CRecordIndexRebuild::CountNotOwn(disk, userFolder);
+        // What fills the disk, as the index and the recordings' tags agree.
+        const CRecordIndexRebuild::NotOwn others
+            = CRecordIndexRebuild::SurveyNotOwn(disk, userFolder, storage->pathsOnDisk(disk));
+        QString what;
+        if (others.Count() > 0)
+            what = QStringLiteral("other files fill it, among them %1 recordings this account does not own: %2")
+                       .arg(others.Count())
+                       .arg(others.Text());
+        else if (written.contains(disk))
+            what = QStringLiteral("the recordings being made need more than the disk holds beyond its reserve");
+        else
+            what = QStringLiteral("files that are no recordings of this account fill it");
         const QString text = QStringLiteral("Recording disk %1 has no room beyond the reserve, and overwriting this "
-                                            "account's recordings cannot give it any: other files fill it, among "
-                                            "them %2 recordings this account does not own")
-                                 .arg(disk)
-                                 .arg(foreign);
+                                            "account's recordings cannot give it any: %2")
+                                 .arg(disk, what);
         qCWarning(lcModules).noquote() << text;
         CWriteLogThread::Instance()->WriteLog(text);
         const QByteArray folder = pathBytes(disk);
-        IModuleHost::Current()->NotifyUser(TESRA_EVENT_TEXT, TESRA_TEXT_RECORD_DISK_UNFREED, 0, 0, foreign,
-            reinterpret_cast<intptr_t>(folder.constData()), 0, 0);
+        const QByteArray reason = what.toUtf8();
+        IModuleHost::Current()->NotifyUser(TESRA_EVENT_TEXT, TESRA_TEXT_RECORD_DISK_UNFREED, 0, 0, others.Count(),
+            reinterpret_cast<intptr_t>(folder.constData()), reinterpret_cast<intptr_t>(reason.constData()),
+            others.tagged);
     }
 }
 

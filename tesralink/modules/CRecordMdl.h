@@ -9,8 +9,9 @@
 // disk full: an error log line and MSG_NOTE_NO_DISK. It deletes nothing on a
 // disk without room beyond the reserve that deleting every recording it may
 // take would not give any (other files fill it): the host hears of such a
-// disk once (TESRA_TEXT_RECORD_DISK_UNFREED, with the number of recordings
-// there that this account does not own) until no disk is short of room. A
+// disk once (TESRA_TEXT_RECORD_DISK_UNFREED, with what fills it: the
+// recordings there that this account does not own and whose they are, or
+// the recordings being made) until no disk is short of room. A
 // disk pass that finds
 // no disk with room beyond the reserve stops every recording and posts
 // MSG_NOTE_NO_DISK; the first pass that chooses a folder after that posts it

@@ -591,20 +591,136 @@ int CRecordIndexRebuild::Run(CStorageManager &store, const QString &userFolder, 
     return added;
 }
 
-int CRecordIndexRebuild::CountNotOwn(const QString &disk, const QString &userFolder)
+namespace {
+
+// The recordings in the record folders of a disk.
+QStringList RecordingsOfDisk(const QString &disk)
 {
-    int count = 0;
+    QStringList recordings;
     for (const char *records : { "/Records/Local Records", "/Records/Skedra" }) {
         const QString root = Clean(disk + QLatin1String(records));
         if (!pathState(root, true).folder)
             continue;
         for (const QString &file : filesIn(root, true)) {
             const PathState state = pathState(file);
-            if (!state.file || !IsRecordingFile(file) || state.size <= kSmallestRecording)
-                continue;
-            RecordTag::Tag tag;
-            count += !RecordTag::Read(file, &tag) || !RecordTag::IsOwn(tag, userFolder) ? 1 : 0;
+            if (state.file && IsRecordingFile(file) && state.size > kSmallestRecording)
+                recordings.append(Clean(file));
         }
     }
-    return count;
+    return recordings;
+}
+
+QString SizeText(qint64 bytes)
+{
+    if (bytes >= qint64(1) << 30)
+        return QStringLiteral("%1 GiB").arg(QString::number(double(bytes) / (qint64(1) << 30), 'f', 1));
+    if (bytes >= 1 << 20)
+        return QStringLiteral("%1 MiB").arg(QString::number(double(bytes) / (1 << 20), 'f', 1));
+    return QStringLiteral("%1 KiB").arg(QString::number(double(bytes) / 1024, 'f', 1));
+}
+
+} // namespace
+
+QString CRecordIndexRebuild::NotOwn::Text() const
+{
+    QStringList parts = owners;
+    if (untagged > 0)
+        parts.append(QStringLiteral("%1 without a tag (made before recordings were tagged, or by another program)")
+                         .arg(untagged));
+    return parts.join(QLatin1String("; "));
+}
+
+CRecordIndexRebuild::NotOwn CRecordIndexRebuild::SurveyNotOwn(
+    const QString &disk, const QString &userFolder, const QStringList &filed)
+{
+    struct Owner
+    {
+        int count = 0;
+        uint32_t first = 0;
+        uint32_t last = 0;
+        qint64 bytes = 0;
+    };
+    QSet<QString> indexed;
+    for (const QString &path : filed)
+        indexed.insert(Clean(path));
+    NotOwn survey;
+    QStringList order;
+    QHash<QString, Owner> owners;
+    for (const QString &file : RecordingsOfDisk(disk)) {
+        RecordTag::Tag tag;
+        if (!RecordTag::Read(file, &tag)) {
+            survey.untagged += indexed.contains(file) ? 0 : 1;
+            continue;
+        }
+        if (RecordTag::IsOwn(tag, userFolder))
+            continue;
+        ++survey.tagged;
+        const QString owner = RecordTag::OwnerText(tag);
+        if (!owners.contains(owner))
+            order.append(owner);
+        Owner &group = owners[owner];
+        const PathState state = pathState(file);
+        uint32_t made = StartOfName(QFileInfo(file).completeBaseName());
+        if (made == 0)
+            made = uint32_t(std::max<qint64>(0, state.modified));
+        group.first = group.count == 0 ? made : std::min(group.first, made);
+        group.last = std::max(group.last, made);
+        group.bytes += state.size;
+        ++group.count;
+    }
+    const auto day
+        = [](uint32_t time) { return QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy-MM-dd")); };
+    for (const QString &owner : qAsConst(order)) {
+        const Owner &group = owners[owner];
+        const QString days
+            = day(group.first) == day(group.last) ? day(group.first) : day(group.first) + " to " + day(group.last);
+        survey.owners.append(
+            QStringLiteral("%1 of %2, made %3, %4").arg(group.count).arg(owner, days, SizeText(group.bytes)));
+    }
+    return survey;
+}
+
+int CRecordIndexRebuild::TakeNotOwn(const QString &disk, const QString &userFolder, bool remove)
+{
+    const QString folder = Clean(disk);
+    if (folder.isEmpty() || userFolder.isEmpty())
+        return 0;
+    int done = 0;
+    for (const QString &file : RecordingsOfDisk(folder)) {
+        RecordTag::Tag tag;
+        if (!RecordTag::Read(file, &tag) || RecordTag::IsOwn(tag, userFolder))
+            continue;
+        const QString owner = RecordTag::OwnerText(tag);
+        if (remove) {
+            if (!removePath(file)) {
+                qCWarning(lcStores).noquote() << "Recording of" << owner << "could not be deleted:" << file;
+                continue;
+            }
+            RecordTag::Remove(file);
+            if (const std::shared_ptr<CStorageManager> store = CStorageManager::Peek())
+                store->deleteRecordByPath(file);
+            qCInfo(lcStores).noquote() << "Recording of" << owner << "deleted by the operator:" << file;
+        } else {
+            // What the recording is stays; whose it is becomes this account's
+            // (the session's, whose folder is the user folder).
+            tag.account.clear();
+            tag.accountId.clear();
+            tag.installation.clear();
+            tag.machine.clear();
+            tag.seat.clear();
+            tag.host.clear();
+            if (!RecordTag::Write(file, tag)) {
+                qCWarning(lcStores).noquote()
+                    << "Recording of" << owner << "could not be taken, its tag not written:" << file;
+                continue;
+            }
+            qCInfo(lcStores).noquote() << "Recording of" << owner << "taken as this account's own:" << file;
+        }
+        ++done;
+    }
+    if (done > 0 && !remove) {
+        StartFilingFolder(folder + QStringLiteral("/Records/Local Records"));
+        StartFilingFolder(folder + QStringLiteral("/Records/Skedra"));
+    }
+    return done;
 }

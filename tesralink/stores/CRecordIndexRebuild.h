@@ -96,7 +96,26 @@ public:
     // The scan itself, on the calling thread: the rows added.
     static int Run(CStorageManager &store, const QString &userFolder, int clientType);
     // The recordings in the record folders of a disk that the account of the
-    // user folder does not own (other accounts', machines' or installations',
-    // and those without a tag), which its overwrite never deletes.
-    static int CountNotOwn(const QString &disk, const QString &userFolder);
+    // user folder does not own, as its index and the tags agree, which its
+    // overwrite never deletes: those another owner tagged (another account,
+    // machine id, application folder or system), and those without a tag
+    // that no row of the index files on the disk (`filed`).
+    struct NotOwn
+    {
+        int tagged = 0;
+        int untagged = 0;
+        // Whose the tagged ones are, one text for each owner: how many, the
+        // owner (RecordTag::OwnerText), the days they were made and their size.
+        QStringList owners;
+        int Count() const { return tagged + untagged; }
+        // The owners' texts and the untagged ones, for the operator.
+        QString Text() const;
+    };
+    static NotOwn SurveyNotOwn(const QString &disk, const QString &userFolder, const QStringList &filed);
+    // The recordings another owner tagged in the record folders of the disk
+    // become the account's own (their tags then name it, this machine, seat
+    // and installation, and a filing is queued that files them), or are
+    // deleted with their tags and rows (`remove`). Recordings without a tag
+    // are left. The number taken or deleted.
+    static int TakeNotOwn(const QString &disk, const QString &userFolder, bool remove);
 };

@@ -1023,6 +1023,29 @@ int CStorageManager::keepFileOfRecord(const QString &path)
     return execOnPath(QStringLiteral("UPDATE ManualRecord SET FileDriver='' WHERE FilePath=?"), path) ? 1 : 0;
 }
 
+QStringList CStorageManager::pathsOnDisk(const QString &disk)
+{
+    QStringList paths;
+    {
+        QMutexLocker write(&m_writeMutex);
+        for (const auto &held : m_held) {
+            if (held.second.disk == disk)
+                paths.append(held.first);
+        }
+    }
+    QMutexLocker lock(&m_mutex);
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT FilePath FROM ManualRecord WHERE FileDriver=?"));
+    q.addBindValue(pathValue(disk));
+    if (q.exec()) {
+        while (q.next())
+            paths.append(pathText(q.value(0)));
+    }
+    return paths;
+}
+
 QStringList CStorageManager::disksBeingWritten()
 {
     HeldNotes notes;
@@ -1107,6 +1130,14 @@ int CStorageManager::removeFile(const QStringList &disks, int *left)
     tell(notes);
     int removed = 0;
     qint64 after = 0;
+    const QString owner = m_session->UserFolder();
+    // What the step deleted on each disk, for its log line.
+    struct Freed
+    {
+        int files = 0;
+        qint64 kib = 0;
+    };
+    std::map<QString, Freed> freed;
     std::list<RecordFileEntry> entries;
     QStringList paths;
     QList<qint64> ids;
@@ -1131,6 +1162,15 @@ int CStorageManager::removeFile(const QStringList &disks, int *left)
                                   << "Not a recording file of the disks, kept." << path;
                 if (!dropRowsOf(path))
                     leaveRow(after, row);
+            } else if (RecordTag::Tag tag; RecordTag::Read(path, &tag) && !RecordTag::IsOwn(tag, owner)) {
+                // Its tag names another owner (a row copied with this
+                // application folder, or filed from another machine's
+                // index): the recording is theirs, not this index's.
+                qCWarning(lcStores).noquote()
+                    << "Overwrite keeps a recording another owner tagged and drops its row from this index:" << path
+                    << "(" + RecordTag::OwnerText(tag) + ")";
+                if (!dropRowsOf(path))
+                    leaveRow(after, row);
             } else if (removePath(path)) {
                 qCDebug(lcStores) << "RemoveFile()"
                                   << "Files is Exists." << path;
@@ -1138,6 +1178,9 @@ int CStorageManager::removeFile(const QStringList &disks, int *left)
                 if (!dropRowsOf(path))
                     leaveRow(after, row);
                 ++removed;
+                Freed &disk = freed[row.disk];
+                ++disk.files;
+                disk.kib += row.kib;
             } else {
                 // The file stays (it is read-only, in use, or its disk is):
                 // its row stays for search and playback, off the overwrite.
@@ -1150,6 +1193,16 @@ int CStorageManager::removeFile(const QStringList &disks, int *left)
         entries.clear();
         paths.clear();
         ids.clear();
+    }
+    if (removed > 0) {
+        QStringList parts;
+        for (const auto &disk : freed) {
+            parts.append(QStringLiteral("%1 recordings (%2 MiB) on %3")
+                             .arg(disk.second.files)
+                             .arg(QString::number(double(disk.second.kib) / 1024, 'f', 1), disk.first));
+        }
+        qCInfo(lcStores).noquote() << "Overwrite deleted this account's oldest recordings for room:"
+                                   << parts.join(QLatin1String(", "));
     }
     if (left)
         *left = countOverwritable(disks);

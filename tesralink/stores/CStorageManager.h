@@ -13,7 +13,11 @@
 // removeFile, the overwrite step, deletes at most the ten oldest indexed files
 // of the recording disks, and only regular recording files (.avi, .h264,
 // .h265) whose real location is inside one of those disks: it never follows a
-// link and never deletes a path just because a row names it. A file that
+// link and never deletes a path just because a row names it. A recording
+// whose tag names another owner (RecordTag::IsOwn) is never deleted, whatever
+// row names it (an index copied with its application folder): its row leaves
+// this index. A step that deletes writes one info line: how many recordings
+// and how much room, on which disk. A file that
 // cannot be deleted is passed over for the next oldest: its row stays, with
 // an empty FileDriver, so it is never chosen again. Files go in the order
 // their rows were filed (by ID), never by their times, which a wrong clock
@@ -151,6 +155,9 @@ public:
     // gives it): the sizes the rows give of every recording the overwrite
     // steps may still take there.
     qint64 overwritableKiB(const QString &disk);
+    // The recordings the index files on a disk (a folder as diskFolders
+    // gives it), open ones and those kept in memory included.
+    QStringList pathsOnDisk(const QString &disk);
     // The disks (FileDriver) that files still being recorded lie on.
     QStringList disksBeingWritten();
     // Disk texts as the index names disks: clean folders, each once.

@@ -3,6 +3,7 @@
 #include "AccountMark.h"
 #include "CStoreSession.h"
 #include "platform/CAppFolder.h"
+#include "platform/CWholeFile.h"
 #include "platform/PathBytes.h"
 #include "util/CLibSettings.h"
 
@@ -13,6 +14,11 @@
 #include <QFileInfo>
 #include <QList>
 #include <QMessageAuthenticationCode>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+#include <QSysInfo>
+#include <QUuid>
 
 namespace RecordTag {
 
@@ -39,6 +45,8 @@ bool Write(const QString &recording, const Tag &tag)
     const QString folder = CStoreSession::Current()->UserFolder();
     const QString account = tag.account.isEmpty() ? AccountOf(folder) : tag.account;
     const QString accountId = tag.account.isEmpty() ? AccountIdOf(folder) : tag.accountId;
+    const QString seat = tag.seat.isEmpty() && tag.machine.isEmpty() ? Seat() : tag.seat;
+    const QString host = tag.host.isEmpty() && tag.machine.isEmpty() ? QSysInfo::machineHostName() : tag.host;
     QByteArray text;
     // No installation while none is stored: the machine and the account tell.
     if (!installation.isEmpty())
@@ -49,6 +57,12 @@ bool Write(const QString &recording, const Tag &tag)
         text += "account=" + account.toUtf8() + '\n';
     if (!accountId.isEmpty())
         text += "accountid=" + accountId.toUtf8() + '\n';
+    if (!seat.isEmpty())
+        text += "seat=" + seat.toUtf8() + '\n';
+    // One line of text, whatever the system calls itself.
+    const QByteArray hostLine = host.simplified().toUtf8().left(255);
+    if (!hostLine.isEmpty())
+        text += "host=" + hostLine + '\n';
     text += "device=" + QByteArray::number(tag.deviceId) + '\n';
     text += "channel=" + QByteArray::number(tag.channel) + '\n';
     text += "window=" + QByteArray::number(tag.window) + '\n';
@@ -83,6 +97,10 @@ bool Read(const QString &recording, Tag *tag)
             read.account = QString::fromUtf8(value);
         } else if (key == "accountid") {
             read.accountId = QString::fromUtf8(value);
+        } else if (key == "seat") {
+            read.seat = QString::fromUtf8(value);
+        } else if (key == "host") {
+            read.host = QString::fromUtf8(value);
         } else if (key == "device") {
             read.deviceId = value.toInt(&ok);
         } else if (key == "channel") {
@@ -174,6 +192,44 @@ QString MachineName()
         QMessageAuthenticationCode::hash(named, id.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
+QString Seat()
+{
+    QString state = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
+    if (!state.startsWith(QLatin1Char('/'))) {
+        const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+        if (!home.startsWith(QLatin1Char('/')))
+            return QString();
+        state = home + QStringLiteral("/.local/state");
+    }
+    const QString path = state + QStringLiteral("/tesralink/seat");
+    static QMutex mutex;
+    static QString s_path;
+    static QString s_seat;
+    QMutexLocker lock(&mutex);
+    if (s_path == path)
+        return s_seat;
+    const auto stored = [&] {
+        QFile file;
+        if (!pathState(path).file || !openPath(file, path, QIODevice::ReadOnly))
+            return QString();
+        const QString text = QString::fromLatin1(file.read(64).trimmed());
+        return QUuid::fromString(text).isNull() ? QString() : text;
+    };
+    QString seat = stored();
+    if (seat.isEmpty() && QDir().mkpath(QFileInfo(path).path())) {
+        // Another program of this system may make it at the same moment:
+        // whichever was made first stands, and only what the file holds is used.
+        CWholeFile::Create(path, QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '\n', 0644);
+        seat = stored();
+    }
+    // A seat the file did not take is none: the next start would not know it.
+    if (!seat.isEmpty()) {
+        s_path = path;
+        s_seat = seat;
+    }
+    return seat;
+}
+
 bool IsOwn(const Tag &tag, const QString &userFolder)
 {
     const auto ofThisInstallation = [&] {
@@ -186,10 +242,38 @@ bool IsOwn(const Tag &tag, const QString &userFolder)
     const QString folder = userFolder.isEmpty() ? CStoreSession::Current()->UserFolder() : userFolder;
     if (!IsOfAccount(tag, folder))
         return false;
-    if (!tag.machine.isEmpty())
-        return tag.machine == MachineName();
-    // Written where the machine had no id: only the installation tells.
-    return ofThisInstallation();
+    if (!tag.machine.isEmpty()) {
+        if (tag.machine != MachineName())
+            return false;
+        // The same machine and folder on another system (a copy of the
+        // folder where the machine's id was cloned): another seat.
+        return tag.seat.isEmpty() || tag.seat == Seat();
+    }
+    // Written where the machine had no id: only the installation tells, on
+    // this system's seat.
+    return ofThisInstallation() && (tag.seat.isEmpty() || tag.seat == Seat());
+}
+
+QString OwnerText(const Tag &tag)
+{
+    QStringList parts;
+    QString account = tag.account.isEmpty() ? QStringLiteral("every account of its installation")
+                                            : QStringLiteral("account %1").arg(tag.account);
+    const QString folder = CStoreSession::Current()->UserFolder();
+    if (!tag.account.isEmpty() && tag.account == AccountOf(folder) && !IsOfAccount(tag, folder))
+        account += QStringLiteral(" (an earlier account of that name)");
+    parts.append(account);
+    QString machine = !tag.host.isEmpty() ? QStringLiteral("machine %1").arg(tag.host)
+        : !tag.machine.isEmpty()          ? QStringLiteral("machine %1").arg(tag.machine.left(8))
+                                          : QStringLiteral("a machine without an id");
+    if (!tag.machine.isEmpty() && tag.machine != MachineName())
+        machine += QStringLiteral(" (another machine id or application folder)");
+    else if (!tag.machine.isEmpty() && !tag.seat.isEmpty() && tag.seat != Seat())
+        machine += QStringLiteral(" (a copy of this application folder on another system)");
+    parts.append(machine);
+    if (!tag.installation.isEmpty())
+        parts.append(QStringLiteral("installation %1").arg(tag.installation.left(8)));
+    return parts.join(QLatin1String(", "));
 }
 
 } // namespace RecordTag

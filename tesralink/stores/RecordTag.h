@@ -24,6 +24,16 @@
 // a local account without it was written before accounts had identities: it
 // is the account's that had that name then (the mark's "named").
 //
+// A copy of the application folder onto a system with the same machine id
+// (a cloned system that kept it) would be the same machine and folder, and
+// its copied config.ini the same installation. The tag names this system's
+// seat beside them (Seat): an id made at the first tag and kept outside any
+// application folder, which a copy of the folder does not take along. A tag
+// with a seat is another owner's where this system has another seat; a tag
+// written before seats were named goes by the machine alone. The tag also
+// carries the machine's host name, which tells the operator whose a
+// recording is and decides nothing.
+//
 // A few "key=value" lines of text; unknown keys are skipped, so later fields
 // can be added. A recording without a tag was written before tags existed.
 #pragma once
@@ -41,6 +51,9 @@ struct Tag
     QString account;
     // The local account's identity; empty for cloud accounts and older tags.
     QString accountId;
+    QString seat;
+    // Shown to the operator only.
+    QString host;
     int deviceId = 0;
     int channel = 0;
     int window = 0;
@@ -51,8 +64,8 @@ struct Tag
 // The side file of a recording (hidden, in its folder).
 QString PathOf(const QString &recording);
 // Writes the recording's tag; the account of the current session, this
-// machine and this installation where the tag names none. False when it
-// cannot be written.
+// machine, seat, host and installation where the tag names none. False when
+// it cannot be written.
 bool Write(const QString &recording, const Tag &tag);
 // The recording's tag; false when there is none that reads.
 bool Read(const QString &recording, Tag *tag);
@@ -68,8 +81,16 @@ QString AccountIdOf(const QString &userFolder);
 // its links resolved), never either itself, which a shared disk would show
 // to others. Empty when the machine has no id.
 QString MachineName();
+// This system's seat: a UUID kept in "tesralink/seat" of the user's state
+// folder ($XDG_STATE_HOME, else ~/.local/state), made at the first call.
+// Empty when none can be kept there.
+QString Seat();
 // Whether the tag names the account of the user folder (the current
 // session's when empty) of this installation on this machine.
 bool IsOwn(const Tag &tag, const QString &userFolder = QString());
+// Whose the tag says a recording is, for the operator: its account, the
+// machine by its host name (and why it is not this one, as far as the tag
+// tells) and the first characters of its installation's id.
+QString OwnerText(const Tag &tag);
 
 } // namespace RecordTag

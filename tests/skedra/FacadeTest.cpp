@@ -160,7 +160,9 @@ TEST_F(SkedraTest, ToastsOfRebootResultsTextsAndFailedPictures)
     raise(1, 7, 1, 0, -7);
     raise(7, 1, 0, 0, 0, reinterpret_cast<intptr_t>(text));
     static const char disk[] = "/mnt/records";
-    raise(TESRA_EVENT_TEXT, TESRA_TEXT_RECORD_DISK_UNFREED, 0, 0, 3, reinterpret_cast<intptr_t>(disk));
+    static const char what[] = "the recordings being made need more than the disk holds beyond its reserve";
+    raise(TESRA_EVENT_TEXT, TESRA_TEXT_RECORD_DISK_UNFREED, 0, 0, 0, reinterpret_cast<intptr_t>(disk),
+        reinterpret_cast<intptr_t>(what));
     raise(3, 2, 1, 0, 0, 0);
     // Events Skedra ignores: the filing of recordings found on disk among them.
     raise(2, 4, 1, 0);
@@ -171,8 +173,8 @@ TEST_F(SkedraTest, ToastsOfRebootResultsTextsAndFailedPictures)
     EXPECT_EQ(toasts,
         QStringList({ QStringLiteral("Reboot device success"), QStringLiteral("Reboot error,Unknown Error"),
             QStringLiteral("Reboot error,Invalid Password"), QStringLiteral("Disk is full"),
-            QStringLiteral("Recording disk /mnt/records is full of files the overwrite does not delete, 3 "
-                           "recordings of other accounts or installations among them: nothing is recorded there until "
+            QStringLiteral("Recording disk /mnt/records has no room the overwrite can free: the recordings being "
+                           "made need more than the disk holds beyond its reserve. Nothing is recorded there until "
                            "room is made"),
             QStringLiteral("Capture Failed!") }));
     EXPECT_EQ(CGlobalLogic::errorText(-100), QStringLiteral("Success,Take effect affter reboot device"));

@@ -21,6 +21,7 @@
 #include "ui/FancyMessageBox.h"
 #include "ui/ScaledPixels.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -29,10 +30,12 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QRegion>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -149,6 +152,8 @@ CVistrelMainWidget::CVistrelMainWidget(QWidget *parent, Qt::WindowFlags flags, i
     CGlobalLogic *facade = CGlobalLogic::Instance();
     connect(facade, &CGlobalLogic::config, this, &CVistrelMainWidget::onConfig);
     connect(facade, &CGlobalLogic::selectedFunction, this, &CVistrelMainWidget::onSelectedFuction);
+    if (m_kind == 0)
+        connect(facade, &CGlobalLogic::othersRecordingsFillDisk, this, &CVistrelMainWidget::onOthersRecordings);
 
     // 5.
     if (m_kind == 0) {
@@ -162,6 +167,70 @@ CVistrelMainWidget::CVistrelMainWidget(QWidget *parent, Qt::WindowFlags flags, i
     KillProcessFromName(QStringLiteral("Keepsel"));
     CKeepselLauncher::start();
     qCDebug(lcVistrelUi) << "Keepsel Start" << CKeepselLauncher::program();
+}
+
+namespace {
+
+// The characters of a line of a long box text.
+const int kBoxLineLength = 90;
+
+} // namespace
+
+void CVistrelMainWidget::onOthersRecordings(QString disk, QString whose, int count)
+{
+    if (m_othersBox || disk.isEmpty() || count <= 0)
+        return;
+    // Each owner on a line of its own, and no line wider than a box should be.
+    QStringList lines;
+    const QString text = tr("Recording disk %1 has no room the overwrite can free: %2.\n\nTake the %3 recordings "
+                            "with another owner's tag as this account's own (it then finds and overwrites them like "
+                            "its own), or delete them?")
+                             .arg(disk, QString(whose).replace(QStringLiteral("; "), QStringLiteral(";\n")))
+                             .arg(count);
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString &word : paragraph.split(QLatin1Char(' '))) {
+            if (!line.isEmpty() && line.size() + 1 + word.size() > kBoxLineLength) {
+                lines.append(line);
+                line.clear();
+            }
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        lines.append(line);
+    }
+    auto *box = new CMessageBox(
+        CMessageBox::Question, tr("Prompt"), lines.join(QLatin1Char('\n')), QDialogButtonBox::NoButton, this);
+    box->setObjectName(QStringLiteral("OthersRecordingsBox"));
+    QPushButton *take = box->addButton(tr("Take as own"), QDialogButtonBox::AcceptRole);
+    QPushButton *remove = box->addButton(tr("Delete"), QDialogButtonBox::DestructiveRole);
+    box->addButton(tr("Not now"), QDialogButtonBox::RejectRole);
+    // The box's buttons are of one width: these grow to their texts.
+    for (QAbstractButton *button : box->buttons()) {
+        const int width = button->fontMetrics().horizontalAdvance(button->text()) + scaledPixels(20);
+        button->setFixedWidth(std::max(button->width(), width));
+    }
+    m_othersBox = box;
+    connect(box, &QDialog::finished, this, [this, box, take, remove, disk, count] {
+        QAbstractButton *clicked = box->clickedButton();
+        m_othersBox = nullptr;
+        box->deleteLater();
+        if (clicked != take && clicked != remove)
+            return;
+        if (clicked == remove
+            && CMessageBox::question(this, tr("Prompt"),
+                   tr("Delete the %1 recordings of other owners on %2 for good?").arg(count).arg(disk), tr("Yes"),
+                   tr("No"))
+                != 0)
+            return;
+        const int done = CGlobalLogic::Instance()->takeOthersRecordings(disk, clicked == remove);
+        if (done < 0)
+            showFancyMessage(tr("The recordings on %1 were left as they are (error %2)").arg(disk).arg(done));
+        else if (clicked == remove)
+            showFancyMessage(tr("%1 recordings of other owners deleted from %2").arg(done).arg(disk));
+        else
+            showFancyMessage(tr("%1 recordings on %2 are this account's own now").arg(done).arg(disk));
+    });
+    box->open();
 }
 
 void CVistrelMainWidget::KillProcessFromName(const QString &name)

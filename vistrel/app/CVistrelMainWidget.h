@@ -11,10 +11,12 @@
 #include "ui/sTabInfo.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 class CHomeWidget;
 class CMainTabBar;
+class CMessageBox;
 class QStackedLayout;
 
 class CVistrelMainWidget : public CVistrelMainBackWidget
@@ -48,6 +50,10 @@ public Q_SLOTS:
     void onConfig(long device);
     void onMaxStatusChanged(bool maximized);
     void KillProcessFromName(const QString &name);
+    // A recording disk full of recordings other owners tagged (the main
+    // window only): a box says whose they are and offers to take them as the
+    // account's own or, confirmed once more, to delete them.
+    void onOthersRecordings(QString disk, QString whose, int count);
 
 Q_SIGNALS:
     void updateScaleSliderPos();
@@ -69,4 +75,6 @@ private:
     CHomeWidget *m_homePage = nullptr;
     QMap<int, int> m_positions;
     int m_kind = 0;
+    // The box of onOthersRecordings while it is up: one at a time.
+    QPointer<CMessageBox> m_othersBox;
 };

@@ -241,6 +241,9 @@ public:
     int setAlarmRecordPath(const QString &folder);
     QString getAlarmRecordPath();
     int getRecordSettings(Tesra_RecordSettingsInfo *settings);
+    // The recordings of other owners on a recording disk taken as the
+    // account's own, or deleted (`remove`): their number, or the error.
+    int takeOthersRecordings(const QString &disk, bool remove);
     char isRecording(int window);
     int switchManualRecord(int window);
     int startRecordByWnd(int window);
@@ -500,6 +503,10 @@ Q_SIGNALS:
     void playbackTimePos(long window, long position, long time);
     void recordSearched(long device, long channel, Tesra_RecordInfo record, int result);
     void recordFilingChanged(bool filing);
+    // A recording disk is full of recordings other owners tagged, which the
+    // overwrite never deletes: `whose` says whose they are, `count` how many
+    // the operator can take as the account's own or delete.
+    void othersRecordingsFillDisk(QString disk, QString whose, int count);
     void playbackStoped(bool stopped, long device = 0, int channel = 0, int window = 0);
     void emitChangedPausedStyle(bool paused);
     void emitChangedStopedStyle(bool stopped);

@@ -143,11 +143,15 @@ void CGlobalLogic::handleEvent(int type, int subType, intptr_t device, intptr_t 
         } else if (subType == TESRA_TEXT_RECORDS_FILED) {
             toast(tr("%1 kept recordings are indexed").arg(value));
         } else if (subType == TESRA_TEXT_RECORD_DISK_UNFREED) {
-            // Overwriting deletes nothing there: the operator has to make room.
-            toast(tr("Recording disk %1 is full of files the overwrite does not delete, %2 recordings of other "
-                     "accounts or installations among them: nothing is recorded there until room is made")
-                      .arg(libText(data))
-                      .arg(value));
+            // Overwriting deletes nothing there: the operator has to make
+            // room, and may take other owners' recordings or delete them.
+            const QString disk = libText(data);
+            const QString what = libText(data2);
+            toast(tr("Recording disk %1 has no room the overwrite can free: %2. Nothing is recorded there until room "
+                     "is made")
+                      .arg(disk, what));
+            if (extra > 0)
+                Q_EMIT othersRecordingsFillDisk(disk, what, int(extra));
         } else if (subType == TESRA_TEXT_RECORDS_FILING) {
             // State 1 while recordings found on disk are filed, 0 with their
             // number once the filing has ended.

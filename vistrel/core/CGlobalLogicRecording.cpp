@@ -31,6 +31,11 @@ int CGlobalLogic::getRecordSettings(Tesra_RecordSettingsInfo *settings)
     return Tesra_Client_GetRecordSettings(settings);
 }
 
+int CGlobalLogic::takeOthersRecordings(const QString &disk, bool remove)
+{
+    return Tesra_Client_TakeOthersRecordings(disk.toUtf8().constData(), remove ? 1 : 0);
+}
+
 char CGlobalLogic::isRecording(int window)
 {
     return char(Tesra_Client_isRecording(window));

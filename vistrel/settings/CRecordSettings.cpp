@@ -115,6 +115,15 @@ void CRecordSettings::buildForm()
     storage->addWidget(m_sbLeaveSpace, 2, 1);
     labelReseveSpace = new QLabel(QStringLiteral("%1-%2(MB)").arg(minSpace).arg(maxSpace), groupBox);
     storage->addWidget(labelReseveSpace, 2, 2);
+    // When the disk pass takes a disk for short of room (CRecordMdl::RoomOf).
+    const QString shortTip
+        = tr("A disk is short of room when its free space is no more than the reserve plus 1 GiB, or plus a "
+             "tenth of the disk for a disk smaller than 10 GiB. New recordings go to a disk with more room; with "
+             "\"Overwrite\" this "
+             "account's oldest recordings on a short disk are deleted, and the log says how many, how much room and "
+             "on which disk.");
+    m_sbLeaveSpace->setToolTip(shortTip);
+    labelReseveSpace->setToolTip(shortTip);
     storage->addWidget(new QLabel(tr("File Packet Time:"), groupBox), 3, 0);
     m_sbPackageTime = new QSpinBox(groupBox);
     m_sbPackageTime->setButtonSymbols(QAbstractSpinBox::NoButtons);

@@ -188,12 +188,14 @@ struct CountingHost : IModuleHost
     void SetOpenChannel(int, int, int, int, int) override { }
     void EndRemovalHandshake(int) override { }
     bool IsSkedraDevice(int) override { return false; }
-    void NotifyUser(int type, int subType, intptr_t, intptr_t, intptr_t v3, intptr_t v4, intptr_t, intptr_t) override
+    void NotifyUser(
+        int type, int subType, intptr_t, intptr_t, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6) override
     {
         if (type != TESRA_EVENT_TEXT || subType != TESRA_TEXT_RECORD_DISK_UNFREED)
             return;
         std::lock_guard<std::mutex> lock(mutex);
         unfreed.emplace_back(int(v3), QString::fromUtf8(reinterpret_cast<const char *>(v4)));
+        unfreedTexts.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(v5)), int(v6));
     }
     void StopAllRecord() override { ++stops; }
 
@@ -204,8 +206,15 @@ struct CountingHost : IModuleHost
         std::lock_guard<std::mutex> lock(mutex);
         return std::exchange(unfreed, {});
     }
+    // What fills each disk told, and how many recordings there another owner tagged.
+    std::vector<std::pair<QString, int>> TakeUnfreedTexts()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(unfreedTexts, {});
+    }
     std::mutex mutex;
     std::vector<std::pair<int, QString>> unfreed;
+    std::vector<std::pair<QString, int>> unfreedTexts;
 };
 
 struct DiskWorker : ::testing::Test
@@ -698,6 +707,74 @@ TEST_F(DiskWorker, TheOverwriteDeletesOnlyWhereThatGivesRoom)
         for (const QString &path : { own[2], untagged, theirs })
             EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         EXPECT_EQ(host->TakeUnfreed(), (std::vector<std::pair<int, QString>> { { 2, disk } }));
+    }
+}
+
+// A disk below its reserve that overwriting cannot free: the host hears what
+// fills it, counted as the index and the tags agree. Two recordings of the
+// account being made, whose tags the full disk did not take, are its own:
+// they need more than the disk holds. Beside them, the account's recording
+// from a machine id of before (the system was installed anew) is told with
+// whose it is.
+TEST_F(DiskWorker, WhatFillsADiskTheOverwriteCannotFreeIsTold)
+{
+    CStoreSession::SetCurrent(std::make_shared<CStoreSession>(home.Path(), 0, 0, nullptr));
+    struct Case
+    {
+        const char *name;
+        bool earlierMachine;
+        int count;
+        QString text;
+    };
+    const Case cases[] = {
+        { "only the recordings being made", false, 0,
+            "the recordings being made need more than the disk holds beyond its reserve" },
+        { "and a recording of the machine id before", true, 1,
+            "other files fill it, among them 1 recordings this account does not own: 1 of account %1, machine "
+            "pc-before (another machine id or application folder), installation 0b7c1e52, made 2024-03-01, 4.0 "
+            "KiB" },
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString disk = home.FilePath(QStringLiteral("disk%1").arg(index++));
+        store->SetRecordSettings(1000, 30, true, { disk.toStdString() });
+        totalMiB = { { disk, 100 << 10 } };
+        freeMiB = { { disk, 1000 - 10 } };
+        const QString folder = disk + QStringLiteral("/Records/Local Records/Ch1_Gate/");
+        QDir().mkpath(folder);
+        for (const char *name : { "20240301100000000.avi", "20240301100000001.avi" }) {
+            QFile file(folder + QLatin1String(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'r'));
+            file.close();
+            RecordFileEntry entry;
+            entry.deviceId = 3;
+            entry.recordType = 4;
+            entry.beginTime = 1709287200;
+            entry.endTime = 1709287200;
+            ASSERT_TRUE(CStorageManager::Instance()->openRecord(&entry, folder + QLatin1String(name)));
+        }
+        if (c.earlierMachine) {
+            const QString before = folder + QStringLiteral("20240301090000000.avi");
+            QFile file(before);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'r'));
+            file.close();
+            RecordTag::Tag tag;
+            tag.deviceId = 3;
+            tag.recordType = 4;
+            tag.machine = QStringLiteral("the machine id before");
+            tag.host = QStringLiteral("pc-before");
+            tag.installation = QStringLiteral("0b7c1e52-8f0d-4c1a-9d0e-3a5b6c7d8e9f");
+            ASSERT_TRUE(RecordTag::Write(before, tag));
+        }
+        module->DiskPass();
+        module->WaitOverwrite();
+        EXPECT_EQ(host->TakeUnfreed(), (std::vector<std::pair<int, QString>> { { c.count, disk } }));
+        EXPECT_EQ(host->TakeUnfreedTexts(),
+            (std::vector<std::pair<QString, int>> {
+                { QString(c.text).replace(QLatin1String("%1"), RecordTag::AccountOf(home.Path())), c.count } }));
     }
 }
 

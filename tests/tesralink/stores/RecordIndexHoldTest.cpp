@@ -26,8 +26,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -73,11 +75,14 @@ QMutex g_warningsMutex;
 QStringList g_warnings;
 QtMessageHandler g_previousHandler = nullptr;
 
+QStringList g_infos;
+
 void CatchWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (type == QtWarningMsg && context.category && QByteArray(context.category) == "tesralink.stores") {
+    if ((type == QtWarningMsg || type == QtInfoMsg) && context.category
+        && QByteArray(context.category) == "tesralink.stores") {
         QMutexLocker lock(&g_warningsMutex);
-        g_warnings.append(text);
+        (type == QtWarningMsg ? g_warnings : g_infos).append(text);
     }
     if (g_previousHandler)
         g_previousHandler(type, context, text);
@@ -94,6 +99,7 @@ struct RecordIndexHold : StoreTest
         {
             QMutexLocker lock(&g_warningsMutex);
             g_warnings.clear();
+            g_infos.clear();
         }
         g_previousHandler = qInstallMessageHandler(&CatchWarnings);
     }
@@ -110,6 +116,12 @@ struct RecordIndexHold : StoreTest
     {
         QMutexLocker lock(&g_warningsMutex);
         return g_warnings;
+    }
+    // The info lines of the stores said since the last call.
+    static QStringList TakeInfos()
+    {
+        QMutexLocker lock(&g_warningsMutex);
+        return std::exchange(g_infos, QStringList());
     }
 
     QString DbFile() const { return home.FilePath("data/users/alice/storage.db"); }
@@ -516,6 +528,40 @@ TEST_F(RecordIndexHold, ACopyOfARecordingTheOverwriteDeletedKeepsItsOwnRow)
     ASSERT_TRUE(storage->insertRecord(&entry, next));
     EXPECT_TRUE(RowsOf(deleted).isEmpty());
     EXPECT_EQ(RowsOf(copy + name).size(), 1);
+}
+
+// Each overwrite step that deletes says in one line how many recordings it
+// deleted and how much room that gave, on which disk; a step that deletes
+// nothing says nothing.
+TEST_F(RecordIndexHold, AnOverwriteThatDeletesSaysHowManyHowMuchAndWhere)
+{
+    const QString first = dataDisk.filePath("first");
+    const QString second = dataDisk.filePath("second");
+    const auto storage = LogInWithDisk(first);
+    const auto record = [&](const QString &disk, const QString &name, uint32_t kib) {
+        const QString path = disk + "/Records/Local Records/Ch2_Gate/" + name + ".h264";
+        ASSERT_TRUE(MakeFile(path));
+        RecordTag::Tag tag;
+        tag.deviceId = 3;
+        ASSERT_TRUE(RecordTag::Write(path, tag));
+        RecordFileEntry entry = Entry(1709280000, 1709280600);
+        entry.fileSize = kib;
+        ASSERT_TRUE(storage->insertFoundRecord(&entry, path, { first, second }));
+    };
+    record(first, "20240301080000000", 2048);
+    record(first, "20240301081000000", 1024);
+    record(first, "20240301082000000", 512);
+    record(second, "20240301083000000", 300);
+    record(second, "20240301084000000", 300);
+    TakeInfos();
+
+    EXPECT_EQ(storage->removeFile({ first, second }), 3);
+    EXPECT_EQ(TakeInfos().filter("Overwrite"),
+        QStringList({ QStringLiteral("Overwrite deleted this account's oldest recordings for room: 2 recordings "
+                                     "(3.0 MiB) on %1, 1 recordings (0.3 MiB) on %2")
+                          .arg(first, second) }));
+    EXPECT_EQ(storage->removeFile({ first, second }), 0);
+    EXPECT_TRUE(TakeInfos().filter("Overwrite").isEmpty());
 }
 
 // A run whose index was held locked by another program from its start to its
@@ -1071,3 +1117,169 @@ TEST_F(RecordOwner, ACopiedApplicationFolderOnAnotherMachineKeepsToItsOwn)
     storage.reset();
     End();
 }
+
+namespace {
+
+enum class Copied { OnAnotherMachine, OnAClonedSystem };
+
+struct RecordOwnerCopied : RecordOwner, ::testing::WithParamInterface<Copied>
+{
+    QTemporaryDir otherState;
+    QByteArray ownState = qgetenv("XDG_STATE_HOME");
+    void TearDown() override
+    {
+        RecordOwner::TearDown();
+        qputenv("XDG_STATE_HOME", ownState);
+    }
+    // The application folder in use at home's path: the first machine's, or
+    // its copy with the index it had then, on the second machine or system.
+    void Swap(const QString &away, const QString &in)
+    {
+        ASSERT_TRUE(QDir().rename(home.Path(), away));
+        ASSERT_TRUE(QDir().rename(in, home.Path()));
+    }
+};
+
+} // namespace
+
+// The application folder, its index with the rows of two recordings
+// included, is copied to the same path of a second machine (another machine
+// id), or of a system cloned with the machine id it had (another seat). Both
+// record into one shared folder; the copied rows never make the first
+// machine's recordings the second one's to overwrite, and the first still
+// finds them.
+TEST_P(RecordOwnerCopied, ACopiedIndexNeverOverwritesTheFirstMachinesRecordings)
+{
+    const int gate = LogInWith("alice", "Gate");
+    const QString oneOld = RecordingOf("Gate", "20240301100000000");
+    const QString oneNew = RecordingOf("Gate", "20240301110000000");
+    Record(oneOld, gate);
+    Record(oneNew, gate);
+    EXPECT_EQ(Found(*Open(), gate), Lines({ oneOld, oneNew }));
+    End();
+    QTemporaryDir copy;
+    CopyTree(home.Path(), copy.path());
+    const QString firstAway = links.filePath("first");
+
+    Swap(firstAway, copy.path());
+    if (GetParam() == Copied::OnAnotherMachine)
+        UseMachine("machine-two");
+    else
+        qputenv("XDG_STATE_HOME", otherState.path().toUtf8());
+    LogInWith("alice", "Gate");
+    const QString twoOld = RecordingOf("Gate", "20240301120000000");
+    const QString twoNew = RecordingOf("Gate", "20240301130000000");
+    Record(twoOld, gate);
+    Record(twoNew, gate);
+    auto storage = Open();
+    EXPECT_EQ(Overwrite(*storage), 1);
+    EXPECT_TRUE(Exists(oneOld) && Exists(oneNew));
+    EXPECT_FALSE(Exists(twoOld));
+    EXPECT_EQ(Found(*storage, gate), Lines({ twoNew })) << "the copied rows leave this index";
+    storage.reset();
+    End();
+
+    Swap(copy.path(), firstAway);
+    UseMachine("machine-one");
+    qputenv("XDG_STATE_HOME", ownState);
+    LogInWith("alice", "Gate");
+    storage = Open();
+    EXPECT_EQ(Found(*storage, gate), Lines({ oneOld, oneNew }));
+    EXPECT_EQ(Overwrite(*storage), 1);
+    EXPECT_FALSE(Exists(oneOld));
+    EXPECT_TRUE(Exists(twoNew));
+    storage.reset();
+    End();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RecordOwnerCopied,
+    ::testing::Values(Copied::OnAnotherMachine, Copied::OnAClonedSystem),
+    [](const ::testing::TestParamInfo<Copied> &info) {
+        return std::string(info.param == Copied::OnAnotherMachine ? "OnAnotherMachine" : "OnAClonedSystem");
+    });
+
+namespace {
+
+enum class Others { Taken, Deleted };
+
+struct RecordOwnerOthers : RecordOwner, ::testing::WithParamInterface<Others>
+{
+    static QStringList Sorted(QStringList paths)
+    {
+        paths.sort();
+        return paths;
+    }
+    static QStringList FoundPaths(CStorageManager &storage, int deviceId)
+    {
+        std::list<RecordFileEntry> found;
+        std::list<QString> paths;
+        storage.queryRecordsOfChannel(deviceId, 0, 0, INT32_MAX, &found, 0, &paths);
+        return Sorted(QStringList(paths.begin(), paths.end()));
+    }
+};
+
+} // namespace
+
+// The system is installed anew (another machine id) and the index is lost;
+// the record disk kept three recordings of alice from before, and one of
+// bob, an account since deleted. None is alice's by its tag: each owner is
+// told with whose they are, as far as the tag says. Taken as alice's own,
+// they are filed, searched and overwritten as hers; deleted, they are gone
+// with their tags.
+TEST_P(RecordOwnerOthers, RecordingsOfAnEarlierSystemAreToldWithWhoseAndTakenOrDeleted)
+{
+    const int yard = LogInWith("bob", "Yard");
+    const QString bobs = Disk() + "/Records/Local Records/Ch1_Yard/20240229090000000.avi";
+    Record(bobs, yard);
+    End();
+    const int gate = LogInWith("alice", "Gate");
+    ASSERT_EQ(gate, yard);
+    const QStringList earlier = { RecordingOf("Gate", "20240301100000000"), RecordingOf("Gate", "20240302100000000"),
+        RecordingOf("Gate", "20240303100000000") };
+    for (const QString &path : earlier)
+        Record(path, gate);
+    EXPECT_EQ(FoundPaths(*Open(), gate), earlier);
+    End();
+    const QString installation = CLibSettings::InstallationId(false).left(8);
+
+    UseMachine("machine-reinstalled");
+    ASSERT_TRUE(QFile::remove(DbFile()));
+    LogInWith("alice", "Gate");
+    auto storage = Open();
+    EXPECT_TRUE(FoundPaths(*storage, gate).isEmpty());
+    const QString userFolder = home.FilePath("data/users/alice");
+    CRecordIndexRebuild::NotOwn others
+        = CRecordIndexRebuild::SurveyNotOwn(Disk(), userFolder, storage->pathsOnDisk(Disk()));
+    EXPECT_EQ(others.tagged, 4);
+    EXPECT_EQ(others.untagged, 0);
+    const QString machine
+        = QStringLiteral("machine %1 (another machine id or application folder)").arg(QSysInfo::machineHostName());
+    EXPECT_EQ(Sorted(others.owners),
+        QStringList({ QStringLiteral("1 of account users/bob, %1, installation %2, made 2024-02-29, 4.9 KiB")
+                          .arg(machine, installation),
+            QStringLiteral("3 of account users/alice, %1, installation %2, made 2024-03-01 to 2024-03-03, 14.6 KiB")
+                .arg(machine, installation) }));
+
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(nullptr, 0), TESRA_CLIENT_ERROR_INVALID_PARAM);
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(Disk().toUtf8().constData(), 2), TESRA_CLIENT_ERROR_INVALID_PARAM);
+    const QStringList all = Sorted(earlier + QStringList { bobs });
+    if (GetParam() == Others::Taken) {
+        EXPECT_EQ(Tesra_Client_TakeOthersRecordings(Disk().toUtf8().constData(), 0), 4);
+        CRecordIndexRebuild::Wait();
+        EXPECT_EQ(FoundPaths(*storage, gate), all);
+        EXPECT_EQ(Overwrite(*storage), 3);
+        EXPECT_EQ(std::count_if(all.cbegin(), all.cend(), &Exists), 1);
+    } else {
+        EXPECT_EQ(Tesra_Client_TakeOthersRecordings(Disk().toUtf8().constData(), 1), 4);
+        for (const QString &path : all)
+            EXPECT_FALSE(Exists(path) || Exists(RecordTag::PathOf(path))) << path.toStdString();
+    }
+    EXPECT_EQ(CRecordIndexRebuild::SurveyNotOwn(Disk(), userFolder, storage->pathsOnDisk(Disk())).Count(), 0);
+    storage.reset();
+    End();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RecordOwnerOthers, ::testing::Values(Others::Taken, Others::Deleted),
+    [](const ::testing::TestParamInfo<Others> &info) {
+        return std::string(info.param == Others::Taken ? "Taken" : "Deleted");
+    });

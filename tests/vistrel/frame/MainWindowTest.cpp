@@ -11,6 +11,8 @@
 #include "ui/CPlaceholderPage.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QSignalSpy>
@@ -349,3 +351,84 @@ TEST_F(MainWindowTest, EdgeDragsResizeByTheLeftRightAndBottomEdges)
 }
 
 } // namespace
+
+// A recording disk full of recordings another owner tagged (this account's
+// from an earlier system's machine id): the main window says whose they are
+// and takes them as the account's own, or deletes them once the operator
+// confirms; "Not now" leaves them.
+TEST_F(MainWindowTest, RecordingsOfAnotherOwnerFillingADiskAreTakenOrDeleted)
+{
+    CVistrelMainWidget *window = makeWindow();
+    window->show();
+    const QString disk = appFile(QStringLiteral("disk"));
+    const QString folder = disk + QStringLiteral("/Records/Local Records/Ch1_Gate/");
+    const auto record = [&](const QString &name) {
+        QDir().mkpath(folder);
+        QFile file(folder + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(5000, 'r'));
+        file.close();
+        QFile tag(folder + QLatin1Char('.') + name + QStringLiteral(".tag"));
+        EXPECT_TRUE(tag.open(QIODevice::WriteOnly));
+        tag.write("machine=the machine id before\naccount=users/admin\nhost=pc-before\ndevice=1\nchannel=0\n"
+                  "window=0\ntype=4\nvendor=0\n");
+        return folder + name;
+    };
+    const QString whose = QStringLiteral("other files fill it, among them 1 recordings this account does not own: 1 "
+                                         "of account users/admin, machine pc-before (another machine id or "
+                                         "application folder), made 2024-03-01, 4.9 KiB");
+    const QByteArray diskText = disk.toUtf8();
+    const QByteArray whoseText = whose.toUtf8();
+    const auto raiseUnfreed = [&] {
+        CGlobalLogic::eventCallback(TESRA_EVENT_TEXT, TESRA_TEXT_RECORD_DISK_UNFREED, 0, 0, 1,
+            reinterpret_cast<intptr_t>(diskText.constData()), reinterpret_cast<intptr_t>(whoseText.constData()), 1,
+            reinterpret_cast<intptr_t>(facade));
+    };
+    const auto shownBox = [] {
+        CMessageBox *shown = nullptr;
+        PumpEvents([&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<CMessageBox *>(w); box && box->isVisible())
+                    shown = box;
+            }
+            return shown != nullptr;
+        });
+        return shown;
+    };
+
+    const QString taken = record(QStringLiteral("20240301100000000.avi"));
+    raiseUnfreed();
+    CMessageBox *box = shownBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(QString(box->text()).replace('\n', ' ').contains(whose)) << box->text().toStdString();
+    ASSERT_EQ(box->buttons().size(), 3);
+    box->buttons().at(2)->click();
+    EXPECT_TRUE(PumpEvents([&] { return !box || !box->isVisible(); }));
+    QFile tag(folder + QStringLiteral(".20240301100000000.avi.tag"));
+    ASSERT_TRUE(tag.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(tag.readAll().contains("machine=the machine id before")) << "not now leaves them";
+    tag.close();
+
+    raiseUnfreed();
+    box = shownBox();
+    ASSERT_NE(box, nullptr);
+    box->buttons().at(0)->click();
+    EXPECT_TRUE(PumpEvents([&] { return toastText().contains(QStringLiteral("this account's own")); }))
+        << toastText().toStdString();
+    ASSERT_TRUE(tag.open(QIODevice::ReadOnly));
+    const QByteArray retagged = tag.readAll();
+    tag.close();
+    EXPECT_FALSE(retagged.contains("machine=the machine id before")) << retagged.constData();
+    EXPECT_TRUE(retagged.contains("account=users/admin\n")) << retagged.constData();
+    EXPECT_TRUE(QFile::exists(taken));
+
+    const QString deleted = record(QStringLiteral("20240302100000000.avi"));
+    raiseUnfreed();
+    box = shownBox();
+    ASSERT_NE(box, nullptr);
+    ClickBoxButton(0);
+    box->buttons().at(1)->click();
+    EXPECT_TRUE(PumpEvents([&] { return !QFile::exists(deleted); }));
+    EXPECT_TRUE(QFile::exists(taken)) << "the account's own stay";
+    delete window;
+}

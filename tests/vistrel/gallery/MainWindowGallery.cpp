@@ -191,6 +191,41 @@ int main(int argc, char **argv)
             failures += saved && clear ? 0 : 1;
             box.hide();
         }
+
+        // A recording disk full of recordings another owner tagged: the box
+        // that says whose they are and offers to take or delete them.
+        {
+            window.resize(CMainIni::getWindowSize());
+            settle(300);
+            const QByteArray disk = "/media/records";
+            const QByteArray whose = "other files fill it, among them 3 recordings this account does not own: 3 of "
+                                     "account users/admin, machine pc-hall (another machine id or application "
+                                     "folder), installation 3f2a9c1d, made 2024-03-01 to 2024-03-03, 2.4 GiB";
+            CGlobalLogic::eventCallback(TESRA_EVENT_TEXT, TESRA_TEXT_RECORD_DISK_UNFREED, 0, 0, 3,
+                reinterpret_cast<intptr_t>(disk.constData()), reinterpret_cast<intptr_t>(whose.constData()), 3,
+                reinterpret_cast<intptr_t>(facade));
+            settle(300);
+            CMessageBox *shown = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<CMessageBox *>(w); box && box->isVisible())
+                    shown = box;
+            }
+            if (shown) {
+                FancyMessageBox::instance()->hide();
+                settle(100);
+                const QRect frame = window.frameGeometry();
+                const QPixmap screen
+                    = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+                const bool saved = screen.save(out + QStringLiteral("/main_others_recordings.png"));
+                std::printf("main_others_recordings %s\n", saved ? "ok" : "FAILED");
+                failures += saved ? 0 : 1;
+                shown->buttons().last()->click();
+                settle(100);
+            } else {
+                std::fprintf(stderr, "no box for other owners' recordings\n");
+                ++failures;
+            }
+        }
         CFuncWidgetManager::UnInstance();
     }
     CModelManager::UnInstance();
