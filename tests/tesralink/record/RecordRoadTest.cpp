@@ -871,6 +871,35 @@ TEST_F(RecordRoad, ALostStreamEndsItsRecordingWithTheErrorAndFilesIt)
     }
 }
 
+// A manual recording that a device's absence ended: once the device is back
+// and the window plays again, the window records again at once, without a
+// stop first, into a file of its own.
+TEST_F(RecordRoad, AWindowWhoseDeviceWasAwayRecordsAgainOnceItPlays)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    Play(5, 1);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(PumpEvents([&] { return Tesra_Client_isRecording(5) == 1; }));
+    LetRecordingFill();
+    events.Clear();
+    ASSERT_TRUE(sim.Drop(0));
+    ASSERT_TRUE(WaitRecordStopped(5, TESRA_CLIENT_ERROR_CHANNEL_OFFLINE));
+    ASSERT_TRUE(WaitRows(1, 1));
+
+    ASSERT_TRUE(sim.Restore(0));
+    ASSERT_TRUE(PumpEvents([&] { return CDataCenter::Instance()->GetDeviceLoginState(device) == 2; }, 30s));
+    // The host opens the window again, as it does when its device returns.
+    Play(5, 1);
+    EXPECT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    EXPECT_TRUE(PumpEvents([&] { return Tesra_Client_isRecording(5) == 1; }));
+    LetRecordingFill();
+    EXPECT_EQ(Tesra_Client_StopManualRecord(5), 1);
+    RecordFileEntry row;
+    ASSERT_TRUE(WaitRows(1, 2, &row));
+    EXPECT_EQ(row.wndNo, 5);
+    EXPECT_GT(MediaSeconds(PathOf(row)), 0.5) << PathOf(row).toStdString();
+}
+
 // A window's plan recording whose stream stops (ended, and refused for a
 // while) ends with the error and is filed; the plan takes nothing up while
 // the stream is away, and starts it again once the library has it playing.
