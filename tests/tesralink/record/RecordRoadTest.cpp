@@ -1272,6 +1272,55 @@ TEST_F(RecordRoad, ADiskBelowItsReserveIsToldOnceAndSoIsItsRoomAgain)
     CRecordClock::SetDiskSource(nullptr);
 }
 
+// A record disk with room beyond the reserve, but not the margin a new
+// recording needs there (a tenth of the 6000 MiB disk), and nothing of this
+// account's to overwrite: a window's plan (the record button of a live
+// window) starts no recording and shows none, the host hears once that no disk
+// takes recordings, and once the disk has room the plan records.
+TEST_F(RecordRoad, ADiskShortOfItsMarginThatNothingFreesRefusesThePlanAndSaysSo)
+{
+    const QString disk = Folder(QStringLiteral("disk"));
+    const auto freeMiBOwner = std::make_shared<std::atomic<int64_t>>(5037);
+    CRecordClock::SetDiskSource([freeMiBOwner](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
+        *freeBytes = freeMiBOwner->load() << 20;
+        *totalBytes = int64_t(6000) << 20;
+        return true;
+    });
+    const auto told = [&](int state) {
+        int count = 0;
+        for (const TestEvent &e : events.Events())
+            count += e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_RECORD_DISK_ROOM && e.v[2] == state;
+        return count;
+    };
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 5000;
+    settings.PackTime = 30;
+    settings.Cover = 1;
+    settings.Disks = { disk.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    Play(5, 2);
+    Tesra_WndRecordSchedule plan;
+    CRecordSettingsStore::InitPlan(&plan, 5);
+    plan.Enable = 1;
+    ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
+    ASSERT_TRUE(PumpEvents([&] { return told(1) == 1; }, 20s));
+    // Longer than two checks of the plans.
+    std::this_thread::sleep_for(5s);
+    EXPECT_EQ(told(1), 1);
+    EXPECT_EQ(Tesra_Client_isRecording(5), 0);
+    EXPECT_FALSE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 0ms));
+    EXPECT_TRUE(Rows(2).empty());
+
+    *freeMiBOwner = 5700;
+    EXPECT_TRUE(PumpEvents([&] { return told(0) == 1; }, 20s));
+    EXPECT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 15s));
+    EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
+    plan.Enable = 0;
+    ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
+    EXPECT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STOPPED, 15s));
+    CRecordClock::SetDiskSource(nullptr);
+}
+
 // A recording disk whose folder name holds a byte that is no UTF-8 (0xFF):
 // plan recordings go into that very folder, not into one whose name has the
 // byte replaced.
