@@ -362,6 +362,7 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
         d.alarms.push_back(timer);
     }
     d.rebootMs = o.value("rebootMs").toInt(d.rebootMs);
+    d.onvifEvents = o.value("onvifEvents").toBool(d.onvifEvents);
     d.uploads = o.value("uploads").toObject();
     d.safety = o.value("safety").toObject();
     d.randomAccount = o.value("randomAccount").toObject();
@@ -687,6 +688,7 @@ QString CDevsimConfig::HelpText()
         "    \"log\": [ { \"type\": \"LogIn\", \"text\": \"admin,Network\", \"time\": \"2024-01-01 08:00:00\" } ],\n"
         "    \"alarms\": [ { \"channel\": 0, \"event\": 4, \"status\": 1, \"everyMs\": 10000 } ],\n"
         "    \"rebootMs\": 1000,\n"
+        "    \"onvifEvents\": true,   (false: an ONVIF device offers no event service)\n"
         "    \"uploads\": { \"ping\": { \"everyMs\": 100, \"repeat\": false,\n"
         "                 \"results\": [ { \"Ret\": 1, \"time\": 10 } ] } },\n"
         "                (results sent one by one while an upload of that name runs;\n"

@@ -128,6 +128,9 @@ struct SimDeviceConfig
     QVector<SimLogSeed> log;
     QVector<SimAlarmTimer> alarms;
     int rebootMs = 1000;
+    // False: an ONVIF device offers no event service (none in its
+    // capabilities or services).
+    bool onvifEvents = true;
     // Scripted data uploads by name ("ping", "netflow"): { "everyMs": 100,
     // "repeat": false, "results": [ { ... }, ... ] }, sent while an upload of
     // that name runs.

@@ -165,10 +165,13 @@ typedef void (*Tesra_MessageCallback)(
 #define TESRA_DEVICE_LOG_CLEARED 17 /* device, 0, result */
 /* A logged-in device whose alarms cannot be had while it stays online: its
  * event service refuses the account, is not found or fails (for an ONVIF
- * camera, its alarm subscription stayed lost for some seconds). status: the
- * HTTP status the event service answered (401, 404, ...), 0 for none; text:
- * the cause, as the library's log line names it. Told once per such loss; a
- * log-in of the device again tells it again while it is still so. */
+ * camera, its alarm subscription stayed lost for some seconds), or keeps
+ * failing and coming back (a loss soon after the last one, however short:
+ * told at once, as unsteady, and back only once its alarms came a while
+ * without a loss). status: the HTTP status the event service answered (401,
+ * 404, ...), 0 for none; text: the cause, as the library's log line names
+ * it. Told once per such loss or unsteady spell; a log-in of the device
+ * again tells it again while it is still so. */
 #define TESRA_DEVICE_ALARMS_LOST 18 /* device, 0, status, text */
 /* The device's alarms come again after TESRA_DEVICE_ALARMS_LOST. */
 #define TESRA_DEVICE_ALARMS_BACK 19 /* device */

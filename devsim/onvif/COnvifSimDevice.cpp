@@ -730,10 +730,11 @@ COnvifSimDevice::Answer COnvifSimDevice::Capabilities() const
     answer.body = "<tds:GetCapabilitiesResponse><tds:Capabilities><tt:Device><tt:XAddr>"
         + ServiceUrl("/onvif/device_service").toUtf8() + "</tt:XAddr><tt:IO><tt:InputConnectors>"
         + QByteArray::number(m_config.alarmInputs) + "</tt:InputConnectors><tt:RelayOutputs>"
-        + QByteArray::number(m_config.alarmOutputs) + "</tt:RelayOutputs></tt:IO></tt:Device>" + "<tt:Events><tt:XAddr>"
-        + ServiceUrl("/onvif/event_service").toUtf8()
-        + "</tt:XAddr><tt:WSPullPointSupport>true</tt:WSPullPointSupport></tt:Events>" + "<tt:Media><tt:XAddr>"
-        + ServiceUrl("/onvif/media_service").toUtf8()
+        + QByteArray::number(m_config.alarmOutputs) + "</tt:RelayOutputs></tt:IO></tt:Device>"
+        + (m_config.onvifEvents ? "<tt:Events><tt:XAddr>" + ServiceUrl("/onvif/event_service").toUtf8()
+                    + "</tt:XAddr><tt:WSPullPointSupport>true</tt:WSPullPointSupport></tt:Events>"
+                                : QByteArray())
+        + "<tt:Media><tt:XAddr>" + ServiceUrl("/onvif/media_service").toUtf8()
         + "</tt:XAddr><tt:StreamingCapabilities><tt:RTPMulticast>false</tt:RTPMulticast><tt:RTP_TCP>true</tt:RTP_TCP>"
           "<tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP></tt:StreamingCapabilities>"
           "</tt:Media><tt:PTZ><tt:XAddr>"
@@ -795,6 +796,9 @@ COnvifSimDevice::Answer COnvifSimDevice::Services(const TiXmlElement *request) c
         { "http://www.onvif.org/ver20/ptz/wsdl", "/onvif/ptz_service", 60 } };
     if (m_config.deviceKind == 3) {
         services.push_back({ "http://www.onvif.org/ver10/receiver/wsdl", "/onvif/receiver_service", 21 });
+    }
+    if (!m_config.onvifEvents) {
+        services.erase(services.begin() + 2);
     }
     Answer answer;
     answer.body = "<tds:GetServicesResponse>";

@@ -336,7 +336,25 @@ void CHcRavokSdk::OnPush(int, const wire::WireHeader &, const std::vector<uint8_
     // This vendor's devices push nothing to the calls of this SDK.
 }
 
-void CHcRavokSdk::OnLost(int, const std::string &, int)
+void CHcRavokSdk::SetExceptionCallback(HCRAVOK_ExceptionCallback callback, void *user)
 {
-    // Nobody is told: later calls on the log-in fail with HCRAVOK_ERR_CONNECT.
+    std::lock_guard<std::recursive_mutex> notice(m_noticeLock);
+    m_exception = callback;
+    m_exceptionUser = user;
+}
+
+void CHcRavokSdk::OnLost(int handle, const std::string &, int)
+{
+    // Later calls on the log-in fail with HCRAVOK_ERR_CONNECT; the notice
+    // says so once. A log-in logged out meanwhile is not told of.
+    std::lock_guard<std::recursive_mutex> notice(m_noticeLock);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_initialised || !m_sessions.count(handle)) {
+            return;
+        }
+    }
+    if (m_exception) {
+        m_exception(HCRAVOK_EXCEPTION_LOGIN_LOST, handle, -1, m_exceptionUser);
+    }
 }

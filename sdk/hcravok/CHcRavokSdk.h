@@ -36,6 +36,8 @@ public:
     uint32_t StopRealPlay(int streamHandle);
     uint32_t MakeKeyFrame(int loginHandle, int channel, int stream);
     uint32_t Reboot(int loginHandle);
+    // Returns once a notice it replaced runs no more (unless called from it).
+    void SetExceptionCallback(HCRAVOK_ExceptionCallback callback, void *user);
 
     void OnPush(int handle, const wire::WireHeader &header, const std::vector<uint8_t> &payload) override;
     void OnLost(int handle, const std::string &address, int port) override;
@@ -62,4 +64,11 @@ private:
     std::map<int, std::shared_ptr<CWireSession>> m_sessions;
     std::map<int, Stream> m_streams;
     std::set<int> m_reserved; // handles of log-ins under way
+
+    // The exception notice; m_noticeLock is held while it runs, so a change
+    // of it waits for a notice under way. A log-in's loss is told under it
+    // only while the log-in is still in m_sessions.
+    std::recursive_mutex m_noticeLock;
+    HCRAVOK_ExceptionCallback m_exception = nullptr;
+    void *m_exceptionUser = nullptr;
 };

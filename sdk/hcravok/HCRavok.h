@@ -78,15 +78,31 @@ typedef struct HCRAVOK_PREVIEW
     int32_t Reserved[3]; /* 8: 0 */
 } HCRAVOK_PREVIEW;
 
+/* Kinds of the exception notice. */
+#define HCRAVOK_EXCEPTION_LOGIN_LOST 1 /* a log-in's connection to its device was lost */
+
 /* Stream handle, HCRAVOK_DATA_*, the bytes, their count, the user value. */
 typedef void (*HCRAVOK_RealDataCallback)(
     int lRealHandle, uint32_t dwDataType, uint8_t *pBuffer, uint32_t dwBufSize, void *pUser);
+
+/* An exception notice: its kind (HCRAVOK_EXCEPTION_*), the log-in handle, a
+ * further handle (-1: none), the user value. A lost log-in is told once, on
+ * the log-in's own thread, when the device closes the connection or stays
+ * silent past the keep-alive; never for a log-in logged out, nor once
+ * NET_DVR_Logout or NET_DVR_Cleanup returned. The handle stays the log-in's
+ * (its calls fail with HCRAVOK_ERR_CONNECT) until it is logged out. */
+typedef void (*HCRAVOK_ExceptionCallback)(uint32_t dwType, int lUserID, int lHandle, void *pUser);
 
 /* Both return 1, or 0 (Cleanup without Init). Cleanup logs everything out. */
 HCRAVOK_API int NET_DVR_Init(void);
 HCRAVOK_API int NET_DVR_Cleanup(void);
 
 HCRAVOK_API uint32_t NET_DVR_GetLastError(void);
+
+/* Sets the exception notice (null: none). Once it returns, a notice it
+ * replaced is not running and is not called again, unless it is called from
+ * inside that notice. Always 1; it works before NET_DVR_Init as well. */
+HCRAVOK_API int NET_DVR_SetExceptionCallBack(HCRAVOK_ExceptionCallback fExceptionCallBack, void *pUser);
 
 /* A dotted address or host name, its port, the user and password (which never
  * travel: the log-in is a challenge and response); lpDeviceInfo is zeroed,

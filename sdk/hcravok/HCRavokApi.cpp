@@ -40,6 +40,12 @@ uint32_t NET_DVR_GetLastError(void)
     return CHcRavokSdk::LastError();
 }
 
+int NET_DVR_SetExceptionCallBack(HCRAVOK_ExceptionCallback fExceptionCallBack, void *pUser)
+{
+    Sdk().SetExceptionCallback(fExceptionCallBack, pUser);
+    return 1;
+}
+
 int NET_DVR_Login_V30(const char *sDVRIP, uint16_t wDVRPort, const char *sUserName, const char *sPassword,
     HCRAVOK_DEVICE_INFO *lpDeviceInfo)
 {

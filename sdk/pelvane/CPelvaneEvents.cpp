@@ -46,6 +46,20 @@ std::string FaultName(const TiXmlElement *fault)
     return QString::fromStdString(name).trimmed().left(64).toStdString();
 }
 
+// The fault's reason as the device words it, kept short; empty when none.
+std::string FaultReason(const TiXmlElement *fault)
+{
+    const QString reason = QString::fromStdString(PathText(Child(fault, "Reason"), "Text")).simplified();
+    return (reason.size() > 80 ? reason.left(79) + QChar(0x2026) : reason).toStdString();
+}
+
+// Whether a fault code ends in this name, whatever its namespace prefix.
+bool CodeIs(const std::string &code, const char *name)
+{
+    const size_t colon = code.find(':');
+    return code.compare(colon == std::string::npos ? 0 : colon + 1, std::string::npos, name) == 0;
+}
+
 QDateTime UtcOf(const std::string &text)
 {
     QDateTime time = QDateTime::fromString(QString::fromStdString(text).trimmed(), Qt::ISODateWithMs);
@@ -243,6 +257,24 @@ void CPelvaneEvents::Failing(Pull &pull, const std::string &why, int httpStatus)
         pull.failingSince = now;
         qWarning("Pelvane: the alarm subscription of %s is lost (%s); it is made again", pull.session->Where().c_str(),
             why.c_str());
+        // A loss soon after the last one: the event service is unsteady, and
+        // alarms are missed however short each loss is. Told once, with the
+        // cause; it ends only once the alarms have come steadily a while.
+        const bool recurring = pull.hadLoss && now - pull.lastLossEnd < std::chrono::milliseconds(kUnsteadyWithinMs);
+        if (recurring && !pull.unsteady) {
+            pull.unsteady = true;
+            qWarning("Pelvane: the event service of %s keeps failing and coming back: alarms are missed (%s)",
+                pull.session->Where().c_str(), why.c_str());
+            if (!pull.told) {
+                pull.told = true;
+                if (pull.state) {
+                    pull.state(true, httpStatus,
+                        "its event service keeps failing and coming back, so alarms are missed; the last failure: "
+                            + why); // may stop us
+                }
+                return;
+            }
+        }
     }
     // A loss that lasts while the device answers: its alarms cannot be had.
     if (!pull.told && now - pull.failingSince >= std::chrono::milliseconds(kTellAfterMs)) {
@@ -257,11 +289,21 @@ void CPelvaneEvents::Failing(Pull &pull, const std::string &why, int httpStatus)
 
 void CPelvaneEvents::Working(Pull &pull)
 {
-    if (!pull.failing) {
+    const auto now = std::chrono::steady_clock::now();
+    if (pull.failing) {
+        pull.failing = false;
+        pull.hadLoss = true;
+        pull.lastLossEnd = now;
+        qInfo("Pelvane: the alarm subscription of %s works again", pull.session->Where().c_str());
+        if (pull.unsteady) {
+            return; // told back once it stays so
+        }
+    } else if (!pull.unsteady || now - pull.lastLossEnd < std::chrono::milliseconds(kSteadyAfterMs)) {
         return;
+    } else {
+        pull.unsteady = false;
+        qInfo("Pelvane: the event service of %s is steady again", pull.session->Where().c_str());
     }
-    pull.failing = false;
-    qInfo("Pelvane: the alarm subscription of %s works again", pull.session->Where().c_str());
     if (pull.told) {
         pull.told = false;
         if (pull.state) {
@@ -282,8 +324,25 @@ std::string CPelvaneEvents::Cause(const char *what, int rc, const CPelvaneSoap::
         return subject + " had no answer";
     }
     if (answer.body && LocalName(answer.body) == "Fault") {
+        // What the fault means, in words an operator can act on; its code
+        // and the device's own reason follow for whoever looks further.
         const std::string fault = FaultName(answer.body);
-        return subject + " failed with the fault " + (fault.empty() ? std::string("without a code") : fault);
+        const std::string reason = FaultReason(answer.body);
+        std::string meaning;
+        if (CodeIs(fault, "NotAuthorized")) {
+            meaning = subject + " was refused: the event service refuses the account";
+        } else if (CodeIs(fault, "ActionNotSupported")) {
+            meaning = subject + " was refused: the camera's event service does not offer it now (it may be starting)";
+        } else if (CodeIs(fault, "Action")) {
+            meaning = subject + " was refused: the camera's event service cannot do it now";
+        } else {
+            meaning = subject + " was refused by the camera's event service";
+        }
+        std::string detail = fault.empty() ? std::string("a fault without a code") : "fault " + fault;
+        if (!reason.empty()) {
+            detail += ": \"" + reason + "\"";
+        }
+        return meaning + " (" + detail + ")";
     }
     const int status = answer.httpStatus;
     if (status == 401 || status == 403) {

@@ -23,10 +23,13 @@
 // that refuses the log-in's user and password (its clock, or a request
 // refused so and then GetDeviceInformation too) is reported lost with
 // PELVANE_ERR_PASSWORD. Each loss of the subscription and its recovery is
-// logged once, with the cause (the HTTP status or the fault's code). A loss
-// that lasts kTellAfterMs while the device answers (its event service
-// refusing the account, missing or failing) is told through the state
-// callback once, with the cause, and its end (a pull answered again) too.
+// logged once, with the cause (the HTTP status, or what the fault means with
+// its code). A loss that lasts kTellAfterMs while the device answers (its
+// event service refusing the account, missing or failing) is told through
+// the state callback once, with the cause, and its end (a pull answered
+// again) too. Losses that come one soon after another, short ones too, are
+// told once as an unsteady event service, and its end only once the alarms
+// came steadily for kSteadyAfterMs: not a loss and a return per round.
 //
 // A device without an event service is watched all the same, at the pace
 // of the pulls: GetDeviceInformation, which every device guards, is asked
@@ -115,6 +118,11 @@ public:
     static int RenewEveryMs(int grantedMs);
     // How long a loss of the subscription lasts before it is told.
     static constexpr int kTellAfterMs = 5000;
+    // A loss that begins within this time of the last one's end makes the
+    // event service unsteady: told at once, however short the losses are,
+    // and told back only once no loss came for kSteadyAfterMs.
+    static constexpr int kUnsteadyWithinMs = 120000;
+    static constexpr int kSteadyAfterMs = 60000;
     // The PullMessages time-out for a pull of this length: whole seconds
     // ("PT10S"), or milliseconds below a second ("PT0.45S").
     static std::string PullTimeout(int pullMs);
@@ -140,6 +148,9 @@ private:
         bool failing = false; // the loss is logged, the recovery not yet
         std::chrono::steady_clock::time_point failingSince;
         bool told = false; // the state callback heard of the loss
+        bool hadLoss = false; // a loss ended before
+        std::chrono::steady_clock::time_point lastLossEnd; // when the last one did
+        bool unsteady = false; // losses came one soon after another
         int firstResult = PELVANE_OK; // of the creation Start made
         int firstStatus = 0; // its HTTP status
         std::string firstCause; // and its cause

@@ -39,12 +39,27 @@ CHKConnect::CHKConnect()
 {
     const int started = NET_DVR_Init();
     qCDebug(lcAdapters) << "NET_DVR_Init" << started;
+    NET_DVR_SetExceptionCallBack(&CHKConnect::onSdkException, this);
 }
 
 CHKConnect::~CHKConnect()
 {
-    // Logs everything out: no SDK thread calls into this object afterwards.
+    // Returns once no notice runs; the clean-up logs everything out, so no
+    // SDK thread calls into this object afterwards.
+    NET_DVR_SetExceptionCallBack(nullptr, nullptr);
     NET_DVR_Cleanup();
+}
+
+void CHKConnect::onSdkException(uint32_t type, int sdkLoginHandle, int, void *user)
+{
+    auto *self = static_cast<CHKConnect *>(user);
+    if (!self || type != HCRAVOK_EXCEPTION_LOGIN_LOST || sdkLoginHandle < 0)
+        return;
+    const int loginHandle = sdkLoginHandle + 1;
+    qCDebug(lcAdapters) << "HCRavok log-in lost" << loginHandle;
+    self->m_callbacks.Invoke(CAdapterCallbacks::Disconnect, [&](void *callback, void *callbackUser) {
+        reinterpret_cast<DisconnectCallback>(callback)(0, loginHandle, callbackUser);
+    });
 }
 
 int CHKConnect::ConnectDevice(Tesra_DeviceInfo device, Tesra_DeviceInfo *target)

@@ -11,8 +11,10 @@
 //
 // Threads: a stream's data callback runs on the stream's own thread and is
 // not called once DisconnectChanel (or the log-out of its log-in) returned.
-// The callbacks SetCallback stores are never called: the SDK reports neither
-// alarms nor lost connections.
+// A log-in the SDK reports lost (its exception notice, on the log-in's own
+// thread) reaches the disconnect callback (SetCallback type 1) with the
+// adapter's handle, as the other families' adapters report theirs. The
+// message callback is never called: the SDK reports no alarms.
 #pragma once
 
 #include "ISocketInterFace.h"
@@ -87,6 +89,7 @@ private:
     CHKConnect &operator=(const CHKConnect &) = delete;
 
     static void onSdkRealData(int sdkHandle, uint32_t dataType, uint8_t *buffer, uint32_t size, void *user);
+    static void onSdkException(uint32_t type, int sdkLoginHandle, int sdkHandle, void *user);
 
     // Held around stream starts.
     QMutex m_streamStartLock;

@@ -98,10 +98,12 @@ Tesra_LogInfo LogRecord(int deviceId, const Ravok_LogEntry &entry)
     return record;
 }
 
+// The maker's device of a transfer's log-in: only the maker's library makes
+// transfers, and another family's log-in may have the same handle.
 int DeviceOfLogin(int loginHandle)
 {
     const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
-    const DeviceInfoPtr device = store && loginHandle > 0 ? store->getDeviceByLoginHandle(loginHandle) : nullptr;
+    const DeviceInfoPtr device = store && loginHandle > 0 ? store->getZelkDeviceByLoginHandle(loginHandle) : nullptr;
     return device ? device->DeviceID : 0;
 }
 

@@ -241,8 +241,9 @@ int CLogicMdl::OnNotify(const LogicQueueMsg &message)
         break;
     }
     case MSG_ROUTER_CONNECTION_LOST:
-        // A lost connection named by its log-in handle.
-        m_logDevMdl->OnConnectionLost(DeviceStateNote::From(message.msg).value);
+        // A lost connection named by its log-in handle and its library.
+        m_logDevMdl->OnConnectionLost(
+            DeviceStateNote::From(message.msg).extra, DeviceStateNote::From(message.msg).value);
         break;
     default:
         break;

@@ -66,14 +66,11 @@ int32_t AlarmTime(const char *data)
 }
 
 // Handles are numbered per device library: an ONVIF log-in's handle may be
-// a maker's device's too, so the vendor decides.
-DeviceInfoPtr OnvifDeviceByLoginHandle(CDeviceInfoManager &store, int loginHandle)
+// a maker's device's too, so the adapter's family decides.
+DeviceInfoPtr DeviceOfFamily(int family, int loginHandle)
 {
-    for (const DeviceInfoPtr &device : store.allDevices()) {
-        if (device->LoginHandle == loginHandle && device->Vendor == 1)
-            return device;
-    }
-    return DeviceInfoPtr();
+    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
+    return store && loginHandle > 0 ? store->getFamilyDeviceByLoginHandle(family, loginHandle) : DeviceInfoPtr();
 }
 
 bool CountsDiffer(const Tesra_DeviceInfo &a, const Tesra_DeviceInfo &b)
@@ -114,7 +111,8 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase *parent)
     : CProcessBase(parent, false)
 {
     // The maker's adapter (which serves vendor types 8, 9 and 10 as well),
-    // Dahua and ONVIF; vendor type 7 has no adapter.
+    // Dahua, ONVIF and Hikvision; vendor type 7 has no adapter. Each gets
+    // its family with its callbacks.
     struct Registration
     {
         int vendor;
@@ -122,16 +120,18 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase *parent)
         bool alarmStates;
     };
     for (const Registration &r : { Registration { 0, true, false }, Registration { 3, false, false },
-             Registration { 1, false, true }, Registration { 7, false, false } }) {
+             Registration { 1, false, true }, Registration { 2, false, false }, Registration { 7, false, false } }) {
         std::shared_ptr<ISocketInterFace> adapter = getSocketInterface(0, r.vendor);
         if (!adapter || std::find(m_adapters.begin(), m_adapters.end(), adapter) != m_adapters.end())
             continue;
-        adapter->SetCallback(1, reinterpret_cast<void *>(&CLoginDeviceMdl::OnDisconnect), this);
+        m_hooks.push_back(std::make_unique<FamilyHook>(FamilyHook { this, r.vendor }));
+        void *hook = m_hooks.back().get();
+        adapter->SetCallback(1, reinterpret_cast<void *>(&CLoginDeviceMdl::OnDisconnect), hook);
         if (r.notices)
-            adapter->SetCallback(2, reinterpret_cast<void *>(&CLoginDeviceMdl::OnConnectState), this);
+            adapter->SetCallback(2, reinterpret_cast<void *>(&CLoginDeviceMdl::OnConnectState), hook);
         if (r.alarmStates)
-            adapter->SetCallback(3, reinterpret_cast<void *>(&CLoginDeviceMdl::OnAlarmState), this);
-        adapter->SetCallback(0, reinterpret_cast<void *>(&CLoginDeviceMdl::OnDeviceMessage), this);
+            adapter->SetCallback(3, reinterpret_cast<void *>(&CLoginDeviceMdl::OnAlarmState), hook);
+        adapter->SetCallback(0, reinterpret_cast<void *>(&CLoginDeviceMdl::OnDeviceMessage), hook);
         m_adapters.push_back(std::move(adapter));
     }
     m_reloginThread.setObjectName(QStringLiteral("Relogin"));
@@ -264,6 +264,14 @@ int CLoginDeviceMdl::RefusedMeanwhile(int deviceId, unsigned seen, const Tesra_D
         || it->second.key != key)
         return 0;
     return it->second.result;
+}
+
+bool CLoginDeviceMdl::RefusedAsItIs(const Tesra_DeviceInfo &record)
+{
+    const QByteArray key = LoginKey(record);
+    QMutexLocker lock(&m_deviceLocksMutex);
+    const auto it = m_loginAttempts.find(record.DeviceID);
+    return it != m_loginAttempts.end() && IsFinalFailure(it->second.result) && it->second.key == key;
 }
 
 std::shared_ptr<QMutex> CLoginDeviceMdl::DeviceLock(int deviceId)
@@ -731,27 +739,22 @@ void CLoginDeviceMdl::ReloginProcess()
 void CLoginDeviceMdl::OnDeviceMessage(
     int loginHandle, int alarmType, int kind, const char *data, int length, void *user)
 {
-    if (auto *self = static_cast<CLoginDeviceMdl *>(user))
-        self->QueueDeviceMessage(loginHandle, alarmType, kind, data, length);
+    if (auto *hook = static_cast<FamilyHook *>(user))
+        hook->module->QueueDeviceMessage(hook->family, loginHandle, alarmType, kind, data, length);
 }
 
-void CLoginDeviceMdl::QueueDeviceMessage(int loginHandle, int alarmType, int kind, const char *data, int length)
+void CLoginDeviceMdl::QueueDeviceMessage(
+    int family, int loginHandle, int alarmType, int kind, const char *data, int length)
 {
     // The worker reads eleven values: a shorter record would be read past its end.
     if (loginHandle <= 0 || !data || length < kAlarmRecordSize)
         return;
-    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
-    if (!store)
+    // The kind names the devices the record is of; the maker's adapter
+    // speaks for vendor type 7 as well.
+    const int vendor = kind == 7 && family == 0 ? 7 : family;
+    if (kind != 0 && kind != 1 && kind != 3 && kind != 7)
         return;
-    DeviceInfoPtr device;
-    if (kind == 0)
-        device = store->getZelkDeviceByLoginHandle(loginHandle);
-    else if (kind == 1)
-        device = OnvifDeviceByLoginHandle(*store, loginHandle);
-    else if (kind == 3)
-        device = store->getDahuaDeviceByLoginHandle(loginHandle);
-    else if (kind == 7)
-        device = store->getVendor7DeviceByLoginHandle(loginHandle);
+    const DeviceInfoPtr device = DeviceOfFamily(vendor, loginHandle);
     if (!device)
         return;
     AlarmEntry entry;
@@ -802,14 +805,13 @@ void CLoginDeviceMdl::AlarmProcess()
 
 void CLoginDeviceMdl::OnDisconnect(int reason, int loginHandle, void *user)
 {
-    if (auto *self = static_cast<CLoginDeviceMdl *>(user))
-        self->OnConnectionLost(loginHandle, reason);
+    if (auto *hook = static_cast<FamilyHook *>(user))
+        hook->module->OnConnectionLost(hook->family, loginHandle, reason);
 }
 
-void CLoginDeviceMdl::OnConnectionLost(int loginHandle, int refusal)
+void CLoginDeviceMdl::OnConnectionLost(int family, int loginHandle, int refusal)
 {
-    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
-    const DeviceInfoPtr device = store && loginHandle > 0 ? store->getDeviceByLoginHandle(loginHandle) : nullptr;
+    const DeviceInfoPtr device = DeviceOfFamily(family, loginHandle);
     if (!device) {
         PostNotify(MSG_NOTE_CONNECTION_LOST, 0, loginHandle);
         return;
@@ -827,14 +829,13 @@ void CLoginDeviceMdl::OnConnectionLost(int loginHandle, int refusal)
 
 void CLoginDeviceMdl::OnAlarmState(int loginHandle, int lost, int httpStatus, const char *cause, void *user)
 {
-    if (auto *self = static_cast<CLoginDeviceMdl *>(user))
-        self->OnAlarmsState(loginHandle, lost != 0, httpStatus, cause);
+    if (auto *hook = static_cast<FamilyHook *>(user))
+        hook->module->OnAlarmsState(hook->family, loginHandle, lost != 0, httpStatus, cause);
 }
 
-void CLoginDeviceMdl::OnAlarmsState(int loginHandle, bool lost, int httpStatus, const char *cause)
+void CLoginDeviceMdl::OnAlarmsState(int family, int loginHandle, bool lost, int httpStatus, const char *cause)
 {
-    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
-    const DeviceInfoPtr device = store && loginHandle > 0 ? OnvifDeviceByLoginHandle(*store, loginHandle) : nullptr;
+    const DeviceInfoPtr device = DeviceOfFamily(family, loginHandle);
     if (!device)
         return;
     // The text lives while the host's callback runs: the event is raised here.
@@ -844,14 +845,13 @@ void CLoginDeviceMdl::OnAlarmsState(int loginHandle, bool lost, int httpStatus, 
 
 void CLoginDeviceMdl::OnConnectState(int loginHandle, int, int value, void *user)
 {
-    if (auto *self = static_cast<CLoginDeviceMdl *>(user))
-        self->OnConnectionNotice(loginHandle, value);
+    if (auto *hook = static_cast<FamilyHook *>(user))
+        hook->module->OnConnectionNotice(hook->family, loginHandle, value);
 }
 
-void CLoginDeviceMdl::OnConnectionNotice(int loginHandle, int value)
+void CLoginDeviceMdl::OnConnectionNotice(int family, int loginHandle, int value)
 {
-    const std::shared_ptr<CDeviceInfoManager> store = CDeviceInfoManager::Peek();
-    const DeviceInfoPtr device = store && loginHandle > 0 ? store->getZelkDeviceByLoginHandle(loginHandle) : nullptr;
+    const DeviceInfoPtr device = DeviceOfFamily(family, loginHandle);
     if (!device)
         return;
     // The live-view module ends the recordings that took the stream, of
@@ -912,6 +912,11 @@ void CLoginDeviceMdl::CheckAllDevLinkStatus()
     for (int position = 0; position < count && !m_linkStatusStop; ++position) {
         const DeviceInfoPtr device = store->getDeviceAt(position);
         if (!device)
+            continue;
+        // A device that refused its log-in's credentials is tried again only
+        // when asked (an edit, the host's log-in): this pass would only be
+        // refused again, and the host would hear the refusal twice.
+        if (RefusedAsItIs(*device))
             continue;
         const QByteArray address = fieldBytes(device->Address, sizeof(device->Address));
         if (!address.isEmpty()) {

@@ -93,23 +93,28 @@ public:
     void SetAutoModifyDeviceIP(bool on) { m_bAutoModifyDeviceIP = on; }
     bool AutoModifyDeviceIP() const { return m_bAutoModifyDeviceIP.load(); }
 
+    // The notices below come from one adapter, whose vendor type (`family`:
+    // 0 for the maker's devices, 1 ONVIF, 2 Hikvision, 3 Dahua) names the
+    // library that numbered the log-in handle: each library counts its own
+    // log-ins from 1, so the handle finds the device only together with it.
+    //
     // A device message of an adapter (callback type 0): kind 0 from the
     // maker's devices, 1 from ONVIF devices, 3 from Dahua's, 7 from vendor
     // type 7, each with the maker's alarm record; queued for the alarm worker.
-    void QueueDeviceMessage(int loginHandle, int alarmType, int kind, const char *data, int length);
+    void QueueDeviceMessage(int family, int loginHandle, int alarmType, int kind, const char *data, int length);
     // A log-in's connection was lost (callback type 1, MSG_ROUTER_CONNECTION_LOST);
     // refusal: 0, or the log-in's code of a device that refuses the log-in's
     // credentials (-7), which the log-out handshake then reports.
-    void OnConnectionLost(int loginHandle, int refusal = 0);
+    void OnConnectionLost(int family, int loginHandle, int refusal = 0);
     // The alarms of an ONVIF log-in cannot be had while the device answers
     // (lost, with the HTTP status its event service answered and the cause),
     // or come again (callback type 3): event TESRA_DEVICE_ALARMS_LOST or
     // TESRA_DEVICE_ALARMS_BACK.
-    void OnAlarmsState(int loginHandle, bool lost, int httpStatus, const char *cause);
+    void OnAlarmsState(int family, int loginHandle, bool lost, int httpStatus, const char *cause);
     // A notice of a log-in's connection (callback type 2): a live stream of
     // the channel `value` was lost. The live-view module hears of it
     // (MSG_LIVE_STREAM_LOST) and tells the host of the window it was shown in.
-    void OnConnectionNotice(int loginHandle, int value);
+    void OnConnectionNotice(int family, int loginHandle, int value);
 
 protected:
     int OnRequest(const LogicQueueMsg &message) override;
@@ -164,6 +169,9 @@ private:
     // The refusal (-7, -8, ...) of an attempt with the same log-in fields that
     // ended since `seen`; 0 when none did.
     int RefusedMeanwhile(int deviceId, unsigned seen, const Tesra_DeviceInfo &record);
+    // Whether the device's last attempt was refused (-7, -8, ...) with the
+    // log-in fields the record has now.
+    bool RefusedAsItIs(const Tesra_DeviceInfo &record);
 
     static void ReloginEntry(void *user);
     static void AlarmEntryPoint(void *user);
@@ -212,8 +220,15 @@ private:
     };
     std::map<int, LoginAttempt> m_loginAttempts; // guarded by m_deviceLocksMutex
 
-    // The adapters this module registered its callbacks with.
+    // The adapters this module registered its callbacks with, and for each
+    // the user value its callbacks get: this module and the adapter's family.
+    struct FamilyHook
+    {
+        CLoginDeviceMdl *module = nullptr;
+        int family = 0;
+    };
     std::vector<std::shared_ptr<ISocketInterFace>> m_adapters;
+    std::vector<std::unique_ptr<FamilyHook>> m_hooks;
 
     std::atomic<bool> m_bAutoModifyDeviceIP { false };
 };

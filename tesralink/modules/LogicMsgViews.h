@@ -465,7 +465,8 @@ struct NoDiskNote
 
 // MSG_NOTE_DEVICE_STATE, the login module's MSG_LOGIN_LOGOUT and the router's
 // MSG_ROUTER_CONNECTION_LOST: a device and a value (the lost log-in handle, -1
-// for a log-out on request).
+// for a log-out on request); the router's extra is the vendor type of the
+// library that numbered the handle.
 struct DeviceStateNote
 {
     int32_t device = 0;

@@ -937,6 +937,13 @@ DeviceInfoPtr CDeviceInfoManager::getDeviceByLoginHandle(int handle)
     return findDevice([&](const Tesra_DeviceInfo &d) { return d.LoginHandle == handle; });
 }
 
+DeviceInfoPtr CDeviceInfoManager::getFamilyDeviceByLoginHandle(int vendor, int handle)
+{
+    const auto family = [](int v) { return v == 8 || v == 9 || v == 10 ? 0 : v; };
+    const int wanted = family(vendor);
+    return findDevice([&](const Tesra_DeviceInfo &d) { return d.LoginHandle == handle && family(d.Vendor) == wanted; });
+}
+
 DeviceInfoPtr CDeviceInfoManager::getDeviceByUpgradeHandle(int handle)
 {
     return findDevice([&](const Tesra_DeviceInfo &d) { return d.UpgradeHandle == handle; });

@@ -117,6 +117,10 @@ public:
     DeviceInfoPtr getVendor7DeviceByLoginHandle(int handle);
     DeviceInfoPtr getDahuaDeviceByLoginHandle(int handle);
     DeviceInfoPtr getDeviceByLoginHandle(int handle);
+    // The device of the vendor's family with this log-in handle: each vendor
+    // library numbers its log-ins on its own, so a handle alone may name a
+    // device of every family. Vendor types 0, 8, 9 and 10 are one family.
+    DeviceInfoPtr getFamilyDeviceByLoginHandle(int vendor, int handle);
     DeviceInfoPtr getDeviceByUpgradeHandle(int handle);
     DeviceInfoPtr getDeviceAt(int position);
     int indexOfDevice(int id);

@@ -269,6 +269,56 @@ TEST_F(HcRavokTest, RebootAnswersThenTheDeviceGoesDown)
     EXPECT_EQ(NET_DVR_GetLastError(), uint32_t(HCRAVOK_ERR_CONNECT));
 }
 
+void OnException(uint32_t type, int login, int handle, void *user)
+{
+    static_cast<CPeerRecorder *>(user)->Add({ "exception", login, type, handle, {} });
+}
+
+// A log-in whose device goes away (dropped, or rebooted) is told once through
+// the exception notice, with its handle; a log-in logged out is not, and a
+// notice cleared is told nothing.
+TEST_F(HcRavokTest, ALostLogInIsToldOnceThroughTheExceptionNotice)
+{
+    ASSERT_EQ(NET_DVR_SetExceptionCallBack(&OnException, &m_recorder), 1);
+    const int kept = Login();
+    const int ended = Login();
+    ASSERT_GE(kept, 0);
+    ASSERT_GE(ended, 0);
+    EXPECT_EQ(NET_DVR_Logout(ended), 1);
+    ASSERT_TRUE(m_sim.Drop(0));
+    ASSERT_TRUE(m_recorder.WaitForCount("exception", 1, 10s));
+    std::this_thread::sleep_for(500ms);
+    const std::vector<CPeerRecorder::Entry> told = m_recorder.Entries("exception");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].handle, kept);
+    EXPECT_EQ(told[0].a, HCRAVOK_EXCEPTION_LOGIN_LOST);
+    EXPECT_EQ(told[0].b, -1);
+    // The handle stays the log-in's until it is logged out.
+    const HCRAVOK_PREVIEW preview { 1, HCRAVOK_STREAM_MAIN, { 0, 0, 0 } };
+    EXPECT_EQ(NET_DVR_RealPlay_V30(kept, &preview, &OnData, &m_recorder, 0), -1);
+    EXPECT_EQ(NET_DVR_GetLastError(), uint32_t(HCRAVOK_ERR_CONNECT));
+    EXPECT_EQ(NET_DVR_Logout(kept), 1);
+
+    // Rebooted: told as well; with the notice cleared, nothing is told.
+    ASSERT_TRUE(m_sim.Restore(0));
+    const int rebooted = Login();
+    ASSERT_GE(rebooted, 0);
+    EXPECT_EQ(NET_DVR_RebootDVR(rebooted), 1);
+    EXPECT_TRUE(m_recorder.WaitForCount("exception", 2, 10s));
+    EXPECT_EQ(m_recorder.Entries("exception").back().handle, rebooted);
+    NET_DVR_Logout(rebooted);
+    int silent = -1;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         (silent = Login()) < 0 && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(200ms); // until it is back
+    }
+    ASSERT_GE(silent, 0);
+    ASSERT_EQ(NET_DVR_SetExceptionCallBack(nullptr, nullptr), 1);
+    ASSERT_TRUE(m_sim.Drop(0));
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(m_recorder.Count("exception"), 2u);
+}
+
 // The LAN probe of this vendor finds its devices only; PTZ commands (no call
 // of the SDK sends them) are recorded; the maker's protocol is hung up on.
 TEST_F(HcRavokTest, DeviceAnswersItsProbeAndRecordsPtzOnItsWire)

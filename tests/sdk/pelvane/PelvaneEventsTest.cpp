@@ -791,3 +791,52 @@ TEST_F(PelvaneEvents, ALogInThatKeepsFailingIsLoggedOncePerCause)
 }
 
 } // namespace
+
+// An event service that keeps refusing for a moment and answering again:
+// each refusal is shorter than a loss that is told by itself, yet alarms are
+// missed. The state callback hears once that the event service is unsteady,
+// with the refusal's cause in words, however many rounds follow, and hears
+// it is steady again only once the alarms came for a while without a loss.
+TEST_F(PelvaneEvents, AnEventServiceThatKeepsRefusingAndAnsweringIsToldOnceAsUnsteady)
+{
+    COnvifEventSource camera;
+    const int handle = Subscribed(camera);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        camera.ReplyToEvents(Reply::Refuse);
+        ASSERT_TRUE(camera.WaitUntil([&] { return SubscriptionLog::Count("is lost") >= round; }, 30s));
+        camera.ReplyNormally();
+        ASSERT_TRUE(camera.WaitUntil([&] { return SubscriptionLog::Count("works again") >= round; }, 30s));
+    }
+    const auto recovered = std::chrono::steady_clock::now();
+    std::vector<AlarmStates::State> told = m_states.Of(handle);
+    ASSERT_EQ(1u, told.size());
+    EXPECT_EQ(1, told[0].lost);
+    EXPECT_NE(std::string::npos, told[0].cause.find("keeps failing")) << told[0].cause;
+    EXPECT_NE(std::string::npos, told[0].cause.find("cannot do it now")) << told[0].cause;
+    EXPECT_EQ(0, m_disconnects.Count());
+
+    // Alarms come meanwhile; the end is told once they came steadily a while.
+    camera.Notify(Motion("vs-steady", true));
+    ASSERT_TRUE(m_alarms.WaitFor(1));
+    ASSERT_TRUE(m_states.WaitFor(handle, 2, 120s));
+    EXPECT_GE(std::chrono::steady_clock::now() - recovered, 50s) << "not before it was steady a while";
+    told = m_states.Of(handle);
+    EXPECT_EQ(0, told[1].lost);
+    EXPECT_EQ(0, m_disconnects.Count());
+}
+
+// A subscription the camera refuses for longer than a moment is told with a
+// cause that says what happened, not only the fault's code.
+TEST_F(PelvaneEvents, ARefusedSubscriptionIsToldInWordsWithItsFault)
+{
+    COnvifEventSource camera;
+    camera.ReplyToEvents(Reply::Refuse);
+    const int handle = Login(camera);
+    EXPECT_EQ(1, Pelvane_SubscribeAlarm(handle));
+    ASSERT_TRUE(m_states.WaitFor(handle, 1));
+    const std::string cause = m_states.Of(handle).at(0).cause;
+    EXPECT_EQ("the subscription was refused: the camera's event service cannot do it now (fault ter:Action: "
+              "\"Not now\")",
+        cause);
+}

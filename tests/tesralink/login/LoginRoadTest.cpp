@@ -185,3 +185,32 @@ TEST_F(LoginRoad, UnInitEndsTheWorkersAndLogsEveryDeviceOut)
     EXPECT_FALSE(HasThread("LoginAlarms"));
     EXPECT_FALSE(HasThread("LinkStatus"));
 }
+
+// A device the host only adds, whose password is wrong, right after the
+// user's data loaded (when the load's link-status pass runs): each attempt
+// of its log-in is told once, and the pass asks it no more.
+TEST_F(LoginRoad, ARefusedFirstLogInOfAnAddedDeviceIsToldOnce)
+{
+    events.Clear();
+    const CDevsimFixture::Device &d = sim.Devices().at(0);
+    ASSERT_TRUE(sim.ClearReceived(0));
+    const int id = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", "wrong", 0, "Refusing", 0, 0, 2, 2);
+    ASSERT_GT(id, 0);
+    const auto refusals = [&] {
+        int found = 0;
+        for (const TestEvent &e : events.Events()) {
+            found
+                += e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id && e.v[2] < 0;
+        }
+        return found;
+    };
+    ASSERT_TRUE(events.WaitFor(
+        [&](const TestEvent &e) {
+            return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == id;
+        },
+        10s));
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(refusals(), 1);
+    EXPECT_EQ(sim.Received(0, "login").size(), 1) << "asked once";
+    EXPECT_EQ(Record(id).Status, -7);
+}
