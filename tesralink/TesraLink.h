@@ -223,9 +223,12 @@ typedef void (*Tesra_MessageCallback)(
 #define TESRA_WINDOW_PLATE_PICTURE 24 /* device, channel: a plate picture for the windows showing it */
 #define TESRA_WINDOW_PLAYBACK_RECORD_STOPPED 31 /* device, channel, window, result */
 /* Room for local recording by schedule and plan: state 1 when no recording
- * disk has room beyond the reserve, so every such recording stopped and none
- * starts; state 0 when a disk has room again and recording resumes. Each
- * change is told once. */
+ * disk takes a new recording: none has room beyond the reserve, so every such
+ * recording stopped and none starts; or each has some, but none the margin
+ * beyond it that a new recording needs (1 GiB, a tenth of a smaller disk),
+ * and overwriting cannot give one that margin, so none starts (those running
+ * go on; the log says why for each disk). State 0 when a disk takes
+ * recordings again and recording resumes. Each change is told once. */
 #define TESRA_WINDOW_RECORD_DISK_ROOM 32 /* 0, 0, state */
 
 /* TESRA_EVENT_CONFIG sub-types. */

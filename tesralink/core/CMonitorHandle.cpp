@@ -885,17 +885,27 @@ int CMonitorHandle::StartManualRecord(int window, const char *path)
     if (pathBytes(folder).size() > 255)
         return TESRA_CLIENT_ERROR_INVALID_PARAM;
     const auto center = CMessageCenter::Instance();
+    const auto data = CDataCenter::Instance();
+    // The window's flag may outlive its recording: one that the library ended
+    // while the window was not playing (its device went away) left it set,
+    // with the channel's flag saying how it ended. Such a window records
+    // again; a stop sent before the start still answers the error.
+    const auto recording = [&data](const CPlayWndInfo &slot) {
+        return slot.GetManualRecord()
+            && RecordEndError(data->GetChannelRecordFlag(ManualRecordKey(slot.GetDeviceID(), slot.GetChannel()))) == 0;
+    };
     if (window >= 0) {
         CPlayWndInfo *slot = center->GetWndInfo(window);
-        if (!slot || slot->GetManualRecord())
+        if (!slot || recording(*slot))
             return -1;
         if (folder.isEmpty())
             return TESRA_CLIENT_ERROR_NO_FOLDER;
         // A new start leaves behind how the last one ended.
-        const auto data = CDataCenter::Instance();
         const QString key = ManualRecordKey(slot->GetDeviceID(), slot->GetChannel());
-        if (RecordEndError(data->GetChannelRecordFlag(key)) != 0)
+        if (RecordEndError(data->GetChannelRecordFlag(key)) != 0) {
             data->SetChannelRecordFlag(key, 0);
+            slot->SetManualRecord(false);
+        }
         SendManualRecord(MSG_LIVE_START_MANUAL_RECORD, slot->GetDeviceID(), slot->GetChannel(), window, folder);
         return 1;
     }
@@ -904,7 +914,7 @@ int CMonitorHandle::StartManualRecord(int window, const char *path)
         CPlayWndInfo *slot = center->GetWndInfo(w);
         if (!slot || slot->GetPlayState() != CPlayWndInfo::STATE_PLAYING)
             continue;
-        if (slot->GetManualRecord())
+        if (recording(*slot))
             break;
         if (folder.isEmpty())
             return TESRA_CLIENT_ERROR_NO_FOLDER;

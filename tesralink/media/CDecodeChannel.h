@@ -126,7 +126,9 @@ public:
     // second); `length` is set to 24 first and a smaller buffer fails.
     virtual bool QueryInfo(int reserved, int kind, char *buffer, int size, int *length) = 0;
 
-    // The player's own recording of the stream.
+    // The player's own recording of the stream. Family 2's player has none:
+    // the channel writes the stream byte for byte instead, into a path that
+    // is no AVI file.
     virtual bool StartDataRecord(int streamHandle, const char *path, int value) = 0;
     virtual bool StopDataRecord(int streamHandle) = 0;
     virtual bool SetPlayerType(int family) = 0;

@@ -131,7 +131,9 @@ constexpr int kPlayCtrlStreamBuffer = 4096000;
 constexpr int kDhPlayStreamBuffer = 0x5000000;
 constexpr int kRecordPiece = 65536;
 constexpr int kPendingSize = 1048576;
-constexpr int kRecordKinds = 3;
+// Manual, motion and alarm, and the player's own recording of a family whose
+// player records nothing itself (kind 3, CDecodeChannel::kDataRecord).
+constexpr int kRecordKinds = 4;
 
 // The folder part of a record path (before its last "/") made with one
 // directory creation when missing; false when it cannot be had.
@@ -1035,6 +1037,13 @@ bool CDecodeSoftChannel::StartDataRecord(int streamHandle, const char *path, int
         KeepDataRecordPath(path);
         return true;
     }
+    case 2:
+        // Vendor 2's player records nothing itself: the channel writes the
+        // stream it passes on, byte for byte (never into an AVI file, which
+        // only the maker's frame splitter feeds).
+        if (IsAviPath(path))
+            return false;
+        return StartRecordKind(kDataRecord, path);
     case 5: {
         QMutexLocker lock(&m_recordMutex);
         if (!m_dataFile)
@@ -1070,6 +1079,8 @@ bool CDecodeSoftChannel::StopDataRecord(int)
             AviRepair::Close(pathFromBytes(QByteArray::fromStdString(path)));
         return stopped;
     }
+    case 2:
+        return StopRecordKind(kDataRecord, nullptr);
     case 5: {
         QMutexLocker lock(&m_recordMutex);
         if (!m_dataFile)
@@ -1192,6 +1203,9 @@ bool CDecodeSoftChannel::RecordWriteFailed(int slot)
             const int state = DHPLAY_GetDataRecordState(m_port);
             return state < 0 || (state > 0 && DataRecordGone());
         }
+        case 2:
+            // The channel's own file, checked as the other kinds' are.
+            break;
         default:
             return false;
         }

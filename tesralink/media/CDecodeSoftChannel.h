@@ -135,7 +135,8 @@ private:
     void BindWidget();
     void ClearStatistics();
     // Local recording of the passing stream (record kinds 0 manual, 1 motion,
-    // 2 alarm). Called on the stream thread.
+    // 2 alarm, 3 the player's own where the channel makes it). Called on the
+    // stream thread.
     bool FeedRecordSplitter(const unsigned char *data, int length);
     // The block goes byte for byte to the kind's file; never to an AVI record.
     void WriteRecordData(const unsigned char *data, int length, int kind);
@@ -168,18 +169,19 @@ private:
     int m_encodeType = -1;
     bool m_keyFrameSeen = false; // the stream's first key frame has passed
 
-    // Motion (1) and alarm (2) records; the manual one lives in the base.
+    // Motion (1) and alarm (2) records, and the player's own recording where
+    // the channel makes it (3); the manual one lives in the base.
     struct RecordSlot
     {
         std::FILE *file = nullptr;
         char path[kPathSize] = {};
         CAviWriter *avi = nullptr;
     };
-    RecordSlot m_extraRecords[2];
+    RecordSlot m_extraRecords[3];
     // Bytes or frames of the stream that reached each kind's current file.
-    bool m_recordWritten[3] = { false, false, false };
+    bool m_recordWritten[4] = { false, false, false, false };
     // A write to the kind's plain stream file failed: it takes nothing more.
-    bool m_recordFailed[3] = { false, false, false };
+    bool m_recordFailed[4] = { false, false, false, false };
     // The file of the player's own recording (maker families), for its close,
     // and which file it was when the player made it.
     std::string m_dataRecordPath;

@@ -723,28 +723,35 @@ bool CRealPlaySession::StopChannelDataRecord()
     return channel->StopDataRecord(m_streamHandle);
 }
 
-bool CRealPlaySession::startAviRecord(int value, const QString &rootPath)
+bool CRealPlaySession::startAviRecord(int value, const QString &rootPath, QString *why)
 {
+    const auto fail = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
     const QString root = storagePath(rootPath);
     if (root.isEmpty())
-        return false;
+        return fail(QStringLiteral("no record folder is set"));
     SessionRecordState &state = m_records[RECORD_WINDOW];
+    Tesra_DeviceInfo device {};
+    if (!ISessionHost::Current()->GetDevice(m_deviceId, &device))
+        return fail(QStringLiteral("its device is unknown"));
     const QString folder = root + QStringLiteral("/%1").arg(m_wndNo + 1);
-    const QString name = QStringLiteral("%1.avi").arg(NowName());
+    // Vendor 2's player records nothing itself: the channel keeps its stream
+    // as it comes.
+    const QString name = QStringLiteral("%1.%2").arg(NowName(), device.Vendor == 2 ? "h264" : "avi");
     if (!RecordFolderReady(root, folder, folder + QLatin1Char('/') + name)) {
         qCWarning(lcMedia).noquote() << "Recording refused, a link or no folder in place of its window folder:"
                                      << folder;
-        return false;
+        return fail(QStringLiteral("no file could be made in its folder"));
     }
-    Tesra_DeviceInfo device {};
-    if (!ISessionHost::Current()->GetDevice(m_deviceId, &device))
-        return false;
     const auto channel = Channel();
     if (!channel)
-        return false;
+        return fail(QStringLiteral("its window has no decoder"));
     const QByteArray path = pathBytes(folder + QLatin1Char('/') + name);
     if (!channel->StartDataRecord(m_streamHandle, path.constData(), value))
-        return false;
+        return fail(QStringLiteral("the player of vendor %1 did not start recording its stream").arg(device.Vendor));
     state.running = true;
     state.fileName = name;
     state.rootPath = root;

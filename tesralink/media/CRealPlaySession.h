@@ -10,7 +10,8 @@
 //
 // Record states, one per pair of start and stop operations:
 //   RECORD_WINDOW   startAviRecord / stopAviRecord: the operator's manual
-//                   recording (the player records into "<root>/<window + 1>")
+//                   recording (the player, or for vendor 2 the decode channel,
+//                   records into "<root>/<window + 1>")
 //   RECORD_CHANNEL  StartChannelDataRecord / StopChannelDataRecord
 //   RECORD_MANUAL   StartRecord / StopRecord: the plan recording of the record
 //                   settings, "<root>/Ch<channel + 1>_<device name>"
@@ -122,7 +123,10 @@ public:
 
     bool StartChannelDataRecord(int value, const QString &rootPath, const QString &fileName, int value2, int value3);
     bool StopChannelDataRecord();
-    bool startAviRecord(int value, const QString &rootPath);
+    // The window's manual recording: an AVI file where the player records
+    // itself, the stream byte for byte (".h264") for vendor 2, whose player
+    // does not. `why`, when given, gets what failed.
+    bool startAviRecord(int value, const QString &rootPath, QString *why = nullptr);
     bool stopAviRecord();
 
     // Whether the kind's running recording can no longer reach its file: a

@@ -1263,12 +1263,12 @@ void CMonitorMdl::LogRecordEnd(
     CWriteLogThread::Instance()->WriteLog(text);
 }
 
-void CMonitorMdl::RefuseManualRecord(CRealPlaySession &session, const QString &folder)
+void CMonitorMdl::RefuseManualRecord(CRealPlaySession &session, const QString &folder, const QString &why)
 {
     // Stored before the host hears of it: a stop it sends at once answers the error.
     IModuleHost::Current()->SetChannelRecordFlag(
         SessionKey(session.GetDeviceID(), session.GetChannel(), 0), RecordFileNote::kWriteFailed);
-    LogRecordEnd(session, "Manual", QStringLiteral("no file could be made in its folder"), folder);
+    LogRecordEnd(session, "Manual", why, folder);
     IModuleHost::Current()->NotifyUser(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED, session.GetDeviceID(),
         session.GetChannel(), session.GetWndNo(), TESRA_CLIENT_ERROR_RECORD_WRITE, 0, 0);
 }
@@ -1282,15 +1282,17 @@ int CMonitorMdl::HandleStartManualRecord(const LogicQueueMsg &message)
     if (storagePath(folder).isEmpty()) {
         result = TESRA_CLIENT_ERROR_NO_FOLDER;
     } else if (session && !session->GetRecordState(CRealPlaySession::RECORD_WINDOW).running) {
-        const bool started = session->startAviRecord(0, folder);
+        QString why;
+        const bool started = session->startAviRecord(0, folder, &why);
         if (started) {
             StoreRecordFlag(*session, true);
             StartRecordWatch();
             result = AnswerNow(message, 0);
         } else if (session->GetStreamHandle() != 0) {
             // The stream is there to record: its file is what could not be
-            // made (a folder that cannot be written, a file in its place).
-            RefuseManualRecord(*session, storagePath(folder) + QStringLiteral("/%1").arg(session->GetWndNo() + 1));
+            // made (a folder that cannot be written, a file in its place, a
+            // player that did not start).
+            RefuseManualRecord(*session, storagePath(folder) + QStringLiteral("/%1").arg(session->GetWndNo() + 1), why);
         } else {
             StoreRecordFlag(*session, false);
         }
@@ -1672,11 +1674,12 @@ void CMonitorMdl::CheckRecordFiles()
             // The finished file is told of after the flag is stored, so the
             // live-view handle reads the flag as the restart left it.
             const SessionRecordState finished = manual;
-            const bool started = session.startAviRecord(0, folder);
+            QString why;
+            const bool started = session.startAviRecord(0, folder, &why);
             if (started)
                 StoreRecordFlag(session, true);
             else
-                RefuseManualRecord(session, folder + QStringLiteral("/%1").arg(session.GetWndNo() + 1));
+                RefuseManualRecord(session, folder + QStringLiteral("/%1").arg(session.GetWndNo() + 1), why);
             NotifyRecordFile(session, CRealPlaySession::RECORD_WINDOW, finished, started ? 1 : 0, 4);
         }
         const SessionRecordState &plan = session.GetRecordState(CRealPlaySession::RECORD_MANUAL);

@@ -201,8 +201,9 @@ private:
     // TESRA_CLIENT_ERROR_CHANNEL_OFFLINE, and their files are filed.
     void EndLostRecordings(CRealPlaySession &session);
     // A manual recording whose file could not be made, at its start or its
-    // roll-over: it does not run, and the host is told as for a failed file.
-    void RefuseManualRecord(CRealPlaySession &session, const QString &folder);
+    // roll-over: it does not run, the host is told as for a failed file, and
+    // the error log says what failed (`why`).
+    void RefuseManualRecord(CRealPlaySession &session, const QString &folder, const QString &why);
     // The error log's line of a recording the library ended.
     static void LogRecordEnd(
         const CRealPlaySession &session, const char *kind, const QString &reason, const QString &file);

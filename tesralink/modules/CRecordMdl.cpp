@@ -24,6 +24,8 @@
 #include <cstring>
 #include <list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -172,6 +174,9 @@ int CRecordMdl::DiskPass()
     int reserve = 0;
     std::list<std::string> disks;
     int pause = kDiskPassMs;
+    // The disks looked at before one was chosen, with their room.
+    std::vector<std::pair<QString, DiskRoom>> shortOnes;
+    bool noneChosen = false;
     {
         QMutexLocker lock(&store->SettingsMutex());
         if (clientType == 1)
@@ -199,6 +204,7 @@ int CRecordMdl::DiskPass()
                 const DiskRoom room = RoomOf(text, reserve);
                 passValue = room.marginMiB;
                 passFloor = room.floorMiB;
+                shortOnes.emplace_back(text, room);
                 if (room.Roomy()) {
                     chosen = text;
                     break;
@@ -222,6 +228,7 @@ int CRecordMdl::DiskPass()
             startOverwrite = overwrite && passValue <= passFloor;
             if (chosen.isEmpty()) {
                 store->SetRecordFolder(QString());
+                noneChosen = passValue > 0;
             } else {
                 const QString folder = RecordFolderOf(chosen, clientType);
                 if (folder != store->RecordFolder()) {
@@ -244,6 +251,13 @@ int CRecordMdl::DiskPass()
                 << QStringLiteral("No recording disk has room beyond the reserve of %1 MiB: recording stopped")
                        .arg(reserve);
         NotifyNoDisk(NoDiskNote::kNoRoom, !toldNoRoom);
+    }
+    // Every disk has room beyond the reserve, but none more than the margin
+    // a new recording needs: unless overwriting can give one that margin,
+    // no recording starts, and the host hears it as it hears of no room.
+    if (noneChosen && !toldNoRoom && NoDiskTakesRecordings(shortOnes, reserve, overwrite)) {
+        m_noRoom = true;
+        NotifyNoDisk(NoDiskNote::kNoRoom, true);
     }
     if (roomAgain) {
         qCInfo(lcModules).noquote() << QStringLiteral("A recording disk has room again: recording goes on");
@@ -282,6 +296,39 @@ int CRecordMdl::DiskPass()
     if (startRecord && !m_recordThread->isRunning() && !Stopping())
         m_recordThread->start(QThread::InheritPriority);
     return pause;
+}
+
+bool CRecordMdl::NoDiskTakesRecordings(
+    const std::vector<std::pair<QString, DiskRoom>> &disks, int reserveMiB, bool overwrite)
+{
+    QStringList reasons;
+    for (const auto &[disk, room] : disks) {
+        if (room.Roomy())
+            return false;
+        if (overwrite) {
+            // What the overwrite may delete there: this account's recordings.
+            const QStringList folder = CStorageManager::diskFolders({ pathBytes(disk).toStdString() });
+            const qint64 freeable
+                = folder.isEmpty() ? 0 : CStorageManager::Instance()->overwritableKiB(folder.front()) >> 10;
+            if (room.marginMiB + freeable > room.floorMiB)
+                return false;
+        }
+        reasons.append(QStringLiteral("%1 has %2 MiB free beyond the reserve of %3 MiB, a new recording needs more "
+                                      "than %4 MiB there, and %5")
+                           .arg(disk)
+                           .arg(room.marginMiB)
+                           .arg(reserveMiB)
+                           .arg(room.floorMiB)
+                           .arg(overwrite ? QStringLiteral("overwriting this account's recordings cannot free that "
+                                                           "(other files fill it)")
+                                          : QStringLiteral("overwriting is off")));
+    }
+    for (const QString &reason : qAsConst(reasons)) {
+        const QString text = QStringLiteral("No recording starts on disk %1").arg(reason);
+        qCWarning(lcModules).noquote() << text;
+        CWriteLogThread::Instance()->WriteLog(text);
+    }
+    return !reasons.isEmpty();
 }
 
 void CRecordMdl::CheckDiskProcess(void *user)

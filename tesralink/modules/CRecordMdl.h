@@ -14,7 +14,10 @@
 // the recordings being made) until no disk is short of room. A
 // disk pass that finds
 // no disk with room beyond the reserve stops every recording and posts
-// MSG_NOTE_NO_DISK; the first pass that chooses a folder after that posts it
+// MSG_NOTE_NO_DISK; so does, once and without stopping what records, a pass
+// whose disks all have room beyond the reserve but none the margin a new
+// recording needs, which overwriting cannot give any of them (the log says
+// why for each); the first pass that chooses a folder after that posts it
 // with the state "room again", so the host hears of both changes.
 // It has no module number; its queue thread never runs.
 //
@@ -33,6 +36,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CMyThread;
 
@@ -93,6 +98,11 @@ public:
     void NotifyNoDisk(int state, bool changed);
 
 private:
+    // No disk of the pass (each short of room) takes a new recording, nor can
+    // overwriting give one the room: the log and the error log say why for
+    // each, once per such stretch (the caller tells the host).
+    static bool NoDiskTakesRecordings(
+        const std::vector<std::pair<QString, DiskRoom>> &disks, int reserveMiB, bool overwrite);
     // Tells the host of each disk of `unfreed` not told yet; a disk of
     // `disks` that is not among them may be told again later.
     void TellUnfreed(const QStringList &disks, const QStringList &unfreed);

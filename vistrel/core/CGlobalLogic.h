@@ -253,6 +253,11 @@ public:
     int stopDevAlarmRecord(long device, int channel, int alarmType, int extra);
     int startAlarmRecord(long device, int channel, int alarmType);
     int stopAlarmRecord(long device, int channel, int alarmType);
+    // Whether a chosen recording disk takes new recordings, as the library
+    // last told (TESRA_WINDOW_RECORD_DISK_ROOM); true until it tells otherwise.
+    bool recordDiskRoom() const { return m_recordDiskRoom.load(); }
+    // What the operator is told when no chosen disk takes a new recording.
+    static QString noRecordDiskRoomText();
     // The schedule of a window without one: every day, the whole day, off.
     static Tesra_WndRecordSchedule defaultRecordSchedule();
 
@@ -262,6 +267,9 @@ public:
     // or a repair of its index, or a new record path): until it ends, a local
     // search may list only some of them.
     bool recordsBeingFiled() const { return m_recordsFiling.load(); }
+    // Why the recording index takes no rows, in the program's words, from the
+    // database's own message that the library hands on.
+    static QString indexRefusalText(const QString &databaseText);
     // The operator confirmed the close: the close's own box tells what the
     // disk did not take, so recordings that cannot be indexed raise no toast.
     void setClosing() { m_closing.store(true); }
@@ -507,6 +515,8 @@ Q_SIGNALS:
     // overwrite never deletes: `whose` says whose they are, `count` how many
     // the operator can take as the account's own or delete.
     void othersRecordingsFillDisk(QString disk, QString whose, int count);
+    // The library told whether a chosen disk takes new recordings.
+    void recordDiskRoomChanged(bool room);
     void playbackStoped(bool stopped, long device = 0, int channel = 0, int window = 0);
     void emitChangedPausedStyle(bool paused);
     void emitChangedStopedStyle(bool stopped);
@@ -624,6 +634,7 @@ private:
     std::atomic<int> m_playbackChannel { 0 };
     std::atomic<int> m_playbackSource { 0 };
     std::atomic<bool> m_recordsFiling { false };
+    std::atomic<bool> m_recordDiskRoom { true };
     std::atomic<bool> m_closing { false };
     std::unique_ptr<IAlarmSound> m_alarmSounds[TESRA_ALARM_TYPE_COUNT];
     // The record the manual alarm output hands to the device.

@@ -139,7 +139,7 @@ void CGlobalLogic::handleEvent(int type, int subType, intptr_t device, intptr_t 
         } else if (subType == TESRA_TEXT_RECORDS_HELD && !m_closing.load()) {
             // Recordings go on; only their rows wait for the index to take writes.
             toast(tr("Recordings can not be indexed: %1. They are kept and indexed once the index takes writes again")
-                      .arg(libText(data)));
+                      .arg(indexRefusalText(libText(data))));
         } else if (subType == TESRA_TEXT_RECORDS_FILED) {
             toast(tr("%1 kept recordings are indexed").arg(value));
         } else if (subType == TESRA_TEXT_RECORD_DISK_UNFREED) {
@@ -167,6 +167,25 @@ void CGlobalLogic::handleEvent(int type, int subType, intptr_t device, intptr_t 
     default:
         break;
     }
+}
+
+QString CGlobalLogic::indexRefusalText(const QString &databaseText)
+{
+    // SQLite's messages for its result codes, which its driver puts first.
+    const auto says = [&databaseText](const char *words) {
+        return databaseText.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    if (says("database or disk is full"))
+        return tr("the disk of the application folder is full");
+    if (says("database is locked") || says("database table is locked"))
+        return tr("another program holds the recording index");
+    if (says("disk I/O error"))
+        return tr("the disk of the application folder failed a write");
+    if (says("readonly database"))
+        return tr("the recording index may not be written");
+    if (says("unable to open database file"))
+        return tr("the recording index could not be opened");
+    return tr("the recording index takes no writes");
 }
 
 void CGlobalLogic::announceDeviceInfo(long device)
@@ -403,6 +422,16 @@ void CGlobalLogic::handleWindowEvent(
     case TESRA_WINDOW_PLAYBACK_RECORD_STOPPED:
         Q_EMIT updatePlaybackRecordStatus(device, int(channel), int(value), data == 0);
         break;
+    case TESRA_WINDOW_RECORD_DISK_ROOM: {
+        // Plan recordings (the windows' record buttons) start only on a disk
+        // that takes them: the operator hears when none does, and when one
+        // does again.
+        const bool room = value == 0;
+        m_recordDiskRoom.store(room);
+        Q_EMIT recordDiskRoomChanged(room);
+        toast(room ? tr("A recording disk has room again: recording goes on") : noRecordDiskRoomText());
+        break;
+    }
     default:
         break;
     }

@@ -55,6 +55,12 @@ Tesra_WndRecordSchedule CGlobalLogic::defaultRecordSchedule()
     return plan;
 }
 
+QString CGlobalLogic::noRecordDiskRoomText()
+{
+    return tr("No recording disk chosen in Record Settings has room for a new recording beyond its reserve: nothing "
+              "is recorded until room is made there, another disk is chosen or the reserve lowered");
+}
+
 int CGlobalLogic::switchManualRecord(int window)
 {
     const bool recording = isRecording(window) != 0;

@@ -229,6 +229,14 @@ void CRealPlayWidget::connectSignals()
     connect(g, &CGlobalLogic::deviceJsonConfigSaved, this, &CRealPlayWidget::onDeviceJsonConfigSaved);
     connect(g, &CGlobalLogic::deviceConfigSaved, this, &CRealPlayWidget::onDeviceConfigSaved);
     connect(g, &CGlobalLogic::updateRecordStatus, this, &CRealPlayWidget::onUpdateRecordStatus);
+    // No disk takes new recordings: a button the operator turned on while no
+    // recording started shows again what records.
+    connect(g, &CGlobalLogic::recordDiskRoomChanged, this, [this](bool room) {
+        if (room)
+            return;
+        for (int position = 0; position < 64; ++position)
+            m_display->setRecordStatus(position, CGlobalLogic::Instance()->isRecording(position + m_base) != 0);
+    });
     connect(g, &CGlobalLogic::updateRealPlayStatus, this, &CRealPlayWidget::onUpdateRealPlayStatus);
     connect(g, &CGlobalLogic::closeAllVideoByClose, this, &CRealPlayWidget::closeAllVideo);
     connect(g, &CGlobalLogic::autoRealPlay, this, qOverload<long>(&CRealPlayWidget::onAutoRealPlayDevice));

@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -260,9 +261,10 @@ void CRecordSettings::offerDefaultDisk()
 
 void CRecordSettings::buildDiskBoxes()
 {
+    // Again at every showing: a disk mounted since joins the boxes there are.
     auto *diskGrid = static_cast<QGridLayout *>(m_diskGroup->layout());
-    int row = 0;
-    int column = 0;
+    int row = int(m_diskBoxes.size()) / 9;
+    int column = int(m_diskBoxes.size()) % 9;
     QStringList roots = CVolumeList::rootPaths();
     const QString fallback = defaultDisk();
     if (!fallback.isEmpty() && !roots.contains(fallback))
@@ -275,6 +277,8 @@ void CRecordSettings::buildDiskBoxes()
             continue;
         auto *box = new QCheckBox(root, this);
         diskGrid->addWidget(box, row, column);
+        // One added while the page shows is shown with it.
+        box->show();
         if (++column > 8) {
             column = 0;
             ++row;
@@ -288,6 +292,7 @@ void CRecordSettings::showEvent(QShowEvent *event)
     CDropWidget::showEvent(event);
     if (m_working)
         return;
+    buildDiskBoxes();
     loadStorageSettings();
     const QSignalBlocker blocker(comboBoxWindow);
     comboBoxWindow->clear();
@@ -453,11 +458,30 @@ void CRecordSettings::applySettings()
     info.Cover = values.cover ? 1 : 0;
     info.ReservedSpace = values.leaveSpace;
     info.PackTime = values.packageTime;
+    Tesra_RecordSettingsInfo inForce;
+    Tesra_Client_GetRecordSettings(&inForce);
     for (const QString &disk : values.disks) {
         const int freeGiB = CVolumeList::freeGiB(disk);
+        QString text;
         if (freeGiB - values.leaveSpace / 1024 < 1) {
-            const QString text = tr("disk") + QStringLiteral(" %1 ").arg(disk)
+            text = tr("disk") + QStringLiteral(" %1 ").arg(disk)
                 + tr("was not enough free space, the free space must be more than 5GB");
+        } else if (const ShortRoom room = shortRoom(disk, values.leaveSpace); room.isShort) {
+            // The library starts recordings only on a disk with more than the
+            // margin beyond the reserve. Overwriting makes that room on a disk
+            // it records to already, unless the library said it cannot; on
+            // any other disk no recording would start.
+            const bool recordedTo = std::find(inForce.Disks.begin(), inForce.Disks.end(), pathBytes(disk).toStdString())
+                != inForce.Disks.end();
+            if (!values.cover || !recordedTo || !CGlobalLogic::Instance()->recordDiskRoom())
+                text = tr("disk %1 has only %2 MB free beyond the reserve of %3 MB: recordings start only with more "
+                          "than %4 MB beyond it")
+                           .arg(disk)
+                           .arg(room.marginMiB)
+                           .arg(values.leaveSpace)
+                           .arg(room.floorMiB);
+        }
+        if (!text.isEmpty()) {
             m_working = false;
             Q_EMIT SaveError(text);
             Q_EMIT enableAllWindows(true);
@@ -529,6 +553,21 @@ void CRecordSettings::onDefaultsRestored()
     showFancyMessage(m_defaultsError.isEmpty() ? tr("Success!") : m_defaultsError);
 }
 
+CRecordSettings::ShortRoom CRecordSettings::shortRoom(const QString &disk, int reserveMiB)
+{
+    ShortRoom room;
+    qint64 freeBytes = -1;
+    qint64 totalBytes = -1;
+    if (!CVolumeList::space(disk, &freeBytes, &totalBytes))
+        return room;
+    // The library's rule: a new recording needs more than 1 GiB beyond the
+    // reserve, or a tenth of a disk smaller than 10 GiB.
+    room.floorMiB = totalBytes > 0 ? int(std::min<qint64>(1024, (totalBytes / 10) >> 20)) : 1024;
+    room.marginMiB = qint64(freeBytes >> 20) - reserveMiB;
+    room.isShort = room.marginMiB <= room.floorMiB;
+    return room;
+}
+
 QString CRecordSettings::notSavedText(int result)
 {
     return tr("The record settings were not saved: %1").arg(CGlobalLogic::errorText(result));
@@ -542,6 +581,9 @@ void CRecordSettings::onSaveSucess()
 void CRecordSettings::onSaveError(QString strError)
 {
     showFancyMessage(strError);
+    // What was refused is not in force: the page shows what is.
+    loadStorageSettings();
+    onCurrentWindow(comboBoxWindow->currentIndex());
 }
 
 void CRecordSettings::onEnableAllWindow(bool bEnable)

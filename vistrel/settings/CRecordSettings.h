@@ -9,7 +9,9 @@
 // plans of every window. The destructor waits for a running worker.
 //
 // Besides the mounted volumes the page offers the default disk (see
-// defaultDisk), which a first start chooses.
+// defaultDisk), which a first start chooses. A volume mounted while the page
+// is hidden is offered when it is shown again. A refused Apply leaves the
+// page showing the settings in force.
 #pragma once
 
 #include "tesralink/TesraLink.h"
@@ -113,6 +115,15 @@ private:
     void restoreDefaults();
     // What the page tells when the library answers `result` for a save.
     static QString notSavedText(int result);
+    // A disk's free MiB beyond the reserve and the margin the library wants
+    // beyond it before it starts a recording there; short when it has no more.
+    struct ShortRoom
+    {
+        qint64 marginMiB = 0;
+        int floorMiB = 0;
+        bool isShort = false;
+    };
+    static ShortRoom shortRoom(const QString &disk, int reserveMiB);
 
     std::map<QString, QCheckBox *> m_diskBoxes;
     std::map<int, Tesra_WndRecordSchedule> m_plans;

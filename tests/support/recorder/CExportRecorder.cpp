@@ -23,6 +23,7 @@ struct World
     std::set<int> recording;
     std::set<int> sounding;
     std::map<int, Tesra_WndRecordSchedule> schedules;
+    std::list<std::string> recordDisks;
     std::vector<Tesra_RecordInfo> localRecords;
     int playbackStatus = 0;
     std::vector<Tesra_TourGroupInfo> tourGroups;
@@ -330,6 +331,18 @@ bool CExportRecorder::IsSounding(int window)
 {
     std::lock_guard<std::recursive_mutex> guard(lock());
     return world().sounding.count(window) != 0;
+}
+
+void CExportRecorder::SetRecordDisks(const std::list<std::string> &disks)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    world().recordDisks = disks;
+}
+
+std::list<std::string> CExportRecorder::RecordDisks()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    return world().recordDisks;
 }
 
 void CExportRecorder::SetSchedule(const Tesra_WndRecordSchedule &schedule)

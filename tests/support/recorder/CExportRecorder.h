@@ -12,6 +12,7 @@
 #include "tesralink/TesraLink.h"
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
     static bool IsRecording(int window);
     static void SetSounding(int window, bool sounding);
     static bool IsSounding(int window);
+    // The disks Tesra_Client_GetRecordSettings lists (none at first).
+    static void SetRecordDisks(const std::list<std::string> &disks);
+    static std::list<std::string> RecordDisks();
     static void SetSchedule(const Tesra_WndRecordSchedule &schedule);
     static bool FindSchedule(int window, Tesra_WndRecordSchedule *out);
 

@@ -400,6 +400,13 @@ int Tesra_Client_StopManualRecord(int wnd)
     return answer(call("Tesra_Client_StopManualRecord", { wnd }), 1);
 }
 
+int Tesra_Client_GetRecordSettings(Tesra_RecordSettingsInfo *settings)
+{
+    if (settings)
+        settings->Disks = CExportRecorder::RecordDisks();
+    return answer(call("Tesra_Client_GetRecordSettings", {}), 0);
+}
+
 int Tesra_Client_isRecording(int wnd)
 {
     CExportRecorder::Record(call("Tesra_Client_isRecording", { wnd }));

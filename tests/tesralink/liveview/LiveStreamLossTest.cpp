@@ -3,12 +3,15 @@
 // the simulator ends the stream (and refuses it for a while) or leaves it open
 // and silent. The host hears the loss once within a few seconds, the window
 // stays, the library opens the stream again at growing pauses, and the host
-// hears it play again once the simulator restores it.
+// hears it play again once the simulator restores it. A manual recording of
+// every family's window makes its file.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 #include "util/CWriteLogThread.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -296,5 +299,60 @@ TEST_F(LiveStreamLoss, AWindowClosedWhileItsStreamIsAwayIsNotOpenedAgain)
         EXPECT_TRUE(sim.Received(0, "liveOpen").isEmpty());
         EXPECT_EQ(sim.LiveViewers(0), 0);
         EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, closing.wnd), 0);
+    }
+}
+
+// A manual recording of a live window of every family makes its file and
+// grows it, and its stop answers 1: none is refused for its family.
+TEST_F(LiveStreamLoss, AManualRecordingOfEveryFamilyMakesItsFile)
+{
+    const struct
+    {
+        const char *name;
+        int index;
+        int vendor;
+    } families[] = { { "maker", 0, 0 }, { "hikvision", 1, 2 }, { "dahua", 2, 3 }, { "onvif", 3, 1 } };
+    const QString records = home.FilePath(QStringLiteral("records"));
+    ASSERT_TRUE(QDir().mkpath(records));
+    int wnd = 3;
+    std::vector<int> wnds;
+    for (const auto &family : families) {
+        const int device = AddAndLogIn(family.index, family.vendor);
+        Window(wnd);
+        ASSERT_EQ(Tesra_Client_StartPreview(device, wnd, 0, 1, 0), 1);
+        wnds.push_back(wnd++);
+    }
+    ASSERT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, wnds, 30s));
+    for (int w : wnds)
+        ASSERT_EQ(Tesra_Client_StartManualRecord(w, 0, records.toLocal8Bit().constData()), 1);
+    // The file of the window's folder ("<folder>/<window + 1>"), and its size.
+    const auto fileOf = [&](int w) {
+        const QDir folder(records + QStringLiteral("/%1").arg(w + 1));
+        const QFileInfoList files = folder.entryInfoList(QDir::Files);
+        return files.size() == 1 ? files.front() : QFileInfo();
+    };
+    for (size_t i = 0; i < wnds.size(); ++i) {
+        SCOPED_TRACE(families[i].name);
+        const int w = wnds[i];
+        EXPECT_TRUE(PumpEvents([&] { return Tesra_Client_isRecording(w) == 1; }, 10s));
+        // Growing while it records.
+        qint64 first = -1;
+        EXPECT_TRUE(PumpEvents(
+            [&] {
+                QFileInfo file = fileOf(w);
+                file.refresh();
+                if (!file.exists())
+                    return false;
+                if (first < 0)
+                    first = file.size();
+                return file.size() > first;
+            },
+            15s))
+            << "no file growing in " << records.toStdString() << "/" << w + 1;
+    }
+    for (size_t i = 0; i < wnds.size(); ++i) {
+        SCOPED_TRACE(families[i].name);
+        EXPECT_EQ(Tesra_Client_StopManualRecord(wnds[i]), 1);
+        EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_STOPPED, wnds[i]), 0);
     }
 }

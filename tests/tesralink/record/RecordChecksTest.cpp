@@ -334,14 +334,17 @@ TEST_F(DiskWorker, ChoosesTheFirstDiskWithMoreThan1024MiBBeyondTheReserve)
         QString folder;
         bool ready;
         int notes; // notifications 12 and stops, each pass
+        // Notifications 12 once: no disk takes a recording and nothing there
+        // is this account's to overwrite (the next short case goes on alike).
+        int told;
     };
     const QString second = QStringLiteral("/disks/d/Records/Local Records");
     const Case cases[] = {
-        { 500, 5000, false, second, true, 0 },
-        { 5000, 500, false, QStringLiteral("/disks/c/Records/Local Records"), true, 0 },
-        { 500, 800, true, QString(), true, 0 }, // short: overwrite, the ready flag kept
-        { 500, 800, false, QString(), false, 0 },
-        { -10, 0, true, QString(), false, 1 },
+        { 500, 5000, false, second, true, 0, 0 },
+        { 5000, 500, false, QStringLiteral("/disks/c/Records/Local Records"), true, 0, 0 },
+        { 500, 800, true, QString(), true, 0, 1 }, // short: overwrite, the ready flag kept
+        { 500, 800, false, QString(), false, 0, 0 },
+        { -10, 0, true, QString(), false, 1, 0 },
     };
     const int reserve = 2000;
     for (const Case &c : cases) {
@@ -357,7 +360,7 @@ TEST_F(DiskWorker, ChoosesTheFirstDiskWithMoreThan1024MiBBeyondTheReserve)
         module->WaitOverwrite();
         EXPECT_EQ(store->RecordFolder(), c.folder);
         EXPECT_EQ(store->DiskReady(), c.ready);
-        EXPECT_EQ(NoDiskNotes(), 2 * c.notes);
+        EXPECT_EQ(NoDiskNotes(), 2 * c.notes + c.told);
         EXPECT_EQ(host->stops.load(), 2 * c.notes);
         // Overwriting starts whenever no disk has more than 1024 MiB to spare.
         EXPECT_EQ(module->OverwriteStarts() > overwrites, c.folder.isEmpty());
@@ -533,6 +536,96 @@ TEST_F(DiskWorker, AShortDiskARecordingWritesToIsFreedThoughAnotherHasRoom)
     EXPECT_TRUE(QFileInfo::exists(another));
 }
 
+// A disk with room beyond the reserve but not the margin a new recording
+// needs there takes none. When overwriting cannot give it that margin (it is
+// off, or the disk holds only files this account may not delete), the host
+// hears once that no disk takes recordings, and the log says why; nothing
+// that records is stopped. Once the disk has room, the host hears that too.
+TEST_F(DiskWorker, ADiskShortOfItsMarginThatNothingFreesIsToldOnce)
+{
+    CWriteLogThread::UnInstance();
+    CStoreSession::SetCurrent(std::make_shared<CStoreSession>(home.Path(), 0, 0, nullptr));
+    struct Case
+    {
+        const char *what;
+        bool overwrite;
+        uint32_t ownKiB; // this account's older recording there, 0 for none
+        bool told;
+    };
+    // 6000 MiB: a new recording needs more than 600 MiB beyond the reserve.
+    const Case cases[] = {
+        { "overwriting off", false, 0, true },
+        { "only other owners' files", true, 0, true },
+        { "too little of this account's to free", true, 100 << 10, true },
+        { "enough of this account's to free", true, 700 << 10, false },
+    };
+    int disks = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString disk = home.FilePath(QStringLiteral("d%1").arg(++disks));
+        store->SetRecordSettings(5000, 30, c.overwrite, { disk.toStdString() });
+        totalMiB = { { disk, 6000 } };
+        freeMiB = { { disk, 5037 } };
+        if (c.ownKiB > 0) {
+            // The newest recording of a disk is never overwritten: two of them.
+            for (uint32_t begin : { 1000u, 2000u }) {
+                const QString path = disk + QStringLiteral("/Records/Local Records/Ch1_Gate/%1.avi").arg(begin);
+                QDir().mkpath(QFileInfo(path).path());
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("r");
+                file.close();
+                RecordFileEntry entry;
+                entry.deviceId = 3;
+                entry.recordType = 4;
+                entry.beginTime = begin;
+                entry.endTime = begin + 60;
+                entry.fileSize = begin == 1000u ? c.ownKiB : 4;
+                ASSERT_TRUE(CStorageManager::Instance()->insertRecord(&entry, path));
+            }
+        }
+        module = std::make_unique<CRecordMdl>(&parent);
+        host->stops = 0;
+        std::vector<std::pair<int, int>> states;
+        // (Where it frees, the overwrite deletes at the first pass: the faked
+        // free room stays, so a later pass would find nothing left to free.)
+        for (int pass = 0; pass < (c.told ? 3 : 1); ++pass) {
+            module->DiskPass();
+            module->WaitOverwrite();
+            // (The overwrite's own note of a full disk is not this one.)
+            for (const auto &state : NoDiskStates()) {
+                if (state.first != NoDiskNote::kFull)
+                    states.push_back(state);
+            }
+        }
+        EXPECT_EQ(store->RecordFolder(), QString());
+        EXPECT_EQ(host->stops.load(), 0);
+        if (c.told)
+            EXPECT_EQ(states, (std::vector<std::pair<int, int>> { { NoDiskNote::kNoRoom, 1 } }));
+        else
+            EXPECT_TRUE(states.empty());
+
+        freeMiB[disk] = 5000 + 700;
+        module->DiskPass();
+        module->WaitOverwrite();
+        EXPECT_EQ(store->RecordFolder(), disk + QStringLiteral("/Records/Local Records"));
+        const auto after = NoDiskStates();
+        EXPECT_EQ(after.size(), c.told ? 1u : 0u);
+        if (c.told && !after.empty())
+            EXPECT_EQ(after.front().first, NoDiskNote::kRoomAgain);
+    }
+    const QString log = CWriteLogThread::Instance()->FileName();
+    CWriteLogThread::UnInstance();
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QByteArray text = logFile.readAll();
+    EXPECT_EQ(text.count("No recording starts on disk"), 3);
+    EXPECT_EQ(text.count("has 37 MiB free beyond the reserve of 5000 MiB, a new recording needs more than 600 MiB "
+                         "there, and overwriting is off"),
+        1);
+    EXPECT_EQ(text.count("overwriting this account's recordings cannot free that"), 2);
+}
+
 // Two recordings fill a small disk and are cut: the overwrite takes the older
 // files first and never the two cut ones, however often it runs. With only
 // those left the disk is told full once (MSG_NOTE_NO_DISK), and again when it
@@ -556,10 +649,18 @@ TEST_F(DiskWorker, AFullDiskKeepsTheRecordingsItCut)
         module->DiskPass();
         module->WaitOverwrite();
     };
+    // The disk told full (the pass tells besides that no disk takes a new
+    // recording: 2 MiB are short of the 5 a new one needs there).
+    const auto fullNotes = [&] {
+        int full = 0;
+        for (const auto &state : NoDiskStates())
+            full += state.first == NoDiskNote::kFull ? 1 : 0;
+        return full;
+    };
     pass();
     EXPECT_FALSE(QFileInfo::exists(older[0]));
     EXPECT_FALSE(QFileInfo::exists(older[1]));
-    EXPECT_EQ(NoDiskNotes(), 0);
+    EXPECT_EQ(fullNotes(), 0);
     for (int i = 0; i < 3; ++i)
         pass();
     EXPECT_TRUE(QFileInfo::exists(cut[0]));
@@ -567,7 +668,7 @@ TEST_F(DiskWorker, AFullDiskKeepsTheRecordingsItCut)
     std::list<RecordFileEntry> rows;
     EXPECT_EQ(CStorageManager::Instance()->queryRecordsOfChannel(3, 0, 0, 5000, &rows, 0), 1);
     EXPECT_EQ(CStorageManager::Instance()->queryRecordsOfChannel(3, 1, 0, 5000, &rows, 0), 1);
-    EXPECT_EQ(NoDiskNotes(), 1);
+    EXPECT_EQ(fullNotes(), 1);
     const QString log = CWriteLogThread::Instance()->FileName();
     CWriteLogThread::UnInstance();
     QFile logFile(log);
@@ -578,7 +679,7 @@ TEST_F(DiskWorker, AFullDiskKeepsTheRecordingsItCut)
     pass();
     freeMiB[disk] = 2;
     pass();
-    EXPECT_EQ(NoDiskNotes(), 1);
+    EXPECT_EQ(fullNotes(), 1);
     EXPECT_TRUE(QFileInfo::exists(cut[1]));
     CWriteLogThread::UnInstance();
 }

@@ -871,6 +871,35 @@ TEST_F(RecordRoad, ALostStreamEndsItsRecordingWithTheErrorAndFilesIt)
     }
 }
 
+// A manual recording that a device's absence ended: once the device is back
+// and the window plays again, the window records again at once, without a
+// stop first, into a file of its own.
+TEST_F(RecordRoad, AWindowWhoseDeviceWasAwayRecordsAgainOnceItPlays)
+{
+    const QString records = Folder(QStringLiteral("records"));
+    Play(5, 1);
+    ASSERT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(PumpEvents([&] { return Tesra_Client_isRecording(5) == 1; }));
+    LetRecordingFill();
+    events.Clear();
+    ASSERT_TRUE(sim.Drop(0));
+    ASSERT_TRUE(WaitRecordStopped(5, TESRA_CLIENT_ERROR_CHANNEL_OFFLINE));
+    ASSERT_TRUE(WaitRows(1, 1));
+
+    ASSERT_TRUE(sim.Restore(0));
+    ASSERT_TRUE(PumpEvents([&] { return CDataCenter::Instance()->GetDeviceLoginState(device) == 2; }, 30s));
+    // The host opens the window again, as it does when its device returns.
+    Play(5, 1);
+    EXPECT_EQ(Tesra_Client_StartManualRecord(5, 0, records.toLocal8Bit().constData()), 1);
+    EXPECT_TRUE(PumpEvents([&] { return Tesra_Client_isRecording(5) == 1; }));
+    LetRecordingFill();
+    EXPECT_EQ(Tesra_Client_StopManualRecord(5), 1);
+    RecordFileEntry row;
+    ASSERT_TRUE(WaitRows(1, 2, &row));
+    EXPECT_EQ(row.wndNo, 5);
+    EXPECT_GT(MediaSeconds(PathOf(row)), 0.5) << PathOf(row).toStdString();
+}
+
 // A window's plan recording whose stream stops (ended, and refused for a
 // while) ends with the error and is filed; the plan takes nothing up while
 // the stream is away, and starts it again once the library has it playing.
@@ -1240,6 +1269,55 @@ TEST_F(RecordRoad, ADiskBelowItsReserveIsToldOnceAndSoIsItsRoomAgain)
     ASSERT_TRUE(morePasses());
     EXPECT_EQ(told(0), 1);
     EXPECT_EQ(told(1), 1);
+    CRecordClock::SetDiskSource(nullptr);
+}
+
+// A record disk with room beyond the reserve, but not the margin a new
+// recording needs there (a tenth of the 6000 MiB disk), and nothing of this
+// account's to overwrite: a window's plan (the record button of a live
+// window) starts no recording and shows none, the host hears once that no disk
+// takes recordings, and once the disk has room the plan records.
+TEST_F(RecordRoad, ADiskShortOfItsMarginThatNothingFreesRefusesThePlanAndSaysSo)
+{
+    const QString disk = Folder(QStringLiteral("disk"));
+    const auto freeMiBOwner = std::make_shared<std::atomic<int64_t>>(5037);
+    CRecordClock::SetDiskSource([freeMiBOwner](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
+        *freeBytes = freeMiBOwner->load() << 20;
+        *totalBytes = int64_t(6000) << 20;
+        return true;
+    });
+    const auto told = [&](int state) {
+        int count = 0;
+        for (const TestEvent &e : events.Events())
+            count += e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_RECORD_DISK_ROOM && e.v[2] == state;
+        return count;
+    };
+    Tesra_RecordSettingsInfo settings;
+    settings.ReservedSpace = 5000;
+    settings.PackTime = 30;
+    settings.Cover = 1;
+    settings.Disks = { disk.toStdString() };
+    ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+    Play(5, 2);
+    Tesra_WndRecordSchedule plan;
+    CRecordSettingsStore::InitPlan(&plan, 5);
+    plan.Enable = 1;
+    ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
+    ASSERT_TRUE(PumpEvents([&] { return told(1) == 1; }, 20s));
+    // Longer than two checks of the plans.
+    std::this_thread::sleep_for(5s);
+    EXPECT_EQ(told(1), 1);
+    EXPECT_EQ(Tesra_Client_isRecording(5), 0);
+    EXPECT_FALSE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 0ms));
+    EXPECT_TRUE(Rows(2).empty());
+
+    *freeMiBOwner = 5700;
+    EXPECT_TRUE(PumpEvents([&] { return told(0) == 1; }, 20s));
+    EXPECT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 15s));
+    EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }));
+    plan.Enable = 0;
+    ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
+    EXPECT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STOPPED, 15s));
     CRecordClock::SetDiskSource(nullptr);
 }
 

@@ -421,6 +421,12 @@ TEST_F(GlobalLogicEventTest, WindowEvents)
         row("(3,31) playback recording stopped", 3, 31, { kDev, kCh, 260, 0 },
             { sig("updatePlaybackRecordStatus", { d, c, "260", "true" }) }),
         row("(3,25) no row", 3, 25, { kDev, kCh }, {}),
+        // No chosen disk takes a new recording, then one does again.
+        row("(3,32) no disk takes recordings", 3, 32, { 0, 0, 1 }, { sig("recordDiskRoomChanged", { "false" }) }, {},
+            { "No recording disk chosen in Record Settings has room for a new recording beyond its reserve: nothing "
+              "is recorded until room is made there, another disk is chosen or the reserve lowered" }),
+        row("(3,32) room again", 3, 32, { 0, 0, 0 }, { sig("recordDiskRoomChanged", { "true" }) }, {},
+            { "A recording disk has room again: recording goes on" }),
     };
     for (const Row &r : rows)
         run(r, memory);
@@ -489,9 +495,18 @@ TEST_F(GlobalLogicEventTest, ConfigurationAndTextEvents)
         row("(7,0) store failed", 7, 0, { 0, 0, 0, memory.text("unable to open database file") }, {}, {},
             { "unable to open database file" }),
         row("(7,1) no text", 7, 1, { 0, 0, 0, memory.text("") }, {}),
-        row("(7,2) rows kept", 7, 2, { 0, 0, 0, memory.text("database or disk is full") }, {}, {},
-            { "Recordings can not be indexed: database or disk is full. They are kept and indexed once the index "
-              "takes writes again" }),
+        // The database's words become the program's.
+        row("(7,2) rows kept, full disk", 7, 2,
+            { 0, 0, 0, memory.text("database or disk is full Unable to fetch row") }, {}, {},
+            { "Recordings can not be indexed: the disk of the application folder is full. They are kept and indexed "
+              "once the index takes writes again" }),
+        row("(7,2) rows kept, index held", 7, 2, { 0, 0, 0, memory.text("database is locked Unable to fetch row") }, {},
+            {},
+            { "Recordings can not be indexed: another program holds the recording index. They are kept and indexed "
+              "once the index takes writes again" }),
+        row("(7,2) rows kept, other", 7, 2, { 0, 0, 0, memory.text("the index takes no writes") }, {}, {},
+            { "Recordings can not be indexed: the recording index takes no writes. They are kept and indexed once "
+              "the index takes writes again" }),
         row("(7,3) kept rows filed", 7, 3, { 0, 0, 9 }, {}, {}, { "9 kept recordings are indexed" }),
         row("(7,4) disk the overwrite cannot free", 7, 4, { 0, 0, 5, memory.text("/mnt/records") }, {}, {},
             { "Recording disk /mnt/records is full of files the overwrite does not delete, 5 recordings of other "

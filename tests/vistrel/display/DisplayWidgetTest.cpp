@@ -6,6 +6,7 @@
 #include "SanitizerHeap.h"
 #include "core/CGlobalData.h"
 #include "core/CMainIni.h"
+#include "ui/FancyMessageBox.h"
 #include "ui/video/CDisplayWidget.h"
 #include "ui/video/CMonitorWidget.h"
 #include "ui/video/CVideoFrame.h"
@@ -467,6 +468,39 @@ TEST_F(DisplayTest, RecordWithoutDiskAsksAndYesGoesToTheSettings)
     display.onVideoOpration(handleOf(display, 1), BTN_RECORD);
     EXPECT_TRUE(asked);
     EXPECT_EQ(gotoPage.count(), 1);
+}
+
+// The library told that no chosen disk takes a new recording: the record
+// button of a live window does not stay on for a recording that does not
+// start, and the operator is told why. Once a disk takes recordings again the
+// button shows the plan's recording on.
+TEST_F(DisplayTest, RecordButtonStaysOffWhileNoDiskTakesARecording)
+{
+    CExportRecorder::SetRecordDisks({ "/records" });
+    CDisplayWidget display(nullptr, 0, 0, 4);
+    auto *window = qobject_cast<CMonitorWidget *>(display.panel()->wndAt(1));
+    ASSERT_NE(window, nullptr);
+    QToolButton *record = window->buttons().at(1);
+    if (FancyMessageBox *toast = FancyMessageBox::instance())
+        toast->setText(QString());
+
+    raise(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_DISK_ROOM, 0, 0, 1);
+    QCoreApplication::processEvents();
+    record->click();
+    EXPECT_FALSE(record->isChecked());
+    // The plan is on: it records once a disk takes it.
+    Tesra_WndRecordSchedule plan {};
+    ASSERT_TRUE(CExportRecorder::FindSchedule(1, &plan));
+    EXPECT_EQ(plan.Enable, 1);
+    ASSERT_NE(FancyMessageBox::instance(), nullptr);
+    EXPECT_EQ(FancyMessageBox::instance()->text(), CGlobalLogic::noRecordDiskRoomText());
+
+    raise(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_DISK_ROOM, 0, 0, 0);
+    QCoreApplication::processEvents();
+    record->click();
+    EXPECT_TRUE(record->isChecked());
+    ASSERT_TRUE(CExportRecorder::FindSchedule(1, &plan));
+    EXPECT_EQ(plan.Enable, 1);
 }
 
 TEST_F(DisplayTest, EscapeLeavesFullScreen)

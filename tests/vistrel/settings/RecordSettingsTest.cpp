@@ -143,21 +143,113 @@ TEST_F(RecordSettingsTest, TooLittleFreeSpaceOnAChosenDiskWritesNothing)
     EXPECT_LT(result, 0);
     EXPECT_FALSE(userIni().Contains(QStringLiteral("Record/LeaveSpace")));
 
+    // The page shows what is in force again: no disk.
+    EXPECT_FALSE(page->diskBoxes().at(diskA)->isChecked());
+    EXPECT_FALSE(page->diskBoxes().at(diskB)->isChecked());
+
     // A chosen disk that has gone away fails too.
     CVolumeList::setOverride({});
-    page->diskBoxes().at(diskB)->setChecked(false);
+    page->diskBoxes().at(diskA)->setChecked(true);
     page->onApply();
     ASSERT_TRUE(WaitDone());
     EXPECT_TRUE(QTest::qWaitFor([this] { return ToastText().contains(diskA); }));
 
-    // With 5 GiB it passes.
+    // With 5 GiB, 120 MB beyond the reserve, the library would start no
+    // recording there: it wants more than 1 GiB beyond it on a disk this size.
     CVolumeList::setOverride({ { diskA, 100 * kGiB, 5 * kGiB } });
+    page->diskBoxes().at(diskA)->setChecked(true);
+    page->onApply();
+    ASSERT_TRUE(WaitDone());
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return ToastText()
+            == QStringLiteral("disk %1 has only 120 MB free beyond the reserve of 5000 MB: recordings start only with "
+                              "more than 1024 MB beyond it")
+                   .arg(diskA);
+    })) << ToastText().toStdString();
+    EXPECT_FALSE(userIni().Contains(QStringLiteral("Record/LeaveSpace")));
+
+    // With 6 GiB it passes.
+    CVolumeList::setOverride({ { diskA, 100 * kGiB, 6 * kGiB } });
+    page->diskBoxes().at(diskA)->setChecked(true);
+    Select(2);
+    page->enableBox()->setChecked(true);
     page->onApply();
     ASSERT_TRUE(WaitDone());
     EXPECT_TRUE(QTest::qWaitFor([] { return ToastText() == "Success!"; }));
     const CIniFile user = userIni();
     EXPECT_EQ(user.StringList(QStringLiteral("Record/Disks")), QStringList({ diskA }));
     EXPECT_EQ(Stored(2).Enable, 1);
+}
+
+// A disk of 6 GiB with 5,237 MiB free and the reserve at 5,000 MB: it has
+// room beyond the reserve, but not the tenth of the disk a new recording
+// needs there. Apply refuses it, never with "Success!", and the page then
+// shows the choice in force, not the refused one.
+TEST_F(RecordSettingsTest, ADiskShortOfTheMarginIsRefusedAndThePageShowsWhatIsSaved)
+{
+    const qint64 kMiB = qint64(1) << 20;
+    CVolumeList::setOverride({ { diskA, 100 * kGiB, 50 * kGiB }, { diskB, 6 * kGiB, 5237 * kMiB } });
+    ShowPage();
+    page->reserveSpace()->setValue(5000);
+    page->stopRecording()->setChecked(true);
+    page->diskBoxes().at(diskA)->setChecked(true);
+    page->onApply();
+    ASSERT_TRUE(WaitDone());
+    ASSERT_TRUE(QTest::qWaitFor([] { return ToastText() == "Success!"; }));
+
+    const int packageTime = page->packageTime()->value();
+    page->diskBoxes().at(diskA)->setChecked(false);
+    page->diskBoxes().at(diskB)->setChecked(true);
+    page->packageTime()->setValue(packageTime + 5);
+    page->onApply();
+    ASSERT_TRUE(WaitDone());
+    const QString refused = QStringLiteral("disk %1 has only 237 MB free beyond the reserve of 5000 MB: recordings "
+                                           "start only with more than 614 MB beyond it")
+                                .arg(diskB);
+    ASSERT_TRUE(QTest::qWaitFor([&refused] { return ToastText() == refused; })) << ToastText().toStdString();
+    EXPECT_EQ(userIni().StringList(QStringLiteral("Record/Disks")), QStringList({ diskA }));
+    EXPECT_TRUE(page->diskBoxes().at(diskA)->isChecked());
+    EXPECT_FALSE(page->diskBoxes().at(diskB)->isChecked());
+    EXPECT_EQ(page->packageTime()->value(), packageTime);
+
+    // The same with overwriting: the disk was never recorded to.
+    if (FancyMessageBox *toast = FancyMessageBox::instance())
+        toast->setText(QString());
+    page->diskBoxes().at(diskB)->setChecked(true);
+    page->overwrite()->setChecked(true);
+    page->onApply();
+    ASSERT_TRUE(WaitDone());
+    EXPECT_TRUE(QTest::qWaitFor([&refused] { return ToastText() == refused; })) << ToastText().toStdString();
+    EXPECT_FALSE(page->diskBoxes().at(diskB)->isChecked());
+    EXPECT_TRUE(page->stopRecording()->isChecked());
+}
+
+// A volume mounted while the page is hidden is offered when it is shown.
+TEST_F(RecordSettingsTest, AVolumeMountedWhileThePageIsHiddenIsOfferedWhenShown)
+{
+    ShowPage();
+    const QString diskC = home.FilePath(QStringLiteral("diskC/"));
+    ASSERT_TRUE(QDir().mkpath(diskC));
+    EXPECT_EQ(page->diskBoxes().count(diskC), 0u);
+    page->hide();
+    CVolumeList::setOverride(
+        { { diskA, 100 * kGiB, 50 * kGiB }, { diskB, 100 * kGiB, 4 * kGiB }, { diskC, 100 * kGiB, 50 * kGiB } });
+    ShowPage();
+    ASSERT_EQ(page->diskBoxes().count(diskC), 1u);
+    QCheckBox *box = page->diskBoxes().at(diskC);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isChecked());
+    // It takes a place of its own beside the others.
+    for (const auto &entry : page->diskBoxes()) {
+        if (entry.second != box)
+            EXPECT_FALSE(entry.second->geometry().intersects(box->geometry())) << entry.first.toStdString();
+    }
+    page->diskBoxes().at(diskC)->setChecked(true);
+    page->onApply();
+    ASSERT_TRUE(WaitDone());
+    EXPECT_TRUE(QTest::qWaitFor([] { return ToastText() == "Success!"; }));
+    EXPECT_EQ(userIni().StringList(QStringLiteral("Record/Disks")), QStringList({ diskC }));
 }
 
 TEST_F(RecordSettingsTest, ApplyOnAllWritesEveryWindowAndOnOneWindowOnlyThatOne)

@@ -370,6 +370,19 @@ void CDisplayWidget::askForDisk(void *handle)
     m_panel->setRecordCheck(handle, false);
 }
 
+void CDisplayWidget::switchRecord(void *handle, int window)
+{
+    CGlobalLogic *logic = CGlobalLogic::Instance();
+    const bool start = window < 256 && logic->isRecording(window) == 0;
+    logic->switchManualRecord(window);
+    // A live window records by its plan, which starts only on a disk that
+    // takes new recordings: with none the button does not show it running.
+    if (start && !logic->recordDiskRoom()) {
+        m_panel->setRecordCheck(handle, false);
+        showFancyMessage(CGlobalLogic::noRecordDiskRoomText());
+    }
+}
+
 void CDisplayWidget::onVideoOpration(void *handle, Btn_Type_EX kind)
 {
     const int position = m_panel->wndIndex(handle);
@@ -388,7 +401,7 @@ void CDisplayWidget::onVideoOpration(void *handle, Btn_Type_EX kind)
         break;
     case BTN_RECORD:
         askForDisk(handle);
-        logic->switchManualRecord(window);
+        switchRecord(handle, window);
         break;
     case BTN_CAPTURE:
         if (m_fullScreen)
@@ -508,7 +521,7 @@ void CDisplayWidget::onMenuTriggered(QAction *action)
         break;
     case MenuLocalRecord:
         askForDisk(handle);
-        logic->switchManualRecord(window);
+        switchRecord(handle, window);
         break;
     case MenuDigitalZoom:
         m_panel->setWndZoomMode(handle, action->isChecked() ? 2 : 0);

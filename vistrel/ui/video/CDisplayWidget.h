@@ -134,6 +134,8 @@ private:
     void cacheFrameSize(int position);
     // The disk question of a record toggle; false when no disk is set.
     void askForDisk(void *handle);
+    // The record button's and menu's switch of the window's recording.
+    void switchRecord(void *handle, int window);
     bool windowPlays(int position) const;
     bool isShownPosition(int position) const;
     // Stops the stream of a window of this page that the grid does not show;
