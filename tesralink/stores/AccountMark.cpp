@@ -1,5 +1,6 @@
 #include "AccountMark.h"
 
+#include "platform/CWholeFile.h"
 #include "platform/PathBytes.h"
 
 #include <QByteArray>
@@ -56,7 +57,8 @@ bool Write(const QString &folder, const Mark &mark)
     QByteArray text = "id=" + mark.id.toUtf8() + '\n';
     if (!mark.named.isEmpty())
         text += "named=" + mark.named.toUtf8() + '\n';
-    return writeWhole(PathIn(folder), text);
+    // The account folder is its owner's alone, and so is its mark.
+    return CWholeFile::Save(PathIn(folder), text, 0600);
 }
 
 QString NewId()
