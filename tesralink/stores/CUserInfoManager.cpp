@@ -191,9 +191,12 @@ void CUserInfoManager::createAccountTable(bool usersAreNew)
             insert.addBindValue(user.first);
             const QString id = AccountMark::NewId();
             insert.addBindValue(id);
-            // Their folders and recordings went by their names until now.
-            insert.addBindValue(usersAreNew ? QVariant() : QVariant(user.second));
-            if (insert.exec() && !usersAreNew)
+            // Their folders and recordings went by their names until now. A
+            // user table made now holds only the built-in administrator: a
+            // folder of its name is this installation's own from before the
+            // table (an earlier program's, or the host's), as it always was.
+            insert.addBindValue(user.second);
+            if (insert.exec())
                 marked.emplace_back(user.first, id);
             if (!usersAreNew)
                 qCInfo(lcStores) << "user" << user.first << "now has an identity of his own";
