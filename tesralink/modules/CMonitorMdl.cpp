@@ -120,11 +120,14 @@ struct RecordKindInfo
     const char *name;
 };
 
+// The record program's window plans are plan recordings; the main program's
+// are the operator's record button (a window plan switched on), filed and
+// named as manual recordings.
 std::array<RecordKindInfo, 4> RecordKinds(bool schedule)
 {
     return { { { CRealPlaySession::RECORD_WINDOW, 4, "Manual" },
-        { CRealPlaySession::RECORD_MANUAL, schedule ? 3 : 4, "Plan" }, { CRealPlaySession::RECORD_MOTION, 2, "Motion" },
-        { CRealPlaySession::RECORD_ALARM, 1, "Alarm" } } };
+        { CRealPlaySession::RECORD_MANUAL, schedule ? 3 : 4, schedule ? "Plan" : "Manual" },
+        { CRealPlaySession::RECORD_MOTION, 2, "Motion" }, { CRealPlaySession::RECORD_ALARM, 1, "Alarm" } } };
 }
 
 } // namespace

@@ -35,6 +35,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -919,8 +920,26 @@ TEST_F(RecordRoad, APlanRecordingEndedByALostStreamStartsAgainOnceItPlays)
             request.insert("hold", true);
         return sim.Control(request).value("ok").toBool();
     };
+    // The main program's window plan is its record button: the log calls it
+    // a manual recording.
+    static QMutex linesMutex;
+    static QStringList lines;
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+              if (type == QtWarningMsg) {
+                  QMutexLocker lock(&linesMutex);
+                  lines.append(text);
+              }
+          });
+    const auto restoreHandler = qScopeGuard([previous] { qInstallMessageHandler(previous); });
     ASSERT_TRUE(live("cutlive", true));
     EXPECT_TRUE(WaitRecordStopped(5, TESRA_CLIENT_ERROR_CHANNEL_OFFLINE));
+    {
+        QMutexLocker lock(&linesMutex);
+        EXPECT_EQ(lines.filter(QStringLiteral("Manual recording stopped, its stream was lost")).size(), 1)
+            << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.filter(QStringLiteral("Plan recording")).isEmpty());
+    }
     RecordFileEntry row;
     EXPECT_TRUE(WaitRows(2, 1, &row));
     EXPECT_GT(MediaSeconds(PathOf(row)), 0.5) << PathOf(row).toStdString();
