@@ -508,9 +508,22 @@ TEST_F(GlobalLogicEventTest, ConfigurationAndTextEvents)
             { "Recordings can not be indexed: the recording index takes no writes. They are kept and indexed once "
               "the index takes writes again" }),
         row("(7,3) kept rows filed", 7, 3, { 0, 0, 9 }, {}, {}, { "9 kept recordings are indexed" }),
-        row("(7,4) disk the overwrite cannot free", 7, 4, { 0, 0, 5, memory.text("/mnt/records") }, {}, {},
-            { "Recording disk /mnt/records is full of files the overwrite does not delete, 5 recordings of other "
-              "accounts or installations among them: nothing is recorded there until room is made" }),
+        // The library says what fills it; recordings other owners tagged
+        // are offered to the operator to take or delete.
+        row("(7,4) disk the overwrite cannot free", 7, 4,
+            { 0, 0, 5, memory.text("/mnt/records"), memory.text("5 recordings of the account op of another computer"),
+                5 },
+            { sig("othersRecordingsFillDisk",
+                { "/mnt/records", "5 recordings of the account op of another computer", "5" }) },
+            {},
+            { "Recording disk /mnt/records has no room the overwrite can free: 5 recordings of the account op of "
+              "another computer. Nothing is recorded there until room is made" }),
+        row("(7,4) only the running recordings fill it", 7, 4,
+            { 0, 0, 0, memory.text("/mnt/records"),
+                memory.text("the recordings being made need more than the disk holds beyond its reserve"), 0 },
+            {}, {},
+            { "Recording disk /mnt/records has no room the overwrite can free: the recordings being made need more "
+              "than the disk holds beyond its reserve. Nothing is recorded there until room is made" }),
         // Recordings found on disk being filed: the search's note follows the
         // state; the operator hears of an end that filed some.
         row("(7,5) filing begins", 7, 5, { 0, 0, 1 }, { sig("recordFilingChanged", { "true" }) }),

@@ -96,7 +96,7 @@ TEST_F(SearchModelTest, RowsFollowTheVendorTable)
     } cases[] = {
         { 0, "Zelk", "", "S", true },
         { 1, "Onvif", "S_S", "Not Available", false },
-        { 2, "", "", "Not Available", false },
+        { 2, "HK", "", "Not Available", false },
         { 3, "DH", "", "Not Available", false },
         { 5, "Kelo", "S_S", "S", false },
         { 8, "Brelt", "S_M", "S", true },
