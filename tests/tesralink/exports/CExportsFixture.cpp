@@ -84,3 +84,24 @@ Tesra_DeviceInfo CExportsFixture::Device(int id)
     device.DeviceID = id;
     return device;
 }
+
+int CExportsFixture::CountOf(int type, int subType, int wnd) const
+{
+    int count = 0;
+    for (const TestEvent &e : events.Events())
+        count += e.type == type && e.subType == subType && e.v[2] == wnd ? 1 : 0;
+    return count;
+}
+
+bool CExportsFixture::WaitEach(int type, int subType, const std::vector<int> &wnds, std::chrono::milliseconds timeout)
+{
+    return PumpEvents(
+        [&] {
+            for (int wnd : wnds) {
+                if (CountOf(type, subType, wnd) == 0)
+                    return false;
+            }
+            return true;
+        },
+        timeout);
+}

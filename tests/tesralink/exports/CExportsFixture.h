@@ -12,9 +12,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -41,6 +43,12 @@ protected:
     // library as a window of `kind` at its first use; the windows go after
     // the library at the end.
     QWidget *Window(int wnd, int kind = 0);
+
+    // Events (type, subType) of the window `wnd` (their third value) so far.
+    int CountOf(int type, int subType, int wnd) const;
+    // Whether every window has an event (type, subType) in time; the GUI
+    // thread serves the windows meanwhile.
+    bool WaitEach(int type, int subType, const std::vector<int> &wnds, std::chrono::milliseconds timeout);
 
     // A record with the host's defaults and these texts.
     static Tesra_DeviceInfo Device(int id);

@@ -79,28 +79,6 @@ struct LiveStreamLoss : CExportsFixture
         const CDevsimFixture::Device &d = sim.Devices().at(size_t(index));
         return CExportsFixture::AddAndLogIn(d.address, d.port, kLossPassword, vendor, "Lost" + std::to_string(index));
     }
-    // Events (type, subType) of the window (third value) so far.
-    int CountOf(int type, int subType, int wnd) const
-    {
-        int count = 0;
-        for (const TestEvent &e : events.Events())
-            count += e.type == type && e.subType == subType && e.v[2] == wnd ? 1 : 0;
-        return count;
-    }
-    // Whether every window has an event (type, subType) in time; the GUI
-    // thread serves the windows meanwhile.
-    bool WaitEach(int type, int subType, const std::vector<int> &wnds, std::chrono::milliseconds timeout)
-    {
-        return PumpEvents(
-            [&] {
-                for (int wnd : wnds) {
-                    if (CountOf(type, subType, wnd) == 0)
-                        return false;
-                }
-                return true;
-            },
-            timeout);
-    }
     QJsonObject Live(const char *command, int device, int channel, const QJsonObject &fault = QJsonObject())
     {
         QJsonObject request = fault;

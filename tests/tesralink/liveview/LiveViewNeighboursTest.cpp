@@ -116,25 +116,6 @@ struct LiveViewNeighbours : CExportsFixture
         return CExportsFixture::AddAndLogIn(
             d.address, d.port, kNeighbourPassword, vendor, "Nb" + std::to_string(index));
     }
-    int CountOf(int type, int subType, int wnd) const
-    {
-        int count = 0;
-        for (const TestEvent &e : events.Events())
-            count += e.type == type && e.subType == subType && e.v[2] == wnd ? 1 : 0;
-        return count;
-    }
-    bool WaitEach(int type, int subType, const std::vector<int> &wnds, std::chrono::milliseconds timeout)
-    {
-        return PumpEvents(
-            [&] {
-                for (int wnd : wnds) {
-                    if (CountOf(type, subType, wnd) == 0)
-                        return false;
-                }
-                return true;
-            },
-            timeout);
-    }
     bool Control(QJsonObject request)
     {
         const QJsonObject answer = sim.Control(request);
