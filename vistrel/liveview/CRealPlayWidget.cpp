@@ -42,6 +42,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -1350,12 +1351,14 @@ void CRealPlayWidget::onResetConfig(long device)
 {
     if (!confirmDeviceCommand(device, tr("Are you sure to restore device:")))
         return;
-    if (!m_restoreBlock) {
-        m_restoreBlock.reset(new char[kRestoreSize]());
-        std::memset(m_restoreBlock.get() + 3, 1, kRestoreSize - 3);
-    }
-    if (CGlobalLogic::Instance()->setDeviceConfig(
-            device, kRestoreChannel, kRestoreCommand, m_restoreBlock.get(), kRestoreSize)
+    // The library reads the block on its own thread until it has answered,
+    // which may be after this page is gone: the block lives for the process.
+    static std::array<char, kRestoreSize> block = [] {
+        std::array<char, kRestoreSize> made {};
+        std::memset(made.data() + 3, 1, kRestoreSize - 3);
+        return made;
+    }();
+    if (CGlobalLogic::Instance()->setDeviceConfig(device, kRestoreChannel, kRestoreCommand, block.data(), kRestoreSize)
         > 0) {
         ++m_restores[device];
     }

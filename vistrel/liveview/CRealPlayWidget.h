@@ -246,7 +246,6 @@ private:
 
     CVideoColorDlg *m_colorDialog = nullptr;
     CMultiLensJoinDlg *m_multiLensDialog = nullptr;
-    std::unique_ptr<char[]> m_restoreBlock;
     QMap<QString, bool> m_sensorAlarm;
 
     // Buffers with the library until their answers.
