@@ -934,6 +934,12 @@ TEST_F(RecordRoad, APlanRecordingEndedByALostStreamStartsAgainOnceItPlays)
     const auto restoreHandler = qScopeGuard([previous] { qInstallMessageHandler(previous); });
     ASSERT_TRUE(live("cutlive", true));
     EXPECT_TRUE(WaitRecordStopped(5, TESRA_CLIENT_ERROR_CHANNEL_OFFLINE));
+    // The line follows the host's event.
+    const auto logged = [] {
+        QMutexLocker lock(&linesMutex);
+        return !lines.filter(QStringLiteral("recording stopped, its stream was lost")).isEmpty();
+    };
+    EXPECT_TRUE(PumpEvents(logged, 5s));
     {
         QMutexLocker lock(&linesMutex);
         EXPECT_EQ(lines.filter(QStringLiteral("Manual recording stopped, its stream was lost")).size(), 1)
