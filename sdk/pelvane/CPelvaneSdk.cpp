@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -202,7 +203,7 @@ void CPelvaneSdk::TellLogin(const std::string &where, const char *user, int rc, 
 int CPelvaneSdk::Logout(int handle)
 {
     std::shared_ptr<CPelvaneSession> session;
-    std::vector<std::shared_ptr<CPelvaneStream>> streams;
+    std::vector<std::pair<int, std::shared_ptr<CPelvaneStream>>> streams;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         const auto it = m_sessions.find(handle);
@@ -211,17 +212,26 @@ int CPelvaneSdk::Logout(int handle)
         }
         session = it->second;
         m_sessions.erase(it);
-        for (auto stream = m_streams.begin(); stream != m_streams.end();) {
-            if (stream->second.login == handle) {
-                streams.push_back(stream->second.stream);
-                stream = m_streams.erase(stream);
-            } else {
-                ++stream;
+        for (const auto &stream : m_streams) {
+            if (stream.second.login == handle) {
+                streams.emplace_back(stream.first, stream.second.stream);
             }
         }
     }
+    // The streams stay listed until they are stopped: a stop of one of them
+    // meanwhile (another thread's) finds it and waits for it too, so no stop
+    // returns while its callback may still run.
     for (auto &stream : streams) {
-        stream->Stop();
+        stream.second->Stop();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const auto &stream : streams) {
+            const auto it = m_streams.find(stream.first);
+            if (it != m_streams.end() && it->second.stream == stream.second) {
+                m_streams.erase(it);
+            }
+        }
     }
     session->Unsubscribe();
     return PELVANE_OK;
