@@ -211,15 +211,18 @@ TEST_F(PlimsorFile, PauseStepPositionAndSpeed)
     }
 
     // And slower than normal: half speed shows about 12 pictures a second.
-    ASSERT_EQ(1, PLIMSOR_SetPlayPos(m_port, 0.0f));
+    // The speed goes down before the jump back: the other way round, a test
+    // held up between the two sees the file run to its end at eight times.
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(1, PLIMSOR_Slow(m_port));
-    EXPECT_TRUE(WaitIndex(0));
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_EQ(1, PLIMSOR_SetPlayPos(m_port, 0.0f));
     PumpFor(1000ms);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count();
     if (kKeepsPace) {
         EXPECT_GE(ShownIndex(), 8);
     }
-    EXPECT_LE(ShownIndex(), 17);
+    EXPECT_LE(ShownIndex(), int(seconds * 12.5) + 4); // from the start, at half speed
 }
 
 // A file converted to AVI: the converter reports progress as bytes done of
