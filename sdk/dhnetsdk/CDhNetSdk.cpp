@@ -33,6 +33,19 @@ constexpr int kRecordPage = 1024;
 const CWireSession::Dialect kDialect
     = { wire::dahua::MsgHello, wire::dahua::MsgLogin, wire::dahua::MsgLogout, wire::dahua::MsgKeepAlive };
 
+// Takes off the table what a log-out closed, unless its handle is another's by now.
+template <typename Item>
+void EraseClosed(std::map<int, std::shared_ptr<Item>> &table, const std::vector<std::shared_ptr<Item>> &closed)
+{
+    for (auto it = table.begin(); it != table.end();) {
+        if (std::find(closed.begin(), closed.end(), it->second) != closed.end()) {
+            it = table.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // A failure of the session layer or the device's negated error number.
 uint32_t ErrorOf(int rc)
 {
@@ -288,29 +301,30 @@ uint32_t CDhNetSdk::Logout(int handle)
         }
         session = it->second.session;
         m_logins.erase(it);
-        for (auto live = m_lives.begin(); live != m_lives.end();) {
-            if (live->second->LoginHandle() == handle) {
-                lives.push_back(live->second);
-                live = m_lives.erase(live);
-            } else {
-                ++live;
+        for (const auto &live : m_lives) {
+            if (live.second->LoginHandle() == handle) {
+                lives.push_back(live.second);
             }
         }
-        for (auto play = m_playbacks.begin(); play != m_playbacks.end();) {
-            if (play->second->LoginHandle() == handle) {
-                playbacks.push_back(play->second);
-                play = m_playbacks.erase(play);
-            } else {
-                ++play;
+        for (const auto &play : m_playbacks) {
+            if (play.second->LoginHandle() == handle) {
+                playbacks.push_back(play.second);
             }
         }
     }
     // No callback of what the log-in opened runs once the log-out returns.
+    // What it opened stays listed until it is closed: a stop of one of them
+    // meanwhile (another thread's) finds it and waits for it too.
     for (const auto &live : lives) {
         live->Close();
     }
     for (const auto &playback : playbacks) {
         playback->Close();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        EraseClosed(m_lives, lives);
+        EraseClosed(m_playbacks, playbacks);
     }
     session->Close(true);
     return 0;

@@ -200,7 +200,7 @@ int CHcRavokSdk::Login(const char *address, uint16_t port, const char *user, con
 uint32_t CHcRavokSdk::Logout(int handle)
 {
     std::shared_ptr<CWireSession> session;
-    std::vector<std::shared_ptr<CWireLink>> links;
+    std::vector<std::pair<int, std::shared_ptr<CWireLink>>> links;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_initialised) {
@@ -212,18 +212,26 @@ uint32_t CHcRavokSdk::Logout(int handle)
         }
         session = it->second;
         m_sessions.erase(it);
-        for (auto stream = m_streams.begin(); stream != m_streams.end();) {
-            if (stream->second.loginHandle == handle) {
-                links.push_back(stream->second.link);
-                stream = m_streams.erase(stream);
-            } else {
-                ++stream;
+        for (const auto &stream : m_streams) {
+            if (stream.second.loginHandle == handle) {
+                links.emplace_back(stream.first, stream.second.link);
             }
         }
     }
-    // No data callback runs once the log-out returns.
+    // No data callback runs once the log-out returns. The streams stay listed
+    // until they are closed: a stop of one of them meanwhile (another
+    // thread's) finds it and waits for it too.
     for (const auto &link : links) {
-        link->Close();
+        link.second->Close();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const auto &link : links) {
+            const auto it = m_streams.find(link.first);
+            if (it != m_streams.end() && it->second.link == link.second) {
+                m_streams.erase(it);
+            }
+        }
     }
     session->Close(true);
     return HCRAVOK_ERR_NONE;

@@ -249,18 +249,27 @@ int CRavokSdk::Logout(int handle)
         }
         session = it->second;
         m_sessions.erase(it);
-        for (auto stream = m_streams.begin(); stream != m_streams.end();) {
-            if (stream->second->LoginHandle() == handle) {
-                streams.push_back(stream->second);
-                stream = m_streams.erase(stream);
-            } else {
-                ++stream;
+        for (const auto &stream : m_streams) {
+            if (stream.second->LoginHandle() == handle) {
+                streams.push_back(stream.second);
             }
         }
     }
-    // No data callback runs once the log-out returns.
+    // No data callback runs once the log-out returns. The streams stay listed
+    // until they are closed: a stop of one of them meanwhile (another
+    // thread's) finds it and waits for it too.
     for (const auto &stream : streams) {
         stream->Close();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto it = m_streams.begin(); it != m_streams.end();) {
+            if (std::find(streams.begin(), streams.end(), it->second) != streams.end()) {
+                it = m_streams.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
     CRavokMedia::Instance()->EndLogin(handle);
     session->Close(true);

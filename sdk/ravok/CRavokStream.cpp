@@ -43,10 +43,6 @@ CRavokStream::CRavokStream(int handle, int loginHandle, int channel, int stream,
 CRavokStream::~CRavokStream()
 {
     Close();
-    if (m_reader.joinable()) {
-        // Only when the last owner was the reader itself.
-        m_reader.detach();
-    }
     CWireSocket::Close(m_fd);
     if (m_wakeFd >= 0) {
         close(m_wakeFd);
@@ -71,7 +67,7 @@ int CRavokStream::Open(
 
 void CRavokStream::Start()
 {
-    m_reader = std::thread([self = shared_from_this()] { self->ReaderLoop(); });
+    m_reader.Start([self = shared_from_this()] { self->ReaderLoop(); });
 }
 
 void CRavokStream::Wake()
@@ -96,24 +92,15 @@ void CRavokStream::SetCallback(Ravok_RealDataCallback callback, intptr_t user)
 
 void CRavokStream::Close()
 {
-    if (m_closing.exchange(true)) {
-        if (m_reader.joinable() && m_reader.get_id() != std::this_thread::get_id()) {
-            m_reader.join();
-        }
-        return;
-    }
-    Wake();
-    if (m_fd >= 0) {
-        shutdown(m_fd, SHUT_RDWR);
-    }
-    if (m_reader.joinable()) {
-        if (m_reader.get_id() == std::this_thread::get_id()) {
-            // Called from the callback: the reader ends when it returns.
-            m_reader.detach();
-        } else {
-            m_reader.join();
+    if (!m_closing.exchange(true)) {
+        Wake();
+        if (m_fd >= 0) {
+            shutdown(m_fd, SHUT_RDWR);
         }
     }
+    // Called from the callback the reader ends when it returns; anywhere
+    // else, also beside another closer, this waits for it.
+    m_reader.Join();
 }
 
 void CRavokStream::Flush()

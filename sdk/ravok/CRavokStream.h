@@ -9,6 +9,7 @@
 // unless the call was made from inside that callback (it then returns first).
 #pragma once
 
+#include "CReaderThread.h"
 #include "CWireInbox.h"
 #include "Ravok.h"
 
@@ -76,7 +77,7 @@ private:
     int m_wakeFd = -1;
     uint32_t m_streamId = 0;
     std::atomic<bool> m_closing { false };
-    std::thread m_reader;
+    CReaderThread m_reader;
     CWireInbox m_inbox;
 
     // Held while the callback runs; recursive so that the callback may

@@ -36,10 +36,6 @@ bool Exchange(int fd, CWireInbox &inbox, uint16_t type, uint32_t seq, const std:
 CWireLink::~CWireLink()
 {
     Close();
-    if (m_reader.joinable()) {
-        // Only when the last owner was the reader itself.
-        m_reader.detach();
-    }
     CWireSocket::Close(m_fd);
     if (m_wakeFd >= 0) {
         close(m_wakeFd);
@@ -100,7 +96,7 @@ void CWireLink::Start(DataHandler onData, LostHandler onLost)
 {
     m_onData = std::move(onData);
     m_onLost = std::move(onLost);
-    m_reader = std::thread([self = shared_from_this()] { self->ReaderLoop(); });
+    m_reader.Start([self = shared_from_this()] { self->ReaderLoop(); });
 }
 
 bool CWireLink::Send(int32_t type, const void *data, size_t size, int waitMs)
@@ -122,28 +118,19 @@ bool CWireLink::Send(int32_t type, const void *data, size_t size, int waitMs)
 
 void CWireLink::Close()
 {
-    if (m_closing.exchange(true)) {
-        if (m_reader.joinable() && !OnReaderThread()) {
-            m_reader.join();
+    if (!m_closing.exchange(true)) {
+        if (m_wakeFd >= 0) {
+            const uint64_t one = 1;
+            const ssize_t written = write(m_wakeFd, &one, sizeof(one));
+            (void)written;
         }
-        return;
-    }
-    if (m_wakeFd >= 0) {
-        const uint64_t one = 1;
-        const ssize_t written = write(m_wakeFd, &one, sizeof(one));
-        (void)written;
-    }
-    if (m_fd >= 0) {
-        shutdown(m_fd, SHUT_RDWR);
-    }
-    if (m_reader.joinable()) {
-        if (OnReaderThread()) {
-            // From a handler: the reader ends when it returns.
-            m_reader.detach();
-        } else {
-            m_reader.join();
+        if (m_fd >= 0) {
+            shutdown(m_fd, SHUT_RDWR);
         }
     }
+    // From a handler the reader ends when it returns; anywhere else, also
+    // beside another closer, this waits for it.
+    m_reader.Join();
 }
 
 void CWireLink::ReaderLoop()

@@ -12,6 +12,7 @@
 // them hold it weakly.
 #pragma once
 
+#include "CReaderThread.h"
 #include "CWireInbox.h"
 #include "WireProtocol.h"
 
@@ -48,9 +49,10 @@ public:
     void Start(DataHandler onData, LostHandler onLost);
     // One StreamData frame of this link's id; false when the connection is gone.
     bool Send(int32_t type, const void *data, size_t size, int waitMs);
-    // Ends the connection. Safe on any thread, the reader's included.
+    // Ends the connection. Safe on any thread, the reader's included, and on
+    // several at once: on any other thread it returns once the reader ended.
     void Close();
-    bool OnReaderThread() const { return m_reader.get_id() == std::this_thread::get_id(); }
+    bool OnReaderThread() const { return m_reader.IsCurrent(); }
 
 private:
     void ReaderLoop();
@@ -59,7 +61,7 @@ private:
     int m_wakeFd = -1;
     uint32_t m_id = 0;
     std::atomic<bool> m_closing { false };
-    std::thread m_reader;
+    CReaderThread m_reader;
     std::mutex m_sendLock;
     CWireInbox m_inbox;
     DataHandler m_onData;

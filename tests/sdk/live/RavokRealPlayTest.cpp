@@ -3,6 +3,7 @@
 // Trobble and decoded with libavcodec.
 #include "CDevsimFixture.h"
 #include "CLiveCollector.h"
+#include "CPeerRecorder.h"
 #include "CStreamAnalysis.h"
 #include "CWireInbox.h"
 #include "CWireReader.h"
@@ -415,6 +416,24 @@ TEST_F(RavokRealPlayTest, LogoutEndsTheLoginsStreams)
     EXPECT_TRUE(WaitForViewers(0));
     std::lock_guard<std::mutex> lock(m_events.mutex);
     EXPECT_TRUE(m_events.states.empty()) << "a stopped stream is not a lost one";
+}
+
+// A stream stopped on one thread while its log-in is logged out on another:
+// the stop, too, returns only once the stream's callback has returned.
+TEST_F(RavokRealPlayTest, AStopDuringTheLogOutWaitsForTheStreamsCallback)
+{
+    const int login = Login();
+    ASSERT_GT(login, 0);
+    const int stream = Play(login, 3, RAVOK_STREAM_SUB);
+    ASSERT_GT(stream, 0);
+    CCallbackGate gate;
+    const auto held = [](int, int, unsigned char *, int, intptr_t user) {
+        reinterpret_cast<CCallbackGate *>(user)->Pass();
+        return 1;
+    };
+    ASSERT_EQ(Ravok_SetRealDataCallBack(stream, held, reinterpret_cast<intptr_t>(&gate)), 1);
+    EXPECT_TRUE(StopDuringLogOutWaitsForTheCallback(
+        gate, [&] { EXPECT_EQ(Ravok_Logout(login), 1); }, [&] { Ravok_StopRealPlay(stream); }));
 }
 
 TEST_F(RavokRealPlayTest, DroppedDeviceReportsTheLostStreamAndTheLogin)

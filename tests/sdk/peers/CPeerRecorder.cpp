@@ -1,5 +1,8 @@
 #include "CPeerRecorder.h"
 
+#include <atomic>
+#include <thread>
+
 void CPeerRecorder::Add(Entry entry)
 {
     // Told under the lock: a waiter that saw the entry may end the recorder's life.
@@ -44,4 +47,61 @@ bool CPeerRecorder::WaitForCount(const std::string &kind, size_t count, std::chr
 {
     return WaitFor(
         kind, [count](const std::vector<Entry> &entries) { return entries.size() >= count; }, timeout);
+}
+
+void CCallbackGate::Pass()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_held) {
+        return;
+    }
+    m_held = true;
+    m_inside = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_released; });
+    m_inside = false;
+}
+
+bool CCallbackGate::WaitHeld(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [this] { return m_held; });
+}
+
+void CCallbackGate::Release()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = true;
+    m_changed.notify_all();
+}
+
+bool CCallbackGate::Inside()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inside;
+}
+
+bool StopDuringLogOutWaitsForTheCallback(
+    CCallbackGate &gate, const std::function<void()> &logout, const std::function<void()> &stop)
+{
+    if (!gate.WaitHeld(std::chrono::seconds(10))) {
+        return false;
+    }
+    std::thread loggingOut(logout);
+    // The log-out is under way: it has taken the log-in and waits for the
+    // callback. The stop comes on from either side of it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::atomic<bool> stopped { false };
+    bool insideAtStop = false;
+    std::thread stopping([&] {
+        stop();
+        insideAtStop = gate.Inside();
+        stopped = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const bool stoppedWhileHeld = stopped;
+    gate.Release();
+    stopping.join();
+    loggingOut.join();
+    return !stoppedWhileHeld && !insideAtStop;
 }

@@ -35,3 +35,29 @@ private:
     std::condition_variable m_changed;
     std::vector<Entry> m_entries;
 };
+
+// Holds a stream's first callback inside until it is let go, to see what
+// waits for a running callback.
+class CCallbackGate
+{
+public:
+    // In the callback. The first call holds there until Release.
+    void Pass();
+    bool WaitHeld(std::chrono::milliseconds timeout);
+    void Release();
+    bool Inside();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+    bool m_inside = false;
+};
+
+// With the stream's callback held inside: the log-out on one thread and a
+// stop of the stream on another once the log-out is under way (a lost
+// device's windows closing while its log-in ends). True when the stop
+// returned only once the callback had.
+bool StopDuringLogOutWaitsForTheCallback(
+    CCallbackGate &gate, const std::function<void()> &logout, const std::function<void()> &stop);

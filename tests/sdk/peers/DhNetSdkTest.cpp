@@ -260,6 +260,24 @@ TEST_F(DhNetSdkTest, LiveStreamsAreBareAccessUnitsThatDhplayDecodes)
     EXPECT_EQ(m_sim.Received(0, "keyFrame").size(), 1);
 }
 
+// A stream stopped on one thread while its log-in is logged out on another:
+// the stop, too, returns only once the stream's callback has returned.
+TEST_F(DhNetSdkTest, AStopDuringTheLogOutWaitsForTheStreamsCallback)
+{
+    const int login = Login();
+    ASSERT_GT(login, 0);
+    const int stream = CLIENT_RealPlayEx(login, 0, 0, DHNET_REALPLAY_SUB);
+    ASSERT_GT(stream, 0) << CLIENT_GetLastError();
+    CCallbackGate gate;
+    const auto held = [](int, int, const unsigned char *, int, void *user) {
+        static_cast<CCallbackGate *>(user)->Pass();
+        return 1;
+    };
+    ASSERT_EQ(CLIENT_SetRealDataCallBack(stream, held, &gate), 1);
+    EXPECT_TRUE(StopDuringLogOutWaitsForTheCallback(
+        gate, [&] { EXPECT_EQ(CLIENT_Logout(login), 1); }, [&] { CLIENT_StopRealPlayEx(stream); }));
+}
+
 TEST_F(DhNetSdkTest, SetTimeMovesTheDeviceClock)
 {
     const int login = Login();

@@ -250,6 +250,21 @@ TEST_F(HcRavokTest, StreamsEndWithTheirLogInAndMayStopThemselves)
     EXPECT_EQ(NET_DVR_StopRealPlay(second), 0) << "the log-out stopped it";
 }
 
+// A stream stopped on one thread while its log-in is logged out on another:
+// the stop, too, returns only once the stream's callback has returned.
+TEST_F(HcRavokTest, AStopDuringTheLogOutWaitsForTheStreamsCallback)
+{
+    const int login = Login();
+    ASSERT_GE(login, 0);
+    CCallbackGate gate;
+    const auto held = [](int, uint32_t, uint8_t *, uint32_t, void *user) { static_cast<CCallbackGate *>(user)->Pass(); };
+    const HCRAVOK_PREVIEW sub { 1, HCRAVOK_STREAM_SUB, { 0, 0, 0 } };
+    const int stream = NET_DVR_RealPlay_V30(login, &sub, held, &gate, 0);
+    ASSERT_GE(stream, 0) << NET_DVR_GetLastError();
+    EXPECT_TRUE(StopDuringLogOutWaitsForTheCallback(
+        gate, [&] { EXPECT_EQ(NET_DVR_Logout(login), 1); }, [&] { NET_DVR_StopRealPlay(stream); }));
+}
+
 TEST_F(HcRavokTest, RebootAnswersThenTheDeviceGoesDown)
 {
     const int login = Login();

@@ -4,6 +4,7 @@
 // player decodes, PTZ, discovery, an NVR's channel table, time, reboot,
 // pull-point alarms, and stream addresses that point elsewhere (refused).
 #include "CDevsimFixture.h"
+#include "CPeerRecorder.h"
 #include "CPelvaneSoap.h"
 #include "CStreamAnalysis.h"
 #include "CTestHost.h"
@@ -498,6 +499,24 @@ TEST_F(PelvaneDevsim, LiveVideoArrivesAsPrivateFramesThatTrobbleSplitsAndThePlay
     Pelvane_ClientInfo missing {};
     missing.Channel = 3;
     EXPECT_EQ(PELVANE_ERR_NO_CHANNEL, Pelvane_RealPlay(handle, missing, &Collector::Callback, 0));
+}
+
+// A stream stopped on one thread while its log-in is logged out on another:
+// the stop, too, returns only once the stream's callback has returned.
+TEST_F(PelvaneDevsim, AStopDuringTheLogOutWaitsForTheStreamsCallback)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    CCallbackGate gate;
+    const auto held = [](int, const Pelvane_FrameInfo *, const unsigned char *, int, intptr_t user) {
+        reinterpret_cast<CCallbackGate *>(user)->Pass();
+        return 1;
+    };
+    const int stream = Pelvane_RealPlay(handle, Pelvane_ClientInfo { 0, 1, {} }, held, reinterpret_cast<intptr_t>(&gate));
+    ASSERT_GT(stream, 0);
+    EXPECT_TRUE(StopDuringLogOutWaitsForTheCallback(
+        gate, [&] { EXPECT_EQ(PELVANE_OK, Pelvane_Logout(handle)); }, [&] { Pelvane_StopRealPlay(stream); }));
 }
 
 TEST_F(PelvaneDevsim, PtzMovesStopsAndPresetsReachTheDeviceAndTheRestIsRefused)
