@@ -257,7 +257,8 @@ TEST_F(HcRavokTest, AStopDuringTheLogOutWaitsForTheStreamsCallback)
     const int login = Login();
     ASSERT_GE(login, 0);
     CCallbackGate gate;
-    const auto held = [](int, uint32_t, uint8_t *, uint32_t, void *user) { static_cast<CCallbackGate *>(user)->Pass(); };
+    const auto held
+        = [](int, uint32_t, uint8_t *, uint32_t, void *user) { static_cast<CCallbackGate *>(user)->Pass(); };
     const HCRAVOK_PREVIEW sub { 1, HCRAVOK_STREAM_SUB, { 0, 0, 0 } };
     const int stream = NET_DVR_RealPlay_V30(login, &sub, held, &gate, 0);
     ASSERT_GE(stream, 0) << NET_DVR_GetLastError();

@@ -513,7 +513,8 @@ TEST_F(PelvaneDevsim, AStopDuringTheLogOutWaitsForTheStreamsCallback)
         reinterpret_cast<CCallbackGate *>(user)->Pass();
         return 1;
     };
-    const int stream = Pelvane_RealPlay(handle, Pelvane_ClientInfo { 0, 1, {} }, held, reinterpret_cast<intptr_t>(&gate));
+    const int stream
+        = Pelvane_RealPlay(handle, Pelvane_ClientInfo { 0, 1, {} }, held, reinterpret_cast<intptr_t>(&gate));
     ASSERT_GT(stream, 0);
     EXPECT_TRUE(StopDuringLogOutWaitsForTheCallback(
         gate, [&] { EXPECT_EQ(PELVANE_OK, Pelvane_Logout(handle)); }, [&] { Pelvane_StopRealPlay(stream); }));
