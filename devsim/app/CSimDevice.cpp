@@ -469,6 +469,10 @@ void CSimDevice::OnFrame(CSimConnection *link, const wire::WireHeader &header, c
             fprintf(stderr, "devsim: device %d: %s request 0x%04x from %s\n", m_index, qPrintable(m_peer->Name()),
                 header.type, qPrintable(link->Peer()));
         }
+        if (!(header.flags & (wire::FlagAnswer | wire::FlagPush)) && m_peer->IsLiveOpen(header.type)
+            && PeerFault(link, header, payload)) {
+            return;
+        }
         m_peer->OnFrame(link, header, payload);
         return;
     }
@@ -581,6 +585,38 @@ bool CSimDevice::AnswerFault(CSimConnection *link, const wire::WireHeader &heade
             }
         });
     }
+    return true;
+}
+
+bool CSimDevice::PeerFault(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload)
+{
+    // A vendor's stream opens play the faults the maker's do: unanswered,
+    // refused with an error, or answered late.
+    const QString kind = QStringLiteral("liveOpen");
+    const std::optional<Fault> fault = m_faults->Take(kind, QString(), false);
+    if (!fault) {
+        return false;
+    }
+    if (fault->silent) {
+        Journal(kind, header, QJsonObject { { "unanswered", true } });
+        return true;
+    }
+    if (fault->error) {
+        Journal(kind, header, QJsonObject { { "failed", *fault->error } });
+        CWireWriter out;
+        out.PutI32(*fault->error);
+        link->Answer(header, out.Data());
+        return true;
+    }
+    if (fault->delayMs <= 0) {
+        return false;
+    }
+    const QPointer<CSimConnection> guard(link);
+    QTimer::singleShot(fault->delayMs, this, [this, guard, header, payload] {
+        if (guard && m_peer) {
+            m_peer->OnFrame(guard, header, payload);
+        }
+    });
     return true;
 }
 

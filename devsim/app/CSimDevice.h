@@ -120,6 +120,8 @@ private:
     // Open connections that count against maxConnections.
     int ConnectionCount() const;
     void OnFrame(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload);
+    // A fault told for a vendor personality's stream open; true when it took the request.
+    bool PeerFault(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload);
     // Answers an armed fault in place of the request; false when none matched.
     bool AnswerFault(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload,
         CWireWriter &out, bool &answer);

@@ -69,6 +69,9 @@ public:
     virtual QString Name() const = 0;
 
     void OnFrame(CSimConnection *link, const wire::WireHeader &header, const std::vector<uint8_t> &payload);
+    // Whether a request of this vendor opens a live stream ("liveOpen" in the
+    // journal and to the faults the device is told to play).
+    bool IsLiveOpen(uint16_t type) const { return type == m_dialect.realPlay; }
     // This device's answer payloads to a LAN probe; none for a probe of another vendor.
     virtual std::vector<std::vector<uint8_t>> ProbeAnswers(uint16_t type) const = 0;
     // Pushes an alarm to the log-ins that listen; how many got it.

@@ -200,7 +200,6 @@ int CDHConnect::DisconnectDevice(int loginHandle)
 int CDHConnect::ConnectChanel(
     int loginHandle, int channel, int stream, uintptr_t, int *, StreamDataCallback callback, void *user)
 {
-    QMutexLocker lock(&m_streamStartLock);
     const int kind = stream == 0 ? DHNET_REALPLAY_MAIN : stream == 1 ? DHNET_REALPLAY_SUB : DHNET_REALPLAY_DEFAULT;
     const int streamHandle = CLIENT_RealPlayEx(loginHandle, channel, 0, kind);
     if (streamHandle == 0) {

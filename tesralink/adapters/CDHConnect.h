@@ -12,6 +12,7 @@
 // - A live stream's data goes from the SDK straight to the caller's
 //   callback, on the stream's thread, never after DisconnectChanel returned;
 //   playback and download callbacks likewise until their stop returned.
+//   Stream starts run on several threads at once, each waiting on its device.
 // - FindFile and GetNetPicture search on the caller's thread and report
 //   before they return: the found pages, then -2 (or -1 for a failed query).
 // - The disconnect callback (SetCallback type 1) runs on the log-in's
@@ -28,6 +29,7 @@
 #include <QMutex>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 struct DHNET_ALARM;
@@ -47,6 +49,7 @@ public:
     int ConnectChanel(int loginHandle, int channel, int stream, uintptr_t hwnd, int *sdkError,
         StreamDataCallback callback, void *user) override;
     int DisconnectChanel(int streamHandle, int loginHandle, int channel, int reserved) override;
+    bool ConnectsConcurrently() const override { return true; }
     int Reserved1(int, int, int, int, int, int, int, int, int) override { return 0; }
     int GetDevConfig(int loginHandle, int deviceId, int command, int channel, char *buffer, int size, int *returned,
         int rawResult) override;
@@ -97,8 +100,6 @@ private:
     // A live stream or playback the device ended.
     static void onSdkStreamLost(int handle, int loginHandle, void *user);
 
-    // Held around stream starts.
-    QMutex m_streamStartLock;
     CAdapterCallbacks m_callbacks;
     QMutex m_searchLock;
     RecordQueryCallback m_recordQueryCallback = nullptr;

@@ -12,6 +12,7 @@
 #include <QMutexLocker>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -102,36 +103,49 @@ int CHKConnect::DisconnectDevice(int loginHandle)
 int CHKConnect::ConnectChanel(
     int loginHandle, int channel, int stream, uintptr_t, int *, StreamDataCallback callback, void *user)
 {
-    QMutexLocker lock(&m_streamStartLock);
     HCRAVOK_PREVIEW preview;
     memset(&preview, 0, sizeof(preview));
     preview.Channel = channel + 1;
     preview.Stream = stream;
-    // The stream's thread runs before the call returns its handle.
-    BeginStreamStart(callback, user);
-    const int sdkHandle = NET_DVR_RealPlay_V30(loginHandle - 1, &preview, &CHKConnect::onSdkRealData, this, 0);
-    EndStreamStart(sdkHandle < 0 ? 0 : sdkHandle + 1);
+    // The stream's thread runs before the call returns its handle: it finds
+    // its caller through its route, so starts of several streams run at once,
+    // each waiting on its own device.
+    auto route = std::make_unique<StreamRoute>();
+    route->callback = callback;
+    route->user = user;
+    const int sdkHandle = NET_DVR_RealPlay_V30(loginHandle - 1, &preview, &CHKConnect::onSdkRealData, route.get(), 0);
     if (sdkHandle < 0) {
         NET_DVR_GetLastError();
-        return -1;
+        return -1; // a stream that did not start never called
     }
+    QMutexLocker lock(&m_routeLock);
+    m_routes[sdkHandle + 1] = std::move(route);
     return sdkHandle + 1;
 }
 
 void CHKConnect::onSdkRealData(int sdkHandle, uint32_t dataType, uint8_t *buffer, uint32_t size, void *user)
 {
-    auto *self = static_cast<CHKConnect *>(user);
-    if (!self)
+    const auto *route = static_cast<const StreamRoute *>(user);
+    if (!route || !route->callback || !route->user)
         return;
     const int type = dataType == HCRAVOK_DATA_END ? kStreamEndedData : static_cast<int>(dataType);
-    self->OnStreamData(sdkHandle + 1, type, buffer, static_cast<int>(size));
+    route->callback(sdkHandle + 1, type, buffer, static_cast<int>(size), route->user);
 }
 
 int CHKConnect::DisconnectChanel(int streamHandle, int, int, int)
 {
-    // Once the stop returned the SDK calls nothing more for this stream.
+    // Once the stop returned the SDK calls nothing more for this stream, and
+    // its route goes (also when the log-out ended the stream before).
     const int rc = NET_DVR_StopRealPlay(streamHandle - 1);
-    RemoveStreamCallback(streamHandle);
+    std::unique_ptr<StreamRoute> route;
+    {
+        QMutexLocker lock(&m_routeLock);
+        const auto found = m_routes.find(streamHandle);
+        if (found != m_routes.end()) {
+            route = std::move(found->second);
+            m_routes.erase(found);
+        }
+    }
     return rc != 0 ? 1 : 0;
 }
 

@@ -11,6 +11,7 @@
 //
 // Threads: a stream's data callback runs on the stream's own thread and is
 // not called once DisconnectChanel (or the log-out of its log-in) returned.
+// Stream starts run on several threads at once, each waiting on its device.
 // A log-in the SDK reports lost (its exception notice, on the log-in's own
 // thread) reaches the disconnect callback (SetCallback type 1) with the
 // adapter's handle, as the other families' adapters report theirs. The
@@ -23,6 +24,7 @@
 #include <QMutex>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 class CHKConnect : public ISocketInterFace
@@ -40,6 +42,7 @@ public:
     int ConnectChanel(int loginHandle, int channel, int stream, uintptr_t hwnd, int *sdkError,
         StreamDataCallback callback, void *user) override;
     int DisconnectChanel(int streamHandle, int loginHandle, int channel, int reserved) override;
+    bool ConnectsConcurrently() const override { return true; }
     int Reserved1(int, int, int, int, int, int, int, int, int) override { return 0; }
     int GetDevConfig(int, int, int, int, char *, int, int *, int) override { return -25; }
     int SetDevConfig(int, int, int, int, const char *, int, int) override { return -25; }
@@ -93,8 +96,15 @@ private:
     static void onSdkRealData(int sdkHandle, uint32_t dataType, uint8_t *buffer, uint32_t size, void *user);
     static void onSdkException(uint32_t type, int sdkLoginHandle, int sdkHandle, void *user);
 
-    // Held around stream starts.
-    QMutex m_streamStartLock;
+    // What a stream's data goes to, handed to the SDK as the stream's user
+    // value and kept until the stream is stopped.
+    struct StreamRoute
+    {
+        StreamDataCallback callback = nullptr;
+        void *user = nullptr;
+    };
+    QMutex m_routeLock;
+    std::map<int, std::unique_ptr<StreamRoute>> m_routes; // by stream handle, guarded by m_routeLock
     CAdapterCallbacks m_callbacks;
     QMutex m_searchLock;
     RecordQueryCallback m_recordQueryCallback = nullptr;

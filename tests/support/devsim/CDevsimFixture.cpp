@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -153,7 +154,9 @@ void CDevsimFixture::ParseLine(const std::string &line)
         if (device.serial == "-") {
             device.serial.clear();
         }
-        m_devices.push_back(device);
+        const auto place = std::upper_bound(m_devices.begin(), m_devices.end(), device,
+            [](const Device &a, const Device &b) { return a.index < b.index; });
+        m_devices.insert(place, device);
     }
 }
 

@@ -48,6 +48,8 @@ public:
     uint16_t DiscoveryPort() const { return m_discoveryPort; }
     // "127.0.0.1:port" for Ravok_SetDiscoveryAddresses or TESRA_DISCOVERY.
     std::string DiscoveryList() const;
+    // By index: the place of each in the description (devsim tells an ONVIF
+    // device once its services are up, after the others).
     const std::vector<Device> &Devices() const { return m_devices; }
     // What devsim printed on standard output so far.
     std::string Output() const { return m_output; }

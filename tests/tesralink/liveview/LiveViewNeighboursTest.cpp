@@ -87,9 +87,10 @@ private:
     QStringList m_lines;
 };
 
-// Device 0 a recorder of the maker's and device 4 an ONVIF camera, the ones
-// that fail; device 1 a healthy recorder of the maker's, device 2 a
-// Hikvision-like and device 3 a Dahua-like camera.
+// Device 0 a recorder of the maker's, device 4 an ONVIF camera, device 5 a
+// Hikvision-like and device 6 a Dahua-like recorder, the ones that fail;
+// device 1 a healthy recorder of the maker's, device 2 a Hikvision-like and
+// device 3 a Dahua-like camera.
 struct LiveViewNeighbours : CExportsFixture
 {
     CDevsimFixture sim;
@@ -98,7 +99,9 @@ struct LiveViewNeighbours : CExportsFixture
     {
         const QJsonArray devices { NeighbourPersonality(nullptr, 0, kNeighbourLostWindows),
             NeighbourPersonality(nullptr, 1, 2), NeighbourPersonality("hikvision", 2, 1),
-            NeighbourPersonality("dahua", 3, 1), NeighbourPersonality("onvif", 4, kNeighbourLostWindows) };
+            NeighbourPersonality("dahua", 3, 1), NeighbourPersonality("onvif", 4, kNeighbourLostWindows),
+            NeighbourPersonality("hikvision", 5, kNeighbourLostWindows),
+            NeighbourPersonality("dahua", 6, kNeighbourLostWindows) };
         std::string error;
         ASSERT_TRUE(sim.Start(QJsonObject { { "devices", devices } }, &error)) << error;
         CExportsFixture::SetUp();
@@ -145,8 +148,8 @@ struct LiveViewNeighbours : CExportsFixture
 } // namespace
 
 // Eight windows of one device are lost, and every try to open them again
-// waits on the device: a window of another device still opens and closes
-// at once, again and again.
+// waits on the device: a window of another device, of the same family where
+// there is one, still opens and closes at once, again and again.
 TEST_F(LiveViewNeighbours, AHealthyWindowOpensAndClosesAtOnceBesideEightWindowsWaitingOnTheirDevice)
 {
     const struct
@@ -154,15 +157,22 @@ TEST_F(LiveViewNeighbours, AHealthyWindowOpensAndClosesAtOnceBesideEightWindowsW
         const char *name;
         int index;
         int vendor;
+        int healthyIndex;
+        int healthyChannels;
     } cases[] = {
-        // The recorder keeps its log-in and never answers a stream open.
-        { "maker's recorder", 0, 0 },
+        // The recorders keep their log-ins and never answer a stream open.
+        { "maker's recorder", 0, 0, 1, 2 },
+        { "Hikvision-like recorder", 5, 2, 2, 1 },
+        { "Dahua-like recorder", 6, 3, 3, 1 },
         // The camera's RTSP server takes every connection and sends nothing.
-        { "ONVIF camera", 4, 1 },
+        { "ONVIF camera", 4, 1, 1, 2 },
     };
-    const int healthy = AddAndLogIn(1, 0);
+    std::map<int, int> healthies; // device id by simulator index
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        if (!healthies.count(c.healthyIndex))
+            healthies[c.healthyIndex] = AddAndLogIn(c.healthyIndex, c.vendor == 1 ? 0 : c.vendor);
+        const int healthy = healthies[c.healthyIndex];
         const int failing = AddAndLogIn(c.index, c.vendor);
         std::vector<int> lost;
         for (int i = 0; i < kNeighbourLostWindows; ++i)
@@ -171,7 +181,7 @@ TEST_F(LiveViewNeighbours, AHealthyWindowOpensAndClosesAtOnceBesideEightWindowsW
         events.Clear();
 
         for (int channel = 0; channel < kNeighbourLostWindows; ++channel) {
-            if (c.vendor == 0 && channel == 0)
+            if (c.vendor != 1 && channel == 0)
                 ASSERT_TRUE(Control(QJsonObject { { "cmd", "next" }, { "device", c.index }, { "match", "liveOpen" },
                     { "silent", 1 }, { "count", 1000 } }));
             QJsonObject cut { { "cmd", "cutlive" }, { "device", c.index }, { "channel", channel } };
@@ -188,7 +198,7 @@ TEST_F(LiveViewNeighbours, AHealthyWindowOpensAndClosesAtOnceBesideEightWindowsW
             const int wnd = 40;
             Window(wnd);
             events.Clear();
-            ASSERT_EQ(Tesra_Client_StartPreview(healthy, wnd, round % 2, 0, 0), 1);
+            ASSERT_EQ(Tesra_Client_StartPreview(healthy, wnd, round % c.healthyChannels, 0, 0), 1);
             EXPECT_LT(SecondsTo(TESRA_WINDOW_LIVE_SHOWN, wnd, 60s), 3.0);
             ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
             EXPECT_LT(SecondsTo(TESRA_WINDOW_CLOSED, wnd, 60s), 3.0);
