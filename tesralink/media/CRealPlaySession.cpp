@@ -233,19 +233,20 @@ CRealPlaySession::Begun CRealPlaySession::BeginConnect(uintptr_t hwnd, int decod
     if (which != 0) {
         loginHandle = which == 2 ? device.LoginHandle2 : device.LoginHandle3;
         if (loginHandle <= 0) {
-            Tesra_DeviceInfo scratch {};
-            loginHandle = adapter->ConnectDevice(device, &scratch);
-            host->SetStreamLogin(m_deviceId, which, loginHandle);
+            // Made by the request, which waits on the device off this thread.
+            opening.ownLogin = which;
+            opening.device = std::make_shared<const Tesra_DeviceInfo>(device);
+            loginHandle = 0;
         }
     }
-    m_loginHandle = loginHandle;
 
     if (m_streamHandle != 0) {
-        adapter->DisconnectChanel(m_streamHandle, loginHandle, m_channel, 0);
+        adapter->DisconnectChanel(m_streamHandle, m_loginHandle, m_channel, 0);
         // Closed: a close while the new request is in flight must not
         // close the handle again, which the device may give the new stream.
         m_streamHandle = 0;
     }
+    m_loginHandle = loginHandle;
     channel->SetFluency(0, host->GetFluencyLevel());
     opening.adapter = adapter;
     opening.channel = channel;
@@ -263,8 +264,26 @@ bool CRealPlaySession::RequestsConcurrently(const Opening &opening)
     return opening.adapter && opening.adapter->ConnectsConcurrently();
 }
 
+void CRealPlaySession::TakeOwnLogin(Opening &opening) const
+{
+    if (opening.ownLogin == 0)
+        return;
+    Tesra_DeviceInfo device {};
+    if (!ISessionHost::Current()->GetDevice(m_deviceId, &device))
+        return;
+    const int made = opening.ownLogin == 3 ? device.LoginHandle3 : device.LoginHandle2;
+    if (made > 0) {
+        opening.loginHandle = made;
+        opening.ownLogin = 0;
+    }
+}
+
 void CRealPlaySession::RequestStream(Opening &opening)
 {
+    if (opening.ownLogin != 0 && opening.device) {
+        Tesra_DeviceInfo scratch {};
+        opening.loginHandle = opening.adapter->ConnectDevice(*opening.device, &scratch);
+    }
     opening.result = opening.adapter->ConnectChanel(opening.loginHandle, opening.deviceChannel, opening.streamType,
         opening.hwnd, &opening.sdkError, &CRealPlaySession::OnStreamData, this);
     if (opening.result > 0 && opening.queryCorridor)
@@ -278,6 +297,10 @@ bool CRealPlaySession::FinishConnect(Opening &opening)
                      << "wndNo = " << m_wndNo << "time"
                      << QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
     m_started = true;
+    if (opening.ownLogin != 0) {
+        ISessionHost::Current()->SetStreamLogin(m_deviceId, opening.ownLogin, opening.loginHandle);
+        m_loginHandle = opening.loginHandle;
+    }
     if (result > 0) {
         m_streamHandle = result;
         // Its first picture is awaited from now, however long the request took.
@@ -311,6 +334,10 @@ void CRealPlaySession::DropOpening(Opening &opening)
     if (opening.result > 0 && opening.adapter)
         opening.adapter->DisconnectChanel(opening.result, opening.loginHandle, opening.deviceChannel, 0);
     opening.result = 0;
+    // A log-in it made for itself goes too: its window has gone.
+    if (opening.ownLogin != 0 && opening.loginHandle > 0 && opening.adapter)
+        opening.adapter->DisconnectDevice(opening.loginHandle);
+    opening.loginHandle = 0;
 }
 
 int CRealPlaySession::DisconnectChannel(uintptr_t hwnd, int, int value)

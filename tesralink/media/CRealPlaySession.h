@@ -202,7 +202,14 @@ public:
         int corridor = 0;
         bool queryCorridor = false;
         bool quiet = false; // no events for the host
+        // A window of its own log-in (2 or 3) that the device does not have
+        // yet: the request logs in first, with the device's record.
+        int ownLogin = 0;
+        std::shared_ptr<const Tesra_DeviceInfo> device;
     };
+    // A request that was to make its own log-in takes the one another
+    // request made meanwhile.
+    void TakeOwnLogin(Opening &opening) const;
 
 private:
     // The adapter's data callback: feeds the decode channel and raises (3, 7)

@@ -416,12 +416,19 @@ void CMonitorMdl::Launch(std::unique_ptr<Flight> flight)
     if (m_nextFlightId == INT32_MAX)
         m_nextFlightId = 0;
     // A device takes a few requests at once, each of its own; a vendor
-    // library that takes one at a time gets one of all its devices'.
+    // library that takes one at a time gets one of all its devices'. The
+    // requests that log in to the device for their window first go one by
+    // one, so that the first one's log-in serves the others.
     const bool concurrent = CRealPlaySession::RequestsConcurrently(flight->opening);
-    flight->lane = concurrent ? "device:" + std::to_string(flight->session->GetDeviceID())
-                              : "adapter:" + std::to_string(reinterpret_cast<uintptr_t>(flight->opening.adapter.get()));
+    const std::string device = std::to_string(flight->session->GetDeviceID());
+    if (flight->opening.ownLogin != 0)
+        flight->lane = "login:" + device + ":" + std::to_string(flight->opening.ownLogin);
+    else if (concurrent)
+        flight->lane = "device:" + device;
+    else
+        flight->lane = "adapter:" + std::to_string(reinterpret_cast<uintptr_t>(flight->opening.adapter.get()));
     Lane &lane = m_lanes[flight->lane];
-    lane.capacity = concurrent ? kRequestsPerDevice : 1;
+    lane.capacity = concurrent && flight->opening.ownLogin == 0 ? kRequestsPerDevice : 1;
     const int id = flight->id;
     m_flying[flight->session] = id;
     Flight &launched = *flight;
@@ -455,6 +462,7 @@ void CMonitorMdl::NextInLane(const std::string &key)
 void CMonitorMdl::StartFlight(Flight &flight)
 {
     flight.started = true;
+    flight.session->TakeOwnLogin(flight.opening);
     Flight *running = &flight;
     m_runner->Run([this, running] {
         // The flight stays in the table until its end is handled here.
@@ -480,17 +488,20 @@ void CMonitorMdl::HandleOpenDone(int flightId)
     const auto lane = m_lanes.find(flight->lane);
     if (lane != m_lanes.end())
         --lane->second.running;
-    NextInLane(flight->lane);
     const auto orphan = m_orphans.find(flightId);
     if (orphan != m_orphans.end()) {
         // Its window was closed or taken meanwhile: what the device opened goes.
         orphan->second->DropOpening(flight->opening);
         m_orphans.erase(orphan);
+        NextInLane(flight->lane);
         return;
     }
     CRealPlaySession &session = *flight->session;
     m_flying.erase(&session);
+    // Finished before the next of its lane starts, which then finds the
+    // log-in this one made for its window.
     const bool opened = session.FinishConnect(flight->opening);
+    NextInLane(flight->lane);
     if (flight->reopen)
         ReopenDone(session, opened, flight->opening.sdkError);
     else

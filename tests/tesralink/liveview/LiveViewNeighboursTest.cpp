@@ -217,6 +217,43 @@ TEST_F(LiveViewNeighbours, AHealthyWindowOpensAndClosesAtOnceBesideEightWindowsW
     }
 }
 
+// A window of the alarm preview (320 on) has a log-in of its own, which its
+// first opening makes: while that log-in waits on a device that does not
+// answer, a window of another device opens and closes at once, and the
+// window is told that it did not open.
+TEST_F(LiveViewNeighbours, AWindowWhoseOwnLogInWaitsOnItsDeviceHoldsUpNoOtherWindow)
+{
+    const int failing = AddAndLogIn(0, 0);
+    const int healthy = AddAndLogIn(1, 0);
+    ASSERT_TRUE(Control(
+        QJsonObject { { "cmd", "next" }, { "device", 0 }, { "match", "login" }, { "silent", 1 }, { "count", 2 } }));
+    const int preview = 320;
+    Window(preview);
+    ASSERT_EQ(Tesra_Client_StartPreview(failing, preview, 0, 0, 0), 1);
+    PumpEvents([] { return false; }, 300ms);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int wnd = 40 + round; // a window of its own: the events stay for the end
+        Window(wnd);
+        ASSERT_EQ(Tesra_Client_StartPreview(healthy, wnd, round, 0, 0), 1);
+        EXPECT_LT(SecondsTo(TESRA_WINDOW_LIVE_SHOWN, wnd, 60s), 3.0);
+        ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
+        EXPECT_LT(SecondsTo(TESRA_WINDOW_CLOSED, wnd, 60s), 3.0);
+    }
+    const QJsonArray logins = sim.Control(QJsonObject { { "cmd", "received" }, { "device", 0 }, { "kind", "login" } })
+                                  .value("entries")
+                                  .toArray();
+    EXPECT_GE(logins.size(), 2) << "the window's own log-in went to the device";
+    // Its log-in was never answered: the window is told it did not open.
+    EXPECT_TRUE(events.WaitFor(
+        [&](const TestEvent &e) {
+            return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LIVE_FAILED && e.v[0] == failing;
+        },
+        30s));
+    EXPECT_TRUE(PumpEvents([&] { return !Tesra_Client_IsWindowPlaying(preview); }, 10s));
+    Tesra_Client_StopPreviewByWnd(preview, 0);
+}
+
 // A lost window closed while its try waits on the device: the late answer
 // reaches no window, and a window opened in its place plays its own stream.
 TEST_F(LiveViewNeighbours, AWindowClosedWhileItsTryWaitsGetsNoLateStream)
