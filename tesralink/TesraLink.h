@@ -352,7 +352,8 @@ typedef struct Tesra_DeviceInfo
 /* One device found by a LAN search, 556 bytes. */
 typedef struct Tesra_LanDeviceInfo
 {
-    char HostName[64]; /* 0 */
+    char HostName[64]; /* 0: the name the device gave, its bytes as sent; NUL-padded, or the first 64 bytes of a
+                          name of 64 bytes or more, without a terminator */
     char IP[16]; /* 64 */
     char Submask[16]; /* 80 */
     char Gateway[16]; /* 96 */

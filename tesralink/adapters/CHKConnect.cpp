@@ -245,7 +245,7 @@ bool CHKConnect::SearchDevice(Tesra_LanDeviceInfo *records, int capacity, int *c
         peerPutField(record.MAC, sizeof(record.MAC), peerField(entry.MAC, sizeof(entry.MAC)));
         peerPutField(
             record.SerialNo, sizeof(record.SerialNo), peerField(entry.SerialNumber, sizeof(entry.SerialNumber)));
-        peerPutField(record.HostName, sizeof(record.HostName), peerField(entry.DeviceName, sizeof(entry.DeviceName)));
+        peerCopyName(record.HostName, sizeof(record.HostName), entry.DeviceName, sizeof(entry.DeviceName));
         qCDebug(lcAdapters) << "HK Search---->>>"
                             << "IP:" << ip << "Port:" << entry.Port << "Mac:" << record.MAC
                             << "Channels:" << entry.Channels;
