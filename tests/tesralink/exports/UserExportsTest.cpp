@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -204,11 +205,14 @@ TEST_F(UserExports, TwoProgramsTakingTheRightFromEachOtherLeaveOneAdministrator)
         // Opening the FIFO starts both at once; it stays open until both are done.
         const int go = ::open(QFile::encodeName(start).constData(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(go, 0);
-        int status = 0;
-        const bool adaEnded = ada.Wait(60s, &status);
-        const bool boEnded = bo.Wait(60s, &status);
+        int adaStatus = -1;
+        int boStatus = -1;
+        const bool adaEnded = ada.Wait(60s, &adaStatus);
+        const bool boEnded = bo.Wait(60s, &boStatus);
         ::close(go);
         ASSERT_TRUE(adaEnded && boEnded) << ada.Errors() << bo.Errors();
+        EXPECT_TRUE(WIFEXITED(adaStatus) && WEXITSTATUS(adaStatus) == 0) << ada.Errors();
+        EXPECT_TRUE(WIFEXITED(boStatus) && WEXITSTATUS(boStatus) == 0) << bo.Errors();
         ASSERT_TRUE(QFile::remove(start));
         int adaResult = 0;
         int boResult = 0;
