@@ -35,6 +35,7 @@ struct Stream
 {
     qint64 strhAt = -1; // the strh chunk's data
     qint64 strfAt = -1;
+    uint32_t strfSize = 0;
     bool video = false;
     bool hevc = false;
     uint32_t scale = 0;
@@ -77,7 +78,10 @@ public:
     Reader &operator=(const Reader &) = delete;
 
     qint64 Size() const;
-    // False for a file that is no AVI or has no movi list.
+    // False for a file that is no AVI or has no movi list. Lists are read
+    // within their parent whatever their sizes claim, and what the header
+    // says from the bytes before the first chunk alone: the file read again
+    // after its chunks were cut or an index written reads the same header.
     bool ReadHeader(Header *header);
     // Calls `visit` for each chunk of the movi list that reached the disk
     // whole, in order, until it answers false; stops at the index, at bytes
