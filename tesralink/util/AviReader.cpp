@@ -178,12 +178,15 @@ bool Reader::WalkHeader(qint64 begin, qint64 end, Header *header)
                 return true;
         } else if (Is(head, "avih")) {
             header->avihAt = at + 8;
+            header->avihSize = size;
         } else if (Is(head, "dmlh")) {
             header->dmlhAt = at + 8;
+            header->dmlhSize = size;
         } else if (Is(head, "strh") && !header->streams.empty()) {
             if (size < 28)
                 return false;
             header->streams.back().strhAt = at + 8;
+            header->streams.back().strhSize = size;
         } else if (Is(head, "strf") && !header->streams.empty()) {
             header->streams.back().strfAt = at + 8;
             header->streams.back().strfSize = size;

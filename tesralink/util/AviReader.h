@@ -34,6 +34,7 @@ constexpr uint32_t kLargestChunk = 64u << 20;
 struct Stream
 {
     qint64 strhAt = -1; // the strh chunk's data
+    uint32_t strhSize = 0;
     qint64 strfAt = -1;
     uint32_t strfSize = 0;
     bool video = false;
@@ -46,7 +47,9 @@ struct Stream
 struct Header
 {
     qint64 avihAt = -1; // the avih chunk's data
+    uint32_t avihSize = 0;
     qint64 dmlhAt = -1;
+    uint32_t dmlhSize = 0;
     qint64 moviSizeAt = -1; // the movi list's size field
     qint64 firstChunk = -1; // just after the "movi" type
     std::vector<Stream> streams;

@@ -259,6 +259,14 @@ bool WriteAll(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+uint32_t U32At(const QByteArray &bytes, qint64 offset)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= uint32_t(uint8_t(bytes[offset + i])) << (8 * i);
+    return value;
+}
+
 void SetU32(QByteArray &bytes, qint64 offset, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -293,6 +301,9 @@ TEST(RecordLength, ARepairedAviReadsBackWhateverItsHeaderClaims)
     const qint64 hdrl = 12;
     const qint64 strl = 88;
     const qint64 junk = 212;
+    const qint64 avih = hdrl + 12;
+    ASSERT_EQ(base.mid(avih, 8), QByteArray("avih\x38\0\0\0", 8));
+    ASSERT_EQ(base.mid(junk, 4), QByteArray("JUNK"));
     const qint64 inCut = frames + 600; // past what a repair keeps
     const struct
     {
@@ -308,6 +319,17 @@ TEST(RecordLength, ARepairedAviReadsBackWhateverItsHeaderClaims)
         { "a chunk too long for a frame", [&](QByteArray &b) { SetU32(b, frames + 4, 0x7FFFFFFF); }, 14 },
         { "JUNK over the movi list", [&](QByteArray &b) { SetU32(b, junk + 4, uint32_t(inCut - junk - 8)); }, 0 },
         { "a stream list of no size", [&](QByteArray &b) { SetU32(b, strl + 4, 2); }, 0 },
+        // The main header cut to 16 bytes (the frame count's field would be the stream list's head), the
+        // bytes it lost added to the JUNK before the movi list, so that every chunk behind stays where it was.
+        { "a main header without its frame count",
+            [&](QByteArray &b) {
+                SetU32(b, avih + 4, 16);
+                b.remove(avih + 8 + 16, 40);
+                SetU32(b, hdrl + 4, U32At(b, hdrl + 4) - 40);
+                SetU32(b, junk - 40 + 4, U32At(b, junk - 40 + 4) + 40);
+                b.insert(junk - 40 + 8, QByteArray(40, '\0'));
+            },
+            14 },
         { "no RIFF", [](QByteArray &b) { b.replace(0, 4, "RIFX"); }, 0 },
     };
     // Each shape on its own: an assertion ends only its own.
