@@ -221,6 +221,10 @@ TEST_F(AccountIdentity, AnEarlierInstallationsAccountKeepsItsFolderAndRecordings
 // other's folder aside.
 TEST_F(AccountIdentity, OnADiskBlindToLetterCaseNoAccountTakesAnothersFolder)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The disk is made and mounted through QProcess, which ThreadSanitizer cannot follow.
+    GTEST_SKIP() << "QProcess under ThreadSanitizer";
+#endif
     CNoLinkDisk exfat;
     if (!exfat.Mounted())
         GTEST_SKIP() << "no exFAT disk: " << exfat.Why().toStdString();
