@@ -268,6 +268,17 @@ int CPelvaneSdk::RealPlay(int handle, const Pelvane_ClientInfo &request, Pelvane
     }
     const CPelvaneSession::Profile *profile = session->ProfileOf(request.Channel, request.Stream);
     if (!profile) {
+        // A channel stored from before may be beyond what the device offers
+        // now (its video sources went from four to two): said each time, or
+        // its window would stay dark without a word.
+        const int sources = session->VideoSources();
+        if (request.Channel >= sources) {
+            qWarning("Pelvane: channel %d of %s not opened: the device has fewer video sources now (%d)",
+                request.Channel + 1, session->Where().c_str(), sources);
+        } else if (request.Channel >= 0) {
+            qWarning("Pelvane: channel %d of %s not opened: the device offers no %s stream of it", request.Channel + 1,
+                session->Where().c_str(), request.Stream == 0 ? "main" : "sub");
+        }
         return PELVANE_ERR_NO_CHANNEL;
     }
     CPelvaneStream::Settings settings;
@@ -284,20 +295,24 @@ int CPelvaneSdk::RealPlay(int handle, const Pelvane_ClientInfo &request, Pelvane
     settings.clockOffsetMs = session->Credentials().clockOffsetMs;
     settings.waitMs = session->WaitMs();
     settings.transport = session->StreamTransport();
+    const std::string address
+        = CPelvaneStream::SafeAddress(settings.uri, settings.deviceHosts, settings.user, settings.password);
+    settings.label = "channel " + std::to_string(request.Channel + 1)
+        + (request.Stream == 0 ? ", main stream, " : ", sub stream, ")
+        + CLogRedaction::Address(address.empty() ? settings.uri : address);
     int number;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         number = m_nextStream++;
     }
     auto stream = std::make_shared<CPelvaneStream>(number, settings, callback, user);
+    // A failed start has said why in its one line.
     const int started = stream->Start();
-    const std::string opened
-        = CPelvaneStream::SafeAddress(settings.uri, settings.deviceHosts, settings.user, settings.password);
-    qDebug("Pelvane: stream %d of channel %d/%d from %s: %d", number, request.Channel, request.Stream,
-        CLogRedaction::Address(opened.empty() ? settings.uri : opened).c_str(), started);
     if (started != PELVANE_OK) {
         return started;
     }
+    qDebug("Pelvane: stream %d (%s) opened over %s", number, settings.label.c_str(),
+        CPelvaneStream::TransportName(stream->OpenedTransport()));
     session->SetStreamTransport(stream->OpenedTransport());
     bool kept = false;
     {

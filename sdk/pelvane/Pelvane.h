@@ -293,7 +293,11 @@ PELVANE_API int Pelvane_GetDeviceInfo(int loginHandle, int command, int channel,
 PELVANE_API int Pelvane_GetDevConfig(int loginHandle, int command, int channel, void *buffer, int size, int *returned);
 
 /* Live stream of a channel's profile: stream handle > 0 or a negative error.
- * The first block is a key frame. */
+ * The first block is a key frame. An opening leaves one log line when it
+ * fails (why, and which transports it went through); a server that answers
+ * nothing for the whole connect wait fails it with PELVANE_ERR_TIMEOUT on the
+ * first transport. A channel beyond the device's video sources fails with
+ * PELVANE_ERR_NO_CHANNEL and a line saying the device has fewer now. */
 PELVANE_API int Pelvane_RealPlay(
     int loginHandle, Pelvane_ClientInfo request, Pelvane_DataCallBack callback, intptr_t user);
 /* Stops the stream; its callback is not called once this returned. May be
