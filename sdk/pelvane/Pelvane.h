@@ -59,7 +59,9 @@ extern "C" {
 #define PELVANE_CFG_CHANNEL_INDEX 46 /* a 32-bit index: the table entry in use */
 
 /* Codes of Pelvane_DeviceControl. */
-#define PELVANE_CTRL_REBOOT 0 /* no record; drops the log-in */
+#define PELVANE_CTRL_REBOOT                                                                                            \
+    0 /* no record; drops the log-in, and a log-in to the device is refused                                            \
+         (PELVANE_ERR_OFFLINE) until it has gone down to restart (a minute at most) */
 #define PELVANE_CTRL_CLEAR_LOG 2 /* ONVIF has no operation: PELVANE_ERR_NOT_SUPPORTED */
 #define PELVANE_CTRL_SET_TIME 5 /* record: Pelvane_Time (60 bytes) */
 
