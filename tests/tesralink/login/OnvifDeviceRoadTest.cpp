@@ -1,7 +1,9 @@
 // ONVIF cameras through the C interface, beside a healthy recorder of the
 // maker's: one rebooted from the host (with an event service and without) is
 // told offline once and online only once it answers again after its
-// restart, and its window plays again.
+// restart, and its window plays again; a camera of several video sources is
+// time-synced at each log-in whatever type it is stored as, and keeps the
+// type the user stored.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
 
@@ -142,4 +144,50 @@ TEST_F(OnvifDeviceRoad, ACameraRebootedFromTheHostIsOnlineOnlyOnceItIsBackAndPla
         EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, 2), 0);
         EXPECT_TRUE(Tesra_Client_IsWindowPlaying(2));
     }
+}
+
+// A camera of two video sources, stored as a camera (type 2) or as a
+// recorder (type 0) with fewer channels than it has sources: each log-in
+// sets its clock while the user asks for it, takes each source as a channel
+// and keeps the type the user stored; with the setting off its clock is
+// left alone.
+TEST_F(OnvifDeviceRoad, AMultiSourceCameraIsTimeSyncedAtEachLogInAndKeepsItsStoredType)
+{
+    const CDevsimFixture::Device &d = SimDevice(3);
+    for (const int type : { 2, 0 }) {
+        SCOPED_TRACE(type);
+        const std::string name = "Two sources " + std::to_string(type);
+        const int camera = Tesra_Client_AddDeviceByIP(
+            d.address.c_str(), d.port, "admin", kOnvifRoadPassword, 1, name.c_str(), 0, 1, type, 1);
+        ASSERT_GT(camera, 0);
+        ASSERT_TRUE(sim.ClearReceived(3));
+        for (int login = 1; login <= 2; ++login) {
+            SCOPED_TRACE(login);
+            events.Clear();
+            ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(camera, true), 1);
+            ASSERT_TRUE(WaitOnline(camera, 15s));
+            EXPECT_EQ(sim.Received(3, "time").size(), login);
+            Tesra_DeviceInfo stored = Device(camera);
+            ASSERT_EQ(Tesra_Client_GetDeviceInfo(camera, &stored), 1);
+            EXPECT_EQ(stored.DeviceType, type);
+            EXPECT_EQ(stored.AnalogChan + stored.DigitalChan, 2);
+            ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(camera, false), 1);
+            ASSERT_TRUE(PumpEvents(
+                [&] {
+                    Tesra_DeviceInfo now = Device(camera);
+                    return Tesra_Client_GetDeviceInfo(camera, &now) == 1 && now.LoginHandle == 0;
+                },
+                10s));
+        }
+        ASSERT_GE(Tesra_Client_RemoveDevice(camera), 0);
+    }
+
+    WriteAppConfig(QStringLiteral("AutoSyncSystemTime=false\n"));
+    const int camera
+        = Tesra_Client_AddDeviceByIP(d.address.c_str(), d.port, "admin", kOnvifRoadPassword, 1, "Unsynced", 0, 1, 2, 1);
+    ASSERT_GT(camera, 0);
+    ASSERT_TRUE(sim.ClearReceived(3));
+    ASSERT_EQ(Tesra_Client_DeviceLoginOrLogout(camera, true), 1);
+    ASSERT_TRUE(WaitOnline(camera, 15s));
+    EXPECT_EQ(sim.Received(3, "time").size(), 0);
 }
