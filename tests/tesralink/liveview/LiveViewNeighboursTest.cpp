@@ -640,3 +640,73 @@ TEST_P(LiveViewNeighboursInBothPrograms, DeviceAlarmRecordingsOfWindowsZeroToTwo
 
 INSTANTIATE_TEST_SUITE_P(Main, LiveViewNeighboursInBothPrograms, ::testing::Values(0), ProgramName);
 INSTANTIATE_TEST_SUITE_P(Record, LiveViewNeighboursInBothPrograms, ::testing::Values(1), ProgramName);
+
+// A recorder that drops is told lost once for each window, (2, 3) and (3, 1),
+// then offline (1, 4): never afterwards as a stream that is lost and opened
+// again (2, 4).
+TEST_F(LiveViewNeighbours, ADroppedRecorderIsNeverToldAsAStreamOpenedAgain)
+{
+    const int recorder = AddAndLogIn(0, 0);
+    std::vector<int> wnds;
+    for (int i = 0; i < kNeighbourLostWindows; ++i)
+        wnds.push_back(10 + i);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        OpenAll(recorder, wnds);
+        events.Clear();
+        ASSERT_TRUE(sim.Drop(0));
+        ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_OFFLINE, 30s));
+        // Past the streams' silence and the passes that would find it.
+        PumpEvents([] { return false; }, 7s);
+        const std::vector<TestEvent> seen = events.Events();
+        for (int wnd : wnds) {
+            bool lost = false;
+            for (const TestEvent &e : seen) {
+                if (e.v[2] != wnd)
+                    continue;
+                lost = lost || (e.type == TESRA_EVENT_STREAM && e.subType == TESRA_STREAM_DEVICE_LOST);
+                EXPECT_FALSE(lost && e.type == TESRA_EVENT_STREAM && e.subType == TESRA_STREAM_SUB_LOST) << wnd;
+            }
+            EXPECT_TRUE(lost) << wnd;
+        }
+        events.Clear();
+        ASSERT_TRUE(sim.Restore(0));
+        ASSERT_TRUE(events.WaitFor(
+            [&](const TestEvent &e) {
+                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == recorder
+                    && e.v[2] >= 1;
+            },
+            30s));
+        for (int wnd : wnds)
+            Tesra_Client_StopPreviewByWnd(wnd, 0);
+    }
+}
+
+// A recorder that drops while eight windows wait for the streams it never
+// answers: each window is told closed once, and the library's record of
+// every window reads alike, whichever of the requests' ends or the loss came
+// first.
+TEST_F(LiveViewNeighbours, ARecorderDroppingWithEightRequestsOutLeavesEveryWindowAlike)
+{
+    const int recorder = AddAndLogIn(0, 0);
+    ASSERT_TRUE(Control(QJsonObject {
+        { "cmd", "next" }, { "device", 0 }, { "match", "liveOpen" }, { "silent", 1 }, { "count", 1000 } }));
+    std::vector<int> wnds;
+    for (int i = 0; i < kNeighbourLostWindows; ++i) {
+        wnds.push_back(10 + i);
+        Window(wnds.back());
+        ASSERT_EQ(Tesra_Client_StartPreview(recorder, wnds.back(), i, 0, 0), 1);
+    }
+    // The requests are out.
+    PumpEvents([] { return false; }, 1s);
+    ASSERT_TRUE(sim.Drop(0));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_OFFLINE, 30s));
+    // Past the requests' ends.
+    PumpEvents([] { return false; }, 8s);
+    std::map<bool, std::vector<int>> playing;
+    for (int wnd : wnds) {
+        EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, wnd), 1) << wnd;
+        playing[Tesra_Client_IsWindowPlaying(wnd)].push_back(wnd);
+    }
+    EXPECT_EQ(playing.size(), 1u) << "playing: " << playing[true].size() << ", not: " << playing[false].size();
+}
