@@ -34,6 +34,9 @@ constexpr int kExtraSlots = 9;
 // Windows from here on belong to features whose events the handle keeps to itself.
 constexpr int kFirstQuietWnd = 320;
 constexpr int kFirstAlarmPreviewWnd = 385;
+// The login module's state of a device whose connection was lost, set before
+// it tells the dispatcher (MSG_NOTE_DEVICE_STATE).
+constexpr int kDeviceLost = 3;
 
 LogicMsg Message(int id, int kind)
 {
@@ -778,6 +781,10 @@ void CMonitorHandle::OnOpenVideoResult(const LogicMsg &m)
             && slot->GetChannel() == channel;
         if ((counted && (!holds || m_windowOpens[size_t(window)] != opened.openCount))
             || (opened.reopened != 0 && !holds))
+            return;
+        // A request that failed as its device's connection went: the loss,
+        // told next, closes the window and keeps it as the device's others.
+        if (counted && result == -1 && CDataCenter::Instance()->GetDeviceLoginState(deviceId) == kDeviceLost)
             return;
         if (result != 0) {
             if (slot->GetDeviceID() == deviceId && slot->GetChannel() == channel)

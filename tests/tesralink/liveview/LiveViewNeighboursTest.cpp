@@ -683,9 +683,10 @@ TEST_F(LiveViewNeighbours, ADroppedRecorderIsNeverToldAsAStreamOpenedAgain)
 }
 
 // A recorder that drops while eight windows wait for the streams it never
-// answers: each window is told closed once, and the library's record of
-// every window reads alike, whichever of the requests' ends or the loss came
-// first.
+// answers: whichever came first, the requests' ends or the loss, each window
+// is told closed once, as a window of the lost device, and every one is kept
+// bound for the device's return as the device's playing windows are
+// (Tesra_Client_IsWindowPlaying reads it so until the host lets it go).
 TEST_F(LiveViewNeighbours, ARecorderDroppingWithEightRequestsOutLeavesEveryWindowAlike)
 {
     const int recorder = AddAndLogIn(0, 0);
@@ -703,10 +704,9 @@ TEST_F(LiveViewNeighbours, ARecorderDroppingWithEightRequestsOutLeavesEveryWindo
     ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_OFFLINE, 30s));
     // Past the requests' ends.
     PumpEvents([] { return false; }, 8s);
-    std::map<bool, std::vector<int>> playing;
     for (int wnd : wnds) {
+        EXPECT_EQ(CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_DEVICE_LOST, wnd), 1) << wnd;
         EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, wnd), 1) << wnd;
-        playing[Tesra_Client_IsWindowPlaying(wnd)].push_back(wnd);
+        EXPECT_TRUE(Tesra_Client_IsWindowPlaying(wnd)) << wnd;
     }
-    EXPECT_EQ(playing.size(), 1u) << "playing: " << playing[true].size() << ", not: " << playing[false].size();
 }
