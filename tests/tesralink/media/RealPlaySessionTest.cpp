@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -211,11 +212,14 @@ TEST_F(RealPlaySession, ARequestWhoseWindowWasClosedSetsNothingOnItsDecoder)
     m_host->devices[3] = MakeDevice(3, 0, "Gate");
     m_host->devices[3].LoginHandle = 60;
     m_adapter->corridorOf[50] = 1; // device 1 keeps the aspect of its corridor streams
+    // The first request's first question to its device waits until the
+    // window has gone and shows the other stream.
     std::promise<void> asking;
     std::promise<void> answer;
     std::shared_future<void> answered = answer.get_future().share();
-    m_adapter->beforeConfig = [&asking, answered](int loginHandle) {
-        if (loginHandle != 50)
+    std::atomic<bool> held { false };
+    m_adapter->beforeConfig = [&asking, &held, answered](int loginHandle) {
+        if (loginHandle != 50 || held.exchange(true))
             return;
         asking.set_value();
         answered.wait();
@@ -229,12 +233,13 @@ TEST_F(RealPlaySession, ARequestWhoseWindowWasClosedSetsNothingOnItsDecoder)
     // The window is closed meanwhile and shows another device's stream.
     first.Detach();
     first.DisconnectChannel(0, 0, 0);
-    m_adapter->beforeConfig = nullptr;
     CRealPlaySession second(3, 0, decoder);
-    ASSERT_TRUE(second.ConnectChannel(hwnd, decoder));
+    const bool connected = second.ConnectChannel(hwnd, decoder);
     answer.set_value();
     request.join();
+    m_adapter->beforeConfig = nullptr;
     first.DropOpening(opening);
+    ASSERT_TRUE(connected);
 
     ASSERT_TRUE(PumpUntil(
         [&] {
