@@ -1,5 +1,5 @@
 // Host threads that open and close one live window at the same moment, as a
-// host may (the event callback's thread among them): however the calls meet
+// host may (any of them could be the event callback's): however the calls meet
 // and however late the devices answer, the window ends as the last call left
 // it. It shows what that call opened, or a close closes it; the library's
 // record of the window agrees with what the devices send, and nothing stays
