@@ -4,6 +4,7 @@
 // answers. No target: the ratio is printed.
 #include "CPageBenchStart.h"
 #include "CRateReporter.h"
+#include "app/CFuncWidgetManager.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "devconfig/encode/CEncodeMediaConfig.h"
@@ -105,6 +106,10 @@ int main(int argc, char **argv)
     g_configDigitalChannels = 0;
     {
         CEncodeMediaConfig page;
+        // The page holds its record while shown; shown, it sends its requests
+        // to the configuration window, which this bench leaves out.
+        page.show();
+        QObject::disconnect(&page, nullptr, CFuncWidgetManager::Instance()->existingPage(13), nullptr);
         g_page = &page;
         CRateReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,6 +3,7 @@
 // rendering the same texts alone on the bare 1-bit images.
 #include "CPageBenchStart.h"
 #include "CRateReporter.h"
+#include "app/CFuncWidgetManager.h"
 #include "devconfig/analysis/COutputModeConfig.h"
 #include "devconfig/analysis/CameraPtzLayout.h"
 #include "devconfig/analysis/OverlayLayout.h"
@@ -44,6 +45,10 @@ void SaveOverlayPage(benchmark::State &state)
     g_configChannel = 0;
     COutputModeConfig page;
     page.resize(1000, 640);
+    // The page holds its record while shown; shown, it sends its requests
+    // to the configuration window, which this bench leaves out.
+    page.show();
+    QObject::disconnect(&page, nullptr, CFuncWidgetManager::Instance()->existingPage(13), nullptr);
     fillRecord(page.configBuffer());
     page.onUpdateConfig(COutputModeConfig::kConfigId, 1, 0, page.configBuffer(), 1);
     std::vector<char> handed(static_cast<size_t>(COutputModeConfig::kLength));

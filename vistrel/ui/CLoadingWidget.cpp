@@ -55,11 +55,12 @@ CLoadingWidget::CLoadingWidget(QWidget *parent)
     m_loadingLabel->setFixedSize(scaledPixels(124), scaledPixels(124));
     m_loadingLabel->setBaseSize(scaledPixels(124), scaledPixels(124));
     m_loadingLabel->setAlignment(Qt::AlignCenter);
+    // The picture starts with the page's show (showEvent): a window builds
+    // many pages at once, most never shown, and each running movie decodes
+    // its frames on a timer and keeps them.
     m_movie = new QMovie(skinPath() + QStringLiteral("/image/loading_124_124.gif"), QByteArray(), this);
-    if (m_movie->isValid()) {
+    if (m_movie->isValid())
         m_loadingLabel->setMovie(m_movie);
-        m_movie->start();
-    }
     box->addWidget(m_loadingLabel, 0, Qt::AlignCenter);
 
     m_upgradeLabel = new QLabel(tr("Upgrade"), m_overlay);
@@ -77,7 +78,8 @@ CLoadingWidget::CLoadingWidget(QWidget *parent)
 
     connect(this, &CLoadingWidget::showLoading, this, [this]() {
         m_overlay->show();
-        m_movie->start();
+        if (isVisible())
+            m_movie->start();
     });
     connect(this, &CLoadingWidget::hideLoading, this, [this]() {
         m_overlay->hide();
@@ -141,7 +143,15 @@ void CLoadingWidget::setUpgradeProgress(long deviceId, long, int, int progress, 
 void CLoadingWidget::showEvent(QShowEvent *event)
 {
     m_overlay->raise();
+    if (!m_overlay->isHidden() && m_movie->isValid())
+        m_movie->start();
     QWidget::showEvent(event);
+}
+
+void CLoadingWidget::hideEvent(QHideEvent *event)
+{
+    m_movie->stop();
+    QWidget::hideEvent(event);
 }
 
 void CLoadingWidget::resizeEvent(QResizeEvent *event)

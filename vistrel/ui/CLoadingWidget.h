@@ -4,7 +4,9 @@
 // with a progress bar while a device upgrade runs (setUpgradeProgress).
 //
 // A new page shows its loading animation until it is enabled or disabled for
-// the first time (or something emits hideLoading()).
+// the first time (or something emits hideLoading()). The animation moves
+// only while the page is on screen: it starts at the page's show and stops
+// when the page is hidden.
 //
 // The upgrade toasts name the device by its address: the address in the
 // facade's record of the device, or an empty text when there is no facade or
@@ -56,6 +58,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -107,7 +107,12 @@ TEST_F(ConfigPageBaseTest, AHiddenPageLetsGoOfItsRecordAndReadsItAgainWhenShown)
     QWidget holder;
     holder.resize(300, 200);
     auto *page = new CountingPage(18, 472, &holder, CConfigPageBase::RecordKept::WhileShown);
+    // Never shown yet: no record is held.
+    EXPECT_EQ(page->record, nullptr);
+    EXPECT_FALSE(page->holdsRecord());
+    EXPECT_EQ(page->configLength(), 472);
     holder.show();
+    ASSERT_NE(page->record, nullptr);
     ASSERT_TRUE(answerLast(18, RecordBuilder(472).i32(0, 5).bytes()));
     EXPECT_EQ(*reinterpret_cast<int32_t *>(page->record), 5);
 

@@ -8,6 +8,8 @@
 #include "ConfigFrameTestSupport.h"
 
 #include "devconfig/channels/CAIBox.h"
+#include "devconfig/encode/CEncodeConfig.h"
+#include "devconfig/encode/CEncodeMediaConfig.h"
 #include "devconfig/kit/ConfigPageRows.h"
 #include "devconfig/maintenance/CUserManagerSafeQuestion.h"
 #include "devconfig/smart/CBlurCheckAlarmConfig.h"
@@ -79,6 +81,30 @@ TEST_F(ConfigRoutingTest, FunctionsBringTheirPagesToTheFront)
     EXPECT_EQ(window->stack()->widget(1)->objectName(), "DeviceConfigWidget_CNetworkConfig");
     // The AI box page sets no object name of its own.
     EXPECT_NE(qobject_cast<CAIBox *>(window->stack()->widget(29)), nullptr);
+}
+
+TEST_F(ConfigRoutingTest, TheFirstOpeningHoldsNoLargeRecordOfAPageNotShown)
+{
+    // The panel is in front: no page has been shown, so none holds a large
+    // record before it needs it.
+    const QList<CConfigPageBase *> pages = window->findChildren<CConfigPageBase *>();
+    ASSERT_GT(pages.size(), 20);
+    for (const CConfigPageBase *page : pages) {
+        if (page == panel)
+            continue;
+        EXPECT_FALSE(page->isVisible()) << page->metaObject()->className();
+        EXPECT_TRUE(!page->holdsRecord() || page->configLength() < 256 * 1024)
+            << page->metaObject()->className() << " holds " << page->configLength() << " bytes";
+    }
+
+    // A page brought to the front has its record for its read.
+    pick(1, 0);
+    window->onFunctionSelected(18);
+    auto *encode = qobject_cast<CEncodeConfig *>(window->pageOf(18));
+    ASSERT_NE(encode, nullptr);
+    ASSERT_TRUE(encode->mediaPage()->isVisible());
+    EXPECT_TRUE(encode->mediaPage()->holdsRecord());
+    ASSERT_TRUE(answerLast(41, QByteArray(3917164, '\0')));
 }
 
 TEST_F(ConfigRoutingTest, PicksBindThePanelAndThePageInFront)

@@ -30,6 +30,8 @@ protected:
         page = std::make_unique<CEncodeSnapShotConfig>();
         g_configLogin = 5;
         g_configDeviceType = 0;
+        // The page holds its record while shown.
+        page->show();
         resolution = page->findChild<QComboBox *>(QStringLiteral("comboBoxResolution"));
         quality = page->findChild<QComboBox *>(QStringLiteral("comboBoxQuality"));
         interval = page->findChild<QComboBox *>(QStringLiteral("comboBoxInterval"));

@@ -1,10 +1,14 @@
-// Shows the tour groups page with a group's project tiles, the tour project
-// dialog with bound windows and the tour scheme dialog in the default skin at
-// one interface scale against the real library, and saves screenshots.
+// Shows the tour groups page as it opens and with a group's project tiles,
+// the tour project dialog with bound windows (among them the channels of a
+// simulated camera of two channels, stored and as the operator binds them)
+// and the tour scheme dialog in the default skin at one interface scale
+// against the real library, and saves screenshots.
 // Fails when a picture is missing, a shot is empty or not of its widget's
 // size, or the project dialog does not have its fixed size. Run under Xvfb:
 //
 //     xvfb-run -s "-screen 0 2880x1800x24" vistrel_tour_gallery <output folder> [zoom level]
+#include "CDevsimFixture.h"
+#include "CTestHost.h"
 #include "GalleryHome.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
@@ -13,9 +17,12 @@
 #include "liveview/tour/CTourInfoList.h"
 #include "liveview/tour/CTourProjectConfig.h"
 #include "liveview/tour/CTourSchemeDlg.h"
+#include "ui/CModelManager.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStandardItem>
@@ -23,10 +30,13 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+const char kDevicePassword[] = "tour-pw";
 
 int addProject(CGlobalLogic *facade, int group, const char *name, int windows, int device)
 {
@@ -66,12 +76,53 @@ int main(int argc, char **argv)
     if (!picturesLoad(pictures))
         ++failures;
 
+    // Two cameras of the maker (type 2): one of two channels, one of one.
+    CDevsimFixture sim;
+    const QJsonArray users { QJsonObject { { "name", "admin" }, { "password", kDevicePassword } } };
+    std::string error;
+    if (!sim.Start(QJsonObject { { "devices",
+                       QJsonArray { QJsonObject { { "users", users }, { "analogChannels", 2 } },
+                           QJsonObject { { "users", users }, { "analogChannels", 1 } } } } },
+            &error)) {
+        std::fprintf(stderr, "devsim: %s\n", error.c_str());
+        return 1;
+    }
+
     CGlobalLogic *facade = CGlobalLogic::Instance();
     if (facade->userLogin(QStringLiteral("admin"), QStringLiteral("quast"), 0, nullptr) != 1) {
         std::fprintf(stderr, "log-in failed\n");
         return 1;
     }
     settle(500);
+    // The device panes list the devices as the program's do: the list loaded
+    // at the log-in, each device added after it.
+    CModelManager::Instance();
+    facade->loadLocalDeviceList();
+    auto addCamera = [&](int index, const QString &name) {
+        const CDevsimFixture::Device &d = sim.Devices().at(size_t(index));
+        const int id = facade->addDevice(0, 0, QString::fromStdString(d.address), d.port, QString(),
+            QStringLiteral("admin"), QString::fromLatin1(kDevicePassword), name, 0, 0, 2, 0);
+        if (id > 0)
+            facade->deviceLogin(id);
+        return id;
+    };
+    const int north = addCamera(0, QStringLiteral("North NVR"));
+    const int door = addCamera(1, QStringLiteral("Door"));
+    const bool online = PumpEvents(
+        [&] {
+            for (int id : { north, door }) {
+                Tesra_DeviceInfo info;
+                Tesra_InitDeviceInfo(&info);
+                if (id <= 0 || facade->getDeviceInfo(id, &info) <= 0 || info.LoginHandle <= 0)
+                    return false;
+            }
+            return true;
+        },
+        std::chrono::milliseconds(20000));
+    if (!online) {
+        std::fprintf(stderr, "the simulated cameras did not come online\n");
+        return 1;
+    }
     int groups[2] = {};
     const char *names[2] = { "Tour Task 1", "Night rounds" };
     for (int i = 0; i < 2; ++i) {
@@ -88,7 +139,6 @@ int main(int argc, char **argv)
     // A device nobody answers for (nothing listens on port 1 of loopback).
     const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.2"), 1, QString(), QStringLiteral("admin"),
         QString(), QStringLiteral("Lobby"), 1, 4, 1, 1);
-    facade->loadLocalDeviceList();
     const int windows[] = { 1, 4, 6, 8, 9, 16, 64 };
     int first = -1;
     for (int count : windows) {
@@ -97,11 +147,36 @@ int main(int argc, char **argv)
         if (first < 0)
             first = index;
     }
+    // A project of the cameras' channels.
+    Tesra_ProjectInfo cameras;
+    std::memset(&cameras, 0, sizeof cameras);
+    cameras.GroupID = groups[1];
+    cameras.StayTime = 20;
+    cameras.WindowMode = 4;
+    const int bound[][3] = { { north, 0, 0 }, { north, 1, 1 }, { door, 0, 0 }, { device, 3, 0 } };
+    for (int i = 0; i < 4; ++i) {
+        cameras.Wnd[i].Valid = 1;
+        cameras.Wnd[i].DeviceID = bound[i][0];
+        cameras.Wnd[i].Channel = bound[i][1];
+        cameras.Wnd[i].Stream = bound[i][2];
+    }
+    RecordText::copy(cameras.Name, sizeof cameras.Name, QByteArray("Cameras"));
+    if (facade->appendTourProject(&cameras) <= 0)
+        first = -1;
     if (device <= 0 || groups[0] <= 0 || first <= 0) {
         std::fprintf(stderr, "the tour data was not stored\n");
         return 1;
     }
 
+    {
+        // As the page opens, after a restart too: the root selected and the
+        // right side empty, whatever groups there are.
+        CTourInfoList page;
+        page.resize(px(1100), px(620));
+        page.show();
+        settle(300);
+        saveShot(&page, out, QStringLiteral("tour_page_at_open"), &failures);
+    }
     {
         CTourInfoList page;
         page.resize(px(1100), px(620));
@@ -120,6 +195,19 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "project dialog %dx%d\n", dialog->width(), dialog->height());
             ++failures;
         }
+        dialog->close();
+
+        // Each channel of the two-channel camera is named; the one-channel
+        // camera by its name alone. Stored, then as the operator binds them.
+        page.projectPage()->initProjectData(groups[1], QStringLiteral("Night rounds"));
+        page.projectPage()->onEditProject(cameras.TourIndex);
+        settle(300);
+        saveShot(dialog, out, QStringLiteral("tour_project_cameras"), &failures);
+        dialog->initProject(-1, groups[1]);
+        for (int i = 0; i < 4; ++i)
+            dialog->bindChannel(i, bound[i][0], bound[i][1], bound[i][2]);
+        settle(300);
+        saveShot(dialog, out, QStringLiteral("tour_project_cameras_bound"), &failures);
         dialog->close();
     }
     {
@@ -145,7 +233,10 @@ int main(int argc, char **argv)
         settle();
         saveShot(&dialog, out, QStringLiteral("tour_scheme_dialog"), &failures);
     }
+    CModelManager::Instance()->waitStatusThread();
     CGlobalLogic::UnInstance();
+    CModelManager::UnInstance();
     CGlobalData::UnInstance();
+    sim.Stop();
     return failures == 0 ? 0 : 1;
 }

@@ -126,6 +126,31 @@ TEST_F(LoadingWidgetTest, OverlayFollowsTheEnabledState)
     EXPECT_EQ(page->overlay()->size(), QSize(700, 450));
 }
 
+TEST_F(LoadingWidgetTest, ThePictureMovesOnlyWhileThePageIsOnScreen)
+{
+    // A page not shown yet (most pages of a window) decodes nothing.
+    CLoadingWidget hidden;
+    ASSERT_TRUE(hidden.loadingMovie()->isValid());
+    EXPECT_EQ(hidden.loadingMovie()->state(), QMovie::NotRunning);
+    EXPECT_TRUE(hidden.loadingMovie()->currentPixmap().isNull());
+    hidden.setEnabled(false);
+    EXPECT_EQ(hidden.loadingMovie()->state(), QMovie::NotRunning);
+
+    hidden.resize(300, 200);
+    hidden.show();
+    EXPECT_EQ(hidden.loadingMovie()->state(), QMovie::Running);
+    hidden.hide();
+    EXPECT_EQ(hidden.loadingMovie()->state(), QMovie::NotRunning);
+    // Shown again while it still waits, it moves again; once enabled, not.
+    hidden.show();
+    EXPECT_EQ(hidden.loadingMovie()->state(), QMovie::Running);
+    hidden.hide();
+    hidden.setEnabled(true);
+    hidden.show();
+    EXPECT_FALSE(hidden.overlay()->isVisible());
+    EXPECT_EQ(hidden.loadingMovie()->state(), QMovie::NotRunning);
+}
+
 TEST_F(LoadingWidgetTest, UpgradeStates)
 {
     page->setEnabled(true);

@@ -77,11 +77,14 @@ void CConfigPageBase::setRawConfigBuffer(int configId, char **address, int lengt
     if (!given)
         return;
     delete[] m_configBuffer;
-    m_configBuffer = new char[size_t(std::max(length, 0))]();
-    *address = m_configBuffer;
+    m_configBuffer = nullptr;
     m_pageAddress = kept == RecordKept::WhileShown ? address : nullptr;
     m_configLength = length;
     m_configId = configId;
+    // A WhileShown record waits for the page's show.
+    if (!m_pageAddress || isVisible())
+        m_configBuffer = new char[size_t(std::max(length, 0))]();
+    *address = m_configBuffer;
 }
 
 void CConfigPageBase::freeRecordWhenHidden()

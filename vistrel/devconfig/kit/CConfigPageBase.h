@@ -67,15 +67,18 @@ public:
 
     // How long a page keeps its record. Every show reads the record afresh,
     // so a page whose record is touched only while it is shown (its answer,
-    // its widgets, its save) may let it go while hidden: the record is freed
-    // once the page is hidden (a read still out is dropped), the page's
-    // pointer becomes null, and the next show allocates it again and reads.
+    // its widgets, its save) holds it only while shown: the record is
+    // allocated at the page's show, freed once the page is hidden (a read
+    // still out is dropped), and the page's pointer is null meanwhile, from
+    // construction to the first show too. The window builds every page at
+    // once, and most are never shown.
     enum class RecordKept { Always, WhileShown };
 
-    // Allocates the zeroed record of `length` bytes for `configId` and stores
-    // its address through `address` as well; a null `address` does nothing.
-    // With WhileShown, `address` must be a member of the page: the base
-    // writes through it whenever the record is freed or allocated again.
+    // Sets the record of `length` bytes for `configId`: allocated and zeroed
+    // at once for Always, at each show for WhileShown, its address stored
+    // through `address` as well; a null `address` does nothing. With
+    // WhileShown, `address` must be a member of the page: the base writes
+    // through it whenever the record is freed or allocated again.
     template <typename T>
     void setConfigBuffer(int configId, T **address, int length, RecordKept kept = RecordKept::Always)
     {
@@ -87,7 +90,8 @@ public:
     int configLength() const { return m_configLength; }
     // A read or a save of this page is out.
     bool isWaiting() const { return m_waiting; }
-    // The page holds its record: always, but for a hidden WhileShown page.
+    // The page holds its record: always, but for a WhileShown page while it
+    // is hidden.
     bool holdsRecord() const { return m_configBuffer != nullptr; }
 
     // Item i's user data (as a byte) into byte i, for the first 128 items;

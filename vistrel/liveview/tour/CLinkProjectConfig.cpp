@@ -6,6 +6,7 @@
 #include "platform/CAppFolder.h"
 #include "platform/CIniFile.h"
 #include "tesralink/TesraLink.h"
+#include "ui/CModelManager.h"
 #include "ui/CSkinManager.h"
 #include "ui/CVToolBtnPanel.h"
 #include "ui/FancyMessageBox.h"
@@ -258,8 +259,10 @@ bool CLinkProjectConfig::bindChannel(int window, long device, int channel, int s
     if (Tesra_Client_GetDeviceInfo(static_cast<int>(device), &info) < 1)
         return false;
     const QString name = QString::fromLocal8Bit(info.Name, static_cast<int>(qstrnlen(info.Name, sizeof info.Name)));
-    QString text
-        = info.DeviceType == 2 ? name + QStringLiteral(" - ") : QStringLiteral("%1 - %2 - ").arg(name).arg(channel + 1);
+    // A camera names only itself for its one channel; one of several channels
+    // (the maker's report their own type) names the channel as a recorder.
+    QString text = CModelManager::isSingleChannel(info) ? name + QStringLiteral(" - ")
+                                                        : QStringLiteral("%1 - %2 - ").arg(name).arg(channel + 1);
     text += stream == 0 ? tr("Main Stream") : tr("Sub Stream");
     setWindowText(window, text);
     return true;

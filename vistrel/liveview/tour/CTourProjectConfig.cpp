@@ -3,6 +3,7 @@
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/RecordText.h"
+#include "ui/CModelManager.h"
 #include "ui/CSkinManager.h"
 #include "ui/CVToolBtnPanel.h"
 #include "ui/FancyMessageBox.h"
@@ -141,7 +142,9 @@ QString CTourProjectConfig::channelText(const Tesra_DeviceInfo &device, int chan
 {
     const QString name = RecordText::text(device.Name, sizeof device.Name);
     QString text;
-    if (device.DeviceType == 2)
+    // A camera names only itself for its one channel; one of several channels
+    // (the maker's report their own type) names the channel as a recorder.
+    if (CModelManager::isSingleChannel(device))
         text = name + QStringLiteral(" - ");
     else if (bound)
         text = QStringLiteral("%1 - %2 - ").arg(name).arg(channel + 1);
