@@ -131,7 +131,8 @@ TEST_F(RecordKill, RecordingsAnotherInstallationIsMakingAreNeitherTakenNorDelete
     {
         QFile config(other.filePath(QStringLiteral("config.ini")));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(home.Silent().ConfigText().toUtf8());
+        // As the test's own: no pings, no log-in queue, silent peers.
+        config.write("[Local]\nautoConnectDevice=false\n" + home.Silent().ConfigText().toUtf8());
     }
     const CDevsimFixture::Device &d = sim.Devices().at(0);
     CChildProgram host;
