@@ -362,6 +362,7 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
         d.alarms.push_back(timer);
     }
     d.rebootMs = o.value("rebootMs").toInt(d.rebootMs);
+    d.rebootAfterMs = qBound(0, o.value("rebootAfterMs").toInt(d.rebootAfterMs), 60000);
     d.onvifEvents = o.value("onvifEvents").toBool(d.onvifEvents);
     d.uploads = o.value("uploads").toObject();
     d.safety = o.value("safety").toObject();
@@ -593,11 +594,13 @@ QString CDevsimConfig::HelpText()
         "  alarm device= channel= event= status= text=   push an alarm (status 1 start, 0 stop)\n"
         "  drop device=      restore device=     take a device off the network and back\n"
         "  reboot device= [ms=]                  reboot (connections drop, device returns)\n"
-        "  cutlive device= [channel=] [hold=true] [silent=true]\n"
+        "  cutlive device= [channel=] [hold=true] [silent=true] [mute=true]\n"
         "                                        close the live stream connections of a channel\n"
         "                                        (default 0; ONVIF too); the log-ins stay. hold:\n"
         "                                        new streams of it are refused too, silent: they\n"
-        "                                        stay open and send nothing; both until\n"
+        "                                        stay open and send nothing, mute (ONVIF): new\n"
+        "                                        ones reach an RTSP server that takes the\n"
+        "                                        connection and answers nothing; all until\n"
         "  restorelive device= [channel=]        the channel streams again\n"
         "  next device= [match=] [ret=] [error=] [silent=1] [empty=1] [count=]\n"
         "       [command=] [delay=MS]\n"
@@ -690,6 +693,7 @@ QString CDevsimConfig::HelpText()
         "    \"log\": [ { \"type\": \"LogIn\", \"text\": \"admin,Network\", \"time\": \"2024-01-01 08:00:00\" } ],\n"
         "    \"alarms\": [ { \"channel\": 0, \"event\": 4, \"status\": 1, \"everyMs\": 10000 } ],\n"
         "    \"rebootMs\": 1000,\n"
+        "    \"rebootAfterMs\": 50,   (an ONVIF camera answers on this long after SystemReboot)\n"
         "    \"onvifEvents\": true,   (false: an ONVIF device offers no event service)\n"
         "    \"uploads\": { \"ping\": { \"everyMs\": 100, \"repeat\": false,\n"
         "                 \"results\": [ { \"Ret\": 1, \"time\": 10 } ] } },\n"

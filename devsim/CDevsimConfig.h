@@ -128,6 +128,9 @@ struct SimDeviceConfig
     QVector<SimLogSeed> log;
     QVector<SimAlarmTimer> alarms;
     int rebootMs = 1000;
+    // How long an ONVIF camera answers on after it took SystemReboot, before
+    // it goes down (a camera winds down for a few seconds).
+    int rebootAfterMs = 50;
     // False: an ONVIF device offers no event service (none in its
     // capabilities or services).
     bool onvifEvents = true;

@@ -86,6 +86,37 @@ bool IsSecretWord(std::string_view word)
     return false;
 }
 
+// Whether a name, percent-decoded and in lower case, names a secret.
+bool IsSecretPlain(std::string_view plain)
+{
+    // Short names only whole: "sid" is also in "inside".
+    if (OneOf(plain, { "p", "pw", "sid" })) {
+        return true;
+    }
+    // Word by word: "access_token", "x-api-key", "api[key]", "loginPas".
+    size_t lastWord = plain.size();
+    while (lastWord > 0 && !islower(static_cast<unsigned char>(plain[lastWord - 1]))) {
+        --lastWord;
+    }
+    for (size_t at = 0; at < plain.size();) {
+        while (at < plain.size() && !islower(static_cast<unsigned char>(plain[at]))) {
+            ++at;
+        }
+        size_t end = at;
+        while (end < plain.size() && islower(static_cast<unsigned char>(plain[end]))) {
+            ++end;
+        }
+        const std::string_view word = plain.substr(at, end - at);
+        // "key" names a secret only as the name's last word ("api_key", "x-api-key"): before another word it is
+        // a key frame's or a lookup's ("i_frame_key_interval", "key_id").
+        if (end > at && IsSecretWord(word) && (end == lastWord || !OneOf(word, { "key", "keys" }))) {
+            return true;
+        }
+        at = end;
+    }
+    return false;
+}
+
 // Whether an authorization scheme's name begins the text at `at` and a blank
 // follows it ("Basic ", "Bearer ", "Digest "): its credential comes after.
 bool SchemeWordAt(const std::string &text, size_t at)
@@ -233,16 +264,18 @@ std::string HideValues(const std::string &text, size_t from, bool line)
             nameStart = open;
             --nameEnd;
         } else {
-            // A name followed by brackets ("password[]", "password[0]", "token()") is read with them.
-            if (line && nameStart > lower && (text[nameStart - 1] == ']' || text[nameStart - 1] == ')')) {
+            // A name followed by brackets ("password[]", "password[0]", "token()", "password[a][b]") is read
+            // with them. Each pair is read back once: it ends at the first character that ends a name.
+            while (line && nameStart > lower && (text[nameStart - 1] == ']' || text[nameStart - 1] == ')')) {
                 const char open = text[nameStart - 1] == ']' ? '[' : '(';
                 size_t bracket = nameStart - 1;
                 while (bracket > lower && !EndsName(text[bracket - 1], line)) {
                     --bracket;
                 }
-                if (bracket > lower && text[bracket - 1] == open) {
-                    nameStart = bracket - 1;
+                if (bracket <= lower || text[bracket - 1] != open) {
+                    break;
                 }
+                nameStart = bracket - 1;
             }
             while (nameStart > lower && !EndsName(text[nameStart - 1], line)) {
                 --nameStart;
@@ -298,8 +331,48 @@ bool IsTagChar(char c)
     return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':';
 }
 
+// Whether `text` holds `word` at `at`, in any case.
+bool HasAt(const std::string &text, size_t at, std::string_view word)
+{
+    if (at > text.size() || text.size() - at < word.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (tolower(static_cast<unsigned char>(text[at + i])) != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the text of an element that begins at `from` ends: at the next
+// markup that is neither a CDATA section (in any case) nor a comment, whose
+// text runs to its "]]>" or "-->" past any '<' in it; at the end of the text
+// when a section is never closed.
+size_t ContentEnd(const std::string &text, size_t from)
+{
+    size_t at = std::min(text.find('<', from), text.size());
+    while (at < text.size()) {
+        std::string_view close;
+        if (HasAt(text, at, "<![cdata[")) {
+            close = "]]>";
+        } else if (HasAt(text, at, "<!--")) {
+            close = "-->";
+        } else {
+            break;
+        }
+        const size_t end = text.find(close, at + 4);
+        if (end == std::string::npos) {
+            return text.size();
+        }
+        at = std::min(text.find('<', end + close.size()), text.size());
+    }
+    return at;
+}
+
 // The text of elements of a secret name hidden ("<wsse:Password ...>"), up
-// to the next markup; an empty or blank one stays. One pass.
+// to the next markup other than CDATA sections and comments, which go whole
+// with it; an empty or blank one stays. One pass.
 std::string HideElements(const std::string &text)
 {
     std::string out;
@@ -338,13 +411,7 @@ std::string HideElements(const std::string &text)
             at = close - 1;
             continue;
         }
-        size_t contentEnd = std::min(text.find('<', close + 1), text.size());
-        // Text in a CDATA section runs to its "]]>", past any '<' in it.
-        static const char kCdata[] = "<![CDATA[";
-        if (text.compare(contentEnd, sizeof kCdata - 1, kCdata) == 0) {
-            const size_t cdataEnd = text.find("]]>", contentEnd);
-            contentEnd = cdataEnd == std::string::npos ? text.size() : cdataEnd + 3;
-        }
+        const size_t contentEnd = ContentEnd(text, close + 1);
         bool blank = true;
         for (size_t i = close + 1; i < contentEnd && blank; ++i) {
             blank = IsSpace(text[i]);
@@ -365,32 +432,17 @@ std::string HideElements(const std::string &text)
 bool CLogRedaction::IsSecretName(const std::string &name)
 {
     const std::string plain = Plain(name);
-    // Short names only whole: "sid" is also in "inside".
-    if (OneOf(plain, { "p", "pw", "sid" })) {
-        return true;
-    }
-    // Word by word: "access_token", "x-api-key", "api[key]", "loginPas".
-    size_t lastWord = plain.size();
-    while (lastWord > 0 && !islower(static_cast<unsigned char>(plain[lastWord - 1]))) {
-        --lastWord;
-    }
-    for (size_t at = 0; at < plain.size();) {
-        while (at < plain.size() && !islower(static_cast<unsigned char>(plain[at]))) {
-            ++at;
+    // A name counts with the brackets after it ("api[key]", "a(token)") and
+    // without them ("p[]", "pw[0]", "sid()", "api_key[a]", "password[a][b]").
+    std::string_view base(plain);
+    while (!base.empty() && (base.back() == ']' || base.back() == ')')) {
+        const size_t open = base.rfind(base.back() == ']' ? '[' : '(');
+        if (open == std::string_view::npos) {
+            break;
         }
-        size_t end = at;
-        while (end < plain.size() && islower(static_cast<unsigned char>(plain[end]))) {
-            ++end;
-        }
-        const std::string_view word = std::string_view(plain).substr(at, end - at);
-        // "key" names a secret only as the name's last word ("api_key", "x-api-key"): before another word it is
-        // a key frame's or a lookup's ("i_frame_key_interval", "key_id").
-        if (end > at && IsSecretWord(word) && (end == lastWord || !OneOf(word, { "key", "keys" }))) {
-            return true;
-        }
-        at = end;
+        base = base.substr(0, open);
     }
-    return false;
+    return IsSecretPlain(plain) || (base.size() < plain.size() && IsSecretPlain(base));
 }
 
 std::string CLogRedaction::Address(const std::string &address)

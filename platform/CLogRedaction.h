@@ -23,15 +23,18 @@
 //   that merely hold such letters ("passive", "keyframe", "author",
 //   "inside", "bypass", "monkey", "trespass") are none, and "key" counts
 //   only as a name's last word ("i_frame_key_interval" stays). A name may
-//   end in brackets ("password[]", "token()"). In an address the value goes up to the
-//   next '&' or ';'. User names ("user=...") stay: they are no secret.
+//   end in brackets, one pair or more ("password[]", "token()", "p[]",
+//   "pw[0]", "password[a][b]"), and counts with them and without them. In
+//   an address the value goes up to the next '&' or ';'. User names
+//   ("user=...") stay: they are no secret.
 // - In a line, every address in it, and the value of every such name to its
 //   real end: "name=value", "name = value" and "name => value" (a quoted
 //   value to its closing quote), JSON's "name": "value", a header
 //   ("Authorization: ...", "Cookie:...") to the end of the line or of the
 //   quotes it stands in, so also a value that begins with an authorization
 //   scheme ("Authorization=Basic ..."), and the text of an element
-//   ("<wsse:Password ...>***</wsse:Password>"), a CDATA section whole.
+//   ("<wsse:Password ...>***</wsse:Password>"), its CDATA sections (in any
+//   case) and comments whole, however many.
 // - The cost is in proportion to the text: every character is looked at a
 //   bounded number of times, so a line of megabytes takes milliseconds.
 #pragma once

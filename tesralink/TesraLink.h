@@ -903,10 +903,13 @@ TESRA_API int Tesra_Client_GetLanDeviceInfo(const char *idText, Tesra_LanDeviceI
  * password elsewhere leaves the session without rights until it logs in
  * again. Each such change is told by the event (7, 1) with a text. */
 
-/* accountKind 0: a local user (-8 unknown, -7 wrong password); 1: a cloud
- * account on `server` ("host" or "host:port", loopback only; -1 when null),
- * whose devices become the device list; 2: -25; other kinds 0. 1 on success;
- * the user's data then loads on a thread of its own, event (3, 21) at its end. */
+/* accountKind 0: a local user (-8 unknown, -7 wrong password, -38 his folder
+ * is another user's: two users whose names the application folder's disk
+ * takes for one, as one blind to letter case does, which an earlier version
+ * let in; renaming one of them ends it); 1: a cloud account on `server`
+ * ("host" or "host:port", loopback only; -1 when null), whose devices become
+ * the device list; 2: -25; other kinds 0. 1 on success; the user's data then
+ * loads on a thread of its own, event (3, 21) at its end. */
 TESRA_API int Tesra_Client_UserLogin(const char *name, const char *password, int accountKind, const char *server);
 /* -1 for a null output, else 1 and the logged-in user (all zero before a log-in). */
 TESRA_API int Tesra_Client_GetLoginedUser(Tesra_UserInfo *out);
@@ -918,17 +921,20 @@ TESRA_API int Tesra_Client_GetFirstUser(Tesra_UserInfo *out);
 TESRA_API int Tesra_Client_GetNextUser(Tesra_UserInfo *out);
 /* The longest password of a client user, in bytes (UTF-8). */
 #define TESRA_USER_PASSWORD_MAX 63
-/* The new user's id; -1 a null text, -38 the name is in use, -51 a password
- * longer than TESRA_USER_PASSWORD_MAX bytes, 0 the store refused it (a name
- * that cannot be a folder name among them). */
+/* The new user's id; -1 a null text, -38 the name is in use (also where the
+ * application folder's disk takes it for another user's name, as a disk blind
+ * to letter case takes "OPDEV" for "opdev": their folders would be one), -51
+ * a password longer than TESRA_USER_PASSWORD_MAX bytes, 0 the store refused
+ * it (a name that cannot be a folder name among them). */
 TESRA_API int Tesra_Client_AddUser(const char *name, const char *password, int right);
 /* 1 changed; -1 a null text or a failed write, -8 unknown user, -38 the new
- * name belongs to another user, -45 the last administrator would lose the
- * client-configuration right, -51 a password longer than
- * TESRA_USER_PASSWORD_MAX bytes, -39 a new name for the user logged in here
- * (his folder holds the open stores). A renamed user keeps his folder, his
- * devices, settings and recordings; a user added later under his former
- * name gets none of them. */
+ * name belongs to another user (also as AddUser reads it), -45 the last
+ * administrator would lose the client-configuration right (checked with the
+ * write, against what every program of the installation wrote), -51 a
+ * password longer than TESRA_USER_PASSWORD_MAX bytes, -39 a new name for the
+ * user logged in here (his folder holds the open stores). A renamed user
+ * keeps his folder, his devices, settings and recordings; a user added later
+ * under his former name gets none of them. */
 TESRA_API int Tesra_Client_EditUser(const char *name, const char *newName, const char *newPassword, int right);
 /* 1 removed (with his folder); -1 null name, -8 unknown user, -39 the
  * logged-in user, -45 the last administrator, 0 the store failed. */

@@ -5,6 +5,10 @@
 //  - QueryPairs: a stream address of `p=a&` pairs (as a camera's
 //    GetStreamUri answer may be), through Address;
 //  - Secrets: a line of `password=Lantern42 ` repeated;
+//  - Brackets: a line of `pw[0][]=Lantern42 ` repeated, every name read back
+//    over its brackets;
+//  - Sections: a line of secret elements whose text is a comment and a CDATA
+//    section, every one hidden whole;
 //  - Plain: a line of ordinary log text with addresses and parameters that
 //    are no secrets.
 // The rate is bytes per second; the ratios at the end compare each with the
@@ -46,6 +50,10 @@ const std::string &Text(const std::string &kind, int kib)
         text = Repeated("p=a&", bytes, "rtsp://127.0.0.2:554/ch0/0?");
     } else if (kind == "Secrets") {
         text = Repeated("password=Lantern42 ", bytes);
+    } else if (kind == "Brackets") {
+        text = Repeated("pw[0][]=Lantern42 ", bytes);
+    } else if (kind == "Sections") {
+        text = Repeated("<Password><!-- c --><![CDATA[Lantern42]]></Password>", bytes);
     } else {
         text = Repeated("Pelvane: stream 3 of channel 0/1 from rtsp://127.0.0.2:554/ch0/0?channel=1&subtype=0 "
                         "passive=1 keyframe=25 user=admin: 0 ",
@@ -108,13 +116,17 @@ BENCHMARK_CAPTURE(Bare, QueryPairs, std::string("QueryPairs"))->Apply(Sizes);
 BENCHMARK_CAPTURE(Redact, QueryPairs, std::string("QueryPairs"))->Apply(Sizes);
 BENCHMARK_CAPTURE(Bare, Secrets, std::string("Secrets"))->Apply(Sizes);
 BENCHMARK_CAPTURE(Redact, Secrets, std::string("Secrets"))->Apply(Sizes);
+BENCHMARK_CAPTURE(Bare, Brackets, std::string("Brackets"))->Apply(Sizes);
+BENCHMARK_CAPTURE(Redact, Brackets, std::string("Brackets"))->Apply(Sizes);
+BENCHMARK_CAPTURE(Bare, Sections, std::string("Sections"))->Apply(Sizes);
+BENCHMARK_CAPTURE(Redact, Sections, std::string("Sections"))->Apply(Sizes);
 BENCHMARK_CAPTURE(Bare, Plain, std::string("Plain"))->Apply(Sizes);
 BENCHMARK_CAPTURE(Redact, Plain, std::string("Plain"))->Apply(Sizes);
 
 int main(int argc, char **argv)
 {
     return RunBenchmarks(argc, argv, [](const CRateReporter &reporter) {
-        for (const char *kind : { "JsonKeys", "QueryPairs", "Secrets", "Plain" }) {
+        for (const char *kind : { "JsonKeys", "QueryPairs", "Secrets", "Brackets", "Sections", "Plain" }) {
             for (const int kib : kSizes) {
                 const std::string sized = std::string(kind) + "/" + std::to_string(kib);
                 const std::string ours = "Redact/" + sized;

@@ -673,10 +673,14 @@ int COnvifRtspServer::CutLive(int channel, bool hold, bool silent)
     cut.server = impl.server;
     cut.channel = channel;
     std::future<void> done = cut.done.get_future();
+    // The cut goes to the loop's thread through GLib's queue and comes back
+    // through the promise's futex, neither of which the sanitizer sees.
+    HandOver(&cut);
     g_main_context_invoke_full(
         impl.context, G_PRIORITY_HIGH,
         [](gpointer user) -> gboolean {
             auto *cut = static_cast<Cut *>(user);
+            TakeOver(cut);
             const auto plays = [channel = cut->channel](GstRTSPSession *session) {
                 GList *medias = gst_rtsp_session_filter(session, nullptr, nullptr);
                 bool found = false;
@@ -729,11 +733,13 @@ int COnvifRtspServer::CutLive(int channel, bool hold, bool silent)
             g_object_unref(pool);
             // A connection's sessions over TCP went with it; one over UDP stays till here.
             cut->count = std::max(filter.clients, filter.sessions);
+            HandOver(cut);
             cut->done.set_value();
             return G_SOURCE_REMOVE;
         },
         &cut, nullptr);
     done.wait();
+    TakeOver(&cut);
     return cut.count;
 }
 

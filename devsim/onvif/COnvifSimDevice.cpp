@@ -327,7 +327,63 @@ bool COnvifSimDevice::ComeUp(QString &error)
         GoDown(false);
         return false;
     }
+    if (!m_mutedChannels.isEmpty() && !ListenMuted(error)) {
+        GoDown(false);
+        return false;
+    }
     return true;
+}
+
+bool COnvifSimDevice::ListenMuted(QString &error)
+{
+    if (m_muteServer || !m_server) {
+        return true;
+    }
+    auto *server = new QTcpServer(this);
+    if (!server->listen(QHostAddress(m_config.address), 0)) {
+        error = QStringLiteral("device %1: cannot listen for muted streams on %2: %3")
+                    .arg(m_index)
+                    .arg(m_config.address)
+                    .arg(server->errorString());
+        delete server;
+        return false;
+    }
+    m_muteServer = server;
+    connect(server, &QTcpServer::newConnection, this, [this] {
+        while (m_muteServer && m_muteServer->hasPendingConnections()) {
+            QTcpSocket *socket = m_muteServer->nextPendingConnection();
+            // What it is sent is read and left unanswered; the oldest goes
+            // when too many wait.
+            m_muteLinks.removeAll(nullptr);
+            if (m_muteLinks.size() >= kMostMuteLinks) {
+                if (QTcpSocket *oldest = m_muteLinks.takeFirst()) {
+                    oldest->abort();
+                    oldest->deleteLater();
+                }
+            }
+            m_muteLinks.push_back(socket);
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            Journal(QStringLiteral("rtspMuted"), QJsonObject { { "port", m_muteServer->serverPort() } });
+        }
+    });
+    return true;
+}
+
+void COnvifSimDevice::CloseMuted()
+{
+    if (m_muteServer) {
+        m_muteServer->close();
+        m_muteServer->deleteLater();
+        m_muteServer = nullptr;
+    }
+    for (const QPointer<QTcpSocket> &link : m_muteLinks) {
+        if (link) {
+            link->abort();
+            link->deleteLater();
+        }
+    }
+    m_muteLinks.clear();
 }
 
 void COnvifSimDevice::GoDown(bool flushFirst)
@@ -355,6 +411,7 @@ void COnvifSimDevice::GoDown(bool flushFirst)
         m_rtsp->Stop();
         m_rtsp.reset();
     }
+    CloseMuted();
 }
 
 bool COnvifSimDevice::Matches(const QString &id) const
@@ -527,7 +584,7 @@ void COnvifSimDevice::HandleRequest(QTcpSocket *socket, const QByteArray &path, 
     }
     Send(socket, answer);
     if (answer.rebootAfter) {
-        QTimer::singleShot(50, this, [this] { m_faults->Reboot(m_config.rebootMs); });
+        QTimer::singleShot(m_config.rebootAfterMs, this, [this] { m_faults->Reboot(m_config.rebootMs); });
     }
 }
 
@@ -1002,13 +1059,17 @@ COnvifSimDevice::Answer COnvifSimDevice::StreamUri(const TiXmlElement *request) 
     if (!kProtocols.contains(protocol)) {
         return Fault("s:Sender", "ter:InvalidArgVal", QStringLiteral("transport %1 is not offered").arg(protocol));
     }
+    // A muted channel's streams are served by the server that answers nothing.
+    const quint16 port = m_mutedChannels.contains(channel) && m_muteServer ? m_muteServer->serverPort()
+        : m_rtsp                                                           ? m_rtsp->Port()
+                                                                           : 0;
     Answer answer;
     answer.body = QStringLiteral("<trt:GetStreamUriResponse><trt:MediaUri><tt:Uri>%5://%1:%2/ch%3/%4</tt:Uri>"
                                  "<tt:InvalidAfterConnect>false</tt:InvalidAfterConnect><tt:InvalidAfterReboot>true"
                                  "</tt:InvalidAfterReboot><tt:Timeout>PT0S</tt:Timeout></trt:MediaUri>"
                                  "</trt:GetStreamUriResponse>")
                       .arg(m_config.address)
-                      .arg(m_rtsp ? m_rtsp->Port() : 0)
+                      .arg(port)
                       .arg(channel)
                       .arg(streamIndex)
                       .arg(protocol == QLatin1String("HTTP") ? QStringLiteral("http") : QStringLiteral("rtsp"))
@@ -1598,7 +1659,23 @@ std::optional<QJsonObject> COnvifSimDevice::Control(const QString &command, cons
             if (m_rtsp) {
                 m_rtsp->RestoreLive(channel);
             }
+            m_mutedChannels.remove(channel);
+            if (m_mutedChannels.isEmpty()) {
+                CloseMuted();
+            }
             return QJsonObject { { "ok", true } };
+        }
+        if (flag("mute")) {
+            // Its streams end, and new ones reach a server that takes the
+            // connection and says nothing.
+            m_mutedChannels.insert(channel);
+            QString error;
+            if (!ListenMuted(error)) {
+                m_mutedChannels.remove(channel);
+                return QJsonObject { { "ok", false }, { "error", error } };
+            }
+            const int cut = m_rtsp ? m_rtsp->CutLive(channel, false, false) : 0;
+            return QJsonObject { { "ok", true }, { "cut", cut } };
         }
         const int cut = m_rtsp ? m_rtsp->CutLive(channel, flag("hold"), flag("silent")) : 0;
         return QJsonObject { { "ok", true }, { "cut", cut } };

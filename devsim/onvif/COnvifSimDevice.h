@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 
 #include <deque>
 #include <memory>
@@ -55,7 +56,7 @@ public:
 
     // Control commands this device answers (alarm, events, answers, drop,
     // restore, reboot, received, clear, ptz, tap, time, streamuri,
-    // transports); nothing for others.
+    // transports, cutlive, restorelive); nothing for others.
     std::optional<QJsonObject> Control(const QString &command, const QJsonObject &request);
 
     // The ProbeMatches datagram answering a WS-Discovery probe; empty when
@@ -166,6 +167,11 @@ private:
     void Journal(const QString &kind, QJsonObject fields);
     bool ComeUp(QString &error);
     void GoDown(bool flushFirst);
+    // The muted channels' RTSP server: it takes each connection and answers
+    // nothing (a camera whose streaming process hangs); listening while a
+    // channel is muted and the device is up.
+    bool ListenMuted(QString &error);
+    void CloseMuted();
 
     int m_index;
     SimDeviceConfig m_config;
@@ -198,6 +204,10 @@ private:
     QByteArray m_snapshotKey; // in the snapshot addresses; a new one at each start
     QString m_streamUri; // set by "streamuri": what GetStreamUri answers in place of our RTSP address
     unsigned m_rtspTransports = 7; // set by "transports": COnvifRtspServer::Transport flags, all of them
+    QSet<int> m_mutedChannels; // set by "cutlive mute=true": their stream addresses lead to m_muteServer
+    QTcpServer *m_muteServer = nullptr;
+    QList<QPointer<QTcpSocket>> m_muteLinks;
+    static constexpr int kMostMuteLinks = 64;
 
     mutable std::mutex m_tapLock; // the RTSP thread taps too
     QByteArray m_tap;

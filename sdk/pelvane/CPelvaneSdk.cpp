@@ -49,11 +49,16 @@ void CPelvaneSdk::Cleanup()
 {
     std::map<int, Stream> streams;
     std::map<int, std::shared_ptr<CPelvaneSession>> sessions;
+    std::map<std::string, std::shared_ptr<Restart>> restarts;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         streams.swap(m_streams);
         sessions.swap(m_sessions);
+        restarts.swap(m_restarts);
         m_inputsFromZero.clear();
+    }
+    for (auto &entry : restarts) {
+        EndRestart(entry.second);
     }
     for (auto &entry : streams) {
         entry.second.stream->Stop();
@@ -113,6 +118,12 @@ int CPelvaneSdk::Login(const char *address, int port, const char *user, const ch
         waitMs = m_waitMs;
         tries = m_tries;
     }
+    const std::string where = QHostAddress(ip).toString().toStdString() + ":" + std::to_string(port);
+    if (Restarting(where)) {
+        TellLogin(std::string(address) + ":" + std::to_string(port), user, PELVANE_ERR_OFFLINE, std::string(),
+            "it is restarting after a reboot: logged in to once it is back");
+        return PELVANE_ERR_OFFLINE;
+    }
     auto session = std::make_shared<CPelvaneSession>(ip, static_cast<uint16_t>(port), user, password);
     const int rc = session->Login(waitMs, tries);
     TellLogin(std::string(address) + ":" + std::to_string(port), user, rc, session->LoginRefusal());
@@ -158,11 +169,13 @@ const char *FailureText(int rc)
 
 } // namespace
 
-void CPelvaneSdk::TellLogin(const std::string &where, const char *user, int rc, const std::string &refusal)
+void CPelvaneSdk::TellLogin(
+    const std::string &where, const char *user, int rc, const std::string &refusal, const char *failure)
 {
     constexpr auto kRepeat = std::chrono::minutes(1);
     const auto now = std::chrono::steady_clock::now();
-    const std::string cause = std::string(FailureText(rc)) + (refusal.empty() ? "" : ", " + refusal);
+    const std::string cause
+        = std::string(failure ? failure : FailureText(rc)) + (refusal.empty() ? "" : ", " + refusal);
     enum { Quiet, Failed, Still, Recovered } line = Quiet;
     int attempts = 0;
     {
@@ -268,6 +281,17 @@ int CPelvaneSdk::RealPlay(int handle, const Pelvane_ClientInfo &request, Pelvane
     }
     const CPelvaneSession::Profile *profile = session->ProfileOf(request.Channel, request.Stream);
     if (!profile) {
+        // A channel stored from before may be beyond what the device offers
+        // now (its video sources went from four to two): said each time, or
+        // its window would stay dark without a word.
+        const int sources = session->VideoSources();
+        if (request.Channel >= sources) {
+            qWarning("Pelvane: channel %d of %s not opened: the device has fewer video sources now (%d)",
+                request.Channel + 1, session->Where().c_str(), sources);
+        } else if (request.Channel >= 0) {
+            qWarning("Pelvane: channel %d of %s not opened: the device offers no %s stream of it", request.Channel + 1,
+                session->Where().c_str(), request.Stream == 0 ? "main" : "sub");
+        }
         return PELVANE_ERR_NO_CHANNEL;
     }
     CPelvaneStream::Settings settings;
@@ -284,20 +308,24 @@ int CPelvaneSdk::RealPlay(int handle, const Pelvane_ClientInfo &request, Pelvane
     settings.clockOffsetMs = session->Credentials().clockOffsetMs;
     settings.waitMs = session->WaitMs();
     settings.transport = session->StreamTransport();
+    const std::string address
+        = CPelvaneStream::SafeAddress(settings.uri, settings.deviceHosts, settings.user, settings.password);
+    settings.label = "channel " + std::to_string(request.Channel + 1)
+        + (request.Stream == 0 ? ", main stream, " : ", sub stream, ")
+        + CLogRedaction::Address(address.empty() ? settings.uri : address);
     int number;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         number = m_nextStream++;
     }
     auto stream = std::make_shared<CPelvaneStream>(number, settings, callback, user);
+    // A failed start has said why in its one line.
     const int started = stream->Start();
-    const std::string opened
-        = CPelvaneStream::SafeAddress(settings.uri, settings.deviceHosts, settings.user, settings.password);
-    qDebug("Pelvane: stream %d of channel %d/%d from %s: %d", number, request.Channel, request.Stream,
-        CLogRedaction::Address(opened.empty() ? settings.uri : opened).c_str(), started);
     if (started != PELVANE_OK) {
         return started;
     }
+    qDebug("Pelvane: stream %d (%s) opened over %s", number, settings.label.c_str(),
+        CPelvaneStream::TransportName(stream->OpenedTransport()));
     session->SetStreamTransport(stream->OpenedTransport());
     bool kept = false;
     {
@@ -364,11 +392,97 @@ int CPelvaneSdk::Reboot(int handle)
     }
     const int rc = session->Reboot();
     if (rc == PELVANE_OK) {
-        // The device forgets whoever was connected: the log-in is gone.
+        // The device forgets whoever was connected: the log-in is gone, and
+        // the next one waits until the device has restarted.
+        WatchRestart(session);
         session->Unsubscribe();
         Lost(handle, PELVANE_ERR_OFFLINE);
     }
     return rc;
+}
+
+void CPelvaneSdk::WatchRestart(const std::shared_ptr<CPelvaneSession> &session)
+{
+    auto restart = std::make_shared<Restart>();
+    const CPelvaneSession::Endpoint &device = session->Device();
+    restart->address = device.address;
+    restart->port = device.port;
+    restart->path = device.path;
+    restart->where = session->Where();
+    restart->since = std::chrono::steady_clock::now();
+    std::shared_ptr<Restart> before;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        std::shared_ptr<Restart> &slot = m_restarts[restart->where];
+        before = std::move(slot);
+        slot = restart;
+        // Started under the lock: a Cleanup that takes it ends it.
+        restart->thread = std::thread([watched = restart.get()] { RunRestart(*watched); });
+    }
+    if (before) {
+        EndRestart(before);
+    }
+}
+
+void CPelvaneSdk::RunRestart(Restart &restart)
+{
+    for (;;) {
+        if (std::chrono::steady_clock::now() - restart.since >= std::chrono::milliseconds(kRestartLongestMs)) {
+            qWarning("Pelvane: %s still answers %d s after it took a reboot: it is logged in to as it is",
+                restart.where.c_str(), kRestartLongestMs / 1000);
+            break;
+        }
+        // Unsigned, as at log-in: any answer, a refusal too, shows it up.
+        CPelvaneSoap::Answer answer;
+        const int rc = CPelvaneSoap::Call(restart.address, restart.port, restart.path,
+            "http://www.onvif.org/ver10/device/wsdl/GetSystemDateAndTime", "<tds:GetSystemDateAndTime/>", nullptr,
+            kRestartAskMs, answer, &restart.cancel);
+        if (restart.cancel.Fired()) {
+            break;
+        }
+        if (rc == PELVANE_ERR_OFFLINE || rc == PELVANE_ERR_TIMEOUT || answer.httpStatus >= 500) {
+            qInfo("Pelvane: %s went down to restart", restart.where.c_str());
+            break;
+        }
+        std::unique_lock<std::mutex> lock(restart.lock);
+        if (restart.wake.wait_for(
+                lock, std::chrono::milliseconds(kRestartPaceMs), [&restart] { return restart.stop; })) {
+            break;
+        }
+    }
+    restart.over.store(true);
+}
+
+void CPelvaneSdk::EndRestart(const std::shared_ptr<Restart> &restart)
+{
+    {
+        std::lock_guard<std::mutex> lock(restart->lock);
+        restart->stop = true;
+    }
+    restart->cancel.Fire();
+    restart->wake.notify_all();
+    if (restart->thread.joinable()) {
+        restart->thread.join();
+    }
+}
+
+bool CPelvaneSdk::Restarting(const std::string &where)
+{
+    std::shared_ptr<Restart> over;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto it = m_restarts.find(where);
+        if (it == m_restarts.end()) {
+            return false;
+        }
+        if (!it->second->over.load()) {
+            return true;
+        }
+        over = std::move(it->second);
+        m_restarts.erase(it);
+    }
+    EndRestart(over); // its thread has ended, or is about to
+    return false;
 }
 
 int CPelvaneSdk::Subscribe(int handle)

@@ -3,14 +3,17 @@
 // the lock and work outside it; callbacks are never called under it.
 #pragma once
 
+#include "CPelvaneSoap.h"
 #include "Pelvane.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 class CPelvaneSession;
@@ -49,10 +52,42 @@ private:
     }
     // Marks the log-in lost and tells the host once, with why (PELVANE_ERR_*).
     void Lost(int handle, int reason);
+
+    // A device that took a reboot goes on answering for a while before it
+    // goes down: a log-in meanwhile would find it up, and lose it again a
+    // moment later. From the reboot on, its clock is asked at a short pace
+    // (on a thread of the watch's own) until it no longer answers; until
+    // then a log-in to it is refused as to a device that is away. One that
+    // has not gone down after kRestartLongestMs is taken as it is.
+    struct Restart
+    {
+        uint32_t address = 0;
+        uint16_t port = 0;
+        std::string path; // of its device service
+        std::string where;
+        std::chrono::steady_clock::time_point since;
+        std::atomic<bool> over { false }; // seen down, or waited for long enough
+        std::mutex lock;
+        std::condition_variable wake;
+        bool stop = false; // guarded by lock
+        CPelvaneCancel cancel; // ends a question under way
+        std::thread thread;
+    };
+    static constexpr int kRestartPaceMs = 200;
+    static constexpr int kRestartAskMs = 1000;
+    static constexpr int kRestartLongestMs = 60000;
+    void WatchRestart(const std::shared_ptr<CPelvaneSession> &session);
+    static void RunRestart(Restart &restart);
+    static void EndRestart(const std::shared_ptr<Restart> &restart);
+    // Whether a log-in to the device must wait for its restart; a watch
+    // that is over is ended and forgotten.
+    bool Restarting(const std::string &where);
     // The log line of a log-in's result, if one is due: a failure once with
     // its cause, again when the cause changes or a minute later; the first
-    // success after failures. Called without the lock.
-    void TellLogin(const std::string &where, const char *user, int rc, const std::string &refusal);
+    // success after failures. Called without the lock. failure, when given,
+    // says why in place of what rc means.
+    void TellLogin(
+        const std::string &where, const char *user, int rc, const std::string &refusal, const char *failure = nullptr);
 
     std::mutex m_lock;
     int m_waitMs = 5000;
@@ -84,4 +119,6 @@ private:
         std::shared_ptr<CPelvaneStream> stream;
     };
     std::map<int, Stream> m_streams;
+    // Devices restarting, by "address:port".
+    std::map<std::string, std::shared_ptr<Restart>> m_restarts;
 };

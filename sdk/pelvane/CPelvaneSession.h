@@ -89,6 +89,8 @@ public:
     void FillGeneral(Pelvane_GeneralConfig &config) const;
     void FillChannelTable(Pelvane_ChannelTable &table) const;
 
+    // The channels: the video sources the device offered at log-in.
+    int VideoSources() const { return static_cast<int>(m_sources.size()); }
     // The profile of a channel's stream (0 main, 1 sub), or null.
     const Profile *ProfileOf(int channel, int stream) const;
     // The stream address of a profile (as the device gave it).

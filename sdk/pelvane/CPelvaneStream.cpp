@@ -236,6 +236,15 @@ void Forward(int level, const char *format, ...)
     va_end(args);
 }
 
+// Whether libavformat's error says what the device answered (a status line
+// of its own, or a refused connection) rather than that it said nothing.
+bool AnsweredError(int rc)
+{
+    return rc == AVERROR_HTTP_BAD_REQUEST || rc == AVERROR_HTTP_UNAUTHORIZED || rc == AVERROR_HTTP_FORBIDDEN
+        || rc == AVERROR_HTTP_NOT_FOUND || rc == AVERROR_HTTP_OTHER_4XX || rc == AVERROR_HTTP_SERVER_ERROR
+        || rc == AVERROR(ECONNREFUSED);
+}
+
 // The stream being opened on this thread, for the log lines of libavformat's
 // inner connections (the HTTP tunnel), which name no stream of ours.
 thread_local CPelvaneStream *t_opening = nullptr;
@@ -479,7 +488,7 @@ void CPelvaneStream::KeepOpeningLine(int level, const std::string &line)
     }
 }
 
-void CPelvaneStream::EndOpeningLog(int rc)
+void CPelvaneStream::EndOpeningLog(int rc, const std::string &transports)
 {
     std::vector<std::pair<int, std::string>> lines;
     lines.swap(m_openingLines);
@@ -506,7 +515,8 @@ void CPelvaneStream::EndOpeningLog(int rc)
         : rc == PELVANE_ERR_PASSWORD             ? "user and password refused"
         : rc == PELVANE_ERR_STREAM               ? "it could not be read"
                                                  : "the device refused it";
-    qWarning("Pelvane: stream %d not opened, %s%s%s", m_handle, what, cause.empty() ? "" : ": ", cause.c_str());
+    qWarning("Pelvane: stream %d (%s) not opened, %s%s%s%s", m_handle, m_settings.label.c_str(), what,
+        transports.empty() ? "" : (" (RTP over " + transports + ")").c_str(), cause.empty() ? "" : ": ", cause.c_str());
 }
 
 int CPelvaneStream::Open(int transport)
@@ -536,10 +546,14 @@ int CPelvaneStream::Open(int transport)
             qWarning("Pelvane: stream %d refused: its device sent it to another host", m_handle);
             return PELVANE_ERR_STREAM_REFUSED;
         }
-        // A server that takes the connection and says nothing ends the read
-        // by the socket's time-out, which libavformat tells as an I/O error.
+        // A server that takes the connection and leaves a request unanswered
+        // ends the read by the socket's time-out, which libavformat tells
+        // as whatever the request's caller makes of an empty answer (an I/O
+        // error, invalid data for OPTIONS, -1 for DESCRIBE): an opening that
+        // failed after the whole wait without an answer of the device was
+        // silence, and another transport would meet the same.
         if (rc == AVERROR(ETIMEDOUT)
-            || (rc == AVERROR(EIO) && waited >= std::chrono::milliseconds(m_settings.waitMs) * 9 / 10)) {
+            || (!AnsweredError(rc) && waited >= std::chrono::milliseconds(m_settings.waitMs) * 9 / 10)) {
             return PELVANE_ERR_TIMEOUT;
         }
         // What the device answered holds for every transport: 403, 404 and
@@ -597,7 +611,12 @@ int CPelvaneStream::Start()
         order = { TransportTcp };
     }
     int rc = PELVANE_ERR_STREAM;
+    // A try leaves one line, whatever transports it went through.
+    std::string tried;
+    int attempts = 0;
     for (const int transport : order) {
+        ++attempts;
+        tried += std::string(tried.empty() ? "" : ", ") + TransportName(transport);
         rc = Open(transport);
         if (rc == PELVANE_OK) {
             m_transport = transport;
@@ -611,10 +630,9 @@ int CPelvaneStream::Start()
             || rc == PELVANE_ERR_FAILED) {
             break;
         }
-        qDebug("Pelvane: stream %d: RTP over %s failed, trying the next transport", m_handle, TransportName(transport));
     }
     if (rc != PELVANE_ERR_STREAM_REFUSED) {
-        EndOpeningLog(rc);
+        EndOpeningLog(rc, attempts > 1 ? tried : std::string());
     }
     if (rc != PELVANE_OK) {
         return rc == PELVANE_ERR_OFFLINE ? PELVANE_ERR_STREAM : rc;
@@ -635,7 +653,8 @@ int CPelvaneStream::Start()
         }
     }
     if (m_videoIndex < 0) {
-        return PELVANE_ERR_STREAM; // no H.264 video to repack
+        qWarning("Pelvane: stream %d (%s) not opened, it brings no H.264 video", m_handle, m_settings.label.c_str());
+        return PELVANE_ERR_STREAM; // nothing to repack
     }
     m_width = m_settings.width;
     m_height = m_settings.height;
@@ -761,8 +780,27 @@ void CPelvaneStream::DeliverEnd()
 void CPelvaneStream::Run(std::shared_ptr<CPelvaneStream> self)
 {
     AVPacket *packet = av_packet_alloc();
-    while (packet && !m_stop.load() && av_read_frame(m_format, packet) >= 0) {
-        if (packet->stream_index == m_videoIndex && packet->size > 0) {
+    const auto silence = std::chrono::milliseconds(m_settings.waitMs) * 9 / 10;
+    for (;;) {
+        if (!packet || m_stop.load()) {
+            break;
+        }
+        const auto asked = std::chrono::steady_clock::now();
+        if (av_read_frame(m_format, packet) < 0) {
+            break;
+        }
+        // libavformat's parser keeps the last picture until the next one
+        // begins, and hands it out when a read fails: a picture that comes
+        // only once the device was silent for the whole wait is the one
+        // held since the silence began. Delivered now it would look like
+        // new data and hide the silence for as long again. Should the
+        // device speak again, pictures go on from its next key frame.
+        const bool held = std::chrono::steady_clock::now() - asked >= silence;
+        if (held) {
+            qDebug("Pelvane: stream %d: a picture held since the device fell silent is dropped", m_handle);
+            m_keySeen = false;
+        }
+        if (!held && packet->stream_index == m_videoIndex && packet->size > 0) {
             const bool key
                 = (packet->flags & AV_PKT_FLAG_KEY) || IsKeyUnit(packet->data, static_cast<size_t>(packet->size));
             m_keySeen = m_keySeen || key;

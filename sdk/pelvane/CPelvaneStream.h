@@ -7,7 +7,11 @@
 // (TCP), over UDP, or in the RTSP connection tunnelled through HTTP. The
 // stream tries them in that order, starting with the one that last worked
 // for its device, and the picture size of its frames is the one the stream's
-// parameter sets give (read with each key frame), not the profile's.
+// parameter sets give (read with each key frame), not the profile's. A
+// device's answer, and its silence for the whole wait, holds for every
+// transport: the opening ends there. libavformat's parser holds each
+// picture until the next begins and hands the last one out when a read
+// runs out of time: one that comes only after the whole wait is dropped.
 //
 // The address comes from the device, so it is opened only when it is an rtsp
 // or rtsps address on the device's own host: user and password go to no
@@ -55,6 +59,7 @@ public:
         int frameRate = 25;
         int64_t clockOffsetMs = 0; // device clock minus the PC's
         int waitMs = 5000;
+        std::string label; // what the log lines name the stream by (channel, address without secrets)
     };
 
     // The RTP transports, in the order they are tried.
@@ -99,9 +104,10 @@ private:
     bool SentElsewhere(const std::string &line) const;
     int Open(int transport);
     // libavformat's lines of an opening (on the opening's thread) are kept
-    // until it ends: forwarded when it opened, one line for the try when not.
+    // until it ends: forwarded when it opened, one line for the try when not
+    // (with the transports it went through).
     void KeepOpeningLine(int level, const std::string &line);
-    void EndOpeningLog(int rc);
+    void EndOpeningLog(int rc, const std::string &transports);
     void ReadPictureSize(const uint8_t *data, size_t size);
     void Run(std::shared_ptr<CPelvaneStream> self);
     void Deliver(const uint8_t *data, size_t size, bool key, int64_t stampMs);

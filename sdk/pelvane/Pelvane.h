@@ -59,7 +59,9 @@ extern "C" {
 #define PELVANE_CFG_CHANNEL_INDEX 46 /* a 32-bit index: the table entry in use */
 
 /* Codes of Pelvane_DeviceControl. */
-#define PELVANE_CTRL_REBOOT 0 /* no record; drops the log-in */
+#define PELVANE_CTRL_REBOOT                                                                                            \
+    0 /* no record; drops the log-in, and a log-in to the device is refused                                            \
+         (PELVANE_ERR_OFFLINE) until it has gone down to restart (a minute at most) */
 #define PELVANE_CTRL_CLEAR_LOG 2 /* ONVIF has no operation: PELVANE_ERR_NOT_SUPPORTED */
 #define PELVANE_CTRL_SET_TIME 5 /* record: Pelvane_Time (60 bytes) */
 
@@ -293,7 +295,11 @@ PELVANE_API int Pelvane_GetDeviceInfo(int loginHandle, int command, int channel,
 PELVANE_API int Pelvane_GetDevConfig(int loginHandle, int command, int channel, void *buffer, int size, int *returned);
 
 /* Live stream of a channel's profile: stream handle > 0 or a negative error.
- * The first block is a key frame. */
+ * The first block is a key frame. An opening leaves one log line when it
+ * fails (why, and which transports it went through); a server that answers
+ * nothing for the whole connect wait fails it with PELVANE_ERR_TIMEOUT on the
+ * first transport. A channel beyond the device's video sources fails with
+ * PELVANE_ERR_NO_CHANNEL and a line saying the device has fewer now. */
 PELVANE_API int Pelvane_RealPlay(
     int loginHandle, Pelvane_ClientInfo request, Pelvane_DataCallBack callback, intptr_t user);
 /* Stops the stream; its callback is not called once this returned. May be

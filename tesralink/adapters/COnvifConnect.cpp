@@ -27,9 +27,6 @@ CSingletonHolder<COnvifConnect> g_instance;
 constexpr int kNotSupported = -25;
 // The kind of this adapter's device messages: its vendor type.
 constexpr int kMessageKind = 1;
-// Device types of the record: a camera, and a device whose channels are listed.
-constexpr int kIpcType = 2;
-constexpr int kDvrType = 0;
 // No device has more channels than a live page has windows.
 constexpr int32_t kMostChannels = 64;
 
@@ -175,13 +172,12 @@ void COnvifConnect::ReadCounts(int loginHandle, const Tesra_DeviceInfo &device, 
         target->AnalogChan = device.AnalogChan;
         // A device added from the LAN search comes as a one-channel camera:
         // each video source it offers is a channel, or its others could
-        // never be reached. A count the host gave above that stays.
-        if (info.VideoSources > target->AnalogChan) {
+        // never be reached. A count the host gave above that stays. The
+        // type is the user's: a camera of several sources lists them as
+        // channels as it is (the hosts list every channel of a record with
+        // more than one).
+        if (info.VideoSources > target->AnalogChan)
             target->AnalogChan = std::min(info.VideoSources, kMostChannels);
-            // A camera record lists no channels; a device of several lists them.
-            if (target->DeviceType == kIpcType)
-                target->DeviceType = kDvrType;
-        }
         break;
     case PELVANE_KIND_NVR: {
         int32_t index = 0;

@@ -62,9 +62,11 @@ int LoginLocal(const QByteArray &name, const QByteArray &password)
         return TESRA_CLIENT_ERROR_USER_NOTEXIST;
     if (checked != 1)
         return TESRA_CLIENT_ERROR_INVALID_PASSWORD;
-    // His folder, and no former account's of his name.
-    if (!store->claimFolder(user->ID))
-        return TESRA_CLIENT_ERROR_INVALID_PARAM;
+    // His folder, and no former account's of his name; one that is another
+    // account's on a disk blind to letter case stays that account's.
+    const int claimed = store->claimFolder(user->ID);
+    if (claimed != 1)
+        return claimed == 0 ? TESRA_CLIENT_ERROR_INVALID_PARAM : claimed;
     Tesra_UserInfo record = *user;
     record.AccountType = 0;
     // The session keeps the password it was opened with (as a cloud log-in
@@ -191,7 +193,17 @@ int Tesra_Client_AddUser(const char *name, const char *password, int right)
     copyTextField(user.Password, sizeof(user.Password), Bytes(password));
     user.Type = 1;
     user.Right = right;
-    return center->InsertUser(&user);
+    const int id = center->InsertUser(&user);
+    std::memset(user.Password, 0, sizeof(user.Password));
+    if (id != 0)
+        return id;
+    // Refused: a name in use, also one another program added meanwhile, or
+    // one whose folder is another user's on a disk blind to letter case.
+    const auto store = CUserInfoManager::Instance();
+    store->readAllUsers();
+    if (center->GetUserByName(Bytes(name)) || store->folderIsAnothers(Bytes(name), 0))
+        return TESRA_CLIENT_ERROR_USER_NAMEHASEXIST;
+    return 0;
 }
 
 int Tesra_Client_EditUser(const char *name, const char *newName, const char *newPassword, int right)

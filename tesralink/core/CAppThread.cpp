@@ -345,6 +345,7 @@ void CAppThread::DispatchNotify(const LogicMsg &m)
     case MSG_NOTE_LIVE_SPARE_11:
     case MSG_NOTE_NO_DISK:
     case MSG_NOTE_CONNECTION_LOST:
+    case MSG_NOTE_SUB_STREAM_LOST:
         CMonitorHandle::Instance()->OnNotify(m);
         break;
     case MSG_NOTE_DEVICE_ALARM:
@@ -415,12 +416,6 @@ void CAppThread::DispatchNotify(const LogicMsg &m)
     case MSG_NOTE_DEVICE_LOGGED_OUT:
         CConfigureHandle::Instance()->OnDeviceNotify(m.DeviceId());
         break;
-    case MSG_NOTE_SUB_STREAM_LOST: {
-        const StreamLostNote lost = StreamLostNote::From(m);
-        center->NotifyUser(
-            TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, lost.device, lost.channel, lost.window, 0, 0, lost.stream);
-        break;
-    }
     case MSG_NOTE_PLAYBACK_RECORD_END:
         CPlaybackHandle::Instance()->OnLocalRecordStop(m);
         break;

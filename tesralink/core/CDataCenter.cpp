@@ -954,26 +954,12 @@ int CDataCenter::InsertUser(const Tesra_UserInfo *user)
     return CUserInfoManager::Instance()->insertUser(user);
 }
 
-bool CDataCenter::OtherAdministratorExists(int userId)
-{
-    for (const UserInfoPtr &user : CUserInfoManager::Instance()->allUsers()) {
-        if (user->ID != userId && (static_cast<uint32_t>(user->Right) & TESRA_RIGHT_CLIENT_CONFIG))
-            return true;
-    }
-    return false;
-}
-
 int CDataCenter::UpdateUser(int userId, const Tesra_UserInfo *user)
 {
     if (!user)
         return -1;
     const auto store = CUserInfoManager::Instance();
     QMutexLocker login(&m_loginMutex);
-    const UserInfoPtr stored = store->getUserById(userId);
-    // Nobody could manage the users any more.
-    if (stored && (static_cast<uint32_t>(stored->Right) & TESRA_RIGHT_CLIENT_CONFIG)
-        && !(static_cast<uint32_t>(user->Right) & TESRA_RIGHT_CLIENT_CONFIG) && !OtherAdministratorExists(userId))
-        return TESRA_CLIENT_ERROR_LAST_ADMIN;
     QMutexLocker check(&m_sessionCheckMutex);
     {
         // His folder holds the open stores: it cannot move under them.
@@ -982,7 +968,9 @@ int CDataCenter::UpdateUser(int userId, const Tesra_UserInfo *user)
             && fieldBytes(m_user.Name, sizeof(m_user.Name)) != fieldBytes(user->Name, sizeof(user->Name)))
             return TESRA_CLIENT_ERROR_USER_LOGGED_IN;
     }
-    const int result = store->updateUser(userId, user);
+    // The store checks that somebody keeps the right to manage the users
+    // together with its write, against what every program wrote.
+    const int result = store->updateUser(userId, user, true);
     if (result == 0 || result == 1) {
         // The session of this account has what it was just given.
         QMutexLocker lock(&m_userMutex);
@@ -1006,11 +994,7 @@ int CDataCenter::DeleteUserByName(const QByteArray &name)
         if (m_user.AccountType == 0 && fieldBytes(m_user.Name, sizeof(m_user.Name)) == name)
             return TESRA_CLIENT_ERROR_USER_LOGGED_IN;
     }
-    const UserInfoPtr stored = store->getUserByName(name);
-    if (stored && (static_cast<uint32_t>(stored->Right) & TESRA_RIGHT_CLIENT_CONFIG)
-        && !OtherAdministratorExists(stored->ID))
-        return TESRA_CLIENT_ERROR_LAST_ADMIN;
-    return store->deleteUserByName(name) ? 1 : 0;
+    return store->deleteUserKeepingAdministrator(name);
 }
 
 // ---------------------------------------------------------------- schedule

@@ -343,8 +343,6 @@ private:
     // Sets one of the saved paths (loading the others first) and saves all four.
     bool SetSavedPath(CPathSettings::Path which, const QString &path);
     static bool KeyIsOfDevice(const QString &key, int deviceId);
-    // Whether a user other than userId holds the client-configuration right.
-    static bool OtherAdministratorExists(int userId);
     // The caller holds m_deviceEditMutex.
     static int CheckNewDeviceLocked(CDeviceInfoManager &store, const Tesra_DeviceInfo &record, int addMode);
     // Lets go of the former user's stores and empties what was loaded from

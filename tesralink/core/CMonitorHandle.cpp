@@ -24,6 +24,7 @@
 #include <QMutexLocker>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,9 @@ constexpr int kExtraSlots = 9;
 // Windows from here on belong to features whose events the handle keeps to itself.
 constexpr int kFirstQuietWnd = 320;
 constexpr int kFirstAlarmPreviewWnd = 385;
+// The login module's state of a device whose connection was lost, set before
+// it tells the dispatcher (MSG_NOTE_DEVICE_STATE).
+constexpr int kDeviceLost = 3;
 
 LogicMsg Message(int id, int kind)
 {
@@ -162,6 +166,23 @@ void Notify(int type, int subType, intptr_t v1 = 0, intptr_t v2 = 0, intptr_t v3
     CMessageCenter::Instance()->NotifyUser(type, subType, v1, v2, v3, v4, v5, v6);
 }
 
+// Events collected while the windows' mutex is held, raised once it is not.
+struct Told
+{
+    int type;
+    int subType;
+    intptr_t v1;
+    intptr_t v2;
+    intptr_t v3;
+    intptr_t v6;
+};
+
+void Raise(const std::vector<Told> &told)
+{
+    for (const Told &e : told)
+        Notify(e.type, e.subType, e.v1, e.v2, e.v3, 0, 0, e.v6);
+}
+
 } // namespace
 
 std::shared_ptr<CMonitorHandle> CMonitorHandle::Instance()
@@ -231,13 +252,17 @@ bool CMonitorHandle::OpenVideo(
     CPlayWndInfo *slot = center->GetWndInfo(window);
     if (!slot)
         return false;
+    // The slot and the messages change together: the module meets them in
+    // the order the slot records them, whichever host thread calls.
+    QMutexLocker lock(&m_windowsMutex);
     if (slot->GetPlayKind() == CPlayWndInfo::KIND_LIVE && closeFirst)
-        CloseVideobyWnd(window, 0, userSource);
+        CloseWindowLocked(window, 0, userSource);
     if (window < TESRA_MAX_LIVE_WND)
         ReleaseKeptWindows(deviceId, channel, window);
     // Counted before the slot is bound: a close answered from now on sees
     // the window opened again whatever part of the binding it reads.
-    if (window < TESRA_MAX_LIVE_WND)
+    const bool counted = window >= 0 && window < TESRA_MAX_LIVE_WND;
+    if (counted)
         m_windowOpens[size_t(window)] = ++m_openCount;
     LogicMsg open = Message(MSG_LIVE_OPEN, LOGIC_MSG_NOTIFY);
     LiveOpenRequest request;
@@ -247,6 +272,7 @@ bool CMonitorHandle::OpenVideo(
     request.openRequest = openRequest;
     request.tourFlag = tourFlag ? 1 : 0;
     request.window = window;
+    request.openCount = counted ? m_windowOpens[size_t(window)].load() : 0;
     request.windowHandle = slot->GetHwnd();
     request.To(open);
     slot->SetDeviceID(deviceId);
@@ -275,6 +301,12 @@ void CMonitorHandle::ReleaseKeptWindows(int deviceId, int channel, int window)
 }
 
 void CMonitorHandle::CloseVideobyWnd(int window, int recordFlag, int userSource)
+{
+    QMutexLocker lock(&m_windowsMutex);
+    CloseWindowLocked(window, recordFlag, userSource);
+}
+
+void CMonitorHandle::CloseWindowLocked(int window, int recordFlag, int userSource)
 {
     const auto center = CMessageCenter::Instance();
     CPlayWndInfo *slot = center->GetWndInfo(window);
@@ -306,6 +338,7 @@ void CMonitorHandle::CloseVideobyWnd(int window, int recordFlag, int userSource)
 void CMonitorHandle::StopPreviewByChannel(int deviceId, int channel)
 {
     const auto center = CMessageCenter::Instance();
+    QMutexLocker lock(&m_windowsMutex);
     bool found = false;
     int sessionId = 0;
     const auto look = [&](const CPlayWndInfo *slot) {
@@ -333,6 +366,7 @@ void CMonitorHandle::StopPreviewByChannel(int deviceId, int channel)
 void CMonitorHandle::CloseAllVideo()
 {
     const auto center = CMessageCenter::Instance();
+    QMutexLocker lock(&m_windowsMutex);
     for (int window = 0; window < TESRA_MAX_LIVE_WND; ++window) {
         CPlayWndInfo *slot = center->GetWndInfo(window);
         if (!slot || slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE)
@@ -356,6 +390,7 @@ void CMonitorHandle::CloseDeviceVideo(int deviceId, bool logoutAfter)
     const DeviceInfoPtr device = CDataCenter::Instance()->GetDeviceInfo(deviceId);
     if (device && device->LoginHandle > 0) {
         const auto center = CMessageCenter::Instance();
+        QMutexLocker lock(&m_windowsMutex);
         for (int wnd = 0; wnd < TESRA_MAX_LIVE_WND; ++wnd) {
             CPlayWndInfo *slot = center->GetWndInfo(wnd);
             if (slot && slot->GetDeviceID() == deviceId)
@@ -606,10 +641,13 @@ void CMonitorHandle::OnCloseAnswer(const LogicMsg &request)
     const int window = close.window;
     if (CDataCenter::Instance()->GetOpenChannel(ChannelKey(deviceId, channel), nullptr))
         return;
-    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
-    if (slot && slot->GetDeviceID() == deviceId && slot->GetChannel() == channel
-        && slot->GetSessionID() == close.session && !OpenedSince(window, request))
-        slot->Reset();
+    {
+        QMutexLocker lock(&m_windowsMutex);
+        CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
+        if (slot && slot->GetDeviceID() == deviceId && slot->GetChannel() == channel
+            && slot->GetSessionID() == close.session && !OpenedSince(window, request))
+            slot->Reset();
+    }
     if (window >= kFirstAlarmPreviewWnd) {
         Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window);
     } else if (window < kFirstQuietWnd) {
@@ -633,19 +671,42 @@ void CMonitorHandle::OnCloseChannelAnswer(const LogicMsg &request)
     if (!data->GetDeviceInfo(deviceId) || data->GetOpenChannel(ChannelKey(deviceId, channel), nullptr))
         return;
     const auto center = CMessageCenter::Instance();
-    for (int window = 0; window < TESRA_MAX_LIVE_WND; ++window) {
-        CPlayWndInfo *slot = center->GetWndInfo(window);
-        if (!slot || slot->GetDeviceID() != deviceId || slot->GetChannel() != channel)
-            continue;
-        // Freed before the host hears of it, so a host asking in its event
-        // finds it idle; a window opened again since keeps its new opening.
-        if (!OpenedSince(window, request))
-            slot->Reset();
-        if (window < kFirstQuietWnd) {
-            Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window);
-            Notify(TESRA_EVENT_STREAM, TESRA_STREAM_CLOSED, deviceId, channel, window);
+    std::vector<Told> told;
+    {
+        QMutexLocker lock(&m_windowsMutex);
+        for (int window = 0; window < TESRA_MAX_LIVE_WND; ++window) {
+            CPlayWndInfo *slot = center->GetWndInfo(window);
+            if (!slot || slot->GetDeviceID() != deviceId || slot->GetChannel() != channel)
+                continue;
+            // Freed before the host hears of it, so a host asking in its event
+            // finds it idle; a window opened again since keeps its new opening.
+            if (!OpenedSince(window, request))
+                slot->Reset();
+            if (window < kFirstQuietWnd) {
+                told.push_back({ TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window, 0 });
+                told.push_back({ TESRA_EVENT_STREAM, TESRA_STREAM_CLOSED, deviceId, channel, window, 0 });
+            }
         }
     }
+    Raise(told);
+}
+
+void CMonitorHandle::OnStreamLost(const LogicMsg &message)
+{
+    const StreamLostNote lost = StreamLostNote::From(message);
+    {
+        QMutexLocker lock(&m_windowsMutex);
+        const CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(lost.window);
+        // The window was closed, opened anew, or closed with its device's
+        // loss since: the host has heard what became of it.
+        if (!slot || slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE || slot->GetDeviceID() != lost.device
+            || slot->GetChannel() != lost.channel)
+            return;
+        if (lost.openCount != 0 && lost.window >= 0 && lost.window < TESRA_MAX_LIVE_WND
+            && m_windowOpens[size_t(lost.window)] != lost.openCount)
+            return;
+    }
+    Notify(TESRA_EVENT_STREAM, TESRA_STREAM_SUB_LOST, lost.device, lost.channel, lost.window, 0, 0, lost.stream);
 }
 
 // ---------------------------------------------------------------- notifications
@@ -668,6 +729,9 @@ void CMonitorHandle::OnNotify(const LogicMsg &message)
     }
     case MSG_NOTE_LIVE_RECORD_FILE:
         OnNotifyLocalRecordStop(message);
+        break;
+    case MSG_NOTE_SUB_STREAM_LOST:
+        OnStreamLost(message);
         break;
     case MSG_NOTE_NO_DISK:
         OnNoDisk(message);
@@ -700,45 +764,63 @@ void CMonitorHandle::OnOpenVideoResult(const LogicMsg &m)
     const bool extra = opened.extraSlot != 0;
     const int deviceId = opened.device;
     const auto center = CMessageCenter::Instance();
-    CPlayWndInfo *slot = extra ? center->GetExtraWndInfo(window) : center->GetWndInfo(window);
     qCDebug(lcCore).noquote() << QStringLiteral("OnOpenVideoResult %1:%2").arg(window).arg(result);
-    if (!slot)
-        return;
-    // A lost stream that plays again: only for the window that still shows it.
-    if (opened.reopened != 0
-        && (slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE || slot->GetDeviceID() != deviceId
-            || slot->GetChannel() != channel))
-        return;
-    if (result != 0) {
-        if (slot->GetDeviceID() == deviceId && slot->GetChannel() == channel)
-            slot->Reset();
-    } else {
-        slot->SetReconnect(false);
-        slot->SetPlayState(CPlayWndInfo::STATE_PLAYING);
-        slot->SetPlayKind(CPlayWndInfo::KIND_LIVE);
-        slot->SetDeviceID(deviceId);
-        slot->SetChannel(channel);
-        if (extra)
-            slot->SetOpenTime(QDateTime::currentSecsSinceEpoch());
+    std::vector<Told> told;
+    {
+        QMutexLocker lock(&m_windowsMutex);
+        CPlayWndInfo *slot = extra ? center->GetExtraWndInfo(window) : center->GetWndInfo(window);
+        if (!slot)
+            return;
+        // The answer of one opening counts while the window holds that
+        // opening: not once it was closed, opened anew or closed with its
+        // lost device (which told the host and keeps it for the device's
+        // return) since. A lost stream that plays again likewise only for the
+        // window that still shows it.
+        const bool counted = !extra && window >= 0 && window < TESRA_MAX_LIVE_WND && opened.openCount != 0;
+        const bool holds = slot->GetPlayKind() == CPlayWndInfo::KIND_LIVE && slot->GetDeviceID() == deviceId
+            && slot->GetChannel() == channel;
+        if ((counted && (!holds || m_windowOpens[size_t(window)] != opened.openCount))
+            || (opened.reopened != 0 && !holds))
+            return;
+        // A request that failed as its device's connection went: the loss,
+        // told next, closes the window and keeps it as the device's others.
+        if (counted && result == -1 && CDataCenter::Instance()->GetDeviceLoginState(deviceId) == kDeviceLost)
+            return;
+        if (result != 0) {
+            if (slot->GetDeviceID() == deviceId && slot->GetChannel() == channel)
+                slot->Reset();
+        } else {
+            slot->SetReconnect(false);
+            slot->SetPlayState(CPlayWndInfo::STATE_PLAYING);
+            slot->SetPlayKind(CPlayWndInfo::KIND_LIVE);
+            slot->SetDeviceID(deviceId);
+            slot->SetChannel(channel);
+            if (extra)
+                slot->SetOpenTime(QDateTime::currentSecsSinceEpoch());
+        }
+        if (slot->GetWndNo() >= kFirstQuietWnd || window >= kFirstQuietWnd)
+            return;
+        told.push_back({ TESRA_EVENT_STREAM, TESRA_STREAM_OPENED, deviceId, channel, stream, result });
+        if (result >= 0)
+            told.push_back({ TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, slot->GetDeviceID(), slot->GetChannel(),
+                slot->GetWndNo(), result });
+        else
+            told.push_back({ TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window, result });
     }
-    if (slot->GetWndNo() >= kFirstQuietWnd || window >= kFirstQuietWnd)
-        return;
-    Notify(TESRA_EVENT_STREAM, TESRA_STREAM_OPENED, deviceId, channel, stream, 0, 0, result);
-    if (result >= 0)
-        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, slot->GetDeviceID(), slot->GetChannel(), slot->GetWndNo(),
-            0, 0, result);
-    else
-        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window, 0, 0, result);
+    Raise(told);
 }
 
 void CMonitorHandle::OnWindowTaken(int deviceId, int channel, int window)
 {
-    CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
-    // A window opened anew since shows something else now.
-    if (!slot || slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE || slot->GetDeviceID() != deviceId
-        || slot->GetChannel() != channel)
-        return;
-    slot->Reset();
+    {
+        QMutexLocker lock(&m_windowsMutex);
+        CPlayWndInfo *slot = CMessageCenter::Instance()->GetWndInfo(window);
+        // A window opened anew since shows something else now.
+        if (!slot || slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE || slot->GetDeviceID() != deviceId
+            || slot->GetChannel() != channel)
+            return;
+        slot->Reset();
+    }
     if (window >= kFirstQuietWnd)
         return;
     Notify(TESRA_EVENT_STREAM, TESRA_STREAM_CLOSED, deviceId, channel, window);
@@ -748,16 +830,21 @@ void CMonitorHandle::OnWindowTaken(int deviceId, int channel, int window)
 void CMonitorHandle::ReleaseWaitingWindows(int deviceId, int result)
 {
     const auto center = CMessageCenter::Instance();
-    for (int window = 0; window < TESRA_MAX_LIVE_WND; ++window) {
-        CPlayWndInfo *slot = center->GetWndInfo(window);
-        if (!slot || slot->GetDeviceID() != deviceId || slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE)
-            continue;
-        const int channel = slot->GetChannel();
-        const int stream = slot->GetStreamType();
-        slot->Reset();
-        Notify(TESRA_EVENT_STREAM, TESRA_STREAM_OPENED, deviceId, channel, stream, 0, 0, result);
-        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window, 0, 0, result);
+    std::vector<Told> told;
+    {
+        QMutexLocker lock(&m_windowsMutex);
+        for (int window = 0; window < TESRA_MAX_LIVE_WND; ++window) {
+            CPlayWndInfo *slot = center->GetWndInfo(window);
+            if (!slot || slot->GetDeviceID() != deviceId || slot->GetPlayKind() != CPlayWndInfo::KIND_LIVE)
+                continue;
+            const int channel = slot->GetChannel();
+            const int stream = slot->GetStreamType();
+            slot->Reset();
+            told.push_back({ TESRA_EVENT_STREAM, TESRA_STREAM_OPENED, deviceId, channel, stream, result });
+            told.push_back({ TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, channel, window, result });
+        }
     }
+    Raise(told);
 }
 
 void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
@@ -791,24 +878,31 @@ void CMonitorHandle::OnDeviceState(int deviceId, int value, int failure)
     if (!device || value == 0)
         return;
     // The connection was lost. Its windows keep their binding for the
-    // reconnection, but nothing plays in them any more.
+    // reconnection, but nothing plays in them any more, whether they played
+    // or still waited for their streams: an answer to such an opening no
+    // longer counts.
     const bool mainProgram = data->GetClientType() == 0;
     const auto center = CMessageCenter::Instance();
-    for (int window = 0; window < TESRA_MAX_LIVE_WND; ++window) {
-        CPlayWndInfo *slot = center->GetWndInfo(window);
-        if (!slot || slot->GetOpenRequest() != 1 || slot->GetDeviceID() != deviceId)
-            continue;
-        slot->SetReconnect(true);
-        if (slot->GetPlayKind() == CPlayWndInfo::KIND_LIVE) {
-            slot->SetPlayState(CPlayWndInfo::STATE_IDLE);
-            slot->SetPlayKind(CPlayWndInfo::KIND_NONE);
-        }
-        if (mainProgram) {
-            Notify(TESRA_EVENT_STREAM, TESRA_STREAM_DEVICE_LOST, deviceId, slot->GetChannel(), window, 0, 0,
-                slot->GetStreamType());
-            Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, slot->GetChannel(), window);
+    std::vector<Told> told;
+    {
+        QMutexLocker lock(&m_windowsMutex);
+        for (int window = 0; window < TESRA_MAX_LIVE_WND; ++window) {
+            CPlayWndInfo *slot = center->GetWndInfo(window);
+            if (!slot || slot->GetOpenRequest() != 1 || slot->GetDeviceID() != deviceId)
+                continue;
+            slot->SetReconnect(true);
+            if (slot->GetPlayKind() == CPlayWndInfo::KIND_LIVE) {
+                slot->SetPlayState(CPlayWndInfo::STATE_IDLE);
+                slot->SetPlayKind(CPlayWndInfo::KIND_NONE);
+            }
+            if (mainProgram) {
+                told.push_back({ TESRA_EVENT_STREAM, TESRA_STREAM_DEVICE_LOST, deviceId, slot->GetChannel(), window,
+                    slot->GetStreamType() });
+                told.push_back({ TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, deviceId, slot->GetChannel(), window, 0 });
+            }
         }
     }
+    Raise(told);
     if (mainProgram)
         Notify(TESRA_EVENT_DEVICE, TESRA_DEVICE_OFFLINE, deviceId);
     PostLoginNotify(deviceId, value);

@@ -6,9 +6,13 @@
 // stream (2, x), window (3, x) and device (1, 4) events.
 //
 // Threads: the request builders run on the callers' threads, OnAnswer and
-// OnNotify on the dispatcher's. The slots carry no lock (each field is
-// atomic); the kept-message store has its own mutex. No event is raised with
-// a lock held.
+// OnNotify on the dispatcher's. Each slot field is atomic; a live window's
+// opening and closing change its slot and post their message under one
+// mutex, and the answers and notifications change slots under it too, so
+// host threads that open and close one window at once (the event callback's
+// among them) leave the slot as the module meets their calls, and a late
+// answer changes only the opening it belongs to. The kept-message store has
+// its own mutex. No event is raised with a lock held.
 //
 // A window slot goes: idle, then bound and playing as soon as OpenVideo
 // posts its opening, then confirmed (open result 0) or reset (failure), and
@@ -167,6 +171,11 @@ private:
     void ReleaseKeptWindows(int deviceId, int channel, int window);
     void OnCloseAnswer(const LogicMsg &request);
     void OnCloseChannelAnswer(const LogicMsg &request);
+    // A window's stream was lost: told while the window still shows it (a
+    // window its device's loss closed meanwhile hears no more of it).
+    void OnStreamLost(const LogicMsg &message);
+    // CloseVideobyWnd with m_windowsMutex held.
+    void CloseWindowLocked(int window, int recordFlag, int userSource);
     // Whether a live window was opened again after the close `request` was
     // posted: its slot then holds the new opening, which the close's answer
     // leaves alone.
@@ -181,6 +190,8 @@ private:
     std::map<int32_t, LogicMsg> m_kept;
     std::atomic<int32_t> m_keptCounter { 0 };
 
+    // Guards the live windows' slots as whole records (see Threads).
+    QMutex m_windowsMutex;
     // Openings of live windows, counted; per window the count of its last
     // opening. A close request carries the count of the last opening posted
     // before it.

@@ -122,20 +122,18 @@ void CRealPlaySession::ResetConnection()
     m_started = false;
 }
 
-int CRealPlaySession::QueryCorridorMode(ISocketInterFace &adapter, int loginHandle, CDecodeChannel &channel)
+bool CRealPlaySession::QueryCorridorValue(ISocketInterFace &adapter, int loginHandle, int32_t *value)
 {
     char ability[kAbilitySize] = {};
     int length = 0;
     adapter.GetDevConfig(loginHandle, 0, kAbilityCommand, -1, ability, kAbilitySize, &length, 0);
     if (ability[kCorridorByte] == 0)
-        return -1;
+        return false;
     char corridor[kCorridorSize] = {};
     if (adapter.GetDevConfig(loginHandle, 0, kCorridorCommand, 0, corridor, kCorridorSize, &length, 0) < 1)
-        return -1;
-    int32_t value = 0;
-    std::memcpy(&value, corridor + kCorridorValueOffset, sizeof(value));
-    channel.SetPlayerParam0(value);
-    return value != 0 ? 1 : 0;
+        return false;
+    std::memcpy(value, corridor + kCorridorValueOffset, sizeof(*value));
+    return true;
 }
 
 bool CRealPlaySession::ConnectChannel(uintptr_t hwnd, int decoderIndex)
@@ -184,31 +182,28 @@ CRealPlaySession::Begun CRealPlaySession::BeginConnect(uintptr_t hwnd, int decod
     if (!adapter || !channel)
         return Begun::Failed;
 
-    int sdkError = 0;
+    opening.adapter = adapter;
+    opening.channel = channel;
+    opening.vendor = device.Vendor;
+    opening.hwnd = hwnd;
+    opening.deviceChannel = m_channel;
+    opening.queryCorridor = IsMakerFamily(device.Vendor);
     if (host->GetClientType() == 1) {
         // The schedule program only records: the stream reaches the record
-        // writer through the frame splitter, nothing is decoded or drawn.
+        // writer through the frame splitter, nothing is decoded or drawn. Its
+        // request waits on the device off the owner's thread as any other.
         if (m_streamHandle != 0) {
             adapter->DisconnectChanel(m_streamHandle, device.LoginHandle, m_channel, 0);
             channel->CloseFrameSplitter();
+            m_streamHandle = 0;
         }
         channel->OpenFrameSplitter();
         channel->SetPlayerType(device.Vendor);
-        const int result = adapter->ConnectChanel(
-            device.LoginHandle, m_channel, m_streamType, hwnd, &sdkError, &CRealPlaySession::OnStreamData, this);
-        qCDebug(lcMedia) << "FUN_SKEDRA pSocket->ConnectChanel() result = " << result << "pChannel type "
-                         << channel->GetPlayerType();
         m_loginHandle = device.LoginHandle;
-        if (result > 0) {
-            m_streamHandle = result;
-            if (IsMakerFamily(device.Vendor))
-                QueryCorridorMode(*adapter, device.LoginHandle, *channel);
-            return Begun::Done;
-        }
-        channel->SetDisplayRegion(ClearedRegion(0, result));
-        if (const auto pool = CDecodeChannelManager::Peek())
-            pool->release(m_decoderIndex);
-        return Begun::Failed;
+        opening.recordOnly = true;
+        opening.loginHandle = device.LoginHandle;
+        opening.streamType = m_streamType;
+        return Begun::Pending;
     }
 
     channel->SetWindow(hwnd);
@@ -248,14 +243,8 @@ CRealPlaySession::Begun CRealPlaySession::BeginConnect(uintptr_t hwnd, int decod
     }
     m_loginHandle = loginHandle;
     channel->SetFluency(0, host->GetFluencyLevel());
-    opening.adapter = adapter;
-    opening.channel = channel;
-    opening.vendor = device.Vendor;
-    opening.hwnd = hwnd;
     opening.loginHandle = loginHandle;
-    opening.deviceChannel = m_channel;
     opening.streamType = m_streamType;
-    opening.queryCorridor = IsMakerFamily(device.Vendor);
     return Begun::Pending;
 }
 
@@ -287,12 +276,28 @@ void CRealPlaySession::RequestStream(Opening &opening)
     opening.result = opening.adapter->ConnectChanel(opening.loginHandle, opening.deviceChannel, opening.streamType,
         opening.hwnd, &opening.sdkError, &CRealPlaySession::OnStreamData, this);
     if (opening.result > 0 && opening.queryCorridor)
-        opening.corridor = QueryCorridorMode(*opening.adapter, opening.loginHandle, *opening.channel) == 1 ? 1 : 0;
+        opening.corridorReported = QueryCorridorValue(*opening.adapter, opening.loginHandle, &opening.corridorValue);
 }
 
 bool CRealPlaySession::FinishConnect(Opening &opening)
 {
     const int result = opening.result;
+    if (opening.recordOnly) {
+        qCDebug(lcMedia) << "FUN_SKEDRA pSocket->ConnectChanel() result = " << result << "pChannel type "
+                         << opening.channel->GetPlayerType();
+        if (result > 0) {
+            m_streamHandle = result;
+            if (opening.corridorReported)
+                opening.channel->SetPlayerParam0(opening.corridorValue);
+            if (m_lastDataMs.load(std::memory_order_relaxed) == 0)
+                m_streamBeganMs.store(SessionRecordState::SteadyMs(), std::memory_order_relaxed);
+            return true;
+        }
+        opening.channel->SetDisplayRegion(ClearedRegion(0, result));
+        if (const auto pool = CDecodeChannelManager::Peek())
+            pool->release(m_decoderIndex);
+        return false;
+    }
     qCDebug(lcMedia) << "RealPlaySession pSocket->ConnectChanel() result = " << result << "channel= " << m_channel
                      << "wndNo = " << m_wndNo << "time"
                      << QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
@@ -303,11 +308,14 @@ bool CRealPlaySession::FinishConnect(Opening &opening)
     }
     if (result > 0) {
         m_streamHandle = result;
+        if (opening.corridorReported)
+            opening.channel->SetPlayerParam0(opening.corridorValue);
         // Its first picture is awaited from now, however long the request took.
         if (m_lastDataMs.load(std::memory_order_relaxed) == 0)
             m_streamBeganMs.store(SessionRecordState::SteadyMs(), std::memory_order_relaxed);
         if (!opening.quiet)
-            Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_PROPORTION, m_deviceId, opening.corridor, m_wndNo);
+            Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_PROPORTION, m_deviceId,
+                opening.corridorReported && opening.corridorValue != 0 ? 1 : 0, m_wndNo);
         return true;
     }
     // A quiet opening that fails is tried again later: the host heard once.

@@ -4,9 +4,9 @@
 // events of type 3.
 //
 // The live-view module creates, keeps and deletes the sessions and calls them
-// only under its session mutex, on its own thread; the stream data handler runs
-// on the adapter's stream thread and touches only the decode channel and the
-// last picture size.
+// only on its own thread, except RequestStream (below); the stream data
+// handler runs on the adapter's stream thread and touches only the decode
+// channel and the last picture size.
 //
 // Record states, one per pair of start and stop operations:
 //   RECORD_WINDOW   startAviRecord / stopAviRecord: the operator's manual
@@ -70,10 +70,11 @@ public:
     // ConnectChannel in three steps, so that the stream request, which waits
     // on the device, runs off the owner's thread: BeginConnect and
     // FinishConnect on the thread that owns the session, RequestStream on any
-    // one thread in between; it reads only the opening, and the owner
-    // reconnects nothing meanwhile. Begin answers Pending when the request is
-    // left to RequestStream, else the outcome (the opening ended there, as
-    // ConnectChannel would have).
+    // one thread in between; it reads only the opening and talks only to the
+    // device (every decode-channel setting is made by Begin and Finish), and
+    // the owner reconnects nothing meanwhile. Begin answers Pending when the
+    // request is left to RequestStream, which it is for every opening of
+    // either program, else the outcome (Failed: nothing reached the device).
     struct Opening;
     enum class Begun { Failed, Done, Pending };
     Begun BeginConnect(uintptr_t hwnd, int decoderIndex, Opening &opening);
@@ -183,6 +184,7 @@ public:
         uintptr_t hwnd = 0; // what the window was opened with
         int stream = 0;
         bool tour = false;
+        int openCount = 0; // the host's opening it plays for
         int64_t nextTryMs = 0; // steady clock
         int pauseMs = 0; // before the next try; grows with each failed one
     };
@@ -199,9 +201,15 @@ public:
         int streamType = 0;
         int result = 0; // the stream handle, or <= 0
         int sdkError = 0;
-        int corridor = 0;
+        // The corridor-mode value the device reported, for the decode channel.
+        bool corridorReported = false;
+        int32_t corridorValue = 0;
         bool queryCorridor = false;
         bool quiet = false; // no events for the host
+        // The schedule program's opening: the stream goes to the recorder
+        // through the frame splitter, nothing is decoded or drawn, and the
+        // host hears nothing of it.
+        bool recordOnly = false;
         // A window of its own log-in (2 or 3) that the device does not have
         // yet: the request logs in first, with the device's record.
         int ownLogin = 0;
@@ -221,8 +229,10 @@ private:
         SessionRecordState::Origin origin);
     // `result` goes to the host with TESRA_WINDOW_RECORD_STOPPED.
     bool StopKind(RecordKind kind, SessionRecordState::Origin origin, int result = 1);
-    // The corridor-mode query of the maker's devices; -1 when not reported.
-    static int QueryCorridorMode(ISocketInterFace &adapter, int loginHandle, CDecodeChannel &channel);
+    // The corridor-mode value of the maker's devices; false when not
+    // reported. Asks the device only: the decode channel takes the value on
+    // the owner's thread.
+    static bool QueryCorridorValue(ISocketInterFace &adapter, int loginHandle, int32_t *value);
     void CloseDecoder(CDecodeChannel &channel, uintptr_t hwnd, bool closeSplitter);
     void ResetConnection();
     // A connection begins: the stream's health starts afresh.

@@ -79,6 +79,16 @@ bool CountsDiffer(const Tesra_DeviceInfo &a, const Tesra_DeviceInfo &b)
         || a.AlarmChan != b.AlarmChan;
 }
 
+// Whose clock a log-in sets while the user asks for it: a camera's (type 2),
+// and an ONVIF device's whatever type it is stored as: each is a camera or an
+// encoder, and one of several video sources is often stored as a recorder.
+bool SyncsClockAtLogin(const Tesra_DeviceInfo &device)
+{
+    constexpr int kCameraType = 2;
+    constexpr int kOnvifVendor = 1;
+    return device.DeviceType == kCameraType || device.Vendor == kOnvifVendor;
+}
+
 // What a successful log-in puts into the device's record: what the adapter
 // filled into the working copy. Fields the host keeps (name, address,
 // credentials, group) are never written, and a stored field the adapter left
@@ -434,7 +444,7 @@ int CLoginDeviceMdl::ConnectDevice(int deviceId, bool *channelsChanged, bool *lo
             if (further > 0)
                 adapter->DisconnectDevice(further);
         }
-        if (CLibSettings::AutoSyncSystemTime() && work.DeviceType == 2)
+        if (CLibSettings::AutoSyncSystemTime() && SyncsClockAtLogin(work))
             adapter->SyncTime(handle);
         adapter->SetupAlarmChan(handle, true);
         if (work.Status < 1)

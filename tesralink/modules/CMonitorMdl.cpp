@@ -137,18 +137,44 @@ struct CMonitorMdl::Flight
     int id = 0;
     CRealPlaySession *session = nullptr;
     CRealPlaySession::Opening opening; // the runner's while started and not returned
-    LogicQueueMsg message; // the host's opening; none for a quiet try
+    LogicQueueMsg message; // the request it answers; none for a quiet try
+    std::string key; // the session's in the table
     std::string lane; // where it waits its turn
-    bool reopen = false;
+    Purpose purpose = Purpose::Window;
     bool started = false;
 };
 
-// The threads of the stream requests: one per request, joined once it has
-// ended (at the next start or return) and at the end.
+// The threads of the stream requests and of the waits after openings: one
+// per request, joined once it has ended (at the next start or return) and at
+// the end.
 class CMonitorMdl::RequestRunner
 {
 public:
-    ~RequestRunner() { JoinAll(); }
+    ~RequestRunner()
+    {
+        Stop();
+        JoinAll();
+    }
+
+    // Runs the work once `ms` have passed, unless the runner stops first.
+    void After(int ms, std::function<void()> work)
+    {
+        Run([this, ms, work = std::move(work)] {
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                if (m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopped; }))
+                    return;
+            }
+            work();
+        });
+    }
+    // The waits end at once, and their work is dropped.
+    void Stop()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stopped = true;
+        m_wake.notify_all();
+    }
 
     void Run(std::function<void()> work)
     {
@@ -193,9 +219,11 @@ public:
 
 private:
     std::mutex m_lock;
+    std::condition_variable m_wake;
     std::map<int, std::thread> m_threads; // guarded by m_lock
     std::vector<int> m_ended; // guarded by m_lock
     int m_lastId = 0; // guarded by m_lock
+    bool m_stopped = false; // guarded by m_lock
 };
 
 CMonitorMdl::CMonitorMdl(CProcessBase *parent)
@@ -213,7 +241,9 @@ CMonitorMdl::~CMonitorMdl()
     // A handler that overran the stop time-out still uses this object: wait for it.
     wait();
     // The requests in flight end by their devices' time-outs; what they
-    // opened is closed before their sessions go.
+    // opened is closed before their sessions go. The waits after openings
+    // end at once.
+    m_runner->Stop();
     m_runner->JoinAll();
     for (auto &entry : m_flights) {
         if (entry.second->started)
@@ -222,6 +252,8 @@ CMonitorMdl::~CMonitorMdl()
     m_flights.clear();
     m_flying.clear();
     m_orphans.clear();
+    m_steps.clear();
+    m_stepOf.clear();
     // The thread has ended: the sessions are this thread's now.
     StopAllRecord();
     // A session's destructor disconnects a connected stream.
@@ -242,11 +274,22 @@ std::string CMonitorMdl::SessionKey(int deviceId, int channel, int windowClass)
     return std::to_string(deviceId) + ":" + std::to_string(channel) + ":" + std::to_string(windowClass);
 }
 
+std::string CMonitorMdl::DevAlarmKey(int deviceId, int channel, int window)
+{
+    return std::to_string(deviceId) + ":" + std::to_string(channel) + ":alarm" + std::to_string(window);
+}
+
+std::string CMonitorMdl::PictureKey(int deviceId, int channel)
+{
+    return std::to_string(deviceId) + ":" + std::to_string(channel) + ":picture";
+}
+
 // ---------------------------------------------------------------- messages
 
 int CMonitorMdl::OnRequest(const LogicQueueMsg &message)
 {
     const int result = HandleRequest(message);
+    NextPictures();
     RefreshRecordingTable();
     return result;
 }
@@ -302,6 +345,9 @@ int CMonitorMdl::OnNotify(const LogicQueueMsg &message)
     case MSG_LIVE_OPEN_DONE:
         HandleOpenDone(m.At(LogicField::kArg16));
         break;
+    case MSG_LIVE_STEP_DUE:
+        HandleStepDue(m.At(LogicField::kArg16));
+        break;
     case MSG_LIVE_SOUND_ON:
     case MSG_LIVE_SOUND_OFF:
     case MSG_LIVE_SET_COLOR:
@@ -335,6 +381,7 @@ int CMonitorMdl::OnNotify(const LogicQueueMsg &message)
     default:
         break;
     }
+    NextPictures();
     RefreshRecordingTable();
     return 0;
 }
@@ -346,6 +393,7 @@ int CMonitorMdl::OnAnswer(const LogicQueueMsg &answer, const LogicQueueMsg &requ
         return 0;
     if (answer.msg.Id() == MSG_LOGIN_DEVICE)
         OnLoginAnswer(answer, kept);
+    NextPictures();
     RefreshRecordingTable();
     return 0;
 }
@@ -363,6 +411,7 @@ void CMonitorMdl::PostOpenResult(const LogicQueueMsg &open, int result)
     opened.channel = request.channel;
     opened.extraSlot = 0; // a window of the handle's live table
     opened.device = request.device;
+    opened.openCount = request.openCount;
     opened.To(note.msg);
     note.source = MODULE_MONITOR;
     note.dest = MODULE_DISPATCHER;
@@ -408,6 +457,23 @@ void CMonitorMdl::DropWaitingOpens(int deviceId, int channel, int window)
 bool CMonitorMdl::InFlight(const CRealPlaySession &session) const
 {
     return m_flying.count(&session) != 0;
+}
+
+void CMonitorMdl::OpenSession(CRealPlaySession &session, Purpose purpose, uintptr_t hwnd, int decoderIndex,
+    const LogicQueueMsg &message, const std::string &key)
+{
+    auto flight = std::make_unique<Flight>();
+    flight->session = &session;
+    flight->purpose = purpose;
+    flight->message = message;
+    flight->key = key;
+    // A lost stream's tries are quiet: the host heard of its loss once.
+    flight->opening.quiet = purpose == Purpose::Reopen;
+    const CRealPlaySession::Begun begun = session.BeginConnect(hwnd, decoderIndex, flight->opening);
+    if (begun == CRealPlaySession::Begun::Pending)
+        Launch(std::move(flight));
+    else
+        OpeningEnded(purpose, session, message, key, begun == CRealPlaySession::Begun::Done, 0);
 }
 
 void CMonitorMdl::Launch(std::unique_ptr<Flight> flight)
@@ -502,21 +568,54 @@ void CMonitorMdl::HandleOpenDone(int flightId)
     // log-in this one made for its window.
     const bool opened = session.FinishConnect(flight->opening);
     NextInLane(flight->lane);
-    if (flight->reopen)
-        ReopenDone(session, opened, flight->opening.sdkError);
-    else
-        FinishOpen(flight->message, opened);
+    OpeningEnded(flight->purpose, session, flight->message, flight->key, opened, flight->opening.sdkError);
 }
 
-void CMonitorMdl::DetachIfFlying(CRealPlaySession &session)
+void CMonitorMdl::OpeningEnded(Purpose purpose, CRealPlaySession &session, const LogicQueueMsg &message,
+    const std::string &key, bool opened, int sdkError)
 {
-    if (InFlight(session))
-        session.Detach();
+    switch (purpose) {
+    case Purpose::Window:
+        FinishOpen(message, opened);
+        return;
+    case Purpose::Reopen:
+        ReopenDone(session, opened, sdkError);
+        return;
+    case Purpose::DevAlarm:
+    case Purpose::Picture:
+        if (opened) {
+            // The stream brings its first pictures meanwhile.
+            ScheduleStep(
+                session, purpose, message, key, purpose == Purpose::DevAlarm ? kDevAlarmWaitMs : kPictureWaitMs);
+            return;
+        }
+        // Nothing to record or to take a picture of: the session goes.
+        RemoveSession(key);
+        AnswerNow(message, -1);
+        return;
+    }
 }
 
-void CMonitorMdl::Retire(std::unique_ptr<CRealPlaySession> session)
+void CMonitorMdl::RemoveSession(const std::string &key)
 {
+    const auto found = m_sessions.find(key);
+    if (found == m_sessions.end())
+        return;
+    std::unique_ptr<CRealPlaySession> session = std::move(found->second);
+    m_sessions.erase(found);
+    Retire(std::move(session));
+}
+
+void CMonitorMdl::Retire(std::unique_ptr<CRealPlaySession> session, uintptr_t hwnd, int value)
+{
+    CancelStep(*session);
     const auto flying = m_flying.find(session.get());
+    // From here on no picture of its request reaches the window's decoder,
+    // which another session may take.
+    if (flying != m_flying.end())
+        session->Detach();
+    if (session->GetStreamHandle() != 0 || session->GetDecoderIndex() != -1)
+        session->DisconnectChannel(hwnd, value, 0);
     if (flying == m_flying.end())
         return;
     const int id = flying->second;
@@ -524,13 +623,16 @@ void CMonitorMdl::Retire(std::unique_ptr<CRealPlaySession> session)
     const auto found = m_flights.find(id);
     if (found == m_flights.end())
         return;
-    if (found->second->started) {
-        session->Detach();
+    // A recording or a picture that waited for the request is given up.
+    const Flight &flight = *found->second;
+    if (flight.purpose == Purpose::DevAlarm || flight.purpose == Purpose::Picture)
+        AnswerNow(flight.message, -1);
+    if (flight.started) {
         m_orphans[id] = std::move(session);
         return;
     }
     // Still waiting for its turn: it never reached the device.
-    const std::string lane = found->second->lane;
+    const std::string lane = flight.lane;
     m_flights.erase(found);
     NextInLane(lane);
 }
@@ -594,16 +696,15 @@ void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
     const int window = open.window;
     const uintptr_t hwnd = open.windowHandle;
     const int windowClass = WindowClass(window);
-    std::unique_ptr<CRealPlaySession> &slot = m_sessions[SessionKey(deviceId, channel, windowClass)];
+    const std::string key = SessionKey(deviceId, channel, windowClass);
+    std::unique_ptr<CRealPlaySession> &slot = m_sessions[key];
     if (slot && InFlight(*slot)) {
         // A request of the channel is in flight: this opening replaces it,
         // and its result, when it comes, reaches no window.
         std::unique_ptr<CRealPlaySession> replaced = std::move(slot);
         if (replaced->GetWndNo() != window)
             NoteWindowTaken(*replaced);
-        replaced->Detach();
         StopRecordsOnClose(*replaced);
-        replaced->DisconnectChannel(0, 0, 0);
         Retire(std::move(replaced));
     }
     if (!slot) {
@@ -629,15 +730,7 @@ void CMonitorMdl::OpenOnDevice(const LogicQueueMsg &message)
     session.SetWndNo(window);
     session.SetStreamType(stream);
     session.setDecodeMode(open.tourFlag != 0);
-    auto flight = std::make_unique<Flight>();
-    flight->session = &session;
-    flight->message = message;
-    const CRealPlaySession::Begun begun = session.BeginConnect(hwnd, window, flight->opening);
-    if (begun != CRealPlaySession::Begun::Pending) {
-        FinishOpen(message, begun == CRealPlaySession::Begun::Done);
-        return;
-    }
-    Launch(std::move(flight));
+    OpenSession(session, Purpose::Window, hwnd, window, message, key);
 }
 
 void CMonitorMdl::FinishOpen(const LogicQueueMsg &message, bool opened)
@@ -659,6 +752,7 @@ void CMonitorMdl::FinishOpen(const LogicQueueMsg &message, bool opened)
             watch.hwnd = open.windowHandle;
             watch.stream = open.stream;
             watch.tour = open.tourFlag != 0;
+            watch.openCount = open.openCount;
             StartRecordWatch();
         }
         IModuleHost::Current()->SetOpenChannel(open.device, open.channel, WindowClass(open.window), 1, open.stream);
@@ -716,9 +810,7 @@ int CMonitorMdl::HandleCloseVideoByWndNo(const LogicQueueMsg &message)
             std::unique_ptr<CRealPlaySession> session = std::move(found->second);
             m_sessions.erase(found);
             StopRecordsOnClose(*session);
-            DetachIfFlying(*session);
-            session->DisconnectChannel(close.windowHandle, close.disconnectValue, 0);
-            Retire(std::move(session));
+            Retire(std::move(session), close.windowHandle, close.disconnectValue);
             IModuleHost::Current()->SetOpenChannel(deviceId, channel, windowClass, 0, 0);
             result = AnswerNow(message, 0);
         }
@@ -743,14 +835,9 @@ int CMonitorMdl::HandleCloseVideoByCamera(const LogicQueueMsg &message)
             StopRecordsOnClose(*session);
             // A window whose stream was lost is open still, with nothing connected.
             const bool open = session->GetDecoderIndex() != -1 || session->Watch().lost;
-            DetachIfFlying(*session);
-            if (session->GetDecoderIndex() != -1) {
-                session->DisconnectChannel(0, 0, 0);
-                session->SetStreamHandle(0);
-            }
+            Retire(std::move(session));
             if (open)
                 IModuleHost::Current()->SetOpenChannel(deviceId, channel, 0, 0, 0);
-            Retire(std::move(session));
             result = AnswerNow(message, 0);
         }
     }
@@ -773,19 +860,22 @@ int CMonitorMdl::HandleCloseVideoByDevID(const LogicQueueMsg &message)
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         CRealPlaySession &session = *it->second;
         if (session.GetDeviceID() != deviceId
-            || (session.GetStreamHandle() == 0 && !session.Watch().lost && !InFlight(session))) {
+            || (session.GetStreamHandle() == 0 && !session.Watch().lost && !InFlight(session) && !HasStep(session))) {
             ++it;
             continue;
         }
+        // A picture's own session is no window the host knows.
+        const bool picture = it->first == PictureKey(deviceId, session.GetChannel());
         ++m_closeCount;
         qCDebug(lcModules) << "close channel " << m_closeCount;
         const int channel = session.GetChannel();
         const int window = session.GetWndNo();
         StopRecordsOnClose(session);
-        DetachIfFlying(session);
-        session.DisconnectChannel(0, 0, 0);
-        Retire(std::move(it->second));
+        std::unique_ptr<CRealPlaySession> closing = std::move(it->second);
         it = m_sessions.erase(it);
+        Retire(std::move(closing));
+        if (picture)
+            continue;
         host->SetOpenChannel(deviceId, channel, WindowClass(window), 0, 0);
         closed.push_back(Closed { channel, window });
     }
@@ -806,13 +896,12 @@ void CMonitorMdl::HandleDeviceLost(int deviceId)
         // A window whose stream was lost before goes too: the host reopens
         // the device's windows when it returns.
         if (session.GetDeviceID() == deviceId
-            && (session.GetStreamHandle() != 0 || session.Watch().lost || InFlight(session))) {
+            && (session.GetStreamHandle() != 0 || session.Watch().lost || InFlight(session) || HasStep(session))) {
             EndLostRecordings(session);
             StopRecordsOnClose(session);
-            DetachIfFlying(session);
-            session.DisconnectChannel(0, 0, 0);
-            Retire(std::move(it->second));
+            std::unique_ptr<CRealPlaySession> lost = std::move(it->second);
             it = m_sessions.erase(it);
+            Retire(std::move(lost));
         } else {
             ++it;
         }
@@ -889,15 +978,8 @@ void CMonitorMdl::CheckLiveStream(CRealPlaySession &session, int64_t now)
     }
     session.SetStreamType(watch.stream);
     session.setDecodeMode(watch.tour);
-    auto flight = std::make_unique<Flight>();
-    flight->session = &session;
-    flight->reopen = true;
-    flight->opening.quiet = true;
-    const CRealPlaySession::Begun begun = session.BeginConnect(watch.hwnd, session.GetWndNo(), flight->opening);
-    if (begun == CRealPlaySession::Begun::Pending)
-        Launch(std::move(flight));
-    else
-        ReopenDone(session, begun == CRealPlaySession::Begun::Done, 0);
+    OpenSession(session, Purpose::Reopen, watch.hwnd, session.GetWndNo(), LogicQueueMsg(),
+        SessionKey(session.GetDeviceID(), session.GetChannel(), WindowClass(session.GetWndNo())));
 }
 
 void CMonitorMdl::ReopenDone(CRealPlaySession &session, bool opened, int sdkError)
@@ -945,7 +1027,8 @@ void CMonitorMdl::LoseStream(CRealPlaySession &session, const char *why, int64_t
     LogicQueueMsg note;
     note.msg.Id() = MSG_NOTE_SUB_STREAM_LOST;
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
-    StreamLostNote { session.GetDeviceID(), session.GetChannel(), session.GetWndNo(), watch.stream }.To(note.msg);
+    StreamLostNote { session.GetDeviceID(), session.GetChannel(), session.GetWndNo(), watch.stream, watch.openCount }
+        .To(note.msg);
     note.source = MODULE_MONITOR;
     note.dest = MODULE_DISPATCHER;
     PostMessage(note);
@@ -972,6 +1055,7 @@ void CMonitorMdl::StreamBack(CRealPlaySession &session)
     opened.channel = session.GetChannel();
     opened.device = session.GetDeviceID();
     opened.reopened = 1;
+    opened.openCount = watch.openCount;
     opened.To(note.msg);
     note.source = MODULE_MONITOR;
     note.dest = MODULE_DISPATCHER;
@@ -1499,11 +1583,6 @@ int CMonitorMdl::HandleStartDevAlarmRecord(const LogicQueueMsg &message)
 {
     qCDebug(lcModules) << "CMonitorMdl::HandleStartDevAlarmRecord() before";
     const AlarmRecordRequest request = AlarmRecordRequest::From(message.msg);
-    const int deviceId = request.device;
-    const int channel = request.channel;
-    const int window = request.window;
-    int64_t start = uint32_t(request.begin);
-    int64_t end = uint32_t(request.end);
     // Without an alarm record folder nothing is connected or written.
     const QString folder
         = storagePath(pathFromBytes(QByteArray::fromStdString(IModuleHost::Current()->GetAlarmRecordPath())));
@@ -1512,27 +1591,39 @@ int CMonitorMdl::HandleStartDevAlarmRecord(const LogicQueueMsg &message)
         return TESRA_CLIENT_ERROR_NO_FOLDER;
     }
     int result = -1;
-    std::unique_ptr<CRealPlaySession> &slot = m_sessions[SessionKey(deviceId, channel, window)];
+    const std::string key = DevAlarmKey(request.device, request.channel, request.window);
+    std::unique_ptr<CRealPlaySession> &slot = m_sessions[key];
     if (!slot)
-        slot = std::make_unique<CRealPlaySession>(deviceId, channel, window);
+        slot = std::make_unique<CRealPlaySession>(request.device, request.channel, request.window);
     CRealPlaySession &session = *slot;
-    if (session.GetStreamHandle() == 0) {
-        session.ConnectChannel(0, window);
-        QThread::msleep(kDevAlarmWaitMs);
-        start += 1;
-        end += 1;
-    }
-    const SessionRecordState &alarm = session.GetRecordState(CRealPlaySession::RECORD_ALARM);
-    if (!alarm.running) {
-        const QString fileName
-            = safeFileName(QStringLiteral("%1_%2.avi")
-                               .arg(QDateTime::fromSecsSinceEpoch(start).toString(QStringLiteral("yyyyMMddhhmmsszzz")),
-                                   AlarmTypeName(request.alarmType)));
-        if (session.makeRecordDir(0, folder, fileName, start, end))
-            result = 1;
+    if (InFlight(session) || HasStep(session)) {
+        // Its stream is being opened for an earlier start, which records.
+    } else if (session.GetStreamHandle() != 0) {
+        result = StartDevAlarmFile(session, message, 0);
+    } else {
+        // The stream opens off this thread; the recording starts a second
+        // after it opened, and the request is answered then.
+        OpenSession(session, Purpose::DevAlarm, 0, request.window, message, key);
+        result = 0;
     }
     qCDebug(lcModules) << "CMonitorMdl::HandleStartDevAlarmRecord() after";
     return result;
+}
+
+int CMonitorMdl::StartDevAlarmFile(CRealPlaySession &session, const LogicQueueMsg &message, int laterSeconds)
+{
+    const AlarmRecordRequest request = AlarmRecordRequest::From(message.msg);
+    const int64_t start = int64_t(uint32_t(request.begin)) + laterSeconds;
+    const int64_t end = int64_t(uint32_t(request.end)) + laterSeconds;
+    const QString folder
+        = storagePath(pathFromBytes(QByteArray::fromStdString(IModuleHost::Current()->GetAlarmRecordPath())));
+    if (session.GetRecordState(CRealPlaySession::RECORD_ALARM).running || folder.isEmpty())
+        return -1;
+    const QString fileName
+        = safeFileName(QStringLiteral("%1_%2.avi")
+                           .arg(QDateTime::fromSecsSinceEpoch(start).toString(QStringLiteral("yyyyMMddhhmmsszzz")),
+                               AlarmTypeName(request.alarmType)));
+    return session.makeRecordDir(0, folder, fileName, start, end) ? 1 : -1;
 }
 
 int CMonitorMdl::HandleStopDevAlarmRecord(const LogicQueueMsg &message)
@@ -1540,18 +1631,20 @@ int CMonitorMdl::HandleStopDevAlarmRecord(const LogicQueueMsg &message)
     qCDebug(lcModules) << "CMonitorMdl::HandleStopDevAlarmRecord() before";
     const AlarmRecordRequest request = AlarmRecordRequest::From(message.msg);
     int result = -1;
-    const auto found = m_sessions.find(SessionKey(request.device, request.channel, request.window));
+    const auto found = m_sessions.find(DevAlarmKey(request.device, request.channel, request.window));
     if (found != m_sessions.end()) {
-        CRealPlaySession &session = *found->second;
-        const SessionRecordState &alarm = session.GetRecordState(CRealPlaySession::RECORD_ALARM);
+        std::unique_ptr<CRealPlaySession> session = std::move(found->second);
+        m_sessions.erase(found);
+        const SessionRecordState &alarm = session->GetRecordState(CRealPlaySession::RECORD_ALARM);
         if (alarm.running && alarm.origin == SessionRecordState::ORIGIN_DEVICE_ALARM) {
-            session.StopDevAlarmRecord();
-            NotifyRecordFile(session, CRealPlaySession::RECORD_ALARM, 1, 1);
-            session.DisconnectChannel(0, 0, 0);
-            m_sessions.erase(found);
+            session->StopDevAlarmRecord();
+            NotifyRecordFile(*session, CRealPlaySession::RECORD_ALARM, 1, 1);
             // Answered so that no pending copy stays; the dispatcher drops it.
             result = 1;
         }
+        // Recording or not (its stream still opening, its file not made),
+        // the session goes, and its stream with it.
+        Retire(std::move(session));
     }
     qCDebug(lcModules) << "CMonitorMdl::HandleStopDevAlarmRecord() after";
     return result;
@@ -1584,34 +1677,126 @@ int CMonitorMdl::HandleCapture(const LogicQueueMsg &message, bool afterLogin)
         qCDebug(lcModules) << "CMonitorMdl::HandleCapture() after";
         return 0;
     }
-    const std::string key = SessionKey(deviceId, channel, WindowClass(capture.window));
-    const auto lost = m_sessions.find(key);
-    if (lost != m_sessions.end() && (lost->second->Watch().lost || InFlight(*lost->second))) {
-        // No picture of a stream that is lost or still being opened; its
-        // window keeps waiting for it.
-        AnswerNow(message, -1);
+    const auto live = m_sessions.find(SessionKey(deviceId, channel, WindowClass(capture.window)));
+    if (live != m_sessions.end()) {
+        CRealPlaySession &session = *live->second;
+        if (session.Watch().lost || InFlight(session)) {
+            // No picture of a stream that is lost or still being opened; its
+            // window keeps waiting for it.
+            AnswerNow(message, -1);
+            return 0;
+        }
+        if (session.GetStreamHandle() != 0) {
+            TakePicture(session, message);
+            qCDebug(lcModules) << "CMonitorMdl::HandleCapture() after";
+            return 0;
+        }
+    }
+    if (PictureBusy()) {
+        // The picture decoder is another picture's: this one waits its turn.
+        m_waitingPictures.push_back(message);
         return 0;
     }
+    // The channel is connected for the picture alone, off this thread; the
+    // picture is taken two seconds after the stream opened, and answered.
+    const std::string key = PictureKey(deviceId, channel);
     std::unique_ptr<CRealPlaySession> &slot = m_sessions[key];
-    if (!slot)
-        slot = std::make_unique<CRealPlaySession>(deviceId, channel, kPictureDecoder);
-    CRealPlaySession *session = slot.get();
-    const bool connected = session->GetStreamHandle() != 0;
-    if (!connected) {
-        session->ConnectChannel(0, kPictureDecoder);
-        QThread::msleep(kPictureWaitMs);
-    }
-    const bool taken = session->CapturePicture(MessageText(m, LogicField::kText));
-    if (!connected) {
-        session->DisconnectChannel(0, 0, 0);
-        m_sessions.erase(key);
-    }
-    // Every picture is answered, so no pending copy stays; only a picture
-    // into a path of ours is told to the host (result 0).
-    const int result = !taken ? -1 : capture.noAnswer != 0 ? 1 : 0;
-    AnswerNow(message, result);
+    slot = std::make_unique<CRealPlaySession>(deviceId, channel, kPictureDecoder);
+    OpenSession(*slot, Purpose::Picture, 0, kPictureDecoder, message, key);
     qCDebug(lcModules) << "CMonitorMdl::HandleCapture() after";
     return 0;
+}
+
+void CMonitorMdl::TakePicture(CRealPlaySession &session, const LogicQueueMsg &message)
+{
+    const bool taken = session.CapturePicture(MessageText(message.msg, LogicField::kText));
+    // Every picture is answered, so no pending copy stays; only a picture
+    // into a path of ours is told to the host (result 0).
+    AnswerNow(message, !taken ? -1 : CaptureRequest::From(message.msg).noAnswer != 0 ? 1 : 0);
+}
+
+bool CMonitorMdl::PictureBusy() const
+{
+    static const std::string suffix = ":picture";
+    for (const auto &entry : m_sessions) {
+        const std::string &key = entry.first;
+        if (key.size() > suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return true;
+    }
+    return false;
+}
+
+void CMonitorMdl::NextPictures()
+{
+    while (!m_waitingPictures.empty() && !PictureBusy()) {
+        const LogicQueueMsg next = m_waitingPictures.front();
+        m_waitingPictures.pop_front();
+        HandleCapture(next, false);
+    }
+}
+
+// ---------------------------------------------------------------- later steps
+
+void CMonitorMdl::ScheduleStep(
+    CRealPlaySession &session, Purpose purpose, const LogicQueueMsg &message, const std::string &key, int waitMs)
+{
+    const int id = ++m_nextStepId;
+    if (m_nextStepId == INT32_MAX)
+        m_nextStepId = 0;
+    Step step;
+    step.session = &session;
+    step.purpose = purpose;
+    step.message = message;
+    step.key = key;
+    m_steps[id] = step;
+    m_stepOf[&session] = id;
+    m_runner->After(waitMs, [this, id] {
+        LogicQueueMsg due;
+        due.msg.Id() = MSG_LIVE_STEP_DUE;
+        due.msg.Kind() = LOGIC_MSG_NOTIFY;
+        due.msg.At(LogicField::kArg16) = id;
+        due.source = MODULE_MONITOR;
+        due.dest = MODULE_MONITOR;
+        PushMessage(this, due);
+    });
+}
+
+bool CMonitorMdl::HasStep(const CRealPlaySession &session) const
+{
+    return m_stepOf.count(&session) != 0;
+}
+
+void CMonitorMdl::CancelStep(const CRealPlaySession &session)
+{
+    const auto of = m_stepOf.find(&session);
+    if (of == m_stepOf.end())
+        return;
+    const auto found = m_steps.find(of->second);
+    m_stepOf.erase(of);
+    if (found == m_steps.end())
+        return;
+    const LogicQueueMsg message = found->second.message;
+    m_steps.erase(found);
+    AnswerNow(message, -1);
+}
+
+void CMonitorMdl::HandleStepDue(int stepId)
+{
+    m_runner->Reap();
+    const auto found = m_steps.find(stepId);
+    // Given up meanwhile: its session has gone.
+    if (found == m_steps.end())
+        return;
+    const Step step = found->second;
+    m_steps.erase(found);
+    m_stepOf.erase(step.session);
+    if (step.purpose == Purpose::DevAlarm) {
+        // The session stays connected until its stop.
+        AnswerNow(step.message, StartDevAlarmFile(*step.session, step.message, 1));
+        return;
+    }
+    TakePicture(*step.session, step.message);
+    RemoveSession(step.key);
 }
 
 void CMonitorMdl::StartRecordWatch()

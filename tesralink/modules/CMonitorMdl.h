@@ -7,6 +7,9 @@
 // channel, class), so every live window 0 to 255 of a channel shares one: a
 // second window takes the session over, the first window's decoder is
 // closed, and the host hears that window closed (MSG_NOTE_LIVE_WINDOW_TAKEN).
+// A device-alarm recording has a session of its own by its window number, and
+// a picture of a channel no window shows one of its own too (keys that no
+// live session can have, so neither ever meets a live window's session).
 // Results go to the dispatcher as notifications: the open result
 // (MSG_NOTE_LIVE_OPEN_RESULT), the volume (MSG_NOTE_CHANNEL_VOLUME), the sound
 // state (MSG_NOTE_SOUND_STATE) and the colour (MSG_NOTE_COLOR_SET); closing a
@@ -16,7 +19,8 @@
 // device-alarm recordings (MSG_LIVE_START_MANUAL_RECORD to
 // MSG_LIVE_STOP_DEV_ALARM_RECORD) run on the sessions; each finished file goes
 // to the dispatcher as MSG_NOTE_LIVE_RECORD_FILE. Pictures (MSG_LIVE_CAPTURE)
-// use the window's session or a short-lived one of their own.
+// use the window's session or a short-lived one of their own, one at a time
+// (they share the picture decoder); the others wait their turn.
 //
 // A window's live stream is watched while it is open: one that ends, or
 // brings nothing for a few seconds while its device stays logged in, is lost.
@@ -31,7 +35,11 @@
 // so no lock guards them and no event is raised under one. The one part of
 // an opening that waits on the device, the stream request, runs on a thread
 // of its own and posts its end back, so no device's silence holds up the
-// queue (see "stream requests in flight"). The watch thread
+// queue (see "stream requests in flight"). Every opening takes that road: a
+// live window's, a lost stream's quiet try, the record program's, a
+// device-alarm recording's and a picture's; so do the waits that follow the
+// last two (the recording starts a second after its stream opened, a picture
+// is taken two seconds after), as a later step. The watch thread
 // only queues a pass once a second; the pass itself (roll-overs and ends of
 // recordings, lost streams and their reopening) runs on the module thread
 // between handlers.
@@ -69,6 +77,10 @@ public:
     // 1 for windows 320 to 383, 2 for 384 to 447, 0 for every other.
     static int WindowClass(int window);
     static std::string SessionKey(int deviceId, int channel, int windowClass);
+    // The session of a device-alarm recording of a window, and of a picture
+    // of a channel no window shows: never the key of a live session.
+    static std::string DevAlarmKey(int deviceId, int channel, int window);
+    static std::string PictureKey(int deviceId, int channel);
 
     // Whether the time lies outside every period of its day in the week that
     // has the kind's bit (kind 2: bit 2, kind 1: bit 1, others: bit 4).
@@ -126,21 +138,51 @@ private:
     // and its session is reconnected by nothing meanwhile.
     struct Flight;
     class RequestRunner;
+    // What an opening is for, which says what follows its end.
+    enum class Purpose { Window, Reopen, DevAlarm, Picture };
+    // Begins the session's opening for the purpose and sends its request
+    // off; an opening that ends at once (nothing reached the device) ends
+    // as a returned one would.
+    void OpenSession(CRealPlaySession &session, Purpose purpose, uintptr_t hwnd, int decoderIndex,
+        const LogicQueueMsg &message, const std::string &key);
     void Launch(std::unique_ptr<Flight> flight);
     // Starts the lane's waiting requests it has room for.
     void NextInLane(const std::string &key);
     void StartFlight(Flight &flight);
     void HandleOpenDone(int flightId);
+    // What follows an opening of the purpose, opened or not.
+    void OpeningEnded(Purpose purpose, CRealPlaySession &session, const LogicQueueMsg &message, const std::string &key,
+        bool opened, int sdkError);
     bool InFlight(const CRealPlaySession &session) const;
     // The end of a quiet try of a lost stream; the pause counts from here.
     void ReopenDone(CRealPlaySession &session, bool opened, int sdkError);
-    // Every session leaves the table through here, after its recordings
-    // ended and it was disconnected. One with a request in flight is
-    // detached (no late picture reaches its window) and kept until the
-    // request returns; what it opened is then closed.
-    void Retire(std::unique_ptr<CRealPlaySession> session);
-    // Before a session with a request in flight is disconnected.
-    void DetachIfFlying(CRealPlaySession &session);
+    // Every session leaves the table through here, its recordings ended by
+    // the caller: a later step it waits for is given up (its request
+    // answered -1), and it is disconnected. One with a request in flight is
+    // detached first (no late picture reaches its window) and kept until
+    // the request returns; what it opened is then closed.
+    void Retire(std::unique_ptr<CRealPlaySession> session, uintptr_t hwnd = 0, int value = 0);
+    // Takes the session of the key out of the table and retires it.
+    void RemoveSession(const std::string &key);
+
+    // ---- later steps of an opening
+    // A device-alarm recording starts a second after its stream opened, a
+    // picture is taken two seconds after: the wait runs off this thread and
+    // its end comes back as MSG_LIVE_STEP_DUE. A session leaves the table
+    // only through Retire, which gives its step up.
+    struct Step
+    {
+        CRealPlaySession *session = nullptr;
+        Purpose purpose = Purpose::DevAlarm;
+        LogicQueueMsg message;
+        std::string key;
+    };
+    void ScheduleStep(
+        CRealPlaySession &session, Purpose purpose, const LogicQueueMsg &message, const std::string &key, int waitMs);
+    void HandleStepDue(int stepId);
+    // The session's step, given up: its request is answered -1.
+    void CancelStep(const CRealPlaySession &session);
+    bool HasStep(const CRealPlaySession &session) const;
     // A host window whose channel another window's opening takes over: the
     // handle frees it and the host hears it closed.
     void NoteWindowTaken(const CRealPlaySession &session);
@@ -184,8 +226,17 @@ private:
     int HandleStopAlarmRecord(const LogicQueueMsg &message);
     int HandleStartDevAlarmRecord(const LogicQueueMsg &message);
     int HandleStopDevAlarmRecord(const LogicQueueMsg &message);
+    // The device-alarm file of a connected session (start and end moved on
+    // by `laterSeconds`); 1 when it started, -1 otherwise.
+    int StartDevAlarmFile(CRealPlaySession &session, const LogicQueueMsg &message, int laterSeconds);
     // afterLogin: as for openings.
     int HandleCapture(const LogicQueueMsg &message, bool afterLogin);
+    // The picture of a connected session, answered.
+    void TakePicture(CRealPlaySession &session, const LogicQueueMsg &message);
+    // Whether a picture's own session holds the picture decoder.
+    bool PictureBusy() const;
+    // Pictures that waited for the picture decoder, while it is free.
+    void NextPictures();
     // MSG_LIVE_STOP_ALL_RECORD's work; also the destructor's.
     void StopAllRecord();
     // MSG_NOTE_LIVE_RECORD_FILE for a record state of the session.
@@ -246,6 +297,12 @@ private:
     std::map<std::string, Lane> m_lanes;
     int m_nextFlightId = 0;
     std::unique_ptr<RequestRunner> m_runner;
+    // Later steps by id, and the sessions that wait for them.
+    std::map<int, Step> m_steps;
+    std::map<const CRealPlaySession *, int> m_stepOf;
+    int m_nextStepId = 0;
+    // Pictures waiting for the picture decoder, in their order.
+    std::deque<LogicQueueMsg> m_waitingPictures;
     // Openings waiting for a log-in, by window: only the latest request of a
     // window counts, and a close of it cancels it.
     std::map<int, WaitingOpen> m_waitingOpens;

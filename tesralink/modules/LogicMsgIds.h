@@ -81,6 +81,7 @@ enum LogicMsgId : int32_t {
     MSG_LIVE_STREAM_LOST = 182, // the login module's: a channel's live stream on the device's log-in broke
     MSG_LIVE_RECORD_WATCH_PASS = 190, // the live-view module's own recording-file check
     MSG_LIVE_OPEN_DONE = 191, // the live-view module's own: a stream request in flight returned
+    MSG_LIVE_STEP_DUE = 192, // the live-view module's own: the wait after an opening is over
 
     // Login module, 202 to 249.
     MSG_LOGIN_DEVICE = 202,

@@ -64,6 +64,9 @@ struct LiveOpenRequest
     int32_t tourFlag = 0; // opened by the tour or alarm-link scheduler
     int32_t captureAfterOpen = 0; // take a picture once the video shows (text: its path)
     int32_t window = 0;
+    // The live-view handle's count of this opening of the window (0: none),
+    // handed back with the result, which counts only for that opening.
+    int32_t openCount = 0;
     uintptr_t windowHandle = 0;
 
     static LiveOpenRequest From(const LogicMsg &m)
@@ -74,6 +77,7 @@ struct LiveOpenRequest
         v.stream = m.At(20);
         v.openRequest = m.At(24);
         v.tourFlag = m.At(28);
+        v.openCount = m.At(32);
         v.captureAfterOpen = m.At(48);
         v.window = m.At(52);
         v.windowHandle = m.WindowHandle();
@@ -86,6 +90,7 @@ struct LiveOpenRequest
         m.At(20) = stream;
         m.At(24) = openRequest;
         m.At(28) = tourFlag;
+        m.At(32) = openCount;
         m.At(48) = captureAfterOpen;
         m.At(52) = window;
         m.SetWindowHandle(windowHandle);
@@ -104,6 +109,8 @@ struct LiveOpenResult
     // Non-zero: the window's lost stream plays again (the module opened it
     // again by itself), for a window that may have been closed meanwhile.
     int32_t reopened = 0;
+    // The opening's count (LiveOpenRequest::openCount).
+    int32_t openCount = 0;
 
     static LiveOpenResult From(const LogicMsg &m)
     {
@@ -113,6 +120,7 @@ struct LiveOpenResult
         v.window = m.At(24);
         v.channel = m.At(28);
         v.reopened = m.At(32);
+        v.openCount = m.At(40);
         v.extraSlot = m.At(44);
         v.device = m.At(56);
         return v;
@@ -124,6 +132,7 @@ struct LiveOpenResult
         m.At(24) = window;
         m.At(28) = channel;
         m.At(32) = reopened;
+        m.At(40) = openCount;
         m.At(44) = extraSlot;
         m.At(56) = device;
     }
@@ -137,14 +146,16 @@ struct StreamLostNote
     int32_t channel = 0;
     int32_t window = 0;
     int32_t stream = 0;
+    int32_t openCount = 0; // the host's opening the window plays for (LiveOpenRequest::openCount)
 
-    static StreamLostNote From(const LogicMsg &m) { return { m.DeviceId(), m.At(48), m.At(20), m.At(24) }; }
+    static StreamLostNote From(const LogicMsg &m) { return { m.DeviceId(), m.At(48), m.At(20), m.At(24), m.At(28) }; }
     void To(LogicMsg &m) const
     {
         m.DeviceId() = device;
         m.At(48) = channel;
         m.At(20) = window;
         m.At(24) = stream;
+        m.At(28) = openCount;
     }
 };
 

@@ -22,8 +22,11 @@
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QVariant>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -52,6 +55,47 @@ bool HashField(const char *field, size_t size, QString *hash)
     *hash = QString::fromLatin1(stored);
     return true;
 }
+
+// A write transaction of users.db, taken at once (BEGIN IMMEDIATE): what
+// another program writes meanwhile waits for it, up to the connection's busy
+// time-out, and then sees what it wrote. Rolled back unless committed.
+class CWriteTransaction
+{
+public:
+    explicit CWriteTransaction(const QSqlDatabase &db)
+        : m_db(db)
+    {
+        QSqlQuery q(m_db);
+        m_open = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!m_open)
+            qCWarning(lcStores) << "users.db could not be taken for a change:" << q.lastError().text();
+    }
+    ~CWriteTransaction()
+    {
+        if (m_open)
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    }
+    CWriteTransaction(const CWriteTransaction &) = delete;
+    CWriteTransaction &operator=(const CWriteTransaction &) = delete;
+
+    bool isOpen() const { return m_open; }
+    bool commit()
+    {
+        if (!m_open)
+            return false;
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            qCWarning(lcStores) << "a change of users.db could not be written:" << q.lastError().text();
+            return false;
+        }
+        m_open = false;
+        return true;
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
 
 // The record as the table in memory keeps it: never with a password.
 std::shared_ptr<Tesra_UserInfo> WithoutPassword(const Tesra_UserInfo &record)
@@ -276,25 +320,112 @@ bool CUserInfoManager::setAside(const QString &folder, const QByteArray &name)
     return true;
 }
 
-bool CUserInfoManager::claimFolder(int id)
+bool CUserInfoManager::isLivingOthersFolder(const QString &folder, const QByteArray &name, const Identity &identity)
+{
+    AccountMark::Mark mark;
+    if (!AccountMark::Read(folder, &mark) || mark.id == identity.id)
+        return false;
+    QByteArray owner;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(db());
+        q.prepare(
+            QStringLiteral("SELECT Users.Name FROM Accounts JOIN Users ON Users.ID=Accounts.ID WHERE Accounts.Uid=?"));
+        q.addBindValue(mark.id);
+        if (!q.exec() || !q.next())
+            return false;
+        owner = q.value(0).toString().toUtf8();
+    }
+    // The owner's folder by his name; a copy of his mark elsewhere is not.
+    return owner == name || sharesFolder(name, { owner });
+}
+
+bool CUserInfoManager::sharesFolder(const QByteArray &name, const std::vector<QByteArray> &others)
+{
+    std::vector<QByteArray> asked;
+    for (const QByteArray &other : others) {
+        // A name that is no folder name has no folder.
+        if (other != name && isSafeUserName(other))
+            asked.push_back(other);
+    }
+    if (asked.empty() || !isSafeUserName(name))
+        return false;
+    // A file of the name in a folder of its own, where each other name is
+    // looked up: found, the disk takes the two for one. The folder's name
+    // starts with ".", which no user name does.
+    {
+        QTemporaryDir probe(UsersFolder() + QStringLiteral("/.names-XXXXXX"));
+        QFile file(probe.filePath(QString::fromUtf8(name)));
+        if (probe.isValid() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file.close();
+            for (const QByteArray &other : asked) {
+                if (pathState(probe.filePath(QString::fromUtf8(other))).exists)
+                    return true;
+            }
+            return false;
+        }
+    }
+    // A disk that cannot be asked: names that differ in letter case alone are
+    // taken for one, as the disks blind to it would.
+    const QString folded = QString::fromUtf8(name).toCaseFolded();
+    for (const QByteArray &other : asked) {
+        if (QString::fromUtf8(other).toCaseFolded() == folded)
+            return true;
+    }
+    return false;
+}
+
+bool CUserInfoManager::folderIsAnothersLocked(const QByteArray &name, int id)
+{
+    std::vector<QByteArray> others;
+    {
+        QMutexLocker sql(&m_connection->StatementLock());
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT Name FROM Users WHERE ID<>?"));
+        q.addBindValue(id);
+        if (!q.exec())
+            return false;
+        while (q.next())
+            others.push_back(q.value(0).toString().toUtf8());
+    }
+    return sharesFolder(name, others);
+}
+
+bool CUserInfoManager::folderIsAnothers(const QByteArray &name, int id)
+{
+    if (unavailable() != 0)
+        return false;
+    return folderIsAnothersLocked(name, id);
+}
+
+int CUserInfoManager::claimFolder(int id)
 {
     const UserInfoPtr user = getUserById(id);
     if (!user)
-        return false;
+        return 0;
     const QByteArray name = fieldBytes(user->Name, sizeof(user->Name));
     const Identity identity = identityOf(id);
     if (identity.id.isEmpty() || !isSafeUserName(name))
-        return false;
+        return 0;
     const QString folder = FolderOf(name);
     const PathState state = pathState(folder);
-    if (state.exists && !(state.folder && !state.link && isOwnFolder(folder, identity, name))
-        && !(state.link ? removePath(folder) : setAside(folder, name)))
-        return false;
+    if (state.exists && !(state.folder && !state.link && isOwnFolder(folder, identity, name))) {
+        // Two accounts whose names the disk takes for one: the folder stays
+        // with the one whose it is.
+        if (state.folder && !state.link && isLivingOthersFolder(folder, name, identity)) {
+            qCWarning(lcStores) << "the folder of user" << QString::fromUtf8(name)
+                                << "is another account's on its disk, which takes their names for one: the log-in "
+                                   "is refused until one of them is renamed";
+            return TESRA_CLIENT_ERROR_USER_NAMEHASEXIST;
+        }
+        if (!(state.link ? removePath(folder) : setAside(folder, name)))
+            return 0;
+    }
     CPrivateFile::MakeFolder(folder);
     AccountMark::Mark mark;
     if (AccountMark::Read(folder, &mark))
-        return true;
-    return AccountMark::Write(folder, AccountMark::Mark { identity.id, identity.named });
+        return 1;
+    return AccountMark::Write(folder, AccountMark::Mark { identity.id, identity.named }) ? 1 : 0;
 }
 
 bool CUserInfoManager::moveUserFolder(int id, const QByteArray &from, const QByteArray &to)
@@ -303,9 +434,15 @@ bool CUserInfoManager::moveUserFolder(int id, const QByteArray &from, const QByt
     const QString source = FolderOf(from);
     const QString target = FolderOf(to);
     const PathState there = pathState(target);
-    // Whatever lies under the new name is not this account's.
-    if (there.exists && !(there.link ? removePath(target) : setAside(target, to)))
-        return false;
+    // The name spelt anew on a disk blind to letter case: the folder there is
+    // the one under the former name.
+    const bool respelt = there.exists && pathState(source).exists && sharesFolder(to, { from });
+    if (there.exists && !respelt) {
+        // Whatever lies under the new name is not this account's; a living
+        // account's folder is never set aside.
+        if (there.link ? !removePath(target) : (isLivingOthersFolder(target, to, identity) || !setAside(target, to)))
+            return false;
+    }
     const PathState own = pathState(source);
     if (!own.folder || own.link || identity.id.isEmpty() || !isOwnFolder(source, identity, from))
         return true; // nothing of his to move
@@ -314,7 +451,21 @@ bool CUserInfoManager::moveUserFolder(int id, const QByteArray &from, const QByt
     if (!AccountMark::Read(source, &mark)
         && !AccountMark::Write(source, AccountMark::Mark { identity.id, identity.named }))
         return false;
-    return QDir().rename(source, target);
+    if (!respelt)
+        return QDir().rename(source, target);
+    // Through a name of its own: the new spelling is the folder itself to the
+    // disk, and to the system's cache of the names looked up before. The last
+    // step is the plain rename, which that cache does not refuse; the name
+    // between is this account's alone. A folder left under the old spelling
+    // is found all the same on this disk.
+    const QString between = UsersFolder() + QStringLiteral("/.renamed-") + identity.id;
+    if (QDir().rename(source, between)
+        && ::rename(QFile::encodeName(between).constData(), QFile::encodeName(target).constData()) != 0) {
+        qCWarning(lcStores) << "the folder of user" << QString::fromUtf8(from)
+                            << "keeps that spelling:" << std::strerror(errno);
+        QDir().rename(between, source);
+    }
+    return pathState(target).folder;
 }
 
 bool CUserInfoManager::nameBelongsToOther(const QString &name, int id)
@@ -340,6 +491,9 @@ int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
     int id = 0;
     {
         QMutexLocker sql(&m_connection->StatementLock());
+        CWriteTransaction transaction(db());
+        if (!transaction.isOpen() || folderIsAnothersLocked(name, 0))
+            return 0;
         QSqlQuery q(db());
         q.prepare(QStringLiteral("INSERT INTO Users (Name, Password, Type, Right)VALUES(?,?,?,?)"));
         q.addBindValue(QString::fromUtf8(name));
@@ -357,6 +511,9 @@ int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
         q.addBindValue(id);
         q.addBindValue(AccountMark::NewId());
         q.exec();
+        q.finish();
+        if (!transaction.commit())
+            return 0;
     }
     auto copy = WithoutPassword(*record);
     copy->ID = id;
@@ -367,7 +524,26 @@ int CUserInfoManager::insertUser(const Tesra_UserInfo *record)
     return id;
 }
 
-int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
+int CUserInfoManager::isLastAdministratorLocked(int id)
+{
+    QMutexLocker sql(&m_connection->StatementLock());
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT ID FROM Users WHERE (Right & ?)<>0"));
+    q.addBindValue(TESRA_RIGHT_CLIENT_CONFIG);
+    if (!q.exec())
+        return -1;
+    bool holds = false;
+    bool others = false;
+    while (q.next()) {
+        if (q.value(0).toInt() == id)
+            holds = true;
+        else
+            others = true;
+    }
+    return holds && !others ? 1 : 0;
+}
+
+int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record, bool keepAdministrator)
 {
     if (!record)
         return -1;
@@ -377,25 +553,41 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
     // An empty password keeps the one the user has.
     const bool newPassword = record->Password[0] != '\0';
     QString hex;
+    // Hashed before users.db is taken: the hash is slow on purpose.
     if (!isSafeUserName(name) || (newPassword && !HashField(record->Password, sizeof(record->Password), &hex)))
         return -1;
     const QString nameText = QString::fromUtf8(name);
-    // Decided here, not from the driver's wording of the UNIQUE failure.
-    if (nameBelongsToOther(nameText, id))
-        return -2;
-    const UserInfoPtr before = getUserById(id);
-    const QByteArray formerName = before ? fieldBytes(before->Name, sizeof(before->Name)) : QByteArray();
-    const bool renamed = before && formerName != name;
-    // His folder goes with his name; it comes back when the row is not written.
-    if (renamed && !moveUserFolder(id, formerName, name))
-        return -1;
-    const auto moveBack = [&] {
-        if (renamed && pathState(FolderOf(name)).folder && !pathState(FolderOf(formerName)).exists)
-            QDir().rename(FolderOf(name), FolderOf(formerName));
-    };
     {
         QMutexLocker sql(&m_connection->StatementLock());
+        CWriteTransaction transaction(db());
+        if (!transaction.isOpen())
+            return -1;
+        // Decided here, not from the driver's wording of the UNIQUE failure.
+        if (nameBelongsToOther(nameText, id))
+            return -2;
         QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT Name FROM Users WHERE ID=?"));
+        q.addBindValue(id);
+        if (!q.exec() || !q.next())
+            return -1; // no row of that id: nothing to update
+        const QByteArray formerName = q.value(0).toString().toUtf8();
+        q.finish();
+        const bool renamed = formerName != name;
+        if (renamed && folderIsAnothersLocked(name, id))
+            return -2;
+        // Nobody could manage the users any more.
+        if (keepAdministrator && !(static_cast<uint32_t>(record->Right) & TESRA_RIGHT_CLIENT_CONFIG)) {
+            const int last = isLastAdministratorLocked(id);
+            if (last != 0)
+                return last > 0 ? TESRA_CLIENT_ERROR_LAST_ADMIN : -1;
+        }
+        // His folder goes with his name; it comes back when the row is not written.
+        if (renamed && !moveUserFolder(id, formerName, name))
+            return -1;
+        const auto moveBack = [&] {
+            if (renamed && pathState(FolderOf(name)).folder && !pathState(FolderOf(formerName)).exists)
+                QDir().rename(FolderOf(name), FolderOf(formerName));
+        };
         if (newPassword) {
             q.prepare(QStringLiteral("UPDATE Users SET Name=?,Password=?, Right=? WHERE ID=?"));
             q.addBindValue(nameText);
@@ -409,9 +601,8 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
         if (!q.exec()) {
             qCDebug(lcStores) << "---->>>>> UpdateUser :" << nameText << q.lastError().text();
             moveBack();
-            return nameBelongsToOther(nameText, id) ? -2 : -1;
+            return -1;
         }
-        // No row of that id: nothing was updated.
         if (q.numRowsAffected() == 0) {
             moveBack();
             return -1;
@@ -421,6 +612,11 @@ int CUserInfoManager::updateUser(int id, const Tesra_UserInfo *record)
             q.addBindValue(id);
             if (q.exec() && q.next())
                 hex = q.value(0).toString();
+        }
+        q.finish();
+        if (!transaction.commit()) {
+            moveBack();
+            return -1;
         }
     }
     QMutexLocker lock(&m_userLock);
@@ -450,20 +646,54 @@ void CUserInfoManager::dropUserLocked(std::map<int, UserInfoPtr>::iterator it, c
 
 bool CUserInfoManager::deleteUserByName(const QByteArray &name)
 {
-    const UserInfoPtr user = getUserByName(name);
-    const Identity identity = user ? identityOf(user->ID) : Identity();
+    return deleteUser(name, false) == 1;
+}
+
+int CUserInfoManager::deleteUserKeepingAdministrator(const QByteArray &name)
+{
+    return deleteUser(name, true);
+}
+
+int CUserInfoManager::deleteUser(const QByteArray &name, bool keepAdministrator)
+{
+    Identity identity;
+    int id = 0;
     {
         QMutexLocker sql(&m_connection->StatementLock());
+        CWriteTransaction transaction(db());
+        if (!transaction.isOpen())
+            return 0;
         QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT ID FROM Users WHERE Name=?"));
+        q.addBindValue(QString::fromUtf8(name));
+        if (q.exec() && q.next())
+            id = q.value(0).toInt();
+        q.finish();
+        if (id == 0) {
+            // Gone from the file already: the one this program knew.
+            const UserInfoPtr known = getUserByName(name);
+            id = known ? known->ID : 0;
+        }
+        // Nobody could manage the users any more.
+        if (keepAdministrator && id > 0) {
+            const int last = isLastAdministratorLocked(id);
+            if (last != 0)
+                return last > 0 ? TESRA_CLIENT_ERROR_LAST_ADMIN : 0;
+        }
+        if (id > 0)
+            identity = identityOf(id);
         q.prepare(QStringLiteral("DELETE From Users WHERE name=?"));
         q.addBindValue(QString::fromUtf8(name));
         if (!q.exec())
-            return false;
-        if (user) {
+            return 0;
+        if (id > 0) {
             q.prepare(QStringLiteral("DELETE FROM Accounts WHERE ID=?"));
-            q.addBindValue(user->ID);
+            q.addBindValue(id);
             q.exec();
         }
+        q.finish();
+        if (!transaction.commit())
+            return 0;
     }
     QMutexLocker lock(&m_userLock);
     for (auto it = m_users.begin(); it != m_users.end(); ++it) {
@@ -472,7 +702,7 @@ bool CUserInfoManager::deleteUserByName(const QByteArray &name)
             break;
         }
     }
-    return true;
+    return 1;
 }
 
 bool CUserInfoManager::deleteUserById(int id)

@@ -19,7 +19,10 @@
 //
 // User names become folder names (data/users/<name>): a name with "/", "\",
 // "..", a leading "." or a control character is refused, and a user's folder
-// is only removed when it lies inside data/users.
+// is only removed when it lies inside data/users. A name whose folder would be
+// another account's on the disk that holds data/users (one blind to letter
+// case, as exFAT and FAT, takes "OPDEV" for "opdev") is refused as a name in
+// use; where the disk tells them apart both are accounts of their own.
 //
 // Each account has an identity beside its row (the table Accounts of
 // users.db, which leaves the table Users as it was): a random id, never
@@ -27,13 +30,22 @@
 // (AccountMark) and its recordings in their tags. A rename moves the folder;
 // a folder under an account's name that is not marked as this account's (a
 // former account's of that name) is set aside as ".former-<name>-<time>"
-// before the account gets a folder of its own. Accounts that were there
-// before identities keep the name they had then ("named"), which the folder
-// and the recordings of that time go by.
+// before the account gets a folder of its own; one marked as another living
+// account's (two accounts an earlier version let share a folder on such a
+// disk) is never set aside: the log-in is refused until one is renamed.
+// Accounts that were there before identities keep the name they had then
+// ("named"), which the folder and the recordings of that time go by.
 //
 // Records are shared and never changed in place: a lookup hands out the
 // record as it is at that moment, and its holder reads it whole until it lets
 // go, whatever happens to the table meanwhile.
+//
+// Every program of the installation changes users.db: an add, edit or delete
+// checks what it must (a name in use, the last holder of the
+// client-configuration right) and writes in one write transaction of the
+// file, taken before the checks, so that another program's change waits for
+// it and then sees its result. A password is hashed before, so the file is
+// held only for the statements.
 #pragma once
 
 #include "TesraLink.h"
@@ -81,14 +93,23 @@ public:
     // users read), so a later log-in finds the file once it is free.
     static std::shared_ptr<CUserInfoManager> reopenIfBusy();
 
-    // The new user's id, 0 on failure (a name in use or not allowed among
-    // them), unavailable() without users.db.
+    // The new user's id, 0 on failure (a name in use, also as a folder, or not
+    // allowed among them), unavailable() without users.db.
     int insertUser(const Tesra_UserInfo *record);
     // 1 updated, 0 updated in the database but not in memory, -1 failed, -2 the
-    // new name belongs to another user, unavailable() without users.db. An
-    // empty Password keeps the user's password.
-    int updateUser(int id, const Tesra_UserInfo *record);
+    // new name belongs to another user (also as a folder), unavailable()
+    // without users.db. An empty Password keeps the user's password. With
+    // keepAdministrator, TESRA_CLIENT_ERROR_LAST_ADMIN when the user is the
+    // last holder of the client-configuration right and the record has it not.
+    int updateUser(int id, const Tesra_UserInfo *record, bool keepAdministrator = false);
     bool deleteUserByName(const QByteArray &name);
+    // As deleteUserByName: 1 deleted, 0 failed, TESRA_CLIENT_ERROR_LAST_ADMIN
+    // for the last holder of the client-configuration right, who stays.
+    int deleteUserKeepingAdministrator(const QByteArray &name);
+    // Whether data/users/<name> is, on the disk that holds it, the folder of
+    // a user other than the user id (whose name may differ only in letter
+    // case there).
+    bool folderIsAnothers(const QByteArray &name, int id);
     bool deleteUserById(int id);
     UserInfoPtr getUserByName(const QByteArray &name);
     UserInfoPtr getUserById(int id);
@@ -119,9 +140,11 @@ public:
     // The stored password value of the user id as read last.
     QByteArray storedPassword(int id);
     // data/users/<name> of the user id made the account's own: a folder there
-    // that is another account's is set aside first, one of its own kept.
-    // False when the folder cannot be made or marked.
-    bool claimFolder(int id);
+    // that is a former account's is set aside first, one of its own kept. 1
+    // done; 0 when the folder cannot be made or marked;
+    // TESRA_CLIENT_ERROR_USER_NAMEHASEXIST when it is a living account's
+    // (which keeps it).
+    int claimFolder(int id);
     static QString FolderOf(const QByteArray &name);
 
 private:
@@ -138,6 +161,22 @@ private:
     static bool isOwnFolder(const QString &folder, const Identity &identity, const QByteArray &name);
     // Renames the folder aside, so no account takes it; false when it stays.
     static bool setAside(const QString &folder, const QByteArray &name);
+    // Whether data/users/<name> is the folder of another user who is still
+    // there: its mark names him, and his name leads to it on its disk.
+    bool isLivingOthersFolder(const QString &folder, const QByteArray &name, const Identity &identity);
+    // Whether the disk of data/users takes data/users/<name> for the folder of
+    // one of `others` (differing names only): the disk itself is asked, as
+    // which names it holds for one (letter case, forms of a character) is
+    // its own.
+    static bool sharesFolder(const QByteArray &name, const std::vector<QByteArray> &others);
+    // Whether the name's folder would be another user's: users.db as it is
+    // now, under the caller's transaction or statement lock.
+    bool folderIsAnothersLocked(const QByteArray &name, int id);
+    // Whether the user id is the only one holding the
+    // client-configuration right in users.db; the caller holds the write
+    // transaction. -1 when the file cannot tell.
+    int isLastAdministratorLocked(int id);
+    int deleteUser(const QByteArray &name, bool keepAdministrator);
     // Moves the folder of a renamed account; false when it could not.
     bool moveUserFolder(int id, const QByteArray &from, const QByteArray &to);
     QSqlDatabase db();

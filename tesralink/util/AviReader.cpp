@@ -112,10 +112,30 @@ bool Reader::ReadHeader(Header *header)
         return false;
     if (!WalkHeader(12, Size(), header))
         return false;
+    // What the header says is read from the bytes before the first chunk
+    // alone: a file cut anywhere after it (as the repair cuts one) reads the
+    // same header, whatever its lists claim.
+    const auto before = [&](qint64 at, qint64 length) {
+        const uint8_t *bytes = at >= 0 && at + length <= header->firstChunk ? m_window->At(at, length, &got) : nullptr;
+        return bytes && got >= length ? bytes : nullptr;
+    };
     uint32_t frameMicros = 0;
-    if (header->avihAt >= 0) {
-        const uint8_t *avih = m_window->At(header->avihAt, 4, &got);
-        frameMicros = got >= 4 ? U32(avih) : 0;
+    if (const uint8_t *avih = before(header->avihAt, 4))
+        frameMicros = U32(avih);
+    for (Stream &stream : header->streams) {
+        const uint8_t *strh = before(stream.strhAt, 28);
+        if (!strh) {
+            // A stream header whose fields run past the movi list's head is none.
+            stream.strhAt = -1;
+            continue;
+        }
+        stream.video = Is(strh, "vids");
+        stream.hevc = Is(strh + 4, "HEVC") || Is(strh + 4, "H265") || Is(strh + 4, "hev1") || Is(strh + 4, "hvc1");
+        stream.scale = U32(strh + 20);
+        stream.rate = U32(strh + 24);
+        const uint8_t *format = stream.strfSize >= 16 ? before(stream.strfAt, 16) : nullptr;
+        if (!stream.video && format)
+            stream.blockAlign = uint32_t(format[12]) | uint32_t(format[13]) << 8;
     }
     for (size_t i = 0; i < header->streams.size() && header->video < 0; ++i) {
         if (header->streams[i].video)
@@ -130,10 +150,12 @@ bool Reader::ReadHeader(Header *header)
     return true;
 }
 
-// Walks the chunks of [begin, end) and the lists inside them, up to the movi list.
+// Walks the chunks of [begin, end) and the lists inside them, up to the movi
+// list. A list is read within its parent (the file for the outer ones),
+// whatever its size claims: the movi list is found at the same place in a
+// file cut short behind it.
 bool Reader::WalkHeader(qint64 begin, qint64 end, Header *header)
 {
-    const qint64 fileLength = Size();
     for (qint64 at = begin; at + 8 <= end;) {
         qint64 got = 0;
         const uint8_t *head = m_window->At(at, 12, &got);
@@ -148,33 +170,26 @@ bool Reader::WalkHeader(qint64 begin, qint64 end, Header *header)
                 header->firstChunk = at + 12;
                 return true;
             }
-            const qint64 listEnd = at + 8 + qint64(size);
-            if (size < 4 || listEnd > fileLength)
+            if (size < 4)
                 return false;
             if (Is(head + 8, "strl"))
                 header->streams.emplace_back();
-            if (WalkHeader(at + 12, listEnd, header) || header->moviSizeAt >= 0)
+            if (WalkHeader(at + 12, std::min(at + 8 + qint64(size), end), header) || header->moviSizeAt >= 0)
                 return true;
         } else if (Is(head, "avih")) {
             header->avihAt = at + 8;
+            header->avihSize = size;
         } else if (Is(head, "dmlh")) {
             header->dmlhAt = at + 8;
+            header->dmlhSize = size;
         } else if (Is(head, "strh") && !header->streams.empty()) {
-            Stream &stream = header->streams.back();
-            const uint8_t *strh = m_window->At(at + 8, 28, &got);
-            if (size < 28 || got < 28)
+            if (size < 28)
                 return false;
-            stream.strhAt = at + 8;
-            stream.video = Is(strh, "vids");
-            stream.hevc = Is(strh + 4, "HEVC") || Is(strh + 4, "H265") || Is(strh + 4, "hev1") || Is(strh + 4, "hvc1");
-            stream.scale = U32(strh + 20);
-            stream.rate = U32(strh + 24);
+            header->streams.back().strhAt = at + 8;
+            header->streams.back().strhSize = size;
         } else if (Is(head, "strf") && !header->streams.empty()) {
-            Stream &stream = header->streams.back();
-            stream.strfAt = at + 8;
-            const uint8_t *format = m_window->At(at + 8, 16, &got);
-            if (!stream.video && size >= 16 && got >= 16)
-                stream.blockAlign = uint32_t(format[12]) | uint32_t(format[13]) << 8;
+            header->streams.back().strfAt = at + 8;
+            header->streams.back().strfSize = size;
         }
         at += 8 + qint64(size) + (size & 1);
     }

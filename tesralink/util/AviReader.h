@@ -34,7 +34,9 @@ constexpr uint32_t kLargestChunk = 64u << 20;
 struct Stream
 {
     qint64 strhAt = -1; // the strh chunk's data
+    uint32_t strhSize = 0;
     qint64 strfAt = -1;
+    uint32_t strfSize = 0;
     bool video = false;
     bool hevc = false;
     uint32_t scale = 0;
@@ -45,7 +47,9 @@ struct Stream
 struct Header
 {
     qint64 avihAt = -1; // the avih chunk's data
+    uint32_t avihSize = 0;
     qint64 dmlhAt = -1;
+    uint32_t dmlhSize = 0;
     qint64 moviSizeAt = -1; // the movi list's size field
     qint64 firstChunk = -1; // just after the "movi" type
     std::vector<Stream> streams;
@@ -77,7 +81,10 @@ public:
     Reader &operator=(const Reader &) = delete;
 
     qint64 Size() const;
-    // False for a file that is no AVI or has no movi list.
+    // False for a file that is no AVI or has no movi list. Lists are read
+    // within their parent whatever their sizes claim, and what the header
+    // says from the bytes before the first chunk alone: the file read again
+    // after its chunks were cut or an index written reads the same header.
     bool ReadHeader(Header *header);
     // Calls `visit` for each chunk of the movi list that reached the disk
     // whole, in order, until it answers false; stops at the index, at bytes

@@ -200,6 +200,12 @@ bool Close(const QString &path, Result *result)
         PutU32(value, number);
         return file.seek(offset) && file.write(reinterpret_cast<const char *>(value), 4) == 4;
     };
+    // A count goes only where its chunk holds the field: a header chunk
+    // shorter than its kind (a crafted or foreign file) would otherwise have
+    // the next chunk's head overwritten, and the header would read no more.
+    const auto putField = [&](qint64 chunkAt, uint32_t chunkSize, uint32_t field, uint32_t number) {
+        return chunkSize < field + 4 || put(chunkAt + field, number);
+    };
     uint32_t videoFrames = 0;
     bool ok = put(4, uint32_t(total - 8)) && put(header.moviSizeAt, uint32_t(span.end - header.moviSizeAt - 4));
     for (size_t i = 0; i < header.streams.size(); ++i) {
@@ -211,14 +217,14 @@ bool Close(const QString &path, Result *result)
             videoFrames = std::max(videoFrames, chunksOf[i]);
         else if (stream.blockAlign > 0)
             frames = uint32_t(bytesOf[i] / stream.blockAlign);
-        ok = ok && put(stream.strhAt + 32, frames);
+        ok = ok && putField(stream.strhAt, stream.strhSize, 32, frames);
     }
     double seconds = 0;
     if (!length.Seconds(&seconds))
         seconds = 0;
-    ok = ok && put(header.avihAt + 16, videoFrames);
+    ok = ok && putField(header.avihAt, header.avihSize, 16, videoFrames);
     if (header.dmlhAt >= 0)
-        ok = ok && put(header.dmlhAt, videoFrames);
+        ok = ok && putField(header.dmlhAt, header.dmlhSize, 0, videoFrames);
     file.close();
     if (result) {
         result->fileBytes = total;

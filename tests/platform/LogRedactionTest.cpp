@@ -197,3 +197,47 @@ TEST(LogRedaction, QuotedBracketedAndCdataSecretsGoAndLookAlikeWordsStay)
         EXPECT_EQ(c.logged, CLogRedaction::Line(c.line)) << c.line;
     }
 }
+
+// Short secret names with brackets after them, names with two bracket pairs,
+// and element text of more than one CDATA section, a comment or a section
+// written in lower case: every value goes, in a line and in an address,
+// while names that only hold such letters, or hold them in brackets, stay.
+TEST(LogRedaction, BracketedShortNamesAndEverySectionOfAnElementGo)
+{
+    const struct
+    {
+        const char *text;
+        const char *logged;
+        bool address;
+    } cases[] = {
+        { "post p[]=S&x=1", "post p[]=***&x=1", false },
+        { "set pw[0]=S user=admin", "set pw[0]=*** user=admin", false },
+        { "sid()=S", "sid()=***", false },
+        { "password[a][b]=S user[a][b]=admin api_key[a]=K", "password[a][b]=*** user[a][b]=admin api_key[a]=***",
+            false },
+        { "password[0][]=S next", "password[0][]=*** next", false },
+        { "x=1 PW[0](1)=S Sid[]: S", "x=1 PW[0](1)=*** Sid[]: ***", false },
+        { "http://127.0.0.2/a?p[]=S&pw[0]=T&sid()=U&password[a][b]=V&p%5B%5D=W&user[0][]=admin&ip[0]=1",
+            "http://127.0.0.2/a?p[]=***&pw[0]=***&sid()=***&password[a][b]=***&p%5B%5D=***&user[0][]=admin&ip[0]=1",
+            true },
+        // Names that merely hold the short ones, or hold them in brackets.
+        { "ap[]=1 side()=2 user[p]=3 pid[0]=4 ssid[0]=5 inside[a][b]=6",
+            "ap[]=1 side()=2 user[p]=3 pid[0]=4 ssid[0]=5 inside[a][b]=6", false },
+        { "http://127.0.0.2/a?ap[]=1&user[p]=2&ssid[0]=3", "http://127.0.0.2/a?ap[]=1&user[p]=2&ssid[0]=3", true },
+        // Every section of a secret element's text, and what lies between.
+        { "<Password><![CDATA[a]]><![CDATA[S]]></Password><User>u</User>", "<Password>***</Password><User>u</User>",
+            false },
+        { "<Password><!-- c --><![CDATA[S]]></Password>", "<Password>***</Password>", false },
+        { "<Password><![cdata[S]]></Password>", "<Password>***</Password>", false },
+        { "<tt:Password> <![CDaTa[x<y]]>S<!--c--></tt:Password><tt:Name>n</tt:Name>",
+            "<tt:Password>***</tt:Password><tt:Name>n</tt:Name>", false },
+        { "<Password>a<![CDATA[S]]>b</Password>", "<Password>***</Password>", false },
+        { "<Password><!-- never closed S", "<Password>***", false },
+        // Sections of other elements stay.
+        { "<Name><![CDATA[a]]><!-- c --><![cdata[b]]></Name>", "<Name><![CDATA[a]]><!-- c --><![cdata[b]]></Name>",
+            false },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.logged, c.address ? CLogRedaction::Address(c.text) : CLogRedaction::Line(c.text)) << c.text;
+    }
+}

@@ -263,6 +263,9 @@ QString CGlobalLogic::errorText(int code)
         return tr("The user or device data file is in use by another program: try again once it lets go");
     case -50:
         return tr("The settings file cannot be written (is its disk full?): see the error log");
+    case -38:
+        return tr("The user name exists: on a disk that does not tell letter case apart, names that differ only in "
+                  "it are one (rename one of two such users)");
     case -39:
         return tr("The user logged in here cannot be removed or renamed: log in as another user first");
     case -51:

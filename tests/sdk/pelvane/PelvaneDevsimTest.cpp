@@ -501,6 +501,48 @@ TEST_F(PelvaneDevsim, LiveVideoArrivesAsPrivateFramesThatTrobbleSplitsAndThePlay
     EXPECT_EQ(PELVANE_ERR_NO_CHANNEL, Pelvane_RealPlay(handle, missing, &Collector::Callback, 0));
 }
 
+// A stream the camera silences (the session stays, nothing comes): no
+// picture reaches the callback once the silence has begun, the reader's wait
+// running out included, so a host's silence count is never started anew;
+// once the camera sends again, pictures go on from a key frame.
+TEST_F(PelvaneDevsim, ASilencedStreamBringsNoPictureAfterTheSilenceBegan)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    const int handle = Login();
+    ASSERT_GT(handle, 0);
+    Collector collector;
+    const int stream = Play(handle, collector);
+    ASSERT_GT(stream, 0);
+    ASSERT_TRUE(collector.WaitFor(20, 10s));
+    const auto live = [&](const char *command) {
+        QJsonObject request { { "cmd", command }, { "device", 0 }, { "channel", 0 } };
+        if (std::strcmp(command, "cutlive") == 0) {
+            request.insert("silent", true);
+        }
+        return m_sim.Control(request).value("ok").toBool();
+    };
+    ASSERT_TRUE(live("cutlive"));
+    const auto silenced = std::chrono::steady_clock::now();
+    // Past the reader's wait of 5 s and the picture it would hand out then.
+    std::this_thread::sleep_for(7s);
+    size_t before = 0;
+    {
+        std::lock_guard<std::mutex> guard(collector.lock);
+        before = collector.blocks.size();
+        for (const CLiveCollector::Block &block : collector.blocks) {
+            EXPECT_LT(block.at - silenced, 1s) << "a picture came late";
+        }
+    }
+    ASSERT_TRUE(live("restorelive"));
+    ASSERT_TRUE(collector.WaitFor(before + 1, 10s));
+    {
+        std::lock_guard<std::mutex> guard(collector.lock);
+        EXPECT_EQ(PELVANE_FRAME_LIVE, collector.infos[before].nType);
+        EXPECT_EQ(0, collector.infos[before].nFrameType) << "the first picture after the silence is a key frame";
+    }
+    EXPECT_EQ(1, Pelvane_StopRealPlay(stream));
+}
+
 // A stream stopped on one thread while its log-in is logged out on another:
 // the stop, too, returns only once the stream's callback has returned.
 TEST_F(PelvaneDevsim, AStopDuringTheLogOutWaitsForTheStreamsCallback)

@@ -425,8 +425,8 @@ TEST_F(PeerAdaptersTest, HikvisionLanSearchListsEachDeviceWithItsName)
 
 // A camera of several video sources that the host added as a one-channel
 // camera (as the LAN search adds it) logs in with every source as a channel,
-// listed as a device's channels, and each plays; a count the host gave above
-// the sources stays.
+// each plays, and the type the host stored stays; a count the host gave
+// above the sources stays.
 TEST_F(PeerAdaptersTest, OnvifCameraTakesEachVideoSourceAsAChannel)
 {
     m_vendor = 1;
@@ -441,7 +441,7 @@ TEST_F(PeerAdaptersTest, OnvifCameraTakesEachVideoSourceAsAChannel)
     ASSERT_GT(login, 0);
     EXPECT_EQ(target.AnalogChan, 4);
     EXPECT_EQ(target.DigitalChan, 0);
-    EXPECT_EQ(target.DeviceType, 0);
+    EXPECT_EQ(target.DeviceType, 2) << "the type stays the user's";
     for (int channel : { 1, 3 }) {
         SCOPED_TRACE(channel);
         Frames frames;

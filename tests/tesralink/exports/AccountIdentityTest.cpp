@@ -2,12 +2,14 @@
 // another account's: its folder, devices, settings and recordings follow a
 // rename, and an account made later under a former name gets none of them.
 #include "CExportsFixture.h"
+#include "CNoLinkDisk.h"
 #include "core/CDataCenter.h"
 #include "platform/CIniFile.h"
 #include "stores/CRecordIndexRebuild.h"
 #include "stores/CStorageManager.h"
 #include "stores/RecordTag.h"
 #include "util/CLibSettings.h"
+#include "util/DevicePassword.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,10 +34,10 @@ struct AccountIdentity : CExportsFixture
     int LogInWithCamera(const char *name, const char *password)
     {
         LogIn(name, password);
-        return AddCamera();
+        return AddCameraWithDisk();
     }
     // The same for the account logged in.
-    int AddCamera()
+    int AddCameraWithDisk()
     {
         EXPECT_TRUE(CIniFile(CLibSettings::ConfigPathIn(CDataCenter::UserFolder()))
                         .SetStringList("Record/Disks", { disk.path() }));
@@ -88,6 +90,58 @@ struct AccountIdentity : CExportsFixture
         return user;
     }
     static const int kOperator = TESRA_RIGHT_MONITOR | TESRA_RIGHT_DEVICE_MANAGE | TESRA_RIGHT_RECORD;
+
+    // The library started anew on the application folder `folder` (with the
+    // test's config.ini) while the object lives, and on the test's own after.
+    struct AppFolderAt
+    {
+        AppFolderAt(AccountIdentity &test, const QString &folder)
+            : test(test)
+            , previous(qgetenv("TESRA_HOME"))
+        {
+            Tesra_Client_UnInit();
+            QDir().mkpath(folder);
+            QFile::copy(test.home.FilePath("config.ini"), folder + "/config.ini");
+            qputenv("TESRA_HOME", QFile::encodeName(folder));
+            test.events.Clear();
+            Tesra_Client_Init(0, &CEventRecorder::Callback, test.events.UserValue(), 0);
+        }
+        ~AppFolderAt()
+        {
+            Tesra_Client_UnInit();
+            qputenv("TESRA_HOME", previous);
+            Tesra_Client_Init(0, &CEventRecorder::Callback, test.events.UserValue(), 0);
+        }
+        AccountIdentity &test;
+        QByteArray previous;
+    };
+    // An account as a version that let names differing only in letter case
+    // share a disk blind to it left it: a row of its own, no identity yet.
+    static bool AddedEarlier(const QString &users, const char *name, const char *password)
+    {
+        bool done = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "earlier-version");
+            db.setDatabaseName(users);
+            QSqlQuery q(db);
+            done = db.open() && q.prepare("INSERT INTO Users (Name, Password, Type, Right) VALUES (?,?,1,?)");
+            q.addBindValue(QString::fromUtf8(name));
+            q.addBindValue(QString::fromLatin1(hashUserPassword(password)));
+            q.addBindValue(kOperator);
+            done = done && q.exec();
+        }
+        QSqlDatabase::removeDatabase("earlier-version");
+        return done;
+    }
+    // The folders of former accounts set aside in data/users of `app`.
+    static QStringList SetAside(const QString &app)
+    {
+        return QDir(app + "/data/users").entryList({ ".former-*" }, QDir::AllEntries | QDir::Hidden);
+    }
+    static int AddCamera(const char *name)
+    {
+        return Tesra_Client_AddDeviceByIP("127.0.0.9", 34567, "admin", "cam-pw", 0, name, 0, 0, 2, 1);
+    }
 };
 
 } // namespace
@@ -167,6 +221,84 @@ TEST_F(AccountIdentity, AnEarlierInstallationsAccountKeepsItsFolderAndRecordings
     EXPECT_EQ(Found(camera), Lines({ first, second }));
 }
 
+// A disk blind to letter case (exFAT, FAT) takes "OPDEV" for "opdev": no
+// account gets a name whose folder there is another account's, by an add or
+// a rename, and two such accounts an earlier version made never set each
+// other's folder aside.
+TEST_F(AccountIdentity, OnADiskBlindToLetterCaseNoAccountTakesAnothersFolder)
+{
+#if defined(__SANITIZE_THREAD__)
+    // The disk is made and mounted through QProcess, which ThreadSanitizer cannot follow.
+    GTEST_SKIP() << "QProcess under ThreadSanitizer";
+#endif
+    CNoLinkDisk exfat;
+    if (!exfat.Mounted())
+        GTEST_SKIP() << "no exFAT disk: " << exfat.Why().toStdString();
+    const QString app = exfat.FilePath("app");
+    AppFolderAt at(*this, app);
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("opdev", "pw", kOperator), 0);
+    ASSERT_GT(Tesra_Client_AddUser("bob", "pb", kOperator), 0);
+    for (const char *name : { "OPDEV", "OpDev", "ADMIN" })
+        EXPECT_EQ(Tesra_Client_AddUser(name, "pw2", kOperator), TESRA_CLIENT_ERROR_USER_NAMEHASEXIST) << name;
+    EXPECT_EQ(Tesra_Client_EditUser("bob", "OPDEV", "", kOperator), TESRA_CLIENT_ERROR_USER_NAMEHASEXIST);
+    EXPECT_FALSE(Tesra_Client_CheckUserExist("OPDEV"));
+
+    LogIn("opdev", "pw");
+    ASSERT_GT(AddCamera("Cam"), 0);
+    LogIn("bob", "pb");
+    EXPECT_TRUE(Devices().empty());
+    LogIn("opdev", "pw");
+    EXPECT_EQ(Devices(), std::vector<std::string>({ "Cam/cam-pw" }));
+
+    // Its own name spelt anew: the folder is still its own.
+    LogIn("admin", "quast");
+    ASSERT_EQ(Tesra_Client_EditUser("opdev", "OpDev", "", kOperator), 1);
+    EXPECT_TRUE(QDir(app + "/data/users").entryList().contains("OpDev"));
+    LogIn("OpDev", "pw");
+    EXPECT_EQ(Devices(), std::vector<std::string>({ "Cam/cam-pw" }));
+
+    // Two accounts of one folder from an earlier version: the second log-in
+    // is refused rather than take the folder, and the first keeps it.
+    ASSERT_TRUE(AddedEarlier(app + "/data/users/users.db", "OPDEV", "pw3"));
+    EXPECT_EQ(Tesra_Client_UserLogin("OPDEV", "pw3", 0, nullptr), TESRA_CLIENT_ERROR_USER_NAMEHASEXIST);
+    EXPECT_EQ(Name(LoggedIn().Name), "OpDev");
+    LogIn("admin", "quast");
+    LogIn("OpDev", "pw");
+    EXPECT_EQ(Devices(), std::vector<std::string>({ "Cam/cam-pw" }));
+    // Renamed apart, it gets a folder of its own.
+    LogIn("admin", "quast");
+    ASSERT_EQ(Tesra_Client_EditUser("OPDEV", "opdev2", "", kOperator), 1);
+    LogIn("opdev2", "pw3");
+    EXPECT_TRUE(Devices().empty());
+    LogIn("OpDev", "pw");
+    EXPECT_EQ(Devices(), std::vector<std::string>({ "Cam/cam-pw" }));
+    EXPECT_EQ(SetAside(app), QStringList());
+}
+
+// Where the disk tells letter case apart, names that differ only in it are
+// two accounts, each with a folder of its own.
+TEST_F(AccountIdentity, OnADiskTellingLetterCaseApartSuchNamesAreTwoAccounts)
+{
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("opdev", "pw", kOperator), 0);
+    ASSERT_GT(Tesra_Client_AddUser("OPDEV", "pw2", kOperator), 0);
+    ASSERT_GT(Tesra_Client_AddUser("bob", "pb", kOperator), 0);
+    ASSERT_EQ(Tesra_Client_EditUser("bob", "OpDev", "", kOperator), 1);
+    LogIn("opdev", "pw");
+    ASSERT_GT(AddCamera("Cam"), 0);
+    LogIn("OPDEV", "pw2");
+    EXPECT_TRUE(Devices().empty());
+    ASSERT_GT(AddCamera("Gate"), 0);
+    LogIn("OpDev", "pb");
+    EXPECT_TRUE(Devices().empty());
+    LogIn("opdev", "pw");
+    EXPECT_EQ(Devices(), std::vector<std::string>({ "Cam/cam-pw" }));
+    LogIn("OPDEV", "pw2");
+    EXPECT_EQ(Devices(), std::vector<std::string>({ "Gate/cam-pw" }));
+    EXPECT_EQ(SetAside(home.Path()), QStringList());
+}
+
 // Other accounts' recordings on a disk (the administrator's, a colleague's
 // of this installation) are taken or deleted only by an account that may
 // configure the client: one with live view only, or an operator of live view
@@ -177,7 +309,7 @@ TEST_F(AccountIdentity, OnlyAnAccountThatMayConfigureTakesOrDeletesOthersRecordi
     LogIn("admin", "quast");
     ASSERT_GT(Tesra_Client_AddUser("viewer", "pw-v", TESRA_RIGHT_MONITOR), 0);
     ASSERT_GT(Tesra_Client_AddUser("op", "pw-o", kOperator), 0);
-    const QString admins = Record("20240301100000000", AddCamera());
+    const QString admins = Record("20240301100000000", AddCameraWithDisk());
     const int opCamera = LogInWithCamera("op", "pw-o");
     const QString colleagues = Record("20240301110000000", opCamera);
     const QByteArray folder = QFile::encodeName(disk.path());

@@ -12,7 +12,7 @@ void CExportsFixture::SetUp()
     EnsureTestApplication();
     // No pings and no log-in queue unless a test asks for them.
     WriteAppConfig(setupConfig);
-    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
+    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), clientType), 0);
 }
 
 void CExportsFixture::TearDown()
@@ -48,7 +48,7 @@ void CExportsFixture::Restart()
 {
     Tesra_Client_UnInit();
     events.Clear();
-    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), 0), 0);
+    ASSERT_EQ(Tesra_Client_Init(0, &CEventRecorder::Callback, events.UserValue(), clientType), 0);
 }
 
 int CExportsFixture::AddAndLogIn(

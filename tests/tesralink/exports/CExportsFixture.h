@@ -56,6 +56,9 @@ protected:
 
     CTempHome home;
     CEventRecorder events;
+    // The program the library starts as (Tesra_Client_Init's client type):
+    // 0 the main program, 1 the record program. Set before SetUp.
+    int clientType = 0;
     // The config text SetUp writes before the library starts: what the
     // adapters read once, when they start (the maker's discovery addresses).
     QString setupConfig;

@@ -1,15 +1,26 @@
 #include "CExportsFixture.h"
+#include "TestPaths.h"
+#include "stores/CUserInfoManager.h"
 #include "util/DevicePassword.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -160,6 +171,79 @@ TEST_F(UserExports, TheLastAdministratorStays)
     EXPECT_EQ(Tesra_Client_EditUser("deputy", "deputy", "d", 0), TESRA_CLIENT_ERROR_LAST_ADMIN);
     EXPECT_EQ(Tesra_Client_RemoveUser("admin"), 1);
     EXPECT_EQ(Tesra_Client_RemoveUser("deputy"), TESRA_CLIENT_ERROR_USER_LOGGED_IN);
+}
+
+// Two administrators, each in a program of his own (the main program and the
+// record program), take the right over the users from each other at the same
+// moment, each also giving the other a new password (whose hash takes a
+// while): one edit is made, the other is refused, and one of them keeps the
+// right.
+TEST_F(UserExports, TwoProgramsTakingTheRightFromEachOtherLeaveOneAdministrator)
+{
+    LogIn("admin", "quast");
+    const int administrator = TESRA_RIGHT_MONITOR | TESRA_RIGHT_CLIENT_CONFIG;
+    ASSERT_GT(Tesra_Client_AddUser("ada", "pa", administrator), 0);
+    ASSERT_GT(Tesra_Client_AddUser("bo", "pb", administrator), 0);
+    // ada and bo alone can manage the users.
+    ASSERT_EQ(Tesra_Client_EditUser("admin", "admin", "", TESRA_RIGHT_MONITOR), 1);
+    const QString start = home.FilePath(QStringLiteral("start"));
+    const QString host = TestPaths::BuildFile(USER_EDIT_HOST_PATH);
+    const QString cut = QString::number(TESRA_RIGHT_MONITOR);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(start).constData(), 0600), 0);
+        CChildProgram ada;
+        CChildProgram bo;
+        ASSERT_TRUE(ada.Start(host, { "0", "ada", "pa", start, "bo", "pb-new", cut }));
+        ASSERT_TRUE(bo.Start(host, { "1", "bo", "pb", start, "ada", "pa-new", cut }));
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        for (CChildProgram *program : { &ada, &bo }) {
+            while (program->Output().find("ready") == std::string::npos && std::chrono::steady_clock::now() < deadline
+                && !program->Wait(20ms)) { }
+            ASSERT_NE(program->Output().find("ready"), std::string::npos) << program->Errors();
+        }
+        // Opening the FIFO starts both at once; it stays open until both are done.
+        const int go = ::open(QFile::encodeName(start).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(go, 0);
+        int adaStatus = -1;
+        int boStatus = -1;
+        const bool adaEnded = ada.Wait(60s, &adaStatus);
+        const bool boEnded = bo.Wait(60s, &boStatus);
+        ::close(go);
+        ASSERT_TRUE(adaEnded && boEnded) << ada.Errors() << bo.Errors();
+        EXPECT_TRUE(WIFEXITED(adaStatus) && WEXITSTATUS(adaStatus) == 0) << ada.Errors();
+        EXPECT_TRUE(WIFEXITED(boStatus) && WEXITSTATUS(boStatus) == 0) << bo.Errors();
+        ASSERT_TRUE(QFile::remove(start));
+        int adaResult = 0;
+        int boResult = 0;
+        ASSERT_EQ(std::sscanf(ada.Output().c_str(), "ready\nresult %d", &adaResult), 1) << ada.Output();
+        ASSERT_EQ(std::sscanf(bo.Output().c_str(), "ready\nresult %d", &boResult), 1) << bo.Output();
+
+        // The loser is told he would leave nobody to manage the users, or,
+        // when his call came after the other's edit, that he no longer may.
+        const std::set<int> refusals { TESRA_CLIENT_ERROR_LAST_ADMIN, TESRA_CLIENT_ERROR_NO_RIGHT };
+        ASSERT_TRUE((adaResult == 1 && refusals.count(boResult)) || (boResult == 1 && refusals.count(adaResult)))
+            << "ada " << adaResult << ", bo " << boResult;
+        const char *keeper = adaResult == 1 ? "ada" : "bo";
+        std::vector<std::string> holders;
+        Tesra_UserInfo user;
+        for (int r = Tesra_Client_GetFirstUser(&user); r == 1; r = Tesra_Client_GetNextUser(&user)) {
+            if (user.Right & TESRA_RIGHT_CLIENT_CONFIG)
+                holders.push_back(user.Name);
+        }
+        EXPECT_EQ(holders, std::vector<std::string>({ keeper }));
+        // Only the edit that was made changed a password.
+        const auto users = CUserInfoManager::Instance();
+        EXPECT_EQ(users->checkUserPassword("ada", adaResult == 1 ? "pa" : "pa-new"), 1);
+        EXPECT_EQ(users->checkUserPassword("bo", boResult == 1 ? "pb" : "pb-new"), 1);
+
+        // Both are administrators with their passwords again.
+        for (const auto &account : { std::make_pair("ada", "pa"), std::make_pair("bo", "pb") }) {
+            ASSERT_TRUE(OtherProcess(QStringLiteral("UPDATE Users SET Password=?, Right=? WHERE Name=?"),
+                { QString::fromLatin1(hashUserPassword(account.second)), administrator,
+                    QString::fromLatin1(account.first) }));
+        }
+    }
 }
 
 // Another process of the installation changes and removes accounts while

@@ -181,6 +181,12 @@ TEST(CallbackReentrancy, EveryEventLetsTheHostReadTheLibrary)
             { MSG_CFG_LOG_PAGING, { TESRA_EVENT_DEVICE, TESRA_DEVICE_LOG_PAGING } },
             { MSG_PB_RECORD_SEARCH, { TESRA_EVENT_DEVICE, TESRA_DEVICE_RECORD_FOUND } },
         };
+        // A lost stream is told for the window that still shows it: window
+        // 0, as the bare note names it (device 1, channel 0).
+        CPlayWndInfo *shown = CMessageCenter::Instance()->GetWndInfo(0);
+        ASSERT_TRUE(shown);
+        shown->SetDeviceID(1);
+        shown->SetPlayKind(CPlayWndInfo::KIND_LIVE);
         for (const auto &note : notes)
             CMessageCenter::Instance()->PushIncoming(Note(note.first));
         const auto sawAll = [&] {

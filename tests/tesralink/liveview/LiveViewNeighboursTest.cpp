@@ -1,13 +1,27 @@
 // Live view while one device fails beside others: a device whose streams are
 // lost and whose reopening waits on it (a recorder that never answers a
 // stream open, a camera whose RTSP server keeps the connection and says
-// nothing) holds up no other window; a camera that answers 503 is tried once
-// per try, with one log line; silent streams are told within a few seconds
-// however many windows there are; a window whose channel another window
-// takes is told closed; and the draw callback runs for every family.
+// nothing) holds up no other window, plan recording or device-alarm
+// recording, in the main program and in the record program alike; a camera
+// that answers 503 is tried once per try, with one log line; silent streams
+// are told within a few seconds however many windows there are; a window
+// whose channel another window takes is told closed; a device that drops is
+// told lost once, never as a stream opened again; and the draw callback runs
+// for every family.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "core/CAppThread.h"
+#include "core/CDataCenter.h"
+#include "core/CMessageCenter.h"
+#include "modules/LogicMsg.h"
+#include "modules/LogicMsgViews.h"
+#include "platform/CIniFile.h"
+#include "util/CLibSettings.h"
+#include "util/CRecordClock.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMutex>
@@ -17,6 +31,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -143,15 +159,138 @@ struct LiveViewNeighbours : CExportsFixture
             return double(timeout.count());
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     }
+    // Seconds until an event matches (the timeout when none does).
+    double SecondsUntil(const std::function<bool(const TestEvent &)> &match, std::chrono::seconds timeout)
+    {
+        const auto begun = std::chrono::steady_clock::now();
+        if (!PumpEvents([&] { return events.WaitFor(match, 0ms); }, timeout))
+            return double(timeout.count());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    }
+    // A healthy window of another device opens and closes at once, again and again.
+    void ExpectAHealthyWindowOpensAndCloses(int healthy, int channels)
+    {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            const int wnd = 40;
+            Window(wnd);
+            events.Clear();
+            ASSERT_EQ(Tesra_Client_StartPreview(healthy, wnd, round % channels, 0, 0), 1);
+            EXPECT_LT(SecondsTo(TESRA_WINDOW_LIVE_SHOWN, wnd, 60s), 3.0);
+            ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
+            EXPECT_LT(SecondsTo(TESRA_WINDOW_CLOSED, wnd, 60s), 3.0);
+            EXPECT_FALSE(Tesra_Client_IsWindowPlaying(wnd));
+        }
+    }
 };
+
+// The same neighbours with the library started as the main program (client
+// type 0) or as the record program (1), which records what it opens and
+// draws nothing.
+struct LiveViewNeighboursInBothPrograms : LiveViewNeighbours, ::testing::WithParamInterface<int>
+{
+    QString disk;
+
+    void SetUp() override
+    {
+        clientType = GetParam();
+        LiveViewNeighbours::SetUp();
+    }
+    void TearDown() override
+    {
+        LiveViewNeighbours::TearDown();
+        CRecordClock::SetDiskSource(nullptr);
+    }
+    bool RecordProgram() const { return clientType == 1; }
+
+    // Plan recordings may go to a disk of the program's own list, with room
+    // to spare; the device alarm recordings to a folder of their own.
+    void RecordOnRoomyDisk()
+    {
+        disk = home.FilePath(QStringLiteral("disk"));
+        ASSERT_TRUE(QDir().mkpath(disk));
+        CRecordClock::SetDiskSource([](const QString &, int64_t *freeBytes, int64_t *totalBytes) {
+            *freeBytes = *totalBytes = int64_t(64) << 30;
+            return true;
+        });
+        if (RecordProgram()) {
+            CIniFile ini(CLibSettings::ConfigPathIn(CDataCenter::UserFolder()));
+            ASSERT_TRUE(ini.SetString(QStringLiteral("Skedra/DiskNo"), disk));
+            ASSERT_TRUE(ini.SetString(QStringLiteral("Skedra/DiskReserveSpace"), QStringLiteral("1")));
+        } else {
+            Tesra_RecordSettingsInfo settings;
+            settings.ReservedSpace = 100;
+            settings.PackTime = 30;
+            settings.Disks = { disk.toStdString() };
+            ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+        }
+        QByteArray alarms = home.FilePath(QStringLiteral("alarms")).toLocal8Bit();
+        ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(alarms)));
+        alarms.resize(TESRA_PATH_SIZE);
+        ASSERT_EQ(Tesra_Client_AlarmRecordPath(alarms.data(), 1), 1);
+    }
+    QString AlarmFolder(int channel, const char *device) const
+    {
+        return home.FilePath(QStringLiteral("alarms/Ch%1_%2").arg(channel + 1).arg(QLatin1String(device)));
+    }
+    // A plan start or stop of a window, posted as the plan checks post them.
+    void PostPlan(int id, int device, int channel, int window)
+    {
+        LogicMsg message;
+        message.Id() = id;
+        message.Kind() = LOGIC_MSG_REQUEST;
+        LiveRecordRequest request;
+        request.device = device;
+        request.channel = channel;
+        request.window = window;
+        request.To(message);
+        std::strncpy(message.Payload(), disk.toLocal8Bit().constData(), 255);
+        CAppThread::Post(message);
+    }
+    // The plan recording of a playing healthy window starts and stops at once.
+    void ExpectAPlanRecordingStartsAndStops(int healthy, int channel)
+    {
+        const int wnd = 41;
+        Window(wnd);
+        events.Clear();
+        ASSERT_EQ(Tesra_Client_StartPreview(healthy, wnd, channel, 0, 0), 1);
+        ASSERT_LT(SecondsTo(TESRA_WINDOW_LIVE_SHOWN, wnd, 60s), 3.0);
+        PostPlan(MSG_LIVE_START_PLAN_RECORD, healthy, channel, wnd);
+        EXPECT_LT(SecondsUntil(
+                      [&](const TestEvent &e) {
+                          return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_RECORD_STARTED
+                              && e.v[0] == healthy && e.v[2] == wnd && e.v[3] == 1;
+                      },
+                      60s),
+            3.0);
+        PostPlan(MSG_LIVE_STOP_PLAN_RECORD, healthy, channel, wnd);
+        EXPECT_LT(SecondsUntil(
+                      [&](const TestEvent &e) {
+                          return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOCAL_RECORD_STOPPED
+                              && e.v[0] == healthy && e.v[1] == channel;
+                      },
+                      60s),
+            3.0);
+        ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
+        EXPECT_LT(SecondsTo(TESRA_WINDOW_CLOSED, wnd, 60s), 3.0);
+    }
+};
+
+std::string ProgramName(const ::testing::TestParamInfo<int> &info)
+{
+    return info.param == 1 ? "Record" : "Main";
+}
 
 } // namespace
 
 // Eight windows of one device are lost, and every try to open them again
 // waits on the device: a window of another device, of the same family where
-// there is one, still opens and closes at once, again and again.
-TEST_F(LiveViewNeighbours, AHealthyWindowOpensAndClosesAtOnceBesideEightWindowsWaitingOnTheirDevice)
+// there is one, still opens and closes at once, again and again, and its plan
+// recording starts and stops at once; in the record program too, whose
+// openings wait on the device off the live-view queue as the main program's.
+TEST_P(LiveViewNeighboursInBothPrograms, AHealthyWindowOpensAndClosesAtOnceBesideEightWindowsWaitingOnTheirDevice)
 {
+    ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk());
     const struct
     {
         const char *name;
@@ -193,17 +332,8 @@ TEST_F(LiveViewNeighbours, AHealthyWindowOpensAndClosesAtOnceBesideEightWindowsW
         // The first tries are out and waiting.
         PumpEvents([] { return false; }, 2s);
 
-        for (int round = 0; round < 3; ++round) {
-            SCOPED_TRACE(round);
-            const int wnd = 40;
-            Window(wnd);
-            events.Clear();
-            ASSERT_EQ(Tesra_Client_StartPreview(healthy, wnd, round % c.healthyChannels, 0, 0), 1);
-            EXPECT_LT(SecondsTo(TESRA_WINDOW_LIVE_SHOWN, wnd, 60s), 3.0);
-            ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
-            EXPECT_LT(SecondsTo(TESRA_WINDOW_CLOSED, wnd, 60s), 3.0);
-            EXPECT_FALSE(Tesra_Client_IsWindowPlaying(wnd));
-        }
+        ExpectAHealthyWindowOpensAndCloses(healthy, c.healthyChannels);
+        ExpectAPlanRecordingStartsAndStops(healthy, c.healthyChannels - 1);
         // The lost windows still wait for their streams.
         for (int wnd : lost) {
             EXPECT_TRUE(Tesra_Client_IsWindowPlaying(wnd)) << wnd;
@@ -415,4 +545,168 @@ TEST_F(LiveViewNeighbours, TheDrawCallbackRunsForEveryFamilysWindows)
             << family.name;
     }
     Tesra_Client_RegisterAllCallback(0, 0, nullptr, 0);
+}
+
+// A device-alarm recording, and a picture of a channel no window shows, open
+// their streams off the live-view queue as any window does: while the
+// recording's own log-in or stream open, or the picture's stream open, waits
+// on a device that does not answer, a window of another device opens and
+// closes at once, and the requests are answered once their tries have failed.
+TEST_P(LiveViewNeighboursInBothPrograms, ADeviceAlarmRecordingOrAPictureWaitingOnItsDeviceHoldsUpNoOtherWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk());
+    const int failing = AddAndLogIn(0, 0);
+    const int healthy = AddAndLogIn(1, 0);
+    const size_t pending = CMessageCenter::Instance()->PendingCount();
+    const QByteArray picture = home.FilePath(QStringLiteral("pictures/channel.bmp")).toLocal8Bit();
+    const struct
+    {
+        const char *what;
+        const char *match;
+        int count;
+        int wnd; // the alarm-record window, or -1 for a picture
+    } cases[] = {
+        // The alarm-record windows' own log-in, made by their first opening.
+        { "a recording's log-in", "login", 2, 394 },
+        { "a recording's stream open", "liveOpen", 1000, 395 },
+        { "a picture's stream open", "liveOpen", 1000, -1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Control(QJsonObject {
+            { "cmd", "next" }, { "device", 0 }, { "match", c.match }, { "silent", 1 }, { "count", c.count } }));
+        const int64_t now = std::time(nullptr);
+        if (c.wnd < 0)
+            EXPECT_TRUE(Tesra_Client_CaptureByChannel(failing, 3, 0, picture.constData(), 0));
+        else
+            EXPECT_EQ(Tesra_Client_StartDevAlarmRecord(failing, c.wnd - 394, 2, now, now + 10, c.wnd), 1);
+        PumpEvents([] { return false; }, 300ms);
+        ExpectAHealthyWindowOpensAndCloses(healthy, 2);
+    }
+    for (const auto &c : cases) {
+        if (c.wnd >= 0)
+            EXPECT_EQ(Tesra_Client_StopDevAlarmRecord(failing, c.wnd - 394, 2, c.wnd), 1);
+    }
+    // Every request is answered once its try has ended: no pending copy stays.
+    EXPECT_TRUE(PumpEvents([&] { return CMessageCenter::Instance()->PendingCount() <= pending; }, 30s))
+        << CMessageCenter::Instance()->PendingCount() << " pending, " << pending << " before";
+    EXPECT_EQ(sim.LiveViewers(0), 0);
+}
+
+// Device-alarm recordings of the windows 0, 1 and 2 have sessions of their
+// own: started and stopped while the channel's live window of class 0, 1 or
+// 2 waits for its stream, which the device answers late, they leave that
+// window's request alone. Each recording is made and filed; the live windows
+// play once their streams come; once every window is closed the device sends
+// no stream.
+TEST_P(LiveViewNeighboursInBothPrograms, DeviceAlarmRecordingsOfWindowsZeroToTwoLeaveTheLiveRequestsAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(RecordOnRoomyDisk());
+    const int recorder = AddAndLogIn(1, 0);
+    const QString folder = AlarmFolder(0, "Nb1");
+    const int live[] = { 10, 330, 390 }; // window classes 0, 1 and 2
+    for (int alarmWnd = 0; alarmWnd < 3; ++alarmWnd) {
+        SCOPED_TRACE(alarmWnd);
+        const int wnd = live[alarmWnd];
+        Window(wnd);
+        ASSERT_TRUE(Control(QJsonObject {
+            { "cmd", "next" }, { "device", 1 }, { "match", "liveOpen" }, { "delay", 3000 }, { "count", 1 } }));
+        ASSERT_EQ(Tesra_Client_StartPreview(recorder, wnd, 0, 0, 0), 1);
+        // The live window's request is out.
+        PumpEvents([] { return false; }, 500ms);
+        // Alarms a minute apart: their files are named by their starts.
+        const int64_t begin = std::time(nullptr) + 60 * alarmWnd;
+        EXPECT_EQ(Tesra_Client_StartDevAlarmRecord(recorder, 0, 2, begin, begin + 10, alarmWnd), 1);
+        EXPECT_TRUE(PumpEvents([&] { return QDir(folder).entryList(QDir::Files).size() == alarmWnd + 1; }, 10s))
+            << "the recording's file: " << QDir(folder).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+        // It takes in more than the smallest file that is kept.
+        PumpEvents([] { return false; }, 1500ms);
+        EXPECT_EQ(Tesra_Client_StopDevAlarmRecord(recorder, 0, 2, alarmWnd), 1);
+    }
+    // The live windows' streams came late, and they play.
+    EXPECT_TRUE(WaitEach(TESRA_EVENT_WINDOW, TESRA_WINDOW_LIVE_SHOWN, { 10 }, 10s));
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(1) == 3; }, 10s)) << sim.LiveViewers(1);
+    for (int wnd : live) {
+        EXPECT_TRUE(Tesra_Client_IsWindowPlaying(wnd)) << wnd;
+        ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
+    }
+    EXPECT_TRUE(PumpEvents([&] { return sim.LiveViewers(1) == 0; }, 10s)) << sim.LiveViewers(1);
+    // The three recordings are kept whole.
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 3) << files.join(QLatin1Char(' ')).toStdString();
+    for (const QString &file : files)
+        EXPECT_GT(QFileInfo(folder + QLatin1Char('/') + file).size(), 0) << file.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Main, LiveViewNeighboursInBothPrograms, ::testing::Values(0), ProgramName);
+INSTANTIATE_TEST_SUITE_P(Record, LiveViewNeighboursInBothPrograms, ::testing::Values(1), ProgramName);
+
+// A recorder that drops is told lost once for each window, (2, 3) and (3, 1),
+// then offline (1, 4): never afterwards as a stream that is lost and opened
+// again (2, 4).
+TEST_F(LiveViewNeighbours, ADroppedRecorderIsNeverToldAsAStreamOpenedAgain)
+{
+    const int recorder = AddAndLogIn(0, 0);
+    std::vector<int> wnds;
+    for (int i = 0; i < kNeighbourLostWindows; ++i)
+        wnds.push_back(10 + i);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        OpenAll(recorder, wnds);
+        events.Clear();
+        ASSERT_TRUE(sim.Drop(0));
+        ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_OFFLINE, 30s));
+        // Past the streams' silence and the passes that would find it.
+        PumpEvents([] { return false; }, 7s);
+        const std::vector<TestEvent> seen = events.Events();
+        for (int wnd : wnds) {
+            bool lost = false;
+            for (const TestEvent &e : seen) {
+                if (e.v[2] != wnd)
+                    continue;
+                lost = lost || (e.type == TESRA_EVENT_STREAM && e.subType == TESRA_STREAM_DEVICE_LOST);
+                EXPECT_FALSE(lost && e.type == TESRA_EVENT_STREAM && e.subType == TESRA_STREAM_SUB_LOST) << wnd;
+            }
+            EXPECT_TRUE(lost) << wnd;
+        }
+        events.Clear();
+        ASSERT_TRUE(sim.Restore(0));
+        ASSERT_TRUE(events.WaitFor(
+            [&](const TestEvent &e) {
+                return e.type == TESRA_EVENT_DEVICE && e.subType == TESRA_DEVICE_LOGIN_STATE && e.v[0] == recorder
+                    && e.v[2] >= 1;
+            },
+            30s));
+        for (int wnd : wnds)
+            Tesra_Client_StopPreviewByWnd(wnd, 0);
+    }
+}
+
+// A recorder that drops while eight windows wait for the streams it never
+// answers: whichever came first, the requests' ends or the loss, each window
+// is told closed once, as a window of the lost device, and every one is kept
+// bound for the device's return as the device's playing windows are
+// (Tesra_Client_IsWindowPlaying reads it so until the host lets it go).
+TEST_F(LiveViewNeighbours, ARecorderDroppingWithEightRequestsOutLeavesEveryWindowAlike)
+{
+    const int recorder = AddAndLogIn(0, 0);
+    ASSERT_TRUE(Control(QJsonObject {
+        { "cmd", "next" }, { "device", 0 }, { "match", "liveOpen" }, { "silent", 1 }, { "count", 1000 } }));
+    std::vector<int> wnds;
+    for (int i = 0; i < kNeighbourLostWindows; ++i) {
+        wnds.push_back(10 + i);
+        Window(wnds.back());
+        ASSERT_EQ(Tesra_Client_StartPreview(recorder, wnds.back(), i, 0, 0), 1);
+    }
+    // The requests are out.
+    PumpEvents([] { return false; }, 1s);
+    ASSERT_TRUE(sim.Drop(0));
+    ASSERT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_OFFLINE, 30s));
+    // Past the requests' ends.
+    PumpEvents([] { return false; }, 8s);
+    for (int wnd : wnds) {
+        EXPECT_EQ(CountOf(TESRA_EVENT_STREAM, TESRA_STREAM_DEVICE_LOST, wnd), 1) << wnd;
+        EXPECT_EQ(CountOf(TESRA_EVENT_WINDOW, TESRA_WINDOW_CLOSED, wnd), 1) << wnd;
+        EXPECT_TRUE(Tesra_Client_IsWindowPlaying(wnd)) << wnd;
+    }
 }

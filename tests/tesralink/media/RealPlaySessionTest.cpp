@@ -16,9 +16,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <map>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -45,8 +52,12 @@ public:
         ++disconnects;
         return 1;
     }
-    int GetDevConfig(int, int, int command, int, char *buffer, int size, int *returned, int) override
+    int GetDevConfig(int loginHandle, int, int command, int, char *buffer, int size, int *returned, int) override
     {
+        if (beforeConfig)
+            beforeConfig(loginHandle);
+        const auto own = corridorOf.find(loginHandle);
+        const int32_t corridor = own != corridorOf.end() ? own->second : this->corridor;
         if (corridor < 0)
             return -25;
         if (command == 9 && size >= 229)
@@ -59,6 +70,8 @@ public:
 
     int refuseWith = 0;
     int32_t corridor = -1; // -1: no corridor support
+    std::map<int, int32_t> corridorOf; // by log-in, before `corridor`
+    std::function<void(int)> beforeConfig; // on the asking thread, with its log-in
     int lastLogin = 0;
     int lastChannel = -1;
     int disconnects = 0;
@@ -182,6 +195,67 @@ TEST_F(RealPlaySession, ConnectionEvents)
         CRealPlaySession session(9, 0, 8);
         EXPECT_FALSE(session.ConnectChannel(0, 8)) << "unknown device";
     }
+}
+
+// The stream request talks to the device alone: a request whose window was
+// closed while it asked the device's corridor mode sets nothing on the
+// window's decoder, which the window's next stream, of a device without
+// corridor mode, fills whole.
+TEST_F(RealPlaySession, ARequestWhoseWindowWasClosedSetsNothingOnItsDecoder)
+{
+    const TestStream stream = MakeTestStream({});
+    ASSERT_FALSE(stream.frames.empty());
+    std::unique_ptr<QWidget> window = MakeTestWindow(320, 240);
+    window->show();
+    const uintptr_t hwnd = WindowHandle(window.get());
+    const int decoder = 41;
+    m_host->devices[3] = MakeDevice(3, 0, "Gate");
+    m_host->devices[3].LoginHandle = 60;
+    m_adapter->corridorOf[50] = 1; // device 1 keeps the aspect of its corridor streams
+    // The first request's first question to its device waits until the
+    // window has gone and shows the other stream.
+    std::promise<void> asking;
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    std::atomic<bool> held { false };
+    m_adapter->beforeConfig = [&asking, &held, answered](int loginHandle) {
+        if (loginHandle != 50 || held.exchange(true))
+            return;
+        asking.set_value();
+        answered.wait();
+    };
+
+    CRealPlaySession first(1, 0, decoder);
+    CRealPlaySession::Opening opening;
+    ASSERT_EQ(CRealPlaySession::Begun::Pending, first.BeginConnect(hwnd, decoder, opening));
+    std::thread request([&] { first.RequestStream(opening); });
+    asking.get_future().wait();
+    // The window is closed meanwhile and shows another device's stream.
+    first.Detach();
+    first.DisconnectChannel(0, 0, 0);
+    CRealPlaySession second(3, 0, decoder);
+    const bool connected = second.ConnectChannel(hwnd, decoder);
+    answer.set_value();
+    request.join();
+    m_adapter->beforeConfig = nullptr;
+    first.DropOpening(opening);
+    ASSERT_TRUE(connected);
+
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            Feed(stream);
+            return ShowsPicture(window.get());
+        },
+        10s));
+    PumpFor(300ms);
+    // A picture that keeps its aspect leaves a bar of one colour above it.
+    const QImage shown = window->grab().toImage();
+    QSet<QRgb> top;
+    for (int y = 0; y < 20; y += 2)
+        for (int x = 0; x < shown.width(); x += 8)
+            top.insert(shown.pixel(x, y));
+    EXPECT_GE(top.size(), 4) << "the picture does not fill the window";
+    EXPECT_EQ(0, second.DisconnectChannel(0, 0, 0));
 }
 
 // The stream reaches the decode channel, whose first picture size is

@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -242,6 +243,130 @@ TEST(RecordLength, ClosingAnAviOfManyChunksTakesNoMemoryForThem)
     EXPECT_EQ(repaired.fileBytes, frames + 8 * qint64(kChunks) + 8 + 16 * 25);
     EXPECT_LT(grown, 8 * 1024) << "KiB grown while closing " << kChunks << " chunks";
     AviRepair::TakeMediaSeconds(path, nullptr);
+}
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+uint32_t U32At(const QByteArray &bytes, qint64 offset)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= uint32_t(uint8_t(bytes[offset + i])) << (8 * i);
+    return value;
+}
+
+void SetU32(QByteArray &bytes, qint64 offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = char(value >> (8 * i));
+}
+
+} // namespace
+
+// Recordings whose writer never finished them, crafted in their header or
+// their last bytes: the repair closes each so that the length reader and the
+// repair read it again, with the frames it had, and a second repair changes
+// nothing; one it cannot read stays as it was. A stream list or the header
+// list reaching past the frames kept (its parent's end, the chunks the
+// repair cut) was closed with its 14 frames and then cut short of its own
+// end: neither could read the file again.
+TEST(RecordLength, ARepairedAviReadsBackWhateverItsHeaderClaims)
+{
+    CTempHome home;
+    // 14 frames of the library's writer, its index not on the disk and its
+    // last chunk cut after 1000 of its 65536 bytes.
+    const QString written = home.FilePath("written.avi");
+    ASSERT_TRUE(WriteAvi(written, 14));
+    QByteArray base = ReadAll(written);
+    const qint64 frames = base.lastIndexOf("idx1");
+    ASSERT_GT(frames, 2048);
+    base.truncate(frames);
+    QByteArray cut = QByteArray("00dc") + QByteArray(4, '\0') + QByteArray(1000, '\x33');
+    SetU32(cut, 4, 65536);
+    base += cut;
+    // Offsets of the writer's header: the header list, its stream list, the
+    // JUNK before the movi list.
+    const qint64 hdrl = 12;
+    const qint64 strl = 88;
+    const qint64 junk = 212;
+    const qint64 avih = hdrl + 12;
+    ASSERT_EQ(base.mid(avih, 8), QByteArray("avih\x38\0\0\0", 8));
+    ASSERT_EQ(base.mid(junk, 4), QByteArray("JUNK"));
+    const qint64 inCut = frames + 600; // past what a repair keeps
+    const struct
+    {
+        const char *name;
+        std::function<void(QByteArray &)> craft;
+        uint32_t closed; // video frames once closed, 0 when left as it is
+    } cases[] = {
+        { "as cut", [](QByteArray &) {}, 14 },
+        { "stream list past its parent", [&](QByteArray &b) { SetU32(b, strl + 4, uint32_t(inCut - strl - 8)); }, 14 },
+        { "header list past the frames", [&](QByteArray &b) { SetU32(b, hdrl + 4, uint32_t(inCut - hdrl - 8)); }, 14 },
+        { "stream list past the file", [&](QByteArray &b) { SetU32(b, strl + 4, 0xFFFFFFF0); }, 14 },
+        { "garbage after the frames", [&](QByteArray &b) { b.replace(frames, 1008, QByteArray(1008, '\xEE')); }, 14 },
+        { "a chunk too long for a frame", [&](QByteArray &b) { SetU32(b, frames + 4, 0x7FFFFFFF); }, 14 },
+        { "JUNK over the movi list", [&](QByteArray &b) { SetU32(b, junk + 4, uint32_t(inCut - junk - 8)); }, 0 },
+        { "a stream list of no size", [&](QByteArray &b) { SetU32(b, strl + 4, 2); }, 0 },
+        // The main header cut to 16 bytes (the frame count's field would be the stream list's head), the
+        // bytes it lost added to the JUNK before the movi list, so that every chunk behind stays where it was.
+        { "a main header without its frame count",
+            [&](QByteArray &b) {
+                SetU32(b, avih + 4, 16);
+                b.remove(avih + 8 + 16, 40);
+                SetU32(b, hdrl + 4, U32At(b, hdrl + 4) - 40);
+                SetU32(b, junk - 40 + 4, U32At(b, junk - 40 + 4) + 40);
+                b.insert(junk - 40 + 8, QByteArray(40, '\0'));
+            },
+            14 },
+        { "no RIFF", [](QByteArray &b) { b.replace(0, 4, "RIFX"); }, 0 },
+    };
+    // Each shape on its own: an assertion ends only its own.
+    const auto check = [&](const auto &c) {
+        const QString path = home.FilePath(QStringLiteral("%1.avi").arg(QLatin1String(c.name)));
+        QByteArray crafted = base;
+        c.craft(crafted);
+        ASSERT_TRUE(WriteAll(path, crafted));
+        double had = 0;
+        const bool read = AviLength::MediaSeconds(path, &had);
+        AviRepair::Result repaired;
+        const bool closed = AviRepair::Close(path, &repaired);
+        AviRepair::TakeMediaSeconds(path, nullptr);
+        if (c.closed == 0) {
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(ReadAll(path), crafted);
+            return;
+        }
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(repaired.videoFrames, c.closed);
+        EXPECT_LT(repaired.fileBytes, crafted.size());
+        const QByteArray once = ReadAll(path);
+        double seconds = 0;
+        ASSERT_TRUE(AviLength::MediaSeconds(path, &seconds)) << "the closed file reads no more";
+        EXPECT_DOUBLE_EQ(seconds, c.closed / 25.0);
+        if (read)
+            EXPECT_GE(seconds, had);
+        AviRepair::Result again;
+        ASSERT_TRUE(AviRepair::Close(path, &again)) << "the closed file closes no more";
+        AviRepair::TakeMediaSeconds(path, nullptr);
+        EXPECT_EQ(again.videoFrames, c.closed);
+        EXPECT_EQ(ReadAll(path), once);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
 }
 
 // The one rule for a row's end: never before its start, never past the last

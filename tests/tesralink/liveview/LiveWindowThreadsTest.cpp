@@ -1,0 +1,149 @@
+// Host threads that open and close one live window at the same moment, as a
+// host may (any of them could be the event callback's): however the calls meet
+// and however late the devices answer, the window ends as the last call left
+// it. It shows what that call opened, or a close closes it; the library's
+// record of the window agrees with what the devices send, and nothing stays
+// open at a device.
+#include "CDevsimFixture.h"
+#include "CExportsFixture.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *kThreadsPassword = "threads";
+constexpr int kHostThreads = 4;
+constexpr int kThreadRounds = 20;
+
+QJsonObject ThreadsRecorder(int index)
+{
+    const QJsonObject small { { "width", 320 }, { "height", 180 }, { "frameRate", 10 }, { "keyFrameInterval", 10 } };
+    return QJsonObject { { "serial", QStringLiteral("TH-%1").arg(index) },
+        { "mac", QStringLiteral("02:00:00:00:2e:%1").arg(index + 1, 2, 10, QLatin1Char('0')) },
+        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kThreadsPassword } } } },
+        { "analogChannels", 2 },
+        { "channelDefaults", QJsonObject { { "main", small }, { "sub", small }, { "audio", false } } } };
+}
+
+// Two recorders of two channels each; the second answers every stream open a
+// second late.
+struct LiveWindowThreads : CExportsFixture
+{
+    CDevsimFixture sim;
+    std::vector<int> devices;
+
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(
+            sim.Start(QJsonObject { { "devices", QJsonArray { ThreadsRecorder(0), ThreadsRecorder(1) } } }, &error))
+            << error;
+        CExportsFixture::SetUp();
+        LogIn("admin", "quast");
+        for (int i = 0; i < 2; ++i) {
+            const CDevsimFixture::Device &d = sim.Devices().at(size_t(i));
+            devices.push_back(AddAndLogIn(d.address, d.port, kThreadsPassword, 0, "Th" + std::to_string(i)));
+        }
+        const QJsonObject late = sim.Control(QJsonObject {
+            { "cmd", "next" }, { "device", 1 }, { "match", "liveOpen" }, { "delay", 1000 }, { "count", 100000 } });
+        ASSERT_TRUE(late.value("ok").toBool());
+    }
+    void TearDown() override
+    {
+        CExportsFixture::TearDown();
+        sim.Stop();
+    }
+
+    // The streams each device sends, once they have stayed so for longer
+    // than a late answer takes; false when they do not settle there.
+    bool DevicesSettleAt(int first, int second)
+    {
+        const auto at = [&] { return sim.LiveViewers(0) == first && sim.LiveViewers(1) == second; };
+        for (int tries = 0; tries < 8; ++tries) {
+            if (!PumpEvents(at, 10s))
+                return false;
+            PumpEvents([] { return false; }, 1500ms);
+            if (at())
+                return true;
+        }
+        return false;
+    }
+    // What the library's record of the window and the devices say agree: an
+    // idle window streams from nowhere, a bound one from its channel alone.
+    void ExpectWindowAgreesWithTheDevices(int wnd)
+    {
+        int device = 0;
+        int channel = -1;
+        if (!Tesra_Client_IsWindowPlaying(wnd)) {
+            EXPECT_TRUE(DevicesSettleAt(0, 0)) << sim.LiveViewers(0) << " " << sim.LiveViewers(1);
+            return;
+        }
+        ASSERT_EQ(Tesra_Client_GetWndChannelInfo(wnd, &device, &channel), 1);
+        const bool first = device == devices[0];
+        EXPECT_TRUE(DevicesSettleAt(first ? 1 : 0, first ? 0 : 1))
+            << "window bound to device " << device << " channel " << channel << "; streams " << sim.LiveViewers(0)
+            << " " << sim.LiveViewers(1);
+    }
+};
+
+} // namespace
+
+TEST_F(LiveWindowThreads, FourHostThreadsOpeningAndClosingOneWindowLeaveItAsTheLastCallDid)
+{
+    const int wnd = 6;
+    QWidget *window = Window(wnd);
+    for (int round = 0; round < kThreadRounds; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<int> ready { 0 };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kHostThreads; ++t) {
+            threads.emplace_back([&, t] {
+                // All four call at once.
+                ++ready;
+                while (ready.load() < kHostThreads)
+                    std::this_thread::yield();
+                Tesra_Client_StartPreview(devices[size_t(t / 2)], wnd, t % 2, 0, 0);
+                if ((t + round) % 3 == 0)
+                    Tesra_Client_StopPreviewByWnd(wnd, 0);
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        ExpectWindowAgreesWithTheDevices(wnd);
+
+        // The host's next calls find the window as its record says.
+        events.Clear();
+        const int channel = round % 2;
+        ASSERT_EQ(Tesra_Client_StartPreview(devices[1], wnd, channel, 0, 0), 1);
+        EXPECT_TRUE(events.WaitFor(
+            [&](const TestEvent &e) {
+                return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_LIVE_SHOWN && e.v[0] == devices[1]
+                    && e.v[1] == channel && e.v[2] == wnd;
+            },
+            15s));
+        int device = 0;
+        int shown = -1;
+        EXPECT_EQ(Tesra_Client_GetWndChannelInfo(wnd, &device, &shown), 1);
+        EXPECT_EQ(device, devices[1]);
+        EXPECT_EQ(shown, channel);
+        EXPECT_TRUE(DevicesSettleAt(0, 1)) << sim.LiveViewers(0) << " " << sim.LiveViewers(1);
+        EXPECT_TRUE(PumpEvents([&] { return ShowsPicture(window); }, 10s));
+
+        ASSERT_EQ(Tesra_Client_StopPreviewByWnd(wnd, 0), 1);
+        EXPECT_FALSE(Tesra_Client_IsWindowPlaying(wnd));
+        EXPECT_TRUE(DevicesSettleAt(0, 0)) << sim.LiveViewers(0) << " " << sim.LiveViewers(1);
+        EXPECT_FALSE(Tesra_Client_IsWindowPlaying(wnd));
+        if (HasFailure())
+            break;
+    }
+}
