@@ -87,6 +87,12 @@ TEST_F(Library, DispatcherEventTable)
         { MSG_PB_RECORD_SEARCH, 0, 0, 0, 0, 2, -1, TESRA_EVENT_DEVICE, TESRA_DEVICE_RECORD_FOUND,
             { 5, 2, -1, 0, 0, 0 } },
     };
+    // A lost stream is told for the window that still shows it.
+    CPlayWndInfo *shown = CMessageCenter::Instance()->GetWndInfo(3);
+    ASSERT_NE(shown, nullptr);
+    shown->SetPlayKind(CPlayWndInfo::KIND_LIVE);
+    shown->SetDeviceID(5);
+    shown->SetChannel(9);
     for (const Case &c : cases) {
         using namespace LogicField;
         events.Clear();
