@@ -334,6 +334,14 @@ bool ReadDevice(const QJsonObject &o, int index, SimDeviceConfig &d, QString &er
     d.gateway = lan.value("gateway").toString(d.gateway);
     d.lanModel = lan.value("model").toString(d.lanModel);
     d.lanAddress = lan.value("address").toString(d.lanAddress);
+    if (lan.contains("nameHex")) {
+        const QString hex = lan.value("nameHex").toString().remove(' ');
+        d.lanNameBytes = QByteArray::fromHex(hex.toLatin1());
+        if (d.lanNameBytes.size() * 2 != hex.size()) {
+            error = QStringLiteral("device %1: lan: bad nameHex").arg(index);
+            return false;
+        }
+    }
     d.pid = lan.value("pid").toString(d.pid);
     d.brand = lan.value("brand").toString(d.brand);
     d.shortVersion = lan.value("shortVersion").toString(d.shortVersion);
@@ -687,8 +695,10 @@ QString CDevsimConfig::HelpText()
         "    \"lan\": { \"mask\": \"255.0.0.0\", \"gateway\": \"127.0.0.1\", \"model\": \"\", \"pid\": \"\",\n"
         "             \"brand\": \"\", \"shortVersion\": \"\", \"productType\": \"\", \"cloudDomain\": \"\",\n"
         "             \"cloudKey\": \"\", \"httpPort\": 80, \"sslPort\": 8443, \"udpPort\": 34568,\n"
-        "             \"maxConnections\": 10, \"address\": \"\" },\n"
-        "                (address: the IP text of a Dahua LAN answer; empty: the device's own)\n"
+        "             \"maxConnections\": 10, \"address\": \"\", \"nameHex\": \"\" },\n"
+        "                (address: the IP text of a Dahua LAN answer; empty: the device's own;\n"
+        "                nameHex: the bytes a LAN answer gives as the device's name, UTF-8 or\n"
+        "                not; empty: the name. A name longer than a record's field fills it)\n"
         "    \"limits\": { \"loginTimeoutMs\": 10000, \"frameTimeoutMs\": 10000 },\n"
         "    \"log\": [ { \"type\": \"LogIn\", \"text\": \"admin,Network\", \"time\": \"2024-01-01 08:00:00\" } ],\n"
         "    \"alarms\": [ { \"channel\": 0, \"event\": 4, \"status\": 1, \"everyMs\": 10000 } ],\n"

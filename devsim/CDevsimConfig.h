@@ -111,6 +111,10 @@ struct SimDeviceConfig
     QString lanModel;
     // The address text a Dahua LAN answer carries; empty: the device's own.
     QString lanAddress;
+    // The name's bytes in LAN search answers, as they stand (UTF-8 or not);
+    // empty: the name in UTF-8.
+    QByteArray lanNameBytes;
+    QByteArray LanName() const { return lanNameBytes.isEmpty() ? name.toUtf8() : lanNameBytes; }
     QString pid;
     QString brand;
     QString shortVersion;

@@ -28,6 +28,14 @@ template <size_t N> void PutText(char (&field)[N], const QString &text)
     }
 }
 
+// The bytes as they stand, as many as the field holds: a text as long as
+// the field or longer fills it without a terminator.
+template <size_t N> void PutBytes(char (&field)[N], const QByteArray &bytes)
+{
+    memset(field, 0, N);
+    memcpy(field, bytes.constData(), std::min<size_t>(N, static_cast<size_t>(bytes.size())));
+}
+
 template <size_t N> QString GetText(const char (&field)[N])
 {
     return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, N)));

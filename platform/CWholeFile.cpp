@@ -20,6 +20,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcFile, "platform.file")
 
+// What the writer puts between the name of the file it saves and the six
+// characters mkostemp() makes unique: a name no user gives a file, so the
+// start's sweep never takes a user's "config.ini.backup" or "secret.key.201224".
+const char kSavingMark[] = ".tesra-saving-";
+const int kUniqueChars = 6;
+
 // What a failed step of the system says: "writing: No space left on device".
 QString Reason(const char *step, int error)
 {
@@ -121,7 +127,7 @@ bool Put(const QString &path, int mode, bool replace, const std::function<bool(i
     // between their making and the lock is made again.
     int held = -1;
     for (int tries = 0; ok && fd < 0 && tries < 3; ++tries) {
-        temp = target + ".XXXXXX";
+        temp = target + kSavingMark + "XXXXXX";
         fd = ::mkostemp(temp.data(), O_CLOEXEC);
         if (fd < 0) {
             why = Reason("creating a file beside it", errno);
@@ -237,16 +243,19 @@ bool CWholeFile::Copy(const QString &source, const QString &target, int mode, QS
 
 bool CWholeFile::IsLeftover(const QString &fileName, const QStringList &names)
 {
-    // "<name>.XXXXXX", as mkostemp() makes it beside <name>.
-    const int dot = fileName.size() - 7;
-    if (dot < 1 || fileName.at(dot) != QLatin1Char('.'))
+    // "<name>.tesra-saving-XXXXXX", as Put() makes it beside <name>. Files of
+    // the form "<name>.XXXXXX" that earlier versions left are not told from
+    // a user's own ("config.ini.backup"): they stay.
+    const QLatin1String mark(kSavingMark);
+    const int at = fileName.size() - kUniqueChars - mark.size();
+    if (at < 1 || fileName.mid(at, mark.size()) != mark)
         return false;
-    for (int i = dot + 1; i < fileName.size(); ++i) {
+    for (int i = fileName.size() - kUniqueChars; i < fileName.size(); ++i) {
         const QChar c = fileName.at(i);
         if (c.unicode() > 0x7f || !c.isLetterOrNumber())
             return false;
     }
-    return QDir::match(names, fileName.left(dot));
+    return QDir::match(names, fileName.left(at));
 }
 
 bool CWholeFile::RemoveLeftover(const QString &path)

@@ -43,10 +43,12 @@ public:
     static bool Copy(const QString &source, const QString &target, int mode = kKeepMode, QString *error = nullptr);
 
     // What saves left beside the files they save when their process was
-    // killed: files named "<name>.XXXXXX" (six letters or digits, as the
-    // writer names them) beside a name that matches one of `names`
-    // (wildcards: "config.ini", "*.xml", ".*.tag"). A file a save in flight
-    // holds is left; so is everything else. The number removed.
+    // killed: files named "<name>.tesra-saving-XXXXXX" (six letters or
+    // digits, as the writer names them) beside a name that matches one of
+    // `names` (wildcards: "config.ini", "*.xml", ".*.tag"). A file a save in
+    // flight holds is left; so is everything else, a user's
+    // "config.ini.backup" and what earlier versions' saves left as
+    // "<name>.XXXXXX" among them. The number removed.
     static int RemoveLeftovers(const QString &folder, const QStringList &names);
     static bool IsLeftover(const QString &fileName, const QStringList &names);
     // The one file, when it is a regular file no save holds.

@@ -128,7 +128,7 @@ void CGlobalLogic::handleEvent(
         if (subType == TESRA_WINDOW_CAPTURED && !v4)
             toast(tr("Capture Failed!"));
         else if (subType == TESRA_WINDOW_RECORD_DISK_ROOM)
-            Q_EMIT recordDiskRoom(v3 == 0);
+            Q_EMIT recordDiskRoom(v3 == 0, v3 != 0 && v4 != 0);
         break;
     case 7:
         if (subType == 0 || subType == 1) {

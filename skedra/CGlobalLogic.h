@@ -79,7 +79,9 @@ Q_SIGNALS:
     void updateDeviceDisconnectStatus(long device, int status);
     // The library stopped recording because no disk has room beyond the
     // reserve (false), or has room again (true); each change once.
-    void recordDiskRoom(bool room);
+    // `marginOnly`: the disks have room beyond the reserve, but none the
+    // margin a new recording needs; what records goes on.
+    void recordDiskRoom(bool room, bool marginOnly = false);
 
 public Q_SLOTS:
     void onUpdateDeviceStatus(long device, int status);

@@ -258,7 +258,7 @@ void Skedra::showLoginState()
     setToolTipText(QStringLiteral("%1:%2%3").arg(tr("Vistrel-Skedra"), m_loginText, m_recordNote));
 }
 
-void Skedra::onRecordDiskRoom(bool room)
+void Skedra::onRecordDiskRoom(bool room, bool marginOnly)
 {
     if (m_loginState != LoginOk)
         return;
@@ -269,6 +269,20 @@ void Skedra::onRecordDiskRoom(bool room)
         qCInfo(lcSkedra).noquote()
             << QStringLiteral("Skedra: a disk chosen in \"Disk Set\" for \"%1\" has room again - recording").arg(user);
         CGlobalLogic::Instance()->toast(tr("A disk chosen in \"Disk Set\" has room again: recording goes on"));
+    } else if (marginOnly) {
+        const int reserve = reserveGiB();
+        m_recordNote = QStringLiteral("(%1)").arg(tr("No Room"));
+        CRunStatus::writeReason(m_settingsPath, CRunStatus::BelowReserve);
+        qCWarning(lcSkedra).noquote() << QStringLiteral("Skedra: the disks chosen in \"Disk Set\" for \"%1\" have "
+                                                        "room beyond the reserve of %2 GB, but none the margin a new "
+                                                        "recording needs - no new recording starts")
+                                             .arg(user)
+                                             .arg(reserve);
+        CGlobalLogic::Instance()->toast(
+            tr("The disks chosen in \"Disk Set\" have room beyond the reserve of %1 GB, but not the margin a new "
+               "recording needs (1 GB, or a tenth of a smaller disk): what records goes on, no new recording starts "
+               "until there is room")
+                .arg(reserve));
     } else {
         const int reserve = reserveGiB();
         m_recordNote = QStringLiteral("(%1)").arg(tr("No Room"));

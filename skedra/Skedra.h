@@ -77,8 +77,9 @@ public Q_SLOTS:
     void onIconActivated(int reason);
     // The library stopped recording for lack of room beyond the reserve
     // (false) or records again (true): the tool tip, a toast, the log and
-    // Skedra/NoRecordReason say so.
-    void onRecordDiskRoom(bool room);
+    // Skedra/NoRecordReason say so. `marginOnly`: no new recording starts for
+    // lack of the margin beyond the reserve; what records goes on.
+    void onRecordDiskRoom(bool room, bool marginOnly = false);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

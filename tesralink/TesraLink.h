@@ -228,8 +228,9 @@ typedef void (*Tesra_MessageCallback)(
  * beyond it that a new recording needs (1 GiB, a tenth of a smaller disk),
  * and overwriting cannot give one that margin, so none starts (those running
  * go on; the log says why for each disk). State 0 when a disk takes
- * recordings again and recording resumes. Each change is told once. */
-#define TESRA_WINDOW_RECORD_DISK_ROOM 32 /* 0, 0, state */
+ * recordings again and recording resumes. Each change is told once. With
+ * state 1, v4 is 1 in the second case (only the margin lacks), else 0. */
+#define TESRA_WINDOW_RECORD_DISK_ROOM 32 /* 0, 0, state, margin only */
 
 /* TESRA_EVENT_CONFIG sub-types. */
 #define TESRA_CONFIG_READ 0 /* device, channel, command, record, length, result */
@@ -352,7 +353,8 @@ typedef struct Tesra_DeviceInfo
 /* One device found by a LAN search, 556 bytes. */
 typedef struct Tesra_LanDeviceInfo
 {
-    char HostName[64]; /* 0 */
+    char HostName[64]; /* 0: the name the device gave, its bytes as sent; NUL-padded, or the first 64 bytes of a
+                          name of 64 bytes or more, without a terminator */
     char IP[16]; /* 64 */
     char Submask[16]; /* 80 */
     char Gateway[16]; /* 96 */
@@ -1028,9 +1030,14 @@ TESRA_API int Tesra_Client_GetRecordSettings(struct Tesra_RecordSettingsInfo *se
  * action 0 takes them as the logged-in account's own (their tags then name
  * it, this machine and installation; a filing follows, event (7, 5), after
  * which they are searched and overwritten as the account's); action 1
- * deletes them with their tags. Recordings without a tag are left. The
- * number taken or deleted; -1 for a null or empty disk or another action,
- * -8 when no user is logged in. */
+ * deletes them with their tags. Recordings without a tag are left, and so
+ * are those being recorded (by any installation, machine or account: the
+ * program writing a recording holds it) and, for action 0, those whose names
+ * carry no start time, which could not be filed; the operator hears of them
+ * by event (7, 1). Needs the client-configuration right
+ * (TESRA_RIGHT_CLIENT_CONFIG; a cloud session holds it only when granted).
+ * The number taken or deleted; -1 for a null or empty disk or another action,
+ * -8 when no user is logged in, -15 without the right (nothing changes). */
 TESRA_API int Tesra_Client_TakeOthersRecordings(const char *disk, int action);
 TESRA_API int Tesra_Client_SetSkedra(const Tesra_WndRecordSchedule *plan);
 /* 1 and the plan; -1 the window has no plan, -2 null output. */

@@ -1552,7 +1552,9 @@ int CSimDevice::InjectAlarm(int channel, int event, int status, const QString &t
 std::vector<uint8_t> CSimDevice::LanEntry() const
 {
     Ravok_LanDevice entry {};
-    PutText(entry.HostName, m_config.name);
+    // The name as the device has it: a long one fills the field, and the
+    // client tells it from one that fits.
+    PutBytes(entry.HostName, m_config.LanName());
     PutIpv4(entry.HostIP, m_config.address);
     PutIpv4(entry.Submask, m_config.mask);
     PutIpv4(entry.Gateway, m_config.gateway);

@@ -878,7 +878,7 @@ QStringList COnvifSimDevice::ScopeList() const
                                  : QStringLiteral("onvif://www.onvif.org/type/video_encoder"),
         QStringLiteral("onvif://www.onvif.org/name/")
             + QString::fromLatin1(
-                QUrl::toPercentEncoding(m_config.name.isEmpty() ? QStringLiteral("devsim") : m_config.name)),
+                (m_config.LanName().isEmpty() ? QByteArrayLiteral("devsim") : m_config.LanName()).toPercentEncoding()),
         QStringLiteral("onvif://www.onvif.org/hardware/")
             + QString::fromLatin1(
                 QUrl::toPercentEncoding(m_config.model.isEmpty() ? QStringLiteral("devsim") : m_config.model)) };

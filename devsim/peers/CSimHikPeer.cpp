@@ -108,6 +108,6 @@ std::vector<std::vector<uint8_t>> CSimHikPeer::ProbeAnswers(uint16_t type) const
         .PutText(config.address.toStdString())
         .PutU32(m_parts.port())
         .PutI32(ChannelCount())
-        .PutText(config.name.toStdString());
+        .PutText(config.LanName().toStdString());
     return { entry.Take() };
 }

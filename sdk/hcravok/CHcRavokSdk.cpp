@@ -29,6 +29,14 @@ void PutField(char *field, size_t size, const std::string &text)
     memcpy(field, text.data(), std::min(size - 1, text.size()));
 }
 
+// The bytes as the device sent them, as many as the field holds: a text as
+// long as the field or longer fills it without a terminator.
+void PutBytes(char *field, size_t size, const std::string &text)
+{
+    memset(field, 0, size);
+    memcpy(field, text.data(), std::min(size, text.size()));
+}
+
 const CWireSession::Dialect kDialect
     = { wire::hik::MsgHello, wire::hik::MsgLogin, wire::hik::MsgLogout, wire::hik::MsgKeepAlive };
 
@@ -424,7 +432,7 @@ uint32_t CHcRavokSdk::Search(HCRAVOK_LAN_DEVICE *entries, int capacity, int &cou
             PutField(entry.IPv4, sizeof(entry.IPv4), address);
             PutField(entry.MAC, sizeof(entry.MAC), mac);
             PutField(entry.SerialNumber, sizeof(entry.SerialNumber), serial);
-            PutField(entry.DeviceName, sizeof(entry.DeviceName), name);
+            PutBytes(entry.DeviceName, sizeof(entry.DeviceName), name);
             entry.Port = int32_t(port);
             entry.Channels = channels;
         });

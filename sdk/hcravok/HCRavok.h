@@ -92,7 +92,8 @@ typedef struct HCRAVOK_LAN_DEVICE
     char IPv4[16]; /* 0: dotted, NUL-padded */
     char MAC[32]; /* 16: "00:11:22:33:44:55" */
     char SerialNumber[48]; /* 48 */
-    char DeviceName[64]; /* 96: the name the device gives, UTF-8 */
+    char DeviceName[64]; /* 96: the name the device gives, its bytes as it sent them: NUL-padded, or the first
+                            64 bytes of a name of 64 bytes or more, without a terminator */
     int32_t Port; /* 160: the device's service port */
     int32_t Channels; /* 164 */
     int32_t Reserved[2]; /* 168 */

@@ -12,6 +12,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
 
 using pelvanexml::Child;
@@ -148,7 +149,13 @@ bool CPelvaneDiscovery::ReadMatches(
                 ? std::string()
                 : QUrl::fromPercentEncoding(QByteArray::fromStdString(rest.substr(slash + 1))).toStdString();
             if (key == "name") {
-                pelvanexml::CopyField(entry.HostName, sizeof(entry.HostName), value);
+                // The name's bytes as the device sent them (UTF-8 or not), as
+                // many as the field holds: a long one fills it.
+                const QByteArray name = slash == std::string::npos
+                    ? QByteArray()
+                    : QByteArray::fromPercentEncoding(QByteArray::fromStdString(rest.substr(slash + 1)));
+                memset(entry.HostName, 0, sizeof(entry.HostName));
+                memcpy(entry.HostName, name.constData(), std::min(sizeof(entry.HostName), size_t(name.size())));
             } else if (key == "hardware") {
                 pelvanexml::CopyField(entry.Model, sizeof(entry.Model), value);
             } else if (key == "MAC" || key == "mac") {

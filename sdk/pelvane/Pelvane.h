@@ -201,7 +201,8 @@ typedef struct Pelvane_LanDevice
     char Endpoint[64]; /* 64: "urn:uuid:..." */
     int32_t DeviceKind; /* 128 */
     char Model[64]; /* 132: the hardware scope */
-    char HostName[64]; /* 196: the name scope */
+    char HostName[64]; /* 196: the name scope, its bytes as sent: NUL-padded, or the first 64 bytes of a longer
+                          name without a terminator */
     char Manufacturer[64]; /* 260 */
     char IP[32]; /* 324 */
     char Mask[32]; /* 356 */

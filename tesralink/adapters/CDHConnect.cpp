@@ -41,6 +41,31 @@ static_assert(sizeof(DHNET_RECORD_FILE) == 196, "record file is 196 bytes");
 static_assert(sizeof(DHNET_LAN_DEVICE) == 156, "LAN entry is 156 bytes");
 static_assert(sizeof(DHNET_DEVICE_INFO) == 53, "log-in information is 53 bytes");
 
+// Why a stream did not open, by the library's last error.
+const char *StreamErrorText(uint32_t error)
+{
+    switch (error) {
+    case DHNET_ERR_TIMEOUT:
+        return "the device did not answer within the wait";
+    case DHNET_ERR_OFFLINE:
+        return "the device cannot be reached, or the connection was lost";
+    case DHNET_ERR_BUSY:
+        return "the device takes no more streams";
+    case DHNET_ERR_NO_RIGHT:
+        return "the device refused it";
+    case DHNET_ERR_NOT_SUPPORTED:
+        return "the device does not know the request";
+    case DHNET_ERR_BAD_HANDLE:
+    case DHNET_ERR_NOT_LOGGED_IN:
+    case DHNET_ERR_PARAM:
+        return "no such log-in or channel";
+    case DHNET_ERR_NOT_INIT:
+        return "the library is not started";
+    default:
+        return "the library failed";
+    }
+}
+
 DHNET_TIME DhTime(const QDateTime &local)
 {
     const QDate d = local.date();
@@ -204,6 +229,15 @@ int CDHConnect::ConnectChanel(
     const int streamHandle = CLIENT_RealPlayEx(loginHandle, channel, 0, kind);
     if (streamHandle == 0) {
         printf("NTDC !IsRealPlay() failed \n");
+        // The caller's error stays unwritten (its events read no code of
+        // this family): the log says why, once per try.
+        const uint32_t error = CLIENT_GetLastError();
+        const QString line = QStringLiteral("dhnetsdk: stream of log-in %1 channel %2 not opened, %3 (error 0x%4)")
+                                 .arg(loginHandle)
+                                 .arg(channel + 1)
+                                 .arg(QLatin1String(StreamErrorText(error)))
+                                 .arg(error, 0, 16);
+        qCWarning(lcAdapters).noquote() << line;
         return 0;
     }
     // The SDK hands the data to the session itself.

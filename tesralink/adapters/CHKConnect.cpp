@@ -22,6 +22,29 @@ CSingletonHolder<CHKConnect> g_instance;
 constexpr int kNotSupported = -25;
 constexpr int kLanEntrySize = static_cast<int>(sizeof(HCRAVOK_LAN_DEVICE));
 
+// Why a stream did not open, by the library's last error.
+const char *StreamErrorText(uint32_t error)
+{
+    switch (error) {
+    case HCRAVOK_ERR_TIMEOUT:
+        return "the device did not answer within the wait";
+    case HCRAVOK_ERR_CONNECT:
+        return "the device cannot be reached, or the connection was lost";
+    case HCRAVOK_ERR_BUSY:
+        return "the device takes no more streams";
+    case HCRAVOK_ERR_NO_RIGHT:
+        return "the device refused it";
+    case HCRAVOK_ERR_NOT_SUPPORTED:
+        return "the device does not know the request";
+    case HCRAVOK_ERR_PARAM:
+        return "no such log-in or channel";
+    case HCRAVOK_ERR_NOT_INIT:
+        return "the library is not started";
+    default:
+        return "the library failed";
+    }
+}
+
 } // namespace
 
 std::shared_ptr<CHKConnect> CHKConnect::Instance()
@@ -115,7 +138,15 @@ int CHKConnect::ConnectChanel(
     route->user = user;
     const int sdkHandle = NET_DVR_RealPlay_V30(loginHandle - 1, &preview, &CHKConnect::onSdkRealData, route.get(), 0);
     if (sdkHandle < 0) {
-        NET_DVR_GetLastError();
+        // The caller's error stays unwritten (its events read no code of
+        // this family): the log says why, once per try.
+        const uint32_t error = NET_DVR_GetLastError();
+        const QString line = QStringLiteral("HCRavok: stream of log-in %1 channel %2 not opened, %3 (error %4)")
+                                 .arg(loginHandle)
+                                 .arg(channel + 1)
+                                 .arg(QLatin1String(StreamErrorText(error)))
+                                 .arg(error);
+        qCWarning(lcAdapters).noquote() << line;
         return -1; // a stream that did not start never called
     }
     QMutexLocker lock(&m_routeLock);
@@ -214,7 +245,7 @@ bool CHKConnect::SearchDevice(Tesra_LanDeviceInfo *records, int capacity, int *c
         peerPutField(record.MAC, sizeof(record.MAC), peerField(entry.MAC, sizeof(entry.MAC)));
         peerPutField(
             record.SerialNo, sizeof(record.SerialNo), peerField(entry.SerialNumber, sizeof(entry.SerialNumber)));
-        peerPutField(record.HostName, sizeof(record.HostName), peerField(entry.DeviceName, sizeof(entry.DeviceName)));
+        peerCopyName(record.HostName, sizeof(record.HostName), entry.DeviceName, sizeof(entry.DeviceName));
         qCDebug(lcAdapters) << "HK Search---->>>"
                             << "IP:" << ip << "Port:" << entry.Port << "Mac:" << record.MAC
                             << "Channels:" << entry.Channels;

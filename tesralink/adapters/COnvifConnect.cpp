@@ -324,7 +324,7 @@ bool COnvifConnect::SearchDevice(Tesra_LanDeviceInfo *records, int capacity, int
         record.TcpPort = entry.Port;
         record.Ext212[0] = entry.MetadataVersion;
         record.Ext212[1] = entry.Secure;
-        peerPutField(record.HostName, sizeof(record.HostName), peerField(entry.HostName, sizeof(entry.HostName)));
+        peerCopyName(record.HostName, sizeof(record.HostName), entry.HostName, sizeof(entry.HostName));
         const QByteArray serial = peerField(entry.SerialNo, sizeof(entry.SerialNo));
         peerPutField(record.SerialNo, sizeof(record.SerialNo),
             serial.isEmpty() ? zelkSerialFromMac(entry.MAC, sizeof(entry.MAC)) : serial);

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstring>
 
 bool peerResolveAddress(const QByteArray &host, QByteArray *address)
@@ -45,4 +46,11 @@ void peerPutField(char *field, size_t size, const QByteArray &text)
     const size_t length = std::min(static_cast<size_t>(text.size()), size - 1);
     memcpy(field, text.constData(), length);
     memset(field + length, 0, size - length);
+}
+
+void peerCopyName(char *to, size_t toSize, const char *from, size_t fromSize)
+{
+    const size_t length = strnlen(from, std::min(fromSize, toSize));
+    memcpy(to, from, length);
+    memset(to + length, 0, toSize - length);
 }

@@ -16,3 +16,10 @@ QByteArray peerField(const char *field, size_t size);
 
 // Copies a text into a fixed field, always terminated and NUL-padded.
 void peerPutField(char *field, size_t size, const QByteArray &text);
+
+// A device's name from a search answer's field into a LAN record's: its
+// bytes as the device sent them, up to the first NUL, NUL-padded. A name
+// that fills the record's field keeps every byte and no terminator, so the
+// one who lists it sees a name too long for a device record (never a name
+// cut to fit, nor a byte changed).
+void peerCopyName(char *to, size_t toSize, const char *from, size_t fromSize);

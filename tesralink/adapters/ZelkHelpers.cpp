@@ -1,5 +1,7 @@
 #include "ZelkHelpers.h"
 
+#include "adapters/PeerHelpers.h"
+
 #include "Ravok.h"
 #include "util/Md5Hex.h"
 
@@ -159,7 +161,7 @@ bool zelkParseIpv4(const char *text, size_t size, uint8_t out[4])
 void zelkLanRecord(const Ravok_LanDevice &entry, Tesra_LanDeviceInfo *record, bool callbackSearch, int mode)
 {
     memset(record, 0, sizeof(*record));
-    CopyText(record->HostName, sizeof(record->HostName), entry.HostName, sizeof(entry.HostName));
+    peerCopyName(record->HostName, sizeof(record->HostName), entry.HostName, sizeof(entry.HostName));
     FormatIpv4(record->IP, sizeof(record->IP), entry.HostIP);
     FormatIpv4(record->Submask, sizeof(record->Submask), entry.Submask);
     FormatIpv4(record->Gateway, sizeof(record->Gateway), entry.Gateway);

@@ -7,6 +7,7 @@
 #include "core/CMessageCenter.h"
 #include "media/CGuiThread.h"
 #include "platform/CAppFolder.h"
+#include "platform/CFileHold.h"
 #include "platform/CPrivateFile.h"
 #include "platform/CWholeFile.h"
 #include "platform/LargeBlocks.h"
@@ -117,6 +118,9 @@ int Tesra_Client_UnInit(void)
     }
     if (onGuiThread)
         CGuiThread::SetWaitsRefused(false);
+    // Recordings still held (their ends never reached the index) are written
+    // no more.
+    CFileHold::ReleaseAll();
     // The message centre was released with the dispatcher: this makes a fresh,
     // empty one, so the library can be initialised again.
     CMessageCenter::Instance()->SetCallback(nullptr, 0);

@@ -1,4 +1,5 @@
 // The host's local record settings and the recording plan of each window.
+#include "ExportHelpers.h"
 #include "TesraLink.h"
 #include "core/CDataCenter.h"
 #include "platform/CAppFolder.h"
@@ -72,6 +73,10 @@ int Tesra_Client_TakeOthersRecordings(const char *disk, int action)
     const QString userFolder = CDataCenter::UserFolder();
     if (userFolder.isEmpty())
         return TESRA_CLIENT_ERROR_USER_NOTEXIST;
+    // Other accounts' recordings (this installation's included) are theirs:
+    // only an account that may configure the client takes or deletes them.
+    if (!ExportHelpers::HasRight(TESRA_RIGHT_CLIENT_CONFIG))
+        return TESRA_CLIENT_ERROR_NO_RIGHT;
     return CRecordIndexRebuild::TakeNotOwn(pathFromBytes(QByteArray(disk)), userFolder, action == 1);
 }
 

@@ -749,7 +749,7 @@ void CMonitorHandle::OnNoDisk(const LogicMsg &message)
     // host hears each change once.
     const NoDiskNote note = NoDiskNote::From(message);
     if (note.state == NoDiskNote::kNoRoom && note.changed)
-        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_DISK_ROOM, 0, 0, 1);
+        Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_DISK_ROOM, 0, 0, 1, note.marginOnly);
     else if (note.state == NoDiskNote::kRoomAgain)
         Notify(TESRA_EVENT_WINDOW, TESRA_WINDOW_RECORD_DISK_ROOM, 0, 0, 0);
 }

@@ -1,6 +1,7 @@
 #include "LocalRecordIndex.h"
 
 #include "TesraLink.h"
+#include "platform/CFileHold.h"
 #include "platform/PathBytes.h"
 #include "stores/CStorageManager.h"
 #include "stores/RecordFileEntry.h"
@@ -61,10 +62,12 @@ bool Add(const Recording &recording, const Tesra_DeviceInfo &device)
 {
     const PathState info = pathState(recording.path, true);
     if (!info.file) {
+        CFileHold::Release(recording.path);
         CStorageManager::Instance()->deleteOpenRecord(recording.path);
         return false;
     }
     if (info.size <= kSmallestRecording) {
+        CFileHold::Release(recording.path);
         removePath(recording.path);
         CStorageManager::Instance()->deleteOpenRecord(recording.path);
         return false;
@@ -75,6 +78,8 @@ bool Add(const Recording &recording, const Tesra_DeviceInfo &device)
     // found on disk meanwhile must not file it a second time.
     if (!pathState(RecordTag::PathOf(recording.path), true).exists)
         WriteTag(recording, device);
+    // Finished: another program may take or delete it from now on.
+    CFileHold::Release(recording.path);
     return filed;
 }
 
@@ -84,6 +89,10 @@ bool Open(const Recording &recording, const Tesra_DeviceInfo &device)
         return false;
     const RecordFileEntry entry = EntryOf(recording, device, pathState(recording.path, true).size);
     const bool filed = CStorageManager::Instance()->openRecord(&entry, recording.path);
+    // Held until it is finished, before its tag tells whose it is: another
+    // installation, machine or account that reads the tag finds it held, and
+    // neither takes nor deletes it while it is being made.
+    CFileHold::Hold(recording.path);
     // After its row (filed or kept): the filing of untagged-row recordings
     // must never take a recording that is being made for one without a row.
     WriteTag(recording, device);

@@ -26,10 +26,12 @@ struct Recording
 
 // A finished recording. Nothing for a missing file; a small one is deleted
 // (and the row of its start with it). The index keeps the whole path, however
-// long. True when the recording is indexed.
+// long. True when the recording is indexed. The hold of its start ends.
 bool Add(const Recording &recording, const Tesra_DeviceInfo &device);
 // A recording that has started: its row is written now, open, so that a
-// program killed while it records leaves it to be closed at the next start.
+// program killed while it records leaves it to be closed at the next start,
+// and the file is held (CFileHold) until Add, so that no other program takes
+// or deletes it meanwhile.
 bool Open(const Recording &recording, const Tesra_DeviceInfo &device);
 // An open recording has grown: its row takes the end time and the size.
 bool Grow(const Recording &recording);

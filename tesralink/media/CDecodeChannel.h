@@ -135,7 +135,9 @@ public:
 
     // The channel's own recording, three independent kinds: manual, motion and
     // alarm. A ".avi" path is written frame by frame into an AVI file, any other
-    // byte for byte. A start on a kind that records ends that record and
+    // byte for byte; the bare streams of families 2 and 3 from the access unit
+    // of a key picture on, with its parameter sets first, so that every file
+    // decodes from its first picture. A start on a kind that records ends that record and
     // returns false; the next start opens a new file. An H.265 stream moves
     // the record to the same name ending in ".h265"; the stop reports that
     // through `isH265`.

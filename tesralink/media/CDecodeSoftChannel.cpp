@@ -374,6 +374,7 @@ bool CDecodeSoftChannel::open(int, int family, int realTime)
     m_playerType = family;
     if (m_opened)
         return true;
+    ResetRecordStart();
     const int port = m_port;
     bool ok = false;
     switch (RouteOf(family)) {
@@ -412,6 +413,7 @@ bool CDecodeSoftChannel::open(int, int family, int realTime)
 
 bool CDecodeSoftChannel::CloseStream(int)
 {
+    ResetRecordStart();
     if (!m_opened)
         return true;
     const int port = m_port;
@@ -598,10 +600,65 @@ bool CDecodeSoftChannel::InputData(int, const unsigned char *data, int length, i
         break;
     }
     if (data && length > 0) {
-        for (int kind = 0; kind < kRecordKinds; ++kind)
-            WriteRecordData(data, length, kind);
+        const Route route = RouteOf(m_playerType);
+        if (route == Route::PlayCtrl || route == Route::DhPlay) {
+            WriteStreamRecords(data, length);
+        } else {
+            for (int kind = 0; kind < kRecordKinds; ++kind)
+                WriteRecordData(data, length, kind);
+        }
     }
     return ok;
+}
+
+void CDecodeSoftChannel::WriteStreamRecords(const unsigned char *data, int length)
+{
+    // A file that waits for its first key picture has the whole block
+    // searched; otherwise only its head is read, for the parameter sets.
+    bool waiting = false;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        for (int kind = 0; kind < kRecordKinds; ++kind) {
+            if (RecordFile(kind) && !RecordAvi(kind) && !m_recordFailed[kind] && !m_recordBegun[kind])
+                waiting = true;
+        }
+    }
+    CRecordStartFinder::Start start;
+    {
+        std::lock_guard<std::mutex> lock(m_recordStartMutex);
+        start = m_recordStart.Read(data, length, waiting);
+    }
+    // The key unit with the parameter sets it lacks, made once for every
+    // file that begins with this block.
+    std::vector<unsigned char> first;
+    for (int kind = 0; kind < kRecordKinds; ++kind) {
+        QMutexLocker lock(&m_recordMutex);
+        if (!RecordFile(kind) || RecordAvi(kind) || m_recordFailed[kind])
+            continue;
+        if (m_recordBegun[kind]) {
+            WriteRecordLocked(data, length, kind);
+            continue;
+        }
+        // A file that began before this block was read waits for the next.
+        if (start.offset < 0)
+            continue;
+        m_recordBegun[kind] = true;
+        if (start.parameterSets.empty()) {
+            WriteRecordLocked(data + start.offset, length - start.offset, kind);
+            continue;
+        }
+        if (first.empty()) {
+            first = start.parameterSets;
+            first.insert(first.end(), data + start.offset, data + length);
+        }
+        WriteRecordLocked(first.data(), int(first.size()), kind);
+    }
+}
+
+void CDecodeSoftChannel::ResetRecordStart()
+{
+    std::lock_guard<std::mutex> lock(m_recordStartMutex);
+    m_recordStart.Reset();
 }
 
 bool CDecodeSoftChannel::FeedRecordSplitter(const unsigned char *data, int length)
@@ -677,6 +734,13 @@ void CDecodeSoftChannel::WriteRecordData(const unsigned char *data, int length, 
     if (!data || length <= 0 || kind < 0 || kind >= kRecordKinds)
         return;
     QMutexLocker lock(&m_recordMutex);
+    WriteRecordLocked(data, length, kind);
+}
+
+void CDecodeSoftChannel::WriteRecordLocked(const unsigned char *data, int length, int kind)
+{
+    if (!data || length <= 0 || kind < 0 || kind >= kRecordKinds)
+        return;
     std::FILE *file = RecordFile(kind);
     if (!file || RecordAvi(kind) || m_recordFailed[kind])
         return;
@@ -782,6 +846,7 @@ bool CDecodeSoftChannel::CloseRecordKind(const char *path, int kind, bool remove
     CloseKindLocked(kind);
     RecordPath(kind)[0] = 0;
     m_recordWritten[kind] = false;
+    m_recordBegun[kind] = false;
     if (remove && path)
         std::remove(path);
     return true;
@@ -803,6 +868,7 @@ bool CDecodeSoftChannel::OpenRecordKind(const char *path, int kind)
     if (RecordFile(kind))
         CopyPath(RecordPath(kind), path);
     m_recordWritten[kind] = false;
+    m_recordBegun[kind] = false;
     return RecordFile(kind) != nullptr;
 }
 
@@ -1158,6 +1224,7 @@ bool CDecodeSoftChannel::StartRecordKind(int kind, const char *path)
         m_recordIsAvi = false;
     file = std::fopen(path, "ab+");
     m_recordWritten[kind] = false;
+    m_recordBegun[kind] = false;
     if (kind == 0) {
         qCDebug(lcMedia).noquote() << "fopen  " << path << "  " << RecordTime();
         m_recordIsAvi = IsAviPath(path);
@@ -1436,6 +1503,7 @@ bool CDecodeSoftChannel::OpenFrameSplitter()
     m_encodeType = TROBBLE_ENCODE_UNKNOWN;
     m_keyFrameSeen = false;
     m_splitter = Trobble_Create(nullptr);
+    ResetRecordStart();
     return true;
 }
 
@@ -1446,6 +1514,7 @@ bool CDecodeSoftChannel::CloseFrameSplitter()
     m_splitter = nullptr;
     m_encodeType = TROBBLE_ENCODE_UNKNOWN;
     m_keyFrameSeen = false;
+    ResetRecordStart();
     return true;
 }
 

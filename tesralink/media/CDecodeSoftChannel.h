@@ -9,6 +9,7 @@
 #pragma once
 
 #include "CDecodeChannel.h"
+#include "CRecordStartFinder.h"
 
 #include <QMutex>
 #include <QPointer>
@@ -140,6 +141,15 @@ private:
     bool FeedRecordSplitter(const unsigned char *data, int length);
     // The block goes byte for byte to the kind's file; never to an AVI record.
     void WriteRecordData(const unsigned char *data, int length, int kind);
+    // The same under the record mutex.
+    void WriteRecordLocked(const unsigned char *data, int length, int kind);
+    // The bare H.264 / H.265 stream of the second and third vendors' players
+    // into every open kind that does not record into an AVI file: each file
+    // begins at a key picture's access unit with its parameter sets, and
+    // takes the stream byte for byte from there.
+    void WriteStreamRecords(const unsigned char *data, int length);
+    // A new stream begins: the parameter sets of the last one are forgotten.
+    void ResetRecordStart();
     // Every open kind that does not record into an AVI file.
     void WriteRawRecords(const unsigned char *data, int length);
     bool SwitchRecordToH265(const char *path, int kind);
@@ -180,6 +190,8 @@ private:
     RecordSlot m_extraRecords[3];
     // Bytes or frames of the stream that reached each kind's current file.
     bool m_recordWritten[4] = { false, false, false, false };
+    // Each kind's current file of a bare stream has begun at a key picture.
+    bool m_recordBegun[4] = { false, false, false, false };
     // A write to the kind's plain stream file failed: it takes nothing more.
     bool m_recordFailed[4] = { false, false, false, false };
     // The file of the player's own recording (maker families), for its close,
@@ -188,6 +200,10 @@ private:
     bool m_dataRecordKnown = false;
     uint64_t m_dataRecordDevice = 0;
     uint64_t m_dataRecordInode = 0;
+    // Where the bare stream's files may begin; the stream thread reads
+    // through it, sessions reset it when a stream ends or begins.
+    std::mutex m_recordStartMutex;
+    CRecordStartFinder m_recordStart;
     // The manual record's pending block: it lags one block behind the stream.
     std::unique_ptr<unsigned char[]> m_pending;
     int m_pendingFill = 0;

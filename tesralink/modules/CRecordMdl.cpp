@@ -2,6 +2,7 @@
 
 #include "LogicMsgViews.h"
 #include "TesraLink.h"
+#include "platform/PathBytes.h"
 #include "stores/CDeviceInfoManager.h"
 #include "stores/CRecordIndexRebuild.h"
 #include "stores/CRecordSettingsStore.h"
@@ -257,7 +258,7 @@ int CRecordMdl::DiskPass()
     // no recording starts, and the host hears it as it hears of no room.
     if (noneChosen && !toldNoRoom && NoDiskTakesRecordings(shortOnes, reserve, overwrite)) {
         m_noRoom = true;
-        NotifyNoDisk(NoDiskNote::kNoRoom, true);
+        NotifyNoDisk(NoDiskNote::kNoRoom, true, true);
     }
     if (roomAgain) {
         qCInfo(lcModules).noquote() << QStringLiteral("A recording disk has room again: recording goes on");
@@ -324,7 +325,7 @@ bool CRecordMdl::NoDiskTakesRecordings(
                                           : QStringLiteral("overwriting is off")));
     }
     for (const QString &reason : qAsConst(reasons)) {
-        const QString text = QStringLiteral("No recording starts on disk %1").arg(reason);
+        const QString text = QStringLiteral("No recording starts: disk %1").arg(reason);
         qCWarning(lcModules).noquote() << text;
         CWriteLogThread::Instance()->WriteLog(text);
     }
@@ -462,6 +463,17 @@ void CRecordMdl::TellUnfreed(const QStringList &disks, const QStringList &unfree
         // What fills the disk, as the index and the recordings' tags agree.
         const CRecordIndexRebuild::NotOwn others
             = CRecordIndexRebuild::SurveyNotOwn(disk, userFolder, storage->pathsOnDisk(disk));
+        // This account's recordings there, whose newest the overwrite keeps
+        // (the last filed, those open).
+        int own = 0;
+        qint64 ownBytes = 0;
+        for (const QString &path : storage->pathsOnDisk(disk)) {
+            const PathState state = pathState(path);
+            if (state.file) {
+                ++own;
+                ownBytes += state.size;
+            }
+        }
         QString what;
         if (others.Count() > 0)
             what = QStringLiteral("other files fill it, among them %1 recordings this account does not own: %2")
@@ -469,6 +481,15 @@ void CRecordMdl::TellUnfreed(const QStringList &disks, const QStringList &unfree
                        .arg(others.Text());
         else if (written.contains(disk))
             what = QStringLiteral("the recordings being made need more than the disk holds beyond its reserve");
+        else if (own > 0)
+            what = QStringLiteral("this account's recordings there (%1, %2), the newest of which the overwrite keeps, "
+                                  "and files that are no recordings fill it")
+                       .arg(own)
+                       .arg(ownBytes >= qint64(1) << 30
+                               ? QStringLiteral("%1 GiB").arg(double(ownBytes) / (qint64(1) << 30), 0, 'f', 1)
+                               : ownBytes >= 1 << 20
+                               ? QStringLiteral("%1 MiB").arg(double(ownBytes) / (1 << 20), 0, 'f', 1)
+                               : QStringLiteral("%1 KiB").arg(double(ownBytes) / 1024, 0, 'f', 1));
         else
             what = QStringLiteral("files that are no recordings of this account fill it");
         const QString text = QStringLiteral("Recording disk %1 has no room beyond the reserve, and overwriting this "
@@ -489,11 +510,11 @@ void CRecordMdl::StopAllRecord()
     IModuleHost::Current()->StopAllRecord();
 }
 
-void CRecordMdl::NotifyNoDisk(int state, bool changed)
+void CRecordMdl::NotifyNoDisk(int state, bool changed, bool marginOnly)
 {
     LogicQueueMsg note;
     note.msg.Id() = MSG_NOTE_NO_DISK;
-    NoDiskNote { state, changed ? 1 : 0 }.To(note.msg);
+    NoDiskNote { state, changed ? 1 : 0, marginOnly ? 1 : 0 }.To(note.msg);
     note.msg.Kind() = LOGIC_MSG_NOTIFY;
     note.source = MODULE_MONITOR;
     note.dest = MODULE_DISPATCHER;

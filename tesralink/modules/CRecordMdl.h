@@ -94,8 +94,9 @@ public:
     void StopAllRecord();
     // MSG_NOTE_NO_DISK for the dispatcher (a NoDiskNote state): no disk has
     // room, room again, or a full disk with nothing left to overwrite.
-    // changed: the first such note since the last change or log-in.
-    void NotifyNoDisk(int state, bool changed);
+    // changed: the first such note since the last change or log-in;
+    // marginOnly: no room for a new recording, though room beyond the reserve.
+    void NotifyNoDisk(int state, bool changed, bool marginOnly = false);
 
 private:
     // No disk of the pass (each short of room) takes a new recording, nor can

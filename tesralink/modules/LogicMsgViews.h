@@ -454,7 +454,9 @@ struct RecordFileNote
 // beyond the reserve (the disk worker's note, at every pass that finds it
 // so; `changed` on the first of them since a log-in or since there was
 // room), a disk has room again after that (once), or a full disk has nothing
-// left to overwrite.
+// left to overwrite. `marginOnly` with kNoRoom: the disks have room beyond
+// the reserve, but none the margin a new recording needs; what records goes
+// on.
 struct NoDiskNote
 {
     static constexpr int32_t kNoRoom = 0;
@@ -463,12 +465,14 @@ struct NoDiskNote
 
     int32_t state = kNoRoom;
     int32_t changed = 0;
+    int32_t marginOnly = 0;
 
-    static NoDiskNote From(const LogicMsg &m) { return { m.At(20), m.At(24) }; }
+    static NoDiskNote From(const LogicMsg &m) { return { m.At(20), m.At(24), m.At(28) }; }
     void To(LogicMsg &m) const
     {
         m.At(20) = state;
         m.At(24) = changed;
+        m.At(28) = marginOnly;
     }
 };
 

@@ -6,6 +6,7 @@
 #include "RecordFileEntry.h"
 #include "RecordTag.h"
 #include "TesraLink.h"
+#include "platform/CFileHold.h"
 #include "platform/CIniFile.h"
 #include "platform/CWholeFile.h"
 #include "util/AviLength.h"
@@ -630,6 +631,17 @@ QString CRecordIndexRebuild::NotOwn::Text() const
     return parts.join(QLatin1String("; "));
 }
 
+namespace {
+
+// Whether a program (this one, another installation's, another machine's)
+// holds the recording while it writes it.
+bool BeingRecorded(const QString &file)
+{
+    return CFileHold::WhileUnheld(file, [] {}) == CFileHold::Use::Held;
+}
+
+} // namespace
+
 CRecordIndexRebuild::NotOwn CRecordIndexRebuild::SurveyNotOwn(
     const QString &disk, const QString &userFolder, const QStringList &filed)
 {
@@ -654,8 +666,12 @@ CRecordIndexRebuild::NotOwn CRecordIndexRebuild::SurveyNotOwn(
         }
         if (RecordTag::IsOwn(tag, userFolder))
             continue;
-        ++survey.tagged;
-        const QString owner = RecordTag::OwnerText(tag);
+        // Neither taken nor deleted while it is being made: told apart.
+        const bool recording = BeingRecorded(file);
+        ++(recording ? survey.recording : survey.tagged);
+        QString owner = RecordTag::OwnerText(tag);
+        if (recording)
+            owner += QStringLiteral(", being recorded now");
         if (!owners.contains(owner))
             order.append(owner);
         Owner &group = owners[owner];
@@ -686,41 +702,82 @@ int CRecordIndexRebuild::TakeNotOwn(const QString &disk, const QString &userFold
     if (folder.isEmpty() || userFolder.isEmpty())
         return 0;
     int done = 0;
+    // What is left as it is, for the operator: one text for each recording.
+    QStringList recording;
+    QStringList unfileable;
     for (const QString &file : RecordingsOfDisk(folder)) {
         RecordTag::Tag tag;
         if (!RecordTag::Read(file, &tag) || RecordTag::IsOwn(tag, userFolder))
             continue;
         const QString owner = RecordTag::OwnerText(tag);
-        if (remove) {
-            if (!removePath(file)) {
-                qCWarning(lcStores).noquote() << "Recording of" << owner << "could not be deleted:" << file;
-                continue;
-            }
-            RecordTag::Remove(file);
-            if (const std::shared_ptr<CStorageManager> store = CStorageManager::Peek())
-                store->deleteRecordByPath(file);
-            qCInfo(lcStores).noquote() << "Recording of" << owner << "deleted by the operator:" << file;
-        } else {
-            // What the recording is stays; whose it is becomes this account's
-            // (the session's, whose folder is the user folder).
-            tag.account.clear();
-            tag.accountId.clear();
-            tag.installation.clear();
-            tag.machine.clear();
-            tag.seat.clear();
-            tag.host.clear();
-            if (!RecordTag::Write(file, tag)) {
-                qCWarning(lcStores).noquote()
-                    << "Recording of" << owner << "could not be taken, its tag not written:" << file;
-                continue;
-            }
-            qCInfo(lcStores).noquote() << "Recording of" << owner << "taken as this account's own:" << file;
+        // Taken, it would be filed by the start its name tells: one that
+        // tells none could be neither searched nor overwritten, and would
+        // drop out of this remedy too. It stays another owner's.
+        if (!remove && StartOfName(QFileInfo(file).completeBaseName()) == 0) {
+            qCWarning(lcStores).noquote()
+                << "Recording of" << owner
+                << "not taken: its name carries no start time, so it could not be filed (delete it or move it by "
+                   "hand):"
+                << file;
+            unfileable.append(file);
+            continue;
         }
-        ++done;
+        bool acted = false;
+        // Held alone meanwhile: a program that starts writing it waits.
+        const CFileHold::Use use = CFileHold::WhileUnheld(file, [&] {
+            if (remove) {
+                if (!removePath(file)) {
+                    qCWarning(lcStores).noquote() << "Recording of" << owner << "could not be deleted:" << file;
+                    return;
+                }
+                RecordTag::Remove(file);
+                if (const std::shared_ptr<CStorageManager> store = CStorageManager::Peek())
+                    store->deleteRecordByPath(file);
+                qCInfo(lcStores).noquote() << "Recording of" << owner << "deleted by the operator:" << file;
+            } else {
+                // What the recording is stays; whose it is becomes this
+                // account's (the session's, whose folder is the user folder).
+                RecordTag::Tag own = tag;
+                own.account.clear();
+                own.accountId.clear();
+                own.installation.clear();
+                own.machine.clear();
+                own.seat.clear();
+                own.host.clear();
+                if (!RecordTag::Write(file, own)) {
+                    qCWarning(lcStores).noquote()
+                        << "Recording of" << owner << "could not be taken, its tag not written:" << file;
+                    return;
+                }
+                qCInfo(lcStores).noquote() << "Recording of" << owner << "taken as this account's own:" << file;
+            }
+            acted = true;
+        });
+        if (use == CFileHold::Use::Held) {
+            qCInfo(lcStores).noquote() << "Recording of" << owner << "is being recorded, left as it is:" << file;
+            recording.append(file);
+        }
+        done += acted ? 1 : 0;
     }
     if (done > 0 && !remove) {
         StartFilingFolder(folder + QStringLiteral("/Records/Local Records"));
         StartFilingFolder(folder + QStringLiteral("/Records/Skedra"));
+    }
+    if (!recording.isEmpty() || !unfileable.isEmpty()) {
+        QStringList parts;
+        if (!recording.isEmpty())
+            parts.append(QStringLiteral("%1 being recorded now (%2)").arg(recording.size()).arg(recording.join(", ")));
+        if (!unfileable.isEmpty())
+            parts.append(QStringLiteral("%1 whose names carry no start time, which could not be filed: delete them, "
+                                        "or move them by hand (%2)")
+                             .arg(unfileable.size())
+                             .arg(unfileable.join(", ")));
+        const QString text = QStringLiteral("Recordings of other owners on %1 left as they are: %2")
+                                 .arg(folder, parts.join(QLatin1String("; ")));
+        qCWarning(lcStores).noquote() << text;
+        const QByteArray utf8 = text.toUtf8();
+        CStoreSession::Current()->Notify(
+            TESRA_EVENT_TEXT, TESRA_TEXT_FOR_OPERATOR, 0, 0, 0, reinterpret_cast<intptr_t>(utf8.constData()), 0, 0);
     }
     return done;
 }

@@ -102,12 +102,16 @@ public:
     // that no row of the index files on the disk (`filed`).
     struct NotOwn
     {
+        // Another owner's, which TakeNotOwn may take or delete.
         int tagged = 0;
+        // Another owner's that a program is writing (CFileHold): left alone.
+        int recording = 0;
         int untagged = 0;
         // Whose the tagged ones are, one text for each owner: how many, the
-        // owner (RecordTag::OwnerText), the days they were made and their size.
+        // owner (RecordTag::OwnerText, and "being recorded now" for those
+        // being written), the days they were made and their size.
         QStringList owners;
-        int Count() const { return tagged + untagged; }
+        int Count() const { return tagged + recording + untagged; }
         // The owners' texts and the untagged ones, for the operator.
         QString Text() const;
     };
@@ -116,6 +120,9 @@ public:
     // become the account's own (their tags then name it, this machine, seat
     // and installation, and a filing is queued that files them), or are
     // deleted with their tags and rows (`remove`). Recordings without a tag
-    // are left. The number taken or deleted.
+    // are left, and so are those a program is writing (by any installation,
+    // machine or account) and, to be taken, those whose names carry no start
+    // time (they could not be filed): a warning line and the host (event
+    // (7, 1)) name them. The number taken or deleted.
     static int TakeNotOwn(const QString &disk, const QString &userFolder, bool remove);
 };

@@ -3,6 +3,8 @@
 #include "AccountMark.h"
 #include "CStoreSession.h"
 #include "platform/CAppFolder.h"
+#include "platform/CIniFile.h"
+#include "platform/CPrivateFile.h"
 #include "platform/CWholeFile.h"
 #include "platform/PathBytes.h"
 #include "util/CLibSettings.h"
@@ -19,6 +21,9 @@
 #include <QStringList>
 #include <QSysInfo>
 #include <QUuid>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace RecordTag {
 
@@ -45,7 +50,7 @@ bool Write(const QString &recording, const Tag &tag)
     const QString folder = CStoreSession::Current()->UserFolder();
     const QString account = tag.account.isEmpty() ? AccountOf(folder) : tag.account;
     const QString accountId = tag.account.isEmpty() ? AccountIdOf(folder) : tag.accountId;
-    const QString seat = tag.seat.isEmpty() && tag.machine.isEmpty() ? Seat() : tag.seat;
+    const QString seat = tag.seat.isEmpty() && tag.machine.isEmpty() ? TagSeat() : tag.seat;
     const QString host = tag.host.isEmpty() && tag.machine.isEmpty() ? QSysInfo::machineHostName() : tag.host;
     QByteArray text;
     // No installation while none is stored: the machine and the account tell.
@@ -192,7 +197,12 @@ QString MachineName()
         QMessageAuthenticationCode::hash(named, id.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
-QString Seat()
+namespace {
+
+const QString kSeatsFile = QStringLiteral("data/seats.ini");
+const QString kLatestKey = QStringLiteral("Seats/Latest");
+
+QString SeatPath()
 {
     QString state = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
     if (!state.startsWith(QLatin1Char('/'))) {
@@ -201,33 +211,141 @@ QString Seat()
             return QString();
         state = home + QStringLiteral("/.local/state");
     }
-    const QString path = state + QStringLiteral("/tesralink/seat");
-    static QMutex mutex;
-    static QString s_path;
-    static QString s_seat;
-    QMutexLocker lock(&mutex);
-    if (s_path == path)
-        return s_seat;
-    const auto stored = [&] {
-        QFile file;
-        if (!pathState(path).file || !openPath(file, path, QIODevice::ReadOnly))
-            return QString();
-        const QString text = QString::fromLatin1(file.read(64).trimmed());
-        return QUuid::fromString(text).isNull() ? QString() : text;
+    return state + QStringLiteral("/tesralink/seat");
+}
+
+// The seat a seat file holds; empty for none that reads (an emptied file).
+QString StoredSeat(const QString &path)
+{
+    QFile file;
+    if (!pathState(path).file || !openPath(file, path, QIODevice::ReadOnly))
+        return QString();
+    const QString text = QString::fromLatin1(file.read(64).trimmed());
+    return QUuid::fromString(text).isNull() ? QString() : text;
+}
+
+// Where the application folder lies on its disk: its inode and, where the
+// file system keeps it, its birth. The folder renamed, moved within its
+// disk or reached through a link is the same place; a copy of it (onto
+// another system, or made beside it) is another. Empty when unknown.
+QString FolderPlace()
+{
+    struct statx info
+    {
     };
-    QString seat = stored();
+    if (::statx(AT_FDCWD, pathBytes(CAppFolder::Path()).constData(), 0, STATX_INO | STATX_BTIME, &info) != 0
+        || !(info.stx_mask & STATX_INO))
+        return QString();
+    QString place = QString::number(info.stx_ino);
+    if (info.stx_mask & STATX_BTIME)
+        place += QStringLiteral(":%1.%2").arg(info.stx_btime.tv_sec).arg(info.stx_btime.tv_nsec);
+    return place;
+}
+
+// The seats this application folder was used on, in "data/seats.ini": each
+// seat's key holds the folder's place when it was noted, so a copy of the
+// folder knows none of them (its place is another) and a seat noted here is
+// never taken for this system's elsewhere.
+struct KnownSeats
+{
+    QString place;
+    QString latest;
+    CIniFile file { QString() };
+    bool Knows(const QString &seat) const
+    {
+        return !seat.isEmpty() && !place.isEmpty() && file.String(QStringLiteral("Seats/") + seat) == place;
+    }
+};
+
+KnownSeats ReadKnown()
+{
+    KnownSeats known;
+    known.place = FolderPlace();
+    known.file = CIniFile(CAppFolder::FilePath(kSeatsFile));
+    const QString latest = known.file.String(kLatestKey);
+    if (known.Knows(latest))
+        known.latest = latest;
+    return known;
+}
+
+QMutex g_seatMutex;
+
+// Notes the seat as one this folder is used on, unless it is noted. Under
+// g_seatMutex.
+void NoteSeat(const QString &seat)
+{
+    if (seat.isEmpty())
+        return;
+    static QString s_noted;
+    static QString s_notedPlace;
+    const QString place = FolderPlace();
+    const QString file = CAppFolder::FilePath(kSeatsFile);
+    if (place.isEmpty() || (s_noted == seat + QLatin1Char('\n') + file && s_notedPlace == place))
+        return;
+    KnownSeats known = ReadKnown();
+    bool noted = known.Knows(seat) && known.latest == seat;
+    if (!noted && CPrivateFile::MakeFolder(QFileInfo(file).path())) {
+        // One key each: programs noting their seats at once lose none.
+        noted = known.file.SetRaw({ { QStringLiteral("Seats/") + seat, CIniFile::FormatString(place) },
+            { kLatestKey, CIniFile::FormatString(seat) } });
+    }
+    if (noted) {
+        s_noted = seat + QLatin1Char('\n') + file;
+        s_notedPlace = place;
+    }
+}
+
+} // namespace
+
+QString Seat()
+{
+    const QString path = SeatPath();
+    if (path.isEmpty())
+        return QString();
+    QMutexLocker lock(&g_seatMutex);
+    // Read at every call: a seat removed or emptied meanwhile (a cleaner, a
+    // profile reset) is made anew, not kept to the end of the run.
+    QString seat = StoredSeat(path);
     if (seat.isEmpty() && QDir().mkpath(QFileInfo(path).path())) {
         // Another program of this system may make it at the same moment:
-        // whichever was made first stands, and only what the file holds is used.
-        CWholeFile::Create(path, QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '\n', 0644);
-        seat = stored();
+        // whichever was made first stands, and only what the file holds is
+        // used. An emptied file (or one holding no seat) is replaced.
+        const QByteArray made = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '\n';
+        if (pathState(path).exists)
+            CWholeFile::Save(path, made, 0644);
+        else
+            CWholeFile::Create(path, made, 0644);
+        seat = StoredSeat(path);
     }
-    // A seat the file did not take is none: the next start would not know it.
-    if (!seat.isEmpty()) {
-        s_path = path;
-        s_seat = seat;
-    }
+    NoteSeat(seat);
     return seat;
+}
+
+QString TagSeat()
+{
+    const QString seat = Seat();
+    if (!seat.isEmpty())
+        return seat;
+    // No seat can be kept (no home, a read-only one): the one this folder was
+    // last used on, so the recording still tells a copy apart.
+    QMutexLocker lock(&g_seatMutex);
+    return ReadKnown().latest;
+}
+
+bool IsThisSystemsSeat(const QString &seat)
+{
+    if (seat.isEmpty())
+        return true;
+    const QString current = Seat();
+    if (seat == current)
+        return true;
+    QMutexLocker lock(&g_seatMutex);
+    const KnownSeats known = ReadKnown();
+    if (known.Knows(seat))
+        return true;
+    // Nothing here tells this system's seat: no seat can be kept, and this
+    // folder noted none. A seat then tells no copy apart.
+    return current.isEmpty() && known.latest.isEmpty();
 }
 
 bool IsOwn(const Tag &tag, const QString &userFolder)
@@ -247,11 +365,11 @@ bool IsOwn(const Tag &tag, const QString &userFolder)
             return false;
         // The same machine and folder on another system (a copy of the
         // folder where the machine's id was cloned): another seat.
-        return tag.seat.isEmpty() || tag.seat == Seat();
+        return IsThisSystemsSeat(tag.seat);
     }
     // Written where the machine had no id: only the installation tells, on
     // this system's seat.
-    return ofThisInstallation() && (tag.seat.isEmpty() || tag.seat == Seat());
+    return ofThisInstallation() && IsThisSystemsSeat(tag.seat);
 }
 
 QString OwnerText(const Tag &tag)
@@ -260,15 +378,23 @@ QString OwnerText(const Tag &tag)
     QString account = tag.account.isEmpty() ? QStringLiteral("every account of its installation")
                                             : QStringLiteral("account %1").arg(tag.account);
     const QString folder = CStoreSession::Current()->UserFolder();
-    if (!tag.account.isEmpty() && tag.account == AccountOf(folder) && !IsOfAccount(tag, folder))
-        account += QStringLiteral(" (an earlier account of that name)");
+    if (!tag.account.isEmpty() && tag.account == AccountOf(folder) && !IsOfAccount(tag, folder)) {
+        // Of this installation (this machine and folder, or its id where the
+        // machine had none): an account since removed that had the name;
+        // elsewhere, another installation's own account of that name.
+        const bool here = !tag.machine.isEmpty()
+            ? tag.machine == MachineName() && IsThisSystemsSeat(tag.seat)
+            : !tag.installation.isEmpty() && tag.installation == CLibSettings::InstallationId(false);
+        account += here ? QStringLiteral(" (an earlier account of that name)")
+                        : QStringLiteral(" (another installation's account of that name)");
+    }
     parts.append(account);
     QString machine = !tag.host.isEmpty() ? QStringLiteral("machine %1").arg(tag.host)
         : !tag.machine.isEmpty()          ? QStringLiteral("machine %1").arg(tag.machine.left(8))
                                           : QStringLiteral("a machine without an id");
     if (!tag.machine.isEmpty() && tag.machine != MachineName())
         machine += QStringLiteral(" (another machine id or application folder)");
-    else if (!tag.machine.isEmpty() && !tag.seat.isEmpty() && tag.seat != Seat())
+    else if (!tag.machine.isEmpty() && !IsThisSystemsSeat(tag.seat))
         machine += QStringLiteral(" (a copy of this application folder on another system)");
     parts.append(machine);
     if (!tag.installation.isEmpty())

@@ -28,11 +28,18 @@
 // (a cloned system that kept it) would be the same machine and folder, and
 // its copied config.ini the same installation. The tag names this system's
 // seat beside them (Seat): an id made at the first tag and kept outside any
-// application folder, which a copy of the folder does not take along. A tag
-// with a seat is another owner's where this system has another seat; a tag
-// written before seats were named goes by the machine alone. The tag also
-// carries the machine's host name, which tells the operator whose a
-// recording is and decides nothing.
+// application folder, which a copy of the folder does not take along. The
+// seat only tells such a copy apart, and its loss never makes an account's
+// own recordings another's: the application folder notes each seat it is
+// used on ("data/seats.ini", with the folder's place on its disk, which a
+// copy of the folder does not share), so a seat removed, emptied or out of
+// reach (no home, a read-only one) leaves the recordings tagged with an
+// earlier one this system's, and a missing or empty seat is made anew. A tag
+// with a seat is another owner's where the seat is neither this system's
+// nor one this folder noted; a tag written before seats were named goes by
+// the machine alone. A whole system cloned with its machine id and home is
+// the same system. The tag also carries the machine's host name, which
+// tells the operator whose a recording is and decides nothing.
 //
 // A few "key=value" lines of text; unknown keys are skipped, so later fields
 // can be added. A recording without a tag was written before tags existed.
@@ -82,9 +89,17 @@ QString AccountIdOf(const QString &userFolder);
 // to others. Empty when the machine has no id.
 QString MachineName();
 // This system's seat: a UUID kept in "tesralink/seat" of the user's state
-// folder ($XDG_STATE_HOME, else ~/.local/state), made at the first call.
-// Empty when none can be kept there.
+// folder ($XDG_STATE_HOME, else ~/.local/state), made at the first call and
+// made anew when the file is gone or holds none, and noted by the
+// application folder. Empty when none can be kept there.
 QString Seat();
+// The seat a new tag names: this system's, or where none can be kept there,
+// the one this application folder was last used on.
+QString TagSeat();
+// Whether a tag's seat is this system's: none, its seat now, or one this
+// application folder (not a copy of it) was used on before. Where no seat
+// can be kept and the folder noted none, a seat tells nothing apart.
+bool IsThisSystemsSeat(const QString &seat);
 // Whether the tag names the account of the user folder (the current
 // session's when empty) of this installation on this machine.
 bool IsOwn(const Tag &tag, const QString &userFolder = QString());

@@ -211,7 +211,10 @@ TEST(WholeFile, FilesMadeOnceAreMadeWhereTheFileSystemHasNoLinks)
 // A save killed mid-way (its source a pipe nobody writes, so it hangs in its
 // copy) leaves its file beside the target: while its process lives the file
 // stays, once it is gone the sweep removes it, and what only looks alike
-// (another length, a name the writer never saves, a link) stays.
+// (another length, a name the writer never saves, a link) stays, and so do a
+// user's own copies beside the files ("config.ini.backup", a dated
+// "config.ini.201224") and what earlier versions' saves left under names a
+// user might give.
 TEST(WholeFile, WhatAKilledSaveLeftIsRemovedAndNothingElse)
 {
     CTempHome home;
@@ -254,14 +257,17 @@ TEST(WholeFile, WhatAKilledSaveLeftIsRemovedAndNothingElse)
     ASSERT_EQ(::waitpid(saver, &status, 0), saver);
     ::close(feed);
 
-    const char *alike[] = { "secret.key.Ab12Cd", "preview.xml.zZ9aB0", "notes.txt.Ab12Cd", "config.ini.Ab12C",
-        "config.ini.Ab12Cde", "config.ini.Ab-2Cd", "secret.key" };
+    const char *alike[]
+        = { "secret.key.tesra-saving-Ab12Cd", "preview.xml.tesra-saving-zZ9aB0", "notes.txt.tesra-saving-Ab12Cd",
+              "config.ini.tesra-saving-Ab12C", "config.ini.tesra-saving-Ab12Cde", "config.ini.tesra-saving-Ab-2Cd",
+              "secret.key", "config.ini.backup", "secret.key.backup", "config.ini.201224", "secret.key.Ab12Cd" };
     for (const char *name : alike)
         ASSERT_TRUE(Put(home.FilePath(name), "x"));
-    ASSERT_TRUE(QFile::link(home.FilePath("config.ini"), home.FilePath("config.ini.L1nk00")));
+    ASSERT_TRUE(QFile::link(home.FilePath("config.ini"), home.FilePath("config.ini.tesra-saving-L1nk00")));
     EXPECT_EQ(CWholeFile::RemoveLeftovers(home.Path(), names), 3);
     EXPECT_EQ(QDir(home.Path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
-        QStringList({ "config.ini", "config.ini.Ab-2Cd", "config.ini.Ab12C", "config.ini.Ab12Cde", "config.ini.L1nk00",
-            "notes.txt.Ab12Cd", "pipe", "secret.key" }));
+        QStringList({ "config.ini", "config.ini.201224", "config.ini.backup", "config.ini.tesra-saving-Ab-2Cd",
+            "config.ini.tesra-saving-Ab12C", "config.ini.tesra-saving-Ab12Cde", "config.ini.tesra-saving-L1nk00",
+            "notes.txt.tesra-saving-Ab12Cd", "pipe", "secret.key", "secret.key.Ab12Cd", "secret.key.backup" }));
     EXPECT_EQ(ReadAll(config), "[a]\n") << "the file itself is untouched";
 }

@@ -32,7 +32,9 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
+#include <QShowEvent>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -176,17 +178,51 @@ const int kBoxLineLength = 90;
 
 } // namespace
 
-void CVistrelMainWidget::onOthersRecordings(QString disk, QString whose, int count)
+void CVistrelMainWidget::onOthersRecordings(QString, QString, int)
 {
-    if (m_othersBox || disk.isEmpty() || count <= 0)
+    offerOthersRecordings();
+}
+
+void CVistrelMainWidget::showEvent(QShowEvent *event)
+{
+    CVistrelMainBackWidget::showEvent(event);
+    // A disk already full of other owners' recordings at the start was told
+    // before this window listened: its box comes once the window is up.
+    if (m_kind == 0 && !m_shownOnce) {
+        m_shownOnce = true;
+        QTimer::singleShot(0, this, &CVistrelMainWidget::offerOthersRecordings);
+    }
+}
+
+void CVistrelMainWidget::offerOthersRecordings()
+{
+    if (m_othersBox || !m_shownOnce)
         return;
+    CGlobalLogic *facade = CGlobalLogic::Instance();
+    CGlobalLogic::OthersRecordingsNotice notice;
+    if (!facade->takeOthersRecordingsNotice(&notice) || notice.disk.isEmpty() || notice.count <= 0)
+        return;
+    const QString disk = notice.disk;
+    const int count = notice.count;
+    // Only an account that may configure the client takes or deletes them;
+    // another hears whose they are and who can.
+    Tesra_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    facade->getLoginedUser(&user);
+    const bool may = (static_cast<uint32_t>(user.Right) & TESRA_RIGHT_CLIENT_CONFIG) != 0;
+    const QString whose = QString(notice.whose).replace(QStringLiteral("; "), QStringLiteral(";\n"));
+    const QString text = may
+        ? tr("Recording disk %1 has no room the overwrite can free: %2.\n\nTake the %3 recordings with another "
+             "owner's tag as this account's own (it then finds and overwrites them like its own), or delete them?")
+              .arg(disk, whose)
+              .arg(count)
+        : tr("Recording disk %1 has no room the overwrite can free: %2.\n\nAn administrator (an account with the "
+             "right to configure the client) can take the %3 recordings with another owner's tag as that "
+             "account's own or delete them.")
+              .arg(disk, whose)
+              .arg(count);
     // Each owner on a line of its own, and no line wider than a box should be.
     QStringList lines;
-    const QString text = tr("Recording disk %1 has no room the overwrite can free: %2.\n\nTake the %3 recordings "
-                            "with another owner's tag as this account's own (it then finds and overwrites them like "
-                            "its own), or delete them?")
-                             .arg(disk, QString(whose).replace(QStringLiteral("; "), QStringLiteral(";\n")))
-                             .arg(count);
     for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
         QString line;
         for (const QString &word : paragraph.split(QLatin1Char(' '))) {
@@ -198,12 +234,18 @@ void CVistrelMainWidget::onOthersRecordings(QString disk, QString whose, int cou
         }
         lines.append(line);
     }
-    auto *box = new CMessageBox(
-        CMessageBox::Question, tr("Prompt"), lines.join(QLatin1Char('\n')), QDialogButtonBox::NoButton, this);
+    auto *box = new CMessageBox(may ? CMessageBox::Question : CMessageBox::Information, tr("Prompt"),
+        lines.join(QLatin1Char('\n')), QDialogButtonBox::NoButton, this);
     box->setObjectName(QStringLiteral("OthersRecordingsBox"));
-    QPushButton *take = box->addButton(tr("Take as own"), QDialogButtonBox::AcceptRole);
-    QPushButton *remove = box->addButton(tr("Delete"), QDialogButtonBox::DestructiveRole);
-    box->addButton(tr("Not now"), QDialogButtonBox::RejectRole);
+    QPushButton *take = nullptr;
+    QPushButton *remove = nullptr;
+    if (may) {
+        take = box->addButton(tr("Take as own"), QDialogButtonBox::AcceptRole);
+        remove = box->addButton(tr("Delete"), QDialogButtonBox::DestructiveRole);
+        box->addButton(tr("Not now"), QDialogButtonBox::RejectRole);
+    } else {
+        box->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
+    }
     // The box's buttons are of one width: these grow to their texts.
     for (QAbstractButton *button : box->buttons()) {
         const int width = button->fontMetrics().horizontalAdvance(button->text()) + scaledPixels(20);
@@ -214,7 +256,9 @@ void CVistrelMainWidget::onOthersRecordings(QString disk, QString whose, int cou
         QAbstractButton *clicked = box->clickedButton();
         m_othersBox = nullptr;
         box->deleteLater();
-        if (clicked != take && clicked != remove)
+        // A notice of another disk may wait behind this one.
+        QTimer::singleShot(0, this, &CVistrelMainWidget::offerOthersRecordings);
+        if (!clicked || (clicked != take && clicked != remove))
             return;
         if (clicked == remove
             && CMessageBox::question(this, tr("Prompt"),
@@ -223,7 +267,11 @@ void CVistrelMainWidget::onOthersRecordings(QString disk, QString whose, int cou
                 != 0)
             return;
         const int done = CGlobalLogic::Instance()->takeOthersRecordings(disk, clicked == remove);
-        if (done < 0)
+        if (done == TESRA_CLIENT_ERROR_NO_RIGHT)
+            showFancyMessage(tr("The recordings on %1 were left as they are: only an administrator can take or "
+                                "delete other owners' recordings")
+                                 .arg(disk));
+        else if (done < 0)
             showFancyMessage(tr("The recordings on %1 were left as they are (error %2)").arg(disk).arg(done));
         else if (clicked == remove)
             showFancyMessage(tr("%1 recordings of other owners deleted from %2").arg(done).arg(disk));

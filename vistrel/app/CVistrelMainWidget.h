@@ -51,9 +51,13 @@ public Q_SLOTS:
     void onMaxStatusChanged(bool maximized);
     void KillProcessFromName(const QString &name);
     // A recording disk full of recordings other owners tagged (the main
-    // window only): a box says whose they are and offers to take them as the
-    // account's own or, confirmed once more, to delete them.
+    // window only, once it is up): a box says whose they are and offers to
+    // take them as the account's own or, confirmed once more, to delete
+    // them; to an account without the client-configuration right it says
+    // whose they are and that an administrator can. Each notice the facade
+    // keeps is offered once, one box at a time.
     void onOthersRecordings(QString disk, QString whose, int count);
+    void offerOthersRecordings();
 
 Q_SIGNALS:
     void updateScaleSliderPos();
@@ -63,6 +67,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void writeLogoutRow();
@@ -77,4 +82,6 @@ private:
     int m_kind = 0;
     // The box of onOthersRecordings while it is up: one at a time.
     QPointer<CMessageBox> m_othersBox;
+    // The window was shown: notices of other owners' recordings are offered.
+    bool m_shownOnce = false;
 };

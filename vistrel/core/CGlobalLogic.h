@@ -242,8 +242,21 @@ public:
     QString getAlarmRecordPath();
     int getRecordSettings(Tesra_RecordSettingsInfo *settings);
     // The recordings of other owners on a recording disk taken as the
-    // account's own, or deleted (`remove`): their number, or the error.
+    // account's own, or deleted (`remove`): their number, or the error (-15
+    // for an account without the client-configuration right).
     int takeOthersRecordings(const QString &disk, bool remove);
+    // A disk full of other owners' recordings the library told of
+    // (othersRecordingsFillDisk) that no window has offered the operator yet,
+    // the oldest first; false when none waits. Each is handed out once, so a
+    // notice that came before the main window listened is still offered once
+    // it is up.
+    struct OthersRecordingsNotice
+    {
+        QString disk;
+        QString whose;
+        int count = 0;
+    };
+    bool takeOthersRecordingsNotice(OthersRecordingsNotice *notice);
     char isRecording(int window);
     int switchManualRecord(int window);
     int startRecordByWnd(int window);
@@ -256,8 +269,13 @@ public:
     // Whether a chosen recording disk takes new recordings, as the library
     // last told (TESRA_WINDOW_RECORD_DISK_ROOM); true until it tells otherwise.
     bool recordDiskRoom() const { return m_recordDiskRoom.load(); }
-    // What the operator is told when no chosen disk takes a new recording.
-    static QString noRecordDiskRoomText();
+    // Whether, as the library last told, the chosen disks have room beyond
+    // their reserve but none the margin a new recording needs.
+    bool recordDiskMarginOnly() const { return m_recordDiskMarginOnly.load(); }
+    // What the operator is told when no chosen disk takes a new recording:
+    // none has room beyond its reserve, or (`marginOnly`) none the margin a
+    // new recording needs, while what records goes on.
+    static QString noRecordDiskRoomText(bool marginOnly = false);
     // The schedule of a window without one: every day, the whole day, off.
     static Tesra_WndRecordSchedule defaultRecordSchedule();
 
@@ -635,6 +653,11 @@ private:
     std::atomic<int> m_playbackSource { 0 };
     std::atomic<bool> m_recordsFiling { false };
     std::atomic<bool> m_recordDiskRoom { true };
+    std::atomic<bool> m_recordDiskMarginOnly { false };
+    // Notices of othersRecordingsFillDisk not offered yet (the library's
+    // callback thread adds, the GUI thread takes).
+    QMutex m_othersNoticesLock;
+    std::deque<OthersRecordingsNotice> m_othersNotices;
     std::atomic<bool> m_closing { false };
     std::unique_ptr<IAlarmSound> m_alarmSounds[TESRA_ALARM_TYPE_COUNT];
     // The record the manual alarm output hands to the device.

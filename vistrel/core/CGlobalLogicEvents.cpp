@@ -150,8 +150,17 @@ void CGlobalLogic::handleEvent(int type, int subType, intptr_t device, intptr_t 
             toast(tr("Recording disk %1 has no room the overwrite can free: %2. Nothing is recorded there until room "
                      "is made")
                       .arg(disk, what));
-            if (extra > 0)
+            if (extra > 0) {
+                {
+                    // Kept until a window offers it: the main window may not
+                    // listen yet (a start on a disk already full).
+                    QMutexLocker lock(&m_othersNoticesLock);
+                    for (auto it = m_othersNotices.begin(); it != m_othersNotices.end();)
+                        it = it->disk == disk ? m_othersNotices.erase(it) : it + 1;
+                    m_othersNotices.push_back({ disk, what, int(extra) });
+                }
                 Q_EMIT othersRecordingsFillDisk(disk, what, int(extra));
+            }
         } else if (subType == TESRA_TEXT_RECORDS_FILING) {
             // State 1 while recordings found on disk are filed, 0 with their
             // number once the filing has ended.
@@ -427,9 +436,11 @@ void CGlobalLogic::handleWindowEvent(
         // that takes them: the operator hears when none does, and when one
         // does again.
         const bool room = value == 0;
+        const bool marginOnly = !room && data != 0;
+        m_recordDiskMarginOnly.store(marginOnly);
         m_recordDiskRoom.store(room);
         Q_EMIT recordDiskRoomChanged(room);
-        toast(room ? tr("A recording disk has room again: recording goes on") : noRecordDiskRoomText());
+        toast(room ? tr("A recording disk has room again: recording goes on") : noRecordDiskRoomText(marginOnly));
         break;
     }
     default:

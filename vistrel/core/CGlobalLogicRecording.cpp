@@ -8,6 +8,7 @@
 #include "core/VistrelLog.h"
 
 #include <QDateTime>
+#include <QMutexLocker>
 
 #include <cstring>
 
@@ -36,6 +37,16 @@ int CGlobalLogic::takeOthersRecordings(const QString &disk, bool remove)
     return Tesra_Client_TakeOthersRecordings(disk.toUtf8().constData(), remove ? 1 : 0);
 }
 
+bool CGlobalLogic::takeOthersRecordingsNotice(OthersRecordingsNotice *notice)
+{
+    QMutexLocker lock(&m_othersNoticesLock);
+    if (m_othersNotices.empty())
+        return false;
+    *notice = m_othersNotices.front();
+    m_othersNotices.pop_front();
+    return true;
+}
+
 char CGlobalLogic::isRecording(int window)
 {
     return char(Tesra_Client_isRecording(window));
@@ -55,8 +66,13 @@ Tesra_WndRecordSchedule CGlobalLogic::defaultRecordSchedule()
     return plan;
 }
 
-QString CGlobalLogic::noRecordDiskRoomText()
+QString CGlobalLogic::noRecordDiskRoomText(bool marginOnly)
 {
+    if (marginOnly)
+        return tr("No recording disk chosen in Record Settings has room for a new recording: each has room beyond its "
+                  "reserve, but not the margin a new recording needs there (1 GiB, or a tenth of a smaller disk), "
+                  "which overwriting cannot give. What records goes on; no new recording starts until room is made "
+                  "there, another disk is chosen or the reserve lowered");
     return tr("No recording disk chosen in Record Settings has room for a new recording beyond its reserve: nothing "
               "is recorded until room is made there, another disk is chosen or the reserve lowered");
 }

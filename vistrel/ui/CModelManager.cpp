@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <chrono>
@@ -1013,10 +1014,14 @@ void CModelManager::onStartSearchDevice()
 static QString searchedDeviceName(const Tesra_LanDeviceInfo &device, const QString &address)
 {
     // The name the device gives, as the edit dialog would take it; else its
-    // address.
+    // address. A name that fills the record's field is longer than a device
+    // name may be; one whose bytes are no text of the local encoding is no
+    // name the dialog could take either.
     static const QString kRefused = QStringLiteral("?\\/*\"<>|'");
-    const QString name = local8(device.HostName).trimmed();
-    if (name.isEmpty() || name.toLocal8Bit().size() > 63)
+    const QByteArray bytes(device.HostName, int(qstrnlen(device.HostName, sizeof(device.HostName))));
+    QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+    const QString name = QString(decoder.decode(bytes)).trimmed();
+    if (decoder.hasError() || name.isEmpty() || name.toLocal8Bit().size() > 63)
         return address;
     for (const QChar c : name) {
         if (kRefused.contains(c) || !c.isPrint())

@@ -1,7 +1,7 @@
 // The Hikvision, Dahua and ONVIF adapters against the simulator's
 // personalities: log-in and its errors, live frames up to the stop, key
-// frames, the Dahua clock, record search and download by name, and the
-// ONVIF recorder's channel table.
+// frames, a stream opening the device never answers, the Dahua clock, record
+// search and download by name, and the ONVIF recorder's channel table.
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "TesraLink.h"
@@ -18,6 +18,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QScopeGuard>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -210,6 +214,64 @@ TEST_F(PeerAdaptersTest, HikvisionShiftsHandlesAndAsksEachStreamsKeyFrame)
     m_adapter->SetRecordQueryCallback(&Search::Callback);
     EXPECT_EQ(m_adapter->GetNetPicture(condition, &search), 0);
     EXPECT_EQ(search.statuses, std::vector<int> { -25 });
+}
+
+// A stream opening the device never answers fails after the library's
+// wait: its result says only that it failed (the caller's error is left as
+// it was), and one line of the log says why.
+TEST_F(PeerAdaptersTest, AnUnansweredStreamOpeningSaysWhyInTheLog)
+{
+    static QMutex linesMutex;
+    static QStringList lines;
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+              if (type == QtWarningMsg) {
+                  QMutexLocker lock(&linesMutex);
+                  lines.append(text);
+              }
+          });
+    const auto restoreHandler = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const struct
+    {
+        const char *name;
+        int vendor;
+        int failed;
+    } families[] = { { "hikvision", 2, -1 }, { "dahua", 3, 0 } };
+    for (const auto &family : families) {
+        SCOPED_TRACE(family.name);
+        m_vendor = family.vendor;
+        ASSERT_NO_FATAL_FAILURE(Start(QJsonObject { { "vendor", family.name }, { "serial", "NA-1" },
+            { "users", Users() }, { "analogChannels", 1 }, { "channelDefaults", SmallChannels() } }));
+        Tesra_DeviceInfo target = Record();
+        const int login = m_adapter->ConnectDevice(Record(), &target);
+        ASSERT_GT(login, 0);
+        ASSERT_TRUE(
+            m_sim.Control(QJsonObject { { "cmd", "next" }, { "device", 0 }, { "match", "liveOpen" }, { "silent", 1 } })
+                .value("ok")
+                .toBool());
+        {
+            QMutexLocker lock(&linesMutex);
+            lines.clear();
+        }
+        int error = 12345;
+        Frames frames;
+        EXPECT_EQ(m_adapter->ConnectChanel(login, 0, 1, 0, &error, &Frames::Callback, &frames), family.failed);
+        EXPECT_EQ(error, 12345);
+        {
+            QMutexLocker lock(&linesMutex);
+            EXPECT_EQ(lines.filter(QStringLiteral("not opened, the device did not answer within the wait")).size(), 1)
+                << lines.join('\n').toStdString();
+        }
+        // The device answers the next opening.
+        const int stream = m_adapter->ConnectChanel(login, 0, 1, 0, &error, &Frames::Callback, &frames);
+        EXPECT_GT(stream, 0);
+        EXPECT_TRUE(frames.WaitFor(1));
+        EXPECT_EQ(m_adapter->DisconnectChanel(stream, login, 0, 0), 1);
+        EXPECT_EQ(m_adapter->DisconnectDevice(login), 1);
+        m_adapter.reset();
+        releaseSocketInterface(0, m_vendor);
+        m_sim.Stop();
+    }
 }
 
 TEST_F(PeerAdaptersTest, DahuaSetsTheClockFindsRecordsByNameAndDownloadsThem)

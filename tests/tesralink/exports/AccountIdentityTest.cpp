@@ -20,6 +20,7 @@
 #include <climits>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,6 +34,11 @@ struct AccountIdentity : CExportsFixture
     int LogInWithCamera(const char *name, const char *password)
     {
         LogIn(name, password);
+        return AddCameraWithDisk();
+    }
+    // The same for the account logged in.
+    int AddCameraWithDisk()
+    {
         EXPECT_TRUE(CIniFile(CLibSettings::ConfigPathIn(CDataCenter::UserFolder()))
                         .SetStringList("Record/Disks", { disk.path() }));
         const int camera = Tesra_Client_AddDeviceByIP("127.0.0.9", 34567, "admin", "cam-pw", 0, "Cam", 0, 0, 2, 1);
@@ -291,4 +297,47 @@ TEST_F(AccountIdentity, OnADiskTellingLetterCaseApartSuchNamesAreTwoAccounts)
     LogIn("OPDEV", "pw2");
     EXPECT_EQ(Devices(), std::vector<std::string>({ "Gate/cam-pw" }));
     EXPECT_EQ(SetAside(home.Path()), QStringList());
+}
+
+// Other accounts' recordings on a disk (the administrator's, a colleague's
+// of this installation) are taken or deleted only by an account that may
+// configure the client: one with live view only, or an operator of live view
+// and devices, gets -15 and every recording stays as it was, tag and all;
+// the administrator takes and deletes them.
+TEST_F(AccountIdentity, OnlyAnAccountThatMayConfigureTakesOrDeletesOthersRecordings)
+{
+    LogIn("admin", "quast");
+    ASSERT_GT(Tesra_Client_AddUser("viewer", "pw-v", TESRA_RIGHT_MONITOR), 0);
+    ASSERT_GT(Tesra_Client_AddUser("op", "pw-o", kOperator), 0);
+    const QString admins = Record("20240301100000000", AddCameraWithDisk());
+    const int opCamera = LogInWithCamera("op", "pw-o");
+    const QString colleagues = Record("20240301110000000", opCamera);
+    const QByteArray folder = QFile::encodeName(disk.path());
+    const auto tag = [](const QString &recording) {
+        QFile file(RecordTag::PathOf(recording));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray adminsTag = tag(admins);
+    const QByteArray colleaguesTag = tag(colleagues);
+    ASSERT_FALSE(adminsTag.isEmpty() || colleaguesTag.isEmpty());
+
+    for (const auto &[name, password] : { std::pair("viewer", "pw-v"), std::pair("op", "pw-o") }) {
+        SCOPED_TRACE(name);
+        LogIn(name, password);
+        for (int action : { 0, 1 })
+            EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), action), TESRA_CLIENT_ERROR_NO_RIGHT);
+        EXPECT_TRUE(QFile::exists(admins) && QFile::exists(colleagues));
+        EXPECT_EQ(tag(admins), adminsTag);
+        EXPECT_EQ(tag(colleagues), colleaguesTag);
+    }
+
+    LogIn("admin", "quast");
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 0), 1);
+    EXPECT_TRUE(tag(colleagues).contains("account=users/admin\n")) << tag(colleagues).constData();
+    LogIn("op", "pw-o");
+    const QString later = Record("20240301120000000", opCamera);
+    LogIn("admin", "quast");
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 1), 1);
+    EXPECT_FALSE(QFile::exists(later));
+    EXPECT_TRUE(QFile::exists(admins) && QFile::exists(colleagues));
 }

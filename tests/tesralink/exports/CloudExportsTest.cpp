@@ -2,9 +2,13 @@
 // account's device list, and device changes that reach the cloud.
 #include "CDevsimFixture.h"
 #include "CExportsFixture.h"
+#include "stores/RecordTag.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 #include <cstring>
 #include <string>
@@ -183,6 +187,36 @@ TEST_F(CloudExports, ACloudAccountChangesNoLocalUserUnlessGranted)
 
     LogIn("admin", "quast");
     EXPECT_EQ(Tesra_Client_UserLogin("admin", "cloud's choice", 0, nullptr), TESRA_CLIENT_ERROR_INVALID_PASSWORD);
+}
+
+// The local accounts' recordings on a record disk are none of a cloud
+// session's: it takes or deletes them only once the local administrator
+// grants it the client-configuration right; before, it gets -15 and they
+// stay as they are.
+TEST_F(CloudExports, ACloudSessionTakesOrDeletesLocalRecordingsOnlyWhenGranted)
+{
+    LogIn("admin", "quast");
+    QTemporaryDir disk;
+    const QString recording = disk.filePath("Records/Local Records/Ch1_Gate/20240301100000000.avi");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(recording).path()));
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray(5000, 'r')) == 5000);
+    file.close();
+    RecordTag::Tag tag;
+    tag.deviceId = 1;
+    tag.recordType = 4;
+    ASSERT_TRUE(RecordTag::Write(recording, tag));
+    const QByteArray folder = QFile::encodeName(disk.path());
+
+    LogIn("alice", "wonder", 1, server.c_str());
+    for (int action : { 0, 1 })
+        EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), action), TESRA_CLIENT_ERROR_NO_RIGHT);
+    ASSERT_TRUE(RecordTag::Read(recording, &tag));
+    EXPECT_EQ(tag.account, "users/admin");
+
+    WriteAppConfig(QStringLiteral("[Cloud]\nAdministerLocalUsers=true\n"));
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 1), 1);
+    EXPECT_FALSE(QFile::exists(recording));
 }
 
 TEST_F(CloudExports, UpdateCheckAsksTheCloudOfTheSettings)

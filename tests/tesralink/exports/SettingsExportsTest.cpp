@@ -407,7 +407,9 @@ TEST_F(SettingsExports, SettingsAFullDiskRefusesAnswerThatTheyWereNotSaved)
 
 // What saves killed mid-way left beside config.ini, the key, a layout and a
 // recording's tag is gone after the next start; files that only look alike
-// stay.
+// stay, and so do the user's own copies beside them ("config.ini.backup",
+// "secret.key.backup", a dated "config.ini.201224") and what earlier
+// versions' saves left under such names.
 TEST_F(SettingsExports, WhatKilledSavesLeftGoesAtTheNextStart)
 {
     const QString records = home.FilePath("records");
@@ -416,10 +418,14 @@ TEST_F(SettingsExports, WhatKilledSavesLeftGoesAtTheNextStart)
     std::strcpy(path, QFile::encodeName(records).constData());
     ASSERT_EQ(Tesra_Client_RecordPath(path, 1), 1);
     const QString user = CDataCenter::UserFolder();
-    const QStringList left { home.FilePath("config.ini.Ab12Cd"), home.FilePath("secret.key.Zz99Yy"),
-        user + "/config.ini.Qq11Ww", user + "/preview.xml.Ee22Rr", records + "/.20240301101500000.avi.tag.Tt33Yy" };
-    const QStringList alike { home.FilePath("notes.txt.Ab12Cd"), user + "/users.db.Ab12Cd",
-        records + "/20240301101500000.avi.Tt33Yy" };
+    const QStringList left { home.FilePath("config.ini.tesra-saving-Ab12Cd"),
+        home.FilePath("secret.key.tesra-saving-Zz99Yy"), user + "/config.ini.tesra-saving-Qq11Ww",
+        user + "/preview.xml.tesra-saving-Ee22Rr", records + "/.20240301101500000.avi.tag.tesra-saving-Tt33Yy" };
+    const QStringList alike { home.FilePath("notes.txt.tesra-saving-Ab12Cd"), user + "/users.db.tesra-saving-Ab12Cd",
+        records + "/20240301101500000.avi.tesra-saving-Tt33Yy", home.FilePath("config.ini.backup"),
+        home.FilePath("secret.key.backup"), home.FilePath("config.ini.201224"), user + "/config.ini.backup",
+        user + "/config.ini.201224", home.FilePath("config.ini.Ab12Cd"), user + "/preview.xml.Ee22Rr",
+        records + "/.20240301101500000.avi.tag.Tt33Yy" };
     for (const QString &file : left + alike) {
         QFile made(file);
         ASSERT_TRUE(made.open(QIODevice::WriteOnly) && made.write("x") == 1) << file.toStdString();

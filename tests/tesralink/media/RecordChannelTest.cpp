@@ -1,9 +1,11 @@
 // Local recording inside the decode channel: AVI files made of whole frames,
 // stream files byte for byte with the last block in its own file, the move
-// to ".h265", and the private frame heads the AVI writer reads back.
+// to ".h265", the bare streams of the other vendors from a key picture on,
+// and the private frame heads the AVI writer reads back.
 #include "CTestDecodeHost.h"
 #include "CTestHost.h"
 #include "CTestStreams.h"
+#include "StreamFileDecode.h"
 #include "TesraLink.h"
 #include "media/CAviWriter.h"
 #include "media/CDecodeSoftChannel.h"
@@ -85,6 +87,69 @@ bool OnlyAviChunks(const Bytes &b)
         at += 8 + AviU32(b, at + 4);
     }
     return at == end || at + 1 == end;
+}
+
+// Each unit (one access unit of a bare stream) as one InputData call.
+void FeedUnits(CDecodeChannel &channel, const std::vector<Bytes> &units, size_t from, size_t to)
+{
+    for (size_t i = from; i < to && i < units.size(); ++i)
+        channel.InputData(0, units[i].data(), int(units[i].size()), 0, 0, 0, 0);
+}
+
+Bytes Join(const std::vector<Bytes> &units, size_t from, size_t to)
+{
+    Bytes joined;
+    for (size_t i = from; i < to && i < units.size(); ++i)
+        joined.insert(joined.end(), units[i].begin(), units[i].end());
+    return joined;
+}
+
+// The H.264 NAL units of an access unit, each with the start code before it.
+std::vector<Bytes> NalUnits(const Bytes &unit)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 3 <= unit.size(); ++i) {
+        if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1) {
+            starts.push_back(i > 0 && unit[i - 1] == 0 ? i - 1 : i);
+            i += 2;
+        }
+    }
+    std::vector<Bytes> nals;
+    for (size_t n = 0; n < starts.size(); ++n) {
+        const size_t end = n + 1 < starts.size() ? starts[n + 1] : unit.size();
+        nals.emplace_back(unit.begin() + long(starts[n]), unit.begin() + long(end));
+    }
+    return nals;
+}
+
+int NalType(const Bytes &nal)
+{
+    const size_t header = nal.at(2) == 1 ? 3 : 4;
+    return nal.at(header) & 0x1F;
+}
+
+Bytes WithoutParameterSets(const Bytes &unit)
+{
+    Bytes out;
+    for (const Bytes &nal : NalUnits(unit)) {
+        if (NalType(nal) != 7 && NalType(nal) != 8)
+            out.insert(out.end(), nal.begin(), nal.end());
+    }
+    return out;
+}
+
+// The unit's SPS and PPS, each after a four-byte start code.
+Bytes ParameterSetsOf(const Bytes &unit)
+{
+    Bytes out;
+    for (const Bytes &nal : NalUnits(unit)) {
+        if (NalType(nal) != 7 && NalType(nal) != 8)
+            continue;
+        const size_t header = nal.at(2) == 1 ? 3 : 4;
+        out.insert(out.end(), { 0, 0, 0, 1 });
+        out.insert(out.end(), nal.begin() + long(header), nal.end());
+    }
+    return out;
 }
 
 } // namespace
@@ -181,32 +246,121 @@ TEST_F(RecordChannel, H265StreamMovesRecordsToH265Names)
     EXPECT_EQ(h265Manual, h265Alarm);
 }
 
-TEST_F(RecordChannel, OtherVendorsRecordByteForByteInEveryKind)
+// The second and third vendors' channels record their bare stream byte for
+// byte in every kind, each file from the access unit of a key picture on:
+// joined in the middle of a group of pictures, and rolled over to a new file
+// in the middle of one, every file decodes from its first picture. So in the
+// main program, whose channels play what they record, and in the record
+// program, whose channels are never opened.
+TEST_F(RecordChannel, OtherVendorsRecordFromAKeyPictureInEveryKind)
 {
-    const Bytes block(5000, 0x42);
-    CDecodeSoftChannel channel(624);
-    ASSERT_TRUE(channel.open(0, 3, 1));
-    ASSERT_TRUE(channel.StartRecord(0, Path("m.h264").c_str()));
-    ASSERT_TRUE(channel.StartMotionRecord(0, Path("mo.h264").c_str()));
-    ASSERT_TRUE(channel.StartAlarmRecord(0, Path("al.h264").c_str()));
-    // An AVI name on a channel without the splitter takes nothing raw.
-    CDecodeSoftChannel other(625);
-    ASSERT_TRUE(other.open(0, 3, 1));
-    ASSERT_TRUE(other.StartRecord(0, Path("raw.avi").c_str()));
-    for (int i = 0; i < 3; ++i) {
-        channel.InputData(0, block.data(), int(block.size()), 0, 0, 0, 0);
-        other.InputData(0, block.data(), int(block.size()), 0, 0, 0, 0);
+    int port = 624;
+    for (const auto codec : { CSimVideoEncoder::CodecH264, CSimVideoEncoder::CodecH265 }) {
+        const TestStream &stream = Stream(codec);
+        if (stream.frames.empty())
+            continue; // no H.265 encoder here
+        // Key pictures at 0, 10, 20 and 30.
+        const std::vector<Bytes> units = stream.AnnexBUnits();
+        ASSERT_EQ(units.size(), 40u);
+        for (const int family : { 2, 3 }) {
+            for (const bool recordProgram : { false, true }) {
+                const std::string name = std::string(codec == CSimVideoEncoder::CodecH264 ? "h264" : "h265") + "-family"
+                    + std::to_string(family) + (recordProgram ? "-record-program" : "");
+                SCOPED_TRACE(name);
+                const auto path = [&](const char *file) { return Path((name + "-" + file).c_str()); };
+                CDecodeSoftChannel channel(port++);
+                if (recordProgram) {
+                    channel.OpenFrameSplitter();
+                    channel.SetPlayerType(family);
+                } else {
+                    ASSERT_TRUE(channel.open(0, family, 1));
+                }
+                FeedUnits(channel, units, 0, 3);
+                ASSERT_TRUE(channel.StartRecord(0, path("manual.h264").c_str()));
+                ASSERT_TRUE(channel.StartMotionRecord(0, path("motion.h264").c_str()));
+                ASSERT_TRUE(channel.StartAlarmRecord(0, path("alarm.h264").c_str()));
+                // The second vendor's player records nothing itself: the channel
+                // keeps its stream for it (a channel that plays).
+                const bool dataRecord = family == 2 && !recordProgram;
+                if (dataRecord)
+                    ASSERT_TRUE(channel.StartDataRecord(1, path("data.h264").c_str(), 0));
+                FeedUnits(channel, units, 3, 25);
+                EXPECT_TRUE(channel.StopRecord(0, nullptr));
+                ASSERT_TRUE(channel.StartRecord(0, path("rolled.h264").c_str()));
+                FeedUnits(channel, units, 25, 40);
+                EXPECT_TRUE(channel.StopRecord(0, nullptr));
+                EXPECT_TRUE(channel.StopMotionRecord(0, nullptr));
+                EXPECT_TRUE(channel.StopAlarmRecord(0, nullptr));
+                if (dataRecord)
+                    EXPECT_TRUE(channel.StopDataRecord(1));
+                channel.CloseStream(0);
+                channel.CloseFrameSplitter();
+
+                EXPECT_EQ(ReadBytes(path("manual.h264")), Join(units, 10, 25));
+                EXPECT_EQ(ReadBytes(path("rolled.h264")), Join(units, 30, 40));
+                std::vector<std::string> files { "manual.h264", "rolled.h264", "motion.h264", "alarm.h264" };
+                if (dataRecord)
+                    files.push_back("data.h264");
+                for (size_t i = 2; i < files.size(); ++i)
+                    EXPECT_EQ(ReadBytes(path(files[i].c_str())), Join(units, 10, 40)) << files[i];
+                for (const std::string &file : files) {
+                    const StreamFileDecode decoded = DecodeStreamFile(path(file.c_str()));
+                    EXPECT_TRUE(decoded.Clean()) << file << ": " << decoded;
+                }
+            }
+        }
     }
+}
+
+// A key picture that comes without its parameter sets begins a file with
+// the stream's latest ones before it; a new stream never takes the sets of
+// the stream before it, and its file waits for a key picture that has sets.
+TEST_F(RecordChannel, AKeyPictureWithoutItsParameterSetsBeginsWithTheStreamsLatest)
+{
+    const std::vector<Bytes> units = Stream(CSimVideoEncoder::CodecH264).AnnexBUnits();
+    ASSERT_EQ(units.size(), 40u);
+    // Only the stream's first key picture carries the sets.
+    std::vector<Bytes> bare = units;
+    for (size_t i = 1; i < bare.size(); ++i)
+        bare[i] = WithoutParameterSets(bare[i]);
+    ASSERT_LT(bare[10].size(), units[10].size());
+
+    CDecodeSoftChannel channel(640);
+    ASSERT_TRUE(channel.open(0, 2, 1));
+    FeedUnits(channel, bare, 0, 3);
+    const std::string first = Path("first.h264");
+    ASSERT_TRUE(channel.StartRecord(0, first.c_str()));
+    FeedUnits(channel, bare, 3, 15);
     EXPECT_TRUE(channel.StopRecord(0, nullptr));
-    EXPECT_TRUE(channel.StopMotionRecord(0, nullptr));
-    EXPECT_TRUE(channel.StopAlarmRecord(0, nullptr));
-    EXPECT_TRUE(other.StopRecord(0, nullptr));
-    EXPECT_EQ(ReadBytes(Path("m.h264")).size(), 15000u);
-    EXPECT_EQ(ReadBytes(Path("mo.h264")).size(), 15000u);
-    EXPECT_EQ(ReadBytes(Path("al.h264")).size(), 15000u);
-    EXPECT_EQ(ReadBytes(Path("raw.avi")).size(), 2048u);
+    Bytes expected = ParameterSetsOf(units[0]);
+    const Bytes rest = Join(bare, 10, 15);
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(ReadBytes(first), expected);
+    const StreamFileDecode decoded = DecodeStreamFile(first);
+    EXPECT_TRUE(decoded.Clean()) << decoded;
+
     channel.CloseStream(0);
-    other.CloseStream(0);
+    ASSERT_TRUE(channel.open(0, 2, 1));
+    const std::string second = Path("second.h264");
+    ASSERT_TRUE(channel.StartRecord(0, second.c_str()));
+    FeedUnits(channel, bare, 15, 30);
+    FeedUnits(channel, units, 30, 35);
+    EXPECT_TRUE(channel.StopRecord(0, nullptr));
+    channel.CloseStream(0);
+    EXPECT_EQ(ReadBytes(second), Join(units, 30, 35));
+}
+
+// An AVI name on a channel without the frame splitter takes nothing raw.
+TEST_F(RecordChannel, OtherVendorsTakeNothingIntoAnAviName)
+{
+    const std::vector<Bytes> units = Stream(CSimVideoEncoder::CodecH264).AnnexBUnits();
+    CDecodeSoftChannel channel(641);
+    ASSERT_TRUE(channel.open(0, 3, 1));
+    ASSERT_TRUE(channel.StartRecord(0, Path("raw.avi").c_str()));
+    FeedUnits(channel, units, 0, 20);
+    EXPECT_TRUE(channel.StopRecord(0, nullptr));
+    channel.CloseStream(0);
+    EXPECT_EQ(ReadBytes(Path("raw.avi")).size(), 2048u);
 }
 
 TEST(PrivateHead, KeyAndAudioHeadsAsTheFormatLaysThemOut)

@@ -227,6 +227,8 @@ struct DiskWorker : ::testing::Test
     std::map<QString, int64_t> totalMiB;
     CProcessBase parent { nullptr, false };
     std::unique_ptr<CRecordMdl> module;
+    // The margin-only flags of the "no room" notes NoDiskStates read.
+    std::vector<int> marginOnly;
 
     void SetUp() override
     {
@@ -271,6 +273,8 @@ struct DiskWorker : ::testing::Test
             if (message.msg.Id() == MSG_NOTE_NO_DISK) {
                 const NoDiskNote note = NoDiskNote::From(message.msg);
                 states.emplace_back(note.state, note.changed);
+                if (note.state == NoDiskNote::kNoRoom)
+                    marginOnly.push_back(note.marginOnly);
             }
         }
         return states;
@@ -604,6 +608,8 @@ TEST_F(DiskWorker, ADiskShortOfItsMarginThatNothingFreesIsToldOnce)
             EXPECT_EQ(states, (std::vector<std::pair<int, int>> { { NoDiskNote::kNoRoom, 1 } }));
         else
             EXPECT_TRUE(states.empty());
+        // Told as the margin lacking, not the room beyond the reserve: what records goes on.
+        EXPECT_EQ(std::exchange(marginOnly, {}), c.told ? std::vector<int> { 1 } : std::vector<int> {});
 
         freeMiB[disk] = 5000 + 700;
         module->DiskPass();
@@ -619,7 +625,7 @@ TEST_F(DiskWorker, ADiskShortOfItsMarginThatNothingFreesIsToldOnce)
     QFile logFile(log);
     ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
     const QByteArray text = logFile.readAll();
-    EXPECT_EQ(text.count("No recording starts on disk"), 3);
+    EXPECT_EQ(text.count("No recording starts: disk "), 3);
     EXPECT_EQ(text.count("has 37 MiB free beyond the reserve of 5000 MiB, a new recording needs more than 600 MiB "
                          "there, and overwriting is off"),
         1);
@@ -816,7 +822,8 @@ TEST_F(DiskWorker, TheOverwriteDeletesOnlyWhereThatGivesRoom)
 // account being made, whose tags the full disk did not take, are its own:
 // they need more than the disk holds. Beside them, the account's recording
 // from a machine id of before (the system was installed anew) is told with
-// whose it is.
+// whose it is. At a start, with nothing being made, the account's own
+// newest recordings are told as such, not as files that are none of its.
 TEST_F(DiskWorker, WhatFillsADiskTheOverwriteCannotFreeIsTold)
 {
     CStoreSession::SetCurrent(std::make_shared<CStoreSession>(home.Path(), 0, 0, nullptr));
@@ -826,6 +833,7 @@ TEST_F(DiskWorker, WhatFillsADiskTheOverwriteCannotFreeIsTold)
         bool earlierMachine;
         int count;
         QString text;
+        bool open = true;
     };
     const Case cases[] = {
         { "only the recordings being made", false, 0,
@@ -834,6 +842,10 @@ TEST_F(DiskWorker, WhatFillsADiskTheOverwriteCannotFreeIsTold)
             "other files fill it, among them 1 recordings this account does not own: 1 of account %1, machine "
             "pc-before (another machine id or application folder), installation 0b7c1e52, made 2024-03-01, 4.0 "
             "KiB" },
+        { "the account's newest recordings at a start", false, 0,
+            "this account's recordings there (2, 8.0 KiB), the newest of which the overwrite keeps, and files that "
+            "are no recordings fill it",
+            false },
     };
     int index = 0;
     for (const Case &c : cases) {
@@ -854,7 +866,9 @@ TEST_F(DiskWorker, WhatFillsADiskTheOverwriteCannotFreeIsTold)
             entry.recordType = 4;
             entry.beginTime = 1709287200;
             entry.endTime = 1709287200;
-            ASSERT_TRUE(CStorageManager::Instance()->openRecord(&entry, folder + QLatin1String(name)));
+            const QString path = folder + QLatin1String(name);
+            ASSERT_TRUE(c.open ? CStorageManager::Instance()->openRecord(&entry, path)
+                               : CStorageManager::Instance()->insertRecord(&entry, path));
         }
         if (c.earlierMachine) {
             const QString before = folder + QStringLiteral("20240301090000000.avi");
@@ -896,6 +910,7 @@ TEST_F(DiskWorker, NoRoomBeyondTheReserveAndRoomAgainAreTold)
     freeMiB = { { disk, 1500 } };
     passes(2);
     EXPECT_EQ(NoDiskStates(), noRoom);
+    EXPECT_EQ(std::exchange(marginOnly, {}), (std::vector<int> { 0, 0 })) << "no room beyond the reserve";
     EXPECT_EQ(host->stops.load(), 2);
     EXPECT_TRUE(store->RecordFolder().isEmpty());
     EXPECT_FALSE(store->DiskReady());

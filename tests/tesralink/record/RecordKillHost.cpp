@@ -3,7 +3,9 @@
 // and 1 in windows 1 and 2, starts a manual recording of each into the
 // folder it is given, prints "recording <device id> <asked> <recording>" once
 // both record (the wall-clock milliseconds when the recordings were asked for
-// and when both were seen recording) and runs until it is killed.
+// and when both were seen recording) and runs until it is killed. With a
+// fifth argument, that folder is its application folder (another
+// installation beside the test's).
 #include "CHostEvents.h"
 #include "TesraLink.h"
 
@@ -14,13 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-// record-kill-host <address> <port> <password> <folder>
+// record-kill-host <address> <port> <password> <folder> [application folder]
 int main(int argc, char **argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: record-kill-host <address> <port> <password> <folder>\n");
+        std::fprintf(stderr, "usage: record-kill-host <address> <port> <password> <folder> [application folder]\n");
         return 2;
     }
+    if (argc > 5)
+        qputenv("TESRA_HOME", argv[5]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     static CHostEvents events;

@@ -5,18 +5,26 @@
 #include "CExportsFixture.h"
 #include "MediaSeconds.h"
 #include "TestPaths.h"
+#include "core/CDataCenter.h"
+#include "stores/CRecordIndexRebuild.h"
 #include "stores/CStorageManager.h"
 #include "stores/RecordFileEntry.h"
+#include "stores/RecordTag.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <list>
+#include <map>
+#include <mutex>
 
 #include <signal.h>
 
@@ -106,3 +114,100 @@ TEST_P(RecordKill, RecordingsOfAKilledHostAreClosedAndFound)
 
 INSTANTIATE_TEST_SUITE_P(Lengths, RecordKill, ::testing::Values(3, 20),
     [](const ::testing::TestParamInfo<int> &info) { return std::to_string(info.param) + "s"; });
+
+// Another installation (an application folder of its own, its own account
+// of the same name) records two channels into the record folders of a disk
+// this installation records to as well. While it records, this
+// installation's administrator neither deletes nor takes those recordings:
+// they are told as being recorded, the host hears they were left, and they
+// go on growing. Once that installation is gone (killed), they are another
+// owner's like any other and can go.
+TEST_F(RecordKill, RecordingsAnotherInstallationIsMakingAreNeitherTakenNorDeleted)
+{
+    const QString disk = home.FilePath(QStringLiteral("disk"));
+    const QString records = disk + QStringLiteral("/Records/Local Records");
+    ASSERT_TRUE(QDir().mkpath(records));
+    QTemporaryDir other;
+    {
+        QFile config(other.filePath(QStringLiteral("config.ini")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        // As the test's own: no pings, no log-in queue, silent peers.
+        config.write("[Local]\nautoConnectDevice=false\n" + home.Silent().ConfigText().toUtf8());
+    }
+    const CDevsimFixture::Device &d = sim.Devices().at(0);
+    CChildProgram host;
+    ASSERT_TRUE(host.Start(TestPaths::BuildFile(RECORD_KILL_HOST_PATH),
+        { QString::fromStdString(d.address), QString::number(d.port), kPassword, records, other.path() }));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Its two recordings, once their tags say whose they are and they hold
+    // more than a recording too small to keep.
+    QStringList made;
+    const auto tagged = [&] {
+        made.clear();
+        QDirIterator it(records, { QStringLiteral("*.avi") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (QFile::exists(RecordTag::PathOf(file)) && QFileInfo(file).size() > 3000)
+                made.append(file);
+        }
+        return made.size() == 2;
+    };
+    while (!tagged() && std::chrono::steady_clock::now() < deadline && !host.Wait(std::chrono::milliseconds(20))) { }
+    ASSERT_EQ(made.size(), 2) << host.Output() << host.Errors();
+
+    std::mutex textsMutex;
+    QStringList texts;
+    events.SetReaction([&](const TestEvent &e) {
+        if (e.type == TESRA_EVENT_TEXT && e.subType == TESRA_TEXT_FOR_OPERATOR && e.v[3] != 0) {
+            const QString text = QString::fromUtf8(reinterpret_cast<const char *>(e.v[3]));
+            std::lock_guard<std::mutex> lock(textsMutex);
+            if (text.startsWith(QStringLiteral("Recordings of other owners on ")))
+                texts.append(text);
+        }
+    });
+    LogIn("admin", "quast");
+    const CRecordIndexRebuild::NotOwn others
+        = CRecordIndexRebuild::SurveyNotOwn(disk, CDataCenter::UserFolder(), QStringList());
+    EXPECT_EQ(others.recording, 2);
+    EXPECT_EQ(others.tagged, 0);
+    ASSERT_EQ(others.owners.size(), 1) << others.Text().toStdString();
+    EXPECT_TRUE(others.owners.first().startsWith(
+        QStringLiteral("2 of account users/admin (another installation's account of that name), machine ")))
+        << others.owners.first().toStdString();
+    EXPECT_TRUE(others.owners.first().contains(QStringLiteral(", being recorded now, made ")))
+        << others.owners.first().toStdString();
+
+    std::map<QString, QByteArray> tags;
+    for (const QString &file : made) {
+        QFile tag(RecordTag::PathOf(file));
+        ASSERT_TRUE(tag.open(QIODevice::ReadOnly));
+        tags[file] = tag.readAll();
+    }
+    const QByteArray folder = QFile::encodeName(disk);
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 1), 0);
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 0), 0);
+    for (const QString &file : made) {
+        QFile tag(RecordTag::PathOf(file));
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+        EXPECT_TRUE(tag.open(QIODevice::ReadOnly) && tag.readAll() == tags[file]) << file.toStdString();
+    }
+    {
+        std::lock_guard<std::mutex> lock(textsMutex);
+        ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
+        for (const QString &text : texts)
+            EXPECT_TRUE(text.contains(QStringLiteral("left as they are: 2 being recorded now"))) << text.toStdString();
+    }
+    events.SetReaction(nullptr);
+    // It goes on writing them.
+    const qint64 size = QFileInfo(made.first()).size();
+    const auto grown = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (QFileInfo(made.first()).size() <= size && std::chrono::steady_clock::now() < grown)
+        ASSERT_FALSE(host.Wait(std::chrono::milliseconds(100))) << host.Errors();
+    EXPECT_GT(QFileInfo(made.first()).size(), size);
+
+    host.Kill();
+    ASSERT_TRUE(host.Wait(std::chrono::seconds(10)));
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(folder.constData(), 1), 2);
+    for (const QString &file : made)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+}

@@ -43,6 +43,7 @@
 #include <QWidget>
 
 #include <atomic>
+
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -51,6 +52,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <sys/mount.h>
 #include <thread>
 
 #include <sys/stat.h>
@@ -1344,6 +1346,80 @@ TEST_F(RecordRoad, ADiskShortOfItsMarginThatNothingFreesRefusesThePlanAndSaysSo)
     ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
     EXPECT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STOPPED, 15s));
     CRecordClock::SetDiskSource(nullptr);
+}
+
+// A window's plan recording stopped by a full disk goes on once the operator
+// chooses a roomy disk in Record Settings instead: into that disk, within a
+// few checks of the plans. Full as the disk worker finds it (no room beyond
+// the reserve: it stops what records), and full as the recording's own
+// write finds it (a small disk filled beside it: the write fails).
+TEST_F(RecordRoad, APlanStoppedByAFullDiskGoesOnOnTheRoomyDiskChosenInstead)
+{
+    const QString roomy = Folder(QStringLiteral("roomy"));
+    Play(5, 2);
+    Tesra_WndRecordSchedule plan;
+    for (const bool written : { false, true }) {
+        SCOPED_TRACE(written ? "its write failed" : "no room beyond the reserve");
+        const QString full = Folder(written ? QStringLiteral("written-full") : QStringLiteral("full"));
+        const auto fullFreeOwner = std::make_shared<std::atomic<int64_t>>(8000);
+        const QByteArray mountPoint = QFile::encodeName(full);
+        if (written) {
+            // A real disk of 4 MiB (the tests run as root).
+            if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=4m") != 0) {
+                std::fprintf(stderr, "no right to mount a small disk: its write is not failed\n");
+                continue;
+            }
+        } else {
+            CRecordClock::SetDiskSource(
+                [fullFreeOwner, full, roomy](const QString &path, int64_t *freeBytes, int64_t *totalBytes) {
+                    if (path != full && path != roomy)
+                        return false;
+                    *freeBytes = (path == full ? fullFreeOwner->load() : int64_t(8000)) << 20;
+                    *totalBytes = int64_t(8000) << 20;
+                    return true;
+                });
+        }
+        const auto restore = qScopeGuard([&] {
+            CRecordClock::SetDiskSource(nullptr);
+            if (written)
+                ::umount2(mountPoint.constData(), MNT_DETACH);
+        });
+        Tesra_RecordSettingsInfo settings;
+        settings.ReservedSpace = 0;
+        settings.PackTime = 30;
+        settings.Disks = { full.toStdString() };
+        ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+        events.Clear();
+        ASSERT_NO_FATAL_FAILURE(StartPlanOfWindow(5, &plan));
+
+        if (written) {
+            QFile filler(full + QStringLiteral("/filler"));
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(64 * 1024, 'x');
+            while (filler.write(block) == block.size()) { }
+            while (filler.write("x", 1) == 1) { }
+        } else {
+            *fullFreeOwner = 0;
+        }
+        ASSERT_TRUE(events.WaitFor(
+            [](const TestEvent &e) {
+                return e.type == TESRA_EVENT_WINDOW && e.subType == TESRA_WINDOW_RECORD_DISK_ROOM && e.v[2] == 1;
+            },
+            30s));
+        ASSERT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 0; }, 30s));
+        events.Clear();
+        settings.Disks = { full.toStdString(), roomy.toStdString() };
+        ASSERT_EQ(Tesra_Client_SetRecordSettings(&settings), 1);
+        EXPECT_TRUE(events.WaitFor(TESRA_EVENT_DEVICE, TESRA_DEVICE_LOCAL_RECORD_STARTED, 20s));
+        EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 1; }, 20s));
+        plan.Enable = 0;
+        ASSERT_EQ(Tesra_Client_SetSkedra(&plan), 1);
+        EXPECT_TRUE(PumpEvents([] { return Tesra_Client_isRecording(5) == 0; }, 15s));
+        EXPECT_FALSE(QDir(roomy + QStringLiteral("/Records/Local Records/Ch3_Hall"))
+                         .entryList({ QStringLiteral("*.avi") }, QDir::Files)
+                         .isEmpty());
+        QDir(roomy + QStringLiteral("/Records")).removeRecursively();
+    }
 }
 
 // A recording disk whose folder name holds a byte that is no UTF-8 (0xFF):

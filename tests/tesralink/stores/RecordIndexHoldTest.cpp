@@ -28,6 +28,7 @@
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +38,7 @@
 
 #include <cerrno>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -1282,4 +1284,133 @@ TEST_P(RecordOwnerOthers, RecordingsOfAnEarlierSystemAreToldWithWhoseAndTakenOrD
 INSTANTIATE_TEST_SUITE_P(Stores, RecordOwnerOthers, ::testing::Values(Others::Taken, Others::Deleted),
     [](const ::testing::TestParamInfo<Others> &info) {
         return std::string(info.param == Others::Taken ? "Taken" : "Deleted");
+    });
+
+namespace {
+
+enum class SeatLoss { Removed, Emptied, NoHome, ReadOnlyHome };
+
+// This system's state folder is the test's own; its seat is then lost in
+// one of the ways a system loses it.
+struct RecordOwnerSeatLost : RecordOwner, ::testing::WithParamInterface<SeatLoss>
+{
+    QTemporaryDir state;
+    QTemporaryDir readOnlyHome;
+    bool readOnlyMounted = false;
+    const QByteArray ownState = qgetenv("XDG_STATE_HOME");
+    const QByteArray ownHome = qgetenv("HOME");
+
+    void SetUp() override
+    {
+        RecordOwner::SetUp();
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    }
+    void TearDown() override
+    {
+        RecordOwner::TearDown();
+        qputenv("XDG_STATE_HOME", ownState);
+        qputenv("HOME", ownHome);
+        if (readOnlyMounted)
+            ::umount2(QFile::encodeName(readOnlyHome.path()).constData(), MNT_DETACH);
+    }
+    QString SeatFile() const { return state.filePath("tesralink/seat"); }
+    QByteArray SeatText() const
+    {
+        QFile file(SeatFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }
+    // A home nothing can be written in: a read-only mount (the tests run as
+    // root, whom permissions do not stop), else a folder without write right.
+    bool MakeHomeReadOnly()
+    {
+        const QByteArray path = QFile::encodeName(readOnlyHome.path());
+        readOnlyMounted = ::mount("tmpfs", path.constData(), "tmpfs", MS_RDONLY, "size=1m") == 0;
+        if (readOnlyMounted)
+            return true;
+        return ::geteuid() != 0 && ::chmod(path.constData(), 0555) == 0;
+    }
+};
+
+} // namespace
+
+// The account's recordings carry this system's seat. The seat is then lost:
+// its file removed (a cleaner, a profile reset) or emptied, or the programs
+// start without a home or with a read-only one. At the next start the
+// account's earlier recordings are still its own: searched, none told as
+// another's, and overwritten as its own; a removed or emptied seat is made
+// anew.
+TEST_P(RecordOwnerSeatLost, TheAccountsEarlierRecordingsStayItsOwn)
+{
+    const int gate = LogInWith("alice", "Gate");
+    const QString first = RecordingOf("Gate", "20240301100000000");
+    const QString second = RecordingOf("Gate", "20240301110000000");
+    Record(first, gate);
+    Record(second, gate);
+    EXPECT_EQ(Found(*Open(), gate), Lines({ first, second }));
+    End();
+    const QByteArray seat = SeatText();
+    RecordTag::Tag tag;
+    ASSERT_TRUE(RecordTag::Read(first, &tag));
+    ASSERT_FALSE(seat.isEmpty());
+    ASSERT_EQ(tag.seat.toUtf8(), seat);
+
+    // The next start: the state folder spelled otherwise is read anew.
+    const QByteArray respelled = QFile::encodeName(state.path() + "/.");
+    switch (GetParam()) {
+    case SeatLoss::Removed:
+        ASSERT_TRUE(QFile::remove(SeatFile()));
+        qputenv("XDG_STATE_HOME", respelled);
+        break;
+    case SeatLoss::Emptied: {
+        QFile file(SeatFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.close();
+        qputenv("XDG_STATE_HOME", respelled);
+        break;
+    }
+    case SeatLoss::NoHome:
+        qunsetenv("XDG_STATE_HOME");
+        qunsetenv("HOME");
+        break;
+    case SeatLoss::ReadOnlyHome:
+        if (!MakeHomeReadOnly())
+            GTEST_SKIP() << "no home can be made read-only here";
+        qunsetenv("XDG_STATE_HOME");
+        qputenv("HOME", QFile::encodeName(readOnlyHome.path()));
+        break;
+    }
+    LogInWith("alice", "Gate");
+    const QString third = RecordingOf("Gate", "20240301120000000");
+    Record(third, gate);
+    auto storage = Open();
+    EXPECT_EQ(Found(*storage, gate), Lines({ first, second, third }));
+    const CRecordIndexRebuild::NotOwn others
+        = CRecordIndexRebuild::SurveyNotOwn(Disk(), home.FilePath("data/users/alice"), storage->pathsOnDisk(Disk()));
+    EXPECT_EQ(others.Count(), 0) << others.Text().toStdString();
+    EXPECT_EQ(Overwrite(*storage), 2);
+    EXPECT_FALSE(Exists(first) || Exists(second));
+    EXPECT_TRUE(Exists(third));
+    storage.reset();
+    End();
+    if (GetParam() == SeatLoss::Removed || GetParam() == SeatLoss::Emptied) {
+        const QByteArray made = SeatText();
+        EXPECT_FALSE(QUuid::fromString(QString::fromLatin1(made)).isNull()) << made.constData();
+        EXPECT_NE(made, seat);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RecordOwnerSeatLost,
+    ::testing::Values(SeatLoss::Removed, SeatLoss::Emptied, SeatLoss::NoHome, SeatLoss::ReadOnlyHome),
+    [](const ::testing::TestParamInfo<SeatLoss> &info) {
+        switch (info.param) {
+        case SeatLoss::Removed:
+            return std::string("Removed");
+        case SeatLoss::Emptied:
+            return std::string("Emptied");
+        case SeatLoss::NoHome:
+            return std::string("NoHome");
+        case SeatLoss::ReadOnlyHome:
+            return std::string("ReadOnlyHome");
+        }
+        return std::string();
     });

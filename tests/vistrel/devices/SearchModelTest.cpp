@@ -9,7 +9,9 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -127,6 +129,40 @@ TEST_F(SearchModelTest, RowsFollowTheVendorTable)
         EXPECT_EQ(first->data(69).toString(), "10.1.1.1");
         EXPECT_EQ(first->data(49).toInt(), -1);
         EXPECT_EQ(m(5)->item(r, 5)->data(54).toInt(), 0);
+    }
+}
+
+// A searched device is listed under the name it gives where the device
+// dialog could take that name, else under its address: a name that fills
+// the record's 64-byte field is longer than a device name may be, as is one
+// of 64 bytes, and bytes that are no UTF-8 (the local encoding) are no name.
+TEST_F(SearchModelTest, ANameTooLongOrNoTextIsListedAsItsAddress)
+{
+    const QString address = QStringLiteral("10.0.0.5");
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        { "63 bytes", QByteArray(63, 'E'), QString(63, QLatin1Char('E')) },
+        { "the field filled", QByteArray(64, 'L'), address },
+        { "63 bytes, a two-byte character last", QByteArray(61, 'D') + "\xc3\xa9",
+            QString(61, QLatin1Char('D')) + QChar(0xe9) },
+        { "64 bytes, a two-byte character last", QByteArray(62, 'B') + "\xc3\xa9", address },
+        { "a three-byte character cut by the field's end", QByteArray(62, 'C') + "\xe2\x82", address },
+        { "no UTF-8", QByteArray("Hall \xff\xfe gate"), address },
+        { "a sequence cut short", QByteArray("Gate \xc3"), address },
+        { "UTF-8", QByteArray("T\xc3\xbcr 2"), QStringLiteral("T\u00fcr 2") },
+    };
+    int r = 0;
+    for (const auto &c : cases) {
+        Tesra_LanDeviceInfo lan = answer("10.0.0.5", "S");
+        std::memcpy(lan.HostName, c.bytes.constData(), std::min(sizeof lan.HostName, size_t(c.bytes.size())));
+        Q_EMIT facade->searchedOneDevice(lan, 0);
+        ASSERT_EQ(m(5)->rowCount(), r + 1) << c.what;
+        EXPECT_EQ(cell(5, r, 1), c.shown) << c.what;
+        ++r;
     }
 }
 

@@ -432,3 +432,70 @@ TEST_F(MainWindowTest, RecordingsOfAnotherOwnerFillingADiskAreTakenOrDeleted)
     EXPECT_TRUE(QFile::exists(taken)) << "the account's own stay";
     delete window;
 }
+
+// The library tells a disk already full of another owner's recordings at
+// the start, before the main window listens: the box comes once the window
+// is up, and once only. To an account without the client-configuration
+// right (live view only) it says whose they are and that an administrator
+// can take or delete them, with no button that does either.
+TEST_F(MainWindowTest, OthersRecordingsToldBeforeTheWindowAreOfferedOnceItIsUpAndOnlyToWhoMay)
+{
+    const QByteArray disk = appFile(QStringLiteral("disk")).toUtf8();
+    const QByteArray whose = "other files fill it, among them 2 recordings this account does not own: 2 of account "
+                             "users/admin, machine pc-before (another machine id or application folder), made "
+                             "2024-03-01, 9.8 KiB";
+    const auto shownBoxes = [] {
+        QList<CMessageBox *> shown;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<CMessageBox *>(w); box && box->isVisible())
+                shown.append(box);
+        }
+        return shown;
+    };
+    struct Case
+    {
+        QString user;
+        int rights;
+        QStringList buttons;
+        QString says;
+    };
+    const Case cases[] = {
+        { QStringLiteral("admin"), 0, { "Take as own", "Delete", "Not now" }, QStringLiteral("Take the 2 recordings") },
+        { QStringLiteral("viewer"), TESRA_RIGHT_MONITOR, { "OK" },
+            QStringLiteral("An administrator (an account with the right to configure the client) can take the 2 "
+                           "recordings") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user.toStdString());
+        if (c.user != QLatin1String("admin"))
+            logInAs(c.user, c.rights);
+        CGlobalLogic::eventCallback(TESRA_EVENT_TEXT, TESRA_TEXT_RECORD_DISK_UNFREED, 0, 0, 2,
+            reinterpret_cast<intptr_t>(disk.constData()), reinterpret_cast<intptr_t>(whose.constData()), 2,
+            reinterpret_cast<intptr_t>(facade));
+        QApplication::processEvents();
+        EXPECT_TRUE(shownBoxes().isEmpty()) << "no window to offer it yet";
+
+        CVistrelMainWidget *window = makeWindow();
+        window->show();
+        ASSERT_TRUE(PumpEvents([&] { return !shownBoxes().isEmpty(); }));
+        CMessageBox *box = shownBoxes().first();
+        EXPECT_EQ(box->parentWidget(), window);
+        QStringList buttons;
+        for (QAbstractButton *button : box->buttons())
+            buttons.append(button->text());
+        EXPECT_EQ(buttons, c.buttons);
+        const QString text = QString(box->text()).replace('\n', ' ');
+        EXPECT_TRUE(text.contains(QString::fromUtf8(whose))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        box->buttons().last()->click();
+        ASSERT_TRUE(PumpEvents([&] { return shownBoxes().isEmpty(); }));
+        // Once: neither the window's next showing nor the events queued
+        // meanwhile bring it back.
+        window->hide();
+        window->show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(shownBoxes().isEmpty());
+        delete window;
+    }
+}

@@ -193,10 +193,19 @@ int main(int argc, char **argv)
         }
 
         // A recording disk full of recordings another owner tagged: the box
-        // that says whose they are and offers to take or delete them.
-        {
-            window.resize(CMainIni::getWindowSize());
-            settle(300);
+        // that says whose they are and offers to take or delete them, and
+        // the one an account without the right to configure the client gets
+        // (whose they are, and that an administrator can).
+        window.resize(CMainIni::getWindowSize());
+        settle(300);
+        for (const char *name : { "main_others_recordings", "main_others_recordings_no_right" }) {
+            if (QLatin1String(name) == QLatin1String("main_others_recordings_no_right")
+                && (facade->addUser(QStringLiteral("viewer"), QStringLiteral("pw"), TESRA_RIGHT_MONITOR) <= 0
+                    || facade->userLogin(QStringLiteral("viewer"), QStringLiteral("pw"), 0, nullptr) != 1)) {
+                std::fprintf(stderr, "no log-in without the right\n");
+                ++failures;
+                continue;
+            }
             const QByteArray disk = "/media/records";
             const QByteArray whose = "other files fill it, among them 3 recordings this account does not own: 3 of "
                                      "account users/admin, machine pc-hall (another machine id or application "
@@ -216,13 +225,13 @@ int main(int argc, char **argv)
                 const QRect frame = window.frameGeometry();
                 const QPixmap screen
                     = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-                const bool saved = screen.save(out + QStringLiteral("/main_others_recordings.png"));
-                std::printf("main_others_recordings %s\n", saved ? "ok" : "FAILED");
+                const bool saved = screen.save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+                std::printf("%s %s\n", name, saved ? "ok" : "FAILED");
                 failures += saved ? 0 : 1;
                 shown->buttons().last()->click();
                 settle(100);
             } else {
-                std::fprintf(stderr, "no box for other owners' recordings\n");
+                std::fprintf(stderr, "no box for other owners' recordings (%s)\n", name);
                 ++failures;
             }
         }

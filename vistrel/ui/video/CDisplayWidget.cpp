@@ -379,7 +379,7 @@ void CDisplayWidget::switchRecord(void *handle, int window)
     // takes new recordings: with none the button does not show it running.
     if (start && !logic->recordDiskRoom()) {
         m_panel->setRecordCheck(handle, false);
-        showFancyMessage(CGlobalLogic::noRecordDiskRoomText());
+        showFancyMessage(CGlobalLogic::noRecordDiskRoomText(logic->recordDiskMarginOnly()));
     }
 }
 
