@@ -564,6 +564,15 @@ void CModelManager::onDeviceAdded(Tesra_DeviceInfo info)
     talk.device = info.DeviceID;
     talk.talking = false;
     CGlobalData::Instance()->insertTalk(talk);
+
+    // The list loads after the user's log-in, whose device log-ins may have
+    // been told before the device had items: one logged in already shows
+    // so at once, in every pane and list. Its log-in told later changes
+    // nothing more.
+    if (current.LoginHandle > 0) {
+        onDeviceConnected(info.DeviceID);
+        onDeviceStatusChanged(info.DeviceID, 1);
+    }
 }
 
 void CModelManager::onUpdateDeviceInfo(Tesra_DeviceInfo info)

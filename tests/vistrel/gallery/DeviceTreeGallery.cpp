@@ -58,16 +58,29 @@ void addDevice(int id, const char *name, int group, int type, int analog, int di
     Q_EMIT CGlobalLogic::Instance()->deviceAdded(device);
 }
 
-// The recorder online with named channels, channel 0 playing and its second
-// digital channel without a source.
-void bringOnline(CModelManager *manager)
+// The buffers the models hand out for a device's channel names and sources,
+// from the device's first request: a device online when it is added asks at
+// once.
+struct Requests
 {
     std::map<int, char *> names;
     std::map<int, char *> states;
-    QObject::connect(manager, &CModelManager::getChannelName, manager,
-        [&](long device, char *buffer) { names[int(device)] = buffer; });
-    QObject::connect(manager, &CModelManager::getDecoderStatus, manager,
-        [&](long device, char *buffer) { states[int(device)] = buffer; });
+
+    explicit Requests(CModelManager *manager)
+    {
+        QObject::connect(manager, &CModelManager::getChannelName, manager,
+            [this](long device, char *buffer) { names[int(device)] = buffer; });
+        QObject::connect(manager, &CModelManager::getDecoderStatus, manager,
+            [this](long device, char *buffer) { states[int(device)] = buffer; });
+    }
+};
+
+// The recorder online with named channels, channel 0 playing and its second
+// digital channel without a source.
+void bringOnline(CModelManager *manager, Requests &requests)
+{
+    std::map<int, char *> &names = requests.names;
+    std::map<int, char *> &states = requests.states;
     CGlobalLogic *facade = CGlobalLogic::Instance();
     Q_EMIT facade->deviceConnected(kRecorder);
     Q_EMIT facade->deviceConnected(kOffice);
@@ -133,12 +146,13 @@ int main(int argc, char **argv)
         ++failures;
 
     CModelManager *manager = CModelManager::Instance();
+    Requests requests(manager);
     addGroup(0, "Default Group");
     addGroup(1, "Warehouse");
     addDevice(kRecorder, "Front Gate DVR", 1, 0, 4, 2, true);
     addDevice(kCamera, "Loading Bay IPC", 1, 2, 0, 0, false);
     addDevice(kOffice, "Office NVR", 0, 1, 2, 0, true);
-    bringOnline(manager);
+    bringOnline(manager, requests);
 
     {
         CDeviceTreeWidget pane(nullptr, 0);

@@ -108,12 +108,16 @@ int main(int argc, char **argv)
     };
     const int north = addCamera(0, QStringLiteral("North NVR"));
     const int door = addCamera(1, QStringLiteral("Door"));
+    // Logged in, and shown so in the device pane the shots show.
     const bool online = PumpEvents(
         [&] {
             for (int id : { north, door }) {
                 Tesra_DeviceInfo info;
                 Tesra_InitDeviceInfo(&info);
                 if (id <= 0 || facade->getDeviceInfo(id, &info) <= 0 || info.LoginHandle <= 0)
+                    return false;
+                const QStandardItem *item = CModelManager::Instance()->findDeviceItem(0, id);
+                if (!item || item->data(CModelManager::RoleConnected).toInt() != 1)
                     return false;
             }
             return true;
