@@ -17,6 +17,7 @@
 //   bench_devconfig_memory [--windows N] [--openings N] [--zoom LEVEL]
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
+#include "SeedChild.h"
 #include "app/CFuncWidgetManager.h"
 #include "app/CMainTabBar.h"
 #include "app/CVistrelMainWidget.h"
@@ -45,7 +46,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
@@ -152,27 +152,12 @@ int Seed(int argc, char **argv)
 
 bool SeedHome(const QString &home, const CDevsimFixture *sim, const char *self)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TESRA_HOME"), home);
     QStringList arguments { QStringLiteral("--seed") };
     if (sim) {
         for (const CDevsimFixture::Device &d : sim->Devices())
             arguments << QString::fromStdString(d.address) << QString::number(d.port);
     }
-    QProcess seed;
-    seed.setProcessEnvironment(environment);
-    seed.setProcessChannelMode(QProcess::ForwardedChannels);
-    seed.start(QString::fromLocal8Bit(self), arguments);
-    if (!seed.waitForFinished(60000) || seed.exitCode() != 0) {
-        std::fprintf(stderr, "seeding the application folder failed\n");
-        return false;
-    }
-    for (const char *item : { "skin", "sound", "translations", "version.txt" }) {
-        const QString source = QStringLiteral(TESRA_APP_DIR "/") + QLatin1String(item);
-        if (QFile::exists(source))
-            QFile::link(source, QDir(home).filePath(QLatin1String(item)));
-    }
-    return true;
+    return SeedInChild(home, self, arguments);
 }
 
 // Vistrel's main window as the program builds it after its automatic log-in.

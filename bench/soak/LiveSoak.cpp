@@ -28,6 +28,7 @@
 //                   [--end-page ID] [--cycles N]
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
+#include "SeedChild.h"
 #include "Plimsor.h"
 #include "TestPaths.h"
 #include "app/CFuncWidgetManager.h"
@@ -209,26 +210,11 @@ int Seed(int argc, char **argv)
 // and links the build's skin, sounds and translations into it.
 bool SeedHome(const QString &home, const CDevsimFixture &sim, int channels, int live, const char *self)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TESRA_HOME"), home);
     QStringList seedArguments { QStringLiteral("--seed"), QString::number(channels), QString::number(g_stream),
         QString::number(live) };
     for (const CDevsimFixture::Device &d : sim.Devices())
         seedArguments << QString::fromStdString(d.address) << QString::number(d.port);
-    QProcess seed;
-    seed.setProcessEnvironment(environment);
-    seed.setProcessChannelMode(QProcess::ForwardedChannels);
-    seed.start(QString::fromLocal8Bit(self), seedArguments);
-    if (!seed.waitForFinished(60000) || seed.exitCode() != 0) {
-        std::fprintf(stderr, "seeding Vistrel's folder failed\n");
-        return false;
-    }
-    for (const char *item : { "skin", "sound", "translations", "version.txt" }) {
-        const QString source = QStringLiteral(TESRA_APP_DIR "/") + QLatin1String(item);
-        if (QFile::exists(source))
-            QFile::link(source, QDir(home).filePath(QLatin1String(item)));
-    }
-    return true;
+    return SeedInChild(home, self, seedArguments);
 }
 
 // Vistrel started on its own seeded folder.

@@ -160,6 +160,24 @@ void CDevsimFixture::ParseLine(const std::string &line)
     }
 }
 
+QJsonObject CDevsimFixture::SmallDevice(const char *vendor, const char *serialPrefix, int macByte, int index,
+    const char *password, int channels, int frameRate)
+{
+    const QJsonObject small { { "width", 320 }, { "height", 180 }, { "frameRate", frameRate },
+        { "keyFrameInterval", frameRate } };
+    QJsonObject device { { "serial", QStringLiteral("%1-%2").arg(QLatin1String(serialPrefix)).arg(index) },
+        { "mac",
+            QStringLiteral("02:00:00:00:%1:%2")
+                .arg(macByte, 2, 16, QLatin1Char('0'))
+                .arg(index + 1, 2, 10, QLatin1Char('0')) },
+        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", password } } } },
+        { "analogChannels", channels },
+        { "channelDefaults", QJsonObject { { "main", small }, { "sub", small }, { "audio", false } } } };
+    if (vendor)
+        device.insert("vendor", vendor);
+    return device;
+}
+
 bool CDevsimFixture::ReadUntilReady(std::string *error)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);

@@ -44,6 +44,14 @@ public:
     long ResidentKiB() const;
 
     static std::string DevsimPath();
+    // A small device of a test among many: `channels` channels whose main and
+    // sub streams are 320x180 at frameRate pictures a second, a key picture
+    // each second, without sound; one account "admin" with this password; the
+    // serial "<serialPrefix>-<index>" and a MAC of its own for macByte and
+    // index. A null vendor is the maker's.
+    static QJsonObject SmallDevice(const char *vendor, const char *serialPrefix, int macByte, int index,
+        const char *password, int channels, int frameRate = 10);
+
     uint16_t ControlPort() const { return m_controlPort; }
     uint16_t DiscoveryPort() const { return m_discoveryPort; }
     // "127.0.0.1:port" for Ravok_SetDiscoveryAddresses or TESRA_DISCOVERY.

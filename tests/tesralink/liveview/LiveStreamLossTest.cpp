@@ -36,15 +36,8 @@ QJsonObject LossPersonality(const char *vendor, int index)
 {
     // The slowest rate a device offers: a healthy stream at it is never lost.
     const QJsonObject slow { { "width", 320 }, { "height", 180 }, { "frameRate", 1 }, { "keyFrameInterval", 1 } };
-    const QJsonObject small { { "width", 320 }, { "height", 180 }, { "frameRate", 10 }, { "keyFrameInterval", 10 } };
-    QJsonObject device { { "serial", QStringLiteral("LS-%1").arg(index) },
-        { "mac", QStringLiteral("02:00:00:00:0f:%1").arg(index + 1, 2, 10, QLatin1Char('0')) },
-        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kLossPassword } } } },
-        { "analogChannels", 3 },
-        { "channelDefaults", QJsonObject { { "main", small }, { "sub", small }, { "audio", false } } },
-        { "channels", QJsonArray { QJsonObject { { "channel", 2 }, { "main", slow }, { "sub", slow } } } } };
-    if (vendor)
-        device.insert("vendor", vendor);
+    QJsonObject device = CDevsimFixture::SmallDevice(vendor, "LS", 0x0f, index, kLossPassword, 3);
+    device.insert("channels", QJsonArray { QJsonObject { { "channel", 2 }, { "main", slow }, { "sub", slow } } });
     return device;
 }
 

@@ -47,15 +47,7 @@ constexpr int kNeighbourLostWindows = 8;
 
 QJsonObject NeighbourPersonality(const char *vendor, int index, int channels)
 {
-    const QJsonObject small { { "width", 320 }, { "height", 180 }, { "frameRate", 10 }, { "keyFrameInterval", 10 } };
-    QJsonObject device { { "serial", QStringLiteral("NB-%1").arg(index) },
-        { "mac", QStringLiteral("02:00:00:00:1e:%1").arg(index + 1, 2, 10, QLatin1Char('0')) },
-        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kNeighbourPassword } } } },
-        { "analogChannels", channels },
-        { "channelDefaults", QJsonObject { { "main", small }, { "sub", small }, { "audio", false } } } };
-    if (vendor)
-        device.insert("vendor", vendor);
-    return device;
+    return CDevsimFixture::SmallDevice(vendor, "NB", 0x1e, index, kNeighbourPassword, channels);
 }
 
 // Qt's messages while one is installed.

@@ -27,12 +27,7 @@ constexpr int kThreadRounds = 20;
 
 QJsonObject ThreadsRecorder(int index)
 {
-    const QJsonObject small { { "width", 320 }, { "height", 180 }, { "frameRate", 10 }, { "keyFrameInterval", 10 } };
-    return QJsonObject { { "serial", QStringLiteral("TH-%1").arg(index) },
-        { "mac", QStringLiteral("02:00:00:00:2e:%1").arg(index + 1, 2, 10, QLatin1Char('0')) },
-        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kThreadsPassword } } } },
-        { "analogChannels", 2 },
-        { "channelDefaults", QJsonObject { { "main", small }, { "sub", small }, { "audio", false } } } };
+    return CDevsimFixture::SmallDevice(nullptr, "TH", 0x2e, index, kThreadsPassword, 2);
 }
 
 // Two recorders of two channels each; the second answers every stream open a

@@ -25,15 +25,7 @@ constexpr int kFaultyCameraChannels = 8;
 
 QJsonObject FaultyCameraPersonality(const char *vendor, int index, int channels)
 {
-    const QJsonObject small { { "width", 320 }, { "height", 180 }, { "frameRate", 10 }, { "keyFrameInterval", 10 } };
-    QJsonObject device { { "serial", QStringLiteral("FC-%1").arg(index) },
-        { "mac", QStringLiteral("02:00:00:00:2c:%1").arg(index + 1, 2, 10, QLatin1Char('0')) },
-        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kFaultyCameraPassword } } } },
-        { "analogChannels", channels },
-        { "channelDefaults", QJsonObject { { "main", small }, { "sub", small }, { "audio", false } } } };
-    if (vendor)
-        device.insert("vendor", vendor);
-    return device;
+    return CDevsimFixture::SmallDevice(vendor, "FC", 0x2c, index, kFaultyCameraPassword, channels);
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point since)
@@ -64,12 +56,7 @@ struct OnvifStreamFaults : CExportsFixture
 
     const CDevsimFixture::Device &SimDevice(int index) const
     {
-        for (const CDevsimFixture::Device &d : sim.Devices()) {
-            if (d.index == index)
-                return d;
-        }
-        ADD_FAILURE() << "no device " << index;
-        return sim.Devices().front();
+        return sim.Devices().at(size_t(index));
     }
     int AddAndLogIn(int index, int vendor)
     {

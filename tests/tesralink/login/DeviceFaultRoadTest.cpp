@@ -82,15 +82,10 @@ protected:
     }
 
     static int WindowOf(int index) { return 10 + index; }
-    // The simulator's device of this index (it tells them in no fixed order).
+    // The simulator's device of this index.
     const CDevsimFixture::Device &SimDevice(int index) const
     {
-        for (const CDevsimFixture::Device &d : sim.Devices()) {
-            if (d.index == index)
-                return d;
-        }
-        ADD_FAILURE() << "no device " << index;
-        return sim.Devices().front();
+        return sim.Devices().at(size_t(index));
     }
 
     bool WaitDeviceEvent(int subType, int id, std::chrono::milliseconds timeout, bool online = false)

@@ -26,14 +26,9 @@ constexpr int kAwayMs = 1500;
 
 QJsonObject OnvifRoadPersonality(const char *vendor, int index, int channels, bool events)
 {
-    const QJsonObject small { { "width", 320 }, { "height", 180 }, { "frameRate", 5 }, { "keyFrameInterval", 5 } };
-    QJsonObject device { { "serial", QStringLiteral("OR-%1").arg(index) },
-        { "mac", QStringLiteral("02:00:00:00:3d:%1").arg(index + 1, 2, 10, QLatin1Char('0')) },
-        { "users", QJsonArray { QJsonObject { { "name", "admin" }, { "password", kOnvifRoadPassword } } } },
-        { "analogChannels", channels }, { "rebootAfterMs", kAnswersOnMs }, { "rebootMs", kAwayMs },
-        { "channelDefaults", QJsonObject { { "main", small }, { "sub", small }, { "audio", false } } } };
-    if (vendor)
-        device.insert("vendor", vendor);
+    QJsonObject device = CDevsimFixture::SmallDevice(vendor, "OR", 0x3d, index, kOnvifRoadPassword, channels, 5);
+    device.insert("rebootAfterMs", kAnswersOnMs);
+    device.insert("rebootMs", kAwayMs);
     if (!events)
         device.insert("onvifEvents", false);
     return device;
@@ -65,12 +60,7 @@ protected:
 
     const CDevsimFixture::Device &SimDevice(int index) const
     {
-        for (const CDevsimFixture::Device &d : sim.Devices()) {
-            if (d.index == index)
-                return d;
-        }
-        ADD_FAILURE() << "no device " << index;
-        return sim.Devices().front();
+        return sim.Devices().at(size_t(index));
     }
     int AddAndLogIn(int index, int vendor)
     {
