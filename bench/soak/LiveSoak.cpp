@@ -29,6 +29,7 @@
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
 #include "SeedChild.h"
+#include "VistrelWindowStart.h"
 #include "Plimsor.h"
 #include "TestPaths.h"
 #include "app/CFuncWidgetManager.h"
@@ -38,10 +39,8 @@
 #include "core/CAutoCapture.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
-#include "core/CKeepselLauncher.h"
 #include "core/CMainIni.h"
 #include "core/PasswordCipher.h"
-#include "core/ResumeLayout.h"
 #include "core/StartupHelpers.h"
 #include "core/UserFolder.h"
 #include "devconfig/kit/CConfigPageBase.h"
@@ -50,13 +49,11 @@
 #include "liveview/CRealPlayWidget.h"
 #include "liveview/tour/CTourProcess.h"
 #include "logs/CSqlLogManager.h"
-#include "logs/CSqlLogStore.h"
 #include "platform/CIniFile.h"
 #include "playback/CPlaybackWidget.h"
 #include "tesralink/TesraLink.h"
 #include "tvwall/CDecCofingPanel.h"
 #include "ui/CButtonPanel.h"
-#include "ui/CLoginDlg.h"
 #include "ui/CModelManager.h"
 
 #include <QAbstractButton>
@@ -355,26 +352,9 @@ public:
         shareThreadHeaps();
         if (!SeedHome(home, sim, channels, live, self))
             return false;
-        CMainIni::loadData();
-        CKeepselLauncher::setStarter([](const QString &) { return true; });
-        CModelManager::Instance();
-        CGlobalLogic *facade = CGlobalLogic::Instance();
-        facade->setLogStore(std::make_shared<CSqlLogStore>());
-        facade->setTourRunner(CTourProcess::Instance());
-        {
-            CLoginDlg login;
-            if (!login.onAccept())
-                return false;
-        }
-        m_window = std::make_unique<CVistrelMainWidget>(nullptr, Qt::Window, 0);
-        facade->loadLocalDeviceList();
-        facade->loadViewProjects();
-        m_window->resize(1600, 1000);
-        m_window->show();
-        CModelManager::Instance()->startStatusThread();
-        CGlobalData::Instance()->setResumePreview(true);
-        CGlobalData::Instance()->loadPreview(home + QStringLiteral("/data/users/admin"), m_window.get());
-        resumeConnectedDevices();
+        m_window = StartVistrelWindow(home);
+        if (!m_window)
+            return false;
         return true;
     }
 
