@@ -3,13 +3,17 @@
 // windows it resumes. Null when the log-in fails.
 #pragma once
 
+#include "app/CFuncWidgetManager.h"
 #include "app/CVistrelMainWidget.h"
+#include "core/CAppVersionInfo.h"
+#include "core/CAutoCapture.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CKeepselLauncher.h"
 #include "core/CMainIni.h"
 #include "core/ResumeLayout.h"
 #include "liveview/tour/CTourProcess.h"
+#include "logs/CSqlLogManager.h"
 #include "logs/CSqlLogStore.h"
 #include "ui/CLoginDlg.h"
 #include "ui/CModelManager.h"
@@ -39,4 +43,24 @@ inline std::unique_ptr<CVistrelMainWidget> StartVistrelWindow(const QString &hom
     CGlobalData::Instance()->loadPreview(home + QStringLiteral("/data/users/admin"), window.get());
     resumeConnectedDevices();
     return window;
+}
+
+// Closes the window's streams and the window, then ends the program's
+// singletons in the program's own order at its end.
+inline void EndVistrelWindow(std::unique_ptr<CVistrelMainWidget> &window)
+{
+    if (!window)
+        return;
+    CModelManager::Instance()->waitStatusThread();
+    for (const Tesra_DeviceInfo &device : CGlobalLogic::Instance()->readGroupDevices(0))
+        CGlobalLogic::Instance()->stopPreviewAllChannels(device.DeviceID);
+    window.reset();
+    CAutoCapture::UnInstance();
+    CAppVersionInfo::UnInstance();
+    CGlobalLogic::UnInstance();
+    CTourProcess::UnInstance();
+    CSqlLogManager::UnInstance();
+    CFuncWidgetManager::UnInstance();
+    CModelManager::UnInstance();
+    CGlobalData::UnInstance();
 }

@@ -19,19 +19,14 @@
 #include "CTestHost.h"
 #include "SeedChild.h"
 #include "VistrelWindowStart.h"
-#include "app/CFuncWidgetManager.h"
 #include "app/CMainTabBar.h"
 #include "app/CVistrelMainWidget.h"
-#include "core/CAppVersionInfo.h"
-#include "core/CAutoCapture.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
 #include "core/PasswordCipher.h"
 #include "core/StartupHelpers.h"
 #include "core/UserFolder.h"
-#include "liveview/tour/CTourProcess.h"
-#include "logs/CSqlLogManager.h"
 #include "platform/CIniFile.h"
 #include "tesralink/TesraLink.h"
 #include "ui/CModelManager.h"
@@ -185,20 +180,7 @@ public:
 
     ~CWindowHost()
     {
-        if (!m_window)
-            return;
-        CModelManager::Instance()->waitStatusThread();
-        for (const Tesra_DeviceInfo &device : CGlobalLogic::Instance()->readGroupDevices(0))
-            CGlobalLogic::Instance()->stopPreviewAllChannels(device.DeviceID);
-        m_window.reset();
-        CAutoCapture::UnInstance();
-        CAppVersionInfo::UnInstance();
-        CGlobalLogic::UnInstance();
-        CTourProcess::UnInstance();
-        CSqlLogManager::UnInstance();
-        CFuncWidgetManager::UnInstance();
-        CModelManager::UnInstance();
-        CGlobalData::UnInstance();
+        EndVistrelWindow(m_window);
     }
 
 private:

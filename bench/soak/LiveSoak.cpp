@@ -35,8 +35,6 @@
 #include "app/CFuncWidgetManager.h"
 #include "app/CMainTabBar.h"
 #include "app/CVistrelMainWidget.h"
-#include "core/CAppVersionInfo.h"
-#include "core/CAutoCapture.h"
 #include "core/CGlobalData.h"
 #include "core/CGlobalLogic.h"
 #include "core/CMainIni.h"
@@ -47,8 +45,6 @@
 #include "devconfig/window/CDeviceConfigPanel.h"
 #include "devconfig/window/CDeviceConfigWidget.h"
 #include "liveview/CRealPlayWidget.h"
-#include "liveview/tour/CTourProcess.h"
-#include "logs/CSqlLogManager.h"
 #include "platform/CIniFile.h"
 #include "playback/CPlaybackWidget.h"
 #include "tesralink/TesraLink.h"
@@ -537,21 +533,7 @@ private:
 public:
     ~CPagesHost()
     {
-        if (!m_window)
-            return;
-        CModelManager::Instance()->waitStatusThread();
-        for (const Tesra_DeviceInfo &device : CGlobalLogic::Instance()->readGroupDevices(0))
-            CGlobalLogic::Instance()->stopPreviewAllChannels(device.DeviceID);
-        m_window.reset();
-        // The program's own order at its end.
-        CAutoCapture::UnInstance();
-        CAppVersionInfo::UnInstance();
-        CGlobalLogic::UnInstance();
-        CTourProcess::UnInstance();
-        CSqlLogManager::UnInstance();
-        CFuncWidgetManager::UnInstance();
-        CModelManager::UnInstance();
-        CGlobalData::UnInstance();
+        EndVistrelWindow(m_window);
     }
 
 private:
