@@ -178,10 +178,7 @@ public:
         RunEvents(1000);
     }
 
-    ~CWindowHost()
-    {
-        EndVistrelWindow(m_window);
-    }
+    ~CWindowHost() { EndVistrelWindow(m_window); }
 
 private:
     std::unique_ptr<CVistrelMainWidget> m_window;

@@ -28,10 +28,10 @@
 //                   [--end-page ID] [--cycles N]
 #include "CDevsimFixture.h"
 #include "CTestHost.h"
-#include "SeedChild.h"
-#include "VistrelWindowStart.h"
 #include "Plimsor.h"
+#include "SeedChild.h"
 #include "TestPaths.h"
+#include "VistrelWindowStart.h"
 #include "app/CFuncWidgetManager.h"
 #include "app/CMainTabBar.h"
 #include "app/CVistrelMainWidget.h"
@@ -531,10 +531,7 @@ private:
     }
 
 public:
-    ~CPagesHost()
-    {
-        EndVistrelWindow(m_window);
-    }
+    ~CPagesHost() { EndVistrelWindow(m_window); }
 
 private:
     std::unique_ptr<CVistrelMainWidget> m_window;

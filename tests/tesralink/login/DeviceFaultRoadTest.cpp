@@ -83,10 +83,7 @@ protected:
 
     static int WindowOf(int index) { return 10 + index; }
     // The simulator's device of this index.
-    const CDevsimFixture::Device &SimDevice(int index) const
-    {
-        return sim.Devices().at(size_t(index));
-    }
+    const CDevsimFixture::Device &SimDevice(int index) const { return sim.Devices().at(size_t(index)); }
 
     bool WaitDeviceEvent(int subType, int id, std::chrono::milliseconds timeout, bool online = false)
     {

@@ -58,10 +58,7 @@ protected:
         sim.Stop();
     }
 
-    const CDevsimFixture::Device &SimDevice(int index) const
-    {
-        return sim.Devices().at(size_t(index));
-    }
+    const CDevsimFixture::Device &SimDevice(int index) const { return sim.Devices().at(size_t(index)); }
     int AddAndLogIn(int index, int vendor)
     {
         const CDevsimFixture::Device &d = SimDevice(index);
