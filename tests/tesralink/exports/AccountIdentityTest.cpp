@@ -11,6 +11,7 @@
 #include "util/CLibSettings.h"
 #include "util/DevicePassword.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -58,6 +59,9 @@ struct AccountIdentity : CExportsFixture
         tag.recordType = 4;
         tag.account = olderAccount;
         EXPECT_TRUE(RecordTag::Write(path, tag));
+        // Finished a while ago: a file written within the last minute is being recorded.
+        EXPECT_TRUE(
+            f.flush() && f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         return path;
     }
     // The recordings of the device's channel 0 a search of the logged-in

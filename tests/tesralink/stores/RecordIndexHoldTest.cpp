@@ -880,14 +880,19 @@ struct RecordOwner : RecordIndexHold
         EXPECT_TRUE(Devices()->insertDevice(&device, true));
         return device.DeviceID;
     }
-    // A recording of the logged-in account, tagged as the library tags it.
-    static void Record(const QString &path, int deviceId)
+    // A recording of the logged-in account, tagged as the library tags it,
+    // finished an hour ago; `writing`: its program wrote it just now.
+    static void Record(const QString &path, int deviceId, bool writing = false)
     {
         ASSERT_TRUE(MakeFile(path));
         RecordTag::Tag tag;
         tag.deviceId = deviceId;
         tag.recordType = 4;
         ASSERT_TRUE(RecordTag::Write(path, tag));
+        QFile file(path);
+        ASSERT_TRUE(writing
+            || (file.open(QIODevice::ReadWrite)
+                && file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime)));
     }
     // The index opens (and files what it finds), or ends.
     static std::shared_ptr<CStorageManager> Open()
@@ -1277,6 +1282,55 @@ TEST_P(RecordOwnerOthers, RecordingsOfAnEarlierSystemAreToldWithWhoseAndTakenOrD
             EXPECT_FALSE(Exists(path) || Exists(RecordTag::PathOf(path))) << path.toStdString();
     }
     EXPECT_EQ(CRecordIndexRebuild::SurveyNotOwn(Disk(), userFolder, storage->pathsOnDisk(Disk())).Count(), 0);
+    storage.reset();
+    End();
+}
+
+// Another machine's program records onto the shared disk through a mount
+// that passes no locks (a FUSE file system such as sshfs, a network mount
+// without locks): nobody this installation can see holds the recording it
+// wrote within the last minute. That one is told as being recorded now, and
+// a take or delete leaves it with its tag, as the host hears; its finished
+// one goes.
+TEST_P(RecordOwnerOthers, ARecordingWrittenWithinTheLastMinuteIsLeftWhoeverHoldsIt)
+{
+    UseMachine("machine-two");
+    const int gate = LogInWith("alice", "Gate");
+    const QString finished = RecordingOf("Gate", "20240301100000000");
+    const QString writing = RecordingOf("Gate", "20240301110000000");
+    Record(finished, gate);
+    Record(writing, gate, true);
+    End();
+
+    UseMachine("machine-one");
+    LogInWith("alice", "Gate");
+    auto storage = Open();
+    const QString userFolder = home.FilePath("data/users/alice");
+    const CRecordIndexRebuild::NotOwn others
+        = CRecordIndexRebuild::SurveyNotOwn(Disk(), userFolder, storage->pathsOnDisk(Disk()));
+    EXPECT_EQ(others.tagged, 1);
+    EXPECT_EQ(others.recording, 1);
+    EXPECT_EQ(others.owners.filter(", being recorded now, made 2024-03-01,").size(), 1) << others.Text().toStdString();
+    QFile tag(RecordTag::PathOf(writing));
+    ASSERT_TRUE(tag.open(QIODevice::ReadOnly));
+    const QByteArray tagText = tag.readAll();
+    tag.close();
+
+    COperatorTexts told(events);
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(Disk().toUtf8().constData(), GetParam() == Others::Deleted), 1);
+    EXPECT_TRUE(Exists(writing));
+    ASSERT_TRUE(tag.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tag.readAll(), tagText);
+    const QStringList texts = told.Take();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("1 being recorded now (%1)").arg(writing)))
+        << texts.first().toStdString();
+    if (GetParam() == Others::Taken) {
+        CRecordIndexRebuild::Wait();
+        EXPECT_EQ(FoundPaths(*storage, gate), QStringList({ finished }));
+    } else {
+        EXPECT_FALSE(Exists(finished));
+    }
     storage.reset();
     End();
 }
