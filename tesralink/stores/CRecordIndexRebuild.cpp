@@ -705,6 +705,9 @@ int CRecordIndexRebuild::TakeNotOwn(const QString &disk, const QString &userFold
     // What is left as it is, for the operator: one text for each recording.
     QStringList recording;
     QStringList unfileable;
+    // Not taken: their tags could not be written, and why (the first reason).
+    QStringList untaken;
+    QString untakenWhy;
     for (const QString &file : RecordingsOfDisk(folder)) {
         RecordTag::Tag tag;
         if (!RecordTag::Read(file, &tag) || RecordTag::IsOwn(tag, userFolder))
@@ -744,9 +747,13 @@ int CRecordIndexRebuild::TakeNotOwn(const QString &disk, const QString &userFold
                 own.machine.clear();
                 own.seat.clear();
                 own.host.clear();
-                if (!RecordTag::Write(file, own)) {
+                QString why;
+                if (!RecordTag::Write(file, own, &why)) {
                     qCWarning(lcStores).noquote()
-                        << "Recording of" << owner << "could not be taken, its tag not written:" << file;
+                        << "Recording of" << owner << "could not be taken, its tag not written:" << file << "-" << why;
+                    untaken.append(file);
+                    if (untakenWhy.isEmpty())
+                        untakenWhy = why;
                     return;
                 }
                 qCInfo(lcStores).noquote() << "Recording of" << owner << "taken as this account's own:" << file;
@@ -763,8 +770,15 @@ int CRecordIndexRebuild::TakeNotOwn(const QString &disk, const QString &userFold
         StartFilingFolder(folder + QStringLiteral("/Records/Local Records"));
         StartFilingFolder(folder + QStringLiteral("/Records/Skedra"));
     }
-    if (!recording.isEmpty() || !unfileable.isEmpty()) {
+    if (!recording.isEmpty() || !unfileable.isEmpty() || !untaken.isEmpty()) {
         QStringList parts;
+        // They stay another owner's as their tags say (the account's own
+        // perhaps, which only the tags could tell): nothing is deleted.
+        if (!untaken.isEmpty())
+            parts.append(QStringLiteral("%1 not taken, as their tags could not be written (%2), so they stay as they "
+                                        "are and nothing was deleted: make room on the disk and take them again (%3)")
+                             .arg(untaken.size())
+                             .arg(untakenWhy, untaken.join(", ")));
         if (!recording.isEmpty())
             parts.append(QStringLiteral("%1 being recorded now (%2)").arg(recording.size()).arg(recording.join(", ")));
         if (!unfileable.isEmpty())
@@ -779,5 +793,6 @@ int CRecordIndexRebuild::TakeNotOwn(const QString &disk, const QString &userFold
         CStoreSession::Current()->Notify(
             TESRA_EVENT_TEXT, TESRA_TEXT_FOR_OPERATOR, 0, 0, 0, reinterpret_cast<intptr_t>(utf8.constData()), 0, 0);
     }
-    return done;
+    // A take that failed is told as such, never as a take of none.
+    return untaken.isEmpty() ? done : TESRA_CLIENT_ERROR_NOT_SAVED;
 }

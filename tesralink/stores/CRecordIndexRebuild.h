@@ -121,8 +121,11 @@ public:
     // and installation, and a filing is queued that files them), or are
     // deleted with their tags and rows (`remove`). Recordings without a tag
     // are left, and so are those a program is writing (by any installation,
-    // machine or account) and, to be taken, those whose names carry no start
-    // time (they could not be filed): a warning line and the host (event
-    // (7, 1)) name them. The number taken or deleted.
+    // machine or account; held, or written within the last minute) and, to
+    // be taken, those whose names carry no start time (they could not be
+    // filed): a warning line and the host (event (7, 1)) name them. The
+    // number taken or deleted; TESRA_CLIENT_ERROR_NOT_SAVED when a tag could
+    // not be written (the disk is full): those are not taken, and the host
+    // hears why.
     static int TakeNotOwn(const QString &disk, const QString &userFolder, bool remove);
 };

@@ -3,6 +3,7 @@
 // device and mounted through FUSE (exfat-fuse, exfatprogs and losetup, which
 // scripts/setup installs). The tests run as root; where the programs or the
 // right to mount are missing, Mounted() is false and Why() says what lacks.
+// Remount() plays the disk unplugged and plugged in again.
 #pragma once
 
 #include <QByteArray>
@@ -59,6 +60,18 @@ public:
     }
     CNoLinkDisk(const CNoLinkDisk &) = delete;
     CNoLinkDisk &operator=(const CNoLinkDisk &) = delete;
+
+    // Unmounts the disk and mounts it again, as a disk plugged in anew: FUSE
+    // numbers its files anew, in the order they are looked up. False when
+    // something still holds a file of it open, or it does not mount again.
+    bool Remount()
+    {
+        if (!m_mounted || ::umount2(QFile::encodeName(m_path).constData(), 0) != 0)
+            return false;
+        QByteArray out;
+        m_mounted = Run("mount.exfat-fuse", { m_loop, m_path }, &out);
+        return m_mounted;
+    }
 
     bool Mounted() const { return m_mounted; }
     QString Why() const { return m_why; }
