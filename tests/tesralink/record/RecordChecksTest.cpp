@@ -926,6 +926,9 @@ TEST_F(DiskWorker, WhatFillsADiskTheOverwriteCannotFreeIsTold)
             QFile file(before);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(4096, 'r'));
+            // Finished long ago: one written within the last minute is being recorded.
+            ASSERT_TRUE(file.flush()
+                && file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
             file.close();
             RecordTag::Tag tag;
             tag.deviceId = 3;

@@ -1128,6 +1128,54 @@ TEST_F(RecordOwner, ACopiedApplicationFolderOnAnotherMachineKeepsToItsOwn)
     End();
 }
 
+// Another installation (an application folder of its own on this machine)
+// takes the account's recordings, one of them left open by a program that
+// was killed while it recorded. The account's index cannot be reached from
+// there: at its next start, the rows of both leave it, and neither
+// recording nor its new tag is touched (the open one is not closed as its
+// own).
+TEST_F(RecordOwner, RecordingsAnotherInstallationTookLeaveTheIndexAtItsNextStart)
+{
+    const int gate = LogInWith("alice", "Gate");
+    const QString finished = RecordingOf("Gate", "20240301100000000");
+    const QString cut = RecordingOf("Gate", "20240301110000000");
+    Record(finished, gate);
+    Record(cut, gate);
+    EXPECT_EQ(Found(*Open(), gate), Lines({ finished, cut }));
+    End();
+    Rows(DbFile(), QStringLiteral("UPDATE ManualRecord SET OpenBy=99999999 WHERE FilePath='%1'").arg(cut));
+
+    QTemporaryDir other;
+    {
+        QFile config(other.filePath("config.ini"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(home.Silent().ConfigText().toUtf8());
+    }
+    qputenv("TESRA_HOME", QFile::encodeName(other.path()));
+    LogInWith("alice", "Gate");
+    Open();
+    EXPECT_EQ(Tesra_Client_TakeOthersRecordings(Disk().toUtf8().constData(), 0), 2);
+    End();
+    const auto bytes = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray cutBytes = bytes(cut);
+    const QByteArray cutTag = bytes(RecordTag::PathOf(cut));
+    ASSERT_TRUE(cutTag.contains("host="));
+
+    qputenv("TESRA_HOME", QFile::encodeName(home.Path()));
+    LogInWith("alice", "Gate");
+    auto storage = Open();
+    EXPECT_EQ(Found(*storage, gate), "");
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM ManualRecord"), QList<QStringList>({ { "0" } }));
+    EXPECT_EQ(bytes(cut), cutBytes);
+    EXPECT_EQ(bytes(RecordTag::PathOf(cut)), cutTag);
+    EXPECT_TRUE(Exists(finished));
+    storage.reset();
+    End();
+}
+
 namespace {
 
 enum class Copied { OnAnotherMachine, OnAClonedSystem };
