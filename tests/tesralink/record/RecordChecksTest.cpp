@@ -263,6 +263,14 @@ struct DiskWorker : ::testing::Test
         store->SetRecordFolder(QString());
         store->SetDiskReady(false);
     }
+    // The error log written so far, once its writer has ended.
+    static QByteArray ErrorLogText()
+    {
+        const QString log = CWriteLogThread::Instance()->FileName();
+        CWriteLogThread::UnInstance();
+        QFile logFile(log);
+        return logFile.open(QIODevice::ReadOnly) ? logFile.readAll() : QByteArray();
+    }
     // MSG_NOTE_NO_DISK notifications the pass posted to the parent.
     int NoDiskNotes() { return int(NoDiskStates().size()); }
     // Their states (NoDiskNote) and changed flags, in order.
@@ -621,11 +629,7 @@ TEST_F(DiskWorker, ADiskShortOfItsMarginThatNothingFreesIsToldOnce)
         if (c.told && !after.empty())
             EXPECT_EQ(after.front().first, NoDiskNote::kRoomAgain);
     }
-    const QString log = CWriteLogThread::Instance()->FileName();
-    CWriteLogThread::UnInstance();
-    QFile logFile(log);
-    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
-    const QByteArray text = logFile.readAll();
+    const QByteArray text = ErrorLogText();
     EXPECT_EQ(text.count("No recording starts: disk "), 3);
     EXPECT_EQ(text.count("has 37 MiB free beyond the reserve of 5000 MiB, a new recording needs more than 600 MiB "
                          "there, and overwriting is off"),
@@ -674,12 +678,8 @@ TEST_F(DiskWorker, TheNoRoomTextFollowsTheDisk)
         EXPECT_EQ(notes, step.notes);
         EXPECT_EQ(host->stops.load(), step.stops);
     }
-    const QString log = CWriteLogThread::Instance()->FileName();
-    CWriteLogThread::UnInstance();
-    QFile logFile(log);
-    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(logFile.readAll().count("has 37 MiB free beyond the reserve of 5000 MiB, a new recording needs more "
-                                      "than 600 MiB there, and overwriting is off"),
+    EXPECT_EQ(ErrorLogText().count("has 37 MiB free beyond the reserve of 5000 MiB, a new recording needs more "
+                                   "than 600 MiB there, and overwriting is off"),
         2);
 }
 
@@ -726,11 +726,7 @@ TEST_F(DiskWorker, AFullDiskKeepsTheRecordingsItCut)
     EXPECT_EQ(CStorageManager::Instance()->queryRecordsOfChannel(3, 0, 0, 5000, &rows, 0), 1);
     EXPECT_EQ(CStorageManager::Instance()->queryRecordsOfChannel(3, 1, 0, 5000, &rows, 0), 1);
     EXPECT_EQ(fullNotes(), 1);
-    const QString log = CWriteLogThread::Instance()->FileName();
-    CWriteLogThread::UnInstance();
-    QFile logFile(log);
-    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(logFile.readAll().count("Recording disk full"), 1);
+    EXPECT_EQ(ErrorLogText().count("Recording disk full"), 1);
 
     freeMiB[disk] = 40;
     pass();
