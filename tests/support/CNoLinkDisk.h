@@ -22,6 +22,12 @@ class CNoLinkDisk
 public:
     explicit CNoLinkDisk(qint64 bytes = 64 * 1024 * 1024)
     {
+#if defined(__SANITIZE_THREAD__)
+        // The disk is made and mounted through QProcess, which ThreadSanitizer cannot follow.
+        Q_UNUSED(bytes);
+        m_why = QStringLiteral("QProcess under ThreadSanitizer");
+        return;
+#endif
         m_path = m_dir.filePath(QStringLiteral("disk"));
         const QString image = m_dir.filePath(QStringLiteral("disk.img"));
         for (const char *program : { "mkfs.exfat", "mount.exfat-fuse", "losetup" }) {
@@ -73,10 +79,22 @@ public:
         return m_mounted;
     }
 
-    bool Mounted() const { return m_mounted; }
-    QString Why() const { return m_why; }
-    QString Path() const { return m_path; }
-    QString FilePath(const QString &name) const { return m_path + QLatin1Char('/') + name; }
+    bool Mounted() const
+    {
+        return m_mounted;
+    }
+    QString Why() const
+    {
+        return m_why;
+    }
+    QString Path() const
+    {
+        return m_path;
+    }
+    QString FilePath(const QString &name) const
+    {
+        return m_path + QLatin1Char('/') + name;
+    }
 
 private:
     static QString Program(const char *name)
